@@ -36,15 +36,11 @@ public:
     /// Compares the element's "Lock" (as an integer, 0 when missing) with the lock flag.
     bool MatchesElement(ZeXMLElement& element) override;
     /// A switch, modulation, lock or note button control, drawn by the run time or from the
-    /// button's picture (both states stacked, saved for every size).
+    /// rendered strip of the size variant (saved for every size).
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
     /// Whether the run time draws the button itself (no picture is exported).
     virtual bool IsDrawn() const;
-    /// Both state images stretched to the item's size for a size variant, stacked vertically.
-    void BuildPicture(int32_t sizeIndex);
-    /// The picture as last built.
-    ZeBitmap picture;
     /// State image s (0 or 1): the template's in template mode, the item's own otherwise.
     const ZeBitmap& GetStateImage(int32_t state) const noexcept;
 

@@ -12,6 +12,7 @@
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "graphics/fonts/ZeFont.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
@@ -21,6 +22,7 @@
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -136,6 +138,41 @@ TEST(ZeCustomGUIControlImagesTest, SelectorOfThreeValueImages)
         const int32_t segmentWidth = to - from + 1;
         EXPECT_EQ(blueRows, segmentWidth / 3);
         cguitest::ExpectStoredPicture(selector.strip, c.picture);
+    }
+}
+
+// The export writes a custom Button's rendered strip for every size variant.
+TEST(ZeCustomGUIControlImagesTest, TheExportWritesTheRenderedStrips)
+{
+    // The export prepares the project's fonts.
+    struct FontScope
+    {
+        FontScope() { ZeFont::InitializeLibrary(); }
+        ~FontScope() { ZeFont::ReleaseLibrary(); }
+    } fonts;
+    Project p;
+    ZeTestTempFolder folder;
+    std::ofstream(folder.Path() + "/Synth.dev") << "device";
+    p.project.deviceFolder = ZeString::FromUTF8(folder.Path());
+    p.project.settings.output = ZeString("Synth.dev");
+    auto& button = Add<ZeCustomGUIButtonItem>(p.project, 10, 10, 40, 20);
+    button.custom = 1;
+    button.target = 0;
+    button.imageId = ZeString("Power");
+    button.showText = false;
+    button.images[0] = templatetest::Solid(8, 8, kRed);
+    button.images[1] = templatetest::Solid(8, 8, kGreen);
+    p.project.Export();
+    for (const int32_t sizeIndex : {1, 2})
+    {
+        SCOPED_TRACE(sizeIndex);
+        ZeBitmap saved;
+        saved.Load(ZeString::FromUTF8(folder.Path() + (sizeIndex == 1 ? "/.Synth/Power.zimg" : "/.Synth/Power2.zimg")));
+        const int32_t h = sizeIndex == 1 ? 20 : 10;
+        ASSERT_EQ(saved.GetWidth(), 2 * h);
+        ASSERT_EQ(saved.GetHeight(), 2 * h);
+        ExpectNear(Pixel(saved, h, h / 2), kRed, "off");
+        ExpectNear(Pixel(saved, h, h + h / 2), kGreen, "on");
     }
 }
 
