@@ -28,6 +28,7 @@
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 
 #include <algorithm>
@@ -236,6 +237,37 @@ void ze::detail::AddValueImageButtons(ZeCustomGUIItem& item, ZeControl& strip, Z
 }
 
 // ---- [SECTION] Knob ----
+
+namespace
+{
+// Keeps a border image record with the state of its panel: the panel's state element (its presets,
+// its window state) gets the record ("Image", "Size", "Shift", "Depth", the colour adjustment and
+// the rest) in this control's sub-element, so that each panel keeps its image with its settings.
+// The control is never placed or painted.
+class BorderImageState final : public ZeControl
+{
+public:
+    BorderImageState(ZeControl& panel, ZeCustomGUIBorderImage& border)
+        : ZeControl(&panel, ZeString("BorderImage"))
+        , m_border(border)
+    {
+    }
+    bool SaveState(ZeXMLElement& element) override
+    {
+        ZeStoreContext save{ZeStoreContext::kSaving, &element};
+        m_border.Store(save);
+        return true;
+    }
+    void LoadState(ZeXMLElement& element) override
+    {
+        ZeStoreContext load{0, &element};
+        m_border.Store(load);
+    }
+
+private:
+    ZeCustomGUIBorderImage& m_border;
+};
+} // namespace
 
 void ZeCustomGUIKnobItem::UpdateKnobFrameHeight()
 {
@@ -467,6 +499,7 @@ void ZeCustomGUIKnobItem::CreateBorderPanel(ZeControl& window, ZeLayout& column,
              "<name>Shift Y</name> moves the image relative to the knob.");
     CreateColorizePanel(*panel, ZeSideLayout::ZeSideLayout_Top(panel), border.colorAdjustment,
                         &border.colorizeCollapsed, ZeString("Colorize"), &border.colorizePreset, 0);
+    new BorderImageState(*panel, border);
 }
 
 void ZeCustomGUIKnobItem::PickTemplate(int32_t index)

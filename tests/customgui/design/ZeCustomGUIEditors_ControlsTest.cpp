@@ -16,6 +16,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -454,6 +455,25 @@ TEST_F(ZeCustomGUIControlEditorsTest, KnobControlsWriteTheirFields)
     auto* dotLength = Find<ZeValueButton>(window, "Units", "DotLength");
     ASSERT_NE(dotLength, nullptr);
     EXPECT_EQ(dotLength->binding->GetValueText().ToUTF8(), "Off");
+}
+
+// A border image panel keeps its record, image included, in its state (what its presets save).
+TEST_F(ZeCustomGUIControlEditorsTest, BorderPanelsKeepTheirImageInTheirState)
+{
+    auto& knob = Add<ZeCustomGUIKnobItem>("Knob");
+    knob.borders[1].image = templatetest::Solid(6, 6, kBlue);
+    knob.borders[1].size = 0.7;
+    ZeControl& window = Open();
+    ZeControl* panel = window.FindControl(ZeString("Border1"));
+    ASSERT_NE(panel, nullptr);
+    ZeXMLElement state;
+    panel->SaveState(state);
+    knob.borders[1].image.Clear();
+    knob.borders[1].size = 1.05;
+    panel->LoadState(state);
+    EXPECT_EQ(knob.borders[1].image.GetWidth(), 6);
+    EXPECT_DOUBLE_EQ(knob.borders[1].size, 0.7);
+    EXPECT_EQ(knob.borders[0].image.GetWidth(), 0) << "the other panel keeps its own";
 }
 
 // Size buttons make the knob square; the frame-height rule follows the own images and the overrides,
