@@ -647,6 +647,72 @@ TEST_F(ZeCustomGUIControlEditorsTest, UnitsAndMenuLayouts)
     EXPECT_EQ(menu.highlightBorderX, -5);
 }
 
+// A knob edited in its settings window: its base angle and name depth change, "To all" gives the
+// name settings to the other knob only, and both the saved project and the export carry the edits.
+TEST_F(ZeCustomGUIControlEditorsTest, AnEditedKnobIsSavedAndExported)
+{
+    ZeTestTempFolder folder;
+    std::ofstream(folder.Path() + "/Synth.dev") << "device";
+    Project().deviceFolder = ZeString::FromUTF8(folder.Path());
+    Project().settings.output = ZeString("Synth.dev");
+    Project().background = templatetest::Solid(200, 100, ZeColor::FromRGBA(20, 20, 20, 255));
+    ZeCustomGUIKnobItem* knobs[2] = {};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        auto& knob = Add<ZeCustomGUIKnobItem>("Knob");
+        knob.custom = 1;
+        knob.image = templatetest::KnobStrip(32, 4);
+        knob.imageId = ZeString::FromUTF8(("K" + std::to_string(i)).c_str());
+        knob.target = i;
+        knob.x = 10 + 60 * i;
+        knob.width = 32;
+        knob.height = 32;
+        knob.showName = false;
+        knobs[i] = &knob;
+    }
+    auto& slider = Add<ZeCustomGUISliderItem>("Slider");
+    slider.enabled = false;
+    ZeControl& window = Open();
+    Type(window, "Custom", "BaseAngle", "75");
+    Type(window, "Name", "Depth", "40");
+    ZeControl* name = window.FindControl(ZeString("Name"));
+    ASSERT_NE(name, nullptr);
+    for (ZeCaptionButton* b : name->captionButtons)
+        if (b->id.ToUTF8() == "ToAll")
+            b->ClickEvent.ExecuteImmediately(g_args);
+    EXPECT_DOUBLE_EQ(knobs[1]->nameDepth, 0.4);
+    EXPECT_DOUBLE_EQ(knobs[1]->baseAngle, 40.0) << "only the name group is copied";
+    EXPECT_DOUBLE_EQ(slider.unitTextDepth, 0.5);
+
+    const ZeString path = ZeString::FromUTF8((folder.Path() + "/Project.zecustomgui").c_str());
+    Project().SaveToFile(path);
+    ZeCustomGUI reloaded;
+    reloaded.LoadFromFile(path);
+    ASSERT_EQ(reloaded.GetItemCount(), 3);
+    EXPECT_DOUBLE_EQ(static_cast<ZeCustomGUIKnobItem*>(reloaded.GetItem(0))->baseAngle, 75.0);
+    EXPECT_DOUBLE_EQ(static_cast<ZeCustomGUIKnobItem*>(reloaded.GetItem(1))->nameDepth, 0.4);
+
+    Project().Export();
+    ZeXMLElement definition;
+    definition.LoadFromFile(ZeString::FromUTF8((folder.Path() + "/Synth.xml").c_str()));
+    int32_t angled = 0;
+    std::vector<ZeXMLElement*> open{&definition};
+    while (!open.empty())
+    {
+        ZeXMLElement* e = open.back();
+        open.pop_back();
+        if (e->HasAttribute(ZeHashedString("baseangle")))
+        {
+            ++angled;
+            EXPECT_DOUBLE_EQ(e->GetAttribute().ToDouble(), 75.0);
+            EXPECT_EQ(e->GetAttributeString(ZeHashedString("image"), ZeString()).ToUTF8(), "K0");
+        }
+        for (ZeXMLElement* sub = e->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+            open.push_back(sub);
+    }
+    EXPECT_EQ(angled, 1);
+}
+
 // The Knob's settings window as it opens, compared with a stored picture.
 TEST_F(ZeCustomGUIControlEditorsTest, KnobWindowPicture)
 {
