@@ -371,15 +371,23 @@ void ZeCustomGUIKnobItem::CreateEditor(ZeControl& window)
         const char* load;
         const char* clear;
         ZeBitmap* image;
+        const char* loadHelp;
+        const char* clearHelp;
     };
-    for (const ImageButtons& b : {ImageButtons{"Load image", "Clear image", &image},
-                                  ImageButtons{"Load image arc", "Clear image arc", &imageArc},
-                                  ImageButtons{"Load image rotated", "Clear image rotated", &imageRotated}})
+    for (const ImageButtons& b :
+         {ImageButtons{"Load image", "Clear image", &image,
+                       "<name>Load image</name> loads the knob's strip of frames, one per knob position.",
+                       "<name>Clear image</name> removes the strip of frames."},
+          ImageButtons{"Load image arc", "Clear image arc", &imageArc,
+                       "<name>Load image arc</name> loads the image revealed along an arc up to the value.",
+                       "<name>Clear image arc</name> removes the arc image."},
+          ImageButtons{"Load image rotated", "Clear image rotated", &imageRotated,
+                       "<name>Load image rotated</name> loads the image turned with the value.",
+                       "<name>Clear image rotated</name> removes the rotated image."}})
     {
         ZeSideLayout::ZeSideLayout_Top(own);
-        page.AddLoadImageButton(b.load, b.load, *b.image, &ZeCustomGUIItem::LoadKnobImage,
-                                "<name>Load image</name> loads a strip of frames, one per knob position.");
-        page.AddClearImageButton(b.clear, b.clear, *b.image, "<name>Clear image</name> removes the image.");
+        page.AddLoadImageButton(b.load, b.load, *b.image, &ZeCustomGUIItem::LoadKnobImage, b.loadHelp);
+        page.AddClearImageButton(b.clear, b.clear, *b.image, b.clearHelp);
     }
     ZeCustomGUIPanelBuilder::BindTabSelection(*tabs, custom);
     // Switching between templates and own images rebuilds the working images.

@@ -405,6 +405,33 @@ TEST_F(ZeCustomGUIControlEditorsTest, BuilderTreesPerKind)
     (void)window;
 }
 
+// Every labelled control of these editors explains itself in a help text that starts with its
+// name in a name tag.
+TEST_F(ZeCustomGUIControlEditorsTest, LabelledControlsHaveTheirHelp)
+{
+    for (const char* kind : {"Knob", "Button", "Menu"})
+    {
+        SCOPED_TRACE(kind);
+        Project().ClearItems();
+        Add<ZeCustomGUIItem>(kind);
+        std::vector<ZeControl*> open{&Open()};
+        int32_t labelled = 0;
+        while (!open.empty())
+        {
+            ZeControl* c = open.back();
+            open.pop_back();
+            if (c->label != nullptr)
+            {
+                ++labelled;
+                EXPECT_EQ(c->help.ToUTF8().rfind("<name>", 0), 0u) << c->id.ToUTF8();
+            }
+            for (ZeControl* child : c->children)
+                open.push_back(child);
+        }
+        EXPECT_GT(labelled, 5);
+    }
+}
+
 // Every control writes its field as it is edited and raises the item's change event; ratios are
 // typed as percentages.
 TEST_F(ZeCustomGUIControlEditorsTest, KnobControlsWriteTheirFields)
