@@ -24,6 +24,8 @@ public:
     ~ZeCustomGUIButtonItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     /// The Button editor: the "Templates" and "Custom" tabs, the colour adjustment, "Text",
     /// "Rectangle" and shadow panels (the Selector's without the button-only controls).
     void CreateEditor(ZeControl& window) override;
@@ -146,6 +148,8 @@ public:
     ~ZeCustomGUISelectorItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     /// The Button editor, then the "Value images" panel.
     void CreateEditor(ZeControl& window) override;
     void ReleaseSettingsControls() override;

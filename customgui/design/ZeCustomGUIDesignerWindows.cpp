@@ -179,11 +179,7 @@ void ZeCustomGUIImageItem::LoadImageFile(const ZeString& path)
 
 void ZeCustomGUIImageItem::AskImageFile(bool stock)
 {
-    const ZeString folder =
-        stock ? ZeFile::CombinePath(
-                    ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::CommonData), ZeString("Data")),
-                    ZeString("Images"))
-              : ZeString();
+    const ZeString folder = stock ? GetStockImageFolder() : ZeString();
     ZeString name = ZeString::FromLatin1(stock ? "CustomGUIDesigner_LoadStockImage" : "CustomGUIDesigner_LoadImage");
     name.Append(imageId);
     ZeControl* on = owner != nullptr ? owner->itemSettingsWindow.get() : nullptr;

@@ -14,6 +14,7 @@ public:
     ZeCustomGUIAnalyzerItem();
     bool HasTarget() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -33,6 +34,7 @@ public:
     bool HasTarget() const override { return !renderToBackground; }
     bool TakesStyle() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -71,6 +73,7 @@ class ZeCustomGUIMeterItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIMeterItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
 
@@ -89,6 +92,7 @@ class ZeCustomGUINeedleItem : public ZeCustomGUIItem
 public:
     ZeCustomGUINeedleItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -112,6 +116,8 @@ public:
     ZeCustomGUITunerItem();
     bool HasTarget() const override { return false; }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                          const ZeString& imageFolder) override;
@@ -129,6 +135,8 @@ class ZeCustomGUIOrderItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIOrderItem();
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     /// "ItemsText" becomes the target's entry texts (GetEntryTexts), then the base notice.
     bool OnTargetAttached(ZeMultiParameter& multiParameter) override;
     /// The entries an order control of the multiparameter shows: its "Info" up to the first "<",

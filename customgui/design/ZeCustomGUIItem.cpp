@@ -98,14 +98,6 @@ bool ZeCustomGUIItem::LoadPreset(ZeXMLElement& preset, ZeControl* window)
     return true;
 }
 
-void ZeCustomGUIItem::CreateSettingsPanel(ZeControl&)
-{
-}
-
-void ZeCustomGUIItem::CreateFlagSwitches(ZeControl&)
-{
-}
-
 void ZeCustomGUIItem::CreateEditor(ZeControl& window)
 {
     // A row of its own holding an empty 8 x 8 control, which every kind's editor starts with.

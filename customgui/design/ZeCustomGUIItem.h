@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+class ZeAudioPlugin;
+class ZeButton;
 class ZeCaptionButton;
 class ZeCustomGUI;
 class ZeCustomGUIItem;
@@ -144,8 +146,8 @@ public:
     virtual void CreateFlagSwitches(ZeControl& window);
     virtual void CreateEditor(ZeControl& window);
     /// Forgets every pointer the item keeps to controls of its settings window; called when the
-    /// window is destroyed.
-    virtual void ReleaseSettingsControls() {}
+    /// window is destroyed. The base forgets the target buttons; a kind's override calls it.
+    virtual void ReleaseSettingsControls();
 
     // ---- the common blocks of the item editors (ZeCustomGUIItemPanels.cpp) ----
     /// Gives a panel its own presets: the preset list "CustomGUIDesigner_" + word (shared by every
@@ -200,8 +202,31 @@ public:
     /// folder); SelectAndLoadImage when null. Tests put their own here.
     static bool (*s_selectAndLoadImage)(ZeControl* owner, ZeBitmap& image, const ZeString& title, const ZeString& id,
                                         const ZeString& startPath);
-    /// The window the item's dialogs are owned by: the open item settings window, else null.
+    /// The window the item's dialogs are owned by: the open item settings window, else the
+    /// designer's window (null without either).
     ZeControl* GetDialogOwner() const noexcept;
+    /// The common part of the loaders: the file selection and the load, nothing else.
+    bool SelectImage(ZeBitmap& image);
+
+    // ---- targets in the settings panel (ZeCustomGUIItemPanels_Settings.cpp) ----
+    /// The caption of the Target (or Target 2) button: the multiparameter's label, with
+    /// " (should be <cred>ID</cred>)" when its full name no longer is the stored ID; empty without a
+    /// target. A target beyond the plug-in's multiparameters is pulled back to the last one first.
+    ZeString GetTargetCaption(bool second);
+    /// Sets the captions of the Target buttons of the open settings window.
+    void RefreshTargetLabels();
+    /// After a target was attached or cleared: the labels, a repaint of the settings window and the
+    /// change event.
+    void OnTargetChanged();
+    /// The Target (Target 2) button: the modal choice "Select target" of the plug-in's
+    /// multiparameters; a pick attaches it (renaming the item), a cancel changes nothing.
+    void ChooseTarget(bool second);
+    /// The Clear buttons: no target and no stored ID, the name stays.
+    void ClearTarget();
+    void ClearTarget2();
+    /// What ChooseTarget asks (owner, plug-in, preselected index; answers the index or -1);
+    /// ZeAudioPlugin::SelectMultiParameter when null. Tests put their own here.
+    static int32_t (*s_selectTarget)(ZeControl* owner, ZeAudioPlugin& plugin, int32_t preselected);
 
     /// Whether a stored item element describes an item like this one (true in the base).
     virtual bool MatchesElement(ZeXMLElement& element);
@@ -355,6 +380,10 @@ protected:
 
 private:
     bool Attach(int32_t n, bool second);
+
+    // The Target buttons of the open settings window (children of it), null while none is open.
+    ZeButton* m_targetButton = nullptr;
+    ZeButton* m_target2Button = nullptr;
 
     int32_t m_shadowWidth = -1;
     int32_t m_shadowHeight = -1;

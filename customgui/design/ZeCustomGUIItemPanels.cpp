@@ -9,19 +9,23 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "customgui/design/ZeCustomGUIItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/bindings/ZeControlPresetObject.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
@@ -29,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -71,6 +76,21 @@ public:
         : object(panel)
     {
     }
+    void Paste()
+    {
+        ZeControl& panel = object.GetControl();
+        try
+        {
+            ZeXMLElement check;
+            ZeClipboard::GetXML(check);
+        }
+        catch (const ZeException& error)
+        {
+            ShowErrorBox(&panel, ZeContentPtr(error.GetMessage(), kTextFlags), ZeString());
+            return;
+        }
+        manager.ClipboardPaste(&panel);
+    }
     ZeControlPresetObject object;
     ZePresetManager manager;
 };
@@ -108,6 +128,14 @@ void ZeCustomGUIItem::SetupPanelPresets(ZeControl& panel, const ZeString& word, 
     manager.CreatePresetButtons(&panel, 1, false, true, true);
     manager.AddClipboardButtons(&panel);
     manager.OnPresetLoaded.AddHandler(&manager, [this](ZePresetEventArgs&) { NotifyChanged(); });
+    // "Paste" reads the clipboard first: a text that does not parse is reported and changes nothing
+    // (the manager's own paste would refuse it silently).
+    for (ZeCaptionButton* button : panel.captionButtons)
+        if (button->id == ZeString("Paste"))
+        {
+            button->ClickEvent.RemoveHandlersOf(&manager);
+            button->ClickEvent.AddHandler(button, [presets](ZeControlEventArgs&) { presets->Paste(); });
+        }
 }
 
 ZeCaptionButton* ZeCustomGUIItem::AddToAllButton(ZeControl& panel, int32_t section)
@@ -154,34 +182,85 @@ bool (*ZeCustomGUIItem::s_selectAndLoadImage)(ZeControl* owner, ZeBitmap& image,
 
 ZeControl* ZeCustomGUIItem::GetDialogOwner() const noexcept
 {
-    return owner != nullptr ? owner->itemSettingsWindow.get() : nullptr;
+    if (owner == nullptr)
+        return nullptr;
+    return owner->itemSettingsWindow ? owner->itemSettingsWindow.get() : owner->designerWindow;
+}
+
+bool ZeCustomGUIItem::SelectImage(ZeBitmap& image)
+{
+    const ZeString title("Load image");
+    const ZeString id("CustomGUIDesigner_LoadImage");
+    // Owned by the open item settings window, else by the designer's own window.
+    ZeControl* dialogOwner = GetDialogOwner();
+    if (s_selectAndLoadImage != nullptr)
+        return s_selectAndLoadImage(dialogOwner, image, title, id, ZeString());
+    return SelectAndLoadImage(dialogOwner, image, title, id, nullptr, ZeString());
 }
 
 bool ZeCustomGUIItem::LoadCustomImage(ZeBitmap& image)
 {
-    const ZeString title("Load image");
-    const ZeString id("CustomGUIDesigner_LoadImage");
-    const bool loaded = s_selectAndLoadImage != nullptr
-                            ? s_selectAndLoadImage(GetDialogOwner(), image, title, id, ZeString())
-                            : SelectAndLoadImage(GetDialogOwner(), image, title, id, nullptr, ZeString());
-    if (loaded)
-        NotifyChanged();
-    return loaded;
+    if (!SelectImage(image))
+        return false;
+    NotifyChanged();
+    return true;
 }
 
 bool ZeCustomGUIItem::LoadKnobImage(ZeBitmap& image)
 {
-    return LoadCustomImage(image);
+    if (!SelectImage(image))
+        return false;
+    if (auto* knob = dynamic_cast<ZeCustomGUIKnobItem*>(this))
+    {
+        // The frame rule on the loaded strip: the override height, else the height shared by the
+        // override count, else square frames.
+        width = image.GetWidth();
+        if (knob->overrideHeight > 0)
+            height = knob->overrideHeight;
+        else if (knob->overrideCount > 0)
+            height = image.GetHeight() / knob->overrideCount;
+        else
+            height = image.GetWidth();
+        knob->reloadImages = true;
+        knob->UpdateFrameSize();
+    }
+    NotifyChanged();
+    return true;
 }
 
 bool ZeCustomGUIItem::LoadSliderImage(ZeBitmap& image)
 {
-    return LoadCustomImage(image);
+    if (!SelectImage(image))
+        return false;
+    const int32_t w = image.GetWidth();
+    const int32_t h = image.GetHeight();
+    if (w > 0 && h > 0)
+    {
+        if (w > h)
+        {
+            height = h;
+            width = std::max(width, 2 * h);
+        }
+        else
+        {
+            width = w;
+            height = std::max(height, 2 * w);
+        }
+    }
+    if (auto* slider = dynamic_cast<ZeCustomGUIValueItem*>(this))
+        slider->reloadImages = true;
+    NotifyChanged();
+    return true;
 }
 
 bool ZeCustomGUIItem::LoadXYPadImage(ZeBitmap& image)
 {
-    return LoadCustomImage(image);
+    if (!SelectImage(image))
+        return false;
+    if (auto* pad = dynamic_cast<ZeCustomGUIXYPadItem*>(this))
+        pad->reloadImages = true;
+    NotifyChanged();
+    return true;
 }
 
 bool ZeCustomGUIItem::ClearCustomImage(ZeBitmap& image)
@@ -201,9 +280,26 @@ ZeString ZeCustomGUIItem::GetStockImageFolder()
 
 bool ZeCustomGUIItem::LoadStockImage(ZeBitmap& image, const ZeString& name)
 {
-    (void)image;
-    (void)name;
-    return false;
+    // A stock image is a plain file of the stock folder: a name that carries a folder part or
+    // climbs out of it (it may come from a project file) is refused.
+    if (name.IsEmpty() || name == ZeString(".") || name == ZeString(".."))
+        return false;
+    for (int32_t i = 0; i < name.Length(); ++i)
+        if (name[i] == u'/' || name[i] == u'\\')
+            return false;
+    const ZeString path = ZeFile::CombinePath(GetStockImageFolder(), name);
+    if (!ZeFile::Exists(path, false))
+        return false;
+    try
+    {
+        image.Load(path);
+    }
+    catch (const ZeException&)
+    {
+        image.Clear();
+        return false;
+    }
+    return true;
 }
 
 // ---- the colorize and shadow panels ----
@@ -212,30 +308,87 @@ ZePanel* ZeCustomGUIItem::CreateColorizePanel(ZeControl& parent, ZeLayout* colum
                                               bool* collapsed, const ZeString& caption, ZeCurrentPreset* preset,
                                               int32_t section)
 {
-    (void)adjustment;
-    auto* panel = new ZePanel(&parent, ZeString("Colorize"), true);
-    panel->SetCaption(caption, 1);
-    panel->flags.collapsable = true;
-    if (collapsed != nullptr)
-        panel->SetCollapsed(ZeBoolBinding::Outside(collapsed));
-    panel->layoutRatio.y = 0;
-    PlaceInColumn(parent, column, *panel);
-    SetupPanelPresets(*panel, ZeString("Colorize"), preset != nullptr ? *preset : colorizePreset);
-    if (section > 0)
-        AddToAllButton(*panel, section);
+    const std::string captionText = caption.ToUTF8();
+    ZeCustomGUISection spec;
+    spec.id = "Colorize";
+    spec.caption = captionText.c_str();
+    spec.help = "<name>Colorize</name> panel contains settings of the colorization subsystem. It changes the hue "
+                "(and potentially other color components) of all pixels to the selected color.";
+    spec.collapsed = collapsed;
+    // Both the "Colorize" and the "Colorize background" panels share one preset list.
+    spec.presetWord = "Colorize";
+    spec.preset = preset != nullptr ? preset : &colorizePreset;
+    spec.toAllSection = section;
+    ZePanel* panel = ZeCustomGUIPanelBuilder::AddSection(*this, parent, column, spec);
+    ZeCaptionButton* enable = ZeCustomGUIPanelBuilder::AddEnableButton(*this, *panel, adjustment.m_enabled);
+    enable->id = ZeString("ColorizeEnable");
+
+    ZeCustomGUIPanelBuilder b(*this, *panel);
+    // The two switches share a line below the grid: their strip is taken from the bottom first.
+    ZeSideLayout::ZeSideLayout_Bottom(panel);
+    b.AddCheck("ColorizeSaturation", "Colorize saturation", adjustment.m_keepColorSaturation,
+               "<name>Colorize saturation</name> switch enables changing even pixels with no saturation at all "
+               "(black/grey/white).",
+               false);
+    b.AddCheck("ColorizeBrightness", "Colorize brightness", adjustment.m_mixBrightness,
+               "<name>Colorize brightness</name> switch enables altering the brightness of the target pixels as "
+               "well.",
+               false);
+    new ZeLayoutGrid(panel, 2);
+    b.AddColor("Colorize", "Colorize", adjustment.m_color,
+               "<name>Colorize</name> is the target color of the colorization. Its alpha is the strength of the "
+               "colorization: 0 leaves the image as it is, 255 gives every pixel the color's hue.");
+    b.AddDouble("AdjustContrast", "Contrast", adjustment.m_contrast, 0.0, 2.0, 1.0,
+                "<name>Contrast</name> multiplies the contrast of the image; 1 leaves it unchanged.");
+    b.AddDouble("AdjustBrightness", "Brightness", adjustment.m_brightness, -1.0, 1.0, 0.0,
+                "<name>Brightness</name> adds to the brightness of the image; 0 leaves it unchanged.");
+    b.AddDouble("AdjustSaturation", "Saturation", adjustment.m_saturation, -1.0, 2.0, 0.0,
+                "<name>Saturation</name> changes the saturation of the image; 0 leaves it unchanged, -1 makes it "
+                "grey.");
+    b.AddDouble("AdjustHue", "Hue", adjustment.m_hue, 0.0, 1.0, 0.0,
+                "<name>Hue</name> rotates the hue of every pixel by this part of the color circle.");
+    b.AddChoice("BrightnessAlgorithm", "Brightness algorithm", adjustment.m_algorithm,
+                ZeColorAdjustment::kAlgorithmNames, 3, 0,
+                "<name>Brightness algorithm</name> selects how the colorization mixes the brightness of the pixels "
+                "with the brightness of the color when <i>Colorize brightness</i> is on.");
     return panel;
 }
 
 ZePanel* ZeCustomGUIItem::CreateShadowPanel(ZeControl& parent, ZeLayout* column)
 {
-    auto* panel = new ZePanel(&parent, ZeString("Shadow"), true);
-    panel->SetCaption(ZeString("Shadow"), 1);
-    panel->flags.collapsable = true;
-    panel->SetCollapsed(ZeBoolBinding::Outside(&shadowCollapsed));
-    panel->layoutRatio.y = 0;
-    PlaceInColumn(parent, column, *panel);
-    SetupPanelPresets(*panel, ZeString("Shadow"), shadowPreset);
-    AddToAllButton(*panel, ZeCustomGUIGroup::kShadow);
+    ZeCustomGUISection spec;
+    spec.id = "Shadow";
+    spec.caption = "Shadow";
+    spec.help = "<name>Shadow panel</name> controls the integrated shadow generator. By enabling the shadow, the "
+                "engine will automatically calculate a shadow image and embed it into the background.";
+    spec.collapsed = &shadowCollapsed;
+    spec.enabled = &showShadow;
+    spec.presetWord = "Shadow";
+    spec.preset = &shadowPreset;
+    spec.toAllSection = ZeCustomGUIGroup::kShadow;
+    ZePanel* panel = ZeCustomGUIPanelBuilder::AddSection(*this, parent, column, spec);
+
+    ZeCustomGUIPanelBuilder b(*this, *panel);
+    // A knob's shadow follows the knob's own render-to-background flag.
+    if (dynamic_cast<ZeCustomGUIKnobItem*>(this) == nullptr)
+        b.AddCheck("RenderShadowToBackground", "Render to background", renderShadowToBackground,
+                   "<name>Render to background</name> makes the engine export the shadow into the background. "
+                   "When disabled, the shadow is exported as a control attached to an image. That matters when the "
+                   "control itself can be disabled: a disabled control is drawn with a smaller opacity, while a "
+                   "shadow in the background would stay as it is.",
+                   true);
+    new ZeLayoutGrid(panel, 4);
+    b.AddPercent("ShadowDepth", "Depth", shadowDepth, 0.0, 1.0, 0.5,
+                 "<name>Depth</name> controls the opacity of the shadow.");
+    b.AddPercent("ShadowDistance", "Distance", shadowDistance, 0.0, 1.0, 0.25,
+                 "<name>Distance</name> controls how far from the control the shadow reaches.");
+    b.AddInt("ShadowDirection", "Direction", shadowDirection, 0, 360, 90,
+             "<name>Direction</name> defines the position of the virtual light, hence the position of the shadow: "
+             "0 puts the shadow to the right, 90 below the control.");
+    b.AddPercent("ShadowSize", "Size", shadowSize, 0.0, 1.0, 0.8,
+                 "<name>Size</name> controls the size of the shadow proportional to the size of the control.");
+    b.AddPercent("ShadowDiffusion", "Diffusion", shadowDiffusion, 0.0, 1.0, 0.3,
+                 "<name>Diffusion</name> controls the light diffusion and so the smoothness of the shadow.");
     return panel;
 }
 
@@ -272,6 +425,21 @@ ZeCaptionButton* ZeCustomGUIPanelBuilder::AddEnableButton(ZeCustomGUIItem& item,
     panel.AddCaptionButton(button);
     button->ChangeEvent.AddHandler(button, [&item](ZeControlEventArgs&) { item.NotifyChanged(); });
     return button;
+}
+
+ZeValueBinding* ZeCustomGUIPanelBuilder::MakeChoiceBinding(int32_t& field, const char* const* names, int32_t count,
+                                                           int32_t reset)
+{
+    return new ChoiceBinding(field, names, count, reset);
+}
+
+ZePresetManager* ZeCustomGUIPanelBuilder::GetPanelPresets(const ZeControl& panel)
+{
+    const int32_t slot = panel.propertySlots.Find(kPanelPresetsTag);
+    if (slot < 0)
+        return nullptr;
+    auto* presets = dynamic_cast<PanelPresets*>(panel.propertySlots.GetValue(slot).GetObject());
+    return presets != nullptr ? &presets->manager : nullptr;
 }
 
 void ZeCustomGUIPanelBuilder::Forward(ZeCustomGUIItem& item, ZeControl& control)
@@ -321,7 +489,8 @@ void ZeCustomGUIPanelBuilder::Finish(ZeControl& control, const char* caption, co
         control.SetHelp(ZeString::FromUTF8(help));
     if (caption != nullptr)
         ZeControl::AddWithLabel(m_target, Text(caption), &control);
-    Forward(m_item, control);
+    if (m_forward)
+        Forward(m_item, control);
 }
 
 ZeValueButton* ZeCustomGUIPanelBuilder::AddValue(const char* id, const char* caption, ZeValueBinding* binding,
@@ -354,7 +523,7 @@ ZeSwitcher* ZeCustomGUIPanelBuilder::AddChoice(const char* id, const char* capti
                                                const char* const* names, int32_t count, int32_t reset, const char* help)
 {
     auto* switcher =
-        new ZeSwitcher(m_target, ZeString::FromUTF8(id), new ChoiceBinding(field, names, count, reset), true, true);
+        new ZeSwitcher(m_target, ZeString::FromUTF8(id), MakeChoiceBinding(field, names, count, reset), true, true);
     Finish(*switcher, caption, help);
     return switcher;
 }
@@ -435,13 +604,57 @@ ZeButton* ZeCustomGUIPanelBuilder::AddClearImageButton(const char* id, const cha
 
 ZePanel* ZeCustomGUIValueItem::CreateUnitsInsidePanel(ZeControl& parent, ZeLayout* column)
 {
-    ZeCustomGUISection section;
-    section.id = "UnitsInside";
-    section.caption = "Units inside";
-    section.collapsed = &unitsInsideCollapsed;
-    section.enabled = &showUnitsInside;
-    section.presetWord = "KnobUnitsInside";
-    section.preset = &unitsInsidePreset;
-    section.toAllSection = ZeCustomGUIGroup::kUnitsInside;
-    return ZeCustomGUIPanelBuilder::AddSection(*this, parent, column, section);
+    ZeCustomGUISection spec;
+    spec.id = "UnitsInside";
+    spec.caption = "Units inside";
+    spec.help = "<name>Units inside panel</name> lets you display units inside the control itself. This is rarely "
+                "useful for hardware-like designs, but it saves a lot of space in modern flat designs.";
+    spec.collapsed = &unitsInsideCollapsed;
+    spec.enabled = &showUnitsInside;
+    // Knobs and sliders share one preset list.
+    spec.presetWord = "KnobUnitsInside";
+    spec.preset = &unitsInsidePreset;
+    spec.toAllSection = ZeCustomGUIGroup::kUnitsInside;
+    ZePanel* panel = ZeCustomGUIPanelBuilder::AddSection(*this, parent, column, spec);
+
+    ZeCustomGUIPanelBuilder b(*this, *panel);
+    b.AddCheck("SpaceIsNewline", "Space is newline", unitsInsideSpaceIsNewline, nullptr, true);
+    b.AddCheck("UpperCase", "Uppercase", unitsInsideUpperCase, nullptr, false);
+    b.AddCheck("UnitsInsideWhenDragging", "Show when dragging", unitsInsideWhenDragging,
+               "<name>Show when dragging</name> shows the units only while the control is being dragged, which is "
+               "useful for 3D controls.",
+               true);
+    new ZeLayoutGrid(panel, 4);
+    b.AddPercent("DepthWhenNotDragging", "Depth when not dragging", unitsInsideDepthWhenNotDragging, 0.0, 1.0, 1.0,
+                 "<name>Depth when not dragging</name> is the opacity of the units and of their background rectangle "
+                 "while the control is not being dragged.");
+    b.AddChoice("Font", "Font", unitsInsideFont, ZeCustomGUIEnum::TextRole,
+                "<name>Font</name> is the font role of the units. Remember that the font must exist on the target "
+                "computers; the roles from <i>Units 1</i> on are meant for units.");
+    b.AddChoice("Pos", "Position", unitsInsidePos, m_positions,
+                "<name>Position</name> is the base position of the units: inside the control, over or beside its "
+                "name, above or below it.");
+    b.AddPercent("Depth", "Depth", unitsInsideDepth, 0.0, 1.0, 1.0, "<name>Depth</name> is the opacity of the text.");
+    b.AddPercent("BgDepth", "Bg depth", unitsInsideBgDepth, 0.0, 1.0, 0.8,
+                 "<name>Bg depth</name> is the opacity of the filled background rectangle.");
+    b.AddColor("Color", "Color", unitsInsideColor, "<name>Color</name> is the color of the text.");
+    b.AddColor("BgColor", "Bg color", unitsInsideBgColor,
+               "<name>Bg color</name> is the color of the rectangle under the units; a zero alpha switches the "
+               "rectangle off.");
+    b.AddDouble("BorderX", "Border X", unitsInsideBorderX, -1.0, 1.0, 0.0,
+                "<name>Border X</name> is the horizontal distance from the control's edge to the units rectangle.");
+    b.AddDouble("BorderY", "Border Y", unitsInsideBorderY, -1.0, 1.0, 0.0,
+                "<name>Border Y</name> is the vertical distance from the control's edge to the units rectangle.");
+    b.AddInt("SizeX", "Size X", unitsInsideSizeX, 0, 512, 0,
+             "<name>Size X</name> gives the units rectangle a fixed width instead of the borders; 0 means not used.");
+    b.AddInt("SizeY", "Size Y", unitsInsideSizeY, 0, 512, 0,
+             "<name>Size Y</name> gives the units rectangle a fixed height instead of the borders; 0 means not used.");
+    b.AddDouble("ShiftX", "Shift X", unitsInsideShiftX, -2.0, 2.0, 0.0,
+                "<name>Shift X</name> moves the text horizontally.");
+    b.AddDouble("ShiftY", "Shift Y", unitsInsideShiftY, -2.0, 2.0, 0.0,
+                "<name>Shift Y</name> moves the text vertically.");
+    b.AddEdit("SpaceChars", "Space chars", unitsInsideSpaceChars,
+              "<name>Space chars</name> lists the characters that count as a space when <i>Space is newline</i> is "
+              "on.");
+    return panel;
 }

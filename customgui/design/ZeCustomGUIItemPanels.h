@@ -16,6 +16,7 @@ class ZeColorSelectButton;
 class ZeCustomGUIItem;
 class ZeEdit;
 class ZeLayout;
+class ZePresetManager;
 class ZeSwitcher;
 class ZeTabSet;
 class ZeTabSetHolder;
@@ -86,12 +87,20 @@ public:
     /// The item editors' "Enable" caption button bound to flag on panel: it enables the panel's
     /// contents now and at every change and raises the item's change event.
     static ZeCaptionButton* AddEnableButton(ZeCustomGUIItem& item, ZeControl& panel, bool& flag);
+    /// A choice binding over count names (borrowed, static) on field: a stored index outside the
+    /// names is clamped (and written back) now, and a reset gives reset. The caller owns it.
+    static ZeValueBinding* MakeChoiceBinding(int32_t& field, const char* const* names, int32_t count, int32_t reset);
+    /// The panel presets that SetupPanelPresets gave the panel, or null.
+    static ZePresetManager* GetPanelPresets(const ZeControl& panel);
     /// Makes the control's change raise the item's change event the same way (posted or at once).
     static void Forward(ZeCustomGUIItem& item, ZeControl& control);
 
     ZeControl& GetTarget() const noexcept { return *m_target; }
     void SetTarget(ZeControl& target) noexcept { m_target = &target; }
     ZeCustomGUIItem& GetItem() const noexcept { return m_item; }
+    /// Whether the controls added next forward their change to the item (on by default); off for
+    /// settings that change the item silently and show at the next repaint or export.
+    void SetForwarding(bool forward) noexcept { m_forward = forward; }
 
     /// A value button on the binding (handed over) with its label.
     ZeValueButton* AddValue(const char* id, const char* caption, ZeValueBinding* binding, const char* help);
@@ -133,4 +142,5 @@ private:
 
     ZeCustomGUIItem& m_item;
     ZeControl* m_target;
+    bool m_forward = true;
 };

@@ -19,6 +19,7 @@ public:
     bool HasTarget() const override { return false; }
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Composes the panel over the background: template image, blurred background, adjustment,
@@ -89,6 +90,8 @@ public:
     }
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Compares the element's "Font" role (2 when missing) with the item's.

@@ -23,6 +23,7 @@ public:
     ~ZeCustomGUIUnitsItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     /// The Units editor: the "Font" and "Highlight" panels, the template list (with template support
     /// only) and the shadow panel, each in a top row of its own.
     void CreateEditor(ZeControl& window) override;
@@ -97,6 +98,7 @@ public:
     ~ZeCustomGUIMenuItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     /// The Units editor without its template list, then the face tabs, the colour adjustment, the
     /// "Arrows" panel and the "Value images" panel.
     void CreateEditor(ZeControl& window) override;

@@ -72,6 +72,7 @@ public:
     ~ZeCustomGUIKnobItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     /// The Knob editor: size buttons, the "Templates" and "Custom" tabs, then the colour adjustment,
     /// "Name", "Units", units inside, shadow and two border image panels.
     void CreateEditor(ZeControl& window) override;
@@ -210,6 +211,8 @@ public:
     ~ZeCustomGUISliderItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// Draws the unit scale (main and small lines, label texts) beside the slider, then its shadow.

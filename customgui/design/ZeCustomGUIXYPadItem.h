@@ -15,6 +15,8 @@ public:
     ~ZeCustomGUIXYPadItem() override;
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
+    void CreateSettingsPanel(ZeControl& window) override;
+    void CreateFlagSwitches(ZeControl& window) override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// The "xypad" control with its templates or its own images (saved for size index 1).

@@ -164,6 +164,7 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
         if (m_canvas != nullptr)
             m_canvas->Invalidate();
     };
+    project.designerWindow = this;
     project.relayoutRequested = [this] { Rerender(); };
     project.createItemSettingsWindow = [this](ZeCustomGUIItem& item) -> std::unique_ptr<ZeControl>
     { return std::make_unique<ZeCustomGUIItemWindow>(*m_project, item, this); };
@@ -276,6 +277,19 @@ void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
     AddButton(creator, line, "Create items from device",
               "<name>Create controls from device</name> creates one item per control of the device.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCreateItemsFromDevice(); });
+    // Ctrl applies the default to every knob (slider), not only to those showing units while dragging.
+    AddButton(creator, line, "Default units inside for knobs",
+              "<name>Default units inside for knobs</name> gives the knobs that show their units inside while "
+              "dragging the built-in units-inside look and its font. With Ctrl, every knob gets it.",
+              32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kCtrl) != 0, true, false); });
+    AddButton(creator, line, "Default units inside for sliders",
+              "<name>Default units inside for sliders</name> gives the sliders that show their units inside while "
+              "dragging the built-in units-inside look and its font. With Ctrl, every slider gets it.",
+              32)
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kCtrl) != 0, false, true); });
     AddButton(creator, line, "Load style", "<name>Load style</name> takes the look of another GUI project.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLoadStyle(); });
     AddButton(creator, line, "Random style",

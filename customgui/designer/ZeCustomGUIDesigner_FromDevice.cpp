@@ -358,6 +358,7 @@ void ZeCustomGUIDesigner::CreateItemsFromDevice(const DeviceItemsOptions& option
     }
     for (int32_t i = 0; i < count; ++i)
         project.GetItem(i)->selected = i == 0;
+    project.ApplyDefaultUnitsInside(true, true, true);
     Rerender();
 }
 

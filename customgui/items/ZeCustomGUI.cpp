@@ -157,6 +157,8 @@ ZeCustomGUIItem* ZeCustomGUI::InsertItem(int32_t index, std::unique_ptr<ZeCustom
 
 void ZeCustomGUI::DeleteItem(int32_t index)
 {
+    // An open settings window may edit the item: its controls are bound to the item's fields.
+    itemSettingsWindow.reset();
     // The array forgets the slot first, so a throwing destructor could not leave a dangling entry.
     std::unique_ptr<ZeCustomGUIItem> item(m_items[index]);
     m_items.RemoveAt(index, true, false);

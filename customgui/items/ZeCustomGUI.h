@@ -79,6 +79,13 @@ public:
     /// requestRepaint, raises repaintRequested. Throws what an item's rendering throws (a missing
     /// template), leaving the working background as far as it got.
     void RenderBackground(int32_t sizeIndex, bool requestRepaint = true);
+    /// The built-in default look of the value texts inside knobs and sliders: the font of role 7
+    /// ("Units in knobs") always, then the units-inside settings of every Knob (with knobs) and
+    /// Slider (with sliders) item, of all of them when forced, else only of those that show their
+    /// units inside while dragging. A failure is shown in the error box; the items loaded before it
+    /// keep their settings. Ends with a repaint and SetSize(1).
+    void ApplyDefaultUnitsInside(bool forced, bool knobs, bool sliders);
+    static constexpr int32_t kUnitsInKnobsFont = 7;
     /// Re-lays out the project for a size variant after a change of its look: the designer's
     /// re-render when one is installed (relayoutRequested, which shows its own errors), else
     /// RenderBackground with a repaint request, a render failure left in renderError.
@@ -110,7 +117,7 @@ public:
     /// Inserts an item (taken over) at index (0 the top row; clamped to the list) and makes this
     /// project its owner; returns it.
     ZeCustomGUIItem* InsertItem(int32_t index, std::unique_ptr<ZeCustomGUIItem> item);
-    /// Deletes the item at index; the later items move up.
+    /// Deletes the item at index (closing the open item settings window first); the later items move up.
     void DeleteItem(int32_t index);
     /// Deletes every item; no item is selected afterwards.
     void ClearItems() noexcept;
@@ -156,6 +163,9 @@ public:
     std::function<std::unique_ptr<ZeControl>(ZeCustomGUIItem&)> createItemSettingsWindow;
     /// The open item settings window (owned); null when none.
     std::unique_ptr<ZeControl> itemSettingsWindow;
+    /// The designer's window (not owned), the owner of the dialogs of items without an open settings
+    /// window; null without a designer.
+    ZeControl* designerWindow = nullptr;
     /// The root control the designer's top-level windows are made under (not owned); null: the
     /// window module's.
     ZeControl* windowRoot = nullptr;

@@ -2,8 +2,10 @@
 // caption commands and the re-layout of the designer after a change.
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
 
+#include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
 #include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/items/ZeCustomGUI.h"
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace itemwindowtest
+{
 namespace
 {
 std::vector<std::string> g_boxes;
@@ -93,15 +97,28 @@ TEST_F(ZeCustomGUIItemWindowTest, AKnobsWindowIsTitledByItsTypeAndSharesTheKnobP
 
 TEST_F(ZeCustomGUIItemWindowTest, TheBuildersRunInOrderAndTheDisplayEditorsAreTheSpacerAlone)
 {
+    // The settings panel, then the flag switches, then the editor.
+    Add("Knob");
+    ZeCustomGUIItemWindow& window = Open(0);
+    const auto position = [&window](const char* id)
+    {
+        for (int32_t i = 0; i < window.children.Count(); ++i)
+            if (window.children[i]->id.ToUTF8() == id)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(position("X"), 0);
+    EXPECT_LT(position("X"), position("ShowHelp"));
+
     for (const char* type : {"Analyzer", "Meter", "Needle", "Tuner"})
     {
         SCOPED_TRACE(type);
-        Project().ClearItems();
-        Add(type);
-        ZeCustomGUIItemWindow& window = Open(0);
-        // Besides the caption strip the style adds, the content is the spacer alone.
+        auto item = ZeCustomGUIItem::Create(ZeString::FromUTF8(type));
+        ZeControl editor(scope.module.GetRootWindow(), ZeString("Editor"));
+        editor.InitializeAsWindow(nullptr, item->typeName);
+        item->CreateEditor(editor);
         std::vector<ZeControl*> content;
-        for (ZeControl* child : window.children)
+        for (ZeControl* child : editor.children)
             if (child->id.ToUTF8() != "CaptionPanel")
                 content.push_back(child);
         ASSERT_EQ(content.size(), 1u);
@@ -162,6 +179,16 @@ TEST_F(ZeCustomGUIItemWindowTest, ALoadedPresetChangesTheLookButNotNamePlaceSize
     EXPECT_GE(relayouts, 1);
 }
 
+TEST_F(ZeCustomGUIItemWindowTest, DeletingAnItemClosesTheSettingsWindowBoundToIt)
+{
+    Add("Knob");
+    Add("Slider");
+    Open(1);
+    Project().DeleteItem(1);
+    EXPECT_EQ(Project().itemSettingsWindow, nullptr);
+    EXPECT_EQ(Project().GetItemCount(), 1);
+}
+
 TEST_F(ZeCustomGUIItemWindowTest, TheItemForgetsTheWindowsControlsWhenItCloses)
 {
     // A kind that records its release, standing for the kinds that keep control pointers.
@@ -182,3 +209,36 @@ TEST_F(ZeCustomGUIItemWindowTest, TheItemForgetsTheWindowsControlsWhenItCloses)
     }
     EXPECT_EQ(item.released, 1);
 }
+} // namespace itemwindowtest
+
+namespace itemwindowtest
+{
+// A picture of a Panel item's settings window with its shadow and colorize panels opened below,
+// written for a look by eye.
+TEST_F(ZeCustomGUIItemWindowTest, APanelsSettingsWindowPaints)
+{
+    auto& panel = static_cast<ZeCustomGUIPanelItem&>(Add("Panel"));
+    panel.name = ZeString("Back panel");
+    panel.x = 40;
+    panel.y = 30;
+    panel.width = 300;
+    panel.height = 200;
+    // Built and then laid out once, as the designer opens it.
+    ZeCustomGUIItemWindow window(Project(), panel, designer.get());
+    panel.shadowCollapsed = false;
+    panel.CreateShadowPanel(window, nullptr);
+    bool colorizeCollapsed = false;
+    panel.colorAdjustment.m_enabled = true;
+    ZePanel* colorize = panel.CreateColorizePanel(window, nullptr, panel.colorAdjustment, &colorizeCollapsed,
+                                                  ZeString("Colorize"), nullptr, ZeCustomGUIGroup::kColorize);
+    window.SetSize(ZeSize{520, 820});
+    window.LayoutWindow();
+    window.Invalidate();
+    scope.system->Frame(&window);
+    ZeBitmap* shot = scope.system->GetBackBuffer(&window);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-gui-item-settings-panel.png")));
+    EXPECT_GT(shot->GetWidth(), 0);
+    EXPECT_GT(colorize->size.height, 100) << "the opened colorize panel shows its controls";
+}
+} // namespace itemwindowtest

@@ -23,6 +23,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeMessageBox.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -732,7 +733,8 @@ TEST(ZeCustomGUIWindowsTest, TheStockImageSelectionLoadsTheChosenFileOnOk)
     project.background.SetSize(400, 300);
     auto* image = static_cast<ZeCustomGUIImageItem*>(project.AddItem(std::make_unique<ZeCustomGUIImageItem>()));
     image->imageId = ZeString("Logo");
-    const std::string stock = ZeFile::GetSpecialPath(ZeSpecialPath::CommonData).ToUTF8() + "/Data/Images";
+    // The stock images are "Images" in the custom GUI data folder, "GUI" in "Data".
+    const std::string stock = ZeFile::GetSpecialPath(ZeSpecialPath::CommonData).ToUTF8() + "/Data/GUI/Images";
     std::filesystem::create_directories(stock);
     ZeBitmap picture = templatetest::Solid(30, 20, kOrange);
     picture.SavePNGFile(ZeString::FromUTF8(stock + "/logo.png"));
@@ -765,4 +767,66 @@ TEST(ZeCustomGUIWindowsTest, TheStockImageSelectionLoadsTheChosenFileOnOk)
     image->AskImageFile(true);
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
     EXPECT_EQ(image->image.GetWidth(), 30);
+}
+
+// The built-in units-inside default: its font always, and the chosen kinds' settings by the rule.
+TEST(ZeCustomGUIDefaultUnitsInsideTest, TheFontAlwaysChangesAndTheItemsByKindAndTheirState)
+{
+    cguitest::DataScope data;
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    const ZeMessageBoxHook previous =
+        ZeMessageBox::SetHook([](const ZeMessageBoxRequest& request) { boxes.push_back(request.text); });
+    // Without knobs or sliders only the font of "Units in knobs" changes.
+    ZeCustomGUI empty;
+    empty.ApplyDefaultUnitsInside(false, true, true);
+    EXPECT_EQ(empty.GetFont(ZeCustomGUI::kUnitsInKnobsFont).face.ToUTF8(), "DejaVu Sans Condensed");
+
+    struct Case
+    {
+        bool forced;
+        bool knobs;
+        bool sliders;
+        // Whether the items take the default: a knob showing its units while dragging, one showing
+        // them always, one without units inside, and a slider showing them while dragging.
+        bool dragging;
+        bool always;
+        bool off;
+        bool slider;
+    };
+    const Case cases[] = {
+        {false, true, false, true, false, false, false},
+        {true, true, false, true, true, true, false},
+        {false, false, true, false, false, false, true},
+        {true, true, true, true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.forced) + std::to_string(c.knobs) + std::to_string(c.sliders));
+        ZeCustomGUI project;
+        const auto add = [&project](const char* type, bool shown, bool dragging)
+        {
+            auto* item =
+                static_cast<ZeCustomGUIValueItem*>(project.AddItem(ZeCustomGUIItem::Create(ZeString::FromUTF8(type))));
+            item->showUnitsInside = shown;
+            item->unitsInsideWhenDragging = dragging;
+            // No template collection is installed here: the items stay out of the re-render.
+            item->enabled = false;
+            return item;
+        };
+        ZeCustomGUIValueItem* items[] = {add("Knob", true, true), add("Knob", true, false), add("Knob", false, false),
+                                         add("Slider", true, true)};
+        const bool expected[] = {c.dragging, c.always, c.off, c.slider};
+        project.ApplyDefaultUnitsInside(c.forced, c.knobs, c.sliders);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(items[i]->unitsInsideUpperCase, expected[i]) << i;
+        EXPECT_EQ(project.GetFont(ZeCustomGUI::kUnitsInKnobsFont).face.ToUTF8(), "DejaVu Sans Condensed");
+    }
+    EXPECT_TRUE(boxes.empty());
+    // A failure (here the re-render of a knob whose template is not installed) is shown and ends it.
+    ZeCustomGUI failing;
+    failing.AddItem(ZeCustomGUIItem::Create(ZeString("Knob")));
+    failing.ApplyDefaultUnitsInside(true, true, true);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Requested template does not exist."});
+    ZeMessageBox::SetHook(previous);
 }
