@@ -411,7 +411,8 @@ void ZeCustomGUIKnobItem::CreateEditor(ZeControl& window)
 void ZeCustomGUIKnobItem::CreateNamePanel(ZeControl& window, ZeLayout& column)
 {
     ZeCustomGUISection section;
-    section.id = "Name";
+    // "Name" is the settings panel's name field.
+    section.id = "KnobName";
     section.caption = "Name";
     section.help = "<name>Name</name> renders the knob's parameter name automatically.";
     section.collapsed = &nameCollapsed;

@@ -342,12 +342,26 @@ protected:
     int32_t changes = 0;
 };
 
-std::vector<std::string> Ids(const ZeControl& control)
+// The editor's spacer: the last plain 8 x 8 control (the settings panel and the flag switches,
+// built before the editor, have their own).
+int32_t SpacerIndex(const ZeControl& window)
+{
+    for (int32_t i = window.children.Count() - 1; i >= 0; --i)
+        if (window.children[i]->id.IsEmpty() && window.children[i]->minimalClientSize == ZeSize(8, 8))
+            return i;
+    return -1;
+}
+
+// The ids of the editor's blocks: the window's children after the spacer.
+std::vector<std::string> EditorIds(const ZeControl& window)
 {
     std::vector<std::string> ids;
-    for (const ZeControl* child : control.children)
+    for (int32_t i = SpacerIndex(window) + 1; i > 0 && i < window.children.Count(); ++i)
+    {
+        const ZeControl* child = window.children[i];
         if (!child->id.IsEmpty() && child->id.ToUTF8() != "CaptionPanel")
             ids.push_back(child->id.ToUTF8());
+    }
     return ids;
 }
 } // namespace
@@ -365,8 +379,8 @@ TEST_F(ZeCustomGUIControlEditorsTest, BuilderTreesPerKind)
     };
     const Case cases[] = {
         {"Knob",
-         {"48", "64", "96", "128", "160", "192", "256", "Tabs", "Colorize", "Name", "Units", "UnitsInside", "Shadow",
-          "Border0", "Border1"},
+         {"48", "64", "96", "128", "160", "192", "256", "Tabs", "Colorize", "KnobName", "Units", "UnitsInside",
+          "Shadow", "Border0", "Border1"},
          {"OverrideCount", "OverrideHeight", "BaseAngle", "Blend", "Load image rotated", "DotLength", "BorderShiftY"},
          {}},
         {"Button", {"Tabs", "Colorize", "Text", "Rectangle", "Shadow"}, {"DefaultSize", "TextPressed", "Corner"}, {}},
@@ -386,9 +400,8 @@ TEST_F(ZeCustomGUIControlEditorsTest, BuilderTreesPerKind)
         Project().ClearItems();
         Add<ZeCustomGUIItem>(c.kind);
         ZeControl& window = Open();
-        ASSERT_FALSE(window.children.IsEmpty());
-        EXPECT_EQ(window.children[0]->minimalClientSize, ZeSize(8, 8)) << "the spacer comes first";
-        EXPECT_EQ(Ids(window), c.sections);
+        ASSERT_GE(SpacerIndex(window), 0) << "the editor starts with the spacer";
+        EXPECT_EQ(EditorIds(window), c.sections);
         for (const char* id : c.present)
             EXPECT_NE(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
         for (const char* id : c.absent)
@@ -449,8 +462,8 @@ TEST_F(ZeCustomGUIControlEditorsTest, KnobControlsWriteTheirFields)
     const Case cases[] = {
         {"Templates", "Depth", "30", 0.3, [](const ZeCustomGUIKnobItem& k) { return k.templateDepth; }},
         {"Custom", "BaseAngle", "90", 90.0, [](const ZeCustomGUIKnobItem& k) { return k.baseAngle; }},
-        {"Name", "Depth", "50", 0.5, [](const ZeCustomGUIKnobItem& k) { return k.nameDepth; }},
-        {"Name", "ShiftY", "-12", -12.0, [](const ZeCustomGUIKnobItem& k) { return double(k.nameShiftY); }},
+        {"KnobName", "Depth", "50", 0.5, [](const ZeCustomGUIKnobItem& k) { return k.nameDepth; }},
+        {"KnobName", "ShiftY", "-12", -12.0, [](const ZeCustomGUIKnobItem& k) { return double(k.nameShiftY); }},
         {"Units", "XStretch", "150", 1.5, [](const ZeCustomGUIKnobItem& k) { return k.unitXStretch; }},
         {"Units", "DotSize", "9", 9.0, [](const ZeCustomGUIKnobItem& k) { return double(k.unitDotSize); }},
         {"Border1", "BorderSize", "80", 0.8, [](const ZeCustomGUIKnobItem& k) { return k.borders[1].size; }},
@@ -701,8 +714,8 @@ TEST_F(ZeCustomGUIControlEditorsTest, AnEditedKnobIsSavedAndExported)
     slider.enabled = false;
     ZeControl& window = Open();
     Type(window, "Custom", "BaseAngle", "75");
-    Type(window, "Name", "Depth", "40");
-    ZeControl* name = window.FindControl(ZeString("Name"));
+    Type(window, "KnobName", "Depth", "40");
+    ZeControl* name = window.FindControl(ZeString("KnobName"));
     ASSERT_NE(name, nullptr);
     for (ZeCaptionButton* b : name->captionButtons)
         if (b->id.ToUTF8() == "ToAll")
