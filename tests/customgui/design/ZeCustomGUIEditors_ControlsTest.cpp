@@ -534,11 +534,20 @@ TEST_F(ZeCustomGUIControlEditorsTest, KnobSizesAndFrameHeight)
     EXPECT_EQ(knob.height, 96);
     knob.overrideCount = 0;
 
+    // "Load image" with a 64 x 6400 strip gives square frames.
     knob.custom = 1;
-    knob.image = templatetest::Solid(64, 6400, kRed);
-    knob.width = 64;
-    knob.UpdateKnobFrameHeight();
+    ZeCustomGUIItem::s_selectAndLoadImage =
+        [](ZeControl*, ZeBitmap& image, const ZeString&, const ZeString&, const ZeString&)
+    {
+        image = templatetest::Solid(64, 6400, kRed);
+        return true;
+    };
+    Click(Find(window, "Custom", "Load image"));
+    ZeCustomGUIItem::s_selectAndLoadImage = nullptr;
+    EXPECT_EQ(knob.width, 64);
     EXPECT_EQ(knob.height, 64) << "square frames";
+    knob.UpdateKnobFrameHeight();
+    EXPECT_EQ(knob.height, 64);
     struct Step
     {
         const char* id;
