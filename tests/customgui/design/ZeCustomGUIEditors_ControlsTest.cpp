@@ -410,12 +410,10 @@ TEST_F(ZeCustomGUIControlEditorsTest, BuilderTreesPerKind)
     // The Menu's only template list is the one in its "Templates" tab.
     Project().ClearItems();
     auto& menu = Add<ZeCustomGUIMenuItem>("Menu");
-    ZeControl& window = Open();
+    Open();
     ASSERT_NE(menu.templateList, nullptr);
     EXPECT_EQ(menu.templateList->parent->id.ToUTF8(), "Templates");
     EXPECT_EQ(menu.templateList->GetCaption().ToUTF8(), "Template");
-    Project().OpenSettingsOfItem(-1);
-    (void)window;
 }
 
 // Every labelled control of these editors explains itself in a help text that starts with its
@@ -488,7 +486,7 @@ TEST_F(ZeCustomGUIControlEditorsTest, KnobControlsWriteTheirFields)
         bool toAll = false;
         for (ZeCaptionButton* b : panel->captionButtons)
             if (b->id.ToUTF8() == "ToAll")
-                toAll = b->slots.GetValue(b->slots.Find(0)).GetPlain() == uint64_t(18 + i);
+                toAll = b->slots.GetValue(b->slots.Find(0)).GetPlain() == static_cast<intptr_t>(18 + i);
         EXPECT_TRUE(toAll) << i;
     }
     // "Dot length" at 0 reads "Off".
@@ -616,7 +614,7 @@ TEST_F(ZeCustomGUIControlEditorsTest, ButtonDefaultSizeAndTemplatePick)
 TEST_F(ZeCustomGUIControlEditorsTest, ValueImagesAddDeleteReplace)
 {
     auto& selector = Add<ZeCustomGUISelectorItem>("Selector");
-    ZeControl& window = Open();
+    Open();
     ASSERT_NE(selector.valueImageList, nullptr);
     std::vector<ZeButton*> buttons;
     for (ZeControl* child : selector.valueImageList->children)
