@@ -189,6 +189,10 @@ public:
     bool LoadSliderImage(ZeBitmap& image);
     /// XY pad: the working images are rebuilt; the size stays.
     bool LoadXYPadImage(ZeBitmap& image);
+    /// A "Load stock image" button: the file selection window "CustomGUIDesigner_LoadStockImage"
+    /// ("Load stock image") starting in the stock image folder; raises the change event only when
+    /// an image was loaded.
+    bool LoadCustomStockImage(ZeBitmap& image);
     /// A Clear button: frees a non-empty image and raises the change event; an empty image is left
     /// alone and nothing is raised. Answers whether it cleared.
     bool ClearCustomImage(ZeBitmap& image);

@@ -198,6 +198,20 @@ bool ZeCustomGUIItem::SelectImage(ZeBitmap& image)
     return SelectAndLoadImage(dialogOwner, image, title, id, nullptr, ZeString());
 }
 
+bool ZeCustomGUIItem::LoadCustomStockImage(ZeBitmap& image)
+{
+    const ZeString title("Load stock image");
+    const ZeString id("CustomGUIDesigner_LoadStockImage");
+    const ZeString folder = GetStockImageFolder();
+    ZeControl* dialogOwner = GetDialogOwner();
+    const bool loaded = s_selectAndLoadImage != nullptr
+                            ? s_selectAndLoadImage(dialogOwner, image, title, id, folder)
+                            : SelectAndLoadImage(dialogOwner, image, title, id, nullptr, folder);
+    if (loaded)
+        NotifyChanged();
+    return loaded;
+}
+
 bool ZeCustomGUIItem::LoadCustomImage(ZeBitmap& image)
 {
     if (!SelectImage(image))

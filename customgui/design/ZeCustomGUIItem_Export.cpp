@@ -797,27 +797,6 @@ bool ZeCustomGUIButtonItem::IsDrawn() const
            textOp == 1;
 }
 
-void ZeCustomGUIButtonItem::BuildPicture(int32_t sizeIndex)
-{
-    const ZeRect r = GetRect(sizeIndex);
-    const int32_t w = r.GetWidth();
-    const int32_t h = r.GetHeight();
-    if (w <= 0 || h <= 0 || images[0].GetWidth() == 0 || images[0].GetHeight() == 0)
-    {
-        picture.Clear();
-        return;
-    }
-    picture.SetSize(w, 2 * h);
-    picture.Fill(ZeColor());
-    ZeDrawerToZeBitmap drawer(&picture);
-    for (int32_t state = 0; state < 2; ++state)
-    {
-        const ZeBitmap& face = images[state].GetWidth() > 0 ? images[state] : images[0];
-        drawer.StretchBlt(ZeRect{0, state * h, w - 1, state * h + h - 1}, face,
-                          ZeRect::FromSize(face.GetWidth(), face.GetHeight()), 255, BlendMode::Copy);
-    }
-}
-
 ZeXMLElement* ZeCustomGUIButtonItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                             const ZeString& imageFolder)
 {
@@ -902,19 +881,15 @@ ZeXMLElement* ZeCustomGUIButtonItem::Export(int32_t sizeIndex, ZeBitmap& backgro
             StoreOnto(colorAdjustment, control);
             return result;
         }
-        BuildPicture(1);
-        if (picture.GetWidth() == 0)
+        // The rendered strip of this size variant (the export renders each variant first).
+        if (strip.GetWidth() == 0)
             ThrowExport(KindNameMessage("{0} {1} doesn't have any image.", *this));
         if (imageId.IsEmpty())
             ThrowExport(KindNameMessage("{0} {1} doesn't have Image ID specified.", *this));
         SetText(control, ZeHashedString("image"), imageId);
     }
-    if (!drawn)
-    {
-        BuildPicture(sizeIndex);
-        if (picture.GetWidth() > 0)
-            SaveExportImage(picture, imageFolder, imageId, sizeIndex);
-    }
+    if (!drawn && strip.GetWidth() > 0)
+        SaveExportImage(strip, imageFolder, imageId, sizeIndex);
     return result;
 }
 
@@ -970,7 +945,7 @@ ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
         }
         if (pictureMenu)
         {
-            if (image.GetWidth() == 0 || image.GetHeight() == 0)
+            if (valueStrip.GetWidth() == 0 || (custom != 0 && (image.GetWidth() == 0 || image.GetHeight() == 0)))
                 ThrowExport(NameMessage("Menu {0} doesn't have any image.", *this));
             if (imageId.IsEmpty())
                 ThrowExport(NameMessage("Menu {0} doesn't have Image ID specified.", *this));
@@ -1004,12 +979,8 @@ ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
             }
         }
     }
-    if (pictureMenu && image.GetWidth() > 0 && !imageId.IsEmpty())
-    {
-        const ZeRect r = GetRect(sizeIndex);
-        ZeBitmap scaled;
-        ZeBitmap::ResampleSmooth(scaled, image, r.GetWidth(), r.GetHeight(), ZeBitmap::kQualityBilinear);
-        SaveExportImage(scaled, imageFolder, imageId, sizeIndex);
-    }
+    // The rendered strip of this size variant: one frame per value image, or the face alone.
+    if (pictureMenu && valueStrip.GetWidth() > 0 && !imageId.IsEmpty())
+        SaveExportImage(valueStrip, imageFolder, imageId, sizeIndex);
     return control;
 }

@@ -1,6 +1,6 @@
 // The designer canvas paint of the custom GUI kinds drawn from templates or their own images
 // (Button, Selector, Units, Menu, Order, Knob, Slider, XY pad, Meter), the value texts they share,
-// and the last render steps of the Button, Selector and Menu.
+// and the template reading of the Button and Menu render steps.
 //
 // [SECTION] shared helpers
 // [SECTION] targets and geometry
@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 // ---- [SECTION] shared helpers ----
@@ -102,42 +101,6 @@ ZeRect Shifted(ZeRect r, int32_t dx, int32_t dy, double scale) noexcept
 bool IsEmptyCollection(ZeTemplateCollection& collection)
 {
     return collection.Count() == 0;
-}
-
-// A transparent layer of width x height with what paint draws on it. The drawer's blends keep the
-// target's alpha, so the layer is painted once on black and once on white: where the two differ the
-// painting let the ground through, which gives each pixel's coverage, and the colour is the black
-// version divided by that coverage.
-void PaintLayer(ZeBitmap& layer, int32_t width, int32_t height, const std::function<void(ZeDrawer&)>& paint)
-{
-    ZeBitmap white(width, height);
-    white.Fill(ZeColor::FromRGBA(255, 255, 255, 255));
-    layer.SetSize(width, height);
-    layer.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
-    {
-        ZeDrawerToZeBitmap onBlack(&layer);
-        paint(onBlack);
-        ZeDrawerToZeBitmap onWhite(&white);
-        paint(onWhite);
-    }
-    for (int32_t y = 0; y < height; ++y)
-    {
-        uint32_t* dark = layer.GetRow(y);
-        const uint32_t* light = white.GetRow(y);
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const ZeColor b = ZeColor::FromUInt32(dark[x]);
-            const ZeColor w = ZeColor::FromUInt32(light[x]);
-            const int32_t through = std::max({w.r - b.r, w.g - b.g, w.b - b.b, 0});
-            const int32_t alpha = 255 - through;
-            const auto unmix = [alpha](uint8_t c)
-            { return static_cast<uint8_t>(alpha == 0 ? 0 : std::min(255, (c * 255 + alpha / 2) / alpha)); };
-            dark[x] =
-                alpha == 0
-                    ? 0u
-                    : ZeColor::FromRGBA(unmix(b.r), unmix(b.g), unmix(b.b), static_cast<uint8_t>(alpha)).ToUInt32();
-        }
-    }
 }
 
 [[noreturn]] void ThrowNoTemplate()
@@ -356,28 +319,7 @@ void ZeCustomGUIButtonItem::RenderToBackground(ZeBitmap& target, int32_t sizeInd
         }
         sizeFromImage = false;
     }
-    FinishRendering(sizeIndex);
-}
-
-void ZeCustomGUIButtonItem::FinishRendering(int32_t sizeIndex)
-{
-    live = IsDrawn();
-    frameCount = CountFrames();
-    strip.Clear();
-    if (live || frameCount <= 0)
-        return;
-    const ZeRect r = GetRect(sizeIndex);
-    const int32_t w = r.GetWidth();
-    const int32_t h = r.GetHeight();
-    if (w <= 0 || h <= 0)
-        return;
-    const double factor = GetSizeFactor(sizeIndex);
-    PaintLayer(strip, w, frameCount * h,
-               [&](ZeDrawer& drawer)
-               {
-                   for (int32_t k = 0; k < frameCount; ++k)
-                       PaintFace(drawer, ZeRect{0, k * h, w - 1, k * h + h - 1}, factor, k);
-               });
+    RenderImages(sizeIndex);
 }
 
 void ZeCustomGUIButtonItem::PaintFace(ZeDrawer& drawer, const ZeRect& r, double scale, int32_t k)
@@ -448,11 +390,6 @@ ZeArray<ZeString> ZeCustomGUISelectorItem::GetEntries()
         for (int32_t i = 1; i <= mp->BankCount; ++i)
             entries.Add(ZeString::FromInteger(i));
     return entries;
-}
-
-int32_t ZeCustomGUISelectorItem::CountFrames()
-{
-    return GetEntries().Count();
 }
 
 void ZeCustomGUISelectorItem::PaintFace(ZeDrawer& drawer, const ZeRect& r, double scale, int32_t m)
@@ -616,38 +553,7 @@ void ZeCustomGUIMenuItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
         LoadTemplateImage(templateImage, displays.GetFolder(),
                           element.GetAttributeString(ZeHashedString("image"), ZeString()));
     }
-    FinishRendering(sizeIndex);
-}
-
-void ZeCustomGUIMenuItem::FinishRendering(int32_t sizeIndex)
-{
-    (void)sizeIndex;
-    valueStrip.Clear();
-    if (enableValueImages && valueImages.Count() > 0 && width > 0 && height > 0)
-    {
-        valueStrip.SetSize(width, height * valueImages.Count());
-        valueStrip.Fill(ZeColor());
-        ZeDrawerToZeBitmap drawer(&valueStrip);
-        for (int32_t k = 0; k < valueImages.Count(); ++k)
-            if (HasSize(*valueImages[k]))
-                drawer.StretchBlt(ZeRect{0, k * height, width - 1, k * height + height - 1}, *valueImages[k],
-                                  Whole(*valueImages[k]), 255, BlendMode::Copy);
-    }
-    if (!showArrows)
-        return;
-    effectiveArrowColor = arrowColor;
-    effectiveArrowFillColor = arrowFillColor;
-    if (invertArrowColors)
-    {
-        effectiveArrowColor.InvertBrightness();
-        effectiveArrowFillColor.InvertBrightness();
-    }
-    // The arrows are ArrowSize of the height tall, ArrowWidening of that wide, and ArrowDistance
-    // of the height away from the edge.
-    arrowPixelHeight = std::max(1, Rint(arrowSize * height));
-    arrowPixelWidth = std::max(1, Rint(arrowPixelHeight * arrowWidening));
-    arrowX = std::max(0, Rint(arrowDistance * height));
-    arrowsWidth = arrowX + arrowPixelWidth + 4;
+    RenderImages(sizeIndex);
 }
 
 void ZeCustomGUIMenuItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale)

@@ -9,6 +9,11 @@
 
 class ZeListBoxItem;
 
+namespace ze::detail
+{
+struct ZeValueImageList;
+}
+
 /// The "Units" item: the target's value as text, with a highlight and a display template behind it.
 /// Groups: 2 colour adjustment, 4 font, 5 template, 7 highlight; "PresetFont" goes with every group.
 class ZeCustomGUIUnitsItem : public ZeCustomGUIItem
@@ -19,6 +24,10 @@ public:
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateFlagSwitches(ZeControl& window) override;
+    /// The Units editor: the "Font" and "Highlight" panels, the template list (with template support
+    /// only) and the shadow panel, each in a top row of its own.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override;
     void Scale(double factor) override;
     void InvertColors() override;
     /// The "units" control (the Menu writer goes on with it); size index 1 only.
@@ -55,6 +64,10 @@ public:
     bool colorizeCollapsed = true;
     ZeColorAdjustment colorAdjustment;
     ZeCurrentPreset fontPreset;
+    /// The current preset of the highlight panel (not stored).
+    ZeCurrentPreset highlightPreset;
+    /// The display template list of the open item settings window, or null.
+    ZeListBox* templateList = nullptr;
 
     /// Read from the display template: corners of the image and of the highlight, the highlight's
     /// offset and roundness, and the template image.
@@ -68,6 +81,12 @@ public:
 
 protected:
     ZeCustomGUIUnitsItem(const char* type, bool withTemplate);
+    /// The display template list captioned "Template" on parent, with "To all" (group 5) and its
+    /// "Depth" and "Resize" strip; picking a template stores its index.
+    ZeListBox* CreateTemplatePanel(ZeControl& parent);
+
+private:
+    void PickTemplate(int32_t index);
 };
 
 /// The "Menu" item: the current option as text, a popup or click switching, arrows and value
@@ -80,6 +99,10 @@ public:
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateFlagSwitches(ZeControl& window) override;
+    /// The Units editor without its template list, then the face tabs, the colour adjustment, the
+    /// "Arrows" panel and the "Value images" panel.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override;
     void InvertColors() override;
     /// The Units control turned into a "menu" (or a value-image "switch").
     ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
@@ -107,13 +130,16 @@ public:
     /// The value images and their names, in option order (owned).
     ZeArray<ZeBitmap*> valueImages;
     ZeArray<ZeListBoxItem*> valueImageNames;
+    /// The value images' list of the open item settings window, or null.
+    ZeListBox* valueImageList = nullptr;
 
     /// Reads the display template in template mode when its index changed (throws "Requested
     /// template does not exist." for an index outside the installed collection), then finishes.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;
-    /// The last render step: the value strip (one frame of the item's size per value image) and
-    /// the arrows' colours and geometry, whose total width becomes "ArrowWidth".
-    void FinishRendering(int32_t sizeIndex);
+    /// The last render step for a size variant: the value strip, one frame of the item's size for
+    /// the variant per value image (one without any), each with the face, its value image and the
+    /// arrows; keeps the arrows' colours and geometry of the first frame.
+    void RenderImages(int32_t sizeIndex);
     /// The value strip's frame for the shown value, then the value text unless value images show.
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     ZeBitmap valueStrip;
@@ -131,5 +157,7 @@ public:
     ZeBitmap templateImage;
 
 private:
+    ze::detail::ZeValueImageList GetValueImageList() noexcept;
+
     int32_t m_loadedIndex = -1;
 };

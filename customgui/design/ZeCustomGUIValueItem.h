@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct ZeControlEventArgs;
+class ZeLayout;
 
 /// What Knob and Slider share: the value text shown inside the control (group 8). The two kinds
 /// differ only in the position names of "UnitsInsidePos".
@@ -73,6 +74,20 @@ public:
 
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateFlagSwitches(ZeControl& window) override;
+    /// The Knob editor: size buttons, the "Templates" and "Custom" tabs, then the colour adjustment,
+    /// "Name", "Units", units inside, shadow and two border image panels.
+    void CreateEditor(ZeControl& window) override;
+    void ReleaseSettingsControls() override;
+    /// The frame-height rule of own images: nothing in template mode; else the height becomes the
+    /// width of the main image (the arc image when it has no size, then the rotated image), then
+    /// "OverrideHeight" when above 0, else that image's height by "OverrideCount" when above 0.
+    void UpdateKnobFrameHeight();
+    /// A size button: the knob becomes size x size, then the change event is raised.
+    void OnSizeButton(int32_t size);
+    /// Loads a picked file into border image index (0 or 1): from the stock images' folder
+    /// ("Load stock image") or with no start folder ("Load image"); raises the change event when
+    /// an image was loaded. Answers whether one was.
+    bool LoadBorderImage(int32_t index, bool stock);
     void Scale(double factor) override;
     /// A knob is square: both sides become the smaller one.
     void ApplyImageAspect() override;
@@ -152,6 +167,8 @@ public:
     ZeBitmap imageRotated;
     ZeString templateName;
     int32_t templateIndex = 0;
+    /// The template list of the open item settings window, or null.
+    ZeListBox* templateList = nullptr;
 
     /// The working images: frame strip, arc and rotated image.
     ZeBitmap workingImage;
@@ -174,6 +191,11 @@ protected:
     void PaintSilhouette(ZeBitmap& target, const ZeRect& rect) override;
 
 private:
+    void PickTemplate(int32_t index);
+    void CreateNamePanel(ZeControl& window, ZeLayout& column);
+    void CreateUnitsPanel(ZeControl& window, ZeLayout& column);
+    void CreateBorderPanel(ZeControl& window, ZeLayout& column, int32_t index);
+
     int32_t m_loadedIndex = -1;
     int32_t m_loadedWidth = -1;
     int32_t m_loadedHeight = -1;

@@ -77,10 +77,13 @@ template <class T> T* Find(const ZeControl& parent, const char* id)
 // The image picker of the tests: hands out the prepared size, or cancels when it is empty.
 ZeSize g_pickedSize;
 int32_t g_picks = 0;
-bool PickImage(ZeControl*, ZeBitmap& image, const ZeString&, const ZeString& id, const ZeString&)
+std::string g_pickedId;
+std::string g_pickedStart;
+bool PickImage(ZeControl*, ZeBitmap& image, const ZeString&, const ZeString& id, const ZeString& start)
 {
     ++g_picks;
-    EXPECT_EQ(id.ToUTF8(), "CustomGUIDesigner_LoadImage");
+    g_pickedId = id.ToUTF8();
+    g_pickedStart = start.ToUTF8();
     if (g_pickedSize.width == 0)
         return false;
     image.SetSize(g_pickedSize.width, g_pickedSize.height);
@@ -446,6 +449,8 @@ TEST_F(ZeCustomGUIItemPanelsTest, ImageLoadersFitTheirKindAndACancelChangesNothi
     EXPECT_EQ(knob.width, 50);
     EXPECT_EQ(knobChanges, 0);
     EXPECT_EQ(g_picks, 1);
+    EXPECT_EQ(g_pickedId, "CustomGUIDesigner_LoadImage");
+    EXPECT_EQ(g_pickedStart, "") << "plain image loads start in the window's own folder";
 
     // A knob strip of 64 x 6400 makes square frames unless the overrides say otherwise.
     g_pickedSize = ZeSize(64, 6400);
@@ -494,6 +499,11 @@ TEST_F(ZeCustomGUIItemPanelsTest, ImageLoadersFitTheirKindAndACancelChangesNothi
     EXPECT_TRUE(button.ClearCustomImage(image));
     EXPECT_EQ(image.GetWidth(), 0);
     EXPECT_EQ(buttonChanges, 2);
+    // Stock images start in the stock folder.
+    EXPECT_TRUE(button.LoadCustomStockImage(image));
+    EXPECT_EQ(g_pickedId, "CustomGUIDesigner_LoadStockImage");
+    EXPECT_EQ(g_pickedStart, ZeCustomGUIItem::GetStockImageFolder().ToUTF8());
+    EXPECT_EQ(buttonChanges, 3);
 }
 
 TEST_F(ZeCustomGUIItemPanelsTest, StockImageNamesNeverLeaveTheStockFolder)

@@ -179,6 +179,28 @@ TEST_F(ZeCustomGUIItemWindowTest, ALoadedPresetChangesTheLookButNotNamePlaceSize
     EXPECT_GE(relayouts, 1);
 }
 
+TEST_F(ZeCustomGUIItemWindowTest, ToAllOfTheWindowCopiesTheWholeLookToItemsOfTheType)
+{
+    auto& source = static_cast<ZeCustomGUIKnobItem&>(Add("Knob"));
+    auto& other = static_cast<ZeCustomGUIKnobItem&>(Add("Knob"));
+    ZeCustomGUIItem& slider = Add("Slider");
+    source.nameDepth = 0.25;
+    source.shadowDepth = 0.75;
+    source.name = ZeString("Source");
+    source.x = 200;
+    slider.shadowDepth = 0.1;
+    ZeCustomGUIItemWindow& window = Open(0);
+    ZeCaptionButton* toAll = FindCaptionButton(window, "ToAll");
+    ASSERT_NE(toAll, nullptr);
+    ZeControlEventArgs args;
+    toAll->ClickEvent.ExecuteImmediately(args);
+    EXPECT_DOUBLE_EQ(other.nameDepth, 0.25);
+    EXPECT_DOUBLE_EQ(other.shadowDepth, 0.75);
+    EXPECT_TRUE(other.name.IsEmpty());
+    EXPECT_EQ(other.x, 0);
+    EXPECT_DOUBLE_EQ(slider.shadowDepth, 0.1);
+}
+
 TEST_F(ZeCustomGUIItemWindowTest, DeletingAnItemClosesTheSettingsWindowBoundToIt)
 {
     Add("Knob");
