@@ -151,6 +151,7 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     // A new designer: a black 1400 x 1000 background, Snap 8, no bottom stretch, two export sizes.
     ZeCustomGUI& project = *m_project;
     project.plugin = device;
+    project.dialogOwner = this;
     if (device != nullptr)
         project.deviceFolder = device->GetDeviceFolder();
     project.background.SetSize(1400, 1000);

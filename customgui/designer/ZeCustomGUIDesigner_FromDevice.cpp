@@ -12,6 +12,7 @@
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/items/ZeItemRowPlacer.h"
+#include "dialogs/ZeDialogs_Internal.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -367,7 +368,8 @@ void ZeCustomGUIDesigner::OnCreateItemsFromDevice()
     DeviceItemsOptions options;
     uint8_t threeD = 1;
     uint8_t useTabs = 1;
-    ZeControl window(this, ZeString("CustomGUIDesigner_CreateItemsFromDevice"));
+    // A window is made under the dialog root, never as a child of the designer.
+    ZeControl window(ze::detail::DialogRootFor(this), ZeString("CustomGUIDesigner_CreateItemsFromDevice"));
     window.InitializeAsWindow(this, ZeString("Create items from device"));
     auto* checks = new ZeSideLayout(&window, 2);
     auto* box3D = new ZeCheckBox(&window, ZeString("3D"), ZeContentPtr(ZeString("3D"), 0),

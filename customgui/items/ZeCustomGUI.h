@@ -152,6 +152,8 @@ public:
     /// The root control the designer's top-level windows are made under (not owned); null: the
     /// window module's.
     ZeControl* windowRoot = nullptr;
+    /// The window the project's questions are shown over (the designer; not owned); null: none.
+    ZeControl* dialogOwner = nullptr;
     /// Where the last paint put the background on the canvas, and canvas pixels per background pixel.
     ZeRect imageRect;
     double canvasScale = 1.0;
