@@ -7,6 +7,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "dialogs/ZeEditDialog.h"
+#include "graphics/ZeBitmap.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
@@ -135,6 +136,12 @@ TEST_F(ZeDevicePresetsWindowTest, ListsOneLevelOfFoldersAndThePresetFilesOfTheCu
     SelectFolder(1);
     EXPECT_EQ(w.GetCurrentFolder(), ZeString("Bass"));
     EXPECT_EQ(Texts(w.GetPresetNames()), "Deep");
+    // The window as it paints, to look at.
+    w.ShowWindow();
+    scope.system->Frame(&w);
+    ASSERT_NE(scope.system->GetBackBuffer(&w), nullptr);
+    std::filesystem::create_directories("test-output");
+    scope.system->GetBackBuffer(&w)->SavePNGFile(ZeString("test-output/presets-window.png"));
     EXPECT_TRUE(w.GetRenameFolderButton()->flags.enabled);
     EXPECT_TRUE(w.GetDeleteFolderButton()->flags.enabled);
 
