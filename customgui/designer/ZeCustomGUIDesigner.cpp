@@ -91,6 +91,12 @@ public:
             return 1;
         return ZeControl::OnMessage(message);
     }
+    /// Over a selected item the cursor shows what a drag there does: move or size.
+    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override
+    {
+        const int32_t code = m_project.GetCanvasCursor(point);
+        return code != 0 ? code : ZeControl::GetHitTestCode(point, cursor);
+    }
 
 private:
     ZeCustomGUI& m_project;

@@ -402,6 +402,48 @@ TEST_F(ZeCustomGUITest, HitTestPrefersSelectedItems)
     EXPECT_EQ(project.HitTestItem(ZePoint{49, 39}), 1);
 }
 
+// The canvas cursor over a selected item: move inside, sizing within 8 pixels of the right and bottom
+// edges (both at the corner), move only while several items are selected; nothing elsewhere. The
+// point is in canvas pixels, mapped through the painted background's place and scale.
+TEST_F(ZeCustomGUITest, TheCanvasCursorShowsWhatADragOnASelectedItemDoes)
+{
+    ZeCustomGUI project;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ZeCustomGUIItem* item = project.AddItem(std::make_unique<ZeCustomGUIPanelItem>());
+        item->x = 10 + 200 * i;
+        item->y = 20;
+        item->width = 100;
+        item->height = 50;
+    }
+    // The background painted at twice its size, 30 pixels right of and 40 below the canvas corner.
+    project.imageRect = ZeRect{30, 40, 30 + 2 * 400 - 1, 40 + 2 * 200 - 1};
+    project.canvasScale = 2.0;
+    const auto at = [](int32_t x, int32_t y) { return ZePoint{30 + 2 * x, 40 + 2 * y}; };
+    struct Case
+    {
+        const char* name;
+        ZePoint point;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"inside", at(50, 30), 9},           {"right edge", at(105, 30), 12},           {"bottom edge", at(50, 65), 11},
+        {"corner", at(109, 69), 10},         {"just left of the edge", at(101, 30), 9}, {"outside", at(150, 30), 0},
+        {"unselected item", at(250, 30), 0},
+    };
+    project.GetItem(0)->selected = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(project.GetCanvasCursor(c.point), c.expected);
+    }
+    project.GetItem(1)->selected = true;
+    EXPECT_EQ(project.GetCanvasCursor(at(109, 69)), 9) << "several selected items only move";
+    EXPECT_EQ(project.GetCanvasCursor(at(305, 65)), 9);
+    project.GetItem(1)->enabled = false;
+    EXPECT_EQ(project.GetCanvasCursor(at(250, 30)), 0) << "a disabled item is not grabbed";
+}
+
 TEST_F(ZeCustomGUITest, TheTextStylesPresetHoldsAllElevenStyles)
 {
     FontScope fonts;
