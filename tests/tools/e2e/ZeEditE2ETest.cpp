@@ -1243,7 +1243,7 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
             << error;
         ZeRect menuBox;
         ASSERT_TRUE(FindPopup(window, menuBox)) << "the Menu button opened no menu";
-        ASSERT_TRUE(ClickIn(menuBox, 185, 60, error, "1.2")) << error;
+        ASSERT_TRUE(ClickIn(menuBox, 185, 60, error, "0.1")) << error;
         const std::string designer = run.WaitForWindow("Custom GUI designer");
         ASSERT_FALSE(designer.empty()) << "the menu opened no designer: " << run.why;
         ZeE2EShell("xdotool windowsize " + designer + " " + std::to_string(kDesignerWidth) + " " +
@@ -1262,7 +1262,8 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
         ZeRect optionsBox;
         ASSERT_TRUE(ZeE2EWindowGeometry(options, optionsBox));
         ASSERT_TRUE(ClickIn(optionsBox, 185, 40, error, "0.3")) << error;
-        ASSERT_TRUE(ClickIn(optionsBox, 75, 115, error, "1.2")) << error;
+        ASSERT_TRUE(ClickIn(optionsBox, 75, 115, error, "0.1")) << error;
+        ASSERT_TRUE(WaitUntilGone(options)) << "the options window stayed";
         ASSERT_TRUE(ZeE2EWindowGeometry(designer, designerBox));
         // The title (the first row, selected) dragged right and down on the canvas.
         ASSERT_TRUE(ZeTestInput("mousemove " + At(designerBox, kTitleX, kTitleY) +
@@ -1273,14 +1274,16 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
         Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-moved.png")));
         // "Save" writes the loaded project's file; "Export" asks about the other device first.
         ASSERT_TRUE(ClickIn(designerBox, 301, 78, error)) << error;
-        ASSERT_TRUE(ClickIn(designerBox, 532, 78, error)) << error;
+        ASSERT_TRUE(ClickIn(designerBox, 532, 78, error, "0.1")) << error;
         const std::string question = run.WaitForWindow("Question");
         ASSERT_FALSE(question.empty()) << "Export asked nothing: " << run.why;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ZeRect questionBox;
         ASSERT_TRUE(ZeE2EWindowGeometry(question, questionBox));
         Shot(questionBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-question.png")));
-        ASSERT_TRUE(ClickIn(questionBox, 240, 130, error, "1.2")) << error;
+        ASSERT_TRUE(ClickIn(questionBox, 240, 130, error, "0.1")) << error;
+        ASSERT_TRUE(WaitUntilGone(question)) << "the question stayed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_EQ(ZeE2ECompareWithStored(Shot(designerBox), ZE_TEST_DATA_DIR "/tools/EditDesignerItems.png",
                                          "e2e-designer-items.png", kTolerance),
                   0)
