@@ -4,6 +4,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 
 #include "controls/ZeCheckBox.h"
+#include "controls/lists/ZeListBox.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "customgui/design/ZeCustomGUIButtonItem.h"
@@ -14,6 +15,7 @@
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeItemRowPlacer.h"
+#include "dialogs/ZeListSelectDialog.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/fonts/ZeFont.h"
@@ -23,6 +25,8 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -695,6 +699,50 @@ TEST(ZeCustomGUIWindowsTest, ATextStyleKeepsOneSettingsWindowBoundToItsSettings)
     EXPECT_NE(window->FindControl(ZeString("Height")), nullptr);
     EXPECT_FALSE(window->captionButtons.IsEmpty());
     EXPECT_NE(window->FindControl(ZeString("Vertical space")), nullptr);
+}
+
+// The "Target" buttons: the multiparameter list opens with the current target preselected; a choice
+// attaches it, a cancel keeps the target.
+TEST(ZeCustomGUIWindowsTest, SelectingATargetAttachesTheChoiceAndACancelKeepsTheTarget)
+{
+    templatetest::TemplateScope scope;
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    plugin->GetMultiParameter(4)->Name = ZeString("Width");
+    ZeCustomGUI project;
+    project.plugin = plugin;
+    project.dialogOwner = scope.window.get();
+    ZeCustomGUIItem* pad = project.AddItem(std::make_unique<ZeCustomGUIXYPadItem>());
+    int32_t preselected = -2;
+    int32_t pick = 4;
+    bool confirm = true;
+    ZeListSelectDialog::ShownHook() = [&](ZeControl& window)
+    {
+        auto& search = static_cast<ZeSearchListWindow&>(window);
+        EXPECT_EQ(window.GetCaption(), ZeString("Select target"));
+        preselected = search.list->GetSelection();
+        search.SelectIndex(pick);
+        scope.system.PostKey(&window, confirm ? VK_RETURN : VK_ESCAPE);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
+    };
+    ASSERT_EQ(pad->target, -1);
+    EXPECT_GE(pad->SelectTargetClicked(), 0);
+    EXPECT_EQ(pad->target, 4);
+    EXPECT_EQ(pad->name, ZeString("Width"));
+
+    confirm = false;
+    pick = 1;
+    EXPECT_LT(pad->SelectTargetClicked(), 0);
+    EXPECT_EQ(preselected, 4);
+    EXPECT_EQ(pad->target, 4) << "a cancel keeps the target";
+
+    confirm = true;
+    pick = 2;
+    EXPECT_GE(pad->SelectTarget2Clicked(), 0);
+    EXPECT_EQ(pad->target2, 2);
+    EXPECT_EQ(pad->target, 4);
+    ZeListSelectDialog::ShownHook() = nullptr;
 }
 
 TEST(ZeCustomGUIWindowsTest, ALoadedPictureSizesTheImageWithinTheBackground)
