@@ -169,6 +169,9 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     {
         if (m_canvas != nullptr)
             m_canvas->Invalidate();
+        // The rows show each item's place and size, which a drag on the canvas changes.
+        if (m_itemsList != nullptr)
+            m_itemsList->Invalidate();
     };
     for (int32_t i = 0; i < 8; ++i)
     {
