@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ int32_t AnswerQuestion(const ZeMessageBoxRequest& request)
 {
     g_boxes.push_back(request.text);
     return g_answer;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string Texts(const ZeArray<ZeString>& names)
@@ -240,8 +247,9 @@ TEST_F(ZeDevicePresetsWindowTest, FolderCommandsStayInsideThePresetFolder)
 }
 
 // New saves the current values under the typed name in the current folder (a name leaving the
-// folder is refused), Replace and Delete ask with the name in quotes, Load makes the selected
-// preset current and applies it; a damaged file shows its error and changes no value.
+// folder is refused), Replace and Delete ask with the name in quotes (Replace writes a new file that
+// is renamed over the old one), Load makes the selected preset current and applies it; a damaged
+// file shows its error and changes no value.
 TEST_F(ZeDevicePresetsWindowTest, PresetCommandsSaveLoadReplaceAndDelete)
 {
     ZeDevicePresetsWindow& w = Open(*global);
@@ -277,8 +285,13 @@ TEST_F(ZeDevicePresetsWindowTest, PresetCommandsSaveLoadReplaceAndDelete)
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], "Are you sure you want to replace preset 'Deep'?");
     plugin->GetMultiParameter(0)->SetValue(0.125);
+    // A second name for the old file's bytes: a save that rewrote the file in place would change
+    // them too, whereas a new file renamed over the old one leaves them as they were.
+    std::filesystem::create_hard_link(folder + "/Bass/Deep.preset", folder + "/Bass/Deep.old");
     g_answer = 0;
     w.OnReplacePreset();
+    EXPECT_NE(FileText(folder + "/Bass/Deep.old"), FileText(folder + "/Bass/Deep.preset"));
+    EXPECT_EQ(FileText(folder + "/Bass/Deep.old"), "<preset 1=\"0.75\"/>");
     SelectPreset("Mine");
     w.OnLoadPreset();
     SelectPreset("Deep");
