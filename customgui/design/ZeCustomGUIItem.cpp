@@ -192,6 +192,28 @@ bool ZeCustomGUIItem::AttachTarget2(int32_t n)
     return Attach(n, true);
 }
 
+int32_t ZeCustomGUIItem::SelectTargetClicked()
+{
+    return SelectTarget(false);
+}
+
+int32_t ZeCustomGUIItem::SelectTarget2Clicked()
+{
+    return SelectTarget(true);
+}
+
+int32_t ZeCustomGUIItem::SelectTarget(bool second)
+{
+    ZeAudioPlugin* plugin = owner != nullptr ? owner->plugin : nullptr;
+    if (plugin == nullptr)
+        return -1;
+    const int32_t chosen =
+        plugin->SelectMultiParameter(owner->dialogOwner, ZeString("Select target"), second ? target2 : target);
+    if (chosen < 0)
+        return chosen;
+    return Attach(chosen, second) ? 1 : 0;
+}
+
 bool ZeCustomGUIItem::Attach(int32_t n, bool second)
 {
     ZeAudioPlugin* plugin = owner != nullptr ? owner->plugin : nullptr;

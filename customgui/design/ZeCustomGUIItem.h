@@ -284,6 +284,12 @@ public:
     /// when there is no such multiparameter.
     bool AttachTarget(int32_t n);
     bool AttachTarget2(int32_t n);
+    /// The "Target" (and "Target 2") buttons: the modal choice "Select target" of one of the
+    /// plug-in's multiparameters (the current target preselected), over the project's dialog owner;
+    /// a cancel answers its negative result and keeps the target, a choice is attached (1 when the
+    /// attach step bound it, else 0). -1 without a plug-in.
+    int32_t SelectTargetClicked();
+    int32_t SelectTarget2Clicked();
 
     /// The rectangle (inclusive) for a size variant: position and size as they are for index 1 (and
     /// below), both times the variant's factor, rounded, for the others.
@@ -384,6 +390,7 @@ protected:
 
 private:
     bool Attach(int32_t n, bool second);
+    int32_t SelectTarget(bool second);
 
     // The Target buttons of the open settings window (children of it), null while none is open.
     ZeButton* m_targetButton = nullptr;

@@ -93,6 +93,12 @@ public:
             return 1;
         return ZeControl::OnMessage(message);
     }
+    /// Over a selected item the cursor shows what a drag there does: move or size.
+    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override
+    {
+        const int32_t code = m_project.GetCanvasCursor(point);
+        return code != 0 ? code : ZeControl::GetHitTestCode(point, cursor);
+    }
 
 private:
     ZeCustomGUI& m_project;
@@ -156,6 +162,7 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     project.plugin = device;
     // The item and text style windows are made under the same root as the designer.
     project.windowRoot = DesignerRoot(owner);
+    project.dialogOwner = this;
     if (device != nullptr)
         project.deviceFolder = device->GetDeviceFolder();
     project.background.SetSize(1400, 1000);
@@ -167,6 +174,9 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     {
         if (m_canvas != nullptr)
             m_canvas->Invalidate();
+        // The rows show each item's place and size, which a drag on the canvas changes.
+        if (m_itemsList != nullptr)
+            m_itemsList->Invalidate();
     };
     project.designerWindow = this;
     project.relayoutRequested = [this] { Rerender(); };

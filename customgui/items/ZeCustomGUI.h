@@ -127,6 +127,10 @@ public:
     /// pixels of the full-size background); else the first selectable and enabled one that contains
     /// it; else -1.
     int32_t HitTestItem(ZePoint point) const noexcept;
+    /// The cursor over the canvas at a point of the canvas control (0 when no selected item is under
+    /// it): 9 move, or for a single selected item within 8 pixels of its right edge 12, of its bottom
+    /// edge 11, of both 10 (the sizes the canvas drag gives there).
+    int32_t GetCanvasCursor(ZePoint canvasPoint) const noexcept;
 
     // ---- the designer canvas ----
     /// Paints the canvas into control (a rectangle of the drawer): the working background fitted
@@ -169,6 +173,8 @@ public:
     /// The root control the designer's top-level windows are made under (not owned); null: the
     /// window module's.
     ZeControl* windowRoot = nullptr;
+    /// The window the project's questions are shown over (the designer; not owned); null: none.
+    ZeControl* dialogOwner = nullptr;
     /// Where the last paint put the background on the canvas, and canvas pixels per background pixel.
     ZeRect imageRect;
     double canvasScale = 1.0;

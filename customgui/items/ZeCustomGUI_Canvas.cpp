@@ -127,6 +127,32 @@ ZePoint ZeCustomGUI::ToGUIPixels(int32_t x, int32_t y) const noexcept
     return ZePoint{Rint((x - imageRect.x1) / scale), Rint((y - imageRect.y1) / scale)};
 }
 
+int32_t ZeCustomGUI::GetCanvasCursor(ZePoint canvasPoint) const noexcept
+{
+    constexpr int32_t kMove = 9;
+    constexpr int32_t kSizeBoth = 10;
+    constexpr int32_t kSizeHeight = 11;
+    constexpr int32_t kSizeWidth = 12;
+    const ZePoint p = ToGUIPixels(canvasPoint.x, canvasPoint.y);
+    const bool several = SelectedCount() > 1;
+    for (int32_t i = 0; i < m_items.Count(); ++i)
+    {
+        const ZeCustomGUIItem& item = *m_items[i];
+        if (!item.selected || !item.enabled || !item.selectable)
+            continue;
+        const ZeRect r = item.GetRect(1);
+        if (p.x < r.x1 || p.x > r.x2 || p.y < r.y1 || p.y > r.y2)
+            continue;
+        if (several)
+            return kMove;
+        // The same edges as a press there grabs for sizing.
+        const bool right = p.x >= item.x + item.width - 8;
+        const bool bottom = p.y >= item.y + item.height - 8;
+        return right && bottom ? kSizeBoth : bottom ? kSizeHeight : right ? kSizeWidth : kMove;
+    }
+    return 0;
+}
+
 int32_t ZeCustomGUI::SelectedCount() const noexcept
 {
     int32_t count = 0;

@@ -88,7 +88,7 @@ void ZeCustomGUI::Export()
                     .AddString(settings.output)
                     .AddString(deviceName)
                     .GetText();
-            if (!AskQuestion(nullptr, ZeContentPtr(question, 24), false, ZeString()))
+            if (!AskQuestion(dialogOwner, ZeContentPtr(question, 24), false, ZeString()))
                 return;
         }
     }

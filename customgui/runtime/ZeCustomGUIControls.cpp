@@ -193,34 +193,8 @@ void ZeCustomPluginPresetControl::Click(ZePoint point)
             custom.RandomizePresetID(*m_plugin, presetID, (modifiers & kModifierControl) != 0);
             return;
         }
-        // The preset window: the preset ID's presets as a menu; the chosen one loads.
-        m_menuPresets = custom.ListPresets(*m_plugin, presetID);
-        auto menu = std::make_unique<ZeMenu>(this, ZeString("Presets"));
-        if (m_menuPresets.IsEmpty())
-            menu->AddItem(new ZeMenuItem(ZeString("No presets"), 0, -1, false));
-        for (int32_t i = 0; i < m_menuPresets.Count(); ++i)
-            menu->AddItem(new ZeMenuItem(ZeFile::ChangeExtension(m_menuPresets[i], ZeString()), 0, i, false));
-        menu->ChosenEvent.AddHandler(this,
-                                     [this](ZeControlEventArgs& args)
-                                     {
-                                         if (args.code < 0 || args.code >= m_menuPresets.Count())
-                                             return;
-                                         ZeCustomPlugin& owner = ZeCustomPlugin::Of(*m_plugin);
-                                         try
-                                         {
-                                             owner.SelectPreset(*m_plugin,
-                                                                m_menuPresets[static_cast<int32_t>(args.code)],
-                                                                *owner.presetIDs[m_presetIndex]);
-                                         }
-                                         catch (const ZeException& error)
-                                         {
-                                             ShowErrorBox(this, ZeContentPtr(error.GetMessage(), 24), ZeString());
-                                         }
-                                         Invalidate();
-                                     });
-        ZeMenu* shown = menu.get();
-        ZeMenuOwnerSlot::Hold(this, menu.release());
-        shown->ShowAtCursor();
+        // The presets window of the preset ID; a second click closes it.
+        custom.ShowPresetsWindow(*m_plugin, this, presetID);
     }
     catch (const ZeException& error)
     {

@@ -124,7 +124,7 @@ public:
 
 /// The preset control of a custom plug-in: shows the current preset of its preset ID (with the
 /// folder in front for the global preset ID when the definition asks for "presetfoldersshow") on a
-/// text button. A click opens the preset menu of the preset ID's folder; with Alt it randomises the
+/// text button. A click opens (or closes) the presets window of the preset ID; with Alt it randomises the
 /// preset ID (smart with Ctrl). LoadTemplate also binds the preset ID named by "presetid" and
 /// throws "Unknown preset ID." for an unknown name. Borrows the plug-in; GUI thread.
 class ZeCustomPluginPresetControl : public ZeTemplateTextButton
@@ -141,8 +141,6 @@ public:
 private:
     ZeAudioPlugin* m_plugin;
     int32_t m_presetIndex = 0;
-    /// The presets the open menu lists, in its order.
-    ZeArray<ZeString> m_menuPresets;
 };
 
 /// The analyzer display: the spectrum of its analysis as a filled curve from 20 Hz to 20 kHz over

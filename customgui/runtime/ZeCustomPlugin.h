@@ -146,6 +146,9 @@ public:
     /// One undo step, then every multiparameter of the preset ID takes a random value (smart: a
     /// small step from the current one).
     void RandomizePresetID(ZeAudioPlugin& plugin, ZeCustomPluginPresetID& presetID, bool smart);
+    /// The presets window of the preset ID over the parent's window: closes the one shown (of any
+    /// preset ID), else replaces it by a new one and shows it; failures go to an error box.
+    void ShowPresetsWindow(ZeAudioPlugin& plugin, ZeControl* parent, ZeCustomPluginPresetID& presetID);
     /// What the preset control shows: "folder / name" for the global preset ID with
     /// "presetfoldersshow" and a folder, else the name.
     ZeString GetPresetText(const ZeCustomPluginPresetID& presetID);
@@ -203,6 +206,8 @@ public:
     std::unique_ptr<ZeCustomEditor> editorWindow;
     /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ShowDesigner).
     std::unique_ptr<ZeControl> designerWindow;
+    /// The presets window (ZeDevicePresetsWindow), once made; at most one per plug-in.
+    std::unique_ptr<ZeControl> presetsWindow;
     /// The loader's re-entry guard.
     std::atomic<int32_t> loading{0};
 };

@@ -4,6 +4,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 
 #include "controls/ZeCheckBox.h"
+#include "controls/lists/ZeListBox.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "customgui/design/ZeCustomGUIButtonItem.h"
@@ -14,6 +15,7 @@
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
 #include "customgui/items/ZeItemRowPlacer.h"
+#include "dialogs/ZeListSelectDialog.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/fonts/ZeFont.h"
@@ -24,6 +26,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -403,6 +407,48 @@ TEST_F(ZeCustomGUITest, HitTestPrefersSelectedItems)
     EXPECT_EQ(project.HitTestItem(ZePoint{49, 39}), 1);
 }
 
+// The canvas cursor over a selected item: move inside, sizing within 8 pixels of the right and bottom
+// edges (both at the corner), move only while several items are selected; nothing elsewhere. The
+// point is in canvas pixels, mapped through the painted background's place and scale.
+TEST_F(ZeCustomGUITest, TheCanvasCursorShowsWhatADragOnASelectedItemDoes)
+{
+    ZeCustomGUI project;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ZeCustomGUIItem* item = project.AddItem(std::make_unique<ZeCustomGUIPanelItem>());
+        item->x = 10 + 200 * i;
+        item->y = 20;
+        item->width = 100;
+        item->height = 50;
+    }
+    // The background painted at twice its size, 30 pixels right of and 40 below the canvas corner.
+    project.imageRect = ZeRect{30, 40, 30 + 2 * 400 - 1, 40 + 2 * 200 - 1};
+    project.canvasScale = 2.0;
+    const auto at = [](int32_t x, int32_t y) { return ZePoint{30 + 2 * x, 40 + 2 * y}; };
+    struct Case
+    {
+        const char* name;
+        ZePoint point;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"inside", at(50, 30), 9},           {"right edge", at(105, 30), 12},           {"bottom edge", at(50, 65), 11},
+        {"corner", at(109, 69), 10},         {"just left of the edge", at(101, 30), 9}, {"outside", at(150, 30), 0},
+        {"unselected item", at(250, 30), 0},
+    };
+    project.GetItem(0)->selected = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(project.GetCanvasCursor(c.point), c.expected);
+    }
+    project.GetItem(1)->selected = true;
+    EXPECT_EQ(project.GetCanvasCursor(at(109, 69)), 9) << "several selected items only move";
+    EXPECT_EQ(project.GetCanvasCursor(at(305, 65)), 9);
+    project.GetItem(1)->enabled = false;
+    EXPECT_EQ(project.GetCanvasCursor(at(250, 30)), 0) << "a disabled item is not grabbed";
+}
+
 TEST_F(ZeCustomGUITest, TheTextStylesPresetHoldsAllElevenStyles)
 {
     FontScope fonts;
@@ -654,6 +700,50 @@ TEST(ZeCustomGUIWindowsTest, ATextStyleKeepsOneSettingsWindowBoundToItsSettings)
     EXPECT_NE(window->FindControl(ZeString("Height")), nullptr);
     EXPECT_FALSE(window->captionButtons.IsEmpty());
     EXPECT_NE(window->FindControl(ZeString("Vertical space")), nullptr);
+}
+
+// The "Target" buttons: the multiparameter list opens with the current target preselected; a choice
+// attaches it, a cancel keeps the target.
+TEST(ZeCustomGUIWindowsTest, SelectingATargetAttachesTheChoiceAndACancelKeepsTheTarget)
+{
+    templatetest::TemplateScope scope;
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    plugin->GetMultiParameter(4)->Name = ZeString("Width");
+    ZeCustomGUI project;
+    project.plugin = plugin;
+    project.dialogOwner = scope.window.get();
+    ZeCustomGUIItem* pad = project.AddItem(std::make_unique<ZeCustomGUIXYPadItem>());
+    int32_t preselected = -2;
+    int32_t pick = 4;
+    bool confirm = true;
+    ZeListSelectDialog::ShownHook() = [&](ZeControl& window)
+    {
+        auto& search = static_cast<ZeSearchListWindow&>(window);
+        EXPECT_EQ(window.GetCaption(), ZeString("Select target"));
+        preselected = search.list->GetSelection();
+        search.SelectIndex(pick);
+        scope.system.PostKey(&window, confirm ? VK_RETURN : VK_ESCAPE);
+        scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
+    };
+    ASSERT_EQ(pad->target, -1);
+    EXPECT_GE(pad->SelectTargetClicked(), 0);
+    EXPECT_EQ(pad->target, 4);
+    EXPECT_EQ(pad->name, ZeString("Width"));
+
+    confirm = false;
+    pick = 1;
+    EXPECT_LT(pad->SelectTargetClicked(), 0);
+    EXPECT_EQ(preselected, 4);
+    EXPECT_EQ(pad->target, 4) << "a cancel keeps the target";
+
+    confirm = true;
+    pick = 2;
+    EXPECT_GE(pad->SelectTarget2Clicked(), 0);
+    EXPECT_EQ(pad->target2, 2);
+    EXPECT_EQ(pad->target, 4);
+    ZeListSelectDialog::ShownHook() = nullptr;
 }
 
 TEST(ZeCustomGUIWindowsTest, ALoadedPictureSizesTheImageWithinTheBackground)

@@ -4,6 +4,7 @@
 // its "Default value", and the close that ends the program with 0; in software and through OpenGL.
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
+#include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/app/e2e/ZeWindowManagerClose.h"
 #include "tests/support/ZeE2ESupport.h"
@@ -1063,4 +1064,266 @@ TEST(ZeEditE2E, MultibandEditorDragsTheFirstLimit)
     const double limit = StoredNumber(saved, "Limit0");
     EXPECT_GT(limit, std::log10(200.0) + 0.05) << FileText(saved);
     EXPECT_LT(limit, std::log10(2000.0)) << FileText(saved);
+}
+
+namespace
+{
+// The designer window is moved to the screen's top-left corner and sized so that its canvas shows
+// beside the panels; these are points of that window and of the windows it opens.
+constexpr int kDesignerWidth = 1270;
+constexpr int kDesignerHeight = 1000;
+constexpr int kEditorMenuX = 415;
+constexpr int kEditorMenuY = 15;
+// A point inside the project's title item, at the canvas's top left.
+constexpr int kTitleX = 800;
+constexpr int kTitleY = 380;
+
+/// A plate: a rim of one colour around a face of another.
+ZeBitmap Plate(int32_t width, int32_t height, ZeColor rim, ZeColor face)
+{
+    ZeBitmap plate(width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+            plate.GetRow(y)[x] = (edge ? rim : face).ToUInt32();
+        }
+    return plate;
+}
+
+/// A knob strip of frames, each a disc whose light pointer turns from -135 to 135 degrees.
+ZeBitmap KnobStrip(int32_t side, int32_t frames)
+{
+    ZeBitmap strip(side, side * frames);
+    const double centre = side / 2.0;
+    const double radius = side / 2.0 - 1.0;
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        const double angle = (-135.0 + 270.0 * f / (frames - 1)) * 3.141592653589793 / 180.0;
+        const double px = centre + radius * 0.65 * std::sin(angle);
+        const double py = centre - radius * 0.65 * std::cos(angle);
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+            {
+                const double dx = x + 0.5 - centre;
+                const double dy = y + 0.5 - centre;
+                const double pointer = (x + 0.5 - px) * (x + 0.5 - px) + (y + 0.5 - py) * (y + 0.5 - py);
+                ZeColor c = ZeColor::FromRGBA(0, 0, 0, 0);
+                if (dx * dx + dy * dy <= radius * radius)
+                    c = pointer <= side * side / 64.0 ? ZeColor::FromRGBA(250, 250, 250)
+                                                      : ZeColor::FromRGBA(70, 120, 190);
+                strip.GetRow(f * side + y)[x] = c.ToUInt32();
+            }
+    }
+    return strip;
+}
+
+/// The template collections that "Create items from device" uses with its 3D look, authored here:
+/// a knob strip in four sizes, a slider thumb and groove, and a display.
+void InstallDesignerTemplates(const std::string& dataRoot)
+{
+    const std::string folder = dataRoot + "/Common/Data/GUI";
+    std::filesystem::create_directories(folder);
+    const auto save = [&folder](const char* name, ZeBitmap image)
+    { image.SavePNGFile(ZeString::FromUTF8(folder + "/" + name)); };
+    const int32_t sides[] = {64, 48, 40, 32};
+    for (int32_t i = 0; i < 4; ++i)
+        save(("Disc" + std::to_string(i + 1) + ".png").c_str(), KnobStrip(sides[i], 16));
+    const ZeColor light = ZeColor::FromRGBA(225, 225, 230);
+    const ZeColor dark = ZeColor::FromRGBA(24, 26, 32);
+    save("CapV.png", Plate(20, 10, dark, light));
+    save("CapH.png", Plate(10, 20, dark, light));
+    save("GrooveV.png", Plate(8, 60, ZeColor::FromRGBA(90, 90, 96), dark));
+    save("GrooveH.png", Plate(60, 8, ZeColor::FromRGBA(90, 90, 96), dark));
+    save("Field.png", Plate(48, 48, ZeColor::FromRGBA(110, 120, 140), ZeColor::FromRGBA(30, 34, 44)));
+    std::ofstream(folder + "/KNOBS.xml") << "<k><knob id=\"Knob 3D\" image=\"Disc\"/></k>";
+    std::ofstream(folder + "/SLIDERS.xml")
+        << "<s><slider id=\"Slider 3D\"><V image=\"CapV\"/><H image=\"CapH\"/></slider></s>";
+    std::ofstream(folder + "/SlidersBg.xml")
+        << "<s><slider id=\"Slider background 3D\"><V imagebg=\"GrooveV\"/><H imagebg=\"GrooveH\"/></slider></s>";
+    std::ofstream(folder + "/DISPLAYS.xml")
+        << "<d><display id=\"Display 3D\" image=\"Field\" corner=\"6,6\" contentcorner=\"9,8\"/></d>";
+}
+
+/// The first device of the device test plug-in, prepared for the designer: its empty definition
+/// "Warm.xml" beside the device list's devices (the designer exports into an existing device), the
+/// secret features on (the editor's menu offers the designer), and a project "start.zecustomgui" in
+/// the home folder whose output is that device, on a 560 by 340 background.
+void PrepareDesignerProject(const std::string& dataRoot, const std::string& home)
+{
+    std::ofstream(dataRoot + "/GPU.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                            "<GPU Enable=\"0\" SecretFeatures=\"1\"/>\n";
+    const std::string devices = dataRoot + "/Common/DeviceTestDevices";
+    std::filesystem::create_directories(devices);
+    std::ofstream(devices + "/Warm.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<device/>\n";
+    InstallDesignerTemplates(dataRoot);
+    ZeBitmap background(560, 340);
+    for (int32_t y = 0; y < 340; ++y)
+        for (int32_t x = 0; x < 560; ++x)
+            background.GetRow(y)[x] = ZeColor::FromRGBA(40 + y / 8, 44 + y / 10, 52 + x / 16).ToUInt32();
+    ZeMemoryStream tga;
+    background.SaveTGA(tga);
+    tga.Seek(0, ZeSeekOrigin::Begin);
+    ZeXMLElement project(ZeString("CustomGUI"));
+    project.SetAttribute(ZeHashedString("Output"), ZeVariant(ZeString("Warm.xml")));
+    project.AddSubItem(ZeString("Background"))->SetBufferFromStream(tga, false);
+    project.SaveToFile(ZeString::FromUTF8(home + "/start.zecustomgui"), true);
+}
+
+/// Clicks at the point of the window (its top-left corner is box) and waits.
+bool ClickIn(const ZeRect& box, int x, int y, std::string& error, const char* wait = "0.5")
+{
+    return ZeTestInput("mousemove " + At(box, x, y) + " sleep 0.2 click 1 sleep " + wait, &error);
+}
+
+/// Clicks at the point of the window until a window of that name shows (three tries: the first click
+/// after a modal window closed may only activate the window under it); its id, or "".
+std::string ClickForWindow(const ZeRect& box, int x, int y, const std::string& name)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        std::string error;
+        if (!ClickIn(box, x, y, error, "0.3"))
+            return std::string();
+        const std::string found = ZeE2EWaitForWindow(name, 3);
+        if (!found.empty())
+            return found;
+    }
+    return std::string();
+}
+
+/// In the load selector: the folder typed into its path field, then a double-click on its first file.
+bool LoadFirstFileOf(EditRun& run, const std::string& title, const std::string& folder, std::string& error)
+{
+    const std::string selector = run.WaitForWindow(title);
+    if (selector.empty())
+    {
+        error = "no window \"" + title + "\": " + run.why;
+        return false;
+    }
+    ZeRect box;
+    if (!ZeE2EWindowGeometry(selector, box))
+        return false;
+    return ZeTestInput("mousemove " + At(box, 280, 45) + " sleep 0.2 click 1 sleep 0.2 type --delay 20 '" + folder +
+                           "' sleep 0.2 key Return sleep 0.6 mousemove " + At(box, 330, 75) +
+                           " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.8",
+                       &error);
+}
+} // namespace
+
+// The designer opened from the device test plug-in's Menu: a project whose output is the first device
+// is loaded, items are created from the device (tabs off, so every control gets one) and the title
+// moved by a drag on the canvas; Save writes the project, Export the device's GUI (after the question
+// about exporting into another device than the loaded one). The designer and, after a restart, the
+// device's exported GUI match the pictures stored when they were checked by eye.
+TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    {
+        std::string home;
+        EditRun run(0, {"--plugin", "DeviceTest"},
+                    [&home](const std::string& dataRoot)
+                    {
+                        home = dataRoot.substr(0, dataRoot.size() - std::strlen("/.local/share/KorvantaProduction"));
+                        PrepareDesignerProject(dataRoot, home);
+                    });
+        const std::string window = run.WaitForWindow("DeviceTest");
+        ASSERT_FALSE(window.empty()) << run.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ZeRect box;
+        ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+        std::string error;
+        // Menu (with Ctrl: the device items), then "Custom GUI designer", its second entry.
+        ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kEditorMenuX, kEditorMenuY) +
+                                    " sleep 0.2 keydown ctrl sleep 0.1 click 1 sleep 0.3 keyup ctrl sleep 0.6",
+                                &error))
+            << error;
+        ZeRect menuBox;
+        ASSERT_TRUE(FindPopup(window, menuBox)) << "the Menu button opened no menu";
+        ASSERT_TRUE(ClickIn(menuBox, 185, 60, error, "0.1")) << error;
+        const std::string designer = run.WaitForWindow("Custom GUI designer");
+        ASSERT_FALSE(designer.empty()) << "the menu opened no designer: " << run.why;
+        ZeE2EShell("xdotool windowsize " + designer + " " + std::to_string(kDesignerWidth) + " " +
+                   std::to_string(kDesignerHeight) + " sleep 0.3 windowmove " + designer + " 0 0");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ZeRect designerBox;
+        ASSERT_TRUE(ZeE2EWindowGeometry(designer, designerBox));
+
+        // "Load" the prepared project.
+        ASSERT_TRUE(ClickIn(designerBox, 69, 78, error)) << error;
+        ASSERT_TRUE(LoadFirstFileOf(run, "Load GUI project", run.Home(), error)) << error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // "Create items from device", "Use tabs" off, "Ok".
+        const std::string options = ClickForWindow(designerBox, 358, 222, "Create items from device");
+        ASSERT_FALSE(options.empty()) << "no options window";
+        ZeRect optionsBox;
+        ASSERT_TRUE(ZeE2EWindowGeometry(options, optionsBox));
+        ASSERT_TRUE(ClickIn(optionsBox, 185, 40, error, "0.3")) << error;
+        ASSERT_TRUE(ClickIn(optionsBox, 75, 115, error, "0.1")) << error;
+        ASSERT_TRUE(WaitUntilGone(options)) << "the options window stayed";
+        ASSERT_TRUE(ZeE2EWindowGeometry(designer, designerBox));
+        // The title (the first row, selected) dragged right and down on the canvas.
+        ASSERT_TRUE(ZeTestInput("mousemove " + At(designerBox, kTitleX, kTitleY) +
+                                    " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 20 10 sleep 0.1 "
+                                    "mousemove_relative 20 10 sleep 0.1 mouseup 1 sleep 0.5",
+                                &error))
+            << error;
+        Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-moved.png")));
+        // "Save" writes the loaded project's file; "Export" asks about the other device first.
+        ASSERT_TRUE(ClickIn(designerBox, 301, 78, error)) << error;
+        ASSERT_TRUE(ClickIn(designerBox, 532, 78, error, "0.1")) << error;
+        const std::string question = run.WaitForWindow("Question");
+        ASSERT_FALSE(question.empty()) << "Export asked nothing: " << run.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ZeRect questionBox;
+        ASSERT_TRUE(ZeE2EWindowGeometry(question, questionBox));
+        Shot(questionBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-question.png")));
+        ASSERT_TRUE(ClickIn(questionBox, 240, 130, error, "0.1")) << error;
+        ASSERT_TRUE(WaitUntilGone(question)) << "the question stayed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(ZeE2ECompareWithStored(Shot(designerBox), ZE_TEST_DATA_DIR "/tools/EditDesignerItems.png",
+                                         "e2e-designer-items.png", kTolerance),
+                  0)
+            << "see e2e-designer-items-diff.png";
+        ASSERT_TRUE(ZeAskWindowToClose(std::stoul(designer)));
+        ASSERT_TRUE(WaitUntilGone(designer)) << "the designer stayed";
+        EXPECT_EQ(run.Close(window), 0);
+
+        // The project holds the moved title; the device's definition the exported GUI.
+        ZeXMLElement saved;
+        saved.LoadFromFile(ZeString::FromUTF8(run.Home() + "/start.zecustomgui"));
+        ZeXMLElement* title = saved.GetFirstSubItem();
+        while (title != nullptr && title->GetAttributeString(ZeHashedString("Name"), ZeString()) != ZeString("Warm"))
+            title = title->GetNext();
+        ASSERT_NE(title, nullptr) << "the saved project has no title item";
+        EXPECT_EQ(title->GetAttributeString(ZeHashedString("Pos"), ZeString()).ToUTF8(), "40,20");
+        const std::string devices = run.dataRoot + "/Common/DeviceTestDevices";
+        ZeXMLElement exported;
+        exported.LoadFromFile(ZeString::FromUTF8(devices + "/Warm.xml"));
+        ASSERT_NE(exported.FindSubItem(ZeString("GUI")), nullptr) << FileText(devices + "/Warm.xml");
+        EXPECT_TRUE(std::filesystem::is_directory(devices + "/.Warm"));
+
+        // Started again on that device folder (and the templates the GUI is drawn from), the first
+        // device shows the exported GUI.
+        EditRun again(0, {"--plugin", "DeviceTest"},
+                      [&devices](const std::string& dataRoot)
+                      {
+                          InstallDesignerTemplates(dataRoot);
+                          std::filesystem::copy(devices, dataRoot + "/Common/DeviceTestDevices",
+                                                std::filesystem::copy_options::recursive);
+                      });
+        const std::string shown = again.WaitForWindow("DeviceTest");
+        ASSERT_FALSE(shown.empty()) << again.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        ZeRect shownBox;
+        ASSERT_TRUE(ZeE2EWindowGeometry(shown, shownBox));
+        EXPECT_EQ(ZeE2ECompareWithStored(Shot(shownBox), ZE_TEST_DATA_DIR "/tools/EditDesignerExportedGUI.png",
+                                         "e2e-designer-exported.png", kTolerance),
+                  0)
+            << "see e2e-designer-exported-diff.png";
+        EXPECT_EQ(again.Close(shown), 0);
+    }
 }

@@ -4,6 +4,7 @@
 //
 //     ze_plugin_tools edit --plugin GainTest
 #include "core/ZeModule.h"
+#include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -30,6 +31,8 @@ ZePluginFactoryRegistry& TestFamily()
         ZePluginMaintenance::Install(&registry);
         // Devices with a custom GUI show it, and the custom data path opens a custom plug-in window.
         ZeCustomEditorWindow::Install();
+        // The editor menu's "Custom GUI designer" opens the designer window.
+        ZeCustomGUIDesigner::Install();
     }
     return registry;
 }
