@@ -9,6 +9,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
+#include "io/resources/ZeResourceLibrary.h"
 #include "style/ZeVellumar.h"
 #include "tests/support/ZeTestSupport.h"
 

@@ -1257,7 +1257,7 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
         ASSERT_TRUE(LoadFirstFileOf(run, "Load GUI project", run.Home(), error)) << error;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // "Create items from device", "Use tabs" off, "Ok".
-        const std::string options = ClickForWindow(designerBox, 358, 222, "Create items from device");
+        const std::string options = ClickForWindow(designerBox, 529, 192, "Create items from device");
         ASSERT_FALSE(options.empty()) << "no options window";
         ZeRect optionsBox;
         ASSERT_TRUE(ZeE2EWindowGeometry(options, optionsBox));
