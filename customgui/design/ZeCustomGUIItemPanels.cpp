@@ -224,22 +224,30 @@ bool ZeCustomGUIItem::LoadKnobImage(ZeBitmap& image)
 {
     if (!SelectImage(image))
         return false;
+    width = image.GetWidth();
     if (auto* knob = dynamic_cast<ZeCustomGUIKnobItem*>(this))
     {
-        // The frame rule on the loaded strip: the override height, else the height shared by the
-        // override count, else square frames.
-        width = image.GetWidth();
-        if (knob->overrideHeight > 0)
-            height = knob->overrideHeight;
-        else if (knob->overrideCount > 0)
-            height = image.GetHeight() / knob->overrideCount;
-        else
-            height = image.GetWidth();
         knob->reloadImages = true;
+        knob->UpdateKnobFrameHeight();
         knob->UpdateFrameSize();
     }
     NotifyChanged();
     return true;
+}
+
+void ZeCustomGUIKnobItem::UpdateKnobFrameHeight()
+{
+    if (custom == 0)
+        return;
+    const auto sized = [](const ZeBitmap& b) { return b.GetWidth() != 0 && b.GetHeight() != 0; };
+    const ZeBitmap* source = sized(image) ? &image : &imageArc;
+    if (!sized(*source))
+        source = &imageRotated;
+    height = source->GetWidth();
+    if (overrideHeight > 0)
+        height = overrideHeight;
+    else if (overrideCount > 0)
+        height = source->GetHeight() / overrideCount;
 }
 
 bool ZeCustomGUIItem::LoadSliderImage(ZeBitmap& image)

@@ -452,7 +452,8 @@ TEST_F(ZeCustomGUIItemPanelsTest, ImageLoadersFitTheirKindAndACancelChangesNothi
     EXPECT_EQ(g_pickedId, "CustomGUIDesigner_LoadImage");
     EXPECT_EQ(g_pickedStart, "") << "plain image loads start in the window's own folder";
 
-    // A knob strip of 64 x 6400 makes square frames unless the overrides say otherwise.
+    // A custom knob strip of 64 x 6400 makes square frames unless the overrides say otherwise.
+    knob.custom = 1;
     g_pickedSize = ZeSize(64, 6400);
     EXPECT_TRUE(knob.LoadKnobImage(knob.image));
     EXPECT_EQ(knob.width, 64);
@@ -461,6 +462,21 @@ TEST_F(ZeCustomGUIItemPanelsTest, ImageLoadersFitTheirKindAndACancelChangesNothi
     knob.overrideCount = 50;
     EXPECT_TRUE(knob.LoadKnobImage(knob.image));
     EXPECT_EQ(knob.height, 128);
+    knob.overrideHeight = 70;
+    EXPECT_TRUE(knob.LoadKnobImage(knob.image));
+    EXPECT_EQ(knob.height, 70);
+    // The arc strip counts only while the main image is empty.
+    knob.overrideHeight = 0;
+    knob.overrideCount = 0;
+    g_pickedSize = ZeSize(48, 480);
+    EXPECT_TRUE(knob.LoadKnobImage(knob.imageArc));
+    EXPECT_EQ(knob.width, 48);
+    EXPECT_EQ(knob.height, 64) << "the main strip of 64 still sets the frames";
+    // In template mode the height stays.
+    knob.custom = 0;
+    knob.height = 99;
+    EXPECT_TRUE(knob.LoadKnobImage(knob.image));
+    EXPECT_EQ(knob.height, 99);
 
     struct SliderCase
     {
