@@ -115,6 +115,14 @@ void AddToLastLayout(ZeControl& target, ZeControl& control)
 
 // ---- the item's panel presets and "To all" ----
 
+void ze::detail::LetCaptionButtonsOverflow(ZeControl& control, int32_t first) noexcept
+{
+    // A narrow panel or window moves these into the caption row's overflow menu instead of
+    // clipping the row at its right edge.
+    for (int32_t i = first; i < control.captionButtons.Count(); ++i)
+        control.captionButtons[i]->mayOverflow = true;
+}
+
 void ZeCustomGUIItem::SetupPanelPresets(ZeControl& panel, const ZeString& word, ZeCurrentPreset& current)
 {
     auto* presets = new PanelPresets(panel);
@@ -125,8 +133,10 @@ void ZeCustomGUIItem::SetupPanelPresets(ZeControl& panel, const ZeString& word, 
     ZePresetManager& manager = presets->manager;
     manager.Setup(&presets->object, name, &panel, ZeString());
     manager.SetCurrentPresetRecord(&current);
+    const int32_t before = panel.captionButtons.Count();
     manager.CreatePresetButtons(&panel, 1, false, true, true);
     manager.AddClipboardButtons(&panel);
+    ze::detail::LetCaptionButtonsOverflow(panel, before);
     manager.OnPresetLoaded.AddHandler(&manager, [this](ZePresetEventArgs&) { NotifyChanged(); });
     // "Paste" reads the clipboard first: a text that does not parse is reported and changes nothing
     // (the manager's own paste would refuse it silently).
@@ -224,22 +234,30 @@ bool ZeCustomGUIItem::LoadKnobImage(ZeBitmap& image)
 {
     if (!SelectImage(image))
         return false;
+    width = image.GetWidth();
     if (auto* knob = dynamic_cast<ZeCustomGUIKnobItem*>(this))
     {
-        // The frame rule on the loaded strip: the override height, else the height shared by the
-        // override count, else square frames.
-        width = image.GetWidth();
-        if (knob->overrideHeight > 0)
-            height = knob->overrideHeight;
-        else if (knob->overrideCount > 0)
-            height = image.GetHeight() / knob->overrideCount;
-        else
-            height = image.GetWidth();
         knob->reloadImages = true;
+        knob->UpdateKnobFrameHeight();
         knob->UpdateFrameSize();
     }
     NotifyChanged();
     return true;
+}
+
+void ZeCustomGUIKnobItem::UpdateKnobFrameHeight()
+{
+    if (custom == 0)
+        return;
+    const auto sized = [](const ZeBitmap& b) { return b.GetWidth() != 0 && b.GetHeight() != 0; };
+    const ZeBitmap* source = sized(image) ? &image : &imageArc;
+    if (!sized(*source))
+        source = &imageRotated;
+    height = source->GetWidth();
+    if (overrideHeight > 0)
+        height = overrideHeight;
+    else if (overrideCount > 0)
+        height = source->GetHeight() / overrideCount;
 }
 
 bool ZeCustomGUIItem::LoadSliderImage(ZeBitmap& image)
@@ -323,8 +341,14 @@ ZePanel* ZeCustomGUIItem::CreateColorizePanel(ZeControl& parent, ZeLayout* colum
                                               int32_t section)
 {
     const std::string captionText = caption.ToUTF8();
+    // Named after its caption without spaces, so that a "Colorize background" panel beside a
+    // "Colorize" one keeps an id of its own.
+    std::string idText;
+    for (const char c : captionText)
+        if (c != ' ')
+            idText += c;
     ZeCustomGUISection spec;
-    spec.id = "Colorize";
+    spec.id = idText.c_str();
     spec.caption = captionText.c_str();
     spec.help = "<name>Colorize</name> panel contains settings of the colorization subsystem. It changes the hue "
                 "(and potentially other color components) of all pixels to the selected color.";

@@ -144,3 +144,10 @@ private:
     ZeControl* m_target;
     bool m_forward = true;
 };
+
+namespace ze::detail
+{
+/// Lets the caption buttons of control from index first on leave a short caption row for its
+/// overflow menu (the preset bars of the item windows and panels).
+void LetCaptionButtonsOverflow(ZeControl& control, int32_t first) noexcept;
+} // namespace ze::detail

@@ -387,7 +387,7 @@ void ZeCustomGUITextItem::CreateSettingsPanel(ZeControl& window)
     int32_t count = 0;
     const char* const* names = ZeCustomGUINames(ZeCustomGUIEnum::TextLayout, count);
     auto* layoutSelector = new ZeSelector(
-        &window, ZeString("Layout"), ZeCustomGUIPanelBuilder::MakeChoiceBinding(layout, names, count, 1), true, false);
+        &window, ZeString("Layout"), ZeCustomGUIPanelBuilder::MakeChoiceBinding(layout, names, count, 1), true, true);
     layoutSelector->SetHelp(ZeString("<name>Layout</name> is the alignment of the text."));
     ZeControl::AddWithLabel(&window, ZeContentPtr(ZeString("Layout"), kTextFlags), layoutSelector);
     ZeCustomGUIPanelBuilder::Forward(*this, *layoutSelector);

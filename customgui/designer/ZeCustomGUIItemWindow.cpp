@@ -2,6 +2,7 @@
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
 
 #include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/design/ZeCustomGUIItemPanels.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "gui/ZeCaptionButton.h"
@@ -34,8 +35,10 @@ ZeCustomGUIItemWindow::ZeCustomGUIItemWindow(ZeCustomGUI& designer, ZeCustomGUII
     presetName.Append(m_item.typeName);
     m_presets->Setup(&m_item, presetName, this, ZeString());
     m_presets->SetCurrentPresetRecord(&m_item.itemPreset);
+    const int32_t before = captionButtons.Count();
     m_presets->CreatePresetButtons(this, 1, false, true, true);
     m_presets->AddClipboardButtons(this);
+    ze::detail::LetCaptionButtonsOverflow(*this, before);
     m_presets->OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnItemChanged(); });
 
     SetCaption(m_item.typeName, 2);

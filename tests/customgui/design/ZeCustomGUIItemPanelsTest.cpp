@@ -6,6 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
@@ -452,7 +453,8 @@ TEST_F(ZeCustomGUIItemPanelsTest, ImageLoadersFitTheirKindAndACancelChangesNothi
     EXPECT_EQ(g_pickedId, "CustomGUIDesigner_LoadImage");
     EXPECT_EQ(g_pickedStart, "") << "plain image loads start in the window's own folder";
 
-    // A knob strip of 64 x 6400 makes square frames unless the overrides say otherwise.
+    // A custom knob strip of 64 x 6400 makes square frames unless the overrides say otherwise.
+    knob.custom = 1;
     g_pickedSize = ZeSize(64, 6400);
     EXPECT_TRUE(knob.LoadKnobImage(knob.image));
     EXPECT_EQ(knob.width, 64);
@@ -461,6 +463,21 @@ TEST_F(ZeCustomGUIItemPanelsTest, ImageLoadersFitTheirKindAndACancelChangesNothi
     knob.overrideCount = 50;
     EXPECT_TRUE(knob.LoadKnobImage(knob.image));
     EXPECT_EQ(knob.height, 128);
+    knob.overrideHeight = 70;
+    EXPECT_TRUE(knob.LoadKnobImage(knob.image));
+    EXPECT_EQ(knob.height, 70);
+    // The arc strip counts only while the main image is empty.
+    knob.overrideHeight = 0;
+    knob.overrideCount = 0;
+    g_pickedSize = ZeSize(48, 480);
+    EXPECT_TRUE(knob.LoadKnobImage(knob.imageArc));
+    EXPECT_EQ(knob.width, 48);
+    EXPECT_EQ(knob.height, 64) << "the main strip of 64 still sets the frames";
+    // In template mode the height stays.
+    knob.custom = 0;
+    knob.height = 99;
+    EXPECT_TRUE(knob.LoadKnobImage(knob.image));
+    EXPECT_EQ(knob.height, 99);
 
     struct SliderCase
     {
@@ -618,6 +635,14 @@ TEST_F(ZeCustomGUIItemPanelsTest, EachKindsSettingsPanelHoldsItsOwnControlsOnly)
             EXPECT_EQ(w.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
         EXPECT_EQ(CountControls(w, "Clear"), c.targets) << "one Clear button per target";
     }
+    // The text's alignment is a selector with one cell per alignment.
+    auto& text = static_cast<ZeCustomGUITextItem&>(Add("Text"));
+    text.layout = 2;
+    auto* layout = Find<ZeSelector>(Build(text, &ZeCustomGUIItem::CreateSettingsPanel), "Layout");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->GetItemCount(), 3);
+    EXPECT_EQ(layout->GetItemContent(0).GetText().ToUTF8(), "Left");
+    EXPECT_EQ(layout->GetBinding(false)->GetText().ToUTF8(), "Right");
 }
 
 TEST_F(ZeCustomGUIItemPanelsTest, OffValuesAndSilentSettingsChangeNothingVisible)
@@ -741,13 +766,16 @@ TEST_F(ZeCustomGUIItemPanelsTest, TheUnitsInsideAndShadowPanelsPaint)
     auto& slider = static_cast<ZeCustomGUISliderItem&>(Add("Slider"));
     slider.unitsInsideCollapsed = false;
     slider.showUnitsInside = true;
-    slider.shadowCollapsed = false;
+    slider.shadowCollapsed = true;
     slider.showShadow = true;
     slider.CreateUnitsInsidePanel(*window, nullptr);
     slider.CreateShadowPanel(*window, nullptr);
     bool open = false;
     ZePanel* colorize =
         slider.CreateColorizePanel(*window, nullptr, slider.colorAdjustment, &open, ZeString("Colorize"), nullptr, 2);
+    bool folded = true;
+    slider.CreateColorizePanel(*window, nullptr, slider.trackColorAdjustment, &folded, ZeString("Colorize background"),
+                               nullptr, 3);
     window->SetSize(ZeSize{520, 760});
     window->LayoutWindow();
     window->Invalidate();
@@ -757,6 +785,10 @@ TEST_F(ZeCustomGUIItemPanelsTest, TheUnitsInsideAndShadowPanelsPaint)
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-gui-units-inside-and-shadow.png")));
     EXPECT_GT(shot->GetWidth(), 0);
     EXPECT_GT(colorize->size.height, 100);
+    ZeControl* background = window->FindControl(ZeString("ColorizeBackground"));
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->IsCollapsed());
+    EXPECT_NE(background, colorize) << "each colorize panel has an id of its own";
 }
 TEST_F(ZeCustomGUIItemPanelsTest, EveryHelpTextBeginsWithItsLabelInANameTag)
 {
@@ -774,5 +806,31 @@ TEST_F(ZeCustomGUIItemPanelsTest, EveryHelpTextBeginsWithItsLabelInANameTag)
         for (const auto& [id, help] : helps)
             EXPECT_EQ(help.rfind("<name>", 0), 0u) << id << ": " << help;
     }
+}
+// A folded panel in a narrow window: the preset buttons leave for the caption row's overflow menu,
+// "To all" and "Enable" stay, and nothing is cut at the right edge.
+TEST_F(ZeCustomGUIItemPanelsTest, ANarrowWindowMovesThePresetButtonsIntoTheOverflowMenu)
+{
+    auto& slider = static_cast<ZeCustomGUISliderItem&>(Add("Slider"));
+    slider.shadowCollapsed = true;
+    ZePanel* shadow = slider.CreateShadowPanel(*window, nullptr);
+    window->LayoutWindow();
+    window->SetSize(ZeSize{300, 100});
+    window->LayoutWindow();
+    window->Invalidate();
+    scope.system->Frame(window.get());
+    ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-gui-folded-panel-narrow.png")));
+    EXPECT_LE(shadow->size.width, 300);
+    const auto shown = [shadow](const char* id)
+    {
+        ZeCaptionButton* button = CaptionButton(*shadow, id);
+        return button != nullptr && button->panelButton != nullptr && button->panelButton->flags.visible.Get();
+    };
+    EXPECT_TRUE(shown("ToAll"));
+    EXPECT_TRUE(shown("Enable"));
+    EXPECT_FALSE(shown("Presets"));
+    EXPECT_FALSE(shown("Paste"));
 }
 } // namespace itempanelstest
