@@ -245,21 +245,6 @@ bool ZeCustomGUIItem::LoadKnobImage(ZeBitmap& image)
     return true;
 }
 
-void ZeCustomGUIKnobItem::UpdateKnobFrameHeight()
-{
-    if (custom == 0)
-        return;
-    const auto sized = [](const ZeBitmap& b) { return b.GetWidth() != 0 && b.GetHeight() != 0; };
-    const ZeBitmap* source = sized(image) ? &image : &imageArc;
-    if (!sized(*source))
-        source = &imageRotated;
-    height = source->GetWidth();
-    if (overrideHeight > 0)
-        height = overrideHeight;
-    else if (overrideCount > 0)
-        height = source->GetHeight() / overrideCount;
-}
-
 bool ZeCustomGUIItem::LoadSliderImage(ZeBitmap& image)
 {
     if (!SelectImage(image))

@@ -100,11 +100,6 @@ public:
     /// The height of one frame of the image strip: "OverrideHeight" when set, else the picked
     /// image's height by "OverrideCount", else its width. Nothing in template mode.
     void UpdateFrameSize();
-    /// The frame-height rule of custom knob strips: nothing in template mode; else the height
-    /// becomes the source image's width (the main image, else the arc, else the rotated image),
-    /// then "OverrideHeight" when set, else the source's height by "OverrideCount" when set. The
-    /// width stays.
-    void UpdateKnobFrameHeight();
     /// Lays out the name, the unit scale and the border images in the text layer, which goes into
     /// the background with RenderTextToBackground and stays with the item otherwise.
     void RenderToBackground(ZeBitmap& target, int32_t sizeIndex) override;

@@ -16,6 +16,9 @@ ZeCustomGUIItemWindow::ZeCustomGUIItemWindow(ZeCustomGUI& designer, ZeCustomGUII
 {
     InitializeAsWindow(ownerWindow, item.typeName);
     SetCaptionType(2);
+    // The editors' four-column grids need this much room for their switchers' texts; the caption's
+    // buttons no longer widen the window since they fold into its overflow menu.
+    minimalClientSize.width = kMinimalWidth;
 
     m_item.CreateSettingsPanel(*this);
     m_item.CreateFlagSwitches(*this);

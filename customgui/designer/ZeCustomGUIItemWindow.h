@@ -39,6 +39,7 @@ public:
     ZePresetManager& GetPresets() const noexcept { return *m_presets; }
 
 private:
+    static constexpr int32_t kMinimalWidth = 520;
     ZeCustomGUI& m_designer;
     ZeCustomGUIItem& m_item;
     std::unique_ptr<ZePresetManager> m_presets;

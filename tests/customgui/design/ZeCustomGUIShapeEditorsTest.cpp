@@ -153,7 +153,7 @@ std::string Describe(ZeControl& parent)
         // The shared colorize, shadow and units inside panels are named only: their contents are
         // their own.
         const std::string id = c.id.ToUTF8();
-        if (id == "Colorize" || id == "Shadow" || id == "UnitsInside")
+        if (id == "Colorize" || id == "Colorizebackground" || id == "Shadow" || id == "UnitsInside")
         {
             text += (text.empty() ? "" : " ") + ("Block:" + c.caption.ToUTF8());
             continue;
