@@ -1,5 +1,6 @@
 #include "plugin/parameters/ZePointParameters.h"
 
+#include "core/ZeException.h"
 #include "core/text/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -201,10 +202,24 @@ bool ZePointParameters::SetValue(int32_t n, double position)
     SetComponent(n / 4, n % 4, position, false);
     m_envelope->UpdatePointCache();
     m_envelope->AdvanceChangeCounter();
-    ZeGlobalEventLock events;
     if (m_envelope->events[0].HasHandlers())
-        m_envelope->events[0].Post(m_envelope);
+        m_editorPost.Defer();
     return true;
+}
+
+void ZePointParameters::PostEditorChange(void* group) noexcept
+{
+    // Called under the global event lock by the queue's run.
+    auto* self = static_cast<ZePointParameters*>(group);
+    try
+    {
+        if (self->m_envelope != nullptr && self->m_envelope->events[0].HasHandlers())
+            self->m_envelope->events[0].Post(self->m_envelope);
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZePointParameters::PostEditorChange");
+    }
 }
 
 double ZePointParameters::GetCachedValue(int32_t n) const

@@ -3,6 +3,7 @@
 // forwards every operation to its group.
 #pragma once
 
+#include "core/ZeEvent.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>
@@ -114,9 +115,14 @@ protected:
     ZeEnvelope* m_envelope = nullptr;
 
 private:
+    /// The deferred post's call: the envelope's editor event posted on the side that runs the queue.
+    static void PostEditorChange(void* group) noexcept;
     bool IsValid(int32_t n) const noexcept { return n >= 0 && n < GetParameterCount(); }
     void SetComponent(int32_t pointIndex, int32_t component, double position, bool cached);
     double ComponentValue(int32_t pointIndex, int32_t component, bool cached) const;
 
     std::vector<std::unique_ptr<ZePointParameter>> m_parameters;
+    /// A point moved through the editor path may come from the audio thread (a MIDI controller, a
+    /// link): the editor hears of it through this lock-free post, which allocates nothing.
+    ZeDeferredPost m_editorPost{&ZePointParameters::PostEditorChange, this};
 };

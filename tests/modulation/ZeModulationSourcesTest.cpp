@@ -1042,3 +1042,85 @@ TEST(ZeModulationSourcesTest, AShapedSourceOffersItsPointsWhileItsShapeIsAssigna
     EXPECT_EQ(points.GetParameterCount(), 0);
     EXPECT_FALSE(set.UpdateParameterSet());
 }
+
+namespace
+{
+/// The host index of the random source's point parameter n in the plug-in's list, or -1.
+int32_t RandomPointIndex(ZeSineTestPlugin& sine, int32_t n)
+{
+    ZePointParameter* point = sine.random.transformation.GetPoints().GetParameter(n);
+    return point != nullptr ? sine.FindParameterObject(point) : -1;
+}
+} // namespace
+
+// A running plug-in reaches the points of an assignable shape: a load that brings the shape
+// assignable builds the host list with its 128 point parameters, a value set through the list moves
+// the shape (between blocks too, without an allocation), and the points leave the list again when
+// the shape stops being assignable.
+TEST(ZeModulationSourcesTest, AssignableShapePointsJoinTheRunningPluginsList)
+{
+    auto* source = new ZeSineTestPlugin();
+    ZeTestHost sourceHost(source);
+    source->SetupGainModulation(7);
+    source->RebuildParameterSet();
+    const int32_t plain = source->GetRecordCount();
+    EXPECT_EQ(RandomPointIndex(*source, 1), -1) << "no shape is assignable at first";
+    // The state of a plug-in whose random shape offers its points.
+    source->random.transformation.GetEnvelope().assignable = true;
+    source->RebuildParameterSet();
+    EXPECT_EQ(source->GetRecordCount(), plain + 128);
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    source->StoreSettings(save, true, true);
+
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->SetupGainModulation(7);
+    sine->RebuildParameterSet();
+    ASSERT_EQ(sine->GetRecordCount(), plain);
+    ZeStoreContext load{0, &tree};
+    sine->StoreSettings(load, true, true);
+    EXPECT_TRUE(sine->random.transformation.GetEnvelope().assignable);
+    ASSERT_EQ(sine->GetRecordCount(), plain + 128) << "the load built the list with the points";
+    const int32_t y1 = RandomPointIndex(*sine, 1);
+    ASSERT_GE(y1, 0);
+    EXPECT_EQ(sine->GetParameterID(y1).ToUTF8(), "Random - Point 1 Y") << "grouped under the source's name";
+    EXPECT_EQ(sine->FindParameterIndex(sine->GetParameterID(y1)), y1) << "found again by its id";
+
+    // The first point's Y set through the list: the shape the random values pass through follows.
+    const int32_t gainIndex = sine->FindParameterObject(&sine->gain);
+    EXPECT_NEAR(sine->random.transformation.Evaluate(0.0), 0.0, 1e-9);
+    sine->SetParameterValue(y1, 0.25);
+    EXPECT_NEAR(sine->random.transformation.Evaluate(0.0), 0.25, 1e-9);
+
+    // Between blocks, as a MIDI controller or a link moves a parameter of the list (the points are
+    // not host-automatable: they would shift the host's indexes): nothing allocates once the
+    // voice's buffers have grown, and the shape takes each value.
+    const uint8_t on[3] = {0x90, 60, 100};
+    sine->ProcessMIDIEvent(on);
+    host.Process(256);
+    EXPECT_EQ(sine->GetRecord(y1)->parameter->HasFlag(ZeParameterFlag::Automatable), false);
+    int32_t allocations = 0;
+    double shaped[4] = {};
+    {
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 4; ++block)
+        {
+            sine->SetParameterValue(y1, 0.5 + 0.1 * block);
+            host.Process(256);
+            shaped[block] = sine->random.transformation.Evaluate(0.0);
+        }
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    for (int32_t block = 0; block < 4; ++block)
+        EXPECT_NEAR(shaped[block], 0.5 + 0.1 * block, 1e-9) << block;
+
+    // Not assignable any more: the points leave the list, the rest keeps its place.
+    sine->random.transformation.GetEnvelope().assignable = false;
+    sine->RebuildParameterSet();
+    EXPECT_EQ(sine->GetRecordCount(), plain);
+    EXPECT_EQ(RandomPointIndex(*sine, 1), -1);
+    EXPECT_EQ(sine->FindParameterObject(&sine->gain), gainIndex);
+    EXPECT_EQ(sine->random.transformation.GetPoints().GetParameterCount(), 0);
+}
