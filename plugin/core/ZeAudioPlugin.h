@@ -182,6 +182,13 @@ public:
     /// parameters kept, RandomizeByModifiers and AfterRandomize; then the editor repaints. A lock
     /// that cannot be taken throws "Could not acquire lock.".
     void OnRandomize(uint8_t modifiers);
+    /// The plain-randomisation flag (an instrument engine sets it): a bank randomisation draws
+    /// plain uniform values instead of running the plug-in's random action. A hosted plug-in
+    /// follows the plug-in that hosts it.
+    bool m_plainRandomization = false;
+    bool IsPlainRandomization() const noexcept;
+    /// The bank-randomising flag: set while a multiparameter editor randomises one of its banks.
+    bool m_bankRandomizing = false;
     /// Capability flags read by the random settings: the limiter goes on after a random, and the
     /// default device comes from the configuration.
     bool m_limiterAfterRandom = false;

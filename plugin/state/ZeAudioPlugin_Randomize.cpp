@@ -93,6 +93,14 @@ void ZeAudioPlugin::AfterRandomize()
     RefreshAfterLoad();
 }
 
+bool ZeAudioPlugin::IsPlainRandomization() const noexcept
+{
+    for (const ZeAudioPlugin* plugin = this; plugin != nullptr; plugin = plugin->m_parent)
+        if (plugin->m_plainRandomization)
+            return true;
+    return false;
+}
+
 void ZeAudioPlugin::RandomizeByModifiers(uint8_t modifiers)
 {
     const bool ctrl = (modifiers & kModifierControl) != 0;
