@@ -55,6 +55,11 @@ void ZeAudioPlugin::FinishRandomize()
     // A full random starts the multiparameters afresh.
     if (const ZePluginPartMaker* maker = GetPartMaker())
         maker->ResetMultiParameters(*this);
+    if (m_arpPart != nullptr)
+    {
+        ZeLockGuard process(GetProcessLock(), true, 1);
+        m_arpPart->RandomizeWithPlugin();
+    }
 }
 
 void ZeAudioPlugin::GenerateRandomLFOSettings()
