@@ -342,6 +342,15 @@ TEST(ZeMultiParameterEditorTest, RandomBankTakesThePluginsRandomActionAndKeepsTh
                      static_cast<double>((ZeRandom::Step(12345) >> 16) % 4294967295u) * 2.3283064370807974e-10);
     EXPECT_EQ(ZeRandom::GetState(), shared);
     EXPECT_FALSE(rig.plugin->m_bankRandomizing);
+
+    // A hosted plug-in follows the plug-in that hosts it.
+    ZeCopyTestPlugin outer;
+    ZeCopyTestPlugin hosted;
+    outer.InitializePlugin();
+    ZeAudioPlugin::InitializeSubPlugin(outer, hosted, false);
+    EXPECT_FALSE(hosted.IsPlainRandomization());
+    outer.m_plainRandomization = true;
+    EXPECT_TRUE(hosted.IsPlainRandomization());
 }
 
 TEST(ZeMultiParameterEditorTest, AutoGainStoresEachBanksMeasuredTargetsAsOneUndoStep)
