@@ -3,15 +3,18 @@
 #include "modulation/ZeModulationSources.h"
 
 #include "core/ZeGlobalDefaults.h"
+#include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -1123,4 +1126,48 @@ TEST(ZeModulationSourcesTest, AssignableShapePointsJoinTheRunningPluginsList)
     EXPECT_EQ(RandomPointIndex(*sine, 1), -1);
     EXPECT_EQ(sine->FindParameterObject(&sine->gain), gainIndex);
     EXPECT_EQ(sine->random.transformation.GetPoints().GetParameterCount(), 0);
+}
+
+// Inside a block a point parameter only tries the shape's lock: while another thread holds it, the
+// value is kept instead of waited for, and the next move that gets the lock applies it first.
+TEST(ZeModulationSourcesTest, APointMovedInABlockNeverWaitsForTheShapesLock)
+{
+    ZeRandomSource random;
+    random.Setup(nullptr, ZeString("Mods"));
+    random.transformation.GetEnvelope().assignable = true;
+    ASSERT_TRUE(random.UpdateParameterSet());
+    ZePointParameters& points = random.transformation.GetPoints();
+    ZeLock& lock = *random.transformation.GetEnvelope().lock;
+
+    std::atomic<int32_t> stage{0};
+    std::thread holder(
+        [&]
+        {
+            lock.Lock(true, 1, false);
+            stage.store(1);
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            lock.Unlock(1);
+            stage.store(3);
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    {
+        const ZeAudioThreadScope block;
+        points.GetParameter(1)->ApplyNormalizedValue(0.25); // the first point's Y, on the cache
+        EXPECT_FALSE(points.SetValue(5, 0.75)) << "the second point's Y is kept, not set";
+    }
+    stage.store(2);
+    while (stage.load() != 3)
+        std::this_thread::yield();
+    holder.join();
+    EXPECT_NEAR(points.GetValue(5), 1.0, 1e-12) << "nothing moved while the lock was held";
+
+    // The next move, in a block too, takes the lock and applies the kept values first.
+    {
+        const ZeAudioThreadScope block;
+        points.GetParameter(4)->ApplyNormalizedValue(1.0);
+    }
+    EXPECT_NEAR(points.GetValue(5), 0.75, 1e-12);
+    EXPECT_NEAR(random.transformation.Evaluate(0.0), 0.25, 1e-9) << "the shape took the kept cache value";
 }
