@@ -319,7 +319,10 @@ TEST(ZeMultiParameterEditorTest, RandomBankTakesThePluginsRandomActionAndKeepsTh
     ASSERT_TRUE(expected[0] != values[0] || expected[1] != values[1]) << "the random action moves the targets";
 
     ZeRandom::SetState(987654321);
+    const std::unique_ptr<ZeXMLElement> stored = rig.Stored(0);
+    const int32_t undo = rig.UndoCount();
     editor.OnRandomizeBank(1, 0);
+    EXPECT_EQ(rig.UndoCount(), undo + 1) << "one undo step";
     EXPECT_DOUBLE_EQ(multi.GetBankLink(0)->m_bankValues[1], expected[0]);
     EXPECT_DOUBLE_EQ(multi.GetBankLink(1)->m_bankValues[1], expected[1]);
     EXPECT_DOUBLE_EQ(multi.GetBankLink(0)->m_bankValues[2], 0.125) << "the other banks stay";
@@ -332,6 +335,11 @@ TEST(ZeMultiParameterEditorTest, RandomBankTakesThePluginsRandomActionAndKeepsTh
     EXPECT_EQ(rig.plugin->m_automationDepth.load(), 0);
     // The bank is selected: the targets take its values.
     EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), expected[0], 1e-9);
+    const std::unique_ptr<ZeXMLElement> randomized = rig.Stored(0);
+    rig.plugin->Undo();
+    EXPECT_EQ(rig.Stored(0)->Compare(*stored), 0) << "undo restores the stored state exactly";
+    rig.plugin->Redo();
+    EXPECT_EQ(rig.Stored(0)->Compare(*randomized), 0);
 
     // The plain-randomisation flag: uniform draws from the window's state, the targets untouched.
     rig.plugin->m_plainRandomization = true;
