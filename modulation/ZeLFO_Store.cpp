@@ -4,6 +4,7 @@
 
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeModulatorDetectors.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "presets/ZePresetObject.h"
@@ -82,6 +83,60 @@ ZeStoreContext SubElement(ZeStoreContext& context, const char* name)
 {
     return context.Sub(context.element->FindOrAddSubItem(ZeString::FromUTF8(name)));
 }
+
+// The level detector's own settings, custom shapes and side-chain filter back to their defaults.
+void ResetDetector(ZeModulatorDetectors& detectors)
+{
+    detectors.GetAdvancedSettings().SetDefaults();
+    detectors.GetLevelDetector().ResetShapes();
+    detectors.GetFilter().ResetSettings();
+    detectors.InvalidateLevel();
+}
+
+// One custom shape of the detector in its sub-item; a shape that is not stored loads as the flat
+// default (the caller reset both first).
+void StoreShape(ZeStoreContext& context, const char* name, ZeEnvelope& shape)
+{
+    ZeXMLElement* item = context.IsSaving() ? context.element->FindOrAddSubItem(ZeString::FromUTF8(name))
+                                            : context.element->FindSubItem(ZeString::FromUTF8(name));
+    if (item == nullptr)
+        return;
+    ZeStoreContext sub = context.Sub(item);
+    shape.Store(sub, false);
+}
+
+// "Advanced" of the follower's element: the settings of the "Advanced settings" window (the
+// detector's own settings, its custom shapes while a mode uses them, the side-chain filter
+// without its band, which the modulator's band-pass parameters give). Saving always writes it;
+// loading without it resets the detector to its defaults.
+void StoreAdvancedDetector(ZeStoreContext& envelope, ZeModulatorDetectors& detectors)
+{
+    const bool saving = envelope.IsSaving();
+    ZeXMLElement* item = saving ? envelope.element->FindOrAddSubItem(ZeString("Advanced"))
+                                : envelope.element->FindSubItem(ZeString("Advanced"));
+    if (item == nullptr)
+    {
+        ResetDetector(detectors);
+        return;
+    }
+    ZeStoreContext advanced = envelope.Sub(item);
+    ZeLevelDetectorSettings& settings = detectors.GetAdvancedSettings();
+    ZeLevelDetector& level = detectors.GetLevelDetector();
+    if (!saving)
+    {
+        settings.SetDefaults();
+        level.ResetShapes();
+        detectors.GetFilter().ResetSettings();
+    }
+    settings.Store(advanced);
+    if (settings.attackMode >= 6)
+        StoreShape(advanced, "CustomAttackShape", level.attackShape);
+    if (settings.releaseMode >= 6)
+        StoreShape(advanced, "CustomReleaseShape", level.releaseShape);
+    detectors.GetFilter().Store(advanced, false);
+    if (!saving)
+        detectors.InvalidateLevel();
+}
 } // namespace
 
 void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
@@ -125,6 +180,14 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
             StoreDouble(context, "PitchModulation", PitchModulation, 0.0);
             StoreDouble(context, "TransientModulation", TransientModulation, 0.0);
             StoreName(context, "TransientMode", TransientMode, kTransientModeNames, 4, 0);
+            ZeModulatorDetectors& detectors = EnsureLevelDetector();
+            {
+                // The custom shapes and the filter are the audio thread's too.
+                ZeLockGuard guard(m_lock, true, 1);
+                StoreAdvancedDetector(envelope, detectors);
+            }
+            if (!saving)
+                ConfigureDetectors();
         }
         else if (!saving)
         {
@@ -133,6 +196,11 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
             TransientMode = 0;
             if (Mode == 4)
                 FeedbackChannel = 0;
+            if (m_detectors != nullptr)
+            {
+                ZeLockGuard guard(m_lock, true, 1);
+                ResetDetector(*m_detectors);
+            }
         }
     }
     StoreEnvelope(context);

@@ -96,6 +96,23 @@ void ApplySourceLevel(ZeDoubleParameter& level, ZeVoiceModulationState* voice, f
         out[i] *= from[i];
 }
 
+// The group a source's point parameters are listed under: the set-up's group joined with the
+// source's name. A source set up before its set named it has a group without the name; the name is
+// joined now, so that the points of two sources never share an id.
+ZeString PointGroup(const ZeModulationSource& source)
+{
+    const ZeString& group = source.GetGroupName();
+    const ZeString& name = source.GetName();
+    if (name.IsEmpty() || group == name)
+        return group;
+    if (group.IsEmpty())
+        return name;
+    const ZeString tail = ze::detail::JoinTexts(ZeString(" - "), name);
+    if (group.Length() > tail.Length() && group.Mid(group.Length() - tail.Length(), tail.Length()) == tail)
+        return group;
+    return ze::detail::JoinTexts(group, tail);
+}
+
 const char kLevelHelp[] =
     "<name>Level</name> controls the output level of the modulation source. By changing this value you can in a way "
     "change the amount of modulation to all modulation targets it is associated to.By default it is 100%, which means "
@@ -125,9 +142,18 @@ ZeModulationShape::~ZeModulationShape() = default;
 void ZeModulationShape::AttachPoints(ZeAudioPluginBase* owner, const ZeString& groupText)
 {
     m_points.Attach(owner, m_envelope.get(), groupText);
-    // A shape that offers no points keeps building from its live points alone.
+    // Made now (a shape assignable from the start, the compatibility mode), the parameters mark
+    // the points published; the owner's list build adds them to its list. A shape that offers no
+    // points keeps building from its live points alone.
     if (m_points.GetParameterCount() > 0)
-        m_points.RegisterParameters(owner);
+        m_points.RegisterParameters(nullptr);
+}
+
+void ZeModulationShape::RegisterPoints(ZeAudioPluginBase* plugin, const ZeString& groupText)
+{
+    m_points.GroupText = groupText;
+    if (m_points.GetParameterCount() > 0)
+        m_points.RegisterParameters(plugin);
 }
 
 bool ZeModulationShape::UpdatePoints()
@@ -476,6 +502,11 @@ bool ZeRandomSource::UpdateParameterSet()
     return transformation.UpdatePoints();
 }
 
+void ZeRandomSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
+{
+    transformation.RegisterPoints(plugin, PointGroup(*this));
+}
+
 void ZeRandomSource::Actualise(ZeAudioPlugin& root)
 {
     transformation.ActualisePoints(root);
@@ -661,6 +692,11 @@ bool ZeNoteSource::UpdateParameterSet()
     return transformation.UpdatePoints();
 }
 
+void ZeNoteSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
+{
+    transformation.RegisterPoints(plugin, PointGroup(*this));
+}
+
 void ZeNoteSource::Actualise(ZeAudioPlugin& root)
 {
     transformation.ActualisePoints(root);
@@ -801,6 +837,11 @@ void ZeProcessSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
 bool ZeProcessSource::UpdateParameterSet()
 {
     return transformation.UpdatePoints();
+}
+
+void ZeProcessSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
+{
+    transformation.RegisterPoints(plugin, PointGroup(*this));
 }
 
 void ZeProcessSource::Actualise(ZeAudioPlugin& root)
@@ -1072,6 +1113,11 @@ void ZeAttackSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
 bool ZeAttackSource::UpdateParameterSet()
 {
     return curve.UpdatePoints();
+}
+
+void ZeAttackSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
+{
+    curve.RegisterPoints(plugin, PointGroup(*this));
 }
 
 void ZeAttackSource::Actualise(ZeAudioPlugin& root)

@@ -36,12 +36,16 @@ public:
     void Store(ZeStoreContext& context, const ZeString& name);
 
     /// The shape's points as host parameters (4 per point for the first 32 points), bound to the
-    /// owner under the group text and registered with it while they exist. A point moved through
-    /// them (host or editor path) rebuilds the function. GUI thread.
+    /// owner under the group text; the owner's list build adds them while they exist
+    /// (RegisterPoints). A point moved through them (host or editor path) rebuilds the function.
+    /// GUI thread.
     void AttachPoints(ZeAudioPluginBase* owner, const ZeString& groupText);
     /// Makes the 128 point parameters while the shape is assignable, else drops them; true when
     /// they exist or were dropped (the owner then rebuilds its parameter list from the groups).
     bool UpdatePoints();
+    /// Adds the point parameters, when they exist, to the plug-in's host-parameter list under the
+    /// group text (which their ids then carry).
+    void RegisterPoints(ZeAudioPluginBase* plugin, const ZeString& groupText);
     /// Keeps the shape assignable only while the root plug-in targets one of its point parameters.
     void ActualisePoints(ZeAudioPlugin& root);
     ZePointParameters& GetPoints() noexcept { return m_points; }
@@ -123,6 +127,7 @@ public:
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
     /// The shape's 128 point parameters, made or dropped as its assignable option asks.
     bool UpdateParameterSet() override;
+    void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
     void Actualise(ZeAudioPlugin& root) override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
@@ -173,6 +178,7 @@ public:
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
     /// The shape's 128 point parameters, made or dropped as its assignable option asks.
     bool UpdateParameterSet() override;
+    void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
     void Actualise(ZeAudioPlugin& root) override;
 
     int32_t InitVoiceState(void* memory) override;
@@ -237,6 +243,7 @@ public:
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
     /// The shape's 128 point parameters, made or dropped as its assignable option asks.
     bool UpdateParameterSet() override;
+    void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
     void Actualise(ZeAudioPlugin& root) override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
@@ -326,6 +333,7 @@ public:
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
     /// The shape's 128 point parameters, made or dropped as its assignable option asks.
     bool UpdateParameterSet() override;
+    void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
     void Actualise(ZeAudioPlugin& root) override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;

@@ -51,7 +51,8 @@ public:
 };
 
 /// The preset object of an owner that saves and loads its presets itself: both calls go to the
-/// owner's SavePreset and LoadPreset of the same arguments. The owner outlives the object.
+/// owner's SavePreset and LoadPreset of the same arguments, and the randomizer's post-processing to
+/// the owner's PostProcess when it has one. The owner outlives the object.
 template <class Owner> class ZeForwardingPresetObject final : public ZePresetObject
 {
 public:
@@ -65,6 +66,11 @@ public:
         return m_owner.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName);
     }
     bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override { return m_owner.LoadPreset(preset, window); }
+    void PostProcess() override
+    {
+        if constexpr (requires(Owner & owner) { owner.PostProcess(); })
+            m_owner.PostProcess();
+    }
 
 private:
     Owner& m_owner;

@@ -91,6 +91,8 @@ ZeSynthesizer::ZeSynthesizer()
 {
     SetBusCounts(0, 1);
     m_takesMIDI = true;
+    // An instrument's banks take plain random values rather than its whole random action.
+    m_plainRandomization = true;
     // The records exist from construction on and are never reallocated; a failure while they are
     // built destroys those built so far (the vector's elements, last first).
     m_voices.reserve(kVoiceCount);

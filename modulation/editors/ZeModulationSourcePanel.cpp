@@ -2,6 +2,7 @@
 // parameters, shape and preset type.
 #include "modulation/editors/ZeModulationSourcePanel.h"
 
+#include "controls/ZeCheckBox.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -32,6 +33,16 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
     {
         auto* graph = new ZeEnvelopeGraph(this, ZeString("Shape"), &shape->GetEnvelope(), ZeString("Shape"), 160, 0);
         graph->ChangeEvent.AddHandler(this, [shape](ZeControlEventArgs&) { shape->Rebuild(); });
+        // The switch offers the shape's points as host parameters: the owner's list is built again
+        // so that they come (or go) at once. The graph's own handler has set the flag by then.
+        ZeCheckBox* assignable = graph->AddAssignableSwitch();
+        ZeModulationSource* owned = &source;
+        assignable->ChangeEvent.AddHandler(this,
+                                           [owned](ZeControlEventArgs&)
+                                           {
+                                               if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(owned->GetOwner()))
+                                                   plugin->RebuildParameterSet();
+                                           });
         (new ZeLineLayout(this, 1))->AddControl(graph);
     }
 }

@@ -27,6 +27,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterExpression.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -37,7 +38,9 @@
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -150,8 +153,9 @@ ZeMultiParameterEditor* ZeMultiParameterEditor::Open(ZeMultiParameter& multi, in
 void ZeMultiParameterEditor::CloseAll(const ZeAudioPlugin* plugin)
 {
     std::vector<ZeMultiParameterEditor*> closing;
+    // A window whose multiparameter is being randomised stays: its own action is running.
     for (const auto& entry : OpenEditors())
-        if (entry.second->m_plugin == plugin)
+        if (entry.second->m_plugin == plugin && !entry.second->m_multi.IsRandomizing())
             closing.push_back(entry.second);
     for (ZeMultiParameterEditor* editor : closing)
     {
@@ -1431,17 +1435,97 @@ void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
 {
     if (bank < 0 || bank >= ZeMultiParameterLink::kBankValues)
         return;
+    ZeAudioPlugin& plugin = *m_plugin;
     const bool small = (modifiers & kModifierControl) != 0;
+    const bool plain = !small && ((modifiers & kModifierAlt) != 0 || plugin.IsPlainRandomization());
+    // The flag and the busy count go back down however the randomisation ends.
+    struct Busy
     {
-        PluginLocks locks(m_plugin);
-        ZeLockGuard own(m_multi.GetLock(), true, 1);
-        for (int32_t i = 0; i < m_multi.GetLinkCount(); ++i)
+        ZeAudioPlugin& plugin;
+        explicit Busy(ZeAudioPlugin& p)
+            : plugin(p)
         {
-            double& v = m_multi.GetBankLink(i)->m_bankValues[bank];
-            const uint32_t r = NextRandom();
-            v = small ? std::clamp(v + r * (0.1 / 4294967295.0) - 0.05, 0.0, 1.0) : r * 2.3283064370807974e-10;
+            plugin.m_bankRandomizing = true;
+            plugin.m_automationDepth.fetch_add(1);
+        }
+        ~Busy()
+        {
+            plugin.m_bankRandomizing = false;
+            if (plugin.m_automationDepth.fetch_sub(1) <= 0)
+                plugin.m_automationDepth.store(0);
+        }
+    };
+    {
+        Busy busy(plugin);
+        PluginLocks locks(m_plugin);
+        try
+        {
+            if (small || plain)
+            {
+                ZeLockGuard own(m_multi.GetLock(), true, 1);
+                for (int32_t i = 0; i < m_multi.GetLinkCount(); ++i)
+                {
+                    double& v = m_multi.GetBankLink(i)->m_bankValues[bank];
+                    const uint32_t r = NextRandom();
+                    v = small ? std::clamp(v + r * (0.1 / 4294967295.0) - 0.05, 0.0, 1.0) : r * 2.3283064370807974e-10;
+                }
+            }
+            else
+                RandomizeBankThroughPlugin(bank);
+        }
+        catch (const ZeException&)
+        {
+            // What was written so far stays; the bank is selected as after any randomisation.
+        }
+        catch (const std::exception&)
+        {
         }
     }
     m_multi.SelectBank(bank);
     UpdateLinkControls();
+}
+
+void ZeMultiParameterEditor::RandomizeBankThroughPlugin(int32_t bank)
+{
+    ZeAudioPlugin& plugin = *m_plugin;
+    ZeXMLElement whole(ZeString("Settings"));
+    ZeXMLElement own(ZeString("MultiParameter"));
+    {
+        ZeStoreContext save{ZeStoreContext::kSaving, &whole};
+        plugin.Store(save);
+        ZeStoreContext saveOwn{ZeStoreContext::kSaving, &own};
+        m_multi.StoreLocked(saveOwn, true);
+    }
+    // The mark stays on until the plug-in's state is back: the random action and the load may
+    // rebuild the editor's contents, whose closing would otherwise take this window with it.
+    struct Mark
+    {
+        ZeMultiParameter& multi;
+        ~Mark() { multi.SetRandomizing(false); }
+    } mark{m_multi};
+    m_multi.SetRandomizing(true);
+    try
+    {
+        plugin.OnRandomize(0);
+    }
+    catch (const ZeException&)
+    {
+        // A random action that fails leaves the targets as far as it got.
+    }
+    {
+        ZeStoreContext loadOwn{0, &own};
+        m_multi.StoreLocked(loadOwn, true);
+    }
+    m_multi.SaveBank(bank);
+    std::vector<double> taken(static_cast<size_t>(m_multi.GetLinkCount()));
+    for (size_t i = 0; i < taken.size(); ++i)
+        taken[i] = m_multi.GetBankLink(static_cast<int32_t>(i))->m_bankValues[bank];
+    {
+        ZeStoreContext load{0, &whole};
+        plugin.Store(load);
+    }
+    ZeLockGuard lock(m_multi.GetLock(), true, 1);
+    const size_t count = std::min(taken.size(), static_cast<size_t>(m_multi.GetLinkCount()));
+    for (size_t i = 0; i < count; ++i)
+        m_multi.GetBankLink(static_cast<int32_t>(i))->m_bankValues[bank] = taken[i];
 }

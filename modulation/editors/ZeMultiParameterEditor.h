@@ -87,8 +87,11 @@ public:
     void OnSetInterpolateToAll();
     /// Every link's value in the bank becomes its target's current value.
     void OnSaveBank(int32_t bank);
-    /// New values of the bank from the window's own random state: Ctrl small moves (within 0.05),
-    /// otherwise uniform values.
+    /// New values of the bank, under the plug-in's bank-randomising flag and busy count: Ctrl small
+    /// moves (within 0.05) and Alt (or a plug-in with the plain-randomisation flag) uniform values,
+    /// both from the window's own random state; otherwise the values the targets take when the
+    /// plug-in's random action runs, everything else of the plug-in's state put back afterwards.
+    /// A failure keeps what was written so far; the bank is selected either way.
     void OnRandomizeBank(int32_t bank, uint8_t modifiers);
     /// The bank menu's "Auto-gain": one undo step; with the plug-in's "AGC" option on (put back
     /// afterwards), every bank selected in turn, measured (an effect's live AGC after four seconds
@@ -206,6 +209,9 @@ private:
     int32_t m_modeChoice = 0;
     uint8_t m_learnState = 0;
     uint64_t m_randomState;
+    /// OnRandomizeBank's third way: the whole state and the multiparameter's own kept, the random
+    /// action run, the targets' values saved into the bank, the state put back, the bank kept.
+    void RandomizeBankThroughPlugin(int32_t bank);
     std::array<FlagBox, 24> m_flagBoxes{};
     size_t m_flagCount = 0;
     double m_defaultValue = 0.5;

@@ -5,7 +5,10 @@
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +31,10 @@ constexpr size_t kQueueRoom = 2048;
 
 ZeArp::ZeArp(ZeAudioPlugin* plugin)
     : m_plugin(plugin)
+    , m_presetObject(std::make_unique<ZeForwardingPresetObject<ZeArp>>(*this))
+    , m_presets(std::make_unique<ZePresetManager>())
 {
+    m_presets->Setup(m_presetObject.get(), ZeString("ZeArp"), nullptr, ZeString());
     const ZeString none;
     Enabled.SetupSwitch(nullptr, Text("Enabled"), none, none, false);
     Steps.SetupRange_Int(nullptr, Text("Steps"), none,
@@ -91,6 +97,37 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
 }
 
 ZeArp::~ZeArp() = default;
+
+bool ZeArp::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                       const ZeString& proposedName)
+{
+    if (!m_presetObject->ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+        return false;
+    ZeStoreContext save{ZeStoreContext::kSaving, &preset};
+    Store(save, false);
+    return true;
+}
+
+bool ZeArp::LoadPreset(ZeXMLElement& preset, ZeControl*)
+{
+    ZeUndoStoreGuard undo(m_plugin);
+    ZeLockGuard lock(m_plugin->GetPluginLock(), true, 1);
+    ZeStoreContext load{0, &preset};
+    Store(load, false);
+    return true;
+}
+
+void ZeArp::RunPresetRandomizer()
+{
+    ZeLockGuard lock(m_plugin->GetPluginLock(), true, 1);
+    m_presets->RunRandomizer();
+}
+
+void ZeArp::RandomizeWithPlugin()
+{
+    if (Enabled.IsOn())
+        RunPresetRandomizer();
+}
 
 void ZeArp::Reset() noexcept
 {
@@ -241,7 +278,7 @@ void ZeArp::Store(ZeStoreContext& context, bool withEnabled)
     if (m_banks[0] == nullptr)
         m_banks[0] = std::make_unique<ZeArpMatrixSet>();
     m_banks[0]->Store(context);
-    m_currentPreset.Store(context);
+    m_presets->GetCurrentPreset().Store(context);
     {
         // Found or added when loading too, as the record's own element: a missing one reads empty.
         ZeXMLElement empty;

@@ -17,6 +17,9 @@
 class ZeAudioPlugin;
 class ZeArp;
 class ZeControl;
+class ZePresetManager;
+class ZePresetObject;
+class ZeXMLElement;
 
 /// The record of the arpeggiator's step event.
 struct ZeArpStepArgs
@@ -65,6 +68,22 @@ public:
     /// The set of bank b (1 to 64), or null while it is empty.
     ZeArpMatrixSet* GetBank(int32_t bank) const noexcept;
     void RandomizeMatrices();
+    /// The arpeggiator's presets ("ZeArp"; the manager's owner is the arpeggiator, no window
+    /// until the editor gives one).
+    ZePresetManager& GetPresets() noexcept { return *m_presets; }
+    /// A preset of the arpeggiator: named (the base's dialog), then its settings without Enabled.
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName);
+    /// Loads a preset's settings without Enabled, one undo step of the root plug-in, under the
+    /// plug-in lock ("Could not acquire lock."). True.
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window);
+    /// After the preset randomizer merged a preset: RandomizeMatrices.
+    void PostProcess() { RandomizeMatrices(); }
+    /// The preset randomizer of the arpeggiator's presets under the plug-in lock ("Could not
+    /// acquire lock."); a merged preset is followed by RandomizeMatrices.
+    void RunPresetRandomizer();
+    /// The plug-in's full random: the preset randomizer while the arpeggiator is enabled.
+    void RandomizeWithPlugin() override;
     /// Opens the arpeggiator's editor window, or with toggle closes the open one (then null);
     /// OnEditorClosed with destroy deletes it (modulation/editors/ZeArpEditor.cpp).
     ZeControl* ToggleEditor(bool toggle);
@@ -111,8 +130,7 @@ public:
     bool NoteLength8 = false;
     bool AutoReset = true;
 
-    /// The arpeggiator's preset and the matrix preset last loaded.
-    ZeCurrentPreset m_currentPreset;
+    /// The matrix preset last loaded (the arpeggiator's own preset is its manager's record).
     ZeCurrentPreset m_matrixPreset;
 
     /// Posted (from ProcessIdle) after blocks that played at least one step.
@@ -142,6 +160,8 @@ private:
     void PlayStep(int32_t step, double w, double following, int32_t x, int32_t len, double j) noexcept;
 
     ZeAudioPlugin* m_plugin;
+    std::unique_ptr<ZePresetObject> m_presetObject;
+    std::unique_ptr<ZePresetManager> m_presets;
     double m_position = -10.0;
     double m_nextStepTime = -10.0;
     int32_t m_stepIndex = 0;

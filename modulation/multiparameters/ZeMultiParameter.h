@@ -232,6 +232,11 @@ public:
     /// whichever thread reported them.
     void ProcessQuickLearnRequests();
 
+    /// The randomising mark: set while a bank randomisation runs the plug-in's random action
+    /// around this multiparameter; its settings window is then left open by the closing operations.
+    bool IsRandomizing() const noexcept { return m_randomizing; }
+    void SetRandomizing(bool on) noexcept { m_randomizing = on; }
+
     // ---- stored form (ZeMultiParameter_Store.cpp) ----
     /// The settings as attributes of the context's element (not the links).
     void Store(ZeStoreContext& context);
@@ -332,6 +337,7 @@ private:
     double m_direction = 0.0;
     double m_previousTrigger = 0.0;
     bool m_quickLearning = false;
+    bool m_randomizing = false;
     ZeLearnRing m_quickLearnRing;
     std::atomic<int32_t> m_applyGuard{0};
     std::atomic<bool> m_retry{false};

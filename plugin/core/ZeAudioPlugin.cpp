@@ -19,6 +19,7 @@
 #include "plugin/core/ZeChannelModes.h"
 #include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
 
@@ -152,6 +153,10 @@ void ZeAudioPlugin::CreateParameters()
             (parameter != &m_bypass && parameter != &m_oversamplingNormal && parameter != &m_oversamplingOffline &&
              parameter != &m_hqOversampling && parameter != &m_presetPrevious && parameter != &m_presetNext))
             AddParameter(parameter, noGroup);
+    // The optional parameters of the modulation sources that run on this plug-in (the points of
+    // their assignable shapes), as their last update left them.
+    for (ZeModulatorSet* set : GetModulatorSets())
+        set->RegisterParameterSet(this);
     if (m_multiParameterPart != nullptr)
         m_multiParameterPart->RegisterParameters();
     AddStandardParameters();

@@ -182,6 +182,13 @@ public:
     /// parameters kept, RandomizeByModifiers and AfterRandomize; then the editor repaints. A lock
     /// that cannot be taken throws "Could not acquire lock.".
     void OnRandomize(uint8_t modifiers);
+    /// The plain-randomisation flag (an instrument engine sets it): a bank randomisation draws
+    /// plain uniform values instead of running the plug-in's random action. A hosted plug-in
+    /// follows the plug-in that hosts it.
+    bool m_plainRandomization = false;
+    bool IsPlainRandomization() const noexcept;
+    /// The bank-randomising flag: set while a multiparameter editor randomises one of its banks.
+    bool m_bankRandomizing = false;
     /// Capability flags read by the random settings: the limiter goes on after a random, and the
     /// default device comes from the configuration.
     bool m_limiterAfterRandom = false;
@@ -431,6 +438,14 @@ public:
     /// Runs ResetParameters between the before-reset and after-reset events under the root's three
     /// locks; full also empties the preset name and flushes the replacement log.
     static void Reset(ZeAudioPlugin& plugin, bool full);
+    /// A setting that decides which parameters exist changed (a shape made assignable): the
+    /// optional blocks are made or dropped and the host-parameter list is built again as a load
+    /// builds it (records of parameters that stay keep their handlers), then the host hears of
+    /// changed names. Takes the root's locks ("Could not acquire lock."). GUI thread.
+    void RebuildParameterSet();
+    /// The list built again under the locks the caller holds: ResetParameters, the records kept
+    /// when no block changed, InitializeParameters and the rebuild event.
+    void RebuildParameterList();
     /// Registers a hosted plug-in's host parameters in its host under the group text (only with
     /// the host's m_subPluginParameters): each record of the sub-plug-in is copied; with
     /// notAutomatable they lose Automatable.

@@ -17,6 +17,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,20 @@ ZeAudioPluginBase::ZeAudioPluginBase()
 ZeAudioPluginBase::~ZeAudioPluginBase()
 {
     ClearParameters();
+    // A set that outlives its engine must not reach it any more.
+    for (ZeModulatorSet* set : m_modulatorSets)
+        set->ForgetEngine(this);
+}
+
+void ZeAudioPluginBase::AddModulatorSet(ZeModulatorSet* set)
+{
+    if (std::find(m_modulatorSets.begin(), m_modulatorSets.end(), set) == m_modulatorSets.end())
+        m_modulatorSets.push_back(set);
+}
+
+void ZeAudioPluginBase::RemoveModulatorSet(ZeModulatorSet* set) noexcept
+{
+    m_modulatorSets.erase(std::remove(m_modulatorSets.begin(), m_modulatorSets.end(), set), m_modulatorSets.end());
 }
 
 void ZeAudioPluginBase::AddToParameterList(ZeParameter* parameter)

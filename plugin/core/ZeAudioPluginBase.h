@@ -20,6 +20,7 @@
 class ZeAudioPluginInterface;
 class ZeButton;
 class ZeControl;
+class ZeModulatorSet;
 class ZeUndoHistory;
 struct ZePluginSharedState;
 struct ZeUndoSnapshot;
@@ -159,6 +160,12 @@ public:
     void InitializeParameters(bool notify);
     void ClearParameters();
     void RequestParameterRebuild();
+    /// The modulator sets whose engine this plug-in is (ZeModulatorSet::BindEngine keeps the list;
+    /// not owned): the list build adds their sources' optional parameters and ZeAudioPlugin's reset
+    /// asks the sources to make or drop them. GUI thread.
+    void AddModulatorSet(ZeModulatorSet* set);
+    void RemoveModulatorSet(ZeModulatorSet* set) noexcept;
+    const std::vector<ZeModulatorSet*>& GetModulatorSets() const noexcept { return m_modulatorSets; }
     int32_t GetRecordCount() const noexcept { return static_cast<int32_t>(m_records.size()); }
     Parameter* GetRecord(int32_t index) const noexcept;
     ZeString GetParameterID(int32_t index) const;
@@ -674,6 +681,7 @@ protected:
     void TakePendingHostValues();
 
     std::vector<ZeParameter*> m_parameters;
+    std::vector<ZeModulatorSet*> m_modulatorSets;
     std::atomic<bool> m_parametersChanged{false};
     std::unique_ptr<ZePluginSharedState> m_ownSharedState;
     ZePluginSharedState* m_sharedState = nullptr;

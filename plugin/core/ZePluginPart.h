@@ -53,6 +53,9 @@ public:
     /// Bracket every settings load of the plug-in, in pairs that may nest (the thread of the load).
     virtual void BeforeLoad() {}
     virtual void AfterLoad() noexcept {}
+    /// The plug-in's full random reached the part, under the plug-in's process lock (the
+    /// arpeggiator's preset randomizer while it is enabled). Nothing here. GUI thread.
+    virtual void RandomizeWithPlugin() {}
     /// Whether the part still has to play (the arpeggiator with held keys): the plug-in stays awake.
     virtual bool KeepsAwake() const noexcept { return false; }
     /// Whether the part keeps the named parameter at its value (the parameter lock).

@@ -169,6 +169,10 @@ bool ZeModulationSource::UpdateParameterSet()
     return false;
 }
 
+void ZeModulationSource::RegisterParameterSet(ZeAudioPluginBase*)
+{
+}
+
 void ZeModulationSource::Actualise(ZeAudioPlugin&)
 {
 }
@@ -397,8 +401,27 @@ void ZeModulatorSet::UpdateActiveModulators()
     OnActiveChanged.Post(args);
 }
 
+ZeModulatorSet::~ZeModulatorSet()
+{
+    if (m_engine != nullptr)
+        m_engine->RemoveModulatorSet(this);
+}
+
+void ZeModulatorSet::ForgetEngine(const ZeAudioPluginBase* engine) noexcept
+{
+    if (m_engine == engine)
+        m_engine = nullptr;
+}
+
 void ZeModulatorSet::BindEngine(ZeAudioPluginBase* engine)
 {
+    if (m_engine != engine)
+    {
+        if (m_engine != nullptr)
+            m_engine->RemoveModulatorSet(this);
+        if (engine != nullptr)
+            engine->AddModulatorSet(this);
+    }
     m_engine = engine;
     for (ZeModulationSource* source : m_sources)
     {
@@ -451,6 +474,12 @@ bool ZeModulatorSet::UpdateParameterSet()
     for (ZeModulationSource* source : m_sources)
         changed = source->UpdateParameterSet() || changed;
     return changed;
+}
+
+void ZeModulatorSet::RegisterParameterSet(ZeAudioPluginBase* plugin)
+{
+    for (ZeModulationSource* source : m_sources)
+        source->RegisterParameterSet(plugin);
 }
 
 void ZeModulatorSet::Actualise(ZeAudioPlugin& root)

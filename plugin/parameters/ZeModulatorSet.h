@@ -124,6 +124,9 @@ public:
     /// depend on its settings (its shape's point parameters); true when its set changed or exists.
     /// GUI thread. The base has none.
     virtual bool UpdateParameterSet();
+    /// Adds the parameters UpdateParameterSet made to the plug-in's host-parameter list while it
+    /// builds the list (ZeAudioPlugin::CreateParameters). GUI thread. The base has none.
+    virtual void RegisterParameterSet(ZeAudioPluginBase* plugin);
     /// The owner's refresh after a change, with the root plug-in (a shape stays assignable only
     /// while the root targets one of its point parameters). GUI thread. Nothing in the base.
     virtual void Actualise(ZeAudioPlugin& root);
@@ -312,6 +315,8 @@ public:
     static constexpr int32_t kMaxSources = 256;
 
     ZeModulatorSet() = default;
+    /// Leaves the engine's list of sets.
+    ~ZeModulatorSet();
     ZeModulatorSet(const ZeModulatorSet&) = delete;
     ZeModulatorSet& operator=(const ZeModulatorSet&) = delete;
 
@@ -326,8 +331,11 @@ public:
     /// active sources (used or always active), then posts OnActiveChanged.
     void UpdateActiveModulators();
     /// Makes every source's owner the engine (may be null), clears their last values, then
-    /// UpdateActiveModulators.
+    /// UpdateActiveModulators. The set joins the engine's list of sets (and leaves the former
+    /// engine's), through which the engine's list build reaches the sources' optional parameters.
     void BindEngine(ZeAudioPluginBase* engine);
+    /// The engine is going: the set forgets it (nothing else changes).
+    void ForgetEngine(const ZeAudioPluginBase* engine) noexcept;
     /// Every source's settings in a sub-item named by its name reduced to ASCII letters and digits;
     /// an empty sub-item is removed again.
     void Store(ZeStoreContext& context);
@@ -336,6 +344,8 @@ public:
     void RefreshAll();
     /// Every source's UpdateParameterSet, ORed.
     bool UpdateParameterSet();
+    /// Every source's RegisterParameterSet with the plug-in that builds its list.
+    void RegisterParameterSet(ZeAudioPluginBase* plugin);
     /// Every source's Actualise with the root plug-in.
     void Actualise(ZeAudioPlugin& root);
 

@@ -1,5 +1,6 @@
 #include "plugin/parameters/ZePointParameters.h"
 
+#include "core/ZeException.h"
 #include "core/text/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -32,6 +33,17 @@ public:
 
 private:
     std::optional<ZeLockGuard> m_guard;
+};
+
+// Releases the exclusive hold LockForWrite took, when it took one.
+struct HeldLock
+{
+    ZeLock* lock;
+    ~HeldLock()
+    {
+        if (lock != nullptr)
+            lock->Unlock(1);
+    }
 };
 } // namespace
 
@@ -178,11 +190,60 @@ double ZePointParameters::ComponentValue(int32_t pointIndex, int32_t component, 
     }
 }
 
+ZeLock* ZePointParameters::LockForWrite(int32_t n, double position, uint8_t way, bool& kept)
+{
+    kept = false;
+    ZeLock* lock = m_envelope->lock;
+    if (lock == nullptr)
+        return nullptr;
+    if (!lock->Lock(!ZeAudioThreadScope::IsActive(), 1, false))
+    {
+        if (!ZeAudioThreadScope::IsActive())
+            throw ZeException("", "Could not acquire lock.", ZeErrorCode::General);
+        KeptValue& value = m_kept[static_cast<size_t>(n)];
+        value.position.store(position, std::memory_order_relaxed);
+        value.way.store(way, std::memory_order_release);
+        m_anyKept.store(true, std::memory_order_release);
+        kept = true;
+        return nullptr;
+    }
+    return lock;
+}
+
+void ZePointParameters::ApplyKeptValues()
+{
+    if (!m_anyKept.exchange(false, std::memory_order_acq_rel))
+        return;
+    // The live points first and the cache copied from them, then the values kept for the cache,
+    // which the copy would otherwise overwrite.
+    const int32_t points = m_envelope->GetPointCount();
+    for (const uint8_t way : {uint8_t{2}, uint8_t{1}})
+    {
+        for (int32_t n = 0; n < GetParameterCount(); ++n)
+        {
+            KeptValue& kept = m_kept[static_cast<size_t>(n)];
+            const int32_t pointIndex = n / 4;
+            if (kept.way.load(std::memory_order_acquire) != way || pointIndex >= points ||
+                (way == 1 && pointIndex >= ZeEnvelope::kPointCacheSize))
+                continue;
+            kept.way.store(0, std::memory_order_relaxed);
+            SetComponent(pointIndex, n % 4, kept.position.load(std::memory_order_relaxed), way == 1);
+        }
+        if (way == 2)
+            m_envelope->UpdatePointCache();
+    }
+    m_envelope->AdvanceChangeCounter();
+}
+
 void ZePointParameters::SetCachedValue(int32_t n, double position)
 {
     if (!IsValid(n) || m_envelope == nullptr)
         return;
-    EnvelopeLock lock(*m_envelope, 1);
+    bool kept = false;
+    const HeldLock lock{LockForWrite(n, position, 1, kept)};
+    if (kept)
+        return;
+    ApplyKeptValues();
     const int32_t pointIndex = n / 4;
     if (pointIndex >= m_envelope->GetPointCount() || pointIndex >= ZeEnvelope::kPointCacheSize)
         return;
@@ -195,16 +256,34 @@ bool ZePointParameters::SetValue(int32_t n, double position)
 {
     if (!IsValid(n) || m_envelope == nullptr)
         return false;
-    EnvelopeLock lock(*m_envelope, 1);
+    bool kept = false;
+    const HeldLock lock{LockForWrite(n, position, 2, kept)};
+    if (kept)
+        return false;
+    ApplyKeptValues();
     if (n / 4 >= m_envelope->GetPointCount())
         return false;
     SetComponent(n / 4, n % 4, position, false);
     m_envelope->UpdatePointCache();
     m_envelope->AdvanceChangeCounter();
-    ZeGlobalEventLock events;
     if (m_envelope->events[0].HasHandlers())
-        m_envelope->events[0].Post(m_envelope);
+        m_editorPost.Defer();
     return true;
+}
+
+void ZePointParameters::PostEditorChange(void* group) noexcept
+{
+    // Called under the global event lock by the queue's run.
+    auto* self = static_cast<ZePointParameters*>(group);
+    try
+    {
+        if (self->m_envelope != nullptr && self->m_envelope->events[0].HasHandlers())
+            self->m_envelope->events[0].Post(self->m_envelope);
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZePointParameters::PostEditorChange");
+    }
 }
 
 double ZePointParameters::GetCachedValue(int32_t n) const
@@ -286,6 +365,8 @@ bool ZePointParameters::UpdateParameters()
         return true;
     const int32_t count = 4 * MaximumPoints;
     m_parameters.reserve(static_cast<size_t>(count));
+    m_kept = std::make_unique<KeptValue[]>(static_cast<size_t>(count));
+    m_anyKept.store(false);
     for (int32_t n = 0; n < count; ++n)
     {
         auto parameter = std::make_unique<ZePointParameter>(*this, n);

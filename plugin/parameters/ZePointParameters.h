@@ -3,14 +3,17 @@
 // forwards every operation to its group.
 #pragma once
 
+#include "core/ZeEvent.h"
 #include "plugin/parameters/ZeParameter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class ZeAudioPlugin;
 class ZeEnvelope;
+class ZeLock;
 class ZePointParameters;
 
 /// One component of one envelope point as a host parameter. It owns no value: every value, text
@@ -46,8 +49,10 @@ private:
 /// and deleted all together as the envelope's "assignable" option asks. Values read and written
 /// through the live points take the envelope's lock (exclusive for writes, shared for reads; a lock
 /// that cannot be taken raises ZeException "Could not acquire lock." and nothing changes); the host's
-/// processing path reads and writes the envelope's point cache without it. The plug-in and the
-/// envelope are borrowed; the parameters are owned.
+/// processing path reads and writes the envelope's point cache without it. Inside a plug-in block
+/// (ZeAudioThreadScope) a write only tries the lock: a refused try keeps the value, which the next
+/// write that gets the lock applies first. The plug-in and the envelope are borrowed; the
+/// parameters are owned.
 class ZePointParameters
 {
 public:
@@ -114,9 +119,29 @@ protected:
     ZeEnvelope* m_envelope = nullptr;
 
 private:
+    /// The deferred post's call: the envelope's editor event posted on the side that runs the queue.
+    static void PostEditorChange(void* group) noexcept;
+    /// Takes a write's lock (waiting; inside a block only tried) and answers it, null when the
+    /// envelope has none; kept is set when a refused try kept the value instead (nothing is held).
+    /// A lock that cannot be waited for raises "Could not acquire lock.".
+    ZeLock* LockForWrite(int32_t n, double position, uint8_t way, bool& kept);
+    /// Under the envelope's lock: the values that refused tries kept, applied in index order.
+    void ApplyKeptValues();
     bool IsValid(int32_t n) const noexcept { return n >= 0 && n < GetParameterCount(); }
     void SetComponent(int32_t pointIndex, int32_t component, double position, bool cached);
     double ComponentValue(int32_t pointIndex, int32_t component, bool cached) const;
 
     std::vector<std::unique_ptr<ZePointParameter>> m_parameters;
+    /// Per parameter, a value a refused try kept: its way (0 none, 1 the point cache, 2 the live
+    /// point) and position. Made with the parameters, so a block never allocates.
+    struct KeptValue
+    {
+        std::atomic<uint8_t> way{0};
+        std::atomic<double> position{0.0};
+    };
+    std::unique_ptr<KeptValue[]> m_kept;
+    std::atomic<bool> m_anyKept{false};
+    /// A point moved through the editor path may come from the audio thread (a MIDI controller, a
+    /// link): the editor hears of it through this lock-free post, which allocates nothing.
+    ZeDeferredPost m_editorPost{&ZePointParameters::PostEditorChange, this};
 };

@@ -55,6 +55,11 @@ void ZeAudioPlugin::FinishRandomize()
     // A full random starts the multiparameters afresh.
     if (const ZePluginPartMaker* maker = GetPartMaker())
         maker->ResetMultiParameters(*this);
+    if (m_arpPart != nullptr)
+    {
+        ZeLockGuard process(GetProcessLock(), true, 1);
+        m_arpPart->RandomizeWithPlugin();
+    }
 }
 
 void ZeAudioPlugin::GenerateRandomLFOSettings()
@@ -91,6 +96,14 @@ void ZeAudioPlugin::AfterRandomize()
         m_limiter = true;
     AfterLoadSetup(false);
     RefreshAfterLoad();
+}
+
+bool ZeAudioPlugin::IsPlainRandomization() const noexcept
+{
+    for (const ZeAudioPlugin* plugin = this; plugin != nullptr; plugin = plugin->m_parent)
+        if (plugin->m_plainRandomization)
+            return true;
+    return false;
 }
 
 void ZeAudioPlugin::RandomizeByModifiers(uint8_t modifiers)

@@ -8,6 +8,7 @@
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeStoreKey.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -179,24 +180,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             }
             else
             {
-                ZePluginEventArgs args{this, 0};
-                {
-                    // An unchanged list comes back with its records and their handlers.
-                    struct KeepRecords
-                    {
-                        ZeAudioPlugin& plugin;
-                        ~KeepRecords() { plugin.KeepClearedRecords(false); }
-                    } keep{*this};
-                    KeepClearedRecords(true);
-                    if (ResetParameters())
-                    {
-                        // Changed blocks: everything is made again, as for any other clearing.
-                        KeepClearedRecords(false);
-                        OnClearParametersRequest.ExecuteImmediately(args);
-                    }
-                    InitializeParameters(true);
-                }
-                OnRebuildParametersRequest.ExecuteImmediately(args);
+                RebuildParameterList();
             }
             // The multiparameters' links find their targets in the list just built.
             if (m_hasMultiParameters)
@@ -333,7 +317,12 @@ void ZeAudioPlugin::StoreControllers(ZeStoreContext& context)
 bool ZeAudioPlugin::ResetParameters()
 {
     ClearParameters();
-    return false;
+    // The sources make or drop the parameters that follow their settings (a shape's points exist
+    // while it is assignable); every set is asked, whatever the others answered.
+    bool changed = false;
+    for (ZeModulatorSet* set : GetModulatorSets())
+        changed = set->UpdateParameterSet() || changed;
+    return changed;
 }
 
 void ZeAudioPlugin::Reset(ZeAudioPlugin& plugin, bool full)
@@ -362,6 +351,40 @@ void ZeAudioPlugin::Reset(ZeAudioPlugin& plugin, bool full)
     }
     if (full)
         root.FlushParameterReplacementLog(true, ZeString());
+}
+
+void ZeAudioPlugin::RebuildParameterList()
+{
+    ZePluginEventArgs args{this, 0};
+    {
+        // An unchanged list comes back with its records and their handlers.
+        struct KeepRecords
+        {
+            ZeAudioPlugin& plugin;
+            ~KeepRecords() { plugin.KeepClearedRecords(false); }
+        } keep{*this};
+        KeepClearedRecords(true);
+        if (ResetParameters())
+        {
+            // Changed blocks: everything is made again, as for any other clearing.
+            KeepClearedRecords(false);
+            OnClearParametersRequest.ExecuteImmediately(args);
+        }
+        InitializeParameters(true);
+    }
+    OnRebuildParametersRequest.ExecuteImmediately(args);
+}
+
+void ZeAudioPlugin::RebuildParameterSet()
+{
+    {
+        ZeAudioPlugin& root = GetRoot();
+        ZeLockGuard hostParameters(root.GetHostParameterLock(), true, 1);
+        ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
+        ZeLockGuard processLock(root.GetProcessLock(), true, 1);
+        RebuildParameterList();
+    }
+    ActualiseParameterNames(false);
 }
 
 void ZeAudioPlugin::RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlugin& sub, const ZeString& groupText,

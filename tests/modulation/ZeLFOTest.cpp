@@ -343,6 +343,65 @@ TEST(ZeLFOTest, TheFollowersBandParametersKeepTheirStoredValues)
     EXPECT_NEAR(f.BandpassMin.GetNormalisedValue(), 0.5, 1e-12) << "logarithmic travel";
 }
 
+// The "Advanced settings" of a follower's level detector are kept in the follower's "Advanced"
+// element: the detector's own settings, a custom shape while its mode uses it and the side-chain
+// filter's switches. A state without the element (an older one) loads the defaults, and a
+// modulator of another kind puts an existing detector back to them.
+TEST(ZeLFOTest, TheAdvancedDetectorSettingsRoundTripAndOlderStatesLoadDefaults)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = 1;
+    ZeModulatorDetectors& detectors = lfo.EnsureLevelDetector();
+    detectors.GetAdvancedSettings().attackMode = 6;
+    detectors.GetAdvancedSettings().limitLevel = true;
+    detectors.GetAdvancedSettings().autoReleaseSpeed = 0.4;
+    detectors.GetLevelDetector().attackShape.Reset(0.5, 2.0);
+    detectors.GetFilter().psychoAcoustic = true;
+    ZeXMLElement saved(ZeString("LFO0"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    lfo.Store(save);
+    ZeXMLElement* envelope = saved.FindSubItem(ZeString("Envelope"));
+    ASSERT_NE(envelope, nullptr);
+    ZeXMLElement* advanced = envelope->FindSubItem(ZeString("Advanced"));
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_NE(advanced->FindSubItem(ZeString("CustomAttackShape")), nullptr);
+    EXPECT_EQ(advanced->FindSubItem(ZeString("CustomReleaseShape")), nullptr) << "its mode uses no shape";
+
+    ModulatedGain other;
+    ZeAudioPlugin::ZeLFO& loaded = other.Lfo();
+    ZeStoreContext load{0, &saved};
+    loaded.Store(load);
+    ASSERT_NE(loaded.GetDetectors(), nullptr) << "the follower makes its detector as it loads";
+    ZeModulatorDetectors& back = *loaded.GetDetectors();
+    EXPECT_EQ(back.GetAdvancedSettings().attackMode, 6);
+    EXPECT_TRUE(back.GetAdvancedSettings().limitLevel);
+    EXPECT_DOUBLE_EQ(back.GetAdvancedSettings().autoReleaseSpeed, 0.4);
+    EXPECT_TRUE(back.GetFilter().psychoAcoustic);
+    const ZeEnvelope& shape = back.GetLevelDetector().attackShape;
+    ASSERT_EQ(shape.GetPointCount(), 2);
+    EXPECT_DOUBLE_EQ(shape.GetPoint(0).y, 0.5);
+    EXPECT_DOUBLE_EQ(shape.GetPoint(1).y, 2.0);
+    EXPECT_TRUE(back.HasLevel()) << "the detector runs with what it loaded";
+
+    // An older state: the same follower without "Advanced".
+    envelope->RemoveSubItem(advanced);
+    ZeStoreContext older{0, &saved};
+    loaded.Store(older);
+    EXPECT_EQ(back.GetAdvancedSettings().attackMode, 3);
+    EXPECT_FALSE(back.GetAdvancedSettings().limitLevel);
+    EXPECT_FALSE(back.GetFilter().psychoAcoustic);
+    EXPECT_DOUBLE_EQ(back.GetLevelDetector().attackShape.GetPoint(0).y, 1.0) << "the flat default shape";
+
+    // A modulator of another kind resets the detector it has.
+    back.GetAdvancedSettings().limitLevel = true;
+    ZeXMLElement normal(ZeString("LFO0"));
+    ZeStoreContext plain{0, &normal};
+    loaded.Store(plain);
+    EXPECT_EQ(loaded.Mode, 0);
+    EXPECT_FALSE(back.GetAdvancedSettings().limitLevel);
+}
+
 TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
 {
     ModulatedGain rig;

@@ -3,15 +3,18 @@
 #include "modulation/ZeModulationSources.h"
 
 #include "core/ZeGlobalDefaults.h"
+#include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -1041,4 +1044,130 @@ TEST(ZeModulationSourcesTest, AShapedSourceOffersItsPointsWhileItsShapeIsAssigna
     EXPECT_TRUE(set.UpdateParameterSet()) << "the drop changes the set";
     EXPECT_EQ(points.GetParameterCount(), 0);
     EXPECT_FALSE(set.UpdateParameterSet());
+}
+
+namespace
+{
+/// The host index of the random source's point parameter n in the plug-in's list, or -1.
+int32_t RandomPointIndex(ZeSineTestPlugin& sine, int32_t n)
+{
+    ZePointParameter* point = sine.random.transformation.GetPoints().GetParameter(n);
+    return point != nullptr ? sine.FindParameterObject(point) : -1;
+}
+} // namespace
+
+// A running plug-in reaches the points of an assignable shape: a load that brings the shape
+// assignable builds the host list with its 128 point parameters, a value set through the list moves
+// the shape (between blocks too, without an allocation), and the points leave the list again when
+// the shape stops being assignable.
+TEST(ZeModulationSourcesTest, AssignableShapePointsJoinTheRunningPluginsList)
+{
+    auto* source = new ZeSineTestPlugin();
+    ZeTestHost sourceHost(source);
+    source->SetupGainModulation(7);
+    source->RebuildParameterSet();
+    const int32_t plain = source->GetRecordCount();
+    EXPECT_EQ(RandomPointIndex(*source, 1), -1) << "no shape is assignable at first";
+    // The state of a plug-in whose random shape offers its points.
+    source->random.transformation.GetEnvelope().assignable = true;
+    source->RebuildParameterSet();
+    EXPECT_EQ(source->GetRecordCount(), plain + 128);
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    source->StoreSettings(save, true, true);
+
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->SetupGainModulation(7);
+    sine->RebuildParameterSet();
+    ASSERT_EQ(sine->GetRecordCount(), plain);
+    ZeStoreContext load{0, &tree};
+    sine->StoreSettings(load, true, true);
+    EXPECT_TRUE(sine->random.transformation.GetEnvelope().assignable);
+    ASSERT_EQ(sine->GetRecordCount(), plain + 128) << "the load built the list with the points";
+    const int32_t y1 = RandomPointIndex(*sine, 1);
+    ASSERT_GE(y1, 0);
+    EXPECT_EQ(sine->GetParameterID(y1).ToUTF8(), "Random - Point 1 Y") << "grouped under the source's name";
+    EXPECT_EQ(sine->FindParameterIndex(sine->GetParameterID(y1)), y1) << "found again by its id";
+
+    // The first point's Y set through the list: the shape the random values pass through follows.
+    const int32_t gainIndex = sine->FindParameterObject(&sine->gain);
+    EXPECT_NEAR(sine->random.transformation.Evaluate(0.0), 0.0, 1e-9);
+    sine->SetParameterValue(y1, 0.25);
+    EXPECT_NEAR(sine->random.transformation.Evaluate(0.0), 0.25, 1e-9);
+
+    // Between blocks, as a MIDI controller or a link moves a parameter of the list (the points are
+    // not host-automatable: they would shift the host's indexes): nothing allocates once the
+    // voice's buffers have grown, and the shape takes each value.
+    const uint8_t on[3] = {0x90, 60, 100};
+    sine->ProcessMIDIEvent(on);
+    host.Process(256);
+    EXPECT_EQ(sine->GetRecord(y1)->parameter->HasFlag(ZeParameterFlag::Automatable), false);
+    int32_t allocations = 0;
+    double shaped[4] = {};
+    {
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 4; ++block)
+        {
+            sine->SetParameterValue(y1, 0.5 + 0.1 * block);
+            host.Process(256);
+            shaped[block] = sine->random.transformation.Evaluate(0.0);
+        }
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    for (int32_t block = 0; block < 4; ++block)
+        EXPECT_NEAR(shaped[block], 0.5 + 0.1 * block, 1e-9) << block;
+
+    // Not assignable any more: the points leave the list, the rest keeps its place.
+    sine->random.transformation.GetEnvelope().assignable = false;
+    sine->RebuildParameterSet();
+    EXPECT_EQ(sine->GetRecordCount(), plain);
+    EXPECT_EQ(RandomPointIndex(*sine, 1), -1);
+    EXPECT_EQ(sine->FindParameterObject(&sine->gain), gainIndex);
+    EXPECT_EQ(sine->random.transformation.GetPoints().GetParameterCount(), 0);
+}
+
+// Inside a block a point parameter only tries the shape's lock: while another thread holds it, the
+// value is kept instead of waited for, and the next move that gets the lock applies it first.
+TEST(ZeModulationSourcesTest, APointMovedInABlockNeverWaitsForTheShapesLock)
+{
+    ZeRandomSource random;
+    random.Setup(nullptr, ZeString("Mods"));
+    random.transformation.GetEnvelope().assignable = true;
+    ASSERT_TRUE(random.UpdateParameterSet());
+    ZePointParameters& points = random.transformation.GetPoints();
+    ZeLock& lock = *random.transformation.GetEnvelope().lock;
+
+    std::atomic<int32_t> stage{0};
+    std::thread holder(
+        [&]
+        {
+            lock.Lock(true, 1, false);
+            stage.store(1);
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            lock.Unlock(1);
+            stage.store(3);
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    {
+        const ZeAudioThreadScope block;
+        points.GetParameter(1)->ApplyNormalizedValue(0.25); // the first point's Y, on the cache
+        EXPECT_FALSE(points.SetValue(5, 0.75)) << "the second point's Y is kept, not set";
+    }
+    stage.store(2);
+    while (stage.load() != 3)
+        std::this_thread::yield();
+    holder.join();
+    EXPECT_NEAR(points.GetValue(5), 1.0, 1e-12) << "nothing moved while the lock was held";
+
+    // The next move, in a block too, takes the lock and applies the kept values first.
+    {
+        const ZeAudioThreadScope block;
+        points.GetParameter(4)->ApplyNormalizedValue(1.0);
+    }
+    EXPECT_NEAR(points.GetValue(5), 0.75, 1e-12);
+    EXPECT_NEAR(random.transformation.Evaluate(0.0), 0.25, 1e-9) << "the shape took the kept cache value";
 }

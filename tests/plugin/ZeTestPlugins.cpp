@@ -154,6 +154,13 @@ void ZeSineTestPlugin::SetupGainModulation(uint64_t seed)
     modulated = true;
 }
 
+void ZeSineTestPlugin::Store(ZeStoreContext& context)
+{
+    if (modulated)
+        modulators.Store(context);
+    ZeAudioPlugin::Store(context);
+}
+
 void ZeSineTestPlugin::ProcessMIDIEvent(const uint8_t* message)
 {
     const uint8_t status = message[0] & 0xF0;

@@ -114,6 +114,8 @@ public:
     /// modulation takes the envelope (amount 1) and the random source (amount -0.5); the voice's
     /// seed becomes seed.
     void SetupGainModulation(uint64_t seed);
+    /// With the gain modulation, the sources' settings come first (as an instrument keeps them).
+    void Store(ZeStoreContext& context) override;
 
     double frequency = 0.0;
     double amplitude = 0.0;

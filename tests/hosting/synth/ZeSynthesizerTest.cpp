@@ -79,6 +79,7 @@ TEST(ZeSynthesizerTest, ConstructionBuildsPoolSourcesAndTuning)
     EXPECT_EQ(s.GetFreeHead(), &s.GetVoice(0));
     EXPECT_DOUBLE_EQ(s.GetTuning()[69], 440.0);
     EXPECT_NEAR(s.GetTuning()[60], 261.6255653, 5e-8);
+    EXPECT_TRUE(s.IsPlainRandomization()) << "an instrument's banks take plain random values";
     // The global envelope first, then the 64 sources in their catalogue order.
     ZeModulatorSet& set = s.GetModulators();
     ASSERT_EQ(set.GetCount(), 65);

@@ -3,6 +3,8 @@
 #include "modulation/editors/ZeModulationSourcePanel.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "modulation/ZeModulationSources.h"
 #include "plugin/editors/ZeModulationEditor.h"
@@ -135,4 +137,35 @@ TEST(ZeModulationSourcePanelTest, TheMapButtonShowsThePerVoiceMappings)
     auto* plain = new ZeSineTestPlugin();
     ZeTestHost other(plain);
     EXPECT_TRUE(plain->BuildPerVoiceMappingReport().IsEmpty());
+}
+
+// The shape's "Assignable point parameters" switch in a source's panel builds the running
+// plug-in's list again at once: on, the 128 points join it; off, they leave it.
+TEST(ZeModulationSourcePanelTest, AssignableSwitchBringsThePointsIntoTheList)
+{
+    controlstest::StyledScope scope;
+    auto window = scope.MakeWindow("Panels");
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->SetupGainModulation(1);
+    sine->RebuildParameterSet();
+    const int32_t plain = sine->GetRecordCount();
+
+    std::unique_ptr<ZeControl> panel(sine->random.CreateSettingsPanel(window.get()));
+    ASSERT_NE(panel, nullptr);
+    auto* graph = dynamic_cast<ZeEnvelopeGraph*>(panel->FindControl(ZeString("Shape")));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(graph->assignableBox, nullptr);
+    EXPECT_FALSE(graph->assignableBox->IsChecked());
+    graph->assignableBox->Toggle();
+    EXPECT_TRUE(sine->random.transformation.GetEnvelope().assignable);
+    EXPECT_EQ(sine->GetRecordCount(), plain + 128);
+    ZePointParameter* last = sine->random.transformation.GetPoints().GetParameter(127);
+    ASSERT_NE(last, nullptr);
+    EXPECT_GE(sine->FindParameterObject(last), 0);
+    graph->assignableBox->Toggle();
+    EXPECT_EQ(sine->GetRecordCount(), plain);
+    EXPECT_EQ(sine->random.transformation.GetPoints().GetParameterCount(), 0);
+    panel.reset();
+    ZeGlobalEventQueue().Run();
 }

@@ -4,13 +4,20 @@
 // allocation per block.
 #include "modulation/midi/ZeArp.h"
 
+#include "core/files/ZeFile_Internal.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeUndoHistory.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -318,6 +325,52 @@ TEST(ZeArpTest, ThePluginStateKeepsTheArpeggiator)
     EXPECT_EQ(rig.arp->Steps.GetValue(), 16);
     EXPECT_TRUE(rig.arp->Hold.IsOn());
     EXPECT_TRUE(rig.arp->Enabled.IsOn());
+}
+
+// The arpeggiator's presets: a preset keeps its settings without Enabled and loads them back as one
+// undo step; the tail of the plug-in's full random runs their randomizer while the arpeggiator is
+// enabled and leaves the arpeggiator as it is while it is off.
+TEST(ZeArpTest, PresetsRoundTripAndAFullRandomRunsTheirRandomizer)
+{
+    ZeTestTempFolder temp;
+    ZeTestEnvironment home("HOME", temp.Path().c_str());
+    ZeTestEnvironment xdg("XDG_DATA_HOME", nullptr);
+    ze::detail::ResetSpecialPathCache();
+    const std::string data = temp.Path() + "/.local/share/KorvantaProduction";
+    std::filesystem::create_directories(data);
+    std::ofstream(data + "/ZeArp.presets", std::ios::binary)
+        << "<?xml version=\"1.0\"?><ZeArp><preset name=\"Mono\" Monophonic=\"1\" Shuffle=\"0.5\"/>"
+           "<preset name=\"Mono swing\" Monophonic=\"1\" Shuffle=\"1\"/></ZeArp>";
+    {
+        ArpRig rig;
+        ZeArp& arp = *rig.arp;
+        EXPECT_EQ(arp.GetPresets().GetPresetName(), ZeString("ZeArp"));
+
+        ZeXMLElement preset(ZeString("preset"));
+        arp.Steps.SetValue(12);
+        ZePresetObject& object = *arp.GetPresets().GetOwner();
+        ASSERT_TRUE(object.SavePreset(preset, 0, nullptr, true, ZeString()));
+        EXPECT_FALSE(preset.HasAttribute(ZeHashedString(ZeString("Enabled")))) << "Enabled stays out";
+        arp.Steps.SetValue(3);
+        arp.Enabled.SetOn(false);
+        const int32_t undo = rig.plugin->GetUndoHistory().GetCount();
+        EXPECT_TRUE(object.LoadPreset(preset, nullptr));
+        EXPECT_EQ(arp.Steps.GetValue(), 12);
+        EXPECT_FALSE(arp.Enabled.IsOn()) << "a preset leaves the switch as it is";
+        EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), undo + 1) << "one undo step";
+
+        // Switched off, the tail of a full random leaves the arpeggiator's own settings alone.
+        rig.plugin->FinishRandomize();
+        EXPECT_FALSE(arp.Monophonic);
+        EXPECT_TRUE(ZeArpMatrixSet::IsDefaultRows(arp.GetMatrixSet().velocity));
+        // Enabled, it takes a merge of the presets the randomizer drew.
+        arp.Enabled.SetOn(true);
+        rig.plugin->FinishRandomize();
+        EXPECT_TRUE(arp.Monophonic);
+        EXPECT_FALSE(ZeArpMatrixSet::IsDefaultRows(arp.GetMatrixSet().velocity)) << "new matrices after the merge";
+        EXPECT_TRUE(arp.Shuffle.GetValue() == 0.5 || arp.Shuffle.GetValue() == 1.0) << arp.Shuffle.GetValue();
+    }
+    ze::detail::ResetSpecialPathCache();
 }
 
 // ---- processing ----

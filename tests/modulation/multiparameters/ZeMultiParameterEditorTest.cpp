@@ -262,13 +262,14 @@ TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState
     editor.OnLoadBank(2);
     EXPECT_DOUBLE_EQ(multi.GetValue(), 0.5);
 
-    // Randomising draws from the window's own state: seeded runs repeat, the shared one stays put.
+    // Alt randomises plainly, drawing from the window's own state: seeded runs repeat, the shared
+    // one stays put.
     const uint64_t shared = ZeRandom::GetState();
     editor.SeedRandom(12345);
-    editor.OnRandomizeBank(1, 0);
+    editor.OnRandomizeBank(1, kModifierAlt);
     const double first[2] = {multi.GetBankLink(0)->m_bankValues[1], multi.GetBankLink(1)->m_bankValues[1]};
     editor.SeedRandom(12345);
-    editor.OnRandomizeBank(1, 0);
+    editor.OnRandomizeBank(1, kModifierAlt);
     EXPECT_EQ(multi.GetBankLink(0)->m_bankValues[1], first[0]);
     EXPECT_EQ(multi.GetBankLink(1)->m_bankValues[1], first[1]);
     EXPECT_NE(first[0], first[1]);
@@ -287,6 +288,77 @@ TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState
         EXPECT_GE(multi.GetBankLink(0)->m_bankValues[3], 0.0);
         EXPECT_LE(std::abs(multi.GetBankLink(1)->m_bankValues[3] - before), 0.05 + 1e-12);
     }
+}
+
+// Without Ctrl or Alt the bank takes the values the targets get from the plug-in's own random
+// action, and everything else of the plug-in's state comes back: the targets, a parameter no link
+// reaches, the other banks. The window stays open and the flags and counts are down afterwards;
+// a plug-in with the plain-randomisation flag (or one hosted by such a plug-in) draws uniformly.
+TEST(ZeMultiParameterEditorTest, RandomBankTakesThePluginsRandomActionAndKeepsTheRest)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& multi = rig.Multi(0);
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+    const double values[3] = {0.25, 0.75, 0.4};
+    for (int32_t i = 0; i < 3; ++i)
+        rig.plugin->extras[static_cast<size_t>(i)]->SetNormalizedValue(values[i]);
+    multi.GetBankLink(0)->m_bankValues[2] = 0.125;
+    multi.GetBankLink(1)->m_bankValues[2] = 0.625;
+
+    // What the random action gives the two targets from a seed, on a plug-in set up the same way.
+    Rig peer;
+    peer.Multi(0).AddLink(peer.Target(0));
+    peer.Multi(0).AddLink(peer.Target(1));
+    for (int32_t i = 0; i < 3; ++i)
+        peer.plugin->extras[static_cast<size_t>(i)]->SetNormalizedValue(values[i]);
+    ZeRandom::SetState(987654321);
+    peer.plugin->OnRandomize(0);
+    const double expected[2] = {peer.plugin->extras[0]->GetNormalisedValue(),
+                                peer.plugin->extras[1]->GetNormalisedValue()};
+    ASSERT_TRUE(expected[0] != values[0] || expected[1] != values[1]) << "the random action moves the targets";
+
+    ZeRandom::SetState(987654321);
+    const std::unique_ptr<ZeXMLElement> stored = rig.Stored(0);
+    const int32_t undo = rig.UndoCount();
+    editor.OnRandomizeBank(1, 0);
+    EXPECT_EQ(rig.UndoCount(), undo + 1) << "one undo step";
+    EXPECT_DOUBLE_EQ(multi.GetBankLink(0)->m_bankValues[1], expected[0]);
+    EXPECT_DOUBLE_EQ(multi.GetBankLink(1)->m_bankValues[1], expected[1]);
+    EXPECT_DOUBLE_EQ(multi.GetBankLink(0)->m_bankValues[2], 0.125) << "the other banks stay";
+    EXPECT_DOUBLE_EQ(multi.GetBankLink(1)->m_bankValues[2], 0.625);
+    EXPECT_EQ(multi.GetLinkCount(), 2);
+    EXPECT_DOUBLE_EQ(rig.plugin->extras[2]->GetNormalisedValue(), values[2]) << "a parameter no link reaches";
+    EXPECT_EQ(ZeMultiParameterEditor::Find(&multi), &editor) << "the window stays open";
+    EXPECT_FALSE(multi.IsRandomizing());
+    EXPECT_FALSE(rig.plugin->m_bankRandomizing);
+    EXPECT_EQ(rig.plugin->m_automationDepth.load(), 0);
+    // The bank is selected: the targets take its values.
+    EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), expected[0], 1e-9);
+    const std::unique_ptr<ZeXMLElement> randomized = rig.Stored(0);
+    rig.plugin->Undo();
+    EXPECT_EQ(rig.Stored(0)->Compare(*stored), 0) << "undo restores the stored state exactly";
+    rig.plugin->Redo();
+    EXPECT_EQ(rig.Stored(0)->Compare(*randomized), 0);
+
+    // The plain-randomisation flag: uniform draws from the window's state, the targets untouched.
+    rig.plugin->m_plainRandomization = true;
+    editor.SeedRandom(12345);
+    const uint64_t shared = ZeRandom::GetState();
+    editor.OnRandomizeBank(2, 0);
+    EXPECT_DOUBLE_EQ(multi.GetBankLink(0)->m_bankValues[2],
+                     static_cast<double>((ZeRandom::Step(12345) >> 16) % 4294967295u) * 2.3283064370807974e-10);
+    EXPECT_EQ(ZeRandom::GetState(), shared);
+    EXPECT_FALSE(rig.plugin->m_bankRandomizing);
+
+    // A hosted plug-in follows the plug-in that hosts it.
+    ZeCopyTestPlugin outer;
+    ZeCopyTestPlugin hosted;
+    outer.InitializePlugin();
+    ZeAudioPlugin::InitializeSubPlugin(outer, hosted, false);
+    EXPECT_FALSE(hosted.IsPlainRandomization());
+    outer.m_plainRandomization = true;
+    EXPECT_TRUE(hosted.IsPlainRandomization());
 }
 
 TEST(ZeMultiParameterEditorTest, AutoGainStoresEachBanksMeasuredTargetsAsOneUndoStep)
