@@ -37,6 +37,7 @@
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace
@@ -621,6 +622,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     linkSettings->DeleteChildren(0);
     normalPanel = nullptr;
     bankPanel = nullptr;
+    m_bankNumbers.fill(nullptr);
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     const bool banks = m_multi.Mode == ZeMultiParameter::kBanks;
     ZeControl* settings = linkSettings;
@@ -731,7 +733,8 @@ void ZeMultiParameterEditor::BuildExpressionPanel(ZeParameterLink& link)
     panel->SetHelp(Latin("<name>Parameter expression</name> panel lets you provide an algebraic expression for "
                          "computing the final parameter value."));
     (new ZeSideLayout(normalPanel, 3))->AddControl(panel);
-    // Collapsed at first; the user's choice holds while the window shows other links.
+    // Each refresh shows the panel open exactly while the link's expression is on.
+    m_expressionCollapsed = !link.m_expression.IsEnabled();
     panel->SetCollapsed(ZeBoolBinding::Outside(&m_expressionCollapsed));
     m_expressionEnabled = link.m_expression.IsEnabled();
     m_expressionPost = link.m_expression.IsPostProcess();
@@ -908,9 +911,13 @@ void ZeMultiParameterEditor::BuildBankRows()
     {
         auto* row = new ZePanel(bankPanel, ZeString::FromInteger(b + 1), false);
         (new ZeSideLayout(bankPanel, 2))->AddControl(row);
-        auto* line = new ZeSideLayout(row, 0);
-        line->AddControl(
-            new ZeStatic(row, ZeString::FromInteger(b + 1), ZeContentPtr(ZeString::FromInteger(b + 1), 0)));
+        // One bank per line: number, actions, names and the selected link's value side by side.
+        auto* line = new ZeLineLayout(row, 0);
+        // The number sits on a box whose fill is the bank's highlight (Actualise).
+        auto* number = new ZeColorBox(row, ZeString::FromInteger(b + 1), ZeContentPtr(ZeString::FromInteger(b + 1), 0));
+        number->alpha = 0;
+        m_bankNumbers[static_cast<size_t>(b)] = number;
+        line->AddControl(number);
         AddButton(row, line, "Load",
                   "<name>Load</name> button loads the bank settings by setting all associated parameters to the values "
                   "in the particular bank.")
@@ -985,7 +992,43 @@ void ZeMultiParameterEditor::UpdateModeControls()
     const bool wantsBanks = mode == ZeMultiParameter::kBanks;
     if ((wantsBanks && bankPanel == nullptr) || (!wantsBanks && normalPanel == nullptr))
         BuildLinkSettings();
-    Invalidate();
+    Actualise();
+}
+
+void ZeMultiParameterEditor::Actualise()
+{
+    ZeControl::Actualise();
+    linkList->Invalidate();
+    for (ZeColorBox* number : m_bankNumbers)
+        if (number != nullptr)
+            number->alpha = 0;
+    const int32_t n = std::clamp(m_multi.BankCount, 0, static_cast<int32_t>(m_bankNumbers.size()));
+    if (m_multi.Mode != ZeMultiParameter::kBanks || n <= 0)
+        return;
+    // The value's position among the banks: bank i fully at its integer part, shared with the next
+    // by the fraction (in cyclic mode the last bank leads back to the first).
+    const double value = std::clamp(m_multi.GetValue(), 0.0, 1.0);
+    const double position = (m_multi.CyclicMode ? n : n - 1) * value;
+    const auto whole = static_cast<int32_t>(std::floor(position));
+    const auto share = static_cast<int32_t>(std::lround((position - whole) * 255.0));
+    auto highlight = [this](int32_t bank, int32_t level)
+    {
+        if (ZeColorBox* number = m_bankNumbers[static_cast<size_t>(bank)])
+        {
+            number->alpha = static_cast<uint8_t>(level);
+            number->Invalidate();
+        }
+    };
+    highlight(whole % n, 255 - share);
+    highlight((whole + 1) % n, share);
+}
+
+uint8_t ZeMultiParameterEditor::GetBankHighlight(int32_t bank) const noexcept
+{
+    if (bank < 0 || bank >= static_cast<int32_t>(m_bankNumbers.size()) ||
+        m_bankNumbers[static_cast<size_t>(bank)] == nullptr)
+        return 0;
+    return m_bankNumbers[static_cast<size_t>(bank)]->alpha;
 }
 
 void ZeMultiParameterEditor::UpdateLinkControls()
@@ -996,6 +1039,10 @@ void ZeMultiParameterEditor::UpdateLinkControls()
         for (int32_t i = 0; i < m_multi.GetLinkCount(); ++i)
         {
             ZeParameterLink& link = *m_multi.GetLink(i);
+            // A link that lost its cached target name takes the target's id again.
+            const int32_t target = link.GetTargetIndex();
+            if (link.GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
+                link.SetTargetName(m_plugin->GetParameterID(target));
             auto* item = new ZeListBoxItem(link.GetName().IsEmpty() ? LinkDescription(m_plugin, link) : link.GetName());
             item->check = link.m_enabled ? 1 : 0;
             items.Add(item);
@@ -1010,7 +1057,7 @@ void ZeMultiParameterEditor::UpdateLinkControls()
     learnButton->SetSwitched(m_multi.IsLearning());
     BuildLinkSettings();
     Relayout();
-    Invalidate();
+    Actualise();
 }
 
 void ZeMultiParameterEditor::Relayout()
