@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScroller.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -88,6 +89,10 @@ ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, const char
     row->AddControl(button);
     return button;
 }
+
+// The bank scroller's height: this many rows of about this height show without scrolling.
+constexpr int32_t kShownBankRows = 8;
+constexpr int32_t kBankRowHeight = 28;
 
 // What the link list and the "Parameter" button show of a link: its target's id, and the display
 // name in parentheses when that differs; empty for a target that is not there.
@@ -907,10 +912,16 @@ void ZeMultiParameterEditor::BuildBankRows()
               "<name>Menu</name> button sorts, reverses and resamples the banks, sets their values and names, "
               "and copies or pastes the bank names.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowBankMenu(); });
+    // The bank rows scroll below the settings: up to kShownBankRows show at once, the rest of the
+    // 128 are reached by scrolling rather than by a window taller than the screen.
+    auto* scroller = new ZeScroller(bankPanel, ZeString("BankScroller"), ZeScroller::kVertical, 0);
+    scroller->minimalClientSize.height = kBankRowHeight * std::min(m_multi.BankCount, kShownBankRows);
+    bankPanel->SetOverlayControl(scroller);
+    ZePanel* rows = scroller->container;
     for (int32_t b = 0; b < m_multi.BankCount; ++b)
     {
-        auto* row = new ZePanel(bankPanel, ZeString::FromInteger(b + 1), false);
-        (new ZeSideLayout(bankPanel, 2))->AddControl(row);
+        auto* row = new ZePanel(rows, ZeString::FromInteger(b + 1), false);
+        (new ZeSideLayout(rows, 2))->AddControl(row);
         // One bank per line: number, actions, names and the selected link's value side by side.
         auto* line = new ZeLineLayout(row, 0);
         // The number sits on a box whose fill is the bank's highlight (Actualise).
