@@ -631,49 +631,48 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     const bool banks = m_multi.Mode == ZeMultiParameter::kBanks;
     ZeControl* settings = linkSettings;
-    if (link != nullptr)
-    {
-        const ZeString description = LinkDescription(m_plugin, *link);
-        auto* target =
-            AddRow(settings, "Parameter", new ZeButton(settings, ZeString("Parameter"), ZeContentPtr(description, 24)));
-        target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated."));
-        auto* name = AddRow(settings, "Name", new ZeEdit(settings, ZeString("Name"), link->GetName(), false));
-        name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
-        auto* shapeRow = new ZeSideLayout(settings, 3);
-        auto* shape =
-            new ZeButton(settings, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
-        shape->minimalClientSize.height = 20;
-        shape->SetHelp(Latin("<name>Transformation shape</name> button displays the graph editor, which lets you "
-                             "tweak the shape of the curve used to control the selected parameter. The X axis shows "
-                             "the original values, the Y axis defines the results. Please note that this takes some "
-                             "CPU, therefore you have to enable it using the enable button in the title bar."));
-        shape->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
-        shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditTransformationShape(); });
-        ZeContentPtr enableContent(ZeString("Enable"), 24);
-        enableContent.Edit().SetIcon(kZeIconEnable);
-        auto* enable = new ZeButton(settings, ZeString("ShapeEnabled"), enableContent);
-        enable->switchable = true;
-        enable->SetSwitched(link->m_shapeEnabled);
-        enable->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
-        enable->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeEnabled(); });
-        shapeRow->AddControl(enable);
-        shapeRow->AddControl(shape);
-    }
+    // Without a link the controls show empty and point at the window's own storage; the disabled
+    // settings panel keeps them from being used.
+    const ZeString description = link != nullptr ? LinkDescription(m_plugin, *link) : ZeString();
+    auto* target =
+        AddRow(settings, "Parameter", new ZeButton(settings, ZeString("Parameter"), ZeContentPtr(description, 24)));
+    target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated."));
+    auto* name = AddRow(settings, "Name",
+                        new ZeEdit(settings, ZeString("Name"), link != nullptr ? link->GetName() : ZeString(), false));
+    name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
+    auto* shapeRow = new ZeSideLayout(settings, 3);
+    auto* shape =
+        new ZeButton(settings, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
+    shape->minimalClientSize.height = 20;
+    shape->SetHelp(Latin("<name>Transformation shape</name> button displays the graph editor, which lets you "
+                         "tweak the shape of the curve used to control the selected parameter. The X axis shows "
+                         "the original values, the Y axis defines the results. Please note that this takes some "
+                         "CPU, therefore you have to enable it using the enable button in the title bar."));
+    shape->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
+    shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditTransformationShape(); });
+    ZeContentPtr enableContent(ZeString("Enable"), 24);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    auto* enable = new ZeButton(settings, ZeString("ShapeEnabled"), enableContent);
+    enable->switchable = true;
+    enable->SetSwitched(link != nullptr && link->m_shapeEnabled);
+    enable->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
+    enable->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeEnabled(); });
+    shapeRow->AddControl(enable);
+    shapeRow->AddControl(shape);
     if (!banks)
     {
         normalPanel = new ZePanel(settings, ZeString("Normal"), false);
         settings->SetOverlayControl(normalPanel);
-        if (link == nullptr)
-            return;
-        const bool own = m_selected == 0 || !link->m_useFirstRange;
-        const bool interval = m_multi.Mode == ZeMultiParameter::kMeter ||
-                              link->m_rangeMode == static_cast<int32_t>(ZeRangeMode::Interval);
-        link->m_rangeMode = std::clamp(link->m_rangeMode, 0, 4);
-        auto* rangeMode = AddRow(
-            normalPanel, "Range mode",
-            new ZeSwitcher(normalPanel, ZeString("RangeMode"),
-                           new ZeValueBinding_NameList(ZeValueRef<int32_t>(&link->m_rangeMode), kRangeModeNames, 5),
-                           true, true));
+        const bool own = link == nullptr || m_selected == 0 || !link->m_useFirstRange;
+        int32_t* rangeModeValue = link != nullptr ? &link->m_rangeMode : &m_ownRangeMode;
+        const bool interval =
+            m_multi.Mode == ZeMultiParameter::kMeter || *rangeModeValue == static_cast<int32_t>(ZeRangeMode::Interval);
+        *rangeModeValue = std::clamp(*rangeModeValue, 0, 4);
+        auto* rangeMode =
+            AddRow(normalPanel, "Range mode",
+                   new ZeSwitcher(normalPanel, ZeString("RangeMode"),
+                                  new ZeValueBinding_NameList(ZeValueRef<int32_t>(rangeModeValue), kRangeModeNames, 5),
+                                  true, true));
         rangeMode->SetEnabled(own && m_multi.Mode != ZeMultiParameter::kMeter);
         rangeMode->ChangeEvent.AddHandler(this,
                                           [this](ZeControlEventArgs&)
@@ -687,12 +686,17 @@ void ZeMultiParameterEditor::BuildLinkSettings()
             const char* id;
             ZeDoubleParameter* parameter;
             bool enabled;
-        } specs[] = {{"Value", &link->m_value, own},
-                     {"MaxValue", &link->m_maxValue, own && interval},
-                     {"Depth", &link->m_range, own && !interval}};
-        for (const KnobSpec& spec : specs)
+        } specs[] = {{"Value", link != nullptr ? &link->m_value : nullptr, own},
+                     {"MaxValue", link != nullptr ? &link->m_maxValue : nullptr, own && interval},
+                     {"Depth", link != nullptr ? &link->m_range : nullptr, own && !interval}};
+        for (size_t k = 0; k < std::size(specs); ++k)
         {
-            auto* knob = new ZeKnob(normalPanel, Latin(spec.id), spec.parameter->GetBinding(), false);
+            const KnobSpec& spec = specs[k];
+            auto* knob =
+                spec.parameter != nullptr
+                    ? new ZeKnob(normalPanel, Latin(spec.id), spec.parameter->GetBinding(), false)
+                    : new ZeKnob(normalPanel, Latin(spec.id),
+                                 new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
             knob->SetEnabled(spec.enabled);
             knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });
             knobs->AddControl(knob);
@@ -701,14 +705,14 @@ void ZeMultiParameterEditor::BuildLinkSettings()
         {
             const char* id;
             const char* caption;
-            bool* flag;
-        } checks[] = {{"Invert", "Invert", &link->m_invert},
-                      {"UseFirstRange", "Use first parameter's range", &link->m_useFirstRange}};
+            bool value;
+        } checks[] = {{"Invert", "Invert", link != nullptr && link->m_invert},
+                      {"UseFirstRange", "Use first parameter's range", link != nullptr && link->m_useFirstRange}};
         for (const CheckSpec& spec : checks)
         {
             auto* box = AddRow(normalPanel, nullptr,
                                new ZeCheckBox(normalPanel, Latin(spec.id), ZeContentPtr(Latin(spec.caption), 0),
-                                              ZeCheckStateReference::Value(*spec.flag ? 1 : 0)));
+                                              ZeCheckStateReference::Value(spec.value ? 1 : 0)));
             box->ChangeEvent.AddHandler(this,
                                         [this, box](ZeControlEventArgs&)
                                         {
@@ -719,9 +723,11 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                                             m_multi.ApplyValue(true, true);
                                             UpdateLinkControls();
                                         });
-            if (spec.flag == &link->m_useFirstRange)
-                box->SetEnabled(m_selected > 0);
+            if (box->id == ZeString("UseFirstRange"))
+                box->SetEnabled(link != nullptr && m_selected > 0);
         }
+        if (link == nullptr)
+            return;
         BuildExpressionPanel(*link);
         return;
     }

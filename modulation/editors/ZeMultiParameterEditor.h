@@ -210,6 +210,9 @@ private:
     /// The number box of each shown bank row (null past the bank count and outside "Banks" mode).
     std::array<ZeColorBox*, 128> m_bankNumbers{};
     int32_t m_selected = 0;
+    /// What the range controls show while there is no link.
+    int32_t m_ownRangeMode = 4;
+    double m_ownValues[3] = {0.0, 1.0, 1.0};
     int32_t m_menuBank = 0;
     int32_t m_modeChoice = 0;
     uint8_t m_learnState = 0;

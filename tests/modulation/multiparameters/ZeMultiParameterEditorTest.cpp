@@ -890,10 +890,22 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     };
     auto rowText = [&](int32_t row) { return editor.linkList->GetItem(row)->GetContent().GetText().ToUTF8(); };
 
-    // Without links the settings are disabled and show no link.
-    EXPECT_FALSE(editor.linkSettings->flags.enabled);
-    EXPECT_EQ(control("Parameter"), nullptr);
-    EXPECT_EQ(editor.GetSelectedLink(), 0);
+    // Without links the settings are disabled and empty.
+    auto expectEmpty = [&]
+    {
+        EXPECT_FALSE(editor.linkSettings->flags.enabled);
+        auto* parameter = dynamic_cast<ZeButton*>(control("Parameter"));
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_TRUE(parameter->GetContentHandle()->GetText().IsEmpty());
+        auto* name = dynamic_cast<ZeEdit*>(control("Name"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->GetText().IsEmpty());
+        EXPECT_NE(control("Value"), nullptr);
+        EXPECT_FALSE(enabled("UseFirstRange"));
+        EXPECT_EQ(editor.GetSelectedLink(), 0);
+        EXPECT_EQ(editor.linkList->GetCount(), 0);
+    };
+    expectEmpty();
 
     m.AddLink(rig.Target(0));
     m.AddLink(rig.Target(1));
@@ -951,9 +963,7 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     EXPECT_EQ(editor.GetSelectedLink(), 0);
     EXPECT_EQ(editor.linkList->GetSelection(), 0);
     editor.OnDeleteLink();
-    EXPECT_EQ(editor.GetSelectedLink(), 0);
-    EXPECT_FALSE(editor.linkSettings->flags.enabled);
-    EXPECT_EQ(control("Parameter"), nullptr);
+    expectEmpty();
 }
 
 TEST(ZeMultiParameterEditorTest, TheBankHighlightFadesFromOneBankToTheNext)
