@@ -1006,3 +1006,29 @@ TEST(ZeMultiParameterEditorTest, TheBankHighlightFadesFromOneBankToTheNext)
     for (int32_t b = 0; b < 4; ++b)
         EXPECT_EQ(editor.GetBankHighlight(b), 0) << "no bank rows outside Banks mode";
 }
+
+TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 128);
+    ZeControl* scroller = editor.bankPanel->FindControl(ZeString("BankScroller"));
+    ASSERT_NE(scroller, nullptr);
+    ZeControl* last = scroller->FindControl(ZeString("128"));
+    ASSERT_NE(last, nullptr) << "every bank has its row";
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    // The rows share the scroller, which shows a few of them: far less than 128 rows' height.
+    const ZeSize rowSize = scroller->FindControl(ZeString("1"))->GetShownSize();
+    ASSERT_GT(rowSize.height, 0);
+    EXPECT_LT(scroller->GetShownSize().height, rowSize.height * 16);
+    // A bank's row holds its controls on one line.
+    ZeControl* row = scroller->FindControl(ZeString("2"));
+    ASSERT_NE(row, nullptr);
+    const ZeControl* load = row->FindControl(ZeString("Load"));
+    const ZeControl* name = row->FindControl(ZeString("Name"));
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(load->windowPosition.y, name->windowPosition.y);
+    EXPECT_LT(load->windowPosition.x, name->windowPosition.x);
+}
