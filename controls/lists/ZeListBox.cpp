@@ -5,10 +5,13 @@
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
+
+#include <algorithm>
 
 // ---- ZeListBox ---------------------------------------------------------------------------------------
 
@@ -17,6 +20,18 @@ ZeListBox::ZeListBox(ZeControl* parent, const ZeString& id)
 {
     model = new ZeListBoxModel(true);
     listFlags |= kOwnsModel;
+}
+
+ZeListBox::ZeListBox(ZeControl* parent, const ZeString& id, ExtraItemTag)
+    : ZeListControl(parent, id)
+{
+    model = new ZeExtraItemListModel();
+    listFlags |= kOwnsModel;
+}
+
+ZeListBox* ZeListBox::ZeListBox_WithExtraItem(ZeControl* parent, const ZeString& id)
+{
+    return new ZeListBox(parent, id, kWithExtraItem);
 }
 
 ZeListItem* ZeListBox::AddItem(ZeListItem* item)
@@ -64,6 +79,47 @@ void ZeListBox::LoadProperties(ZeXMLElement& element)
     if ((v = ze::detail::FindAttribute(element, "checkboxes")) != nullptr)
         itemOptions =
             static_cast<uint8_t>((v->ToInt() & 1) ? (itemOptions | kItemChecks) : (itemOptions & ~kItemChecks));
+}
+
+// ---- ZeExtraItemListModel ---------------------------------------------------------------------------
+
+ZeExtraItemListModel::ZeExtraItemListModel()
+    : ZeListBoxModel(true)
+    , m_extra(new ZeContentItem())
+{
+    m_extra->content.Edit().SetIcon(kZeIconAdd);
+}
+
+ZeExtraItemListModel::~ZeExtraItemListModel()
+{
+    delete m_extra;
+}
+
+ZeListItem* ZeExtraItemListModel::GetItem(int32_t index) const
+{
+    return index < items.Count() ? items[index] : m_extra;
+}
+
+int32_t ZeExtraItemListModel::IndexOf(const ZeListItem* item) const
+{
+    return item != nullptr && item == m_extra ? items.Count() : ZeListBoxModel::IndexOf(item);
+}
+
+bool ZeExtraItemListModel::CanMoveItem(int32_t index) const
+{
+    return index < items.Count() && items[index]->CanMove();
+}
+
+bool ZeExtraItemListModel::CanDragItem(int32_t index) const
+{
+    return index < items.Count() && items[index]->CanDrag();
+}
+
+int32_t ZeExtraItemListModel::MoveItem(int32_t from, int32_t to)
+{
+    if (from < 0 || from >= items.Count())
+        return -1;
+    return ZeListBoxModel::MoveItem(from, std::min(to, items.Count() - 1));
 }
 
 // ---- ZeSearchListWindow ------------------------------------------------------------------------------

@@ -14,6 +14,15 @@ class ZeListBox : public ZeListControl
 {
 public:
     ZeListBox(ZeControl* parent, const ZeString& id);
+    /// Makes a list box whose rows end in one extra row (an add row with the "add" icon): its model
+    /// is a new `ZeExtraItemListModel` owned by the list. Lists that derive from such a list box
+    /// build their base with `ZeListBox(parent, id, kWithExtraItem)`.
+    static ZeListBox* ZeListBox_WithExtraItem(ZeControl* parent, const ZeString& id);
+    enum ExtraItemTag
+    {
+        kWithExtraItem
+    };
+    ZeListBox(ZeControl* parent, const ZeString& id, ExtraItemTag);
 
     /// The list box's own model.
     ZeListBoxModel& GetItems() const noexcept { return *static_cast<ZeListBoxModel*>(model); }
@@ -27,6 +36,29 @@ public:
     /// The list properties, then one standard item per "item" element ("check", "hascheckbox",
     /// "enabled", "selected" beside its content), then "selected" and "checkboxes".
     void LoadProperties(ZeXMLElement& element) override;
+};
+
+/// The model of a list box whose rows end in one extra row: the items of its array (owned), then the
+/// extra item, a content item that shows the "add" icon and no text. Count: the array's count + 1;
+/// the extra row is always the last. GUI thread.
+class ZeExtraItemListModel : public ZeListBoxModel
+{
+public:
+    ZeExtraItemListModel();
+    ~ZeExtraItemListModel() override;
+
+    int32_t GetCount() const override { return items.Count() + 1; }
+    /// The array's item below its count, the extra item at it.
+    ZeListItem* GetItem(int32_t index) const override;
+    int32_t IndexOf(const ZeListItem* item) const override;
+    /// The extra row stays last: it does not move, and nothing moves past it.
+    bool CanMoveItem(int32_t index) const override;
+    bool CanDragItem(int32_t index) const override;
+    int32_t MoveItem(int32_t from, int32_t to) override;
+    ZeListItem& GetExtraItem() const noexcept { return *m_extra; }
+
+private:
+    ZeContentItem* m_extra;
 };
 
 /// A standard item that shows a copy of a source text and mirrors its check state into a bool of its own.

@@ -43,11 +43,9 @@ ZeString StoredEffectName(ZeXMLElement& item)
 } // namespace
 
 ZeEffectPipelineEditor::ZeEffectPipelineEditor(ZeAudioPlugin& plugin, ZeControl* parent, const ZeString& id)
-    : ZeListControl(parent, id)
+    : ZeListBox(parent, id, kWithExtraItem)
     , m_plugin(&plugin)
 {
-    m_rows = new ZeListBoxModel(true);
-    SetModel(m_rows, true);
     SetHelp(FxText("<name>FX list</name> contains the list of effects in the pipeline. <p><control>Double click "
                    "on an effect</control> to display its editor. <p><control>Click the plus sign</control> to add "
                    "a new effect. <p><control>Hold alt and click on an effect</control> to delete the effect from "
@@ -89,11 +87,10 @@ void ZeEffectPipelineEditor::SetPipeline(ZeEffectPipeline* pipeline)
 
 void ZeEffectPipelineEditor::Refresh()
 {
-    m_rows->Clear();
+    ClearItems();
     if (m_pipeline != nullptr)
         for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)
-            m_rows->Add(new ZeListBoxItem(m_pipeline->GetEffectName(i)));
-    m_rows->Add(new ZeListBoxItem(FxText("+")));
+            AddText(m_pipeline->GetEffectName(i));
     Invalidate();
 }
 

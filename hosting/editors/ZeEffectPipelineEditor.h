@@ -2,7 +2,7 @@
 // plus row, with Delete and the menu's actions (save, load, copy, paste, randomise).
 #pragma once
 
-#include "controls/lists/ZeListControl.h"
+#include "controls/lists/ZeListBox.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,14 +11,13 @@
 class ZeAudioPlugin;
 class ZeButton;
 class ZeEffectPipeline;
-class ZeListBoxModel;
 class ZeProcessorBrowser;
 class ZeXMLElement;
 
-/// Edits one pipeline of a plug-in: the rows show the effects by name, the last row is the plus row
-/// that opens the effect browser. Every change is one undo step of the plug-in's root, made under
-/// the plug-in's locks. Does not own the plug-in or the pipeline; owns its browser. GUI thread.
-class ZeEffectPipelineEditor : public ZeListControl
+/// Edits one pipeline of a plug-in: the rows show the effects by name, the last row is the list
+/// box's extra row (the "add" icon) that opens the effect browser. Every change is one undo step of the plug-in's root,
+/// made under the plug-in's locks. Does not own the plug-in or the pipeline; owns its browser. GUI thread.
+class ZeEffectPipelineEditor : public ZeListBox
 {
 public:
     /// The values of the menu's items.
@@ -40,7 +39,7 @@ public:
     /// Binds the pipeline (null: none) and shows its effects.
     void SetPipeline(ZeEffectPipeline* pipeline);
     ZeEffectPipeline* GetPipeline() const noexcept { return m_pipeline; }
-    /// Rebuilds the rows: one per effect, then the plus row.
+    /// Rebuilds the rows: one per effect; the extra row follows them.
     void Refresh();
 
     /// Opens the browser over the effect registry at the pointer.
@@ -69,7 +68,6 @@ private:
 
     ZeAudioPlugin* m_plugin;
     ZeEffectPipeline* m_pipeline = nullptr;
-    ZeListBoxModel* m_rows = nullptr;
     ZeButton* m_delete = nullptr;
     std::unique_ptr<ZeProcessorBrowser> m_browser;
 };

@@ -631,6 +631,10 @@ void ZeLFOEditor::UpdateParameterList(bool rebuild)
             for (int32_t i = 0; i < count; ++i)
             {
                 ZeParameterLink& link = *m_modulator.GetLink(i);
+                // A link that lost its cached target name takes the target's id again.
+                const int32_t target = link.GetTargetIndex();
+                if (link.GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
+                    link.SetTargetName(m_plugin->GetParameterID(target));
                 auto* item = new ZeListBoxItem(TargetText(link));
                 item->check = link.m_enabled ? 1 : 0;
                 items.Add(item);

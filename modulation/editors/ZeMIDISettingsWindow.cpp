@@ -51,25 +51,8 @@ const char* const kMIDINoteModeNames[11] = {"Key",      "Key (in octave)",      
                                             "Velocity", "Velocity (on)",        "Velocity (off)"};
 constexpr int32_t kRangeInterval = 4;
 
-// The target caption: the stored parameter name, and the target's display name in parentheses
-// when that differs (without case).
-ZeString MIDITargetCaption(ZeAudioPlugin* plugin, const ZeString& name, int32_t target)
-{
-    if (name.IsEmpty())
-        return ZeString();
-    ZeString text = name;
-    if (target >= 0 && target < plugin->GetParameterCount())
-    {
-        const ZeString display = plugin->GetParameterName(target, true);
-        if (!display.IsEmpty() && !display.EqualsNoCase(name))
-        {
-            text.Append(ZeString(" ("));
-            text.Append(display);
-            text.Append(ZeString(")"));
-        }
-    }
-    return text;
-}
+// The text and picture alpha of a disabled controller's row.
+constexpr uint8_t kDisabledRowAlpha = 80;
 
 int32_t MIDIClampIndex(int32_t selection, int32_t count)
 {
@@ -547,11 +530,10 @@ void ZeMIDISettingsWindow::OnMPEChange()
 
 // [SECTION] detail panels -----------------------------------------------------------------------------
 
-ZePanel* ZeMIDISettingsWindow::BuildTargetAndLearn(int32_t list, const ZeString& name, int32_t target)
+ZePanel* ZeMIDISettingsWindow::BuildTargetAndLearn(int32_t list, const ZeString& caption)
 {
     ZePanel* details = list == 0 ? m_controllerDetails : m_noteDetails;
     details->DeleteChildren(0);
-    const ZeString caption = MIDITargetCaption(m_plugin, name, target);
     auto* button =
         ZeAddRow(details, nullptr,
                  new ZeButton(details, ZeString("ParameterIndex"),
@@ -578,7 +560,7 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     if (c == nullptr)
         return;
     ZePanel* details = m_controllerDetails;
-    ZePanel* midi = BuildTargetAndLearn(0, c->ParameterName, c->targetIndex);
+    ZePanel* midi = BuildTargetAndLearn(0, c->GetListText());
     c->Channel = std::clamp(c->Channel, 0, 16);
     ZeAddRow(midi, "Channel",
              new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
@@ -651,7 +633,7 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     if (c == nullptr)
         return;
     ZePanel* details = m_noteDetails;
-    ZePanel* midi = BuildTargetAndLearn(1, c->ParameterName, c->targetIndex);
+    ZePanel* midi = BuildTargetAndLearn(1, c->GetListText());
     c->Channel = std::clamp(c->Channel, 0, 16);
     c->Mode = std::clamp(c->Mode, 0, ZeMIDINoteController::kModeCount - 1);
     const bool single = c->Mode >= 4 && c->Mode <= 7;
@@ -730,13 +712,13 @@ ZeString ZeMIDISettingsWindow::GetRowText(int32_t list, int32_t row) const
             return ZeString();
         ZeString text = c.Controller.GetValueText();
         text.Append(ZeString(" -> "));
-        text.Append(MIDITargetCaption(m_plugin, c.ParameterName, c.targetIndex));
+        text.Append(c.GetListText());
         return text;
     }
     if (list == 1 && row >= 0 && row < m_set->GetNoteControllerCount())
     {
         ZeMIDINoteController& c = m_set->GetNoteController(row);
-        return MIDITargetCaption(m_plugin, c.ParameterName, c.targetIndex);
+        return c.GetListText();
     }
     return ZeString();
 }
@@ -755,8 +737,14 @@ void ZeMIDISettingsWindow::RefreshRows()
                 list == 0 ? m_set->GetController(row).Enabled.IsOn() : m_set->GetNoteController(row).Enabled.IsOn();
             item->content = ZeContentPtr(GetRowText(list, row), 0);
             item->check = on ? 1 : 0;
-            // A disabled controller's row is drawn faded.
-            item->enabled = on ? 1 : 0;
+            // A disabled controller's row is drawn faded, but stays selectable and its check box
+            // still turns it back on.
+            if (!on)
+            {
+                ZeContent& shown = item->content.Edit();
+                shown.textAlpha = kDisabledRowAlpha;
+                shown.pictureAlpha = kDisabledRowAlpha;
+            }
         }
         box->Invalidate();
     }

@@ -104,8 +104,9 @@ private:
     /// A check box over a flag of the plug-in, on a row of its own.
     void AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag, const char* help);
     ZePanel* AddPage(const char* id, const char* caption);
-    /// Empties the list's detail panel and adds the target button and the "MIDI" panel with Learn.
-    ZePanel* BuildTargetAndLearn(int32_t list, const ZeString& name, int32_t target);
+    /// Empties the list's detail panel and adds the target button (showing the caption, or the
+    /// prompt while empty) and the "MIDI" panel with Learn.
+    ZePanel* BuildTargetAndLearn(int32_t list, const ZeString& caption);
     void BuildControllerDetails();
     void BuildNoteDetails();
     void RefreshRows();

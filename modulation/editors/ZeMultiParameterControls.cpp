@@ -158,6 +158,10 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
 
 void ZeActualiseMultiParameterControls(ZeAudioPlugin& plugin, bool /*full*/)
 {
+    // An open settings window follows its multiparameter's value (the bank highlight).
+    for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
+        if (ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Find(plugin.GetMultiParameter(i)))
+            editor->Actualise();
     Rows* rows = FindRows(plugin);
     if (rows == nullptr)
         return;

@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScroller.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -38,6 +39,7 @@
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -90,6 +92,10 @@ ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, const char
     row->AddControl(button);
     return button;
 }
+
+// The bank scroller's height: this many rows of about this height show without scrolling.
+constexpr int32_t kShownBankRows = 8;
+constexpr int32_t kBankRowHeight = 28;
 
 // What the link list and the "Parameter" button show of a link: its target's id, and the display
 // name in parentheses when that differs; empty for a target that is not there.
@@ -625,52 +631,52 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     linkSettings->DeleteChildren(0);
     normalPanel = nullptr;
     bankPanel = nullptr;
+    m_bankNumbers.fill(nullptr);
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     const bool banks = m_multi.Mode == ZeMultiParameter::kBanks;
     ZeControl* settings = linkSettings;
-    if (link != nullptr)
-    {
-        const ZeString description = LinkDescription(m_plugin, *link);
-        auto* target =
-            AddRow(settings, "Parameter", new ZeButton(settings, ZeString("Parameter"), ZeContentPtr(description, 24)));
-        target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated."));
-        auto* name = AddRow(settings, "Name", new ZeEdit(settings, ZeString("Name"), link->GetName(), false));
-        name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
-        auto* shapeRow = new ZeSideLayout(settings, 3);
-        auto* shape =
-            new ZeButton(settings, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
-        shape->minimalClientSize.height = 20;
-        shape->SetHelp(Latin("<name>Transformation shape</name> button displays the graph editor, which lets you "
-                             "tweak the shape of the curve used to control the selected parameter. The X axis shows "
-                             "the original values, the Y axis defines the results. Please note that this takes some "
-                             "CPU, therefore you have to enable it using the enable button in the title bar."));
-        shape->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
-        shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditTransformationShape(); });
-        ZeContentPtr enableContent(ZeString("Enable"), 24);
-        enableContent.Edit().SetIcon(kZeIconEnable);
-        auto* enable = new ZeButton(settings, ZeString("ShapeEnabled"), enableContent);
-        enable->switchable = true;
-        enable->SetSwitched(link->m_shapeEnabled);
-        enable->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
-        enable->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeEnabled(); });
-        shapeRow->AddControl(enable);
-        shapeRow->AddControl(shape);
-    }
+    // Without a link the controls show empty and point at the window's own storage; the disabled
+    // settings panel keeps them from being used.
+    const ZeString description = link != nullptr ? LinkDescription(m_plugin, *link) : ZeString();
+    auto* target =
+        AddRow(settings, "Parameter", new ZeButton(settings, ZeString("Parameter"), ZeContentPtr(description, 24)));
+    target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated."));
+    auto* name = AddRow(settings, "Name",
+                        new ZeEdit(settings, ZeString("Name"), link != nullptr ? link->GetName() : ZeString(), false));
+    name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
+    auto* shapeRow = new ZeSideLayout(settings, 3);
+    auto* shape =
+        new ZeButton(settings, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
+    shape->minimalClientSize.height = 20;
+    shape->SetHelp(Latin("<name>Transformation shape</name> button displays the graph editor, which lets you "
+                         "tweak the shape of the curve used to control the selected parameter. The X axis shows "
+                         "the original values, the Y axis defines the results. Please note that this takes some "
+                         "CPU, therefore you have to enable it using the enable button in the title bar."));
+    shape->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
+    shape->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditTransformationShape(); });
+    ZeContentPtr enableContent(ZeString("Enable"), 24);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    auto* enable = new ZeButton(settings, ZeString("ShapeEnabled"), enableContent);
+    enable->switchable = true;
+    enable->SetSwitched(link != nullptr && link->m_shapeEnabled);
+    enable->SetEnabled(m_multi.Mode != ZeMultiParameter::kMeter);
+    enable->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeEnabled(); });
+    shapeRow->AddControl(enable);
+    shapeRow->AddControl(shape);
     if (!banks)
     {
         normalPanel = new ZePanel(settings, ZeString("Normal"), false);
         settings->SetOverlayControl(normalPanel);
-        if (link == nullptr)
-            return;
-        const bool own = m_selected == 0 || !link->m_useFirstRange;
-        const bool interval = m_multi.Mode == ZeMultiParameter::kMeter ||
-                              link->m_rangeMode == static_cast<int32_t>(ZeRangeMode::Interval);
-        link->m_rangeMode = std::clamp(link->m_rangeMode, 0, 4);
-        auto* rangeMode = AddRow(
-            normalPanel, "Range mode",
-            new ZeSwitcher(normalPanel, ZeString("RangeMode"),
-                           new ZeValueBinding_NameList(ZeValueRef<int32_t>(&link->m_rangeMode), kRangeModeNames, 5),
-                           true, true));
+        const bool own = link == nullptr || m_selected == 0 || !link->m_useFirstRange;
+        int32_t* rangeModeValue = link != nullptr ? &link->m_rangeMode : &m_ownRangeMode;
+        const bool interval =
+            m_multi.Mode == ZeMultiParameter::kMeter || *rangeModeValue == static_cast<int32_t>(ZeRangeMode::Interval);
+        *rangeModeValue = std::clamp(*rangeModeValue, 0, 4);
+        auto* rangeMode =
+            AddRow(normalPanel, "Range mode",
+                   new ZeSwitcher(normalPanel, ZeString("RangeMode"),
+                                  new ZeValueBinding_NameList(ZeValueRef<int32_t>(rangeModeValue), kRangeModeNames, 5),
+                                  true, true));
         rangeMode->SetEnabled(own && m_multi.Mode != ZeMultiParameter::kMeter);
         rangeMode->ChangeEvent.AddHandler(this,
                                           [this](ZeControlEventArgs&)
@@ -684,12 +690,17 @@ void ZeMultiParameterEditor::BuildLinkSettings()
             const char* id;
             ZeDoubleParameter* parameter;
             bool enabled;
-        } specs[] = {{"Value", &link->m_value, own},
-                     {"MaxValue", &link->m_maxValue, own && interval},
-                     {"Depth", &link->m_range, own && !interval}};
-        for (const KnobSpec& spec : specs)
+        } specs[] = {{"Value", link != nullptr ? &link->m_value : nullptr, own},
+                     {"MaxValue", link != nullptr ? &link->m_maxValue : nullptr, own && interval},
+                     {"Depth", link != nullptr ? &link->m_range : nullptr, own && !interval}};
+        for (size_t k = 0; k < std::size(specs); ++k)
         {
-            auto* knob = new ZeKnob(normalPanel, Latin(spec.id), spec.parameter->GetBinding(), false);
+            const KnobSpec& spec = specs[k];
+            auto* knob =
+                spec.parameter != nullptr
+                    ? new ZeKnob(normalPanel, Latin(spec.id), spec.parameter->GetBinding(), false)
+                    : new ZeKnob(normalPanel, Latin(spec.id),
+                                 new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
             knob->SetEnabled(spec.enabled);
             knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });
             knobs->AddControl(knob);
@@ -698,14 +709,14 @@ void ZeMultiParameterEditor::BuildLinkSettings()
         {
             const char* id;
             const char* caption;
-            bool* flag;
-        } checks[] = {{"Invert", "Invert", &link->m_invert},
-                      {"UseFirstRange", "Use first parameter's range", &link->m_useFirstRange}};
+            bool value;
+        } checks[] = {{"Invert", "Invert", link != nullptr && link->m_invert},
+                      {"UseFirstRange", "Use first parameter's range", link != nullptr && link->m_useFirstRange}};
         for (const CheckSpec& spec : checks)
         {
             auto* box = AddRow(normalPanel, nullptr,
                                new ZeCheckBox(normalPanel, Latin(spec.id), ZeContentPtr(Latin(spec.caption), 0),
-                                              ZeCheckStateReference::Value(*spec.flag ? 1 : 0)));
+                                              ZeCheckStateReference::Value(spec.value ? 1 : 0)));
             box->ChangeEvent.AddHandler(this,
                                         [this, box](ZeControlEventArgs&)
                                         {
@@ -716,9 +727,11 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                                             m_multi.ApplyValue(true, true);
                                             UpdateLinkControls();
                                         });
-            if (spec.flag == &link->m_useFirstRange)
-                box->SetEnabled(m_selected > 0);
+            if (box->id == ZeString("UseFirstRange"))
+                box->SetEnabled(link != nullptr && m_selected > 0);
         }
+        if (link == nullptr)
+            return;
         BuildExpressionPanel(*link);
         return;
     }
@@ -735,7 +748,8 @@ void ZeMultiParameterEditor::BuildExpressionPanel(ZeParameterLink& link)
     panel->SetHelp(Latin("<name>Parameter expression</name> panel lets you provide an algebraic expression for "
                          "computing the final parameter value."));
     (new ZeSideLayout(normalPanel, 3))->AddControl(panel);
-    // Collapsed at first; the user's choice holds while the window shows other links.
+    // Each refresh shows the panel open exactly while the link's expression is on.
+    m_expressionCollapsed = !link.m_expression.IsEnabled();
     panel->SetCollapsed(ZeBoolBinding::Outside(&m_expressionCollapsed));
     m_expressionEnabled = link.m_expression.IsEnabled();
     m_expressionPost = link.m_expression.IsPostProcess();
@@ -908,13 +922,23 @@ void ZeMultiParameterEditor::BuildBankRows()
               "<name>Menu</name> button sorts, reverses and resamples the banks, sets their values and names, "
               "and copies or pastes the bank names.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowBankMenu(); });
+    // The bank rows scroll below the settings: up to kShownBankRows show at once, the rest of the
+    // 128 are reached by scrolling rather than by a window taller than the screen.
+    auto* scroller = new ZeScroller(bankPanel, ZeString("BankScroller"), ZeScroller::kVertical, 0);
+    scroller->minimalClientSize.height = kBankRowHeight * std::min(m_multi.BankCount, kShownBankRows);
+    bankPanel->SetOverlayControl(scroller);
+    ZePanel* rows = scroller->container;
     for (int32_t b = 0; b < m_multi.BankCount; ++b)
     {
-        auto* row = new ZePanel(bankPanel, ZeString::FromInteger(b + 1), false);
-        (new ZeSideLayout(bankPanel, 2))->AddControl(row);
-        auto* line = new ZeSideLayout(row, 0);
-        line->AddControl(
-            new ZeStatic(row, ZeString::FromInteger(b + 1), ZeContentPtr(ZeString::FromInteger(b + 1), 0)));
+        auto* row = new ZePanel(rows, ZeString::FromInteger(b + 1), false);
+        (new ZeSideLayout(rows, 2))->AddControl(row);
+        // One bank per line: number, actions, names and the selected link's value side by side.
+        auto* line = new ZeLineLayout(row, 0);
+        // The number sits on a box whose fill is the bank's highlight (Actualise).
+        auto* number = new ZeColorBox(row, ZeString::FromInteger(b + 1), ZeContentPtr(ZeString::FromInteger(b + 1), 0));
+        number->alpha = 0;
+        m_bankNumbers[static_cast<size_t>(b)] = number;
+        line->AddControl(number);
         AddButton(row, line, "Load",
                   "<name>Load</name> button loads the bank settings by setting all associated parameters to the values "
                   "in the particular bank.")
@@ -989,7 +1013,43 @@ void ZeMultiParameterEditor::UpdateModeControls()
     const bool wantsBanks = mode == ZeMultiParameter::kBanks;
     if ((wantsBanks && bankPanel == nullptr) || (!wantsBanks && normalPanel == nullptr))
         BuildLinkSettings();
-    Invalidate();
+    Actualise();
+}
+
+void ZeMultiParameterEditor::Actualise()
+{
+    ZeControl::Actualise();
+    linkList->Invalidate();
+    for (ZeColorBox* number : m_bankNumbers)
+        if (number != nullptr)
+            number->alpha = 0;
+    const int32_t n = std::clamp(m_multi.BankCount, 0, static_cast<int32_t>(m_bankNumbers.size()));
+    if (m_multi.Mode != ZeMultiParameter::kBanks || n <= 0)
+        return;
+    // The value's position among the banks: bank i fully at its integer part, shared with the next
+    // by the fraction (in cyclic mode the last bank leads back to the first).
+    const double value = std::clamp(m_multi.GetValue(), 0.0, 1.0);
+    const double position = (m_multi.CyclicMode ? n : n - 1) * value;
+    const auto whole = static_cast<int32_t>(std::floor(position));
+    const auto share = static_cast<int32_t>(std::lround((position - whole) * 255.0));
+    auto highlight = [this](int32_t bank, int32_t level)
+    {
+        if (ZeColorBox* number = m_bankNumbers[static_cast<size_t>(bank)])
+        {
+            number->alpha = static_cast<uint8_t>(level);
+            number->Invalidate();
+        }
+    };
+    highlight(whole % n, 255 - share);
+    highlight((whole + 1) % n, share);
+}
+
+uint8_t ZeMultiParameterEditor::GetBankHighlight(int32_t bank) const noexcept
+{
+    if (bank < 0 || bank >= static_cast<int32_t>(m_bankNumbers.size()) ||
+        m_bankNumbers[static_cast<size_t>(bank)] == nullptr)
+        return 0;
+    return m_bankNumbers[static_cast<size_t>(bank)]->alpha;
 }
 
 void ZeMultiParameterEditor::UpdateLinkControls()
@@ -1000,6 +1060,10 @@ void ZeMultiParameterEditor::UpdateLinkControls()
         for (int32_t i = 0; i < m_multi.GetLinkCount(); ++i)
         {
             ZeParameterLink& link = *m_multi.GetLink(i);
+            // A link that lost its cached target name takes the target's id again.
+            const int32_t target = link.GetTargetIndex();
+            if (link.GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
+                link.SetTargetName(m_plugin->GetParameterID(target));
             auto* item = new ZeListBoxItem(link.GetName().IsEmpty() ? LinkDescription(m_plugin, link) : link.GetName());
             item->check = link.m_enabled ? 1 : 0;
             items.Add(item);
@@ -1014,7 +1078,7 @@ void ZeMultiParameterEditor::UpdateLinkControls()
     learnButton->SetSwitched(m_multi.IsLearning());
     BuildLinkSettings();
     Relayout();
-    Invalidate();
+    Actualise();
 }
 
 void ZeMultiParameterEditor::Relayout()

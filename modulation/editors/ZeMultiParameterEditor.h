@@ -15,6 +15,7 @@ class ZeAudioPlugin;
 class ZeButton;
 class ZeCaptionButton;
 class ZeCheckBox;
+class ZeColorBox;
 class ZeColorSelectButton;
 class ZeEdit;
 class ZeMultiParameterValueBinding;
@@ -53,6 +54,11 @@ public:
     void UpdateModeControls();
     /// The link list, the selected link's controls and the bank rows rebuilt.
     void UpdateLinkControls();
+    /// The repaint after a change: the link list, and in "Banks" mode the highlight of the bank
+    /// numbers, which fades from one bank to the next as the value moves between them.
+    void Actualise() override;
+    /// The highlight (0..255) of bank b's number, 0 outside the shown rows.
+    uint8_t GetBankHighlight(int32_t bank) const noexcept;
     int32_t GetSelectedLink() const noexcept { return m_selected; }
     ZeMultiParameter& GetMultiParameter() const noexcept { return m_multi; }
 
@@ -204,7 +210,12 @@ private:
 
     ZeMultiParameter& m_multi;
     ZeAudioPlugin* m_plugin;
+    /// The number box of each shown bank row (null past the bank count and outside "Banks" mode).
+    std::array<ZeColorBox*, 128> m_bankNumbers{};
     int32_t m_selected = 0;
+    /// What the range controls show while there is no link.
+    int32_t m_ownRangeMode = 4;
+    double m_ownValues[3] = {0.0, 1.0, 1.0};
     int32_t m_menuBank = 0;
     int32_t m_modeChoice = 0;
     uint8_t m_learnState = 0;

@@ -128,23 +128,28 @@ ZeParamLockEditor::~ZeParamLockEditor()
 
 void ZeParamLockEditor::UpdateLinkControls()
 {
-    const int32_t count = m_lock->GetLinkCount();
-    if (m_list->GetItems().GetCount() != count)
     {
-        m_list->ClearItems();
+        // The list is read whole under the lock's own lock (the audio thread only tries it).
+        ZeLockGuard guard(m_lock->GetLock(), true, 1);
+        const int32_t count = m_lock->GetLinkCount();
+        if (m_list->GetItems().GetCount() != count)
+        {
+            m_list->ClearItems();
+            for (int32_t i = 0; i < count; ++i)
+                m_list->AddText(ZeString());
+        }
         for (int32_t i = 0; i < count; ++i)
-            m_list->AddText(ZeString());
+        {
+            ZeParameterLink* link = m_lock->GetLink(i);
+            const int32_t target = link->GetTargetIndex();
+            if (link->GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
+                link->SetTargetName(m_plugin->GetParameterID(target));
+            auto* item = static_cast<ZeListBoxItem*>(m_list->GetItems().GetItem(i));
+            item->content = ZeContentPtr(link->GetName().IsEmpty() ? link->GetTargetDisplayName() : link->GetName(), 0);
+            item->check = link->m_enabled ? 1 : 0;
+        }
+        m_selected = count == 0 ? -1 : std::clamp(m_selected, 0, count - 1);
     }
-    for (int32_t i = 0; i < count; ++i)
-    {
-        ZeParameterLink* link = m_lock->GetLink(i);
-        auto* item = static_cast<ZeListBoxItem*>(m_list->GetItems().GetItem(i));
-        const int32_t target = link->GetTargetIndex();
-        item->content = ZeContentPtr(
-            target >= 0 && target < m_plugin->GetParameterCount() ? m_plugin->GetParameterID(target) : ZeString(), 0);
-        item->check = link->m_enabled ? 1 : 0;
-    }
-    m_selected = count == 0 ? -1 : std::clamp(m_selected, 0, count - 1);
     m_list->ownSelection = m_selected;
     m_list->Invalidate();
 }

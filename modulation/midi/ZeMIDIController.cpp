@@ -290,9 +290,37 @@ double ZeMIDIControllerMapping::MapValue(double x) const noexcept
     return MapControllerValue(x, value, maxValue, range, fullRange, invert);
 }
 
+namespace
+{
+// The list text of a controller's target: the stored name, and the target's current display name
+// in parentheses when that differs without case (a renamed parameter shows both). A controller
+// without a stored name, or whose target is gone, shows the stored name alone.
+ZeString TargetListText(ZeAudioPlugin* plugin, const ZeString& name, int32_t target)
+{
+    if (name.IsEmpty())
+        return ZeString();
+    ZeString text = name;
+    if (plugin == nullptr || target < 0 || target >= plugin->GetParameterCount())
+        return text;
+    const ZeString display = plugin->GetParameterName(target, true);
+    if (!display.IsEmpty() && !display.EqualsNoCase(name))
+    {
+        text.Append(ZeString(" ("));
+        text.Append(display);
+        text.Append(ZeString(")"));
+    }
+    return text;
+}
+} // namespace
+
 void ZeMIDIController::ResolveTarget()
 {
     targetIndex = FindTarget(m_plugin, ParameterName);
+}
+
+ZeString ZeMIDIController::GetListText() const
+{
+    return TargetListText(m_plugin, ParameterName, targetIndex);
 }
 
 void ZeMIDIController::Store(ZeStoreContext& context)
@@ -449,6 +477,11 @@ bool ZeMIDINoteController::EvaluateNote(int32_t note, bool on, double velocity, 
 void ZeMIDINoteController::ResolveTarget()
 {
     targetIndex = FindTarget(m_plugin, ParameterName);
+}
+
+ZeString ZeMIDINoteController::GetListText() const
+{
+    return TargetListText(m_plugin, ParameterName, targetIndex);
 }
 
 void ZeMIDINoteController::Store(ZeStoreContext& context)

@@ -55,6 +55,9 @@ public:
     void Store(ZeStoreContext& context);
     /// Finds the target again by its stored name.
     void ResolveTarget();
+    /// The target as the controller lists show it: the stored name, then " (" + the target's
+    /// current display name + ")" when that differs ignoring case; empty while unassigned.
+    ZeString GetListText() const;
 
     bool IsStoredItem() const override { return !ParameterName.IsEmpty(); }
     void StoreItem(ZeStoreContext& context) override { Store(context); }
@@ -139,6 +142,8 @@ public:
     bool IsKeyMode() const noexcept { return Mode >= 0 && Mode <= 3; }
     void Store(ZeStoreContext& context);
     void ResolveTarget();
+    /// The target's list text, as ZeMIDIController::GetListText.
+    ZeString GetListText() const;
 
     bool IsStoredItem() const override { return !ParameterName.IsEmpty(); }
     void StoreItem(ZeStoreContext& context) override { Store(context); }

@@ -624,4 +624,56 @@ TEST(ZeListBox, PaintsRowsChecksAndTheSelection)
     EXPECT_NE(pixels[(at.y + selectedRow.y1 + 2) * width + at.x + x],
               pixels[(at.y + plainRow.y1 + 2) * width + at.x + x]);
 }
+TEST(ZeListBox, TheExtraItemStaysLastAndShowsTheAddIcon)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    scope.system.CreateNativeWindow(window.get());
+    ZeListBox* list = ZeListBox::ZeListBox_WithExtraItem(window.get(), ZeString("list"));
+    auto& model = static_cast<ZeExtraItemListModel&>(list->GetItems());
+    ASSERT_EQ(list->GetCount(), 1) << "an empty array lists the extra item alone";
+    ZeListItem* extra = list->GetItem(0);
+    ASSERT_EQ(extra, &model.GetExtraItem());
+    const ZeContent* shown = extra->GetContent().Get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pictureIndex, 12) << "the add icon";
+    EXPECT_TRUE(extra->GetContent().GetText().IsEmpty());
+
+    for (const char* t : {"Alpha", "Beta", "Gamma"})
+        list->AddText(ZeString::FromUTF8(t));
+    EXPECT_EQ(list->GetCount(), 4);
+    EXPECT_EQ(list->GetItem(3), extra);
+    EXPECT_EQ(model.IndexOf(extra), 3);
+    EXPECT_EQ(model.IndexOf(list->GetItem(1)), 1);
+    // Moves keep the extra row last.
+    EXPECT_FALSE(model.CanMoveItem(3));
+    EXPECT_FALSE(model.CanDragItem(3));
+    EXPECT_EQ(model.MoveItem(3, 0), -1);
+    EXPECT_EQ(model.MoveItem(0, 3), 2);
+    EXPECT_EQ(list->GetItem(2)->GetId().ToUTF8(), "Alpha");
+    EXPECT_EQ(list->GetItem(3), extra);
+    list->ClearItems();
+    EXPECT_EQ(list->GetCount(), 1) << "clearing keeps the extra item";
+    list->AddText(ZeString("Alpha"));
+
+    list->minimalClientSize = {160, 60};
+    window->SetOverlayControl(list);
+    window->ShowWindow();
+    list->SelectIndex(0, false);
+    scope.system.ProcessMessages();
+    scope.system.Frame(window.get());
+    ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("listbox_extra_item.png")));
+    // The extra row paints its icon: its middle differs from the list's empty background below.
+    const ZeRect row = list->GetItemRect(1);
+    const ZePoint at = list->windowPosition;
+    const uint32_t* pixels = shot->GetPixels();
+    const int32_t width = shot->GetWidth();
+    bool marked = false;
+    for (int32_t x = row.x1; x < row.x2 && !marked; ++x)
+        marked =
+            pixels[(at.y + (row.y1 + row.y2) / 2) * width + at.x + x] != pixels[(at.y + row.y2 + 6) * width + at.x + x];
+    EXPECT_TRUE(marked);
+}
 } // namespace

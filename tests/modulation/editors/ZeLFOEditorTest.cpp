@@ -501,3 +501,27 @@ TEST(ZeLFOEditorTest, LevelLinePositions)
         EXPECT_NEAR(line.PositionToValue(c[1]), c[0], 1e-9) << c[1];
     }
 }
+
+TEST(ZeLFOEditorTest, DeletingTheSelectedLastTargetSelectsTheNewLastAndLostNamesComeBack)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.AddTargets({rig.Extra(0), rig.Extra(1), rig.Extra(2)});
+    ASSERT_EQ(editor.GetSelectedTarget(), 2);
+    editor.DeleteTarget();
+    EXPECT_EQ(editor.GetSelectedTarget(), 1);
+    EXPECT_EQ(editor.parameterList->GetSelection(), 1);
+
+    ZeParameterLink& first = *rig.LFO(0).GetLink(0);
+    const ZeString shown = editor.parameterList->GetItem(0)->GetContent().GetText();
+    first.SetTargetName(ZeString());
+    editor.UpdateParameterList(true);
+    EXPECT_EQ(first.GetTargetName(), rig.plugin->GetParameterID(rig.Extra(0)));
+    EXPECT_EQ(editor.parameterList->GetItem(0)->GetContent().GetText(), shown);
+
+    editor.DeleteTarget();
+    editor.DeleteTarget();
+    EXPECT_EQ(editor.GetSelectedTarget(), 0);
+    EXPECT_FALSE(editor.settingsPanel->flags.enabled);
+    EXPECT_EQ(editor.parameterButton->GetContentHandle()->GetText(), ZeString());
+}

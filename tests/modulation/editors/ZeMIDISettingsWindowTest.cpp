@@ -372,3 +372,60 @@ TEST(ZeMIDISettingsWindowTest, TheChannelsPageEditsTheMaskAndTheMPEZone)
     EXPECT_FALSE(Detail(*plain, "MPE")->flags.visible) << "only ZeQuillon shows the MPE panel";
     delete plain;
 }
+
+TEST(ZeMIDISettingsWindowTest, ListTextsAddTheCurrentNameOnlyWhenItDiffers)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    const int32_t target = rig.plugin->FindParameterObject(&rig.plugin->gain);
+    ASSERT_GE(target, 0);
+    const std::string display = rig.plugin->GetParameterName(target, true).ToUTF8();
+    ZeString lower = rig.plugin->GetParameterName(target, true);
+    lower.MakeLower();
+    ASSERT_NE(lower.ToUTF8(), display) << "the case test needs a name with capitals";
+    ZeMIDIController& c = rig.set->GetController(0);
+    ZeMIDINoteController& n = rig.set->GetNoteController(0);
+    struct Case
+    {
+        std::string stored;
+        int32_t index;
+        std::string expected;
+    } cases[] = {
+        {display, target, display},
+        {lower.ToUTF8(), target, lower.ToUTF8()},
+        {"Old name", target, "Old name (" + display + ")"},
+        {"Old name", 9999, "Old name"},
+        {"", target, ""},
+    };
+    for (const Case& k : cases)
+    {
+        c.ParameterName = ZeString::FromUTF8(k.stored.c_str());
+        c.targetIndex = k.index;
+        n.ParameterName = c.ParameterName;
+        n.targetIndex = k.index;
+        EXPECT_EQ(c.GetListText().ToUTF8(), k.expected) << k.stored;
+        EXPECT_EQ(n.GetListText().ToUTF8(), k.expected) << k.stored;
+    }
+}
+
+TEST(ZeMIDISettingsWindowTest, ADisabledControllerRowIsDimmedButItsCheckTurnsItBackOn)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    ZeMIDIController& c = rig.set->GetController(0);
+    c.Assign(74, ZeString("1"), 0.0, 1.0);
+    c.Enabled.SetOn(false);
+    ZeMIDISettingsWindow window(rig.plugin, 0, false);
+    ZeListBox* list = window.GetControllerList();
+    const ZeContent* shown = list->GetItem(0)->GetContent().Get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->textAlpha, 80);
+    EXPECT_EQ(shown->pictureAlpha, 80);
+    EXPECT_NE(window.GetRowText(0, 0).ToUTF8().find(" -> 1"), std::string::npos) << "the text stays";
+    EXPECT_TRUE(list->GetItem(0)->IsEnabled()) << "the row stays selectable";
+
+    list->ToggleItemCheck(0, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(c.Enabled.IsOn()) << "the check box of a dimmed row switches the controller on";
+    EXPECT_EQ(list->GetItem(0)->GetContent().Get()->textAlpha, 255);
+}

@@ -157,3 +157,38 @@ TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
     EXPECT_EQ(rig.lock->GetLinkCount(), 3);
     EXPECT_FALSE(rig.lock->IsLocked(ZeString("3")));
 }
+
+TEST(ZeParamLockEditorTest, RowsShowNameOrDescriptionAndTheSelectionFollowsTheCount)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParamLockEditor editor(rig.plugin, rig.lock);
+    EXPECT_EQ(editor.GetSelected(), -1) << "a lock without links selects nothing";
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 0);
+
+    editor.AddParameters({rig.Extra(0), rig.Extra(1)});
+    ZeParameterLink& first = *rig.lock->GetLink(0);
+    auto rowText = [&](int32_t row) { return editor.GetList()->GetItem(row)->GetContent().GetText().ToUTF8(); };
+    const std::string description = first.GetTargetDisplayName().ToUTF8();
+    EXPECT_EQ(rowText(0), description);
+    first.SetName(ZeString("Locked cutoff"));
+    first.SetTargetName(ZeString());
+    editor.UpdateLinkControls();
+    EXPECT_EQ(rowText(0), "Locked cutoff") << "a link's own name wins";
+    EXPECT_EQ(first.GetTargetName(), rig.plugin->GetParameterID(first.GetTargetIndex()))
+        << "a missing target name is filled from the target's id";
+    first.SetName(ZeString());
+    editor.UpdateLinkControls();
+    EXPECT_EQ(rowText(0), description);
+
+    // Deleting the selected last row selects the new last; deleting the only one selects nothing.
+    editor.GetList()->SelectIndex(1, false);
+    ZeControlEventArgs args{};
+    editor.GetList()->SelectionChangedEvent.ExecuteImmediately(args);
+    ASSERT_EQ(editor.GetSelected(), 1);
+    editor.DeleteSelected();
+    EXPECT_EQ(editor.GetSelected(), 0);
+    editor.DeleteSelected();
+    EXPECT_EQ(editor.GetSelected(), -1);
+    EXPECT_EQ(editor.GetList()->ownSelection, -1);
+}

@@ -946,3 +946,161 @@ TEST(ZeMultiParameterEditorTest, MovingABankShiftsTheOthersAndSelectsIt)
         EXPECT_DOUBLE_EQ(multi.GetValue(), c.position < 0 ? 0.25 : c.position);
     }
 }
+
+TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    auto control = [&](const char* id) { return editor.linkSettings->FindControl(ZeString::FromUTF8(id)); };
+    auto enabled = [&](const char* id)
+    {
+        ZeControl* c = control(id);
+        EXPECT_NE(c, nullptr) << id;
+        return c != nullptr && c->flags.enabled;
+    };
+    auto rowText = [&](int32_t row) { return editor.linkList->GetItem(row)->GetContent().GetText().ToUTF8(); };
+
+    // Without links the settings are disabled and empty.
+    auto expectEmpty = [&]
+    {
+        EXPECT_FALSE(editor.linkSettings->flags.enabled);
+        auto* parameter = dynamic_cast<ZeButton*>(control("Parameter"));
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_TRUE(parameter->GetContentHandle()->GetText().IsEmpty());
+        auto* name = dynamic_cast<ZeEdit*>(control("Name"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->GetText().IsEmpty());
+        EXPECT_NE(control("Value"), nullptr);
+        EXPECT_FALSE(enabled("UseFirstRange"));
+        EXPECT_EQ(editor.GetSelectedLink(), 0);
+        EXPECT_EQ(editor.linkList->GetCount(), 0);
+    };
+    expectEmpty();
+
+    m.AddLink(rig.Target(0));
+    m.AddLink(rig.Target(1));
+    editor.UpdateLinkControls();
+    EXPECT_TRUE(editor.linkSettings->flags.enabled);
+    // Names and descriptions: the own name wins; without one the target's description shows.
+    const std::string description = m.GetLink(0)->GetTargetDisplayName().ToUTF8();
+    EXPECT_EQ(rowText(0), description);
+    editor.OnLinkSelected(1);
+    editor.OnLinkSelected(0);
+    editor.OnLinkNameChanged(ZeString("Drive"));
+    editor.UpdateLinkControls();
+    EXPECT_EQ(rowText(0), "Drive");
+    editor.OnLinkNameChanged(ZeString());
+    editor.UpdateLinkControls();
+    EXPECT_EQ(rowText(0), description);
+
+    // "UseFirstRange": the first link's box is disabled; on for the second, its knobs are disabled.
+    EXPECT_FALSE(enabled("UseFirstRange"));
+    EXPECT_TRUE(enabled("Value"));
+    m.GetLink(1)->m_useFirstRange = true;
+    editor.OnLinkSelected(1);
+    EXPECT_TRUE(enabled("UseFirstRange"));
+    for (const char* id : {"Value", "MaxValue", "Depth", "RangeMode"})
+        EXPECT_FALSE(enabled(id)) << id;
+    m.GetLink(1)->m_useFirstRange = false;
+
+    // Meter mode: MaxValue whatever the range mode; no range mode, no transformation shape.
+    m.GetLink(1)->m_rangeMode = static_cast<int32_t>(ZeRangeMode::FullRange);
+    editor.UpdateLinkControls();
+    EXPECT_FALSE(enabled("MaxValue"));
+    EXPECT_TRUE(enabled("Depth"));
+    editor.OnModeChanged(ZeMultiParameter::kMeter);
+    EXPECT_TRUE(enabled("MaxValue"));
+    EXPECT_FALSE(enabled("Depth"));
+    EXPECT_FALSE(enabled("RangeMode"));
+    EXPECT_FALSE(enabled("TransformationShape"));
+    EXPECT_FALSE(enabled("ShapeEnabled"));
+    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    EXPECT_TRUE(enabled("RangeMode"));
+
+    // The expression panel is open exactly while the link's expression is on.
+    ZeControl* panel = control("ParameterExpressionPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsCollapsed());
+    m.GetLink(1)->m_expression.SetEnabled(true);
+    editor.UpdateLinkControls();
+    panel = control("ParameterExpressionPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsCollapsed());
+
+    // Deleting the selected last link selects the new last one; deleting all clears the settings.
+    ASSERT_EQ(editor.GetSelectedLink(), 1);
+    editor.OnDeleteLink();
+    EXPECT_EQ(editor.GetSelectedLink(), 0);
+    EXPECT_EQ(editor.linkList->GetSelection(), 0);
+    editor.OnDeleteLink();
+    expectEmpty();
+}
+
+TEST(ZeMultiParameterEditorTest, TheBankHighlightFadesFromOneBankToTheNext)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 4);
+    struct Case
+    {
+        bool cyclic;
+        double value;
+        int32_t levels[4];
+    } cases[] = {
+        {false, 0.0, {255, 0, 0, 0}},  {false, 0.5, {0, 127, 128, 0}},  {false, 1.0, {0, 0, 0, 255}},
+        {false, 0.1, {178, 77, 0, 0}}, {true, 0.875, {128, 0, 0, 127}}, {true, 1.0, {255, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.value << (c.cyclic ? " cyclic" : ""));
+        m.CyclicMode = c.cyclic;
+        m.SetValue(c.value);
+        editor.Actualise();
+        for (int32_t b = 0; b < 4; ++b)
+            EXPECT_EQ(editor.GetBankHighlight(b), c.levels[b]) << b;
+    }
+    // Between the second and third banks both numbers light, the nearer one more.
+    m.CyclicMode = false;
+    m.SetValue(0.45);
+    editor.Actualise();
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("multiparameter-bank-highlight.png")));
+    EXPECT_GT(editor.GetBankHighlight(1), editor.GetBankHighlight(2));
+    EXPECT_GT(editor.GetBankHighlight(2), 0);
+
+    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    for (int32_t b = 0; b < 4; ++b)
+        EXPECT_EQ(editor.GetBankHighlight(b), 0) << "no bank rows outside Banks mode";
+}
+
+TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 128);
+    ZeControl* scroller = editor.bankPanel->FindControl(ZeString("BankScroller"));
+    ASSERT_NE(scroller, nullptr);
+    ZeControl* last = scroller->FindControl(ZeString("128"));
+    ASSERT_NE(last, nullptr) << "every bank has its row";
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    // The rows share the scroller, which shows a few of them: far less than 128 rows' height.
+    const ZeSize rowSize = scroller->FindControl(ZeString("1"))->GetShownSize();
+    ASSERT_GT(rowSize.height, 0);
+    EXPECT_LT(scroller->GetShownSize().height, rowSize.height * 16);
+    // A bank's row holds its controls on one line.
+    ZeControl* row = scroller->FindControl(ZeString("2"));
+    ASSERT_NE(row, nullptr);
+    const ZeControl* load = row->FindControl(ZeString("Load"));
+    const ZeControl* name = row->FindControl(ZeString("Name"));
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(load->windowPosition.y, name->windowPosition.y);
+    EXPECT_LT(load->windowPosition.x, name->windowPosition.x);
+}
