@@ -395,7 +395,16 @@ protected:
     virtual std::unique_ptr<ZeParameterLink> MakeLink() { return std::make_unique<ZeParameterLink>(GetLinkPlugin()); }
     /// Loads or saves one link of the list on its own sub-element.
     virtual void StoreLink(ZeParameterLink& link, ZeStoreContext& context) { link.Store(context); }
-    void PostChange() { OnChange.Post(ZeLinkOwnerEventArgs<Owner>{static_cast<Owner*>(this)}); }
+    /// Announces a change of the list: OnChange, posted. Inside a plug-in block (ZeAudioThreadScope)
+    /// the post is handed to the GUI side without a lock or an allocation and made at the next run
+    /// of the global event queue, once however many changes came before it.
+    void PostChange()
+    {
+        if (!ZeAudioThreadScope::IsActive())
+            PostChangeNow();
+        else if (OnChange.HasHandlers())
+            m_deferredChange.Defer();
+    }
 
     Links m_links;
     std::unique_ptr<LinkParameterBlock> m_linkParameters;
@@ -405,6 +414,20 @@ protected:
     ZeCriticalSectionLock m_lock;
 
 private:
+    void PostChangeNow() { OnChange.Post(ZeLinkOwnerEventArgs<Owner>{static_cast<Owner*>(this)}); }
+    static void PostDeferredChange(void* owner) noexcept
+    {
+        try
+        {
+            static_cast<ZeParameterLinkOwner*>(owner)->PostChangeNow();
+        }
+        catch (...)
+        {
+            ZeLogSystemException("ZeParameterLinkOwner::PostChange");
+        }
+    }
+
+    ZeDeferredPost m_deferredChange{&PostDeferredChange, this};
     ZeLearnRing m_learnRing;
     bool m_heldLearn = false;
     int32_t m_heldIndex = 0;

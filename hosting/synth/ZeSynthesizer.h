@@ -471,6 +471,9 @@ private:
     ZeThreadPool* m_pool = nullptr;
     std::vector<std::unique_ptr<RenderTask>> m_tasks;
     std::vector<ZeSynthesizerVoice*> m_rendering;
+    /// The parameters that the voices of the sub-block render per sample keep their ramp start
+    /// until every voice is rendered.
+    ZeVoiceRampHold m_voiceRamps;
     /// A flag or counter that one thread writes while others read it, alone in its cache line: the
     /// members beside it (read by every renderer) are not taken from their caches by each write.
     struct alignas(64) RenderCounter

@@ -576,7 +576,13 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
         if (m_generator != nullptr)
             m_generator->OnBlockStart(l);
         m_modulators.ProcessGlobal(l);
-        RenderVoices(l);
+        {
+            // Every voice ramps a moving parameter from the sub-block's start; the start moves on
+            // once, after the last voice.
+            ZeVoiceRampHold::Scope voices(m_voiceRamps);
+            RenderVoices(l);
+        }
+        m_voiceRamps.Release();
         for (float*& p : m_mixOutputs)
             if (p != nullptr)
                 p += l;
@@ -692,6 +698,7 @@ bool ZeSynthesizer::RenderBatch(bool inTask) noexcept
 
 void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
 {
+    ZeVoiceRampHold::Scope voices(m_voiceRamps);
     while (RenderBatch(inTask))
     {
     }

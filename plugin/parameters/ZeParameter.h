@@ -18,6 +18,7 @@ class ZeAudioPluginBase;
 class ZeCaptionButton;
 class ZeControl;
 struct ZeControlEventArgs;
+class ZeDoubleParameter;
 class ZeLayout;
 class ZeModulatorSet;
 class ZeParameter;
@@ -509,6 +510,44 @@ enum class ZeDoubleLaw : int32_t
     LinearTime, ///< seconds 0..1 on a linear law, default 1, shown in milliseconds
 };
 
+/// The ramp starts that the voices of one block share. While a thread renders voices for a hold
+/// (its Scope open, on the audio thread and on every worker of the block), a floating parameter
+/// rendered per sample leaves its ramp start where it is and is listed with the hold instead, once,
+/// lock-free: every voice then ramps from the same start, whichever thread renders it and in
+/// whatever order. Release, once the block's voices are done, moves each listed start on to its
+/// processing value. Nothing here allocates or waits.
+class ZeVoiceRampHold
+{
+public:
+    /// Marks the calling thread as rendering voices for the hold until the scope ends.
+    class Scope
+    {
+    public:
+        explicit Scope(ZeVoiceRampHold& hold) noexcept;
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ZeVoiceRampHold* m_previous;
+    };
+
+    ZeVoiceRampHold() = default;
+    ZeVoiceRampHold(const ZeVoiceRampHold&) = delete;
+    ZeVoiceRampHold& operator=(const ZeVoiceRampHold&) = delete;
+
+    /// The hold the calling thread renders voices for, or null.
+    static ZeVoiceRampHold* Current() noexcept;
+    /// Lists the parameter unless it is listed already.
+    void Hold(ZeDoubleParameter& parameter) noexcept;
+    /// Every listed parameter's ramp start becomes its processing value, and the list empties. Runs
+    /// when no thread renders for the hold any more.
+    void Release() noexcept;
+
+private:
+    std::atomic<ZeDoubleParameter*> m_head{nullptr};
+};
+
 /// A parameter with a floating value: the control value lives in the binding; the processing value
 /// is taken over from it by Snapshot, and the decibel and volume kinds ramp between the two.
 class ZeDoubleParameter : public ZeValueParameter
@@ -539,7 +578,8 @@ public:
     ZeParameterModulation* GetModulation() override;
     /// Without active modulation, or with the ramp-while-modulated flag: the ramp from the ramp
     /// start to the processing value when they differ by 1e-10 per sample or more, else the
-    /// constant; the ramp start then moves to the processing value.
+    /// constant; the ramp start then moves to the processing value (for voices rendered under a
+    /// ZeVoiceRampHold, at the hold's Release).
     void RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer) override;
     /// Takes the modulation over (null removes it) and sets Modulated to match; the modulation
     /// control is forgotten.
@@ -628,6 +668,10 @@ protected:
     void WriteBoth(double value);
     /// WriteBoth of the value clamped to the range.
     void ScaleTo(double value);
+    /// After a rendered block: the ramp start moves to the processing value, or, for a voice
+    /// rendered under a voice hold, the parameter is listed with the hold, which moves it later.
+    void MoveRampStartAfterBlock() noexcept;
+    friend class ZeVoiceRampHold;
     /// The ramp between the gains of the ramp start and of the processing value when they differ by
     /// 1e-10 or more (the ramp start then moves on); else the flat current gain.
     bool RampGains(int32_t n, double& start, double& step, double previousGain, double currentGain);
@@ -648,6 +692,10 @@ protected:
     double m_processingValue = 0.0;
     double* m_working = &m_processingValue;
     double m_lastModulatedPosition = 0.0;
+    /// The next parameter listed with the same voice hold.
+    ZeDoubleParameter* m_nextHeld = nullptr;
+    /// Listed with a voice hold: the ramp start waits for the hold's Release.
+    std::atomic<bool> m_rampHeld{false};
     bool m_processingSet = false;
     bool m_rampWhileModulated = false;
     uint8_t m_controlKind = 0;

@@ -159,6 +159,9 @@ inline void KeepRampStart(double& start, double end) noexcept
         start = end;
 }
 
+// The voice hold the calling thread renders for (ZeVoiceRampHold::Scope).
+thread_local ZeVoiceRampHold* t_voiceRampHold = nullptr;
+
 // What the one-pass block below adds to each value: the summed modulation as it was computed
 // (Sources 0: first[i]), or the sum of one or two sources made here with the steps of
 // ComputeModulationBuffer (first[i] x amount, then + amount x second[i]).
@@ -234,6 +237,56 @@ void RenderLinearClamped(float* buffer, const ZeModulationTerms& terms, int32_t 
 }
 } // namespace
 
+ZeVoiceRampHold::Scope::Scope(ZeVoiceRampHold& hold) noexcept
+    : m_previous(t_voiceRampHold)
+{
+    t_voiceRampHold = &hold;
+}
+
+ZeVoiceRampHold::Scope::~Scope()
+{
+    t_voiceRampHold = m_previous;
+}
+
+ZeVoiceRampHold* ZeVoiceRampHold::Current() noexcept
+{
+    return t_voiceRampHold;
+}
+
+void ZeVoiceRampHold::Hold(ZeDoubleParameter& parameter) noexcept
+{
+    // After the first voice the flag is only read, so that the voices of the block do not take
+    // its cache line from each other.
+    if (parameter.m_rampHeld.load(std::memory_order_relaxed) ||
+        parameter.m_rampHeld.exchange(true, std::memory_order_acq_rel))
+        return;
+    ZeDoubleParameter* head = m_head.load(std::memory_order_relaxed);
+    do
+        parameter.m_nextHeld = head;
+    while (!m_head.compare_exchange_weak(head, &parameter, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void ZeVoiceRampHold::Release() noexcept
+{
+    ZeDoubleParameter* parameter = m_head.exchange(nullptr, std::memory_order_acquire);
+    while (parameter != nullptr)
+    {
+        ZeDoubleParameter* next = parameter->m_nextHeld;
+        parameter->m_nextHeld = nullptr;
+        KeepRampStart(parameter->m_rampStart, parameter->GetProcessingValue());
+        parameter->m_rampHeld.store(false, std::memory_order_release);
+        parameter = next;
+    }
+}
+
+void ZeDoubleParameter::MoveRampStartAfterBlock() noexcept
+{
+    if (ZeVoiceRampHold* hold = t_voiceRampHold)
+        hold->Hold(*this);
+    else
+        KeepRampStart(m_rampStart, GetProcessingValue());
+}
+
 void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int32_t n, float* buffer)
 {
     if (n <= 0)
@@ -291,7 +344,7 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
                                       span, minimum);
         else
             RenderLinearClamped<false>(buffer, terms, sources, n, static_cast<float>(start), 0.0f, span, minimum);
-        KeepRampStart(m_rampStart, GetProcessingValue());
+        MoveRampStartAfterBlock();
         return;
     }
     if (std::fabs(slope) >= 1e-10 && (!modulated || m_rampWhileModulated))
@@ -320,7 +373,7 @@ void ZeDoubleParameter::RenderModulatedBuffer(const ZeVoiceContext* context, int
         m_binding->NormalizedToValues(buffer, n);
     }
     // The next block ramps from where this one ended.
-    KeepRampStart(m_rampStart, GetProcessingValue());
+    MoveRampStartAfterBlock();
 }
 
 double ZeParameter::GetModulatedValueNow(const ZeVoiceContext* context)

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace
@@ -657,6 +658,65 @@ TEST(ZeLFOTest, LearningFromTheAudioThreadAllocatesNothingAndABusyListKeepsTheMo
     EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_value.GetValue(), 0.2);
     EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_maxValue.GetValue(), 0.7);
     lfo.StopLearn();
+}
+
+/// The gain plug-in whose every block announces a change of its first modulator's links, as a
+/// block that edits the list does.
+class AnnouncingGain : public ZeGainTestPlugin
+{
+public:
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        // Not learning: the value is not kept, the change is only announced.
+        GetModulator(0)->LearnValue(FindParameterObject(&gain), 0.5);
+    }
+};
+
+TEST(ZeLFOTest, AListChangeAnnouncedInABlockWaitsForTheGlobalQueueWithoutLockOrAllocation)
+{
+    auto* plugin = new AnnouncingGain();
+    auto host = std::make_unique<ZeTestHost>(plugin, kRate);
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeEventReceiver listener;
+    int32_t calls = 0;
+    lfo.OnChange.AddHandler(&listener, [&calls](ZeLinkOwnerEventArgs<ZeAudioPlugin::ZeLFO>&) { ++calls; });
+    // A signal keeps the plug-in awake; the first block may size the host's own buffers.
+    for (std::vector<float>& channel : host->inputs)
+        channel.assign(kBlock, 0.25f);
+    host->Process(kBlock);
+    ZeGlobalEventQueue().Run();
+    calls = 0;
+
+    const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+    int32_t allocations = -1;
+    {
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 3; ++block)
+            host->Process(kBlock);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries);
+    EXPECT_EQ(calls, 0) << "the handler waits for the global queue";
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(calls, 1) << "once for the three blocks";
+
+    // Outside a block the change is posted as before.
+    lfo.LearnValue(plugin->FindParameterObject(&plugin->gain), 0.5);
+    EXPECT_EQ(ZeDeferredPost::CountListed(), 0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(calls, 2);
+
+    // The plug-in goes with its announcement still waiting: the queue's run does not touch it.
+    host->Process(kBlock);
+    EXPECT_EQ(ZeDeferredPost::CountListed(), 1);
+    host.reset();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ZeDeferredPost::CountListed(), 0);
 }
 
 TEST(ZeLFOTest, ClearAndLearnWithoutMovesLeavesNoLinks)

@@ -5,6 +5,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <cstring>
@@ -174,6 +175,48 @@ TEST(ZeParameterModulationTest, VoiceValues)
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 6.0, 1e-9);
     gain.GetModulation()->enabled = false;
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 18.0, 1e-9);
+}
+
+TEST(ZeParameterModulationTest, VoicesUnderAHoldShareTheBlockRampUntilItsRelease)
+{
+    ZeDecibelParameter plain;
+    plain.SetupRange(nullptr, ZeString("Gain"), ZeString("Gain"), ZeString(), -24.0, 24.0, 6.0);
+    ZeDecibelParameter modulated;
+    modulated.SetupRange(nullptr, ZeString("Level"), ZeString("Level"), ZeString(), -24.0, 24.0, 6.0);
+    ConstantSource source(-0.25f);
+    modulated.SetModulation(MakeModulation(source, 1.0f, 0, false));
+    modulated.SetRampWhileModulated(true);
+    ZeVoiceRampHold hold;
+    for (ZeDecibelParameter* parameter : {&plain, &modulated})
+    {
+        SCOPED_TRACE(parameter == &plain ? "plain" : "modulated");
+        std::vector<float> ramp(32);
+        std::vector<float> voice(32);
+        for (int32_t block = 0; block < 2; ++block)
+        {
+            ASSERT_TRUE(parameter->ScaleGain(std::pow(10.0, 6.0 / 20.0)));
+            const double from = parameter->GetRampStart();
+            {
+                const ZeAllocationCount count;
+                ZeVoiceRampHold::Scope voices(hold);
+                parameter->RenderModulatedBuffer(nullptr, 32, ramp.data());
+                // Every further voice of the block takes the same ramp.
+                for (int32_t v = 0; v < 3; ++v)
+                {
+                    parameter->RenderModulatedBuffer(nullptr, 32, voice.data());
+                    EXPECT_EQ(voice, ramp) << "block " << block << ", voice " << v;
+                }
+                EXPECT_EQ(parameter->GetRampStart(), from);
+                hold.Release();
+                EXPECT_EQ(count.Count(), 0);
+            }
+            EXPECT_LT(ramp.front() + 5.0f, ramp.back());
+            EXPECT_EQ(parameter->GetRampStart(), parameter->GetProcessingValue());
+        }
+        // Outside a hold the block after the ramp is flat at once.
+        parameter->RenderModulatedBuffer(nullptr, 32, voice.data());
+        EXPECT_EQ(voice.front(), voice.back());
+    }
 }
 
 TEST(ZeParameterModulationTest, ModulatedBlockEqualsItsStepsToTheBit)

@@ -904,6 +904,118 @@ TEST(ZeSynthesizerTest, BusyPoolLockRendersTheBlockOnTheAudioThread)
     EXPECT_GT(*std::max_element(single.begin(), single.end()), 0.1f);
 }
 
+/// A sine voice scaled by a decibel parameter read per sample for the voice, the way an oscillator
+/// reads a modulated control. Each voice's values of the last sub-block are kept by its place in
+/// the instrument's voice pool.
+class ZeLevelVoiceGenerator : public ZeSineVoiceGenerator
+{
+public:
+    ZeLevelVoiceGenerator()
+        : levels(ZeSynthesizer::kVoiceCount, std::vector<float>(ZeSynthesizerVoice::kMaxBlock))
+    {
+    }
+    int32_t RenderVoice(ZeSynthesizerVoice& voice, ZeVoiceState* state, float* const* buffers, int32_t buses,
+                        int32_t channels, int32_t n, bool inTask) noexcept override
+    {
+        ZeSineVoiceGenerator::RenderVoice(voice, state, buffers, buses, channels, n, inTask);
+        float* seen = levels[static_cast<size_t>(PoolIndex(voice))].data();
+        level.RenderModulatedBuffer(&voice.context, n, seen);
+        for (int32_t k = 0; k < buses * channels; ++k)
+            for (int32_t i = 0; i < n; ++i)
+                buffers[k][i] *= seen[i];
+        return 0;
+    }
+    int32_t PoolIndex(const ZeSynthesizerVoice& voice) const noexcept
+    {
+        int32_t i = 0;
+        while (i < ZeSynthesizer::kVoiceCount - 1 && &owner->GetVoice(i) != &voice)
+            ++i;
+        return i;
+    }
+    ZeSynthesizer* owner = nullptr;
+    ZeDecibelParameter level;
+    std::vector<std::vector<float>> levels;
+};
+
+/// What a chord of equal velocities gives while the level moves within one block: the level block
+/// of every voice of that block, and the output of the blocks around it.
+struct MovingLevelRender
+{
+    std::vector<std::vector<float>> voiceLevels;
+    std::vector<float> out;
+    int32_t allocations = 0;
+};
+
+MovingLevelRender RenderMovingLevel(int32_t notes, bool modulated, ZeThreadPool* pool)
+{
+    ZeLevelVoiceGenerator generator;
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    s.m_multiThreaded = pool != nullptr;
+    if (pool != nullptr)
+        s.SetWorkerPool(pool);
+    generator.level.SetupRange(&s, ZeString("Level"), ZeString("Level"), ZeString(), -24.0, 24.0, 6.0);
+    if (modulated)
+    {
+        // Velocity moves every voice alike; the level ramps under it.
+        generator.level.SetModulatable(&s.GetModulators(), true);
+        generator.level.GetModulation()->AddSlot(s.GetModulators().FindByName(ZeString("Velocity")), 0.25, 1.0);
+        generator.level.SetRampWhileModulated(true);
+        s.GetModulators().UpdateActiveModulators();
+    }
+    generator.owner = &s;
+    s.SetGenerator(nullptr, &generator);
+    for (int32_t i = 0; i < notes; ++i)
+        rig.Midi(0, 0x90, static_cast<uint8_t>(48 + i * 3), 100);
+    MovingLevelRender result;
+    result.out = rig.Render(2, 256);
+    generator.level.ScaleGain(2.0); // 6 to 12 dB, reached over the next block
+    {
+        const ZeAllocationCount count;
+        rig.host.Process(256);
+        result.allocations = count.Count();
+    }
+    const std::vector<float> moving = rig.host.outputs[0];
+    for (ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+    {
+        const std::vector<float>& seen = generator.levels[static_cast<size_t>(generator.PoolIndex(*v))];
+        result.voiceLevels.emplace_back(seen.begin(), seen.begin() + 256);
+    }
+    const std::vector<float> after = rig.Render(2, 256);
+    result.out.insert(result.out.end(), moving.begin(), moving.end());
+    result.out.insert(result.out.end(), after.begin(), after.end());
+    return result;
+}
+
+TEST(ZeSynthesizerTest, EveryVoiceRampsAMovingParameterFromTheBlockStart)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 3);
+    for (const bool modulated : {false, true})
+    {
+        SCOPED_TRACE(modulated ? "modulated" : "plain");
+        // One voice alone gives the ramp each voice of a chord must take.
+        const MovingLevelRender alone = RenderMovingLevel(1, modulated, nullptr);
+        ASSERT_EQ(alone.voiceLevels.size(), 1u);
+        const std::vector<float>& ramp = alone.voiceLevels[0];
+        EXPECT_LT(ramp.front() + 5.0f, ramp.back()) << "the level ramps within the block";
+        for (ZeThreadPool* renderers : {static_cast<ZeThreadPool*>(nullptr), &pool})
+        {
+            SCOPED_TRACE(renderers != nullptr ? "pool" : "audio thread");
+            const MovingLevelRender chord = RenderMovingLevel(12, modulated, renderers);
+            ASSERT_EQ(chord.voiceLevels.size(), 12u);
+            EXPECT_EQ(chord.allocations, 0);
+            for (size_t v = 0; v < chord.voiceLevels.size(); ++v)
+                EXPECT_EQ(chord.voiceLevels[v], ramp) << "voice " << v;
+        }
+        // The sums agree bit for bit while the level moves.
+        const MovingLevelRender single = RenderMovingLevel(12, modulated, nullptr);
+        const MovingLevelRender threaded = RenderMovingLevel(12, modulated, &pool);
+        EXPECT_EQ(single.out, threaded.out);
+    }
+}
+
 TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
 {
     for (bool threaded : {false, true})
