@@ -340,7 +340,15 @@ set(ZE_TEST_COSTS ZeLayoutScale=15 ZeStringNumberTest=16 ZePluginOnlineTest=11 Z
     ZeLargeResourceWriter=7 ZeAlgorithmKinds=7 StyleEditorWindow=6 ZeFLACSignerTest=5 PainterSection=5
     ZeFontSelector=4 SectionPreviews=4 AllImagesFile=4 ZeOnlinePresetExchangeTest=4 TestWindows=4
     ZeDocumentationGeneratorTest=4 ZeFileDialogsTest=4 ZeMultiPrecisionTest=3 ZeEnvelopeStoreTest=3
-    ZeAlgorithmPitch=3 ZePresetBrowserTest=3)
+    ZeAlgorithmPitch=3 ZePresetBrowserTest=3
+    # The longest e2e entries go first among the e2e entries (their cost is above theirs, 1000).
+    ZeEditorE2E.PagesKeepTheWindowsSizeAndEscapeLeavesTheEditorOpen=1040
+    ZeEditorTourE2E.InOpenGLEveryPageIsWalkedAndWhatWasChangedComesBackAfterARestart=1027
+    ZeEditorTourE2E.InSoftwareDrawingEveryPageIsWalkedAndWhatWasChangedComesBackAfterARestart=1027
+    ZeEditE2E.DesignerCreatesItemsFromTheDeviceAndExportsItsGUI=1020
+    ZeEditorE2E.DistributeNormalGivesTheButtonImageSevenPaintersWithTheSettingsOfNormal=1017
+    ZeEnvelopeEditorE2E.DragMenuDistributeAndCsvRoundTrip=1012
+    ZeColorPickerE2E.TheButtonOpensThePickerAndTakesTheTypedColourOnOk=1011)
 
 # ze_add_test_suites(<target> [EACH_TEST] [LABELS <labels...>]): one ctest entry per test suite of the
 # program (per test with EACH_TEST), read from the program when ctest starts (see ZeTestSuites.cmake).
