@@ -100,6 +100,16 @@ void ZeFFTDouble::ForwardComplex(const double* pairs, double* re, double* im) co
     complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
 }
 
+namespace
+{
+/// Whether the complex transform of m points ends in a radix-2 stage that the pass after it makes
+/// (m an odd power of two, large enough for the stages that gather from pairs).
+bool FoldsLastStage(int32_t m) noexcept
+{
+    return m >= 64 && (m & 0x55555555) == 0;
+}
+} // namespace
+
 void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
 {
     if (m_size <= 0)
@@ -112,6 +122,13 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     const int32_t m = 1 << (m_order - 1);
     double* re = m_work.data();
     double* im = re + m;
+    if (FoldsLastStage(m))
+    {
+        // The radix-2 stage that ends the complex transform is made as the join takes its values.
+        complexFFTRadix4FromPairsDouble(re, im, src, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
+        joinRealSpectrumRadix2Double(dst, re, im, m, m_passCos.data(), m_passSin.data(), m_cos.data(), m_sin.data());
+        return;
+    }
     // The even and odd samples are the pairs of the complex transform.
     ForwardComplex(src, re, im);
     // X[k] = E[k] + w^k O[k], w = exp(-2πi/N), with E = (Z[k] + conj Z[M-k]) / 2 and
@@ -139,8 +156,15 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     splitRealSpectrumDouble(pairs, src, m, m_cos.data(), m_sin.data());
     double* re = m_work.data();
     double* im = re + m;
-    ForwardComplex(pairs, re, im);
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
+    if (FoldsLastStage(m))
+    {
+        // The last radix-2 stage made as the samples are written.
+        complexFFTRadix4FromPairsDouble(re, im, pairs, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
+        radix2ToSamplesDouble(dst, re, im, m, m_passCos.data(), m_passSin.data(), scale);
+        return;
+    }
+    ForwardComplex(pairs, re, im);
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128d scales = _mm_set1_pd(scale);
