@@ -205,14 +205,15 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
     }
 }
 
-/// FirstSweep on the values of pairs in bit-reversed order (m >= 64), gathering as it reads: with
+/// FirstSweep on m values in bit-reversed order (m >= 64), gathering them as it reads (gather(k, r, i)
+/// gives the values k .. k + 3 of the natural order as real and imaginary lanes): with
 /// m = 16q, the 16 points of the group at 16u are the pairs t·q + U (t = 0..15 bit-reversed, U the
 /// reversal of u), so four groups whose U are consecutive take each of their 16 points from one run
 /// of four pairs. Their lanes hold the four groups, as FirstSweep's transposed lanes do; the stage of
 /// h = 4 then takes its twiddle j as a broadcast, and the results are transposed to their groups.
-template <bool Inverse>
-void FirstSweepFromPairs(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
-                         const double* cos, const double* sin) noexcept
+template <bool Inverse, class Gather>
+void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* reverse, int32_t m, const double* cos,
+                        const double* sin) noexcept
 {
     static constexpr int32_t kReversed4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     const int32_t q = m / 16;
@@ -221,9 +222,8 @@ void FirstSweepFromPairs(double* re, double* im, const double* pairs, const int3
     {
         for (int32_t t = 0; t < 16; ++t)
         {
-            const double* p = pairs + 2 * (static_cast<int64_t>(kReversed4[t]) * q + u);
             V r, i;
-            Deinterleave(Load(p), Load(p + 4), r, i);
+            gather(kReversed4[t] * q + u, r, i);
             Store(vr[t], r);
             Store(vi[t], i);
         }
@@ -318,8 +318,47 @@ void StagesFromPairs(double* re, double* im, const double* pairs, const int32_t*
             re[i] = pairs[2 * reverse[i]], im[i] = pairs[2 * reverse[i] + 1];
         return Stages<Inverse>(re, im, m, cos, sin, lastRadix2);
     }
-    FirstSweepFromPairs<Inverse>(re, im, pairs, reverse, m, cos, sin);
+    const auto fromPairs = [pairs](int32_t k, V& r, V& i)
+    {
+        const double* p = pairs + 2 * static_cast<int64_t>(k);
+        Deinterleave(Load(p), Load(p + 4), r, i);
+    };
+    FirstSweepGathered<Inverse>(re, im, fromPairs, reverse, m, cos, sin);
     LaterStages<Inverse>(re, im, m, cos, sin, false, lastRadix2);
+}
+
+/// The inverse's joined spectrum Z at bin k (1 <= k < m) of the packed spectrum src, as
+/// splitRealSpectrumDouble makes it.
+ZE_LANE_INLINE void SplitBin(const double* src, int32_t m, int32_t k, const double* cos, const double* sin, double& zr,
+                             double& zi) noexcept
+{
+    const double xr = src[2 * k], xi = src[2 * k + 1];
+    const double cr = src[2 * (m - k)], ci = -src[2 * (m - k) + 1];
+    const double er = xr + cr, ei = xi + ci;
+    const double dr = xr - cr, di = xi - ci;
+    const double wr = cos[k], wi = sin[k];
+    const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+    double sum = ei + orr, difference = er - oi;
+    // Made apart before they are stored side by side: joined into one vector, the sum and the
+    // difference would become one fused multiply-add-subtract on the AVX2 tier, other bits.
+    asm("" : "+x"(sum), "+x"(difference));
+    zi = sum, zr = difference;
+}
+
+/// The same at the bins k .. k + 3 (1 <= k, k + 3 < m), their mirrors m - k .. m - k - 3 read reversed.
+ZE_LANE_INLINE void SplitBins(const double* src, int32_t m, int32_t k, const double* cos, const double* sin, V& zr,
+                              V& zi) noexcept
+{
+    V xr, xi;
+    Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
+    V cr, mi;
+    DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
+    const V ci = -mi;
+    const V er = xr + cr, ei = xi + ci;
+    const V dr = xr - cr, di = xi - ci;
+    const V wr = Load(cos + k), wi = Load(sin + k);
+    const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+    zr = er - oi, zi = ei + orr;
 }
 
 /// The lanes of v in reversed order (a single value is itself).
@@ -435,37 +474,35 @@ void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const 
     int32_t k = 1;
     for (; k + 4 <= m; k += 4)
     {
-        V xr, xi;
-        Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
-        // Bins m - k .. m - k - 3: the pairs from m - k - 3 on, reversed.
-        V cr, mi;
-        DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
-        const V ci = -mi;
-        const V er = xr + cr, ei = xi + ci;
-        const V dr = xr - cr, di = xi - ci;
-        const V wr = Load(cos + k), wi = Load(sin + k);
-        const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        const V zr = er - oi, zi = ei + orr;
-        V out0, out1;
+        V zr, zi, out0, out1;
+        SplitBins(src, m, k, cos, sin, zr, zi);
         Interleave(zi, zr, out0, out1);
         Store(pairs + 2 * k, out0);
         Store(pairs + 2 * k + 4, out1);
     }
     for (; k < m; ++k)
+        SplitBin(src, m, k, cos, sin, pairs[2 * k + 1], pairs[2 * k]);
+}
+
+void complexFFTRadix4FromSpectrumDouble(double* re, double* im, const double* src, const int32_t* reverse, int32_t m,
+                                        const double* stageCos, const double* stageSin, const double* cos,
+                                        const double* sin) noexcept
+{
+    // The pairs of the joined spectrum (parts swapped) made as the first sweep gathers them.
+    const auto fromSpectrum = [=](int32_t k, V& r, V& i)
     {
-        const double xr = src[2 * k], xi = src[2 * k + 1];
-        const double cr = src[2 * (m - k)], ci = -src[2 * (m - k) + 1];
-        const double er = xr + cr, ei = xi + ci;
-        const double dr = xr - cr, di = xi - ci;
-        const double wr = cos[k], wi = sin[k];
-        const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        double zi = ei + orr, zr = er - oi;
-        // Made apart before the two neighbouring stores: joined into one vector, the sum and the
-        // difference would become one fused multiply-add-subtract on the AVX2 tier, other bits.
-        asm("" : "+x"(zi), "+x"(zr));
-        pairs[2 * k] = zi;
-        pairs[2 * k + 1] = zr;
-    }
+        if (k != 0)
+            return SplitBins(src, m, k, cos, sin, i, r);
+        alignas(32) double zr[4], zi[4];
+        zi[0] = src[0] - src[1];
+        zr[0] = src[0] + src[1];
+        for (int32_t b = 1; b < 4; ++b)
+            SplitBin(src, m, b, cos, sin, zr[b], zi[b]);
+        r = Load(zi);
+        i = Load(zr);
+    };
+    FirstSweepGathered<false>(re, im, fromSpectrum, reverse, m, stageCos, stageSin);
+    LaterStages<false>(re, im, m, stageCos, stageSin, false, false);
 }
 
 void complexFFTRadix4FromPairsDouble(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
