@@ -220,17 +220,14 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
     alignas(32) double vr[16][4], vi[16][4];
     for (int32_t u = 0; u < q; u += 4)
     {
-        for (int32_t t = 0; t < 16; ++t)
-        {
-            V r, i;
-            gather(kReversed4[t] * q + u, r, i);
-            Store(vr[t], r);
-            Store(vi[t], i);
-        }
+        // Each four points gathered go straight into the stage of h = 1.
         for (int32_t g = 0; g < 16; g += 4)
         {
-            V r0 = Load(vr[g]), r1 = Load(vr[g + 1]), r2 = Load(vr[g + 2]), r3 = Load(vr[g + 3]);
-            V i0 = Load(vi[g]), i1 = Load(vi[g + 1]), i2 = Load(vi[g + 2]), i3 = Load(vi[g + 3]);
+            V r0, r1, r2, r3, i0, i1, i2, i3;
+            gather(kReversed4[g] * q + u, r0, i0);
+            gather(kReversed4[g + 1] * q + u, r1, i1);
+            gather(kReversed4[g + 2] * q + u, r2, i2);
+            gather(kReversed4[g + 3] * q + u, r3, i3);
             Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
             Store(vr[g], r0), Store(vr[g + 1], r1), Store(vr[g + 2], r2), Store(vr[g + 3], r3);
             Store(vi[g], i0), Store(vi[g + 1], i1), Store(vi[g + 2], i2), Store(vi[g + 3], i3);
