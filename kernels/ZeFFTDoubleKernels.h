@@ -51,3 +51,30 @@ ZE_KERNEL(void, joinRealSpectrumDouble,
 /// the forward transform of those pairs with its parts swapped back (the same products and sums, so
 /// the same bits as the inverse stages).
 ZE_KERNEL(void, splitRealSpectrumDouble, (double* pairs, const double* src, int32_t m, const double* cos, const double* sin));
+
+// The last radix-2 stage of an m-point transform (m an odd power of two) folded into the pass that
+// follows it, so the values are read and written once less: the radix-4 stages alone, then the
+// radix-2 stage made point by point as the join or the inverse's samples take its results. Each
+// gives the same bits as the separate stage followed by the separate pass.
+
+/// complexFFTFromPairsDouble without the last radix-2 stage (m >= 16; the whole transform when m is
+/// an even power of two).
+ZE_KERNEL(void, complexFFTRadix4FromPairsDouble,
+          (double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m, const double* cos,
+           const double* sin, int32_t sign));
+/// The last radix-2 stage over re and im (m >= 32 values each, an odd power of two; stageCos and stageSin the stage
+/// twiddles as complexFFTPassesDouble reads them) followed by joinRealSpectrumDouble into dst.
+ZE_KERNEL(void, joinRealSpectrumRadix2Double,
+          (double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
+           const double* stageSin, const double* cos, const double* sin));
+/// The last radix-2 stage over re and im (m >= 32, an odd power of two), then the values as pairs with swapped parts,
+/// each multiplied by scale: dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale.
+ZE_KERNEL(void, radix2ToSamplesDouble,
+          (double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
+           const double* stageSin, double scale));
+/// splitRealSpectrumDouble of the packed spectrum src followed by complexFFTRadix4FromPairsDouble
+/// (sign -1) on its pairs, the pairs made as the transform's first sweep gathers them (m >= 64):
+/// the same bits, without writing and reading the pairs.
+ZE_KERNEL(void, complexFFTRadix4FromSpectrumDouble,
+          (double* re, double* im, const double* src, const int32_t* reverse, int32_t m, const double* stageCos,
+           const double* stageSin, const double* cos, const double* sin));

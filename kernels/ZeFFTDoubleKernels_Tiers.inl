@@ -8,6 +8,15 @@ namespace
 {
 using V = Vec<double>;
 
+/// A vector of T from p, or the single value at p.
+template <class T> ZE_LANE_INLINE T LoadOr(const double* p) noexcept
+{
+    if constexpr (sizeof(T) == sizeof(double))
+        return *p;
+    else
+        return Load(p);
+}
+
 /// b·w (lanes or single values alike, the same operations in the same order).
 template <class T> ZE_LANE_INLINE void Times(T& br, T& bi, T wr, T wi) noexcept
 {
@@ -196,32 +205,29 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
     }
 }
 
-/// FirstSweep on the values of pairs in bit-reversed order (m >= 64), gathering as it reads: with
+/// FirstSweep on m values in bit-reversed order (m >= 64), gathering them as it reads (gather(k, r, i)
+/// gives the values k .. k + 3 of the natural order as real and imaginary lanes): with
 /// m = 16q, the 16 points of the group at 16u are the pairs t·q + U (t = 0..15 bit-reversed, U the
 /// reversal of u), so four groups whose U are consecutive take each of their 16 points from one run
 /// of four pairs. Their lanes hold the four groups, as FirstSweep's transposed lanes do; the stage of
 /// h = 4 then takes its twiddle j as a broadcast, and the results are transposed to their groups.
-template <bool Inverse>
-void FirstSweepFromPairs(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
-                         const double* cos, const double* sin) noexcept
+template <bool Inverse, class Gather>
+void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* reverse, int32_t m, const double* cos,
+                        const double* sin) noexcept
 {
     static constexpr int32_t kReversed4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     const int32_t q = m / 16;
     alignas(32) double vr[16][4], vi[16][4];
     for (int32_t u = 0; u < q; u += 4)
     {
-        for (int32_t t = 0; t < 16; ++t)
-        {
-            const double* p = pairs + 2 * (static_cast<int64_t>(kReversed4[t]) * q + u);
-            V r, i;
-            Deinterleave(Load(p), Load(p + 4), r, i);
-            Store(vr[t], r);
-            Store(vi[t], i);
-        }
+        // Each four points gathered go straight into the stage of h = 1.
         for (int32_t g = 0; g < 16; g += 4)
         {
-            V r0 = Load(vr[g]), r1 = Load(vr[g + 1]), r2 = Load(vr[g + 2]), r3 = Load(vr[g + 3]);
-            V i0 = Load(vi[g]), i1 = Load(vi[g + 1]), i2 = Load(vi[g + 2]), i3 = Load(vi[g + 3]);
+            V r0, r1, r2, r3, i0, i1, i2, i3;
+            gather(kReversed4[g] * q + u, r0, i0);
+            gather(kReversed4[g + 1] * q + u, r1, i1);
+            gather(kReversed4[g + 2] * q + u, r2, i2);
+            gather(kReversed4[g + 3] * q + u, r3, i3);
             Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
             Store(vr[g], r0), Store(vr[g + 1], r1), Store(vr[g + 2], r2), Store(vr[g + 3], r3);
             Store(vi[g], i0), Store(vi[g + 1], i1), Store(vi[g + 2], i2), Store(vi[g + 3], i3);
@@ -277,38 +283,130 @@ void GroupStages(double* re, double* im, int32_t g, const double* cos, const dou
 }
 
 /// The stages after the first sweep (m >= 16): the radix-4 stages group by group, then the last
-/// radix-2 stage when m is an odd power of two.
+/// radix-2 stage when m is an odd power of two and lastRadix2 is set.
 template <bool Inverse>
-void LaterStages(double* re, double* im, int32_t m, const double* cos, const double* sin, bool firstSweep) noexcept
+void LaterStages(double* re, double* im, int32_t m, const double* cos, const double* sin, bool firstSweep,
+                 bool lastRadix2 = true) noexcept
 {
     int32_t g = 1;
     while (4 * g <= m)
         g *= 4;
     for (int32_t b = 0; b < m; b += g)
         GroupStages<Inverse>(re + b, im + b, g, cos, sin, firstSweep);
-    if (g < m)
+    if (g < m && lastRadix2)
         Radix2Stage(re, im, g, cos, sin);
 }
 
-template <bool Inverse> void Stages(double* re, double* im, int32_t m, const double* cos, const double* sin) noexcept
+template <bool Inverse>
+void Stages(double* re, double* im, int32_t m, const double* cos, const double* sin, bool lastRadix2 = true) noexcept
 {
     if (m < 16)
         return PlainStages<Inverse>(re, im, m, cos, sin);
-    LaterStages<Inverse>(re, im, m, cos, sin, true);
+    LaterStages<Inverse>(re, im, m, cos, sin, true, lastRadix2);
 }
 
 template <bool Inverse>
 void StagesFromPairs(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m, const double* cos,
-                     const double* sin) noexcept
+                     const double* sin, bool lastRadix2 = true) noexcept
 {
     if (m < 64)
     {
         for (int32_t i = 0; i < m; ++i)
             re[i] = pairs[2 * reverse[i]], im[i] = pairs[2 * reverse[i] + 1];
-        return Stages<Inverse>(re, im, m, cos, sin);
+        return Stages<Inverse>(re, im, m, cos, sin, lastRadix2);
     }
-    FirstSweepFromPairs<Inverse>(re, im, pairs, reverse, m, cos, sin);
-    LaterStages<Inverse>(re, im, m, cos, sin, false);
+    const auto fromPairs = [pairs](int32_t k, V& r, V& i)
+    {
+        const double* p = pairs + 2 * static_cast<int64_t>(k);
+        Deinterleave(Load(p), Load(p + 4), r, i);
+    };
+    FirstSweepGathered<Inverse>(re, im, fromPairs, reverse, m, cos, sin);
+    LaterStages<Inverse>(re, im, m, cos, sin, false, lastRadix2);
+}
+
+/// The inverse's joined spectrum Z at bin k (1 <= k < m) of the packed spectrum src, as
+/// splitRealSpectrumDouble makes it.
+ZE_LANE_INLINE void SplitBin(const double* src, int32_t m, int32_t k, const double* cos, const double* sin, double& zr,
+                             double& zi) noexcept
+{
+    const double xr = src[2 * k], xi = src[2 * k + 1];
+    const double cr = src[2 * (m - k)], ci = -src[2 * (m - k) + 1];
+    const double er = xr + cr, ei = xi + ci;
+    const double dr = xr - cr, di = xi - ci;
+    const double wr = cos[k], wi = sin[k];
+    const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+    double sum = ei + orr, difference = er - oi;
+    // Made apart before they are stored side by side: joined into one vector, the sum and the
+    // difference would become one fused multiply-add-subtract on the AVX2 tier, other bits.
+    asm("" : "+x"(sum), "+x"(difference));
+    zi = sum, zr = difference;
+}
+
+/// The same at the bins k .. k + 3 (1 <= k, k + 3 < m), their mirrors m - k .. m - k - 3 read reversed.
+ZE_LANE_INLINE void SplitBins(const double* src, int32_t m, int32_t k, const double* cos, const double* sin, V& zr,
+                              V& zi) noexcept
+{
+    V xr, xi;
+    Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
+    V cr, mi;
+    DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
+    const V ci = -mi;
+    const V er = xr + cr, ei = xi + ci;
+    const V dr = xr - cr, di = xi - ci;
+    const V wr = Load(cos + k), wi = Load(sin + k);
+    const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+    zr = er - oi, zi = ei + orr;
+}
+
+/// The lanes of v in reversed order (a single value is itself).
+ZE_LANE_INLINE V Reversed(V v) noexcept
+{
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+ZE_LANE_INLINE double Reversed(double v) noexcept
+{
+    return v;
+}
+
+/// Bins k (lanes or one) of the forward transform's spectrum from z = Z[k] and y = Z[m - k] (y's
+/// lanes already in the order of z's), as joinRealSpectrumDouble makes them, into dst from bin k.
+template <class T>
+ZE_LANE_INLINE void JoinBins(double* dst, T zr, T zi, T yr, T yi, const double* cos, const double* sin) noexcept
+{
+    const T half = As<T>(0.5), minusHalf = As<T>(-0.5);
+    const T cr = yr, ci = -yi;
+    const T er = half * (zr + cr), ei = half * (zi + ci);
+    const T orr = half * (zi - ci), oi = minusHalf * (zr - cr);
+    const T wr = LoadOr<T>(cos), wi = -LoadOr<T>(sin);
+    const T xr = er + wr * orr - wi * oi;
+    const T xi = ei + wr * oi + wi * orr;
+    if constexpr (sizeof(T) == sizeof(double))
+        dst[0] = xr, dst[1] = xi;
+    else
+    {
+        V out0, out1;
+        Interleave(xr, xi, out0, out1);
+        Store(dst, out0);
+        Store(dst + 4, out1);
+    }
+}
+
+/// The last radix-2 stage on the points j (lanes or one) and the spectrum bins it completes: Z[j]
+/// and Z[j + h] from the points j and j + h, Z[e] and Z[e + h] from e = h - j (reversed lanes, the
+/// lowest index first), then the bins j, h + j, e and h + e, each beside its mirror.
+template <class T>
+ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* im, int32_t h, int32_t j, int32_t e,
+                                   const double* stageCos, const double* stageSin, const double* cos,
+                                   const double* sin) noexcept
+{
+    T ar = LoadOr<T>(re + j), ai = LoadOr<T>(im + j), br = LoadOr<T>(re + h + j), bi = LoadOr<T>(im + h + j);
+    Radix2(ar, ai, br, bi, LoadOr<T>(stageCos + j), LoadOr<T>(stageSin + j));
+    T cr = LoadOr<T>(re + e), ci = LoadOr<T>(im + e), dr = LoadOr<T>(re + h + e), di = LoadOr<T>(im + h + e);
+    Radix2(cr, ci, dr, di, LoadOr<T>(stageCos + e), LoadOr<T>(stageSin + e));
+    JoinBins(dst + 2 * j, ar, ai, Reversed(dr), Reversed(di), cos + j, sin + j);
+    JoinBins(dst + 2 * (h + e), dr, di, Reversed(ar), Reversed(ai), cos + h + e, sin + h + e);
+    JoinBins(dst + 2 * e, cr, ci, Reversed(br), Reversed(bi), cos + e, sin + e);
+    JoinBins(dst + 2 * (h + j), br, bi, Reversed(cr), Reversed(ci), cos + h + j, sin + h + j);
 }
 } // namespace
 
@@ -373,36 +471,100 @@ void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const 
     int32_t k = 1;
     for (; k + 4 <= m; k += 4)
     {
-        V xr, xi;
-        Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
-        // Bins m - k .. m - k - 3: the pairs from m - k - 3 on, reversed.
-        V cr, mi;
-        DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
-        const V ci = -mi;
-        const V er = xr + cr, ei = xi + ci;
-        const V dr = xr - cr, di = xi - ci;
-        const V wr = Load(cos + k), wi = Load(sin + k);
-        const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        const V zr = er - oi, zi = ei + orr;
-        V out0, out1;
+        V zr, zi, out0, out1;
+        SplitBins(src, m, k, cos, sin, zr, zi);
         Interleave(zi, zr, out0, out1);
         Store(pairs + 2 * k, out0);
         Store(pairs + 2 * k + 4, out1);
     }
     for (; k < m; ++k)
+        SplitBin(src, m, k, cos, sin, pairs[2 * k + 1], pairs[2 * k]);
+}
+
+void complexFFTRadix4FromSpectrumDouble(double* re, double* im, const double* src, const int32_t* reverse, int32_t m,
+                                        const double* stageCos, const double* stageSin, const double* cos,
+                                        const double* sin) noexcept
+{
+    // The pairs of the joined spectrum (parts swapped) made as the first sweep gathers them.
+    const auto fromSpectrum = [=](int32_t k, V& r, V& i)
     {
-        const double xr = src[2 * k], xi = src[2 * k + 1];
-        const double cr = src[2 * (m - k)], ci = -src[2 * (m - k) + 1];
-        const double er = xr + cr, ei = xi + ci;
-        const double dr = xr - cr, di = xi - ci;
-        const double wr = cos[k], wi = sin[k];
-        const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
-        double zi = ei + orr, zr = er - oi;
-        // Made apart before the two neighbouring stores: joined into one vector, the sum and the
-        // difference would become one fused multiply-add-subtract on the AVX2 tier, other bits.
-        asm("" : "+x"(zi), "+x"(zr));
-        pairs[2 * k] = zi;
-        pairs[2 * k + 1] = zr;
+        if (k != 0)
+            return SplitBins(src, m, k, cos, sin, i, r);
+        alignas(32) double zr[4], zi[4];
+        zi[0] = src[0] - src[1];
+        zr[0] = src[0] + src[1];
+        for (int32_t b = 1; b < 4; ++b)
+            SplitBin(src, m, b, cos, sin, zr[b], zi[b]);
+        r = Load(zi);
+        i = Load(zr);
+    };
+    FirstSweepGathered<false>(re, im, fromSpectrum, reverse, m, stageCos, stageSin);
+    LaterStages<false>(re, im, m, stageCos, stageSin, false, false);
+}
+
+void complexFFTRadix4FromPairsDouble(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
+                                     const double* cos, const double* sin, int32_t sign) noexcept
+{
+    if (sign > 0)
+        StagesFromPairs<true>(re, im, pairs, reverse, m, cos, sin, false);
+    else
+        StagesFromPairs<false>(re, im, pairs, reverse, m, cos, sin, false);
+}
+
+void joinRealSpectrumRadix2Double(double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
+                                  const double* stageSin, const double* cos, const double* sin) noexcept
+{
+    const int32_t h = m / 2, q = h / 2;
+    stageCos += h - 1;
+    stageSin += h - 1;
+    {
+        double ar = re[0], ai = im[0], br = re[h], bi = im[h];
+        Radix2(ar, ai, br, bi, stageCos[0], stageSin[0]);
+        dst[0] = ar + ai;
+        dst[1] = ar - ai;
+        JoinBins(dst + 2 * h, br, bi, br, bi, cos + h, sin + h);
+    }
+    int32_t j = 1;
+    // The points j .. j + 3 a vector, their mirrors h - j - 3 .. h - j beside them.
+    for (; j + 4 <= q; j += 4)
+        JoinRadix2Step<V>(dst, re, im, h, j, h - j - 3, stageCos, stageSin, cos, sin);
+    for (; j < q; ++j)
+        JoinRadix2Step<double>(dst, re, im, h, j, h - j, stageCos, stageSin, cos, sin);
+    if (q >= 1 && 2 * q == h)
+    {
+        double ar = re[q], ai = im[q], br = re[h + q], bi = im[h + q];
+        Radix2(ar, ai, br, bi, stageCos[q], stageSin[q]);
+        JoinBins(dst + 2 * q, ar, ai, br, bi, cos + q, sin + q);
+        JoinBins(dst + 2 * (h + q), br, bi, ar, ai, cos + h + q, sin + h + q);
+    }
+}
+
+void radix2ToSamplesDouble(double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
+                           const double* stageSin, double scale) noexcept
+{
+    const int32_t h = m / 2;
+    stageCos += h - 1;
+    stageSin += h - 1;
+    const V scales = Splat(scale);
+    int32_t j = 0;
+    for (; j + 4 <= h; j += 4)
+    {
+        V ar = Load(re + j), ai = Load(im + j), br = Load(re + h + j), bi = Load(im + h + j);
+        Radix2(ar, ai, br, bi, Load(stageCos + j), Load(stageSin + j));
+        V out0, out1;
+        Interleave(ai * scales, ar * scales, out0, out1);
+        Store(dst + 2 * j, out0);
+        Store(dst + 2 * j + 4, out1);
+        Interleave(bi * scales, br * scales, out0, out1);
+        Store(dst + 2 * (h + j), out0);
+        Store(dst + 2 * (h + j) + 4, out1);
+    }
+    for (; j < h; ++j)
+    {
+        double ar = re[j], ai = im[j], br = re[h + j], bi = im[h + j];
+        Radix2(ar, ai, br, bi, stageCos[j], stageSin[j]);
+        dst[2 * j] = ai * scale, dst[2 * j + 1] = ar * scale;
+        dst[2 * (h + j)] = bi * scale, dst[2 * (h + j) + 1] = br * scale;
     }
 }
 } // namespace ze::tier::ZE_TIER

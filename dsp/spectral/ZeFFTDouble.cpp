@@ -82,7 +82,8 @@ void ZeFFTDouble::SetSize(int32_t size)
                     r |= ((i >> b) & 1) << (bits - 1 - b);
                 m_reverse[i] = r;
             }
-            m_work.resize(4 * static_cast<size_t>(half));
+            // The inverse of fewer than 64 pairs in place keeps its pairs in the second half.
+            m_work.resize((half >= 64 ? 2 : 4) * static_cast<size_t>(half));
         }
         m_order = order;
     }
@@ -100,6 +101,16 @@ void ZeFFTDouble::ForwardComplex(const double* pairs, double* re, double* im) co
     complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
 }
 
+namespace
+{
+/// Whether the complex transform of m points ends in a radix-2 stage that the pass after it makes
+/// (m an odd power of two, large enough for the stages that gather from pairs).
+bool FoldsLastStage(int32_t m) noexcept
+{
+    return m >= 64 && (m & 0x55555555) == 0;
+}
+} // namespace
+
 void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
 {
     if (m_size <= 0)
@@ -112,6 +123,13 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     const int32_t m = 1 << (m_order - 1);
     double* re = m_work.data();
     double* im = re + m;
+    if (FoldsLastStage(m))
+    {
+        // The radix-2 stage that ends the complex transform is made as the join takes its values.
+        complexFFTRadix4FromPairsDouble(re, im, src, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
+        joinRealSpectrumRadix2Double(dst, re, im, m, m_passCos.data(), m_passSin.data(), m_cos.data(), m_sin.data());
+        return;
+    }
     // The even and odd samples are the pairs of the complex transform.
     ForwardComplex(src, re, im);
     // X[k] = E[k] + w^k O[k], w = exp(-2πi/N), with E = (Z[k] + conj Z[M-k]) / 2 and
@@ -132,15 +150,30 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // X[0] and X[M] are real: E[0] = (X0 + XM) / 2, O[0] = (X0 - XM) / 2. Here E and O are doubled
     // so that the unnormalised M-point inverse yields N times the samples; Z = E + iO. Z is made as
     // pairs with swapped parts: the forward transform of those is the inverse transform of Z with its
-    // parts swapped, so it reads back swapped. The pairs go into dst (read whole by the transform's
-    // first sweep before the samples are written there), or into the second half of the work buffer
-    // when the inverse runs in place.
-    double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m);
-    splitRealSpectrumDouble(pairs, src, m, m_cos.data(), m_sin.data());
+    // parts swapped, so it reads back swapped. From 64 pairs on, the transform's first sweep makes the
+    // pairs as it gathers them (reading the whole spectrum before anything is written to dst); the
+    // small ones go into dst, or into the second half of the work buffer when the inverse runs in
+    // place.
     double* re = m_work.data();
     double* im = re + m;
-    ForwardComplex(pairs, re, im);
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
+    if (m >= 64)
+    {
+        complexFFTRadix4FromSpectrumDouble(re, im, src, m_reverse.data(), m, m_passCos.data(), m_passSin.data(),
+                                           m_cos.data(), m_sin.data());
+        if (FoldsLastStage(m))
+        {
+            // The last radix-2 stage made as the samples are written.
+            radix2ToSamplesDouble(dst, re, im, m, m_passCos.data(), m_passSin.data(), scale);
+            return;
+        }
+    }
+    else
+    {
+        double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m);
+        splitRealSpectrumDouble(pairs, src, m, m_cos.data(), m_sin.data());
+        ForwardComplex(pairs, re, im);
+    }
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128d scales = _mm_set1_pd(scale);

@@ -49,5 +49,5 @@ private:
     std::vector<double> m_passCos;
     std::vector<double> m_passSin;
     std::vector<int32_t> m_reverse;     // bit reversal of the half-size complex transform
-    std::vector<double> m_work;         // the complex transform's values, then (inverse) the joined spectrum's pairs
+    std::vector<double> m_work;         // the complex transform's values (and a small inverse's pairs in place)
 };

@@ -78,6 +78,26 @@ void PlainStages(double* re, double* im, int32_t m, const double* cos, const dou
         }
 }
 
+/// The join of the real spectrum as its contract states it, one bin at a time.
+std::vector<double> PlainJoin(const std::vector<double>& re, const std::vector<double>& im,
+                              const std::vector<double>& cos, const std::vector<double>& sin)
+{
+    const size_t n = re.size();
+    std::vector<double> joined(2 * n);
+    joined[0] = re[0] + im[0];
+    joined[1] = re[0] - im[0];
+    for (size_t k = 1; k < n; ++k)
+    {
+        const double zr = re[k], zi = im[k], cr = re[n - k], ci = -im[n - k];
+        const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
+        const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
+        const double wr = cos[k], wi = -sin[k];
+        joined[2 * k] = er + wr * orr - wi * oi;
+        joined[2 * k + 1] = ei + wr * oi + wi * orr;
+    }
+    return joined;
+}
+
 int32_t Reversed(int32_t i, int32_t m)
 {
     int32_t r = 0;
@@ -179,19 +199,12 @@ TEST(ZeFFTDoubleKernelsTest, SpectrumJoinAndSplitMatchThePlainLoopsOnEveryTier)
         for (auto* v : {&re, &im, &cos, &sin, &src})
             for (double& x : *v)
                 x = any(rng);
-        std::vector<double> joined(2 * n), splitRe(n), splitIm(n);
-        joined[0] = re[0] + im[0];
-        joined[1] = re[0] - im[0];
+        const std::vector<double> joined = PlainJoin(re, im, cos, sin);
+        std::vector<double> splitRe(n), splitIm(n);
         splitRe[0] = src[0] + src[1];
         splitIm[0] = src[0] - src[1];
         for (size_t k = 1; k < n; ++k)
         {
-            const double zr = re[k], zi = im[k], cr = re[n - k], ci = -im[n - k];
-            const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
-            const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
-            const double wr = cos[k], wi = -sin[k];
-            joined[2 * k] = er + wr * orr - wi * oi;
-            joined[2 * k + 1] = ei + wr * oi + wi * orr;
             const double xr = src[2 * k], xi = src[2 * k + 1], mr = src[2 * (n - k)], mi = -src[2 * (n - k) + 1];
             const double dr = xr - mr, di = xi - mi;
             splitRe[k] = (xr + mr) - (dr * sin[k] + di * cos[k]);
@@ -216,6 +229,95 @@ TEST(ZeFFTDoubleKernelsTest, SpectrumJoinAndSplitMatchThePlainLoopsOnEveryTier)
                 EXPECT_EQ(std::memcmp(&outPairs[2 * k + 1], &splitRe[k], sizeof(double)), 0)
                     << "bin " << k << ", tier " << static_cast<int>(tier);
             }
+        }
+    }
+}
+
+// The last radix-2 stage folded into the join and into the inverse's samples: on every tier the same
+// bits as the whole plain stages followed by the plain join or the scaled swapped pairs, at the odd
+// powers of two (the vectors of four points, their mirrors and the middle point among them).
+TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEveryTier)
+{
+    std::mt19937 rng(0x2AD1u);
+    std::uniform_real_distribution<double> any(-1.0, 1.0);
+    for (int32_t m : {32, 128, 512, 2048, 32768})
+    {
+        SCOPED_TRACE(testing::Message() << m << " points");
+        const size_t n = static_cast<size_t>(m);
+        std::vector<double> re(n), im(n), cos(n), sin(n), stageCos, stageSin;
+        for (auto* v : {&re, &im, &cos, &sin})
+            for (double& x : *v)
+                x = any(rng);
+        StageTwiddles(m, -1, stageCos, stageSin);
+        std::vector<double> pairs(2 * n), expectedRe = re, expectedIm = im;
+        std::vector<int32_t> reverse(n);
+        for (int32_t t = 0; t < m; ++t)
+        {
+            reverse[static_cast<size_t>(t)] = Reversed(t, m);
+            pairs[2 * static_cast<size_t>(reverse[t])] = re[static_cast<size_t>(t)];
+            pairs[2 * static_cast<size_t>(reverse[t]) + 1] = im[static_cast<size_t>(t)];
+        }
+        PlainStages(expectedRe.data(), expectedIm.data(), m, stageCos.data(), stageSin.data(), -1);
+        const std::vector<double> joined = PlainJoin(expectedRe, expectedIm, cos, sin);
+        const double scale = 1.0 / 3.0;
+        std::vector<double> samples(2 * n);
+        for (size_t k = 0; k < n; ++k)
+            samples[2 * k] = expectedIm[k] * scale, samples[2 * k + 1] = expectedRe[k] * scale;
+        for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            std::vector<double> r(n), i(n), out(2 * n + 1, 7.0), outSamples(2 * n + 1, 7.0);
+            complexFFTRadix4FromPairsDouble.TierEntry(tier)(r.data(), i.data(), pairs.data(), reverse.data(), m,
+                                                            stageCos.data(), stageSin.data(), -1);
+            joinRealSpectrumRadix2Double.TierEntry(tier)(out.data(), r.data(), i.data(), m, stageCos.data(),
+                                                         stageSin.data(), cos.data(), sin.data());
+            radix2ToSamplesDouble.TierEntry(tier)(outSamples.data(), r.data(), i.data(), m, stageCos.data(),
+                                                  stageSin.data(), scale);
+            EXPECT_EQ(out.back(), 7.0);
+            EXPECT_EQ(outSamples.back(), 7.0);
+            EXPECT_EQ(std::memcmp(out.data(), joined.data(), sizeof(double) * joined.size()), 0)
+                << "join, tier " << static_cast<int>(tier);
+            EXPECT_EQ(std::memcmp(outSamples.data(), samples.data(), sizeof(double) * samples.size()), 0)
+                << "samples, tier " << static_cast<int>(tier);
+        }
+    }
+}
+
+// The inverse's split made as the first sweep gathers: on every tier the same bits as the split into
+// pairs followed by the radix-4 stages on them, with and without a last radix-2 stage left over, the
+// bins near 0 and near m (where a run of four meets its mirror) among them.
+TEST(ZeFFTDoubleKernelsTest, SplitMadeAsTheFirstSweepGathersGivesTheSameBitsOnEveryTier)
+{
+    std::mt19937 rng(0x51D7u);
+    std::uniform_real_distribution<double> any(-1.0, 1.0);
+    for (int32_t m : {64, 128, 256, 2048, 32768})
+    {
+        SCOPED_TRACE(testing::Message() << m << " points");
+        const size_t n = static_cast<size_t>(m);
+        std::vector<double> src(2 * n), cos(n), sin(n), stageCos, stageSin;
+        for (auto* v : {&src, &cos, &sin})
+            for (double& x : *v)
+                x = any(rng);
+        StageTwiddles(m, -1, stageCos, stageSin);
+        std::vector<int32_t> reverse(n);
+        for (int32_t t = 0; t < m; ++t)
+            reverse[static_cast<size_t>(t)] = Reversed(t, m);
+        for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+        {
+            if (!ZeTierRuns(tier))
+                continue;
+            std::vector<double> pairs(2 * n), expectedRe(n), expectedIm(n), r(n), i(n);
+            splitRealSpectrumDouble.TierEntry(tier)(pairs.data(), src.data(), m, cos.data(), sin.data());
+            complexFFTRadix4FromPairsDouble.TierEntry(tier)(expectedRe.data(), expectedIm.data(), pairs.data(),
+                                                            reverse.data(), m, stageCos.data(), stageSin.data(), -1);
+            complexFFTRadix4FromSpectrumDouble.TierEntry(tier)(r.data(), i.data(), src.data(), reverse.data(), m,
+                                                               stageCos.data(), stageSin.data(), cos.data(),
+                                                               sin.data());
+            EXPECT_EQ(std::memcmp(r.data(), expectedRe.data(), sizeof(double) * n), 0)
+                << "tier " << static_cast<int>(tier);
+            EXPECT_EQ(std::memcmp(i.data(), expectedIm.data(), sizeof(double) * n), 0)
+                << "tier " << static_cast<int>(tier);
         }
     }
 }

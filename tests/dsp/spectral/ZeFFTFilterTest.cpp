@@ -3,6 +3,7 @@
 #include "dsp/spectral/ZeFFTFilter.h"
 
 #include "dsp/spectral/ZeFFTFilterBank.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <cstring>
@@ -143,6 +144,25 @@ TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
         fft.Inverse(spectrum.data(), back.data());
         EXPECT_EQ(checksum(spectrum), c.forward);
         EXPECT_EQ(checksum(back), c.inverse);
+    }
+}
+
+// After SetSize the transforms allocate nothing, in place and out of place, at the sizes of every
+// route (the small ones, the even powers of four and those with a radix-2 stage left over).
+TEST(ZeFFTDoubleTest, TransformsAllocateNothingAfterSetSize)
+{
+    for (int32_t size : {8, 64, 256, 512, 8192, 16384})
+    {
+        SCOPED_TRACE(size);
+        ZeFFTDouble fft;
+        fft.SetSize(size);
+        std::vector<double> a(static_cast<size_t>(size), 0.25), b(static_cast<size_t>(size));
+        ZeAllocationCount count;
+        fft.Forward(a.data(), b.data());
+        fft.Inverse(b.data(), a.data());
+        fft.ForwardInPlace(a.data());
+        fft.InverseInPlace(a.data());
+        EXPECT_EQ(count.Count(), 0);
     }
 }
 
