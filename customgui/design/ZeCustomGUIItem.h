@@ -270,6 +270,9 @@ public:
     /// Limits Target to the plug-in's multiparameters (-1 below -1, stored back) and returns the
     /// target multiparameter, or null when there is none.
     ZeMultiParameter* GetClampedTarget();
+    /// The default value of the target multiparameter (in its own units) after GetClampedTarget;
+    /// 0 without a target.
+    double GetMultiParameterDefault();
     /// The target's default as a position in 0..1 (where arcs and value bars start); 0 without one.
     double GetTargetStartValue();
 

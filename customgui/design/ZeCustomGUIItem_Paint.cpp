@@ -144,6 +144,12 @@ ZeMultiParameter* ZeCustomGUIItem::GetClampedTarget()
     return target >= 0 ? plugin->GetMultiParameter(target) : nullptr;
 }
 
+double ZeCustomGUIItem::GetMultiParameterDefault()
+{
+    ZeMultiParameter* mp = GetClampedTarget();
+    return mp != nullptr ? mp->Value.GetDefault() : 0.0;
+}
+
 double ZeCustomGUIItem::GetTargetStartValue()
 {
     ZeMultiParameter* mp = GetClampedTarget();
@@ -151,7 +157,7 @@ double ZeCustomGUIItem::GetTargetStartValue()
         return 0.0;
     const double low = mp->Value.GetMinimum();
     const double high = mp->Value.GetMaximum();
-    return high > low ? std::clamp((mp->Value.GetDefault() - low) / (high - low), 0.0, 1.0) : 0.0;
+    return high > low ? std::clamp((GetMultiParameterDefault() - low) / (high - low), 0.0, 1.0) : 0.0;
 }
 
 ZeRect ZeCustomGUISliderItem::GetUnitsInsideRect() const
@@ -219,26 +225,42 @@ ZeRect ZeCustomGUIKnobItem::GetUnitsInsideRect() const
         w = Rint(width * (1.0 - 2.0 * unitsInsideBorderX));
         h = Rint(height * (1.0 - 2.0 * unitsInsideBorderY));
     }
-    // Without a laid-out name the name box is taken as a line of the value's height on its side.
-    const bool named = nameRect.GetWidth() > 0 && nameRect.GetHeight() > 0;
-    const ZeRect name = named       ? nameRect
-                        : nameAbove ? ZeRect{x, y - h, x + width - 1, y - 1}
-                                    : ZeRect{x, y + height, x + width - 1, y + height + h - 1};
-    const int32_t centreX = x + width / 2;
-    int32_t top = y + height / 2 - h / 2;
-    switch (unitsInsidePos)
+    // Centre points: the knob's middle, 2 pixels below or above the knob, or against the name's box.
+    const int32_t p = unitsInsidePos;
+    const int32_t below = y + height + h / 2 + 2;
+    const int32_t above = y - h / 2 - 2;
+    int32_t cx = x + width / 2;
+    int32_t cy = p >= 1 && p <= 7 ? below : y + height / 2;
+    // A name that was never laid out has no box to place against.
+    const bool named = showName && nameRect.GetWidth() > 0 && nameRect.GetHeight() > 0;
+    // The name's box is inclusive: the value's box touches it without covering its last row.
+    const int32_t overName = nameRect.y1 - h / 2;
+    const int32_t underName = nameRect.y2 + 1 + h / 2;
+    if (!named)
     {
-    case 1: top = (name.y1 + name.y2) / 2 - h / 2; break;       // On name
-    case 2: top = name.y1 - h; break;                           // Above name
-    case 3: top = name.y2 + 1; break;                           // Below name
-    case 4: top = nameAbove ? name.y1 - h : name.y2 + 1; break; // Above/below name: away from the knob
-    case 5: top = nameAbove ? y + height : y - h; break;        // Opposite side of the name
-    case 6: top = y - h; break;                                 // Above knob
-    case 7: top = y + height; break;                            // Below knob
-    default: break;                                             // Center
+        if (p == 6)
+            cy = above;
     }
-    const ZeRect r{centreX - w / 2, top, centreX - w / 2 + w - 1, top + h - 1};
-    return Shifted(r, Rint(width * unitsInsideShiftX), Rint(height * unitsInsideShiftY), 1.0);
+    else
+    {
+        switch (p)
+        {
+        case 1: // On name
+            cx = nameRect.x1 + nameRect.GetWidth() / 2;
+            cy = nameRect.y1 + nameRect.GetHeight() / 2;
+            break;
+        case 2: cy = overName; break;                         // Above name
+        case 3: cy = underName; break;                        // Below name
+        case 4: cy = nameAbove ? overName : underName; break; // Above/below name: away from the knob
+        case 5: cy = nameAbove ? below : above; break;        // Opposite side of the name
+        case 6: cy = nameAbove ? overName : above; break;     // Above knob, over the name when it is there
+        case 7: cy = nameAbove ? below : underName; break;    // Below knob, under the name when it is there
+        default: break;                                       // Center
+        }
+    }
+    const int32_t x1 = Rint(cx + width * unitsInsideShiftX) - w / 2;
+    const int32_t y1 = Rint(cy + height * unitsInsideShiftY) - h / 2;
+    return ZeRect{x1, y1, x1 + w - 1, y1 + h - 1};
 }
 
 void ZeCustomGUIValueItem::PaintUnitsInside(ZeDrawer& drawer, const ZeRect& guiRect, double scale)

@@ -109,8 +109,10 @@ public:
     /// next one with Blend), the arc, the rotated image and the units inside.
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
     /// "Center" the knob's box; "On name" the name's box; the name positions above or below the
-    /// name's box; "Opposite side" on the other side of the knob than the name; "Above knob" and
-    /// "Below knob" beside the knob.
+    /// name's box; "Opposite side" on the other side of the knob than the name; "Above knob" over
+    /// the name when it is above, else 2 pixels over the knob; "Below knob" under the name when it
+    /// is below, else 2 pixels under the knob. Without a laid-out name every position but "Center"
+    /// and "Above knob" lies 2 pixels under the knob.
     ZeRect GetUnitsInsideRect() const override;
     /// The knob background picture, the live name, the shadow, the knob control and the units
     /// inside control.

@@ -22,6 +22,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/settings/ZePluginOnline.h"
 
 #include <memory>
 
@@ -56,9 +57,14 @@ bool PerformFileItem(int32_t id, ZeCustomEditor& editor, ZeAudioPlugin& plugin, 
     switch (id)
     {
     case 202:
-        ZeFile::ExecuteMail(custom.root.GetAttributeString(ZeHashedString("email"), ZeString()),
-                            g_openMenu.context.identifier);
+    {
+        // The product's contact address, else the built-in one: a mail without an address helps nobody.
+        ZeString address = custom.root.GetAttributeString(ZeHashedString("email"), ZeString());
+        if (address.IsEmpty())
+            address = ZeGetPluginOnlineSettings().supportEmail;
+        ZeOpenPluginMail(address, g_openMenu.context.identifier);
         return true;
+    }
     case 210:
     {
         ZeBitmap shot;

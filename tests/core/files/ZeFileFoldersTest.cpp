@@ -405,6 +405,13 @@ TEST_F(ZeFileFoldersTest, SearchFilesByIncludedAndExcludedTexts)
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"Bass/notes.txt", "Bass/sub.wav", "Drums/kick.wav"}));
 
+    // Without include texts every file counts that holds none of the exclude texts.
+    ZeArray<ZeString> unlisted;
+    ZeFile::SearchFiles(ZeArray<ZeString>(), Array({"OLD"}), ZP(), ZeString(), unlisted, true, nullptr);
+    found = Texts(unlisted);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"Bass/notes.txt", "Bass/sub.wav", "Drums/kick.wav", "Keys/piano.wav"}));
+
     ZeArray<ZeString> filtered;
     ExtensionFilter filter("wav");
     ZeFile::SearchFiles(ZeArray<ZeString>(), ZeArray<ZeString>(), ZP(), Z("Bass"), filtered, false, &filter);

@@ -703,6 +703,60 @@ TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
     EXPECT_EQ(knob.frameSize, 64);
 }
 
+// The target's default is read after the target is limited to the plug-in's multiparameters; the
+// limited index is kept.
+TEST_F(ZeCustomGUIItemTest, TargetDefaultClampsTheTargetFirst)
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    plugin->GetMultiParameter(2)->Value.SetDefault(0.25);
+    plugin->GetMultiParameter(5)->Value.SetDefault(0.75);
+    ZeCustomGUI project;
+    project.plugin = plugin;
+    ZeCustomGUIItem* knob = project.AddItem(std::make_unique<ZeCustomGUIKnobItem>());
+    const struct
+    {
+        int32_t target;
+        int32_t kept;
+        double expected;
+    } cases[] = {{2, 2, 0.25}, {9, 5, 0.75}, {-1, -1, 0.0}, {-7, -1, 0.0}};
+    for (const auto& c : cases)
+    {
+        knob->target = c.target;
+        EXPECT_DOUBLE_EQ(knob->GetMultiParameterDefault(), c.expected) << c.target;
+        EXPECT_EQ(knob->target, c.kept) << c.target;
+    }
+    // Without a plug-in there is nothing to point at.
+    ZeCustomGUIKnobItem alone;
+    alone.target = 3;
+    EXPECT_DOUBLE_EQ(alone.GetMultiParameterDefault(), 0.0);
+    EXPECT_EQ(alone.target, -1);
+}
+
+// Position and size scale separately by the variant's factor, halves rounding to even.
+TEST_F(ZeCustomGUIItemTest, RectOfASizeVariantRoundsPositionAndSizeSeparately)
+{
+    ZeCustomGUI project;
+    ZeCustomGUIItem* knob = project.AddItem(std::make_unique<ZeCustomGUIKnobItem>());
+    knob->x = 10;
+    knob->y = 20;
+    knob->width = 30;
+    knob->height = 40;
+    const struct
+    {
+        int32_t variants;
+        int32_t index;
+        ZeRect expected;
+    } cases[] = {{3, 1, {10, 20, 39, 59}}, {3, 2, {8, 15, 29, 44}}, {3, 3, {5, 10, 19, 29}},
+                 {2, 2, {5, 10, 19, 29}},  {4, 4, {2, 5, 9, 14}},   {4, 0, {10, 20, 39, 59}}};
+    for (const auto& c : cases)
+    {
+        project.settings.subSizeCount = c.variants;
+        EXPECT_EQ(knob->GetRect(c.index), c.expected) << c.variants << "/" << c.index;
+    }
+}
+
 TEST_F(ZeCustomGUIItemTest, OrderTargetsGiveTheEntryTextsAndImagesGiveTheAspect)
 {
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 6);

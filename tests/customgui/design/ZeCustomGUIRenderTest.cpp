@@ -679,6 +679,71 @@ TEST(ZeCustomGUIRenderTest, SliderUnitsInsideRectFollowsItsPosition)
     EXPECT_EQ(slider.GetUnitsInsideRect(), (ZeRect{105, 250, 115, 349}));
 }
 
+// A 40 x 40 knob at (100, 100) with a 20 x 10 value box and its name laid out above or below it.
+TEST(ZeCustomGUIRenderTest, KnobUnitsInsideRectFollowsItsPositionAndName)
+{
+    ZeCustomGUIKnobItem knob;
+    knob.x = 100;
+    knob.y = 100;
+    knob.width = knob.height = 40;
+    knob.unitsInsideSizeX = 20;
+    knob.unitsInsideSizeY = 10;
+    const ZeRect nameAbove{100, 80, 139, 95};
+    const ZeRect nameBelow{100, 144, 139, 159};
+    const ZeRect noName{};
+    const ZeRect centred{110, 115, 129, 124};
+    const ZeRect underKnob{110, 142, 129, 151};
+    const ZeRect overKnob{110, 88, 129, 97};
+    const struct
+    {
+        int32_t pos;
+        bool above;
+        ZeRect name;
+        ZeRect expected;
+    } cases[] = {
+        {0, true, nameAbove, centred},
+        {1, true, nameAbove, {110, 83, 129, 92}},    // on the name's middle
+        {2, true, nameAbove, {110, 70, 129, 79}},    // over the name
+        {3, true, nameAbove, {110, 96, 129, 105}},   // under the name
+        {4, true, nameAbove, {110, 70, 129, 79}},    // away from the knob: over a name above it
+        {4, false, nameBelow, {110, 160, 129, 169}}, // ... and under a name below it
+        {5, true, nameAbove, underKnob},
+        {5, false, nameBelow, overKnob},
+        {6, true, nameAbove, {110, 70, 129, 79}},
+        {6, false, nameBelow, overKnob},
+        {7, true, nameAbove, underKnob},
+        {7, false, nameBelow, {110, 160, 129, 169}},
+        {8, true, nameAbove, centred}, // unknown positions stay in the middle
+        // Without a laid-out name only "Above knob" leaves the place under the knob.
+        {1, true, noName, underKnob},
+        {4, false, noName, underKnob},
+        {6, true, noName, overKnob},
+        {7, false, noName, underKnob},
+    };
+    for (const auto& c : cases)
+    {
+        knob.unitsInsidePos = c.pos;
+        knob.nameAbove = c.above;
+        knob.nameRect = c.name;
+        EXPECT_EQ(knob.GetUnitsInsideRect(), c.expected) << c.pos << " " << c.above;
+    }
+    // A hidden name counts as none; the shift moves the centre before the box is halved.
+    knob.nameRect = nameAbove;
+    knob.showName = false;
+    knob.unitsInsidePos = 2;
+    EXPECT_EQ(knob.GetUnitsInsideRect(), underKnob);
+    knob.unitsInsidePos = 0;
+    knob.unitsInsideShiftX = 0.25;
+    knob.unitsInsideShiftY = -0.1;
+    EXPECT_EQ(knob.GetUnitsInsideRect(), (ZeRect{120, 111, 139, 120}));
+    // Without a size of its own the box is the knob's less the borders.
+    knob.unitsInsideShiftX = knob.unitsInsideShiftY = 0.0;
+    knob.unitsInsideSizeX = knob.unitsInsideSizeY = 0;
+    knob.unitsInsideBorderX = 0.25;
+    knob.unitsInsideBorderY = 0.125;
+    EXPECT_EQ(knob.GetUnitsInsideRect(), (ZeRect{110, 105, 129, 134}));
+}
+
 // One item of each kind drawn from its own images, painted at full and half size.
 TEST(ZeCustomGUIRenderTest, CanvasPaintsEveryImageKindAsStored)
 {

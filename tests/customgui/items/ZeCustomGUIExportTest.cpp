@@ -441,7 +441,7 @@ TEST(ZeCustomGUIExportTest, ASelectorTakesItsOptionsFromABanksModeTarget)
 }
 
 // A knob's value text inside its box goes on the knob's element with its border; one placed below
-// the knob becomes a control of its own.
+// the knob (2 pixels under it) becomes a control of its own.
 TEST(ZeCustomGUIExportTest, AKnobsUnitsInsideFollowTheirRectangle)
 {
     FontScope fonts;
@@ -464,6 +464,6 @@ TEST(ZeCustomGUIExportTest, AKnobsUnitsInsideFollowTheirRectangle)
 
     knob.unitsInsidePos = 7;
     lines = Written(project, knob, folder.Path());
-    EXPECT_NE(lines.find("target=1 pos=20,100 size=60,20 sortindex=5 unitsinside=1"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("target=1 pos=20,102 size=60,20 sortindex=5 unitsinside=1"), std::string::npos) << lines;
 }
 } // namespace cguiexport

@@ -17,6 +17,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
 #include "templates/ZeTemplateSlider.h"
@@ -877,6 +878,19 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         menu->ChosenEvent.ExecuteImmediately(gpu);
         EXPECT_EQ(ZeGetGlobalSettings().enable, enable != 0 ? 2 : 0);
         ZeGetGlobalSettings().enable = enable;
+        // "Contact" mails the product's address, or the built-in contact address without one.
+        static std::string mailedTo;
+        ZePluginLinkHooks hooks;
+        hooks.openMail = [](const ZeString& address, const ZeString&) { mailedTo = address.ToUTF8(); };
+        const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(hooks);
+        ZeControlEventArgs mail;
+        mail.code = 202;
+        menu->ChosenEvent.ExecuteImmediately(mail);
+        EXPECT_EQ(mailedTo, ZeGetPluginOnlineSettings().supportEmail.ToUTF8());
+        custom.root.SetAttribute(ZeHashedString("email"), ZeVariant(ZeString("sound@example.org")));
+        menu->ChosenEvent.ExecuteImmediately(mail);
+        EXPECT_EQ(mailedTo, "sound@example.org");
+        ZeSetPluginLinkHooks(previous);
     }
     ZeAudioPlugin::s_editorModule = nullptr;
 }

@@ -1,6 +1,7 @@
 // The host-parameter list, host automation with gestures, timed parameter events and the MIDI queue.
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -257,6 +258,38 @@ TEST(ZeAudioPluginBaseTest, ChangesReachTheHostOnceAndWithoutEcho)
     EXPECT_EQ(host.adapter.GetOpenGestureCount(), 0) << "every gesture ends";
     ZeAudioPluginInterface::SendAllAutomation(plugin, false);
     EXPECT_EQ(host.adapter.values.size(), sent) << "nothing changed since";
+}
+
+// A host parameter's automation event hands the parameter's own value to the host and keeps the
+// value it replaced as an undo step; index -1 and a plug-in without a host interface send nothing.
+TEST(ZeAudioPluginBaseTest, AnAutomationEventSendsTheParameterValueAndKeepsTheOldOne)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    const int32_t index = plugin.FindParameterObject(&plugin.gain);
+    ASSERT_GE(index, 0);
+    const double before = plugin.GetRecord(index)->lastValue;
+    const int32_t steps = plugin.GetUndoHistory().GetCount();
+    const size_t sent = host.adapter.values.size();
+
+    plugin.gain.SetNormalizedValue(before > 0.5 ? 0.25 : 0.75);
+    const double now = plugin.gain.GetNormalisedValue();
+    ASSERT_GT(std::fabs(now - before), 1e-8);
+    ZeParameterEventArgs args{&plugin.gain};
+    plugin.gain.OnAutomate.ExecuteImmediately(args);
+    ASSERT_EQ(host.adapter.values.size(), sent + 1);
+    EXPECT_DOUBLE_EQ(host.adapter.values.back(), now);
+    EXPECT_DOUBLE_EQ(plugin.GetRecord(index)->lastValue, now);
+    EXPECT_EQ(plugin.GetUndoHistory().GetCount(), steps + 1) << "the replaced value is an undo step";
+
+    plugin.ChangeParameter(-1, 0.5);
+    EXPECT_EQ(host.adapter.values.size(), sent + 1);
+
+    ZeGainTestPlugin alone;
+    alone.Setup();
+    alone.InitializeParameters(false);
+    ASSERT_EQ(alone.FindParameterObject(&alone.gain), index);
+    EXPECT_FALSE(alone.gain.OnAutomate.HasHandlers()) << "nothing listens without a host interface";
 }
 
 TEST(ZeAudioPluginBaseTest, GesturesEndASecondAfterTheLastChange)
