@@ -19,6 +19,10 @@ ZeCustomGUIItemWindow::ZeCustomGUIItemWindow(ZeCustomGUI& designer, ZeCustomGUII
     // The editors' four-column grids need this much room for their switchers' texts; the caption's
     // buttons no longer widen the window since they fold into its overflow menu.
     minimalClientSize.width = kMinimalWidth;
+    // Every control of the window shows a field of its item: a state saved from the window of
+    // another item (texts, open panels, pages) must not be laid over them. Only the window's place
+    // and size are kept.
+    flags.saveSubControlState = false;
 
     m_item.CreateSettingsPanel(*this);
     m_item.CreateFlagSwitches(*this);

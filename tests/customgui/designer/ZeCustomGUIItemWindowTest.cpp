@@ -2,6 +2,7 @@
 // caption commands and the re-layout of the designer after a change.
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
 
+#include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
 #include "customgui/design/ZeCustomGUIItem.h"
@@ -10,6 +11,7 @@
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "gui/ZeCaptionButton.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -262,5 +264,35 @@ TEST_F(ZeCustomGUIItemWindowTest, APanelsSettingsWindowPaints)
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-gui-item-settings-panel.png")));
     EXPECT_GT(shot->GetWidth(), 0);
     EXPECT_GT(colorize->size.height, 100) << "the opened colorize panel shows its controls";
+}
+
+// The window's state (written when it hides, read at its first layout) keeps its place and size
+// only: the next item's window shows that item's name and image id, not the texts of the window
+// closed before it, and a typed change would not carry the other item's text into it.
+TEST_F(ZeCustomGUIItemWindowTest, TheStateOfOneItemsWindowIsNotLaidOverTheNextItems)
+{
+    ZeCustomGUIItem& drive = Add("Knob");
+    drive.name = ZeString("Drive");
+    drive.imageId = ZeString("DriveDisc");
+    ZeCustomGUIItem& mix = Add("Knob");
+    mix.name = ZeString("Mix");
+    ZeCustomGUIItemWindow& first = Open(0);
+    ASSERT_FALSE(first.SaveStateFile());
+    ZeXMLElement state;
+    state.LoadFromFile(first.GetStateFilePath());
+    EXPECT_TRUE(state.HasAttribute("WindowSize"));
+    EXPECT_EQ(state.GetFirstSubItem(), nullptr) << "no control's state is written";
+
+    ZeCustomGUIItemWindow& second = Open(1);
+    second.LoadStateFile();
+    const auto text = [&second](const char* id)
+    {
+        auto* edit = dynamic_cast<ZeEdit*>(second.FindControl(ZeString::FromUTF8(id)));
+        return edit != nullptr ? edit->GetText().ToUTF8() : std::string("(no edit)");
+    };
+    EXPECT_EQ(text("Name"), "Mix");
+    EXPECT_EQ(text("ImageID"), "");
+    EXPECT_EQ(mix.name.ToUTF8(), "Mix");
+    EXPECT_TRUE(mix.imageId.IsEmpty());
 }
 } // namespace itemwindowtest

@@ -1176,14 +1176,20 @@ bool ClickIn(const ZeRect& box, int x, int y, std::string& error, const char* wa
     return ZeTestInput("mousemove " + At(box, x, y) + " sleep 0.2 click 1 sleep " + wait, &error);
 }
 
-/// Clicks at the point of the window until a window of that name shows (three tries: the first click
-/// after a modal window closed may only activate the window under it); its id, or "".
-std::string ClickForWindow(const ZeRect& box, int x, int y, const std::string& name)
+/// Clicks (or double-clicks) at the point of the window until a window of that name shows (three
+/// tries: the first click after a modal window closed may only activate the window under it); its
+/// id, or "".
+std::string ClickForWindow(const ZeRect& box, int x, int y, const std::string& name, bool doubleClick = false)
 {
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         std::string error;
-        if (!ClickIn(box, x, y, error, "0.3"))
+        const bool clicked =
+            doubleClick
+                ? ZeTestInput("mousemove " + At(box, x, y) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.3",
+                              &error)
+                : ClickIn(box, x, y, error, "0.3");
+        if (!clicked)
             return std::string();
         const std::string found = ZeE2EWaitForWindow(name, 3);
         if (!found.empty())
@@ -1192,8 +1198,11 @@ std::string ClickForWindow(const ZeRect& box, int x, int y, const std::string& n
     return std::string();
 }
 
-/// In the load selector: the folder typed into its path field, then a double-click on its first file.
-bool LoadFirstFileOf(EditRun& run, const std::string& title, const std::string& folder, std::string& error)
+/// In the load selector: the folder typed into its path field, then a double-click on its first file
+/// (at fileX, fileY: the project selector lists files beside the path, the image selector in a list
+/// right of its folder tree).
+bool LoadFirstFileOf(EditRun& run, const std::string& title, const std::string& folder, std::string& error,
+                     int fileX = 330, int fileY = 75)
 {
     const std::string selector = run.WaitForWindow(title);
     if (selector.empty())
@@ -1205,9 +1214,107 @@ bool LoadFirstFileOf(EditRun& run, const std::string& title, const std::string& 
     if (!ZeE2EWindowGeometry(selector, box))
         return false;
     return ZeTestInput("mousemove " + At(box, 280, 45) + " sleep 0.2 click 1 sleep 0.2 type --delay 20 '" + folder +
-                           "' sleep 0.2 key Return sleep 0.6 mousemove " + At(box, 330, 75) +
+                           "' sleep 0.2 key Return sleep 0.6 mousemove " + At(box, fileX, fileY) +
                            " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.8",
                        &error);
+}
+/// The preparation of a designer run: the project in the home folder above the data root.
+void PrepareDesignerRun(const std::string& dataRoot)
+{
+    PrepareDesignerProject(dataRoot,
+                           dataRoot.substr(0, dataRoot.size() - std::strlen("/.local/share/KorvantaProduction")));
+}
+
+/// The designer opened from the device's Menu (with Ctrl), moved to the screen's top left at its
+/// test size, the prepared project loaded and items created from the device with tabs off: the
+/// editor's and the designer's window ids and the designer's box, or false and the error.
+bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string& designer, ZeRect& designerBox,
+                                 std::string& error)
+{
+    window = run.WaitForWindow("DeviceTest");
+    if (window.empty())
+    {
+        error = "no editor: " + run.why;
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    if (!ZeE2EWindowGeometry(window, box))
+        return false;
+    // Menu (with Ctrl: the device items), then "Custom GUI designer", its second entry.
+    if (!ZeTestInput("mousemove " + At(box, kEditorMenuX, kEditorMenuY) +
+                         " sleep 0.2 keydown ctrl sleep 0.1 click 1 sleep 0.3 keyup ctrl sleep 0.6",
+                     &error))
+        return false;
+    ZeRect menuBox;
+    if (!FindPopup(window, menuBox))
+    {
+        error = "the Menu button opened no menu";
+        return false;
+    }
+    if (!ClickIn(menuBox, 185, 60, error, "0.1"))
+        return false;
+    designer = run.WaitForWindow("Custom GUI designer");
+    if (designer.empty())
+    {
+        error = "the menu opened no designer: " + run.why;
+        return false;
+    }
+    ZeE2EShell("xdotool windowsize " + designer + " " + std::to_string(kDesignerWidth) + " " +
+               std::to_string(kDesignerHeight) + " sleep 0.3 windowmove " + designer + " 0 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!ZeE2EWindowGeometry(designer, designerBox))
+        return false;
+
+    // "Load" the prepared project.
+    if (!ClickIn(designerBox, 69, 78, error) || !LoadFirstFileOf(run, "Load GUI project", run.Home(), error))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // "Create items from device", "Use tabs" off, "Ok".
+    const std::string options = ClickForWindow(designerBox, 529, 192, "Create items from device");
+    if (options.empty())
+    {
+        error = "no options window";
+        return false;
+    }
+    ZeRect optionsBox;
+    if (!ZeE2EWindowGeometry(options, optionsBox) || !ClickIn(optionsBox, 185, 40, error, "0.3") ||
+        !ClickIn(optionsBox, 75, 115, error, "0.1"))
+        return false;
+    if (!WaitUntilGone(options))
+    {
+        error = "the options window stayed";
+        return false;
+    }
+    return ZeE2EWindowGeometry(designer, designerBox);
+}
+
+/// "Save" writes the loaded project's file; "Export" asks about the other device first, answered
+/// with its export button (the question's picture is written as shot).
+bool SaveAndExport(EditRun& run, const ZeRect& designerBox, const std::string& shot, std::string& error)
+{
+    if (!ClickIn(designerBox, 301, 78, error) || !ClickIn(designerBox, 532, 78, error, "0.1"))
+        return false;
+    const std::string question = run.WaitForWindow("Question");
+    if (question.empty())
+    {
+        error = "Export asked nothing: " + run.why;
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ZeRect questionBox;
+    if (!ZeE2EWindowGeometry(question, questionBox))
+        return false;
+    Shot(questionBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(shot)));
+    if (!ClickIn(questionBox, 240, 130, error, "0.1"))
+        return false;
+    if (!WaitUntilGone(question))
+    {
+        error = "the question stayed";
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return true;
 }
 } // namespace
 
@@ -1223,48 +1330,12 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
     ZE_E2E_REQUIRE_TEST_INPUT();
 
     {
-        std::string home;
-        EditRun run(0, {"--plugin", "DeviceTest"},
-                    [&home](const std::string& dataRoot)
-                    {
-                        home = dataRoot.substr(0, dataRoot.size() - std::strlen("/.local/share/KorvantaProduction"));
-                        PrepareDesignerProject(dataRoot, home);
-                    });
-        const std::string window = run.WaitForWindow("DeviceTest");
-        ASSERT_FALSE(window.empty()) << run.why;
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        ZeRect box;
-        ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
-        std::string error;
-        // Menu (with Ctrl: the device items), then "Custom GUI designer", its second entry.
-        ASSERT_TRUE(ZeTestInput("mousemove " + At(box, kEditorMenuX, kEditorMenuY) +
-                                    " sleep 0.2 keydown ctrl sleep 0.1 click 1 sleep 0.3 keyup ctrl sleep 0.6",
-                                &error))
-            << error;
-        ZeRect menuBox;
-        ASSERT_TRUE(FindPopup(window, menuBox)) << "the Menu button opened no menu";
-        ASSERT_TRUE(ClickIn(menuBox, 185, 60, error, "0.1")) << error;
-        const std::string designer = run.WaitForWindow("Custom GUI designer");
-        ASSERT_FALSE(designer.empty()) << "the menu opened no designer: " << run.why;
-        ZeE2EShell("xdotool windowsize " + designer + " " + std::to_string(kDesignerWidth) + " " +
-                   std::to_string(kDesignerHeight) + " sleep 0.3 windowmove " + designer + " 0 0");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EditRun run(0, {"--plugin", "DeviceTest"}, PrepareDesignerRun);
+        std::string window;
+        std::string designer;
         ZeRect designerBox;
-        ASSERT_TRUE(ZeE2EWindowGeometry(designer, designerBox));
-
-        // "Load" the prepared project.
-        ASSERT_TRUE(ClickIn(designerBox, 69, 78, error)) << error;
-        ASSERT_TRUE(LoadFirstFileOf(run, "Load GUI project", run.Home(), error)) << error;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        // "Create items from device", "Use tabs" off, "Ok".
-        const std::string options = ClickForWindow(designerBox, 529, 192, "Create items from device");
-        ASSERT_FALSE(options.empty()) << "no options window";
-        ZeRect optionsBox;
-        ASSERT_TRUE(ZeE2EWindowGeometry(options, optionsBox));
-        ASSERT_TRUE(ClickIn(optionsBox, 185, 40, error, "0.3")) << error;
-        ASSERT_TRUE(ClickIn(optionsBox, 75, 115, error, "0.1")) << error;
-        ASSERT_TRUE(WaitUntilGone(options)) << "the options window stayed";
-        ASSERT_TRUE(ZeE2EWindowGeometry(designer, designerBox));
+        std::string error;
+        ASSERT_TRUE(OpenDesignerWithDeviceItems(run, window, designer, designerBox, error)) << error;
         // The title (the first row, selected) dragged right and down on the canvas.
         ASSERT_TRUE(ZeTestInput("mousemove " + At(designerBox, kTitleX, kTitleY) +
                                     " sleep 0.2 mousedown 1 sleep 0.1 mousemove_relative 20 10 sleep 0.1 "
@@ -1272,18 +1343,7 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
                                 &error))
             << error;
         Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-moved.png")));
-        // "Save" writes the loaded project's file; "Export" asks about the other device first.
-        ASSERT_TRUE(ClickIn(designerBox, 301, 78, error)) << error;
-        ASSERT_TRUE(ClickIn(designerBox, 532, 78, error, "0.1")) << error;
-        const std::string question = run.WaitForWindow("Question");
-        ASSERT_FALSE(question.empty()) << "Export asked nothing: " << run.why;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ZeRect questionBox;
-        ASSERT_TRUE(ZeE2EWindowGeometry(question, questionBox));
-        Shot(questionBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-question.png")));
-        ASSERT_TRUE(ClickIn(questionBox, 240, 130, error, "0.1")) << error;
-        ASSERT_TRUE(WaitUntilGone(question)) << "the question stayed";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(SaveAndExport(run, designerBox, "e2e-designer-question.png", error)) << error;
         EXPECT_EQ(ZeE2ECompareWithStored(Shot(designerBox), ZE_TEST_DATA_DIR "/tools/EditDesignerItems.png",
                                          "e2e-designer-items.png", kTolerance),
                   0)
@@ -1326,4 +1386,191 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
             << "see e2e-designer-exported-diff.png";
         EXPECT_EQ(again.Close(shown), 0);
     }
+}
+
+namespace
+{
+// Where the knobs created from the device show on the designer's canvas (below the texts laid over
+// their tops), and where a Knob's settings window is moved to (below the toolbar, left of the canvas).
+constexpr int kDriveKnobX = 780;
+constexpr int kToneKnobX = 870;
+constexpr int kDriveKnobY = 478;
+constexpr int kMixKnobX = 809;
+constexpr int kMixKnobY = 612;
+constexpr int kKnobWindowX = 100;
+constexpr int kKnobWindowY = 300;
+
+/// The elements of the tree (itself included) that have the attribute.
+void CollectWith(ZeXMLElement& tree, const char* attribute, std::vector<ZeXMLElement*>& found)
+{
+    if (tree.HasAttribute(ZeHashedString(ZeString::FromUTF8(attribute))))
+        found.push_back(&tree);
+    for (ZeXMLElement* sub = tree.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        CollectWith(*sub, attribute, found);
+}
+
+std::string Attribute(const ZeXMLElement& element, const char* name)
+{
+    return element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString()).ToUTF8();
+}
+
+/// The settings window a right click on the canvas point opens, moved to its place: its id and box.
+bool OpenKnobWindow(EditRun& run, const ZeRect& designerBox, int x, int y, std::string& knob, ZeRect& knobBox,
+                    std::string& error)
+{
+    if (!ZeTestInput("mousemove " + At(designerBox, x, y) + " sleep 0.2 click 3 sleep 0.3", &error))
+        return false;
+    knob = run.WaitForWindow("Knob");
+    if (knob.empty())
+    {
+        error = "the right click opened no settings window: " + run.why;
+        return false;
+    }
+    ZeE2EShell("xdotool windowmove " + knob + " " + std::to_string(kKnobWindowX) + " " + std::to_string(kKnobWindowY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return ZeE2EWindowGeometry(knob, knobBox);
+}
+
+/// The image id typed into the settings window's field ("Return" ends the edit).
+bool TypeImageId(const ZeRect& knobBox, const std::string& id, std::string& error)
+{
+    return ZeTestInput("mousemove " + At(knobBox, 290, 81) + " sleep 0.2 click 1 sleep 0.2 type --delay 20 " + id +
+                           " sleep 0.2 key Return sleep 0.3",
+                       &error);
+}
+
+/// The value typed into the dialog a double click on the value button at the point opens.
+bool TypeValue(const ZeRect& box, int x, int y, const std::string& value, std::string& error)
+{
+    const std::string dialog = ClickForWindow(box, x, y, "Enter new value.*", true);
+    if (dialog.empty())
+    {
+        error = "no value dialog";
+        return false;
+    }
+    if (!ZeTestInput("sleep 0.3 key ctrl+a type --delay 40 " + value + " sleep 0.3 key Return sleep 0.3", &error))
+        return false;
+    if (!WaitUntilGone(dialog))
+    {
+        error = "the value dialog stayed";
+        return false;
+    }
+    return true;
+}
+
+bool CloseKnobWindow(const std::string& knob)
+{
+    return ZeAskWindowToClose(std::stoul(knob)) && WaitUntilGone(knob);
+}
+} // namespace
+
+// A right click on a Knob of the designer's canvas opens its settings window, which matches the
+// picture stored when it was checked by eye. The Mix knob gets its own strip (the "Custom" page), a
+// base angle of 75, its texts and shadow out of the background and a shadow depth of 80 %; the
+// window's "To all" gives these to the other Knobs (whose image ids were typed first, since an id
+// is an item's own). The saved project holds them for every Knob, and the export writes every Knob
+// with that base angle and a shadow control of that depth whose image it wrote.
+TEST(ZeEditE2E, DesignerKnobSettingsGoToAllKnobsAndIntoTheExport)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceTest"},
+                [](const std::string& dataRoot)
+                {
+                    PrepareDesignerRun(dataRoot);
+                    const std::string strips =
+                        dataRoot.substr(0, dataRoot.size() - std::strlen("/.local/share/KorvantaProduction")) +
+                        "/Strips";
+                    std::filesystem::create_directories(strips);
+                    KnobStrip(64, 16).SavePNGFile(ZeString::FromUTF8(strips + "/Strip.png"));
+                });
+    std::string window;
+    std::string designer;
+    ZeRect designerBox;
+    std::string error;
+    ASSERT_TRUE(OpenDesignerWithDeviceItems(run, window, designer, designerBox, error)) << error;
+    std::string knob;
+    ZeRect knobBox;
+    const struct
+    {
+        int x;
+        const char* id;
+    } others[] = {{kDriveKnobX, "DriveDisc"}, {kToneKnobX, "ToneDisc"}};
+    for (const auto& other : others)
+    {
+        ASSERT_TRUE(OpenKnobWindow(run, designerBox, other.x, kDriveKnobY, knob, knobBox, error)) << error;
+        ASSERT_TRUE(TypeImageId(knobBox, other.id, error)) << error;
+        ASSERT_TRUE(CloseKnobWindow(knob)) << "the settings window stayed";
+    }
+
+    ASSERT_TRUE(OpenKnobWindow(run, designerBox, kMixKnobX, kMixKnobY, knob, knobBox, error)) << error;
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(knobBox), ZE_TEST_DATA_DIR "/tools/EditDesignerKnobWindow.png",
+                                     "e2e-designer-knob-window.png", kTolerance),
+              0)
+        << "see e2e-designer-knob-window-diff.png";
+    // The "Custom" page: an image id, the strip loaded and the base angle.
+    ASSERT_TRUE(ClickIn(knobBox, 313, 302, error)) << error;
+    ASSERT_TRUE(TypeImageId(knobBox, "MixDisc", error)) << error;
+    ASSERT_TRUE(ClickIn(knobBox, 133, 417, error, "0.1")) << error;
+    ASSERT_TRUE(LoadFirstFileOf(run, "Load image", run.Home() + "/Strips", error, 440, 80)) << error;
+    ASSERT_TRUE(TypeValue(knobBox, 340, 370, "75", error)) << error;
+    // "Render text to background" off (the shadow becomes a control of its own), then the shadow
+    // panel opened by its caption's arrow and its depth typed.
+    ASSERT_TRUE(ClickIn(knobBox, 13, 202, error)) << error;
+    ASSERT_TRUE(ClickIn(knobBox, 502, 665, error)) << error;
+    ASSERT_TRUE(TypeValue(knobBox, 170, 685, "80", error)) << error;
+    Shot(knobBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-knob-edited.png")));
+    // The window's "To all", then Save and Export.
+    ASSERT_TRUE(ClickIn(knobBox, 117, 12, error)) << error;
+    ASSERT_TRUE(SaveAndExport(run, designerBox, "e2e-designer-knob-question.png", error)) << error;
+    Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-knob-exported.png")));
+    EXPECT_EQ(run.Close(window), 0);
+
+    // Every Knob of the project holds the strip, the base angle and the shadow; each its own id.
+    ZeXMLElement saved;
+    saved.LoadFromFile(ZeString::FromUTF8(run.Home() + "/start.zecustomgui"));
+    std::vector<std::string> ids;
+    for (ZeXMLElement* item = saved.GetFirstSubItem(); item != nullptr; item = item->GetNext())
+    {
+        if (Attribute(*item, "Type") != "Knob")
+            continue;
+        SCOPED_TRACE(Attribute(*item, "Name"));
+        ids.push_back(Attribute(*item, "ImageID"));
+        EXPECT_EQ(Attribute(*item, "Custom"), "1");
+        EXPECT_EQ(Attribute(*item, "BaseAngle"), "75");
+        EXPECT_EQ(Attribute(*item, "ShowShadow"), "1");
+        EXPECT_EQ(Attribute(*item, "ShadowDepth"), "0.8");
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"DriveDisc", "ToneDisc", "MixDisc"}));
+
+    // The export: each Knob a control of that base angle drawn from its own strip, and beside it
+    // a shadow control of depth 80 % (alpha byte 204); the export wrote every image they name.
+    const std::string devices = run.dataRoot + "/Common/DeviceTestDevices";
+    ZeXMLElement exported;
+    exported.LoadFromFile(ZeString::FromUTF8(devices + "/Warm.xml"));
+    std::vector<ZeXMLElement*> knobs;
+    CollectWith(exported, "baseangle", knobs);
+    std::vector<std::string> images;
+    for (const ZeXMLElement* control : knobs)
+    {
+        EXPECT_DOUBLE_EQ(std::stod(Attribute(*control, "baseangle")), 75.0);
+        images.push_back(Attribute(*control, "image"));
+    }
+    EXPECT_EQ(images, ids);
+    std::vector<ZeXMLElement*> drawn;
+    CollectWith(exported, "image", drawn);
+    int32_t shadows = 0;
+    for (const ZeXMLElement* control : drawn)
+    {
+        const std::string image = Attribute(*control, "image");
+        EXPECT_TRUE(std::filesystem::is_regular_file(devices + "/.Warm/" + image + ".zimg")) << image;
+        if (image.rfind("SH_Knob", 0) != 0)
+            continue;
+        ++shadows;
+        // Bytes are stored signed: 204 reads back as -52.
+        EXPECT_EQ(static_cast<uint8_t>(std::stoi(Attribute(*control, "alpha"))), 204);
+    }
+    EXPECT_EQ(shadows, 3) << "one shadow control per Knob";
 }
