@@ -345,6 +345,7 @@ set(ZE_TEST_COSTS ZeLayoutScale=15 ZeStringNumberTest=16 ZePluginOnlineTest=11 Z
     ZeEditorE2E.PagesKeepTheWindowsSizeAndEscapeLeavesTheEditorOpen=1040
     ZeEditorTourE2E.InOpenGLEveryPageIsWalkedAndWhatWasChangedComesBackAfterARestart=1027
     ZeEditorTourE2E.InSoftwareDrawingEveryPageIsWalkedAndWhatWasChangedComesBackAfterARestart=1027
+    ZeEditE2E.DesignerKnobSettingsGoToAllKnobsAndIntoTheExport=1029
     ZeEditE2E.DesignerCreatesItemsFromTheDeviceAndExportsItsGUI=1020
     ZeEditorE2E.DistributeNormalGivesTheButtonImageSevenPaintersWithTheSettingsOfNormal=1017
     ZeEnvelopeEditorE2E.DragMenuDistributeAndCsvRoundTrip=1012
