@@ -75,6 +75,18 @@ void AddImageRow(Builder& build, const char* load, const char* clear, ZeBitmap& 
     build.AddLoadImageButton("", load, image, loader, nullptr);
     build.AddClearImageButton("", clear, image, nullptr);
 }
+// The "Images" tab holder of a kind with template and own-image pages (a tab change marks the
+// item's images stale) and its "Template" page, whose "To all" copies the images; returns the page.
+ZePanel* AddImagesTabs(ZeCustomGUIItem& item, ZeControl& window, ZeLayout* column, bool& reloadImages,
+                       ZeTabSetHolder*& tabs)
+{
+    tabs = Builder::AddTabHolder(item, window, column, ZeString("Images"));
+    tabs->tabSet->ChangeEvent.AddHandler(tabs, [&reloadImages](ZeControlEventArgs&) { reloadImages = true; });
+    ZePanel* templates = Builder::AddTabPage(*tabs, ZeString("Templates"));
+    templates->SetCaption(ZeString("Template"), 2);
+    item.AddToAllButton(*templates, ZeCustomGUIGroup::kImages);
+    return templates;
+}
 } // namespace
 
 // ---- Text ----
@@ -360,12 +372,8 @@ void ZeCustomGUISliderItem::CreateEditor(ZeControl& window)
                    "<name>Color bg</name> sets the colour of the background that always covers the whole slider.");
 
     ZeLayout* column = ZeLineLayout::ZeLineLayout_Vertical(&window);
-    ZeTabSetHolder* tabs = Builder::AddTabHolder(*this, window, column, ZeString("Images"));
-    tabs->tabSet->ChangeEvent.AddHandler(tabs, [this](ZeControlEventArgs&) { reloadImages = true; });
-
-    ZePanel* templates = Builder::AddTabPage(*tabs, ZeString("Templates"));
-    templates->SetCaption(ZeString("Template"), 2);
-    AddToAllButton(*templates, ZeCustomGUIGroup::kImages);
+    ZeTabSetHolder* tabs = nullptr;
+    ZePanel* templates = AddImagesTabs(*this, window, column, reloadImages, tabs);
     ZeLayout* lists = ZeLineLayout::ZeLineLayout_Horizontal(templates);
     // The lists show what the collections hold once read; nothing may have read them yet.
     ZeTemplateCollection::GetSliders();
@@ -463,12 +471,8 @@ void ZeCustomGUISliderItem::CreateEditor(ZeControl& window)
 void ZeCustomGUIXYPadItem::CreateEditor(ZeControl& window)
 {
     ZeLayout* column = SpacerAndColumn(*this, window);
-    ZeTabSetHolder* tabs = Builder::AddTabHolder(*this, window, column, ZeString("Images"));
-    tabs->tabSet->ChangeEvent.AddHandler(tabs, [this](ZeControlEventArgs&) { reloadImages = true; });
-
-    ZePanel* templates = Builder::AddTabPage(*tabs, ZeString("Templates"));
-    templates->SetCaption(ZeString("Template"), 2);
-    AddToAllButton(*templates, ZeCustomGUIGroup::kImages);
+    ZeTabSetHolder* tabs = nullptr;
+    ZePanel* templates = AddImagesTabs(*this, window, column, reloadImages, tabs);
     ZeLayout* lists = ZeLineLayout::ZeLineLayout_Horizontal(templates);
     // Read the collections first, so that the lists show them.
     ZeTemplateCollection::GetXYPads();
