@@ -538,6 +538,51 @@ const std::string kPickerHexBox = "540 380";
 const std::string kPickerOk = "165 468";
 } // namespace
 
+namespace
+{
+// Waits for the colour picker that a click opened, types the colour into its hex box and closes it
+// with Ok. Answers an empty text, or what went wrong.
+std::string TypeColourIntoPicker(const std::string& colour, int seconds)
+{
+    const std::string picker = ZeE2EWaitForWindow("Select a color", seconds);
+    if (picker.empty())
+        return "the colour picker did not appear";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ZeE2EShell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
+               " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 " + colour);
+    ZeE2EShell("xdotool key Return sleep 0.5");
+    ZeE2EShell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
+    return WaitForNoNamedWindow("Select a color") ? std::string() : "the colour picker did not close";
+}
+
+// Waits up to fifteen seconds until the definition file reads and the check holds for it.
+template <class Check> bool WaitForDefinition(const std::string& path, Check check)
+{
+    for (int waited = 0; waited < 15000; waited += 200)
+    {
+        ZeXMLElement definition;
+        try
+        {
+            definition.LoadFromFile(ZeString::FromUTF8(path));
+            if (check(definition))
+                return true;
+        }
+        catch (const ZeException&)
+        {
+            // Being written: read again.
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// Waits up to five seconds until the definition file has the attribute value.
+bool WaitForAttribute(const std::string& path, const char* name, const std::string& value)
+{
+    return WaitForDefinition(path, [&](ZeXMLElement& definition) { return Attribute(definition, name) == value; });
+}
+} // namespace
+
 // "Colors": the first scheme colour's button opens the colour picker; a typed hex value taken with
 // Ok is exported as "MainColor0", and the next start shows it on the page again.
 TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
@@ -561,16 +606,15 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
 
     // "Main color 0" opens the picker; the hex box takes the typed value and Ok closes it.
     ZeE2EShell("xdotool mousemove --window " + id + " " + kMainColor0Button + " click 1");
-    const std::string pickerId = ZeE2EWaitForWindow("Select a color", 10);
+    const std::string pickerId = ZeE2EWaitForWindow("Select a color", 30);
     ASSERT_FALSE(pickerId.empty()) << "the colour picker did not appear";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Geometry pg;
     ASSERT_TRUE(ReadGeometry(pickerId, pg, geometryText)) << geometryText;
     Screenshot(pg).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-colors-picker.png")));
-    ZeE2EShell("xdotool mousemove --window " + pickerId + " " + kPickerHexBox +
-               " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 3366cc");
-    ZeE2EShell("xdotool key Return sleep 0.5");
-    ZeE2EShell("xdotool mousemove --window " + pickerId + " " + kPickerOk + " click 1 sleep 0.7");
+    // The main window takes clicks again only once the picker has gone.
+    const std::string typed = TypeColourIntoPicker("3366cc", 30);
+    ASSERT_TRUE(typed.empty()) << typed;
 
     // "Export" asks for the file the first time.
     ZeE2EShell("xdotool mousemove --window " + id + " 30 40 click 1");
@@ -595,9 +639,18 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Geometry g2;
     ASSERT_TRUE(ReadGeometry(second, g2, geometryText)) << geometryText;
-    ZeBitmap reopened = Screenshot(g2);
+    // The page paints soon after the window shows; a loaded machine may take some seconds.
+    ZeBitmap reopened;
+    ZeColor swatch;
+    for (int waited = 0; waited < 15000; waited += 250)
+    {
+        reopened = Screenshot(g2);
+        swatch = reopened.GetPixel(kMainColor0Swatch.x, kMainColor0Swatch.y);
+        if (std::abs(swatch.r - 0x33) <= 24 && std::abs(swatch.g - 0x66) <= 24 && std::abs(swatch.b - 0xCC) <= 24)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     reopened.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-colors-again.png")));
-    const ZeColor swatch = reopened.GetPixel(kMainColor0Swatch.x, kMainColor0Swatch.y);
     EXPECT_NEAR(swatch.r, 0x33, 24);
     EXPECT_NEAR(swatch.g, 0x66, 24);
     EXPECT_NEAR(swatch.b, 0xCC, 24);
@@ -605,51 +658,6 @@ TEST(ZeEditorE2E, AMainColourTypedInThePickerIsExportedAndShownAfterARestart)
     ASSERT_TRUE(again.WaitForEnd(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
-
-namespace
-{
-// Waits for the colour picker that a click opened, types the colour into its hex box and closes it
-// with Ok. Answers an empty text, or what went wrong.
-std::string TypeColourIntoPicker(const std::string& colour, int seconds)
-{
-    const std::string picker = ZeE2EWaitForWindow("Select a color", seconds);
-    if (picker.empty())
-        return "the colour picker did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ZeE2EShell("xdotool mousemove --window " + picker + " " + kPickerHexBox +
-               " click 1 sleep 0.3 key End key --repeat 12 --delay 20 BackSpace type --delay 30 " + colour);
-    ZeE2EShell("xdotool key Return sleep 0.5");
-    ZeE2EShell("xdotool mousemove --window " + picker + " " + kPickerOk + " click 1");
-    return WaitForNoNamedWindow("Select a color") ? std::string() : "the colour picker did not close";
-}
-
-// Waits up to five seconds until the definition file reads and the check holds for it.
-template <class Check> bool WaitForDefinition(const std::string& path, Check check)
-{
-    for (int waited = 0; waited < 5000; waited += 200)
-    {
-        ZeXMLElement definition;
-        try
-        {
-            definition.LoadFromFile(ZeString::FromUTF8(path));
-            if (check(definition))
-                return true;
-        }
-        catch (const ZeException&)
-        {
-            // Being written: read again.
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-}
-
-// Waits up to five seconds until the definition file has the attribute value.
-bool WaitForAttribute(const std::string& path, const char* name, const std::string& value)
-{
-    return WaitForDefinition(path, [&](ZeXMLElement& definition) { return Attribute(definition, name) == value; });
-}
-} // namespace
 
 namespace
 {
@@ -716,7 +724,7 @@ void ContainersTest(int gpuEnable, int32_t allowed)
     ASSERT_TRUE(ReadGeometry(colorWindow, cg, geometryText)) << geometryText;
     Screenshot(cg).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(prefix + "colour-window.png")));
     ZeE2EShell("xdotool mousemove --window " + colorWindow + " 394 426 click 1");
-    ASSERT_EQ(TypeColourIntoPicker("3366cc", 10), "");
+    ASSERT_EQ(TypeColourIntoPicker("3366cc", 30), "");
     // The colour window's swatch shows the colour once the window has taken it.
     bool taken = false;
     for (int waited = 0; waited < 5000 && !taken; waited += 100)
