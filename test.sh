@@ -17,4 +17,21 @@ cd "$build"
 cores="${ZE_JOBS:-$(nproc)}"
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [{"id": "0", "slots": %d}]}]}\n' \
     "$((2 * cores))" > ctest-resources.json
-ctest --output-on-failure --parallel "$((3 * cores))" --resource-spec-file ctest-resources.json --timeout 600 "$@"
+rm -f Testing/Temporary/LastTestsFailed.log
+if ctest --output-on-failure --parallel "$((3 * cores))" --resource-spec-file ctest-resources.json --timeout 600 "$@"; then
+    exit 0
+fi
+# An end-to-end entry that failed on a machine running every entry at once gets one more run with
+# little else running (their waits are bounded, and a fully loaded machine can outlast a bound); it
+# is named below either way. Any other failure fails the run at once.
+failed_log=Testing/Temporary/LastTestsFailed.log
+[[ -s "$failed_log" ]] || exit 1
+e2e_names="$(ctest -N -L e2e | sed -n 's/^ *Test *#[0-9]*: //p')"
+while IFS=: read -r _ name; do
+    if ! grep -qxF "$name" <<<"$e2e_names"; then
+        exit 1
+    fi
+done <"$failed_log"
+echo "end-to-end entries that failed under the full load, run again:"
+sed 's/^[0-9]*:/  /' "$failed_log"
+ctest --output-on-failure --rerun-failed --parallel 2 --resource-spec-file ctest-resources.json --timeout 600
