@@ -8,10 +8,30 @@
 
 #include <algorithm>
 
+namespace
+{
+// The GUI module of the window opened last that belongs to one: a dialog without an owner takes
+// its look from there, since under a root without a module it would have no style and paint black.
+const ZeWindowsModule* ModuleOfLastWindow()
+{
+    const ZeWindows* windows = ZeWindows::Get();
+    if (!windows)
+        return nullptr;
+    const ZeArray<ZeControl*>& list = windows->GetWindows();
+    for (int32_t i = list.Count() - 1; i >= 0; --i)
+    {
+        const auto* module = dynamic_cast<const ZeWindowsModule*>(list[i]->module);
+        if (module && module->GetRootWindow())
+            return module;
+    }
+    return nullptr;
+}
+} // namespace
+
 ZeControl* ze::detail::DialogRootFor(const ZeControl* owner)
 {
     const ZeControl* w = owner ? owner->window : nullptr;
-    const auto* module = w ? dynamic_cast<const ZeWindowsModule*>(w->module) : nullptr;
+    const auto* module = w ? dynamic_cast<const ZeWindowsModule*>(w->module) : ModuleOfLastWindow();
     if (ZeControl* root = module ? module->GetRootWindow() : nullptr)
         return root;
     static ZeControl s_root(ZeControl::RootTag::Root, nullptr);

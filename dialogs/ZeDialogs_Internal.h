@@ -5,8 +5,9 @@ class ZeControl;
 
 namespace ze::detail
 {
-/// The root pseudo-control of the owner's GUI module, or a process-wide stand-in without one (tools,
-/// tests): it only marks a new control as a window.
+/// The root pseudo-control of the owner's GUI module (without an owner, of the module of the
+/// window registered last, whose style the dialog then paints with), or a process-wide stand-in
+/// without one (tools, tests): it only marks a new control as a window.
 ZeControl* DialogRootFor(const ZeControl* owner);
 /// Lays the dialog out at its own size, centres it on the owner's work area (the default work area
 /// without an owner window), gives it a native window and registers it with the GUI manager.

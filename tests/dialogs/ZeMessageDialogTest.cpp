@@ -18,6 +18,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 
 #include <algorithm>
 #include <functional>
@@ -611,4 +612,38 @@ TEST(ZeMessageDialogTest, InformationViewerAnswersItsFirstButton)
     EXPECT_FALSE(
         ShowInformationViewerWithButtons(owner.get(), Text("Missing"), ZeString("Errors"), find, ZeContentPtr()));
     ZeGetMessageDialogHooks().viewerShown = nullptr;
+}
+
+// A box without an owner, in a program whose windows belong to a GUI module, paints with that
+// module's style (before, it had none and showed as an empty black window).
+TEST(ZeMessageDialogTest, ABoxWithoutAnOwnerTakesTheStyleOfTheProgramsModule)
+{
+    stylescopetest::ModuleScope scope;
+    auto main = scope.MakeWindow("Main");
+    scope.system->CreateNativeWindow(main.get());
+    ZeMessageBox::SetHook(nullptr);
+    ZeMessageBox::SetQuestionHook(nullptr);
+    ZeRegisterStandardDialogs();
+    ZeObject* style = nullptr;
+    ZeBitmap painted;
+    ZeGetMessageDialogHooks().dialogShown = [&](ZeMessageDialog* d)
+    {
+        style = d->GetStyle();
+        d->Invalidate();
+        scope.system->Frame(d);
+        if (const ZeBitmap* back = scope.system->GetBackBuffer(d))
+            painted = *back;
+        scope.system->GetQueue().Post(ZeWindowSystem::HandleOf(d), WM_CLOSE);
+    };
+    ShowErrorBox(nullptr, Text("Nothing to save."), ZeString());
+    ZeGetMessageDialogHooks().dialogShown = nullptr;
+    ZeTestMessageBoxes::Install();
+    EXPECT_EQ(style, scope.module.GetStyle());
+    ASSERT_GT(painted.GetWidth(), 0);
+    int32_t black = 0;
+    for (int32_t y = 0; y < painted.GetHeight(); ++y)
+        for (int32_t x = 0; x < painted.GetWidth(); ++x)
+            black += painted.GetPixel(x, y) == ZeColor(0, 0, 0, 255);
+    EXPECT_LT(black, painted.GetWidth() * painted.GetHeight() / 2);
+    painted.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("message-box-without-owner.png")));
 }
