@@ -132,6 +132,12 @@ void ZeCustomGUIDesigner::Guarded(const std::function<void()>& command)
     {
         ShowErrorBox(this, ZeContentPtr(error.GetMessage(), 0), ZeString());
     }
+    catch (const std::bad_alloc&)
+    {
+        // A command asked for more memory than there is (a background scaled far up, say): the
+        // user is told, and the program goes on.
+        ShowErrorBox(this, ZeContentPtr(ZeString("Not enough memory to finish the command."), 0), ZeString());
+    }
 }
 
 void ZeCustomGUIDesigner::ShowMessage(const ZeString& text, bool error)

@@ -321,7 +321,11 @@ void ZeCustomGUIDesigner::ResizeBackground(double ratio, int32_t width, int32_t 
     if (newWidth == w && newHeight == h)
         return;
     const auto scaled = [factor](int32_t v) { return static_cast<int32_t>(std::lround(v * factor)); };
-    project.background.Resample(newWidth, newHeight, 1);
+    // The new picture is made first: when it cannot be (too large, no memory), the project keeps its
+    // background and every item as they were.
+    ZeBitmap resized;
+    resized.ResampleFrom(project.background, newWidth, newHeight, 1);
+    project.background = std::move(resized);
     for (int32_t i = 0; i < project.GetItemCount(); ++i)
         project.GetItem(i)->Scale(factor);
     for (int32_t i = 0; i < ZeCustomGUI::kFontCount; ++i)

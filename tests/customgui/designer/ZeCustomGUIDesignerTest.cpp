@@ -39,14 +39,18 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -1100,6 +1104,49 @@ TEST_F(ZeCustomGUIDesignerTest, ResizeScalesTheBackgroundWithEveryItemAndStyle)
         EXPECT_EQ(Project().settings.overrideHeight, scaled(800));
         EXPECT_EQ(Project().workingBackground.GetWidth(), c.expectedWidth) << "re-rendered";
     }
+}
+
+// A resize the memory cannot hold (ratio 10 of a 1400 x 1000 background asks for 560 MB) shows the
+// system's error and leaves the background and the items as they were. Run in a child process
+// whose address space is limited to what it maps now plus 300 MB.
+TEST_F(ZeCustomGUIDesignerTest, AResizeBeyondTheMemoryShowsTheErrorAndKeepsTheProject)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Fill({"Knob"});
+    ZeCustomGUIItem& knob = *Project().GetItem(0);
+    knob.x = 200;
+    const auto run = [&]
+    {
+        const long long mapped = ze::test::MappedBytesNow();
+        const long long allowed = mapped + 300LL * 1024 * 1024;
+        const rlimit limit = {static_cast<rlim_t>(allowed), static_cast<rlim_t>(allowed)};
+        if (mapped < 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        const auto previous = scope.system->routeMessage;
+        scope.system->routeMessage = [&](ZeControl* window, ZeControlMessage& message) -> int32_t
+        {
+            if (window->id.ToUTF8() == "CustomGUIDesigner_ResizeBackground" && window->modalResult == 0)
+            {
+                if (auto* ratio = dynamic_cast<ZeValueControl*>(window->FindControl(ZeString("Ratio"))))
+                    ratio->GetBinding(false)->SetNormalized(1.0);
+                window->EndModal(1);
+                return 1;
+            }
+            return previous ? previous(window, message) : 0;
+        };
+        g_boxes.clear();
+        designer->OnResizeBackground();
+        const std::vector<std::string> boxes = g_boxes;
+        const bool told = boxes.size() == 1 && boxes[0] == "Not enough memory to finish the command.";
+        const bool kept =
+            Project().background.GetWidth() == 1400 && Project().background.GetHeight() == 1000 && knob.x == 200;
+        if (!told || !kept)
+            std::fprintf(stderr, "boxes %zu '%s', background %d x %d, knob x %d\n", boxes.size(),
+                         boxes.empty() ? "" : boxes[0].c_str(), Project().background.GetWidth(),
+                         Project().background.GetHeight(), knob.x);
+        _exit(told && kept ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ZeCustomGUIDesignerTest, TheResizeWindowStartsAtRatioOneAndAppliesItsSizesOnOk)
