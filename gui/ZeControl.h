@@ -133,6 +133,9 @@ struct ZeControlFlags
     ZeSharedFlag fullRepaint{false};
     bool helpKeys : 1 = true;
     bool useParentHelp : 1 = false;
+    /// The layout took the Help button away because nothing had help yet; it gives it back once
+    /// something has.
+    bool helpButtonWithdrawn : 1 = false;
     bool helpCountsForParent : 1 = true;
     bool documentChildren : 1 = true;
     bool helpFromChildren : 1 = false;

@@ -103,10 +103,20 @@ bool ZeControl::IsShown() const noexcept
 
 void ZeControl::UpdateBorders()
 {
-    if (captionType != 0 && (captionButtonSet & 8) != 0 && !flags.useParentHelp)
+    if (captionType != 0 && !flags.useParentHelp)
     {
-        if (!HasHelp(true))
+        // A captioned control laid out while it is still being built (its controls with help not
+        // added yet) loses its Help button only until they are there.
+        if ((captionButtonSet & 8) != 0 && !HasHelp(true))
+        {
             captionButtonSet = static_cast<uint8_t>(captionButtonSet & ~8);
+            flags.helpButtonWithdrawn = true;
+        }
+        else if (flags.helpButtonWithdrawn && (captionButtonSet & 8) == 0 && HasHelp(true))
+        {
+            captionButtonSet = static_cast<uint8_t>(captionButtonSet | 8);
+            flags.helpButtonWithdrawn = false;
+        }
     }
     // Raised to the border the style gives the element's kind (0 for a frameless element).
     ZePoint kindBorder;

@@ -146,6 +146,32 @@ TEST(ControlHelp, HelpTable)
     EXPECT_EQ(window.captionButtonSet & 8, 8);
 }
 
+// A captioned panel laid out before its controls are added loses its Help button for that layout
+// only: once a child with help is there, the next layout shows the button again.
+TEST(ControlHelp, ALayoutOfAHalfBuiltPanelWithdrawsTheHelpButtonUntilAChildHasHelp)
+{
+    ZeControl root(ZeControl::RootTag::Root, nullptr);
+    ZeControl window(&root, ZeString("W"));
+    auto* panel = new ZeControl(&window, ZeString("Panel"));
+    panel->captionType = 2;
+    panel->captionButtonSet = 8;
+    panel->UpdateBorders();
+    EXPECT_EQ(panel->captionButtonSet & 8, 0) << "nothing has help yet";
+    auto* child = new ZeControl(panel, ZeString("c"));
+    panel->UpdateBorders();
+    EXPECT_EQ(panel->captionButtonSet & 8, 0) << "a child without help gives none";
+    child->SetHelp(ZeString("Turns the filter on."));
+    panel->UpdateBorders();
+    EXPECT_EQ(panel->captionButtonSet & 8, 8);
+    // A panel that never had the button does not get one from its children.
+    auto* plain = new ZeControl(&window, ZeString("Plain"));
+    plain->captionType = 2;
+    plain->captionButtonSet = 0;
+    (new ZeControl(plain, ZeString("d")))->SetHelp(ZeString("Help."));
+    plain->UpdateBorders();
+    EXPECT_EQ(plain->captionButtonSet & 8, 0);
+}
+
 TEST(ControlState, ResetStateEnablesAndExpandsTheTree)
 {
     ZeControl root(ZeControl::RootTag::Root, nullptr);
