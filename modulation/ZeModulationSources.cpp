@@ -171,6 +171,12 @@ void ZeModulationShape::ActualisePoints(ZeAudioPlugin& root)
     m_points.UpdateAssignable(root);
 }
 
+void ZeModulationShape::AfterLoad(bool unusedAfterOldLoad)
+{
+    if (unusedAfterOldLoad)
+        m_envelope->assignable = false;
+}
+
 void ZeModulationShape::Rebuild()
 {
     ZeLockGuard guard(m_lock, true, 1);
@@ -512,6 +518,11 @@ void ZeRandomSource::Actualise(ZeAudioPlugin& root)
     transformation.ActualisePoints(root);
 }
 
+void ZeRandomSource::AfterLoad()
+{
+    transformation.AfterLoad(IsUnusedAfterOldLoad());
+}
+
 int32_t ZeRandomSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
@@ -700,6 +711,11 @@ void ZeNoteSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
 void ZeNoteSource::Actualise(ZeAudioPlugin& root)
 {
     transformation.ActualisePoints(root);
+}
+
+void ZeNoteSource::AfterLoad()
+{
+    transformation.AfterLoad(IsUnusedAfterOldLoad());
 }
 
 int32_t ZeNoteSource::InitVoiceState(void* memory)
@@ -1125,6 +1141,11 @@ void ZeAttackSource::Actualise(ZeAudioPlugin& root)
     curve.ActualisePoints(root);
 }
 
+void ZeAttackSource::AfterLoad()
+{
+    curve.AfterLoad(IsUnusedAfterOldLoad());
+}
+
 int32_t ZeAttackSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
@@ -1266,6 +1287,12 @@ ZeOscillatorSource::ZeOscillatorSource()
 }
 
 ZeOscillatorSource::~ZeOscillatorSource() = default;
+
+void ZeOscillatorSource::AfterLoad()
+{
+    if (IsUnusedAfterOldLoad())
+        m_generator->Assignable = false;
+}
 
 void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
 {

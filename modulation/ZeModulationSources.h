@@ -48,6 +48,9 @@ public:
     void RegisterPoints(ZeAudioPluginBase* plugin, const ZeString& groupText);
     /// Keeps the shape assignable only while the root plug-in targets one of its point parameters.
     void ActualisePoints(ZeAudioPlugin& root);
+    /// After a load: the shape of a source that an old state leaves unused (IsUnusedAfterOldLoad)
+    /// stops offering its points.
+    void AfterLoad(bool unusedAfterOldLoad);
     ZePointParameters& GetPoints() noexcept { return m_points; }
 
 private:
@@ -129,6 +132,7 @@ public:
     bool UpdateParameterSet() override;
     void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
     void Actualise(ZeAudioPlugin& root) override;
+    void AfterLoad() override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessGlobal(int32_t samples) override;
@@ -180,6 +184,7 @@ public:
     bool UpdateParameterSet() override;
     void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
     void Actualise(ZeAudioPlugin& root) override;
+    void AfterLoad() override;
 
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
@@ -335,6 +340,7 @@ public:
     bool UpdateParameterSet() override;
     void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
     void Actualise(ZeAudioPlugin& root) override;
+    void AfterLoad() override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
@@ -373,6 +379,8 @@ public:
     ~ZeOscillatorSource() override;
 
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    /// An old state that leaves the source unused switches the generator's assignable option off.
+    void AfterLoad() override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessGlobal(int32_t samples) override;

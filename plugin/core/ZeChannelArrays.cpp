@@ -1,5 +1,8 @@
-// ZeChannelBlock, ZeChannelValues and the harmonic emphasis of a spectrum.
+// ZeChannelBlock, ZeChannelValues, the resize helpers and the harmonic emphasis of a spectrum.
 #include "plugin/core/ZeChannelArrays.h"
+
+#include "dsp/ZeGaussianSmoother.h"
+#include "graphics/ZeBitmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +122,45 @@ void EmphasizeHarmonics(float* p, int32_t n, double strength)
         for (int32_t k = 0; k < n; ++k)
             p[k] *= scale;
     }
+}
+
+ZeSmootherState::ZeSmootherState()
+    : smoother(std::make_unique<ZeGaussianSmoother>())
+{
+    smoother->SetWidth(1.0, 0.0);
+}
+
+ZeSmootherState::~ZeSmootherState() = default;
+
+namespace
+{
+template <class T, class Make>
+void ResizeOwned(std::vector<std::unique_ptr<T>>& list, int32_t n, bool shrink, Make make)
+{
+    const size_t count = static_cast<size_t>(std::max(n, 0));
+    while (list.size() < count)
+        list.push_back(make());
+    if (shrink && list.size() > count)
+    {
+        list.resize(count);
+        list.shrink_to_fit();
+    }
+}
+} // namespace
+
+void ZeResizeSmootherStates(std::vector<std::unique_ptr<ZeSmootherState>>& list, int32_t n, bool shrink)
+{
+    ResizeOwned(list, n, shrink, [] { return std::make_unique<ZeSmootherState>(); });
+}
+
+void ZeResizeBitmaps(std::vector<std::unique_ptr<ZeBitmap>>& list, int32_t n, bool shrink)
+{
+    ResizeOwned(list, n, shrink, [] { return std::make_unique<ZeBitmap>(); });
+}
+
+void ZeResizeFilterStates(std::vector<std::unique_ptr<ZeChannelFilterState>>& list, int32_t n, bool shrink)
+{
+    ResizeOwned(list, n, shrink, [] { return std::make_unique<ZeChannelFilterState>(); });
 }
 
 ZeSpectrumCurveSource::~ZeSpectrumCurveSource() = default;

@@ -1,10 +1,16 @@
 // ZeChannelBlock and ZeChannelValues: per-channel state arrays of the plug-in's processing, the
-// harmonic emphasis of a magnitude spectrum and the spectrum curve source that uses it.
+// resize helpers of the owned per-channel state lists, the harmonic emphasis of a magnitude
+// spectrum and the spectrum curve source that uses it.
 #pragma once
+
+#include "core/containers/ZeArray.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class ZeBitmap;
+class ZeGaussianSmoother;
 
 /// One 32-byte-aligned block of floats cut into groups of channels, with a table of pointers: per
 /// group, one pointer per channel to its stretch of samples, then null pointers up to the group's
@@ -66,6 +72,30 @@ private:
     int32_t m_channels = -1;
     int32_t m_counter = 0;
 };
+
+/// One channel's smoothing state: a Gaussian smoother, set to width 1 when made, and its last
+/// value (0 when made).
+struct ZeSmootherState
+{
+    ZeSmootherState();
+    ~ZeSmootherState();
+    std::unique_ptr<ZeGaussianSmoother> smoother;
+    double value = 0.0;
+};
+
+/// One channel's filter state: two 32-byte-aligned arrays, empty when made.
+struct ZeChannelFilterState
+{
+    ZeAlignedArray<float> first;
+    ZeAlignedArray<float> second;
+};
+
+/// Grows an owned list to n entries by appending new ones; with shrink, a longer list loses its
+/// entries from n on (n taken as 0 when negative) and gives its spare capacity back. GUI thread or
+/// set-up: they allocate.
+void ZeResizeSmootherStates(std::vector<std::unique_ptr<ZeSmootherState>>& list, int32_t n, bool shrink);
+void ZeResizeBitmaps(std::vector<std::unique_ptr<ZeBitmap>>& list, int32_t n, bool shrink);
+void ZeResizeFilterStates(std::vector<std::unique_ptr<ZeChannelFilterState>>& list, int32_t n, bool shrink);
 
 /// Weights each bin j of a magnitude spectrum by the energy around its second and third harmonics
 /// (bins 2j - 1 .. 2j and 3j - 2 .. 3j), blended with (1 - strength)^16; bin 0 and the bins no

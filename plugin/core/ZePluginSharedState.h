@@ -11,6 +11,9 @@
 /// Written on the GUI thread or the host's state thread, under the plug-in's locks during loads.
 struct ZePluginSharedState
 {
+    /// The "Version" a whole state is saved with.
+    static constexpr int32_t kWrittenVersion = 65536;
+
     bool sinc = false;
     bool synchronizePhase = false;
     /// The "Version" of the last loaded whole state (0 when it had none).

@@ -357,6 +357,23 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         paintOne(selected);
 }
 
+ZeString ZeEqBandHandles::DynamicGainHint(double gain)
+{
+    return ZeFormatter(ZeString("Dynamic gain {+0.2} dB")).AddDouble(gain).GetText();
+}
+
+ZeString ZeEqBandHandles::BandHint(int32_t index) const
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
+        return ZeString();
+    const ZeEqualizerBand& band = eq->GetBand(index);
+    ZeString text = ZeEqualizer::PointHint(band.frequency, band.gain);
+    if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
+        text.Append(ZeString("\n")).Append(DynamicGainHint(band.dynamicGain));
+    return text;
+}
+
 int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
 {
     ZeEqualizer* eq = m_owner.GetEqualizer();
@@ -368,8 +385,10 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     {
     case ZeControlMessage::LeftDown:
     {
-        // The selected band's width markers lie beside its handle: they are tried first.
+        // The selected band's width markers beside its handle and its gain handles above and
+        // below it are tried first.
         if (BandAt(at) != m_owner.GetSelectedBand() || BandAt(at) < 0)
+        {
             if (const int32_t band = WidthHandleAt(0, at, true); band >= 0)
             {
                 widthBand = band;
@@ -378,6 +397,17 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
                 m_owner.SetFocus();
                 return 1;
             }
+            if (const int32_t band = GainHandleAt(0, at, true); band >= 0)
+            {
+                gainBand = band;
+                dragStart = at;
+                startDynamicGain = eq->GetBand(band).dynamicGain;
+                m_owner.SetFocus();
+                m_owner.SetHintText(DynamicGainHint(startDynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+                m_owner.SetHintPosition(HandleCentre(band));
+                return 1;
+            }
+        }
         const int32_t band = BandAt(at);
         if (band < 0)
         {
@@ -390,7 +420,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         dragStart = at;
         startFrequency = eq->GetBand(band).frequency;
         startGain = eq->GetBand(band).gain;
-        m_owner.SetHintText(ZeEqualizer::PointHint(startFrequency, startGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        m_owner.SetHintText(BandHint(band), ZeColor::FromRGBA(0, 0, 0, 0));
         m_owner.SetHintPosition(HandleCentre(band));
         return 1;
     }
@@ -406,6 +436,18 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             m_owner.BandsEdited(widthBand, false);
             return 1;
         }
+        if (gainBand >= 0 && gainBand < eq->GetBandCount())
+        {
+            // Away from the handle raises the dynamic gain; the upper handle moves up for it.
+            const int32_t span = std::max(1, WidthMarkerOuter() - WidthMarkerInner());
+            const double dy = (at.y - dragStart.y) * (pointerSides[0] ? -1.0 : 1.0) / span;
+            ZeEqualizerBand& band = eq->GetBand(gainBand);
+            band.dynamicGain = std::clamp(startDynamicGain + 48.0 * dy, -24.0, 24.0);
+            m_owner.SetHintText(DynamicGainHint(band.dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            m_owner.SetHintPosition(HandleCentre(gainBand));
+            m_owner.BandsEdited(gainBand, false);
+            return 1;
+        }
         if (dragBand < 0 || dragBand >= eq->GetBandCount())
             return 0;
         // Ctrl moves a tenth as far; Shift keeps the gain.
@@ -414,8 +456,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         const double dy = (at.y - dragStart.y) * factor * mapping.yInverseScale;
         const double gain = (message.modifiers & kModifierShift) ? startGain : startGain + dy;
         m_owner.MoveBand(dragBand, startFrequency + dx, gain);
-        const ZeEqualizerBand& band = eq->GetBand(dragBand);
-        m_owner.SetHintText(ZeEqualizer::PointHint(band.frequency, band.gain), ZeColor::FromRGBA(0, 0, 0, 0));
+        m_owner.SetHintText(BandHint(dragBand), ZeColor::FromRGBA(0, 0, 0, 0));
         m_owner.SetHintPosition(HandleCentre(dragBand));
         m_owner.BandsEdited(dragBand, false);
         return 1;
@@ -431,10 +472,12 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
                 m_owner.BandsEdited(band, true);
             return 1;
         }
-        if (dragBand < 0)
+        // A gain handle's drag or the band's own ends alike.
+        if (dragBand < 0 && gainBand < 0)
             return 0;
-        const int32_t band = dragBand;
+        const int32_t band = gainBand >= 0 ? gainBand : dragBand;
         dragBand = -1;
+        gainBand = -1;
         m_owner.SetHintText(ZeString(), ZeColor::FromRGBA(0, 0, 0, 0));
         if (band < eq->GetBandCount())
             m_owner.BandsEdited(band, true);

@@ -110,6 +110,16 @@ public:
     /// The band whose width is being dragged (-1 none) and its width when the drag started.
     int32_t widthBand = -1;
     double startWidth = 0.0;
+    /// The band whose gain handle is being dragged (-1 none) and its dynamic gain when the drag
+    /// started: away from the handle raises it, -24 dB at the inner marker offset and +24 dB at
+    /// the outer one.
+    int32_t gainBand = -1;
+    double startDynamicGain = 0.0;
+    /// The hint of a band dragged by its handle: its point, then, with gain handles and the band's
+    /// dynamic gain on, the line DynamicGainHint gives.
+    ZeString BandHint(int32_t band) const;
+    /// "Dynamic gain {+0.2} dB" with the gain.
+    static ZeString DynamicGainHint(double gain);
     /// The handle pictures by band (the equalizer loads them when its resources carry them); a
     /// band without one gets a numbered disc.
     std::vector<ZeEqBandPointImage> images;

@@ -165,7 +165,7 @@ void ZeEqCursorReadout::Paint(ZeGraphEditor& ed, ZeDrawer&)
         return;
     // A band's own hint wins while a handle is under the pointer or being dragged.
     const ZeEqBandHandles& handles = m_owner.handles;
-    if (handles.dragBand >= 0 || handles.widthBand >= 0 || handles.BandAt(at) >= 0)
+    if (handles.dragBand >= 0 || handles.widthBand >= 0 || handles.gainBand >= 0 || handles.BandAt(at) >= 0)
         return;
     // The handles share the curve's view and were painted just before.
     const double hz = std::pow(10.0, handles.mapping.DataX(at.x));

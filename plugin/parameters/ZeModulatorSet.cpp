@@ -7,6 +7,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 
@@ -175,6 +176,22 @@ void ZeModulationSource::RegisterParameterSet(ZeAudioPluginBase*)
 
 void ZeModulationSource::Actualise(ZeAudioPlugin&)
 {
+}
+
+void ZeModulationSource::AfterLoad()
+{
+}
+
+bool ZeModulationSource::IsOldStateVersion(int32_t version) noexcept
+{
+    return version <= 0xF01FF && version != ZePluginSharedState::kWrittenVersion;
+}
+
+bool ZeModulationSource::IsUnusedAfterOldLoad() const
+{
+    if (m_owner == nullptr || !IsOldStateVersion(m_owner->GetSharedState().storedVersion))
+        return false;
+    return m_set == nullptr || !m_set->IsSourceUsed(this);
 }
 
 ZeControl* ZeModulationSource::CreateSettingsPanel(ZeControl*)
@@ -486,6 +503,22 @@ void ZeModulatorSet::Actualise(ZeAudioPlugin& root)
 {
     for (ZeModulationSource* source : m_sources)
         source->Actualise(root);
+}
+
+void ZeModulatorSet::AfterLoad()
+{
+    for (ZeModulationSource* source : m_sources)
+        source->AfterLoad();
+}
+
+bool ZeModulatorSet::IsSourceUsed(const ZeModulationSource* source) const
+{
+    if (m_engine != nullptr)
+        for (ZeParameter* parameter : m_engine->GetParameterList())
+            if (ZeParameterModulation* modulation = parameter->GetModulation())
+                if (modulation->GetModulatorSet() == this && modulation->UsesSource(source))
+                    return true;
+    return false;
 }
 
 // ---- ZeModulatorSet: per voice -------------------------------------------------------------------

@@ -130,6 +130,10 @@ public:
     /// The owner's refresh after a change, with the root plug-in (a shape stays assignable only
     /// while the root targets one of its point parameters). GUI thread. Nothing in the base.
     virtual void Actualise(ZeAudioPlugin& root);
+    /// Runs after the owner's stored settings were read and before the owner rebuilds its
+    /// parameter list. A source whose shape may offer its points steps back from an older state
+    /// (LoadedStateIsOld): an unused source's shape stops offering them. Nothing in the base.
+    virtual void AfterLoad();
 
     // ---- non-virtual members ----
     /// True without an "Enable" switch, else its value.
@@ -151,9 +155,17 @@ public:
     /// The group name made by Setup: the group text and the source's name joined by " - ".
     const ZeString& GetGroupName() const noexcept { return m_groupName; }
 
+    /// True for a stored "Version" from before the sources kept their shapes' point options: at
+    /// most 0xF01FF, except the version this system writes (ZePluginSharedState::kWrittenVersion),
+    /// whose states already keep them.
+    static bool IsOldStateVersion(int32_t version) noexcept;
+
 protected:
     /// The engine's sample rate as the set last heard it (48000 until told).
     double GetSampleRate() const noexcept;
+    /// True when the owner's last loaded state is old (IsOldStateVersion) and no parameter of the
+    /// owner is modulated by this source. False without an owner.
+    bool IsUnusedAfterOldLoad() const;
 
 private:
     friend class ZeModulatorSet;
@@ -348,6 +360,10 @@ public:
     void RegisterParameterSet(ZeAudioPluginBase* plugin);
     /// Every source's Actualise with the root plug-in.
     void Actualise(ZeAudioPlugin& root);
+    /// Every source's AfterLoad.
+    void AfterLoad();
+    /// True when a modulation slot of one of the engine's parameters uses the source.
+    bool IsSourceUsed(const ZeModulationSource* source) const;
 
     int32_t GetCount() const noexcept { return static_cast<int32_t>(m_sources.size()); }
     ZeModulationSource* GetSource(int32_t index) const noexcept

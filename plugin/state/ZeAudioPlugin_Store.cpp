@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr int32_t kStateVersion = 65536;
+constexpr int32_t kStateVersion = ZePluginSharedState::kWrittenVersion;
 constexpr int32_t kChannelModeCount = static_cast<int32_t>(std::size(kChannelModeNames));
 
 bool IsRestrictedTree(const ZeStoreContext& context)
@@ -180,6 +180,9 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             }
             else
             {
+                // The sources see the loaded settings before the list follows them.
+                for (ZeModulatorSet* set : GetModulatorSets())
+                    set->AfterLoad();
                 RebuildParameterList();
             }
             // The multiparameters' links find their targets in the list just built.

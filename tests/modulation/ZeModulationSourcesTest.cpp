@@ -5,6 +5,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
@@ -1044,6 +1046,98 @@ TEST(ZeModulationSourcesTest, AShapedSourceOffersItsPointsWhileItsShapeIsAssigna
     EXPECT_TRUE(set.UpdateParameterSet()) << "the drop changes the set";
     EXPECT_EQ(points.GetParameterCount(), 0);
     EXPECT_FALSE(set.UpdateParameterSet());
+}
+
+// After a load the shaped sources step back from a state older than their shapes' point options:
+// an unused source's shape stops offering its points (the oscillator: its generator's option). The
+// "Version" this system writes counts as current.
+TEST(ZeModulationSourcesTest, AnOldStateLeavesTheShapesOfUnusedSourcesUnassignable)
+{
+    EXPECT_EQ(ZePluginSharedState::kWrittenVersion, 65536);
+    const struct
+    {
+        int32_t version;
+        bool old;
+    } versions[] = {{0, true},       {65535, true},    {65536, false},      {65537, true},
+                    {0xF01FF, true}, {0xF0200, false}, {0x7FFFFFFF, false}, {-1, true}};
+    for (const auto& v : versions)
+    {
+        SCOPED_TRACE(v.version);
+        EXPECT_EQ(ZeModulationSource::IsOldStateVersion(v.version), v.old);
+        ZeRandomSource random;
+        ZeKeyScaleSource key;
+        ZeProcessSource process;
+        ZeAttackSource attack;
+        ZeOscillatorSource oscillator;
+        ZeModulatorSet set;
+        auto* sine = new ZeSineTestPlugin();
+        ZeTestHost host(sine);
+        for (ZeModulationSource* source :
+             std::initializer_list<ZeModulationSource*>{&random, &key, &process, &attack, &oscillator})
+        {
+            source->Setup(sine, ZeString("Mods"));
+            set.Add(source, ZeString("Source"), ZeString());
+        }
+        for (ZeModulationShape* shape :
+             {&random.transformation, &key.transformation, &process.transformation, &attack.curve})
+            shape->GetEnvelope().assignable = true;
+        oscillator.GetGenerator().Assignable = true;
+        sine->GetSharedState().storedVersion = v.version;
+        set.AfterLoad();
+        EXPECT_EQ(random.transformation.GetEnvelope().assignable, !v.old);
+        EXPECT_EQ(key.transformation.GetEnvelope().assignable, !v.old);
+        EXPECT_EQ(attack.curve.GetEnvelope().assignable, !v.old);
+        EXPECT_EQ(oscillator.GetGenerator().Assignable, !v.old);
+        EXPECT_TRUE(process.transformation.GetEnvelope().assignable) << "the process source keeps its shape";
+    }
+}
+
+// Through a whole load: an old state drops the points of the unused random source's shape from the
+// list; a source that modulates a parameter keeps them, and so does any state this system wrote.
+TEST(ZeModulationSourcesTest, AnOldLoadKeepsTheShapePointsOfAUsedSource)
+{
+    const struct
+    {
+        const char* version; // nullptr: the state carries none
+        bool used;
+        bool assignable;
+    } cases[] = {{"65536", false, true},
+                 {nullptr, false, false},
+                 {"983551", false, false},
+                 {"983552", false, true},
+                 {nullptr, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.version != nullptr ? c.version : "none") << (c.used ? " used" : ""));
+        auto* source = new ZeSineTestPlugin();
+        ZeTestHost sourceHost(source);
+        source->SetupGainModulation(7);
+        if (!c.used)
+        {
+            // The gain keeps only the envelope.
+            source->gain.GetModulation()->Reset();
+            source->gain.GetModulation()->AddSlot(0, 1.0, 1.0);
+        }
+        source->random.transformation.GetEnvelope().assignable = true;
+        ZeXMLElement tree(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        source->StoreSettings(save, true, true);
+        const ZeHashedString version(ZeString("Version"));
+        if (c.version != nullptr)
+            tree.SetAttribute(version, ZeVariant(static_cast<int32_t>(std::atoi(c.version))));
+        else
+            tree.RemoveAttribute(version);
+
+        auto* sine = new ZeSineTestPlugin();
+        ZeTestHost host(sine);
+        sine->SetupGainModulation(7);
+        sine->RebuildParameterSet();
+        const int32_t plain = sine->GetRecordCount();
+        ZeStoreContext load{0, &tree};
+        sine->StoreSettings(load, true, true);
+        EXPECT_EQ(sine->random.transformation.GetEnvelope().assignable, c.assignable);
+        EXPECT_EQ(sine->GetRecordCount(), plain + (c.assignable ? 128 : 0));
+    }
 }
 
 namespace

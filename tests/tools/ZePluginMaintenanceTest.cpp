@@ -281,6 +281,24 @@ TEST(ZePluginMaintenanceTest, FixAssignablesAppendsWhatItFoundAndRefreshesTheMul
     EXPECT_TRUE(plugin->GetSharedState().replacementLog.IsEmpty());
 }
 
+TEST(ZePluginMaintenanceTest, FixAssignablesStopsShapesOfferingPointsThatNothingTargets)
+{
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host{sine};
+    sine->SetupGainModulation(7);
+    sine->RebuildParameterSet();
+    const int32_t plain = sine->GetRecordCount();
+    sine->random.transformation.GetEnvelope().assignable = true;
+    sine->RebuildParameterSet();
+    ASSERT_EQ(sine->GetRecordCount(), plain + 128);
+    ZeString report;
+    ZePluginMaintenance::FixAssignables(*sine, &report);
+    EXPECT_FALSE(sine->random.transformation.GetEnvelope().assignable);
+    EXPECT_EQ(sine->random.transformation.GetPoints().GetParameterCount(), 0);
+    sine->RebuildParameterSet();
+    EXPECT_EQ(sine->GetRecordCount(), plain) << "the list is built again without them";
+}
+
 TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTurnsTheOptionOffAgain)
 {
     HomeScope scope;

@@ -22,6 +22,7 @@
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/ZePluginPresetManager.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
@@ -353,6 +354,10 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
     for (int32_t m = 0; m < root.GetModulatorCount(); ++m)
         if (ZeAudioPlugin::ZeLFO* modulator = root.GetModulator(m))
             modulator->RemoveDisabledLinks();
+    // Shapes whose point parameters nothing of the root targets stop offering them; the reset
+    // below rebuilds the parameter lists without them.
+    for (ZeModulatorSet* set : root.GetModulatorSets())
+        set->Actualise(root);
     ZeActualiseMultiParameterControls(root, true);
     ZeAudioPlugin::Reset(root, false);
     if (report == nullptr)

@@ -1,6 +1,9 @@
 // Tests of the per-channel state arrays and of the harmonic emphasis of a spectrum.
 #include "plugin/core/ZeChannelArrays.h"
 
+#include "dsp/ZeGaussianSmoother.h"
+#include "graphics/ZeBitmap.h"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
@@ -41,6 +44,42 @@ TEST(ZeChannelArraysTest, ChannelValuesResizeOnACountChangeAndSetTheFirstChannel
     EXPECT_EQ(values.GetValues()[0], 0.5f);
     EXPECT_FALSE(values.Resize(1, 0.7));
     EXPECT_EQ(values.GetValues()[0], 0.7f);
+}
+
+// The three owned lists grow by fresh entries and keep the ones they had; only with the shrink
+// flag does a longer list lose its entries from n on (a negative n empties it).
+TEST(ZeChannelArraysTest, TheStateListsGrowByFreshEntriesAndShrinkOnlyWhenAsked)
+{
+    std::vector<std::unique_ptr<ZeSmootherState>> smoothers;
+    std::vector<std::unique_ptr<ZeBitmap>> bitmaps;
+    std::vector<std::unique_ptr<ZeChannelFilterState>> filters;
+    const struct
+    {
+        int32_t n;
+        bool shrink;
+        size_t size;
+    } steps[] = {{3, false, 3}, {2, false, 3}, {5, false, 5}, {2, true, 2}, {2, true, 2}, {-4, true, 0}, {1, true, 1}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << step.n << (step.shrink ? " shrink" : ""));
+        const ZeSmootherState* firstSmoother = smoothers.empty() ? nullptr : smoothers[0].get();
+        ZeResizeSmootherStates(smoothers, step.n, step.shrink);
+        ZeResizeBitmaps(bitmaps, step.n, step.shrink);
+        ZeResizeFilterStates(filters, step.n, step.shrink);
+        EXPECT_EQ(smoothers.size(), step.size);
+        EXPECT_EQ(bitmaps.size(), step.size);
+        EXPECT_EQ(filters.size(), step.size);
+        if (firstSmoother != nullptr && !smoothers.empty())
+            EXPECT_EQ(smoothers[0].get(), firstSmoother) << "kept entries stay";
+        if (step.shrink)
+            EXPECT_EQ(bitmaps.capacity(), bitmaps.size());
+    }
+    ASSERT_EQ(smoothers.size(), 1u);
+    EXPECT_EQ(smoothers[0]->smoother->GetWidth(), 1.0);
+    EXPECT_EQ(smoothers[0]->value, 0.0);
+    EXPECT_EQ(bitmaps[0]->GetWidth(), 0);
+    EXPECT_EQ(filters[0]->first.Count(), 0);
+    EXPECT_EQ(filters[0]->second.Count(), 0);
 }
 
 TEST(ZeChannelArraysTest, HarmonicEmphasisWeightsBinsByTheirHarmonicsAndKeepsThePeak)

@@ -655,18 +655,27 @@ TEST(ZeEqualizerEditor, TheProbeIsDraggedThroughTheCursorReadout)
     editor->RemoveAllGraphs(false, false);
 }
 
+namespace
+{
+/// Gives band i the first type with a gain and a dynamic gain that is on.
+void MakeDynamicGainBand(EqWindow& w, int32_t i, double dynamicGain)
+{
+    int32_t gainType = 0;
+    while (!ZeEqualizer::TypeHasGain(gainType))
+        ++gainType;
+    w.Band(i).type = gainType;
+    w.Band(i).dynamicGainEnabled = true;
+    w.Band(i).dynamicGain = dynamicGain;
+}
+} // namespace
+
 // The gain handles above and below the selected band's handle, by the options' bits.
 TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
 {
     StyledScope scope;
     EqWindow w(scope);
     ZeEqBandHandles& h = w.editor->handles;
-    int32_t gainType = 0;
-    while (!ZeEqualizer::TypeHasGain(gainType))
-        ++gainType;
-    w.Band(3).type = gainType;
-    w.Band(3).dynamicGainEnabled = true;
-    w.Band(3).dynamicGain = 6.0;
+    MakeDynamicGainBand(w, 3, 6.0);
     w.Paint();
     w.editor->SelectBand(3);
     const ZePoint at = w.Handle(3);
@@ -716,6 +725,69 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
     w.Band(3).dynamicGainEnabled = true;
     w.editor->SelectBand(-1);
     EXPECT_EQ(h.GainHandleAt(-1, ZePoint{at.x, at.y - 4}, true), -1);
+}
+
+// Dragging a gain handle away from the band's handle raises its dynamic gain (-24 dB at the inner
+// marker offset, +24 dB at the outer one), the hint showing that line alone; a band dragged by its
+// handle adds the line to its point's hint.
+TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    MakeDynamicGainBand(w, 3, 0.0);
+    h.options = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
+    w.Paint();
+    w.editor->SelectBand(3);
+    ZeBitmap* shot = w.Paint();
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-gain-handles.png")));
+    const ZePoint at = w.Handle(3);
+    const int32_t inner = h.WidthMarkerInner();
+    const int32_t span = h.WidthMarkerOuter() - inner;
+    const int32_t e = static_cast<int32_t>(std::lround(0.5 * span)) + inner;
+    const int32_t quarter = span / 4;
+    const double gain = w.Band(3).gain;
+    struct Case
+    {
+        const char* name;
+        int32_t side; // -1 the upper handle, 1 the lower one
+        int32_t away; // pixels moved away from the band's handle
+        double gain;
+    };
+    const Case cases[] = {
+        {"upper, away", -1, quarter, 48.0 * quarter / span},
+        {"upper, toward", -1, -quarter, -48.0 * quarter / span},
+        {"lower, away", 1, quarter, 48.0 * quarter / span},
+        {"far beyond the outer offset", -1, 10 * span, 24.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        w.Band(3).dynamicGain = 0.0;
+        ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, ZePoint{at.x, at.y + c.side * e}), 1);
+        EXPECT_EQ(h.gainBand, 3);
+        w.Send(ZeControlMessage::MouseMove, ZePoint{at.x, at.y + c.side * (e + c.away)});
+        EXPECT_NEAR(w.Band(3).dynamicGain, c.gain, 1e-9);
+        EXPECT_EQ(w.Band(3).gain, gain) << "the band's own gain stays";
+        EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(c.gain).ToUTF8());
+        const int32_t before = w.changes;
+        ASSERT_EQ(w.Send(ZeControlMessage::LeftUp, ZePoint{at.x, at.y + c.side * (e + c.away)}), 1);
+        EXPECT_EQ(h.gainBand, -1);
+        EXPECT_GT(w.changes, before);
+    }
+    EXPECT_EQ(ZeEqBandHandles::DynamicGainHint(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
+
+    w.Band(3).dynamicGain = 6.0;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    EXPECT_EQ(h.dragBand, 3);
+    const std::string point = ZeEqualizer::PointHint(w.Band(3).frequency, w.Band(3).gain).ToUTF8();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), point + "\nDynamic gain +6.00 dB");
+    w.Send(ZeControlMessage::LeftUp, at);
+    w.Band(3).dynamicGainEnabled = false;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), point) << "no dynamic gain, no line";
+    w.Send(ZeControlMessage::LeftUp, at);
 }
 
 // The areas stand behind the curve as labelled bars, outlined by their colour's luminance; a
