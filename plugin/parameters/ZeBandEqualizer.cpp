@@ -66,7 +66,11 @@ void ZeBandEqualizer::DesignSideFilters()
     {
         const double f = std::pow(10.0, highPassFrequency->GetValue());
         if (f >= kHighPassFrom && f <= guard)
-            highPassActive = ZeSideChainEqualizer::SetupHighPass(highPass, f, sampleRate, OrderOf(highPassOrder));
+        {
+            // Order 0 leaves the cascade without sections: active, it passes the signal through.
+            ZeSideChainEqualizer::SetupHighPass(highPass, f, sampleRate, OrderOf(highPassOrder));
+            highPassActive = true;
+        }
     }
     if (lowPassFrequency != nullptr)
     {
@@ -74,7 +78,7 @@ void ZeBandEqualizer::DesignSideFilters()
         if (f <= kLowPassUpTo && f <= guard)
         {
             lowPass.SetupLowpass(f, sampleRate, OrderOf(lowPassOrder));
-            lowPassActive = lowPass.count > 0;
+            lowPassActive = true;
         }
     }
 }

@@ -85,6 +85,14 @@ TEST(ZeBandEqualizerTest, SideFiltersActInsideTheirRangesOnlyWhenNothingIsHeardA
         EXPECT_EQ(rig.equalizer.lowPassActive, c.lowActive);
     }
 
+    // Order 0 keeps a filter in range active, without stages: it passes the signal through.
+    SideFilterRig<ZeBandEqualizer> orderless;
+    orderless.SetFrequencies(100.0, 5000.0);
+    orderless.highOrder.SetIndex(0);
+    orderless.equalizer.UpdateSideFilters();
+    EXPECT_TRUE(orderless.equalizer.highPassActive);
+    EXPECT_EQ(orderless.equalizer.highPass.count, 0);
+
     // Until the owner attaches the parameters the side filters stay off.
     ZeBandEqualizer bare;
     bare.Prepare(48000.0, 1);
