@@ -288,6 +288,14 @@ public:
     /// hybrid limits each prototype's taps by its split frequency.
     static void DesignLinearPhase(ZeFFTFilterList& filters, int32_t n, const double* frequencies, double rate,
                                   int32_t length, bool hybrid);
+    /// The multiplying form of the linear-phase crossover: the low-pass prototypes of the splits
+    /// (half the length each, single-precision frequencies and rate; perBand limits each one's taps
+    /// by its split frequency), the top band the complement of the highest, a middle band its
+    /// low-pass times the complement of the one below, and the outer bands delayed by a quarter of
+    /// the length so that every band has the same kernel length and latency. Fewer than 2 bands
+    /// only store the count.
+    static void BuildCrossoverFilters(ZeFFTFilterList& bank, int32_t count, const double* frequencies, double rate,
+                                      int32_t length, bool perBand);
     /// Brings the band and dry delay lines in use to the band latencies (audio thread, block start).
     /// Never allocates: it works within the lines PrepareLatencyLines made.
     void InitMultiBandLatencyCompensation();

@@ -402,6 +402,49 @@ void ZeAudioPluginMB::BuildLinearPhaseBands(ZeFFTFilterList& filters, int32_t n,
     }
 }
 
+void ZeAudioPluginMB::BuildCrossoverFilters(ZeFFTFilterList& bank, int32_t count, const double* frequencies,
+                                            double rate, int32_t length, bool perBand)
+{
+    bank.bandCount = count;
+    if (count < 2)
+        return;
+    bank.Resize(count, true);
+    for (int32_t i = 0; i + 1 < count; ++i)
+    {
+        const auto frequency = static_cast<float>(frequencies[i]);
+        bank[i].DesignLowpass(frequency, static_cast<float>(rate), length / 2, perBand ? frequency : -1.0, true);
+    }
+    // The top band is the complement of the highest low-pass, over the whole kernel: the filter's
+    // own record of the taps in use may still describe an earlier design.
+    std::vector<float>& top = bank[count - 1].Kernel();
+    top = bank[count - 2].Kernel();
+    for (float& tap : top)
+        tap = -tap;
+    top[top.size() / 2] += 1.0f;
+    // A middle band is its low-pass times the complement of the one below. The product is twice as
+    // long as a prototype, so the kernel grows first: its FFT then holds the whole product, and the
+    // band's latency is that of a kernel of the full length.
+    const auto prototype = static_cast<int32_t>(bank[0].Kernel().size());
+    const int32_t full = 2 * prototype - 1;
+    for (int32_t i = count - 2; i >= 1; --i)
+    {
+        bank[i].SetLength(full);
+        bank[i].Prepare();
+        bank[i].MultiplyByComplementOf(bank[i - 1]);
+    }
+    // The outer bands are single prototypes: moved by a quarter of the full length they line up
+    // with the centre of the middle bands' products.
+    for (ZeFFTFilter* outer : {&bank[count - 1], &bank[0]})
+    {
+        std::vector<float>& kernel = outer->Kernel();
+        const int32_t shift = (prototype - 1) / 2;
+        kernel.resize(static_cast<size_t>(full), 0.0f);
+        std::copy_backward(kernel.begin(), kernel.begin() + prototype, kernel.begin() + shift + prototype);
+        std::fill(kernel.begin(), kernel.begin() + shift, 0.0f);
+        outer->Prepare();
+    }
+}
+
 void ZeAudioPluginMB::DesignLinearPhase(ZeFFTFilterList& filters, int32_t n, const double* frequencies, double rate,
                                         int32_t length, bool hybrid)
 {

@@ -96,6 +96,8 @@ ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, const char
 // The bank scroller's height: this many rows of about this height show without scrolling.
 constexpr int32_t kShownBankRows = 8;
 constexpr int32_t kBankRowHeight = 28;
+/// The colour of the selected link's value buttons in the bank rows: dark red (red 127, no green or blue).
+constexpr ZeColor kSelectedLinkColor = ZeColor::FromRGBA(127, 0, 0, 255);
 
 // What the link list and the "Parameter" button show of a link: its target's id, and the display
 // name in parentheses when that differs; empty for a target that is not there.
@@ -632,6 +634,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     normalPanel = nullptr;
     bankPanel = nullptr;
     m_bankNumbers.fill(nullptr);
+    m_bankValues.fill(nullptr);
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     const bool banks = m_multi.Mode == ZeMultiParameter::kBanks;
     ZeControl* settings = linkSettings;
@@ -979,6 +982,7 @@ void ZeMultiParameterEditor::BuildBankRows()
                 new ZeValueBindingDouble(ZeValueRef<double>(&bankLink->m_bankValues[b]), 0.0, 1.0, 0.5), true);
             value->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });
             line->AddControl(value);
+            m_bankValues[static_cast<size_t>(b)] = value;
         }
     }
 }
@@ -1042,6 +1046,23 @@ void ZeMultiParameterEditor::Actualise()
     };
     highlight(whole % n, 255 - share);
     highlight((whole + 1) % n, share);
+    // The rows show the selected link's values only, and those are marked dark red so that they
+    // read as the link picked in the list.
+    if (m_multi.GetLinkCount() <= 0)
+        return;
+    for (ZeValueButton* value : m_bankValues)
+        if (value != nullptr && value->colorize != kSelectedLinkColor)
+        {
+            value->colorize = kSelectedLinkColor;
+            value->Invalidate();
+        }
+}
+
+ZeValueButton* ZeMultiParameterEditor::GetBankValueButton(int32_t bank) const noexcept
+{
+    if (bank < 0 || bank >= static_cast<int32_t>(m_bankValues.size()))
+        return nullptr;
+    return m_bankValues[static_cast<size_t>(bank)];
 }
 
 uint8_t ZeMultiParameterEditor::GetBankHighlight(int32_t bank) const noexcept

@@ -59,6 +59,8 @@ public:
     void Actualise() override;
     /// The highlight (0..255) of bank b's number, 0 outside the shown rows.
     uint8_t GetBankHighlight(int32_t bank) const noexcept;
+    /// The selected link's value button in a bank row; null outside the shown rows or without links.
+    ZeValueButton* GetBankValueButton(int32_t bank) const noexcept;
     int32_t GetSelectedLink() const noexcept { return m_selected; }
     ZeMultiParameter& GetMultiParameter() const noexcept { return m_multi; }
 
@@ -212,6 +214,8 @@ private:
     ZeAudioPlugin* m_plugin;
     /// The number box of each shown bank row (null past the bank count and outside "Banks" mode).
     std::array<ZeColorBox*, 128> m_bankNumbers{};
+    /// The selected link's value button of each shown bank row (null where there is none).
+    std::array<ZeValueButton*, 128> m_bankValues{};
     int32_t m_selected = 0;
     /// What the range controls show while there is no link.
     int32_t m_ownRangeMode = 4;

@@ -299,3 +299,79 @@ ZeContentPtr ZeBankNameBinding::MakeBankItem(const ZeString& name)
     }
     return ZeContentPtr(name, kItemTextFlags);
 }
+
+ZeContentChoiceBinding::ZeContentChoiceBinding(const ZeValueRef<int32_t>& ref, const bool* enabled,
+                                               const std::vector<ZeContentChoiceEntry>* entries)
+    : ZeValueBindingIndex(ref, entries != nullptr ? static_cast<int32_t>(entries->size()) : 0)
+    , m_enabled(enabled)
+    , m_entries(entries)
+{
+}
+
+ZeContentChoiceBinding::~ZeContentChoiceBinding() = default;
+
+int32_t ZeContentChoiceBinding::EntryCount() const noexcept
+{
+    return m_entries != nullptr ? static_cast<int32_t>(m_entries->size()) : 0;
+}
+
+int32_t ZeContentChoiceBinding::GetCount()
+{
+    // The stored array may have changed since the last call: the steps follow it.
+    m_count = EntryCount();
+    return m_count;
+}
+
+ZeContentPtr ZeContentChoiceBinding::GetContent()
+{
+    const int32_t n = GetCount();
+    if (m_enabled == nullptr || !*m_enabled || n <= 0)
+        return ZeContentPtr(ZeString(), 0);
+    return (*m_entries)[static_cast<size_t>(std::clamp(*m_ref.target, 0, n - 1))].content;
+}
+
+ZeContentPtr ZeContentChoiceBinding::GetItemContent(int32_t index)
+{
+    // Callers ask within the array; an index outside it gets no content rather than a stray read.
+    if (index < 0 || index >= EntryCount())
+        return ZeContentPtr();
+    return (*m_entries)[static_cast<size_t>(index)].content;
+}
+
+ZeString ZeContentChoiceBinding::GetValueText()
+{
+    return GetContent().GetText();
+}
+
+ZeString ZeContentChoiceBinding::GetValueString()
+{
+    return GetValueText();
+}
+
+int32_t ZeContentChoiceBinding::FindEntry(const ZeString& text) const
+{
+    for (int32_t i = 0; i < EntryCount(); ++i)
+        if ((*m_entries)[static_cast<size_t>(i)].content.GetText().EqualsNoCase(text))
+            return i;
+    return -1;
+}
+
+bool ZeContentChoiceBinding::SetText(const ZeString& text)
+{
+    const int32_t index = FindEntry(text);
+    return index >= 0 && WriteIndex(index);
+}
+
+ZeString ZeContentChoiceBinding::NormalizedToText(double position)
+{
+    if (GetCount() <= 0)
+        return ZeString();
+    return (*m_entries)[static_cast<size_t>(PositionToIndex(position))].content.GetText();
+}
+
+double ZeContentChoiceBinding::TextToNormalized(const ZeString& text)
+{
+    const int32_t index = FindEntry(text);
+    const int32_t n = GetCount();
+    return index > 0 && n > 1 ? static_cast<double>(index) / (n - 1) : 0.0;
+}

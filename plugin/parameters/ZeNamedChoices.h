@@ -2,6 +2,7 @@
 // or typed name back into the enumerator, and the choice bindings of the feature editors.
 #pragma once
 
+#include "drawing/ZeContent.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 
 #include <cstdint>
@@ -183,6 +184,44 @@ private:
     int32_t FindItem(const ZeString& text) const;
 
     std::vector<ZeContentPtr> m_items;
+};
+
+/// One choice of a ZeContentChoiceBinding: the content it shows, shared with whoever stored it.
+struct ZeContentChoiceEntry
+{
+    ZeContentPtr content;
+};
+
+/// An index whose choices show contents stored elsewhere: an enable value and an array of
+/// entries, both borrowed (they must outlive the binding). The choices follow the array as it
+/// grows or shrinks; while the enable value is off, or without entries, the current choice shows
+/// a new empty content. GUI thread.
+class ZeContentChoiceBinding : public ZeValueBindingIndex
+{
+public:
+    ZeContentChoiceBinding(const ZeValueRef<int32_t>& ref, const bool* enabled,
+                           const std::vector<ZeContentChoiceEntry>* entries);
+    ~ZeContentChoiceBinding() override;
+
+    /// The shared content of the current entry, or a new empty content (see the class).
+    ZeContentPtr GetContent() override;
+    /// The shared content of entry index; no content for an index outside the array.
+    ZeContentPtr GetItemContent(int32_t index) override;
+    /// The number of entries (0 without an array).
+    int32_t GetCount() override;
+    ZeString GetValueText() override;
+    ZeString GetValueString() override;
+    /// Selects the first entry whose text equals text ignoring case; false when none does.
+    bool SetText(const ZeString& text) override;
+    ZeString NormalizedToText(double position) override;
+    double TextToNormalized(const ZeString& text) override;
+
+private:
+    int32_t EntryCount() const noexcept;
+    int32_t FindEntry(const ZeString& text) const;
+
+    const bool* m_enabled;
+    const std::vector<ZeContentChoiceEntry>* m_entries;
 };
 
 /// The bank choice of a multiparameter in "Banks" mode: one item per bank in bank order, the bound

@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
 #include "core/ZeGlobalDefaults.h"
 #include "dialogs/ZeEditDialog.h"
@@ -1077,6 +1078,31 @@ TEST(ZeMultiParameterEditorTest, TheBankHighlightFadesFromOneBankToTheNext)
     editor.OnModeChanged(ZeMultiParameter::kNormal);
     for (int32_t b = 0; b < 4; ++b)
         EXPECT_EQ(editor.GetBankHighlight(b), 0) << "no bank rows outside Banks mode";
+}
+
+TEST(ZeMultiParameterEditorTest, TheSelectedLinksBankValuesShowDarkRed)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
+    editor.Actualise();
+    for (int32_t b = 0; b < 3; ++b)
+    {
+        ZeValueButton* value = editor.GetBankValueButton(b);
+        ASSERT_NE(value, nullptr) << b;
+        EXPECT_EQ(value->colorize, ZeColor::FromRGBA(127, 0, 0, 255)) << b;
+    }
+    EXPECT_EQ(editor.GetBankValueButton(3), nullptr) << "no row past the bank count";
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("multiparameter-bank-values.png")));
+
+    // Without links the rows hold no value buttons to mark.
+    while (rig.Multi(0).GetLinkCount() > 0)
+        editor.OnDeleteLink();
+    EXPECT_EQ(editor.GetBankValueButton(0), nullptr);
 }
 
 TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)

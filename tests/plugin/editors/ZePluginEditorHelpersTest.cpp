@@ -2,6 +2,8 @@
 #include "plugin/editors/ZePluginEditorHelpers.h"
 
 #include "core/text/ZeString.h"
+#include "drawing/ZeContent.h"
+#include "plugin/editors/ZeNameListItem.h"
 
 #include <gtest/gtest.h>
 
@@ -51,4 +53,18 @@ TEST(ZePluginEditorHelpersTest, FilterQLabel)
     EXPECT_EQ(percent.rfind("Q ", 0), 0u);
     EXPECT_NE(percent.find('%'), std::string::npos) << percent;
     EXPECT_EQ(FormatFilterQLabel(0.5, 17).ToUTF8().find('%'), std::string::npos);
+}
+
+TEST(ZePluginEditorHelpersTest, NameListItemShowsACopyOfTheCurrentName)
+{
+    ZeString name = ZeString::FromUTF8("Analyzer 1");
+    ZeNameListItem item(name);
+    const ZeContentPtr first = item.GetContent();
+    EXPECT_EQ(first.GetText(), name);
+    name = ZeString::FromUTF8("Spectrum");
+    EXPECT_EQ(first.GetText(), ZeString::FromUTF8("Analyzer 1")) << "a copy, not the name itself";
+    const ZeContentPtr second = item.GetContent();
+    EXPECT_EQ(second.GetText(), name) << "the object's new name";
+    EXPECT_NE(second.Get(), first.Get()) << "a new content each time";
+    EXPECT_EQ(item.GetId(), name);
 }

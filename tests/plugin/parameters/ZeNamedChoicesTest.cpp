@@ -288,6 +288,55 @@ TEST(ZeNamedChoicesTest, ChoiceListShowsItsItems)
     EXPECT_EQ(empty.NormalizedToText(0.5), "");
 }
 
+TEST(ZeNamedChoicesTest, ContentChoiceShowsTheStoredContentWhileEnabled)
+{
+    std::vector<ZeContentChoiceEntry> stored(2);
+    stored[0].content = ZeContentPtr(NamedChoicesText("Dry"), 0);
+    stored[1].content = ZeContentPtr(NamedChoicesText("Wet"), 0);
+    std::vector<ZeContentChoiceEntry> none;
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        const std::vector<ZeContentChoiceEntry>* entries;
+        const char* shown; ///< null: a new empty content
+    } cases[] = {
+        {"enabled", true, &stored, "Wet"},
+        {"disabled", false, &stored, nullptr},
+        {"empty array", true, &none, nullptr},
+        {"no array", true, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t index = 1;
+        bool enabled = c.enabled;
+        ZeContentChoiceBinding binding(ZeValueRef<int32_t>(&index), &enabled, c.entries);
+        const ZeContentPtr content = binding.GetContent();
+        ASSERT_NE(content.Get(), nullptr) << "never a null content";
+        if (c.shown != nullptr)
+        {
+            EXPECT_EQ(content.Get(), stored[1].content.Get()) << "the stored content itself, shared";
+            EXPECT_EQ(binding.GetValueText(), ZeString::FromUTF8(c.shown));
+        }
+        else
+            EXPECT_EQ(content.GetText(), "");
+    }
+
+    // Choices by index are the stored contents, even while the current one is switched off; the
+    // steps follow the array.
+    int32_t index = 0;
+    bool enabled = false;
+    ZeContentChoiceBinding binding(ZeValueRef<int32_t>(&index), &enabled, &stored);
+    EXPECT_EQ(binding.GetItemContent(0).Get(), stored[0].content.Get());
+    EXPECT_EQ(binding.GetItemContent(2).Get(), nullptr);
+    EXPECT_TRUE(binding.SetText(NamedChoicesText("wet")));
+    EXPECT_EQ(index, 1);
+    stored.push_back(ZeContentChoiceEntry{ZeContentPtr(NamedChoicesText("Room"), 0)});
+    EXPECT_EQ(binding.GetCount(), 3);
+    EXPECT_EQ(binding.NormalizedToText(1.0), "Room");
+}
+
 TEST(ZeNamedChoicesTest, WindowTypeTableIsDeterministic)
 {
     ZeKeywordSwitch<9> first(kWindowTypeNames);
