@@ -939,6 +939,9 @@ void ZeMultiParameterEditor::BuildBankRows()
         auto* line = new ZeLineLayout(row, 0);
         // The number sits on a box whose fill is the bank's highlight (Actualise).
         auto* number = new ZeColorBox(row, ZeString::FromInteger(b + 1), ZeContentPtr(ZeString::FromInteger(b + 1), 0));
+        // Opaque black under the number, so that the highlight darkens the box and the number stays
+        // readable on it.
+        number->color = ZeColor::FromRGBA(0, 0, 0, 255);
         number->alpha = 0;
         m_bankNumbers[static_cast<size_t>(b)] = number;
         line->AddControl(number);
