@@ -5,6 +5,7 @@
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
+#include "templates/ZeGUIDataInstaller.h"
 
 ZeTemplateCollection* ZeTemplateCollection::s_knobs = nullptr;
 ZeTemplateCollection* ZeTemplateCollection::s_buttons = nullptr;
@@ -67,6 +68,15 @@ void ZeTemplateCollection::Load(const char* fileName, const char* itemName, Reco
 {
     if (m_items.Count() > 0 || !m_folder.IsEmpty())
         return;
+    try
+    {
+        // The packed starter collections go into the folder first where it lacks them; a damaged
+        // package still leaves what the folder holds readable (the designer reports the package).
+        ZeGUIDataInstaller::EnsureInstalled();
+    }
+    catch (const ZeException&)
+    {
+    }
     try
     {
         m_folder = GetTemplatesFolder();

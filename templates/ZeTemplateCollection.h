@@ -31,7 +31,9 @@ struct ZeKnobTemplateItem : ZeTemplateItem
 /// One XML file of templates in the templates folder, read once on first use. Each direct sub-item
 /// with the kind's name is one template, in document order; a template without "id" ends the load
 /// there (the ones before it stay). A missing or unreadable file leaves the collection empty; the
-/// collection never reads its file again during the run (until Clear).
+/// collection never reads its file again during the run (until Clear). The first load of the
+/// process first installs the packed starter collections where the folder lacks them
+/// (ZeGUIDataInstaller).
 ///
 /// The six collections live behind the global pointers below, created by EnsureCreated on first use
 /// and never deleted, so records and elements stay valid for the life of the process. GUI thread

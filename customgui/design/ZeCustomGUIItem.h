@@ -197,7 +197,9 @@ public:
     /// alone and nothing is raised. Answers whether it cleared.
     bool ClearCustomImage(ZeBitmap& image);
     /// The stock images' folder: "Images" in the custom GUI data folder ("GUI" in "Data" of the
-    /// machine-wide data folder).
+    /// machine-wide data folder). The first call of the process first installs the packed stock
+    /// images that the folder lacks (ZeGUIDataInstaller; a damaged package is reported when the
+    /// designer opens, not here).
     static ZeString GetStockImageFolder();
     /// Loads the stock image named by name (a plain file name of the stock folder; a name that
     /// would leave it is refused) into the image; answers whether it loaded.

@@ -30,6 +30,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "presets/ZePresetManager.h"
+#include "templates/ZeGUIDataInstaller.h"
 
 #include <algorithm>
 #include <memory>
@@ -291,6 +292,13 @@ bool ZeCustomGUIItem::ClearCustomImage(ZeBitmap& image)
 
 ZeString ZeCustomGUIItem::GetStockImageFolder()
 {
+    try
+    {
+        ZeGUIDataInstaller::EnsureInstalled();
+    }
+    catch (const ZeException&)
+    {
+    }
     return ZeFile::CombinePath(ZeFile::CombinePath(ZeModule::GetDataPath_Global(ZeString("Data")), ZeString("GUI")),
                                ZeString("Images"));
 }

@@ -23,6 +23,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/settings/ZePluginOnline.h"
+#include "templates/ZeGUIDataInstaller.h"
 
 #include <memory>
 
@@ -342,6 +343,17 @@ void ZeCustomEditorWindow::ShowDesigner(ZeAudioPlugin& plugin, bool toggle)
     {
         if (!s_createDesigner)
             return;
+        // The designer's template lists and stock images come from the data folder: the packed
+        // starter data goes there first where it is missing. A damaged package is reported here
+        // and the designer opens on what the folder holds.
+        try
+        {
+            ZeGUIDataInstaller::EnsureInstalled();
+        }
+        catch (const ZeException& error)
+        {
+            ShowErrorBox(plugin.GetEditorWindow(), ZeContentPtr(error.GetMessage(), 0), ZeString());
+        }
         custom.designerWindow = s_createDesigner(plugin, plugin.GetEditorWindow());
         if (custom.designerWindow == nullptr)
             return;

@@ -3,9 +3,17 @@
 #include "templates/ZeTemplateCollection.h"
 
 #include "ZeTemplateTestSupport.h"
+#include "core/files/ZeFile.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "templates/ZeGUIDataInstaller.h"
 #include "templates/ZeTextTemplate.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -201,5 +209,203 @@ TEST(ZeTextTemplate, KeysFromTheElementThenItsFontTemplate)
     d.PrepareFont(2.0, 1.5);
     EXPECT_EQ(d.font.GetCharacterSpacing(), 64);
     EXPECT_EQ(d.lastScaleX, 2.0);
+}
+
+// The packed starter data of the build, installed into the scope's fresh data folder; the package
+// path is the program's again afterwards.
+struct InstalledScope : TemplateScope
+{
+    InstalledScope() { ZeGUIDataInstaller::SetPackagePathOverride(ZeString(ZE_BUILT_GUI_DATA_FILE)); }
+    ~InstalledScope() { ZeGUIDataInstaller::SetPackagePathOverride(ZeString()); }
+};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FilesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(ZeGUIDataInstaller, AFreshDataFolderGetsEveryCollectionWithItsImagesAndTheStockImages)
+{
+    InstalledScope scope;
+    struct Case
+    {
+        const char* file;
+        ZeTemplateCollection& (*get)();
+        std::vector<const char*> ids; // those that "Create items from device" asks for by name
+        std::vector<const char*> imageKeys;
+    };
+    const Case cases[] = {
+        {"KNOBS.xml", &ZeTemplateCollection::GetKnobs, {"Knob 3D", "Knob flat"}, {"image"}},
+        {"BUTTONS.xml", &ZeTemplateCollection::GetButtons, {"Button 3D", "Button flat"}, {"image0", "image1"}},
+        {"DISPLAYS.xml", &ZeTemplateCollection::GetDisplays, {"Display 3D", "Display flat"}, {"image"}},
+        {"SLIDERS.xml", &ZeTemplateCollection::GetSliders, {"Slider 3D", "Slider flat"}, {}},
+        {"SlidersBg.xml",
+         &ZeTemplateCollection::GetSliderBackgrounds,
+         {"Slider background 3D", "Slider background flat"},
+         {}},
+        {"XYPADS.xml", &ZeTemplateCollection::GetXYPads, {"XY pad"}, {"image"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ZeTemplateCollection& collection = c.get();
+        ASSERT_GE(collection.Count(), 1);
+        for (const char* id : c.ids)
+            EXPECT_GE(collection.FindByName(ZeString::FromUTF8(id)), 0) << id;
+        for (int32_t i = 0; i < collection.Count(); ++i)
+        {
+            ZeXMLElement& element = *collection.GetItem(i).element;
+            SCOPED_TRACE(collection.GetItem(i).id.ToUTF8());
+            for (const char* key : c.imageKeys)
+            {
+                ZeString name = element.GetAttributeString(ZeHashedString(ZeString::FromUTF8(key)), ZeString());
+                ASSERT_FALSE(name.IsEmpty());
+                // A knob's images exist in each of its sizes, a strip of square frames of "count".
+                const bool knob = std::string(c.file) == "KNOBS.xml";
+                const int32_t variants = knob ? collection.GetKnobItem(i).sizes.Count() : 1;
+                for (int32_t v = 0; v < variants; ++v)
+                {
+                    ZeString path = ZeFile::CombinePath(collection.GetFolder(), name);
+                    if (knob)
+                        path.Append(ZeString::FromInteger(v + 1));
+                    ZeBitmap image;
+                    image.LoadByBaseName(path);
+                    ASSERT_GT(image.GetWidth(), 0);
+                    if (knob)
+                    {
+                        EXPECT_EQ(image.GetWidth(), collection.GetKnobItem(i).sizes[v]);
+                        EXPECT_EQ(image.GetHeight(),
+                                  image.GetWidth() *
+                                      element.GetAttributeString(ZeHashedString("count"), ZeString()).ToInt());
+                    }
+                }
+            }
+            // Sliders and their backgrounds name an image for both orientations.
+            for (const char* orientation : {"V", "H"})
+                if (c.imageKeys.empty())
+                {
+                    ZeXMLElement* sub = element.FindSubItem(ZeString::FromUTF8(orientation));
+                    ASSERT_NE(sub, nullptr);
+                    const char* key = std::string(c.file) == "SLIDERS.xml" ? "image" : "imagebg";
+                    ZeBitmap image;
+                    image.LoadByBaseName(ZeFile::CombinePath(
+                        collection.GetFolder(),
+                        sub->GetAttributeString(ZeHashedString(ZeString::FromUTF8(key)), ZeString())));
+                    EXPECT_GT(image.GetWidth(), 0) << orientation;
+                }
+        }
+    }
+    // Every stock image is a picture that loads.
+    const std::string images = scope.folder + "/Images";
+    int32_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(images))
+    {
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_EQ(entry.path().extension(), ".png");
+        ZeBitmap image;
+        image.Load(ZeString::FromUTF8(entry.path().string()));
+        EXPECT_GT(image.GetWidth() * image.GetHeight(), 0);
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST(ZeGUIDataInstaller, KeepsTheUsersFilesAndWritesNothingOnASecondStart)
+{
+    TemplateScope scope;
+    const ZeString package(ZE_BUILT_GUI_DATA_FILE);
+    const ZeString folder = ZeString::FromUTF8(scope.folder);
+    std::filesystem::create_directories(scope.folder + "/Images");
+    scope.WriteFile("KNOBS.xml", "<knobs><knob id=\"Mine\"/></knobs>");
+    scope.WriteFile("Images/Carbon.png", "the user's own bytes");
+    const int32_t written = ZeGUIDataInstaller::Install(package, folder);
+    EXPECT_GT(written, 10);
+    EXPECT_EQ(ReadBytes(scope.folder + "/KNOBS.xml"), "<knobs><knob id=\"Mine\"/></knobs>");
+    EXPECT_EQ(ReadBytes(scope.folder + "/Images/Carbon.png"), "the user's own bytes");
+    ASSERT_TRUE(std::filesystem::exists(scope.folder + "/BUTTONS.xml"));
+
+    // The user edits an installed file; a second start writes nothing and keeps the edit.
+    scope.WriteFile("BUTTONS.xml", "<buttons><button id=\"Edited\"/></buttons>");
+    const std::vector<std::string> before = FilesBelow(scope.folder);
+    EXPECT_EQ(ZeGUIDataInstaller::Install(package, folder), 0);
+    EXPECT_EQ(FilesBelow(scope.folder), before);
+    EXPECT_EQ(ReadBytes(scope.folder + "/BUTTONS.xml"), "<buttons><button id=\"Edited\"/></buttons>");
+    for (const std::string& file : before)
+        EXPECT_EQ(file.find(".installing"), std::string::npos) << file;
+    EXPECT_EQ(ZeTemplateCollection::GetKnobs().FindByName(ZeString("Mine")), 0);
+}
+
+TEST(ZeGUIDataInstaller, ADamagedPackageRaisesItsErrorAndWritesNothing)
+{
+    TemplateScope scope;
+    const std::string good = ReadBytes(ZE_BUILT_GUI_DATA_FILE);
+    ASSERT_GT(good.size(), 1000u);
+
+    // A small package of our own whose one compressed entry gets broken inside its data.
+    const std::string stage = scope.folder + "/../stage";
+    std::filesystem::create_directories(stage);
+    std::ofstream(stage + "/A.xml") << std::string(4000, 'a') << "<knobs/>";
+    std::ofstream(stage + "/def.xml") << "<d><resources><resource id=\"A.xml\" filename=\"A.xml\" compressed=\"1\"/>"
+                                         "</resources></d>";
+    ZeResourceLibrary::BuildToFile(ZeString::FromUTF8(stage + "/def.xml"), ZeString::FromUTF8(stage + "/a.zerf"));
+    std::string brokenEntry = ReadBytes(stage + "/a.zerf");
+    for (size_t i = brokenEntry.size() - 12; i < brokenEntry.size() - 4; ++i)
+        brokenEntry[i] = static_cast<char>(brokenEntry[i] ^ 0x5A);
+    std::ofstream(stage + "/escape.xml") << "<d><resources><resource id=\"../escape.xml\" filename=\"A.xml\"/>"
+                                            "<resource id=\"Images/../../up.xml\" filename=\"A.xml\"/>"
+                                            "</resources></d>";
+    ZeResourceLibrary::BuildToFile(ZeString::FromUTF8(stage + "/escape.xml"), ZeString::FromUTF8(stage + "/e.zerf"));
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", std::string()},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"header only", good.substr(0, 12)},
+        {"broken index", good.substr(0, 12) + std::string(200, '\x7f') + good.substr(212)},
+        {"broken compressed entry", brokenEntry},
+        {"names leaving the folder", ReadBytes(stage + "/e.zerf")},
+    };
+    const std::string package = stage + "/package.zerf";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(package, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_THROW(ZeGUIDataInstaller::Install(ZeString::FromUTF8(package), ZeString::FromUTF8(scope.folder)),
+                     ZeException);
+        EXPECT_TRUE(FilesBelow(scope.folder).empty());
+        EXPECT_FALSE(std::filesystem::exists(scope.folder + "/../escape.xml"));
+    }
+    // The error names the file and says what is wrong.
+    try
+    {
+        ZeGUIDataInstaller::Install(ZeString::FromUTF8(stage + "/e.zerf"), ZeString::FromUTF8(scope.folder));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_NE(e.GetMessage().ToUTF8().find("Invalid file contents."), std::string::npos);
+        EXPECT_NE(e.GetMessage().ToUTF8().find("e.zerf"), std::string::npos);
+    }
+    // Through the collections a damaged package leaves the folder's own files readable.
+    std::ofstream(package, std::ios::binary | std::ios::trunc) << good.substr(0, 40);
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString::FromUTF8(package));
+    scope.WriteFile("KNOBS.xml", "<knobs><knob id=\"Mine\"/></knobs>");
+    EXPECT_EQ(ZeTemplateCollection::GetKnobs().Count(), 1);
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString());
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/ZeException.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
+#include "templates/ZeGUIDataInstaller.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
 
 #include <filesystem>
@@ -283,4 +284,94 @@ TEST(ZeCustomGUITemplateImagesTest, PictureOfTheWorkingImages)
         for (int32_t x = 0; x < expected.GetWidth(); ++x)
             differing += expected.GetPixel(x, y) != sheet.GetPixel(x, y);
     EXPECT_EQ(differing, 0) << "see " << actual;
+}
+
+// The starter collections the program installs work for the items that read them: every knob
+// template gives a strip of square frames in the item's size, every slider and track template its
+// images in both orientations, every pad template its locator. The picture (written, not compared:
+// the generator that draws the images is the reference) shows them as the designer paints them.
+TEST(ZeCustomGUITemplateImagesTest, TheInstalledStarterTemplatesServeEveryItem)
+{
+    templatetest::TemplateScope scope;
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString(ZE_BUILT_GUI_DATA_FILE));
+    ZeBitmap sheet(560, 300);
+    sheet.Fill(ZeColor::FromRGBA(52, 56, 64, 255));
+    ZeDrawerToZeBitmap drawer(&sheet);
+    drawer.SetClipRect(ZeRect{0, 0, sheet.GetWidth() - 1, sheet.GetHeight() - 1});
+    const auto put = [&drawer](const ZeBitmap& image, int32_t x, int32_t y, int32_t frameHeight)
+    {
+        if (image.GetWidth() > 0)
+            drawer.BitBlt(ZeRect{x, y, x + image.GetWidth() - 1, y + frameHeight - 1}, image, ZePoint{0, 0}, 255,
+                          BlendMode::AlphaBlend);
+    };
+    const ZeTemplateCollection& knobs = ZeTemplateCollection::GetKnobs();
+    ASSERT_GE(knobs.Count(), 2);
+    for (int32_t i = 0; i < knobs.Count(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ZeCustomGUIKnobItem knob;
+        knob.templateIndex = i;
+        knob.width = knob.height = 96;
+        knob.UpdateImages();
+        ASSERT_EQ(knob.workingImage.GetWidth(), 96);
+        EXPECT_EQ(knob.workingImage.GetHeight() % 96, 0);
+        EXPECT_GT(knob.workingImage.GetHeight() / 96, 2);
+        put(knob.workingImage, 8 + i * 104, 8, 96);
+    }
+    const int32_t tracks = ZeTemplateCollection::GetSliderBackgrounds().Count();
+    ASSERT_GE(ZeTemplateCollection::GetSliders().Count(), 2);
+    ASSERT_GE(tracks, 2);
+    for (int32_t i = 0; i < ZeTemplateCollection::GetSliders().Count(); ++i)
+        for (const int32_t direction : {2, 1})
+        {
+            SCOPED_TRACE(i * 10 + direction);
+            ZeCustomGUISliderItem slider;
+            slider.templateIndex = i;
+            slider.trackTemplateIndex = i % tracks;
+            slider.direction = direction;
+            slider.UpdateImages(true);
+            ASSERT_GT(slider.workingThumb.GetWidth(), 0);
+            ASSERT_GT(slider.workingTrack.GetWidth(), 0);
+            EXPECT_GT(slider.workingHighlight.GetWidth(), 0);
+            const int32_t x = 330 + i * 110, y = 8;
+            const ZeBitmap& track = slider.workingTrack;
+            if (direction == 2)
+            {
+                drawer.PaintImageWithCorners(ZeRect{x, y, x + track.GetWidth() - 1, y + 180}, track,
+                                             ZeRect{0, 0, track.GetWidth() - 1, track.GetHeight() - 1},
+                                             ZePoint{slider.cornerBgSizeX, slider.cornerBgSizeY}, 0, 0, 0, 255,
+                                             BlendMode::AlphaBlend, 1.0);
+                put(slider.workingThumbShadow, x + track.GetWidth() / 2 - slider.workingThumb.GetWidth() / 2 + 2,
+                    y + 62, slider.workingThumbShadow.GetHeight());
+                put(slider.workingThumb, x + track.GetWidth() / 2 - slider.workingThumb.GetWidth() / 2, y + 60,
+                    slider.workingThumb.GetHeight());
+            }
+            else
+            {
+                const int32_t hy = y + 200 + i * 40;
+                drawer.PaintImageWithCorners(
+                    ZeRect{x - 110 * i - 200, hy, x - 110 * i + 10, hy + track.GetHeight() - 1}, track,
+                    ZeRect{0, 0, track.GetWidth() - 1, track.GetHeight() - 1},
+                    ZePoint{slider.cornerBgSizeX, slider.cornerBgSizeY}, 0, 0, 0, 255, BlendMode::AlphaBlend, 1.0);
+                put(slider.workingThumb, x - 110 * i - 120,
+                    hy + track.GetHeight() / 2 - slider.workingThumb.GetHeight() / 2, slider.workingThumb.GetHeight());
+            }
+        }
+    for (int32_t i = 0; i < ZeTemplateCollection::GetXYPads().Count(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ZeCustomGUIXYPadItem pad;
+        pad.templateIndex = i;
+        pad.backgroundTemplateIndex = i;
+        pad.UpdateImages();
+        ASSERT_GT(pad.workingImage.GetWidth(), 0);
+        ASSERT_GT(pad.workingBackground.GetWidth(), 0);
+        const ZeBitmap& field = pad.workingBackground;
+        const ZeRect box{8 + i * 150, 120, 8 + i * 150 + 139, 180};
+        drawer.PaintImageWithCorners(box, field, ZeRect{0, 0, field.GetWidth() - 1, field.GetHeight() - 1},
+                                     ZePoint{8, 8}, 0, 0, 0, 255, BlendMode::AlphaBlend, 1.0);
+        put(pad.workingImage, box.x1 + 60 + i * 30, box.y1 + 16, pad.workingImage.GetHeight());
+    }
+    sheet.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("customgui_starter_templates.png")));
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString());
 }

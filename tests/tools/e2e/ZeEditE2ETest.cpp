@@ -1352,6 +1352,12 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
         ASSERT_TRUE(WaitUntilGone(designer)) << "the designer stayed";
         EXPECT_EQ(run.Close(window), 0);
 
+        // The program put its packed starter data beside the test's own collections and kept those.
+        const std::string gui = run.dataRoot + "/Common/Data/GUI";
+        EXPECT_TRUE(std::filesystem::exists(gui + "/XYPADS.xml"));
+        EXPECT_TRUE(std::filesystem::exists(gui + "/Images/Carbon.png"));
+        EXPECT_EQ(FileText(gui + "/KNOBS.xml"), "<k><knob id=\"Knob 3D\" image=\"Disc\"/></k>");
+
         // The project holds the moved title; the device's definition the exported GUI.
         ZeXMLElement saved;
         saved.LoadFromFile(ZeString::FromUTF8(run.Home() + "/start.zecustomgui"));
