@@ -112,6 +112,13 @@ ZeSynthesizer::ZeSynthesizer()
     m_rendering.reserve(kVoiceCount);
     m_tasks.reserve(kVoiceCount);
     m_rendered = std::make_unique<RenderCounter[]>(kVoiceCount);
+    // Each partial mix starts on a cache line of its own: the threads that write neighbouring
+    // batches share none.
+    m_partialStore.assign(static_cast<size_t>(kMixBatches * kPartialChannels * ZeSynthesizerVoice::kMaxBlock + 16),
+                          0.0f);
+    m_partials = m_partialStore.data();
+    while (reinterpret_cast<uintptr_t>(m_partials) % 64 != 0)
+        ++m_partials;
     for (auto& voice : m_voices)
         LinkVoice(*voice, false, false);
     // The shared worker pool runs with its default workers.

@@ -425,7 +425,18 @@ private:
     double EvaluateTransform(int32_t index, double x) noexcept;
     void ResetControllers() noexcept;
     void RenderVoice(ZeSynthesizerVoice& voice, int32_t l, bool inTask) noexcept;
-    void MixVoice(ZeSynthesizerVoice& voice, int32_t l) noexcept;
+    /// Renders batch b's voices in list order, each summed into the batch's partial mix;
+    /// settle ends each voice's block at once (the audio thread alone may).
+    void RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept;
+    /// After a voice's block, on the audio thread: its glide's last frequency, its end.
+    void SettleVoice(ZeSynthesizerVoice& voice) noexcept;
+    /// Adds batch b's partial mix into the outputs.
+    void MixBatch(int32_t b, int32_t l) noexcept;
+    float* BatchPartial(int32_t b, int32_t channel) const noexcept
+    {
+        return m_partials + (static_cast<size_t>(b) * kPartialChannels + static_cast<size_t>(channel)) *
+                                ZeSynthesizerVoice::kMaxBlock;
+    }
     /// A worker renders the voices it claims until none is left (the audio thread mixes them).
     void ClaimAndRender(bool inTask) noexcept;
     /// Claims the next batch of the sub-block's voices and renders it; false when none is left.
@@ -485,6 +496,15 @@ private:
     RenderCounter m_claimNext;
     /// Per batch of the sub-block: rendered (1) or not yet (0).
     std::unique_ptr<RenderCounter[]> m_rendered;
+    /// The voices of a sub-block are summed in at most kMixBatches batches of consecutive voices
+    /// in list order, their size set by the voice count alone: each batch into its own partial mix
+    /// (on the thread that rendered it), the partials then into the outputs in batch order. The
+    /// order of additions is the same however many threads render, so the sums agree bit for bit.
+    static constexpr int32_t kMixBatches = 32;
+    static constexpr int32_t kPartialChannels = ZeSynthesizerVoice::kMaxBuses * ZeSynthesizerVoice::kMaxChannels;
+    std::vector<float> m_partialStore;
+    /// kMixBatches partial mixes of kPartialChannels channels of kMaxBlock samples, cache-line aligned.
+    float* m_partials = nullptr;
     int32_t m_batchSize = 1;
     int32_t m_batchCount = 0;
     int32_t m_renderLength = 0;

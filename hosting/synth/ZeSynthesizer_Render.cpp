@@ -610,17 +610,14 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         v->referenceVoice = v->reporting = v == m_referenceVoice;
     m_mixCount = count;
     m_renderLength = l;
-    // One renderer per worker (at most one less than the voices: the audio thread renders too).
-    const int32_t helpers = std::min({m_poolWorkers, count - 1, static_cast<int32_t>(m_tasks.size())});
-    bool threaded = m_multiThreaded && count > 1 && m_pool != nullptr && helpers > 0;
+    // The batches depend on the voice count alone (see kMixBatches).
+    m_batchSize = (count + kMixBatches - 1) / kMixBatches;
+    m_batchCount = (count + m_batchSize - 1) / m_batchSize;
+    // One renderer per worker (at most one less than the batches: the audio thread renders too).
+    const int32_t helpers = std::min({m_poolWorkers, m_batchCount - 1, static_cast<int32_t>(m_tasks.size())});
+    bool threaded = m_multiThreaded && m_pool != nullptr && helpers > 0;
     if (threaded)
     {
-        // The voices go out in batches, about four per renderer: one claim and one ready flag per
-        // batch rather than per voice, and neighbouring voices (whose records may share cache
-        // lines) mostly on one thread.
-        const int32_t batches = std::min(count, 4 * (helpers + 1));
-        m_batchSize = (count + batches - 1) / batches;
-        m_batchCount = (count + m_batchSize - 1) / m_batchSize;
         for (int32_t b = 0; b < m_batchCount; ++b)
             m_rendered[b].value.store(0, std::memory_order_relaxed);
         m_claimNext.value.store(0, std::memory_order_release);
@@ -636,17 +633,16 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
     }
     if (!threaded)
     {
-        for (int32_t i = 0; i < count; ++i)
+        for (int32_t b = 0; b < m_batchCount; ++b)
         {
-            ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
-            RenderVoice(v, l, false);
-            MixVoice(v, l);
+            RenderBatchVoices(b, false, true);
+            MixBatch(b, l);
         }
         return;
     }
-    // The audio thread renders beside the workers and alone mixes, voice after voice in list
-    // order as each batch is ready: no lock is taken, and the sum is the single-threaded one bit
-    // for bit.
+    // The audio thread renders beside the workers and alone ends the voices' blocks and mixes the
+    // batches' partials, in batch order as each batch is ready: no lock is taken, and the sum is
+    // the single-threaded one bit for bit.
     int32_t mixed = 0;
     auto mixReady = [&]
     {
@@ -654,7 +650,8 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         {
             const int32_t end = std::min(count, (mixed + 1) * m_batchSize);
             for (int32_t i = mixed * m_batchSize; i < end; ++i)
-                MixVoice(*m_rendering[static_cast<size_t>(i)], l);
+                SettleVoice(*m_rendering[static_cast<size_t>(i)]);
+            MixBatch(mixed, l);
             ++mixed;
         }
     };
@@ -689,11 +686,50 @@ bool ZeSynthesizer::RenderBatch(bool inTask) noexcept
     const int32_t b = m_claimNext.value.fetch_add(1, std::memory_order_acq_rel);
     if (b >= m_batchCount)
         return false;
-    const int32_t end = std::min(m_mixCount, (b + 1) * m_batchSize);
-    for (int32_t i = b * m_batchSize; i < end; ++i)
-        RenderVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength, inTask);
+    RenderBatchVoices(b, inTask, false);
     m_rendered[b].value.store(1, std::memory_order_release);
     return true;
+}
+
+void ZeSynthesizer::RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept
+{
+    const int32_t l = m_renderLength;
+    const int32_t begin = b * m_batchSize;
+    const int32_t end = std::min(m_mixCount, begin + m_batchSize);
+    for (int32_t i = begin; i < end; ++i)
+    {
+        ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
+        RenderVoice(v, l, inTask);
+        // The same additions on every thread, voice after voice in list order: the first voice
+        // of the batch sets its partial.
+        const float* gain = v.Gain();
+        for (int32_t k = 0; k < m_mixBuses * ZeSynthesizerVoice::kMaxChannels; ++k)
+        {
+            if (m_mixOutputs[k] == nullptr)
+                continue;
+            const float* in = v.Channel(k / ZeSynthesizerVoice::kMaxChannels, k % ZeSynthesizerVoice::kMaxChannels);
+            float* partial = BatchPartial(b, k);
+            if (i == begin)
+                for (int32_t s = 0; s < l; ++s)
+                    partial[s] = in[s] * gain[s];
+            else
+                for (int32_t s = 0; s < l; ++s)
+                    partial[s] += in[s] * gain[s];
+        }
+        if (settle)
+            SettleVoice(v);
+    }
+}
+
+void ZeSynthesizer::MixBatch(int32_t b, int32_t l) noexcept
+{
+    for (int32_t k = 0; k < m_mixBuses * ZeSynthesizerVoice::kMaxChannels; ++k)
+        if (float* out = m_mixOutputs[k])
+        {
+            const float* partial = BatchPartial(b, k);
+            for (int32_t s = 0; s < l; ++s)
+                out[s] += partial[s];
+        }
 }
 
 void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
@@ -802,23 +838,10 @@ void ZeSynthesizer::RenderVoice(ZeSynthesizerVoice& v, int32_t l, bool inTask) n
     v.finished = v.silentSamples >= static_cast<int32_t>(std::lround(silentTime * GetProcessingSampleRate()));
 }
 
-void ZeSynthesizer::MixVoice(ZeSynthesizerVoice& v, int32_t l) noexcept
+void ZeSynthesizer::SettleVoice(ZeSynthesizerVoice& v) noexcept
 {
-    // The same code in both ways of rendering, voice after voice in list order: the sums agree bit
-    // for bit.
     if (v.glided)
         m_lastGlideLogFrequency = v.glideLogFrequency;
-    const float* gain = v.Gain();
-    for (int32_t b = 0; b < m_mixBuses; ++b)
-        for (int32_t c = 0; c < m_mixChannels; ++c)
-        {
-            float* out = m_mixOutputs[b * ZeSynthesizerVoice::kMaxChannels + c];
-            if (out == nullptr)
-                continue;
-            const float* in = v.Channel(b, c);
-            for (int32_t i = 0; i < l; ++i)
-                out[i] += in[i] * gain[i];
-        }
     if (v.finished)
     {
         v.finished = false;
