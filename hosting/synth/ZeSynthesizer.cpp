@@ -660,6 +660,8 @@ void ZeSynthesizer::SetWorkerPool(ZeThreadPool* pool)
     // Asked here, on the GUI thread: the pool reads its worker count under its lock.
     m_pool = pool;
     m_poolWorkers = pool != nullptr ? pool->GetWorkerCount() : 0;
+    for (auto& home : m_homes)
+        home.store(nullptr);
 }
 
 void ZeSynthesizer::SetGenerator(ZeAudioPlugin* plugin, ZeSynthesizerGenerator* generator)

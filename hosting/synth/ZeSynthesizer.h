@@ -438,9 +438,16 @@ private:
                                 ZeSynthesizerVoice::kMaxBlock;
     }
     /// A worker renders the voices it claims until none is left (the audio thread mixes them).
-    void ClaimAndRender(bool inTask) noexcept;
-    /// Claims the next batch of the sub-block's voices and renders it; false when none is left.
-    bool RenderBatch(bool inTask) noexcept;
+    void ClaimAndRender(const ZeThreadPool::Worker* worker) noexcept;
+    /// Claims a batch for renderer home (0: the audio thread) and renders it; false when none is
+    /// left.
+    bool RenderBatch(int32_t home, bool inTask) noexcept;
+    /// A batch of the renderer's own share from its front, else one of the other shares from its
+    /// back; -1 when every batch is claimed.
+    int32_t ClaimBatch(int32_t home) noexcept;
+    /// The renderer slot of a worker (1 on): a worker keeps its slot, and so its share of the
+    /// voices, block after block.
+    int32_t HomeOf(const ZeThreadPool::Worker* worker) noexcept;
     void RenderVoices(int32_t l) noexcept;
     void StoreTuning(ZeStoreContext& context);
 
@@ -491,9 +498,19 @@ private:
     {
         std::atomic<int32_t> value{0};
     };
-    /// The next batch of voices to render (the voices are claimed a batch at a time, m_batchSize
-    /// voices in list order).
-    RenderCounter m_claimNext;
+    /// The batches are dealt in shares of consecutive batches, one per renderer: a renderer takes
+    /// its own from the front, and helps with the others from their backs. A voice is mostly
+    /// rendered on the same core block after block, its records staying in that core's cache.
+    static constexpr int32_t kMaxRenderers = 16;
+    /// Per share: the next batch (low 16 bits) and the end of the share (high 16 bits).
+    struct alignas(64) ShareRange
+    {
+        std::atomic<uint32_t> value{0};
+    };
+    ShareRange m_shares[kMaxRenderers];
+    int32_t m_renderers = 1;
+    /// The worker of each renderer slot, null while free; reset with the pool.
+    std::atomic<const ZeThreadPool::Worker*> m_homes[kMaxRenderers] = {};
     /// Per batch of the sub-block: rendered (1) or not yet (0).
     std::unique_ptr<RenderCounter[]> m_rendered;
     /// The voices of a sub-block are summed in at most kMixBatches batches of consecutive voices

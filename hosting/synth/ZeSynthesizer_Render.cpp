@@ -614,13 +614,20 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
     m_batchSize = (count + kMixBatches - 1) / kMixBatches;
     m_batchCount = (count + m_batchSize - 1) / m_batchSize;
     // One renderer per worker (at most one less than the batches: the audio thread renders too).
-    const int32_t helpers = std::min({m_poolWorkers, m_batchCount - 1, static_cast<int32_t>(m_tasks.size())});
+    const int32_t helpers =
+        std::min({m_poolWorkers, m_batchCount - 1, static_cast<int32_t>(m_tasks.size()), kMaxRenderers - 1});
     bool threaded = m_multiThreaded && m_pool != nullptr && helpers > 0;
     if (threaded)
     {
         for (int32_t b = 0; b < m_batchCount; ++b)
             m_rendered[b].value.store(0, std::memory_order_relaxed);
-        m_claimNext.value.store(0, std::memory_order_release);
+        m_renderers = helpers + 1;
+        for (int32_t r = 0; r < m_renderers; ++r)
+        {
+            const auto begin = static_cast<uint32_t>(r * m_batchCount / m_renderers);
+            const auto end = static_cast<uint32_t>((r + 1) * m_batchCount / m_renderers);
+            m_shares[r].value.store(end << 16 | begin, std::memory_order_release);
+        }
         ZeTask* tasks[kVoiceCount];
         for (int32_t i = 0; i < helpers; ++i)
             tasks[i] = m_tasks[static_cast<size_t>(i)].get();
@@ -658,7 +665,7 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
     for (;;)
     {
         mixReady();
-        if (!RenderBatch(false))
+        if (!RenderBatch(0, false))
             break;
     }
     // Every voice is claimed: a renderer no worker has taken yet has nothing left to do.
@@ -681,10 +688,10 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         m_tasks[static_cast<size_t>(i)]->Wait(true);
 }
 
-bool ZeSynthesizer::RenderBatch(bool inTask) noexcept
+bool ZeSynthesizer::RenderBatch(int32_t home, bool inTask) noexcept
 {
-    const int32_t b = m_claimNext.value.fetch_add(1, std::memory_order_acq_rel);
-    if (b >= m_batchCount)
+    const int32_t b = ClaimBatch(home);
+    if (b < 0)
         return false;
     RenderBatchVoices(b, inTask, false);
     m_rendered[b].value.store(1, std::memory_order_release);
@@ -732,10 +739,48 @@ void ZeSynthesizer::MixBatch(int32_t b, int32_t l) noexcept
         }
 }
 
-void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
+int32_t ZeSynthesizer::ClaimBatch(int32_t home) noexcept
+{
+    for (int32_t k = 0; k < m_renderers; ++k)
+    {
+        std::atomic<uint32_t>& share = m_shares[(home + k) % m_renderers].value;
+        uint32_t range = share.load(std::memory_order_acquire);
+        for (;;)
+        {
+            const uint32_t next = range & 0xFFFFu;
+            const uint32_t end = range >> 16;
+            if (next >= end)
+                break;
+            // The own share from the front, another's from the back, where its owner comes last.
+            const uint32_t claimed = k == 0 ? next : end - 1;
+            const uint32_t rest = k == 0 ? end << 16 | (next + 1) : (end - 1) << 16 | next;
+            if (share.compare_exchange_weak(range, rest, std::memory_order_acq_rel, std::memory_order_acquire))
+                return static_cast<int32_t>(claimed);
+        }
+    }
+    return -1;
+}
+
+int32_t ZeSynthesizer::HomeOf(const ZeThreadPool::Worker* worker) noexcept
+{
+    for (int32_t i = 1; i < kMaxRenderers; ++i)
+    {
+        const ZeThreadPool::Worker* seen = m_homes[i].load(std::memory_order_acquire);
+        if (seen == nullptr && m_homes[i].compare_exchange_strong(seen, worker, std::memory_order_acq_rel))
+            return i;
+        if (seen == worker)
+            return i;
+    }
+    // More workers than slots: the last ones help from a shared slot.
+    return 1;
+}
+
+void ZeSynthesizer::ClaimAndRender(const ZeThreadPool::Worker* worker) noexcept
 {
     ZeVoiceRampHold::Scope voices(m_voiceRamps);
-    while (RenderBatch(inTask))
+    const int32_t slot = HomeOf(worker);
+    const int32_t home = 1 + (slot - 1) % (m_renderers - 1);
+    while (RenderBatch(home, true))
     {
     }
 }
