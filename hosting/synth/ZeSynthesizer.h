@@ -426,8 +426,9 @@ private:
     void ResetControllers() noexcept;
     void RenderVoice(ZeSynthesizerVoice& voice, int32_t l, bool inTask) noexcept;
     /// Renders batch b's voices in list order, each summed into the batch's partial mix;
-    /// settle ends each voice's block at once (the audio thread alone may).
-    void RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept;
+    /// settle ends each voice's block at once (the audio thread alone may). Without settle, true
+    /// when a voice of the batch ended or glided (it needs settling).
+    bool RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept;
     /// After a voice's block, on the audio thread: its glide's last frequency, its end.
     void SettleVoice(ZeSynthesizerVoice& voice) noexcept;
     /// Adds batch b's partial mix into the outputs.
@@ -511,8 +512,10 @@ private:
     int32_t m_renderers = 1;
     /// The worker of each renderer slot, null while free; reset with the pool.
     std::atomic<const ZeThreadPool::Worker*> m_homes[kMaxRenderers] = {};
-    /// Per batch of the sub-block: rendered (1) or not yet (0).
+    /// Per batch of the sub-block: rendered (1, with kSettleBatch when one of its voices needs
+    /// settling) or not yet (0).
     std::unique_ptr<RenderCounter[]> m_rendered;
+    static constexpr int32_t kSettleBatch = 2;
     /// The voices of a sub-block are summed in at most kMixBatches batches of consecutive voices
     /// in list order, their size set by the voice count alone: each batch into its own partial mix
     /// (on the thread that rendered it), the partials then into the outputs in batch order. The

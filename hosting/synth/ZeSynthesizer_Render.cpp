@@ -596,18 +596,28 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
 
 void ZeSynthesizer::RenderVoices(int32_t l) noexcept
 {
-    m_rendering.clear();
-    for (ZeSynthesizerVoice* v = m_activeHead; v != nullptr; v = v->next)
-        m_rendering.push_back(v);
-    const int32_t count = static_cast<int32_t>(m_rendering.size());
+    // The list, the voices' flags below and the voice records change seldom from block to block:
+    // what is unchanged is not written again, so the copies that the workers' caches hold stay
+    // valid.
+    int32_t count = 0;
+    for (ZeSynthesizerVoice* v = m_activeHead; v != nullptr; v = v->next, ++count)
+        if (m_rendering[static_cast<size_t>(count)] != v)
+            m_rendering[static_cast<size_t>(count)] = v;
     if (count == 0)
         return;
     // The first voice rendered becomes the reference voice when there is none; it reports the
     // sources' values for display. Decided here, before any worker runs.
     if (m_referenceVoice == nullptr)
         m_referenceVoice = m_rendering[0];
-    for (ZeSynthesizerVoice* v : m_rendering)
-        v->referenceVoice = v->reporting = v == m_referenceVoice;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
+        const bool reference = &v == m_referenceVoice;
+        if (v.referenceVoice != reference)
+            v.referenceVoice = reference;
+        if (v.reporting != reference)
+            v.reporting = reference;
+    }
     m_mixCount = count;
     m_renderLength = l;
     // The batches depend on the voice count alone (see kMixBatches).
@@ -655,9 +665,13 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
     {
         while (mixed < m_batchCount && m_rendered[mixed].value.load(std::memory_order_acquire) != 0)
         {
-            const int32_t end = std::min(count, (mixed + 1) * m_batchSize);
-            for (int32_t i = mixed * m_batchSize; i < end; ++i)
-                SettleVoice(*m_rendering[static_cast<size_t>(i)]);
+            // Only a batch with a voice that ended or glided has voices to settle.
+            if ((m_rendered[mixed].value.load(std::memory_order_relaxed) & kSettleBatch) != 0)
+            {
+                const int32_t end = std::min(count, (mixed + 1) * m_batchSize);
+                for (int32_t i = mixed * m_batchSize; i < end; ++i)
+                    SettleVoice(*m_rendering[static_cast<size_t>(i)]);
+            }
             MixBatch(mixed, l);
             ++mixed;
         }
@@ -693,13 +707,14 @@ bool ZeSynthesizer::RenderBatch(int32_t home, bool inTask) noexcept
     const int32_t b = ClaimBatch(home);
     if (b < 0)
         return false;
-    RenderBatchVoices(b, inTask, false);
-    m_rendered[b].value.store(1, std::memory_order_release);
+    const bool settle = RenderBatchVoices(b, inTask, false);
+    m_rendered[b].value.store(settle ? 1 | kSettleBatch : 1, std::memory_order_release);
     return true;
 }
 
-void ZeSynthesizer::RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept
+bool ZeSynthesizer::RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept
 {
+    bool unsettled = false;
     const int32_t l = m_renderLength;
     const int32_t begin = b * m_batchSize;
     const int32_t end = std::min(m_mixCount, begin + m_batchSize);
@@ -725,7 +740,10 @@ void ZeSynthesizer::RenderBatchVoices(int32_t b, bool inTask, bool settle) noexc
         }
         if (settle)
             SettleVoice(v);
+        else
+            unsettled = unsettled || v.finished || v.glided;
     }
+    return unsettled;
 }
 
 void ZeSynthesizer::MixBatch(int32_t b, int32_t l) noexcept
