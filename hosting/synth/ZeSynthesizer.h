@@ -25,10 +25,11 @@
 ///
 /// Threads: notes and controllers arrive on the audio thread through the plug-in's MIDI road and are
 /// queued; ProcessBasicPlugin dispatches them at their sample offsets and renders the voices,
-/// single-threaded or as one task per voice on the shared worker pool (the mix into the outputs in
-/// voice order under the mix lock, so both ways give the same samples). The audio thread only tries
-/// locks; a pool whose lock is busy renders that block on the audio thread. Set-up and stores on the
-/// GUI thread. Does not own the generator (SetGenerator).
+/// single-threaded or with renderer tasks on the shared worker pool that claim batches of voices
+/// beside the audio thread (each batch summed in voice order into a partial mix, the partials into
+/// the outputs in batch order without a lock, so both ways give the same samples). The audio thread
+/// only tries locks; a pool whose lock is busy renders that block on the audio thread. Set-up and
+/// stores on the GUI thread. Does not own the generator (SetGenerator).
 class ZeSynthesizer : public ZeAudioPluginWithFX
 {
 public:
