@@ -109,9 +109,16 @@ ZeSynthesizer::ZeSynthesizer()
     m_queue.reserve(kEventCapacity);
     m_heldNotes.reserve(kEventCapacity + 1);
     m_expectedNoteOffs.assign(16, std::array<int16_t, 128>{});
-    m_rendering.reserve(kVoiceCount);
+    m_rendering.assign(kVoiceCount, nullptr);
     m_tasks.reserve(kVoiceCount);
     m_rendered = std::make_unique<RenderCounter[]>(kVoiceCount);
+    // Each partial mix starts on a cache line of its own: the threads that write neighbouring
+    // batches share none.
+    m_partialStore.assign(static_cast<size_t>(kMixBatches * kPartialChannels * ZeSynthesizerVoice::kMaxBlock + 16),
+                          0.0f);
+    m_partials = m_partialStore.data();
+    while (reinterpret_cast<uintptr_t>(m_partials) % 64 != 0)
+        ++m_partials;
     for (auto& voice : m_voices)
         LinkVoice(*voice, false, false);
     // The shared worker pool runs with its default workers.
@@ -653,6 +660,8 @@ void ZeSynthesizer::SetWorkerPool(ZeThreadPool* pool)
     // Asked here, on the GUI thread: the pool reads its worker count under its lock.
     m_pool = pool;
     m_poolWorkers = pool != nullptr ? pool->GetWorkerCount() : 0;
+    for (auto& home : m_homes)
+        home.store(nullptr);
 }
 
 void ZeSynthesizer::SetGenerator(ZeAudioPlugin* plugin, ZeSynthesizerGenerator* generator)

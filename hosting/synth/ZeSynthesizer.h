@@ -25,10 +25,11 @@
 ///
 /// Threads: notes and controllers arrive on the audio thread through the plug-in's MIDI road and are
 /// queued; ProcessBasicPlugin dispatches them at their sample offsets and renders the voices,
-/// single-threaded or as one task per voice on the shared worker pool (the mix into the outputs in
-/// voice order under the mix lock, so both ways give the same samples). The audio thread only tries
-/// locks; a pool whose lock is busy renders that block on the audio thread. Set-up and stores on the
-/// GUI thread. Does not own the generator (SetGenerator).
+/// single-threaded or with renderer tasks on the shared worker pool that claim batches of voices
+/// beside the audio thread (each batch summed in voice order into a partial mix, the partials into
+/// the outputs in batch order without a lock, so both ways give the same samples). The audio thread
+/// only tries locks; a pool whose lock is busy renders that block on the audio thread. Set-up and
+/// stores on the GUI thread. Does not own the generator (SetGenerator).
 class ZeSynthesizer : public ZeAudioPluginWithFX
 {
 public:
@@ -425,11 +426,30 @@ private:
     double EvaluateTransform(int32_t index, double x) noexcept;
     void ResetControllers() noexcept;
     void RenderVoice(ZeSynthesizerVoice& voice, int32_t l, bool inTask) noexcept;
-    void MixVoice(ZeSynthesizerVoice& voice, int32_t l) noexcept;
+    /// Renders batch b's voices in list order, each summed into the batch's partial mix;
+    /// settle ends each voice's block at once (the audio thread alone may). Without settle, true
+    /// when a voice of the batch ended or glided (it needs settling).
+    bool RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept;
+    /// After a voice's block, on the audio thread: its glide's last frequency, its end.
+    void SettleVoice(ZeSynthesizerVoice& voice) noexcept;
+    /// Adds batch b's partial mix into the outputs.
+    void MixBatch(int32_t b, int32_t l) noexcept;
+    float* BatchPartial(int32_t b, int32_t channel) const noexcept
+    {
+        return m_partials + (static_cast<size_t>(b) * kPartialChannels + static_cast<size_t>(channel)) *
+                                ZeSynthesizerVoice::kMaxBlock;
+    }
     /// A worker renders the voices it claims until none is left (the audio thread mixes them).
-    void ClaimAndRender(bool inTask) noexcept;
-    /// Claims the next batch of the sub-block's voices and renders it; false when none is left.
-    bool RenderBatch(bool inTask) noexcept;
+    void ClaimAndRender(const ZeThreadPool::Worker* worker) noexcept;
+    /// Claims a batch for renderer home (0: the audio thread) and renders it; false when none is
+    /// left.
+    bool RenderBatch(int32_t home, bool inTask) noexcept;
+    /// A batch of the renderer's own share from its front, else one of the other shares from its
+    /// back; -1 when every batch is claimed.
+    int32_t ClaimBatch(int32_t home) noexcept;
+    /// The renderer slot of a worker (1 on): a worker keeps its slot, and so its share of the
+    /// voices, block after block.
+    int32_t HomeOf(const ZeThreadPool::Worker* worker) noexcept;
     void RenderVoices(int32_t l) noexcept;
     void StoreTuning(ZeStoreContext& context);
 
@@ -480,11 +500,32 @@ private:
     {
         std::atomic<int32_t> value{0};
     };
-    /// The next batch of voices to render (the voices are claimed a batch at a time, m_batchSize
-    /// voices in list order).
-    RenderCounter m_claimNext;
-    /// Per batch of the sub-block: rendered (1) or not yet (0).
+    /// The batches are dealt in shares of consecutive batches, one per renderer: a renderer takes
+    /// its own from the front, and helps with the others from their backs. A voice is mostly
+    /// rendered on the same core block after block, its records staying in that core's cache.
+    static constexpr int32_t kMaxRenderers = 16;
+    /// Per share: the next batch (low 16 bits) and the end of the share (high 16 bits).
+    struct alignas(64) ShareRange
+    {
+        std::atomic<uint32_t> value{0};
+    };
+    ShareRange m_shares[kMaxRenderers];
+    int32_t m_renderers = 1;
+    /// The worker of each renderer slot, null while free; reset with the pool.
+    std::atomic<const ZeThreadPool::Worker*> m_homes[kMaxRenderers] = {};
+    /// Per batch of the sub-block: rendered (1, with kSettleBatch when one of its voices needs
+    /// settling) or not yet (0).
     std::unique_ptr<RenderCounter[]> m_rendered;
+    static constexpr int32_t kSettleBatch = 2;
+    /// The voices of a sub-block are summed in at most kMixBatches batches of consecutive voices
+    /// in list order, their size set by the voice count alone: each batch into its own partial mix
+    /// (on the thread that rendered it), the partials then into the outputs in batch order. The
+    /// order of additions is the same however many threads render, so the sums agree bit for bit.
+    static constexpr int32_t kMixBatches = 32;
+    static constexpr int32_t kPartialChannels = ZeSynthesizerVoice::kMaxBuses * ZeSynthesizerVoice::kMaxChannels;
+    std::vector<float> m_partialStore;
+    /// kMixBatches partial mixes of kPartialChannels channels of kMaxBlock samples, cache-line aligned.
+    float* m_partials = nullptr;
     int32_t m_batchSize = 1;
     int32_t m_batchCount = 0;
     int32_t m_renderLength = 0;

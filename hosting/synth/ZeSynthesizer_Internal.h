@@ -6,7 +6,7 @@
 #include <atomic>
 
 /// A renderer of the pool: it claims the voices of the sub-block a batch at a time (the audio
-/// thread claims with it) and renders them; the audio thread mixes them in voice order.
+/// thread claims with it) and renders them; the audio thread mixes the batches in order.
 class ZeSynthesizer::RenderTask final : public ZeTask
 {
 public:
@@ -14,7 +14,7 @@ public:
         : m_owner(owner)
     {
     }
-    void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override { m_owner.ClaimAndRender(true); }
+    void Execute(ZeThreadPool*, ZeThreadPool::Worker* worker) override { m_owner.ClaimAndRender(worker); }
 
 private:
     ZeSynthesizer& m_owner;

@@ -596,34 +596,48 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
 
 void ZeSynthesizer::RenderVoices(int32_t l) noexcept
 {
-    m_rendering.clear();
-    for (ZeSynthesizerVoice* v = m_activeHead; v != nullptr; v = v->next)
-        m_rendering.push_back(v);
-    const int32_t count = static_cast<int32_t>(m_rendering.size());
+    // The list, the voices' flags below and the voice records change seldom from block to block:
+    // what is unchanged is not written again, so the copies that the workers' caches hold stay
+    // valid.
+    int32_t count = 0;
+    for (ZeSynthesizerVoice* v = m_activeHead; v != nullptr; v = v->next, ++count)
+        if (m_rendering[static_cast<size_t>(count)] != v)
+            m_rendering[static_cast<size_t>(count)] = v;
     if (count == 0)
         return;
     // The first voice rendered becomes the reference voice when there is none; it reports the
     // sources' values for display. Decided here, before any worker runs.
     if (m_referenceVoice == nullptr)
         m_referenceVoice = m_rendering[0];
-    for (ZeSynthesizerVoice* v : m_rendering)
-        v->referenceVoice = v->reporting = v == m_referenceVoice;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
+        const bool reference = &v == m_referenceVoice;
+        if (v.referenceVoice != reference)
+            v.referenceVoice = reference;
+        if (v.reporting != reference)
+            v.reporting = reference;
+    }
     m_mixCount = count;
     m_renderLength = l;
-    // One renderer per worker (at most one less than the voices: the audio thread renders too).
-    const int32_t helpers = std::min({m_poolWorkers, count - 1, static_cast<int32_t>(m_tasks.size())});
-    bool threaded = m_multiThreaded && count > 1 && m_pool != nullptr && helpers > 0;
+    // The batches depend on the voice count alone (see kMixBatches).
+    m_batchSize = (count + kMixBatches - 1) / kMixBatches;
+    m_batchCount = (count + m_batchSize - 1) / m_batchSize;
+    // One renderer per worker (at most one less than the batches: the audio thread renders too).
+    const int32_t helpers =
+        std::min({m_poolWorkers, m_batchCount - 1, static_cast<int32_t>(m_tasks.size()), kMaxRenderers - 1});
+    bool threaded = m_multiThreaded && m_pool != nullptr && helpers > 0;
     if (threaded)
     {
-        // The voices go out in batches, about four per renderer: one claim and one ready flag per
-        // batch rather than per voice, and neighbouring voices (whose records may share cache
-        // lines) mostly on one thread.
-        const int32_t batches = std::min(count, 4 * (helpers + 1));
-        m_batchSize = (count + batches - 1) / batches;
-        m_batchCount = (count + m_batchSize - 1) / m_batchSize;
         for (int32_t b = 0; b < m_batchCount; ++b)
             m_rendered[b].value.store(0, std::memory_order_relaxed);
-        m_claimNext.value.store(0, std::memory_order_release);
+        m_renderers = helpers + 1;
+        for (int32_t r = 0; r < m_renderers; ++r)
+        {
+            const auto begin = static_cast<uint32_t>(r * m_batchCount / m_renderers);
+            const auto end = static_cast<uint32_t>((r + 1) * m_batchCount / m_renderers);
+            m_shares[r].value.store(end << 16 | begin, std::memory_order_release);
+        }
         ZeTask* tasks[kVoiceCount];
         for (int32_t i = 0; i < helpers; ++i)
             tasks[i] = m_tasks[static_cast<size_t>(i)].get();
@@ -636,32 +650,36 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
     }
     if (!threaded)
     {
-        for (int32_t i = 0; i < count; ++i)
+        for (int32_t b = 0; b < m_batchCount; ++b)
         {
-            ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
-            RenderVoice(v, l, false);
-            MixVoice(v, l);
+            RenderBatchVoices(b, false, true);
+            MixBatch(b, l);
         }
         return;
     }
-    // The audio thread renders beside the workers and alone mixes, voice after voice in list
-    // order as each batch is ready: no lock is taken, and the sum is the single-threaded one bit
-    // for bit.
+    // The audio thread renders beside the workers and alone ends the voices' blocks and mixes the
+    // batches' partials, in batch order as each batch is ready: no lock is taken, and the sum is
+    // the single-threaded one bit for bit.
     int32_t mixed = 0;
     auto mixReady = [&]
     {
         while (mixed < m_batchCount && m_rendered[mixed].value.load(std::memory_order_acquire) != 0)
         {
-            const int32_t end = std::min(count, (mixed + 1) * m_batchSize);
-            for (int32_t i = mixed * m_batchSize; i < end; ++i)
-                MixVoice(*m_rendering[static_cast<size_t>(i)], l);
+            // Only a batch with a voice that ended or glided has voices to settle.
+            if ((m_rendered[mixed].value.load(std::memory_order_relaxed) & kSettleBatch) != 0)
+            {
+                const int32_t end = std::min(count, (mixed + 1) * m_batchSize);
+                for (int32_t i = mixed * m_batchSize; i < end; ++i)
+                    SettleVoice(*m_rendering[static_cast<size_t>(i)]);
+            }
+            MixBatch(mixed, l);
             ++mixed;
         }
     };
     for (;;)
     {
         mixReady();
-        if (!RenderBatch(false))
+        if (!RenderBatch(0, false))
             break;
     }
     // Every voice is claimed: a renderer no worker has taken yet has nothing left to do.
@@ -684,22 +702,103 @@ void ZeSynthesizer::RenderVoices(int32_t l) noexcept
         m_tasks[static_cast<size_t>(i)]->Wait(true);
 }
 
-bool ZeSynthesizer::RenderBatch(bool inTask) noexcept
+bool ZeSynthesizer::RenderBatch(int32_t home, bool inTask) noexcept
 {
-    const int32_t b = m_claimNext.value.fetch_add(1, std::memory_order_acq_rel);
-    if (b >= m_batchCount)
+    const int32_t b = ClaimBatch(home);
+    if (b < 0)
         return false;
-    const int32_t end = std::min(m_mixCount, (b + 1) * m_batchSize);
-    for (int32_t i = b * m_batchSize; i < end; ++i)
-        RenderVoice(*m_rendering[static_cast<size_t>(i)], m_renderLength, inTask);
-    m_rendered[b].value.store(1, std::memory_order_release);
+    const bool settle = RenderBatchVoices(b, inTask, false);
+    m_rendered[b].value.store(settle ? 1 | kSettleBatch : 1, std::memory_order_release);
     return true;
 }
 
-void ZeSynthesizer::ClaimAndRender(bool inTask) noexcept
+bool ZeSynthesizer::RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept
+{
+    bool unsettled = false;
+    const int32_t l = m_renderLength;
+    const int32_t begin = b * m_batchSize;
+    const int32_t end = std::min(m_mixCount, begin + m_batchSize);
+    for (int32_t i = begin; i < end; ++i)
+    {
+        ZeSynthesizerVoice& v = *m_rendering[static_cast<size_t>(i)];
+        RenderVoice(v, l, inTask);
+        // The same additions on every thread, voice after voice in list order: the first voice
+        // of the batch sets its partial.
+        const float* gain = v.Gain();
+        for (int32_t k = 0; k < m_mixBuses * ZeSynthesizerVoice::kMaxChannels; ++k)
+        {
+            if (m_mixOutputs[k] == nullptr)
+                continue;
+            const float* in = v.Channel(k / ZeSynthesizerVoice::kMaxChannels, k % ZeSynthesizerVoice::kMaxChannels);
+            float* partial = BatchPartial(b, k);
+            if (i == begin)
+                for (int32_t s = 0; s < l; ++s)
+                    partial[s] = in[s] * gain[s];
+            else
+                for (int32_t s = 0; s < l; ++s)
+                    partial[s] += in[s] * gain[s];
+        }
+        if (settle)
+            SettleVoice(v);
+        else
+            unsettled = unsettled || v.finished || v.glided;
+    }
+    return unsettled;
+}
+
+void ZeSynthesizer::MixBatch(int32_t b, int32_t l) noexcept
+{
+    for (int32_t k = 0; k < m_mixBuses * ZeSynthesizerVoice::kMaxChannels; ++k)
+        if (float* out = m_mixOutputs[k])
+        {
+            const float* partial = BatchPartial(b, k);
+            for (int32_t s = 0; s < l; ++s)
+                out[s] += partial[s];
+        }
+}
+
+int32_t ZeSynthesizer::ClaimBatch(int32_t home) noexcept
+{
+    for (int32_t k = 0; k < m_renderers; ++k)
+    {
+        std::atomic<uint32_t>& share = m_shares[(home + k) % m_renderers].value;
+        uint32_t range = share.load(std::memory_order_acquire);
+        for (;;)
+        {
+            const uint32_t next = range & 0xFFFFu;
+            const uint32_t end = range >> 16;
+            if (next >= end)
+                break;
+            // The own share from the front, another's from the back, where its owner comes last.
+            const uint32_t claimed = k == 0 ? next : end - 1;
+            const uint32_t rest = k == 0 ? end << 16 | (next + 1) : (end - 1) << 16 | next;
+            if (share.compare_exchange_weak(range, rest, std::memory_order_acq_rel, std::memory_order_acquire))
+                return static_cast<int32_t>(claimed);
+        }
+    }
+    return -1;
+}
+
+int32_t ZeSynthesizer::HomeOf(const ZeThreadPool::Worker* worker) noexcept
+{
+    for (int32_t i = 1; i < kMaxRenderers; ++i)
+    {
+        const ZeThreadPool::Worker* seen = m_homes[i].load(std::memory_order_acquire);
+        if (seen == nullptr && m_homes[i].compare_exchange_strong(seen, worker, std::memory_order_acq_rel))
+            return i;
+        if (seen == worker)
+            return i;
+    }
+    // More workers than slots: the last ones help from a shared slot.
+    return 1;
+}
+
+void ZeSynthesizer::ClaimAndRender(const ZeThreadPool::Worker* worker) noexcept
 {
     ZeVoiceRampHold::Scope voices(m_voiceRamps);
-    while (RenderBatch(inTask))
+    const int32_t slot = HomeOf(worker);
+    const int32_t home = 1 + (slot - 1) % (m_renderers - 1);
+    while (RenderBatch(home, true))
     {
     }
 }
@@ -802,23 +901,10 @@ void ZeSynthesizer::RenderVoice(ZeSynthesizerVoice& v, int32_t l, bool inTask) n
     v.finished = v.silentSamples >= static_cast<int32_t>(std::lround(silentTime * GetProcessingSampleRate()));
 }
 
-void ZeSynthesizer::MixVoice(ZeSynthesizerVoice& v, int32_t l) noexcept
+void ZeSynthesizer::SettleVoice(ZeSynthesizerVoice& v) noexcept
 {
-    // The same code in both ways of rendering, voice after voice in list order: the sums agree bit
-    // for bit.
     if (v.glided)
         m_lastGlideLogFrequency = v.glideLogFrequency;
-    const float* gain = v.Gain();
-    for (int32_t b = 0; b < m_mixBuses; ++b)
-        for (int32_t c = 0; c < m_mixChannels; ++c)
-        {
-            float* out = m_mixOutputs[b * ZeSynthesizerVoice::kMaxChannels + c];
-            if (out == nullptr)
-                continue;
-            const float* in = v.Channel(b, c);
-            for (int32_t i = 0; i < l; ++i)
-                out[i] += in[i] * gain[i];
-        }
     if (v.finished)
     {
         v.finished = false;

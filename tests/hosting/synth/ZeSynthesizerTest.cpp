@@ -826,12 +826,16 @@ std::vector<float> ChordRender(bool threaded, ZeThreadPool* pool, int32_t notes 
     s.m_multiThreaded = threaded;
     if (pool != nullptr)
         s.SetWorkerPool(pool);
+    // Forty notes a channel, on as many channels as the count needs.
+    auto channel = [](int32_t i) { return static_cast<uint8_t>(i / 40); };
+    auto note = [](int32_t i) { return static_cast<uint8_t>(40 + (i % 40) * 2); };
     for (int32_t i = 0; i < notes; ++i)
-        rig.Midi(i * 3, 0x90, static_cast<uint8_t>(40 + i * 2), static_cast<uint8_t>(40 + i * 3));
+        rig.Midi((i * 3) % 256, static_cast<uint8_t>(0x90 | channel(i)), note(i),
+                 static_cast<uint8_t>(40 + (i * 3) % 88));
     std::vector<float> out = rig.Render(8, 256);
     rig.Midi(0, 0xE0, 0, 80);
     for (int32_t i = 0; i < notes; i += 2)
-        rig.Midi(i, 0x80, static_cast<uint8_t>(40 + i * 2), 0);
+        rig.Midi(i, static_cast<uint8_t>(0x80 | channel(i)), note(i), 0);
     const std::vector<float> tail = rig.Render(8, 256);
     out.insert(out.end(), tail.begin(), tail.end());
     return out;
@@ -856,15 +860,22 @@ public:
 
 TEST(ZeSynthesizerTest, PoolRenderingGivesTheSameSamplesAsTheAudioThread)
 {
-    ZeThreadPool pool;
-    pool.SetWorkerCount(false, 3);
-    // The voices go to the renderers in batches: counts that fill every batch, that leave the last
-    // one short, and fewer voices than batches.
-    for (const int32_t notes : {24, 21, 3})
+    ZeThreadPool pools[2];
+    pools[0].SetWorkerCount(false, 3);
+    pools[1].SetWorkerCount(false, 1);
+    // The voices go to the renderers in batches of one voice up to 32 voices, of more beyond: one
+    // voice a batch, batches of two and three voices (the last one short), on three workers and
+    // on one.
+    const struct
     {
-        SCOPED_TRACE(notes);
-        const std::vector<float> single = ChordRender(false, nullptr, notes);
-        const std::vector<float> threaded = ChordRender(true, &pool, notes);
+        int32_t notes;
+        int32_t pool;
+    } cases[] = {{24, 0}, {21, 0}, {3, 0}, {64, 0}, {95, 0}, {95, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.notes << " notes, pool " << c.pool);
+        const std::vector<float> single = ChordRender(false, nullptr, c.notes);
+        const std::vector<float> threaded = ChordRender(true, &pools[c.pool], c.notes);
         ASSERT_EQ(single.size(), threaded.size());
         float peak = 0.0f;
         for (size_t i = 0; i < single.size(); ++i)
