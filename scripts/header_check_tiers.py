@@ -24,6 +24,7 @@ from a header is judged again at the next configure.
 """
 import argparse
 import concurrent.futures
+import functools
 import json
 import os
 import re
@@ -70,6 +71,11 @@ def scan_file(path):
     with open(path, encoding="utf-8", errors="replace") as source:
         for raw in source:
             line = raw.rstrip("\n")
+            if not comment and "/" not in line and "#" not in line:
+                # No comment and no directive: a declaration unless blank (most lines of a file).
+                if line.strip():
+                    code = True
+                continue
             if comment:
                 end = line.find("*/")
                 if end < 0:
@@ -118,14 +124,22 @@ def project_reach(header, include_dirs):
             raise Unknown(f"{path}: a declaration above an include")
         system.update(included)
         for name in quoted:
-            for folder in [os.path.dirname(path)] + include_dirs:
-                candidate = os.path.join(folder, name)
-                if os.path.isfile(candidate):
-                    pending.append(os.path.realpath(candidate))
-                    break
-            else:
+            found = resolve(os.path.dirname(path), tuple(include_dirs), name)
+            if found is None:
                 raise Unknown(f"{path}: {name} not found")
+            pending.append(found)
     return files, system
+
+
+@functools.lru_cache(maxsize=None)
+def resolve(folder, include_dirs, name):
+    """The real path of the file an include of name finds from a file in folder, or None. The same
+    includes recur in most headers: each is looked up once."""
+    for candidate_folder in (folder,) + include_dirs:
+        candidate = os.path.join(candidate_folder, name)
+        if os.path.isfile(candidate):
+            return os.path.realpath(candidate)
+    return None
 
 
 def system_reach(name, compiler):

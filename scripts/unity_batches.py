@@ -22,6 +22,7 @@ It is written only when its content changes. Files keep their order: each goes i
 that has room and no clash.
 """
 import argparse
+import bisect
 import json
 import os
 import re
@@ -35,8 +36,9 @@ KEYWORDS = {
 }
 
 
-LITERALS = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|(?<!\w)\'(?:\\.|[^\'\\\n])*\'',
-                      re.S)
+# The lookahead lets the search skip at once the characters that start none of the alternatives.
+LITERALS = re.compile(r'(?=[/R"\'])(?://[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|'
+                      r'(?<!\w)\'(?:\\.|[^\'\\\n])*\')', re.S)
 
 
 def strip(text):
@@ -113,8 +115,15 @@ def local_names(code):
     blocks = 0  # the "block" entries of scopes: at file scope when there are none
     statement = []
     count = len(tokens)
+    # Inside a function or class body only its braces count: the loop steps from brace to brace.
+    braces = [i for i, token in enumerate(tokens) if token == "{" or token == "}"]
     i = 0
     while i < count:
+        if blocks:
+            next_brace = bisect.bisect_left(braces, i)
+            if next_brace == len(braces):
+                break
+            i = braces[next_brace]
         token = tokens[i]
         at_file_scope = blocks == 0
         if token == "namespace" and at_file_scope:
@@ -237,7 +246,7 @@ def analyse(path, root=None):
 def file_scope_usings(code):
     """The namespaces named by using-directives outside every function and class body ("?" for a
     directive whose name this cannot read: it matches no other file's)."""
-    if not re.search(r"\busing\s+namespace\b", code):
+    if not re.search(r"(?=u)\busing\s+namespace\b", code):
         return frozenset()
     depth_kinds = []
     usings = set()
