@@ -253,6 +253,10 @@ public:
             SetParameterFromHost_Locked(values, count, ProcessLock::Held);
         else
             ApplyBlockHostValues(values, count);
+        // A kept value that met the busy host-parameter lock again just before (the block applies
+        // the kept ones first) is older than the block's own value for its parameter.
+        if (m_hostValuesPending.load(std::memory_order_relaxed)) [[unlikely]]
+            ForgetPendingHostValuesOf(values, count);
     }
     /// Keeps the values for the start of the next block (their positions are not kept).
     void KeepHostValues(const ZeHostParameterValue* values, int32_t count) noexcept;
@@ -679,6 +683,8 @@ protected:
     void KeepFailedEdit(int32_t index, double value) noexcept;
     /// The kept host values, taken out of their slots and set (ApplyPendingHostValues found the mark).
     void TakePendingHostValues();
+    /// Empties the slots of the kept values whose parameters the values name.
+    void ForgetPendingHostValuesOf(const ZeHostParameterValue* values, int32_t count) noexcept;
 
     std::vector<ZeParameter*> m_parameters;
     std::vector<ZeModulatorSet*> m_modulatorSets;

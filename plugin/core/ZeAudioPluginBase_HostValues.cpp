@@ -66,6 +66,24 @@ void ZeAudioPluginBase::TakePendingHostValues()
     }
 }
 
+void ZeAudioPluginBase::ForgetPendingHostValuesOf(const ZeHostParameterValue* values, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < kPendingHostSlots; ++i)
+    {
+        const int32_t index = m_pendingHost[i].index.load(std::memory_order_acquire);
+        if (index < 0)
+            continue;
+        for (int32_t k = 0; k < count; ++k)
+            if (values[k].index == index)
+            {
+                // Only a slot that still holds this parameter: another thread may have taken it anew.
+                int32_t expected = index;
+                m_pendingHost[i].index.compare_exchange_strong(expected, -1, std::memory_order_acq_rel);
+                break;
+            }
+    }
+}
+
 void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
 {
     // On a thread that runs blocks (the host's audio thread setting values before its block) the

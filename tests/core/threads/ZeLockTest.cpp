@@ -5,10 +5,12 @@
 #include "core/threads/ZeReadWriteLock.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -389,6 +391,70 @@ TEST(ZeCriticalSectionPairTest, ExcludesEveryoneUnderLoadAndWakesTheSleepersOfBo
     EXPECT_EQ(violations.load(), 0);
     EXPECT_TRUE(pair.TryLockBoth()) << "free again once every hold was given back";
     pair.UnlockBoth();
+}
+
+TEST(ZeCriticalSectionPairTest, SleepersOfEitherSectionGetItWhileOneThreadTakesAndFreesBothInBursts)
+{
+    // One thread takes and frees both as the audio thread does, in bursts; the others wait for
+    // one section each. A release of both may meet a sleeper that marked the word just before:
+    // every wait must still end, and nobody may be inside a section with another.
+    ZeCriticalSectionPair pair;
+    constexpr int kWaiters = 3;
+    constexpr int kRounds = 300;
+    // Per section, how many are inside; a second one inside counts as a violation.
+    std::atomic<int> inside[2] = {0, 0};
+    std::atomic<int> violations{0};
+    std::atomic<int> waitersLeft{kWaiters};
+    std::atomic<int64_t> blocks{0};
+    const auto visit = [&](std::initializer_list<int> sections)
+    {
+        for (int section : sections)
+            if (inside[section].fetch_add(1) != 0)
+                ++violations;
+        for (int section : sections)
+            inside[section].fetch_sub(1);
+    };
+    std::thread audio(
+        [&]
+        {
+            // Bursts of blocks back to back, then a pause as a device's period would make.
+            for (int64_t turn = 0; waitersLeft.load() > 0; ++turn)
+            {
+                if (turn % 8 == 7)
+                    std::this_thread::sleep_for(std::chrono::microseconds(10));
+                if (!pair.TryLockBoth())
+                    continue;
+                visit({0, 1});
+                pair.UnlockBoth();
+                blocks.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    std::vector<std::thread> waiters;
+    for (int id = 0; id < kWaiters; ++id)
+        waiters.emplace_back(
+            [&, id]
+            {
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    // The rounds keep pace with the blocks, so that they meet them all along.
+                    while (blocks.load(std::memory_order_relaxed) < i)
+                        std::this_thread::yield();
+                    const int which = (id + i) % 2;
+                    ZeCriticalSectionPair::Section& section = which == 0 ? pair.First() : pair.Second();
+                    section.Lock(true, 1, false);
+                    visit({which});
+                    section.Unlock(1);
+                }
+                waitersLeft.fetch_sub(1);
+            });
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    audio.join();
+    EXPECT_EQ(violations.load(), 0);
+    ASSERT_TRUE(pair.TryLockBoth()) << "nothing left held or marked";
+    pair.UnlockBoth();
+    EXPECT_TRUE(TryFromOtherThread(pair.First(), 1));
+    EXPECT_TRUE(TryFromOtherThread(pair.Second(), 1));
 }
 
 TEST(ZeLockGuardTest, HoldsOnceAndGivesBackOnce)

@@ -5,6 +5,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -353,4 +354,90 @@ TEST(ZeBlockRoadAllocationsTest, HostValueBetweenBlocksOnTheBlocksThreadPostsWit
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(calls, 2);
     EXPECT_DOUBLE_EQ(plugin->gain.GetNormalisedValue(), 0.6);
+}
+
+TEST(ZeBlockRoadAllocationsTest, BlocksWhileAnotherThreadHammersEachLockKeepEveryValueAndAllocateNothing)
+{
+    // Another thread takes and gives back one of the locks that the block takes or looks at, as
+    // fast as it can, while the host hands a value over with every block. A block that meets the
+    // lock busy keeps its value for a later one: whenever the thread pauses, one block without
+    // values leaves the last value standing (never an older one kept before it), and the audio
+    // thread allocates nothing all along.
+    const struct
+    {
+        const char* name;
+        ZeLock& (*lock)(ZeAudioPluginBase&);
+    } cases[] = {
+        {"plug-in lock", [](ZeAudioPluginBase& p) -> ZeLock& { return p.GetPluginLock(); }},
+        {"process lock", [](ZeAudioPluginBase& p) -> ZeLock& { return p.GetProcessLock(); }},
+        {"host-parameter lock", [](ZeAudioPluginBase& p) -> ZeLock& { return p.GetHostParameterLock(); }},
+    };
+    constexpr int32_t kPauses = 200;
+    constexpr int64_t kBlocksBetween = 50;
+    const auto valueOf = [](int64_t b) { return static_cast<double>(b % 7 + 1) / 8.0; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin(1);
+        auto road = std::make_unique<RoadHost>(plugin);
+        const int32_t gain = plugin->gain.GetHostIndex();
+        const auto block = [&](int64_t b)
+        {
+            road->values.clear();
+            road->values.push_back({0, gain, valueOf(b)});
+            road->host.Process(64, road->values);
+        };
+        // The first blocks after the set-up may still grow what they keep.
+        block(0);
+        block(1);
+        ZeLock& lock = c.lock(*plugin);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> pause{false};
+        std::atomic<bool> paused{false};
+        std::atomic<int64_t> holds{0};
+        std::thread other(
+            [&]
+            {
+                while (!stop.load())
+                {
+                    if (pause.load())
+                    {
+                        paused.store(true);
+                        while (pause.load() && !stop.load())
+                            std::this_thread::yield();
+                        paused.store(false);
+                        continue;
+                    }
+                    lock.Lock(true, 1, false);
+                    holds.fetch_add(1, std::memory_order_relaxed);
+                    lock.Unlock(1);
+                }
+            });
+        int32_t allocations = 0;
+        int32_t wrong = 0;
+        {
+            const ZeAllocationCount count;
+            int64_t b = 0;
+            for (int32_t p = 0; p < kPauses; ++p)
+            {
+                // Blocks until both sides went on for a while, so that they meet.
+                const int64_t first = b;
+                const int64_t before = holds.load();
+                while (b - first < kBlocksBetween || holds.load() - before < kBlocksBetween)
+                    block(b++);
+                pause.store(true);
+                while (!paused.load())
+                    std::this_thread::yield();
+                road->host.Process(64);
+                if (plugin->gain.GetNormalisedValue() != valueOf(b - 1))
+                    ++wrong;
+                pause.store(false);
+            }
+            allocations = count.Count();
+        }
+        stop.store(true);
+        other.join();
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(wrong, 0) << "an older kept value stood at a pause";
+    }
 }
