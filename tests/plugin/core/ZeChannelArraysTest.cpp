@@ -70,9 +70,13 @@ TEST(ZeChannelArraysTest, TheStateListsGrowByFreshEntriesAndShrinkOnlyWhenAsked)
         EXPECT_EQ(bitmaps.size(), step.size);
         EXPECT_EQ(filters.size(), step.size);
         if (firstSmoother != nullptr && !smoothers.empty())
+        {
             EXPECT_EQ(smoothers[0].get(), firstSmoother) << "kept entries stay";
+        }
         if (step.shrink)
+        {
             EXPECT_EQ(bitmaps.capacity(), bitmaps.size());
+        }
     }
     ASSERT_EQ(smoothers.size(), 1u);
     EXPECT_EQ(smoothers[0]->smoother->GetWidth(), 1.0);

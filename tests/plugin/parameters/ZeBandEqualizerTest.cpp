@@ -162,11 +162,15 @@ TEST(ZeBandEqualizerTest, TheAnalyzerBuildsTheBandsThatAreHeard)
         EXPECT_TRUE(eq.prepared);
         EXPECT_EQ(eq.filtersInUse, c.filters);
         if (c.filters > 0)
+        {
             EXPECT_EQ(eq.filters[0].band, c.firstBand);
+        }
         EXPECT_EQ(eq.warning, c.warning);
         EXPECT_EQ(eq.refreshes, 1);
         if (c.single)
+        {
             EXPECT_DOUBLE_EQ(eq.filters[0].section.frequency, 0.499 * 48000.0) << "kept below the guard";
+        }
     }
 
     // Below a rate of 1 Hz nothing is set up.
