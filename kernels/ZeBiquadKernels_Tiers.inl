@@ -12,6 +12,9 @@ using D4 = Vec<double>;
 constexpr double kLimit = 100000.0;
 constexpr double kTightLimit = 10.0;
 constexpr int32_t kChunk = 256;
+/// The most sections of one wavefront pass: eight overlap their recurrences well enough that a longer
+/// cascade runs in half the passes of four, while their values still live in the first-level cache.
+constexpr int32_t kWide = 8;
 
 /// Per-sample limit: a sum not below +limit (NaN included) becomes +limit, then one below -limit -limit.
 ZE_LANE_INLINE double LimitSample(double s, double limit) noexcept
@@ -423,7 +426,7 @@ template <int32_t K, bool Guarded>
 ZE_LANE_INLINE void PassStep(PassSection* p, D4* carry, const double* in, double* out, int32_t n,
                              int32_t groups) noexcept
 {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int32_t k = K - 1; k >= 0; --k)
     {
         const int32_t g = n - k;
@@ -437,7 +440,7 @@ ZE_LANE_INLINE void PassStep(PassSection* p, D4* carry, const double* in, double
     }
 }
 
-/// K sections (2 to 4) in one pass over in[0..count) (count a multiple of 4) into out, as a wavefront,
+/// K sections (2 to kWide) in one pass over in[0..count) (count a multiple of 4) into out, as a wavefront,
 /// so the sections' recurrences overlap instead of each waiting on its own. Every section computes
 /// the same values as it does alone; only the order of independent work changes.
 template <int32_t K, class Sections, class States>
@@ -445,7 +448,7 @@ void SectionPass(Sections sections, States states, int32_t first, const double* 
 {
     PassSection p[K];
     D4 carry[K] = {};
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int32_t k = 0; k < K; ++k)
     {
         ZeBiquad* section = SectionAt(sections, first + k);
@@ -467,7 +470,7 @@ void SectionPass(Sections sections, States states, int32_t first, const double* 
         PassStep<K, false>(p, carry, in, out, n, groups);
     for (; n < steps; ++n)
         PassStep<K, true>(p, carry, in, out, n, groups);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int32_t k = 0; k < K; ++k)
         *StateAt(states, first + k) = ZeBiquadSectionState{p[k].y[3], p[k].x[3], p[k].y[2], p[k].x[2]};
 }
@@ -607,7 +610,7 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
             while (stage < stageCount)
             {
                 const int32_t left = stageCount - stage;
-                const int32_t take = left >= 4 ? 4 : left;
+                const int32_t take = left >= kWide ? kWide : left >= 4 ? 4 : left;
                 const double* in = direct && stage == 0 ? reinterpret_cast<const double*>(src) : current;
                 double* out = other;
                 if (direct && take >= 2 && stage + take == stageCount)
@@ -615,7 +618,9 @@ void CascadeDriver(Sections sections, States states, int32_t stageCount, const T
                     out = reinterpret_cast<double*>(dst);
                     written = true;
                 }
-                if (take == 4)
+                if (take == kWide)
+                    SectionPass<kWide>(sections, states, stage, in, out, chunk);
+                else if (take == 4)
                     SectionPass<4>(sections, states, stage, in, out, chunk);
                 else if (take == 3)
                     SectionPass<3>(sections, states, stage, in, out, chunk);

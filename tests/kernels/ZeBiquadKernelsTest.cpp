@@ -430,7 +430,7 @@ TEST(ZeBiquadKernelsTest, CascadesEqualTheirStagesInSeries)
 // after another (counts of whole groups of four, so no stage has a sample-by-sample tail).
 TEST(ZeBiquadKernelsTest, DoubleCascadeInPlaceOrNotHasTheBitsOfItsStagesInSeries)
 {
-    for (int32_t stages : {2, 3, 4, 5, 16})
+    for (int32_t stages : {2, 3, 4, 5, 8, 9, 12, 16})
         for (int32_t count : {8, 64, 512})
         {
             SCOPED_TRACE(testing::Message() << stages << " stages, count " << count);
@@ -713,11 +713,11 @@ TEST(ZeBiquadKernelsTest, EveryTierComputesTheSameBits)
                                 bytes.Add(&st.x1, 8);
                                 return bytes;
                             });
-    // Cascades of every stage count up to 9, paired and not, direct and indirect, driver and tail.
+    // Cascades of every stage count up to 13, paired and not, direct and indirect, driver and tail.
     auto cascade = [](auto entry, std::mt19937& rng, int32_t count, auto sample, bool indirect)
     {
         using T = decltype(sample);
-        std::uniform_int_distribution<int> stagesPick(0, 9), pairPick(0, 1);
+        std::uniform_int_distribution<int> stagesPick(0, 13), pairPick(0, 1);
         const int32_t stages = stagesPick(rng);
         const uint8_t pair = static_cast<uint8_t>(pairPick(rng));
         std::unique_ptr<ZeBiquad[]> sections(new ZeBiquad[stages > 0 ? stages : 1]);
