@@ -108,9 +108,9 @@ struct EasyBuild
 {
     ZeAudioPlugin& plugin;
     ZeControl& panel;
-    std::vector<ZeMultiParameter*> shown;
-    ZeString tabName;
-    ZeString groupName;
+    std::vector<ZeMultiParameter*> shown = {};
+    ZeString tabName = {};
+    ZeString groupName = {};
     bool anyGroup = false;
     ZePanel* tabPanel = nullptr;
     ZeTabSet* tabSet = nullptr;

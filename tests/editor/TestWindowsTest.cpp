@@ -245,7 +245,9 @@ TEST(TestWindows, TheColourWindowStandsBesideTheTestWindowInsideTheScreen)
         // Where the screen is too narrow for both side by side, the overlap is what it takes.
         const int32_t both = (t.x2 - t.x1 + 1) + (c.x2 - c.x1 + 1);
         if (both <= area.x2 - area.x1 + 1)
+        {
             EXPECT_TRUE(apart) << "test " << t.x1 << ".." << t.x2 << ", colours " << c.x1 << ".." << c.x2;
+        }
     }
 }
 } // namespace

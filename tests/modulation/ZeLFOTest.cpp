@@ -333,7 +333,9 @@ TEST(ZeLFOTest, TheFollowersBandParametersKeepTheirStoredValues)
         EXPECT_EQ(again->HasAttribute(ZeHashedString(ZeString::FromUTF8(c.key))),
                   !std::isnan(c.stored) && c.value != p.GetDefault());
         if (again->HasAttribute(ZeHashedString(ZeString::FromUTF8(c.key))))
+        {
             EXPECT_NEAR(again->GetAttribute().ToDouble(), c.stored, 1e-12) << "saved as it was";
+        }
     }
     ZeAudioPlugin::ZeLFO::Follower f;
     f.BandpassQ.SetRange(0.05, 10.0);

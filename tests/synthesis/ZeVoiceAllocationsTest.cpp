@@ -136,6 +136,8 @@ TEST(ZeVoiceAllocationsTest, VoicesAndWavetablesRenderTheirBlocksWithoutAllocati
             });
         EXPECT_EQ(counts.later, 0);
         if (c.firstBlocksAllocate == nullptr)
+        {
             EXPECT_EQ(counts.first, 0);
+        }
     }
 }

@@ -515,7 +515,9 @@ TEST(ZePluginOfflineTools, TheBatchSaveModeAsksBeforeDroppedFilesAreRewritten)
         ZePluginOfflineTools::s_analysisWindowShown = nullptr;
         ASSERT_EQ(g_questions.size(), c.asked ? 1u : 0u);
         if (c.asked)
+        {
             EXPECT_EQ(g_questions[0], "Are you sure you want to rewrite the file(s)?");
+        }
         EXPECT_EQ(FileBytes(path) != before, c.rewritten);
         EXPECT_EQ(button->GetFiles().Count(), c.rewritten ? 1 : 0) << "a refused drop keeps the old list";
 

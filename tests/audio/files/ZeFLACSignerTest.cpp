@@ -285,10 +285,12 @@ TEST(ZeFLACSignerTest, ReaderJudgesSignaturesAsLibFLAC)
                     judge();
             }
             if (expected.signatureMatches && layout.frames > 0)
+            {
                 for (int32_t c = 0; c < layout.channels; ++c)
                     EXPECT_EQ(std::memcmp(loaded[0].GetChannel(c), loaded[1].GetChannel(c),
                                           static_cast<size_t>(layout.frames) * sizeof(float)),
                               0);
+            }
         }
     }
 }

@@ -43,6 +43,8 @@ TEST(ZeRotarySpeakerAllocationsTest, BlocksThroughBothPathsAllocateNothing)
         // alone allocates nothing from the first block, and the later blocks never do.
         EXPECT_EQ(counts.later, 0);
         if (mix == 0.0f)
+        {
             EXPECT_EQ(counts.first, 0);
+        }
     }
 }

@@ -809,7 +809,9 @@ TEST_F(ZeCustomGUIDesignerTest, TheElevenTextStylesStartByRoleAndSitInThreeRows)
         const int32_t first = i / 4 * 4;
         EXPECT_EQ(top(i), top(first));
         if (i != first)
+        {
             EXPECT_GT(left(i), left(i - 1));
+        }
     }
     EXPECT_GT(top(4), top(0));
     EXPECT_GT(top(8), top(4));

@@ -146,7 +146,9 @@ TEST(ZeEffectPipelineEditorTest, EffectListsTravelOverTheClipboardBetweenTwoPlug
         EXPECT_EQ(target.Steps(), steps);
         ASSERT_EQ(errors.shown.size(), before + 1);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(errors.shown.back(), c.message);
+        }
     }
 
     // An empty clipboard: Paste add changes nothing, Paste empties the pipeline.

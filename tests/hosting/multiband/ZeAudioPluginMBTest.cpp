@@ -785,11 +785,17 @@ TEST(ZeAudioPluginMBTest, CrossoverRebuildsBetweenBlocksAllocateNothing)
             EXPECT_EQ(blocks(), 0);
             EXPECT_FALSE(mb.CrossoverRebuildPending.load()) << "taken in";
             if (type == ZeAudioPluginMB::Analog)
+            {
                 EXPECT_EQ(mb.AnalogCrossover.bandCount, c.bands);
+            }
             else if (type <= ZeAudioPluginMB::Hybrid)
+            {
                 EXPECT_EQ(mb.FIRCrossover.bandCount, c.bands);
+            }
             else if (type == ZeAudioPluginMB::Panorama || type == ZeAudioPluginMB::MidSide)
+            {
                 EXPECT_EQ(mb.StereoSplit.GetBandCount(), c.bands);
+            }
         }
     }
 }

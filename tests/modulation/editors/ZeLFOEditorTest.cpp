@@ -399,7 +399,9 @@ TEST(ZeLFOEditorTest, TheSignalPagesOfferTheFeedbackInputOnlyWhereThereIsOne)
             const bool signalPage = m == 1 || m == 2 || m == 4;
             EXPECT_EQ(channel != nullptr, reaches && signalPage) << m;
             if (channel != nullptr)
+            {
                 EXPECT_EQ(channel->GetBinding(false)->GetValueText().ToUTF8(), "3");
+            }
         }
         if (reaches)
         {

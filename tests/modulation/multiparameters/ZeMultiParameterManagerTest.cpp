@@ -260,7 +260,9 @@ TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
         shown.manager->PasteSelected();
         ASSERT_EQ(errors.messages.size(), 1u);
         if (c.message != nullptr)
+        {
             EXPECT_EQ(errors.messages[0], c.message);
+        }
         EXPECT_EQ(rig.Stored()->Compare(*stored), 0) << "nothing changed";
         EXPECT_EQ(rig.UndoCount(), undo);
         EXPECT_EQ(rig.plugin->GetPluginPresetManager().GetCurrentPreset().name, ZeString("Lead"));

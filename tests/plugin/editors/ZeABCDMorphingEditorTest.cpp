@@ -196,7 +196,9 @@ TEST(ZeABCDMorphingEditorTest, TheMorphIsKeptInSlotEOrUndone)
         const std::vector<ZeMessageBoxRequest> asked = ZeTestMessageBoxes::Take();
         EXPECT_EQ(asked.size(), c.answer >= 0 ? 1u : 0u);
         if (!asked.empty())
+        {
             EXPECT_EQ(asked[0].buttons.size(), 2u) << "yes or no";
+        }
         EXPECT_EQ(f.plugin.GetAHCurrent(), c.current);
         if (c.kept)
             EXPECT_NEAR(f.plugin.extras[0]->GetValue(), 0.6, 1e-5);

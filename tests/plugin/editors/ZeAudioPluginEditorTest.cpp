@@ -745,13 +745,17 @@ TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
         EXPECT_EQ(got, c.expected);
         ActionLog log;
         for (const auto& e : list)
+        {
             if (e.value >= 10 && e.value != 20 && e.value != 21)
             {
                 EXPECT_EQ(e.icon, 114) << e.caption.ToUTF8();
                 plugin.OnParameterMenu(index, e.value);
             }
             else if (e.value == 20 || e.value == 21)
+            {
                 EXPECT_EQ(e.icon, 12);
+            }
+        }
         EXPECT_EQ(log.calls, c.actions);
         plugin.AdoptMultiParameters(nullptr, nullptr);
         plugin.AdoptModulatorBank(nullptr, nullptr);

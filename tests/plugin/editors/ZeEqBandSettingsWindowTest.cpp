@@ -166,7 +166,9 @@ TEST(ZeEqBandSettingsWindowTest, SlopeChannelsTypeColumnsAndTheDoubleClick)
         EXPECT_EQ(top.x, below.x);
         EXPECT_LT(top.y, below.y);
         if (t > 0)
+        {
             EXPECT_GT(top.x, w->typeButtons[t - 2]->windowPosition.x);
+        }
     }
     // A double click on a type ends the window with result 1.
     ZeControlEventArgs click;
