@@ -17,6 +17,14 @@
 // come from the N-point tables (the M-point root w_M^k is w_N^(2k)), all computed once in double
 // precision and laid out stage by stage.
 
+namespace
+{
+/// The imaginary parts start this many values past the end of the real parts: arrays a power of two
+/// apart would put re[k] and im[k] in the same cache set and make every store alias the loads of the
+/// other array, which costs a third of the time of the larger transforms.
+constexpr size_t kImaginaryGap = 40;
+} // namespace
+
 void ZeFFTDouble::SetSize(int32_t size)
 {
     if (size == m_size)
@@ -83,7 +91,7 @@ void ZeFFTDouble::SetSize(int32_t size)
                 m_reverse[i] = r;
             }
             // The inverse of fewer than 64 pairs in place keeps its pairs in the second half.
-            m_work.resize((half >= 64 ? 2 : 4) * static_cast<size_t>(half));
+            m_work.resize((half >= 64 ? 2 : 4) * static_cast<size_t>(half) + kImaginaryGap);
         }
         m_order = order;
     }
@@ -122,7 +130,7 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     }
     const int32_t m = 1 << (m_order - 1);
     double* re = m_work.data();
-    double* im = re + m;
+    double* im = re + m + kImaginaryGap;
     if (FoldsLastStage(m))
     {
         // The radix-2 stage that ends the complex transform is made as the join takes its values.
@@ -155,7 +163,7 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // small ones go into dst, or into the second half of the work buffer when the inverse runs in
     // place.
     double* re = m_work.data();
-    double* im = re + m;
+    double* im = re + m + kImaginaryGap;
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     if (m >= 64)
     {
@@ -170,7 +178,7 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     }
     else
     {
-        double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m);
+        double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m) + kImaginaryGap;
         splitRealSpectrumDouble(pairs, src, m, m_cos.data(), m_sin.data());
         ForwardComplex(pairs, re, im);
     }
