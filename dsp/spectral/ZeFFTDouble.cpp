@@ -21,8 +21,13 @@ namespace
 {
 /// The imaginary parts start this many values past the end of the real parts: arrays a power of two
 /// apart would put re[k] and im[k] in the same cache set and make every store alias the loads of the
-/// other array, which costs a third of the time of the larger transforms.
+/// other array, which costs a third of the time of the larger transforms. Five cache lines, so the
+/// imaginary parts start on a line boundary as the real parts do.
 constexpr size_t kImaginaryGap = 40;
+
+/// The stage twiddles of h start at index h - 1: the table starts one value past a cache line, so
+/// that the vectors of every stage from h = 8 on lie within cache lines.
+constexpr size_t kStageTwiddleStart = 1;
 } // namespace
 
 void ZeFFTDouble::SetSize(int32_t size)
@@ -57,16 +62,16 @@ void ZeFFTDouble::SetSize(int32_t size)
             // The twiddles of every stage of the half-size complex transform, laid out as its kernel
             // reads them (the stage of h from index h - 1): w_M^k = w_N^(2k), M = half, the N-point
             // roots past N/2 taken from the first half with both parts negated.
-            m_passCos.assign(static_cast<size_t>(half), 0.0);
-            m_passSin.assign(static_cast<size_t>(half), 0.0);
+            m_passCos.assign(static_cast<size_t>(half) + kStageTwiddleStart, 0.0);
+            m_passSin.assign(static_cast<size_t>(half) + kStageTwiddleStart, 0.0);
             const auto put = [&](int32_t at, int32_t k)
             {
                 const bool second = k >= half;
                 const size_t index = static_cast<size_t>(second ? k - half : k);
                 const double c = second ? -m_cos[index] : m_cos[index];
                 const double s = second ? -m_sin[index] : m_sin[index];
-                m_passCos[static_cast<size_t>(at)] = c;
-                m_passSin[static_cast<size_t>(at)] = -1 * s;
+                m_passCos[kStageTwiddleStart + static_cast<size_t>(at)] = c;
+                m_passSin[kStageTwiddleStart + static_cast<size_t>(at)] = -1 * s;
             };
             int32_t h = 1;
             for (; 4 * h <= half; h *= 4)
@@ -99,6 +104,16 @@ void ZeFFTDouble::SetSize(int32_t size)
     m_size = size;
 }
 
+const double* ZeFFTDouble::StageCos() const noexcept
+{
+    return m_passCos.data() + kStageTwiddleStart;
+}
+
+const double* ZeFFTDouble::StageSin() const noexcept
+{
+    return m_passSin.data() + kStageTwiddleStart;
+}
+
 // The forward complex transform of the M = N/2 pairs (re, im) at pairs into re and im (M values
 // each, not overlapping pairs), natural order in, natural order out, unnormalised: the transform's
 // first sweep gathers the pairs in bit-reversed order as it reads them, a cache line of four pairs
@@ -106,7 +121,7 @@ void ZeFFTDouble::SetSize(int32_t size)
 void ZeFFTDouble::ForwardComplex(const double* pairs, double* re, double* im) const noexcept
 {
     const int32_t m = 1 << (m_order - 1);
-    complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
+    complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, StageCos(), StageSin(), -1);
 }
 
 namespace
@@ -134,8 +149,8 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     if (FoldsLastStage(m))
     {
         // The radix-2 stage that ends the complex transform is made as the join takes its values.
-        complexFFTRadix4FromPairsDouble(re, im, src, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
-        joinRealSpectrumRadix2Double(dst, re, im, m, m_passCos.data(), m_passSin.data(), m_cos.data(), m_sin.data());
+        complexFFTRadix4FromPairsDouble(re, im, src, m_reverse.data(), m, StageCos(), StageSin(), -1);
+        joinRealSpectrumRadix2Double(dst, re, im, m, StageCos(), StageSin(), m_cos.data(), m_sin.data());
         return;
     }
     // The even and odd samples are the pairs of the complex transform.
@@ -167,12 +182,12 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     if (m >= 64)
     {
-        complexFFTRadix4FromSpectrumDouble(re, im, src, m_reverse.data(), m, m_passCos.data(), m_passSin.data(),
-                                           m_cos.data(), m_sin.data());
+        complexFFTRadix4FromSpectrumDouble(re, im, src, m_reverse.data(), m, StageCos(), StageSin(), m_cos.data(),
+                                           m_sin.data());
         if (FoldsLastStage(m))
         {
             // The last radix-2 stage made as the samples are written.
-            radix2ToSamplesDouble(dst, re, im, m, m_passCos.data(), m_passSin.data(), scale);
+            radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin(), scale);
             return;
         }
     }
