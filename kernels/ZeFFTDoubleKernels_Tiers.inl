@@ -211,7 +211,9 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
 /// reversal of u), so four groups whose U are consecutive take each of their 16 points from one run
 /// of four pairs. Their lanes hold the four groups, as FirstSweep's transposed lanes do; the stage of
 /// h = 4 then takes its twiddle j as a broadcast, and the results are transposed to their groups.
-template <bool Inverse, class Gather>
+/// With PairedLanes the gather gives the values k, k + 2, k + 1, k + 3 (two pairs apart without
+/// crossing the vectors' halves), and the lanes go to their groups in that order.
+template <bool Inverse, bool PairedLanes = false, class Gather>
 void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* reverse, int32_t m, const double* cos,
                         const double* sin) noexcept
 {
@@ -249,7 +251,10 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
         double* rg[4];
         double* ig[4];
         for (int32_t d = 0; d < 4; ++d)
-            rg[d] = re + reverse[u + d], ig[d] = im + reverse[u + d];
+        {
+            const int32_t lane = PairedLanes ? (d == 1 ? 2 : d == 2 ? 1 : d) : d;
+            rg[d] = re + reverse[u + lane], ig[d] = im + reverse[u + lane];
+        }
         for (int32_t c = 0; c < 16; c += 4)
         {
             V r0 = Load(vr[c]), r1 = Load(vr[c + 1]), r2 = Load(vr[c + 2]), r3 = Load(vr[c + 3]);
@@ -320,10 +325,11 @@ void StagesFromPairs(double* re, double* im, const double* pairs, const int32_t*
     }
     const auto fromPairs = [pairs](int32_t k, V& r, V& i)
     {
-        const double* p = pairs + 2 * static_cast<int64_t>(k);
-        Deinterleave(Load(p), Load(p + 4), r, i);
+        const V p0 = Load(pairs + 2 * static_cast<int64_t>(k)), p1 = Load(pairs + 2 * static_cast<int64_t>(k) + 4);
+        r = __builtin_shufflevector(p0, p1, 0, 4, 2, 6);
+        i = __builtin_shufflevector(p0, p1, 1, 5, 3, 7);
     };
-    FirstSweepGathered<Inverse>(re, im, fromPairs, reverse, m, cos, sin);
+    FirstSweepGathered<Inverse, true>(re, im, fromPairs, reverse, m, cos, sin);
     LaterStages<Inverse>(re, im, m, cos, sin, false, lastRadix2);
 }
 
