@@ -211,7 +211,9 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
 /// reversal of u), so four groups whose U are consecutive take each of their 16 points from one run
 /// of four pairs. Their lanes hold the four groups, as FirstSweep's transposed lanes do; the stage of
 /// h = 4 then takes its twiddle j as a broadcast, and the results are transposed to their groups.
-template <bool Inverse, class Gather>
+/// With PairedLanes the gather gives the values k, k + 2, k + 1, k + 3 (two pairs apart without
+/// crossing the vectors' halves), and the lanes go to their groups in that order.
+template <bool Inverse, bool PairedLanes = false, class Gather>
 void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* reverse, int32_t m, const double* cos,
                         const double* sin) noexcept
 {
@@ -236,9 +238,12 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
         {
             V r0 = Load(vr[j]), r1 = Load(vr[j + 4]), r2 = Load(vr[j + 8]), r3 = Load(vr[j + 12]);
             V i0 = Load(vi[j]), i1 = Load(vi[j + 4]), i2 = Load(vi[j + 8]), i3 = Load(vi[j + 12]);
-            Times(r1, i1, Splat(cos[3 + j]), Splat(sin[3 + j]));
-            Times(r2, i2, Splat(cos[7 + j]), Splat(sin[7 + j]));
-            Times(r3, i3, Splat(cos[11 + j]), Splat(sin[11 + j]));
+            if (j != 0) // the twiddles of j = 0 are all 1
+            {
+                Times(r1, i1, Splat(cos[3 + j]), Splat(sin[3 + j]));
+                Times(r2, i2, Splat(cos[7 + j]), Splat(sin[7 + j]));
+                Times(r3, i3, Splat(cos[11 + j]), Splat(sin[11 + j]));
+            }
             Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
             Store(vr[j], r0), Store(vr[j + 4], r1), Store(vr[j + 8], r2), Store(vr[j + 12], r3);
             Store(vi[j], i0), Store(vi[j + 4], i1), Store(vi[j + 8], i2), Store(vi[j + 12], i3);
@@ -246,7 +251,10 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
         double* rg[4];
         double* ig[4];
         for (int32_t d = 0; d < 4; ++d)
-            rg[d] = re + reverse[u + d], ig[d] = im + reverse[u + d];
+        {
+            const int32_t lane = PairedLanes ? (d == 1 ? 2 : d == 2 ? 1 : d) : d;
+            rg[d] = re + reverse[u + lane], ig[d] = im + reverse[u + lane];
+        }
         for (int32_t c = 0; c < 16; c += 4)
         {
             V r0 = Load(vr[c]), r1 = Load(vr[c + 1]), r2 = Load(vr[c + 2]), r3 = Load(vr[c + 3]);
@@ -317,10 +325,11 @@ void StagesFromPairs(double* re, double* im, const double* pairs, const int32_t*
     }
     const auto fromPairs = [pairs](int32_t k, V& r, V& i)
     {
-        const double* p = pairs + 2 * static_cast<int64_t>(k);
-        Deinterleave(Load(p), Load(p + 4), r, i);
+        const V p0 = Load(pairs + 2 * static_cast<int64_t>(k)), p1 = Load(pairs + 2 * static_cast<int64_t>(k) + 4);
+        r = __builtin_shufflevector(p0, p1, 0, 4, 2, 6);
+        i = __builtin_shufflevector(p0, p1, 1, 5, 3, 7);
     };
-    FirstSweepGathered<Inverse>(re, im, fromPairs, reverse, m, cos, sin);
+    FirstSweepGathered<Inverse, true>(re, im, fromPairs, reverse, m, cos, sin);
     LaterStages<Inverse>(re, im, m, cos, sin, false, lastRadix2);
 }
 
@@ -350,9 +359,9 @@ ZE_LANE_INLINE void SplitBins(const double* src, int32_t m, int32_t k, const dou
     Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
     V cr, mi;
     DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
-    const V ci = -mi;
-    const V er = xr + cr, ei = xi + ci;
-    const V dr = xr - cr, di = xi - ci;
+    // ci = -mi, folded into the sums (the same bits).
+    const V er = xr + cr, ei = xi - mi;
+    const V dr = xr - cr, di = xi + mi;
     const V wr = Load(cos + k), wi = Load(sin + k);
     const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
     zr = er - oi, zi = ei + orr;
@@ -373,13 +382,15 @@ ZE_LANE_INLINE double Reversed(double v) noexcept
 template <class T>
 ZE_LANE_INLINE void JoinBins(double* dst, T zr, T zi, T yr, T yi, const double* cos, const double* sin) noexcept
 {
+    // The negations of conj y and of w = (cos, -sin) are folded into the sums: x + (-y) is x - y and
+    // x - (-y)·z is x + y·z, bit for bit.
     const T half = As<T>(0.5), minusHalf = As<T>(-0.5);
-    const T cr = yr, ci = -yi;
-    const T er = half * (zr + cr), ei = half * (zi + ci);
-    const T orr = half * (zi - ci), oi = minusHalf * (zr - cr);
-    const T wr = LoadOr<T>(cos), wi = -LoadOr<T>(sin);
-    const T xr = er + wr * orr - wi * oi;
-    const T xi = ei + wr * oi + wi * orr;
+    const T cr = yr;
+    const T er = half * (zr + cr), ei = half * (zi - yi);
+    const T orr = half * (zi + yi), oi = minusHalf * (zr - cr);
+    const T wr = LoadOr<T>(cos), s = LoadOr<T>(sin);
+    const T xr = er + wr * orr + s * oi;
+    const T xi = ei + wr * oi - s * orr;
     if constexpr (sizeof(T) == sizeof(double))
         dst[0] = xr, dst[1] = xi;
     else
@@ -440,13 +451,14 @@ void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int
     {
         const V zr = Load(re + k), zi = Load(im + k);
         const V mr = Load(re + m - k - 3), mi = Load(im + m - k - 3);
+        // The negations of ci and wi folded into the sums, as in JoinBins.
         const V cr = __builtin_shufflevector(mr, mr, 3, 2, 1, 0);
-        const V ci = -__builtin_shufflevector(mi, mi, 3, 2, 1, 0);
-        const V er = half * (zr + cr), ei = half * (zi + ci);
-        const V orr = half * (zi - ci), oi = minusHalf * (zr - cr);
-        const V wr = Load(cos + k), wi = -Load(sin + k);
-        const V xr = er + wr * orr - wi * oi;
-        const V xi = ei + wr * oi + wi * orr;
+        const V yi = __builtin_shufflevector(mi, mi, 3, 2, 1, 0);
+        const V er = half * (zr + cr), ei = half * (zi - yi);
+        const V orr = half * (zi + yi), oi = minusHalf * (zr - cr);
+        const V wr = Load(cos + k), s = Load(sin + k);
+        const V xr = er + wr * orr + s * oi;
+        const V xi = ei + wr * oi - s * orr;
         V out0, out1;
         Interleave(xr, xi, out0, out1);
         Store(dst + 2 * k, out0);
@@ -528,6 +540,13 @@ void joinRealSpectrumRadix2Double(double* dst, const double* re, const double* i
     // The points j .. j + 3 a vector, their mirrors h - j - 3 .. h - j beside them.
     for (; j + 4 <= q; j += 4)
         JoinRadix2Step<V>(dst, re, im, h, j, h - j - 3, stageCos, stageSin, cos, sin);
+    if (q >= 4 && 2 * q == h)
+    {
+        // j = q - 3: the last three points and their mirrors, with the middle point q (its own
+        // mirror) in the last lane of both vectors; its bins are written twice, with the same bits.
+        JoinRadix2Step<V>(dst, re, im, h, j, h - j - 3, stageCos, stageSin, cos, sin);
+        return;
+    }
     for (; j < q; ++j)
         JoinRadix2Step<double>(dst, re, im, h, j, h - j, stageCos, stageSin, cos, sin);
     if (q >= 1 && 2 * q == h)

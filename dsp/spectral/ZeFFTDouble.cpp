@@ -17,6 +17,19 @@
 // come from the N-point tables (the M-point root w_M^k is w_N^(2k)), all computed once in double
 // precision and laid out stage by stage.
 
+namespace
+{
+/// The imaginary parts start this many values past the end of the real parts: arrays a power of two
+/// apart would put re[k] and im[k] in the same cache set and make every store alias the loads of the
+/// other array, which costs a third of the time of the larger transforms. Five cache lines, so the
+/// imaginary parts start on a line boundary as the real parts do.
+constexpr size_t kImaginaryGap = 40;
+
+/// The stage twiddles of h start at index h - 1: the table starts one value past a cache line, so
+/// that the vectors of every stage from h = 8 on lie within cache lines.
+constexpr size_t kStageTwiddleStart = 1;
+} // namespace
+
 void ZeFFTDouble::SetSize(int32_t size)
 {
     if (size == m_size)
@@ -49,16 +62,16 @@ void ZeFFTDouble::SetSize(int32_t size)
             // The twiddles of every stage of the half-size complex transform, laid out as its kernel
             // reads them (the stage of h from index h - 1): w_M^k = w_N^(2k), M = half, the N-point
             // roots past N/2 taken from the first half with both parts negated.
-            m_passCos.assign(static_cast<size_t>(half), 0.0);
-            m_passSin.assign(static_cast<size_t>(half), 0.0);
+            m_passCos.assign(static_cast<size_t>(half) + kStageTwiddleStart, 0.0);
+            m_passSin.assign(static_cast<size_t>(half) + kStageTwiddleStart, 0.0);
             const auto put = [&](int32_t at, int32_t k)
             {
                 const bool second = k >= half;
                 const size_t index = static_cast<size_t>(second ? k - half : k);
                 const double c = second ? -m_cos[index] : m_cos[index];
                 const double s = second ? -m_sin[index] : m_sin[index];
-                m_passCos[static_cast<size_t>(at)] = c;
-                m_passSin[static_cast<size_t>(at)] = -1 * s;
+                m_passCos[kStageTwiddleStart + static_cast<size_t>(at)] = c;
+                m_passSin[kStageTwiddleStart + static_cast<size_t>(at)] = -1 * s;
             };
             int32_t h = 1;
             for (; 4 * h <= half; h *= 4)
@@ -83,12 +96,22 @@ void ZeFFTDouble::SetSize(int32_t size)
                 m_reverse[i] = r;
             }
             // The inverse of fewer than 64 pairs in place keeps its pairs in the second half.
-            m_work.resize((half >= 64 ? 2 : 4) * static_cast<size_t>(half));
+            m_work.resize((half >= 64 ? 2 : 4) * static_cast<size_t>(half) + kImaginaryGap);
         }
         m_order = order;
     }
     m_builtDividing = m_divideInverse;
     m_size = size;
+}
+
+const double* ZeFFTDouble::StageCos() const noexcept
+{
+    return m_passCos.data() + kStageTwiddleStart;
+}
+
+const double* ZeFFTDouble::StageSin() const noexcept
+{
+    return m_passSin.data() + kStageTwiddleStart;
 }
 
 // The forward complex transform of the M = N/2 pairs (re, im) at pairs into re and im (M values
@@ -98,7 +121,7 @@ void ZeFFTDouble::SetSize(int32_t size)
 void ZeFFTDouble::ForwardComplex(const double* pairs, double* re, double* im) const noexcept
 {
     const int32_t m = 1 << (m_order - 1);
-    complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
+    complexFFTFromPairsDouble(re, im, pairs, m_reverse.data(), m, StageCos(), StageSin(), -1);
 }
 
 namespace
@@ -122,12 +145,12 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     }
     const int32_t m = 1 << (m_order - 1);
     double* re = m_work.data();
-    double* im = re + m;
+    double* im = re + m + kImaginaryGap;
     if (FoldsLastStage(m))
     {
         // The radix-2 stage that ends the complex transform is made as the join takes its values.
-        complexFFTRadix4FromPairsDouble(re, im, src, m_reverse.data(), m, m_passCos.data(), m_passSin.data(), -1);
-        joinRealSpectrumRadix2Double(dst, re, im, m, m_passCos.data(), m_passSin.data(), m_cos.data(), m_sin.data());
+        complexFFTRadix4FromPairsDouble(re, im, src, m_reverse.data(), m, StageCos(), StageSin(), -1);
+        joinRealSpectrumRadix2Double(dst, re, im, m, StageCos(), StageSin(), m_cos.data(), m_sin.data());
         return;
     }
     // The even and odd samples are the pairs of the complex transform.
@@ -155,22 +178,22 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // small ones go into dst, or into the second half of the work buffer when the inverse runs in
     // place.
     double* re = m_work.data();
-    double* im = re + m;
+    double* im = re + m + kImaginaryGap;
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     if (m >= 64)
     {
-        complexFFTRadix4FromSpectrumDouble(re, im, src, m_reverse.data(), m, m_passCos.data(), m_passSin.data(),
-                                           m_cos.data(), m_sin.data());
+        complexFFTRadix4FromSpectrumDouble(re, im, src, m_reverse.data(), m, StageCos(), StageSin(), m_cos.data(),
+                                           m_sin.data());
         if (FoldsLastStage(m))
         {
             // The last radix-2 stage made as the samples are written.
-            radix2ToSamplesDouble(dst, re, im, m, m_passCos.data(), m_passSin.data(), scale);
+            radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin(), scale);
             return;
         }
     }
     else
     {
-        double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m);
+        double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m) + kImaginaryGap;
         splitRealSpectrumDouble(pairs, src, m, m_cos.data(), m_sin.data());
         ForwardComplex(pairs, re, im);
     }

@@ -1,7 +1,9 @@
 // A double-precision real FFT of a power-of-two size in packed Perm order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 /// A real FFT of size N = 2^order in double precision, in the same packed order as ZeFFT (R0,
@@ -36,7 +38,23 @@ public:
     void MakeLinearPhase(const double* source, int32_t sourceCount, double* destination, int32_t count);
 
 private:
+    /// Storage on 64-byte boundaries (copies too), so that the kernels' vectors never straddle two
+    /// cache lines.
+    template <class T> struct LineAllocator
+    {
+        using value_type = T;
+        LineAllocator() = default;
+        template <class U> LineAllocator(const LineAllocator<U>&) noexcept {}
+        T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t(64))); }
+        void deallocate(T* values, size_t) noexcept { ::operator delete(values, std::align_val_t(64)); }
+        friend bool operator==(const LineAllocator&, const LineAllocator&) noexcept { return true; }
+    };
+    using Values = std::vector<double, LineAllocator<double>>;
+
     void ForwardComplex(const double* pairs, double* re, double* im) const noexcept;
+    /// The stage twiddles of the forward complex transform, cos and -sin, as its kernel reads them.
+    const double* StageCos() const noexcept;
+    const double* StageSin() const noexcept;
 
     int32_t m_size = 0;
     int32_t m_order = 0;
@@ -45,9 +63,9 @@ private:
     double m_inverseScale = 1.0;
     std::vector<double> m_cos; // cos(2πk/N), k < N/2
     std::vector<double> m_sin; // sin(2πk/N), k < N/2
-    // Per stage of the forward complex transform, as its kernel reads them: cos and -sin.
-    std::vector<double> m_passCos;
-    std::vector<double> m_passSin;
+    // Per stage of the forward complex transform (from StageCos and StageSin).
+    Values m_passCos;
+    Values m_passSin;
     std::vector<int32_t> m_reverse;     // bit reversal of the half-size complex transform
-    std::vector<double> m_work;         // the complex transform's values (and a small inverse's pairs in place)
+    Values m_work;                      // the complex transform's values (and a small inverse's pairs in place)
 };

@@ -178,6 +178,33 @@ TEST(ZeFFTDoubleTest, InverseWithoutDivisionIsScaledByN)
         EXPECT_NEAR(y[i], 64.0 * x[i], 1e-11);
 }
 
+// A copy (or a copy assigned over another size) keeps its own tables where the kernels look for
+// them: the same bits as the transform it was copied from.
+TEST(ZeFFTDoubleTest, CopiesGiveTheSameBits)
+{
+    for (int32_t size : {32, 4096})
+    {
+        SCOPED_TRACE(size);
+        ZeFFTDouble fft;
+        fft.SetSize(size);
+        std::vector<ZeFFTDouble> copies(3, fft);
+        ZeFFTDouble assigned;
+        assigned.SetSize(512);
+        assigned = copies[1];
+        const std::vector<double> x = FFTFilterNoise<double>(size, 17);
+        std::vector<double> expected(x.size()), back(x.size()), y(x.size());
+        fft.Forward(x.data(), expected.data());
+        fft.Inverse(expected.data(), back.data());
+        for (ZeFFTDouble* other : {&copies[2], &assigned})
+        {
+            other->Forward(x.data(), y.data());
+            EXPECT_EQ(std::memcmp(y.data(), expected.data(), sizeof(double) * y.size()), 0);
+            other->InverseInPlace(y.data());
+            EXPECT_EQ(std::memcmp(y.data(), back.data(), sizeof(double) * y.size()), 0);
+        }
+    }
+}
+
 TEST(ZeFFTDoubleTest, SizeRoundsDownToPowerOfTwo)
 {
     ZeFFTDouble fft;
