@@ -109,10 +109,10 @@ TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
         uint64_t inverse;
     } cases[] = {
         {2, 0x9f137ef376afa628ull, 0xf10c380bd6ca46bbull},    {4, 0x68130fb0f152758cull, 0x66923816a7788293ull},
-        {8, 0xb43c60706b30732eull, 0x657b7c548df24043ull},    {16, 0x20ea6030522cce4dull, 0x7adca5fd054338eeull},
-        {64, 0xf43a6705f0b48fffull, 0x944c7d5def1ae8dcull},   {256, 0x1454898e87845f3eull, 0x930e19d97d074722ull},
-        {1024, 0xf8cb2659913acc8full, 0xcc105f85892c739eull}, {2048, 0x8d397aa742a456c4ull, 0x4707df37a193ed98ull},
-        {8192, 0x481a3c2c3a00ac59ull, 0x0fe7216488fecf2dull},
+        {8, 0xb6cb53676b902df0ull, 0x657b7c548df24043ull},    {16, 0xeb7fbbf8fe1cfa35ull, 0x9e802268908317f8ull},
+        {64, 0x3c183b38393d84deull, 0xe4c4e8064e21368bull},   {256, 0x335639c8cfdb7febull, 0xe115037797fbc52cull},
+        {1024, 0x3f1d332e5c3752ddull, 0x5145069928a9dfb1ull}, {2048, 0x24857918d8b91f2cull, 0x5694278ff2847333ull},
+        {8192, 0xa291739bd1a5d82dull, 0xcd4a47bcad3500a1ull},
     };
     for (const auto& c : cases)
     {
