@@ -38,9 +38,9 @@ ZE_KERNEL(void, complexFFTFromPairsDouble,
 
 /// The forward transform's spectrum from the complex transform Z of the m even and odd samples
 /// (m >= 1), in the real FFT's packed order: dst[0] = re[0] + im[0], dst[1] = re[0] - im[0], then for
-/// k = 1 .. m - 1, with (cr, ci) = conj Z[m - k], E = (0.5·(zr + cr), 0.5·(zi + ci)),
-/// O = (0.5·(zi - ci), -0.5·(zr - cr)) and w = (cos[k], -sin[k]):
-/// dst[2k] = fma(-wi, oi, fma(wr, or, er)), dst[2k + 1] = fma(wi, or, fma(wr, oi, ei)).
+/// k = 1 .. m - 1, with y = Z[m - k], a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr and
+/// (wr, s) = (cos[k], sin[k]) (E + w·O with E = (a, b) / 2, O = (c, -d) / 2, w = (wr, -s)):
+/// dst[2k] = 0.5·fma(wr, c, fma(-s, d, a)), dst[2k + 1] = 0.5·fma(-wr, d, fma(-s, c, b)).
 ZE_KERNEL(void, joinRealSpectrumDouble,
           (double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin));
 /// The inverse's start: from the packed spectrum src (2m values) the doubled spectra of the even and

@@ -399,15 +399,14 @@ ZE_LANE_INLINE double Reversed(double v) noexcept
 template <class T>
 ZE_LANE_INLINE void JoinBins(double* dst, T zr, T zi, T yr, T yi, const double* cos, const double* sin) noexcept
 {
-    // The negations of conj y and of w = (cos, -sin) are folded into the sums: x + (-y) is x - y and
-    // x - (-y)·z is x + y·z, bit for bit.
-    const T half = As<T>(0.5), minusHalf = As<T>(-0.5);
-    const T cr = yr;
-    const T er = half * (zr + cr), ei = half * (zi - yi);
-    const T orr = half * (zi + yi), oi = minusHalf * (zr - cr);
+    // With a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr (the negations of conj y and of
+    // w = (cos, -sin) folded into the sums), E = (a, b) / 2 and O = (c, -d) / 2, so the bin is
+    // ((a + wr·c - s·d) / 2, (b - wr·d - s·c) / 2): two fused multiply-adds and one halving a part.
+    const T half = As<T>(0.5);
+    const T a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
     const T wr = LoadOr<T>(cos), s = LoadOr<T>(sin);
-    const T xr = Fma(s, oi, Fma(wr, orr, er));
-    const T xi = Fma(-s, orr, Fma(wr, oi, ei));
+    const T xr = half * Fma(wr, c, Fma(-s, d, a));
+    const T xi = half * Fma(-wr, d, Fma(-s, c, b));
     if constexpr (sizeof(T) == sizeof(double))
         dst[0] = xr, dst[1] = xi;
     else

@@ -88,12 +88,11 @@ std::vector<double> PlainJoin(const std::vector<double>& re, const std::vector<d
     joined[1] = re[0] - im[0];
     for (size_t k = 1; k < n; ++k)
     {
-        const double zr = re[k], zi = im[k], cr = re[n - k], ci = -im[n - k];
-        const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
-        const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
+        const double zr = re[k], zi = im[k], yr = re[n - k], yi = im[n - k];
+        const double a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
         const double wr = cos[k], s = sin[k];
-        joined[2 * k] = std::fma(s, oi, std::fma(wr, orr, er));
-        joined[2 * k + 1] = std::fma(-s, orr, std::fma(wr, oi, ei));
+        joined[2 * k] = 0.5 * std::fma(wr, c, std::fma(-s, d, a));
+        joined[2 * k + 1] = 0.5 * std::fma(-wr, d, std::fma(-s, c, b));
     }
     return joined;
 }

@@ -109,10 +109,10 @@ TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
         uint64_t inverse;
     } cases[] = {
         {2, 0x9f137ef376afa628ull, 0xf10c380bd6ca46bbull},    {4, 0x68130fb0f152758cull, 0x66923816a7788293ull},
-        {8, 0xb6cb53676b902df0ull, 0x657b7c548df24043ull},    {16, 0xeb7fbbf8fe1cfa35ull, 0x9e802268908317f8ull},
-        {64, 0x3c183b38393d84deull, 0xe4c4e8064e21368bull},   {256, 0x335639c8cfdb7febull, 0xe115037797fbc52cull},
-        {1024, 0x3f1d332e5c3752ddull, 0x5145069928a9dfb1ull}, {2048, 0x24857918d8b91f2cull, 0x5694278ff2847333ull},
-        {8192, 0xa291739bd1a5d82dull, 0xcd4a47bcad3500a1ull},
+        {8, 0x06f310a4a6096aa7ull, 0x657b7c548df24043ull},    {16, 0x92a1cb75e69ec5f6ull, 0x02f6b185213d8c21ull},
+        {64, 0x9c085be6603711caull, 0x87b8f16bdd09a2f6ull},   {256, 0x625862c7024fc4cfull, 0x1f007aa25cae550dull},
+        {1024, 0x25ff3a44a793f3feull, 0x39989ea6d316bf18ull}, {2048, 0xab19a4a620c5d101ull, 0x79271d9ec092d65eull},
+        {8192, 0x4c11d2944da37756ull, 0x89998669147caebeull},
     };
     for (const auto& c : cases)
     {
