@@ -96,6 +96,21 @@ TEST(ZeFFTDoubleTest, ForwardMatchesDirectDftAndInverseRestores)
         fft.InverseInPlace(spectrum.data()); // in place gives the same
         EXPECT_EQ(spectrum, back);
     }
+    // The largest inverse that makes its joined spectrum apart and the smallest that makes it as it
+    // gathers restore their samples too, out of place and in place alike.
+    for (int32_t n : {8192, 16384})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<double> x = FFTFilterNoise<double>(n, 17u + n);
+        ZeFFTDouble fft;
+        fft.SetSize(n);
+        std::vector<double> spectrum(n), back(n);
+        fft.Forward(x.data(), spectrum.data());
+        fft.Inverse(spectrum.data(), back.data());
+        EXPECT_LT(RelativeRms(back, x), 1e-14);
+        fft.InverseInPlace(spectrum.data());
+        EXPECT_EQ(spectrum, back);
+    }
 }
 
 TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
