@@ -72,12 +72,6 @@ ZE_KERNEL(void, joinRealSpectrumRadix2Double,
 ZE_KERNEL(void, radix2ToSamplesDouble,
           (double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
            const double* stageSin, double scale));
-/// splitRealSpectrumDouble of the packed spectrum src followed by complexFFTRadix4FromPairsDouble
-/// (sign -1) on its pairs, the pairs made as the transform's first sweep gathers them (m >= 64):
-/// the same bits, without writing and reading the pairs.
-ZE_KERNEL(void, complexFFTRadix4FromSpectrumDouble,
-          (double* re, double* im, const double* src, const int32_t* reverse, int32_t m, const double* stageCos,
-           const double* stageSin, const double* cos, const double* sin));
 /// The inverse's start as splitRealSpectrumDouble makes it, but into two arrays (re[k] = zi,
 /// im[k] = zr, the pairs' two parts) and with each bin beyond the middle made beside its mirror:
 /// for 1 <= k <= m / 2 with x = bin k, (cr, mi) = bin m - k, er = xr + cr, ei = xi - mi and

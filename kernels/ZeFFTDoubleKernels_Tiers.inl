@@ -486,27 +486,6 @@ void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const 
         SplitBin(src, m, k, cos, sin, pairs[2 * k + 1], pairs[2 * k]);
 }
 
-void complexFFTRadix4FromSpectrumDouble(double* re, double* im, const double* src, const int32_t* reverse, int32_t m,
-                                        const double* stageCos, const double* stageSin, const double* cos,
-                                        const double* sin) noexcept
-{
-    // The pairs of the joined spectrum (parts swapped) made as the first sweep gathers them.
-    const auto fromSpectrum = [=](int32_t k, V& r, V& i)
-    {
-        if (k != 0)
-            return SplitBins(src, m, k, cos, sin, i, r);
-        alignas(32) double zr[4], zi[4];
-        zi[0] = src[0] - src[1];
-        zr[0] = src[0] + src[1];
-        for (int32_t b = 1; b < 4; ++b)
-            SplitBin(src, m, b, cos, sin, zr[b], zi[b]);
-        r = Load(zi);
-        i = Load(zr);
-    };
-    FirstSweepGathered<false>(re, im, fromSpectrum, reverse, m, stageCos, stageSin);
-    LaterStages<false>(re, im, m, stageCos, stageSin, false, false);
-}
-
 void complexFFTRadix4FromPairsDouble(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
                                      const double* cos, const double* sin, int32_t sign) noexcept
 {

@@ -29,11 +29,6 @@ constexpr size_t kImaginaryGap = 40;
 /// that the vectors of every stage from h = 8 on lie within cache lines.
 constexpr size_t kStageTwiddleStart = 1;
 
-/// Up to this many pairs the inverse makes its joined spectrum in one pass into two arrays of the work
-/// buffer, each bin beside its mirror, before the transform's first sweep gathers it: half the
-/// arithmetic of making each bin as it is gathered, for a pass over values that stay in cache. The
-/// larger ones make each bin as it is gathered.
-constexpr int32_t kPlanarSplitLimit = 4096;
 } // namespace
 
 void ZeFFTDouble::SetSize(int32_t size)
@@ -101,14 +96,10 @@ void ZeFFTDouble::SetSize(int32_t size)
                     r |= ((i >> b) & 1) << (bits - 1 - b);
                 m_reverse[i] = r;
             }
-            // The inverse of fewer than 64 pairs in place keeps its pairs in the second half; up to
-            // kPlanarSplitLimit pairs, the inverse's joined spectrum goes there as two arrays.
-            if (half < 64)
-                m_work.resize(4 * static_cast<size_t>(half) + kImaginaryGap);
-            else if (half <= kPlanarSplitLimit)
-                m_work.resize(4 * static_cast<size_t>(half) + 3 * kImaginaryGap);
-            else
-                m_work.resize(2 * static_cast<size_t>(half) + kImaginaryGap);
+            // The inverse keeps its pairs in the second half: those of fewer than 64 pairs in place
+            // as pairs, the larger ones as two arrays, whose every bin beyond the middle is made
+            // beside its mirror (half the arithmetic of making each bin as the first sweep gathers it).
+            m_work.resize(4 * static_cast<size_t>(half) + (half < 64 ? 1 : 3) * kImaginaryGap);
         }
         m_order = order;
     }
@@ -186,8 +177,8 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // so that the unnormalised M-point inverse yields N times the samples; Z = E + iO. Z is made as
     // pairs with swapped parts: the forward transform of those is the inverse transform of Z with its
     // parts swapped, so it reads back swapped. From 64 pairs on, the pairs go into the work buffer as
-    // two arrays first (up to kPlanarSplitLimit pairs) or the transform's first sweep makes them as it
-    // gathers them; either way the whole spectrum is read before anything is written to dst. The
+    // two arrays, which the transform's first sweep gathers (the whole spectrum is read before
+    // anything is written to dst); the
     // small ones go into dst, or into the second half of the work buffer when the inverse runs in
     // place.
     double* re = m_work.data();
@@ -195,16 +186,10 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     if (m >= 64)
     {
-        if (m <= kPlanarSplitLimit)
-        {
-            double* pairsRe = im + m + kImaginaryGap;
-            double* pairsIm = pairsRe + m + kImaginaryGap;
-            splitRealSpectrumPlanarDouble(pairsRe, pairsIm, src, m, m_cos.data(), m_sin.data());
-            complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin());
-        }
-        else
-            complexFFTRadix4FromSpectrumDouble(re, im, src, m_reverse.data(), m, StageCos(), StageSin(), m_cos.data(),
-                                               m_sin.data());
+        double* pairsRe = im + m + kImaginaryGap;
+        double* pairsIm = pairsRe + m + kImaginaryGap;
+        splitRealSpectrumPlanarDouble(pairsRe, pairsIm, src, m, m_cos.data(), m_sin.data());
+        complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin());
         if (FoldsLastStage(m))
         {
             // The last radix-2 stage made as the samples are written.

@@ -283,44 +283,6 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
     }
 }
 
-// The inverse's split made as the first sweep gathers: on every tier the same bits as the split into
-// pairs followed by the radix-4 stages on them, with and without a last radix-2 stage left over, the
-// bins near 0 and near m (where a run of four meets its mirror) among them.
-TEST(ZeFFTDoubleKernelsTest, SplitMadeAsTheFirstSweepGathersGivesTheSameBitsOnEveryTier)
-{
-    std::mt19937 rng(0x51D7u);
-    std::uniform_real_distribution<double> any(-1.0, 1.0);
-    for (int32_t m : {64, 128, 256, 2048, 32768})
-    {
-        SCOPED_TRACE(testing::Message() << m << " points");
-        const size_t n = static_cast<size_t>(m);
-        std::vector<double> src(2 * n), cos(n), sin(n), stageCos, stageSin;
-        for (auto* v : {&src, &cos, &sin})
-            for (double& x : *v)
-                x = any(rng);
-        StageTwiddles(m, -1, stageCos, stageSin);
-        std::vector<int32_t> reverse(n);
-        for (int32_t t = 0; t < m; ++t)
-            reverse[static_cast<size_t>(t)] = Reversed(t, m);
-        for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
-        {
-            if (!ZeTierRuns(tier))
-                continue;
-            std::vector<double> pairs(2 * n), expectedRe(n), expectedIm(n), r(n), i(n);
-            splitRealSpectrumDouble.TierEntry(tier)(pairs.data(), src.data(), m, cos.data(), sin.data());
-            complexFFTRadix4FromPairsDouble.TierEntry(tier)(expectedRe.data(), expectedIm.data(), pairs.data(),
-                                                            reverse.data(), m, stageCos.data(), stageSin.data(), -1);
-            complexFFTRadix4FromSpectrumDouble.TierEntry(tier)(r.data(), i.data(), src.data(), reverse.data(), m,
-                                                               stageCos.data(), stageSin.data(), cos.data(),
-                                                               sin.data());
-            EXPECT_EQ(std::memcmp(r.data(), expectedRe.data(), sizeof(double) * n), 0)
-                << "tier " << static_cast<int>(tier);
-            EXPECT_EQ(std::memcmp(i.data(), expectedIm.data(), sizeof(double) * n), 0)
-                << "tier " << static_cast<int>(tier);
-        }
-    }
-}
-
 // The inverse's split into two arrays, each bin beyond the middle made beside its mirror: on every
 // tier bit for bit the loop written one bin at a time (the runs of four, the bins near the middle and
 // the middle one among them, the table read only up to it), and the gather from those arrays the same
