@@ -96,8 +96,8 @@ TEST(ZeFFTDoubleTest, ForwardMatchesDirectDftAndInverseRestores)
         fft.InverseInPlace(spectrum.data()); // in place gives the same
         EXPECT_EQ(spectrum, back);
     }
-    // The largest inverse that makes its joined spectrum apart and the smallest that makes it as it
-    // gathers restore their samples too, out of place and in place alike.
+    // Larger sizes (an even and an odd power of two pairs, beyond the direct transform's reach)
+    // restore their samples too, out of place and in place alike.
     for (int32_t n : {8192, 16384})
     {
         SCOPED_TRACE(n);
