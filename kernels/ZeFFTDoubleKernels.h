@@ -13,7 +13,7 @@
 // radix-4 stages h = 1, 4, 16, ... while 4h <= m, then one radix-2 stage h = m / 2 when m is an odd
 // power of two. A radix-4 stage takes, within each group of 4h, the points a0..a3 at p, p + h,
 // p + 2h, p + 3h (p = start + j, j < h) with the twiddles w1 = W^(2j), w2 = W^j, w3 = W^(3j), each
-// product b·w computed as (br·wr - bi·wi, br·wi + bi·wr):
+// product b·w computed as (fma(br, wr, -(bi·wi)), fma(br, wi, bi·wr)), each fma rounded once:
 //     c1 = a1·w1, c2 = a2·w2, c3 = a3·w3 (for j = 0, where every twiddle is 1, c = a),
 //     s = a0 + c1, d = a0 - c1, t = c2 + c3, v = c2 - c3, u = sign·i·v (exact: a swap and a sign),
 //     a0 = s + t, a2 = s - t, a1 = d + u, a3 = d - u;
@@ -38,15 +38,15 @@ ZE_KERNEL(void, complexFFTFromPairsDouble,
 
 /// The forward transform's spectrum from the complex transform Z of the m even and odd samples
 /// (m >= 1), in the real FFT's packed order: dst[0] = re[0] + im[0], dst[1] = re[0] - im[0], then for
-/// k = 1 .. m - 1, with (cr, ci) = conj Z[m - k], E = (0.5·(zr + cr), 0.5·(zi + ci)),
-/// O = (0.5·(zi - ci), -0.5·(zr - cr)) and w = (cos[k], -sin[k]):
-/// dst[2k] = er + wr·or - wi·oi, dst[2k + 1] = ei + wr·oi + wi·or (left to right).
+/// k = 1 .. m - 1, with y = Z[m - k], a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr and
+/// (wr, s) = (cos[k], sin[k]) (E + w·O with E = (a, b) / 2, O = (c, -d) / 2, w = (wr, -s)):
+/// dst[2k] = 0.5·fma(wr, c, fma(-s, d, a)), dst[2k + 1] = 0.5·fma(-wr, d, fma(-s, c, b)).
 ZE_KERNEL(void, joinRealSpectrumDouble,
           (double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin));
 /// The inverse's start: from the packed spectrum src (2m values) the doubled spectra of the even and
 /// odd samples joined as one complex spectrum Z, for k = 0: zr = src[0] + src[1], zi = src[0] - src[1],
 /// then for k = 1 .. m - 1, with x = src bin k, c = conj of bin m - k, e = x + c, d = x - c and
-/// w = (cos[k], sin[k]): o = (dr·wr - di·wi, dr·wi + di·wr), zr = er - oi, zi = ei + or. Written as
+/// w = (cos[k], sin[k]): o = d·w as the stages' products, zr = er - oi, zi = ei + or. Written as
 /// pairs with the parts swapped, pairs[2k] = zi and pairs[2k + 1] = zr: the inverse transform of Z is
 /// the forward transform of those pairs with its parts swapped back (the same products and sums, so
 /// the same bits as the inverse stages).
@@ -72,9 +72,16 @@ ZE_KERNEL(void, joinRealSpectrumRadix2Double,
 ZE_KERNEL(void, radix2ToSamplesDouble,
           (double* dst, const double* re, const double* im, int32_t m, const double* stageCos,
            const double* stageSin, double scale));
-/// splitRealSpectrumDouble of the packed spectrum src followed by complexFFTRadix4FromPairsDouble
-/// (sign -1) on its pairs, the pairs made as the transform's first sweep gathers them (m >= 64):
-/// the same bits, without writing and reading the pairs.
-ZE_KERNEL(void, complexFFTRadix4FromSpectrumDouble,
-          (double* re, double* im, const double* src, const int32_t* reverse, int32_t m, const double* stageCos,
-           const double* stageSin, const double* cos, const double* sin));
+/// The inverse's start as splitRealSpectrumDouble makes it, but into two arrays (re[k] = zi,
+/// im[k] = zr, the pairs' two parts) and with each bin beyond the middle made beside its mirror:
+/// for 1 <= k <= m / 2 with x = bin k, (cr, mi) = bin m - k, er = xr + cr, ei = xi - mi and
+/// o = (xr - cr, xi + mi)·w as the stages' products, w = (cos[k], sin[k]): Z[k] = (er - oi, ei + or)
+/// and, for k < m / 2, Z[m - k] = (er + oi, or - ei) (the same as the bin's own formula with the
+/// twiddle (-cos[k], sin[k]), which is w at m - k). Only cos and sin up to m / 2 are read; m >= 2.
+ZE_KERNEL(void, splitRealSpectrumPlanarDouble,
+          (double* re, double* im, const double* src, int32_t m, const double* cos, const double* sin));
+/// complexFFTRadix4FromPairsDouble (sign -1, m >= 64) of the pairs given as two arrays in natural order,
+/// inRe and inIm: the same bits.
+ZE_KERNEL(void, complexFFTRadix4FromPlanarDouble,
+          (double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse, int32_t m,
+           const double* cos, const double* sin));

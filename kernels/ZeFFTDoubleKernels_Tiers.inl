@@ -17,11 +17,12 @@ template <class T> ZE_LANE_INLINE T LoadOr(const double* p) noexcept
         return Load(p);
 }
 
-/// b·w (lanes or single values alike, the same operations in the same order).
+/// b·w (lanes or single values alike, the same operations in the same order), each part one product
+/// and one fused multiply-add, exact on every tier: (fma(br, wr, -(bi·wi)), fma(br, wi, bi·wr)).
 template <class T> ZE_LANE_INLINE void Times(T& br, T& bi, T wr, T wi) noexcept
 {
-    const T tr = br * wr - bi * wi;
-    const T ti = br * wi + bi * wr;
+    const T tr = Fma(br, wr, -(bi * wi));
+    const T ti = Fma(br, wi, bi * wr);
     br = tr;
     bi = ti;
 }
@@ -342,8 +343,8 @@ ZE_LANE_INLINE void SplitBin(const double* src, int32_t m, int32_t k, const doub
     const double cr = src[2 * (m - k)], ci = -src[2 * (m - k) + 1];
     const double er = xr + cr, ei = xi + ci;
     const double dr = xr - cr, di = xi - ci;
-    const double wr = cos[k], wi = sin[k];
-    const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+    double orr = dr, oi = di;
+    Times(orr, oi, cos[k], sin[k]);
     double sum = ei + orr, difference = er - oi;
     // Made apart before they are stored side by side: joined into one vector, the sum and the
     // difference would become one fused multiply-add-subtract on the AVX2 tier, other bits.
@@ -362,9 +363,25 @@ ZE_LANE_INLINE void SplitBins(const double* src, int32_t m, int32_t k, const dou
     // ci = -mi, folded into the sums (the same bits).
     const V er = xr + cr, ei = xi - mi;
     const V dr = xr - cr, di = xi + mi;
-    const V wr = Load(cos + k), wi = Load(sin + k);
-    const V orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+    V orr = dr, oi = di;
+    Times(orr, oi, Load(cos + k), Load(sin + k));
     zr = er - oi, zi = ei + orr;
+}
+
+/// The inverse's joined spectrum Z at the bins k (lanes or one) and m - k from x = bin k and the mirror
+/// bin (cr, mi) = bin m - k (its lanes in the order of k's), w = (cos[k], sin[k]): e = x + conj c,
+/// d = x - conj c, o = d·w; Z[k] = (er - oi, ei + or). The mirror's e and d are (er, -ei) and
+/// (-dr, di) and its twiddle (-wr, wi), so its o is (or, -oi) exactly and Z[m - k] = (er + oi, or - ei)
+/// needs two sums more.
+template <class T>
+ZE_LANE_INLINE void SplitWithMirror(T xr, T xi, T cr, T mi, T wr, T wi, T& zr, T& zi, T& yr, T& yi) noexcept
+{
+    // conj c = (cr, -mi), its negation folded into the sums.
+    const T er = xr + cr, ei = xi - mi;
+    T orr = xr - cr, oi = xi + mi;
+    Times(orr, oi, wr, wi);
+    zr = er - oi, zi = ei + orr;
+    yr = er + oi, yi = orr - ei;
 }
 
 /// The lanes of v in reversed order (a single value is itself).
@@ -382,15 +399,14 @@ ZE_LANE_INLINE double Reversed(double v) noexcept
 template <class T>
 ZE_LANE_INLINE void JoinBins(double* dst, T zr, T zi, T yr, T yi, const double* cos, const double* sin) noexcept
 {
-    // The negations of conj y and of w = (cos, -sin) are folded into the sums: x + (-y) is x - y and
-    // x - (-y)·z is x + y·z, bit for bit.
-    const T half = As<T>(0.5), minusHalf = As<T>(-0.5);
-    const T cr = yr;
-    const T er = half * (zr + cr), ei = half * (zi - yi);
-    const T orr = half * (zi + yi), oi = minusHalf * (zr - cr);
+    // With a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr (the negations of conj y and of
+    // w = (cos, -sin) folded into the sums), E = (a, b) / 2 and O = (c, -d) / 2, so the bin is
+    // ((a + wr·c - s·d) / 2, (b - wr·d - s·c) / 2): two fused multiply-adds and one halving a part.
+    const T half = As<T>(0.5);
+    const T a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
     const T wr = LoadOr<T>(cos), s = LoadOr<T>(sin);
-    const T xr = er + wr * orr + s * oi;
-    const T xi = ei + wr * oi - s * orr;
+    const T xr = half * Fma(wr, c, Fma(-s, d, a));
+    const T xi = half * Fma(-wr, d, Fma(-s, c, b));
     if constexpr (sizeof(T) == sizeof(double))
         dst[0] = xr, dst[1] = xi;
     else
@@ -445,35 +461,12 @@ void joinRealSpectrumDouble(double* dst, const double* re, const double* im, int
     dst[0] = re[0] + im[0];
     dst[1] = re[0] - im[0];
     int32_t k = 1;
-    const V half = Splat(0.5), minusHalf = Splat(-0.5);
     // Bins k .. k + 3 a vector, their mirrors m - k .. m - k - 3 read reversed.
     for (; k + 4 <= m; k += 4)
-    {
-        const V zr = Load(re + k), zi = Load(im + k);
-        const V mr = Load(re + m - k - 3), mi = Load(im + m - k - 3);
-        // The negations of ci and wi folded into the sums, as in JoinBins.
-        const V cr = __builtin_shufflevector(mr, mr, 3, 2, 1, 0);
-        const V yi = __builtin_shufflevector(mi, mi, 3, 2, 1, 0);
-        const V er = half * (zr + cr), ei = half * (zi - yi);
-        const V orr = half * (zi + yi), oi = minusHalf * (zr - cr);
-        const V wr = Load(cos + k), s = Load(sin + k);
-        const V xr = er + wr * orr + s * oi;
-        const V xi = ei + wr * oi - s * orr;
-        V out0, out1;
-        Interleave(xr, xi, out0, out1);
-        Store(dst + 2 * k, out0);
-        Store(dst + 2 * k + 4, out1);
-    }
+        JoinBins(dst + 2 * k, Load(re + k), Load(im + k), Reversed(Load(re + m - k - 3)),
+                 Reversed(Load(im + m - k - 3)), cos + k, sin + k);
     for (; k < m; ++k)
-    {
-        const double zr = re[k], zi = im[k];
-        const double cr = re[m - k], ci = -im[m - k];
-        const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
-        const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
-        const double wr = cos[k], wi = -sin[k];
-        dst[2 * k] = er + wr * orr - wi * oi;
-        dst[2 * k + 1] = ei + wr * oi + wi * orr;
-    }
+        JoinBins(dst + 2 * k, re[k], im[k], re[m - k], im[m - k], cos + k, sin + k);
 }
 
 void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const double* cos, const double* sin) noexcept
@@ -491,27 +484,6 @@ void splitRealSpectrumDouble(double* pairs, const double* src, int32_t m, const 
     }
     for (; k < m; ++k)
         SplitBin(src, m, k, cos, sin, pairs[2 * k + 1], pairs[2 * k]);
-}
-
-void complexFFTRadix4FromSpectrumDouble(double* re, double* im, const double* src, const int32_t* reverse, int32_t m,
-                                        const double* stageCos, const double* stageSin, const double* cos,
-                                        const double* sin) noexcept
-{
-    // The pairs of the joined spectrum (parts swapped) made as the first sweep gathers them.
-    const auto fromSpectrum = [=](int32_t k, V& r, V& i)
-    {
-        if (k != 0)
-            return SplitBins(src, m, k, cos, sin, i, r);
-        alignas(32) double zr[4], zi[4];
-        zi[0] = src[0] - src[1];
-        zr[0] = src[0] + src[1];
-        for (int32_t b = 1; b < 4; ++b)
-            SplitBin(src, m, b, cos, sin, zr[b], zi[b]);
-        r = Load(zi);
-        i = Load(zr);
-    };
-    FirstSweepGathered<false>(re, im, fromSpectrum, reverse, m, stageCos, stageSin);
-    LaterStages<false>(re, im, m, stageCos, stageSin, false, false);
 }
 
 void complexFFTRadix4FromPairsDouble(double* re, double* im, const double* pairs, const int32_t* reverse, int32_t m,
@@ -585,5 +557,45 @@ void radix2ToSamplesDouble(double* dst, const double* re, const double* im, int3
         dst[2 * j] = ai * scale, dst[2 * j + 1] = ar * scale;
         dst[2 * (h + j)] = bi * scale, dst[2 * (h + j) + 1] = br * scale;
     }
+}
+void splitRealSpectrumPlanarDouble(double* re, double* im, const double* src, int32_t m, const double* cos,
+                                   const double* sin) noexcept
+{
+    re[0] = src[0] - src[1];
+    im[0] = src[0] + src[1];
+    // Runs of four bins k .. k + 3 from k = 1 and their mirrors m - k - 3 .. m - k (read and written
+    // reversed) while the two stay apart, then the bins up to the middle one by one.
+    int32_t k = 1;
+    for (; 2 * k + 6 < m; k += 4)
+    {
+        V xr, xi, cr, mi;
+        Deinterleave(Load(src + 2 * k), Load(src + 2 * k + 4), xr, xi);
+        DeinterleaveReversed(Load(src + 2 * (m - k - 3)), Load(src + 2 * (m - k - 1)), cr, mi);
+        V zr, zi, yr, yi;
+        SplitWithMirror(xr, xi, cr, mi, Load(cos + k), Load(sin + k), zr, zi, yr, yi);
+        Store(re + k, zi), Store(im + k, zr);
+        Store(re + m - k - 3, Reversed(yi)), Store(im + m - k - 3, Reversed(yr));
+    }
+    for (; 2 * k <= m; ++k)
+    {
+        double zr, zi, yr, yi;
+        SplitWithMirror(src[2 * k], src[2 * k + 1], src[2 * (m - k)], src[2 * (m - k) + 1], cos[k], sin[k], zr, zi, yr,
+                        yi);
+        re[k] = zi, im[k] = zr;
+        if (2 * k != m)
+            re[m - k] = yi, im[m - k] = yr;
+    }
+}
+
+void complexFFTRadix4FromPlanarDouble(double* re, double* im, const double* inRe, const double* inIm,
+                                      const int32_t* reverse, int32_t m, const double* cos, const double* sin) noexcept
+{
+    const auto fromPlanar = [=](int32_t k, V& r, V& i)
+    {
+        r = Load(inRe + k);
+        i = Load(inIm + k);
+    };
+    FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    LaterStages<false>(re, im, m, cos, sin, false, false);
 }
 } // namespace ze::tier::ZE_TIER

@@ -28,6 +28,7 @@ constexpr size_t kImaginaryGap = 40;
 /// The stage twiddles of h start at index h - 1: the table starts one value past a cache line, so
 /// that the vectors of every stage from h = 8 on lie within cache lines.
 constexpr size_t kStageTwiddleStart = 1;
+
 } // namespace
 
 void ZeFFTDouble::SetSize(int32_t size)
@@ -95,8 +96,10 @@ void ZeFFTDouble::SetSize(int32_t size)
                     r |= ((i >> b) & 1) << (bits - 1 - b);
                 m_reverse[i] = r;
             }
-            // The inverse of fewer than 64 pairs in place keeps its pairs in the second half.
-            m_work.resize((half >= 64 ? 2 : 4) * static_cast<size_t>(half) + kImaginaryGap);
+            // The inverse keeps its pairs in the second half: those of fewer than 64 pairs in place
+            // as pairs, the larger ones as two arrays, whose every bin beyond the middle is made
+            // beside its mirror (half the arithmetic of making each bin as the first sweep gathers it).
+            m_work.resize(4 * static_cast<size_t>(half) + (half < 64 ? 1 : 3) * kImaginaryGap);
         }
         m_order = order;
     }
@@ -173,8 +176,9 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // X[0] and X[M] are real: E[0] = (X0 + XM) / 2, O[0] = (X0 - XM) / 2. Here E and O are doubled
     // so that the unnormalised M-point inverse yields N times the samples; Z = E + iO. Z is made as
     // pairs with swapped parts: the forward transform of those is the inverse transform of Z with its
-    // parts swapped, so it reads back swapped. From 64 pairs on, the transform's first sweep makes the
-    // pairs as it gathers them (reading the whole spectrum before anything is written to dst); the
+    // parts swapped, so it reads back swapped. From 64 pairs on, the pairs go into the work buffer as
+    // two arrays, which the transform's first sweep gathers (the whole spectrum is read before
+    // anything is written to dst); the
     // small ones go into dst, or into the second half of the work buffer when the inverse runs in
     // place.
     double* re = m_work.data();
@@ -182,8 +186,10 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     if (m >= 64)
     {
-        complexFFTRadix4FromSpectrumDouble(re, im, src, m_reverse.data(), m, StageCos(), StageSin(), m_cos.data(),
-                                           m_sin.data());
+        double* pairsRe = im + m + kImaginaryGap;
+        double* pairsIm = pairsRe + m + kImaginaryGap;
+        splitRealSpectrumPlanarDouble(pairsRe, pairsIm, src, m, m_cos.data(), m_sin.data());
+        complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin());
         if (FoldsLastStage(m))
         {
             // The last radix-2 stage made as the samples are written.

@@ -42,7 +42,7 @@ void PlainStages(double* re, double* im, int32_t m, const double* cos, const dou
 {
     const auto times = [](double& br, double& bi, double wr, double wi)
     {
-        const double tr = br * wr - bi * wi, ti = br * wi + bi * wr;
+        const double tr = std::fma(br, wr, -(bi * wi)), ti = std::fma(br, wi, bi * wr);
         br = tr, bi = ti;
     };
     int32_t h = 1;
@@ -88,12 +88,11 @@ std::vector<double> PlainJoin(const std::vector<double>& re, const std::vector<d
     joined[1] = re[0] - im[0];
     for (size_t k = 1; k < n; ++k)
     {
-        const double zr = re[k], zi = im[k], cr = re[n - k], ci = -im[n - k];
-        const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
-        const double orr = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
-        const double wr = cos[k], wi = -sin[k];
-        joined[2 * k] = er + wr * orr - wi * oi;
-        joined[2 * k + 1] = ei + wr * oi + wi * orr;
+        const double zr = re[k], zi = im[k], yr = re[n - k], yi = im[n - k];
+        const double a = zr + yr, b = zi - yi, c = zi + yi, d = zr - yr;
+        const double wr = cos[k], s = sin[k];
+        joined[2 * k] = 0.5 * std::fma(wr, c, std::fma(-s, d, a));
+        joined[2 * k + 1] = 0.5 * std::fma(-wr, d, std::fma(-s, c, b));
     }
     return joined;
 }
@@ -207,8 +206,8 @@ TEST(ZeFFTDoubleKernelsTest, SpectrumJoinAndSplitMatchThePlainLoopsOnEveryTier)
         {
             const double xr = src[2 * k], xi = src[2 * k + 1], mr = src[2 * (n - k)], mi = -src[2 * (n - k) + 1];
             const double dr = xr - mr, di = xi - mi;
-            splitRe[k] = (xr + mr) - (dr * sin[k] + di * cos[k]);
-            splitIm[k] = (xi + mi) + (dr * cos[k] - di * sin[k]);
+            splitRe[k] = (xr + mr) - std::fma(dr, sin[k], di * cos[k]);
+            splitIm[k] = (xi + mi) + std::fma(dr, cos[k], -(di * sin[k]));
         }
         for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
         {
@@ -284,14 +283,15 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
     }
 }
 
-// The inverse's split made as the first sweep gathers: on every tier the same bits as the split into
-// pairs followed by the radix-4 stages on them, with and without a last radix-2 stage left over, the
-// bins near 0 and near m (where a run of four meets its mirror) among them.
-TEST(ZeFFTDoubleKernelsTest, SplitMadeAsTheFirstSweepGathersGivesTheSameBitsOnEveryTier)
+// The inverse's split into two arrays, each bin beyond the middle made beside its mirror: on every
+// tier bit for bit the loop written one bin at a time (the runs of four, the bins near the middle and
+// the middle one among them, the table read only up to it), and the gather from those arrays the same
+// bits as the gather from the same values as pairs.
+TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairsOnEveryTier)
 {
-    std::mt19937 rng(0x51D7u);
+    std::mt19937 rng(0x9A11u);
     std::uniform_real_distribution<double> any(-1.0, 1.0);
-    for (int32_t m : {64, 128, 256, 2048, 32768})
+    for (int32_t m : {2, 4, 8, 12, 16, 64, 128, 256, 4096})
     {
         SCOPED_TRACE(testing::Message() << m << " points");
         const size_t n = static_cast<size_t>(m);
@@ -299,25 +299,50 @@ TEST(ZeFFTDoubleKernelsTest, SplitMadeAsTheFirstSweepGathersGivesTheSameBitsOnEv
         for (auto* v : {&src, &cos, &sin})
             for (double& x : *v)
                 x = any(rng);
-        StageTwiddles(m, -1, stageCos, stageSin);
+        // Past the middle the table is not read: poison it.
+        for (size_t k = n / 2 + 1; k < n; ++k)
+            cos[k] = sin[k] = std::nan("");
+        std::vector<double> expectedRe(n), expectedIm(n);
+        expectedRe[0] = src[0] - src[1];
+        expectedIm[0] = src[0] + src[1];
+        for (size_t k = 1; 2 * k <= n; ++k)
+        {
+            const double xr = src[2 * k], xi = src[2 * k + 1], cr = src[2 * (n - k)], mi = src[2 * (n - k) + 1];
+            const double er = xr + cr, ei = xi - mi, dr = xr - cr, di = xi + mi;
+            const double orr = std::fma(dr, cos[k], -(di * sin[k])), oi = std::fma(dr, sin[k], di * cos[k]);
+            expectedRe[k] = ei + orr, expectedIm[k] = er - oi;
+            if (2 * k != n)
+                expectedRe[n - k] = orr - ei, expectedIm[n - k] = er + oi;
+        }
         std::vector<int32_t> reverse(n);
         for (int32_t t = 0; t < m; ++t)
             reverse[static_cast<size_t>(t)] = Reversed(t, m);
+        StageTwiddles(m, -1, stageCos, stageSin);
         for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
         {
             if (!ZeTierRuns(tier))
                 continue;
-            std::vector<double> pairs(2 * n), expectedRe(n), expectedIm(n), r(n), i(n);
-            splitRealSpectrumDouble.TierEntry(tier)(pairs.data(), src.data(), m, cos.data(), sin.data());
-            complexFFTRadix4FromPairsDouble.TierEntry(tier)(expectedRe.data(), expectedIm.data(), pairs.data(),
+            std::vector<double> re(n + 1, 7.0), im(n + 1, 7.0);
+            splitRealSpectrumPlanarDouble.TierEntry(tier)(re.data(), im.data(), src.data(), m, cos.data(), sin.data());
+            EXPECT_EQ(re.back(), 7.0);
+            EXPECT_EQ(im.back(), 7.0);
+            EXPECT_EQ(std::memcmp(re.data(), expectedRe.data(), sizeof(double) * n), 0)
+                << "tier " << static_cast<int>(tier);
+            EXPECT_EQ(std::memcmp(im.data(), expectedIm.data(), sizeof(double) * n), 0)
+                << "tier " << static_cast<int>(tier);
+            if (m < 64)
+                continue;
+            std::vector<double> pairs(2 * n), fromPairsRe(n), fromPairsIm(n), r(n), i(n);
+            for (size_t k = 0; k < n; ++k)
+                pairs[2 * k] = re[k], pairs[2 * k + 1] = im[k];
+            complexFFTRadix4FromPairsDouble.TierEntry(tier)(fromPairsRe.data(), fromPairsIm.data(), pairs.data(),
                                                             reverse.data(), m, stageCos.data(), stageSin.data(), -1);
-            complexFFTRadix4FromSpectrumDouble.TierEntry(tier)(r.data(), i.data(), src.data(), reverse.data(), m,
-                                                               stageCos.data(), stageSin.data(), cos.data(),
-                                                               sin.data());
-            EXPECT_EQ(std::memcmp(r.data(), expectedRe.data(), sizeof(double) * n), 0)
-                << "tier " << static_cast<int>(tier);
-            EXPECT_EQ(std::memcmp(i.data(), expectedIm.data(), sizeof(double) * n), 0)
-                << "tier " << static_cast<int>(tier);
+            complexFFTRadix4FromPlanarDouble.TierEntry(tier)(r.data(), i.data(), re.data(), im.data(), reverse.data(),
+                                                             m, stageCos.data(), stageSin.data());
+            EXPECT_EQ(std::memcmp(r.data(), fromPairsRe.data(), sizeof(double) * n), 0)
+                << "gather, tier " << static_cast<int>(tier);
+            EXPECT_EQ(std::memcmp(i.data(), fromPairsIm.data(), sizeof(double) * n), 0)
+                << "gather, tier " << static_cast<int>(tier);
         }
     }
 }

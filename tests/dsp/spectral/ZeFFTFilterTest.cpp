@@ -96,6 +96,21 @@ TEST(ZeFFTDoubleTest, ForwardMatchesDirectDftAndInverseRestores)
         fft.InverseInPlace(spectrum.data()); // in place gives the same
         EXPECT_EQ(spectrum, back);
     }
+    // Larger sizes (an even and an odd power of two pairs, beyond the direct transform's reach)
+    // restore their samples too, out of place and in place alike.
+    for (int32_t n : {8192, 16384})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<double> x = FFTFilterNoise<double>(n, 17u + n);
+        ZeFFTDouble fft;
+        fft.SetSize(n);
+        std::vector<double> spectrum(n), back(n);
+        fft.Forward(x.data(), spectrum.data());
+        fft.Inverse(spectrum.data(), back.data());
+        EXPECT_LT(RelativeRms(back, x), 1e-14);
+        fft.InverseInPlace(spectrum.data());
+        EXPECT_EQ(spectrum, back);
+    }
 }
 
 TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
@@ -109,10 +124,10 @@ TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
         uint64_t inverse;
     } cases[] = {
         {2, 0x9f137ef376afa628ull, 0xf10c380bd6ca46bbull},    {4, 0x68130fb0f152758cull, 0x66923816a7788293ull},
-        {8, 0xb43c60706b30732eull, 0x657b7c548df24043ull},    {16, 0x20ea6030522cce4dull, 0x7adca5fd054338eeull},
-        {64, 0xf43a6705f0b48fffull, 0x944c7d5def1ae8dcull},   {256, 0x1454898e87845f3eull, 0x930e19d97d074722ull},
-        {1024, 0xf8cb2659913acc8full, 0xcc105f85892c739eull}, {2048, 0x8d397aa742a456c4ull, 0x4707df37a193ed98ull},
-        {8192, 0x481a3c2c3a00ac59ull, 0x0fe7216488fecf2dull},
+        {8, 0x06f310a4a6096aa7ull, 0x657b7c548df24043ull},    {16, 0x92a1cb75e69ec5f6ull, 0x02f6b185213d8c21ull},
+        {64, 0x9c085be6603711caull, 0x87b8f16bdd09a2f6ull},   {256, 0x625862c7024fc4cfull, 0x1f007aa25cae550dull},
+        {1024, 0x25ff3a44a793f3feull, 0x39989ea6d316bf18ull}, {2048, 0xab19a4a620c5d101ull, 0x79271d9ec092d65eull},
+        {8192, 0x4c11d2944da37756ull, 0x89998669147caebeull},
     };
     for (const auto& c : cases)
     {
