@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 // [SECTION] AlphaMask, BitBlt, PatBlt
 // [SECTION] RotatedBlt, StretchBltArc
@@ -418,70 +420,109 @@ void ZeBitmapBlender<Mode>::StretchBlt(const ZeKernelTarget& target, ZeRect rect
     const bool nearest = source.width <= 1 || source.height <= 1 || filter == 0;
     if ((nearest || filter == 1 || filter == 2) && !ze::detail::SharesPixels(target, source))
     {
-        // A strip of columns at a time, row after row: the samples of a row piece (bilinear strips
-        // mix each source row once per strip), then blended as one blit row. The same samples and
-        // the same blends as pixel by pixel.
-        uint32_t samples[ze::detail::kSampleChunk];
-        for (int32_t x0 = ax.first; x0 <= ax.last; x0 += ze::detail::kSampleChunk)
+        // Strips of columns, kBandStrips of them side by side, taken row after row across the band: the
+        // samples of a row piece (bilinear strips mix each source row once per strip), then blended as
+        // one blit row. Whole rows at a time keep the target's reads and writes in long runs that the
+        // prefetcher follows, where going down one strip after another jumps a row's stride at every
+        // piece. The same samples and the same blends as pixel by pixel.
+        //
+        // A strip's place and the state its rows carry are kept apart from the buffers that the
+        // kernels are given, so that a lone strip's state can stay in registers.
+        struct StripPlace
         {
-            const int32_t first = x0 - ax.first;
-            const int32_t n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
-            ZeBilinearStrip strip(source.pixels, source.stride, source.width, source.height, ax.start, ax.step, first,
-                                  n);
-            // The first column of each sample's 2 x 2 cell (the strip's), the same for every row of the
-            // strip.
-            [[maybe_unused]] const int32_t* const cellColumns = strip.Cells();
-            [[maybe_unused]] uint32_t columnMixed[ze::detail::kSampleChunk];
-            [[maybe_unused]] uint32_t columnKept[ze::detail::kSampleChunk];
-            [[maybe_unused]] const uint32_t* masksRow = nullptr; // the cells' row the columns' masks are of
-            [[maybe_unused]] uint32_t anyMixed = 0, anyAlpha = 0;
-            int32_t sampledRow = -1; // the source row whose nearest samples the buffer holds
-            for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+            int32_t x0, first, n;
+            const uint32_t* masksRow; // the cells' row whose masks mixed and kept hold
+            uint32_t anyMixed, anyAlpha;
+            int32_t sampledRow; // the source row whose nearest samples kept holds
+        };
+        constexpr int32_t kBandStrips = 8;
+        StripPlace places[kBandStrips];
+        // The strips are made in place as each band begins (raw storage: an array of them would be
+        // cleared at every call, which costs small stretches more than their drawing).
+        static_assert(std::is_trivially_destructible_v<ZeBilinearStrip>);
+        alignas(ZeBilinearStrip) unsigned char stripStorage[kBandStrips][sizeof(ZeBilinearStrip)];
+        ZeBilinearStrip* strips[kBandStrips];
+        // Bilinear AlphaBlend: the masks of the cells' mixed channels and the cells' pixels outside
+        // them. Nearest keeps its samples in kept.
+        uint32_t mixed[kBandStrips][ze::detail::kSampleChunk];
+        uint32_t kept[kBandStrips][ze::detail::kSampleChunk];
+        uint32_t samples[ze::detail::kSampleChunk];
+        for (int32_t band = ax.first; band <= ax.last; band += kBandStrips * ze::detail::kSampleChunk)
+        {
+            int32_t stripCount = 0;
+            for (int32_t x0 = band; x0 <= ax.last && stripCount < kBandStrips; x0 += ze::detail::kSampleChunk)
             {
-                const float fy = ay.start + static_cast<float>(j) * ay.step;
+                StripPlace& s = places[stripCount];
+                s.x0 = x0;
+                s.first = x0 - ax.first;
+                s.n = ax.last - x0 + 1 < ze::detail::kSampleChunk ? ax.last - x0 + 1 : ze::detail::kSampleChunk;
+                s.masksRow = nullptr;
+                s.anyMixed = s.anyAlpha = 0;
+                s.sampledRow = -1;
+                strips[stripCount] = new (stripStorage[stripCount]) ZeBilinearStrip(
+                    source.pixels, source.stride, source.width, source.height, ax.start, ax.step, s.first, s.n);
+                ++stripCount;
+            }
+            // One row piece of one strip at height fy, blended into the target row out.
+            const auto drawPiece = [&](int32_t k, StripPlace & s, uint32_t * out, float fy)
+                __attribute__((always_inline))
+            {
                 const uint32_t* row = samples;
                 if (nearest)
                 {
                     // Enlarging, consecutive target rows sample the same source row: sampled once.
                     const int32_t sr = ze::detail::ClampIndex(ze::detail::RoundHalfEven(fy), lastRow);
-                    if (sr != sampledRow)
-                        nearestRow(samples, n, source.Row(sr), lastColumn, ax.start, ax.step, first);
-                    sampledRow = sr;
+                    if (sr != s.sampledRow)
+                        nearestRow(kept[k], s.n, source.Row(sr), lastColumn, ax.start, ax.step, s.first);
+                    s.sampledRow = sr;
+                    row = kept[k];
                 }
                 else if (filter == 2)
                 {
-                    bicubicRow(samples, n, source.pixels, source.stride, source.width, source.height, ax.start, ax.step,
-                               first, fy);
+                    bicubicRow(samples, s.n, source.pixels, source.stride, source.width, source.height, ax.start,
+                               ax.step, s.first, fy);
                 }
                 else if constexpr (Mode == BlendMode::AlphaBlend)
                 {
                     // Stretched frames keep the colour of their uniform parts exactly: each column
                     // takes the mask of its cell's mixed channels and the cell's pixel outside them,
-                    // found by a vector kernel (eight columns a step). Enlarging, consecutive target rows share their
-                    // cells' row: the masks are found once for them.
+                    // found by a vector kernel (eight columns a step). Enlarging, consecutive target
+                    // rows share their cells' row: the masks are found once for them.
                     const uint32_t* cellRow =
                         source.pixels + static_cast<intptr_t>(ZeBilinearCellStart(fy, source.height)) * source.stride;
-                    if (cellRow != masksRow)
+                    if (cellRow != s.masksRow)
                     {
-                        masksRow = cellRow;
-                        cellMasksAt(columnMixed, columnKept, n, cellRow, source.stride, source.width, cellColumns);
-                        ze::detail::OrOfWords(columnMixed, columnKept, n, anyMixed, anyAlpha);
+                        s.masksRow = cellRow;
+                        cellMasksAt(mixed[k], kept[k], s.n, cellRow, source.stride, source.width, strips[k]->Cells());
+                        ze::detail::OrOfWords(mixed[k], kept[k], s.n, s.anyMixed, s.anyAlpha);
                     }
-                    // Cells whose four alphas are all 0 give samples of alpha 0, which leave the target
-                    // as it is; a row of only such cells draws nothing. A row of uniform cells needs
-                    // no mixing: every sample is its cell's pixel.
-                    if ((anyAlpha & ze::detail::kAlphaMask) == 0)
-                        continue;
-                    if (anyMixed == 0)
-                        row = columnKept;
+                    // Cells whose four alphas are all 0 give samples of alpha 0, which leave the
+                    // target as it is; a row of only such cells draws nothing. A row of uniform
+                    // cells needs no mixing: every sample is its cell's pixel.
+                    if ((s.anyAlpha & ze::detail::kAlphaMask) == 0)
+                        return;
+                    if (s.anyMixed == 0)
+                        row = kept[k];
                     else
-                        ze::detail::KeepSameChannelsOfCells(samples, strip.Sample(fy, samples), columnMixed, columnKept,
-                                                            n);
+                        ze::detail::KeepSameChannelsOfCells(samples, strips[k]->Sample(fy, samples), mixed[k], kept[k],
+                                                            s.n);
                 }
                 else
-                    row = strip.Sample(fy, samples);
-                ze::detail::BlitRow<Mode>(target.Row(y) + x0, row, n, callAlpha);
-            }
+                    row = strips[k]->Sample(fy, samples);
+                ze::detail::BlitRow<Mode>(out + s.x0, row, s.n, callAlpha);
+            };
+            // A span within one strip (most controls' images) keeps its state at a fixed place.
+            if (stripCount == 1)
+                for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+                    drawPiece(0, places[0], target.Row(y), ay.start + static_cast<float>(j) * ay.step);
+            else
+                for (int32_t j = 0, y = ay.first; y <= ay.last; ++j, ++y)
+                {
+                    const float fy = ay.start + static_cast<float>(j) * ay.step;
+                    uint32_t* const out = target.Row(y);
+                    for (int32_t k = 0; k < stripCount; ++k)
+                        drawPiece(k, places[k], out, fy);
+                }
         }
     }
     else if (nearest)

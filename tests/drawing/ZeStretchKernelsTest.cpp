@@ -623,6 +623,53 @@ TEST(ZeStretchKernelsTest, BufferedBilinearAlphaBlendStretchMatchesThePlainPath)
     }
 }
 
+// Stretches wider than the kernels draw side by side at once (2,048 columns, eight strips of 256):
+// every filter, in AlphaBlend and in a mode without the kept-channel rule, enlarged and reduced,
+// with the clip starting inside a strip. The buffered rows give the plain path's bytes.
+TEST(ZeStretchKernelsTest, StretchesWiderThanABandMatchThePlainPath)
+{
+    std::mt19937 random(0xBA4Du);
+    const BlendMode modes[] = {BlendMode::AlphaBlend, BlendMode::Add};
+    for (const BlendMode blendMode : modes)
+        for (int32_t filter = 0; filter <= 2; ++filter)
+            for (const int32_t sw : {1500, 5000})
+            {
+                const int32_t sh = 5, tw = 4500, th = 4;
+                const int32_t stride = sw + tw;
+                std::vector<uint32_t> shared(static_cast<size_t>(stride) * static_cast<size_t>(sh));
+                GuardedSource source(sw, sh);
+                GuardedTarget fast(tw, th);
+                for (int32_t y = 0; y < sh; ++y)
+                    for (int32_t x = 0; x < sw; ++x)
+                    {
+                        // Runs of one colour among noise, so that kept channels and mixed ones both occur.
+                        const uint32_t p = (x / 7) % 3 == 0 ? 0x80336699u : static_cast<uint32_t>(random());
+                        source.Set(x, y, p);
+                        shared[static_cast<size_t>(y * stride + x)] = p;
+                    }
+                for (int32_t y = 0; y < th; ++y)
+                    for (int32_t x = 0; x < tw; ++x)
+                        fast.At(x, y) = shared[static_cast<size_t>(y * stride + sw + x)] =
+                            static_cast<uint32_t>(random());
+                ZeKernelSource inShared = ZeKernelSource::Whole(shared.data(), sw, sh);
+                inShared.stride = stride;
+                ZeKernelTarget plain = ZeKernelTarget::Whole(shared.data() + sw, tw, th);
+                plain.stride = stride;
+                fast.target.clip = plain.clip = ZeRect{130, 0, tw - 3, th - 1};
+                const ZeRect rect{0, 0, tw - 1, th - 1};
+                const auto mode = static_cast<int32_t>(blendMode);
+                const ZeColor colour = Colour(255, 255, 255, 200);
+                const auto sx2 = static_cast<float>(sw - 1), sy2 = static_cast<float>(sh - 1);
+                ZeBlendKernels::StretchBlt(mode, fast.target, rect, source.view, 0.5f, 0, sx2, sy2, colour, filter);
+                ZeBlendKernels::StretchBlt(mode, plain, rect, inShared, 0.5f, 0, sx2, sy2, colour, filter);
+                ASSERT_TRUE(fast.GuardIntact());
+                for (int32_t y = 0; y < th; ++y)
+                    for (int32_t x = 0; x < tw; ++x)
+                        ASSERT_EQ(fast.At(x, y), plain.At(x, y)) << "mode " << mode << ", filter " << filter << ", "
+                                                                 << sw << " wide, at (" << x << ", " << y << ")";
+            }
+}
+
 // AlphaBlend stretches of images made of few colours, as a style's frames are: cells of one colour
 // (transparent ones among them), cells that share only some channels and mixed ones, enlarged past the
 // kernels' sample buffer or reduced, clipped anywhere. Every channel that the four pixels of a sample's
