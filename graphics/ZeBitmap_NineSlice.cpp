@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -114,44 +116,71 @@ void ZeBitmap::OverlayStretch(ZeBitmap& target, ZeRect destination, const ZeBitm
     if ((nearest || filter == 1 || filter == 2) && !SamePixels(target, source))
     {
         // A row piece of samples at a time (bilinear rows through the vector sampler), then laid over
-        // the target as one row: the same samples and the same blends as pixel by pixel.
-        // Bilinear strips mix each source row once per strip of columns.
-        uint32_t samples[kSampleChunk];
-        for (int32_t x0 = xs.d1; x0 <= xs.d2; x0 += kSampleChunk)
+        // the target as one row: the same samples and the same blends as pixel by pixel. Strips of
+        // columns, kBandStrips of them side by side, are taken row after row, so the target is read
+        // and written in whole rows. Bilinear strips mix each source row once per strip and keep
+        // every channel that a sample's whole cell shares, with the masks of a row of cells found
+        // once for the target rows that share it.
+        constexpr int32_t kBandStrips = 8;
+        struct Piece
         {
-            const int32_t n = std::min(kSampleChunk, xs.d2 - x0 + 1);
-            ZeBilinearStrip strip(source.GetPixels(), source.GetWidth(), source.GetWidth(), source.GetHeight(), xs.s1,
-                                  xs.step, x0 - xs.d1, n);
+            int32_t x0, index0, n;
+            const uint32_t* masksRow; // the row of cells whose masks mixed and kept hold
+        };
+        Piece pieces[kBandStrips];
+        // Made in place per band: an array of strips would be cleared at every call.
+        static_assert(std::is_trivially_destructible_v<ZeBilinearStrip>);
+        alignas(ZeBilinearStrip) unsigned char stripStorage[kBandStrips][sizeof(ZeBilinearStrip)];
+        ZeBilinearStrip* strips[kBandStrips];
+        uint32_t mixed[kBandStrips][kSampleChunk];
+        uint32_t kept[kBandStrips][kSampleChunk];
+        uint32_t samples[kSampleChunk];
+        const uint32_t* const pixels = source.GetPixels();
+        const int32_t width = source.GetWidth(), height = source.GetHeight();
+        for (int32_t band = xs.d1; band <= xs.d2; band += kBandStrips * kSampleChunk)
+        {
+            int32_t count = 0;
+            for (int32_t x0 = band; x0 <= xs.d2 && count < kBandStrips; x0 += kSampleChunk, ++count)
+            {
+                Piece& p = pieces[count];
+                p = Piece{x0, x0 - xs.d1, std::min(kSampleChunk, xs.d2 - x0 + 1), nullptr};
+                strips[count] = new (stripStorage[count])
+                    ZeBilinearStrip(pixels, width, width, height, xs.s1, xs.step, p.index0, p.n);
+            }
             for (int32_t j = 0; ys.d1 + j <= ys.d2; ++j)
             {
                 const float y = ys.s1 + static_cast<float>(j) * ys.step;
-                uint32_t* out = target.GetRow(ys.d1 + j) + x0;
-                const uint32_t* row = samples;
-                if (nearest)
+                uint32_t* out = target.GetRow(ys.d1 + j);
+                const uint32_t* nearestRow = nearest ? source.GetRow(ze::detail::NearestIndex(y, height)) : nullptr;
+                for (int32_t k = 0; k < count; ++k)
                 {
-                    const uint32_t* nearestRow = source.GetRow(ze::detail::NearestIndex(y, source.GetHeight()));
-                    for (int32_t i = 0; i < n; ++i)
-                        samples[i] = nearestRow[ze::detail::NearestIndex(
-                            xs.s1 + static_cast<float>(x0 - xs.d1 + i) * xs.step, source.GetWidth())];
+                    Piece& p = pieces[k];
+                    if (nearest)
+                    {
+                        for (int32_t i = 0; i < p.n; ++i)
+                            samples[i] = nearestRow[ze::detail::NearestIndex(
+                                xs.s1 + static_cast<float>(p.index0 + i) * xs.step, width)];
+                    }
+                    else if (filter == 2)
+                    {
+                        bicubicRow(samples, p.n, pixels, width, width, height, xs.s1, xs.step, p.index0, y);
+                    }
+                    else
+                    {
+                        // Laid over the target: uniform parts keep their colour exactly.
+                        const uint32_t* cellRow =
+                            pixels + static_cast<intptr_t>(ZeBilinearCellStart(y, height)) * width;
+                        if (cellRow != p.masksRow)
+                        {
+                            p.masksRow = cellRow;
+                            cellMasksAt(mixed[k], kept[k], p.n, cellRow, width, width, strips[k]->Cells());
+                        }
+                        const uint32_t* sampled = strips[k]->Sample(y, samples);
+                        for (int32_t i = 0; i < p.n; ++i)
+                            samples[i] = (sampled[i] & mixed[k][i]) | kept[k][i];
+                    }
+                    overlayRow(out + p.x0, samples, p.n, op.color.a);
                 }
-                else if (filter == 2)
-                {
-                    bicubicRow(samples, n, source.GetPixels(), source.GetWidth(), source.GetWidth(), source.GetHeight(),
-                               xs.s1, xs.step, x0 - xs.d1, y);
-                }
-                else
-                {
-                    // Laid over the target: uniform parts keep their colour exactly.
-                    row = strip.Sample(y, samples);
-                    if (row != samples)
-                        std::memcpy(samples, row, static_cast<size_t>(n) * sizeof(uint32_t));
-                    for (int32_t i = 0; i < n; ++i)
-                        samples[i] = ZeKeepUniformChannels(samples[i], source.GetPixels(), source.GetWidth(),
-                                                           source.GetWidth(), source.GetHeight(),
-                                                           xs.s1 + static_cast<float>(x0 - xs.d1 + i) * xs.step, y);
-                    row = samples;
-                }
-                overlayRow(out, row, n, op.color.a);
             }
         }
         target.SetModified();

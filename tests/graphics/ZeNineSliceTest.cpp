@@ -283,7 +283,8 @@ TEST(ZeNineSliceTest, WideStretchesMatchThePerPixelRule)
     {
         ZeBitmap source(in(iteration % 6 == 5 ? 1 : 2, 40), in(2, 12));
         noisy(source);
-        ZeBitmap fast(in(250, 600), in(3, 9));
+        // Every tenth target is wider than the strips drawn side by side at once (2,048 columns).
+        ZeBitmap fast(iteration % 10 == 9 ? in(2100, 4400) : in(250, 600), in(3, 9));
         noisy(fast);
         ZeBitmap slow(fast);
         const ZeRect destination{in(-20, 10), in(-2, 2), fast.GetWidth() + in(-10, 30), fast.GetHeight() + in(-3, 3)};
