@@ -210,20 +210,29 @@ void Radix2Stage(double* re, double* im, int32_t h, const double* cos, const dou
 /// gives the values k .. k + 3 of the natural order as real and imaginary lanes): with
 /// m = 16q, the 16 points of the group at 16u are the pairs t·q + U (t = 0..15 bit-reversed, U the
 /// reversal of u), so four groups whose U are consecutive take each of their 16 points from one run
-/// of four pairs. Their lanes hold the four groups, as FirstSweep's transposed lanes do; the stage of
-/// h = 4 then takes its twiddle j as a broadcast, and the results are transposed to their groups.
-/// With PairedLanes the gather gives the values k, k + 2, k + 1, k + 3 (two pairs apart without
-/// crossing the vectors' halves), and the lanes go to their groups in that order.
+/// of four pairs. Their lanes hold the four groups, as FirstSweep's transposed lanes do: each run of
+/// four points goes through the stage of h = 1 and is transposed straight to its four groups; each
+/// group then runs the stage of h = 4 on its own 16 points, as FirstSweep does, while they are still
+/// in the first-level cache. With PairedLanes the gather gives the values k, k + 2, k + 1, k + 3 (two
+/// pairs apart without crossing the vectors' halves), and the lanes go to their groups in that order.
 template <bool Inverse, bool PairedLanes = false, class Gather>
 void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* reverse, int32_t m, const double* cos,
                         const double* sin) noexcept
 {
     static constexpr int32_t kReversed4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
     const int32_t q = m / 16;
-    alignas(32) double vr[16][4], vi[16][4];
+    const V w1r = Load(cos + 3), w1i = Load(sin + 3);
+    const V w2r = Load(cos + 7), w2i = Load(sin + 7);
+    const V w3r = Load(cos + 11), w3i = Load(sin + 11);
     for (int32_t u = 0; u < q; u += 4)
     {
-        // Each four points gathered go straight into the stage of h = 1.
+        double* rg[4];
+        double* ig[4];
+        for (int32_t d = 0; d < 4; ++d)
+        {
+            const int32_t lane = PairedLanes ? (d == 1 ? 2 : d == 2 ? 1 : d) : d;
+            rg[d] = re + reverse[u + lane], ig[d] = im + reverse[u + lane];
+        }
         for (int32_t g = 0; g < 16; g += 4)
         {
             V r0, r1, r2, r3, i0, i1, i2, i3;
@@ -232,38 +241,23 @@ void FirstSweepGathered(double* re, double* im, Gather gather, const int32_t* re
             gather(kReversed4[g + 2] * q + u, r2, i2);
             gather(kReversed4[g + 3] * q + u, r3, i3);
             Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
-            Store(vr[g], r0), Store(vr[g + 1], r1), Store(vr[g + 2], r2), Store(vr[g + 3], r3);
-            Store(vi[g], i0), Store(vi[g + 1], i1), Store(vi[g + 2], i2), Store(vi[g + 3], i3);
-        }
-        for (int32_t j = 0; j < 4; ++j)
-        {
-            V r0 = Load(vr[j]), r1 = Load(vr[j + 4]), r2 = Load(vr[j + 8]), r3 = Load(vr[j + 12]);
-            V i0 = Load(vi[j]), i1 = Load(vi[j + 4]), i2 = Load(vi[j + 8]), i3 = Load(vi[j + 12]);
-            if (j != 0) // the twiddles of j = 0 are all 1
-            {
-                Times(r1, i1, Splat(cos[3 + j]), Splat(sin[3 + j]));
-                Times(r2, i2, Splat(cos[7 + j]), Splat(sin[7 + j]));
-                Times(r3, i3, Splat(cos[11 + j]), Splat(sin[11 + j]));
-            }
-            Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
-            Store(vr[j], r0), Store(vr[j + 4], r1), Store(vr[j + 8], r2), Store(vr[j + 12], r3);
-            Store(vi[j], i0), Store(vi[j + 4], i1), Store(vi[j + 8], i2), Store(vi[j + 12], i3);
-        }
-        double* rg[4];
-        double* ig[4];
-        for (int32_t d = 0; d < 4; ++d)
-        {
-            const int32_t lane = PairedLanes ? (d == 1 ? 2 : d == 2 ? 1 : d) : d;
-            rg[d] = re + reverse[u + lane], ig[d] = im + reverse[u + lane];
-        }
-        for (int32_t c = 0; c < 16; c += 4)
-        {
-            V r0 = Load(vr[c]), r1 = Load(vr[c + 1]), r2 = Load(vr[c + 2]), r3 = Load(vr[c + 3]);
-            V i0 = Load(vi[c]), i1 = Load(vi[c + 1]), i2 = Load(vi[c + 2]), i3 = Load(vi[c + 3]);
             Transpose(r0, r1, r2, r3);
             Transpose(i0, i1, i2, i3);
-            Store(rg[0] + c, r0), Store(rg[1] + c, r1), Store(rg[2] + c, r2), Store(rg[3] + c, r3);
-            Store(ig[0] + c, i0), Store(ig[1] + c, i1), Store(ig[2] + c, i2), Store(ig[3] + c, i3);
+            Store(rg[0] + g, r0), Store(rg[1] + g, r1), Store(rg[2] + g, r2), Store(rg[3] + g, r3);
+            Store(ig[0] + g, i0), Store(ig[1] + g, i1), Store(ig[2] + g, i2), Store(ig[3] + g, i3);
+        }
+        for (int32_t d = 0; d < 4; ++d)
+        {
+            double* r = rg[d];
+            double* i = ig[d];
+            V r0 = Load(r), r1 = Load(r + 4), r2 = Load(r + 8), r3 = Load(r + 12);
+            V i0 = Load(i), i1 = Load(i + 4), i2 = Load(i + 8), i3 = Load(i + 12);
+            Times(r1, i1, w1r, w1i);
+            Times(r2, i2, w2r, w2i);
+            Times(r3, i3, w3r, w3i);
+            Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+            Store(r, r0), Store(r + 4, r1), Store(r + 8, r2), Store(r + 12, r3);
+            Store(i, i0), Store(i + 4, i1), Store(i + 8, i2), Store(i + 12, i3);
         }
     }
 }
