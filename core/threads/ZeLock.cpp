@@ -3,6 +3,8 @@
 
 #include "core/ZeException.h"
 
+#include <new>
+
 namespace
 {
 std::atomic<bool> s_frameworkLive{false};
@@ -146,8 +148,12 @@ ZeReentryGuard::~ZeReentryGuard()
 
 ZeCriticalSectionLock& ZeGlobalEventSection() noexcept
 {
-    static ZeCriticalSectionLock section;
-    return section;
+    // Made in static storage and never destroyed: the controls and events that live in statics of
+    // their own (the popup roots among them) leave their handler lists while the program exits,
+    // some after a section destroyed in its turn would already be gone.
+    alignas(ZeCriticalSectionLock) static unsigned char storage[sizeof(ZeCriticalSectionLock)];
+    static ZeCriticalSectionLock* const section = new (storage) ZeCriticalSectionLock();
+    return *section;
 }
 
 void ZeSetFrameworkLive(bool live) noexcept

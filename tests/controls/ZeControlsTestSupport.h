@@ -35,6 +35,9 @@ struct StyledScope
     ZeHeadlessWindowSystem system;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
     std::unique_ptr<ZeVellumar> style;
+    // A scope opened inside another gives the outer one its system back, so that the outer
+    // scope's windows still leave the system they were made in.
+    ZeWindowSystem* outer = ZeWindowSystem::GetCurrent();
 
     StyledScope()
     {
@@ -48,7 +51,7 @@ struct StyledScope
     }
     ~StyledScope()
     {
-        ZeWindowSystem::SetCurrent(nullptr);
+        ZeWindowSystem::SetCurrent(outer);
         style.reset();
         ZeResourceLibrary::BuiltIn().Clear();
         ZeFont::ReleaseLibrary();

@@ -61,8 +61,12 @@ struct HeadlessScope
     ZeHeadlessWindowSystem system;
     ZeControl root{ZeControl::RootTag::Root, nullptr};
 
+    // A scope opened inside another gives the outer one its system back, so that the outer
+    // scope's windows still leave the system they were made in.
+    ZeWindowSystem* outer = ZeWindowSystem::GetCurrent();
+
     HeadlessScope() { ZeWindowSystem::SetCurrent(&system); }
-    ~HeadlessScope() { ZeWindowSystem::SetCurrent(nullptr); }
+    ~HeadlessScope() { ZeWindowSystem::SetCurrent(outer); }
 };
 
 /// Stacks its visible controls top to bottom, each over the full width at its minimal height, and

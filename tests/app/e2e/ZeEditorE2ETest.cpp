@@ -506,6 +506,10 @@ bool HasOpenGLDriver(pid_t pid)
 // surface, so Mesa's driver is never loaded; OpenGL drawing ("Enable" 1) loads it.
 TEST(ZeEditorE2E, SoftwareDrawingStartsNoOpenGL)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer run loads Mesa's driver into every process from the start (scripts/sanitize.sh).
+    GTEST_SKIP() << "the driver is preloaded under the sanitizers";
+#endif
     ZE_E2E_DISPLAY(x, "800x600x24");
     ZE_E2E_REQUIRE_XDOTOOL();
     struct Case

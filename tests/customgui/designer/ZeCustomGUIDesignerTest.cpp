@@ -1113,6 +1113,11 @@ TEST_F(ZeCustomGUIDesignerTest, ResizeScalesTheBackgroundWithEveryItemAndStyle)
 // whose address space is limited to what it maps now plus 300 MB.
 TEST_F(ZeCustomGUIDesignerTest, AResizeBeyondTheMemoryShowsTheErrorAndKeepsTheProject)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators stop the process when a limited address space runs out instead of
+    // failing the allocation.
+    GTEST_SKIP() << "the address-space limit needs the plain allocator";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Fill({"Knob"});
     ZeCustomGUIItem& knob = *Project().GetItem(0);
