@@ -165,6 +165,7 @@ void ZeInstallMIDISettingsWindow()
 {
     ZeAudioPlugin::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)
     { ZeMIDISettingsWindow::Open(&plugin, index, learn); };
+    ZeAudioPlugin::s_closeMIDISettings = [](ZeAudioPlugin& plugin) { ZeMIDISettingsWindow::Close(&plugin); };
 }
 
 // [SECTION] construction ------------------------------------------------------------------------------

@@ -25,7 +25,8 @@ class ZeTabSet;
 /// rebuilt by ActualiseControls. Learning: while the window shows, the plug-in's MIDI activity makes
 /// the selected controller take the incoming channel and source, a note-on the selected note
 /// controller's channel and note, and a touched parameter the selected row's target. At most one
-/// window per plug-in (Open replaces it); the plug-in must outlive it. GUI thread.
+/// window per plug-in (Open replaces it); the plug-in closes it as its editor's contents go and as
+/// it goes itself (ZeAudioPlugin::s_closeMIDISettings, set by ZeInstallMIDISettingsWindow). GUI thread.
 class ZeMIDISettingsWindow final : public ZeControl
 {
 public:
@@ -127,5 +128,6 @@ private:
     int32_t m_notesTab = -1;
 };
 
-/// Makes the plug-in's "MIDI" buttons and menu entries open ZeMIDISettingsWindow.
+/// Makes the plug-in's "MIDI" buttons and menu entries open ZeMIDISettingsWindow, and the plug-in
+/// close it when its editor's contents or the plug-in itself go.
 void ZeInstallMIDISettingsWindow();

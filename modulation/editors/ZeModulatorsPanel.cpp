@@ -48,6 +48,13 @@ void ZeModulatorBank::CreateEditorControls(ZeControl* panel, int32_t columns)
     ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(modulators);
 }
 
+void ZeModulatorBank::DestroyEditorControls()
+{
+    // The panel goes with the editor's controls and clears its own pointer; the modulators' editor
+    // windows sit outside the editor and are closed here.
+    ZeLFOEditor::CloseAll(m_plugin);
+}
+
 void ZeModulatorsPanel::BankPresets::Store(ZeStoreContext& context)
 {
     bank->Store(context);

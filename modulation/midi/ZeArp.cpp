@@ -96,7 +96,11 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
     Reset();
 }
 
-ZeArp::~ZeArp() = default;
+ZeArp::~ZeArp()
+{
+    // An editor left open refers to this arpeggiator.
+    OnEditorClosed(true);
+}
 
 bool ZeArp::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                        const ZeString& proposedName)

@@ -88,6 +88,8 @@ public:
     /// OnEditorClosed with destroy deletes it (modulation/editors/ZeArpEditor.cpp).
     ZeControl* ToggleEditor(bool toggle);
     void OnEditorClosed(bool destroy);
+    /// The plug-in's editor is taking its contents down: the editor window goes with them.
+    void DestroyEditorControls() override { OnEditorClosed(true); }
 
     void Prepare() override;
     void ProcessBlock(float** inputs, int32_t n) override;

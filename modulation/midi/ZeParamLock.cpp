@@ -10,7 +10,11 @@ ZeParamLock::ZeParamLock(ZeAudioPlugin* plugin)
 {
 }
 
-ZeParamLock::~ZeParamLock() = default;
+ZeParamLock::~ZeParamLock()
+{
+    // An editor left open refers to this lock.
+    CloseEditor(true);
+}
 
 void ZeParamLock::Reset()
 {

@@ -50,6 +50,8 @@ public:
     /// (modulation/editors/ZeParamLockEditor.cpp).
     ZeControl* OpenEditor(bool toggle);
     void CloseEditor(bool destroy);
+    /// The plug-in's editor is taking its contents down: the editor window goes with them.
+    void DestroyEditorControls() override { CloseEditor(true); }
 
     bool Enabled = false;
     /// The lock's own preset last loaded.

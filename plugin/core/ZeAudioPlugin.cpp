@@ -139,6 +139,12 @@ ZeAudioPlugin::~ZeAudioPlugin()
         m_parameters.clear();
         DestroyPluginWindow();
     }
+    else
+    {
+        // Tool windows can be open without an editor (a parameter's MIDI learn, a host without a
+        // GUI); with one, DestroyPluginWindow closed them with its contents.
+        CloseToolWindows();
+    }
     ClearParameters();
 }
 

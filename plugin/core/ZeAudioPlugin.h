@@ -1390,6 +1390,11 @@ public:
     /// Deletes the editor's pop-ups and forgets every pointer into its controls; the window stays.
     virtual void DestroyEditorContents();
     virtual void CloseEditorPopups();
+    /// Closes the plug-in's tool windows that live outside its editor window but refer to the
+    /// plug-in and its parts: the MIDI settings window (s_closeMIDISettings) and every part's
+    /// windows (ZePluginPart::DestroyEditorControls). They go with the editor's contents and, at
+    /// the latest, with the plug-in, whether or not it ever had an editor. GUI thread.
+    void CloseToolWindows();
     /// Fills the editor's container: caption buttons, then the parameter editor.
     virtual void BuildEditorContents();
     /// The generic parameter editor "PluginEditor" in the client area.
@@ -1482,6 +1487,9 @@ public:
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
     /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;
+    /// Closes and deletes the plug-in's MIDI settings window when one is open; installed together
+    /// with s_showMIDISettings (see CloseToolWindows).
+    static std::function<void(ZeAudioPlugin& plugin)> s_closeMIDISettings;
     /// The collapsible "Piano view" at the bottom of the editor (with m_showPianoView): its
     /// keyboard plays the plug-in through the editor MIDI queue.
     void CreatePianoView();

@@ -42,6 +42,7 @@ std::function<void(ZeAudioPlugin& plugin, bool toggle)> ZeAudioPlugin::s_customG
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showPluginSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAudioPlugin::s_showMIDISettings;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_closeMIDISettings;
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugin::s_createArpButton;
 
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugin::s_createParamLockButton;
@@ -304,9 +305,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_embeddingParent = nullptr;
     ForgetUndoButtons();
     // The parts' rows and windows refer to controls that go with the contents.
-    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get()})
-        if (part != nullptr)
-            part->DestroyEditorControls();
+    CloseToolWindows();
     if (m_parameterEditor != nullptr)
     {
         m_parameterEditor->Fill(nullptr, false);
@@ -342,6 +341,18 @@ void ZeAudioPlugin::DestroyEditorContents()
     for (ZeParameter* p : m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
+}
+
+void ZeAudioPlugin::CloseToolWindows()
+{
+    // These windows sit under the application's dialog root, not under the editor window, so
+    // nothing else takes them down; each holds pointers into the plug-in.
+    if (s_closeMIDISettings)
+        s_closeMIDISettings(*this);
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
+                               m_arpPart.get(), m_lockPart.get(), m_customPluginPart.get()})
+        if (part != nullptr)
+            part->DestroyEditorControls();
 }
 
 void ZeAudioPlugin::CloseEditorPopups()

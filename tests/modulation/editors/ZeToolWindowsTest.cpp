@@ -1,0 +1,134 @@
+// Tests of the plug-in's tool windows that live outside its editor window (the MIDI settings
+// window, the arpeggiator's and the parameter lock's editors, a modulator's window, a
+// multiparameter's settings window and the multiparameter manager): each refers to the plug-in
+// and its parts, so each goes when the plug-in goes, with or without an editor, and when the
+// editor's contents go.
+#include "modulation/editors/ZeArpEditor.h"
+#include "modulation/editors/ZeLFOEditor.h"
+#include "modulation/editors/ZeMIDISettingsWindow.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
+#include "modulation/editors/ZeParamLockEditor.h"
+#include "modulation/midi/ZeArp.h"
+#include "modulation/midi/ZeParamLock.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace toolwindowstest
+{
+/// A gain plug-in with every part that has a tool window: two multiparameters, two modulators,
+/// MIDI controllers, an arpeggiator and a parameter lock.
+struct Rig
+{
+    Rig()
+        : plugin(new ZeGainTestPlugin(3, 2))
+    {
+        plugin->m_midiControllerCount = 2;
+        plugin->m_hasArpeggiator = true;
+        plugin->m_hasParameterLock = true;
+        plugin->CreateModulators(2);
+        host = std::make_unique<ZeTestHost>(plugin, 48000.0);
+        plugin->Setup();
+    }
+    ZeGainTestPlugin* plugin;
+    std::unique_ptr<ZeTestHost> host;
+};
+
+/// One tool window: how it is opened and found for the rig's plug-in.
+struct Window
+{
+    const char* name;
+    ZeControl* (*open)(Rig& rig);
+    ZeControl* (*find)(Rig& rig);
+};
+
+const Window kWindows[] = {
+    {"MIDI settings", [](Rig& r) -> ZeControl* { return ZeMIDISettingsWindow::Open(r.plugin, 0, true); },
+     [](Rig& r) -> ZeControl* { return ZeMIDISettingsWindow::Find(r.plugin); }},
+    {"arpeggiator", [](Rig& r) { return r.plugin->GetArp()->ToggleEditor(false); },
+     [](Rig& r) -> ZeControl* { return ZeArpEditor::Find(r.plugin->GetArp()); }},
+    {"parameter lock", [](Rig& r) { return r.plugin->GetParamLock()->OpenEditor(false); },
+     [](Rig& r) -> ZeControl* { return ZeParamLockEditor::Find(r.plugin->GetParamLock()); }},
+    {"modulator", [](Rig& r) -> ZeControl* { return ZeLFOEditor::Open(*r.plugin->GetModulator(1), -1); },
+     [](Rig& r) -> ZeControl* { return ZeLFOEditor::Find(r.plugin->GetModulator(1)); }},
+    {"multiparameter",
+     [](Rig& r) -> ZeControl* { return ZeMultiParameterEditor::Open(*r.plugin->GetMultiParameter(1), -1); },
+     [](Rig& r) -> ZeControl* { return ZeMultiParameterEditor::Find(r.plugin->GetMultiParameter(1)); }},
+    {"multiparameter manager",
+     [](Rig& r) -> ZeControl* { return ZeMultiParameterManager::Open(r.plugin->GetEditorWindow(), r.plugin, 0); },
+     [](Rig& r) -> ZeControl* { return ZeMultiParameterManager::Find(r.plugin); }},
+};
+
+/// The module that plug-in editors are made in, for the scope's life.
+struct EditorModuleScope
+{
+    explicit EditorModuleScope(ZeWindowsModule& module) { ZeAudioPlugin::s_editorModule = &module; }
+    ~EditorModuleScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+};
+
+/// How many watched windows were destroyed (their DestroyEvent, run as they are deleted); a
+/// global, so that a window left open by a fault counts harmlessly when it goes at last.
+int g_destroyed = 0;
+
+void WatchDestruction(ZeControl& window)
+{
+    window.DestroyEvent.AddHandler(&window, [](ZeControlEventArgs&) { ++g_destroyed; });
+}
+} // namespace toolwindowstest
+
+using namespace toolwindowstest;
+
+// A plug-in removed while one of its tool windows is open (opened without an editor, as a
+// parameter's MIDI learn does) takes the window with it; a window left behind would hold freed
+// pointers to the plug-in and its parts.
+TEST(ZeToolWindowsTest, AToolWindowGoesWithItsPlugin)
+{
+    controlstest::StyledScope scope;
+    for (const Window& w : kWindows)
+    {
+        SCOPED_TRACE(w.name);
+        Rig rig;
+        ASSERT_EQ(rig.plugin->GetEditorWindow(), nullptr);
+        ZeControl* window = w.open(rig);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(w.find(rig), window);
+        g_destroyed = 0;
+        WatchDestruction(*window);
+        rig.host.reset();
+        EXPECT_EQ(g_destroyed, 1) << "the window is deleted with the plug-in";
+    }
+}
+
+// The editor's teardown closes the tool windows that belong to it (they sit under the application's
+// dialog root, not under the editor window); the plug-in stays and can open them again.
+TEST(ZeToolWindowsTest, TheEditorsTeardownClosesItsToolWindows)
+{
+    stylescopetest::ModuleScope scope;
+    EditorModuleScope editors(scope.module);
+    for (const Window& w : kWindows)
+    {
+        SCOPED_TRACE(w.name);
+        Rig rig;
+        rig.plugin->m_showToolbar = false;
+        ASSERT_TRUE(rig.plugin->CreateEditor());
+        ZeControl* window = w.open(rig);
+        ASSERT_NE(window, nullptr);
+        g_destroyed = 0;
+        WatchDestruction(*window);
+        rig.plugin->DestroyPluginWindow();
+        EXPECT_EQ(g_destroyed, 1);
+        EXPECT_EQ(w.find(rig), nullptr);
+
+        // Open again with no editor, then the plug-in goes.
+        ZeControl* again = w.open(rig);
+        ASSERT_NE(again, nullptr);
+        g_destroyed = 0;
+        WatchDestruction(*again);
+        rig.host.reset();
+        EXPECT_EQ(g_destroyed, 1);
+    }
+}
