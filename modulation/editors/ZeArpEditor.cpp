@@ -346,6 +346,11 @@ ZeControl* ZeArp::ToggleEditor(bool toggle)
     return editor;
 }
 
+bool ZeArp::IsEditorWindowOpen() const
+{
+    return ZeArpEditor::Find(this) != nullptr;
+}
+
 void ZeArp::OnEditorClosed(bool destroy)
 {
     if (!destroy)

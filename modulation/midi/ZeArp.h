@@ -90,6 +90,9 @@ public:
     void OnEditorClosed(bool destroy);
     /// The plug-in's editor is taking its contents down: the editor window goes with them.
     void DestroyEditorControls() override { OnEditorClosed(true); }
+    /// The editor's rebuild closed the window with the old contents; it opens again over the new.
+    bool IsEditorWindowOpen() const override;
+    void ReopenEditorWindow() override { ToggleEditor(false); }
 
     void Prepare() override;
     void ProcessBlock(float** inputs, int32_t n) override;

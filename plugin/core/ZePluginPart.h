@@ -99,6 +99,11 @@ public:
     /// The editor is taking its contents down: the part forgets the controls it made there and
     /// closes the windows that belong to the editor (a manager). Nothing here. GUI thread.
     virtual void DestroyEditorControls() {}
+    /// Whether the part's own editor window is open, and opening it again: the editor's rebuild
+    /// (ZeAudioPlugin::ReCreatePluginWindow) closes it with the old contents and opens it over the
+    /// new ones, for the parts whose window stays through a rebuild (the arpeggiator). GUI thread.
+    virtual bool IsEditorWindowOpen() const { return false; }
+    virtual void ReopenEditorWindow() {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

@@ -265,6 +265,9 @@ bool ZeAudioPlugin::ReCreatePluginWindow(bool refocus)
     ZeLockGuard lock(m_editorLock, true, 1);
     if (m_editorWindow == nullptr)
         return CreateEditor();
+    // The arpeggiator's editor goes with the old contents and opens again over the new ones.
+    ZePluginPart* const arp = m_arpPart.get();
+    const bool arpOpen = arp != nullptr && arp->IsEditorWindowOpen();
     DestroyEditorContents();
     ZeControl* window = m_editorWindow.get();
     window->DeleteChildren(0);
@@ -277,6 +280,8 @@ bool ZeAudioPlugin::ReCreatePluginWindow(bool refocus)
     window->UpdateMinimalSize(false);
     if (refocus)
         FinishEditorWindow();
+    if (arpOpen)
+        arp->ReopenEditorWindow();
     return true;
 }
 

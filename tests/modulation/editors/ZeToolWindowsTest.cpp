@@ -17,14 +17,16 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace toolwindowstest
 {
 /// A gain plug-in with every part that has a tool window: two multiparameters, two modulators,
 /// MIDI controllers, an arpeggiator and a parameter lock.
+/// With an editor, made after the set-up (without its toolbar).
 struct Rig
 {
-    Rig()
+    explicit Rig(bool withEditor = false)
         : plugin(new ZeGainTestPlugin(3, 2))
     {
         plugin->m_midiControllerCount = 2;
@@ -33,9 +35,15 @@ struct Rig
         plugin->CreateModulators(2);
         host = std::make_unique<ZeTestHost>(plugin, 48000.0);
         plugin->Setup();
+        if (withEditor)
+        {
+            plugin->m_showToolbar = false;
+            editorMade = plugin->CreateEditor();
+        }
     }
     ZeGainTestPlugin* plugin;
     std::unique_ptr<ZeTestHost> host;
+    bool editorMade = false;
 };
 
 /// One tool window: how it is opened and found for the rig's plug-in.
@@ -78,6 +86,16 @@ void WatchDestruction(ZeControl& window)
 {
     window.DestroyEvent.AddHandler(&window, [](ZeControlEventArgs&) { ++g_destroyed; });
 }
+
+/// Opens the window for the rig's plug-in and counts its destruction from none.
+ZeControl* OpenWatched(Rig& rig, const Window& w)
+{
+    ZeControl* window = w.open(rig);
+    g_destroyed = 0;
+    if (window != nullptr)
+        WatchDestruction(*window);
+    return window;
+}
 } // namespace toolwindowstest
 
 using namespace toolwindowstest;
@@ -104,31 +122,45 @@ TEST(ZeToolWindowsTest, AToolWindowGoesWithItsPlugin)
 }
 
 // The editor's teardown closes the tool windows that belong to it (they sit under the application's
-// dialog root, not under the editor window); the plug-in stays and can open them again.
-TEST(ZeToolWindowsTest, TheEditorsTeardownClosesItsToolWindows)
+// dialog root, not under the editor window), and so does its rebuild (a change of layout options, a
+// reset style), which opens the arpeggiator's editor again over the new contents. The plug-in stays
+// and can open them again; then it goes with them.
+TEST(ZeToolWindowsTest, TheEditorsTeardownAndRebuildCloseItsToolWindows)
 {
     stylescopetest::ModuleScope scope;
     EditorModuleScope editors(scope.module);
-    for (const Window& w : kWindows)
-    {
-        SCOPED_TRACE(w.name);
-        Rig rig;
-        rig.plugin->m_showToolbar = false;
-        ASSERT_TRUE(rig.plugin->CreateEditor());
-        ZeControl* window = w.open(rig);
-        ASSERT_NE(window, nullptr);
-        g_destroyed = 0;
-        WatchDestruction(*window);
-        rig.plugin->DestroyPluginWindow();
-        EXPECT_EQ(g_destroyed, 1);
-        EXPECT_EQ(w.find(rig), nullptr);
+    for (const bool rebuild : {false, true})
+        for (const Window& w : kWindows)
+        {
+            SCOPED_TRACE(std::string(w.name) + (rebuild ? ", rebuild" : ", teardown"));
+            Rig rig(true);
+            ASSERT_TRUE(rig.editorMade);
+            ASSERT_NE(OpenWatched(rig, w), nullptr);
+            if (rebuild)
+                ASSERT_TRUE(rig.plugin->ReCreatePluginWindow(false));
+            else
+                rig.plugin->DestroyPluginWindow();
+            EXPECT_EQ(g_destroyed, 1) << "the window went with the old contents";
+            ZeControl* after = w.find(rig);
+            EXPECT_EQ(after != nullptr, rebuild && std::string(w.name) == "arpeggiator");
 
-        // Open again with no editor, then the plug-in goes.
-        ZeControl* again = w.open(rig);
-        ASSERT_NE(again, nullptr);
-        g_destroyed = 0;
-        WatchDestruction(*again);
-        rig.host.reset();
-        EXPECT_EQ(g_destroyed, 1);
-    }
+            // Open again (with no editor after the teardown), then the plug-in goes.
+            if (after != nullptr)
+            {
+                EXPECT_TRUE(after->IsNativeWindowVisible());
+                g_destroyed = 0;
+                WatchDestruction(*after);
+            }
+            else
+            {
+                ASSERT_NE(OpenWatched(rig, w), nullptr);
+            }
+            rig.host.reset();
+            EXPECT_EQ(g_destroyed, 1);
+        }
+    // Without an open arpeggiator's editor the rebuild opens none.
+    Rig rig(true);
+    ASSERT_TRUE(rig.editorMade);
+    ASSERT_TRUE(rig.plugin->ReCreatePluginWindow(false));
+    EXPECT_EQ(ZeArpEditor::Find(rig.plugin->GetArp()), nullptr);
 }
