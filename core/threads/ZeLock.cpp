@@ -3,6 +3,8 @@
 
 #include "core/ZeException.h"
 
+#include <new>
+
 namespace
 {
 std::atomic<bool> s_frameworkLive{false};
@@ -146,8 +148,12 @@ ZeReentryGuard::~ZeReentryGuard()
 
 ZeCriticalSectionLock& ZeGlobalEventSection() noexcept
 {
-    static ZeCriticalSectionLock section;
-    return section;
+    // Never destroyed: an event with static storage made before the first lock (a static root
+    // window, say) is destroyed after the lock's own static would be, and its detach still takes
+    // the lock at exit.
+    alignas(ZeCriticalSectionLock) static unsigned char storage[sizeof(ZeCriticalSectionLock)];
+    static ZeCriticalSectionLock* const section = new (storage) ZeCriticalSectionLock;
+    return *section;
 }
 
 void ZeSetFrameworkLive(bool live) noexcept
