@@ -606,6 +606,12 @@ ZeControl* ZeMenuOwnerSlot::Find(const ZeControl* ownerControl) noexcept
     return nullptr;
 }
 
+void ZeMenuOwnerSlot::Close(const ZeControl* ownerControl) noexcept
+{
+    if (ZeControl* menu = Find(ownerControl))
+        CloseAndDelete(menu);
+}
+
 void ZeMenuOwnerSlot::DeleteEnded() noexcept
 {
     auto held = HeldMenus();

@@ -138,6 +138,10 @@ public:
     static void Hold(ZeControl* ownerControl, ZeControl* menu);
     /// The menu the owner has open, or null.
     static ZeControl* Find(const ZeControl* ownerControl) noexcept;
+    /// Closes and deletes the menu the owner has open; nothing when it has none. An owner whose own
+    /// handlers on the menu use its members calls it from its destructor: otherwise the menu goes
+    /// only with the owner's base control, after those members are gone.
+    static void Close(const ZeControl* ownerControl) noexcept;
     /// Deletes menus that have ended (run at each frame tick).
     static void DeleteEnded() noexcept;
 };

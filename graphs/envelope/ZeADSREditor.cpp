@@ -451,6 +451,8 @@ ZeADSREditor::ZeADSREditor(ZeControl* parent, const ZeString& id, ZeADSR* adsrOb
 
 ZeADSREditor::~ZeADSREditor()
 {
+    // The open sync menu goes while the editor is whole: its destruction handler writes syncMenu.
+    ZeMenuOwnerSlot::Close(this);
     if (ZeWindows* windows = ZeWindows::Get())
         windows->TickEvent.RemoveHandlersOf(this);
     tremoloWindow.reset();

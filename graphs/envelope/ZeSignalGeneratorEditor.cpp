@@ -385,6 +385,8 @@ ZeSignalGeneratorEditor::ZeSignalGeneratorEditor(ZeControl* parent, const ZeStri
 
 ZeSignalGeneratorEditor::~ZeSignalGeneratorEditor()
 {
+    // The open shape menu goes while the editor is whole: its destruction handler writes shapeMenu.
+    ZeMenuOwnerSlot::Close(this);
     // The windows refer to the generator and to this editor: they go first.
     settingsWindow.reset();
     customShapeWindow.reset();

@@ -31,7 +31,10 @@ ZeSignalGeneratorPreviewButton::ZeSignalGeneratorPreviewButton(ZeControl* parent
 
 ZeSignalGeneratorPreviewButton::~ZeSignalGeneratorPreviewButton()
 {
-    SetGenerator(nullptr);
+    // The button's own subscription list names only the generator's events that still exist (an
+    // event that goes takes itself off it), so unhooking through it never touches a generator
+    // destroyed first; and nothing is rendered for a button that goes.
+    UnsubscribeAll();
 }
 
 void ZeSignalGeneratorPreviewButton::SetGenerator(ZeSignalGenerator* gen)

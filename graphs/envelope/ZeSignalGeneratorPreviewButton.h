@@ -12,7 +12,8 @@ class ZeSignalGenerator;
 /// the generator is updated or marked changed. A middle click draws a random preset for the
 /// generator; audio files dropped on it become the custom samples of its generator and of the
 /// generators of the buttons chained after it through next, one file per button. The generator and
-/// the chained buttons are not owned and must outlive the button (or be replaced first). GUI thread.
+/// the chained buttons are not owned and must outlive the button's use of them (or be replaced
+/// first); a button whose generator went may still be destroyed. GUI thread.
 class ZeSignalGeneratorPreviewButton : public ZeButton
 {
 public:

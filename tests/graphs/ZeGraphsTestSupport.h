@@ -1,12 +1,17 @@
-// Helpers of the graph and special-control tests: a painted picture compared with a stored one.
+// Helpers of the graph and special-control tests: a painted picture compared with a stored one, and
+// an open menu watched as its owner goes.
 #pragma once
 
+#include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZeControl.h"
 #include "gui/ZePopupDocumenter.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,4 +80,29 @@ struct PopupRecorder
 private:
     alignas(std::max_align_t) unsigned char m_storage[256] = {};
 };
+
+/// Destroys the window that holds the owner while the owner's menu is open and expects the menu to
+/// go once, while the owner is still whole (still of its own class, not only a base control coming
+/// apart), so that the owner's own handlers on the menu may still use its members.
+template <class Owner>
+void ExpectMenuGoesWhileOwnerIsWhole(std::unique_ptr<ZeControl>& window, Owner* owner, ZeControl* menu)
+{
+    ASSERT_NE(menu, nullptr);
+    struct Probe
+    {
+        ZeControl* owner = nullptr;
+        int32_t destroyed = 0;
+        bool ownerWhole = false;
+    } probe{owner};
+    ZeEventReceiver watcher;
+    menu->DestroyEvent.AddHandler(&watcher,
+                                  [p = &probe](ZeControlEventArgs&)
+                                  {
+                                      ++p->destroyed;
+                                      p->ownerWhole = dynamic_cast<Owner*>(p->owner) != nullptr;
+                                  });
+    window.reset();
+    EXPECT_EQ(probe.destroyed, 1);
+    EXPECT_TRUE(probe.ownerWhole) << "the menu went after the owner's own destructor";
+}
 } // namespace graphstest

@@ -411,6 +411,17 @@ TEST(ZeMenuOwnerSlot, DeletingTheOwnerDeletesItsMenuAndADeletedMenuLeavesTheSlot
     ZeMenuOwnerSlot::Hold(third, b);
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(ZeMenuOwnerSlot::Find(third), b);
+
+    // Close deletes the open menu at once, while its owner stays; a second Close finds nothing.
+    b->DestroyEvent.AddHandler(s.owner.get(), [&destroyed](ZeControlEventArgs&) { ++destroyed; });
+    b->ShowAtCursor();
+    s.scope.system.ProcessMessages();
+    ZeMenuOwnerSlot::Close(third);
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(ZeMenuOwnerSlot::Find(third), nullptr);
+    EXPECT_EQ(s.owner->ownedWindows.Count(), 0);
+    ZeMenuOwnerSlot::Close(third);
+    EXPECT_EQ(destroyed, 3);
     delete third;
     EXPECT_EQ(s.owner->ownedWindows.Count(), 0);
 }

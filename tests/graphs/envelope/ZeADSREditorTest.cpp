@@ -170,6 +170,16 @@ TEST(ZeADSREditorTest, CustomShapeSyncMenuAndTremoloWindow)
     EXPECT_FALSE(tremolo.IsVisibleWithParents(true));
 }
 
+// A sync menu still open when the editor goes is deleted while the editor is whole: the menu's
+// destruction handler clears the editor's slot, which must not be written once the editor's own
+// part is gone (the owner slot alone would delete the menu only from the base control).
+TEST(ZeADSREditorTest, AnOpenSyncMenuGoesWhileTheEditorIsWhole)
+{
+    AdsrFixture f;
+    f.editor->ShowSyncMenu();
+    graphstest::ExpectMenuGoesWhileOwnerIsWhole(f.window, f.editor, f.editor->syncMenu);
+}
+
 TEST(ZeADSRTremoloWindowTest, SyncRateAndSwitches)
 {
     AdsrFixture f;

@@ -356,6 +356,15 @@ TEST(ZeSignalGeneratorEditorTest, QuickShapesAndTheShapeMenu)
     }
 }
 
+// A shape menu still open when the editor goes is deleted while the editor is whole, so that its
+// destruction handler never writes the slot of an editor whose own part is gone.
+TEST(ZeSignalGeneratorEditorTest, AnOpenShapeMenuGoesWhileTheEditorIsWhole)
+{
+    EditorFixture f;
+    f.editor->OnShapeMenu();
+    graphstest::ExpectMenuGoesWhileOwnerIsWhole(f.window, f.editor, f.editor->shapeMenu);
+}
+
 TEST(ZeSignalGeneratorEditorTest, ModeButtonsKeepTheHarmonicsAndOnlyConvertComputesThem)
 {
     EditorFixture f;

@@ -53,18 +53,21 @@ TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
     {
         ZeE2EScreen screen;
         ZeSignalShapeTables::Build();
+        // The models the editors edit outlive the window that owns the editors.
+        ZeSignalGenerator generator;
+        ZeADSR adsr;
+        ZeAudioPluginBase plugin;
+        ZeEqualizer eq;
         ZeControl root{ZeControl::RootTag::Root, nullptr};
         ZeControl window(&root, ZeString("GeneratorEditors"));
         screen.SetUpWindow(window, "Generator editors");
 
-        ZeSignalGenerator generator;
         generator.sampleFilePath = ZeString::FromUTF8((screen.home.Path() + "/gone.wav").c_str());
         auto* top = new ZePanel(&window, ZeString("Top"), false);
         (new ZeSideLayout(&window, 2))->AddControl(top);
         auto* row = new ZeLineLayout(top, 0);
         auto* editor = new ZeSignalGeneratorEditor(top, ZeString("Generator"), &generator, false);
         row->AddControl(editor);
-        ZeADSR adsr;
         adsr.sampleRate = 48000;
         adsr.settings.Attack = 0.05;
         adsr.settings.Decay = 0.2;
@@ -74,8 +77,6 @@ TEST(ZeGeneratorEditorsE2E, SignalGeneratorAndEqualizerEditorsAndTheirWindows)
         auto* adsrEditor = new ZeADSREditor(top, ZeString("ADSR"), &adsr, nullptr);
         row->AddControl(adsrEditor);
 
-        ZeAudioPluginBase plugin;
-        ZeEqualizer eq;
         eq.SetWantedBandCount(4);
         eq.SetBandCount(true);
         eq.CreateBandParameters(&plugin, ZeString());
