@@ -135,6 +135,14 @@ bool FoldsLastStage(int32_t m) noexcept
 {
     return m >= 64 && (m & 0x55555555) == 0;
 }
+
+/// Whether the whole transform of m pairs runs in registers (16, 32 and 64 points): at those sizes
+/// the general path's gather through the reversal table, its loops and its work buffer cost more
+/// than the arithmetic.
+bool RunsInRegisters(int32_t m) noexcept
+{
+    return m >= 8 && m <= 32;
+}
 } // namespace
 
 void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
@@ -147,6 +155,11 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
         return;
     }
     const int32_t m = 1 << (m_order - 1);
+    if (RunsInRegisters(m))
+    {
+        realFFTSmallForwardDouble(dst, src, m, StageCos(), StageSin(), m_cos.data(), m_sin.data());
+        return;
+    }
     double* re = m_work.data();
     double* im = re + m + kImaginaryGap;
     if (FoldsLastStage(m))
@@ -181,9 +194,14 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // anything is written to dst); the
     // small ones go into dst, or into the second half of the work buffer when the inverse runs in
     // place.
+    const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
+    if (RunsInRegisters(m))
+    {
+        realFFTSmallInverseDouble(dst, src, m, StageCos(), StageSin(), m_cos.data(), m_sin.data(), scale);
+        return;
+    }
     double* re = m_work.data();
     double* im = re + m + kImaginaryGap;
-    const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     if (m >= 64)
     {
         double* pairsRe = im + m + kImaginaryGap;
