@@ -85,6 +85,13 @@ ZE_KERNEL(void, splitRealSpectrumPlanarDouble,
 ZE_KERNEL(void, complexFFTRadix4FromPlanarDouble,
           (double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse, int32_t m,
            const double* cos, const double* sin));
+/// The same stages when m is a power of four (m >= 64), the last one made as the inverse's samples
+/// are written: into dst the values as pairs with swapped parts, each multiplied by scale
+/// (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale), re and im left as work space. The same bits
+/// as complexFFTRadix4FromPlanarDouble followed by that product; dst must not overlap the arrays.
+ZE_KERNEL(void, complexFFTFromPlanarToSamplesDouble,
+          (double* dst, double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
+           int32_t m, const double* cos, const double* sin, double scale));
 
 /// The whole real transform of N = 2m points for m = 8, 16 and 32 (other m do nothing), in registers:
 /// the same bits as the general path. Forward: complexFFTFromPairsDouble of the samples src (sign

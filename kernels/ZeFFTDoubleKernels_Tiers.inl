@@ -442,6 +442,39 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
     JoinBins(dst + 2 * e, cr, ci, Reversed(br), Reversed(bi), cos + e, sin + e);
     JoinBins(dst + 2 * (h + j), br, bi, Reversed(cr), Reversed(ci), cos + h + j, sin + h + j);
 }
+
+/// The radix-4 stage of h = m / 4 (the last of an m-point transform, m a power of four >= 64) as
+/// Radix4Stage makes it, its results written as pairs with swapped parts times scale (dst[2k] =
+/// im[k]·scale, dst[2k + 1] = re[k]·scale) instead of back into re and im.
+void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin,
+                     double scale) noexcept
+{
+    const int32_t h = m / 4;
+    const double* c = cos + h - 1;
+    const double* s = sin + h - 1;
+    const V scales = Splat(scale);
+    const auto put = [&](int32_t k, V r, V i)
+    {
+        V out0, out1;
+        Interleave(i * scales, r * scales, out0, out1);
+        Store(dst + 2 * k, out0);
+        Store(dst + 2 * k + 4, out1);
+    };
+    for (int32_t j = 0; j < h; j += 4)
+    {
+        V r0 = Load(re + j), r1 = Load(re + j + h), r2 = Load(re + j + 2 * h), r3 = Load(re + j + 3 * h);
+        V i0 = Load(im + j), i1 = Load(im + j + h), i2 = Load(im + j + 2 * h), i3 = Load(im + j + 3 * h);
+        Times(r1, i1, Load(c + j), Load(s + j));
+        Times(r2, i2, Load(c + h + j), Load(s + h + j));
+        Times(r3, i3, Load(c + 2 * h + j), Load(s + 2 * h + j));
+        Radix4<false>(r0, i0, r1, i1, r2, i2, r3, i3);
+        put(j, r0, i0);
+        put(j + h, r1, i1);
+        put(j + 2 * h, r2, i2);
+        put(j + 3 * h, r3, i3);
+    }
+}
+
 /// The real transforms of 16, 32 and 64 points (m = 8, 16, 32 pairs) run whole in registers: the
 /// gather, every stage, and the join or the split, with no bit-reversal table, no work buffer and
 /// no loop bookkeeping. Each computes the very operations of the general path (StagesFromPairs with
@@ -837,5 +870,22 @@ void complexFFTRadix4FromPlanarDouble(double* re, double* im, const double* inRe
     };
     FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
     LaterStages<false>(re, im, m, cos, sin, false, false);
+}
+
+void complexFFTFromPlanarToSamplesDouble(double* dst, double* re, double* im, const double* inRe, const double* inIm,
+                                         const int32_t* reverse, int32_t m, const double* cos, const double* sin,
+                                         double scale) noexcept
+{
+    const auto fromPlanar = [=](int32_t k, V& r, V& i)
+    {
+        r = Load(inRe + k);
+        i = Load(inIm + k);
+    };
+    FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    // Every stage before the last keeps within a quarter of the points.
+    const int32_t quarter = m / 4;
+    for (int32_t q = 0; q < 4; ++q)
+        GroupStages<false>(re + q * quarter, im + q * quarter, quarter, cos, sin, false);
+    Radix4ToSamples(dst, re, im, m, cos, sin, scale);
 }
 } // namespace ze::tier::ZE_TIER

@@ -207,13 +207,19 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
         double* pairsRe = im + m + kImaginaryGap;
         double* pairsIm = pairsRe + m + kImaginaryGap;
         splitRealSpectrumPlanarDouble(pairsRe, pairsIm, src, m, m_cos.data(), m_sin.data());
-        complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin());
         if (FoldsLastStage(m))
         {
             // The last radix-2 stage made as the samples are written.
+            complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin());
             radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin(), scale);
-            return;
         }
+        else
+        {
+            // A power of four: the last radix-4 stage made as the samples are written.
+            complexFFTFromPlanarToSamplesDouble(dst, re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(),
+                                                StageSin(), scale);
+        }
+        return;
     }
     else
     {

@@ -285,13 +285,14 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
 
 // The inverse's split into two arrays, each bin beyond the middle made beside its mirror: on every
 // tier bit for bit the loop written one bin at a time (the runs of four, the bins near the middle and
-// the middle one among them, the table read only up to it), and the gather from those arrays the same
-// bits as the gather from the same values as pairs.
+// the middle one among them, the table read only up to it), the gather from those arrays the same
+// bits as the gather from the same values as pairs, and at the powers of four the stages that end in
+// the scaled swapped pairs the same bits as those stages followed by the pairs.
 TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairsOnEveryTier)
 {
     std::mt19937 rng(0x9A11u);
     std::uniform_real_distribution<double> any(-1.0, 1.0);
-    for (int32_t m : {2, 4, 8, 12, 16, 64, 128, 256, 4096})
+    for (int32_t m : {2, 4, 8, 12, 16, 64, 128, 256, 1024, 4096, 16384})
     {
         SCOPED_TRACE(testing::Message() << m << " points");
         const size_t n = static_cast<size_t>(m);
@@ -343,6 +344,19 @@ TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairs
                 << "gather, tier " << static_cast<int>(tier);
             EXPECT_EQ(std::memcmp(i.data(), fromPairsIm.data(), sizeof(double) * n), 0)
                 << "gather, tier " << static_cast<int>(tier);
+            if ((m & 0x55555555) == 0)
+                continue;
+            // A power of four: the last stage made as the scaled swapped pairs are written.
+            const double scale = 1.0 / 3.0;
+            std::vector<double> samples(2 * n), out(2 * n + 1, 7.0), workRe(n), workIm(n);
+            for (size_t k = 0; k < n; ++k)
+                samples[2 * k] = i[k] * scale, samples[2 * k + 1] = r[k] * scale;
+            complexFFTFromPlanarToSamplesDouble.TierEntry(tier)(out.data(), workRe.data(), workIm.data(), re.data(),
+                                                                im.data(), reverse.data(), m, stageCos.data(),
+                                                                stageSin.data(), scale);
+            EXPECT_EQ(out.back(), 7.0);
+            EXPECT_EQ(std::memcmp(out.data(), samples.data(), sizeof(double) * samples.size()), 0)
+                << "samples, tier " << static_cast<int>(tier);
         }
     }
 }
