@@ -93,10 +93,10 @@ ZE_KERNEL(void, complexFFTFromPlanarToSamplesDouble,
           (double* dst, double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
            int32_t m, const double* cos, const double* sin, double scale));
 
-/// The whole real transform of N = 2m points for m = 8, 16 and 32 (other m do nothing), in registers:
-/// the same bits as the general path. Forward: complexFFTFromPairsDouble of the samples src (sign
-/// -1, stageCos and stageSin its twiddles) followed by joinRealSpectrumDouble into dst with cos and
-/// sin. src may be dst.
+/// The whole real transform of N = 2m points for m = 1, 2, 4, 8, 16 and 32 (other m do nothing),
+/// in registers from m = 8 on, with no work buffer: the same bits as the general path. Forward:
+/// complexFFTFromPairsDouble of the samples src (sign -1, stageCos and stageSin its twiddles) followed by
+/// joinRealSpectrumDouble into dst with cos and sin. src may be dst.
 ZE_KERNEL(void, realFFTSmallForwardDouble,
           (double* dst, const double* src, int32_t m, const double* stageCos, const double* stageSin,
            const double* cos, const double* sin));

@@ -635,9 +635,57 @@ ZE_LANE_INLINE void SmallFromNatural(V (&r)[M / 4], V (&i)[M / 4], const double*
     }
 }
 
+/// The bit reversal of i below m, for the tiny transforms' gathers.
+constexpr int32_t ReversedBits(int32_t i, int32_t m) noexcept
+{
+    int32_t r = 0;
+    for (int32_t b = 1; b < m; b *= 2, i >>= 1)
+        r = (r << 1) | (i & 1);
+    return r;
+}
+
+/// The transforms of 2, 4 and 8 points (m = 1, 2, 4) one value at a time, as the general path makes
+/// them (the gather, PlainStages, the join's single bins; the split's single bins), with locals in
+/// place of the work buffer: flattened, so that the stages of a known size unroll in registers.
+/// Each size stays a function of its own (here and below): inlined into the one entry, the vector
+/// code of one size would be hoisted ahead of the others, and a tiny size would return to its
+/// caller's SSE code with the upper halves of the vector registers still in use, a stall of some
+/// hundred cycles.
 template <int32_t M>
-void SmallForward(double* dst, const double* src, const double* stageCos, const double* stageSin, const double* cos,
-                  const double* sin) noexcept
+[[gnu::noinline, gnu::flatten]] void TinyForward(double* dst, const double* src, const double* stageCos,
+                                                 const double* stageSin, const double* cos, const double* sin) noexcept
+{
+    double re[M], im[M];
+    for (int32_t i = 0; i < M; ++i)
+        re[i] = src[2 * ReversedBits(i, M)], im[i] = src[2 * ReversedBits(i, M) + 1];
+    PlainStages<false>(re, im, M, stageCos, stageSin);
+    dst[0] = re[0] + im[0];
+    dst[1] = re[0] - im[0];
+    for (int32_t k = 1; k < M; ++k)
+        JoinBins(dst + 2 * k, re[k], im[k], re[M - k], im[M - k], cos + k, sin + k);
+}
+
+template <int32_t M>
+[[gnu::noinline, gnu::flatten]] void TinyInverse(double* dst, const double* src, const double* stageCos,
+                                                 const double* stageSin, const double* cos, const double* sin,
+                                                 double scale) noexcept
+{
+    double pairs[2 * M];
+    pairs[0] = src[0] - src[1];
+    pairs[1] = src[0] + src[1];
+    for (int32_t k = 1; k < M; ++k)
+        SplitBin(src, M, k, cos, sin, pairs[2 * k + 1], pairs[2 * k]);
+    double re[M], im[M];
+    for (int32_t i = 0; i < M; ++i)
+        re[i] = pairs[2 * ReversedBits(i, M)], im[i] = pairs[2 * ReversedBits(i, M) + 1];
+    PlainStages<false>(re, im, M, stageCos, stageSin);
+    for (int32_t i = 0; i < M; ++i)
+        dst[2 * i] = im[i] * scale, dst[2 * i + 1] = re[i] * scale;
+}
+
+template <int32_t M>
+[[gnu::noinline]] void SmallForward(double* dst, const double* src, const double* stageCos, const double* stageSin,
+                                    const double* cos, const double* sin) noexcept
 {
     constexpr int32_t kVectors = M / 4;
     V zr[kVectors], zi[kVectors];
@@ -653,8 +701,8 @@ void SmallForward(double* dst, const double* src, const double* stageCos, const 
 }
 
 template <int32_t M>
-void SmallInverse(double* dst, const double* src, const double* stageCos, const double* stageSin, const double* cos,
-                  const double* sin, double scale) noexcept
+[[gnu::noinline]] void SmallInverse(double* dst, const double* src, const double* stageCos, const double* stageSin,
+                                    const double* cos, const double* sin, double scale) noexcept
 {
     constexpr int32_t kVectors = M / 4;
     V xr[kVectors], xi[kVectors];
@@ -691,7 +739,13 @@ void SmallInverse(double* dst, const double* src, const double* stageCos, const 
 void realFFTSmallForwardDouble(double* dst, const double* src, int32_t m, const double* stageCos,
                                const double* stageSin, const double* cos, const double* sin) noexcept
 {
-    if (m == 8)
+    if (m == 1)
+        TinyForward<1>(dst, src, stageCos, stageSin, cos, sin);
+    else if (m == 2)
+        TinyForward<2>(dst, src, stageCos, stageSin, cos, sin);
+    else if (m == 4)
+        TinyForward<4>(dst, src, stageCos, stageSin, cos, sin);
+    else if (m == 8)
         SmallForward<8>(dst, src, stageCos, stageSin, cos, sin);
     else if (m == 16)
         SmallForward<16>(dst, src, stageCos, stageSin, cos, sin);
@@ -702,7 +756,13 @@ void realFFTSmallForwardDouble(double* dst, const double* src, int32_t m, const 
 void realFFTSmallInverseDouble(double* dst, const double* src, int32_t m, const double* stageCos,
                                const double* stageSin, const double* cos, const double* sin, double scale) noexcept
 {
-    if (m == 8)
+    if (m == 1)
+        TinyInverse<1>(dst, src, stageCos, stageSin, cos, sin, scale);
+    else if (m == 2)
+        TinyInverse<2>(dst, src, stageCos, stageSin, cos, sin, scale);
+    else if (m == 4)
+        TinyInverse<4>(dst, src, stageCos, stageSin, cos, sin, scale);
+    else if (m == 8)
         SmallInverse<8>(dst, src, stageCos, stageSin, cos, sin, scale);
     else if (m == 16)
         SmallInverse<16>(dst, src, stageCos, stageSin, cos, sin, scale);

@@ -67,5 +67,5 @@ private:
     Values m_passCos;
     Values m_passSin;
     std::vector<int32_t> m_reverse;     // bit reversal of the half-size complex transform
-    Values m_work;                      // the complex transform's values (and a small inverse's pairs in place)
+    Values m_work;                      // the complex transform's values and the inverse's pairs (from 64 pairs on)
 };

@@ -361,8 +361,8 @@ TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairs
     }
 }
 
-// The whole real transforms of 16, 32 and 64 points in registers: on every tier bit for bit the
-// general path's kernels on the same tier (the gather and stages, then the join; the split, the
+// The whole real transforms of 2 to 64 points (in registers from 16 on): on every tier bit for bit
+// the general path's kernels on the same tier (the gather and stages, then the join; the split, the
 // same stages and the scaled swapped pairs), forward and inverse, out of place and in place, on
 // random values, on exact small integers and on zeros of either sign (the real parts all -0, whose
 // sums stay -0 where a product by a twiddle of 1, which the general path skips in places, would
@@ -386,7 +386,7 @@ TEST(ZeFFTDoubleKernelsTest, SmallTransformsInRegistersMatchTheGeneralPathOnEver
             return static_cast<double>(small(rng));
         return index % 2 == 0 || any(rng) < 0 ? -0.0 : 0.0;
     };
-    for (int32_t m : {8, 16, 32})
+    for (int32_t m : {1, 2, 4, 8, 16, 32})
         for (Values kind : {Values::Random, Values::SmallIntegers, Values::SignedZeros})
         {
             SCOPED_TRACE(testing::Message() << 2 * m << " points, values " << static_cast<int>(kind));
@@ -447,7 +447,7 @@ TEST(ZeFFTDoubleKernelsTest, SmallTransformsInRegistersMatchTheGeneralPathOnEver
         if (!ZeTierRuns(tier))
             continue;
         std::vector<double> src(128, 0.5), twiddles(64, 0.25), dst(128, 7.0);
-        for (int32_t m : {1, 2, 4, 64})
+        for (int32_t m : {64, 128})
         {
             realFFTSmallForwardDouble.TierEntry(tier)(dst.data(), src.data(), m, twiddles.data(), twiddles.data(),
                                                       twiddles.data(), twiddles.data());
