@@ -101,7 +101,8 @@ void ZeFFTDouble::SetSize(int32_t size)
         }
         m_order = order;
     }
-    m_builtDividing = m_divideInverse;
+    // Made here, not per call: a division is a long wait at the end of a small inverse.
+    m_builtScale = m_divideInverse ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     m_size = size;
 }
 
@@ -190,7 +191,7 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // parts swapped, so it reads back swapped. From 64 pairs on, the pairs go into the work buffer as
     // two arrays, which the transform's first sweep gathers (the whole spectrum is read before
     // anything is written to dst, so the inverse may run in place).
-    const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
+    const double scale = m_builtScale;
     if (RunsInRegisters(m))
     {
         realFFTSmallInverseDouble(dst, src, m, StageCos(), StageSin(), m_cos.data(), m_sin.data(), scale);

@@ -59,7 +59,7 @@ private:
     int32_t m_size = 0;
     int32_t m_order = 0;
     bool m_divideInverse = true;
-    bool m_builtDividing = true;
+    double m_builtScale = 1.0; // what the inverse multiplies by: 1 / N when built dividing, else 1
     double m_inverseScale = 1.0;
     std::vector<double> m_cos; // cos(2πk/N), k < N/2
     std::vector<double> m_sin; // sin(2πk/N), k < N/2
