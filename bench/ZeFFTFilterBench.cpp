@@ -1,5 +1,5 @@
-// The double-precision real FFT beside FFTW's double r2c and c2r (FFTW_MEASURE) from 256 to 65,536
-// points, and the FFT filter streaming a 2,047-tap kernel over one second at 48 kHz. FFTW's inverse
+// The double-precision real FFT beside FFTW's double r2c and c2r (FFTW_MEASURE) at every power of two
+// from 2 to 65,536 points, and the FFT filter streaming a 2,047-tap kernel over one second at 48 kHz. FFTW's inverse
 // overwrites its input, so both inverses run on a copy of the spectrum made outside the timing.
 #include "dsp/spectral/ZeFFTFilter.h"
 
@@ -13,7 +13,7 @@ namespace
 {
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    for (int64_t n : {256, 1024, 4096, 16384, 65536})
+    for (int64_t n = 2; n <= 65536; n *= 2)
         b->Arg(n);
 }
 

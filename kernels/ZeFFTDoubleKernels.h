@@ -85,3 +85,24 @@ ZE_KERNEL(void, splitRealSpectrumPlanarDouble,
 ZE_KERNEL(void, complexFFTRadix4FromPlanarDouble,
           (double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse, int32_t m,
            const double* cos, const double* sin));
+/// The same stages when m is a power of four (m >= 64), the last one made as the inverse's samples
+/// are written: into dst the values as pairs with swapped parts, each multiplied by scale
+/// (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale), re and im left as work space. The same bits
+/// as complexFFTRadix4FromPlanarDouble followed by that product; dst must not overlap the arrays.
+ZE_KERNEL(void, complexFFTFromPlanarToSamplesDouble,
+          (double* dst, double* re, double* im, const double* inRe, const double* inIm, const int32_t* reverse,
+           int32_t m, const double* cos, const double* sin, double scale));
+
+/// The whole real transform of N = 2m points for m = 1, 2, 4, 8, 16 and 32 (other m do nothing),
+/// in registers from m = 8 on, with no work buffer: the same bits as the general path. Forward:
+/// complexFFTFromPairsDouble of the samples src (sign -1, stageCos and stageSin its twiddles) followed by
+/// joinRealSpectrumDouble into dst with cos and sin. src may be dst.
+ZE_KERNEL(void, realFFTSmallForwardDouble,
+          (double* dst, const double* src, int32_t m, const double* stageCos, const double* stageSin,
+           const double* cos, const double* sin));
+/// Inverse: splitRealSpectrumDouble of the packed spectrum src, complexFFTFromPairsDouble of those
+/// pairs (sign -1), and the values as pairs with swapped parts times scale into dst
+/// (dst[2k] = im[k]·scale, dst[2k + 1] = re[k]·scale). src may be dst.
+ZE_KERNEL(void, realFFTSmallInverseDouble,
+          (double* dst, const double* src, int32_t m, const double* stageCos, const double* stageSin,
+           const double* cos, const double* sin, double scale));

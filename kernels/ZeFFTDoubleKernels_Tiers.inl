@@ -4,6 +4,19 @@
 
 namespace ze::tier::ZE_TIER
 {
+/// Two doubles: the lanes of the 8-point transform's first stage, one group a lane. Beside the
+/// lanes' other overloads of Fma, so that one lookup finds them all.
+typedef double V2 __attribute__((vector_size(16)));
+
+ZE_LANE_INLINE V2 Fma(V2 a, V2 b, V2 c) noexcept
+{
+#if defined(__FMA__)
+    return _mm_fmadd_pd(a, b, c);
+#else
+    return V2{__builtin_fma(a[0], b[0], c[0]), __builtin_fma(a[1], b[1], c[1])};
+#endif
+}
+
 namespace
 {
 using V = Vec<double>;
@@ -429,7 +442,333 @@ ZE_LANE_INLINE void JoinRadix2Step(double* dst, const double* re, const double* 
     JoinBins(dst + 2 * e, cr, ci, Reversed(br), Reversed(bi), cos + e, sin + e);
     JoinBins(dst + 2 * (h + j), br, bi, Reversed(cr), Reversed(ci), cos + h + j, sin + h + j);
 }
+
+/// The radix-4 stage of h = m / 4 (the last of an m-point transform, m a power of four >= 64) as
+/// Radix4Stage makes it, its results written as pairs with swapped parts times scale (dst[2k] =
+/// im[k]·scale, dst[2k + 1] = re[k]·scale) instead of back into re and im.
+void Radix4ToSamples(double* dst, const double* re, const double* im, int32_t m, const double* cos, const double* sin,
+                     double scale) noexcept
+{
+    const int32_t h = m / 4;
+    const double* c = cos + h - 1;
+    const double* s = sin + h - 1;
+    const V scales = Splat(scale);
+    const auto put = [&](int32_t k, V r, V i)
+    {
+        V out0, out1;
+        Interleave(i * scales, r * scales, out0, out1);
+        Store(dst + 2 * k, out0);
+        Store(dst + 2 * k + 4, out1);
+    };
+    for (int32_t j = 0; j < h; j += 4)
+    {
+        V r0 = Load(re + j), r1 = Load(re + j + h), r2 = Load(re + j + 2 * h), r3 = Load(re + j + 3 * h);
+        V i0 = Load(im + j), i1 = Load(im + j + h), i2 = Load(im + j + 2 * h), i3 = Load(im + j + 3 * h);
+        Times(r1, i1, Load(c + j), Load(s + j));
+        Times(r2, i2, Load(c + h + j), Load(s + h + j));
+        Times(r3, i3, Load(c + 2 * h + j), Load(s + 2 * h + j));
+        Radix4<false>(r0, i0, r1, i1, r2, i2, r3, i3);
+        put(j, r0, i0);
+        put(j + h, r1, i1);
+        put(j + 2 * h, r2, i2);
+        put(j + 3 * h, r3, i3);
+    }
+}
+
+/// The real transforms of 16, 32 and 64 points (m = 8, 16, 32 pairs) run whole in registers: the
+/// gather, every stage, and the join or the split, with no bit-reversal table, no work buffer and
+/// no loop bookkeeping. Each computes the very operations of the general path (StagesFromPairs with
+/// joinRealSpectrumDouble, splitRealSpectrumDouble with StagesFromPairs and the scaled swapped
+/// pairs) on the same values, so it gives the same bits; only the places of the values in the
+/// lanes differ. Vectors hold the points 4c .. 4c + 3 of the natural order unless said otherwise.
+
+/// The lanes (b0, a3, a2, a1): the points m - k of the bins k = 4c .. 4c + 3, from the vector a of
+/// the points m - 4c - 4 .. m - 4c - 1 and the vector b after it (that of point 0 when c = 0, whose
+/// lane 0 the caller makes apart).
+ZE_LANE_INLINE V Mirror(V a, V b) noexcept
+{
+    return __builtin_shufflevector(a, b, 4, 3, 2, 1);
+}
+
+/// The 16-point transform of one block as FirstSweep makes it on the points in bit-reversed order
+/// (position 4g + k of its stage of h = 1 holds point 4·rev(k) + rev(g), rev the 2-bit reversal):
+/// vector c of r and i holds the block's points 4c + G, lane by lane G = 0, 1, 2, 3, or with Paired
+/// G = 0, 2, 1, 3. Position k of every group is then vector rev(k), its groups in the lanes (the
+/// groups 0, 2, 1, 3, or with Paired 0, 1, 2, 3), so the stage of h = 1 runs on the vectors as
+/// they are; one transpose puts each group in a vector for the stage of h = 4. Out in natural order.
+template <bool Paired> ZE_LANE_INLINE void Block16(V (&r)[4], V (&i)[4], const double* cos, const double* sin) noexcept
+{
+    V r0 = r[0], r1 = r[2], r2 = r[1], r3 = r[3];
+    V i0 = i[0], i1 = i[2], i2 = i[1], i3 = i[3];
+    Radix4<false>(r0, i0, r1, i1, r2, i2, r3, i3);
+    Transpose(r0, r1, r2, r3);
+    Transpose(i0, i1, i2, i3);
+    if constexpr (!Paired)
+    {
+        // Vectors 1 and 2 hold the groups 2 and 1.
+        const V tr = r1, ti = i1;
+        r1 = r2, i1 = i2;
+        r2 = tr, i2 = ti;
+    }
+    Times(r1, i1, Load(cos + 3), Load(sin + 3));
+    Times(r2, i2, Load(cos + 7), Load(sin + 7));
+    Times(r3, i3, Load(cos + 11), Load(sin + 11));
+    Radix4<false>(r0, i0, r1, i1, r2, i2, r3, i3);
+    r[0] = r0, r[1] = r1, r[2] = r2, r[3] = r3;
+    i[0] = i0, i[1] = i1, i[2] = i2, i[3] = i3;
+}
+
+/// The 8-point transform as PlainStages makes it: the stage of h = 1 on its two groups, the points
+/// (0, 4, 2, 6) and (1, 5, 3, 7), one a lane (a0 = points 0 and 1, a1 = 4 and 5, a2 = 2 and 3,
+/// a3 = 6 and 7), then the radix-2 stage of h = 4, position j of the first group with position j of
+/// the second, its first butterfly without the product (its twiddle is 1). Out in natural order.
+ZE_LANE_INLINE void Complex8(V2 r0, V2 i0, V2 r1, V2 i1, V2 r2, V2 i2, V2 r3, V2 i3, const double* cos,
+                             const double* sin, V (&zr)[2], V (&zi)[2]) noexcept
+{
+    Radix4<false>(r0, i0, r1, i1, r2, i2, r3, i3);
+    const V ar = __builtin_shufflevector(__builtin_shufflevector(r0, r1, 0, 2), __builtin_shufflevector(r2, r3, 0, 2),
+                                         0, 1, 2, 3);
+    const V ai = __builtin_shufflevector(__builtin_shufflevector(i0, i1, 0, 2), __builtin_shufflevector(i2, i3, 0, 2),
+                                         0, 1, 2, 3);
+    const V br = __builtin_shufflevector(__builtin_shufflevector(r0, r1, 1, 3), __builtin_shufflevector(r2, r3, 1, 3),
+                                         0, 1, 2, 3);
+    const V bi = __builtin_shufflevector(__builtin_shufflevector(i0, i1, 1, 3), __builtin_shufflevector(i2, i3, 1, 3),
+                                         0, 1, 2, 3);
+    V tr = br, ti = bi;
+    Times(tr, ti, Load(cos + 3), Load(sin + 3));
+    tr = __builtin_shufflevector(tr, br, 4, 1, 2, 3);
+    ti = __builtin_shufflevector(ti, bi, 4, 1, 2, 3);
+    zr[0] = ar + tr, zi[0] = ai + ti;
+    zr[1] = ar - tr, zi[1] = ai - ti;
+}
+
+/// The 32-point transform as LaterStages makes it: the two blocks of 16 (the even points and the odd
+/// ones), then the radix-2 stage of h = 16. Vector c of block b holds the points 8c + 2G + b, G in
+/// the Paired order 0, 2, 1, 3.
+ZE_LANE_INLINE void Complex32(V (&r0)[4], V (&i0)[4], V (&r1)[4], V (&i1)[4], const double* cos, const double* sin,
+                              V (&zr)[8], V (&zi)[8]) noexcept
+{
+    Block16<true>(r0, i0, cos, sin);
+    Block16<true>(r1, i1, cos, sin);
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        V ar = r0[k], ai = i0[k], br = r1[k], bi = i1[k];
+        Radix2(ar, ai, br, bi, Load(cos + 15 + 4 * k), Load(sin + 15 + 4 * k));
+        zr[k] = ar, zi[k] = ai, zr[4 + k] = br, zi[4 + k] = bi;
+    }
+}
+
+/// The complex transform Z (natural order, m / 4 vectors) of the real transform's m = 8, 16 or 32
+/// pairs of samples at src.
+template <int32_t M>
+ZE_LANE_INLINE void SmallFromPairs(const double* src, const double* cos, const double* sin, V (&zr)[M / 4],
+                                   V (&zi)[M / 4]) noexcept
+{
+    if constexpr (M == 8)
+    {
+        V2 r[4], i[4];
+        for (int32_t v = 0; v < 4; ++v)
+        {
+            const V p = Load(src + 4 * v); // points 2v and 2v + 1
+            r[v] = __builtin_shufflevector(p, p, 0, 2);
+            i[v] = __builtin_shufflevector(p, p, 1, 3);
+        }
+        Complex8(r[0], i[0], r[2], i[2], r[1], i[1], r[3], i[3], cos, sin, zr, zi);
+    }
+    else if constexpr (M == 16)
+    {
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            const V p0 = Load(src + 8 * c), p1 = Load(src + 8 * c + 4);
+            zr[c] = __builtin_shufflevector(p0, p1, 0, 4, 2, 6);
+            zi[c] = __builtin_shufflevector(p0, p1, 1, 5, 3, 7);
+        }
+        Block16<true>(zr, zi, cos, sin);
+    }
+    else
+    {
+        V r0[4], i0[4], r1[4], i1[4];
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            const V p0 = Load(src + 16 * c), p1 = Load(src + 16 * c + 4);
+            const V p2 = Load(src + 16 * c + 8), p3 = Load(src + 16 * c + 12);
+            // The points 8c, 8c + 2 and 8c + 4, 8c + 6 as pairs; then the odd ones.
+            const V a0 = __builtin_shufflevector(p0, p1, 0, 1, 4, 5), b0 = __builtin_shufflevector(p2, p3, 0, 1, 4, 5);
+            const V a1 = __builtin_shufflevector(p0, p1, 2, 3, 6, 7), b1 = __builtin_shufflevector(p2, p3, 2, 3, 6, 7);
+            r0[c] = __builtin_shufflevector(a0, b0, 0, 4, 2, 6), i0[c] = __builtin_shufflevector(a0, b0, 1, 5, 3, 7);
+            r1[c] = __builtin_shufflevector(a1, b1, 0, 4, 2, 6), i1[c] = __builtin_shufflevector(a1, b1, 1, 5, 3, 7);
+        }
+        Complex32(r0, i0, r1, i1, cos, sin, zr, zi);
+    }
+}
+
+/// The complex transform Z of the m = 8, 16 or 32 points given in natural order (m / 4 vectors).
+template <int32_t M>
+ZE_LANE_INLINE void SmallFromNatural(V (&r)[M / 4], V (&i)[M / 4], const double* cos, const double* sin, V (&zr)[M / 4],
+                                     V (&zi)[M / 4]) noexcept
+{
+    if constexpr (M == 8)
+    {
+        const auto low = [](V v) { return V2(__builtin_shufflevector(v, v, 0, 1)); };
+        const auto high = [](V v) { return V2(__builtin_shufflevector(v, v, 2, 3)); };
+        Complex8(low(r[0]), low(i[0]), low(r[1]), low(i[1]), high(r[0]), high(i[0]), high(r[1]), high(i[1]), cos, sin,
+                 zr, zi);
+    }
+    else if constexpr (M == 16)
+    {
+        for (int32_t c = 0; c < 4; ++c)
+            zr[c] = r[c], zi[c] = i[c];
+        Block16<false>(zr, zi, cos, sin);
+    }
+    else
+    {
+        V r0[4], i0[4], r1[4], i1[4];
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            // The even points 8c, 8c + 4, 8c + 2, 8c + 6 and the odd ones after each.
+            r0[c] = __builtin_shufflevector(r[2 * c], r[2 * c + 1], 0, 4, 2, 6);
+            i0[c] = __builtin_shufflevector(i[2 * c], i[2 * c + 1], 0, 4, 2, 6);
+            r1[c] = __builtin_shufflevector(r[2 * c], r[2 * c + 1], 1, 5, 3, 7);
+            i1[c] = __builtin_shufflevector(i[2 * c], i[2 * c + 1], 1, 5, 3, 7);
+        }
+        Complex32(r0, i0, r1, i1, cos, sin, zr, zi);
+    }
+}
+
+/// The bit reversal of i below m, for the tiny transforms' gathers.
+constexpr int32_t ReversedBits(int32_t i, int32_t m) noexcept
+{
+    int32_t r = 0;
+    for (int32_t b = 1; b < m; b *= 2, i >>= 1)
+        r = (r << 1) | (i & 1);
+    return r;
+}
+
+/// The transforms of 2, 4 and 8 points (m = 1, 2, 4) one value at a time, as the general path makes
+/// them (the gather, PlainStages, the join's single bins; the split's single bins), with locals in
+/// place of the work buffer: flattened, so that the stages of a known size unroll in registers.
+/// Each size stays a function of its own (here and below): inlined into the one entry, the vector
+/// code of one size would be hoisted ahead of the others, and a tiny size would return to its
+/// caller's SSE code with the upper halves of the vector registers still in use, a stall of some
+/// hundred cycles.
+template <int32_t M>
+[[gnu::noinline, gnu::flatten]] void TinyForward(double* dst, const double* src, const double* stageCos,
+                                                 const double* stageSin, const double* cos, const double* sin) noexcept
+{
+    double re[M], im[M];
+    for (int32_t i = 0; i < M; ++i)
+        re[i] = src[2 * ReversedBits(i, M)], im[i] = src[2 * ReversedBits(i, M) + 1];
+    PlainStages<false>(re, im, M, stageCos, stageSin);
+    dst[0] = re[0] + im[0];
+    dst[1] = re[0] - im[0];
+    for (int32_t k = 1; k < M; ++k)
+        JoinBins(dst + 2 * k, re[k], im[k], re[M - k], im[M - k], cos + k, sin + k);
+}
+
+template <int32_t M>
+[[gnu::noinline, gnu::flatten]] void TinyInverse(double* dst, const double* src, const double* stageCos,
+                                                 const double* stageSin, const double* cos, const double* sin,
+                                                 double scale) noexcept
+{
+    double pairs[2 * M];
+    pairs[0] = src[0] - src[1];
+    pairs[1] = src[0] + src[1];
+    for (int32_t k = 1; k < M; ++k)
+        SplitBin(src, M, k, cos, sin, pairs[2 * k + 1], pairs[2 * k]);
+    double re[M], im[M];
+    for (int32_t i = 0; i < M; ++i)
+        re[i] = pairs[2 * ReversedBits(i, M)], im[i] = pairs[2 * ReversedBits(i, M) + 1];
+    PlainStages<false>(re, im, M, stageCos, stageSin);
+    for (int32_t i = 0; i < M; ++i)
+        dst[2 * i] = im[i] * scale, dst[2 * i + 1] = re[i] * scale;
+}
+
+template <int32_t M>
+[[gnu::noinline]] void SmallForward(double* dst, const double* src, const double* stageCos, const double* stageSin,
+                                    const double* cos, const double* sin) noexcept
+{
+    constexpr int32_t kVectors = M / 4;
+    V zr[kVectors], zi[kVectors];
+    SmallFromPairs<M>(src, stageCos, stageSin, zr, zi);
+    const double r0 = zr[0][0], i0 = zi[0][0];
+    for (int32_t c = 0; c < kVectors; ++c)
+    {
+        const int32_t a = kVectors - 1 - c, b = (kVectors - c) % kVectors;
+        JoinBins(dst + 8 * c, zr[c], zi[c], Mirror(zr[a], zr[b]), Mirror(zi[a], zi[b]), cos + 4 * c, sin + 4 * c);
+    }
+    dst[0] = r0 + i0;
+    dst[1] = r0 - i0;
+}
+
+template <int32_t M>
+[[gnu::noinline]] void SmallInverse(double* dst, const double* src, const double* stageCos, const double* stageSin,
+                                    const double* cos, const double* sin, double scale) noexcept
+{
+    constexpr int32_t kVectors = M / 4;
+    V xr[kVectors], xi[kVectors];
+    for (int32_t c = 0; c < kVectors; ++c)
+        Deinterleave(Load(src + 8 * c), Load(src + 8 * c + 4), xr[c], xi[c]);
+    // The joined spectrum as SplitBins makes it, its parts swapped as the transform takes them.
+    V re[kVectors], im[kVectors];
+    for (int32_t c = 0; c < kVectors; ++c)
+    {
+        const int32_t a = kVectors - 1 - c, b = (kVectors - c) % kVectors;
+        const V cr = Mirror(xr[a], xr[b]), mi = Mirror(xi[a], xi[b]);
+        const V er = xr[c] + cr, ei = xi[c] - mi;
+        V orr = xr[c] - cr, oi = xi[c] + mi;
+        Times(orr, oi, Load(cos + 4 * c), Load(sin + 4 * c));
+        re[c] = ei + orr, im[c] = er - oi;
+    }
+    // Bin 0 from R0 and R(N/2), blended in (a lane written through memory would stall the loads).
+    const V x0 = xr[0], y0 = xi[0];
+    re[0] = __builtin_shufflevector(re[0], x0 - y0, 4, 1, 2, 3);
+    im[0] = __builtin_shufflevector(im[0], x0 + y0, 4, 1, 2, 3);
+    V zr[kVectors], zi[kVectors];
+    SmallFromNatural<M>(re, im, stageCos, stageSin, zr, zi);
+    const V scales = Splat(scale);
+    for (int32_t c = 0; c < kVectors; ++c)
+    {
+        V out0, out1;
+        Interleave(zi[c] * scales, zr[c] * scales, out0, out1);
+        Store(dst + 8 * c, out0);
+        Store(dst + 8 * c + 4, out1);
+    }
+}
 } // namespace
+
+void realFFTSmallForwardDouble(double* dst, const double* src, int32_t m, const double* stageCos,
+                               const double* stageSin, const double* cos, const double* sin) noexcept
+{
+    if (m == 1)
+        TinyForward<1>(dst, src, stageCos, stageSin, cos, sin);
+    else if (m == 2)
+        TinyForward<2>(dst, src, stageCos, stageSin, cos, sin);
+    else if (m == 4)
+        TinyForward<4>(dst, src, stageCos, stageSin, cos, sin);
+    else if (m == 8)
+        SmallForward<8>(dst, src, stageCos, stageSin, cos, sin);
+    else if (m == 16)
+        SmallForward<16>(dst, src, stageCos, stageSin, cos, sin);
+    else if (m == 32)
+        SmallForward<32>(dst, src, stageCos, stageSin, cos, sin);
+}
+
+void realFFTSmallInverseDouble(double* dst, const double* src, int32_t m, const double* stageCos,
+                               const double* stageSin, const double* cos, const double* sin, double scale) noexcept
+{
+    if (m == 1)
+        TinyInverse<1>(dst, src, stageCos, stageSin, cos, sin, scale);
+    else if (m == 2)
+        TinyInverse<2>(dst, src, stageCos, stageSin, cos, sin, scale);
+    else if (m == 4)
+        TinyInverse<4>(dst, src, stageCos, stageSin, cos, sin, scale);
+    else if (m == 8)
+        SmallInverse<8>(dst, src, stageCos, stageSin, cos, sin, scale);
+    else if (m == 16)
+        SmallInverse<16>(dst, src, stageCos, stageSin, cos, sin, scale);
+    else if (m == 32)
+        SmallInverse<32>(dst, src, stageCos, stageSin, cos, sin, scale);
+}
 
 void complexFFTPassesDouble(double* re, double* im, int32_t m, const double* cos, const double* sin,
                             int32_t sign) noexcept
@@ -591,5 +930,22 @@ void complexFFTRadix4FromPlanarDouble(double* re, double* im, const double* inRe
     };
     FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
     LaterStages<false>(re, im, m, cos, sin, false, false);
+}
+
+void complexFFTFromPlanarToSamplesDouble(double* dst, double* re, double* im, const double* inRe, const double* inIm,
+                                         const int32_t* reverse, int32_t m, const double* cos, const double* sin,
+                                         double scale) noexcept
+{
+    const auto fromPlanar = [=](int32_t k, V& r, V& i)
+    {
+        r = Load(inRe + k);
+        i = Load(inIm + k);
+    };
+    FirstSweepGathered<false>(re, im, fromPlanar, reverse, m, cos, sin);
+    // Every stage before the last keeps within a quarter of the points.
+    const int32_t quarter = m / 4;
+    for (int32_t q = 0; q < 4; ++q)
+        GroupStages<false>(re + q * quarter, im + q * quarter, quarter, cos, sin, false);
+    Radix4ToSamples(dst, re, im, m, cos, sin, scale);
 }
 } // namespace ze::tier::ZE_TIER

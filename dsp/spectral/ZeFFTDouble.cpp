@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The real transform of N = 2M points runs one complex transform of M points on the even samples
 // (real parts) and the odd samples (imaginary parts) and then separates the two spectra; the inverse
@@ -96,14 +93,16 @@ void ZeFFTDouble::SetSize(int32_t size)
                     r |= ((i >> b) & 1) << (bits - 1 - b);
                 m_reverse[i] = r;
             }
-            // The inverse keeps its pairs in the second half: those of fewer than 64 pairs in place
-            // as pairs, the larger ones as two arrays, whose every bin beyond the middle is made
+            // The transforms of up to 32 pairs need no work buffer. The larger inverses keep their
+            // pairs in the second half as two arrays, whose every bin beyond the middle is made
             // beside its mirror (half the arithmetic of making each bin as the first sweep gathers it).
-            m_work.resize(4 * static_cast<size_t>(half) + (half < 64 ? 1 : 3) * kImaginaryGap);
+            if (half >= 64)
+                m_work.resize(4 * static_cast<size_t>(half) + 3 * kImaginaryGap);
         }
         m_order = order;
     }
-    m_builtDividing = m_divideInverse;
+    // Made here, not per call: a division is a long wait at the end of a small inverse.
+    m_builtScale = m_divideInverse ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
     m_size = size;
 }
 
@@ -135,6 +134,14 @@ bool FoldsLastStage(int32_t m) noexcept
 {
     return m >= 64 && (m & 0x55555555) == 0;
 }
+
+/// Whether the whole transform of m pairs runs as one small kernel (2 to 64 points, in registers
+/// from 16 on): at those sizes the general path's gather through the reversal table, its loops,
+/// its work buffer and its second kernel call cost more than the arithmetic.
+bool RunsInRegisters(int32_t m) noexcept
+{
+    return m <= 32;
+}
 } // namespace
 
 void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
@@ -147,6 +154,11 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
         return;
     }
     const int32_t m = 1 << (m_order - 1);
+    if (RunsInRegisters(m))
+    {
+        realFFTSmallForwardDouble(dst, src, m, StageCos(), StageSin(), m_cos.data(), m_sin.data());
+        return;
+    }
     double* re = m_work.data();
     double* im = re + m + kImaginaryGap;
     if (FoldsLastStage(m))
@@ -178,47 +190,28 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // pairs with swapped parts: the forward transform of those is the inverse transform of Z with its
     // parts swapped, so it reads back swapped. From 64 pairs on, the pairs go into the work buffer as
     // two arrays, which the transform's first sweep gathers (the whole spectrum is read before
-    // anything is written to dst); the
-    // small ones go into dst, or into the second half of the work buffer when the inverse runs in
-    // place.
+    // anything is written to dst, so the inverse may run in place).
+    const double scale = m_builtScale;
+    if (RunsInRegisters(m))
+    {
+        realFFTSmallInverseDouble(dst, src, m, StageCos(), StageSin(), m_cos.data(), m_sin.data(), scale);
+        return;
+    }
     double* re = m_work.data();
     double* im = re + m + kImaginaryGap;
-    const double scale = m_builtDividing ? 1.0 / static_cast<double>(int64_t(1) << m_order) : 1.0;
-    if (m >= 64)
+    double* pairsRe = im + m + kImaginaryGap;
+    double* pairsIm = pairsRe + m + kImaginaryGap;
+    splitRealSpectrumPlanarDouble(pairsRe, pairsIm, src, m, m_cos.data(), m_sin.data());
+    if (FoldsLastStage(m))
     {
-        double* pairsRe = im + m + kImaginaryGap;
-        double* pairsIm = pairsRe + m + kImaginaryGap;
-        splitRealSpectrumPlanarDouble(pairsRe, pairsIm, src, m, m_cos.data(), m_sin.data());
+        // The last radix-2 stage made as the samples are written.
         complexFFTRadix4FromPlanarDouble(re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin());
-        if (FoldsLastStage(m))
-        {
-            // The last radix-2 stage made as the samples are written.
-            radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin(), scale);
-            return;
-        }
+        radix2ToSamplesDouble(dst, re, im, m, StageCos(), StageSin(), scale);
+        return;
     }
-    else
-    {
-        double* pairs = src != dst ? dst : m_work.data() + 2 * static_cast<size_t>(m) + kImaginaryGap;
-        splitRealSpectrumDouble(pairs, src, m, m_cos.data(), m_sin.data());
-        ForwardComplex(pairs, re, im);
-    }
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128d scales = _mm_set1_pd(scale);
-    for (; i + 2 <= m; i += 2)
-    {
-        const __m128d r = _mm_mul_pd(_mm_loadu_pd(im + i), scales);
-        const __m128d q = _mm_mul_pd(_mm_loadu_pd(re + i), scales);
-        _mm_storeu_pd(dst + 2 * i, _mm_unpacklo_pd(r, q));
-        _mm_storeu_pd(dst + 2 * i + 2, _mm_unpackhi_pd(r, q));
-    }
-#endif
-    for (; i < m; ++i)
-    {
-        dst[2 * i] = im[i] * scale;
-        dst[2 * i + 1] = re[i] * scale;
-    }
+    // A power of four: the last radix-4 stage made as the samples are written.
+    complexFFTFromPlanarToSamplesDouble(dst, re, im, pairsRe, pairsIm, m_reverse.data(), m, StageCos(), StageSin(),
+                                        scale);
 }
 
 void ZeFFTDouble::MakeLinearPhase(const double* source, int32_t sourceCount, double* destination, int32_t count)

@@ -59,7 +59,7 @@ private:
     int32_t m_size = 0;
     int32_t m_order = 0;
     bool m_divideInverse = true;
-    bool m_builtDividing = true;
+    double m_builtScale = 1.0; // what the inverse multiplies by: 1 / N when built dividing, else 1
     double m_inverseScale = 1.0;
     std::vector<double> m_cos; // cos(2πk/N), k < N/2
     std::vector<double> m_sin; // sin(2πk/N), k < N/2
@@ -67,5 +67,5 @@ private:
     Values m_passCos;
     Values m_passSin;
     std::vector<int32_t> m_reverse;     // bit reversal of the half-size complex transform
-    Values m_work;                      // the complex transform's values (and a small inverse's pairs in place)
+    Values m_work;                      // the complex transform's values and the inverse's pairs (from 64 pairs on)
 };

@@ -285,13 +285,14 @@ TEST(ZeFFTDoubleKernelsTest, LastStageFoldedIntoTheNextPassGivesTheSameBitsOnEve
 
 // The inverse's split into two arrays, each bin beyond the middle made beside its mirror: on every
 // tier bit for bit the loop written one bin at a time (the runs of four, the bins near the middle and
-// the middle one among them, the table read only up to it), and the gather from those arrays the same
-// bits as the gather from the same values as pairs.
+// the middle one among them, the table read only up to it), the gather from those arrays the same
+// bits as the gather from the same values as pairs, and at the powers of four the stages that end in
+// the scaled swapped pairs the same bits as those stages followed by the pairs.
 TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairsOnEveryTier)
 {
     std::mt19937 rng(0x9A11u);
     std::uniform_real_distribution<double> any(-1.0, 1.0);
-    for (int32_t m : {2, 4, 8, 12, 16, 64, 128, 256, 4096})
+    for (int32_t m : {2, 4, 8, 12, 16, 64, 128, 256, 1024, 4096, 16384})
     {
         SCOPED_TRACE(testing::Message() << m << " points");
         const size_t n = static_cast<size_t>(m);
@@ -343,6 +344,116 @@ TEST(ZeFFTDoubleKernelsTest, PlanarSplitAndItsGatherMatchThePlainLoopAndThePairs
                 << "gather, tier " << static_cast<int>(tier);
             EXPECT_EQ(std::memcmp(i.data(), fromPairsIm.data(), sizeof(double) * n), 0)
                 << "gather, tier " << static_cast<int>(tier);
+            if ((m & 0x55555555) == 0)
+                continue;
+            // A power of four: the last stage made as the scaled swapped pairs are written.
+            const double scale = 1.0 / 3.0;
+            std::vector<double> samples(2 * n), out(2 * n + 1, 7.0), workRe(n), workIm(n);
+            for (size_t k = 0; k < n; ++k)
+                samples[2 * k] = i[k] * scale, samples[2 * k + 1] = r[k] * scale;
+            complexFFTFromPlanarToSamplesDouble.TierEntry(tier)(out.data(), workRe.data(), workIm.data(), re.data(),
+                                                                im.data(), reverse.data(), m, stageCos.data(),
+                                                                stageSin.data(), scale);
+            EXPECT_EQ(out.back(), 7.0);
+            EXPECT_EQ(std::memcmp(out.data(), samples.data(), sizeof(double) * samples.size()), 0)
+                << "samples, tier " << static_cast<int>(tier);
         }
+    }
+}
+
+// The whole real transforms of 2 to 64 points (in registers from 16 on): on every tier bit for bit
+// the general path's kernels on the same tier (the gather and stages, then the join; the split, the
+// same stages and the scaled swapped pairs), forward and inverse, out of place and in place, on
+// random values, on exact small integers and on zeros of either sign (the real parts all -0, whose
+// sums stay -0 where a product by a twiddle of 1, which the general path skips in places, would
+// make them +0); other sizes leave dst alone.
+TEST(ZeFFTDoubleKernelsTest, SmallTransformsInRegistersMatchTheGeneralPathOnEveryTier)
+{
+    std::mt19937 rng(0x5A11u);
+    std::uniform_real_distribution<double> any(-1.0, 1.0);
+    std::uniform_int_distribution<int32_t> small(-2, 2);
+    enum class Values
+    {
+        Random,
+        SmallIntegers,
+        SignedZeros
+    };
+    const auto value = [&](Values kind, size_t index)
+    {
+        if (kind == Values::Random)
+            return any(rng);
+        if (kind == Values::SmallIntegers)
+            return static_cast<double>(small(rng));
+        return index % 2 == 0 || any(rng) < 0 ? -0.0 : 0.0;
+    };
+    for (int32_t m : {1, 2, 4, 8, 16, 32})
+        for (Values kind : {Values::Random, Values::SmallIntegers, Values::SignedZeros})
+        {
+            SCOPED_TRACE(testing::Message() << 2 * m << " points, values " << static_cast<int>(kind));
+            const size_t n = 2 * static_cast<size_t>(m);
+            std::vector<double> samples(n), spectrum(n);
+            for (auto* v : {&samples, &spectrum})
+                for (size_t i = 0; i < n; ++i)
+                    (*v)[i] = value(kind, i);
+            std::vector<double> stageCos, stageSin, cos(static_cast<size_t>(m)), sin(static_cast<size_t>(m));
+            StageTwiddles(m, -1, stageCos, stageSin);
+            for (int32_t k = 0; k < m; ++k)
+            {
+                cos[static_cast<size_t>(k)] = std::cos(6.283185307179586476925286766559 * k / static_cast<double>(n));
+                sin[static_cast<size_t>(k)] = std::sin(6.283185307179586476925286766559 * k / static_cast<double>(n));
+            }
+            std::vector<int32_t> reverse(static_cast<size_t>(m));
+            for (int32_t t = 0; t < m; ++t)
+                reverse[static_cast<size_t>(t)] = Reversed(t, m);
+            const double scale = 1.0 / static_cast<double>(n);
+            for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+            {
+                if (!ZeTierRuns(tier))
+                    continue;
+                SCOPED_TRACE(testing::Message() << "tier " << static_cast<int>(tier));
+                std::vector<double> re(static_cast<size_t>(m)), im(static_cast<size_t>(m)), expected(n), pairs(n);
+                complexFFTFromPairsDouble.TierEntry(tier)(re.data(), im.data(), samples.data(), reverse.data(), m,
+                                                          stageCos.data(), stageSin.data(), -1);
+                joinRealSpectrumDouble.TierEntry(tier)(expected.data(), re.data(), im.data(), m, cos.data(),
+                                                       sin.data());
+                std::vector<double> out(n + 1, 7.0), inPlace = samples;
+                realFFTSmallForwardDouble.TierEntry(tier)(out.data(), samples.data(), m, stageCos.data(),
+                                                          stageSin.data(), cos.data(), sin.data());
+                realFFTSmallForwardDouble.TierEntry(tier)(inPlace.data(), inPlace.data(), m, stageCos.data(),
+                                                          stageSin.data(), cos.data(), sin.data());
+                EXPECT_EQ(out.back(), 7.0);
+                EXPECT_EQ(std::memcmp(out.data(), expected.data(), sizeof(double) * n), 0) << "forward";
+                EXPECT_EQ(std::memcmp(inPlace.data(), expected.data(), sizeof(double) * n), 0) << "forward in place";
+
+                splitRealSpectrumDouble.TierEntry(tier)(pairs.data(), spectrum.data(), m, cos.data(), sin.data());
+                complexFFTFromPairsDouble.TierEntry(tier)(re.data(), im.data(), pairs.data(), reverse.data(), m,
+                                                          stageCos.data(), stageSin.data(), -1);
+                for (size_t k = 0; k < static_cast<size_t>(m); ++k)
+                    expected[2 * k] = im[k] * scale, expected[2 * k + 1] = re[k] * scale;
+                std::fill(out.begin(), out.end(), 7.0);
+                inPlace = spectrum;
+                realFFTSmallInverseDouble.TierEntry(tier)(out.data(), spectrum.data(), m, stageCos.data(),
+                                                          stageSin.data(), cos.data(), sin.data(), scale);
+                realFFTSmallInverseDouble.TierEntry(tier)(inPlace.data(), inPlace.data(), m, stageCos.data(),
+                                                          stageSin.data(), cos.data(), sin.data(), scale);
+                EXPECT_EQ(out.back(), 7.0);
+                EXPECT_EQ(std::memcmp(out.data(), expected.data(), sizeof(double) * n), 0) << "inverse";
+                EXPECT_EQ(std::memcmp(inPlace.data(), expected.data(), sizeof(double) * n), 0) << "inverse in place";
+            }
+        }
+    // The sizes the general path keeps are left alone.
+    for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        std::vector<double> src(128, 0.5), twiddles(64, 0.25), dst(128, 7.0);
+        for (int32_t m : {64, 128})
+        {
+            realFFTSmallForwardDouble.TierEntry(tier)(dst.data(), src.data(), m, twiddles.data(), twiddles.data(),
+                                                      twiddles.data(), twiddles.data());
+            realFFTSmallInverseDouble.TierEntry(tier)(dst.data(), src.data(), m, twiddles.data(), twiddles.data(),
+                                                      twiddles.data(), twiddles.data(), 1.0);
+        }
+        EXPECT_EQ(dst, std::vector<double>(128, 7.0)) << "tier " << static_cast<int>(tier);
     }
 }

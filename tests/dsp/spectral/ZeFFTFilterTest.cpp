@@ -125,9 +125,9 @@ TEST(ZeFFTDoubleTest, TransformsKeepTheirBitsAtEverySize)
     } cases[] = {
         {2, 0x9f137ef376afa628ull, 0xf10c380bd6ca46bbull},    {4, 0x68130fb0f152758cull, 0x66923816a7788293ull},
         {8, 0x06f310a4a6096aa7ull, 0x657b7c548df24043ull},    {16, 0x92a1cb75e69ec5f6ull, 0x02f6b185213d8c21ull},
-        {64, 0x9c085be6603711caull, 0x87b8f16bdd09a2f6ull},   {256, 0x625862c7024fc4cfull, 0x1f007aa25cae550dull},
-        {1024, 0x25ff3a44a793f3feull, 0x39989ea6d316bf18ull}, {2048, 0xab19a4a620c5d101ull, 0x79271d9ec092d65eull},
-        {8192, 0x4c11d2944da37756ull, 0x89998669147caebeull},
+        {32, 0xac72991f00f0f1a7ull, 0x0ab45db55fe1ca76ull},   {64, 0x9c085be6603711caull, 0x87b8f16bdd09a2f6ull},
+        {256, 0x625862c7024fc4cfull, 0x1f007aa25cae550dull},  {1024, 0x25ff3a44a793f3feull, 0x39989ea6d316bf18ull},
+        {2048, 0xab19a4a620c5d101ull, 0x79271d9ec092d65eull}, {8192, 0x4c11d2944da37756ull, 0x89998669147caebeull},
     };
     for (const auto& c : cases)
     {
