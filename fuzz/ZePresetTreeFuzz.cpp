@@ -118,9 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckFlatList(empty);
     }
 
-    // Whatever the operations left must still save as a tree that loads back.
+    // Whatever the operations left must still save as a tree that loads back, or be refused with
+    // the writer's own error before anything is written (the binary form refuses names with a zero
+    // character, which the text reader takes).
     ZeMemoryStream out;
-    tree.SaveToStream(out, false);
+    try
+    {
+        tree.SaveToStream(out, false);
+    }
+    catch (const ZeException&)
+    {
+        if (out.GetSize() != 0)
+            std::abort();
+        return 0;
+    }
     out.Seek(0, ZeSeekOrigin::Begin);
     ZeXMLElement again;
     again.LoadFromStream(out);
