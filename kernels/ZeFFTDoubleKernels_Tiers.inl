@@ -644,8 +644,9 @@ constexpr int32_t ReversedBits(int32_t i, int32_t m) noexcept
     return r;
 }
 
-/// The transforms of 2, 4 and 8 points (m = 1, 2, 4) one value at a time, as the general path makes
-/// them (the gather, PlainStages, the join's single bins; the split's single bins), with locals in
+/// The transforms of 2, 4 and 8 points (m = 1, 2, 4; the inverse of 8 points is Inverse8's, below)
+/// one value at a time, as the general path makes them (the gather, PlainStages, the join's single
+/// bins; the split's single bins), with locals in
 /// place of the work buffer: flattened, so that the stages of a known size unroll in registers.
 /// Each size stays a function of its own (here and below): inlined into the one entry, the vector
 /// code of one size would be hoisted ahead of the others, and a tiny size would return to its
@@ -734,6 +735,46 @@ template <int32_t M>
         Store(dst + 8 * c + 4, out1);
     }
 }
+
+/// The inverse of 8 points (m = 4) in two vectors: the general path's operations on the same values
+/// (the split's bins, the one radix-4 butterfly of PlainStages, the scaled swapped pairs), so the
+/// same bits, placed in the lanes so that few shuffles lie between the loads and the stores: the
+/// mirrored bins come straight from the loaded halves, and the butterfly's sums of the points j and
+/// j + 2 are made as (imaginary, real) pairs, the order in which they are stored. The chain from
+/// the loads to the stores is what a batch of these waits on, more than the count of operations.
+[[gnu::noinline]] void Inverse8(double* dst, const double* src, const double* cos, const double* sin,
+                                double scale) noexcept
+{
+    const V p0 = Load(src), p1 = Load(src + 4);                   // (R0, R4, R1, I1), (R2, I2, R3, I3)
+    const V lo = __builtin_shufflevector(p0, p1, 0, 1, 4, 5);     // (R0, R4, R2, I2)
+    const V hi = __builtin_shufflevector(p0, p1, 2, 3, 6, 7);     // (R1, I1, R3, I3)
+    const V turned = __builtin_shufflevector(p1, p0, 2, 3, 6, 7); // (R3, I3, R1, I1)
+    const V xr = __builtin_shufflevector(lo, hi, 0, 4, 2, 6);     // (R0, R1, R2, R3)
+    const V xi = __builtin_shufflevector(lo, hi, 1, 5, 3, 7);     // (R4, I1, I2, I3)
+    const V cr = __builtin_shufflevector(lo, turned, 0, 4, 2, 6); // (R0, R3, R2, R1): bin 4 - k
+    const V mi = __builtin_shufflevector(lo, turned, 1, 5, 3, 7); // (R4, I3, I2, I1)
+    const V er = xr + cr, ei = xi - mi;
+    V orr = xr - cr, oi = xi + mi;
+    Times(orr, oi, Load(cos), Load(sin));
+    // The joined spectrum with its parts swapped (re the sums, im the differences), bin 0 from R0
+    // and R4.
+    const V re = __builtin_shufflevector(ei + orr, xr - xi, 4, 1, 2, 3);
+    const V im = __builtin_shufflevector(er - oi, xr + xi, 4, 1, 2, 3);
+    // The one radix-4 butterfly of the transform, on the points in bit-reversed order (0, 2, 1, 3):
+    // x holds the points 0 and 1, y the points 2 and 3, each as (im, re).
+    const V low = __builtin_shufflevector(im, re, 0, 4, 2, 6);  // points 0 and 2
+    const V high = __builtin_shufflevector(im, re, 1, 5, 3, 7); // points 1 and 3
+    const V x = __builtin_shufflevector(low, high, 0, 1, 4, 5);
+    const V y = __builtin_shufflevector(low, high, 2, 3, 6, 7);
+    const V s = x + y, d = x - y;                          // (si, sr, ti, tr), (di, dr, vi, vr)
+    const V p = __builtin_shufflevector(s, d, 0, 1, 4, 5); // (si, sr, di, dr)
+    const V q = __builtin_shufflevector(s, d, 2, 3, 7, 6); // (ti, tr, vr, vi)
+    const V sum = p + q, difference = p - q;
+    // Point 1 is (di - vr, dr + vi), point 3 (di + vr, dr - vi).
+    const V scales = Splat(scale);
+    Store(dst, __builtin_shufflevector(sum, difference, 0, 1, 6, 3) * scales);
+    Store(dst + 4, __builtin_shufflevector(difference, sum, 0, 1, 6, 3) * scales);
+}
 } // namespace
 
 void realFFTSmallForwardDouble(double* dst, const double* src, int32_t m, const double* stageCos,
@@ -761,7 +802,7 @@ void realFFTSmallInverseDouble(double* dst, const double* src, int32_t m, const 
     else if (m == 2)
         TinyInverse<2>(dst, src, stageCos, stageSin, cos, sin, scale);
     else if (m == 4)
-        TinyInverse<4>(dst, src, stageCos, stageSin, cos, sin, scale);
+        Inverse8(dst, src, cos, sin, scale);
     else if (m == 8)
         SmallInverse<8>(dst, src, stageCos, stageSin, cos, sin, scale);
     else if (m == 16)

@@ -155,10 +155,13 @@ void ZeFFTDouble::Forward(const double* src, double* dst) noexcept
     }
     const int32_t m = 1 << (m_order - 1);
     if (RunsInRegisters(m))
-    {
         realFFTSmallForwardDouble(dst, src, m, StageCos(), StageSin(), m_cos.data(), m_sin.data());
-        return;
-    }
+    else
+        ForwardThroughWork(src, dst, m);
+}
+
+void ZeFFTDouble::ForwardThroughWork(const double* src, double* dst, int32_t m) noexcept
+{
     double* re = m_work.data();
     double* im = re + m + kImaginaryGap;
     if (FoldsLastStage(m))
@@ -191,12 +194,15 @@ void ZeFFTDouble::Inverse(const double* src, double* dst) noexcept
     // parts swapped, so it reads back swapped. From 64 pairs on, the pairs go into the work buffer as
     // two arrays, which the transform's first sweep gathers (the whole spectrum is read before
     // anything is written to dst, so the inverse may run in place).
-    const double scale = m_builtScale;
     if (RunsInRegisters(m))
-    {
-        realFFTSmallInverseDouble(dst, src, m, StageCos(), StageSin(), m_cos.data(), m_sin.data(), scale);
-        return;
-    }
+        realFFTSmallInverseDouble(dst, src, m, StageCos(), StageSin(), m_cos.data(), m_sin.data(), m_builtScale);
+    else
+        InverseThroughWork(src, dst, m);
+}
+
+void ZeFFTDouble::InverseThroughWork(const double* src, double* dst, int32_t m) noexcept
+{
+    const double scale = m_builtScale;
     double* re = m_work.data();
     double* im = re + m + kImaginaryGap;
     double* pairsRe = im + m + kImaginaryGap;

@@ -51,6 +51,10 @@ private:
     };
     using Values = std::vector<double, LineAllocator<double>>;
 
+    /// The transforms of m = N / 2 pairs beyond the small kernels, through the work buffer: apart
+    /// from Forward and Inverse, so that the small sizes' calls save no registers for them.
+    [[gnu::noinline]] void ForwardThroughWork(const double* src, double* dst, int32_t m) noexcept;
+    [[gnu::noinline]] void InverseThroughWork(const double* src, double* dst, int32_t m) noexcept;
     void ForwardComplex(const double* pairs, double* re, double* im) const noexcept;
     /// The stage twiddles of the forward complex transform, cos and -sin, as its kernel reads them.
     const double* StageCos() const noexcept;
