@@ -112,22 +112,23 @@ extern "C" void* __libc_memalign(std::size_t alignment, std::size_t size);
         throw std::bad_alloc();                                                                                        \
     }                                                                                                                  \
     /* The no-throw form too (the standard library's temporary buffers take it), so that every */                      \
-    /* block the replaced deletes free comes from malloc. */                                                           \
+    /* block the replaced deletes free comes from malloc. The deletes are not inlined: inlined, */                     \
+    /* GCC meets free() on what operator new returned and reports a mismatched pair. */                                \
     void* operator new(std::size_t size, const std::nothrow_t&) noexcept                                               \
     {                                                                                                                  \
         if (ZeAllocationCount::t_armed)                                                                                \
             ++ZeAllocationCount::t_count;                                                                              \
         return std::malloc(size == 0 ? 1 : size);                                                                      \
     }                                                                                                                  \
-    void operator delete(void* p, const std::nothrow_t&) noexcept                                                      \
+    [[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept                                    \
     {                                                                                                                  \
         std::free(p);                                                                                                  \
     }                                                                                                                  \
-    void operator delete(void* p) noexcept                                                                             \
+    [[gnu::noinline]] void operator delete(void* p) noexcept                                                           \
     {                                                                                                                  \
         std::free(p);                                                                                                  \
     }                                                                                                                  \
-    void operator delete(void* p, std::size_t) noexcept                                                                \
+    [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept                                              \
     {                                                                                                                  \
         std::free(p);                                                                                                  \
     }
