@@ -117,8 +117,10 @@ int32_t ZePresetManager::FindPresetIndex(ZeXMLElement& tree, const ZeArray<ZeXML
     }
     ZeArray<ZeString> parts;
     id.Split(u'~', parts, ZeString());
-    if (parts.Count() == 0)
-        return -1;
+    // A "~" at the end is the path of a preset with an empty name in that folder: without its empty
+    // part the folder's name would be taken for the name of a preset beside the folder.
+    if (id[id.Length() - 1] == u'~')
+        parts.Add(ZeString());
     ZeXMLElement* folder = &tree;
     for (int32_t i = 0; i + 1 < parts.Count(); ++i)
     {

@@ -84,6 +84,21 @@ TEST_F(ZePresetListTest, IdsAndTheirLookUp)
         SCOPED_TRACE(c.id);
         EXPECT_EQ(ZePresetManager::FindPresetIndex(root, list, Z(c.id)), c.expected);
     }
+
+    // A path that ends in "~" names a preset with an empty name in that folder, never the preset
+    // named like the folder beside it.
+    ZeXMLElement named;
+    ParseXML(named, "<r><preset name=\"a\"/><Directory Name=\"a\"><preset name=\"\"/></Directory></r>");
+    ZeArray<ZeXMLElement*> both;
+    ZePresetManager::CollectPresets(named, both, true);
+    ASSERT_EQ(both.Count(), 2);
+    EXPECT_EQ(U(ZePresetManager::GetPresetID(*both[1], both)), "a~");
+    EXPECT_EQ(ZePresetManager::FindPresetIndex(named, both, Z("a~")), 1);
+    ZeXMLElement alone;
+    ParseXML(alone, "<r><preset name=\"a\"/></r>");
+    ZeArray<ZeXMLElement*> one;
+    ZePresetManager::CollectPresets(alone, one, true);
+    EXPECT_EQ(ZePresetManager::FindPresetIndex(alone, one, Z("a~")), -1);
 }
 
 TEST_F(ZePresetListTest, RelativeSelectionWraps)
