@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 // [SECTION] Node base
 
@@ -394,23 +395,38 @@ bool ZeAlgorithmContext::Generate(const ZeAlgorithmNetworkSettings& newSettings,
         if (std::fabs(q - 1.0) < 1e-10)
             q = 1.0;
         const double power = std::exp(settings.delayExponent * 0.6931471805599453);
-        // Each draw moves up to the next prime that no earlier length equals; the lengths written so
-        // far are marked in a table over the primes' range, so a draw costs no search of the list
-        // (which made thousands of lines take quadratic time).
-        std::vector<uint8_t> taken(static_cast<size_t>(primes[9999]) + 1, 0);
+        // Each draw moves up to the next prime that no earlier length equals (the last prime when
+        // every one above is taken). nextFree[j] leads towards the first such index from j on: an
+        // index whose prime a length took points past itself, and each look-up shortens the paths
+        // it walks, so a draw costs no walk over the taken primes (with more lines than primes,
+        // that walk made a text of a few characters take seconds to refuse).
+        std::vector<int32_t> nextFree(10000);
+        for (int32_t j = 0; j < 10000; ++j)
+            nextFree[static_cast<size_t>(j)] = j;
+        const auto firstFree = [&nextFree](int32_t j) noexcept
+        {
+            int32_t root = j;
+            while (nextFree[static_cast<size_t>(root)] != root)
+                root = nextFree[static_cast<size_t>(root)];
+            while (nextFree[static_cast<size_t>(j)] != root)
+                j = std::exchange(nextFree[static_cast<size_t>(j)], root);
+            return root;
+        };
         for (int32_t i = 0; i < n; ++i)
         {
             const uint32_t u = Draw(state);
             const double r = std::pow(u * 2.3283064370807974e-10, power);
-            int32_t j = std::clamp(low + static_cast<int32_t>(std::nearbyint(r * (high - low))), 0, 9999);
-            while (j < 9999 && taken[static_cast<size_t>(primes[j])] != 0)
-                ++j;
+            const int32_t j =
+                firstFree(std::clamp(low + static_cast<int32_t>(std::nearbyint(r * (high - low))), 0, 9999));
             int32_t m = primes[j];
             if (q != 1.0)
                 m = Snap(static_cast<int64_t>(std::nearbyint(m * q)));
             delays[i] = m;
-            if (m >= 0 && static_cast<size_t>(m) < taken.size())
-                taken[static_cast<size_t>(m)] = 1;
+            // The length takes the prime it equals, if any (a scaled length may equal none, or
+            // another prime than the one drawn); the last prime always stays free.
+            const int32_t* at = std::lower_bound(primes, primes + 9999, m);
+            if (at != primes + 9999 && *at == m)
+                nextFree[static_cast<size_t>(at - primes)] = static_cast<int32_t>(at - primes) + 1;
         }
         Order(delays.Items(), n, settings.delayMode);
         if (previous != nullptr && s < 0.9999999999)

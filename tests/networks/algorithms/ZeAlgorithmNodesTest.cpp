@@ -527,6 +527,17 @@ TEST(ZeAlgorithmContextTest, DelaysAreDistinctPrimesAndOrdersApply)
     {
         EXPECT_TRUE(std::binary_search(primes, primes + 1230, d)) << d;
     }
+    // More lines than primes from the drawn one on: every draw lands on prime 1229, each line takes
+    // the next prime no earlier line has, and once all are taken the rest share the last one.
+    root = Parse("100[100delay]", 1);
+    s.shortestDelay = 1.0;
+    c.Generate(s, root.get(), 0, nullptr);
+    seen.assign(c.delays.begin(), c.delays.end());
+    ASSERT_EQ(seen.size(), 10000u);
+    std::sort(seen.begin(), seen.end());
+    std::vector<int32_t> expected(primes + 1229, primes + 9999);
+    expected.resize(10000, primes[9999]);
+    EXPECT_EQ(seen, expected);
     // Mode 6 sorts by magnitude, largest first, then takes even positions before odd ones.
     root = Parse("8allpass(0;1)", 1);
     s.coefficientMode = 6;
