@@ -38,14 +38,16 @@ bool Load(ZeXMLElement& tree, const uint8_t* data, size_t size)
     }
 }
 
-/// Whether two attributes of the element share a name: the reader takes such elements as they
-/// stand, and which of the two a look-up meets depends on the look-ups before it.
+/// Whether two attributes of the element or of a folder above it share a name: the reader takes
+/// such elements as they stand, and which of the two a look-up meets depends on the look-ups
+/// before it.
 bool HasRepeatedAttribute(const ZeXMLElement& element)
 {
-    for (const ZeXMLAttribute* a = element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
-        for (const ZeXMLAttribute* b = a->GetNext(); b != nullptr; b = b->GetNext())
-            if (a->GetName().Text().EqualsNoCase(b->GetName().Text()))
-                return true;
+    for (const ZeXMLElement* e = &element; e != nullptr; e = e->GetParent())
+        for (const ZeXMLAttribute* a = e->GetFirstAttribute(); a != nullptr; a = a->GetNext())
+            for (const ZeXMLAttribute* b = a->GetNext(); b != nullptr; b = b->GetNext())
+                if (a->GetName().Text().EqualsNoCase(b->GetName().Text()))
+                    return true;
     return false;
 }
 
@@ -60,7 +62,7 @@ void CheckFlatList(ZeXMLElement& tree)
         // Ids are paths of names joined by "~", or "~" and a position for a nameless preset: a name
         // holding "~" or a folder without a name gives an id that finds nothing, and a name that
         // starts with "~" reads as a position. Any other id that finds a preset must lead to one
-        // that has that id (two presets may share a path), unless a preset on the way repeats an
+        // that has that id (two presets may share a path), unless an element on the way repeats an
         // attribute's name.
         Check(found >= -1 && found < list.Count());
         if (found >= 0 && !id.IsEmpty() && id[0] != u'~' && !HasRepeatedAttribute(*list[i]) &&
