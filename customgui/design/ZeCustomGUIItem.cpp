@@ -106,8 +106,8 @@ void ZeCustomGUIItem::CreateEditor(ZeControl& window)
     // A row of its own holding an empty 8 x 8 control, which every kind's editor starts with.
     auto* spacer = new ZeControl(&window, ZeString());
     spacer->controlType = 0;
-    spacer->minimalClientSize = ZeSize(8, 8);
-    spacer->layoutRatio = ZePoint(0, 0);
+    spacer->minimalClientSize = ZeSize{8, 8};
+    spacer->layoutRatio = ZePoint{0, 0};
     (new ZeSideLayout(&window, 2))->AddControl(spacer);
 }
 

@@ -66,8 +66,8 @@ void AddSpacer(ZeControl& window)
 {
     auto* spacer = new ZeControl(&window, ZeString());
     spacer->controlType = 0;
-    spacer->minimalClientSize = ZeSize(8, 8);
-    spacer->layoutRatio = ZePoint(0, 0);
+    spacer->minimalClientSize = ZeSize{8, 8};
+    spacer->layoutRatio = ZePoint{0, 0};
     ZeSideLayout::ZeSideLayout_Top(&window)->AddControl(spacer);
 }
 
@@ -201,7 +201,7 @@ void ZeCustomGUIItem::CreateSettingsPanel(ZeControl& window)
         button->clickEvent.AddHandler(button, [this, second](ZeControlEventArgs&) { ChooseTarget(second); });
         auto* clear = new ZeButton(button, ZeString("Clear"), ZeContentPtr(ZeString("Clear"), kTextFlags));
         clear->SetHelp(ZeString("<name>Clear</name> detaches the target."));
-        clear->layoutRatio = ZePoint(0, 0);
+        clear->layoutRatio = ZePoint{0, 0};
         clear->clickEvent.AddHandler(clear,
                                      [this, second](ZeControlEventArgs&)
                                      {

@@ -674,9 +674,11 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
     auto* knobs = new ZeSideLayout(values, 2);
     knobs->AddControl(new ZeKnob(values, ZeString("Shift"), c->Shift.GetBinding(), false));
-    for (auto [id, parameter] : {std::pair<const char*, ZeDoubleParameter*>{"MinValue", &c->Value},
-                                 std::pair<const char*, ZeDoubleParameter*>{"MaxValue", &c->MaxValue}})
+    for (auto [id, bound] : {std::pair<const char*, ZeDoubleParameter*>{"MinValue", &c->Value},
+                             std::pair<const char*, ZeDoubleParameter*>{"MaxValue", &c->MaxValue}})
     {
+        // A copy to capture: clang 14 does not capture structured bindings.
+        ZeDoubleParameter* parameter = bound;
         auto* knob = new ZeKnob(values, MIDILatin(id), parameter->GetBinding(), false);
         knob->ChangeEvent.AddHandler(this,
                                      [parameter](ZeControlEventArgs&) { parameter->NotifyChange(true, false, false); });

@@ -120,6 +120,13 @@ ZeAudioPlugin::ZeAudioPlugin()
     m_oversamplingNormal.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
     m_hqOversampling.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
     m_oversamplingOffline.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOfflineOversamplingChanged);
+    // A change deferred by a block: whichever of the two applies to the rendering mode by now.
+    m_oversamplingChange.AddHandler(this,
+                                    [this](ZeParameterEventArgs& args)
+                                    {
+                                        OnOversamplingChanged(args);
+                                        OnOfflineOversamplingChanged(args);
+                                    });
     OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });

@@ -815,7 +815,10 @@ public:
     }
     /// The handlers of "Oversampling (normal)" and "HQ oversampling" (while not rendering offline) and
     /// of "Oversampling (offline)" (while rendering offline): the latency is updated and reported,
-    /// for a sub-plug-in also by its root.
+    /// for a sub-plug-in also by its root. Inside a block (a modulator or MIDI controller linked to
+    /// one of them moved it) the set-up, which allocates and waits for the locks, is handed to the
+    /// GUI side and runs at the next run of the global event queue; the block goes on at the
+    /// factor it started with.
     void OnOversamplingChanged(ZeParameterEventArgs& args);
     void OnOfflineOversamplingChanged(ZeParameterEventArgs& args);
     /// An internal stereo generator: no input bus, exactly two channels, "HQ oversampling" off (its
@@ -1965,6 +1968,11 @@ protected:
     int32_t m_storeNesting = 0;
     std::atomic<int32_t> m_resetInProgress{0};
     std::atomic<uint8_t> m_pendingUpdate{0};
+    /// An oversampling change made inside a block: the block defers the post (lock-free), whose
+    /// call posts the event, whose handler runs the change's handlers on the GUI side.
+    static void PostOversamplingChange(void* plugin) noexcept;
+    ZeEvent<ZeParameterEventArgs> m_oversamplingChange;
+    ZeDeferredPost m_oversamplingChangePost{&PostOversamplingChange, this};
     bool m_snapshotMark = false;
     ZeString m_noticeText;
     ZeString m_noticeLink;

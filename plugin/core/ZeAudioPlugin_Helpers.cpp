@@ -1,6 +1,8 @@
 // ZeAudioPlugin: small helpers that look through the chain of parents.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "core/ZeException.h"
+
 #include <algorithm>
 
 ZeString ZeAudioPlugin::GetParameterNameFromRoot(int32_t hostIndex)
@@ -19,6 +21,12 @@ void ZeAudioPlugin::OnOversamplingChanged(ZeParameterEventArgs&)
 {
     if (m_offline)
         return;
+    if (ZeAudioThreadScope::IsActive())
+    {
+        // A set-up inside the block would free the buffers the block is using.
+        m_oversamplingChangePost.Defer();
+        return;
+    }
     UpdateLatency();
     if (m_parent != nullptr)
     {
@@ -31,11 +39,30 @@ void ZeAudioPlugin::OnOfflineOversamplingChanged(ZeParameterEventArgs&)
 {
     if (!m_offline)
         return;
+    if (ZeAudioThreadScope::IsActive())
+    {
+        m_oversamplingChangePost.Defer();
+        return;
+    }
     UpdateLatency();
     if (m_parent != nullptr)
     {
         ZeParameterEventArgs args{nullptr};
         GetRoot().OnOfflineOversamplingChanged(args);
+    }
+}
+
+void ZeAudioPlugin::PostOversamplingChange(void* plugin) noexcept
+{
+    // Called under the global event lock: the set-up takes the plug-in's locks, so it runs from the
+    // queue's entry (outside that lock) rather than here.
+    try
+    {
+        static_cast<ZeAudioPlugin*>(plugin)->m_oversamplingChange.Post(ZeParameterEventArgs{nullptr});
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::PostOversamplingChange");
     }
 }
 

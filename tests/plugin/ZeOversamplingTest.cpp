@@ -1,7 +1,10 @@
 // The plug-in's oversampling: factors from the choices, processing at the high rate, latencies,
 // MIDI positions at the high rate and the output clip after downsampling.
 #include "ZeTestPlugins.h"
+#include "core/ZeEvent.h"
 #include "dsp/ZeOversampler.h"
+#include "modulation/ZeLFO.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +106,82 @@ TEST(ZeOversamplingTest, FactorsLatenciesAndRates)
         host.Process(64);
         ASSERT_FALSE(plugin->subBlocks.empty());
         EXPECT_EQ(plugin->subBlocks[0], 64 * c.factor) << "blocks as long as the factor makes them";
+        EXPECT_EQ(plugin->rate, 48000.0 * c.factor);
+    }
+}
+
+// A modulator linked to one of the oversampling parameters moves it inside a block: the set-up the
+// change needs (new high-rate buffers, the locks) waits for the GUI side, and the block finishes at
+// the factor it started with.
+TEST(ZeOversamplingTest, AModulatedOversamplingIsSetUpOnTheGuiSideAfterTheBlock)
+{
+    struct Case
+    {
+        const char* name;
+        bool offline;
+        int32_t normal; // the index of "Oversampling (normal)" at the start
+        ZeParameter& (*target)(ZeAudioPlugin& plugin);
+        double position; // the link's constant output
+        int32_t factor;  // once the GUI side has run
+        bool hasLatency;
+    } cases[] = {
+        {"Oversampling (normal) to 4x", false, 0,
+         [](ZeAudioPlugin& p) -> ZeParameter& { return p.m_oversamplingNormal; }, 3.5 / 15.0, 4, true},
+        {"HQ oversampling off at 4x", false, 3, [](ZeAudioPlugin& p) -> ZeParameter& { return p.m_hqOversampling; },
+         0.0, 4, false},
+        {"Oversampling (offline) to 8x", true, 0,
+         [](ZeAudioPlugin& p) -> ZeParameter& { return p.m_oversamplingOffline; }, 7.5 / 15.0, 8, true},
+    };
+    constexpr int32_t n = 64;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new RateTestPlugin();
+        plugin->m_sleepOnSilence = false;
+        ZeTestHost host(plugin, 48000.0, 2);
+        host.adapter.SetRenderingOffline(c.offline);
+        SetChoice(plugin->m_oversamplingNormal, c.normal);
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        const int32_t factor = plugin->GetOversamplingFactor();
+        ZeParameter& target = c.target(*plugin);
+        ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+        ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&target));
+        link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+        // Both ends of the interval at one position: whatever the oscillator does, the link holds the
+        // target there. First where it is, so that the first block (which may size buffers) moves
+        // nothing.
+        const double start = target.GetNormalisedValue();
+        link->m_value.SetValue(start);
+        link->m_maxValue.SetValue(start);
+        lfo.Enabled.SetOn(true);
+        for (std::vector<float>& channel : host.inputs)
+            channel.assign(n, 0.25f);
+        host.Process(n);
+        ZeGlobalEventQueue().Run();
+
+        link->m_value.SetValue(c.position);
+        link->m_maxValue.SetValue(c.position);
+        // The test plug-in's own record of its sub-blocks must not grow inside the count.
+        plugin->subBlocks.clear();
+        plugin->subBlocks.reserve(64);
+        int32_t allocations = -1;
+        {
+            const ZeAllocationCount count;
+            host.Process(n);
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_NE(target.GetNormalisedValue(), start) << "the link moved the parameter";
+        EXPECT_EQ(plugin->GetOversamplingFactor(), factor) << "no set-up inside the block";
+        EXPECT_EQ(plugin->rate, 48000.0 * factor);
+
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(plugin->GetOversamplingFactor(), c.factor);
+        EXPECT_EQ(plugin->GetOversamplingLatency() > 0, c.hasLatency);
+        ASSERT_FALSE(host.adapter.latencies.empty());
+        EXPECT_EQ(host.adapter.latencies.back(), plugin->GetLatency()) << "the host is told the new latency";
+        host.Process(n);
         EXPECT_EQ(plugin->rate, 48000.0 * c.factor);
     }
 }

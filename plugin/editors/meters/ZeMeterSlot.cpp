@@ -173,7 +173,7 @@ void ZePluginGraphMeter::RefreshHistory()
     graph.values = ordered.data();
     graph.secondValues = meterSource->hasSecondHistory ? orderedSecond.data() : nullptr;
     graph.pointCount = static_cast<int32_t>(ordered.size());
-    graph.customColor = hasColor ? ZeColor(color.r, color.g, color.b, 255) : graph.customColor;
+    graph.customColor = hasColor ? ZeColor::FromRGBA(color.r, color.g, color.b, 255) : graph.customColor;
     graph.opacity = alpha * 2.0f > 1.0f ? 1.0f : alpha * 2.0f;
     graph.flags = shown ? (graph.flags | ZeGraph::kVisible) : (graph.flags & ~ZeGraph::kVisible);
 }

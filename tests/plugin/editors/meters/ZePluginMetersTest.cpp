@@ -351,6 +351,21 @@ TEST(ZePluginMetersTest, AGraphViewShowsTheHistoryInTimeOrder)
     EXPECT_EQ(view.graph.pointCount, 5);
 }
 
+TEST(ZePluginMetersTest, AGraphViewDrawsInItsOwnColourMadeOpaque)
+{
+    ZeLevelDetectorMeterSource source;
+    source.SetHistoryLength(3);
+    ZePluginGraphMeter view(ZeString("Level detector "));
+    view.meterSource = &source;
+    const ZeColor fallback = view.graph.customColor;
+    view.color = ZeColor::FromRGBA(10, 20, 30, 128);
+    view.RefreshHistory();
+    EXPECT_EQ(view.graph.customColor, fallback) << "without a colour of its own";
+    view.hasColor = true;
+    view.RefreshHistory();
+    EXPECT_EQ(view.graph.customColor, ZeColor::FromRGBA(10, 20, 30, 255)) << "red and blue where they were";
+}
+
 // [SECTION] pictures --------------------------------------------------------------------------------
 
 TEST(ZePluginMetersTest, PictureOfTheMetersPanelAndItsTimeGraph)
