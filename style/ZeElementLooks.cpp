@@ -15,6 +15,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLKeywords.h"
 #include "style/ZeXMLStyle.h"
+#include "style/ZeXMLStyle_Internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,21 @@ int32_t ReadInt(ZeXMLElement& element, const char* name, int32_t defaultValue)
 {
     return element.HasAttribute(ZeHashedString(ZeString::FromUTF8(name))) ? element.GetAttribute().ToInt()
                                                                           : defaultValue;
+}
+
+/// A length, or an amount added to one, within ze::detail::kMaxStyleLength.
+int32_t ReadLength(ZeXMLElement& element, const char* name, int32_t defaultValue)
+{
+    return element.HasAttribute(ZeHashedString(ZeString::FromUTF8(name))) ? ze::detail::StyleLengthAttribute(element)
+                                                                          : defaultValue;
+}
+
+/// A ratio or an angle, within ze::detail::kMaxStyleFactor.
+double ReadFactor(ZeXMLElement& element, const char* name, double defaultValue)
+{
+    return element.HasAttribute(ZeHashedString(ZeString::FromUTF8(name)))
+               ? ze::detail::StyleFactorAttribute(element, defaultValue)
+               : defaultValue;
 }
 
 bool ReadBool(ZeXMLElement& element, const char* name, bool defaultValue)
@@ -68,13 +84,13 @@ void ZeCaptionLook::Load(ZeXMLElement& e, ZeXMLStyle& style, int32_t f)
     states.Load(e, style, f > 1 ? 1 : 0);
     textColorBW = ReadBool(e, "captiontextcolorbw", true);
     captionFont = FontFromName(e.GetAttributeString(ZeHashedString("captionfont"), ZeString("normal")));
-    const int32_t h0 = ReadInt(e, "captionheight", 0);
-    topBorder = ReadInt(e, "topborder", 0);
-    const int32_t i0 = ReadInt(e, "captionimageheight", h0);
-    contentTopBorder = ReadInt(e, "contenttopborder", 0);
-    contentBottomBorder = ReadInt(e, "contentbottomborder", 0);
-    contentLeftBorder = ReadInt(e, "contentleftborder", 0);
-    contentRightBorder = ReadInt(e, "contentrightborder", 0);
+    const int32_t h0 = ReadLength(e, "captionheight", 0);
+    topBorder = ReadLength(e, "topborder", 0);
+    const int32_t i0 = ReadLength(e, "captionimageheight", h0);
+    contentTopBorder = ReadLength(e, "contenttopborder", 0);
+    contentBottomBorder = ReadLength(e, "contentbottomborder", 0);
+    contentLeftBorder = ReadLength(e, "contentleftborder", 0);
+    contentRightBorder = ReadLength(e, "contentrightborder", 0);
     const bool resizeLeft = ReadBool(e, "resizeleftborder", true);
     const bool resizeRight = ReadBool(e, "resizerightborder", true);
     const bool resizeTop = ReadBool(e, "resizetopborder", false);
@@ -111,7 +127,7 @@ void ZeCaptionLook::Load(ZeXMLElement& e, ZeXMLStyle& style, int32_t f)
         contentLeftBorder = style.ScaleX(contentLeftBorder) / f;
         contentRightBorder = style.ScaleX(contentRightBorder) / f;
     }
-    captionTextOffset = ReadInt(e, "captiontextoffset", 0);
+    captionTextOffset = ReadLength(e, "captiontextoffset", 0);
     backgroundUnderCaption = ReadBool(e, "backgroundundercaption", false);
     paintHighCaption = ReadBool(e, "painthighcaption", true);
     centerText = ReadBool(e, "centertext", true);
@@ -188,8 +204,8 @@ int32_t ZeFrameLook::Paint(const ZeStyleTarget& target, ZeDrawer& drawer, ZeRect
 void ZeButtonLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
 {
     LoadStates(image, e, "image", style, 0);
-    contentMoveX = ReadInt(e, "contentmovex", 0);
-    contentMoveY = ReadInt(e, "contentmovey", 0);
+    contentMoveX = ReadLength(e, "contentmovex", 0);
+    contentMoveY = ReadLength(e, "contentmovey", 0);
 }
 
 void ZeCheckLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
@@ -198,7 +214,7 @@ void ZeCheckLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
     LoadStates(on, e, "on", style, 1);
     LoadStates(off, e, "off", style, 1);
     LoadStates(grayed, e, "grayed", style, 1);
-    contentSpace = ReadInt(e, "contentspace", 2);
+    contentSpace = ReadLength(e, "contentspace", 2);
 }
 
 ZeElementStates& ZeCheckLook::ForCheckState(int32_t state) noexcept
@@ -238,9 +254,9 @@ void ZeScrollBarLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
         darkLocator.Load(*item, style, 1);
         hasDarkLocator = true;
     }
-    const int32_t a = ReadInt(e, "arrowsize", 16);
+    const int32_t a = ReadLength(e, "arrowsize", 16);
     arrowSize = {style.ScaleX(a), style.ScaleY(a)};
-    scrollBarSize = style.ScaleX(ReadInt(e, "scrollbarsize", 12));
+    scrollBarSize = style.ScaleX(ReadLength(e, "scrollbarsize", 12));
     ZeStateImage& normal = locator.GetImage(ZeElementStates::Normal);
     int32_t w = 16;
     int32_t h = 16;
@@ -267,9 +283,9 @@ void ZeTrackerLook::Load(ZeXMLElement& e, ZeXMLStyle& style)
     Clear();
     image.Load(Sub(e, "image"), style, 0);
     selector.Load(Sub(e, "selector"), style, 0);
-    selectorOverlay = ReadInt(e, "selectoroverlay", 0);
-    borderSize = ReadInt(e, "bordersize", 0);
-    valueBorderSize = ReadInt(e, "valuebordersize", 0);
+    selectorOverlay = ReadLength(e, "selectoroverlay", 0);
+    borderSize = ReadLength(e, "bordersize", 0);
+    valueBorderSize = ReadLength(e, "valuebordersize", 0);
     valueButtonEnabled = ReadBool(e, "enablevaluebutton", false);
     if (valueButtonEnabled)
     {
@@ -493,16 +509,16 @@ void ZeKnobLook::Load(ZeXMLElement& e, ZeXMLStyle& style, bool rotator)
     hasBackground = ReadBool(e, "hasbackground", false);
     if (hasBackground)
         background.Load(Sub(e, "imagebackground"), style, 1);
-    baseAngle = e.HasAttribute(ZeHashedString("baseangle")) ? e.GetAttribute().ToDouble() : 0.7853981633974483;
-    selectorRatio = e.HasAttribute(ZeHashedString("selectorratio")) ? e.GetAttribute().ToDouble() : 0.5;
+    baseAngle = ReadFactor(e, "baseangle", 0.7853981633974483);
+    selectorRatio = ReadFactor(e, "selectorratio", 0.5);
     valueButtonEnabled = ReadBool(e, "enablevaluebutton", false);
     pointerEnabled = ReadBool(e, "enablepointer", false);
     multiImage = ReadBool(e, "enablemultiimage", false);
     const bool rotation = ReadBool(e, "enablerotation", false);
     centerText = ReadBool(e, "centertext", true);
     upperCaseName = ReadBool(e, "uppercasename", true);
-    valueButtonOffsetX = ReadInt(e, "valuebuttonoffsetx", 0);
-    valueButtonOffsetY = ReadInt(e, "valuebuttonoffsety", 0);
+    valueButtonOffsetX = ReadLength(e, "valuebuttonoffsetx", 0);
+    valueButtonOffsetY = ReadLength(e, "valuebuttonoffsety", 0);
     labelFont = ZeCaptionLook::FontFromName(
         e.GetAttributeString(ZeHashedString("fontlabel"), ZeString::FromUTF8(rotator ? "large1" : "bold")));
     unitsFont = ZeCaptionLook::FontFromName(e.GetAttributeString(ZeHashedString("fontunits"), ZeString("normal")));
@@ -510,7 +526,7 @@ void ZeKnobLook::Load(ZeXMLElement& e, ZeXMLStyle& style, bool rotator)
     ZeImageRecolor::Load(labelRecolor, e, style, fresh, "label");
     ZeImageRecolor::Load(unitsRecolor, e, style, fresh, "units");
     valueAlpha = static_cast<uint8_t>(ReadInt(e, "valuealpha", 255));
-    valueLightness = ReadInt(e, "valuelightness", 0);
+    valueLightness = ReadLength(e, "valuelightness", 0);
     if (valueButtonEnabled)
     {
         valueButton.Load(Sub(e, "valuebutton"), style, 0);
@@ -773,7 +789,7 @@ void ZeStyleLooks::Load(ZeXMLElement& root, ZeXMLStyle& style, int32_t (&layoutB
     LoadStates(menuSelectedItem, menuElement, "selecteditem", style, 0);
     ZeXMLElement& tree = Sub(root, "treecontrol");
     treeInvertLineColor = ReadBool(tree, "invertlinecolor", false);
-    treeParentCrossOffset = ReadInt(tree, "parentcrossoffset", 3);
+    treeParentCrossOffset = ReadLength(tree, "parentcrossoffset", 3);
     ZeXMLElement& splitter = Sub(root, "splitter");
     LoadStates(splitterV, splitter, "vimage", style, 0);
     LoadStates(splitterH, splitter, "himage", style, 0);

@@ -12,6 +12,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLKeywords.h"
 #include "style/ZeXMLStyle.h"
+#include "style/ZeXMLStyle_Internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +31,16 @@ int32_t ReadInt(ZeXMLElement& element, const std::string& name, int32_t defaultV
     return FindKey(element, name) ? element.GetAttribute().ToInt() : defaultValue;
 }
 
-double ReadDouble(ZeXMLElement& element, const std::string& name, double defaultValue)
+/// A length, within ze::detail::kMaxStyleLength.
+int32_t ReadLength(ZeXMLElement& element, const std::string& name, int32_t defaultValue)
 {
-    return FindKey(element, name) ? element.GetAttribute().ToDouble() : defaultValue;
+    return FindKey(element, name) ? ze::detail::StyleLengthAttribute(element) : defaultValue;
+}
+
+/// An image adjustment, within ze::detail::kMaxStyleFactor.
+double ReadFactor(ZeXMLElement& element, const std::string& name, double defaultValue)
+{
+    return FindKey(element, name) ? ze::detail::StyleFactorAttribute(element, defaultValue) : defaultValue;
 }
 
 /// Present and not empty: the attribute's text; otherwise empty.
@@ -157,10 +165,10 @@ uint8_t ZeImageGeometry::FillModeFromName(const ZeString& name) noexcept
 
 void ZeImageGeometry::Load(ZeImageGeometry& out, ZeXMLElement& element, ZeXMLStyle& style, const ZeImageGeometry& d)
 {
-    out.minWidth = ReadInt(element, "minw", d.minWidth);
-    out.minHeight = ReadInt(element, "minh", d.minHeight);
-    out.hCorner = ReadInt(element, "hcorner", d.hCorner);
-    out.vCorner = ReadInt(element, "vcorner", d.vCorner);
+    out.minWidth = ReadLength(element, "minw", d.minWidth);
+    out.minHeight = ReadLength(element, "minh", d.minHeight);
+    out.hCorner = ReadLength(element, "hcorner", d.hCorner);
+    out.vCorner = ReadLength(element, "vcorner", d.vCorner);
     out.oversampling = ReadInt(element, "Oversampling", 1);
     auto fill = [&](const char* key, uint8_t defaultValue)
     {
@@ -175,11 +183,11 @@ void ZeImageGeometry::Load(ZeImageGeometry& out, ZeXMLElement& element, ZeXMLSty
 
 void ZeShapeSettings::Load(ZeShapeSettings& out, ZeXMLElement& element, ZeXMLStyle& style, const ZeShapeSettings& d)
 {
-    out.width = ReadInt(element, "width", d.width);
-    out.height = ReadInt(element, "height", d.height);
+    out.width = ReadLength(element, "width", d.width);
+    out.height = ReadLength(element, "height", d.height);
     out.minimalSizeByCorners = ReadInt(element, "minimalsizebycorners", d.minimalSizeByCorners) != 0;
-    out.cornerSize = ReadInt(element, "cornersize", d.cornerSize);
-    out.lineWidth = ReadInt(element, "linewidth", d.lineWidth);
+    out.cornerSize = ReadLength(element, "cornersize", d.cornerSize);
+    out.lineWidth = ReadLength(element, "linewidth", d.lineWidth);
     const ZeString op = ReadText(element, "op");
     out.op = d.op;
     if (!op.IsEmpty())
@@ -199,10 +207,10 @@ void ZeShapeSettings::Load(ZeShapeSettings& out, ZeXMLElement& element, ZeXMLSty
         out.color = InvertValue(out.color);
         out.rectangleColor = InvertValue(out.rectangleColor);
     }
-    out.rectangleBorderX = ReadInt(element, "rectangleborderx", d.rectangleBorderX);
-    out.rectangleBorderY = ReadInt(element, "rectanglebordery", d.rectangleBorderY);
-    out.rectangleOffsetX = ReadInt(element, "rectangleofsx", d.rectangleOffsetX);
-    out.rectangleOffsetY = ReadInt(element, "rectangleofsy", d.rectangleOffsetY);
+    out.rectangleBorderX = ReadLength(element, "rectangleborderx", d.rectangleBorderX);
+    out.rectangleBorderY = ReadLength(element, "rectanglebordery", d.rectangleBorderY);
+    out.rectangleOffsetX = ReadLength(element, "rectangleofsx", d.rectangleOffsetX);
+    out.rectangleOffsetY = ReadLength(element, "rectangleofsy", d.rectangleOffsetY);
     out.gradient = ReadInt(element, "gradient", d.gradient);
     out.gradientType = ReadEnum(element, "gradienttype", kZeGradientTypeNames, 8, d.gradientType, 2);
     out.cornerType = ReadEnum(element, "cornertype", kZeCornerTypeNames, 11, d.cornerType, 1);
@@ -237,8 +245,8 @@ void ZeStateImageLayer::Load(ZeStateImageLayer& layer, ZeXMLElement& element, Ze
     }
     if (style.GetInvertColors())
         picture.InvertBrightness();
-    const double contrast = ReadDouble(element, "changecontrast", 1.0);
-    const double brightness = ReadDouble(element, "changebrightness", 0.0);
+    const double contrast = ReadFactor(element, "changecontrast", 1.0);
+    const double brightness = ReadFactor(element, "changebrightness", 0.0);
     if ((std::fabs(contrast - 1.0) >= 1e-10 || std::fabs(brightness) >= 1e-10) && !picture.IsPaletteMode())
     {
         // Truncated factors, as the definitions were tuned with them.
@@ -261,8 +269,8 @@ void ZeStateImageLayer::Load(ZeStateImageLayer& layer, ZeXMLElement& element, Ze
         }
         picture.SetModified();
     }
-    const double saturation = ReadDouble(element, "changesaturation", 0.0);
-    const double multiply = ReadDouble(element, "multiplysaturation", 1.0);
+    const double saturation = ReadFactor(element, "changesaturation", 0.0);
+    const double multiply = ReadFactor(element, "multiplysaturation", 1.0);
     if (std::fabs(saturation) >= 1e-10 || std::fabs(multiply - 1.0) >= 1e-10)
         picture.AdjustSaturation(static_cast<int32_t>(saturation), static_cast<float>(multiply));
     for (int32_t i = 0; i < 5; ++i)
@@ -683,15 +691,15 @@ void ZeElementStates::Load(ZeXMLElement& e, ZeXMLStyle& style, int32_t mode)
             m_images[state].DropLayers();
         m_alphas[state] = static_cast<uint8_t>(ReadInt(e, kAlphaNames[state], 255));
     }
-    border = {ReadInt(e, "borderx", 2), ReadInt(e, "bordery", 2)};
-    contentOffset = {ReadInt(e, "contentoffsetx", 0), ReadInt(e, "contentoffsety", 0)};
+    border = {ReadLength(e, "borderx", 2), ReadLength(e, "bordery", 2)};
+    contentOffset = {ReadLength(e, "contentoffsetx", 0), ReadLength(e, "contentoffsety", 0)};
     if (factor > 1)
     {
         border = {style.ScaleX(border.x) / factor, style.ScaleY(border.y) / factor};
         contentOffset = {style.ScaleX(contentOffset.x) / factor, style.ScaleY(contentOffset.y) / factor};
     }
-    defaultLayoutBorder = {style.ScaleX(ReadInt(e, "deflayoutborderx", 0)),
-                           style.ScaleY(ReadInt(e, "deflayoutbordery", 0))};
+    defaultLayoutBorder = {style.ScaleX(ReadLength(e, "deflayoutborderx", 0)),
+                           style.ScaleY(ReadLength(e, "deflayoutbordery", 0))};
     invertClicked = ReadInt(e, "invertclicked", 0) != 0;
 }
 

@@ -1,4 +1,4 @@
-// ZeXMLStyle: the definition (loading, adopting, saving, the styles folder, listing) and the order of preparation.
+// ZeXMLStyle: the definition (loading, adopting, saving, the styles folder, listing, number ranges), the preparation.
 #include "style/ZeXMLStyle.h"
 
 #include "core/ZeException.h"
@@ -11,6 +11,9 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeProcess.h"
 #include "style/ZeXMLStyle_Internal.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -265,6 +268,30 @@ void ZeXMLStyle::LoadBuiltInDefinition()
         ZeXMLElement empty;
         LoadSettings(empty);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The ranges of a definition's numbers
+
+int32_t ze::detail::StyleLengthAttribute(ZeXMLElement& element)
+{
+    // Read as ToInt reads it (rounded, NaN the lowest), but held before the conversion to 32 bits,
+    // so that a number beyond them gives the nearer end instead of a wrapped value.
+    const ZeVariant& value = element.GetAttribute();
+    if (value.GetType() == ZeVariantType::Float || value.GetType() == ZeVariantType::Double)
+    {
+        const double rounded = std::nearbyint(value.ToDouble());
+        return std::isnan(rounded)
+                   ? -kMaxStyleLength
+                   : static_cast<int32_t>(std::clamp<double>(rounded, -kMaxStyleLength, kMaxStyleLength));
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(value.ToInt64(), -kMaxStyleLength, kMaxStyleLength));
+}
+
+double ze::detail::StyleFactorAttribute(ZeXMLElement& element, double fallback)
+{
+    const double value = element.GetAttribute().ToDouble();
+    return std::isnan(value) ? fallback : std::clamp(value, -kMaxStyleFactor, kMaxStyleFactor);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,7 +46,9 @@ private:
 /// or borrowed by a scaled copy of a style whose definition is fixed), and what PrepareElements
 /// reads from it: the eight fonts, the ten colours, the 50 style values, the state alpha factors,
 /// the 138 standard icons (unpacked on first use), the 16 cursors, the five message bitmaps, the
-/// main colours and the resize factor.
+/// main colours and the resize factor. Its numbers are read within ranges that keep the looks'
+/// arithmetic inside 32 bits: lengths within 65535 pixels either way, fractional factors within 256,
+/// the resize factor from 0.1 (a smaller one, or none, is 1) to 16.
 ///
 /// GUI thread. Throws "Style resources have not been loaded." when the definition is needed and
 /// missing; definition readers throw the resource library's errors; preparation throws "Could not

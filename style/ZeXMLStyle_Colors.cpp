@@ -2,6 +2,7 @@
 #include "style/ZeXMLStyle.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "style/ZeXMLStyle_Internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,8 +113,9 @@ void ZeXMLStyle::LoadStyleValues(ZeXMLElement& root)
     {
         const StyleValueInfo& info = kStyleValues[i];
         int32_t value = info.defaultValue;
+        // Lengths, alphas and amounts alike: each within the definition's range of lengths.
         if (root.HasAttribute(ZeHashedString(ZeString::FromUTF8(info.name))))
-            value = root.GetAttribute().ToInt();
+            value = ze::detail::StyleLengthAttribute(root);
         if (info.scaling == 1)
             value = ScaleX(value);
         else if (info.scaling == 2)

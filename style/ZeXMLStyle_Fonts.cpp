@@ -5,6 +5,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLKeywords.h"
+#include "style/ZeXMLStyle_Internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,13 +145,14 @@ void ZeXMLStyle::LoadFonts(ZeXMLElement& root)
                 font.SetFace(*list[0], height, width);
             }
         }
-        const double spacing =
-            element->HasAttribute(ZeHashedString("spacebetweenchars")) ? element->GetAttribute().ToDouble() : 0.0;
+        const double spacing = element->HasAttribute(ZeHashedString("spacebetweenchars"))
+                                   ? ze::detail::StyleFactorAttribute(*element, 0.0)
+                                   : 0.0;
         font.SetCharacterSpacing(static_cast<int32_t>(std::nearbyint(static_cast<float>(spacing * 64.0))));
-        font.SetVerticalShift(element->HasAttribute(ZeHashedString("verticalshift")) ? element->GetAttribute().ToInt()
-                                                                                     : 0);
-        font.SetVerticalSpace(element->HasAttribute(ZeHashedString("verticalspace")) ? element->GetAttribute().ToInt()
-                                                                                     : 0);
+        font.SetVerticalShift(
+            element->HasAttribute(ZeHashedString("verticalshift")) ? ze::detail::StyleLengthAttribute(*element) : 0);
+        font.SetVerticalSpace(
+            element->HasAttribute(ZeHashedString("verticalspace")) ? ze::detail::StyleLengthAttribute(*element) : 0);
     }
 }
 

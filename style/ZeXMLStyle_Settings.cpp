@@ -6,7 +6,9 @@
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
+#include "style/ZeXMLStyle_Internal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -199,6 +201,7 @@ void ZeXMLStyle::LoadMainColors(ZeXMLElement& root)
     m_resize = root.HasAttribute(ZeHashedString("Resize")) ? root.GetAttribute().ToDouble() : 1.0;
     if (!(m_resize >= 0.1))
         m_resize = 1.0;
+    m_resize = std::min(m_resize, ze::detail::kMaxStyleResize);
     m_resizeFactor = m_resize * GetGUIScale();
 }
 

@@ -177,6 +177,57 @@ TEST_F(StateImageTest, ContrastAndBrightnessOfPictures)
     EXPECT_EQ(loaded.GetPixel(1, 0), ZeColor::FromRGBA(73, 73, 73));
 }
 
+TEST_F(StateImageTest, AdjustmentsAndCornersBeyondTheirRangesAreHeld)
+{
+    // Factors near the ends of the int range overflowed the pictures' adjustment (a brightness of
+    // 2147483647 turned the picture black), and corners their minimal size.
+    ZeBitmap picture;
+    picture.SetSize(3, 1);
+    picture.GetRow(0)[0] = ZeColor::FromRGBA(200, 100, 100).ToUInt32();
+    picture.GetRow(0)[1] = ZeColor::FromRGBA(100, 100, 100).ToUInt32();
+    picture.GetRow(0)[2] = ZeColor::FromRGBA(127, 127, 127).ToUInt32();
+    ZeMemoryStream stream;
+    picture.SaveTGA(stream);
+    const std::string bytes(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+    const struct
+    {
+        const char* keys;
+        ZeColor expected[3];
+    } cases[] = {
+        {"changebrightness=\"2147483647\"",
+         {ZeColor::FromRGBA(255, 255, 255), ZeColor::FromRGBA(255, 255, 255), ZeColor::FromRGBA(255, 255, 255)}},
+        {"changebrightness=\"-1e300\"",
+         {ZeColor::FromRGBA(0, 0, 0), ZeColor::FromRGBA(0, 0, 0), ZeColor::FromRGBA(0, 0, 0)}},
+        {"changecontrast=\"1e300\"",
+         {ZeColor::FromRGBA(255, 0, 0), ZeColor::FromRGBA(0, 0, 0), ZeColor::FromRGBA(127, 127, 127)}},
+        {"changesaturation=\"1e300\"",
+         {ZeColor::FromRGBA(200, 0, 0), ZeColor::FromRGBA(100, 0, 0), ZeColor::FromRGBA(127, 0, 0)}},
+        {"multiplysaturation=\"-1e300\"",
+         {ZeColor::FromRGBA(200, 200, 200), ZeColor::FromRGBA(100, 100, 100), ZeColor::FromRGBA(127, 127, 127)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        MakeStyle("", std::string("<p><image id=\"pic\" ") + c.keys + "/></p>", {{"pic", bytes}});
+        ZeStateImage image;
+        LoadImage(image, "p");
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(image.GetLayer(0).picture.GetPixel(x, 0), c.expected[x]) << x;
+    }
+
+    MakeStyle("", "<p><image id=\"pic\" hcorner=\"1073741824\" vcorner=\"-99999999999\"/></p>", {{"pic", bytes}});
+    ZeStateImage image;
+    LoadImage(image, "p");
+    const ZeImageGeometry& geometry = image.GetLayer(0).geometry;
+    EXPECT_EQ(geometry.hCorner, 65535);
+    EXPECT_EQ(geometry.minWidth, 131071);
+    EXPECT_EQ(geometry.vCorner, -65535);
+    EXPECT_EQ(geometry.minHeight, 0);
+    // Such corners do not fit into the picture: only the shape is painted, the picture is left out.
+    const ZeBitmap painted = Paint(image, 4, 4);
+    EXPECT_EQ(painted.GetPixel(0, 0), kStateImageBackground);
+}
+
 TEST_F(StateImageTest, ShapeBlendAndGradient)
 {
     MakeStyle("",

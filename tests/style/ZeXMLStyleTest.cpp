@@ -3,11 +3,13 @@
 
 #include "ZeStyleTestSupport.h"
 #include "core/ZeException.h"
+#include "style/ZeElementLooks.h"
 #include "style/ZeVellumar.h"
 #include "style/ZeXMLStyle_Internal.h"
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -16,13 +18,13 @@ namespace
 class XMLStyleTest : public ::testing::Test
 {
 protected:
-    // A prepared style from the definition text.
+    // A prepared style from the definition text (with the test fonts unless told otherwise).
     std::unique_ptr<ZeVellumar> Prepare(const std::string& attributes, const std::string& children = "",
-                                        const std::map<std::string, std::string>& files = {})
+                                        const std::map<std::string, std::string>& files = {}, bool withFonts = true)
     {
         auto style = std::make_unique<ZeVellumar>();
         ZeMemoryStream stream;
-        FillStream(stream, BuildStyleBytes(m_files.Path(), attributes, children, files));
+        FillStream(stream, BuildStyleBytes(m_files.Path(), attributes, children, files, withFonts));
         style->LoadDefinition(stream);
         style->PrepareElements(nullptr);
         return style;
@@ -351,6 +353,111 @@ TEST_F(XMLStyleTest, FontSizesBeyondTheIntRangeAreHeld)
         EXPECT_EQ(height, c.expectedHeight);
         EXPECT_EQ(width, c.expectedWidth);
     }
+}
+
+TEST_F(XMLStyleTest, NumbersOfADefinitionAreReadWithinTheirRanges)
+{
+    // Lengths past 32 bits were read wrapped, and lengths or factors near the ends of the int range
+    // overflowed the looks' sums, their scaling and the conversions of adjusted pictures.
+    const double nan = std::nan("");
+    const struct
+    {
+        const char* name;
+        ZeVariant value;
+        int32_t length;
+        double factor;
+    } cases[] = {
+        {"in range", ZeVariant(ZeString("12")), 12, 12.0},
+        {"a fraction", ZeVariant(ZeString("-0.75")), 0, -0.75},
+        {"the int maximum", ZeVariant(ZeString("2147483647")), 65535, 256.0},
+        {"the int minimum", ZeVariant(ZeString("-2147483648")), -65535, -256.0},
+        {"wrapped to 1215752191", ZeVariant(ZeString("99999999999")), 65535, 256.0},
+        {"wrapped to 1", ZeVariant(ZeString("4294967297")), 65535, 256.0},
+        {"a huge double", ZeVariant(1e300), 65535, 256.0},
+        {"below the int range", ZeVariant(-3e9), -65535, -256.0},
+        {"a 64-bit integer", ZeVariant(int64_t{1} << 40), 65535, 256.0},
+        {"not a number", ZeVariant(nan), -65535, 0.5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement element(ZeString("image"));
+        element.SetAttribute("borderx", c.value);
+        ASSERT_TRUE(element.HasAttribute(ZeHashedString("borderx")));
+        EXPECT_EQ(ze::detail::StyleLengthAttribute(element), c.length);
+        EXPECT_EQ(ze::detail::StyleFactorAttribute(element, 0.5), c.factor);
+    }
+}
+
+TEST_F(XMLStyleTest, ExtremeNumbersOfADefinitionPrepareAStyleWithinRange)
+{
+    const struct
+    {
+        const char* name;
+        const char* attributes;
+        const char* children;
+        std::function<void(ZeVellumar&)> check;
+    } cases[] = {
+        {"resize", "Resize=\"1e300\"", "",
+         [](ZeVellumar& s)
+         {
+             EXPECT_EQ(s.GetResize(), 16.0);
+             EXPECT_EQ(s.ScaleX(13), 208);
+         }},
+        {"style values", "WindowBorderSizeY=\"99999999999\" DefGridLayoutSpace=\"-2147483648\"", "",
+         [](ZeVellumar& s)
+         {
+             EXPECT_EQ(s.GetStyleValue(25), 65535);
+             EXPECT_EQ(s.GetStyleValue(5), -65535);
+         }},
+        {"borders", "", "<button><image borderx=\"2147483647\" bordery=\"-2147483648\"><normal/></image></button>",
+         [](ZeVellumar& s)
+         {
+             EXPECT_EQ(s.GetKindBorder(static_cast<int32_t>(ZeControlType::Button)), (ZePoint{65535, -65535}));
+             ZeStyleTarget button;
+             button.controlType = static_cast<int32_t>(ZeControlType::Button);
+             ZeStandardLookRequest request;
+             request.target = &button;
+             EXPECT_EQ(s.GetMinimalSize(request, ZePoint{10, 200000}), (ZePoint{131080, 68930}));
+         }},
+        {"caption", "", "<panel><smallcaption captionheight=\"2147483647\" topborder=\"-99999999999\"/></panel>",
+         [](ZeVellumar& s)
+         {
+             ZeCaptionLook* caption = s.GetCaptionLook(static_cast<int32_t>(ZeControlType::Panel), 1);
+             ASSERT_NE(caption, nullptr);
+             EXPECT_EQ(caption->captionHeight, 65535);
+             EXPECT_EQ(caption->topBorder, -65535);
+         }},
+        {"tracker", "", "<tracker bordersize=\"2147483647\" valuebordersize=\"-2147483648\"/>",
+         [](ZeVellumar& s)
+         {
+             EXPECT_EQ(s.GetLooks().tracker.borderSize, 65535);
+             EXPECT_EQ(s.GetLooks().tracker.valueBorderSize, -65535);
+         }},
+        {"knob", "", "<knob selectorratio=\"1e300\" baseangle=\"nan\"/>",
+         [](ZeVellumar& s)
+         {
+             EXPECT_EQ(s.GetLooks().knob.selectorRatio, 256.0);
+             EXPECT_EQ(s.GetLooks().knob.baseAngle, 0.7853981633974483);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto style = Prepare(c.attributes, c.children);
+        c.check(*style);
+    }
+
+    // The fonts' spacing between characters and their vertical shift and space.
+    auto fonts = Prepare("",
+                         "<fonts><normal height=\"10\" spacebetweenchars=\"-1e300\" verticalshift=\"2147483647\" "
+                         "verticalspace=\"99999999999\"><face name=\"DejaVu Sans\"/></normal><bold/><italic/>"
+                         "<small/><large1/><large2/><large3/></fonts>",
+                         {}, false);
+    ZeFont* font = fonts->GetFont(0, nullptr);
+    EXPECT_EQ(font->GetCharacterSpacing(), -16384);
+    EXPECT_EQ(font->GetVerticalShift(), 65535);
+    EXPECT_EQ(font->GetVerticalSpace(), 65535);
 }
 
 TEST_F(XMLStyleTest, MessageBitmapsSkipWhatCannotBeShown)
