@@ -79,6 +79,10 @@ struct ZeEventHandler
 /// this class; see ZeEvent for the operations.
 /// Every change of the handler list happens under the global event lock, and handlers are always
 /// called outside it, so a handler may post, subscribe, unsubscribe and take other locks.
+/// A thread inside a plug-in block (ZeAudioThreadScope) executes events without that lock: the
+/// entries a list has published never change, a change that moves or drops entries publishes a new
+/// list, and the old one is freed only once no block is reading it. A block therefore never waits
+/// for the GUI side, which subscribes and posts under the lock all the time.
 class ZeEventBase : public ZeEventReceiver
 {
 public:
@@ -153,20 +157,28 @@ private:
     void LinkFrame(DispatchFrame& frame) noexcept;
     void UnlinkFrame(DispatchFrame& frame) noexcept;
 
+    /// The handler records of an event in one heap block: the count, the capacity, then the records.
+    /// Records below the published count never change while the block is the event's list.
+    struct HandlerList;
+
     /// Copies the handler count into the hint (under the global event lock, after each change) and
     /// moves the handler generation on, after the hint.
-    void SyncHandlerHint() noexcept
-    {
-        m_handlerHint.store(m_handlers.Count(), std::memory_order_release);
-        s_handlerGeneration.fetch_add(1, std::memory_order_acq_rel);
-    }
+    void SyncHandlerHint() noexcept;
+    /// The number of handlers (under the global event lock).
+    int32_t CountHandlerRecords() const noexcept;
+    /// Publishes the list (null for none) in place of the current one, which is freed once no block
+    /// reads it any more. Under the global event lock.
+    void ReplaceList(HandlerList* list) noexcept;
+    /// The dispatch loop of a thread inside a plug-in block: no lock, no allocation.
+    bool DispatchInBlock(void* record, const char* where, ZeEventQueue* postedTo,
+                         std::atomic<uintptr_t>& frame) noexcept;
 
     static std::atomic<uint64_t> s_handlerGeneration;
 
     // The lists are allocated on first use: a control carries a dozen events, most of which never
     // get a handler, so an empty event costs a few words and no heap memory.
     ZeEventQueue* m_queue = nullptr;
-    ZeArray<ZeEventHandler> m_handlers;
+    std::atomic<HandlerList*> m_list{nullptr};
     DispatchFrame* m_frames = nullptr;
 };
 
@@ -269,7 +281,8 @@ ZeEventQueue& ZeGlobalEventQueue() noexcept;
 /// order) or posted: a copy of the record waits on the event and an entry on a queue, and the
 /// handlers run when the queue is run. Posting is the thread-safe way to notify; subscribing while
 /// another thread executes the event at once is safe too, since the dispatch loop reads each
-/// handler under the global event lock (a handler added meanwhile is not called by that loop).
+/// handler from the live list (a handler added meanwhile is not called by that loop). Inside a
+/// plug-in block, executing at once takes no lock and allocates nothing.
 ///
 /// Handlers are owned by the event and belong to a receiver: destroying either side removes the
 /// link. A handler is a member function of the receiver or a small trivially copyable callable

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -483,35 +484,133 @@ TEST_F(ZeEventTest, PostingFromSeveralThreadsDeliversEveryRecordOnceInOrder)
 
 TEST_F(ZeEventTest, SubscribingWhileAnotherThreadExecutesImmediately)
 {
-    // The dispatch loop reads each handler under the event lock, so a list that grows, moves to
-    // the heap and shrinks back on another thread is never read half-changed.
-    ZeEvent<Payload> event;
-    ZeEventReceiver steady;
-    static std::atomic<int> s_calls;
-    s_calls = 0;
-    event.AddHandler(&steady, [](Payload&) { s_calls.fetch_add(1); });
-
-    std::atomic<bool> done{false};
-    std::thread churn(
-        [&]
-        {
-            for (int round = 0; round < 300; ++round)
-            {
-                ZeEventReceiver passing[6];
-                for (auto& p : passing)
-                    event.AddHandler(&p, [](Payload&) {});
-            }
-            done = true;
-        });
-    int executions = 0;
-    while (!done.load())
+    // The dispatch loop reads each handler from the live list, so a list that grows, moves to the
+    // heap and shrinks back on another thread is never read half-changed; inside a block it does so
+    // without ever taking the global event lock, which the other thread takes all the time.
+    for (const bool inBlock : {false, true})
     {
-        event.ExecuteImmediately(Payload{0});
-        ++executions;
+        SCOPED_TRACE(inBlock ? "inside a block" : "outside a block");
+        ZeEvent<Payload> event;
+        ZeEventReceiver steady;
+        static std::atomic<int> s_calls;
+        s_calls = 0;
+        event.AddHandler(&steady, [](Payload&) { s_calls.fetch_add(1); });
+
+        std::atomic<bool> done{false};
+        std::thread churn(
+            [&]
+            {
+                for (int round = 0; round < 300; ++round)
+                {
+                    ZeEventReceiver passing[6];
+                    for (auto& p : passing)
+                        event.AddHandler(&p, [](Payload&) {});
+                }
+                done = true;
+            });
+        const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+        int executions = 0;
+        {
+            std::optional<ZeAudioThreadScope> block;
+            if (inBlock)
+                block.emplace();
+            while (!done.load())
+            {
+                event.ExecuteImmediately(Payload{0});
+                ++executions;
+            }
+        }
+        churn.join();
+        EXPECT_EQ(s_calls.load(), executions);
+        EXPECT_EQ(event.GetHandlerCount(), 1);
+        EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries);
     }
-    churn.join();
-    EXPECT_EQ(s_calls.load(), executions);
-    EXPECT_EQ(event.GetHandlerCount(), 1);
+}
+
+TEST_F(ZeEventTest, InsideABlockTheLoopKeepsItsRulesWithoutTheLock)
+{
+    // Order, records written by handlers, exceptions and a handler that changes the list behave as
+    // on the GUI side.
+    ZeEvent<Payload> event;
+    Recorder a(&m_log, "A");
+    Recorder b(&m_log, "B");
+    static ZeEvent<Payload>* s_event;
+    static ZeEventReceiver* s_victim;
+    s_event = &event;
+    s_victim = &b;
+    event.AddHandler(&a, &Recorder::OnEvent);
+    event.AddHandler(&a, [](Payload& p) { p.value += 10; });
+    event.AddHandler(&a, [](Payload&) { throw std::runtime_error("handler failed"); });
+    event.AddHandler(&b, &Recorder::OnEvent);
+    const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+    Payload record{1};
+    {
+        const ZeAudioThreadScope block;
+        EXPECT_TRUE(event.ExecuteImmediately(record));
+    }
+    EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries);
+    EXPECT_EQ(record.value, 11);
+    EXPECT_EQ(m_log, (Log{"A:1", "B:11"}));
+
+    // A handler that removes the handlers after it: they are not called (the removal itself takes
+    // the lock, as every change of a list does).
+    m_log.clear();
+    event.RemoveHandlersOf(&b);
+    event.AddHandler(&a, [](Payload&) { s_event->RemoveHandlersOf(s_victim); });
+    event.AddHandler(&b, &Recorder::OnEvent);
+    {
+        const ZeAudioThreadScope block;
+        event.ExecuteImmediately(Payload{2});
+    }
+    EXPECT_EQ(m_log, (Log{"A:2"}));
+    EXPECT_EQ(event.GetHandlerCount(), 4);
+}
+
+TEST_F(ZeEventTest, InsideABlockAnEventDestroyedDuringItsLoopStopsTheLoop)
+{
+    // By its own handler, and by another thread while a handler runs: the handlers after it are not
+    // called and the loop never reads the destroyed event (the sanitizer builds would see it).
+    for (const bool otherThread : {false, true})
+    {
+        SCOPED_TRACE(otherThread ? "destroyed by another thread" : "destroyed by its handler");
+        m_log.clear();
+        Recorder r(&m_log, "R");
+        static std::unique_ptr<ZeEvent<Payload>> s_event;
+        static std::atomic<int> s_stage;
+        s_event = std::make_unique<ZeEvent<Payload>>();
+        s_stage = 0;
+        s_event->AddHandler(&r, &Recorder::OnEvent);
+        if (otherThread)
+            s_event->AddHandler(&r,
+                                [](Payload&)
+                                {
+                                    s_stage = 1;
+                                    while (s_stage.load() != 2)
+                                        std::this_thread::yield();
+                                });
+        else
+            s_event->AddHandler(&r, [](Payload&) { s_event.reset(); });
+        s_event->AddHandler(&r, &Recorder::OnEvent);
+        std::thread destroyer;
+        if (otherThread)
+            destroyer = std::thread(
+                [&]
+                {
+                    while (s_stage.load() != 1)
+                        std::this_thread::yield();
+                    s_event.reset();
+                    s_stage = 2;
+                });
+        {
+            const ZeAudioThreadScope block;
+            s_event->ExecuteImmediately(Payload{1});
+        }
+        if (destroyer.joinable())
+            destroyer.join();
+        EXPECT_EQ(s_event, nullptr);
+        EXPECT_EQ(m_log, (Log{"R:1"}));
+        EXPECT_EQ(r.GetSubscriptionCount(), 0);
+    }
 }
 } // namespace
 

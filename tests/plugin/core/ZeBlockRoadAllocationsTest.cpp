@@ -320,6 +320,71 @@ TEST(ZeBlockRoadAllocationsTest, AutomatedParametersWithChangeHandlersPostWithou
     EXPECT_EQ(ZeDeferredPost::CountListed(), 0);
 }
 
+TEST(ZeBlockRoadAllocationsTest, ValueAppliedHandlersRunInTheBlockWithoutLockOrAllocation)
+{
+    // Two parameters have value-applied handlers (as a multiparameter's ranges or a MIDI controller
+    // set give them), which run at once inside the block. The GUI side subscribes and unsubscribes
+    // under the global event lock meanwhile: the block never waits for it.
+    auto* plugin = new ZeGainTestPlugin(3);
+    auto road = std::make_unique<RoadHost>(plugin);
+    ZeEventReceiver listener;
+    std::atomic<int32_t> applied[2] = {};
+    std::atomic<int32_t> inBlock{0};
+    ZeDoubleParameter* const listened[2] = {plugin->extras[0], plugin->extras[1]};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        std::atomic<int32_t>* counter = &applied[i];
+        listened[i]->OnValueApplied.AddHandler(&listener,
+                                               [counter, &inBlock](ZeParameterEventArgs&)
+                                               {
+                                                   counter->fetch_add(1);
+                                                   if (ZeAudioThreadScope::IsActive())
+                                                       inBlock.fetch_add(1);
+                                               });
+    }
+    const int32_t first = plugin->FindParameterObject(plugin->extras[0]);
+    const int32_t second = plugin->FindParameterObject(plugin->extras[1]);
+    road->values.reserve(8);
+    road->host.Process(64);
+
+    std::atomic<bool> stop{false};
+    std::thread gui(
+        [&]
+        {
+            // Handlers come and go on the very list that the block reads.
+            while (!stop.load())
+            {
+                ZeEventReceiver passing;
+                plugin->extras[0]->OnValueApplied.AddHandler(&passing, [](ZeParameterEventArgs&) {});
+                plugin->extras[2]->OnValueApplied.AddHandler(&passing, [](ZeParameterEventArgs&) {});
+            }
+        });
+    const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+    applied[0] = applied[1] = 0;
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 200; ++block)
+        {
+            const double step = 0.001 * (block + 1);
+            road->values.clear();
+            road->values.push_back({0, first, step});
+            road->values.push_back({8, second, 1.0 - step});
+            road->values.push_back({16, first, step + 0.1});
+            road->host.Process(64, road->values);
+        }
+        allocations = count.Count();
+    }
+    stop = true;
+    gui.join();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries);
+    EXPECT_GE(applied[0].load(), 200);
+    EXPECT_GE(applied[1].load(), 200);
+    EXPECT_EQ(inBlock.load(), applied[0].load() + applied[1].load()) << "every call ran inside the block";
+}
+
 TEST(ZeBlockRoadAllocationsTest, HostValueBetweenBlocksOnTheBlocksThreadPostsWithoutLockOrAllocation)
 {
     // A host that sets a value with a call of its own on its audio thread, between two blocks: the
