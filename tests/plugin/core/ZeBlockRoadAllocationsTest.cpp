@@ -1,7 +1,7 @@
-// The audio thread never allocates: host blocks of changing lengths through every road of the
-// plug-in base (channel modes, unprocessed channels, limiter, auto-gain, bypass, oversampling,
-// sleep, sub-blocks at MIDI and automation, modulated instruments) run under the allocation counter
-// once the plug-in is set up.
+// The audio thread never allocates nor waits for the global event lock: host blocks of changing
+// lengths through every road of the plug-in base (channel modes, unprocessed channels, limiter,
+// auto-gain, bypass, oversampling, sleep, sub-blocks at MIDI and automation, modulated instruments)
+// run under the allocation counter once the plug-in is set up.
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -224,6 +224,30 @@ const RoadCase kRoadCases[] = {
              road->host.Process(n);
          };
      }},
+    {"a modulator moving a parameter whose value-applied handlers run in the block",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeGainTestPlugin(1);
+         auto road = std::make_shared<RoadHost>(plugin);
+         plugin->CreateModulators(1);
+         plugin->Setup();
+         ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+         ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(plugin->extras[0]));
+         link->m_rangeMode = 4;
+         link->m_value.SetValue(0.0);
+         link->m_maxValue.SetValue(1.0);
+         lfo.Enabled.SetOn(true);
+         auto listener = std::make_shared<ZeEventReceiver>();
+         auto applied = std::make_shared<int32_t>(0);
+         plugin->extras[0]->OnValueApplied.AddHandler(listener.get(),
+                                                      [counter = applied.get()](ZeParameterEventArgs&) { ++*counter; });
+         return [road, listener, applied](int32_t n)
+         {
+             const int32_t before = *applied;
+             road->host.Process(n);
+             EXPECT_GT(*applied, before) << "the modulator moved the parameter";
+         };
+     }},
     {"an instrument with modulated gain",
      []() -> RoadBlock
      {
@@ -238,12 +262,13 @@ const RoadCase kRoadCases[] = {
 };
 } // namespace
 
-TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocating)
+TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocatingOrWaiting)
 {
     for (const RoadCase& c : kRoadCases)
     {
         SCOPED_TRACE(c.name);
         const RoadBlock block = c.setUp();
+        const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
         const ZeBlockPassCounts counts = ZeCountBlockPasses(
             [&]
             {
@@ -251,6 +276,7 @@ TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocating)
                     block(n);
             });
         EXPECT_EQ(counts.later, 0);
+        EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries) << "a block waited for the global event lock";
         if (c.firstBlocksAllocate == nullptr)
         {
             EXPECT_EQ(counts.first, 0);
