@@ -1,7 +1,9 @@
 // The audio thread never allocates nor waits for the global event lock: host blocks of changing
 // lengths through every road of the plug-in base (channel modes, unprocessed channels, limiter,
 // auto-gain, bypass, oversampling, sleep, sub-blocks at MIDI and automation, modulated instruments)
-// run under the allocation counter once the plug-in is set up.
+// run under the allocation counter once the plug-in is set up. What a block hands to the GUI side
+// arrives with the next run of the global event queue.
+#include "plugin/parameters/ZeEqualizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -54,6 +56,27 @@ struct RoadHost
     }
     ZeTestHost host;
     std::vector<ZeHostParameterValue> values;
+};
+
+/// Counts what the blocks run through it allocate, and how often they enter the global event lock.
+struct CountedBlocks
+{
+    explicit CountedBlocks(RoadHost& road)
+        : road(road)
+        , entries(ZeGlobalEventLock::GetAudioThreadEntryCount())
+    {
+    }
+    void Process(int32_t n = 64, const std::vector<ZeHostParameterValue>& values = {})
+    {
+        const ZeAllocationCount count;
+        road.host.Process(n, values);
+        allocations += count.Count();
+    }
+    uint64_t LockEntries() const { return ZeGlobalEventLock::GetAudioThreadEntryCount() - entries; }
+
+    RoadHost& road;
+    const uint64_t entries;
+    int32_t allocations = 0;
 };
 
 using RoadBlock = std::function<void(int32_t n)>;
@@ -531,4 +554,60 @@ TEST(ZeBlockRoadAllocationsTest, BlocksWhileAnotherThreadHammersEachLockKeepEver
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(wrong, 0) << "an older kept value stood at a pause";
     }
+}
+
+namespace
+{
+/// A pass-through with a two-band equalizer whose band parameters the host automates.
+class RoadEqualizerPlugin : public RoadCopyPlugin
+{
+public:
+    RoadEqualizerPlugin()
+    {
+        equalizer.SetWantedBandCount(2);
+        equalizer.SetBandCount(false);
+        equalizer.CreateBandParameters(this, ZeString("Eq "));
+    }
+    ZeEqualizer equalizer;
+};
+} // namespace
+
+TEST(ZeBlockRoadAllocationsTest, AutomatedEqualizerBandsAnnounceTheirChangeWithoutLockOrAllocation)
+{
+    auto* plugin = new RoadEqualizerPlugin();
+    RoadHost road(plugin);
+    ZeEqualizer& eq = plugin->equalizer;
+    ZeEventReceiver listener;
+    int32_t changes = 0;
+    eq.OnChanged.AddHandler(&listener, [&changes](ZeParameterEventArgs&) { ++changes; });
+    const int32_t gain = plugin->FindParameterObject(&eq.GetParameterSet(0).gain);
+    const int32_t type = plugin->FindParameterObject(&eq.GetParameterSet(1).type);
+    ASSERT_GE(gain, 0);
+    ASSERT_GE(type, 0);
+    road.host.Process(64);
+    ZeGlobalEventQueue().Run();
+
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        eq.ClearChanged();
+        CountedBlocks blocks(road);
+        for (int32_t block = 0; block < 3; ++block)
+        {
+            road.values.clear();
+            road.values.push_back({0, gain, 0.2 + 0.1 * (pass * 3 + block)});
+            road.values.push_back({16, type, pass == 0 ? 0.35 : 0.05});
+            blocks.Process(64, road.values);
+        }
+        EXPECT_EQ(blocks.allocations, 0);
+        EXPECT_EQ(blocks.LockEntries(), 0u);
+        EXPECT_TRUE(eq.IsChanged());
+        EXPECT_EQ(changes, 0) << "the announcement waits for the global queue";
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(changes, 1);
+        changes = 0;
+    }
+    // The band parameters' own change handlers ran on the GUI side and read the bands back.
+    EXPECT_EQ(eq.GetBand(1).type, 0);
+    EXPECT_DOUBLE_EQ(eq.GetBand(0).gain, eq.GetParameterSet(0).gain.GetValue());
 }
