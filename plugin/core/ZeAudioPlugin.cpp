@@ -1684,7 +1684,59 @@ void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
 
 void ZeAudioPlugin::PostPresetStep(int32_t step)
 {
-    OnPresetStep.Post(ZePluginEventArgs{this, step});
+    if (!ZeAudioThreadScope::IsActive())
+    {
+        OnPresetStep.Post(ZePluginEventArgs{this, step});
+        return;
+    }
+    // A post would take the global event lock and allocate its record: the block records the step
+    // instead. Nobody listening, a post would keep nothing, and nothing is recorded either.
+    if (OnPresetStep.HasHandlers())
+        RecordPresetStep(step);
+}
+
+void ZeAudioPlugin::RecordPresetStep(int32_t step) noexcept
+{
+    const uint64_t forward = step > 0 ? 1 : 0;
+    uint64_t record = m_orderedPresetSteps.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint64_t count = record & 0xFF;
+        if (count >= kOrderedPresetSteps)
+        {
+            (step > 0 ? m_morePresetStepsForward : m_morePresetStepsBack).fetch_add(1, std::memory_order_acq_rel);
+            break;
+        }
+        const uint64_t next = (record | (forward << (8 + count))) + 1;
+        if (m_orderedPresetSteps.compare_exchange_weak(record, next, std::memory_order_acq_rel,
+                                                       std::memory_order_relaxed))
+            break;
+    }
+    m_presetStepPost.Defer();
+}
+
+void ZeAudioPlugin::PostRecordedPresetSteps(void* plugin) noexcept
+{
+    // Called under the global event lock by the queue's run: each step becomes the post it would
+    // have been outside a block.
+    auto* self = static_cast<ZeAudioPlugin*>(plugin);
+    const uint64_t ordered = self->m_orderedPresetSteps.exchange(0, std::memory_order_acq_rel);
+    const int32_t back = self->m_morePresetStepsBack.exchange(0, std::memory_order_acq_rel);
+    const int32_t forward = self->m_morePresetStepsForward.exchange(0, std::memory_order_acq_rel);
+    try
+    {
+        const uint64_t count = ordered & 0xFF;
+        for (uint64_t i = 0; i < count; ++i)
+            self->OnPresetStep.Post(ZePluginEventArgs{self, ((ordered >> (8 + i)) & 1) != 0 ? 1 : -1});
+        for (int32_t i = 0; i < back; ++i)
+            self->OnPresetStep.Post(ZePluginEventArgs{self, -1});
+        for (int32_t i = 0; i < forward; ++i)
+            self->OnPresetStep.Post(ZePluginEventArgs{self, 1});
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::PostRecordedPresetSteps");
+    }
 }
 
 void ZeAudioPlugin::ToggleRunState()

@@ -817,10 +817,11 @@ TEST(ZeAudioPluginTest, PresetTriggerSelectsOncePerRisingCrossing)
         SCOPED_TRACE(s.value);
         plugin.m_presetNext.SetValue(s.value);
         host.Process(32);
+        // The block hands its steps to the GUI side: they arrive with the queue's next run.
+        ZeGlobalEventQueue().Run();
         expected += s.pending;
-        EXPECT_EQ(plugin.OnPresetStep.GetPendingCount(), expected);
+        EXPECT_EQ(steps, expected);
     }
-    plugin.OnPresetStep.ClearPending();
 }
 
 TEST(ZeAudioPluginTest, GainPluginRenderMatchesTheHandComputedResult)

@@ -3,6 +3,7 @@
 // auto-gain, bypass, oversampling, sleep, sub-blocks at MIDI and automation, modulated instruments)
 // run under the allocation counter once the plug-in is set up. What a block hands to the GUI side
 // arrives with the next run of the global event queue.
+#include "modulation/midi/ZeMIDIController.h"
 #include "plugin/parameters/ZeEqualizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -554,6 +556,188 @@ TEST(ZeBlockRoadAllocationsTest, BlocksWhileAnotherThreadHammersEachLockKeepEver
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(wrong, 0) << "an older kept value stood at a pause";
     }
+}
+
+namespace
+{
+struct PresetStepCase
+{
+    const char* name;
+    /// The trigger settings, before the plug-in is set up.
+    void (*configure)(ZeAudioPlugin& plugin);
+    /// The blocks that trigger the steps (the GUI side moves the trigger parameters between them).
+    void (*blocks)(ZeAudioPlugin& plugin, CountedBlocks& blocks);
+    std::vector<int32_t> expected;
+};
+
+void NoMIDITrigger(ZeAudioPlugin&)
+{
+}
+
+void ControllerOneTriggers(ZeAudioPlugin& plugin)
+{
+    plugin.m_midiControllerCount = 1;
+    plugin.m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+}
+
+void NoteOnsTrigger(ZeAudioPlugin& plugin)
+{
+    plugin.m_midiControllerCount = 1;
+    plugin.m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, ZeMIDISource::kVelocityOn, 0};
+}
+
+void SendController(ZeAudioPlugin& plugin, uint8_t value, int32_t position = 0)
+{
+    const uint8_t message[4] = {0xB0, 1, value, 0};
+    plugin.ScheduleMIDIEvent(position, message);
+}
+
+// The controller trigger starts at 0.5: 127 crosses two thirds upwards, 0 a third downwards.
+const PresetStepCase kPresetStepCases[] = {
+    {"the next trigger crossing two thirds",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         p.m_presetNext.SetValue(0.9);
+         b.Process();
+         b.Process();
+     },
+     {1}},
+    {"the previous trigger crossing two thirds",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         p.m_presetPrevious.SetValue(1.0);
+         b.Process();
+     },
+     {-1}},
+    {"both triggers in one block, the previous one looked at first",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         p.m_presetNext.SetValue(0.8);
+         p.m_presetPrevious.SetValue(0.8);
+         b.Process();
+     },
+     {-1, 1}},
+    {"the steps of several blocks before the queue runs, in their order",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         p.m_presetNext.SetValue(0.9);
+         b.Process();
+         p.m_presetNext.SetValue(0.1);
+         p.m_presetPrevious.SetValue(0.9);
+         b.Process();
+         p.m_presetNext.SetValue(0.9);
+         b.Process();
+     },
+     {1, -1, 1}},
+    {"the host moving the next trigger across two thirds within a block",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         const int32_t next = p.FindParameterObject(&p.m_presetNext);
+         b.road.values.assign({{0, next, 0.2}, {20, next, 0.9}});
+         b.Process(64, b.road.values);
+         b.Process();
+     },
+     {1}},
+    {"a MIDI controller crossing the thirds, within one block and across blocks",
+     ControllerOneTriggers,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         SendController(p, 127, 3);
+         SendController(p, 0, 9);
+         b.Process();
+         SendController(p, 127);
+         b.Process();
+     },
+     {1, -1, 1}},
+    {"MIDI note-ons, not their note-offs",
+     NoteOnsTrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         const uint8_t on[4] = {0x90, 60, 100, 0};
+         const uint8_t off[4] = {0x80, 60, 0, 0};
+         p.ScheduleMIDIEvent(0, on);
+         p.ScheduleMIDIEvent(5, off);
+         p.ScheduleMIDIEvent(9, on);
+         b.Process();
+     },
+     {1, 1}},
+};
+
+/// The steps the GUI side received, as text ("+1 -1 ...").
+std::string StepText(const std::vector<int32_t>& steps)
+{
+    std::string text;
+    for (const int32_t step : steps)
+        text += (text.empty() ? "" : " ") + std::string(step > 0 ? "+" : "") + std::to_string(step);
+    return text;
+}
+} // namespace
+
+TEST(ZeBlockRoadAllocationsTest, PresetStepsOfABlockReachTheGUISideInOrderWithoutLockOrAllocation)
+{
+    for (const PresetStepCase& c : kPresetStepCases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new RoadCopyPlugin();
+        c.configure(*plugin);
+        RoadHost road(plugin);
+        std::vector<int32_t> steps;
+        plugin->OnPresetStep.AddHandler(plugin, [&steps](ZePluginEventArgs& a) { steps.push_back(a.value); });
+        road.host.Process(64);
+        ZeGlobalEventQueue().Run();
+
+        CountedBlocks blocks(road);
+        c.blocks(*plugin, blocks);
+        EXPECT_EQ(blocks.allocations, 0);
+        EXPECT_EQ(blocks.LockEntries(), 0u);
+        EXPECT_EQ(plugin->OnPresetStep.GetPendingCount(), 0) << "the steps wait for the global queue";
+        EXPECT_TRUE(steps.empty());
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(StepText(steps), StepText(c.expected));
+        steps.clear();
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(steps.empty()) << "each step arrives once";
+    }
+}
+
+TEST(ZeBlockRoadAllocationsTest, MorePresetStepsThanABlockUsuallyMakesAreAllKept)
+{
+    // A controller swinging between its ends in every block, far more often than a user moves it.
+    auto* plugin = new RoadCopyPlugin();
+    ControllerOneTriggers(*plugin);
+    RoadHost road(plugin);
+    std::vector<int32_t> steps;
+    steps.reserve(1024);
+    plugin->OnPresetStep.AddHandler(plugin, [&steps](ZePluginEventArgs& a) { steps.push_back(a.value); });
+    road.host.Process(64);
+    ZeGlobalEventQueue().Run();
+    CountedBlocks blocks(road);
+    constexpr int32_t kBlocks = 6;
+    constexpr int32_t kSwingsPerBlock = 30;
+    for (int32_t b = 0; b < kBlocks; ++b)
+    {
+        for (int32_t k = 0; k < kSwingsPerBlock; ++k)
+        {
+            SendController(*plugin, 127, k);
+            SendController(*plugin, 0, k);
+        }
+        blocks.Process();
+    }
+    EXPECT_EQ(blocks.allocations, 0);
+    EXPECT_EQ(blocks.LockEntries(), 0u);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(steps.size(), static_cast<size_t>(2 * kBlocks * kSwingsPerBlock));
+    int32_t forward = 0;
+    for (const int32_t step : steps)
+        forward += step > 0 ? 1 : 0;
+    EXPECT_EQ(forward, kBlocks * kSwingsPerBlock) << "as many steps forward as back";
+    // The first ones keep their order exactly.
+    EXPECT_EQ(StepText({steps.begin(), steps.begin() + 6}), "+1 -1 +1 -1 +1 -1");
 }
 
 namespace
