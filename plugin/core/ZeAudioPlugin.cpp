@@ -128,6 +128,7 @@ ZeAudioPlugin::ZeAudioPlugin()
                                         OnOfflineOversamplingChanged(args);
                                     });
     OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
+    m_latencyCheckDue.AddHandler(this, [this](ZePluginEventArgs&) { MakeDueLatencyCheck(); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
     m_surround.Reset(m_maximalChannels);
@@ -1195,12 +1196,35 @@ bool ZeAudioPlugin::ToggleBypass()
 void ZeAudioPlugin::RunLatencyCheckCountdown(int32_t n)
 {
     m_latencyCountdown -= n;
-    if (m_latencyCountdown < 0)
+    if (m_latencyCountdown >= 0)
+        return;
+    // Only blocks count down, and the check is nothing a block may do: it reports to the host,
+    // takes both locks and may size the delay lines anew. The countdown rests until the GUI side
+    // has made it (or the check asks for another block).
+    m_latencyCountdown = -1;
+    m_latencyCheckPost.Defer();
+}
+
+void ZeAudioPlugin::MakeDueLatencyCheck()
+{
+    if (!CheckLatency(true, false))
+        m_latencyCountdown = 0;
+    else if (m_hostInterface != nullptr)
+        m_hostInterface->SetLatencyCheckRequest(1);
+}
+
+void ZeAudioPlugin::PostLatencyCheck(void* plugin) noexcept
+{
+    // Called under the global event lock: the check takes the plug-in's locks, so it runs from the
+    // queue's entry (outside that lock) rather than here.
+    auto* self = static_cast<ZeAudioPlugin*>(plugin);
+    try
     {
-        if (!CheckLatency(true, false))
-            m_latencyCountdown = 0;
-        else if (m_hostInterface != nullptr)
-            m_hostInterface->SetLatencyCheckRequest(1);
+        self->m_latencyCheckDue.Post(ZePluginEventArgs{self, 0});
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::PostLatencyCheck");
     }
 }
 

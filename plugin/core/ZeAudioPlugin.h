@@ -1951,13 +1951,17 @@ protected:
     /// The sub-block loop proper from the first sub-block's length (InterpolationPrepare's, with
     /// the update interval limit1): cuts at MIDI events, automation and the modulation limit.
     void RunSubBlocks(float** inputs, float** outputs, int32_t n, int32_t length, int32_t limit1);
-    /// The delayed latency re-check after a block of n samples.
+    /// The delayed latency re-check after a block of n samples: once due, the check is handed to
+    /// the GUI side (it reports to the host, takes both locks and may size the delay lines anew).
     void CountDownLatencyCheck(int32_t n)
     {
         if (m_latencyCountdown >= 0)
             RunLatencyCheckCountdown(n);
     }
     void RunLatencyCheckCountdown(int32_t n);
+    /// The check that a countdown found due, on the GUI side: a plug-in that cannot update its
+    /// latency yet is asked again after the next block.
+    void MakeDueLatencyCheck();
     /// PrepareForProcessingOnce's run-state toggle (a call of its own, as the preset step's post).
     [[gnu::noinline]] void ToggleRunState();
     /// Channel c of bus b, stride addressing.
@@ -1977,6 +1981,11 @@ protected:
     static void PostOversamplingChange(void* plugin) noexcept;
     ZeEvent<ZeParameterEventArgs> m_oversamplingChange;
     ZeDeferredPost m_oversamplingChangePost{&PostOversamplingChange, this};
+    /// A latency check that a block's countdown found due, handed over the same way: the event's
+    /// handler makes it outside the global event lock, since it takes the plug-in's locks.
+    static void PostLatencyCheck(void* plugin) noexcept;
+    ZeEvent<ZePluginEventArgs> m_latencyCheckDue;
+    ZeDeferredPost m_latencyCheckPost{&PostLatencyCheck, this};
     /// The preset steps that blocks recorded since the GUI side last took them. The first
     /// kOrderedPresetSteps go in order into one word: their number in the low byte, then one bit a
     /// step (set: forward). Steps past those are counted by direction and posted after them. Blocks

@@ -1240,6 +1240,9 @@ TEST(ZeAudioPluginTest, LatencyChangesAreCheckedAtTheNextBlockAndReported)
         plugin->OnLatencyCheck.ExecuteImmediately(now);
         host.adapter.latencies.clear();
         host.Process(64);
+        // The block found the check due and handed it to the GUI side, which makes it at the queue's run.
+        EXPECT_TRUE(host.adapter.latencies.empty());
+        ZeGlobalEventQueue().Run();
         EXPECT_EQ(host.adapter.latencies, (std::vector<int32_t>{reporting ? 20 : 0}));
         EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 1) << "the host is asked to restart";
         EXPECT_EQ(plugin->GetLatency(), 20);

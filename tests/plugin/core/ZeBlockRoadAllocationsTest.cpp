@@ -34,7 +34,9 @@ public:
                 std::memcpy(outputs[c], inputs[c], sizeof(float) * static_cast<size_t>(n));
     }
     int32_t GetProcessingLatency() override { return latency; }
+    bool CanUpdateLatency() override { return canUpdateLatency; }
     int32_t latency = 0;
+    bool canUpdateLatency = true;
 };
 
 /// A test host whose buffers hold the longest block from the start, and the block each case runs.
@@ -738,6 +740,63 @@ TEST(ZeBlockRoadAllocationsTest, MorePresetStepsThanABlockUsuallyMakesAreAllKept
     EXPECT_EQ(forward, kBlocks * kSwingsPerBlock) << "as many steps forward as back";
     // The first ones keep their order exactly.
     EXPECT_EQ(StepText({steps.begin(), steps.begin() + 6}), "+1 -1 +1 -1 +1 -1");
+}
+
+TEST(ZeBlockRoadAllocationsTest, ALatencyCheckDueInABlockIsMadeOnTheGUISide)
+{
+    struct Case
+    {
+        const char* name;
+        bool delayed;
+        /// Blocks of 1024 samples before the check is due (a quarter second at 48 kHz is 12000).
+        int32_t blocksBeforeDue;
+        bool canUpdateAtFirst;
+    };
+    const Case cases[] = {
+        {"at the next block", false, 0, true},
+        {"a quarter second later", true, 11, true},
+        {"refused by the plug-in at first, then made after the next block", false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new RoadCopyPlugin();
+        RoadHost road(plugin);
+        road.host.Process(1024);
+        ZeGlobalEventQueue().Run();
+        plugin->latency = 20;
+        plugin->canUpdateLatency = c.canUpdateAtFirst;
+        plugin->RequestLatencyCheck(c.delayed);
+        road.host.adapter.latencies.clear();
+        road.host.adapter.SetLatencyCheckRequest(0);
+
+        CountedBlocks blocks(road);
+        for (int32_t b = 0; b < c.blocksBeforeDue; ++b)
+            blocks.Process(1024);
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(road.host.adapter.latencies.empty()) << "not due yet";
+        blocks.Process(1024);
+        EXPECT_TRUE(road.host.adapter.latencies.empty()) << "the check waits for the GUI side";
+        ZeGlobalEventQueue().Run();
+        if (!c.canUpdateAtFirst)
+        {
+            EXPECT_TRUE(road.host.adapter.latencies.empty());
+            plugin->canUpdateLatency = true;
+            blocks.Process(1024);
+            ZeGlobalEventQueue().Run();
+        }
+        EXPECT_EQ(blocks.allocations, 0);
+        EXPECT_EQ(blocks.LockEntries(), 0u);
+        EXPECT_EQ(road.host.adapter.latencies, (std::vector<int32_t>{20}));
+        EXPECT_EQ(road.host.adapter.GetLatencyCheckRequest(), 1) << "the host is asked to restart";
+        // The delay lines were set up for the new latency: the bypass passes the input 20 samples late.
+        plugin->SetBypass(true);
+        for (int32_t b = 0; b < 4; ++b)
+            road.host.Process(1024);
+        EXPECT_EQ(road.host.outputs[0][30], road.host.inputs[0][10]);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(road.host.adapter.latencies.size(), 1u) << "checked once";
+    }
 }
 
 namespace
