@@ -253,7 +253,7 @@ void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t so
         step = 1;
     m_presetTriggerLast = x;
     if (step != 0)
-        m_plugin->OnPresetStep.Post(ZePluginEventArgs{m_plugin, step});
+        m_plugin->PostPresetStep(step);
 }
 
 bool ZeMIDIControllerSet::SimulatesProgramChange(int32_t channel) const noexcept
@@ -343,7 +343,7 @@ void ZeMIDIControllerSet::HandleNote(int32_t channel, int32_t note, bool on, dou
         if (every || (onOnly && on))
             try
             {
-                m_plugin->OnPresetStep.Post(ZePluginEventArgs{m_plugin, 1});
+                m_plugin->PostPresetStep(1);
             }
             catch (...)
             {

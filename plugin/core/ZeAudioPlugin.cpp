@@ -128,6 +128,7 @@ ZeAudioPlugin::ZeAudioPlugin()
                                         OnOfflineOversamplingChanged(args);
                                     });
     OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
+    m_latencyCheckDue.AddHandler(this, [this](ZePluginEventArgs&) { MakeDueLatencyCheck(); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
     m_surround.Reset(m_maximalChannels);
@@ -1195,12 +1196,35 @@ bool ZeAudioPlugin::ToggleBypass()
 void ZeAudioPlugin::RunLatencyCheckCountdown(int32_t n)
 {
     m_latencyCountdown -= n;
-    if (m_latencyCountdown < 0)
+    if (m_latencyCountdown >= 0)
+        return;
+    // Only blocks count down, and the check is nothing a block may do: it reports to the host,
+    // takes both locks and may size the delay lines anew. The countdown rests until the GUI side
+    // has made it (or the check asks for another block).
+    m_latencyCountdown = -1;
+    m_latencyCheckPost.Defer();
+}
+
+void ZeAudioPlugin::MakeDueLatencyCheck()
+{
+    if (!CheckLatency(true, false))
+        m_latencyCountdown = 0;
+    else if (m_hostInterface != nullptr)
+        m_hostInterface->SetLatencyCheckRequest(1);
+}
+
+void ZeAudioPlugin::PostLatencyCheck(void* plugin) noexcept
+{
+    // Called under the global event lock: the check takes the plug-in's locks, so it runs from the
+    // queue's entry (outside that lock) rather than here.
+    auto* self = static_cast<ZeAudioPlugin*>(plugin);
+    try
     {
-        if (!CheckLatency(true, false))
-            m_latencyCountdown = 0;
-        else if (m_hostInterface != nullptr)
-            m_hostInterface->SetLatencyCheckRequest(1);
+        self->m_latencyCheckDue.Post(ZePluginEventArgs{self, 0});
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::PostLatencyCheck");
     }
 }
 
@@ -1684,7 +1708,59 @@ void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
 
 void ZeAudioPlugin::PostPresetStep(int32_t step)
 {
-    OnPresetStep.Post(ZePluginEventArgs{this, step});
+    if (!ZeAudioThreadScope::IsActive())
+    {
+        OnPresetStep.Post(ZePluginEventArgs{this, step});
+        return;
+    }
+    // A post would take the global event lock and allocate its record: the block records the step
+    // instead. Nobody listening, a post would keep nothing, and nothing is recorded either.
+    if (OnPresetStep.HasHandlers())
+        RecordPresetStep(step);
+}
+
+void ZeAudioPlugin::RecordPresetStep(int32_t step) noexcept
+{
+    const uint64_t forward = step > 0 ? 1 : 0;
+    uint64_t record = m_orderedPresetSteps.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint64_t count = record & 0xFF;
+        if (count >= kOrderedPresetSteps)
+        {
+            (step > 0 ? m_morePresetStepsForward : m_morePresetStepsBack).fetch_add(1, std::memory_order_acq_rel);
+            break;
+        }
+        const uint64_t next = (record | (forward << (8 + count))) + 1;
+        if (m_orderedPresetSteps.compare_exchange_weak(record, next, std::memory_order_acq_rel,
+                                                       std::memory_order_relaxed))
+            break;
+    }
+    m_presetStepPost.Defer();
+}
+
+void ZeAudioPlugin::PostRecordedPresetSteps(void* plugin) noexcept
+{
+    // Called under the global event lock by the queue's run: each step becomes the post it would
+    // have been outside a block.
+    auto* self = static_cast<ZeAudioPlugin*>(plugin);
+    const uint64_t ordered = self->m_orderedPresetSteps.exchange(0, std::memory_order_acq_rel);
+    const int32_t back = self->m_morePresetStepsBack.exchange(0, std::memory_order_acq_rel);
+    const int32_t forward = self->m_morePresetStepsForward.exchange(0, std::memory_order_acq_rel);
+    try
+    {
+        const uint64_t count = ordered & 0xFF;
+        for (uint64_t i = 0; i < count; ++i)
+            self->OnPresetStep.Post(ZePluginEventArgs{self, ((ordered >> (8 + i)) & 1) != 0 ? 1 : -1});
+        for (int32_t i = 0; i < back; ++i)
+            self->OnPresetStep.Post(ZePluginEventArgs{self, -1});
+        for (int32_t i = 0; i < forward; ++i)
+            self->OnPresetStep.Post(ZePluginEventArgs{self, 1});
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::PostRecordedPresetSteps");
+    }
 }
 
 void ZeAudioPlugin::ToggleRunState()

@@ -1344,6 +1344,11 @@ public:
 
     /// The preset-step event (value -1 or +1), posted when a preset trigger crosses two thirds.
     ZeEvent<ZePluginEventArgs> OnPresetStep;
+    /// Posts OnPresetStep with the step (-1 back, +1 forward), as the preset triggers and the MIDI
+    /// preset switch do. Inside a plug-in block (ZeAudioThreadScope) the step is recorded without a
+    /// lock or an allocation, and the next run of the global event queue posts every step recorded
+    /// since, in the order they came (past a few dozen of them, the rest by direction after them).
+    [[gnu::noinline]] void PostPresetStep(int32_t step);
     /// The program-select event (value: the program index), posted by the program change
     /// simulation.
     ZeEvent<ZePluginEventArgs> OnProgramSelect;
@@ -1946,15 +1951,18 @@ protected:
     /// The sub-block loop proper from the first sub-block's length (InterpolationPrepare's, with
     /// the update interval limit1): cuts at MIDI events, automation and the modulation limit.
     void RunSubBlocks(float** inputs, float** outputs, int32_t n, int32_t length, int32_t limit1);
-    /// The delayed latency re-check after a block of n samples.
+    /// The delayed latency re-check after a block of n samples: once due, the check is handed to
+    /// the GUI side (it reports to the host, takes both locks and may size the delay lines anew).
     void CountDownLatencyCheck(int32_t n)
     {
         if (m_latencyCountdown >= 0)
             RunLatencyCheckCountdown(n);
     }
     void RunLatencyCheckCountdown(int32_t n);
-    /// PrepareForProcessingOnce's post of a preset step and its run-state toggle.
-    [[gnu::noinline]] void PostPresetStep(int32_t step);
+    /// The check that a countdown found due, on the GUI side: a plug-in that cannot update its
+    /// latency yet is asked again after the next block.
+    void MakeDueLatencyCheck();
+    /// PrepareForProcessingOnce's run-state toggle (a call of its own, as the preset step's post).
     [[gnu::noinline]] void ToggleRunState();
     /// Channel c of bus b, stride addressing.
     static float* Channel(float** pointers, int32_t bus, int32_t channel, int32_t stride) noexcept
@@ -1973,6 +1981,22 @@ protected:
     static void PostOversamplingChange(void* plugin) noexcept;
     ZeEvent<ZeParameterEventArgs> m_oversamplingChange;
     ZeDeferredPost m_oversamplingChangePost{&PostOversamplingChange, this};
+    /// A latency check that a block's countdown found due, handed over the same way: the event's
+    /// handler makes it outside the global event lock, since it takes the plug-in's locks.
+    static void PostLatencyCheck(void* plugin) noexcept;
+    ZeEvent<ZePluginEventArgs> m_latencyCheckDue;
+    ZeDeferredPost m_latencyCheckPost{&PostLatencyCheck, this};
+    /// The preset steps that blocks recorded since the GUI side last took them. The first
+    /// kOrderedPresetSteps go in order into one word: their number in the low byte, then one bit a
+    /// step (set: forward). Steps past those are counted by direction and posted after them. Blocks
+    /// add lock-free; the deferred post takes everything.
+    static constexpr uint64_t kOrderedPresetSteps = 56;
+    std::atomic<uint64_t> m_orderedPresetSteps{0};
+    std::atomic<int32_t> m_morePresetStepsBack{0};
+    std::atomic<int32_t> m_morePresetStepsForward{0};
+    void RecordPresetStep(int32_t step) noexcept;
+    static void PostRecordedPresetSteps(void* plugin) noexcept;
+    ZeDeferredPost m_presetStepPost{&PostRecordedPresetSteps, this};
     bool m_snapshotMark = false;
     ZeString m_noticeText;
     ZeString m_noticeLink;

@@ -354,9 +354,31 @@ void ZeEqualizer::OnEditorChanged(ZeParameterEventArgs&)
 void ZeEqualizer::BandParameterChanged()
 {
     m_changed = true;
+    // A host automating a band reaches here inside the block, which must not wait for the global
+    // event lock nor allocate the pending record.
+    if (!ZeAudioThreadScope::IsActive())
+        PostChange();
+    else if (OnChanged.HasHandlers())
+        m_deferredChange.Defer();
+}
+
+void ZeEqualizer::PostChange()
+{
     ZeGlobalEventLock lock;
     if (OnChanged.HasHandlers() && m_suspendCount <= 0)
         OnChanged.Post(ZeParameterEventArgs{});
+}
+
+void ZeEqualizer::PostDeferredChange(void* equalizer) noexcept
+{
+    try
+    {
+        static_cast<ZeEqualizer*>(equalizer)->PostChange();
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeEqualizer::PostDeferredChange");
+    }
 }
 
 void ZeEqualizer::UpdateFilters(bool notify)

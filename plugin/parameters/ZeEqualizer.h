@@ -316,7 +316,10 @@ public:
     /// The band settings window's value controls changed: the equalizer is marked changed (and its
     /// editor, when there is one, repaints).
     void OnEditorChanged(ZeParameterEventArgs& args);
-    /// The band parameters' owner signalling: marks the equalizer changed and posts OnChanged.
+    /// The band parameters' owner signalling: marks the equalizer changed and posts OnChanged. Inside
+    /// a plug-in block (ZeAudioThreadScope) the post is handed to the GUI side without a lock or an
+    /// allocation and made at the next run of the global event queue, once however many changes
+    /// came before it.
     void BandParameterChanged();
     /// Every band's previous values become its current ones.
     void SnapshotBands() noexcept;
@@ -389,7 +392,8 @@ public:
     ZeBiquadCascade lowPass;
     bool highPassEnabled = false;
     bool lowPassEnabled = false;
-    /// Posted after a band parameter changed (when it has handlers and notification is not suspended).
+    /// Posted after a band parameter changed (when it has handlers and notification is not suspended);
+    /// for a change inside a block, at the next run of the global event queue.
     ZeEvent<ZeParameterEventArgs> OnChanged;
     /// The graph's ranges: frequency (log10 Hz) and gain (dB); a load clamps the bands into them.
     double xRange[2] = {kLowestFrequency, kHighestFrequency};
@@ -433,4 +437,12 @@ protected:
     ZeSideChainFilter* m_sideChain = nullptr;
     ZeLock* m_sideChainLock = nullptr;
     bool m_loading = false;
+
+private:
+    /// Posts OnChanged (when it has handlers and notification is not suspended).
+    void PostChange();
+    /// The post of a band parameter changed inside a block, called under the global event lock.
+    static void PostDeferredChange(void* equalizer) noexcept;
+    /// OnChanged handed over by a block; taken out of the list when the equalizer goes.
+    ZeDeferredPost m_deferredChange{&PostDeferredChange, this};
 };

@@ -817,10 +817,11 @@ TEST(ZeAudioPluginTest, PresetTriggerSelectsOncePerRisingCrossing)
         SCOPED_TRACE(s.value);
         plugin.m_presetNext.SetValue(s.value);
         host.Process(32);
+        // The block hands its steps to the GUI side: they arrive with the queue's next run.
+        ZeGlobalEventQueue().Run();
         expected += s.pending;
-        EXPECT_EQ(plugin.OnPresetStep.GetPendingCount(), expected);
+        EXPECT_EQ(steps, expected);
     }
-    plugin.OnPresetStep.ClearPending();
 }
 
 TEST(ZeAudioPluginTest, GainPluginRenderMatchesTheHandComputedResult)
@@ -1239,6 +1240,9 @@ TEST(ZeAudioPluginTest, LatencyChangesAreCheckedAtTheNextBlockAndReported)
         plugin->OnLatencyCheck.ExecuteImmediately(now);
         host.adapter.latencies.clear();
         host.Process(64);
+        // The block found the check due and handed it to the GUI side, which makes it at the queue's run.
+        EXPECT_TRUE(host.adapter.latencies.empty());
+        ZeGlobalEventQueue().Run();
         EXPECT_EQ(host.adapter.latencies, (std::vector<int32_t>{reporting ? 20 : 0}));
         EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 1) << "the host is asked to restart";
         EXPECT_EQ(plugin->GetLatency(), 20);

@@ -1,7 +1,10 @@
 // The audio thread never allocates nor waits for the global event lock: host blocks of changing
 // lengths through every road of the plug-in base (channel modes, unprocessed channels, limiter,
 // auto-gain, bypass, oversampling, sleep, sub-blocks at MIDI and automation, modulated instruments)
-// run under the allocation counter once the plug-in is set up.
+// run under the allocation counter once the plug-in is set up. What a block hands to the GUI side
+// arrives with the next run of the global event queue.
+#include "modulation/midi/ZeMIDIController.h"
+#include "plugin/parameters/ZeEqualizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -10,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,7 +34,9 @@ public:
                 std::memcpy(outputs[c], inputs[c], sizeof(float) * static_cast<size_t>(n));
     }
     int32_t GetProcessingLatency() override { return latency; }
+    bool CanUpdateLatency() override { return canUpdateLatency; }
     int32_t latency = 0;
+    bool canUpdateLatency = true;
 };
 
 /// A test host whose buffers hold the longest block from the start, and the block each case runs.
@@ -54,6 +60,27 @@ struct RoadHost
     }
     ZeTestHost host;
     std::vector<ZeHostParameterValue> values;
+};
+
+/// Counts what the blocks run through it allocate, and how often they enter the global event lock.
+struct CountedBlocks
+{
+    explicit CountedBlocks(RoadHost& road)
+        : road(road)
+        , entries(ZeGlobalEventLock::GetAudioThreadEntryCount())
+    {
+    }
+    void Process(int32_t n = 64, const std::vector<ZeHostParameterValue>& values = {})
+    {
+        const ZeAllocationCount count;
+        road.host.Process(n, values);
+        allocations += count.Count();
+    }
+    uint64_t LockEntries() const { return ZeGlobalEventLock::GetAudioThreadEntryCount() - entries; }
+
+    RoadHost& road;
+    const uint64_t entries;
+    int32_t allocations = 0;
 };
 
 using RoadBlock = std::function<void(int32_t n)>;
@@ -531,4 +558,299 @@ TEST(ZeBlockRoadAllocationsTest, BlocksWhileAnotherThreadHammersEachLockKeepEver
         EXPECT_EQ(allocations, 0);
         EXPECT_EQ(wrong, 0) << "an older kept value stood at a pause";
     }
+}
+
+namespace
+{
+struct PresetStepCase
+{
+    const char* name;
+    /// The trigger settings, before the plug-in is set up.
+    void (*configure)(ZeAudioPlugin& plugin);
+    /// The blocks that trigger the steps (the GUI side moves the trigger parameters between them).
+    void (*blocks)(ZeAudioPlugin& plugin, CountedBlocks& blocks);
+    std::vector<int32_t> expected;
+};
+
+void NoMIDITrigger(ZeAudioPlugin&)
+{
+}
+
+void ControllerOneTriggers(ZeAudioPlugin& plugin)
+{
+    plugin.m_midiControllerCount = 1;
+    plugin.m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, 1, 0};
+}
+
+void NoteOnsTrigger(ZeAudioPlugin& plugin)
+{
+    plugin.m_midiControllerCount = 1;
+    plugin.m_previousNextController = ZeAudioPlugin::ControllerSwitch{true, ZeMIDISource::kVelocityOn, 0};
+}
+
+void SendController(ZeAudioPlugin& plugin, uint8_t value, int32_t position = 0)
+{
+    const uint8_t message[4] = {0xB0, 1, value, 0};
+    plugin.ScheduleMIDIEvent(position, message);
+}
+
+// The controller trigger starts at 0.5: 127 crosses two thirds upwards, 0 a third downwards.
+const PresetStepCase kPresetStepCases[] = {
+    {"the next trigger crossing two thirds",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         p.m_presetNext.SetValue(0.9);
+         b.Process();
+         b.Process();
+     },
+     {1}},
+    {"the previous trigger crossing two thirds",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         p.m_presetPrevious.SetValue(1.0);
+         b.Process();
+     },
+     {-1}},
+    {"both triggers in one block, the previous one looked at first",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         p.m_presetNext.SetValue(0.8);
+         p.m_presetPrevious.SetValue(0.8);
+         b.Process();
+     },
+     {-1, 1}},
+    {"the steps of several blocks before the queue runs, in their order",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         p.m_presetNext.SetValue(0.9);
+         b.Process();
+         p.m_presetNext.SetValue(0.1);
+         p.m_presetPrevious.SetValue(0.9);
+         b.Process();
+         p.m_presetNext.SetValue(0.9);
+         b.Process();
+     },
+     {1, -1, 1}},
+    {"the host moving the next trigger across two thirds within a block",
+     NoMIDITrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         const int32_t next = p.FindParameterObject(&p.m_presetNext);
+         b.road.values.assign({{0, next, 0.2}, {20, next, 0.9}});
+         b.Process(64, b.road.values);
+         b.Process();
+     },
+     {1}},
+    {"a MIDI controller crossing the thirds, within one block and across blocks",
+     ControllerOneTriggers,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         SendController(p, 127, 3);
+         SendController(p, 0, 9);
+         b.Process();
+         SendController(p, 127);
+         b.Process();
+     },
+     {1, -1, 1}},
+    {"MIDI note-ons, not their note-offs",
+     NoteOnsTrigger,
+     [](ZeAudioPlugin& p, CountedBlocks& b)
+     {
+         const uint8_t on[4] = {0x90, 60, 100, 0};
+         const uint8_t off[4] = {0x80, 60, 0, 0};
+         p.ScheduleMIDIEvent(0, on);
+         p.ScheduleMIDIEvent(5, off);
+         p.ScheduleMIDIEvent(9, on);
+         b.Process();
+     },
+     {1, 1}},
+};
+
+/// The steps the GUI side received, as text ("+1 -1 ...").
+std::string StepText(const std::vector<int32_t>& steps)
+{
+    std::string text;
+    for (const int32_t step : steps)
+        text += (text.empty() ? "" : " ") + std::string(step > 0 ? "+" : "") + std::to_string(step);
+    return text;
+}
+} // namespace
+
+TEST(ZeBlockRoadAllocationsTest, PresetStepsOfABlockReachTheGUISideInOrderWithoutLockOrAllocation)
+{
+    for (const PresetStepCase& c : kPresetStepCases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new RoadCopyPlugin();
+        c.configure(*plugin);
+        RoadHost road(plugin);
+        std::vector<int32_t> steps;
+        plugin->OnPresetStep.AddHandler(plugin, [&steps](ZePluginEventArgs& a) { steps.push_back(a.value); });
+        road.host.Process(64);
+        ZeGlobalEventQueue().Run();
+
+        CountedBlocks blocks(road);
+        c.blocks(*plugin, blocks);
+        EXPECT_EQ(blocks.allocations, 0);
+        EXPECT_EQ(blocks.LockEntries(), 0u);
+        EXPECT_EQ(plugin->OnPresetStep.GetPendingCount(), 0) << "the steps wait for the global queue";
+        EXPECT_TRUE(steps.empty());
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(StepText(steps), StepText(c.expected));
+        steps.clear();
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(steps.empty()) << "each step arrives once";
+    }
+}
+
+TEST(ZeBlockRoadAllocationsTest, MorePresetStepsThanABlockUsuallyMakesAreAllKept)
+{
+    // A controller swinging between its ends in every block, far more often than a user moves it.
+    auto* plugin = new RoadCopyPlugin();
+    ControllerOneTriggers(*plugin);
+    RoadHost road(plugin);
+    std::vector<int32_t> steps;
+    steps.reserve(1024);
+    plugin->OnPresetStep.AddHandler(plugin, [&steps](ZePluginEventArgs& a) { steps.push_back(a.value); });
+    road.host.Process(64);
+    ZeGlobalEventQueue().Run();
+    CountedBlocks blocks(road);
+    constexpr int32_t kBlocks = 6;
+    constexpr int32_t kSwingsPerBlock = 30;
+    for (int32_t b = 0; b < kBlocks; ++b)
+    {
+        for (int32_t k = 0; k < kSwingsPerBlock; ++k)
+        {
+            SendController(*plugin, 127, k);
+            SendController(*plugin, 0, k);
+        }
+        blocks.Process();
+    }
+    EXPECT_EQ(blocks.allocations, 0);
+    EXPECT_EQ(blocks.LockEntries(), 0u);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(steps.size(), static_cast<size_t>(2 * kBlocks * kSwingsPerBlock));
+    int32_t forward = 0;
+    for (const int32_t step : steps)
+        forward += step > 0 ? 1 : 0;
+    EXPECT_EQ(forward, kBlocks * kSwingsPerBlock) << "as many steps forward as back";
+    // The first ones keep their order exactly.
+    EXPECT_EQ(StepText({steps.begin(), steps.begin() + 6}), "+1 -1 +1 -1 +1 -1");
+}
+
+TEST(ZeBlockRoadAllocationsTest, ALatencyCheckDueInABlockIsMadeOnTheGUISide)
+{
+    struct Case
+    {
+        const char* name;
+        bool delayed;
+        /// Blocks of 1024 samples before the check is due (a quarter second at 48 kHz is 12000).
+        int32_t blocksBeforeDue;
+        bool canUpdateAtFirst;
+    };
+    const Case cases[] = {
+        {"at the next block", false, 0, true},
+        {"a quarter second later", true, 11, true},
+        {"refused by the plug-in at first, then made after the next block", false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new RoadCopyPlugin();
+        RoadHost road(plugin);
+        road.host.Process(1024);
+        ZeGlobalEventQueue().Run();
+        plugin->latency = 20;
+        plugin->canUpdateLatency = c.canUpdateAtFirst;
+        plugin->RequestLatencyCheck(c.delayed);
+        road.host.adapter.latencies.clear();
+        road.host.adapter.SetLatencyCheckRequest(0);
+
+        CountedBlocks blocks(road);
+        for (int32_t b = 0; b < c.blocksBeforeDue; ++b)
+            blocks.Process(1024);
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(road.host.adapter.latencies.empty()) << "not due yet";
+        blocks.Process(1024);
+        EXPECT_TRUE(road.host.adapter.latencies.empty()) << "the check waits for the GUI side";
+        ZeGlobalEventQueue().Run();
+        if (!c.canUpdateAtFirst)
+        {
+            EXPECT_TRUE(road.host.adapter.latencies.empty());
+            plugin->canUpdateLatency = true;
+            blocks.Process(1024);
+            ZeGlobalEventQueue().Run();
+        }
+        EXPECT_EQ(blocks.allocations, 0);
+        EXPECT_EQ(blocks.LockEntries(), 0u);
+        EXPECT_EQ(road.host.adapter.latencies, (std::vector<int32_t>{20}));
+        EXPECT_EQ(road.host.adapter.GetLatencyCheckRequest(), 1) << "the host is asked to restart";
+        // The delay lines were set up for the new latency: the bypass passes the input 20 samples late.
+        plugin->SetBypass(true);
+        for (int32_t b = 0; b < 4; ++b)
+            road.host.Process(1024);
+        EXPECT_EQ(road.host.outputs[0][30], road.host.inputs[0][10]);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(road.host.adapter.latencies.size(), 1u) << "checked once";
+    }
+}
+
+namespace
+{
+/// A pass-through with a two-band equalizer whose band parameters the host automates.
+class RoadEqualizerPlugin : public RoadCopyPlugin
+{
+public:
+    RoadEqualizerPlugin()
+    {
+        equalizer.SetWantedBandCount(2);
+        equalizer.SetBandCount(false);
+        equalizer.CreateBandParameters(this, ZeString("Eq "));
+    }
+    ZeEqualizer equalizer;
+};
+} // namespace
+
+TEST(ZeBlockRoadAllocationsTest, AutomatedEqualizerBandsAnnounceTheirChangeWithoutLockOrAllocation)
+{
+    auto* plugin = new RoadEqualizerPlugin();
+    RoadHost road(plugin);
+    ZeEqualizer& eq = plugin->equalizer;
+    ZeEventReceiver listener;
+    int32_t changes = 0;
+    eq.OnChanged.AddHandler(&listener, [&changes](ZeParameterEventArgs&) { ++changes; });
+    const int32_t gain = plugin->FindParameterObject(&eq.GetParameterSet(0).gain);
+    const int32_t type = plugin->FindParameterObject(&eq.GetParameterSet(1).type);
+    ASSERT_GE(gain, 0);
+    ASSERT_GE(type, 0);
+    road.host.Process(64);
+    ZeGlobalEventQueue().Run();
+
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        eq.ClearChanged();
+        CountedBlocks blocks(road);
+        for (int32_t block = 0; block < 3; ++block)
+        {
+            road.values.clear();
+            road.values.push_back({0, gain, 0.2 + 0.1 * (pass * 3 + block)});
+            road.values.push_back({16, type, pass == 0 ? 0.35 : 0.05});
+            blocks.Process(64, road.values);
+        }
+        EXPECT_EQ(blocks.allocations, 0);
+        EXPECT_EQ(blocks.LockEntries(), 0u);
+        EXPECT_TRUE(eq.IsChanged());
+        EXPECT_EQ(changes, 0) << "the announcement waits for the global queue";
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(changes, 1);
+        changes = 0;
+    }
+    // The band parameters' own change handlers ran on the GUI side and read the bands back.
+    EXPECT_EQ(eq.GetBand(1).type, 0);
+    EXPECT_DOUBLE_EQ(eq.GetBand(0).gain, eq.GetParameterSet(0).gain.GetValue());
 }
