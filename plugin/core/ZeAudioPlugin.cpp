@@ -967,7 +967,8 @@ ZeAudioPlugin::BlockLayout ZeAudioPlugin::GetBlockLayout() const noexcept
 
 void ZeAudioPlugin::RequestLatencyCheck(bool delayed)
 {
-    m_latencyCountdown = delayed ? static_cast<int32_t>(std::lround(m_hostSampleRate * 0.25)) : 0;
+    m_latencyCountdown.store(delayed ? static_cast<int32_t>(std::lround(m_hostSampleRate * 0.25)) : 0,
+                             std::memory_order_relaxed);
 }
 
 // [SECTION] block entry and sleep ------------------------------------------------------------------------
@@ -1195,20 +1196,19 @@ bool ZeAudioPlugin::ToggleBypass()
 
 void ZeAudioPlugin::RunLatencyCheckCountdown(int32_t n)
 {
-    m_latencyCountdown -= n;
-    if (m_latencyCountdown >= 0)
+    if (m_latencyCountdown.fetch_sub(n, std::memory_order_relaxed) - n >= 0)
         return;
     // Only blocks count down, and the check is nothing a block may do: it reports to the host,
     // takes both locks and may size the delay lines anew. The countdown rests until the GUI side
     // has made it (or the check asks for another block).
-    m_latencyCountdown = -1;
+    m_latencyCountdown.store(-1, std::memory_order_relaxed);
     m_latencyCheckPost.Defer();
 }
 
 void ZeAudioPlugin::MakeDueLatencyCheck()
 {
     if (!CheckLatency(true, false))
-        m_latencyCountdown = 0;
+        m_latencyCountdown.store(0, std::memory_order_relaxed);
     else if (m_hostInterface != nullptr)
         m_hostInterface->SetLatencyCheckRequest(1);
 }

@@ -311,7 +311,7 @@ public:
     bool CheckLatency(bool reinitialise, bool force);
     void UpdateLatency();
     virtual void ResetAndReportLatency();
-    virtual void DisarmLatencyCheck() { m_latencyCountdown = -1; }
+    virtual void DisarmLatencyCheck() { m_latencyCountdown.store(-1, std::memory_order_relaxed); }
     virtual bool CanUpdateLatency() { return true; }
     void SetHostRestartFlag(bool flag);
     virtual int32_t ClampChannelCount(int32_t& count);
@@ -1955,7 +1955,7 @@ protected:
     /// the GUI side (it reports to the host, takes both locks and may size the delay lines anew).
     void CountDownLatencyCheck(int32_t n)
     {
-        if (m_latencyCountdown >= 0)
+        if (m_latencyCountdown.load(std::memory_order_relaxed) >= 0)
             RunLatencyCheckCountdown(n);
     }
     void RunLatencyCheckCountdown(int32_t n);
@@ -2057,7 +2057,9 @@ protected:
     bool m_silenceOutput = false;
     bool m_sleepStateChanged = false;
     int32_t m_lastLatency = 0;
-    int32_t m_latencyCountdown = -1;
+    /// Samples left until the latency check is due, -1 when none is asked for: the GUI side asks,
+    /// blocks count down.
+    std::atomic<int32_t> m_latencyCountdown{-1};
     int32_t m_processingLatency = 0;
     double m_previousBeat = -1.0;
     /// Host samples of the blocks since the clock was last read for the last processing time, and
