@@ -16,6 +16,7 @@ void ZeOversampledSaturator::SetSampleRate(double rate)
     highPass.Setup(ZeBiquad::HighPass, 0.0, 10.0, rate, 0.7071067811865476);
     bank.SetupButterworth(ZeBiquad::LowPass, std::min(20000.0, rate / 2), kFactor * rate, 8);
     bank.sections[0].pairwise = 1;
+    bank.PreparePairs();
 }
 
 double ZeOversampledSaturator::SetShape(int32_t newMode, double drive, double shape, bool oversample)

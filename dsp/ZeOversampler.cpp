@@ -77,6 +77,7 @@ void ZeOversampler::Design()
     }
     bank.SetupButterworth(ZeBiquad::LowPass, kIIRCutoffRatio * sampleRate, highRate, ZeBiquadCascade::kMaxSections);
     bank.sections[0].pairwise = 1;
+    bank.PreparePairs();
     DesignRecursiveForm();
 }
 

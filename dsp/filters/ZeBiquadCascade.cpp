@@ -44,6 +44,12 @@ void ZeBiquadCascade::SetupLowpass(double frequency, double sampleRate, int32_t 
     SetupButterworth(ZeBiquad::LowPass, frequency, sampleRate, std::min(order - 1, kMaxSections));
 }
 
+void ZeBiquadCascade::PreparePairs() noexcept
+{
+    for (int32_t i = 0; i + 1 < count; i += 2)
+        sections[i].GetCascade(&sections[i + 1], nullptr, nullptr);
+}
+
 void ZeBiquadCascade::Process(ZeBiquadState& state, const float* src, float* dst, int32_t n) noexcept
 {
     filterBiquadCascadeFloat(sections, state.sections, count, src, dst, n, 0);

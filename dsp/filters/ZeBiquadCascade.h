@@ -30,6 +30,11 @@ struct ZeBiquadCascade
     /// Order 0: no section; 1: one first-order low-pass; 2 and more: Butterworth row order - 1
     /// (at most 10 sections).
     void SetupLowpass(double frequency, double sampleRate, int32_t order);
+    /// Makes the fourth-order records of the pairs (sections 0 and 1, 2 and 3, ...) that the block
+    /// kernels run when the first section's pairwise flag is set: made here, on the set-up side,
+    /// they are not made by the first block, which then allocates nothing. Without memory for a
+    /// record the kernels run those sections one by one, as they would in the block.
+    void PreparePairs() noexcept;
     /// Runs the sections in use over a block (src may equal dst; no section copies).
     void Process(ZeBiquadState& state, const float* src, float* dst, int32_t n) noexcept;
 

@@ -430,6 +430,7 @@ const BlockCase kBlockCases[] = {
      }},
     {"oversampler, linear phase", [] { return Oversampling(4, true); }},
     {"oversampler, minimum phase", [] { return Oversampling(8, false); }},
+    {"oversampler, minimum phase, its filter bank at the high rate", [] { return Oversampling(16, false); }},
     {"saturators",
      []() -> BlockRun
      {
@@ -446,7 +447,7 @@ const BlockCase kBlockCases[] = {
              oversampled->Process(*oversampledState, s.inputs[0], s.outputs[0], n);
          };
      },
-     "the scratch pool's first block and the biquad cascade's pair records, made at the first block"},
+     "the scratch pool's first block"},
     {"stereo wideners",
      []() -> BlockRun
      {
