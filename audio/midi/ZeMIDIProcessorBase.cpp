@@ -120,7 +120,14 @@ ZeMIDIProcessorBase::Hold::~Hold()
         m_lock->Unlock(1);
 }
 
-ZeMIDIProcessorBase::ZeMIDIProcessorBase() = default;
+ZeMIDIProcessorBase::ZeMIDIProcessorBase()
+{
+    // The note tables of a channel come into use at its first note, which arrives inside a block:
+    // their storage is made here, so that the block only fills it.
+    for (int32_t c = 0; c < 16; ++c)
+        for (ZeArray<int32_t>* table : {&m_deferred[c], &m_sostenuto[c], &m_held[c]})
+            table->Reserve(128);
+}
 ZeMIDIProcessorBase::~ZeMIDIProcessorBase() = default;
 
 bool ZeMIDIProcessorBase::AcceptsChannel(uint8_t channel) const noexcept
@@ -194,7 +201,7 @@ void ZeMIDIProcessorBase::EnsureChannelTables(uint8_t channel)
     for (ZeArray<int32_t>* table : {&m_deferred[channel], &m_sostenuto[channel], &m_held[channel]})
         if (table->Count() != 128)
         {
-            table->Truncate(0, false);
+            table->ClearItems();
             table->AddCopies(128, 0);
         }
 }
@@ -361,9 +368,10 @@ void ZeMIDIProcessorBase::Reset()
     m_sostenutoDown = false;
     for (int32_t c = 0; c < 16; ++c)
     {
-        m_deferred[c].Free();
-        m_sostenuto[c].Free();
-        m_held[c].Free();
+        // Emptied, their storage kept for the channel's next note.
+        m_deferred[c].ClearItems();
+        m_sostenuto[c].ClearItems();
+        m_held[c].ClearItems();
         m_channelTotals[c] = 0;
     }
     std::fill(std::begin(m_deferredSums), std::end(m_deferredSums), 0);

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -191,6 +192,34 @@ TEST(ZeMIDIProcessorTest, SumsFollowTheTablesAcrossChannels)
     p.Reset();
     EXPECT_FALSE(p.HasChannelTables(0));
     EXPECT_EQ(p.GetGrandTotal(), 0);
+}
+
+TEST(ZeMIDIProcessorTest, NotesOfEveryChannelFillTheirTablesWithoutAllocating)
+{
+    // A channel's tables come into use at its first note, inside a block; after a reset they are
+    // empty again and the next note fills them once more.
+    ZeMIDIProcessor p;
+    int32_t allocations = -1;
+    {
+        const ZeAllocationCount count;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (int c = 0; c < 16; ++c)
+                Send(p, {{0x90 + c, 60, 100},
+                         {0xB0 + c, 64, 127},
+                         {0xB0 + c, 66, 127},
+                         {0x80 + c, 60, 0},
+                         {0xB0 + c, 66, 0},
+                         {0xB0 + c, 64, 0},
+                         {0x90 + c, 61, 90}});
+            EXPECT_TRUE(p.HasChannelTables(15));
+            EXPECT_EQ(p.GetGrandTotal(), 16);
+            p.Reset();
+            EXPECT_FALSE(p.HasChannelTables(15));
+        }
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST(ZeMIDIProcessorTest, DecodesMessages)
