@@ -229,7 +229,6 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         }
     }
     custom.ClearDisplays();
-    custom.LoadPresetIDs(*m_plugin);
 
     const int32_t oldChildren = children.Count();
     ZeArray<ZeCustomGUILayoutRecord> oldRecords = std::move(m_records);
@@ -237,6 +236,9 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     LoadState state;
     try
     {
+        // The preset IDs can refuse the definition too (a nameless one, an unknown module): the
+        // displays emptied above come back then as for a control that fails.
+        custom.LoadPresetIDs(*m_plugin);
         LoadControls(w, custom, state);
     }
     catch (...)

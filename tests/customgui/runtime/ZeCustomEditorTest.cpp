@@ -31,6 +31,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -306,6 +307,55 @@ TEST(ZeCustomEditorTest, AFailedLoadKeepsTheGUIShownBefore)
     EXPECT_EQ(rig.editor->GetLayoutRecords().Count(), 2);
     EXPECT_FALSE(rig.LoadFailure("<GUI Background=\"nothing\"/>").empty());
     EXPECT_EQ(rig.editor->GetDesignSize(), (ZeSize{400, 200}));
+}
+
+TEST(ZeCustomEditorTest, AFailedLoadKeepsTheDisplaysOfTheGUIShownBeforeFed)
+{
+    struct Case
+    {
+        const char* name;
+        // A preset ID of the custom plug-in's root (none when null) and the GUI that fails.
+        const char* presetID;
+        const char* gui;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a control that fails", nullptr, "<GUI Background=\"panel\"><control target=\"99\"/></GUI>",
+         "Error loading control 99 of type .\n\nError: Control attached to multiparameter 98 by specifying '99' (mp "
+         "count is 8)."},
+        {"a preset ID without a name", "<presetid id=\"tone\">1</presetid>",
+         "<GUI Background=\"panel\"><control target=\"1\" image=\"knob\"/></GUI>",
+         "Could not find required attribute (name)."},
+        {"a preset ID of a missing module", "<presetid name=\"Tone\" Modules=\"eq\">1</presetid>",
+         "<GUI Background=\"panel\"><control target=\"1\" image=\"knob\"/></GUI>",
+         "Module with id eq has not been found."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"analyzer\" source=\"3\" size=\"100,50\"/>"
+                                  "<control type=\"tuner\" source=\"16\" size=\"100,50\" pos=\"100,0\"/></GUI>"),
+                  "");
+        ZeCustomPlugin& custom = ZeCustomPlugin::Of(*rig.plugin);
+        const auto analyzer = custom.analyzerSlots[2];
+        const auto tuner = custom.tunerSlots[15];
+        ASSERT_NE(analyzer, nullptr);
+        ASSERT_NE(tuner, nullptr);
+        if (c.presetID != nullptr)
+        {
+            ZeMemoryStream stream;
+            stream.Write(c.presetID, static_cast<int64_t>(std::strlen(c.presetID)));
+            stream.Seek(0, ZeSeekOrigin::Begin);
+            custom.root.AddSubItem(ZeString())->LoadXML(stream);
+        }
+        EXPECT_EQ(rig.LoadFailure(c.gui), c.message);
+        // The displays shown are still the ones the audio thread feeds.
+        ASSERT_EQ(rig.editor->children.Count(), 2);
+        EXPECT_EQ(custom.analyzerSlots[2], analyzer);
+        EXPECT_EQ(custom.tunerSlots[15], tuner);
+        EXPECT_EQ(custom.displaysPresent, 1);
+    }
 }
 
 TEST(ZeCustomEditorTest, ImageNamesFromADefinitionNeverReachFilesOutsideIt)
