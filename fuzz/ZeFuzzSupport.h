@@ -2,6 +2,7 @@
 // the style targets' input form (a definition tree with an optional image part) made into a style file.
 #pragma once
 
+#include "core/ZeException.h"
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
@@ -79,6 +80,24 @@ inline StyleFuzzInput SplitStyleFuzzInput(const uint8_t* data, size_t size)
     input.imageSize = static_cast<size_t>(end - input.image);
     input.hasImage = !input.imageId.IsEmpty();
     return input;
+}
+
+/// Loads the input's tree in any form the loader knows; false when it does not load. A small
+/// inflation cap keeps each run short (the cap itself is fuzzed by the tree target).
+inline bool LoadStyleFuzzTree(const StyleFuzzInput& input, ZeXMLElement& tree)
+{
+    // The stream only reads the borrowed bytes.
+    ZeMemoryStream stream;
+    stream.AttachBuffer(const_cast<uint8_t*>(input.tree), static_cast<int64_t>(input.treeSize));
+    try
+    {
+        tree.LoadFromStream(stream, int64_t{1} << 24);
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+    return true;
 }
 
 /// Points the tree's resource item of the input's image id (a new one when there is none) at the

@@ -216,20 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (IsHugeTGA(input))
         return 0;
     ZeXMLElement tree;
-    {
-        // The stream only reads the borrowed bytes.
-        ZeMemoryStream stream;
-        stream.AttachBuffer(const_cast<uint8_t*>(input.tree), static_cast<int64_t>(input.treeSize));
-        try
-        {
-            // A small inflation cap keeps each run short; the cap itself is fuzzed by the tree target.
-            tree.LoadFromStream(stream, int64_t{1} << 24);
-        }
-        catch (const ZeException&)
-        {
-            return 0;
-        }
-    }
+    if (!ze::detail::LoadStyleFuzzTree(input, tree))
+        return 0;
     try
     {
         if (input.hasImage)
