@@ -335,6 +335,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZeInstallModulationParts();
     g_world = new World;
     g_world->folder = pattern;
+    // A run that ends normally takes its folder with it; one that fails leaves it to be looked into.
+    std::atexit(
+        []
+        {
+            std::error_code error;
+            std::filesystem::remove_all(g_world->folder, error);
+        });
     g_world->style = std::make_unique<ZeVellumar>();
     g_world->style->PrepareElements(nullptr);
     ZeWindowSystem::SetCurrent(&g_world->system);

@@ -261,6 +261,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZeRegisterStandardDialogs();
     g_world = new World;
     g_world->folder = pattern;
+    // A run that ends normally takes its folder with it; one that fails leaves it to be looked into.
+    std::atexit(
+        []
+        {
+            std::error_code error;
+            std::filesystem::remove_all(g_world->folder, error);
+        });
     g_world->module.SetApplicationName(ZeString("ZeVellumarEditor"));
     g_world->module.InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
     g_world->editor = std::make_unique<StyleEditorWindow>(g_world->module.GetRootWindow());
