@@ -32,8 +32,8 @@ public:
     void Save(const ZeString& outputFolder, ZeXMLElement& element) override;
     /// The font from the element named by the key: a "face" gives a system font of that name; a
     /// font file of the style ("id") is written into the user's "ImportedFonts" folder and used
-    /// from there; with neither the information box says "Could not import custom font." and the
-    /// font stays. The chooser shows the result.
+    /// from there (an id with a '/' counts as none); with neither the information box says "Could
+    /// not import custom font." and the font stays. The chooser shows the result.
     void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
     /// A state that names a family the system lacks leaves the chooser on one it has.
     void OnValuesChanged() override;

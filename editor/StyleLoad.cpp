@@ -266,7 +266,9 @@ void FontSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
         font.SetDescription(description);
         systemFont = true;
     }
-    else if (id && library.HasResource(id->GetValue().ToString()))
+    // An id with a folder part (never one the export writes) would name a file outside the imported
+    // fonts folder: such a font is not imported.
+    else if (id && library.HasResource(id->GetValue().ToString()) && id->GetValue().ToString().FindChar(u'/') < 0)
     {
         // The style carries the font file: it is written where the chooser can keep using it, named
         // so that the next export gives it the same id.

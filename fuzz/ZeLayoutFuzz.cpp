@@ -7,11 +7,10 @@
 #include "core/ZeException.h"
 #include "core/text/ZeString.h"
 #include "dialogs/ZeMessageDialog.h"
-#include "graphics/ZeBitmap.h"
+#include "fuzz/ZeFuzzSupport.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeStyledControlDrawer.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
@@ -34,25 +33,6 @@ struct World
 };
 
 World* g_world = nullptr;
-
-// Paints every shown control of the subtree alone into a bitmap of its size (capped, so that a
-// layout asking for a huge control does not turn a run into an allocation test).
-void PaintSubtree(ZeControl& control, int32_t depth)
-{
-    if (depth > 64)
-        return;
-    const ZeSize size = control.GetShownSize();
-    if (control.IsShown() && size.width > 0 && size.height > 0 && size.width <= 2048 && size.height <= 2048)
-    {
-        ZeBitmap bitmap(size.width, size.height);
-        control.clipRect = ZeRect{0, 0, size.width - 1, size.height - 1};
-        ZeStyledControlDrawer drawer(&control, control.GetPaintState());
-        drawer.SetTarget(&bitmap);
-        control.Paint(drawer);
-    }
-    for (int32_t i = 0; i < control.children.Count(); ++i)
-        PaintSubtree(*control.children[i], depth + 1);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -95,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         window->ComputeMinimalSize();
         window->SetSize(ZeSize{640, 480});
         window->LayoutWindow();
-        PaintSubtree(*window, 0);
+        ze::detail::PaintFuzzSubtree(*window, 0, ze::detail::FuzzPaint::Shown);
         ZeXMLElement state;
         window->SaveState(state);
         window->LoadState(state);

@@ -20,17 +20,15 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/text/ZeString.h"
-#include "graphics/ZeBitmap.h"
+#include "fuzz/ZeFuzzSupport.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControl.h"
-#include "gui/ZeStyledControlDrawer.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeVellumar.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,7 +36,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string>
 #include <vector>
 
 namespace
@@ -145,119 +142,17 @@ void LoadBuiltInStyle(ZeResourceLibrary& style)
     Fail("set ZE_FUZZ_STYLE_FILE to a style file or ZE_FUZZ_RESOURCE_FILE to the program's resource file");
 }
 
-// Paints every shown control of the subtree alone into a bitmap of its size (capped, so that a
-// control the style makes huge does not turn a run into an allocation test).
-void PaintSubtree(ZeControl& control, int32_t depth, bool evenHidden)
-{
-    if (depth > 64)
-        return;
-    const ZeSize size = control.GetShownSize();
-    if ((evenHidden || control.IsShown()) && size.width > 0 && size.height > 0 && size.width <= 2048 &&
-        size.height <= 2048)
-    {
-        ZeBitmap bitmap(size.width, size.height);
-        control.clipRect = ZeRect{0, 0, size.width - 1, size.height - 1};
-        ZeStyledControlDrawer drawer(&control, control.GetPaintState());
-        drawer.SetTarget(&bitmap);
-        control.Paint(drawer);
-    }
-    for (int32_t i = 0; i < control.children.Count(); ++i)
-        PaintSubtree(*control.children[i], depth + 1, evenHidden);
-}
-
 void LayOutAndPaint(ZeControl& window, ZeSize size)
 {
     window.SetSize(size);
     window.LayoutWindow();
-    PaintSubtree(window, 0, false);
-}
-
-// The input's tree bytes, and the id and bytes of the image that replaces a resource (none when
-// the input has no image part).
-struct Input
-{
-    const uint8_t* tree = nullptr;
-    size_t treeSize = 0;
-    ZeString imageId;
-    const uint8_t* image = nullptr;
-    size_t imageSize = 0;
-    bool hasImage = false;
-};
-
-Input SplitInput(const uint8_t* data, size_t size)
-{
-    static constexpr char kMarker[] = "\n@@image ";
-    constexpr size_t kMarkerLength = sizeof kMarker - 1;
-    Input input;
-    input.tree = data;
-    input.treeSize = size;
-    const uint8_t* end = data + size;
-    const uint8_t* marker = std::search(data, end, kMarker, kMarker + kMarkerLength);
-    if (marker == end)
-        return input;
-    const uint8_t* idStart = marker + kMarkerLength;
-    const uint8_t* idEnd = std::find(idStart, end, uint8_t('\n'));
-    if (idEnd == end)
-        return input;
-    input.treeSize = static_cast<size_t>(marker - data);
-    input.imageId = ZeString::FromUTF8(std::string(reinterpret_cast<const char*>(idStart), idEnd - idStart));
-    input.image = idEnd + 1;
-    input.imageSize = static_cast<size_t>(end - input.image);
-    input.hasImage = !input.imageId.IsEmpty();
-    return input;
-}
-
-// Points the tree's resource item of the id (a new one when there is none) at the image bytes
-// stored uncompressed at offset.
-void ReplaceImage(ZeXMLElement& tree, const Input& input, int64_t offset)
-{
-    ZeXMLElement* resources = tree.FindOrAddSubItem(ZeString("resources"));
-    ZeXMLElement* item = nullptr;
-    ZeXMLSubItemIterator iterator;
-    iterator.Start(*resources, ZeString("resource"));
-    while (!item && iterator.NextWithPrefix())
-    {
-        ZeXMLElement* candidate = iterator.GetCurrent();
-        if (candidate->HasAttribute(ZeHashedString("id")) &&
-            candidate->GetAttribute().ToString().EqualsNoCase(input.imageId))
-            item = candidate;
-    }
-    if (!item)
-    {
-        item = resources->AddSubItem(ZeString("resource"));
-        item->SetAttribute(ZeHashedString("id"), ZeVariant(input.imageId));
-    }
-    item->RemoveAttribute(ZeHashedString("compressed"));
-    item->SetAttribute(ZeHashedString("offset"), ZeVariant(static_cast<int32_t>(offset)));
-    item->SetAttribute(ZeHashedString("size"), ZeVariant(static_cast<int32_t>(input.imageSize)));
-}
-
-void WriteLE32(ZeMemoryStream& stream, uint32_t value)
-{
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    stream.Write(bytes, 4);
-}
-
-// The style file of the tree: header, the tree in its stored form and the data block.
-void WriteStyleFile(const ZeXMLElement& tree, const Input& input, ZeMemoryStream& file)
-{
-    ZeMemoryStream index;
-    tree.SaveToStream(index, false);
-    const int64_t dataSize = static_cast<int64_t>(g_world->data.size() + (input.hasImage ? input.imageSize : 0));
-    WriteLE32(file, 0);
-    WriteLE32(file, static_cast<uint32_t>(index.GetSize()));
-    WriteLE32(file, static_cast<uint32_t>(dataSize));
-    file.Write(index.GetData(), index.GetSize());
-    file.Write(g_world->data.data(), static_cast<int64_t>(g_world->data.size()));
-    if (input.hasImage)
-        file.Write(input.image, static_cast<int64_t>(input.imageSize));
-    file.Seek(0, ZeSeekOrigin::Begin);
+    ze::detail::PaintFuzzSubtree(window, 0, ze::detail::FuzzPaint::Shown);
 }
 
 // A TGA header asks for up to 65535 x 65535 pixels, which the decoder sizes before it reads them:
 // within the 2 GB cap of an image by design (the image target skips such inputs too), but such a
 // picture only tests the allocator and the fuzzer's memory limit.
-bool IsHugeTGA(const Input& input)
+bool IsHugeTGA(const ze::detail::StyleFuzzInput& input)
 {
     if (!input.hasImage || input.imageSize < 18)
         return false;
@@ -286,7 +181,7 @@ void ExerciseWindow(ZeVellumar& style)
     menu->ComputeMinimalSize();
     menu->SetSize(ZeSize{160, 120});
     menu->LayoutWindow();
-    PaintSubtree(*menu, 0, true);
+    ze::detail::PaintFuzzSubtree(*menu, 0, ze::detail::FuzzPaint::EvenHidden);
     menu.reset();
 
     ZeXMLElement state;
@@ -317,30 +212,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Input input = SplitInput(data, size);
+    const ze::detail::StyleFuzzInput input = ze::detail::SplitStyleFuzzInput(data, size);
     if (IsHugeTGA(input))
         return 0;
     ZeXMLElement tree;
-    {
-        // The stream only reads the borrowed bytes.
-        ZeMemoryStream stream;
-        stream.AttachBuffer(const_cast<uint8_t*>(input.tree), static_cast<int64_t>(input.treeSize));
-        try
-        {
-            // A small inflation cap keeps each run short; the cap itself is fuzzed by the tree target.
-            tree.LoadFromStream(stream, int64_t{1} << 24);
-        }
-        catch (const ZeException&)
-        {
-            return 0;
-        }
-    }
+    if (!ze::detail::LoadStyleFuzzTree(input, tree))
+        return 0;
     try
     {
         if (input.hasImage)
-            ReplaceImage(tree, input, static_cast<int64_t>(g_world->data.size()));
+            ze::detail::ReplaceStyleFuzzImage(tree, input, static_cast<int64_t>(g_world->data.size()));
         ZeMemoryStream file;
-        WriteStyleFile(tree, input, file);
+        ze::detail::WriteStyleFuzzFile(tree, g_world->data, input, file);
         auto library = std::make_unique<ZeResourceLibrary>();
         library->LoadFromStream(file);
         auto style = std::make_unique<ZeVellumar>();

@@ -229,7 +229,6 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         }
     }
     custom.ClearDisplays();
-    custom.LoadPresetIDs(*m_plugin);
 
     const int32_t oldChildren = children.Count();
     ZeArray<ZeCustomGUILayoutRecord> oldRecords = std::move(m_records);
@@ -237,6 +236,9 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     LoadState state;
     try
     {
+        // The preset IDs can refuse the definition too (a nameless one, an unknown module): the
+        // displays emptied above come back then as for a control that fails.
+        custom.LoadPresetIDs(*m_plugin);
         LoadControls(w, custom, state);
     }
     catch (...)
@@ -686,9 +688,12 @@ bool ZeCustomEditor::PaintStandardLook(ZeDrawer& drawer)
     if (iw <= 0 || ih <= 0)
         return true;
     const ZeSize design = GetDesignSize();
-    // The bottom strip's rows in this image, at least one when the definition asks for a strip.
+    // The bottom strip's rows in this image, at least one when the definition asks for a strip (the
+    // product in 64 bits: "BottomStretch" is any integer of the definition).
     const int32_t strip =
-        bottomStretch == 0 || design.height <= 0 ? 0 : std::max(1, ih * bottomStretch / design.height);
+        bottomStretch == 0 || design.height <= 0
+            ? 0
+            : static_cast<int32_t>(std::clamp<int64_t>(int64_t{ih} * bottomStretch / design.height, 1, INT32_MAX));
     const int32_t below = h - 1 - contentRect.y2;
     if (filled || strip == 0 || below <= 0)
     {

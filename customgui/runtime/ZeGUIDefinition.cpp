@@ -2,6 +2,7 @@
 
 #include "io/xml/ZeXMLElement.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -29,6 +30,11 @@ constexpr KindName kNumericKinds[] = {
     {"set", ZeGUIControlKind::Set},
 };
 
+int32_t ClampLength(int32_t length) noexcept
+{
+    return std::clamp(length, -ZeGUIDefinition::kMaxLength, ZeGUIDefinition::kMaxLength);
+}
+
 bool TypeIs(const ZeString& type, const char* name)
 {
     return type.EqualsNoCase(ZeString::FromLatin1(name));
@@ -37,7 +43,8 @@ bool TypeIs(const ZeString& type, const char* name)
 
 ZePoint ZeGUIDefinition::ReadPair(const ZeString& text)
 {
-    return ZeXMLElement::ParsePointText(text);
+    const ZePoint pair = ZeXMLElement::ParsePointText(text);
+    return ZePoint{ClampLength(pair.x), ClampLength(pair.y)};
 }
 
 ZeString ZeGUIDefinition::WritePair(ZePoint pair)
@@ -126,7 +133,7 @@ ZeGUIDefinitionRoot ZeGUIDefinition::ReadRoot(ZeXMLElement& element, ZeXMLElemen
     if (variant.HasAttribute(ZeHashedString("BottomStretch")))
         root.bottomStretch = variant.GetAttribute().ToInt();
     if (variant.HasAttribute(ZeHashedString("Height")))
-        root.height = variant.GetAttribute().ToInt();
+        root.height = ClampLength(variant.GetAttribute().ToInt());
     root.bottomColor = variant.GetAttributeColor(ZeHashedString("BottomColor"), ZeColor());
     root.allowEnlarging = ReadSwitch(variant, ZeHashedString("AllowEnlarging"), true);
     root.allowCentering = ReadSwitch(variant, ZeHashedString("AllowCentering"), false);

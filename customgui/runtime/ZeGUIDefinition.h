@@ -38,7 +38,7 @@ enum class ZeGUIControlKind : uint8_t
 };
 
 /// The root settings of one GUI (read from the chosen variant W, "ResizingBorderSize" from the
-/// element E handed over).
+/// element E handed over); "Height" within -ZeGUIDefinition::kMaxLength..kMaxLength.
 struct ZeGUIDefinitionRoot
 {
     ZeString background = ZeString("plugin");
@@ -57,8 +57,13 @@ struct ZeGUIDefinitionRoot
 class ZeGUIDefinition
 {
 public:
+    /// The largest position or length, in pixels either way, that a definition gives: what a pair
+    /// or "Height" names beyond it is taken as this, so that the design rectangles and their scaled
+    /// sizes stay inside 32 bits.
+    static constexpr int32_t kMaxLength = 1000000;
+
     /// Two integers joined by "," or, when the text does not split into two at ",", by ";";
-    /// missing values are 0.
+    /// missing values are 0. Each is kept within -kMaxLength..kMaxLength.
     static ZePoint ReadPair(const ZeString& text);
     /// "x,y".
     static ZeString WritePair(ZePoint pair);

@@ -251,6 +251,68 @@ TEST(FontSection, TwoFontFilesOfOneIdGetTheirOwnAndAFontInTheStyleFolderStaysWho
     EXPECT_EQ(std::filesystem::file_size(inPlace), std::filesystem::file_size(kSystemFont));
 }
 
+TEST(FontSection, AFontFileOfTheStyleIsImportedOnlyUnderAPlainName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        // The imported file, relative to the user data folder (null: not imported).
+        const char* imported;
+    };
+    const Case cases[] = {
+        {"a plain name", "fontSans", "ImportedFonts/Sans.ttf"},
+        {"a name climbing out of the folder", "font../../Escaped", nullptr},
+        {"a name climbing into a sibling folder", "font../Escaped", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorWorld world;
+        StyleEditorWindow& editor = world.Open();
+        auto* fonts = dynamic_cast<FontsSection*>(editor.FindEntry("fonts"));
+        const double before = fonts->fonts[0]->chooser->height;
+        const std::string folder = world.home.Path() + "/style";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(kSystemFont, folder + "/font.ttf");
+        ZeXMLElement definition;
+        definition.SetName(ZeString("zestyle"));
+        ZeXMLElement* entry = definition.AddSubItem(ZeString("resources"))->AddSubItem(ZeString("resourcefont"));
+        entry->SetAttribute(ZeHashedString("id"), ZeVariant(ZeString::FromUTF8(c.id)));
+        entry->SetAttribute(ZeHashedString("filename"), ZeVariant(ZeString("font.ttf")));
+        ZeXMLElement* normal = definition.AddSubItem(ZeString("normal"));
+        normal->SetAttribute(ZeHashedString("id"), ZeVariant(ZeString::FromUTF8(c.id)));
+        normal->SetAttribute(ZeHashedString("height"), ZeVariant(30.0));
+        definition.SaveToFile(ZeString::FromUTF8(folder + "/style.zerdef"), true);
+        ZeResourceLibrary::BuildToFile(ZeString::FromUTF8(folder + "/style.zerdef"),
+                                       ZeString::FromUTF8(folder + "/style.zestyle"));
+        ZeResourceLibrary library;
+        library.LoadFromFile(ZeString::FromUTF8(folder + "/style.zestyle"));
+        ASSERT_TRUE(library.HasResource(ZeString::FromUTF8(c.id)));
+
+        fonts->fonts[0]->Load(library, library.GetIndex());
+        // Only the imported file is new under the user's home folder.
+        const std::string data = world.home.Path() + "/.local/share/KorvantaProduction";
+        std::vector<std::string> written;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(world.home.Path()))
+            if (file.is_regular_file() && file.path().extension() == ".ttf" &&
+                file.path().string().rfind(folder + "/", 0) != 0)
+                written.push_back(std::filesystem::relative(file.path(), data).string());
+        if (c.imported != nullptr)
+        {
+            EXPECT_EQ(written, std::vector<std::string>{c.imported});
+            EXPECT_TRUE(world.Boxes().empty());
+            EXPECT_EQ(fonts->fonts[0]->chooser->height, 30);
+        }
+        else
+        {
+            EXPECT_EQ(written, std::vector<std::string>{});
+            EXPECT_EQ(world.Boxes(), std::vector<std::string>{"Could not import custom font."});
+            EXPECT_EQ(fonts->fonts[0]->chooser->height, before);
+        }
+    }
+}
+
 void PainterRoundTrip();
 TEST(PainterSection, LoadGivesBackWhatSaveWrote)
 {

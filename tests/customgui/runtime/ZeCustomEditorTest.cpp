@@ -31,6 +31,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -306,6 +307,107 @@ TEST(ZeCustomEditorTest, AFailedLoadKeepsTheGUIShownBefore)
     EXPECT_EQ(rig.editor->GetLayoutRecords().Count(), 2);
     EXPECT_FALSE(rig.LoadFailure("<GUI Background=\"nothing\"/>").empty());
     EXPECT_EQ(rig.editor->GetDesignSize(), (ZeSize{400, 200}));
+}
+
+TEST(ZeCustomEditorTest, AFailedLoadKeepsTheDisplaysOfTheGUIShownBeforeFed)
+{
+    struct Case
+    {
+        const char* name;
+        // A preset ID of the custom plug-in's root (none when null) and the GUI that fails.
+        const char* presetID;
+        const char* gui;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a control that fails", nullptr, "<GUI Background=\"panel\"><control target=\"99\"/></GUI>",
+         "Error loading control 99 of type .\n\nError: Control attached to multiparameter 98 by specifying '99' (mp "
+         "count is 8)."},
+        {"a preset ID without a name", "<presetid id=\"tone\">1</presetid>",
+         "<GUI Background=\"panel\"><control target=\"1\" image=\"knob\"/></GUI>",
+         "Could not find required attribute (name)."},
+        {"a preset ID of a missing module", "<presetid name=\"Tone\" Modules=\"eq\">1</presetid>",
+         "<GUI Background=\"panel\"><control target=\"1\" image=\"knob\"/></GUI>",
+         "Module with id eq has not been found."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"analyzer\" source=\"3\" size=\"100,50\"/>"
+                                  "<control type=\"tuner\" source=\"16\" size=\"100,50\" pos=\"100,0\"/></GUI>"),
+                  "");
+        ZeCustomPlugin& custom = ZeCustomPlugin::Of(*rig.plugin);
+        const auto analyzer = custom.analyzerSlots[2];
+        const auto tuner = custom.tunerSlots[15];
+        ASSERT_NE(analyzer, nullptr);
+        ASSERT_NE(tuner, nullptr);
+        if (c.presetID != nullptr)
+        {
+            ZeMemoryStream stream;
+            stream.Write(c.presetID, static_cast<int64_t>(std::strlen(c.presetID)));
+            stream.Seek(0, ZeSeekOrigin::Begin);
+            custom.root.AddSubItem(ZeString())->LoadXML(stream);
+        }
+        EXPECT_EQ(rig.LoadFailure(c.gui), c.message);
+        // The displays shown are still the ones the audio thread feeds.
+        ASSERT_EQ(rig.editor->children.Count(), 2);
+        EXPECT_EQ(custom.analyzerSlots[2], analyzer);
+        EXPECT_EQ(custom.tunerSlots[15], tuner);
+        EXPECT_EQ(custom.displaysPresent, 1);
+    }
+}
+
+TEST(ZeCustomEditorTest, HugeLengthsOfADefinitionAreFittedPlacedAndPaintedWithinThirtyTwoBits)
+{
+    struct Case
+    {
+        const char* name;
+        const char* gui;
+        ZeRect design;
+        // The height the editor is fixed to at the scale 1.6 (0: it stretches over what it is offered).
+        int32_t fixedHeight;
+    };
+    const Case cases[] = {
+        {"a huge position and size",
+         "<GUI Background=\"panel\"><control target=\"1\" pos=\"2000000000,0\" size=\"2000000000,10\" "
+         "image=\"knob\"/></GUI>",
+         ZeRect{1000000, 0, 1999999, 9}, 320},
+        {"a size past 32 bits",
+         "<GUI Background=\"panel\"><control target=\"1\" size=\"15555555555555555500,10\" image=\"knob\"/></GUI>",
+         ZeRect{0, 0, 999999, 9}, 320},
+        {"a huge height",
+         "<GUI Background=\"panel\" Height=\"2000000000\"><control target=\"1\" image=\"knob\"/></GUI>",
+         ZeRect{0, 0, 39, 39}, 1600000},
+        {"a huge bottom strip",
+         "<GUI Background=\"panel\" BottomStretch=\"2000000000\"><control target=\"1\" image=\"knob\"/></GUI>",
+         ZeRect{0, 0, 39, 39}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ASSERT_EQ(rig.LoadFailure(c.gui), "");
+        ASSERT_EQ(rig.editor->GetLayoutRecords().Count(), 1);
+        EXPECT_EQ(rig.editor->GetLayoutRecords()[0].design, c.design);
+        // Offered 640 by 480: the 400 by 200 panel at the scale 1.6.
+        rig.editor->size = ZeSize{640, 480};
+        rig.editor->UpdateClipRect();
+        EXPECT_EQ(rig.editor->size.height, c.fixedHeight > 0 ? c.fixedHeight : 480);
+        const ZeControl& knob = *rig.editor->children[0];
+        EXPECT_EQ(knob.position.x, static_cast<int32_t>(std::nearbyint(c.design.x1 * 1.6)));
+        EXPECT_EQ(knob.size.width, static_cast<int32_t>(std::nearbyint((c.design.x2 - c.design.x1 + 1) * 1.6)));
+        EXPECT_EQ(knob.size.height, static_cast<int32_t>(std::nearbyint((c.design.y2 - c.design.y1 + 1) * 1.6)));
+        // The panel over the content rectangle, and a bottom strip asking for more rows than it has
+        // below it: the rows were counted in 32 bits, past their range (scripts/sanitize.sh reports
+        // that overflow).
+        if (c.fixedHeight == 0)
+        {
+            const ZeBitmap painted =
+                controlstest::PaintAlone(*rig.editor, rig.editor->size, ZeColor::FromRGBA(0, 0, 0));
+            EXPECT_EQ(ZeColor::FromUInt32(painted.GetPixels()[300 * 640 + 5]), ZeColor::FromRGBA(40, 60, 90));
+        }
+    }
 }
 
 TEST(ZeCustomEditorTest, ImageNamesFromADefinitionNeverReachFilesOutsideIt)
