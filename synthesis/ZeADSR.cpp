@@ -350,6 +350,16 @@ void ZeADSR::Update()
     SetTempoAndTremolo(voiceTemplate, tempo);
 }
 
+void ZeADSR::PrepareVoice(ZeADSRVoice& voice) const
+{
+    const int32_t points = std::max(kMaxStagePoints, customAttack.GetPointCount() + customRelease.GetPointCount());
+    // A segment before the first point, one after each point, and a bridge where a point is smoothed.
+    ZeEnvelopeFunction& function = voice.function;
+    function.points.Reserve(points);
+    function.pendingSmooth.Reserve(points);
+    function.segments.Reserve(2 * points + 1);
+}
+
 bool ZeADSR::BuildVoiceEnvelope(ZeADSRVoice& voice)
 {
     const BuildLock guard(lock);

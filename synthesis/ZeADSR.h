@@ -182,6 +182,11 @@ public:
     void ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate, ZeVoiceContext* context);
     /// The level at the voice's position, advancing it by step (0 reads without moving).
     double NextValue(ZeADSRVoice& voice, double step);
+    /// Gives the voice's function room for the envelopes this ADSR builds (the most stages, each
+    /// smoothed, and the custom shape's parts as they are now), so that its notes allocate nothing.
+    /// Owners call it where they make a voice, on their own thread; a custom shape drawn larger
+    /// later grows the function once at a note.
+    void PrepareVoice(ZeADSRVoice& voice) const;
     /// Rebuilds the envelope of a voice with its own values (voice.values) into its function, through
     /// voiceEnvelope (stages) or customVoiceEnvelope (custom shape). On the audio thread while another
     /// thread holds the lock, the stages are built all the same (from the voice's values, into an

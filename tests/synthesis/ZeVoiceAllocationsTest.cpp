@@ -137,19 +137,22 @@ TEST(ZeVoiceAllocationsTest, VoicesAndWavetablesRenderTheirBlocksWithoutAllocati
 namespace
 {
 /// The values of the notes in turn: each note has another number of stages than the one before
-/// (delay, hold, a sustain at full level, a silent sustain) and other attack and release times.
+/// (delay, hold, a sustain at full level, a silent sustain, all of them, smoothed corners) and other
+/// attack and release times.
 void NoteValues(ZeADSRSettings& values, int32_t note)
 {
     values = ZeADSRSettings();
     values.Attack = 0.001 * (1 + note % 3);
     values.Release = 0.002 * (1 + note % 4);
-    switch (note % 6)
+    switch (note % 8)
     {
     case 1: values.Delay = 0.001; break;
     case 2: values.Hold = 0.001; break;
     case 3: values.Sustain = values.HoldLevel = 1.0; break;
     case 4: values.Sustain = 0.0, values.Delay = 0.0005; break;
     case 5: values.Hold = 0.0005, values.Delay = 0.0005; break;
+    case 6: values.Sustain = 0.0, values.Hold = 0.0005, values.Delay = 0.0005, values.HoldLevel = 0.7; break;
+    case 7: values.Smoothing = 0.6, values.Hold = 0.0005, values.Delay = 0.0005, values.HoldLevel = 0.7; break;
     default: break;
     }
 }
@@ -192,10 +195,12 @@ TEST(ZeVoiceAllocationsTest, ADSRNoteStartsOfEveryShapeAllocateNothing)
         adsr.effective = adsr.settings;
         adsr.Update();
         ZeADSRVoice voices[4];
+        for (ZeADSRVoice& voice : voices)
+            adsr.PrepareVoice(voice);
         ZeADSRSettings values;
         const ZeAllocationCount count;
         const ZeAudioThreadScope audioThread;
-        for (int32_t note = 0; note < 24; ++note)
+        for (int32_t note = 0; note < 32; ++note)
         {
             ZeADSRVoice& voice = voices[note % 4];
             NoteValues(values, note);

@@ -1069,14 +1069,24 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
         EXPECT_EQ(count.Count(), 0);
     }
 }
+
 /// Sets the global envelope's stage parameters for a round of notes: each round has another number
-/// of stages than the one before (delay, hold, a sustain at the hold level, a silent sustain).
+/// of stages than the one before (delay, hold, a sustain at the hold level, a silent sustain, all of
+/// them), some with smoothed corners.
 void SetStageRound(ZeADSRParameters& stages, int32_t round)
 {
-    stages.GetParameter(ZeADSRParameters::Delay)->SetValue(round % 3 == 1 ? 0.002 : 0.0);
-    stages.GetParameter(ZeADSRParameters::Hold)->SetValue(round % 2 == 1 ? 0.003 : 0.0);
-    stages.GetParameter(ZeADSRParameters::Sustain)->SetValue(round % 4 == 2 ? 1.0 : (round % 4 == 3 ? 0.0 : 0.5));
-    stages.GetParameter(ZeADSRParameters::Attack)->SetValue(0.001 * (1 + round % 3));
+    // The control value, then taken over as the processing value that the voices read.
+    const auto set = [&](int32_t index, double value)
+    {
+        ZeDoubleParameter& parameter = *stages.GetParameter(index);
+        parameter.SetValue(value);
+        parameter.Snapshot();
+    };
+    set(ZeADSRParameters::Smoothing, round % 4 == 1 ? 0.5 : 0.0);
+    set(ZeADSRParameters::Delay, round % 3 == 1 ? 0.002 : 0.0);
+    set(ZeADSRParameters::Hold, round % 2 == 1 ? 0.003 : 0.0);
+    set(ZeADSRParameters::Sustain, round % 4 == 2 ? 1.0 : (round % 4 == 3 ? 0.0 : 0.5));
+    set(ZeADSRParameters::Attack, 0.001 * (1 + round % 3));
 }
 
 // The global envelope builds each voice's envelope from the voice's values when the note starts,
@@ -1112,7 +1122,7 @@ TEST(ZeSynthesizerTest, GlobalEnvelopeNoteStartsAllocateNothing)
         rig.Midi(100, 0x80, 30, 0);
         rig.host.Process(512);
         int32_t allocations = 0;
-        for (int32_t round = 0; round < 6; ++round)
+        for (int32_t round = 0; round < 8; ++round)
         {
             SetStageRound(*stages, round);
             for (int32_t i = 0; i < 3; ++i)
