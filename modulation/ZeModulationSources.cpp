@@ -286,7 +286,11 @@ bool ZeEnvelopeSource::IsReleasePermitted() const noexcept
 int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
-        new (memory) VoiceState();
+    {
+        // Made on the set-up side: the notes of the voice then build its envelope in this room.
+        auto* state = new (memory) VoiceState();
+        adsr.PrepareVoice(state->adsr);
+    }
     return sizeof(VoiceState);
 }
 

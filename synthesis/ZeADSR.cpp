@@ -35,6 +35,39 @@ private:
     std::optional<ZeLockGuard> m_guard;
 };
 
+// Takes the owner's lock for a rebuild when there is one: waiting on the owner's thread, only tried on
+// the audio thread, which must never wait (the holder may be rebuilding the custom shape or the
+// reserves that the rebuild would read and write).
+class BuildLock
+{
+public:
+    explicit BuildLock(ZeLock* lock)
+    {
+        if (lock == nullptr)
+            return;
+        if (!ZeAudioThreadScope::IsActive())
+            m_guard.emplace(*lock, true, 1);
+        else if (lock->Lock(false, 1, false))
+            m_tried = lock;
+        else
+            m_refused = true;
+    }
+    ~BuildLock()
+    {
+        if (m_tried != nullptr)
+            m_tried->Unlock(1);
+    }
+    BuildLock(const BuildLock&) = delete;
+    BuildLock& operator=(const BuildLock&) = delete;
+
+    bool IsRefused() const noexcept { return m_refused; }
+
+private:
+    std::optional<ZeLockGuard> m_guard;
+    ZeLock* m_tried = nullptr;
+    bool m_refused = false;
+};
+
 // A point of the stage envelope: the segment after it shaped by the curvature, the lock-sides and
 // proportional smoothing flags cleared.
 ZeEnvelopePoint StagePoint(double x, double y, double curvature, double smoothLeft, double smoothRight) noexcept
@@ -62,6 +95,8 @@ double Straight(double t, double beat) noexcept
 ZeADSR::ZeADSR()
 {
     ResetCustomEnvelopes();
+    voiceEnvelope.ReservePoints(kMaxStagePoints);
+    ReserveBuildPoints();
     presets.Setup(this, ZeString::FromUTF8("ZeADSR"), nullptr, ZeString());
 }
 
@@ -113,6 +148,7 @@ ZeADSR& ZeADSR::operator=(const ZeADSR& other)
         EnsureSignalGenerator().CopySettingsFrom(*other.tremoloShape);
     else
         tremoloShape.reset();
+    ReserveBuildPoints();
     return *this;
 }
 
@@ -184,9 +220,24 @@ double ZeADSR::QuantizeTime(double t) const noexcept
     }
 }
 
+void ZeADSR::ReserveBuildPoints()
+{
+    const int32_t custom = customAttack.GetPointCount() + customRelease.GetPointCount();
+    const int32_t count = std::max(kMaxStagePoints, custom);
+    envelope.ReservePoints(count);
+    customVoiceEnvelope.ReservePoints(count);
+}
+
 double ZeADSR::BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADSRSettings& values)
 {
-    OptionalLock guard(lock);
+    const BuildLock guard(lock);
+    if (guard.IsRefused())
+        return voice.releaseFadeStep;
+    return BuildEnvelopeUnlocked(voice, target, values);
+}
+
+double ZeADSR::BuildEnvelopeUnlocked(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADSRSettings& values)
+{
     const double sr = sampleRate;
     const double a = QuantizeTime(values.Attack) * sr;
     const double r = QuantizeTime(values.Release) * sr;
@@ -203,7 +254,7 @@ double ZeADSR::BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADS
         voice.end = voice.releaseStart + r;
 
         const double s = values.Smoothing;
-        ZeEnvelopePoint stages[8];
+        ZeEnvelopePoint stages[kMaxStagePoints];
         int32_t count = 0;
         stages[count++] = StagePoint(0, 0, -values.AttackShape, 0, 0);
         if (voice.attackStart > 0)
@@ -218,8 +269,8 @@ double ZeADSR::BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADS
         if (values.Sustain < 1e-5)
             stages[count++] = StagePoint(voice.releaseStart, 0.5, values.ReleaseShape, 0, 0);
         stages[count++] = StagePoint(voice.end, 0, 0, 0, 0);
-        // A target with as many points takes the stages into its own points (a voice's envelope
-        // rebuilt at every note allocates nothing then); otherwise its points are made anew.
+        // A target with as many points takes the stages into its own points; otherwise its points
+        // are made anew, from its reserve where it has one (a voice's envelope allocates nothing).
         if (target.GetPointCount() == count)
         {
             for (int32_t i = 0; i < count; ++i)
@@ -249,22 +300,36 @@ double ZeADSR::BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADS
         target.minX = 0;
         target.maxX = voice.end;
 
+        // The release part goes straight into the target's points (a copy of customRelease would
+        // make points of its own): stretched over the release and moved to its start, scaled to go
+        // on from the attack's last level, then normalised against customRelease's level range
+        // scaled alike.
         customRelease.AdvanceChangeCounter();
-        ZeEnvelope release;
-        release = customRelease;
-        release.ScaleX(r, true);
-        release.Offset(voice.releaseStart, 0, false);
         const int32_t attackCount = target.GetPointCount();
-        if (release.GetPointCount() > 0 && attackCount > 0)
+        const int32_t releaseCount = customRelease.GetPointCount();
+        for (int32_t i = 0; i < releaseCount; ++i)
         {
-            const double first = release.GetPoint(0).y;
+            ZeEnvelopePoint& point = target.AddPoint(customRelease.GetPoint(i));
+            point.x *= r;
+            point.x += voice.releaseStart;
+            point.y += 0.0; // as a move by 0 does: a level of -0 becomes 0
+        }
+        double releaseMinY = customRelease.minY;
+        double releaseMaxY = customRelease.maxY;
+        if (releaseCount > 0 && attackCount > 0)
+        {
+            const double first = target.GetPoint(attackCount).y;
             const double last = target.GetPoint(attackCount - 1).y;
             if (first >= 1e-5 && last >= 1e-5)
-                release.ScaleY(last / first, true);
+            {
+                const double factor = last / first;
+                for (int32_t i = attackCount; i < attackCount + releaseCount; ++i)
+                    target.GetPoint(i).y *= factor;
+                releaseMinY *= factor;
+                releaseMaxY *= factor;
+            }
         }
-        release.NormalizeY(true);
-        for (int32_t i = 0; i < release.GetPointCount(); ++i)
-            target.AddPoint(release.GetPoint(i));
+        target.NormalizeY(true, attackCount, releaseCount, releaseMinY, releaseMaxY);
         target.Changed();
     }
     voice.tremoloActive = values.Tremolo > 1e-5;
@@ -278,9 +343,36 @@ void ZeADSR::Update()
     // The tremolo's shape is made here, on the owner's thread, not when the first voice starts.
     EnsureSignalGenerator();
     OptionalLock guard(lock);
+    // A custom shape edited on this side gets its points here, before a voice builds it.
+    ReserveBuildPoints();
     BuildEnvelope(voiceTemplate, envelope, effective);
     voiceTemplate.function.Build(envelope, false, true);
     SetTempoAndTremolo(voiceTemplate, tempo);
+}
+
+void ZeADSR::PrepareVoice(ZeADSRVoice& voice) const
+{
+    const int32_t points = std::max(kMaxStagePoints, customAttack.GetPointCount() + customRelease.GetPointCount());
+    // A segment before the first point, one after each point, and a bridge where a point is smoothed.
+    ZeEnvelopeFunction& function = voice.function;
+    function.points.Reserve(points);
+    function.pendingSmooth.Reserve(points);
+    function.segments.Reserve(2 * points + 1);
+}
+
+bool ZeADSR::BuildVoiceEnvelope(ZeADSRVoice& voice)
+{
+    const BuildLock guard(lock);
+    // The stages come from the voice's values and the scalar settings alone, into an envelope that
+    // only voices touch; the custom parts and their envelope are the lock holder's meanwhile.
+    const bool custom = customShape;
+    if (guard.IsRefused() && custom)
+        return false;
+    ZeEnvelope& target = custom ? customVoiceEnvelope : voiceEnvelope;
+    BuildEnvelopeUnlocked(voice, target, voice.values);
+    voice.function.Build(target, false, true);
+    voice.function.builtFrom = nullptr; // the envelope is rebuilt for the next voice
+    return true;
 }
 
 void ZeADSR::FillEnvelope(ZeEnvelope& target)

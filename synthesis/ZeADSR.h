@@ -119,12 +119,19 @@ struct ZeADSRVoice
 ///
 /// Owns its envelopes, its presets and its tremolo generator; the lock and the parameter block are the
 /// owner's. Rebuilds run under the owner's recursive lock when one is set ("Could not acquire lock."
-/// when it cannot be taken, nothing changed then). GUI and audio threads through that lock.
+/// when it cannot be taken, nothing changed then). GUI and audio threads through that lock; on the
+/// audio thread (ZeAudioThreadScope) the lock is only tried, and a refused try rebuilds nothing, but
+/// for a voice's own stage envelope, which reads no shared part (BuildVoiceEnvelope). The envelopes
+/// built on the audio thread keep point objects for the stages and for the custom shape's parts
+/// (reserved in the constructor and in Update), so a voice start allocates nothing.
 class ZeADSR : public ZeStoredPresetObject
 {
 public:
     static constexpr int32_t kAdsrSyncCount = 8;
     static constexpr int32_t kTremoloSyncCount = 25;
+    /// The most points a stage envelope has: start, delay, attack, hold, decay, sustain end, the
+    /// level a silent sustain releases from, end.
+    static constexpr int32_t kMaxStagePoints = 8;
     static const char* const kAdsrSyncNames[kAdsrSyncCount];
     static const char* const kTremoloSyncNames[kTremoloSyncCount];
 
@@ -146,6 +153,8 @@ public:
     /// A time in seconds quantised to the tempo by adsrTempoSync (unchanged when off).
     double QuantizeTime(double seconds) const noexcept;
     /// Fills the stage times of voice and rebuilds envelope from values; returns releaseFadeStep.
+    /// On the audio thread, while another thread holds the lock, voice and target stay as they are
+    /// (the voice's releaseFadeStep is returned).
     double BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADSRSettings& values);
     /// Rebuilds the template and the envelope from effective.
     void Update();
@@ -173,6 +182,17 @@ public:
     void ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate, ZeVoiceContext* context);
     /// The level at the voice's position, advancing it by step (0 reads without moving).
     double NextValue(ZeADSRVoice& voice, double step);
+    /// Gives the voice's function room for the envelopes this ADSR builds (the most stages, each
+    /// smoothed, and the custom shape's parts as they are now), so that its notes allocate nothing.
+    /// Owners call it where they make a voice, on their own thread; a custom shape drawn larger
+    /// later grows the function once at a note.
+    void PrepareVoice(ZeADSRVoice& voice) const;
+    /// Rebuilds the envelope of a voice with its own values (voice.values) into its function, through
+    /// voiceEnvelope (stages) or customVoiceEnvelope (custom shape). On the audio thread while another
+    /// thread holds the lock, the stages are built all the same (from the voice's values, into an
+    /// envelope only voices touch), but the custom shape, whose parts the holder may be changing, is
+    /// not: false then, and the voice keeps the stage times and function it had.
+    bool BuildVoiceEnvelope(ZeADSRVoice& voice);
     /// NextValue without seeking the function's cursor back and without clamping a dip below 0.
     double NextValueNoSeek(ZeADSRVoice& voice, double step);
     /// Writes count levels; voices without tremolo are rendered in chunks.
@@ -204,9 +224,13 @@ public:
     double tempo = 120.0;
     int32_t tremoloSync = 0;
     ZeEnvelope envelope;
-    /// The envelope through which a voice with values of its own is built, kept from note to note so
-    /// that a note reuses its points (audio thread, under the owner's lock; not a setting).
+    /// The envelope through which a voice with values of its own builds its stages, kept from note to
+    /// note so that a note reuses its points (audio thread only; not a setting). Its reserve, made
+    /// by the constructor, holds the most stages.
     ZeEnvelope voiceEnvelope;
+    /// The same for the custom shape (audio thread, under the owner's lock; not a setting); Update
+    /// reserves the custom shape's parts in it.
+    ZeEnvelope customVoiceEnvelope;
     bool customShape = false;
     ZeEnvelope customAttack;
     ZeEnvelope customRelease;
@@ -223,4 +247,11 @@ public:
     ZeADSRParameterBlock* parameters = nullptr; ///< the owner's parameter block, not owned
     ZeEvent<ZeADSR*> changed[16];
     bool dirty = false;
+
+private:
+    /// Reserves the points of the envelopes that Update and the custom voices build: the stages and
+    /// the custom shape's two parts together. Under the lock, on the owner's thread.
+    void ReserveBuildPoints();
+    /// BuildEnvelope without taking the lock.
+    double BuildEnvelopeUnlocked(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADSRSettings& values);
 };

@@ -93,9 +93,8 @@ double ZeADSR::StartVoice(ZeADSRVoice& voice, double offset, ZeVoiceContext* con
         voice.depth = values->Tremolo;
         voice.fadeIn = values->TremoloFadeIn;
         voice.rate = values->TremoloRate;
-        BuildEnvelope(voice, voiceEnvelope, voice.values);
-        voice.function.Build(voiceEnvelope, false, true);
-        voice.function.builtFrom = nullptr; // the temporary envelope goes now
+        // A custom shape refused on the audio thread starts with the stage times and function it had.
+        BuildVoiceEnvelope(voice);
     }
     else
     {
@@ -195,10 +194,9 @@ void ZeADSR::ReleaseVoice(ZeADSRVoice& voice, double delay, bool allowImmediate,
     {
         // The release of this voice as its modulation has it now (a voice on the template has no
         // values of its own to rebuild from).
+        // A custom shape refused on the audio thread releases as built at its start.
         parameters->GetReleaseValues(context, voice.values.Release, voice.values.ReleaseShape);
-        BuildEnvelope(voice, voiceEnvelope, voice.values);
-        voice.function.Build(voiceEnvelope, false, true);
-        voice.function.builtFrom = nullptr;
+        BuildVoiceEnvelope(voice);
     }
 }
 

@@ -184,13 +184,14 @@ ZeEnvelope::ZeEnvelope(const ZeEnvelope& other)
 ZeEnvelope::~ZeEnvelope()
 {
     m_points.DeleteAll();
+    m_sparePoints.DeleteAll();
 }
 
 ZeEnvelope& ZeEnvelope::operator=(const ZeEnvelope& other)
 {
     if (this == &other)
         return *this;
-    m_points.DeleteAll();
+    ReleaseAllPoints();
     for (int32_t i = 0; i < other.GetPointCount(); ++i)
         AddPoint(other.GetPoint(i));
     kind = other.kind;
@@ -222,16 +223,56 @@ const char* ZeEnvelope::GetKindName(int32_t kind) noexcept
 
 // ---- Points -----------------------------------------------------------------------------------------
 
+ZeEnvelopePoint* ZeEnvelope::TakePointObject(const ZeEnvelopePoint& point)
+{
+    if (m_sparePoints.IsEmpty())
+        return new ZeEnvelopePoint(point);
+    const int32_t last = m_sparePoints.Count() - 1;
+    ZeEnvelopePoint* object = m_sparePoints[last];
+    m_sparePoints.RemoveAt(last, true, false);
+    *object = point;
+    return object;
+}
+
+void ZeEnvelope::GiveBackPointObject(ZeEnvelopePoint* object) noexcept
+{
+    // Below the capacity the spare list takes the object without growing.
+    if (m_sparePoints.Count() < m_sparePoints.Capacity())
+        m_sparePoints.Add(object);
+    else
+        delete object;
+}
+
+void ZeEnvelope::ReleaseAllPoints() noexcept
+{
+    if (m_sparePoints.Capacity() == 0)
+    {
+        m_points.DeleteAll();
+        return;
+    }
+    for (ZeEnvelopePoint* object : m_points)
+        GiveBackPointObject(object);
+    m_points.ClearItems();
+}
+
+void ZeEnvelope::ReservePoints(int32_t count)
+{
+    m_points.Reserve(count);
+    m_sparePoints.Reserve(count);
+    while (m_points.Count() + m_sparePoints.Count() < count)
+        m_sparePoints.Add(new ZeEnvelopePoint());
+}
+
 ZeEnvelopePoint& ZeEnvelope::AddPoint(const ZeEnvelopePoint& point)
 {
-    auto* copy = new ZeEnvelopePoint(point);
+    ZeEnvelopePoint* copy = TakePointObject(point);
     try
     {
         m_points.Add(copy);
     }
     catch (...)
     {
-        delete copy;
+        GiveBackPointObject(copy);
         throw;
     }
     return *copy;
@@ -241,14 +282,14 @@ ZeEnvelopePoint& ZeEnvelope::InsertPoint(int32_t index, const ZeEnvelopePoint& p
 {
     if (index < 0 || index > GetPointCount())
         throw ZeException(ZeString(), ZeString("Index out of range."));
-    auto* copy = new ZeEnvelopePoint(point);
+    ZeEnvelopePoint* copy = TakePointObject(point);
     try
     {
         m_points.Insert(index, copy);
     }
     catch (...)
     {
-        delete copy;
+        GiveBackPointObject(copy);
         throw;
     }
     return *copy;
@@ -261,7 +302,7 @@ void ZeEnvelope::RemovePoint(int32_t index)
 
 void ZeEnvelope::DeleteAllPoints()
 {
-    m_points.DeleteAll();
+    ReleaseAllPoints();
     AdvanceChangeCounter();
 }
 
@@ -403,21 +444,27 @@ void ZeEnvelope::StretchX() noexcept
 
 void ZeEnvelope::NormalizeY(bool skipFirst) noexcept
 {
-    if (GetPointCount() < 2)
+    NormalizeY(skipFirst, 0, GetPointCount(), minY, maxY);
+}
+
+void ZeEnvelope::NormalizeY(bool skipFirst, int32_t first, int32_t count, double rangeMinY, double rangeMaxY) noexcept
+{
+    if (count < 2)
         return;
-    double lo = GetPoint(0).y, hi = lo;
-    for (int32_t i = 1; i < GetPointCount(); ++i)
+    const int32_t end = first + count;
+    double lo = GetPoint(first).y, hi = lo;
+    for (int32_t i = first + 1; i < end; ++i)
     {
         lo = std::min(lo, GetPoint(i).y);
         hi = std::max(hi, GetPoint(i).y);
     }
     if (hi - lo <= 1e-10)
         return;
-    const double s = (maxY - minY) / (hi - lo);
-    for (int32_t i = skipFirst ? 1 : 0; i < GetPointCount(); ++i)
+    const double s = (rangeMaxY - rangeMinY) / (hi - lo);
+    for (int32_t i = skipFirst ? first + 1 : first; i < end; ++i)
     {
         double& y = GetPoint(i).y;
-        y = skipFirst ? (y + minY - lo) * s : minY + (y - lo) * s;
+        y = skipFirst ? (y + rangeMinY - lo) * s : rangeMinY + (y - lo) * s;
     }
 }
 

@@ -75,9 +75,11 @@ struct ZeEnvelopePoint
 };
 
 /// The framework's editable curve: points ordered by x inside x and y ranges, evaluated through
-/// ZeEnvelopeFunction. Owns its points. The optional lock is the owner's (not owned): loading takes
-/// it exclusive, saving and building a function take it shared. Editors change points directly and
-/// then call Changed. One thread at a time, or under the owner's lock.
+/// ZeEnvelopeFunction. Owns its points, and the spare point objects that ReservePoints keeps so
+/// that an envelope rebuilt on the audio thread takes and gives back points without allocating.
+/// The optional lock is the owner's (not owned): loading takes it exclusive, saving and building a
+/// function take it shared. Editors change points directly and then call Changed. One thread at a
+/// time, or under the owner's lock.
 class ZeEnvelope
 {
 public:
@@ -107,14 +109,20 @@ public:
     int32_t GetPointCount() const noexcept { return m_points.Count(); }
     ZeEnvelopePoint& GetPoint(int32_t index) noexcept { return *m_points[index]; }
     const ZeEnvelopePoint& GetPoint(int32_t index) const noexcept { return *m_points[index]; }
-    /// Appends a copy of the point (no sorting, no counter change).
+    /// Appends a copy of the point (no sorting, no counter change), in a spare point object when
+    /// the envelope keeps one.
     ZeEnvelopePoint& AddPoint(const ZeEnvelopePoint& point);
     /// Removes and deletes point index; "Index out of range." outside the list.
     void RemovePoint(int32_t index);
     /// Inserts a copy of the point at index (0 to the count; no sorting, no counter change).
     ZeEnvelopePoint& InsertPoint(int32_t index, const ZeEnvelopePoint& point);
-    /// Deletes every point and advances the counter.
+    /// Deletes every point and advances the counter; with a reserve (ReservePoints) the point
+    /// objects and the list's room are kept for the points added next.
     void DeleteAllPoints();
+    /// Keeps point objects and list room for count points: until the envelope holds more, clearing
+    /// (DeleteAllPoints, assignment) and adding (AddPoint, InsertPoint) allocate and free nothing.
+    /// The reserve never shrinks; the destructor frees it. Owner's thread.
+    void ReservePoints(int32_t count);
 
     void Reset(double startY, double endY);
     void ResetWithMiddle(double startY, double middleY, double endY);
@@ -130,6 +138,9 @@ public:
     void ScalePoints(double sx, double sy) noexcept;
     void StretchX() noexcept;
     void NormalizeY(bool skipFirst) noexcept;
+    /// NormalizeY over the count points from first on, against the level range rangeMinY to rangeMaxY
+    /// instead of the envelope's (a part appended from another envelope keeps that one's range).
+    void NormalizeY(bool skipFirst, int32_t first, int32_t count, double rangeMinY, double rangeMaxY) noexcept;
     void SwapAxes() noexcept;
 
     void RemoveDuplicatePoints();
@@ -206,6 +217,15 @@ private:
     /// Deletes the points whose entry in drop is nonzero, keeping the order of the others, in one
     /// pass (removing them one at a time would move the rest once per point).
     void DropPoints(const std::vector<uint8_t>& drop);
+    /// A point object holding a copy of point: a spare one when there is one, else a new one.
+    ZeEnvelopePoint* TakePointObject(const ZeEnvelopePoint& point);
+    /// Keeps a point object no longer in the list as a spare while the reserve has room, else
+    /// deletes it.
+    void GiveBackPointObject(ZeEnvelopePoint* object) noexcept;
+    /// Empties the list: without a reserve as DeleteAll does, with one into the spares.
+    void ReleaseAllPoints() noexcept;
 
     ZeArray<ZeEnvelopePoint*> m_points;
+    /// Point objects out of the list, owned; the capacity is the reserve (0 without one).
+    ZeArray<ZeEnvelopePoint*> m_sparePoints;
 };

@@ -261,6 +261,97 @@ TEST(ZeADSRTest, CustomShapeModeJoinsTheDrawnParts)
     EXPECT_EQ(adsr.envelope.maxX, v.end);
 }
 
+namespace
+{
+/// The custom shape's envelope joined from copies of its parts: the attack stretched over the
+/// attack time, the release stretched, moved, scaled to go on from the attack's last level and
+/// normalised in its own level range.
+ZeEnvelope JoinedCopies(const ZeADSR& adsr, const ZeADSRVoice& v)
+{
+    ZeEnvelope joined;
+    joined = adsr.customAttack;
+    joined.ScaleX(v.attackEnd, true);
+    joined.minX = 0;
+    joined.maxX = v.end;
+    ZeEnvelope release;
+    release = adsr.customRelease;
+    release.ScaleX(v.end - v.releaseStart, true);
+    release.Offset(v.releaseStart, 0, false);
+    const int32_t attackCount = joined.GetPointCount();
+    if (release.GetPointCount() > 0 && attackCount > 0)
+    {
+        const double first = release.GetPoint(0).y;
+        const double last = joined.GetPoint(attackCount - 1).y;
+        if (first >= 1e-5 && last >= 1e-5)
+            release.ScaleY(last / first, true);
+    }
+    release.NormalizeY(true);
+    for (int32_t i = 0; i < release.GetPointCount(); ++i)
+        joined.AddPoint(release.GetPoint(i));
+    joined.Changed();
+    return joined;
+}
+} // namespace
+
+TEST(ZeADSRTest, CustomShapeBuildEqualsTheJoinedCopiesOfItsParts)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<ZeEnvelopePoint> attack;  ///< added to the default attack part
+        std::vector<ZeEnvelopePoint> release; ///< added to the default release part
+        double releaseMaxY;
+        double attackTime;
+        double releaseTime;
+    } cases[] = {
+        {"default parts", {}, {}, 1.0, 0.01, 0.05},
+        {"drawn points, scaled release", {{0.2, 0.9, 0.4}, {0.7, 0.2, -0.3}}, {{0.3, 0.6, 0.2}}, 1.0, 0.003, 0.02},
+        {"release range of its own", {{0.6, 0.4, 0}}, {{0.5, 1.3, 0}, {0.8, 0.1, 0.5}}, 1.5, 0.02, 0.007},
+        {"a point past the attack's end moved back", {{0.999, 0.3, 0}}, {{0.001, 0.2, 0}}, 1.0, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeADSR adsr;
+        adsr.sampleRate = 44100;
+        adsr.customShape = true;
+        adsr.customRelease.maxY = c.releaseMaxY;
+        for (const ZeEnvelopePoint& p : c.attack)
+            adsr.customAttack.AddPoint(p);
+        for (const ZeEnvelopePoint& p : c.release)
+            adsr.customRelease.AddPoint(p);
+        adsr.customAttack.SortPoints();
+        adsr.customRelease.SortPoints();
+        adsr.settings.Attack = c.attackTime;
+        adsr.settings.Release = c.releaseTime;
+        Rebuild(adsr);
+        const ZeEnvelope expected = JoinedCopies(adsr, adsr.voiceTemplate);
+        // Built twice into the same envelope: the second build reuses the points of the first.
+        for (int32_t build = 0; build < 2; ++build)
+        {
+            ZeADSRVoice voice;
+            adsr.BuildEnvelope(voice, adsr.customVoiceEnvelope, adsr.effective);
+            const ZeEnvelope& built = adsr.customVoiceEnvelope;
+            ASSERT_EQ(built.GetPointCount(), expected.GetPointCount());
+            for (int32_t i = 0; i < built.GetPointCount(); ++i)
+            {
+                const ZeEnvelopePoint& a = built.GetPoint(i);
+                const ZeEnvelopePoint& b = expected.GetPoint(i);
+                EXPECT_EQ(a.x, b.x) << i;
+                EXPECT_EQ(a.y, b.y) << i;
+                EXPECT_EQ(a.curvature, b.curvature) << i;
+                EXPECT_EQ(a.flags, b.flags) << i;
+                EXPECT_EQ(a.type, b.type) << i;
+            }
+            EXPECT_EQ(built.minX, expected.minX);
+            EXPECT_EQ(built.maxX, expected.maxX);
+            EXPECT_EQ(built.minY, expected.minY);
+            EXPECT_EQ(built.maxY, expected.maxY);
+            EXPECT_EQ(built.options, expected.options);
+        }
+    }
+}
+
 TEST(ZeADSRTest, RebuildsUnderTheOwnersLockAndCopies)
 {
     ZeCriticalSectionLock ownerLock;

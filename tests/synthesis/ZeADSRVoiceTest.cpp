@@ -1,7 +1,9 @@
 // Tests of ADSR voices: start, retrigger, immediate and normal release, and the block rendering
 // against the per-sample evaluation, with and without the tremolo.
+#include "core/threads/ZeLock.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeVoiceContext.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -292,4 +294,56 @@ TEST(ZeADSRVoiceTest, AStepPerSampleMovesTheVoiceAsSingleSamplesWithThoseStepsDo
     EXPECT_NEAR(voice.position, reference.position, 1e-9);
     EXPECT_GT(out[200], out[100]) << "rising in the attack";
     EXPECT_NEAR(out[n - 1], 0.5f, 1e-3) << "the sustain level";
+}
+
+// A voice start on the audio thread only tries the owner's lock, and returns at once while another
+// thread holds it: the stages are built from the voice's values all the same, a custom shape (whose
+// parts the holder may be changing) keeps the envelope the voice had. With the lock free again the
+// custom shape is built too.
+TEST(ZeADSRVoiceTest, AudioThreadStartWhileAnotherThreadHoldsTheLockDoesNotWait)
+{
+    const struct
+    {
+        const char* name;
+        bool customShape;
+        double refusedAttackEnd; ///< after the start refused the lock
+    } cases[] = {{"stages", false, 48 + 192}, {"custom shape", true, 96}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCriticalSectionLock ownerLock;
+        ZeADSR adsr;
+        adsr.lock = &ownerLock;
+        adsr.customShape = c.customShape;
+        Prepare(adsr);
+        ZeADSRSettings first;
+        first.Attack = 0.002;
+        ZeADSRSettings second;
+        second.Attack = 0.004;
+        second.Delay = 0.001;
+        ZeADSRVoice voice;
+        {
+            const ZeAudioThreadScope audioThread;
+            adsr.StartVoice(voice, 0.0, nullptr, &first);
+        }
+        ASSERT_NEAR(voice.attackEnd, 96, 1e-9);
+        const std::vector<float> firstNote = RenderVoice(adsr, voice, 400);
+
+        {
+            ZeLockHeldElsewhere holder(ownerLock);
+            const ZeAudioThreadScope audioThread;
+            adsr.StartVoice(voice, 0.0, nullptr, &second);
+            EXPECT_FALSE(holder.Finish()) << "the start waited for the lock";
+        }
+        EXPECT_NEAR(voice.attackEnd, c.refusedAttackEnd, 1e-9);
+
+        ZeADSRVoice fresh;
+        {
+            const ZeAudioThreadScope audioThread;
+            adsr.StartVoice(voice, 0.0, nullptr, &second);
+            adsr.StartVoice(fresh, 0.0, nullptr, &first);
+        }
+        EXPECT_NEAR(voice.attackEnd, c.customShape ? 192 : 48 + 192, 1e-9);
+        EXPECT_EQ(RenderVoice(adsr, fresh, 400), firstNote);
+    }
 }

@@ -2,6 +2,7 @@
 // template's envelope or their own values, with and without the tremolo), wavetable reads through
 // the phase warps and the band-limited copies of a generator run their blocks under the allocation
 // counter once set up.
+#include "core/threads/ZeLock.h"
 #include "kernels/ZeOscillatorKernels.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeShapeBlock.h"
@@ -26,13 +27,7 @@ struct VoiceCase
 {
     const char* name;
     std::function<VoiceBlock()> setUp;
-    /// Null where even the first blocks allocate nothing; else what the first blocks still allocate
-    /// (the later blocks are held to nothing all the same).
-    const char* firstBlocksAllocate = nullptr;
 };
-
-constexpr const char* kVoicePoints =
-    "the points of the envelope a voice of its own values is built through, at the first note";
 
 std::shared_ptr<ZeADSR> PreparedADSR(double tremolo)
 {
@@ -86,8 +81,8 @@ VoiceBlock ShapeBlock(int32_t warp, bool cubic)
 const VoiceCase kVoiceCases[] = {
     {"ADSR voice from the template", [] { return ADSRVoice(0.0, false); }},
     {"ADSR voice with tremolo", [] { return ADSRVoice(0.5, false); }},
-    {"ADSR voice with its own values", [] { return ADSRVoice(0.0, true); }, kVoicePoints},
-    {"ADSR voice with its own values and tremolo", [] { return ADSRVoice(0.5, true); }, kVoicePoints},
+    {"ADSR voice with its own values", [] { return ADSRVoice(0.0, true); }},
+    {"ADSR voice with its own values and tremolo", [] { return ADSRVoice(0.5, true); }},
     {"plain wavetable read", [] { return ShapeBlock(0, false); }},
     {"pulse-width warp, cubic", [] { return ShapeBlock(1, true); }},
     {"warp 11 with a ramped amount", [] { return ShapeBlock(11, false); }},
@@ -134,10 +129,86 @@ TEST(ZeVoiceAllocationsTest, VoicesAndWavetablesRenderTheirBlocksWithoutAllocati
                 for (int32_t n : kVoiceBlockLengths)
                     block(out.data(), n);
             });
+        EXPECT_EQ(counts.first, 0);
         EXPECT_EQ(counts.later, 0);
-        if (c.firstBlocksAllocate == nullptr)
+    }
+}
+
+namespace
+{
+/// The values of the notes in turn: each note has another number of stages than the one before
+/// (delay, hold, a sustain at full level, a silent sustain, all of them, smoothed corners) and other
+/// attack and release times.
+void NoteValues(ZeADSRSettings& values, int32_t note)
+{
+    values = ZeADSRSettings();
+    values.Attack = 0.001 * (1 + note % 3);
+    values.Release = 0.002 * (1 + note % 4);
+    switch (note % 8)
+    {
+    case 1: values.Delay = 0.001; break;
+    case 2: values.Hold = 0.001; break;
+    case 3: values.Sustain = values.HoldLevel = 1.0; break;
+    case 4: values.Sustain = 0.0, values.Delay = 0.0005; break;
+    case 5: values.Hold = 0.0005, values.Delay = 0.0005; break;
+    case 6: values.Sustain = 0.0, values.Hold = 0.0005, values.Delay = 0.0005, values.HoldLevel = 0.7; break;
+    case 7: values.Smoothing = 0.6, values.Hold = 0.0005, values.Delay = 0.0005, values.HoldLevel = 0.7; break;
+    default: break;
+    }
+}
+
+struct NoteStartCase
+{
+    const char* name;
+    /// The owner's set-up before the notes.
+    void (*setUp)(ZeADSR& adsr);
+};
+
+const NoteStartCase kNoteStartCases[] = {
+    {"stage envelopes", [](ZeADSR&) {}},
+    {"custom shape", [](ZeADSR& adsr) { adsr.customShape = true; }},
+    {"custom shape with drawn points",
+     [](ZeADSR& adsr)
+     {
+         adsr.customShape = true;
+         adsr.customAttack.AddPoint(ZeEnvelopePoint(0.25, 0.7, 0.3));
+         adsr.customAttack.SortPoints();
+         adsr.customAttack.Changed();
+         adsr.customRelease.AddPoint(ZeEnvelopePoint(0.4, 0.3, 0));
+         adsr.customRelease.SortPoints();
+         adsr.customRelease.Changed();
+     }},
+};
+} // namespace
+
+// Voices of their own values build their envelopes at each note start: the first note of each voice
+// and notes whose stage count differs from the note before take points the ADSR keeps.
+TEST(ZeVoiceAllocationsTest, ADSRNoteStartsOfEveryShapeAllocateNothing)
+{
+    std::vector<float> out(256);
+    for (const NoteStartCase& c : kNoteStartCases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeADSR adsr;
+        adsr.sampleRate = 48000.0;
+        c.setUp(adsr);
+        adsr.effective = adsr.settings;
+        adsr.Update();
+        ZeADSRVoice voices[4];
+        for (ZeADSRVoice& voice : voices)
+            adsr.PrepareVoice(voice);
+        ZeADSRSettings values;
+        const ZeAllocationCount count;
+        const ZeAudioThreadScope audioThread;
+        for (int32_t note = 0; note < 32; ++note)
         {
-            EXPECT_EQ(counts.first, 0);
+            ZeADSRVoice& voice = voices[note % 4];
+            NoteValues(values, note);
+            adsr.StartVoice(voice, 0.0, nullptr, &values);
+            adsr.ProcessBlock(voice, out.data(), 128, 1.0);
+            adsr.ReleaseVoice(voice, 0.0, true, nullptr);
+            adsr.ProcessBlock(voice, out.data() + 128, 128, 1.0);
         }
+        EXPECT_EQ(count.Count(), 0);
     }
 }

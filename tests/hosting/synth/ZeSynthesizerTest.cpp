@@ -6,9 +6,11 @@
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/parameters/ZeADSRParameters.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1066,5 +1068,103 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
         rig.host.Process(1024);
         EXPECT_EQ(count.Count(), 0);
     }
+}
+
+/// Sets the global envelope's stage parameters for a round of notes: each round has another number
+/// of stages than the one before (delay, hold, a sustain at the hold level, a silent sustain, all of
+/// them), some with smoothed corners.
+void SetStageRound(ZeADSRParameters& stages, int32_t round)
+{
+    // The control value, then taken over as the processing value that the voices read.
+    const auto set = [&](int32_t index, double value)
+    {
+        ZeDoubleParameter& parameter = *stages.GetParameter(index);
+        parameter.SetValue(value);
+        parameter.Snapshot();
+    };
+    set(ZeADSRParameters::Smoothing, round % 4 == 1 ? 0.5 : 0.0);
+    set(ZeADSRParameters::Delay, round % 3 == 1 ? 0.002 : 0.0);
+    set(ZeADSRParameters::Hold, round % 2 == 1 ? 0.003 : 0.0);
+    set(ZeADSRParameters::Sustain, round % 4 == 2 ? 1.0 : (round % 4 == 3 ? 0.0 : 0.5));
+    set(ZeADSRParameters::Attack, 0.001 * (1 + round % 3));
+}
+
+// The global envelope builds each voice's envelope from the voice's values when the note starts,
+// inside the block: the first note of every voice, rounds of notes whose stages differ and the
+// custom shape take points the envelope keeps.
+TEST(ZeSynthesizerTest, GlobalEnvelopeNoteStartsAllocateNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool customShape;
+    } cases[] = {{"stage envelopes", false}, {"custom shape", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        ZeADSR& adsr = s.GetGlobalEnvelope().adsr;
+        auto* stages = dynamic_cast<ZeADSRParameters*>(adsr.parameters);
+        ASSERT_NE(stages, nullptr);
+        if (c.customShape)
+        {
+            // As the editor does: the drawn parts change, then the ADSR is rebuilt.
+            adsr.customShape = true;
+            adsr.customAttack.AddPoint(ZeEnvelopePoint(0.3, 0.8, 0.2));
+            adsr.customAttack.SortPoints();
+            adsr.customAttack.Changed();
+            adsr.Update();
+        }
+        // The first block sizes the host's own buffers, and its note the MIDI processor's tables.
+        rig.Midi(0, 0x90, 30, 100);
+        rig.Midi(100, 0x80, 30, 0);
+        rig.host.Process(512);
+        int32_t allocations = 0;
+        for (int32_t round = 0; round < 8; ++round)
+        {
+            SetStageRound(*stages, round);
+            for (int32_t i = 0; i < 3; ++i)
+                rig.Midi(i * 20, 0x90, static_cast<uint8_t>(40 + round * 3 + i), 100);
+            for (int32_t i = 0; i < 3; ++i)
+                rig.Midi(200 + i, 0x80, static_cast<uint8_t>(40 + round * 3 + i), 0);
+            const ZeAllocationCount count;
+            rig.host.Process(256);
+            rig.host.Process(256);
+            allocations += count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_GT(s.GetActiveCount(), 3);
+    }
+}
+
+// A block whose notes start while another thread holds the global envelope's lock goes on without
+// waiting for it; the voices start with the envelope they had, and sound.
+TEST(ZeSynthesizerTest, HeldEnvelopeLockDoesNotHoldUpTheBlock)
+{
+    ZeCriticalSectionLock envelopeLock;
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    ZeADSR& adsr = s.GetGlobalEnvelope().adsr;
+    adsr.lock = &envelopeLock;
+    rig.host.Process(512);
+    {
+        ZeLockHeldElsewhere holder(envelopeLock);
+        rig.Midi(0, 0x90, 60, 100);
+        rig.Midi(0, 0x90, 64, 100);
+        rig.host.Process(256);
+        EXPECT_FALSE(holder.Finish()) << "the block waited for the envelope's lock";
+    }
+    const std::vector<float>& held = rig.host.outputs[0];
+    EXPECT_GT(*std::max_element(held.begin(), held.end()), 0.01f) << "the stages were built all the same";
+    EXPECT_EQ(s.GetActiveCount(), 2);
+    // With the lock free the next notes build their envelopes and sound.
+    rig.Midi(0, 0x90, 67, 100);
+    const std::vector<float> out = rig.Render(4, 256);
+    EXPECT_EQ(s.GetActiveCount(), 3);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.1f);
+    adsr.lock = nullptr;
 }
 } // namespace synth_test

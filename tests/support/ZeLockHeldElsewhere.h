@@ -1,0 +1,58 @@
+// ZeLockHeldElsewhere: a lock held by a thread of its own while a test shows that a block does not wait for it.
+#pragma once
+
+#include "core/threads/ZeLock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+/// Takes the lock on a thread of its own; the constructor returns once it is held. The thread holds it
+/// until Finish, or gives up after a generous limit so that code that waits for the lock makes its
+/// test fail instead of hanging the suite (the limit is a safety net, not a measure of time).
+class ZeLockHeldElsewhere
+{
+public:
+    explicit ZeLockHeldElsewhere(ZeLock& lock)
+        : m_thread([this, &lock] { Hold(lock); })
+    {
+        while (!m_holding.load())
+            std::this_thread::yield();
+    }
+    ~ZeLockHeldElsewhere() { Finish(); }
+    ZeLockHeldElsewhere(const ZeLockHeldElsewhere&) = delete;
+    ZeLockHeldElsewhere& operator=(const ZeLockHeldElsewhere&) = delete;
+
+    /// Lets the lock go and ends the thread; true when the thread had given up first, that is when
+    /// the caller's work waited for the lock.
+    bool Finish()
+    {
+        m_done.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_gaveUp.load();
+    }
+
+private:
+    void Hold(ZeLock& lock)
+    {
+        lock.Lock(true, 1, false);
+        m_holding.store(true);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!m_done.load())
+        {
+            if (std::chrono::steady_clock::now() > limit)
+            {
+                m_gaveUp.store(true);
+                break;
+            }
+            std::this_thread::yield();
+        }
+        lock.Unlock(1);
+    }
+
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_gaveUp{false};
+    std::thread m_thread;
+};
