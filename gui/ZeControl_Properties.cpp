@@ -6,7 +6,10 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeControlFactory.h"
+#include "gui/layouts/ZeLayout_Internal.h"
 #include "io/xml/ZeXMLElement.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -25,6 +28,13 @@ int32_t Keyword(ZeNameTableId id, const ZeVariant& value, int32_t fallback)
     const ZeNameTable& table = GetNameTable(id);
     const int32_t index = table.find(text);
     return index < 0 || index >= table.count ? fallback : index;
+}
+
+// Positions, sizes, minimal client sizes and borders are kept within the layout lengths' range, so
+// that the sums a layout and a style make of them stay inside 32 bits.
+int32_t Length(const ZeVariant& value)
+{
+    return std::clamp(value.ToInt(), -ze::detail::kMaxLayoutLength, ze::detail::kMaxLayoutLength);
 }
 
 constexpr uint8_t kHelpButton = 8;
@@ -54,17 +64,17 @@ void ZeControl::LoadProperties(ZeXMLElement& element)
     if ((v = Attribute(element, "colorize")) != nullptr)
         colorize = ZeColor::FromHexString(v->ToString());
     if ((v = Attribute(element, "posx")) != nullptr)
-        position.x = v->ToInt();
+        position.x = Length(*v);
     if ((v = Attribute(element, "posy")) != nullptr)
-        position.y = v->ToInt();
+        position.y = Length(*v);
     if ((v = Attribute(element, "sizex")) != nullptr)
-        size.width = v->ToInt();
+        size.width = Length(*v);
     if ((v = Attribute(element, "sizey")) != nullptr)
-        size.height = v->ToInt();
+        size.height = Length(*v);
     if ((v = Attribute(element, "minclientsizex")) != nullptr)
-        minimalClientSize.width = v->ToInt();
+        minimalClientSize.width = Length(*v);
     if ((v = Attribute(element, "minclientsizey")) != nullptr)
-        minimalClientSize.height = v->ToInt();
+        minimalClientSize.height = Length(*v);
     if ((v = Attribute(element, "autodetectminimalsize")) != nullptr)
     {
         flags.autoMinimalWidth = v->ToBool();
@@ -85,9 +95,9 @@ void ZeControl::LoadProperties(ZeXMLElement& element)
     if ((v = Attribute(element, "layoutratioy")) != nullptr)
         layoutRatio.y = v->ToInt();
     if ((v = Attribute(element, "layoutborderx")) != nullptr)
-        layoutBorder.x = v->ToInt();
+        layoutBorder.x = Length(*v);
     if ((v = Attribute(element, "layoutbordery")) != nullptr)
-        layoutBorder.y = v->ToInt();
+        layoutBorder.y = Length(*v);
     // A window read from its own root element has no parent to be the client of.
     if ((v = Attribute(element, "clientlayout")) != nullptr && v->ToInt() != 0 && parent != nullptr)
         parent->SetOverlayControl(this);

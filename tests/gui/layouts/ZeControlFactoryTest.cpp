@@ -157,6 +157,18 @@ TEST(ZeControlFactory, ControlPropertiesFromAttributes)
     Parse(half, "<control colorize=\"FF000080\"/>");
     w.LoadProperties(half);
     EXPECT_EQ(w.colorize, ZeColor::FromRGBA(255, 0, 0, 128));
+
+    // Lengths past the range of layout lengths (a damaged file) are held at its ends, so that the
+    // sums made of them stay inside 32 bits.
+    ZeXMLElement huge;
+    Parse(huge, "<control posx=\"-99999999999\" posy=\"2147483647\" sizex=\"1000001\" sizey=\"-5\" "
+                "minclientsizex=\"169999999999999990\" minclientsizey=\"-2147483648\" layoutborderx=\"3000000\" "
+                "layoutbordery=\"999999\"/>");
+    w.LoadProperties(huge);
+    EXPECT_EQ(w.position, (ZePoint{-1000000, 1000000}));
+    EXPECT_EQ(w.size, (ZeSize{1000000, -5}));
+    EXPECT_EQ(w.minimalClientSize, (ZeSize{1000000, -1000000}));
+    EXPECT_EQ(w.layoutBorder, (ZePoint{1000000, 999999}));
 }
 
 TEST(ZeControlFactory, TheLastClientLayoutChildBecomesTheOverlayControl)
