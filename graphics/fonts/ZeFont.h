@@ -241,7 +241,8 @@ public:
     /// Builds the system font list from the font folders, the scan cache "SystemFonts11all.cache"
     /// and FreeType for files the cache does not know. Never throws.
     static void ReScanSystemFonts();
-    /// ReScanSystemFonts once per process (until ReleaseLibrary).
+    /// ReScanSystemFonts once per process (until ReleaseLibrary); a scan made before the library
+    /// starts is made again once it runs.
     static void EnsureSystemFontsScanned();
     /// Fills descriptor with the file for a face name and styles, through the name cache
     /// "SystemFonts11.cache" or the system font list. Throws "Font {0} was not found in the

@@ -241,7 +241,9 @@ void ZeFont::EnsureSystemFontsScanned()
     ze::detail::FontGlobals& globals = ze::detail::GetFontGlobals();
     if (globals.scanned)
         return;
-    globals.scanned = true;
+    // Without FreeType no file the scan cache lacks can be described: such a scan lists only the
+    // cached files, so it does not count, and the first scan with the library builds the list.
+    globals.scanned = globals.library != nullptr;
     ReScanSystemFonts();
 }
 

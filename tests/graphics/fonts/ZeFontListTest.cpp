@@ -75,6 +75,18 @@ TEST_F(ZeFontListTest, FirstScanWritesTheCacheAndTheNextRunOpensNothing)
     EXPECT_EQ(std::filesystem::last_write_time(m_world.ScanCachePath()), before) << "nothing new: not rewritten";
 }
 
+TEST_F(ZeFontListTest, AScanBeforeTheLibraryStartsIsMadeAgainOnceItRuns)
+{
+    // A font asked for before FreeType runs (no module yet) finds no file it could describe.
+    ZeFont::ReleaseLibrary();
+    ZeFont::EnsureSystemFontsScanned();
+    EXPECT_EQ(ZeFont::GetSystemFontList().Count(), 0);
+    ZeFont::InitializeLibrary();
+    ZeFont::EnsureSystemFontsScanned();
+    EXPECT_GT(ZeFont::GetSystemFontList().Count(), 1) << "the empty list is not kept for the process";
+    EXPECT_NO_THROW(Lookup("DejaVu Sans", false, false, false));
+}
+
 TEST_F(ZeFontListTest, DamagedOrForeignScanCacheIsRebuilt)
 {
     struct Case
