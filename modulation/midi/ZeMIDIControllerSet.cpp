@@ -236,7 +236,7 @@ void ZeMIDIControllerSet::DispatchControllerValue(int32_t channel, int32_t sourc
     VisitControllers(visit);
 }
 
-void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x) noexcept
+void ZeMIDIControllerSet::ProcessPresetSwitchTrigger(int32_t channel, int32_t source, double x)
 {
     const ZeAudioPlugin::ControllerSwitch& trigger = m_plugin->m_previousNextController;
     if (!m_plugin->m_hasPresets || !trigger.enabled || (trigger.channel != 0 && trigger.channel != channel + 1) ||

@@ -11,7 +11,7 @@
 class ZeAudioPlugin;
 class ZeControl;
 class ZeParameter;
-class ZeStoreContext;
+struct ZeStoreContext;
 
 /// One link of a part that names a parameter: the part's list (0; the MIDI set's note controllers
 /// 1), the item in it (a multiparameter, a modulator, a controller) and the link inside the item.

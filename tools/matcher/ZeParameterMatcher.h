@@ -16,7 +16,7 @@
 class ZeAudioPlugin;
 class ZeMultiParameter;
 class ZePluginFactoryRegistry;
-class ZeStoreContext;
+struct ZeStoreContext;
 class ZeThread;
 
 /// The matcher's settings, stored under the keys of the machine-learning settings window.
