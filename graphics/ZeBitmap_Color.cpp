@@ -146,10 +146,11 @@ void ZeBitmap::AdjustSaturation(int32_t offset, float factor) noexcept
                   {
                       uint8_t h, s, v;
                       p.ToHSV(h, s, v);
-                      const float scaled = std::trunc(static_cast<float>(s) * factor);
-                      // Clamped before the conversion so that no factor makes it undefined.
-                      const double sum =
-                          static_cast<double>(offset) + std::clamp(static_cast<double>(scaled), -1.0e6, 1.0e6);
+                      const float product = static_cast<float>(s) * factor;
+                      // Clamped before the conversion so that no factor makes it undefined; an
+                      // infinite factor on a grey pixel (no product) leaves it grey.
+                      const double scaled = std::isnan(product) ? 0.0 : static_cast<double>(std::trunc(product));
+                      const double sum = static_cast<double>(offset) + std::clamp(scaled, -1.0e6, 1.0e6);
                       p.SetHSV(h, static_cast<uint8_t>(std::clamp(sum, 0.0, 255.0)), v);
                       return p;
                   });

@@ -4,6 +4,7 @@
 #include "tests/graphics/ZeGraphicsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 using ze::test::MakeBitmap;
@@ -212,6 +213,20 @@ TEST(ZeColorOpsTest, HueSaturationValue)
         bitmap.AdjustHSV(c.hue, c.saturation, c.value);
         EXPECT_EQ(Words(bitmap), c.expected);
         EXPECT_TRUE(bitmap.IsModified());
+    }
+}
+
+TEST(ZeColorOpsTest, AnInfiniteSaturationFactorActsAsAHugeOne)
+{
+    // The grey pixel has no saturation to multiply (0 x infinity): it takes only the offset.
+    for (const float factor : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+    {
+        ZeBitmap infinite = MakeBitmap(3, 1, {kPinkish, 0xFFFFFFFF, 0xFF1E3CC8});
+        ZeBitmap huge = infinite;
+        infinite.AdjustSaturation(10, factor);
+        huge.AdjustSaturation(10, factor > 0 ? 1e30f : -1e30f);
+        EXPECT_EQ(Words(infinite), Words(huge)) << factor;
+        EXPECT_EQ(Words(infinite)[1], 0xFFFFF5F5u) << factor;
     }
 }
 
