@@ -5,6 +5,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeHostTempo.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
 #include "graphs/tuner/ZePianoKeyboard.h"
@@ -56,8 +57,6 @@ ZeControl* MakeTempoPanel(ZeControl& dialog)
     return new ZeTempoTimePanel(dialog);
 }
 } // namespace
-
-double ZeTempoTimePanel::s_hostTempo = -1.0;
 
 ZeNotePianoPanel::ZeNotePianoPanel(ZeControl& dialog)
     : ZeControl(&dialog, ZeString("NoteToFrequency"))
@@ -202,14 +201,15 @@ ZeTempoTimePanel::ZeTempoTimePanel(ZeControl& dialog)
 
 void ZeTempoTimePanel::OnSync()
 {
-    if (s_hostTempo < 0 || sync < 0 || sync >= 39)
+    const double tempo = ZeHostTempo.load(std::memory_order_relaxed);
+    if (tempo < 0 || sync < 0 || sync >= 39)
         return;
     double divisor = kDivisors[sync / 3];
     if (sync % 3 == 0)
         divisor *= 1.5;
     else if (sync % 3 == 2)
         divisor *= 2.0 / 3.0;
-    const double time = 240000.0 / (s_hostTempo * divisor);
+    const double time = 240000.0 / (tempo * divisor);
     WriteText(edit, ZeString::FromDouble(time, 4));
 }
 

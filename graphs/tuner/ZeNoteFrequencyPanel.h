@@ -68,14 +68,11 @@ class ZeTempoTimePanel : public ZeControl
 public:
     explicit ZeTempoTimePanel(ZeControl& dialog);
 
-    /// With a host tempo of 0 or more: 240000 / (tempo x divisor) milliseconds of the chosen length.
+    /// With a host tempo (ZeHostTempo) of 0 or more: 240000 / (tempo x divisor) milliseconds of the chosen length.
     void OnSync();
     /// A tap at the clock's now; taps more than 2 s apart start again, closer than 10 ms are bounces.
     void OnTap();
     void OnTapAt(uint32_t now);
-
-    /// The host's tempo in beats per minute, below 0 while none is known (a global of the program).
-    static double s_hostTempo;
 
     ZeControl* owner;
     ZeEdit* edit = nullptr;

@@ -8,6 +8,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "core/ZeHostTempo.h"
 #include "core/files/ZeFile.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
@@ -1610,7 +1611,12 @@ void ZeAudioPlugin::TakeTimeInfo(const ZeAudioTimeInfo& t)
 {
     const int32_t previousLength = m_blockLength;
     if (t.tempo >= 0.0)
+    {
         m_time.tempo = t.tempo;
+        // The GUI's tempo aids (the value entry's note lengths) follow the host.
+        if (ZeHostTempo.load(std::memory_order_relaxed) != t.tempo)
+            ZeHostTempo.store(t.tempo, std::memory_order_relaxed);
+    }
     else if (m_time.tempo < 0.0)
         m_time.tempo = 120.0;
     if (t.samplePosition >= 0)

@@ -1,6 +1,7 @@
 // Tests of the value-entry aids: the note panel's key for a typed frequency, piano keys and octave
 // buttons, the tempo panel's note lengths and tap tempo, and the bindings that add them.
 #include "controls/edit/ZeEdit.h"
+#include "core/ZeHostTempo.h"
 #include "dialogs/ZeEditDialog.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "graphs/tuner/ZeNoteFrequencyPanel.h"
@@ -71,10 +72,10 @@ TEST(ZeTempoTimePanel, NoteLengthsAtTheHostTempoAndTaps)
     StyledScope scope;
     Dialog d(scope, "100");
     auto* panel = new ZeTempoTimePanel(*d.dialog);
-    ZeTempoTimePanel::s_hostTempo = -1.0;
+    ZeHostTempo = -1.0;
     panel->OnSync();
     EXPECT_EQ(d.Text(), ZeString("100"));
-    ZeTempoTimePanel::s_hostTempo = 120.0;
+    ZeHostTempo = 120.0;
     struct Case
     {
         int32_t index;
@@ -87,7 +88,7 @@ TEST(ZeTempoTimePanel, NoteLengthsAtTheHostTempoAndTaps)
         panel->OnSync();
         EXPECT_EQ(d.Text(), ZeString::FromUTF8(c.text));
     }
-    ZeTempoTimePanel::s_hostTempo = -1.0;
+    ZeHostTempo = -1.0;
 
     d.dialog->editor->SetText(ZeString("7"));
     panel->OnTapAt(100000);

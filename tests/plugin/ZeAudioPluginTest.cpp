@@ -3,6 +3,7 @@
 // plug-ins' renders, creation by name and processing while another thread sets up.
 #include "ZeTestPlugins.h"
 #include "core/ZeException.h"
+#include "core/ZeHostTempo.h"
 #include "core/ZeModule.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeMemoryStream.h"
@@ -385,11 +386,16 @@ TEST(ZeAudioPluginTest, TimeInformationIsCompleted)
     EXPECT_NEAR(time.beatPosition, 0.02, 1e-12);
     EXPECT_EQ(time.barStart, 0.0);
 
+    ZeHostTempo = -1.0;
+    host.Process(480);
+    EXPECT_LT(ZeHostTempo.load(), 0.0) << "the GUI knows no tempo the host did not give";
     host.adapter.GetTimeInfo().tempo = 90.0;
     host.Process(480);
     host.adapter.GetTimeInfo().tempo = -1.0;
     host.Process(480);
     EXPECT_EQ(host.plugin().GetTimeInfo().tempo, 90.0) << "a tempo given once is kept";
+    EXPECT_EQ(ZeHostTempo.load(), 90.0) << "and handed to the GUI's tempo aids";
+    ZeHostTempo = -1.0;
 
     host.adapter.GetTimeInfo().beatPosition = 10.0;
     host.Process(480);
