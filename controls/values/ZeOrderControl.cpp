@@ -213,6 +213,20 @@ void ZeOrderControl::ClearItems()
     m_selectionChanged = true;
 }
 
+void ZeOrderControl::AdoptSwitch(std::unique_ptr<ZeOrderSwitch> entry)
+{
+    ZeOrderSwitch* raw = entry.get();
+    if (entry)
+        m_adoptedSwitches.push_back(std::move(entry));
+    switches.push_back(raw);
+}
+
+void ZeOrderControl::ClearSwitches() noexcept
+{
+    switches.clear();
+    m_adoptedSwitches.clear();
+}
+
 ZeOrderSwitch* ZeOrderControl::SwitchOf(int32_t position, bool& known)
 {
     known = false;

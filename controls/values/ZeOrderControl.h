@@ -125,8 +125,12 @@ public:
     static constexpr uint8_t kVertical = 0x01;
     static constexpr uint8_t kFrameSelected = 0x02;
 
-    /// Per element, the switch (not owned; null counts as on).
+    /// Per element, the switch (not owned unless adopted; null counts as on).
     std::vector<ZeOrderSwitch*> switches;
+    /// Appends a switch that the control owns from now on (null: an element without a switch).
+    void AdoptSwitch(std::unique_ptr<ZeOrderSwitch> entry);
+    /// Empties the switch list, the adopted switches with it.
+    void ClearSwitches() noexcept;
     ZeOrderRefreshTarget* refreshTarget = nullptr;
     /// Fired at once when a drag changed the order (code 0).
     ZeControlEvent OrderEvent;
@@ -145,6 +149,7 @@ private:
     ZeOrderSwitch* SwitchOf(int32_t position, bool& known);
 
     std::vector<std::unique_ptr<Item>> m_items;
+    std::vector<std::unique_ptr<ZeOrderSwitch>> m_adoptedSwitches;
     int32_t m_ownSelection = 0;
     int32_t* m_selection = &m_ownSelection;
     bool m_selectionChanged = true;

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -422,9 +423,12 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     {
         auto* order = new ZeTemplateOrder(this, target, &mp->Value.GetDoubleBinding());
         control = order;
+        // The multiparameter's Info gives the items first; the element's own only make them when
+        // it gives none.
+        mp->FillOrderControl(*order);
         order->LoadItems(element, &custom.images);
         scale = &order->scaleX;
-        CheckOrderEnableParameters(element, *order);
+        AttachOrderEnableParameters(element, *order);
         break;
     }
     case ZeGUIControlKind::Set:
@@ -512,7 +516,7 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     state.previous = followable;
 }
 
-void ZeCustomEditor::CheckOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order)
+void ZeCustomEditor::AttachOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order)
 {
     ZeString list = AttributeText(element, ZeHashedString("enableparams"));
     if (list.IsEmpty())
@@ -523,6 +527,7 @@ void ZeCustomEditor::CheckOrderEnableParameters(ZeXMLElement& element, ZeTemplat
     if (parts.Count() != order.GetItemCount())
         throw CustomGUIError(ZeString("Order has incorrect number of enableparams."));
     const int32_t count = m_plugin->GetMultiParameterCount();
+    std::vector<int32_t> numbers;
     for (ZeString& part : parts)
     {
         part.Trim();
@@ -532,7 +537,14 @@ void ZeCustomEditor::CheckOrderEnableParameters(ZeXMLElement& element, ZeTemplat
                                      .AddInteger(p - 1)
                                      .AddInteger(count)
                                      .GetText());
+        numbers.push_back(p);
     }
+    // Each item's switch: the value of the multiparameter it names, or none.
+    for (const int32_t p : numbers)
+        if (p - 1 < 0)
+            order.AdoptSwitch(nullptr);
+        else
+            m_plugin->GetMultiParameter(p - 1)->AttachOrderSwitch(order);
 }
 
 void ZeCustomEditor::FinishControl(ZeXMLElement& element, const BuiltControl& built, ZePoint pos, bool switches)

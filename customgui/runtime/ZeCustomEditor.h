@@ -118,9 +118,10 @@ private:
         ZeSize natural;
     };
     /// "enableparams" of an order: one multiparameter number per item (0: none), each one the
-    /// plug-in has; throws "Order has incorrect number of enableparams." and "Control attached to
-    /// multiparameter {0} (mp count is {1}).".
-    void CheckOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order);
+    /// plug-in has, whose value becomes the item's switch; throws "Order has incorrect number of
+    /// enableparams." and "Control attached to multiparameter {0} (mp count is {1})." (then no
+    /// switch is added).
+    void AttachOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order);
     /// The common tail: "sortindex" (with switches), "size", and the layout record.
     void FinishControl(ZeXMLElement& element, const BuiltControl& built, ZePoint pos, bool switches);
     // The branches of the display, note, lock and action controls (ZeCustomEditor_Controls.cpp).

@@ -526,17 +526,23 @@ void EasyMeter(EasyBuild& b, ZeMultiParameter& m)
     EasyWire(meter, m, false);
 }
 
-/// An order control (editor modes "Order" and "Order big") on the multiparameter's value, one item
-/// per bank name; with the name shown, its caption stands in the row and the control below it.
+/// An order control (editor modes "Order" and "Order big") on the multiparameter's value, filled
+/// from its Info text (items, colours, switches, help); without one, one item per bank name. With
+/// the name shown, its caption stands in the row and the control below it.
 ZeControl* EasyOrder(EasyBuild& b, ZeMultiParameter& m)
 {
     auto* order = ZeOrderControl::ZeOrderControl_Bound(b.groupPanel, m.Name, &m.Value.GetDoubleBinding());
-    const int32_t count = std::clamp(m.BankCount, 0, ZeOrderPermutation::kMaxCount);
-    for (int32_t i = 0; i < count; ++i)
-        order->AddItem(ZeContentPtr(EasyBankName(m, i), 24), ZeColor::FromUInt32(m.GUIColor));
-    // The value holds the order's rank among the orders of the banks.
-    order->GetPermutation().Reset(count);
-    order->SyncFromBinding();
+    // The help and colour first: the filler's help (the part of Info from its markup on) wins.
+    EasyWire(order, m, false);
+    if (!m.FillOrderControl(*order))
+    {
+        const int32_t count = std::clamp(m.BankCount, 0, ZeOrderPermutation::kMaxCount);
+        for (int32_t i = 0; i < count; ++i)
+            order->AddItem(ZeContentPtr(EasyBankName(m, i), 24), ZeColor::FromUInt32(m.GUIColor));
+        // The value holds the order's rank among the orders of the banks.
+        order->GetPermutation().Reset(count);
+        order->SyncFromBinding();
+    }
     if (m.GUIEditorMode == kModeOrderBig)
         order->SetFont(4);
     order->layoutRatio.x = 100;
@@ -548,7 +554,6 @@ ZeControl* EasyOrder(EasyBuild& b, ZeMultiParameter& m)
     }
     b.controlRow->AddControl(order);
     ++b.rowUnits;
-    EasyWire(order, m, false);
     return order;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ZeControl;
+class ZeOrderControl;
 class ZeLearnMenu;
 class ZePresetManager;
 class ZePresetObject;
@@ -158,6 +159,16 @@ public:
     /// "kHz" and for "Hz" from a leading integer of 20 on; nothing otherwise.
     void AddValueEntryHelper(ZeControl& dialog) override;
     ZeString ValueToText(double value) override { return GetValueText(value); }
+    /// Fills an order control from Info (false, nothing done, when it is empty): the items are the
+    /// ";"-separated parts before the first "<", which starts the control's help. A part's "#"
+    /// gives its colour (a category name, else hex digits; without one, the colour of its number)
+    /// and its "*" the 1-based number of a multiparameter whose value switches the item; the
+    /// first part decides whether the items have switches at all. The text is what comes before
+    /// either mark. At most 12 items; the order is then read from the control's bound value.
+    bool FillOrderControl(ZeOrderControl& control);
+    /// Appends this multiparameter's value as the control's next item switch (the control owns
+    /// the switch) and repaints the control whenever the value changes. GUI thread.
+    void AttachOrderSwitch(ZeOrderControl& control);
     bool IsContinuous() const noexcept;
     /// The items of a stepped control, made once into slot (an existing binding is returned as it
     /// is): in "Banks" one item per bank (its check name when set, else its name; "1" to the bank

@@ -20,6 +20,7 @@
 #include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
+#include "templates/ZeTemplateOrder.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -230,6 +231,41 @@ TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)
     ZeControlMessage press = PointerAt(set, ZeControlMessage::LeftDown, ZePoint{1, 1});
     set.OnMessage(press);
     EXPECT_DOUBLE_EQ(setRig.plugin->GetMultiParameter(1)->GetValue(), 0.75);
+}
+
+// "enableparams" gives each item of an order the value of a multiparameter as its switch (0: none);
+// the multiparameter's Info gives the items before the element's own "items".
+TEST(ZeCustomEditorTest, AnOrderSwitchesItsItemsThroughTheEnableParametersAndTakesItemsFromInfo)
+{
+    EditorRig rig;
+    ZeMultiParameter& drive = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& width = *rig.plugin->GetMultiParameter(1);
+    drive.SetValue(1.0);
+    width.SetValue(1.0);
+    ZeXMLElement document;
+    rig.LoadFixture("order.xml", document);
+    ASSERT_EQ(rig.editor->children.Count(), 1);
+    auto* order = dynamic_cast<ZeTemplateOrder*>(rig.editor->children[0]);
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->GetItemCount(), 3);
+    ASSERT_EQ(order->switches.size(), 3u);
+    EXPECT_NE(order->switches[0], nullptr);
+    EXPECT_EQ(order->switches[1], nullptr);
+    EXPECT_NE(order->switches[2], nullptr);
+    drive.SetValue(0.0);
+    EXPECT_FALSE(order->IsItemEnabled(0)) << "the item follows its multiparameter";
+    EXPECT_TRUE(order->IsItemEnabled(1));
+    EXPECT_TRUE(order->SetItemEnabled(2, false));
+    EXPECT_EQ(width.GetValue(), 0.0) << "switching the item sets its multiparameter";
+
+    rig.plugin->GetMultiParameter(3)->Info = ZeString("Low;High<p>Band order");
+    EXPECT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"order\" target=\"4\" size=\"90,20\" "
+                              "items=\"A;B;C\"/></GUI>"),
+              "");
+    auto* fromInfo = dynamic_cast<ZeTemplateOrder*>(rig.editor->children[0]);
+    ASSERT_NE(fromInfo, nullptr);
+    ASSERT_EQ(fromInfo->GetItemCount(), 2);
+    EXPECT_EQ(fromInfo->GetItem(1).content.GetText().ToUTF8(), "High");
 }
 
 TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelpFollowsShowHelp)

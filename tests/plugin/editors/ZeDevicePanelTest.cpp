@@ -850,6 +850,78 @@ TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
     rig.SavePicture("easy-screen-pads-meters-order.png");
 }
 
+// An order control takes its items from the multiparameter's Info: their texts, their colours (a
+// category, hex digits or the item's number), their switches (multiparameter numbers, decided by the
+// first item) and the control's help (from the markup on); a switch follows and sets its value.
+TEST(ZeDevicePanelTest, AnOrderControlIsFilledFromTheMultiParameterInfo)
+{
+    struct Case
+    {
+        const char* info;
+        std::vector<std::string> texts;
+        std::vector<uint32_t> colors;
+        // Per item: the multiparameter whose value switches it, -1 none; empty: no switch list.
+        std::vector<int32_t> switches;
+        const char* help;
+    };
+    const uint32_t second = ZeColor::FromIndex(1, 128, 128).ToUInt32();
+    const Case cases[] = {
+        {"Drive#Dynamics*2;Delay;Reverb#00FF00*-1<p>Order of the <b>effects</b>",
+         {"Drive", "Delay", "Reverb"},
+         {0xFF7F5D00, second, 0xFF00FF00},
+         {1, -1, -1},
+         "<p>Order of the <b>effects</b>"},
+        // The first item has no switch: none has, the later "*" is passed over.
+        {"A;B*2", {"A", "B"}, {ZeColor::FromIndex(0, 128, 128).ToUInt32(), second}, {}, ""},
+        // A number beyond the multiparameters gives no switch.
+        {"A*3;B*7", {"A", "B"}, {ZeColor::FromIndex(0, 128, 128).ToUInt32(), second}, {2, -1}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.info);
+        EasyRig rig({"Order", "Order", "Order"});
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+        m.GUIEditorMode = 31;
+        m.Info = ZeString::FromUTF8(c.info);
+        rig.plugin->GetMultiParameter(1)->SetValue(1.0);
+        rig.Build();
+        auto* order = DevicePanelFindAs<ZeOrderControl>(rig.panel, "M0");
+        ASSERT_NE(order, nullptr);
+        ASSERT_EQ(order->GetItemCount(), static_cast<int32_t>(c.texts.size()));
+        for (int32_t i = 0; i < order->GetItemCount(); ++i)
+        {
+            EXPECT_EQ(order->GetItem(i).content.GetText().ToUTF8(), c.texts[i]) << i;
+            EXPECT_EQ(order->GetItem(i).color.ToUInt32(), c.colors[i]) << i;
+        }
+        ASSERT_EQ(order->switches.size(), c.switches.size());
+        for (size_t i = 0; i < c.switches.size(); ++i)
+            EXPECT_EQ(order->switches[i] != nullptr, c.switches[i] >= 0) << i;
+        EXPECT_EQ(order->help.ToUTF8(), c.help);
+        if (!c.switches.empty() && c.switches[0] == 1)
+        {
+            ZeMultiParameter& source = *rig.plugin->GetMultiParameter(1);
+            EXPECT_TRUE(order->IsItemEnabled(0));
+            EXPECT_TRUE(order->SetItemEnabled(0, false));
+            EXPECT_EQ(source.GetValue(), 0.0) << "the item's switch sets its multiparameter";
+            source.SetValue(1.0);
+            EXPECT_TRUE(order->IsItemEnabled(0));
+            EXPECT_TRUE(order->IsItemEnabled(1)) << "an item without a switch is on";
+            source.SetValue(0.0);
+            rig.SavePicture("easy-screen-order-from-info.png");
+        }
+    }
+    // Thirteen items are more than an order holds: the first twelve are taken.
+    EasyRig rig({"Order"});
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    m.GUIEditorMode = 31;
+    m.Info = ZeString("1;2;3;4;5;6;7;8;9;10;11;12;13");
+    rig.Build();
+    auto* order = DevicePanelFindAs<ZeOrderControl>(rig.panel, "M0");
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->GetItemCount(), 12);
+    EXPECT_EQ(order->GetPermutation().count, 12);
+}
+
 // Ctrl with the edit button shows the edit view and the Easy screen in a window of its own, titled
 // with the device; a plain click puts it back, and the editor takes a detached one down with it.
 TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
