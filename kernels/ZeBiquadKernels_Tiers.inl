@@ -16,6 +16,10 @@ constexpr int32_t kChunk = 256;
 /// cascade runs in half the passes of four, while their values still live in the first-level cache.
 constexpr int32_t kWide = 8;
 
+/// The pair's lane table (twelve rows of four lanes) from its coefficients, into t (48 doubles,
+/// 32-byte aligned); touches nothing of the pair.
+void FillPairLanes(const ZeBiquadPair* pair, double* t) noexcept;
+
 /// Per-sample limit: a sum not below +limit (NaN included) becomes +limit, then one below -limit -limit.
 ZE_LANE_INLINE double LimitSample(double s, double limit) noexcept
 {
@@ -512,12 +516,13 @@ template <int32_t K>
 void PairPass(ZeBiquadPair* const* pairs, ZeBiquadPairState* histories, double* buffer, int32_t count) noexcept
 {
     PassPair p[K];
+    // Where another thread is rebuilding a pair's table, this pass builds its own copy here.
+    alignas(32) double scratch[K][48];
 #pragma GCC unroll 4
     for (int32_t k = 0; k < K; ++k)
     {
-        pairs[k]->PrepareIfChanged(&prepareBiquadPairLanes);
         const ZeBiquadPairState& h = histories[k];
-        p[k].rows = pairs[k]->blockMatrix;
+        p[k].rows = pairs[k]->PrepareIfChanged(&FillPairLanes, scratch[k]);
         p[k].x[0] = h.x4;
         p[k].x[1] = h.x3;
         p[k].x[2] = h.x2;
@@ -737,8 +742,14 @@ void combineBiquadPair(ZeBiquadPair* pair, const ZeBiquad* first, const ZeBiquad
 void prepareBiquadPairLanes(ZeBiquadPair* pair) noexcept
 {
     pair->changed = 0;
-    double* t = pair->blockMatrixStorage;
-    pair->blockMatrix = t;
+    pair->blockMatrix = pair->blockMatrixStorage;
+    FillPairLanes(pair, pair->blockMatrixStorage);
+}
+
+namespace
+{
+void FillPairLanes(const ZeBiquadPair* pair, double* t) noexcept
+{
     const double B0 = pair->B0, B1 = pair->B1, B2 = pair->B2, B3 = pair->B3, B4 = pair->B4;
     const double A1 = pair->A1, A2 = pair->A2, A3 = pair->A3, A4 = pair->A4;
     const double sq = A1 * A1;
@@ -798,12 +809,14 @@ void prepareBiquadPairLanes(ZeBiquadPair* pair) noexcept
     };
     __builtin_memcpy(t, rows, sizeof(rows));
 }
+} // namespace
 
 void filterBiquadPairBlockDouble(ZeBiquadPair* pair, ZeBiquadPairState* state, double* buffer, int32_t count) noexcept
 {
-    pair->PrepareIfChanged(&prepareBiquadPairLanes);
+    // Where another thread is rebuilding the pair's table, this call builds its own copy here.
+    alignas(32) double scratch[48];
+    const double* t = pair->PrepareIfChanged(&FillPairLanes, scratch);
     ZeBiquadPairState h = *state;
-    const double* t = pair->blockMatrix;
     if (count > 0 && t != nullptr)
     {
         D4 rows[12];

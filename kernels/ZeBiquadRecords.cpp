@@ -1,5 +1,5 @@
 // Biquad section records as the filter kernels see them: construction, the pair service and the
-// pair lock.
+// pair's lane table, rebuilt under a lock that is only tried.
 #include "kernels/ZeBiquadRecords.h"
 
 #include "kernels/ZeBiquadKernels.h"
@@ -52,9 +52,23 @@ ZeBiquadPair* ZeBiquad::GetCascade(ZeBiquad* second, ZeBiquadSectionState* first
     return cascade.get();
 }
 
-void ZeBiquadPair::PrepareIfChanged(void (*prepare)(ZeBiquadPair*) noexcept) noexcept
+const double* ZeBiquadPair::PrepareIfChanged(void (*fill)(const ZeBiquadPair* pair, double* table) noexcept,
+                                             double* scratch) noexcept
 {
-    std::lock_guard<std::mutex> guard(lock);
+    if (!lock.TryLockInline())
+    {
+        // Another thread checks or rebuilds the shared table: a table of this call's own, built from
+        // the coefficients that both read, gives the same numbers without waiting for it.
+        fill(this, scratch);
+        return scratch;
+    }
     if (changed != 0)
-        prepare(this);
+    {
+        changed = 0;
+        blockMatrix = blockMatrixStorage;
+        fill(this, blockMatrixStorage);
+    }
+    const double* table = blockMatrix;
+    lock.UnlockInline();
+    return table;
 }

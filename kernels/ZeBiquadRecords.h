@@ -4,9 +4,10 @@
 // records and the pair service (kernels/ZeBiquadRecords.cpp).
 #pragma once
 
+#include "core/threads/ZeLock.h"
+
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 struct ZeBiquadPair;
 
@@ -92,7 +93,10 @@ struct ZeBiquad
 
     /// The fourth-order pair of this section followed by `second`, created on first use (zeroing the
     /// two given states, either of which may be null) and recombined when either section changed.
-    /// Null, with the states untouched, when the record cannot be allocated. Takes no lock.
+    /// Null, with the states untouched, when the record cannot be allocated. Takes no lock: the
+    /// record is made and recombined on the set-up side (ZeBiquadCascade::PreparePairs, where no block
+    /// filters with the sections) or by the one thread that filters with them; once it is current,
+    /// the call only reads, from any number of filtering threads.
     ZeBiquadPair* GetCascade(ZeBiquad* second, ZeBiquadSectionState* firstState,
                              ZeBiquadSectionState* secondState) noexcept;
 
@@ -110,7 +114,9 @@ struct ZeBiquad
 
 /// Two sections multiplied into one fourth-order section: feed-forward B0..B4 of x[n]..x[n-4],
 /// feedback A1..A4 of y[n-1]..y[n-4] (signs folded in), and a twelve-row block matrix that the block
-/// kernel rebuilds under the lock when changed.
+/// kernels rebuild under the lock when changed. The threads that filter with one pair (each with its
+/// history) only try the lock, so none ever waits for another; the coefficients change only while
+/// no thread filters with the pair.
 struct ZeBiquadPair
 {
     double B0 = 0.0, B1 = 0.0, B2 = 0.0, B3 = 0.0, B4 = 0.0;
@@ -118,12 +124,17 @@ struct ZeBiquadPair
     uint8_t changed = 0;
     alignas(32) double blockMatrixStorage[48] = {};
     double* blockMatrix = nullptr;
-    std::mutex lock;
+    /// Guards changed and the block matrix while a thread checks and rebuilds them.
+    ZeCriticalSectionLock lock;
     /// The second section and the ten coefficients (b0, c1, b1, c2, b2 of each) the pair was combined
     /// from: GetCascade recombines whenever they differ, whatever the sections' change flags say.
     const ZeBiquad* combinedWith = nullptr;
     double combinedFrom[10] = {};
 
-    /// Takes the lock and runs prepare (a tier entry of the matrix builder) when the pair changed.
-    void PrepareIfChanged(void (*prepare)(ZeBiquadPair*) noexcept) noexcept;
+    /// The lane table to filter with. With the lock (only tried), the pair's own, rebuilt first by
+    /// fill (a tier's table builder) when the pair changed. While another thread holds the lock, the
+    /// call does not wait: fill builds the table from the same coefficients into scratch (48 doubles,
+    /// 32-byte aligned, the caller's), which is returned, and the pair stays as it is.
+    const double* PrepareIfChanged(void (*fill)(const ZeBiquadPair* pair, double* table) noexcept,
+                                   double* scratch) noexcept;
 };

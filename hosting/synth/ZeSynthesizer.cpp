@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "hosting/synth/ZeSynthesizer_Internal.h"
 #include "io/xml/ZeXMLElement.h"
@@ -640,11 +641,25 @@ void ZeSynthesizer::SetupProduct()
             m_globalEnvelopeIndex = i;
     while (m_tasks.size() < 64)
         m_tasks.push_back(std::make_unique<RenderTask>(*this));
+    // The voices render sub-blocks of at most their own limit (set-up may shorten it further).
+    m_modulators.SetBlockCapacity(ZeSynthesizerVoice::kMaxBlock);
     for (auto& voice : m_voices)
     {
         m_modulators.AllocateVoiceState(*voice);
         voice->context.modulation = voice.get();
     }
+    // A source taken into use between two set-ups needs its voice buffers too: made as soon as the
+    // set reports the change.
+    m_modulators.OnActiveChanged.AddHandler(this, [this](ZeModulatorSetEventArgs&) { OnModulatorUsesChanged(); });
+}
+
+void ZeSynthesizer::OnModulatorUsesChanged()
+{
+    // The blocks use the buffers under the plug-in's locks, so they are held off while the buffers
+    // change (the GUI side waits for the locks; the blocks only try them).
+    ZeLockGuard plugin(GetPluginLock(), true, 1);
+    ZeLockGuard process(GetProcessLock(), true, 1);
+    ReserveVoiceBuffers();
 }
 
 void ZeSynthesizer::Teardown()

@@ -90,8 +90,12 @@ public:
     void PrepareSettings();
     /// The "AnalogDrift" panel's switch, depth and speed into the modulator set's drift settings.
     void PublishDrift() noexcept;
-    /// Sizes the per-voice buffers of the sources in use (GUI thread, at set-up).
+    /// Sizes the per-voice buffers of the sources in use for the longest sub-block (GUI thread, at
+    /// set-up under the plug-in's locks).
     void ReserveVoiceBuffers();
+    /// The set's uses changed (its posted OnActiveChanged, GUI thread): ReserveVoiceBuffers under the
+    /// plug-in's locks.
+    void OnModulatorUsesChanged();
     /// Everything back to the start: voices, controllers, the queue, the held notes, the random state.
     void ResetAll();
     void ResetProcessing();

@@ -373,17 +373,11 @@ void ZeSynthesizer::PublishDrift() noexcept
 
 void ZeSynthesizer::ReserveVoiceBuffers()
 {
-    // The sources in use render into per-voice buffers: sized here for the longest sub-block, so
-    // that a voice's first block allocates nothing on the audio thread.
+    // The sources in use render into per-voice buffers: sized here, for the longest sub-block (the
+    // plug-in's longest block, cut to the voices' own limit), so that no block allocates them.
+    m_modulators.SetBlockCapacity(std::min(m_modulators.GetBlockCapacity(), ZeSynthesizerVoice::kMaxBlock));
     for (auto& voice : m_voices)
-    {
-        if (!voice->HasState())
-            continue;
-        for (int32_t i = 0; i < m_modulators.GetCount(); ++i)
-            if (i == m_globalEnvelopeIndex || m_modulators.GetSource(i)->GetUseCount() > 0)
-                if (ZeModulatorVoiceHeader* header = voice->GetHeader(i))
-                    header->Reserve(ZeSynthesizerVoice::kMaxBlock);
-    }
+        m_modulators.ReserveVoiceBuffers(*voice);
 }
 
 void ZeSynthesizer::PrepareSettings()

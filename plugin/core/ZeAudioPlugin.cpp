@@ -650,6 +650,10 @@ void ZeAudioPlugin::ReserveBlockRoad()
     m_modeCopy.reserve(2 * n);
     m_scratch.reserve(n);
     m_dryCopy.reserve(ib * p * n);
+    // The modulation sources render as long sub-blocks as the road hands down: the voices' buffers
+    // are made for them (up to the sets' limit) wherever the engine sizes its voices.
+    for (ZeModulatorSet* set : GetModulatorSets())
+        set->SetBlockCapacity(static_cast<int32_t>(std::min<size_t>(n, ZeModulatorSet::kMaxBlockCapacity)));
 }
 
 ZeString ZeAudioPlugin::GetChannelModeCaption() const

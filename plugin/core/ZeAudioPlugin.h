@@ -2141,7 +2141,8 @@ protected:
     std::vector<float> m_modeCopy;
     std::vector<float> m_scratch;
     int32_t m_maximumBlockSize = 4096;
-    /// Setup's share for the block road: the arrays above made for the maximum block and the layout.
+    /// Setup's share for the block road: the arrays above made for the maximum block and the layout,
+    /// and that block (oversampled) as the block capacity of the engine's modulator sets.
     void ReserveBlockRoad();
 
     // ---- editor ----

@@ -19,9 +19,14 @@
 
 namespace
 {
-// Temporaries of the base ComputeValue live on the stack up to this length.
-constexpr int32_t kStackSamples = 1024;
+// Temporaries of the base ComputeValue live on the stack up to this length, the length of a
+// NeedsFullBuffer source's buffer.
+constexpr int32_t kStackSamples = ZeModulatorSet::kMaxBlockCapacity;
 constexpr size_t kHeaderSize = sizeof(ZeModulatorVoiceHeader);
+
+// What GetBuffer gives for a source that is not active for a voice whose own buffer is too short
+// for the block: the same zeros for every voice and thread, never written.
+alignas(32) float g_sharedZeros[ZeModulatorSet::kMaxBlockCapacity] = {};
 
 // States are placed behind their headers; keeping every size a multiple of 8 keeps every header
 // and state aligned for pointers and doubles.
@@ -245,20 +250,31 @@ ZeModulatorVoiceHeader::~ZeModulatorVoiceHeader()
         ::operator delete[](buffer, std::align_val_t{32});
 }
 
-float* ZeModulatorVoiceHeader::Reserve(int32_t samples) noexcept
+bool ZeModulatorVoiceHeader::Resize(int32_t samples) noexcept
 {
-    if (samples > capacity)
+    samples = std::max(samples, 0);
+    if (samples == capacity)
+        return true;
+    float* sized = nullptr;
+    if (samples > 0)
     {
-        // Growth is the one allocation the block road allows: it happens once per larger block.
-        auto* grown = static_cast<float*>(
+        sized = static_cast<float*>(
             ::operator new[](static_cast<size_t>(samples) * sizeof(float), std::align_val_t{32}, std::nothrow));
-        if (grown == nullptr)
-            return buffer;
-        if (buffer != nullptr)
-            ::operator delete[](buffer, std::align_val_t{32});
-        buffer = grown;
-        capacity = samples;
+        if (sized == nullptr)
+            return false;
     }
+    if (buffer != nullptr)
+        ::operator delete[](buffer, std::align_val_t{32});
+    buffer = sized;
+    capacity = samples;
+    size = std::min(size, samples);
+    return true;
+}
+
+float* ZeModulatorVoiceHeader::Take(int32_t samples) noexcept
+{
+    if (buffer == nullptr || samples > capacity)
+        return nullptr;
     size = std::max(size, samples);
     return buffer;
 }
@@ -549,14 +565,38 @@ void ZeModulatorSet::AllocateVoiceState(ZeVoiceModulationState& voice)
         // Counted at once so that a failing source below leaves a block the voice can destroy.
         voice.m_sourceCount = static_cast<uint16_t>(i + 1);
         ZeModulationSource* source = m_sources[i];
-        if (source->HasFlag(kModulationSourceNeedsFullBuffer))
-            header->Reserve(kStackSamples);
         header->hasState = 1;
         const int32_t size = source->InitVoiceState(at + kHeaderSize);
         header->hasState = size > 0 ? 1 : 0;
         at += kHeaderSize + AlignedStateSize(size);
     }
     voice.m_sourceCount = static_cast<uint16_t>(n);
+    ReserveVoiceBuffers(voice);
+}
+
+void ZeModulatorSet::SetBlockCapacity(int32_t samples) noexcept
+{
+    m_blockCapacity = std::clamp(samples, 1, kMaxBlockCapacity);
+}
+
+void ZeModulatorSet::ReserveVoiceBuffers(ZeVoiceModulationState& voice) noexcept
+{
+    if (voice.m_block == nullptr)
+        return;
+    const int32_t n = std::min<int32_t>(voice.m_sourceCount, GetCount());
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const ZeModulationSource* source = m_sources[static_cast<size_t>(i)];
+        // A source that no modulation uses is not active for a voice started now: it renders
+        // nothing, and its zeros need no buffer of the voice's own.
+        int32_t samples = 0;
+        if (source->m_useCount > 0 || source->HasFlag(kModulationSourceAlwaysActive))
+            samples = m_blockCapacity;
+        if (source->HasFlag(kModulationSourceNeedsFullBuffer))
+            samples = std::max(samples, kStackSamples);
+        // Without memory the buffer stays as it was; GetBuffer then refuses the longer blocks.
+        voice.m_table[i]->Resize(samples);
+    }
 }
 
 void ZeModulatorSet::StartVoice(ZeVoiceModulationState& voice) noexcept
@@ -641,21 +681,21 @@ float* ZeModulatorSet::GetBuffer(ZeVoiceModulationState* voice, ZeParameter* tar
         return nullptr;
     ZeModulatorVoiceHeader* header = voice->m_table[source];
     ZeModulationSource* modulator = m_sources[static_cast<size_t>(source)];
+    // The buffers were sized on the set-up side; a block only takes them.
+    float* buffer = header->Take(samples);
     if (!voice->IsActive(source))
     {
         header->rendered = static_cast<int16_t>(std::min(samples, 32767));
-        float* buffer = header->Reserve(samples);
-        if (buffer == nullptr || header->capacity < samples)
-            return nullptr;
+        if (buffer == nullptr)
+            return samples <= kMaxBlockCapacity ? g_sharedZeros : nullptr;
         std::fill(buffer, buffer + samples, 0.0f);
         return buffer;
     }
-    if (header->rendered != 0 && !modulator->IsPerTarget())
-        return header->buffer;
-    header->rendered = static_cast<int16_t>(std::min(samples, 32767));
-    float* buffer = header->Reserve(samples);
-    if (buffer == nullptr || header->capacity < samples)
+    if (buffer == nullptr)
         return nullptr;
+    if (header->rendered != 0 && !modulator->IsPerTarget())
+        return buffer;
+    header->rendered = static_cast<int16_t>(std::min(samples, 32767));
     modulator->Render(voice, voice->GetSourceState(source), target, buffer, samples);
     return buffer;
 }

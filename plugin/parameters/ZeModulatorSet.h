@@ -66,7 +66,7 @@ enum ZeModulationSourceFlags : uint8_t
 /// The common base of modulation sources (envelopes, random generators, note information ...).
 /// Sources are members of their engine; a ZeModulatorSet refers to them by index and does not own
 /// them. Set-up runs on the GUI thread; the voice operations, ProcessGlobal, ProcessVoice, Render and
-/// ComputeValue run on the audio thread and never allocate (except a growing buffer) or wait.
+/// ComputeValue run on the audio thread and never allocate or wait.
 /// A per-voice operation given a null state (a voice without state for the source) writes nothing.
 class ZeModulationSource : public ZeEventReceiver
 {
@@ -191,7 +191,8 @@ private:
     int32_t m_useAccumulator = 0;
 };
 
-/// The header the set lays out before each source's state in a voice's block (24 bytes).
+/// The header the set lays out before each source's state in a voice's block (24 bytes). Its buffer
+/// is sized on the set-up side (Resize); the blocks only take it (Take), so that no block allocates.
 struct ZeModulatorVoiceHeader
 {
     float* buffer = nullptr; ///< 32-byte aligned, owned by the header
@@ -202,8 +203,12 @@ struct ZeModulatorVoiceHeader
     uint8_t reserved[5] = {};
 
     ~ZeModulatorVoiceHeader();
-    /// Makes the buffer hold at least samples floats (grows only when it must).
-    float* Reserve(int32_t samples) noexcept;
+    /// Gives the buffer room for exactly samples floats (no buffer for 0); nothing when the room is
+    /// that already. Set-up side only, where no block uses the voice: it may allocate. False, with
+    /// the buffer unchanged, when there is no memory.
+    bool Resize(int32_t samples) noexcept;
+    /// The buffer for samples floats, or null when its room is smaller. Never allocates.
+    float* Take(int32_t samples) noexcept;
 };
 static_assert(sizeof(ZeModulatorVoiceHeader) == 24, "the header takes 24 bytes");
 
@@ -374,10 +379,25 @@ public:
     ZeModulationSource* GetActive(int32_t i) const noexcept { return m_active[static_cast<size_t>(i)]; }
     ZeAudioPluginBase* GetEngine() const noexcept { return m_engine; }
 
-    // ---- per voice (audio thread except AllocateVoiceState) ----
+    // ---- per voice (audio thread except AllocateVoiceState, ReserveVoiceBuffers, SetBlockCapacity) ----
+    /// The longest sub-block a voice's buffers are made for, and the most an engine asks of them.
+    /// It is the longest chunk that parameter modulation asks for, so that a block never needs more.
+    static constexpr int32_t kMaxBlockCapacity = 1024;
+    /// Sets the longest sub-block that the voices' buffers hold (clamped to 1..kMaxBlockCapacity;
+    /// kMaxBlockCapacity until told). The plug-in's set-up gives its longest block; an engine that
+    /// cuts its blocks shorter may give less. Takes effect at the next AllocateVoiceState or
+    /// ReserveVoiceBuffers. An engine cuts its sub-blocks to this length: a longer one gets no buffer
+    /// from GetBuffer. Set-up side.
+    void SetBlockCapacity(int32_t samples) noexcept;
+    int32_t GetBlockCapacity() const noexcept { return m_blockCapacity; }
     /// Builds the voice's state block for every source of the set (GUI thread, after the set is
-    /// complete); an earlier block of the voice is destroyed first.
+    /// complete); an earlier block of the voice is destroyed first. Then ReserveVoiceBuffers.
     void AllocateVoiceState(ZeVoiceModulationState& voice);
+    /// Sizes the voice's buffers for the sources that may render into them: those in use or always
+    /// active get the block capacity, a NeedsFullBuffer source at least kMaxBlockCapacity, the others
+    /// none. Set-up side, where no block uses the voice (before it plays, or under the engine's locks),
+    /// and again after the use counts or the block capacity changed. Nothing for a voice without state.
+    void ReserveVoiceBuffers(ZeVoiceModulationState& voice) noexcept;
     /// Picks the sources the voice runs and starts them: first those started early, then the rest.
     void StartVoice(ZeVoiceModulationState& voice) noexcept;
     void NoteOffVoice(ZeVoiceModulationState& voice) noexcept;
@@ -389,7 +409,11 @@ public:
     /// Once per voice and sub-block: marks every active buffer not rendered and runs ProcessVoice.
     void ProcessVoice(ZeVoiceModulationState& voice, int32_t samples) noexcept;
     /// The source's block for the voice: zeros when it is not active for the voice, else rendered
-    /// once per sub-block (per target for a per-target source). Null for a voice without state.
+    /// once per sub-block (per target for a per-target source). Never allocates: zeros without room
+    /// of the voice's own come from a block shared by every voice (read them, never write them).
+    /// Null for a voice without state, and for an active source whose buffer is shorter than samples
+    /// (not reserved for it, or samples beyond the block capacity); the caller then takes the source's
+    /// value for the whole block.
     float* GetBuffer(ZeVoiceModulationState* voice, ZeParameter* target, int32_t source, int32_t samples) noexcept;
     /// The source's value at the block start: 0 when its "Enable" is off, else ComputeValue with the
     /// voice's state (0 for a voice without state).
@@ -411,6 +435,7 @@ private:
     std::vector<ZeModulationSource*> m_active;
     std::unordered_map<std::u16string, int32_t> m_names;
     ZeAudioPluginBase* m_engine = nullptr;
+    int32_t m_blockCapacity = kMaxBlockCapacity;
     ZeAnalogDriftSettings m_drift;
     ZeModulationTimeInfo m_time;
 };

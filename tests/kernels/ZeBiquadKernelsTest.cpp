@@ -4,11 +4,13 @@
 
 #include "core/ZeModule.h"
 #include "tests/support/ZeKernelTiers.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -339,6 +341,82 @@ TEST(ZeBiquadKernelsTest, PairsCombineAndFilterAsTwoSectionsInSeries)
     filterBiquadPairBlockDouble(&pair, &state, buffer.data(), 4);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(buffer[k], pair.blockMatrix[16 + k]);
+}
+
+TEST(ZeBiquadKernelsTest, AStalePairWhoseLockIsHeldElsewhereIsFilteredWithoutWaiting)
+{
+    // Another thread holds a stale pair's lock, as while it checks or rebuilds the shared table. The
+    // block kernels of every tier, the pair's own and a cascade of three pairs in one pass, do not
+    // wait for it: they filter with a table of their own, with the bits of an uncontended call, and
+    // leave the shared table to the next call that gets the lock.
+    const Coefficients designs[6] = {LowPass(800.0, 2.0),   Peak(5000.0, 0.7, 9.0), Peak(120.0, 1.5, -6.0),
+                                     LowPass(15000.0, 0.6), Peak(900.0, 3.0, 4.0),  Peak(3000.0, 0.9, -3.0)};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> sample(-1.0, 1.0);
+    std::vector<double> input(256);
+    for (double& v : input)
+        v = sample(rng);
+    for (KernelTier tier : {KernelTier::Base, KernelTier::AVX2, KernelTier::AVX512})
+    {
+        if (!ZeTierRuns(tier))
+            continue;
+        SCOPED_TRACE(testing::Message() << "tier " << static_cast<int>(tier));
+        const auto pairKernel = filterBiquadPairBlockDouble.TierEntry(tier);
+        ZeBiquad first, second;
+        Set(first, designs[0]);
+        Set(second, designs[1]);
+        ZeBiquadPair contended, reference;
+        combineBiquadPair(&contended, &first, &second);
+        combineBiquadPair(&reference, &first, &second);
+        std::vector<double> held = input, free = input;
+        ZeBiquadPairState heldState{}, freeState{};
+        {
+            ZeLockHeldElsewhere other(contended.lock);
+            pairKernel(&contended, &heldState, held.data(), static_cast<int32_t>(held.size()));
+            EXPECT_FALSE(other.Finish()) << "the block waited for the lock";
+        }
+        EXPECT_EQ(contended.changed, 1) << "the shared table is left stale";
+        pairKernel(&reference, &freeState, free.data(), static_cast<int32_t>(free.size()));
+        EXPECT_EQ(std::memcmp(held.data(), free.data(), held.size() * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(&heldState, &freeState, sizeof heldState), 0);
+        // With the lock free again the next block rebuilds the shared table and goes on as before.
+        held = input;
+        free = input;
+        pairKernel(&contended, &heldState, held.data(), static_cast<int32_t>(held.size()));
+        pairKernel(&reference, &freeState, free.data(), static_cast<int32_t>(free.size()));
+        EXPECT_EQ(contended.changed, 0);
+        EXPECT_EQ(std::memcmp(held.data(), free.data(), held.size() * sizeof(double)), 0);
+
+        // A cascade of three pairs, made on the set-up side and left stale; the first pair's lock is
+        // held elsewhere while the cascade runs a block.
+        const auto cascadeKernel = filterBiquadCascadeFloat.TierEntry(tier);
+        ZeBiquad contendedSections[6], referenceSections[6];
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            Set(contendedSections[i], designs[i]);
+            Set(referenceSections[i], designs[i]);
+        }
+        contendedSections[0].pairwise = referenceSections[0].pairwise = 1;
+        for (int32_t i = 0; i < 6; i += 2)
+        {
+            ASSERT_NE(contendedSections[i].GetCascade(&contendedSections[i + 1], nullptr, nullptr), nullptr);
+            ASSERT_NE(referenceSections[i].GetCascade(&referenceSections[i + 1], nullptr, nullptr), nullptr);
+        }
+        std::vector<float> heldSignal(input.begin(), input.end()), freeSignal = heldSignal;
+        ZeBiquadSectionState heldStates[6] = {}, freeStates[6] = {};
+        {
+            ZeLockHeldElsewhere other(contendedSections[0].cascade->lock);
+            cascadeKernel(contendedSections, heldStates, 6, heldSignal.data(), heldSignal.data(),
+                          static_cast<int32_t>(heldSignal.size()), 1);
+            EXPECT_FALSE(other.Finish()) << "the cascade waited for the lock";
+        }
+        cascadeKernel(referenceSections, freeStates, 6, freeSignal.data(), freeSignal.data(),
+                      static_cast<int32_t>(freeSignal.size()), 1);
+        EXPECT_EQ(contendedSections[0].cascade->changed, 1);
+        EXPECT_EQ(contendedSections[2].cascade->changed, 0) << "the pairs whose lock was free were rebuilt";
+        EXPECT_EQ(heldSignal, freeSignal);
+        EXPECT_EQ(std::memcmp(heldStates, freeStates, sizeof heldStates), 0);
+    }
 }
 
 TEST(ZeBiquadKernelsTest, PairBlocksLimitButThePerSamplePathDoesNot)

@@ -11,6 +11,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -35,14 +36,18 @@ struct SourceRig
         set.AllocateVoiceState(voice);
         voice.SetSeed(seed);
     }
+    /// n values in sub-blocks of at most the set's block capacity, as an engine cuts its blocks.
     std::vector<float> Render(int32_t n)
     {
         std::vector<float> out(static_cast<size_t>(n), -9.0f);
-        set.ProcessGlobal(n);
-        set.ProcessVoice(voice, n);
-        float* buffer = set.GetBuffer(&voice, nullptr, 0, n);
-        if (buffer != nullptr)
-            out.assign(buffer, buffer + n);
+        for (int32_t done = 0; done < n; done += set.GetBlockCapacity())
+        {
+            const int32_t l = std::min(set.GetBlockCapacity(), n - done);
+            set.ProcessGlobal(l);
+            set.ProcessVoice(voice, l);
+            if (const float* buffer = set.GetBuffer(&voice, nullptr, 0, l))
+                std::copy(buffer, buffer + l, out.begin() + done);
+        }
         return out;
     }
     ZeModulationSource& source;

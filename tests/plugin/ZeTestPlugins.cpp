@@ -185,27 +185,41 @@ void ZeSineTestPlugin::ProcessMIDIEvent(const uint8_t* message)
     }
 }
 
+void ZeSineTestPlugin::Setup_Locked()
+{
+    ZeAudioPlugin::Setup_Locked();
+    // The set took the longest block as its block capacity: the voice's buffers follow it here.
+    if (modulated)
+        modulators.ReserveVoiceBuffers(voice);
+}
+
 void ZeSineTestPlugin::ProcessBasicPlugin(float**, float** outputs, int32_t n)
 {
     const double increment = frequency / GetProcessingSampleRate();
-    const bool perSample = modulated && n <= static_cast<int32_t>(gainBuffer.size());
-    if (perSample)
+    // The sources run once per voice and sub-block, in sub-blocks that the voice's buffers hold; the
+    // gain reads them per sample.
+    const int32_t step =
+        modulated ? std::min(modulators.GetBlockCapacity(), static_cast<int32_t>(gainBuffer.size())) : n;
+    for (int32_t done = 0; done < n; done += step)
     {
-        // The sources run once per voice and sub-block; the gain reads them per sample.
-        modulators.GetTimeInfo().sampleRate = GetProcessingSampleRate();
-        modulators.ProcessGlobal(n);
-        modulators.ProcessVoice(voice, n);
-        gain.RenderModulatedBuffer(&voice.context, n, gainBuffer.data());
-    }
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const double g = perSample ? gainBuffer[static_cast<size_t>(k)] : 1.0;
-        const float v = static_cast<float>(amplitude * g * std::sin(6.283185307179586 * phase));
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
-            outputs[c][k] = v;
+        const int32_t l = std::min(step, n - done);
+        if (modulated)
+        {
+            modulators.GetTimeInfo().sampleRate = GetProcessingSampleRate();
+            modulators.ProcessGlobal(l);
+            modulators.ProcessVoice(voice, l);
+            gain.RenderModulatedBuffer(&voice.context, l, gainBuffer.data());
+        }
+        for (int32_t k = 0; k < l; ++k)
+        {
+            const double g = modulated ? gainBuffer[static_cast<size_t>(k)] : 1.0;
+            const float v = static_cast<float>(amplitude * g * std::sin(6.283185307179586 * phase));
+            phase += increment;
+            if (phase >= 1.0)
+                phase -= 1.0;
+            for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+                outputs[c][done + k] = v;
+        }
     }
 }
 

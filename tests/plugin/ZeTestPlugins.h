@@ -109,6 +109,9 @@ public:
     ZeSineTestPlugin();
     ~ZeSineTestPlugin() override;
     void ProcessMIDIEvent(const uint8_t* message) override;
+    /// With the gain modulation, the voice's buffers sized for the block capacity set-up gave the set.
+    void Setup_Locked() override;
+    /// With the gain modulation, in sub-blocks of at most the set's block capacity.
     void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override;
     /// Registers "Gain" (0..1, default 1, Depth 1) and the sources "Env 1" and "Random"; the gain's
     /// modulation takes the envelope (amount 1) and the random source (amount -0.5); the voice's

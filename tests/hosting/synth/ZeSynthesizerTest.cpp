@@ -2,6 +2,7 @@
 // block rendering (single-threaded and on the worker pool).
 #include "hosting/synth/ZeSynthesizer.h"
 
+#include "core/ZeEvent.h"
 #include "core/text/ZeValueText.h"
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -1068,6 +1069,48 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
         rig.host.Process(1024);
         EXPECT_EQ(count.Count(), 0);
     }
+}
+
+// A source that no modulation used at set-up gets its voice buffers as soon as a modulation takes it
+// into use: the voices that start then render it sample by sample, and no block allocates.
+TEST(ZeSynthesizerTest, ASourceTakenIntoUseBetweenSetUpsGetsItsVoiceBuffersBeforeTheBlocks)
+{
+    ZeLevelVoiceGenerator generator;
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    ZeModulatorSet& set = s.GetModulators();
+    const int32_t noise = set.FindByName(ZeString("Noise 1"));
+    ASSERT_GE(noise, 0);
+    EXPECT_EQ(set.GetBlockCapacity(), ZeSynthesizerVoice::kMaxBlock);
+    EXPECT_EQ(s.GetVoice(0).GetHeader(noise)->capacity, 0) << "unused at set-up: no buffer";
+    generator.level.SetupRange(&s, ZeString("Level"), ZeString("Level"), ZeString(), -24.0, 24.0, 0.0);
+    generator.level.SetModulatable(&set, true);
+    generator.level.GetModulation()->AddSlot(noise, 1.0, 1.0);
+    generator.owner = &s;
+    s.SetGenerator(nullptr, &generator);
+    // The first block sizes the host's own buffers, and its note the MIDI processor's tables.
+    rig.Midi(0, 0x90, 30, 100);
+    rig.Midi(100, 0x80, 30, 0);
+    rig.host.Process(512);
+    ZeGlobalEventQueue().Run();
+    for (int32_t v : {0, ZeSynthesizer::kVoiceCount - 1})
+        EXPECT_EQ(s.GetVoice(v).GetHeader(noise)->capacity, set.GetBlockCapacity()) << "voice " << v;
+
+    for (int32_t i = 0; i < 4; ++i)
+        rig.Midi(i * 10, 0x90, static_cast<uint8_t>(50 + i), 100);
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        rig.host.Process(512);
+        rig.host.Process(512);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    ASSERT_NE(s.GetActiveHead(), nullptr);
+    const std::vector<float>& seen = generator.levels[static_cast<size_t>(generator.PoolIndex(*s.GetActiveHead()))];
+    EXPECT_NE(*std::min_element(seen.begin(), seen.end()), *std::max_element(seen.begin(), seen.end()))
+        << "the level follows the noise sample by sample";
 }
 
 /// Sets the global envelope's stage parameters for a round of notes: each round has another number

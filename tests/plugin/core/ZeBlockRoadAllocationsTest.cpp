@@ -8,6 +8,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -88,9 +89,6 @@ struct RoadCase
 {
     const char* name;
     std::function<RoadBlock()> setUp;
-    /// Null where even the first blocks allocate nothing; else what the first blocks still allocate
-    /// (the later blocks are held to nothing all the same).
-    const char* firstBlocksAllocate = nullptr;
 };
 
 /// A plain road: the host's blocks as they come.
@@ -284,8 +282,7 @@ const RoadCase kRoadCases[] = {
          const uint8_t on[4] = {0x90, 60, 127, 0};
          plugin->ScheduleMIDIEvent(0, on);
          return Blocks(road);
-     },
-     "the voice's modulation buffers grow at its first block"},
+     }},
 };
 } // namespace
 
@@ -302,13 +299,70 @@ TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocatingOrWaiti
                 for (int32_t n : kRoadBlockLengths)
                     block(n);
             });
+        EXPECT_EQ(counts.first, 0);
         EXPECT_EQ(counts.later, 0);
         EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries) << "a block waited for the global event lock";
-        if (c.firstBlocksAllocate == nullptr)
-        {
-            EXPECT_EQ(counts.first, 0);
-        }
     }
+}
+
+TEST(ZeBlockRoadAllocationsTest, AModulatedVoiceMeetingEverLongerBlocksAllocatesNothingAndPlaysThemWhole)
+{
+    // The instrument's voice meets a block longer than any before it, again and again, up to the
+    // host's longest, past the longest sub-block its modulation buffers hold: the buffers were made
+    // at set-up for the longest sub-block the road hands down, so no block allocates, and the voice
+    // sounds as when the host had given it those sub-blocks itself.
+    constexpr int32_t kLongest = 4096;
+    const std::vector<int32_t> growing = {17, 64, 256, 1000, 1024, 2048, kLongest};
+    const auto play = [](const std::vector<int32_t>& lengths, int32_t& allocations)
+    {
+        auto* plugin = new ZeSineTestPlugin();
+        plugin->SetupGainModulation(7);
+        // The gain follows its modulation from 0 at Depth 1, so that every sample shows it.
+        plugin->gain.SetValue(0.0);
+        plugin->gain.GetModulation()->GetDepth()->SetValue(1.0);
+        ZeTestHost host(plugin);
+        for (auto& channel : host.inputs)
+            channel.reserve(kLongest);
+        for (auto& channel : host.outputs)
+            channel.reserve(kLongest);
+        host.inputPointers.reserve(host.inputs.size());
+        host.outputPointers.reserve(host.outputs.size());
+        EXPECT_EQ(plugin->modulators.GetBlockCapacity(), ZeModulatorSet::kMaxBlockCapacity);
+        const uint8_t on[4] = {0x90, 60, 127, 0};
+        plugin->ScheduleMIDIEvent(0, on);
+        std::vector<float> played;
+        played.reserve(16 * kLongest);
+        const ZeAllocationCount count;
+        for (int32_t n : lengths)
+        {
+            host.Process(n);
+            played.insert(played.end(), host.outputs[0].begin(), host.outputs[0].end());
+        }
+        allocations = count.Count();
+        return played;
+    };
+    int32_t allocations = -1;
+    const std::vector<float> played = play(growing, allocations);
+    EXPECT_EQ(allocations, 0);
+
+    // The same voice given sub-blocks of at most the buffers' length by the host itself.
+    std::vector<int32_t> cut;
+    for (int32_t n : growing)
+        for (int32_t done = 0; done < n; done += ZeModulatorSet::kMaxBlockCapacity)
+            cut.push_back(std::min(ZeModulatorSet::kMaxBlockCapacity, n - done));
+    int32_t ignored = 0;
+    const std::vector<float> reference = play(cut, ignored);
+    ASSERT_EQ(played.size(), reference.size());
+    EXPECT_EQ(played, reference);
+    // The modulation moves within the longest block: each of its sub-blocks peaks at another level.
+    std::vector<float> peaks;
+    for (size_t at = played.size() - kLongest; at < played.size(); at += ZeModulatorSet::kMaxBlockCapacity)
+        peaks.push_back(
+            *std::max_element(played.begin() + static_cast<std::ptrdiff_t>(at),
+                              played.begin() + static_cast<std::ptrdiff_t>(at) + ZeModulatorSet::kMaxBlockCapacity));
+    for (size_t k = 1; k < peaks.size(); ++k)
+        EXPECT_NE(peaks[k], peaks[k - 1]) << "sub-block " << k;
+    EXPECT_GT(peaks[0], 0.01f) << "the voice sounds";
 }
 
 TEST(ZeBlockRoadAllocationsTest, AutomatedParametersWithChangeHandlersPostWithoutLockOrAllocation)

@@ -13,10 +13,12 @@
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -479,6 +481,8 @@ TEST(ZeModulatorSetTest, SourceTransformationsRoundTrip)
 
 TEST(ZeModulatorSetTest, TheBlockRoadAllocatesNothing)
 {
+    // From the first block on, blocks longer than any before them included: the voice's buffers
+    // were made when its state was built, for the set's block capacity.
     TestSource a(0.5f, true), b(0.25f, false);
     a.SetFlags(static_cast<uint8_t>(a.GetFlags() | kModulationSourceNeedsFullBuffer));
     Engine e({&a, &b});
@@ -490,20 +494,101 @@ TEST(ZeModulatorSetTest, TheBlockRoadAllocatesNothing)
     e.set.AllocateVoiceState(e.voice);
     e.set.StartVoice(e.voice);
     std::vector<float> out(1024);
-    // The first block grows what it must; later blocks of the same length allocate nothing.
-    e.set.ProcessGlobal(512);
-    e.set.ProcessVoice(e.voice, 512);
-    m.ComputeModulationBuffer(&e.voice.context, out.data(), 512);
+    int32_t refused = 0;
     const ZeAllocationCount count;
-    for (int32_t block = 0; block < 8; ++block)
+    for (int32_t n : {16, 512, 64, 1000, 1024, 1024, 17, 1024})
     {
-        e.set.ProcessGlobal(512);
-        e.set.ProcessVoice(e.voice, 512);
-        m.ComputeModulationBuffer(&e.voice.context, out.data(), 512);
+        e.set.ProcessGlobal(n);
+        e.set.ProcessVoice(e.voice, n);
+        m.ComputeModulationBuffer(&e.voice.context, out.data(), n);
         m.ApplyToValue(0.5, &e.voice.context);
-        m.AdvanceVoice(&e.voice.context, 512);
+        m.AdvanceVoice(&e.voice.context, n);
+        for (int32_t source = 0; source < 2; ++source)
+            if (e.set.GetBuffer(&e.voice, nullptr, source, n) == nullptr)
+                ++refused;
     }
     EXPECT_EQ(count.Count(), 0);
+    EXPECT_EQ(refused, 0) << "every block up to the capacity renders into the voice's own buffers";
+}
+
+TEST(ZeModulatorSetTest, VoiceBuffersAreMadeOnTheSetUpSideAndABlockOnlyTakesThem)
+{
+    TestSource used(0.5f, true), always(0.25f, false), full(0.75f, false), unused(0.125f, false);
+    always.SetFlags(static_cast<uint8_t>(always.GetFlags() | kModulationSourceAlwaysActive));
+    full.SetFlags(static_cast<uint8_t>(full.GetFlags() | kModulationSourceNeedsFullBuffer));
+    Engine e({&used, &always, &full, &unused});
+    e.modulation->AddSlot(0, 1.0, 1.0);
+    e.set.SetBlockCapacity(256);
+    e.set.AllocateVoiceState(e.voice);
+    e.set.StartVoice(e.voice);
+    struct Case
+    {
+        const char* name;
+        int32_t source;
+        int32_t capacity;
+    };
+    const auto expectCapacities = [&e](std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(e.voice.GetHeader(c.source)->capacity, c.capacity);
+        }
+    };
+    expectCapacities({
+        {"a source in use: the block capacity", 0, 256},
+        {"an always active source: the block capacity", 1, 256},
+        {"an unused source that needs the full buffer: 1024", 2, 1024},
+        {"an unused source: no buffer of its own", 3, 0},
+    });
+
+    // A block takes what was made and nothing more: beyond the capacity an active source gets no
+    // buffer and renders nothing, and an unused source's zeros come from the block all voices share.
+    float* own = nullptr;
+    float* longer = nullptr;
+    float* zeros = nullptr;
+    float* beyond = nullptr;
+    int32_t rendersBefore = 0;
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        e.set.ProcessVoice(e.voice, 256);
+        own = e.set.GetBuffer(&e.voice, nullptr, 0, 256);
+        rendersBefore = used.renders;
+        e.set.ProcessVoice(e.voice, 257);
+        longer = e.set.GetBuffer(&e.voice, nullptr, 0, 257);
+        zeros = e.set.GetBuffer(&e.voice, nullptr, 3, ZeModulatorSet::kMaxBlockCapacity);
+        beyond = e.set.GetBuffer(&e.voice, nullptr, 3, ZeModulatorSet::kMaxBlockCapacity + 1);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own[255], 0.5f);
+    EXPECT_EQ(longer, nullptr);
+    EXPECT_EQ(used.renders, rendersBefore) << "a refused block renders nothing";
+    ASSERT_NE(zeros, nullptr);
+    EXPECT_EQ(std::count(zeros, zeros + ZeModulatorSet::kMaxBlockCapacity, 0.0f), ZeModulatorSet::kMaxBlockCapacity);
+    EXPECT_EQ(beyond, nullptr);
+    EXPECT_EQ(unused.renders, 0);
+
+    // The uses change (the slot now takes the unused source) and the set-up side sizes the buffers
+    // again: the newly used source gets the capacity, the one no longer used gives its buffer back.
+    e.modulation->GetSource(0, 0).index = 3;
+    e.set.UpdateActiveModulators();
+    e.set.SetBlockCapacity(512);
+    e.set.ReserveVoiceBuffers(e.voice);
+    expectCapacities({
+        {"no longer used: no buffer", 0, 0},
+        {"always active: the new capacity", 1, 512},
+        {"the full buffer stays", 2, 1024},
+        {"now used: the new capacity", 3, 512},
+    });
+
+    // The capacity stays within 1..kMaxBlockCapacity.
+    e.set.SetBlockCapacity(0);
+    EXPECT_EQ(e.set.GetBlockCapacity(), 1);
+    e.set.SetBlockCapacity(1 << 20);
+    EXPECT_EQ(e.set.GetBlockCapacity(), ZeModulatorSet::kMaxBlockCapacity);
 }
 
 TEST(ZeModulatorSetTest, ModulatedValueNowAndOneValueRanges)
