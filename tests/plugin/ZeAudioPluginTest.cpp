@@ -302,14 +302,21 @@ TEST(ZeAudioPluginTest, TheFirstChangeOfAParameterWithNothingAppliedYetIsApplied
         Road road;
         int32_t position;
         bool listener;
+        /// The host first sends the value the gain holds: nothing changes, but the host's lane for
+        /// the gain is made, so that the change takes the lean way.
+        bool unchangedFirst;
     } cases[] = {
-        {"a block's value at its start", Road::BlockValue, 0, true},
-        {"a block's value at its start, nobody listening", Road::BlockValue, 0, false},
-        {"a block's timed value", Road::BlockValue, 32, true},
-        {"one call from the host's thread", Road::OneCall, 0, true},
-        {"one call from the host's thread, nobody listening", Road::OneCall, 0, false},
-        {"one timed call from the host's thread", Road::OneCall, 32, true},
-        {"an edit while audio runs", Road::Editor, 0, true},
+        {"a block's value at its start", Road::BlockValue, 0, true, false},
+        {"a block's value at its start, nobody listening", Road::BlockValue, 0, false, false},
+        {"a block's value after one that changed nothing", Road::BlockValue, 0, true, true},
+        {"a block's value after one that changed nothing, nobody listening", Road::BlockValue, 0, false, true},
+        {"a block's timed value", Road::BlockValue, 32, true, false},
+        {"one call from the host's thread", Road::OneCall, 0, true, false},
+        {"one call from the host's thread, nobody listening", Road::OneCall, 0, false, false},
+        {"one call after one that changed nothing", Road::OneCall, 0, true, true},
+        {"one call after one that changed nothing, nobody listening", Road::OneCall, 0, false, true},
+        {"one timed call from the host's thread", Road::OneCall, 32, true, false},
+        {"an edit while audio runs", Road::Editor, 0, true, false},
     };
     for (const auto& c : cases)
     {
@@ -328,6 +335,11 @@ TEST(ZeAudioPluginTest, TheFirstChangeOfAParameterWithNothingAppliedYetIsApplied
         if (c.listener)
             gain.OnValueApplied.AddHandler(&listener, [&](ZeParameterEventArgs& args)
                                            { applied.push_back(args.parameter->GetAppliedValue()); });
+        if (c.unchangedFirst && c.road == Road::BlockValue)
+            host.Process(64, {{0, index, before}});
+        if (c.unchangedFirst && c.road == Road::OneCall)
+            plugin->SetParameterFromHost(0, index, before);
+        ASSERT_LT(gain.GetAppliedPosition(), 0.0) << "a value that changed nothing applied nothing";
         plugin->updates = 0;
         const double target = 0.75; // +12 dB
         switch (c.road)
