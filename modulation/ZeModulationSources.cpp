@@ -373,11 +373,16 @@ bool ZeEnvelopeSource::CustomRunStep(ZeVoiceModulationState* voice, ZeModulation
 
 void ZeEnvelopeSource::ProcessGlobal(int32_t /*samples*/)
 {
-    // The ADSR renders at the engine's rate; a change of rate rebuilds its stages (rarely).
+    // The ADSR renders at the engine's rate; a change of rate rebuilds its stages (rarely). A
+    // rebuild that met the ADSR's lock held elsewhere is made by a later block.
     const double rate = GetSampleRate();
     if (adsr.sampleRate != rate)
     {
         adsr.sampleRate = rate;
+        adsr.Update();
+    }
+    else if (adsr.IsUpdatePending())
+    {
         adsr.Update();
     }
 }

@@ -2,6 +2,7 @@
 // owner's lock and the tremolo set-up of a voice.
 #include "synthesis/ZeADSR.h"
 
+#include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/threads/ZeLock.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -340,12 +341,41 @@ double ZeADSR::BuildEnvelopeUnlocked(ZeADSRVoice& voice, ZeEnvelope& target, con
 
 void ZeADSR::Update()
 {
+    if (lock == nullptr || !ZeAudioThreadScope::IsActive())
+    {
+        OptionalLock guard(lock);
+        UpdateLocked();
+        return;
+    }
+    // Inside a block (a new sample rate or tempo noticed there) the lock is only tried: its holder
+    // may be changing the settings or the custom shape that the rebuild reads. The rebuild then
+    // waits for the next call, here or on the owner's side.
+    if (!lock->Lock(false, 1, false))
+    {
+        m_updatePending.store(true, std::memory_order_release);
+        return;
+    }
+    try
+    {
+        UpdateLocked();
+    }
+    catch (...)
+    {
+        lock->Unlock(1);
+        throw;
+    }
+    lock->Unlock(1);
+}
+
+void ZeADSR::UpdateLocked()
+{
+    // Cleared first: the tempo step below finds nothing pending and does not come back here.
+    m_updatePending.store(false, std::memory_order_release);
     // The tremolo's shape is made here, on the owner's thread, not when the first voice starts.
     EnsureSignalGenerator();
-    OptionalLock guard(lock);
     // A custom shape edited on this side gets its points here, before a voice builds it.
     ReserveBuildPoints();
-    BuildEnvelope(voiceTemplate, envelope, effective);
+    BuildEnvelopeUnlocked(voiceTemplate, envelope, effective);
     voiceTemplate.function.Build(envelope, false, true);
     SetTempoAndTremolo(voiceTemplate, tempo);
 }
@@ -389,10 +419,21 @@ double ZeADSR::SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo)
     {
         if (adsrTempoSync != 0)
             Update();
-        ZeGlobalEventLock eventLock;
-        ZeEvent<ZeADSR*>& tempoChanged = changed[15];
-        if (tempoChanged.GetHandlerCount() > 0 && tempoChanged.GetPendingCount() == 0)
-            tempoChanged.Post(this);
+        // Inside a block the post would wait for the global event lock and allocate its record.
+        if (!ZeAudioThreadScope::IsActive())
+        {
+            ZeGlobalEventLock eventLock;
+            PostTempoChange();
+        }
+        else if (changed[15].HasHandlers())
+        {
+            m_tempoPost.Defer();
+        }
+    }
+    else if (IsUpdatePending())
+    {
+        // A rebuild that an earlier block could not make.
+        Update();
     }
     if (!voice.tremoloActive)
     {
@@ -424,6 +465,25 @@ double ZeADSR::SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo)
         f = std::max(f, 0.02);
     voice.fadeInStep = 1.0 / std::max(1.0, f * sr);
     return voice.fadeInStep;
+}
+
+void ZeADSR::PostTempoChange()
+{
+    ZeEvent<ZeADSR*>& tempoChanged = changed[15];
+    if (tempoChanged.GetHandlerCount() > 0 && tempoChanged.GetPendingCount() == 0)
+        tempoChanged.Post(this);
+}
+
+void ZeADSR::PostDeferredTempoChange(void* adsr) noexcept
+{
+    try
+    {
+        static_cast<ZeADSR*>(adsr)->PostTempoChange();
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeADSR::SetTempoAndTremolo");
+    }
 }
 
 void ZeADSR::PostProcess()

@@ -7,6 +7,7 @@
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -156,13 +157,20 @@ public:
     /// On the audio thread, while another thread holds the lock, voice and target stay as they are
     /// (the voice's releaseFadeStep is returned).
     double BuildEnvelope(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADSRSettings& values);
-    /// Rebuilds the template and the envelope from effective.
+    /// Rebuilds the template and the envelope from effective. Inside a block (ZeAudioThreadScope)
+    /// the owner's lock is only tried: while another thread holds it nothing changes, and the
+    /// rebuild is left pending for the next Update or SetTempoAndTremolo, on either side.
     void Update();
+    /// Whether a rebuild that a block could not make waits (see Update); the owner's next block
+    /// calls Update again.
+    bool IsUpdatePending() const noexcept { return m_updatePending.load(std::memory_order_acquire); }
     /// Writes the envelope of the effective values into target (an editor's picture of the shape),
     /// through a voice of its own; the template and the ADSR's envelope stay as they are.
     void FillEnvelope(ZeEnvelope& target);
-    /// Stores the tempo (rebuilding when quantised and it changed) and sets the voice's tremolo
-    /// increments; returns fadeInStep.
+    /// Stores the tempo (rebuilding when quantised and it changed, or when a rebuild is pending)
+    /// and sets the voice's tremolo increments; returns fadeInStep. A tempo change posts the tempo
+    /// event (changed[15]); inside a block the post is handed to the GUI side without a lock or an
+    /// allocation.
     double SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo);
     /// After a random preset: keeps the tremolo in one case out of three.
     void PostProcess() override;
@@ -254,4 +262,15 @@ private:
     void ReserveBuildPoints();
     /// BuildEnvelope without taking the lock.
     double BuildEnvelopeUnlocked(ZeADSRVoice& voice, ZeEnvelope& target, const ZeADSRSettings& values);
+    /// Update's rebuild once the lock (when there is one) is held.
+    void UpdateLocked();
+    /// Posts the tempo event when it has handlers and none of its posts waits; under the global
+    /// event lock.
+    void PostTempoChange();
+    static void PostDeferredTempoChange(void* adsr) noexcept;
+
+    /// Set by a block whose rebuild met the lock held elsewhere; cleared by the next rebuild.
+    std::atomic<bool> m_updatePending{false};
+    /// The tempo event of a change made inside a block, posted on the GUI side.
+    ZeDeferredPost m_tempoPost{&PostDeferredTempoChange, this};
 };

@@ -634,15 +634,26 @@ protected:
     void LinkHostValue(const ZeHostParameterValue& source, ProcessLock lock);
     /// While the linked values of one host value go in (under the plug-in lock).
     bool m_linkingHostValue = false;
-    void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock);
+    /// from: for a parameter with nothing applied yet, the position it held before the change, which
+    /// a timed change ramps from (negative when it is not known: the change is then applied at once).
+    void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock, double from = -1.0);
     /// SetParameterEdited once its process lock is held.
-    void SetParameterEdited_Locked(int32_t position, int32_t index, double value);
-    /// An untimed change: applied when it differs from the applied value by 1e-8 or more. Taken:
-    /// the parameter's SetNormalizedValue has just taken the value.
+    void SetParameterEdited_Locked(int32_t position, int32_t index, double value, double from = -1.0);
+    /// Whether a change to the position value is applied over the applied position: when they lie
+    /// 1e-8 or more apart, or when nothing was applied yet (a negative applied position), since the
+    /// processing has not had the value then; a value that is not a number never.
+    static bool IsAppliedChange(double applied, double value) noexcept
+    {
+        if (applied < 0.0)
+            return value == value;
+        const double difference = applied - value;
+        return difference >= 1e-8 || difference <= -1e-8;
+    }
+    /// An untimed change: applied by the rule of IsAppliedChange. Taken: the parameter's
+    /// SetNormalizedValue has just taken the value.
     static void ApplyEditNow(ZeParameter& parameter, double value, bool taken = false)
     {
-        const double difference = parameter.GetAppliedValue() - value;
-        if (!(difference >= 1e-8 || difference <= -1e-8))
+        if (!IsAppliedChange(parameter.HasAppliedPosition() ? parameter.GetAppliedValue() : -1.0, value))
             return;
         if (taken)
             parameter.ApplyTakenNormalizedValue(value);
@@ -653,8 +664,7 @@ protected:
     /// value and apply are the base's: the same steps without the virtual calls.
     static void ApplyPlainEditNow(ZeParameter& parameter, double value)
     {
-        const double difference = parameter.GetBaseAppliedValue() - value;
-        if (!(difference >= 1e-8 || difference <= -1e-8))
+        if (!IsAppliedChange(parameter.GetAppliedPosition(), value))
             return;
         // ApplyBaseNormalizedValue, its notification taken in place: the owner's mark, then the
         // handlers when there are any.
@@ -671,8 +681,7 @@ protected:
     /// value, which changes it only when another thread wrote it meanwhile.
     static void ApplyPlainEditAgain(ZeParameter& parameter, ZeValueBindingDouble& binding, double value, double taken)
     {
-        const double difference = parameter.GetBaseAppliedValue() - value;
-        if (!(difference >= 1e-8 || difference <= -1e-8))
+        if (!IsAppliedChange(parameter.GetAppliedPosition(), value))
             return;
         if (!(binding.GetValue() == taken))
             binding.SetNormalizedPlain(value);

@@ -64,17 +64,17 @@ void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, doub
     SetParameterEdited(position, index, value, ProcessLock::Take);
 }
 
-void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock)
+void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock, double from)
 {
     try
     {
         if (lock == ProcessLock::Held)
         {
-            SetParameterEdited_Locked(position, index, value);
+            SetParameterEdited_Locked(position, index, value, from);
             return;
         }
         ZeLockGuard guard(*m_processLock, true, 1);
-        SetParameterEdited_Locked(position, index, value);
+        SetParameterEdited_Locked(position, index, value, from);
     }
     catch (...)
     {
@@ -99,7 +99,7 @@ void ZeAudioPluginBase::KeepFailedEdit(int32_t index, double value) noexcept
     }
 }
 
-void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t index, double value)
+void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t index, double value, double from)
 {
     Parameter* record = GetRecord(index);
     if (record == nullptr)
@@ -114,7 +114,7 @@ void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t inde
         m_endOfBlockPending = true;
     else
         position = position * m_positionScale + m_positionOffset;
-    const double current = parameter->GetAppliedValue();
+    double current = parameter->GetAppliedValue();
     for (ZeParameterEventNode* node : m_activeNodes)
     {
         if (node->parameterIndex != index)
@@ -139,6 +139,19 @@ void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t inde
         }
         node->breakpoints[k] = {position, value};
         return;
+    }
+    if (!parameter->HasAppliedPosition())
+    {
+        // Nothing was applied to the parameter yet: the applied value answers the position the
+        // change has just written. The ramp starts from the position the caller saw before it;
+        // without one there is nothing to ramp from, and the change is applied at once.
+        if (!(from >= 0.0))
+        {
+            if (IsAppliedChange(-1.0, value))
+                parameter->ApplyNormalizedValue(value);
+            return;
+        }
+        current = from;
     }
     if (std::fabs(current - value) < 1e-8)
         return;

@@ -277,6 +277,9 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
             hostOwner->SetParameterFromHost(position, parameter->GetHostIndex(), value);
             continue;
         }
+        // Nothing applied to the parameter yet: the processing has had the position it holds
+        // before the value goes in, which a timed change ramps from (negative: something was applied).
+        const double held = parameter->HasAppliedPosition() ? -1.0 : parameter->GetNormalisedValue();
         // The common floating kinds take the value through the same steps, called directly.
         ZeValueBindingDouble* plain = PlainHostBinding(record);
         if (plain != nullptr)
@@ -333,7 +336,7 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
         }
         else
         {
-            SetParameterEdited(position, index, value, lock);
+            SetParameterEdited(position, index, value, lock, held);
         }
     }
 }

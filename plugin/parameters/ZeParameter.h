@@ -207,6 +207,10 @@ public:
     /// The position last applied, or a negative number while none was (GetAppliedValue then
     /// answers the current position).
     double GetAppliedPosition() const noexcept { return m_appliedValue; }
+    /// Whether a position was applied (the applied position is not negative). Until one was,
+    /// GetAppliedValue answers the current position, which a change has just become: a comparison
+    /// with it tells nothing about what the processing had, so the first change is applied as it is.
+    bool HasAppliedPosition() const noexcept { return !(m_appliedValue < 0.0); }
     /// The applied value alone, for the host path that takes the other steps of
     /// ApplyBaseNormalizedValue in place (the owner's mark, then RunValueAppliedHandlers).
     void WriteBaseAppliedValue(double position) noexcept { m_appliedValue = position; }

@@ -10,6 +10,7 @@
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <algorithm>
 #include <atomic>
@@ -302,6 +303,36 @@ TEST(ZeModulationSourcesTest, EnvelopeRendersTheADSRPerVoiceAndReleases)
     rig.set.StartVoice(rig.voice);
     const std::vector<float> slow = rig.Render(960);
     EXPECT_NEAR(slow[958], expected[479], 1e-6) << "sample 2k of the slow envelope is sample k";
+}
+
+// A block that notices a new engine rate rebuilds the envelope's ADSR there; while another thread
+// holds the ADSR's lock the block does not wait for it, and a later block makes the rebuild.
+TEST(ZeModulationSourcesTest, EnvelopeTakesANewRateInABlockWithoutWaitingForItsLock)
+{
+    ZeCriticalSectionLock lock;
+    ZeEnvelopeSource envelope;
+    envelope.adsr.lock = &lock;
+    SourceRig rig(envelope);
+    rig.set.GetTimeInfo().sampleRate = 48000.0;
+    {
+        const ZeAudioThreadScope block;
+        rig.set.ProcessGlobal(64);
+    }
+    ASSERT_NEAR(envelope.adsr.voiceTemplate.attackEnd, 480, 1e-9);
+    rig.set.GetTimeInfo().sampleRate = 96000.0;
+    {
+        ZeLockHeldElsewhere holder(lock);
+        const ZeAudioThreadScope block;
+        rig.set.ProcessGlobal(64);
+        EXPECT_FALSE(holder.Finish()) << "the block waited for the ADSR's lock";
+    }
+    EXPECT_NEAR(envelope.adsr.voiceTemplate.attackEnd, 480, 1e-9) << "nothing rebuilt while the lock was held";
+    {
+        const ZeAudioThreadScope block;
+        rig.set.ProcessGlobal(64);
+    }
+    EXPECT_NEAR(envelope.adsr.voiceTemplate.attackEnd, 960, 1e-9) << "the next block rebuilt it";
+    EXPECT_FALSE(envelope.adsr.IsUpdatePending());
 }
 
 TEST(ZeModulationSourcesTest, SineGainFollowsEnvelopeAndRandomWithAFixedSeed)

@@ -78,6 +78,19 @@ private:
     std::thread m_thread;
 };
 
+/// Whether a host value that changed a parameter's value is applied: when nothing was applied to
+/// the parameter yet (unless the value is not a number), or when it lies 1e-8 or more from the
+/// applied value.
+bool HostValueApplies(ZeParameter& parameter, bool changed, double position)
+{
+    if (!changed)
+        return false;
+    if (!parameter.HasAppliedPosition())
+        return !std::isnan(position);
+    const double difference = parameter.GetAppliedValue() - position;
+    return difference >= 1e-8 || difference <= -1e-8;
+}
+
 struct TailPlugin : ZeCopyTestPlugin
 {
     int32_t tail = 0;
@@ -264,6 +277,101 @@ TEST(ZeAudioPluginTest, BlockValuesMarkTheOwnerOnceTheyChangeTheAppliedValue)
         EXPECT_EQ(applied, c.value != 0.25 ? 1 : 0);
         EXPECT_DOUBLE_EQ(extra.GetAppliedValue(), c.applied);
         EXPECT_EQ(host.outputs[0], host.inputs[0]) << "the gain stays at 0 dB";
+    }
+}
+
+// A parameter that no value was applied to yet (the gain plug-in's gain is only named, so it has
+// none) takes its first change from whichever road it comes: the processing is given the new
+// position, the applied-value listeners run and the owner is marked. A timed change ramps from the
+// position the parameter had, not from the new one.
+TEST(ZeAudioPluginTest, TheFirstChangeOfAParameterWithNothingAppliedYetIsApplied)
+{
+    struct Counting : ZeGainTestPlugin
+    {
+        void ApplyParameterChanges() override { ++updates; }
+        int32_t updates = 0;
+    };
+    enum class Road
+    {
+        BlockValue,
+        OneCall,
+        Editor
+    };
+    const struct
+    {
+        const char* name;
+        Road road;
+        int32_t position;
+        bool listener;
+        /// The host first sends the value the gain holds: nothing changes, but the host's lane for
+        /// the gain is made, so that the change takes the lean way.
+        bool unchangedFirst;
+    } cases[] = {
+        {"a block's value at its start", Road::BlockValue, 0, true, false},
+        {"a block's value at its start, nobody listening", Road::BlockValue, 0, false, false},
+        {"a block's value after one that changed nothing", Road::BlockValue, 0, true, true},
+        {"a block's value after one that changed nothing, nobody listening", Road::BlockValue, 0, false, true},
+        {"a block's timed value", Road::BlockValue, 32, true, false},
+        {"one call from the host's thread", Road::OneCall, 0, true, false},
+        {"one call from the host's thread, nobody listening", Road::OneCall, 0, false, false},
+        {"one call after one that changed nothing", Road::OneCall, 0, true, true},
+        {"one call after one that changed nothing, nobody listening", Road::OneCall, 0, false, true},
+        {"one timed call from the host's thread", Road::OneCall, 32, true, false},
+        {"an edit while audio runs", Road::Editor, 0, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new Counting();
+        ZeTestHost host(plugin);
+        ZeDecibelParameter& gain = plugin->gain;
+        const int32_t index = plugin->FindParameterObject(&gain);
+        ASSERT_GE(index, 0);
+        FillRamp(host, 64);
+        host.Process(64);
+        ASSERT_LT(gain.GetAppliedPosition(), 0.0) << "nothing was applied to the gain yet";
+        const double before = gain.GetNormalisedValue();
+        std::vector<double> applied;
+        ZeEventReceiver listener;
+        if (c.listener)
+            gain.OnValueApplied.AddHandler(&listener, [&](ZeParameterEventArgs& args)
+                                           { applied.push_back(args.parameter->GetAppliedValue()); });
+        if (c.unchangedFirst && c.road == Road::BlockValue)
+            host.Process(64, {{0, index, before}});
+        if (c.unchangedFirst && c.road == Road::OneCall)
+            plugin->SetParameterFromHost(0, index, before);
+        ASSERT_LT(gain.GetAppliedPosition(), 0.0) << "a value that changed nothing applied nothing";
+        plugin->updates = 0;
+        const double target = 0.75; // +12 dB
+        switch (c.road)
+        {
+        case Road::BlockValue: host.Process(64, {{c.position, index, target}}); break;
+        case Road::OneCall:
+            plugin->SetParameterFromHost(c.position, index, target);
+            host.Process(64);
+            break;
+        case Road::Editor:
+            // A control writes the value, then announces the change.
+            gain.SetValue(12.0);
+            gain.NotifyChange(true, false, true);
+            host.Process(64);
+            break;
+        }
+        EXPECT_DOUBLE_EQ(gain.GetValue(), 12.0);
+        EXPECT_DOUBLE_EQ(gain.GetAppliedValue(), target);
+        EXPECT_GE(plugin->updates, 1) << "the owner was marked";
+        if (c.listener)
+        {
+            EXPECT_FALSE(applied.empty()) << "the listeners ran";
+            if (!applied.empty())
+            {
+                EXPECT_DOUBLE_EQ(applied.back(), target);
+                if (c.position > 0)
+                {
+                    EXPECT_DOUBLE_EQ(applied.front(), before) << "the ramp starts where the value was";
+                }
+            }
+        }
     }
 }
 
@@ -1440,8 +1548,7 @@ TEST(ZeAudioPluginTest, HostValuesOfEveryFloatingKindTakeTheStepsOfTheirOwnSetAn
             ZeDoubleParameter& twin = *twins[i];
             const int32_t before = applied[i];
             const bool changed = twin.SetNormalizedValue(position);
-            const double difference = twin.GetAppliedValue() - position;
-            const bool applies = changed && (difference >= 1e-8 || difference <= -1e-8);
+            const bool applies = HostValueApplies(twin, changed, position);
             if (applies)
                 twin.ApplyTakenNormalizedValue(position);
             host.Process(16, {{0, plugin->FindParameterObject(&parameter), position}});
@@ -1500,8 +1607,7 @@ TEST(ZeAudioPluginTest, HostValuesWithoutListenersTakeTheStepsOfTheirOwnSetAndAp
                 for (const double position : pair)
                 {
                     const bool changed = twin.SetNormalizedValue(position);
-                    const double difference = twin.GetAppliedValue() - position;
-                    if (changed && (difference >= 1e-8 || difference <= -1e-8))
+                    if (HostValueApplies(twin, changed, position))
                         twin.ApplyNormalizedValue(position);
                 }
                 const int32_t index = plugin->FindParameterObject(&parameter);
@@ -1821,8 +1927,7 @@ struct BindingReplacer : ZeDoubleParameter
 void TakeAsTwin(ZeDoubleParameter& twin, double position)
 {
     const bool changed = twin.SetNormalizedValue(position);
-    const double difference = twin.GetAppliedValue() - position;
-    if (changed && (difference >= 1e-8 || difference <= -1e-8))
+    if (HostValueApplies(twin, changed, position))
         twin.ApplyNormalizedValue(position);
 }
 } // namespace

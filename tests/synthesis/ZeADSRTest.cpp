@@ -6,6 +6,8 @@
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
+#include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/synthesis/ZeSynthesisTestSupport.h"
 
@@ -384,6 +386,105 @@ TEST(ZeADSRTest, RebuildsUnderTheOwnersLockAndCopies)
     }
     EXPECT_GT(kept, 70);
     EXPECT_LT(kept, 130);
+}
+
+// A rebuild reached inside a block (a new sample rate, or a tempo change with quantised times) only
+// tries the owner's lock: while another thread holds it, the block returns at once with the
+// template as it was, and the rebuild is made by the next call that can take the lock, in a later
+// block or on the owner's side.
+TEST(ZeADSRTest, ARebuildInABlockOnlyTriesTheLockAndIsMadeLater)
+{
+    using Step = void (*)(ZeADSR&);
+    // The owner's steps when a block notices a new sample rate.
+    const Step doubleTheRate = [](ZeADSR& a)
+    {
+        a.sampleRate = 96000;
+        a.Update();
+    };
+    const struct
+    {
+        const char* name;
+        Step change;
+        Step later;
+        bool laterInBlock;
+        int32_t tempoSync; ///< 6 is "1/8": an attack of 0.01 s lasts an eighth
+        double before;     ///< attackEnd built before the change
+        double after;      ///< attackEnd once the rebuild is made
+    } cases[] = {
+        {"a new sample rate, rebuilt by the next block's Update", doubleTheRate, [](ZeADSR& a) { a.Update(); }, true, 0,
+         480, 960},
+        {"a new sample rate, rebuilt by the next block's tempo step", doubleTheRate,
+         [](ZeADSR& a) { a.SetTempoAndTremolo(a.voiceTemplate, a.tempo); }, true, 0, 480, 960},
+        {"a new sample rate, rebuilt on the owner's side", doubleTheRate, [](ZeADSR& a) { a.Update(); }, false, 0, 480,
+         960},
+        {"a slower tempo with quantised times, rebuilt by the next block's tempo step",
+         [](ZeADSR& a) { a.SetTempoAndTremolo(a.voiceTemplate, 60); },
+         [](ZeADSR& a) { a.SetTempoAndTremolo(a.voiceTemplate, 60); }, true, 6, 0.25 * 48000, 0.5 * 48000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCriticalSectionLock ownerLock;
+        ZeADSR adsr;
+        adsr.lock = &ownerLock;
+        adsr.sampleRate = 48000;
+        adsr.adsrTempoSync = c.tempoSync;
+        Rebuild(adsr);
+        ASSERT_NEAR(adsr.voiceTemplate.attackEnd, c.before, 1e-9);
+        {
+            ZeLockHeldElsewhere holder(ownerLock);
+            const ZeAudioThreadScope block;
+            c.change(adsr);
+            EXPECT_FALSE(holder.Finish()) << "the block waited for the lock";
+        }
+        EXPECT_NEAR(adsr.voiceTemplate.attackEnd, c.before, 1e-9) << "nothing rebuilt while the lock was held";
+        EXPECT_TRUE(adsr.IsUpdatePending());
+        if (c.laterInBlock)
+        {
+            const ZeAudioThreadScope block;
+            c.later(adsr);
+        }
+        else
+        {
+            c.later(adsr);
+        }
+        EXPECT_NEAR(adsr.voiceTemplate.attackEnd, c.after, 1e-9);
+        EXPECT_FALSE(adsr.IsUpdatePending());
+    }
+}
+
+// A tempo change inside a block hands the tempo event to the GUI side: the block neither enters the
+// global event lock nor allocates the event's record, and the next run of the global queue posts it
+// once, however many changes came before.
+TEST(ZeADSRTest, ATempoChangeInABlockPostsItsEventWithoutTheGlobalLockOrAnAllocation)
+{
+    ZeADSR adsr;
+    adsr.sampleRate = 48000;
+    Rebuild(adsr);
+    ZeEventReceiver receiver;
+    int32_t posted = 0;
+    adsr.changed[15].AddHandler(&receiver, [&](ZeADSR*&) { ++posted; });
+    const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+    int32_t allocations = -1;
+    {
+        const ZeAllocationCount count;
+        const ZeAudioThreadScope block;
+        adsr.SetTempoAndTremolo(adsr.voiceTemplate, 140);
+        adsr.SetTempoAndTremolo(adsr.voiceTemplate, 150);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries) << "the block entered the global event lock";
+    EXPECT_EQ(adsr.changed[15].GetPendingCount(), 0);
+    EXPECT_EQ(posted, 0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(adsr.tempo, 150);
+    // Outside a block the change is posted at once, as before.
+    adsr.SetTempoAndTremolo(adsr.voiceTemplate, 120);
+    EXPECT_EQ(adsr.changed[15].GetPendingCount(), 1);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(posted, 2);
 }
 
 // Assignment copies everything a user set: stage values, custom shape, flags, sync modes, tempo

@@ -492,6 +492,71 @@ TEST(ZeBlockRoadAllocationsTest, ValueAppliedHandlersRunInTheBlockWithoutLockOrA
     EXPECT_EQ(inBlock.load(), applied[0].load() + applied[1].load()) << "every call ran inside the block";
 }
 
+TEST(ZeBlockRoadAllocationsTest, FirstValuesOfParametersWithNothingAppliedApplyInTheBlockWithoutLockOrAllocation)
+{
+    // Parameters that are only named have nothing applied. Each block brings the first value of two
+    // of them, one at the block's start and one timed within it (a ramp from the value they held):
+    // both are applied inside the block, their applied-value handlers run there, and nothing is
+    // allocated or waited for.
+    struct Unapplied : ZeGainTestPlugin
+    {
+        Unapplied()
+        {
+            for (size_t i = 0; i < std::size(fresh); ++i)
+                fresh[i].Initialize(this, ZeString::FromInteger(static_cast<int32_t>(i) + 1), ZeString(), ZeString());
+        }
+        ~Unapplied() override { ClearParameters(); }
+        ZeDecibelParameter fresh[16];
+    };
+    auto* plugin = new Unapplied();
+    auto road = std::make_unique<RoadHost>(plugin);
+    ZeEventReceiver listener;
+    int32_t applied[16] = {};
+    int32_t inBlock = 0;
+    for (size_t i = 0; i < std::size(plugin->fresh); ++i)
+    {
+        int32_t* counter = &applied[i];
+        plugin->fresh[i].OnValueApplied.AddHandler(&listener,
+                                                   [counter, &inBlock](ZeParameterEventArgs&)
+                                                   {
+                                                       ++*counter;
+                                                       if (ZeAudioThreadScope::IsActive())
+                                                           ++inBlock;
+                                                   });
+    }
+    // A timed value of another parameter leaves a node of the timed events free for reuse.
+    const int32_t mix = plugin->FindParameterObject(&plugin->sideChainMix);
+    road->host.Process(64, {{32, mix, 0.5}});
+    road->host.Process(64);
+    road->values.reserve(2);
+
+    const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        for (size_t i = 0; i < std::size(plugin->fresh); i += 2)
+        {
+            road->values.clear();
+            road->values.push_back({0, plugin->FindParameterObject(&plugin->fresh[i]), 0.25});
+            road->values.push_back({32, plugin->FindParameterObject(&plugin->fresh[i + 1]), 0.75});
+            road->host.Process(64, road->values);
+        }
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries) << "a block waited for the global event lock";
+    for (size_t i = 0; i < std::size(plugin->fresh); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(plugin->fresh[i].GetAppliedValue(), i % 2 == 0 ? 0.25 : 0.75);
+        EXPECT_GE(applied[i], 1) << "its applied-value handlers ran";
+    }
+    int32_t total = 0;
+    for (const int32_t count : applied)
+        total += count;
+    EXPECT_EQ(inBlock, total) << "every call ran inside the block";
+}
+
 TEST(ZeBlockRoadAllocationsTest, HostValueBetweenBlocksOnTheBlocksThreadPostsWithoutLockOrAllocation)
 {
     // A host that sets a value with a call of its own on its audio thread, between two blocks: the
