@@ -25,8 +25,8 @@ void ZeCustomGUIFont::Store(ZeStoreContext& context)
     keys.Real("Width", width, 0.0);
     keys.Real("Height", height, 20.0);
     keys.Real("SpaceBetweenChars", spaceBetweenChars, 0.0);
-    keys.Int("VerticalShift", verticalShift, 0);
-    keys.Int("VerticalSpace", verticalSpace, 0);
+    keys.Length("VerticalShift", verticalShift, 0);
+    keys.Length("VerticalSpace", verticalSpace, 0);
     keys.Bool("IncludeGlobalFonts", includeGlobalFonts, includeGlobalFontsDefault);
     keys.Preset("Preset", preset);
     if (keys.IsSaving() || owner == nullptr)
