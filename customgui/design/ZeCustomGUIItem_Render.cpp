@@ -530,8 +530,10 @@ void ZeCustomGUISliderItem::RenderToBackground(ZeBitmap& target, int32_t sizeInd
         ZeArray<int32_t> positions;
         for (int32_t j = 0; j < n; ++j)
         {
-            const int32_t p =
-                horizontal ? r.x1 + (r.x2 - r.x1 + 1) * j / (n - 1) : r.y2 - (r.y2 - r.y1 + 1) * j / (n - 1);
+            // In 64 bits: a span of a million pixels times a mark's index passes 32 bits.
+            const int64_t span = horizontal ? int64_t{r.x2} - r.x1 + 1 : int64_t{r.y2} - r.y1 + 1;
+            const auto offset = static_cast<int32_t>(span * j / (n - 1));
+            const int32_t p = horizontal ? r.x1 + offset : r.y2 - offset;
             const int32_t s = start(unitRightBottom, ml);
             if (showUnitLines)
             {
@@ -582,7 +584,7 @@ void ZeCustomGUISliderItem::RenderToBackground(ZeBitmap& target, int32_t sizeInd
                 const int32_t p1 = positions[j + 1];
                 for (int32_t i = 1; i <= c; ++i)
                 {
-                    const int32_t p = p0 + (p1 - p0) * i / (c + 1);
+                    const int32_t p = p0 + static_cast<int32_t>((int64_t{p1} - p0) * i / (int64_t{c} + 1));
                     line(p, sw, start(unitRightBottom, sl), sl, smallColour);
                     if (unitBothSides)
                         line(p, sw, start(!unitRightBottom, sl), sl, smallColour);
