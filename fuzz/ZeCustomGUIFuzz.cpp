@@ -5,7 +5,8 @@
 // SaveToFile, and the saved file must load and save to the same tree.
 //
 // The bytes go to one temporary file of the process, rewritten for each input. HOME points at an
-// empty temporary folder, so that no template or font setting of the user's is read.
+// empty temporary folder, so that no template or font setting of the user's is read. A project with
+// an item whose rendered frames would be huge is skipped (see HasHugeItem).
 //
 // Set ZE_CUSTOM_GUI_FUZZ_SEEDS to a folder to have the project saver write the seed files of
 // fuzz/corpus/customgui there on start.
@@ -14,6 +15,7 @@
 #include "core/text/ZeString.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "graphics/fonts/ZeFont.h"
 #include "io/ZeMemoryStream.h"
@@ -95,6 +97,48 @@ void WriteSeeds(const std::string& folder)
     ZeXMLElement::SetDisableZBL(false);
 }
 
+// The items render at load into images of their size: a button strip holds two frames, a
+// selector's one per entry, a menu's one per value image. An item whose frames take more than
+// 1 << 22 pixels is within the caps by design (a million pixels a side), but such a project only
+// tests the allocator and the fuzzer's memory limit; it is skipped. The size is read as the loader
+// reads it.
+bool HasHugeItem(const ZeString& path)
+{
+    ZeXMLElement root;
+    try
+    {
+        root.LoadFromFile(path);
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+    static const ZeHashedString kSize("Size");
+    static const ZeHashedString kItemsText("ItemsText");
+    for (ZeXMLElement* item = root.GetFirstSubItem(); item != nullptr; item = item->GetNext())
+    {
+        if (!item->GetName().EqualsNoCase(ZeString("Item")) || !item->HasAttribute(kSize))
+            continue;
+        const ZePoint size = ZeXMLElement::ParsePointText(item->GetAttribute().ToString());
+        const int64_t width = ze::detail::ClampDesignLength(size.x);
+        const int64_t height = ze::detail::ClampDesignLength(size.y);
+        if (width <= 0 || height <= 0)
+            continue;
+        int64_t frames = 2;
+        for (ZeXMLElement* sub = item->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+            ++frames;
+        if (item->HasAttribute(kItemsText))
+        {
+            const ZeString entries = item->GetAttribute().ToString();
+            for (int32_t i = 0; i < entries.Length(); ++i)
+                frames += entries[i] == u';' ? 1 : 0;
+        }
+        if (width * height > (int64_t{1} << 22) / frames)
+            return true;
+    }
+    return false;
+}
+
 bool WriteInput(const uint8_t* data, size_t size)
 {
     std::FILE* file = std::fopen((*g_folder + "/input.gui").c_str(), "wb");
@@ -134,6 +178,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Check(WriteInput(data, size));
+    if (HasHugeItem(*g_inputPath))
+        return 0;
     ZeCustomGUI project;
     try
     {
