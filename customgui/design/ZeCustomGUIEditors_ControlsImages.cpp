@@ -8,6 +8,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "customgui/design/ZeCustomGUIButtonItem.h"
 #include "customgui/design/ZeCustomGUIFont.h"
+#include "customgui/design/ZeCustomGUIItem_Internal.h"
 #include "customgui/design/ZeCustomGUIUnitsItem.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -20,9 +21,10 @@
 
 namespace
 {
+// Rounded to nearest, ties to even; a value far off the int range is held (see HeldCoordinate).
 int32_t Rint(double value) noexcept
 {
-    return static_cast<int32_t>(std::nearbyint(value));
+    return static_cast<int32_t>(std::nearbyint(ze::detail::HeldCoordinate(value)));
 }
 
 uint8_t ByteOf(double ratio) noexcept

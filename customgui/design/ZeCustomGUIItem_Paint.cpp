@@ -35,9 +35,10 @@
 
 namespace
 {
+// Rounded to nearest, ties to even; a value far off the int range is held (see HeldCoordinate).
 int32_t Rint(double value) noexcept
 {
-    return static_cast<int32_t>(std::nearbyint(value));
+    return static_cast<int32_t>(std::nearbyint(ze::detail::HeldCoordinate(value)));
 }
 
 // rint(f x 255) clamped to a byte.

@@ -715,8 +715,8 @@ void ZeCustomGUIKnobItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
             }
             else if (showUnitDots && dotSize > 0)
             {
-                const int32_t centreX = static_cast<int32_t>(cx + dotRadius * dirX);
-                const int32_t centreY = static_cast<int32_t>(cy + dotRadius * dirY);
+                const auto centreX = static_cast<int32_t>(ze::detail::HeldCoordinate(cx + dotRadius * dirX));
+                const auto centreY = static_cast<int32_t>(ze::detail::HeldCoordinate(cy + dotRadius * dirY));
                 const ZeRect rect{centreX - dotSize / 2, centreY - dotSize / 2, centreX - dotSize / 2 + dotSize - 1,
                                   centreY - dotSize / 2 + dotSize - 1};
                 dots.Add(Dot{rect});
@@ -726,8 +726,10 @@ void ZeCustomGUIKnobItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
             {
                 const double radius = w / 2 + unitDistanceScaled +
                                       (showUnitDots ? dotDistance + dotSize + dotLength : 0) + unitLineHeight / 2;
-                const int32_t ax = static_cast<int32_t>(cx - std::sin(t) * unitXStretch * radius);
-                const int32_t ay = static_cast<int32_t>(cy + std::cos(t) * radius);
+                // A stretch far off its range places the label beyond any picture.
+                const auto ax =
+                    static_cast<int32_t>(ze::detail::HeldCoordinate(cx - std::sin(t) * unitXStretch * radius));
+                const auto ay = static_cast<int32_t>(ze::detail::HeldCoordinate(cy + std::cos(t) * radius));
                 int32_t tl = 0;
                 int32_t th = 0;
                 unitFace->GetTextExtent(labels[j], tl, th);

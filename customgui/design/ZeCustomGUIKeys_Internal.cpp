@@ -70,6 +70,13 @@ void ZeCustomGUIKeys::Real(const char* key, double& value, double defaultValue)
         value = Has(key) ? m_element.GetAttribute().ToDouble() : defaultValue;
 }
 
+void ZeCustomGUIKeys::RealWithin(const char* key, double& value, double defaultValue, double low, double high)
+{
+    Real(key, value, defaultValue);
+    if (!m_saving)
+        value = value == value ? std::clamp(value, low, high) : defaultValue;
+}
+
 void ZeCustomGUIKeys::Color(const char* key, ZeColor& value, ZeColor defaultValue)
 {
     if (m_saving)

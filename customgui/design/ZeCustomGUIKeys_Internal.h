@@ -59,6 +59,8 @@ public:
     /// An int key that is a length in pixels: read within -kMaxDesignLength..kMaxDesignLength.
     void Length(const char* key, int32_t& value, int32_t defaultValue);
     void Real(const char* key, double& value, double defaultValue);
+    /// A real key with a range: read within low..high (a text that reads as NaN gives the default).
+    void RealWithin(const char* key, double& value, double defaultValue, double low, double high);
     void Color(const char* key, ZeColor& value, ZeColor defaultValue);
     /// Written when it differs from the default ignoring case.
     void Text(const char* key, ZeString& value, const ZeString& defaultText);

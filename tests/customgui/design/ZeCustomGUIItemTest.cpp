@@ -375,7 +375,8 @@ TEST_F(ZeCustomGUIItemTest, ValueFormsAreReadLeniently)
 
 // Positions, sizes and the other pixel lengths of a project file load within a million pixels either
 // way, so that the rectangles and the rendering's sums and doublings stay inside 32 bits; a length in
-// that range loads exactly. The item saves what it loaded. (29 ones read as 1729917383, the wrapped
+// that range loads exactly, and so do the shadow's ratios within 0 to 1. The item saves what it
+// loaded. (29 ones read as 1729917383, the wrapped
 // value; 99999999999 as 1215752191.)
 TEST_F(ZeCustomGUIItemTest, LengthsLoadWithinAMillionPixels)
 {
@@ -433,6 +434,11 @@ TEST_F(ZeCustomGUIItemTest, LengthsLoadWithinAMillionPixels)
         {"Slider", "UnitSmallWidth", "99999999999", "1000000"},
         {"Slider", "UnitSmallLength", "999999", "999999"},
         {"XYPad", "Border", "99999999999,-99999999999", "1000000,-1000000"},
+        // The shadow's ratios, within 0 to 1.
+        {"Panel", "ShadowSize", "1e300", "1"},
+        {"Panel", "ShadowDiffusion", "-0.5", "0"},
+        {"Knob", "ShadowDistance", "7", "1"},
+        {"Button", "ShadowDepth", "0.25", "0.25"},
     };
     for (const Case& c : cases)
     {

@@ -221,6 +221,61 @@ TEST(ZeCustomGUIRenderTest, SelectorStripsOfManyEntriesStayInside32Bits)
     EXPECT_EQ(selector.strip.GetHeight(), 2200);
 }
 
+// Ratios far off their range from a project file: the shadow's are read within 0 to 1, and the menu
+// arrows' and the knob's label stretch place what they draw beyond the picture, each position held
+// inside the int range (the knob's labels then span a layer too large for a bitmap, which stops the
+// render with the bitmap's error).
+TEST(ZeCustomGUIRenderTest, RatiosFarOffTheirRangeRenderWithinTheIntRange)
+{
+    FontScope fonts;
+    struct Case
+    {
+        const char* kind;
+        const char* key;
+        const char* value;
+        bool tooLarge = false;
+    };
+    const Case cases[] = {
+        {"Panel", "ShadowSize", "1e300"},        {"Panel", "ShadowDiffusion", "1e300"},
+        {"Panel", "ShadowDistance", "-1e300"},   {"Menu", "ArrowSize", "1e300"},
+        {"Menu", "ArrowWidening", "-1e300"},     {"Menu", "ArrowDistance", "1e300"},
+        {"Knob", "UnitXStretch", "1e300", true}, {"Knob", "UnitXStretch", "-1e300", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.key + "=" + c.value);
+        ZeXMLElement root;
+        root.SetName(ZeString("CustomGUI"));
+        ZeXMLElement* element = root.AddSubItem(ZeString("Item"));
+        const char* const attributes[][2] = {
+            {"Type", c.kind},    {"Pos", "5,5"},
+            {"Size", "40,30"},   {"Custom", "1"},
+            {"ShowShadow", "1"}, {"ShowArrows", "1"},
+            {"ShowUnits", "1"},  {"ShowUnitText", "1"},
+            {"Units", "a;b;c"},  {"ControlIfPossible", "0"},
+            {c.key, c.value},
+        };
+        for (const auto& [key, value] : attributes)
+            element->SetAttribute(ZeHashedString(ZeString::FromLatin1(key)), ZeVariant(ZeString::FromLatin1(value)));
+        ZeCustomGUI project;
+        ZeStoreContext load{0, &root};
+        project.Store(load);
+        ASSERT_EQ(project.GetItemCount(), 1);
+        const std::string error = project.renderError.ToUTF8();
+        if (c.tooLarge)
+            EXPECT_NE(error.find("pixels is too large."), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+        const ZeCustomGUIItem& item = *project.GetItem(0);
+        EXPECT_GE(item.shadowSize, 0.0);
+        EXPECT_LE(item.shadowSize, 1.0);
+        EXPECT_GE(item.shadowDiffusion, 0.0);
+        EXPECT_LE(item.shadowDiffusion, 1.0);
+        EXPECT_GE(item.shadowDistance, 0.0);
+        EXPECT_LE(item.shadowDistance, 1.0);
+    }
+}
+
 TEST(ZeCustomGUIRenderTest, TextIsLiveOnlyWithoutDecorations)
 {
     FontScope fonts;

@@ -402,6 +402,7 @@ TEST_F(ZeCustomGUITest, HugeLengthsOfAProjectFileLoadWithinAMillionPixels)
     EXPECT_EQ(project.settings.blurRadius, 1000000);
     EXPECT_EQ(project.settings.bottomStretchSize, -1000000);
     EXPECT_EQ(project.settings.overrideHeight, 1000000);
+    EXPECT_EQ(project.GetFont(1).spaceBetweenChars, 1000000.0);
     EXPECT_EQ(project.GetFont(1).verticalShift, 1000000);
     EXPECT_EQ(project.GetFont(1).verticalSpace, -1000000);
     ASSERT_EQ(project.GetItemCount(), 2);
