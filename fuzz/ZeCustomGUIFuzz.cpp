@@ -2,7 +2,9 @@
 // (the settings, the eleven text styles with their faces, the TGA background and the items, then
 // the background rendered with every item). A file that does not load must fail with the
 // framework's own error and leave the project as it was; a project that loads must save through
-// SaveToFile, and the saved file must load and save to the same tree.
+// SaveToFile, and the saved file must load and save to the same tree. (A text that UTF-8 cannot
+// carry, an unpaired surrogate that malformed UTF-8 of the input decodes to, is dropped by the save:
+// then the saved file must load and save to the same tree as it.)
 //
 // The bytes go to one temporary file of the process, rewritten for each input. HOME points at an
 // empty temporary folder, so that no template or font setting of the user's is read. A project with
@@ -12,6 +14,7 @@
 // fuzz/corpus/customgui there on start.
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
+#include "core/ZeVariant.h"
 #include "core/text/ZeString.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
@@ -139,6 +142,35 @@ bool HasHugeItem(const ZeString& path)
     return false;
 }
 
+template <class Text> bool HasUnpairedSurrogate(const Text& text)
+{
+    for (int32_t i = 0; i < text.Length(); ++i)
+    {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.Length() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
+/// Whether a name or a text of the tree holds a unit that its UTF-8 form drops.
+bool HoldsUnpairedSurrogate(const ZeXMLElement& element, int32_t depth = 0)
+{
+    if (depth > 256 || HasUnpairedSurrogate(element.GetName()) ||
+        (element.GetValue().GetType() == ZeVariantType::Text && HasUnpairedSurrogate(element.GetValue().ToString())))
+        return true;
+    for (ZeXMLAttribute* a = element.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        if (HasUnpairedSurrogate(a->GetName().Text()) ||
+            (a->GetValue().GetType() == ZeVariantType::Text && HasUnpairedSurrogate(a->GetValue().ToString())))
+            return true;
+    for (ZeXMLElement* sub = element.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        if (HoldsUnpairedSurrogate(*sub, depth + 1))
+            return true;
+    return false;
+}
+
 bool WriteInput(const uint8_t* data, size_t size)
 {
     std::FILE* file = std::fopen((*g_folder + "/input.gui").c_str(), "wb");
@@ -198,11 +230,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
 
-    // What loaded saves, and the saved file loads back to the same project.
+    // What loaded saves, and the saved file loads back to the same project. A project with units
+    // that UTF-8 cannot carry loses them in the save: then the reloaded project must save and load
+    // back to itself.
     const std::string loaded = TreeBytes(project);
     project.SaveToFile(*g_savedPath);
     ZeCustomGUI again;
     again.LoadFromFile(*g_savedPath);
-    Check(TreeBytes(again) == loaded);
+    const std::string reloaded = TreeBytes(again);
+    if (reloaded == loaded)
+        return 0;
+    ZeXMLElement root;
+    root.SetName(ZeString("CustomGUI"));
+    ZeStoreContext context{ZeStoreContext::kSaving, &root};
+    project.Store(context);
+    Check(HoldsUnpairedSurrogate(root));
+    again.SaveToFile(*g_savedPath);
+    ZeCustomGUI third;
+    third.LoadFromFile(*g_savedPath);
+    Check(TreeBytes(third) == reloaded);
     return 0;
 }
