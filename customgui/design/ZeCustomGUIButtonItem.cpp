@@ -31,7 +31,7 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
     if (group == kAll)
     {
         keys.Int("Custom", custom, 0);
-        keys.Int("Corner", corner, 0);
+        keys.Length("Corner", corner, 0);
         keys.Bool("Static", isStatic, false);
         if (buttonOnly)
         {
@@ -80,7 +80,7 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
         keys.Color("RectColor1", rectColor1, ZeColor::FromRGBA(128, 0, 0, 255));
         keys.Real("RectFilled0", rectFilled0, 1.0);
         keys.Real("RectFilled1", rectFilled1, 1.0);
-        keys.Int("RectRound", rectRound, 0);
+        keys.Length("RectRound", rectRound, 0);
     }
     if (group == kAll || group == kImages)
     {
@@ -155,8 +155,8 @@ void ZeCustomGUISelectorItem::Store(ZeStoreContext& context, bool withIdentity, 
     if (group != ZeCustomGUIGroup::kAll)
         return;
     ZeCustomGUIKeys keys(context);
-    keys.Int("Spacing", spacing, 0);
-    keys.Int("ContentBorder", contentBorder, 0);
+    keys.Length("Spacing", spacing, 0);
+    keys.Length("ContentBorder", contentBorder, 0);
     keys.Bool("ClickSwitch", clickSwitch, false);
     keys.Bool("Vertical", vertical, false);
     keys.Text("ItemsText", itemsText, ZeString());

@@ -67,7 +67,7 @@ void ZeCustomGUIMeterItem::Store(ZeStoreContext& context, bool withIdentity, int
     ZeCustomGUIKeys keys(context);
     keys.Color("Color1", color1, ZeColor::FromRGBA(128, 128, 128, 255));
     keys.Color("Color2", color2, ZeColor::FromRGBA(255, 0, 0, 255));
-    keys.Int("LineSize", lineSize, 4);
+    keys.Length("LineSize", lineSize, 4);
 }
 
 ZeCustomGUINeedleItem::ZeCustomGUINeedleItem()
@@ -80,7 +80,7 @@ void ZeCustomGUINeedleItem::Store(ZeStoreContext& context, bool withIdentity, in
     ZeCustomGUIItem::Store(context, withIdentity, group);
     ZeCustomGUIKeys keys(context);
     keys.Color("Color", color, ZeColor::FromRGBA(0, 0, 0, 255));
-    keys.Int("LineSize", lineSize, 8);
+    keys.Length("LineSize", lineSize, 8);
     // The three points are always written; a missing one stays as it is.
     keys.RealPair("Center", centerX, centerY, 0.5, 1.1, true, true);
     keys.RealPair("Min", minX, minY, 0.1, 0.25, true, true);
@@ -155,7 +155,7 @@ void ZeCustomGUIOrderItem::Store(ZeStoreContext& context, bool withIdentity, int
     keys.Bool("Vertical", vertical, false);
     keys.Bool("UpperCase", upperCase, false);
     keys.Bool("SpaceIsNewline", spaceIsNewline, false);
-    keys.Int("Round", round, 0);
+    keys.Length("Round", round, 0);
     keys.Real("BgAlpha", bgAlpha, 0.6);
     keys.Real("BgAlphaSelected", bgAlphaSelected, 0.6);
     keys.Real("TextDepth", textDepth, 1.0);

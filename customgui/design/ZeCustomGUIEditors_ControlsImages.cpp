@@ -8,6 +8,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "customgui/design/ZeCustomGUIButtonItem.h"
 #include "customgui/design/ZeCustomGUIFont.h"
+#include "customgui/design/ZeCustomGUIItem_Internal.h"
 #include "customgui/design/ZeCustomGUIUnitsItem.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -16,12 +17,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
+// Rounded to nearest, ties to even; a value far off the int range is held (see HeldCoordinate).
 int32_t Rint(double value) noexcept
 {
-    return static_cast<int32_t>(std::nearbyint(value));
+    return static_cast<int32_t>(std::nearbyint(ze::detail::HeldCoordinate(value)));
 }
 
 uint8_t ByteOf(double ratio) noexcept
@@ -79,6 +82,13 @@ ZeFont* VariantFont(ZeCustomGUI* owner, int32_t role, int32_t sizeIndex)
         return nullptr;
     ZeFont& font = owner->GetFont(role).GetFont(std::max(sizeIndex, 1));
     return font.HasFace() ? &font : nullptr;
+}
+
+// The height of a strip of count frames of height h each. A strip taller than 32 bits hold (many
+// entries of a tall item) gives the largest height, which the bitmap refuses as too large.
+int32_t StripHeight(int32_t count, int32_t h) noexcept
+{
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{count} * h, INT32_MAX));
 }
 
 // A copy of the image with the colour adjustment applied; the item's own image stays untouched.
@@ -223,7 +233,7 @@ void ZeCustomGUISelectorItem::RenderImages(int32_t sizeIndex)
     if (w <= 0 || h <= 0)
         return;
     const double f = sizeIndex > 1 ? GetSizeFactor(sizeIndex) : 1.0;
-    strip.SetSize(w, n * h);
+    strip.SetSize(w, StripHeight(n, h));
     strip.Fill(ZeColor());
     ZeDrawerToZeBitmap drawer(&strip);
 
@@ -234,8 +244,9 @@ void ZeCustomGUISelectorItem::RenderImages(int32_t sizeIndex)
     const int32_t length = (vertical ? h : w) + gap;
     const auto segment = [&](int32_t frame, int32_t j)
     {
-        const int32_t from = length * j / n;
-        const int32_t to = length * (j + 1) / n - gap - 1;
+        // In 64 bits: a length of a million pixels times an entry's index passes 32 bits.
+        const auto from = static_cast<int32_t>(int64_t{length} * j / n);
+        const auto to = static_cast<int32_t>(int64_t{length} * (j + 1) / n) - gap - 1;
         const int32_t top = frame * h;
         return vertical ? ZeRect{0, top + from + 1, w - 1, top + to - 1} : ZeRect{from, top + 1, to, top + h - 2};
     };
@@ -322,7 +333,7 @@ void ZeCustomGUIMenuItem::RenderImages(int32_t sizeIndex)
     if (w <= 0 || h <= 0)
         return;
     const double f = sizeIndex > 1 ? GetSizeFactor(sizeIndex) : 1.0;
-    valueStrip.SetSize(w, n * h);
+    valueStrip.SetSize(w, StripHeight(n, h));
     valueStrip.Fill(ZeColor());
     ZeDrawerToZeBitmap drawer(&valueStrip);
     const ZeBitmap face = Adjusted(custom != 0 ? image : templateImage, colorAdjustment);

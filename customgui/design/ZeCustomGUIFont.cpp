@@ -24,9 +24,11 @@ void ZeCustomGUIFont::Store(ZeStoreContext& context)
     keys.Bool("Italic", italic, false);
     keys.Real("Width", width, 0.0);
     keys.Real("Height", height, 20.0);
-    keys.Real("SpaceBetweenChars", spaceBetweenChars, 0.0);
-    keys.Int("VerticalShift", verticalShift, 0);
-    keys.Int("VerticalSpace", verticalSpace, 0);
+    // A length in pixels, read within the lengths' range.
+    keys.RealWithin("SpaceBetweenChars", spaceBetweenChars, 0.0, -ze::detail::kMaxDesignLength,
+                    ze::detail::kMaxDesignLength);
+    keys.Length("VerticalShift", verticalShift, 0);
+    keys.Length("VerticalSpace", verticalSpace, 0);
     keys.Bool("IncludeGlobalFonts", includeGlobalFonts, includeGlobalFontsDefault);
     keys.Preset("Preset", preset);
     if (keys.IsSaving() || owner == nullptr)

@@ -175,11 +175,12 @@ void ZeCustomGUIItem::Store(ZeStoreContext& context, bool withIdentity, int32_t 
     if (!shadowFollowsKind)
         keys.Bool("RenderShadowToBackground", renderShadowToBackground, true);
     keys.Bool("ShadowCollapsed", shadowCollapsed, true);
-    keys.Real("ShadowDepth", shadowDepth, 0.5);
+    // The shadow's ratios are read within their range: they scale the item's lengths.
+    keys.RealWithin("ShadowDepth", shadowDepth, 0.5, 0.0, 1.0);
     keys.Int("ShadowDirection", shadowDirection, 90);
-    keys.Real("ShadowDistance", shadowDistance, 0.25);
-    keys.Real("ShadowSize", shadowSize, 0.8);
-    keys.Real("ShadowDiffusion", shadowDiffusion, 0.3);
+    keys.RealWithin("ShadowDistance", shadowDistance, 0.25, 0.0, 1.0);
+    keys.RealWithin("ShadowSize", shadowSize, 0.8, 0.0, 1.0);
+    keys.RealWithin("ShadowDiffusion", shadowDiffusion, 0.3, 0.0, 1.0);
 }
 
 bool ZeCustomGUIItem::AttachTarget(int32_t n)

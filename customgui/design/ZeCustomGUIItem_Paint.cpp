@@ -28,15 +28,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 // ---- [SECTION] shared helpers ----
 
 namespace
 {
+// Rounded to nearest, ties to even; a value far off the int range is held (see HeldCoordinate).
 int32_t Rint(double value) noexcept
 {
-    return static_cast<int32_t>(std::nearbyint(value));
+    return static_cast<int32_t>(std::nearbyint(ze::detail::HeldCoordinate(value)));
 }
 
 // rint(f x 255) clamped to a byte.
@@ -425,8 +427,9 @@ void ZeCustomGUISelectorItem::PaintFace(ZeDrawer& drawer, const ZeRect& r, doubl
     ZeFont* font = showText ? CanvasFont(owner, textFont, scale) : nullptr;
     for (int32_t i = 0; i < n; ++i)
     {
-        const int32_t from = i * length / n;
-        const int32_t to = (i + 1) * length / n - spacing - 1;
+        // In 64 bits: an entry's index times a length of a million pixels passes 32 bits.
+        const auto from = static_cast<int32_t>(int64_t{i} * length / n);
+        const auto to = static_cast<int32_t>(int64_t{i + 1} * length / n) - spacing - 1;
         const ZeRect entry =
             vertical ? ZeRect{r.x1, r.y1 + from, r.x2, r.y1 + to} : ZeRect{r.x1 + from, r.y1, r.x1 + to, r.y2};
         const bool chosen = i == m;
@@ -779,13 +782,13 @@ void ZeCustomGUISliderItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, doubl
             int32_t u = Rint(trackStart * c);
             if (vertical)
             {
-                u = thumbH * width / thumbW / 2 - u;
+                u = static_cast<int32_t>(int64_t{thumbH} * width / thumbW / 2) - u;
                 bgSmallerY = std::max(u, 0);
                 border = std::max(-u, 0);
             }
             else
             {
-                u = thumbW * height / thumbH / 2 - u;
+                u = static_cast<int32_t>(int64_t{thumbW} * height / thumbH / 2) - u;
                 border = std::max(-u, 0);
                 bgSmallerX = u >= 1 ? u : 0;
             }
@@ -829,13 +832,13 @@ void ZeCustomGUISliderItem::Paint(ZeDrawer& drawer, const ZeRect& guiRect, doubl
             ZeRect thumb;
             if (vertical)
             {
-                const int32_t t = thumbH * (r.x2 - r.x1 + 1) / thumbW;
+                const auto t = static_cast<int32_t>(int64_t{thumbH} * (r.x2 - r.x1 + 1) / thumbW);
                 const int32_t bottom = r.y2 - j - Rint((r.y2 - t - 2 * j - r.y1 + 1) * v);
                 thumb = ZeRect{r.x1, bottom - t + 1, r.x2, bottom};
             }
             else
             {
-                const int32_t t = thumbW * (r.y2 - r.y1 + 1) / thumbH;
+                const auto t = static_cast<int32_t>(int64_t{thumbW} * (r.y2 - r.y1 + 1) / thumbH);
                 const int32_t left = r.x1 + j + Rint((r.x2 - t - 2 * j - r.x1 + 1) * v);
                 thumb = ZeRect{left, r.y1, left + t - 1, r.y2};
             }

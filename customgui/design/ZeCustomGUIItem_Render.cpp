@@ -530,8 +530,10 @@ void ZeCustomGUISliderItem::RenderToBackground(ZeBitmap& target, int32_t sizeInd
         ZeArray<int32_t> positions;
         for (int32_t j = 0; j < n; ++j)
         {
-            const int32_t p =
-                horizontal ? r.x1 + (r.x2 - r.x1 + 1) * j / (n - 1) : r.y2 - (r.y2 - r.y1 + 1) * j / (n - 1);
+            // In 64 bits: a span of a million pixels times a mark's index passes 32 bits.
+            const int64_t span = horizontal ? int64_t{r.x2} - r.x1 + 1 : int64_t{r.y2} - r.y1 + 1;
+            const auto offset = static_cast<int32_t>(span * j / (n - 1));
+            const int32_t p = horizontal ? r.x1 + offset : r.y2 - offset;
             const int32_t s = start(unitRightBottom, ml);
             if (showUnitLines)
             {
@@ -582,7 +584,7 @@ void ZeCustomGUISliderItem::RenderToBackground(ZeBitmap& target, int32_t sizeInd
                 const int32_t p1 = positions[j + 1];
                 for (int32_t i = 1; i <= c; ++i)
                 {
-                    const int32_t p = p0 + (p1 - p0) * i / (c + 1);
+                    const int32_t p = p0 + static_cast<int32_t>((int64_t{p1} - p0) * i / (int64_t{c} + 1));
                     line(p, sw, start(unitRightBottom, sl), sl, smallColour);
                     if (unitBothSides)
                         line(p, sw, start(!unitRightBottom, sl), sl, smallColour);
@@ -713,8 +715,8 @@ void ZeCustomGUIKnobItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
             }
             else if (showUnitDots && dotSize > 0)
             {
-                const int32_t centreX = static_cast<int32_t>(cx + dotRadius * dirX);
-                const int32_t centreY = static_cast<int32_t>(cy + dotRadius * dirY);
+                const auto centreX = static_cast<int32_t>(ze::detail::HeldCoordinate(cx + dotRadius * dirX));
+                const auto centreY = static_cast<int32_t>(ze::detail::HeldCoordinate(cy + dotRadius * dirY));
                 const ZeRect rect{centreX - dotSize / 2, centreY - dotSize / 2, centreX - dotSize / 2 + dotSize - 1,
                                   centreY - dotSize / 2 + dotSize - 1};
                 dots.Add(Dot{rect});
@@ -724,8 +726,10 @@ void ZeCustomGUIKnobItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
             {
                 const double radius = w / 2 + unitDistanceScaled +
                                       (showUnitDots ? dotDistance + dotSize + dotLength : 0) + unitLineHeight / 2;
-                const int32_t ax = static_cast<int32_t>(cx - std::sin(t) * unitXStretch * radius);
-                const int32_t ay = static_cast<int32_t>(cy + std::cos(t) * radius);
+                // A stretch far off its range places the label beyond any picture.
+                const auto ax =
+                    static_cast<int32_t>(ze::detail::HeldCoordinate(cx - std::sin(t) * unitXStretch * radius));
+                const auto ay = static_cast<int32_t>(ze::detail::HeldCoordinate(cy + std::cos(t) * radius));
                 int32_t tl = 0;
                 int32_t th = 0;
                 unitFace->GetTextExtent(labels[j], tl, th);

@@ -52,6 +52,13 @@ void ZeCustomGUIKeys::Int(const char* key, int32_t& value, int32_t defaultValue)
         value = Has(key) ? m_element.GetAttribute().ToInt() : defaultValue;
 }
 
+void ZeCustomGUIKeys::Length(const char* key, int32_t& value, int32_t defaultValue)
+{
+    Int(key, value, defaultValue);
+    if (!m_saving)
+        value = ClampDesignLength(value);
+}
+
 void ZeCustomGUIKeys::Real(const char* key, double& value, double defaultValue)
 {
     if (m_saving)
@@ -61,6 +68,13 @@ void ZeCustomGUIKeys::Real(const char* key, double& value, double defaultValue)
     }
     else
         value = Has(key) ? m_element.GetAttribute().ToDouble() : defaultValue;
+}
+
+void ZeCustomGUIKeys::RealWithin(const char* key, double& value, double defaultValue, double low, double high)
+{
+    Real(key, value, defaultValue);
+    if (!m_saving)
+        value = value == value ? std::clamp(value, low, high) : defaultValue;
 }
 
 void ZeCustomGUIKeys::Color(const char* key, ZeColor& value, ZeColor defaultValue)
@@ -106,11 +120,7 @@ void ZeCustomGUIKeys::PairAlways(const char* key, int32_t& x, int32_t& y)
     if (m_saving)
         m_element.SetAttribute(ZeHashedString(ZeString::FromLatin1(key)), ZeVariant(IntPairText(x, y)));
     else if (Has(key))
-    {
-        const ZePoint point = ZeXMLElement::ParsePointText(m_element.GetAttribute().ToString());
-        x = point.x;
-        y = point.y;
-    }
+        ReadLengthPair(x, y);
 }
 
 void ZeCustomGUIKeys::Pair(const char* key, int32_t& x, int32_t& y)
@@ -121,13 +131,16 @@ void ZeCustomGUIKeys::Pair(const char* key, int32_t& x, int32_t& y)
             m_element.SetAttribute(ZeHashedString(ZeString::FromLatin1(key)), ZeVariant(IntPairText(x, y)));
     }
     else if (Has(key))
-    {
-        const ZePoint point = ZeXMLElement::ParsePointText(m_element.GetAttribute().ToString());
-        x = point.x;
-        y = point.y;
-    }
+        ReadLengthPair(x, y);
     else
         x = y = 0;
+}
+
+void ZeCustomGUIKeys::ReadLengthPair(int32_t& x, int32_t& y)
+{
+    const ZePoint point = ZeXMLElement::ParsePointText(m_element.GetAttribute().ToString());
+    x = ClampDesignLength(point.x);
+    y = ClampDesignLength(point.y);
 }
 
 void ZeCustomGUIKeys::ReadRealPair(const ZeString& text, double& x, double& y)

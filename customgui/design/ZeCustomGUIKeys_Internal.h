@@ -4,8 +4,10 @@
 #include "core/ZeColor.h"
 #include "core/text/ZeString.h"
 #include "customgui/design/ZeCustomGUINames.h"
+#include "customgui/runtime/ZeGUIDefinition.h"
 #include "io/xml/ZeXMLElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -16,6 +18,18 @@ struct ZeCurrentPreset;
 
 namespace ze::detail
 {
+/// The largest position, size or other pixel length, either way, that a project file gives an item,
+/// a text style or the project settings: a stored length beyond it loads as this. It is the GUI
+/// definition's own bound, which the export writes the lengths into, and it keeps the rectangles,
+/// their scaled sizes and the sums and doublings of the rendering inside 32 bits.
+inline constexpr int32_t kMaxDesignLength = ZeGUIDefinition::kMaxLength;
+
+/// The length within -kMaxDesignLength..kMaxDesignLength.
+inline int32_t ClampDesignLength(int32_t length) noexcept
+{
+    return std::clamp(length, -kMaxDesignLength, kMaxDesignLength);
+}
+
 /// A pixel setting times a scale factor, rounded to the nearest integer (ties to even).
 inline void ScaleRounded(int32_t& value, double factor) noexcept
 {
@@ -42,16 +56,21 @@ public:
 
     void Bool(const char* key, bool& value, bool defaultValue);
     void Int(const char* key, int32_t& value, int32_t defaultValue);
+    /// An int key that is a length in pixels: read within -kMaxDesignLength..kMaxDesignLength.
+    void Length(const char* key, int32_t& value, int32_t defaultValue);
     void Real(const char* key, double& value, double defaultValue);
+    /// A real key with a range: read within low..high (a text that reads as NaN gives the default).
+    void RealWithin(const char* key, double& value, double defaultValue, double low, double high);
     void Color(const char* key, ZeColor& value, ZeColor defaultValue);
     /// Written when it differs from the default ignoring case.
     void Text(const char* key, ZeString& value, const ZeString& defaultText);
     /// Always written; kept when missing.
     void TextAlways(const char* key, ZeString& value);
     void ColorAlways(const char* key, ZeColor& value);
-    /// Always written; kept when missing ("x,y").
+    /// Always written; kept when missing ("x,y"). Pairs are pixel lengths: each number is read within
+    /// -kMaxDesignLength..kMaxDesignLength.
     void PairAlways(const char* key, int32_t& x, int32_t& y);
-    /// Written when either number is not 0; 0,0 when missing.
+    /// Written when either number is not 0; 0,0 when missing. Read within the lengths' range.
     void Pair(const char* key, int32_t& x, int32_t& y);
     /// Six decimals each; written when either differs from its default (always when always is set);
     /// missing: the defaults, or the pair as it is when keepWhenMissing.
@@ -78,6 +97,8 @@ public:
 
 private:
     bool Has(const char* key);
+    /// The pair of the attribute that Has found, each number within the lengths' range.
+    void ReadLengthPair(int32_t& x, int32_t& y);
 
     ZeStoreContext& m_context;
     ZeXMLElement& m_element;

@@ -23,7 +23,7 @@ void ZeCustomGUIPanelItem::Store(ZeStoreContext& context, bool withIdentity, int
     using namespace ZeCustomGUIGroup;
     if (group == kAll)
     {
-        keys.Int("Round", round, 0);
+        keys.Length("Round", round, 0);
         keys.Pair("Compress", compressX, compressY);
         keys.Pair("Shift", shiftX, shiftY);
     }
@@ -65,7 +65,7 @@ void ZeCustomGUIPanelItem::Store(ZeStoreContext& context, bool withIdentity, int
         keys.Real("BorderDepth", borderDepth, 0.5);
         keys.Color("BorderColor", borderColor, ZeColor::FromRGBA(0, 0, 0, 255));
         keys.Name("BorderOp", borderOp, ZeCustomGUIEnum::PixelOperation);
-        keys.Int("BorderWidth", borderWidth, 4);
+        keys.Length("BorderWidth", borderWidth, 4);
     }
     if (group == kAll || group == kImages)
     {
@@ -143,7 +143,7 @@ void ZeCustomGUITextItem::Store(ZeStoreContext& context, bool withIdentity, int3
         keys.Bool("GlowEnabled", glowEnabled, false);
         keys.Bool("GlowCollapsed", glowCollapsed, true);
         keys.Real("GlowDepth", glowDepth, 0.5);
-        keys.Int("GlowSize", glowSize, 16);
+        keys.Length("GlowSize", glowSize, 16);
         keys.Color("GlowColor", glowColor, ZeColor::FromRGBA(255, 255, 255, 255));
         keys.Name("GlowOp", glowOp, ZeCustomGUIEnum::PixelOperation);
     }
@@ -153,7 +153,7 @@ void ZeCustomGUITextItem::Store(ZeStoreContext& context, bool withIdentity, int3
         keys.Bool("OutlineEnabled", outlineEnabled, false);
         keys.Bool("OutlineCollapsed", outlineCollapsed, true);
         keys.Real("OutlineDepth", outlineDepth, 1.0);
-        keys.Int("OutlineSize", outlineSize, 3);
+        keys.Length("OutlineSize", outlineSize, 3);
         keys.Color("OutlineColor", outlineColor, ZeColor::FromRGBA(0, 0, 0, 255));
         keys.Name("OutlineOp", outlineOp, ZeCustomGUIEnum::PixelOperation);
     }

@@ -117,7 +117,7 @@ void ZeCustomGUIMenuItem::Store(ZeStoreContext& context, bool withIdentity, int3
         keys.Real("ArrowSize", arrowSize, 0.3);
         keys.Real("ArrowWidening", arrowWidening, 1.0);
         keys.Real("ArrowDistance", arrowDistance, 0.0);
-        keys.Int("ArrowWidth", arrowWidth, 0);
+        keys.Length("ArrowWidth", arrowWidth, 0);
         keys.Color("ArrowColor", arrowColor, ZeColor::FromRGBA(0, 0, 0, 255));
         keys.Color("ArrowFillColor", arrowFillColor, ZeColor::FromRGBA(0, 0, 0, 255));
     }

@@ -99,8 +99,8 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
         keys.Bool("NameUpperCase", nameUpperCase, false);
         keys.Real("NameDepth", nameDepth, 1.0);
         keys.Name("NameFont", nameFont, ZeCustomGUIEnum::TextRole);
-        keys.Int("NameShiftX", nameShiftX, 0);
-        keys.Int("NameShiftY", nameShiftY, 0);
+        keys.Length("NameShiftX", nameShiftX, 0);
+        keys.Length("NameShiftY", nameShiftY, 0);
         keys.Color("NameColor", nameColor, ZeColor::FromRGBA(255, 255, 255, 255));
         keys.Name("NameOp", nameOp, ZeCustomGUIEnum::PixelOperation);
     }
@@ -115,11 +115,11 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
             keys.Text("Units", units, ZeString("Min;Max"));
         keys.Real("UnitDepth", unitDepth, 0.8);
         keys.Name("UnitsFont", unitsFont, ZeCustomGUIEnum::TextRole);
-        keys.Int("UnitDotSize", unitDotSize, 5);
-        keys.Int("UnitDotLength", unitDotLength, 0);
-        keys.Int("UnitDistance", unitDistance, 0);
-        keys.Int("UnitCenterShift", unitCenterShift, 0);
-        keys.Int("UnitDotDistance", unitDotDistance, 0);
+        keys.Length("UnitDotSize", unitDotSize, 5);
+        keys.Length("UnitDotLength", unitDotLength, 0);
+        keys.Length("UnitDistance", unitDistance, 0);
+        keys.Length("UnitCenterShift", unitCenterShift, 0);
+        keys.Length("UnitDotDistance", unitDotDistance, 0);
         keys.Real("UnitXStretch", unitXStretch, 1.0);
         keys.Color("UnitColor", unitColor, ZeColor::FromRGBA(255, 255, 255, 255));
         keys.Color("UnitDotColor", unitDotColor, ZeColor::FromRGBA(255, 255, 255, 255));
@@ -138,7 +138,7 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
         if (custom != 0)
         {
             keys.Int("OverrideCount", overrideCount, 0);
-            keys.Int("OverrideHeight", overrideHeight, 0);
+            keys.Length("OverrideHeight", overrideHeight, 0);
             keys.Bool("Blend", blend, false);
             keys.Real("BaseAngle", baseAngle, 40.0);
             keys.Image("Image", image);
@@ -231,7 +231,7 @@ void ZeCustomGUISliderItem::Store(ZeStoreContext& context, bool withIdentity, in
         keys.Pair("BgSmaller", bgSmallerX, bgSmallerY);
         keys.Pair("BgShift", bgShiftX, bgShiftY);
         keys.Pair("CornerBgSize", cornerBgSizeX, cornerBgSizeY);
-        keys.Int("Border", border, 0);
+        keys.Length("Border", border, 0);
     }
     if (group == kAll || group == kBackground)
     {
@@ -269,13 +269,13 @@ void ZeCustomGUISliderItem::Store(ZeStoreContext& context, bool withIdentity, in
         if (withIdentity)
             keys.Text("Units", units, ZeString("Silence;;;0dBFS"));
         keys.Name("UnitsFont", unitsFont, ZeCustomGUIEnum::TextRole);
-        keys.Int("UnitDistance", unitDistance, 0);
-        keys.Int("UnitTextDistance", unitTextDistance, 8);
-        keys.Int("UnitBorder", unitBorder, 0);
-        keys.Int("UnitWidth", unitWidth, 3);
-        keys.Int("UnitLength", unitLength, 20);
-        keys.Int("UnitSmallWidth", unitSmallWidth, 3);
-        keys.Int("UnitSmallLength", unitSmallLength, 10);
+        keys.Length("UnitDistance", unitDistance, 0);
+        keys.Length("UnitTextDistance", unitTextDistance, 8);
+        keys.Length("UnitBorder", unitBorder, 0);
+        keys.Length("UnitWidth", unitWidth, 3);
+        keys.Length("UnitLength", unitLength, 20);
+        keys.Length("UnitSmallWidth", unitSmallWidth, 3);
+        keys.Length("UnitSmallLength", unitSmallLength, 10);
         keys.Int("UnitSmallCount", unitSmallCount, 3);
         keys.Real("UnitTextDepth", unitTextDepth, 0.5);
         keys.Real("UnitLineDepth", unitLineDepth, 0.5);

@@ -15,6 +15,7 @@
 #include "core/text/ZeFormatter.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/items/ZeCustomGUIArrangement.h"
@@ -545,15 +546,18 @@ void ZeCustomGUIDesigner::ImportStyle(const ZeString& path)
         if (!item.TakesStyle())
             continue;
         ZeXMLElement* best = nullptr;
-        int32_t bestDistance = 0;
+        int64_t bestDistance = 0;
         for (ZeXMLElement* sub = root.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
         {
             if (!sub->GetName().EqualsNoCase(kItem) ||
                 !sub->GetAttributeString(kType, ZeString()).EqualsNoCase(item.typeName) || !item.MatchesElement(*sub))
                 continue;
-            // The stored size is "width,height": its leading number is the width.
-            const int32_t width = std::atoi(sub->GetAttributeString(kSize, ZeString()).ToUTF8().c_str());
-            const int32_t distance = std::abs(width - item.width);
+            // The stored size is "width,height": its leading number is the width, a length held
+            // within the lengths' range as the item's own size is when it loads.
+            const long stored = std::strtol(sub->GetAttributeString(kSize, ZeString()).ToUTF8().c_str(), nullptr, 10);
+            const auto width = static_cast<int32_t>(
+                std::clamp<long>(stored, -ze::detail::kMaxDesignLength, ze::detail::kMaxDesignLength));
+            const int64_t distance = std::abs(int64_t{width} - item.width);
             if (best == nullptr || distance < bestDistance)
             {
                 best = sub;

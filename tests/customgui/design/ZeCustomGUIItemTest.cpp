@@ -373,6 +373,99 @@ TEST_F(ZeCustomGUIItemTest, ValueFormsAreReadLeniently)
     EXPECT_EQ(units->highlightColor.a, 255);
 }
 
+// Positions, sizes and the other pixel lengths of a project file load within a million pixels either
+// way, so that the rectangles and the rendering's sums and doublings stay inside 32 bits; a length in
+// that range loads exactly, and so do the shadow's ratios within 0 to 1. The item saves what it
+// loaded. (29 ones read as 1729917383, the wrapped
+// value; 99999999999 as 1215752191.)
+TEST_F(ZeCustomGUIItemTest, LengthsLoadWithinAMillionPixels)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* key;
+        const char* stored;
+        const char* saved;
+        // A key that the length's key needs beside it ("Custom" for the kinds' own images).
+        const char* also = nullptr;
+    };
+    const Case cases[] = {
+        {"Meter", "Pos", "99999999999,-99999999999", "1000000,-1000000"},
+        {"Meter", "Pos", "1000000,-1000000", "1000000,-1000000"},
+        {"Meter", "Size", "999999;-1000001", "999999,-1000000"},
+        {"Button", "Size", "256,11111111111111111111111111111", "256,1000000"},
+        {"Button", "TextShift", "2147483647,-2147483648", "1000000,-1000000"},
+        {"Button", "Corner", "-99999999999", "-1000000"},
+        {"Button", "RectRound", "1000001", "1000000"},
+        {"Selector", "Spacing", "99999999999", "1000000"},
+        {"Selector", "ContentBorder", "-1000000", "-1000000"},
+        {"Meter", "LineSize", "2147483647", "1000000"},
+        {"Needle", "LineSize", "-2147483648", "-1000000"},
+        {"Order", "Round", "99999999999", "1000000"},
+        {"Order", "TextShift", "-99999999999,5", "-1000000,5"},
+        {"Panel", "Round", "1000002", "1000000"},
+        {"Panel", "Compress", "99999999999,3", "1000000,3"},
+        {"Panel", "Shift", "4,-99999999999", "4,-1000000"},
+        {"Panel", "BorderWidth", "99999999999", "1000000"},
+        {"Text", "GlowSize", "99999999999", "1000000"},
+        {"Text", "OutlineSize", "-99999999999", "-1000000"},
+        {"Units", "TextShift", "99999999999,0", "1000000,0"},
+        {"Units", "HLBorder", "0,99999999999", "0,1000000"},
+        {"Menu", "Corner", "99999999999,99999999999", "1000000,1000000"},
+        {"Menu", "ArrowWidth", "99999999999", "1000000"},
+        {"Knob", "UnitsInsideSize", "99999999999,-7", "1000000,-7"},
+        {"Knob", "NameShiftX", "99999999999", "1000000"},
+        {"Knob", "NameShiftY", "-99999999999", "-1000000"},
+        {"Knob", "UnitDotSize", "99999999999", "1000000"},
+        {"Knob", "UnitDotLength", "99999999999", "1000000"},
+        {"Knob", "UnitDistance", "99999999999", "1000000"},
+        {"Knob", "UnitCenterShift", "-99999999999", "-1000000"},
+        {"Knob", "UnitDotDistance", "99999999999", "1000000"},
+        {"Knob", "OverrideHeight", "99999999999", "1000000", "Custom"},
+        {"Slider", "BgSmaller", "99999999999,1", "1000000,1"},
+        {"Slider", "BgShift", "1,-99999999999", "1,-1000000"},
+        {"Slider", "CornerBgSize", "99999999999,99999999999", "1000000,1000000"},
+        {"Slider", "Border", "99999999999", "1000000"},
+        {"Slider", "UnitDistance", "-99999999999", "-1000000"},
+        {"Slider", "UnitTextDistance", "99999999999", "1000000"},
+        {"Slider", "UnitBorder", "-99999999999", "-1000000"},
+        {"Slider", "UnitWidth", "99999999999", "1000000"},
+        {"Slider", "UnitLength", "99999999999", "1000000"},
+        {"Slider", "UnitSmallWidth", "99999999999", "1000000"},
+        {"Slider", "UnitSmallLength", "999999", "999999"},
+        {"XYPad", "Border", "99999999999,-99999999999", "1000000,-1000000"},
+        // The shadow's ratios, within 0 to 1.
+        {"Panel", "ShadowSize", "1e300", "1"},
+        {"Panel", "ShadowDiffusion", "-0.5", "0"},
+        {"Knob", "ShadowDistance", "7", "1"},
+        {"Button", "ShadowDepth", "0.25", "0.25"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.key + "=" + c.stored);
+        auto item = Make(c.kind);
+        ZeXMLElement stored;
+        Save(*item, stored, true, 0);
+        const ZeHashedString key(ZeString::FromLatin1(c.key));
+        stored.SetAttribute(key, ZeVariant(ZeString::FromLatin1(c.stored)));
+        if (c.also != nullptr)
+            stored.SetAttribute(ZeHashedString(ZeString::FromLatin1(c.also)), ZeVariant(int32_t{1}));
+        Load(*item, stored, true, 0);
+        ZeXMLElement saved;
+        Save(*item, saved, true, 0);
+        EXPECT_EQ(saved.GetAttributeString(key, ZeString()).ToUTF8(), c.saved);
+    }
+    // The rectangle of the largest item ends inside 32 bits.
+    auto item = LoadNew<ZeCustomGUIButtonItem>({{"Pos", "99999999999,-99999999999"}, {"Size", "99999999999,-1"}});
+    EXPECT_EQ(item->x, 1000000);
+    EXPECT_EQ(item->y, -1000000);
+    EXPECT_EQ(item->width, 1000000);
+    EXPECT_EQ(item->height, -1);
+    const ZeRect r = item->GetRect(1);
+    EXPECT_EQ(r.x2, 1999999);
+    EXPECT_EQ(r.y2, -1000002);
+}
+
 TEST_F(ZeCustomGUIItemTest, ItemsAreCreatedByTypeNameWithoutRegardToCase)
 {
     EXPECT_EQ(Make("knob")->typeName.ToUTF8(), "Knob");

@@ -159,6 +159,123 @@ TEST(ZeCustomGUIRenderTest, SliderScaleLinesFallOnIntegerThirds)
     EXPECT_EQ(project.workingBackground.GetPixel(20, 30), ZeColor::FromRGBA(0, 0, 0, 255));
 }
 
+// A slider of a million pixels with a border of minus a million spans three million pixels: its
+// marks and small lines are placed in 64 bits (index times span passes 32 bits), so that the mark
+// of index 2000 of 3000 steps and the small line 2000 of 3000 fall on x 20.
+TEST(ZeCustomGUIRenderTest, SliderLinesOfAHugeSpanFallWhereTheyBelong)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t steps;
+        int32_t smallCount;
+    };
+    const Case cases[] = {{"marks", 3000, 0}, {"small lines", 1, 2999}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCustomGUI project;
+        project.background.SetSize(260, 80);
+        project.background.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        auto& slider = Add<ZeCustomGUISliderItem>(project, -999980, 40, 1000000, 20);
+        slider.units = ZeString::FromLatin1((std::string(static_cast<size_t>(c.steps), ';') + "a").c_str());
+        slider.showUnits = true;
+        slider.showUnitText = false;
+        slider.unitBorder = -1000000;
+        slider.unitSmallCount = c.smallCount;
+        slider.unitWidth = 1;
+        slider.unitSmallWidth = 1;
+        slider.unitLineDepth = 1.0;
+        slider.unitSmallDepth = 1.0;
+        project.RenderBackground(1);
+        for (int32_t x = 0; x < 260; ++x)
+            EXPECT_EQ(project.workingBackground.GetPixel(x, 35).r == 255, x == 20) << x;
+    }
+}
+
+// A selector's strip holds a frame per entry: entries times the item's height past 32 bits is a strip
+// too large for a bitmap, which stops the render with the bitmap's error; the entries of a spacing
+// of a million pixels are placed in 64 bits.
+TEST(ZeCustomGUIRenderTest, SelectorStripsOfManyEntriesStayInside32Bits)
+{
+    ZeCustomGUI project;
+    auto& selector = Add<ZeCustomGUISelectorItem>(project, 0, 0, 1, 1000000);
+    selector.controlIfPossible = false;
+    selector.templateEnable = false;
+    selector.showText = false;
+    selector.vertical = true;
+    selector.itemsText = ZeString::FromLatin1(std::string(2200, ';').c_str());
+    try
+    {
+        project.RenderBackground(1);
+        ADD_FAILURE() << "rendered";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage().ToUTF8(), "Image of 1 x 2147483647 pixels is too large.");
+    }
+    selector.height = 1;
+    selector.spacing = 1000000;
+    project.RenderBackground(1);
+    EXPECT_EQ(selector.strip.GetWidth(), 1);
+    EXPECT_EQ(selector.strip.GetHeight(), 2200);
+}
+
+// Ratios far off their range from a project file: the shadow's are read within 0 to 1, and the menu
+// arrows' and the knob's label stretch place what they draw beyond the picture, each position held
+// inside the int range (the knob's labels then span a layer too large for a bitmap, which stops the
+// render with the bitmap's error).
+TEST(ZeCustomGUIRenderTest, RatiosFarOffTheirRangeRenderWithinTheIntRange)
+{
+    FontScope fonts;
+    struct Case
+    {
+        const char* kind;
+        const char* key;
+        const char* value;
+        bool tooLarge = false;
+    };
+    const Case cases[] = {
+        {"Panel", "ShadowSize", "1e300"},        {"Panel", "ShadowDiffusion", "1e300"},
+        {"Panel", "ShadowDistance", "-1e300"},   {"Menu", "ArrowSize", "1e300"},
+        {"Menu", "ArrowWidening", "-1e300"},     {"Menu", "ArrowDistance", "1e300"},
+        {"Knob", "UnitXStretch", "1e300", true}, {"Knob", "UnitXStretch", "-1e300", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.key + "=" + c.value);
+        ZeXMLElement root;
+        root.SetName(ZeString("CustomGUI"));
+        ZeXMLElement* element = root.AddSubItem(ZeString("Item"));
+        const char* const attributes[][2] = {
+            {"Type", c.kind},    {"Pos", "5,5"},
+            {"Size", "40,30"},   {"Custom", "1"},
+            {"ShowShadow", "1"}, {"ShowArrows", "1"},
+            {"ShowUnits", "1"},  {"ShowUnitText", "1"},
+            {"Units", "a;b;c"},  {"ControlIfPossible", "0"},
+            {c.key, c.value},
+        };
+        for (const auto& [key, value] : attributes)
+            element->SetAttribute(ZeHashedString(ZeString::FromLatin1(key)), ZeVariant(ZeString::FromLatin1(value)));
+        ZeCustomGUI project;
+        ZeStoreContext load{0, &root};
+        project.Store(load);
+        ASSERT_EQ(project.GetItemCount(), 1);
+        const std::string error = project.renderError.ToUTF8();
+        if (c.tooLarge)
+            EXPECT_NE(error.find("pixels is too large."), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+        const ZeCustomGUIItem& item = *project.GetItem(0);
+        EXPECT_GE(item.shadowSize, 0.0);
+        EXPECT_LE(item.shadowSize, 1.0);
+        EXPECT_GE(item.shadowDiffusion, 0.0);
+        EXPECT_LE(item.shadowDiffusion, 1.0);
+        EXPECT_GE(item.shadowDistance, 0.0);
+        EXPECT_LE(item.shadowDistance, 1.0);
+    }
+}
+
 TEST(ZeCustomGUIRenderTest, TextIsLiveOnlyWithoutDecorations)
 {
     FontScope fonts;

@@ -461,6 +461,28 @@ TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFo
     EXPECT_EQ(Project().GetFont(3).height, 33.0);
     EXPECT_EQ(Project().GetItemCount(), 3);
 
+    // A stored width beyond a million pixels counts as a million: 4294967546 is no near match for a
+    // width of 250 (cut to 32 bits it would read as 250).
+    {
+        ZeXMLElement root;
+        root.SetName(ZeString("CustomGUI"));
+        const char* const sizes[][2] = {{"4294967546,64", "0A0000FF"}, {"1000,64", "0B0000FF"}};
+        for (const auto& [size, color] : sizes)
+        {
+            ZeXMLElement* item = root.AddSubItem(ZeString("Item"));
+            item->SetAttribute(ZeHashedString("Type"), ZeVariant(ZeString("Text")));
+            item->SetAttribute(ZeHashedString("Size"), ZeVariant(ZeString::FromLatin1(size)));
+            item->SetAttribute(ZeHashedString("Color"), ZeVariant(ZeString::FromLatin1(color)));
+        }
+        // Beside the random style's folder, so that its draw below stays among the first projects.
+        ZeTestTempFolder hugeFolder;
+        const ZeString huge = ZeString::FromUTF8(hugeFolder.Path() + "/Huge.zecustomgui");
+        root.SaveToFile(huge, false);
+        designer->ImportStyle(huge);
+        EXPECT_EQ(text->color, ZeColor::FromRGBA(11, 0, 0, 255));
+        EXPECT_EQ(text->width, 250);
+    }
+
     // The random style draws among the projects below a folder.
     const ZeString empty = ZeString::FromUTF8(folder.Path() + "/none");
     std::filesystem::create_directories(folder.Path() + "/none");

@@ -388,6 +388,51 @@ TEST_F(ZeCustomGUITest, ProjectFilesKeepTheProjectAcrossSaves)
     EXPECT_EQ(loaded.GetItem(11)->x, 110);
 }
 
+// A project file whose positions, sizes, settings and text style lengths lie far beyond a million
+// pixels (29 ones read as 1729917383, the wrapped value; 99999999999 as 1215752191) loads them
+// within a million pixels either way, renders its items from those (the button's strip of two frames
+// is twice its height) and saves what it loaded; a second load gives the same project.
+TEST_F(ZeCustomGUITest, HugeLengthsOfAProjectFileLoadWithinAMillionPixels)
+{
+    ZeTestTempFolder folder;
+    ZeCustomGUI project;
+    project.LoadFromFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/customgui/huge-lengths.xml"));
+    EXPECT_TRUE(project.renderError.IsEmpty()) << project.renderError.ToUTF8();
+    EXPECT_EQ(project.settings.snap, 1000000);
+    EXPECT_EQ(project.settings.blurRadius, 1000000);
+    EXPECT_EQ(project.settings.bottomStretchSize, -1000000);
+    EXPECT_EQ(project.settings.overrideHeight, 1000000);
+    EXPECT_EQ(project.GetFont(1).spaceBetweenChars, 1000000.0);
+    EXPECT_EQ(project.GetFont(1).verticalShift, 1000000);
+    EXPECT_EQ(project.GetFont(1).verticalSpace, -1000000);
+    ASSERT_EQ(project.GetItemCount(), 2);
+    auto& button = static_cast<ZeCustomGUIButtonItem&>(*project.GetItem(0));
+    EXPECT_EQ(button.x, -1000000);
+    EXPECT_EQ(button.y, 7);
+    EXPECT_EQ(button.width, 1);
+    EXPECT_EQ(button.height, 1000000);
+    EXPECT_EQ(button.corner, -1000000);
+    EXPECT_EQ(button.rectRound, 1000000);
+    EXPECT_EQ(button.textShiftX, 1000000);
+    EXPECT_EQ(button.textShiftY, -1000000);
+    EXPECT_EQ(button.strip.GetWidth(), 1);
+    EXPECT_EQ(button.strip.GetHeight(), 2000000);
+    const ZeCustomGUIItem& panel = *project.GetItem(1);
+    EXPECT_EQ(panel.x, 999999);
+    EXPECT_EQ(panel.y, -1000000);
+    EXPECT_EQ(panel.width, 1000000);
+    EXPECT_EQ(panel.height, 0);
+
+    std::unique_ptr<ZeXMLElement> saved = SaveProject(project);
+    const std::string stored = cguitest::Attributes(*saved->FindSubItem(ZeString("Item")));
+    EXPECT_NE(stored.find("Pos=-1000000,7 Size=1,1000000"), std::string::npos) << stored;
+    const ZeString path = ZeString::FromUTF8(folder.Path() + "/Huge.gui");
+    project.SaveToFile(path);
+    ZeCustomGUI again;
+    again.LoadFromFile(path);
+    EXPECT_EQ(TreeBytes(*SaveProject(again)), TreeBytes(*saved));
+}
+
 TEST_F(ZeCustomGUITest, HitTestPrefersSelectedItems)
 {
     ZeCustomGUI project;
