@@ -1088,6 +1088,56 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
     }
 }
 
+// "Track frequency" starts a new note's glide where the latest glide got to: after a block of many
+// gliding voices, the last gliding voice of the list, whether the voices render one after another on
+// the audio thread or side by side on the pool.
+TEST(ZeSynthesizerTest, TrackFrequencyGlidesFromWhereTheLastGlideOfTheBlockGot)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 2);
+    std::vector<double> starts;
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "pool" : "audio thread");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.glide.SetOn(true);
+        s.glideTrackFrequency.SetOn(true);
+        s.glideAlways.SetOn(false);
+        s.glideFromLastPressed.SetOn(false);
+        s.glideTime.SetValue(0.1);
+        s.m_multiThreaded = threaded;
+        s.SetWorkerPool(&pool);
+        // The first note has no held note before it and does not glide; the others glide from it.
+        for (int32_t i = 0; i < 12; ++i)
+            rig.Midi(0, 0x90, static_cast<uint8_t>(40 + 2 * i), 100);
+        rig.host.Process(512);
+        double latest = -1.0;
+        int32_t gliding = 0;
+        for (const ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            if (v->glided)
+            {
+                latest = v->glideLogFrequency;
+                ++gliding;
+            }
+        EXPECT_EQ(gliding, 11);
+        ASSERT_GT(latest, 0.0);
+
+        rig.Midi(0, 0x90, 90, 100);
+        rig.host.Process(512);
+        const ZeSynthesizerVoice* played = nullptr;
+        for (const ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            if (v->note == 90)
+                played = v;
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(played->glideStart, latest);
+        starts.push_back(played->glideStart);
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], starts[1]);
+}
+
 // More parameters drift in every voice than a voice has drift entries from its construction: the
 // instrument's set-up gives every voice room for all of them, so that voices drawing their drift
 // for the first time allocate nothing, on the audio thread as on the pool, and the last factor
