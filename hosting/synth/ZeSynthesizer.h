@@ -434,7 +434,8 @@ private:
     /// settle ends each voice's block at once (the audio thread alone may). Without settle, true
     /// when a voice of the batch ended or glided (it needs settling).
     bool RenderBatchVoices(int32_t b, bool inTask, bool settle) noexcept;
-    /// After a voice's block, on the audio thread: its glide's last frequency, its end.
+    /// After a voice's block, on the audio thread: its glide's last frequency becomes the
+    /// instrument's last glide log frequency, and it ends when it finished.
     void SettleVoice(ZeSynthesizerVoice& voice) noexcept;
     /// Adds batch b's partial mix into the outputs.
     void MixBatch(int32_t b, int32_t l) noexcept;
@@ -469,6 +470,9 @@ private:
     int32_t m_lastNoteOn = -1;
     int32_t m_lastNoteOff = -1;
     std::vector<std::array<int16_t, 128>> m_expectedNoteOffs;
+    /// Where "Track frequency" starts a glide: the log frequency the latest glide or non-gliding note
+    /// left (-1: none yet). Written by the audio thread alone (note events and SettleVoice), never by
+    /// the voices' renderers on the pool.
     double m_lastGlideLogFrequency = -1.0;
     uint64_t m_random = 0;
     std::array<double, 128> m_tuning{};

@@ -640,7 +640,10 @@ void ZeSynthesizer::AdvanceGlide(ZeSynthesizerVoice& v, int32_t n) noexcept
         v.gliding = false;
     v.glideFrequency = out[n - 1];
     v.glideLogFrequency = std::log(out[n - 1]);
-    m_lastGlideLogFrequency = v.glideLogFrequency;
+    // The instrument's last glide frequency (where "Track frequency" starts the next glide) is not
+    // written here: voices glide on the worker pool side by side. SettleVoice records it after the
+    // voice's block on the audio thread alone, voice after voice in list order, so the last gliding
+    // voice leaves it as when the voices render one after another.
     v.glideBuffer = out;
 }
 

@@ -291,7 +291,7 @@ void ZeDriftPoints::Initialize(ZeVoiceModulationState& voice) noexcept
 ZeVoiceModulationState::ZeVoiceModulationState()
 {
     context.modulation = this;
-    m_drift.reserve(16);
+    m_drift.reserve(kInlineDriftEntries);
 }
 
 ZeVoiceModulationState::~ZeVoiceModulationState()
@@ -349,16 +349,33 @@ ZeModulationVoiceState* ZeVoiceModulationState::GetSourceState(int32_t source) c
                : nullptr;
 }
 
-ZeDriftPoints& ZeVoiceModulationState::NextDriftEntry() noexcept
+bool ZeVoiceModulationState::ReserveDriftEntries(int32_t count) noexcept
+{
+    try
+    {
+        m_drift.reserve(static_cast<size_t>(std::max(count, 0)));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+ZeDriftPoints* ZeVoiceModulationState::NextDriftEntry() noexcept
 {
     if (static_cast<size_t>(m_driftCursor) >= m_drift.size())
     {
-        // Sixteen entries are reserved; a voice drawing more drift per block grows once.
+        // The room was made on the set-up side: a block appends within it and never grows it. A
+        // sub-block asking for more entries than that leaves its last askers without drift (they
+        // draw nothing from the seed either), rather than allocating here.
+        if (m_drift.size() == m_drift.capacity())
+            return nullptr;
         ZeDriftPoints entry;
         entry.Initialize(*this);
         m_drift.push_back(entry);
     }
-    return m_drift[static_cast<size_t>(m_driftCursor++)];
+    return &m_drift[static_cast<size_t>(m_driftCursor++)];
 }
 
 // ---- ZeModulatorSet: names, uses and storage ------------------------------------------------------
@@ -418,12 +435,17 @@ void ZeModulatorSet::UpdateActiveModulators()
 {
     for (ZeModulationSource* source : m_sources)
         source->m_useAccumulator = 0;
+    int32_t modulations = 0;
     if (m_engine != nullptr)
         for (ZeParameter* parameter : m_engine->GetParameterList())
             if (ZeParameterModulation* modulation = parameter->GetModulation())
                 if (modulation->GetModulatorSet() == this)
+                {
                     modulation->CountUses();
+                    ++modulations;
+                }
     m_active.clear();
+    m_modulationCount = modulations;
     for (ZeModulationSource* source : m_sources)
     {
         source->m_useCount = source->m_useAccumulator;
@@ -579,8 +601,15 @@ void ZeModulatorSet::SetBlockCapacity(int32_t samples) noexcept
     m_blockCapacity = std::clamp(samples, 1, kMaxBlockCapacity);
 }
 
+int32_t ZeModulatorSet::GetDriftReserve() const noexcept
+{
+    return std::max(m_modulationCount, ZeVoiceModulationState::kInlineDriftEntries);
+}
+
 void ZeModulatorSet::ReserveVoiceBuffers(ZeVoiceModulationState& voice) noexcept
 {
+    // Without memory the voice keeps the room it had; the modulations beyond it go without drift.
+    voice.ReserveDriftEntries(GetDriftReserve());
     if (voice.m_block == nullptr)
         return;
     const int32_t n = std::min<int32_t>(voice.m_sourceCount, GetCount());

@@ -272,9 +272,18 @@ public:
     ZeModulatorVoiceHeader* GetHeader(int32_t source) const noexcept { return m_table[source]; }
     /// The source's state record, or null when it keeps none.
     ZeModulationVoiceState* GetSourceState(int32_t source) const noexcept;
-    /// The next drift entry of this sub-block (a new one is drawn when the voice has none yet).
-    ZeDriftPoints& NextDriftEntry() noexcept;
+    /// The room for drift entries that every voice has from its construction on.
+    static constexpr int32_t kInlineDriftEntries = 16;
+    /// Gives the voice room for count drift entries (never less than it has). Set-up side only, where
+    /// no block uses the voice: it may allocate. False, with the room unchanged, when there is no
+    /// memory.
+    bool ReserveDriftEntries(int32_t count) noexcept;
+    /// The next drift entry of this sub-block; a new one is drawn from the voice's seed when the
+    /// voice has none at the cursor yet. Never allocates: null when the reserved room is used up, and
+    /// the modulation asking then adds no drift for this sub-block.
+    ZeDriftPoints* NextDriftEntry() noexcept;
     int32_t GetDriftEntryCount() const noexcept { return static_cast<int32_t>(m_drift.size()); }
+    int32_t GetDriftEntryCapacity() const noexcept { return static_cast<int32_t>(m_drift.capacity()); }
 
 private:
     friend class ZeModulatorSet;
@@ -395,9 +404,16 @@ public:
     void AllocateVoiceState(ZeVoiceModulationState& voice);
     /// Sizes the voice's buffers for the sources that may render into them: those in use or always
     /// active get the block capacity, a NeedsFullBuffer source at least kMaxBlockCapacity, the others
-    /// none. Set-up side, where no block uses the voice (before it plays, or under the engine's locks),
-    /// and again after the use counts or the block capacity changed. Nothing for a voice without state.
+    /// none (nothing for a voice without state). Gives the voice room for GetDriftReserve drift
+    /// entries, so that no block grows them. Set-up side, where no block uses the voice (before it
+    /// plays, or under the engine's locks), and again after the use counts or the block capacity
+    /// changed.
     void ReserveVoiceBuffers(ZeVoiceModulationState& voice) noexcept;
+    /// The drift entries a voice is given room for: one for every modulation of the engine's
+    /// parameters over this set (each draws at most one per sub-block once its analog drift is turned
+    /// up, which may happen at any time without the set being told), at least
+    /// ZeVoiceModulationState::kInlineDriftEntries. Counted by UpdateActiveModulators.
+    int32_t GetDriftReserve() const noexcept;
     /// Picks the sources the voice runs and starts them: first those started early, then the rest.
     void StartVoice(ZeVoiceModulationState& voice) noexcept;
     void NoteOffVoice(ZeVoiceModulationState& voice) noexcept;
@@ -436,6 +452,8 @@ private:
     std::unordered_map<std::u16string, int32_t> m_names;
     ZeAudioPluginBase* m_engine = nullptr;
     int32_t m_blockCapacity = kMaxBlockCapacity;
+    /// The engine's parameter modulations over this set at the last UpdateActiveModulators.
+    int32_t m_modulationCount = 0;
     ZeAnalogDriftSettings m_drift;
     ZeModulationTimeInfo m_time;
 };

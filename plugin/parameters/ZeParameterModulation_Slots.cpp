@@ -618,7 +618,10 @@ double ZeParameterModulation::DriftStep() const noexcept
 
 void ZeParameterModulation::AddDrift(ZeVoiceModulationState* voice, float* out, int32_t n) noexcept
 {
-    ZeDriftPoints& entry = voice->NextDriftEntry();
+    ZeDriftPoints* const next = voice->NextDriftEntry();
+    if (next == nullptr)
+        return; // no room left for this sub-block (see NextDriftEntry)
+    ZeDriftPoints& entry = *next;
     const double step = DriftStep();
     const double h = 2.0 * GetDriftAmount();
     double v = std::clamp(entry.phase, 0.0, 1.0);
@@ -731,9 +734,10 @@ void ZeParameterModulation::AdvanceVoice(const ZeVoiceContext* context, int32_t 
                 else
                     m_set->GetBuffer(voice, m_parameter, index, samples);
             }
-    if (IsDriftActive())
+    ZeDriftPoints* const next = IsDriftActive() ? voice->NextDriftEntry() : nullptr;
+    if (next != nullptr)
     {
-        ZeDriftPoints& entry = voice->NextDriftEntry();
+        ZeDriftPoints& entry = *next;
         const double rate = std::exp2(4.0 * GetDriftSpeed() - 1.0);
         const double sampleRate = m_set->GetTimeInfo().sampleRate > 0.0 ? m_set->GetTimeInfo().sampleRate : 48000.0;
         double v = std::clamp(entry.phase, 0.0, 1.0) + samples * 2.0 * rate / sampleRate;

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +65,15 @@ struct Rig
     ZeSineSynthTestPlugin* plugin;
     ZeTestHost host;
 };
+
+/// What the next blocks of n samples allocate on the audio thread.
+int32_t AllocationsOfBlocks(Rig& rig, int32_t blocks, int32_t n)
+{
+    const ZeAllocationCount count;
+    for (int32_t b = 0; b < blocks; ++b)
+        rig.host.Process(n);
+    return count.Count();
+}
 
 int32_t ListCount(ZeSynthesizerVoice* head)
 {
@@ -919,7 +930,8 @@ TEST(ZeSynthesizerTest, BusyPoolLockRendersTheBlockOnTheAudioThread)
 }
 
 /// A sine voice scaled by a decibel parameter read per sample for the voice, the way an oscillator
-/// reads a modulated control. Each voice's values of the last sub-block are kept by its place in
+/// reads a modulated control, and then by any further factors read the same way. Each voice's
+/// values of the last sub-block (of the last factor, when there are any) are kept by its place in
 /// the instrument's voice pool.
 class ZeLevelVoiceGenerator : public ZeSineVoiceGenerator
 {
@@ -933,10 +945,14 @@ public:
     {
         ZeSineVoiceGenerator::RenderVoice(voice, state, buffers, buses, channels, n, inTask);
         float* seen = levels[static_cast<size_t>(PoolIndex(voice))].data();
-        level.RenderModulatedBuffer(&voice.context, n, seen);
-        for (int32_t k = 0; k < buses * channels; ++k)
-            for (int32_t i = 0; i < n; ++i)
-                buffers[k][i] *= seen[i];
+        for (size_t f = 0; f <= factors.size(); ++f)
+        {
+            ZeDoubleParameter& read = f == 0 ? level : *factors[f - 1];
+            read.RenderModulatedBuffer(&voice.context, n, seen);
+            for (int32_t k = 0; k < buses * channels; ++k)
+                for (int32_t i = 0; i < n; ++i)
+                    buffers[k][i] *= seen[i];
+        }
         return 0;
     }
     int32_t PoolIndex(const ZeSynthesizerVoice& voice) const noexcept
@@ -948,6 +964,7 @@ public:
     }
     ZeSynthesizer* owner = nullptr;
     ZeDecibelParameter level;
+    std::vector<std::unique_ptr<ZeDoubleParameter>> factors;
     std::vector<std::vector<float>> levels;
 };
 
@@ -1071,6 +1088,117 @@ TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
     }
 }
 
+// "Track frequency" starts a new note's glide where the latest glide got to: after a block of many
+// gliding voices, the last gliding voice of the list, whether the voices render one after another on
+// the audio thread or side by side on the pool.
+TEST(ZeSynthesizerTest, TrackFrequencyGlidesFromWhereTheLastGlideOfTheBlockGot)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 2);
+    std::vector<double> starts;
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "pool" : "audio thread");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.glide.SetOn(true);
+        s.glideTrackFrequency.SetOn(true);
+        s.glideAlways.SetOn(false);
+        s.glideFromLastPressed.SetOn(false);
+        s.glideTime.SetValue(0.1);
+        s.m_multiThreaded = threaded;
+        s.SetWorkerPool(&pool);
+        // The first note has no held note before it and does not glide; the others glide from it.
+        for (int32_t i = 0; i < 12; ++i)
+            rig.Midi(0, 0x90, static_cast<uint8_t>(40 + 2 * i), 100);
+        rig.host.Process(512);
+        double latest = -1.0;
+        int32_t gliding = 0;
+        for (const ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            if (v->glided)
+            {
+                latest = v->glideLogFrequency;
+                ++gliding;
+            }
+        EXPECT_EQ(gliding, 11);
+        ASSERT_GT(latest, 0.0);
+
+        rig.Midi(0, 0x90, 90, 100);
+        rig.host.Process(512);
+        const ZeSynthesizerVoice* played = nullptr;
+        for (const ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            if (v->note == 90)
+                played = v;
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(played->glideStart, latest);
+        starts.push_back(played->glideStart);
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], starts[1]);
+}
+
+// More parameters drift in every voice than a voice has drift entries from its construction: the
+// instrument's set-up gives every voice room for all of them, so that voices drawing their drift
+// for the first time allocate nothing, on the audio thread as on the pool, and the last factor
+// drifts like the first.
+TEST(ZeSynthesizerTest, VoicesDriftingManyParametersAllocateNothing)
+{
+    constexpr int32_t kFactors = 24;
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "pool" : "audio thread");
+        ZeThreadPool pool;
+        pool.SetWorkerCount(false, 2);
+        ZeLevelVoiceGenerator generator;
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.m_multiThreaded = threaded;
+        s.SetWorkerPool(&pool);
+        generator.level.SetupRange(&s, ZeString("Level"), ZeString("Level"), ZeString(), -24.0, 24.0, 0.0);
+        for (int32_t i = 0; i < kFactors; ++i)
+        {
+            auto factor = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Plain);
+            const ZeString name = ZeString::FromUTF8(("Factor " + std::to_string(i + 1)).c_str());
+            factor->SetupRange(&s, name, name, ZeString(), 0.0, 1.0, 0.5);
+            factor->SetModulatable(&s.GetModulators(), true);
+            factor->GetModulation()->SetDriftDepth(1.0);
+            generator.factors.push_back(std::move(factor));
+        }
+        generator.owner = &s;
+        s.SetGenerator(nullptr, &generator);
+        s.analogDrift.SetOn(true);
+        s.driftDepth.SetValue(0.5);
+        s.driftSpeed.SetValue(1.0);
+        s.PrepareSettings();
+        // The parameters were made after the set-up: the set counts them again and the instrument
+        // sizes its voices when the set reports it, as a set-up would.
+        s.GetModulators().UpdateActiveModulators();
+        ZeGlobalEventQueue().Run();
+        EXPECT_GE(s.GetModulators().GetDriftReserve(), kFactors);
+        for (int32_t v : {0, ZeSynthesizer::kVoiceCount - 1})
+            EXPECT_GE(s.GetVoice(v).GetDriftEntryCapacity(), kFactors) << "voice " << v;
+
+        for (int32_t i = 0; i < 4; ++i)
+            rig.Midi(i * 10, 0x90, static_cast<uint8_t>(50 + i), 100);
+        rig.host.Process(512); // the first block may size the host's own buffers
+        // Voices that never drew drift start in the counted blocks.
+        for (int32_t i = 0; i < 6; ++i)
+            rig.Midi(i * 10, 0x90, static_cast<uint8_t>(60 + i), 100);
+        EXPECT_EQ(AllocationsOfBlocks(rig, 2, 512), 0);
+        int32_t voices = 0;
+        for (ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next, ++voices)
+        {
+            EXPECT_GE(v->GetDriftEntryCount(), kFactors);
+            const std::vector<float>& seen = generator.levels[static_cast<size_t>(generator.PoolIndex(*v))];
+            EXPECT_NE(*std::min_element(seen.begin(), seen.end()), *std::max_element(seen.begin(), seen.end()))
+                << "the last factor drifts";
+        }
+        EXPECT_EQ(voices, 10);
+    }
+}
+
 // A source that no modulation used at set-up gets its voice buffers as soon as a modulation takes it
 // into use: the voices that start then render it sample by sample, and no block allocates.
 TEST(ZeSynthesizerTest, ASourceTakenIntoUseBetweenSetUpsGetsItsVoiceBuffersBeforeTheBlocks)
@@ -1099,14 +1227,7 @@ TEST(ZeSynthesizerTest, ASourceTakenIntoUseBetweenSetUpsGetsItsVoiceBuffersBefor
 
     for (int32_t i = 0; i < 4; ++i)
         rig.Midi(i * 10, 0x90, static_cast<uint8_t>(50 + i), 100);
-    int32_t allocations = 0;
-    {
-        const ZeAllocationCount count;
-        rig.host.Process(512);
-        rig.host.Process(512);
-        allocations = count.Count();
-    }
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(AllocationsOfBlocks(rig, 2, 512), 0);
     ASSERT_NE(s.GetActiveHead(), nullptr);
     const std::vector<float>& seen = generator.levels[static_cast<size_t>(generator.PoolIndex(*s.GetActiveHead()))];
     EXPECT_NE(*std::min_element(seen.begin(), seen.end()), *std::max_element(seen.begin(), seen.end()))

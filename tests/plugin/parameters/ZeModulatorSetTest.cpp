@@ -19,6 +19,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -589,6 +590,166 @@ TEST(ZeModulatorSetTest, VoiceBuffersAreMadeOnTheSetUpSideAndABlockOnlyTakesThem
     EXPECT_EQ(e.set.GetBlockCapacity(), 1);
     e.set.SetBlockCapacity(1 << 20);
     EXPECT_EQ(e.set.GetBlockCapacity(), ZeModulatorSet::kMaxBlockCapacity);
+}
+
+namespace
+{
+/// Drift-only modulations over one set, each with its own analog drift amount, played by one voice:
+/// listed ones are parameters of the set's engine, loose ones are not (the set does not know them).
+struct DriftRig
+{
+    DriftRig(int32_t listed, int32_t loose)
+        : plugin(listed)
+        , source(0.5f, true)
+    {
+        set.Add(&source, ZeString("Env 1"), ZeString());
+        set.RebuildNameIndex();
+        for (ZeDoubleParameter* extra : plugin.extras)
+            parameters.push_back(extra);
+        for (int32_t i = 0; i < loose; ++i)
+        {
+            auto parameter = std::make_unique<ZeDoubleParameter>();
+            parameter->SetupRange(nullptr, ZeString("Loose"), ZeString("Loose"), ZeString(), 0, 1, 0);
+            parameters.push_back(parameter.get());
+            looseParameters.push_back(std::move(parameter));
+        }
+        for (size_t k = 0; k < parameters.size(); ++k)
+        {
+            parameters[k]->SetModulatable(&set, true);
+            parameters[k]->GetModulation()->SetDriftDepth(0.1 + 0.03 * static_cast<double>(k));
+        }
+        set.BindEngine(&plugin);
+        // The fastest drift at a low rate: several new points a block, so that every entry keeps
+        // drawing from the voice's seed and the order of the draws shows in every value.
+        set.GetDriftSettings() = {true, false, 0.5, 1.0};
+        set.GetTimeInfo().sampleRate = 1000.0;
+        set.AllocateVoiceState(voice);
+        voice.SetSeed(4242);
+        set.StartVoice(voice);
+    }
+
+    /// Each parameter's modulation, block after block, parameter after parameter within a block.
+    std::vector<std::vector<float>> Render(const std::vector<int32_t>& blocks, int32_t& allocations)
+    {
+        int32_t total = 0;
+        for (int32_t n : blocks)
+            total += n;
+        std::vector<std::vector<float>> out(parameters.size(), std::vector<float>(static_cast<size_t>(total)));
+        const ZeAllocationCount count;
+        int32_t offset = 0;
+        for (int32_t n : blocks)
+        {
+            set.ProcessGlobal(n);
+            set.ProcessVoice(voice, n);
+            for (size_t k = 0; k < parameters.size(); ++k)
+                parameters[k]->GetModulation()->ComputeModulationBuffer(&voice.context, out[k].data() + offset, n);
+            offset += n;
+        }
+        allocations = count.Count();
+        return out;
+    }
+
+    ZeGainTestPlugin plugin;
+    TestSource source;
+    ZeModulatorSet set;
+    std::vector<std::unique_ptr<ZeDoubleParameter>> looseParameters;
+    std::vector<ZeDoubleParameter*> parameters;
+    ZeVoiceModulationState voice;
+};
+
+/// The drift of the first drawers of each block from the formulas alone: entry k belongs to the k-th
+/// drawer of every block and takes its four first points from the seed when first drawn; each sample
+/// whose position reaches 1 shifts in a new point; the Catmull-Rom spline through the points, less
+/// its middle, scaled by 2 x depth x amount.
+std::vector<std::vector<float>> ReferenceDrift(uint64_t seed, const std::vector<double>& amounts, double depth,
+                                               double step, const std::vector<int32_t>& blocks)
+{
+    ZeVoiceModulationState voice;
+    voice.SetSeed(seed);
+    std::vector<ZeDriftPoints> entries;
+    std::vector<std::vector<float>> out(amounts.size());
+    for (int32_t n : blocks)
+        for (size_t k = 0; k < amounts.size(); ++k)
+        {
+            if (k == entries.size())
+                entries.emplace_back().Initialize(voice);
+            ZeDriftPoints& e = entries[k];
+            double v = std::clamp(e.phase, 0.0, 1.0);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                if (v >= 1.0)
+                {
+                    e.p0 = e.p1, e.p1 = e.p2, e.p2 = e.p3;
+                    e.p3 = static_cast<float>(voice.NextUniform());
+                    v -= std::floor(v);
+                }
+                const double p0 = e.p0, p1 = e.p1, p2 = e.p2, p3 = e.p3;
+                const double y = std::clamp(p1 + v * (p2 - p0) / 2.0 + v * v * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) +
+                                                v * v * v * (3.0 * (p1 - p2) - p0 + p3) / 2.0,
+                                            0.0, 1.0);
+                out[k].push_back(static_cast<float>(2.0 * depth * amounts[k] * (y - 0.5)));
+                v += step;
+            }
+            e.phase = v;
+        }
+    return out;
+}
+} // namespace
+
+// More modulations draw drift in a sub-block than a voice has room for from its construction: the
+// set makes room for every modulation of its engine on the set-up side, so that no block grows the
+// voice's entries, and every modulation drifts exactly as it would with entries grown on demand.
+// Modulations the set cannot know of find no room once it is used up and go without drift, while
+// the first ones stay as the formulas give them.
+TEST(ZeModulatorSetTest, MoreDriftingParametersThanTheInlineEntriesDriftWithoutAllocating)
+{
+    const std::vector<int32_t> blocks = {256, 100, 256, 17, 1024, 256};
+    const double step = 2.0 * 8.0 / 1000.0; // 8 Hz at speed 1, at 1 kHz
+    struct Case
+    {
+        const char* name;
+        int32_t listed;
+        int32_t loose;
+        int32_t drifting; // the drawers that find an entry
+    } cases[] = {
+        {"21 parameters of the engine: room for all of them", 21, 0, 21},
+        {"1 of the engine and 20 unknown to the set: 16 drift, 5 do not", 1, 20, 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DriftRig rig(c.listed, c.loose);
+        int32_t allocations = -1;
+        const std::vector<std::vector<float>> out = rig.Render(blocks, allocations);
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(rig.voice.GetDriftEntryCount(), c.drifting);
+
+        std::vector<double> amounts;
+        for (int32_t k = 0; k < c.drifting; ++k)
+            amounts.push_back(rig.parameters[static_cast<size_t>(k)]->GetModulation()->GetAnalogDrift()->GetValue());
+        const std::vector<std::vector<float>> expected = ReferenceDrift(4242, amounts, 0.5, step, blocks);
+        for (size_t k = 0; k < out.size(); ++k)
+        {
+            SCOPED_TRACE("parameter " + std::to_string(k));
+            const std::vector<float> none(out[k].size(), 0.0f);
+            const std::vector<float>& want = static_cast<int32_t>(k) < c.drifting ? expected[k] : none;
+            ASSERT_EQ(out[k].size(), want.size());
+            int32_t differing = 0;
+            for (size_t i = 0; i < want.size(); ++i)
+            {
+                if (std::fabs(out[k][i] - want[i]) > 1e-6f && differing++ == 0)
+                {
+                    ADD_FAILURE() << "first difference at sample " << i << ": " << out[k][i] << " vs " << want[i];
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            if (static_cast<int32_t>(k) < c.drifting)
+            {
+                EXPECT_NE(*std::min_element(out[k].begin(), out[k].end()),
+                          *std::max_element(out[k].begin(), out[k].end()));
+            }
+        }
+    }
 }
 
 TEST(ZeModulatorSetTest, ModulatedValueNowAndOneValueRanges)
