@@ -113,6 +113,30 @@ ZeString PointGroup(const ZeModulationSource& source)
     return ze::detail::JoinTexts(group, tail);
 }
 
+// Tries a lock for a scope (a block never waits for one); a missing lock counts as taken.
+class TriedLock
+{
+public:
+    explicit TriedLock(ZeLock* lock) noexcept
+        : m_lock(lock != nullptr && lock->Lock(false, 1, false) ? lock : nullptr)
+        , m_taken(lock == nullptr || m_lock != nullptr)
+    {
+    }
+    ~TriedLock()
+    {
+        if (m_lock != nullptr)
+            m_lock->Unlock(1);
+    }
+    TriedLock(const TriedLock&) = delete;
+    TriedLock& operator=(const TriedLock&) = delete;
+
+    bool IsTaken() const noexcept { return m_taken; }
+
+private:
+    ZeLock* const m_lock;
+    const bool m_taken;
+};
+
 const char kLevelHelp[] =
     "<name>Level</name> controls the output level of the modulation source. By changing this value you can in a way "
     "change the amount of modulation to all modulation targets it is associated to.By default it is 100%, which means "
@@ -237,6 +261,8 @@ ZeEnvelopeSource::ZeEnvelopeSource()
         "<name>Envelope</name> modulation source provides a versatile attack/decay/sustain/release envelope. Unlike "
         "traditional ADSR envelopes, this also contains features such as delay, hold, tremolo, custom shapes... "
         "Envelopes are used to create some sort of movement in the sound."));
+    // Set before the first rebuild, which makes the tremolo's generator on the same lock.
+    adsr.lock = &adsrLock;
     adsr.sampleRate = 48000.0;
     adsr.effective = adsr.settings;
     adsr.Update();
@@ -271,6 +297,11 @@ void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText
 bool ZeEnvelopeSource::InTriggerMode() const noexcept
 {
     return trigger || (GetSet() != nullptr && GetSet()->GetTimeInfo().triggerMode);
+}
+
+double ZeEnvelopeSource::HostTempo() const noexcept
+{
+    return GetSet() != nullptr ? GetSet()->GetTimeInfo().tempo : -1.0;
 }
 
 bool ZeEnvelopeSource::IsReleasePermitted() const noexcept
@@ -310,6 +341,8 @@ void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoi
     if (customRun)
         return; // the envelope waits for the Retrigger gate
     ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
+    // The tempo first: the voice's stage times are quantised to it as the voice builds them.
+    adsr.UpdateVoiceTremolo(s->adsr, HostTempo(), context, 0);
     adsr.StartVoice(s->adsr, 0.0, context);
     if (InTriggerMode())
         adsr.ReleaseVoice(s->adsr, 0.0, false, context);
@@ -340,6 +373,7 @@ void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulatio
         s->adsr = ZeADSRVoice();
     if (customRun)
         return;
+    adsr.UpdateVoiceTremolo(s->adsr, HostTempo(), voice != nullptr ? &voice->context : nullptr, 0);
     // From the shared settings; a running envelope resumes from its current level.
     adsr.StartVoice(s->adsr, 0.0, nullptr);
     if (InTriggerMode())
@@ -393,10 +427,17 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
     if (state == nullptr || samples <= 0)
         return;
     auto* s = static_cast<VoiceState*>(state);
+    // The settings window or a preset may be changing the ADSR under its lock: the block then
+    // leaves the shared parts alone. The voice keeps its tempo and tremolo, a Retrigger edge waits
+    // for the next block (which sees it still), and the voice renders on from its own state.
+    const TriedLock guard(adsr.lock);
+    const bool taken = guard.IsTaken();
+    if (taken)
+        adsr.UpdateVoiceTremolo(s->adsr, HostTempo(), voice != nullptr ? &voice->context : nullptr, samples);
     // The gate is read once per block: a rising edge restarts (or, in custom-run mode, starts) the
     // envelope from the block's start, a falling one releases it in custom-run mode.
     const bool gate = VoiceValue(retrigger, voice, samples) > 0.5;
-    if (gate != s->gate)
+    if (taken && gate != s->gate)
     {
         s->gate = gate;
         if (customRun)

@@ -2,6 +2,7 @@
 // velocity) and process sources.
 #pragma once
 
+#include "core/threads/ZeLock.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -69,6 +70,12 @@ private:
 /// (2^-Time), restarted by a rising Retrigger gate (above 0.5) or, in custom-run mode, started and
 /// released by that gate alone. Releases follow the sustain pedal through the three "release if"
 /// switches; in trigger mode the envelope releases itself after its part before the sustain.
+/// Each block and each start pass the host tempo to the ADSR (tempo-synced times and tremolo).
+///
+/// The ADSR's lock is the source's own (adsrLock): its rebuilds, the settings window's edits and
+/// presets take it; each voice's block only tries it, and while another thread holds it the block
+/// keeps the voice's tempo and tremolo and any Retrigger edge for the next block, rendering on from
+/// the voice's own state.
 class ZeEnvelopeSource : public ZeModulationSource
 {
 public:
@@ -97,6 +104,8 @@ public:
     /// Whether the sustain pedal lets the envelope release now.
     bool IsReleasePermitted() const noexcept;
 
+    /// The ADSR's lock (before the ADSR, which borrows it).
+    ZeCriticalSectionLock adsrLock;
     ZeADSR adsr;
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter levelOnTrigger{ZeDoubleLaw::Plain};
@@ -115,6 +124,8 @@ public:
 
 private:
     bool InTriggerMode() const noexcept;
+    /// The engine's tempo in beats per minute, negative when unknown.
+    double HostTempo() const noexcept;
 };
 
 /// A per-voice random signal: points drawn from the voice's own 48-bit generator at a tempo-related

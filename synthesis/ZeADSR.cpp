@@ -417,7 +417,9 @@ double ZeADSR::SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo)
     tempo = newTempo;
     if (std::fabs(newTempo - old) >= 1e-10)
     {
-        if (adsrTempoSync != 0)
+        // Quantised times are rebuilt; so is the template's tremolo when it follows the tempo, since
+        // every block of a voice on the template takes the template's tremolo increments.
+        if (adsrTempoSync != 0 || tremoloSync != 0)
             Update();
         // Inside a block the post would wait for the global event lock and allocate its record.
         if (!ZeAudioThreadScope::IsActive())

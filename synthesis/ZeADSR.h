@@ -167,10 +167,10 @@ public:
     /// Writes the envelope of the effective values into target (an editor's picture of the shape),
     /// through a voice of its own; the template and the ADSR's envelope stay as they are.
     void FillEnvelope(ZeEnvelope& target);
-    /// Stores the tempo (rebuilding when quantised and it changed, or when a rebuild is pending)
-    /// and sets the voice's tremolo increments; returns fadeInStep. A tempo change posts the tempo
-    /// event (changed[15]); inside a block the post is handed to the GUI side without a lock or an
-    /// allocation.
+    /// Stores the tempo (rebuilding when it changed and the times or the tremolo follow it, or when
+    /// a rebuild is pending) and sets the voice's tremolo increments; returns fadeInStep. A tempo
+    /// change posts the tempo event (changed[15]); inside a block the post is handed to the GUI side
+    /// without a lock or an allocation.
     double SetTempoAndTremolo(ZeADSRVoice& voice, double newTempo);
     /// After a random preset: keeps the tremolo in one case out of three.
     void PostProcess() override;

@@ -503,6 +503,8 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
     time.triggerMode = voicingMode.GetIndex() == kTrigger;
     time.sustain = sustain;
     const ZeAudioTimeInfo& host = GetTimeInfo();
+    // The host's tempo (the plug-in's own when the host gives none) for the tempo-synced sources.
+    time.tempo = host.tempo;
     m_now = host.samplePosition >= 0 && GetProcessingSampleRate() > 0.0
                 ? host.samplePosition / GetProcessingSampleRate()
                 : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -335,6 +335,168 @@ TEST(ZeModulationSourcesTest, EnvelopeTakesANewRateInABlockWithoutWaitingForItsL
     EXPECT_FALSE(envelope.adsr.IsUpdatePending());
 }
 
+// Stages quantised to a quarter note last one beat of the host's tempo: the attack of 0.1 s peaks
+// a beat after the start, and the same source follows a tempo change at its next note. An unknown
+// tempo leaves the times as they are.
+TEST(ZeModulationSourcesTest, EnvelopeStagesFollowTheHostTempo)
+{
+    const struct
+    {
+        const char* name;
+        double tempo;
+        int32_t peak; // the sample of the attack's end
+    } cases[] = {
+        {"120 BPM", 120.0, 24000},         {"60 BPM: twice as long", 60.0, 48000},       {"90 BPM", 90.0, 32000},
+        {"back to 120 BPM", 120.0, 24000}, {"unknown tempo: not quantised", -1.0, 4800},
+    };
+    ZeEnvelopeSource envelope;
+    envelope.adsr.adsrTempoSync = 7; // "1/4"
+    envelope.adsr.settings.Attack = 0.1;
+    envelope.adsr.effective = envelope.adsr.settings;
+    envelope.adsr.Update();
+    SourceRig rig(envelope);
+    rig.set.GetTimeInfo().sampleRate = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rig.set.GetTimeInfo().tempo = c.tempo;
+        rig.set.StartVoice(rig.voice);
+        const std::vector<float> out = rig.Render(50000);
+        const auto peak = std::max_element(out.begin(), out.end());
+        EXPECT_EQ(*peak, 1.0f);
+        EXPECT_EQ(peak - out.begin(), c.peak);
+    }
+}
+
+// A tremolo synced to a quarter note runs at the host's tempo (one cycle per beat), also when the
+// tempo changes during the note: the source renders as its ADSR driven directly at that tempo.
+TEST(ZeModulationSourcesTest, EnvelopeTremoloFollowsTheHostTempo)
+{
+    constexpr int32_t kHalf = 24000;
+    const struct
+    {
+        const char* name;
+        double before;
+        double after; // from sample kHalf on
+    } cases[] = {
+        {"60 BPM", 60.0, 60.0},
+        {"120 BPM", 120.0, 120.0},
+        {"120 BPM, then 60 during the note", 120.0, 60.0},
+    };
+    auto configure = [](ZeADSR& adsr)
+    {
+        adsr.tremoloSync = 15; // "1/4": a cycle per beat
+        adsr.settings.Tremolo = 0.5;
+        adsr.settings.Sustain = 1.0;
+        adsr.effective = adsr.settings;
+    };
+    std::vector<std::vector<float>> renders;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelopeSource envelope;
+        configure(envelope.adsr);
+        envelope.adsr.Update();
+        SourceRig rig(envelope);
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+        rig.set.GetTimeInfo().tempo = c.before;
+        rig.set.StartVoice(rig.voice);
+        std::vector<float> out = rig.Render(kHalf);
+        rig.set.GetTimeInfo().tempo = c.after;
+        const std::vector<float> rest = rig.Render(kHalf);
+        out.insert(out.end(), rest.begin(), rest.end());
+
+        ZeADSR reference;
+        reference.sampleRate = 48000.0;
+        configure(reference);
+        reference.tempo = c.before;
+        reference.Update();
+        ZeADSRVoice voice;
+        reference.StartVoice(voice, 0.0, nullptr);
+        // In the rig's blocks, the tempo changed between the halves.
+        std::vector<float> expected(2 * kHalf);
+        const int32_t block = rig.set.GetBlockCapacity();
+        for (int32_t half = 0; half < 2; ++half)
+        {
+            if (half == 1)
+            {
+                reference.tempo = c.after;
+                reference.Update();
+            }
+            for (int32_t done = 0; done < kHalf; done += block)
+                reference.ProcessBlock(voice, expected.data() + half * kHalf + done, std::min(block, kHalf - done),
+                                       1.0);
+        }
+        ASSERT_TRUE(voice.tremoloActive);
+        float worst = 0.0f;
+        for (size_t i = 0; i < out.size(); ++i)
+            worst = std::max(worst, std::fabs(out[i] - expected[i]));
+        EXPECT_LT(worst, 1e-6f);
+        renders.push_back(out);
+    }
+    EXPECT_NE(renders[0], renders[1]) << "the tremolo's rate depends on the tempo";
+}
+
+// While another thread holds the ADSR's lock (the settings window changing the curve), a block
+// neither waits for it nor allocates: the voice renders on with the tempo and tremolo it had, and
+// a Retrigger edge waits. The next block takes the new tempo and the edge.
+TEST(ZeModulationSourcesTest, EnvelopeBlockDoesNotWaitForItsHeldLock)
+{
+    auto setUp = [](ZeEnvelopeSource& envelope)
+    {
+        envelope.adsr.tremoloSync = 15;
+        envelope.adsr.settings.Tremolo = 0.5;
+        envelope.adsr.effective = envelope.adsr.settings;
+        envelope.adsr.Update();
+    };
+    ZeEnvelopeSource envelope, twin;
+    setUp(envelope);
+    setUp(twin);
+    SourceRig rig(envelope), free(twin);
+    ASSERT_EQ(envelope.adsr.lock, &envelope.adsrLock) << "the source gives its ADSR a lock";
+    for (SourceRig* r : {&rig, &free})
+    {
+        r->set.GetTimeInfo().tempo = 120.0;
+        r->set.StartVoice(r->voice);
+        r->Render(4096); // in the sustain
+    }
+    constexpr int32_t kBlock = 256;
+    // One block of the voice, counted; the buffer stays the set's until its next block.
+    auto block = [](SourceRig& r, int32_t& allocations)
+    {
+        const ZeAllocationCount count;
+        const ZeAudioThreadScope scope;
+        r.set.ProcessGlobal(kBlock);
+        r.set.ProcessVoice(r.voice, kBlock);
+        const float* out = r.set.GetBuffer(&r.voice, nullptr, 0, kBlock);
+        allocations = count.Count();
+        return out;
+    };
+    int32_t allocations = -1;
+    // The twin shows how the voice goes on at the tempo it had.
+    const float* out = block(free, allocations);
+    ASSERT_NE(out, nullptr);
+    const std::vector<float> kept(out, out + kBlock);
+    {
+        ZeLockHeldElsewhere holder(envelope.adsrLock);
+        rig.set.GetTimeInfo().tempo = 60.0;
+        SetValue(envelope.retrigger, 1.0);
+        out = block(rig, allocations);
+        EXPECT_FALSE(holder.Finish()) << "the block waited for the ADSR's lock";
+    }
+    EXPECT_EQ(allocations, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::vector<float>(out, out + kBlock), kept) << "the voice rendered on as before";
+    EXPECT_GT(*std::max_element(kept.begin(), kept.end()), 0.05f) << "the sustain sounds";
+    EXPECT_EQ(envelope.adsr.tempo, 120.0) << "the tempo waits for the next block";
+
+    out = block(rig, allocations);
+    EXPECT_EQ(allocations, 0) << "with the rebuild for the new tempo";
+    EXPECT_EQ(envelope.adsr.tempo, 60.0) << "the next block took the tempo";
+    ASSERT_NE(out, nullptr);
+    EXPECT_GT(out[kBlock - 1] - out[0], 0.3f) << "and the edge, which restarted the attack";
+}
+
 TEST(ZeModulationSourcesTest, SineGainFollowsEnvelopeAndRandomWithAFixedSeed)
 {
     auto render = [](uint64_t seed)

@@ -206,6 +206,7 @@ void ZeSineTestPlugin::ProcessBasicPlugin(float**, float** outputs, int32_t n)
         if (modulated)
         {
             modulators.GetTimeInfo().sampleRate = GetProcessingSampleRate();
+            modulators.GetTimeInfo().tempo = GetTimeInfo().tempo;
             modulators.ProcessGlobal(l);
             modulators.ProcessVoice(voice, l);
             gain.RenderModulatedBuffer(&voice.context, l, gainBuffer.data());

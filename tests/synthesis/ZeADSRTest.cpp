@@ -241,6 +241,37 @@ TEST(ZeADSRTest, TremoloRatesAndTempoChanges)
     silent.changed[15].ClearPending();
 }
 
+// Voices on the template take its tremolo increments every block: with the tremolo synced, a tempo
+// given for any voice brings the template's increments to it, with or without quantised times.
+TEST(ZeADSRTest, ASyncedTremoloBringsTheTemplateToANewTempo)
+{
+    const struct
+    {
+        const char* name;
+        int32_t tremoloSync;
+        double cyclesAt60; // the template's cycles per second after a voice's tempo of 60
+    } cases[] = {
+        {"synced to 1/4: a cycle per beat", 15, 1.0},
+        {"free rate: 6 Hz whatever the tempo", 0, 6.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeADSR adsr;
+        adsr.sampleRate = 48000;
+        adsr.settings.Tremolo = 0.5;
+        adsr.tremoloSync = c.tremoloSync;
+        Rebuild(adsr);
+        ZeADSRVoice voice;
+        adsr.StartVoice(voice, 0.0, nullptr);
+        adsr.SetTempoAndTremolo(voice, 60);
+        EXPECT_NEAR(adsr.voiceTemplate.tremoloStep * 48000, c.cyclesAt60, 1e-12);
+        float out[16];
+        adsr.ProcessBlock(voice, out, 16, 1.0);
+        EXPECT_NEAR(voice.tremoloStep * 48000, c.cyclesAt60, 1e-12) << "the voice's block takes it";
+    }
+}
+
 TEST(ZeADSRTest, CustomShapeModeJoinsTheDrawnParts)
 {
     ZeADSR adsr;

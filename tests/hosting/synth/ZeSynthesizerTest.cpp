@@ -1331,4 +1331,31 @@ TEST(ZeSynthesizerTest, HeldEnvelopeLockDoesNotHoldUpTheBlock)
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.1f);
     adsr.lock = nullptr;
 }
+
+// The instrument's envelope takes the host's tempo: an attack quantised to a quarter note lasts one
+// beat, so the voice reaches its full level twice as late at 60 as at 120 beats per minute.
+TEST(ZeSynthesizerTest, GlobalEnvelopeFollowsTheHostTempo)
+{
+    auto fullLevelAt = [](double tempo)
+    {
+        Rig rig;
+        ZeADSR& adsr = rig.synth().GetGlobalEnvelope().adsr;
+        adsr.adsrTempoSync = 7; // "1/4"
+        rig.host.adapter.GetTimeInfo().tempo = tempo;
+        rig.host.Process(256);
+        rig.Midi(0, 0x90, 69, 100);
+        const std::vector<float> out = rig.Render(300, 256); // 1.6 s
+        float full = 0.0f;
+        for (size_t i = out.size() - 4800; i < out.size(); ++i)
+            full = std::max(full, std::fabs(out[i]));
+        EXPECT_GT(full, 0.1f);
+        const auto reached =
+            std::find_if(out.begin(), out.end(), [full](float v) { return std::fabs(v) >= 0.97f * full; });
+        return static_cast<double>(reached - out.begin());
+    };
+    const double at120 = fullLevelAt(120.0);
+    const double at60 = fullLevelAt(60.0);
+    EXPECT_NEAR(at120, 0.97 * 24000, 240);
+    EXPECT_NEAR(at60, 2 * at120, 240);
+}
 } // namespace synth_test
