@@ -195,6 +195,27 @@ std::string Stored(const ZeXMLElement& tree, bool text)
     return std::string(reinterpret_cast<const char*>(out.GetData()), static_cast<size_t>(out.GetSize()));
 }
 
+/// The units of the first element value that differs between the trees (for ZE_FUZZ_VERBOSE).
+void PrintFirstValueDifference(const ZeXMLElement& a, const ZeXMLElement& b)
+{
+    const ZeString va = a.GetValue().ToString();
+    const ZeString vb = b.GetValue().ToString();
+    if (!(va == vb))
+    {
+        for (const ZeString* v : {&va, &vb})
+        {
+            std::fprintf(stderr, "value of %s:", a.GetName().ToUTF8().c_str());
+            for (int32_t i = 0; i < v->Length(); ++i)
+                std::fprintf(stderr, " %04x", unsigned((*v)[i]));
+            std::fprintf(stderr, "\n");
+        }
+        return;
+    }
+    for (const ZeXMLElement *x = a.GetFirstSubItem(), *y = b.GetFirstSubItem(); x && y;
+         x = x->GetNext(), y = y->GetNext())
+        PrintFirstValueDifference(*x, *y);
+}
+
 /// The device read, stored again and read back.
 void CheckDevice(ZeCategorizer& categorizer)
 {
@@ -241,9 +262,12 @@ void CheckDevice(ZeCategorizer& categorizer)
         std::fprintf(stderr, "stored device does not load: %s\n", e.GetMessage().ToUTF8().c_str());
         std::abort();
     }
-    const bool whole = ze::detail::AttributeNamesFitStoredForm(stored);
+    const bool whole = ze::detail::TreeFitsStoredForm(stored);
     if (whole && back.Compare(stored) != 0 && std::getenv("ZE_FUZZ_VERBOSE"))
+    {
         std::fprintf(stderr, "stored:\n%s\nread back:\n%s\n", Stored(stored, true).c_str(), Stored(back, true).c_str());
+        PrintFirstValueDifference(stored, back);
+    }
     FuzzCheck(!whole || back.Compare(stored) == 0, "the stored device reads back");
     ZeCategoryState stateBack;
     categorizer.LoadCategoryState(stateBack, back);

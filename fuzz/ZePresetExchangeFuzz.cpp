@@ -258,8 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZeXMLElement again;
     if (!SaveAndLoad(tree, again))
         return 0;
-    FuzzCheck(!ze::detail::AttributeNamesFitStoredForm(tree) || again.Compare(tree) == 0,
-              "the saved tree loads back equal");
+    FuzzCheck(!ze::detail::TreeFitsStoredForm(tree) || again.Compare(tree) == 0, "the saved tree loads back equal");
 
     // The reloaded tree's exchange folder carries this exchange's time stamp: an import of the
     // same answer at the same time sees the same presets, and adds again only those newer than it.
