@@ -200,6 +200,16 @@ void ZeCategorizer::FilterByState(const ZeCategoryState& state) noexcept
 
 void ZeCategorizer::SaveCategoryState(const ZeCategoryState& state, ZeXMLElement& element) const
 {
+    // A damaged or merged file may hold the state twice. The reader only sees the first; a later
+    // one would take its place once the first is left empty and removed, so it goes.
+    if (ZeXMLElement* first = element.FindSubItem(ZeString("CategoryState")))
+        for (ZeXMLElement* e = first->GetNext(); e != nullptr;)
+        {
+            ZeXMLElement* next = e->GetNext();
+            if (e->GetName().EqualsNoCase(ZeString("CategoryState")))
+                element.RemoveSubItem(e);
+            e = next;
+        }
     ZeXMLElementPtr root(element.FindOrAddSubItem(ZeString("CategoryState")));
     root->Clear();
     for (int32_t c = 0; c < GetCategoryCount(); ++c)

@@ -169,7 +169,8 @@ public:
     /// Marks every item visible or not for the state: favourites only when asked, then every
     /// category's required flags present and forbidden ones absent.
     void FilterByState(const ZeCategoryState& state) noexcept;
-    /// Writes the state's masks under "CategoryState" of the element (nothing when no bit is set).
+    /// Writes the state's masks under "CategoryState" of the element (nothing when no bit is set);
+    /// a further "CategoryState" of the element, which readers never see, is removed.
     void SaveCategoryState(const ZeCategoryState& state, ZeXMLElement& element) const;
     /// Reads the masks of every category from "CategoryState" of the element (added when missing);
     /// missing elements and attributes read as cleared bits.

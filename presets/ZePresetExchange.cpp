@@ -155,7 +155,9 @@ ZePresetExchangeResult ZePresetExchange::Import(ZeXMLElement& tree, ZeMemoryStre
             ZeXMLElement* added = folder->AddSubItem(ZeString("preset"));
             added->Assign(preset);
             added->SetName(ZeString("preset"));
-            added->RemoveAttribute("Favourite");
+            // The server's tree may repeat the attribute: every copy goes.
+            while (added->FindAttribute("Favourite"))
+                added->RemoveAttribute("Favourite");
             ++result.added;
         }
         catch (const ZeException& e)

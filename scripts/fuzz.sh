@@ -14,7 +14,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
 targets=(ze_tree_load_fuzz ze_image_load_fuzz ze_stml_parse_fuzz ze_audio_read_fuzz ze_preset_tree_fuzz ze_layout_fuzz
     ze_style_definition_fuzz ze_network_fuzz ze_filter_fuzz ze_expression_fuzz ze_midi_file_fuzz
     ze_plugin_state_fuzz ze_custom_gui_fuzz ze_gui_definition_fuzz ze_style_load_fuzz ze_package_fuzz
-    ze_resource_library_fuzz)
+    ze_resource_library_fuzz ze_preset_exchange_fuzz ze_text_codec_fuzz
+    ze_device_file_fuzz)
 if [ $# -eq 0 ]; then
     cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
     echo "Built: ${targets[*]} (in $build/fuzz)"

@@ -226,6 +226,44 @@ TEST_F(ZeCategorizerTest, SaveCategoryStateWritesOnlySetBits)
     EXPECT_EQ(loaded.include[5], 77u);
 }
 
+TEST_F(ZeCategorizerTest, SavingIntoContentWithTwoStatesLeavesOnlyTheSavedOne)
+{
+    // A damaged or merged device may hold "CategoryState" twice. Readers see the first only, so the
+    // second must not survive a save: a cleared first one is removed, and the stale one behind it
+    // would become the device's flags.
+    struct Case
+    {
+        const char* name;
+        uint64_t include0;
+        uint64_t exclude2;
+        int32_t states;
+    };
+    const Case cases[] = {{"Cleared.dev", 0, 0, 0}, {"Set.dev", 0b010, 0b01, 1}};
+    for (const Case& c : cases)
+    {
+        ZeXMLElement content;
+        ParseXML(content, "<Device><CategoryState><Type Bass=\"1\"/></CategoryState><Other/>"
+                          "<CategoryState><Type Pad=\"1\"/><Use><Exclude Studio=\"1\"/></Use></CategoryState>"
+                          "</Device>");
+        ZeCategoryState state;
+        state.include[0] = c.include0;
+        state.exclude[2] = c.exclude2;
+        m_categorizer.StoreItem(Z(c.name), state, ZeDeviceInfo(), content);
+        EXPECT_EQ(content.CountSubItems(ZeString("CategoryState")), c.states) << c.name;
+        EXPECT_NE(content.FindSubItem(ZeString("Other")), nullptr) << c.name;
+
+        ZeXMLElement stored;
+        m_categorizer.LoadItemFile(Z(c.name), stored);
+        ZeCategoryState loaded;
+        m_categorizer.LoadCategoryState(loaded, stored);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(loaded.include[i], state.include[i]) << c.name << " category " << i;
+            EXPECT_EQ(loaded.exclude[i], state.exclude[i]) << c.name << " category " << i;
+        }
+    }
+}
+
 TEST_F(ZeCategorizerTest, LoadCategoryStateFromBareElementClearsMasksAndAddsElements)
 {
     ZeXMLElement element(ZeString("View"));

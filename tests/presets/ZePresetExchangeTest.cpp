@@ -131,6 +131,22 @@ TEST(ZePresetExchangeTest, ImportAddsNewerPresetsSkipsSeenOnesAndReportsBadLines
     EXPECT_EQ(U(added->GetAttributeString("ExchangeIndex", ZeString())), "2026-02-15 08:00:00");
 }
 
+TEST(ZePresetExchangeTest, ADownloadedPresetIsNoFavouriteHoweverOftenItSaysSo)
+{
+    // The server's tree may repeat an attribute; the reader keeps every copy.
+    ZeXMLElement tree(ZeString("Test"));
+    ZeMemoryStream answer;
+    Fill(answer, "OK\n" +
+                     HexOf("<preset name=\"Twice\" ExchangeIndex=\"2026-02-15 08:00:00\" Favourite=\"1\" "
+                           "favourite=\"1\" FAVOURITE=\"yes\"/>") +
+                     "\n");
+    EXPECT_EQ(ZePresetExchange::Import(tree, answer, Z(kNow), nullptr).added, 1);
+    ZeXMLElement* added = ExchangeFolder(tree)->GetFirstSubItem();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->FindAttribute("Favourite"), nullptr);
+    EXPECT_EQ(added->GetAttributeCount(), 2) << "name and ExchangeIndex stay";
+}
+
 TEST(ZePresetExchangeTest, TheFirstExchangeCreatesTheFolderAndADamagedTimeStampChangesNothing)
 {
     ZeXMLElement tree(ZeString("Test"));
