@@ -515,7 +515,9 @@ template <typename T> double ZeValueBindingNumeric<T>::GetNormalized()
 {
     if (m_minimum == m_maximum)
         return 0.0;
-    return ValueToNormalized(static_cast<double>(*m_ref.target));
+    // A relaxed atomic load, as GetNormalizedPlain's: the variable may be a meter that another
+    // thread writes through PublishValue.
+    return ValueToNormalized(static_cast<double>(m_ref.Load()));
 }
 
 template <typename T> double ZeValueBindingNumeric<T>::GetNormalizedQuantized()

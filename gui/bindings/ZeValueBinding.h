@@ -67,6 +67,21 @@ template <typename T> struct ZeValueRef
         *target = v;
         assigned = true;
     }
+    /// The variable through a relaxed atomic load, for readers on another thread than the one that
+    /// writes it (a meter that the audio thread moves). As cheap as a plain load on x86-64.
+    T Load() const noexcept requires std::is_arithmetic_v<T>
+    {
+        return std::atomic_ref<T>(*target).load(std::memory_order_relaxed);
+    }
+    /// Set through a relaxed atomic store, for a variable that other threads read with Load while
+    /// this one writes it. The assigned mark is written only when it changes, so that a variable
+    /// written every block leaves it alone.
+    void Publish(T v) noexcept requires std::is_arithmetic_v<T>
+    {
+        std::atomic_ref<T>(*target).store(v, std::memory_order_relaxed);
+        if (!assigned)
+            assigned = true;
+    }
 
 private:
     void CopyTarget(const ZeValueRef& other) noexcept
@@ -227,6 +242,10 @@ public:
     virtual void NormalizedToValues(float* positions, int32_t count);
 
     T GetValue() const noexcept { return *m_ref.target; }
+    /// Writes a value known to lie inside the range, without validation, through a relaxed atomic
+    /// store: for a variable that one thread writes while others read its position (GetNormalized,
+    /// GetNormalizedPlain), as a meter parameter is.
+    void PublishValue(T value) noexcept { m_ref.Publish(value); }
     /// Points the binding at an outside variable (null: its own storage) without writing it; the
     /// variable must outlive the binding.
     void BindTarget(T* target) noexcept
@@ -265,10 +284,11 @@ public:
     }
     /// GetNormalized without the virtual calls, for a caller that knows the binding's class keeps
     /// this class's own conversion (it overrides neither ValueToNormalized nor WarpPosition): the
-    /// same position.
+    /// same position. The variable is read through a relaxed atomic load: the undo refresh and the
+    /// automation send ask this of meters that the audio thread writes meanwhile (PublishValue).
     double GetNormalizedPlain() const noexcept
     {
-        return m_minimum == m_maximum ? 0.0 : LinearPosition(static_cast<double>(*m_ref.target));
+        return m_minimum == m_maximum ? 0.0 : LinearPosition(static_cast<double>(m_ref.Load()));
     }
     T GetMinimum() const noexcept { return m_minimum; }
     T GetMaximum() const noexcept { return m_maximum; }

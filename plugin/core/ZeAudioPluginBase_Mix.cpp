@@ -379,8 +379,9 @@ void WriteMeter(ZeDoubleParameter& meter, double value)
         value = meter.GetMaximum();
     if (value < meter.GetMinimum())
         value = meter.GetMinimum();
-    meter.SetValue(value);
-    meter.Snapshot();
+    // The GUI reads the meter meanwhile (its host list's undo refresh and automation send): the
+    // value goes in through relaxed atomic stores.
+    meter.PublishValue(value);
     meter.PostChangeEvent();
 }
 } // namespace

@@ -48,7 +48,7 @@ void ZeAudioPluginInterface::HostSetParameter(int32_t index, double value)
 
 void ZeAudioPluginInterface::ReportLatency(int32_t samples)
 {
-    m_reportedLatency = samples;
+    m_reportedLatency.store(samples, std::memory_order_relaxed);
 }
 
 void ZeAudioPluginInterface::AttachPlugin(ZeAudioPlugin* plugin, const ZeString& formatName)
@@ -226,9 +226,9 @@ void ZeAudioPluginInterface::AdaptBlockPointers(float** inputs, float** outputs,
         AdaptChannelPointers(outputs, m_outputChannels, outputBuses, false, sampleCount);
 }
 
-void ZeAudioPluginInterface::ShiftPositionByLatency(ZeAudioTimeInfo& time) const noexcept
+void ZeAudioPluginInterface::ShiftPositionByLatency(ZeAudioTimeInfo& time, int32_t latency) const noexcept
 {
-    time.beatPosition -= m_reportedLatency * time.tempo / (60.0 * m_plugin->GetSampleRate());
+    time.beatPosition -= latency * time.tempo / (60.0 * m_plugin->GetSampleRate());
     if (time.numerator <= 0)
         time.numerator = 4;
     const int32_t p = static_cast<int32_t>(time.beatPosition);
@@ -250,7 +250,7 @@ void ZeAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32
     if (plugin != nullptr && outputs != nullptr && outputs[0] != nullptr && outputs[1] != nullptr && m_providesStereo &&
         plugin->GetHostInterface() == this && layout.TakesPackedStereo() &&
         (layout.inputBuses == 0 || inputs == nullptr || (inputs[0] != nullptr && inputs[1] != nullptr)) &&
-        (m_reportedLatency <= 0 || !(m_time.beatPosition >= 0.0)))
+        (m_reportedLatency.load(std::memory_order_relaxed) <= 0 || !(m_time.beatPosition >= 0.0)))
     {
         // The plug-in's entry for its interface: this record, this catch-all.
         plugin->ProcessHostBlock(inputs, outputs, sampleCount, values, valueCount);
@@ -274,12 +274,14 @@ void ZeAudioPluginInterface::ProcessAudioGenerally(float** inputs, float** outpu
             return;
         }
         AdaptBlockPointers(inputs, outputs, sampleCount);
-        if (m_reportedLatency > 0 && m_time.beatPosition >= 0.0)
+        // Read once: a report on the GUI side may change it in the middle of the block.
+        const int32_t latency = m_reportedLatency.load(std::memory_order_relaxed);
+        if (latency > 0 && m_time.beatPosition >= 0.0)
         {
             // The host's record stays as the host wrote it: a host that does not refresh it every
             // block would otherwise see its position move back by the latency once per block.
             ZeAudioTimeInfo shifted = m_time;
-            ShiftPositionByLatency(shifted);
+            ShiftPositionByLatency(shifted, latency);
             plugin->ProcessBlock(inputs, outputs, sampleCount, shifted, values, valueCount);
             return;
         }

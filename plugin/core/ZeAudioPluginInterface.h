@@ -6,6 +6,7 @@
 #include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -85,7 +86,7 @@ public:
     static void SendAllAutomation(ZeAudioPluginBase& plugin, bool all);
 
     ZeAudioTimeInfo& GetTimeInfo() noexcept { return m_time; }
-    int32_t GetReportedLatency() const noexcept { return m_reportedLatency; }
+    int32_t GetReportedLatency() const noexcept { return m_reportedLatency.load(std::memory_order_relaxed); }
     uint8_t GetLatencyCheckRequest() const noexcept { return m_latencyCheckRequest; }
     void SetLatencyCheckRequest(uint8_t request) noexcept { m_latencyCheckRequest = request; }
     int32_t GetOpenGestureCount();
@@ -107,8 +108,9 @@ private:
                                                  const ZeHostParameterValue* values, int32_t valueCount);
     /// The general adaptation of both pointer arrays.
     void AdaptBlockPointers(float** inputs, float** outputs, int32_t sampleCount);
-    /// Moves the beat position back by the reported latency and works the bar start out again.
-    void ShiftPositionByLatency(ZeAudioTimeInfo& time) const noexcept;
+    /// Moves the beat position back by the latency (the reported one, read once by the block) and
+    /// works the bar start out again.
+    void ShiftPositionByLatency(ZeAudioTimeInfo& time, int32_t latency) const noexcept;
     /// Whether the host gives at least two channels (or all there are) each way.
     void UpdateProvidesStereo() noexcept
     {
@@ -123,7 +125,9 @@ private:
     std::vector<float> m_scratchOutput;
     int32_t m_inputChannels = 1;
     int32_t m_outputChannels = 1;
-    int32_t m_reportedLatency = 0;
+    /// Written by ReportLatency on the GUI side (a set-up, a band inserted) while blocks read it:
+    /// relaxed, since it is a number on its own that publishes nothing else.
+    std::atomic<int32_t> m_reportedLatency{0};
     int32_t m_lastLatency = 0;
     uint8_t m_latencyCheckRequest = 0;
     /// UpdateProvidesStereo's answer for the present channel counts.

@@ -677,6 +677,23 @@ bool ZeDoubleParameter::SetValue(double value)
     return m_binding->SetValue(value);
 }
 
+void ZeDoubleParameter::PublishValue(double value)
+{
+    if (!m_linearPosition)
+    {
+        SetValue(value);
+        Snapshot();
+        return;
+    }
+    // The plain law's validation is the clamp into the range, which the caller has done: what
+    // SetValue and Snapshot leave, without a plain write that a reader of the position could meet.
+    m_binding->PublishValue(value);
+    std::atomic_ref<double>(Working()).store(value, std::memory_order_relaxed);
+    if (!m_processingSet)
+        m_processingSet = true;
+    m_rampStart = value;
+}
+
 void ZeDoubleParameter::SetRange(double minimum, double maximum)
 {
     m_binding->SetRange(minimum, maximum);

@@ -617,6 +617,11 @@ public:
     double GetDefault() const noexcept;
     /// Writes the control value (clamped by the binding); true when it changed.
     bool SetValue(double value);
+    /// SetValue then this class's Snapshot for a value that the audio thread writes every block
+    /// while other threads read the parameter's position (a meter): with the plain law both copies
+    /// are written through relaxed atomic stores, the value unvalidated, so it must lie inside the
+    /// range already. Another law takes SetValue and Snapshot themselves. Allocates nothing, no lock.
+    void PublishValue(double value);
     void SetRange(double minimum, double maximum);
     void SetDefault(double value);
     void SetFormat(const ZeString& format);

@@ -702,6 +702,41 @@ TEST(ZeAudioPluginTest, TheLatencyShiftLeavesTheHostsTimeRecordAlone)
     }
 }
 
+TEST(ZeAudioPluginTest, ALatencyReportedWhileBlocksRunShiftsEachBlockByOneReport)
+{
+    // The GUI side reports latencies (a set-up, an inserted band) while blocks read the reported
+    // one: each block shifts its position by one of the reports as a whole, and the thread
+    // sanitizer run holds the report and the blocks' reads to atomic access.
+    ZeTestHost host(new ZeCopyTestPlugin());
+    host.adapter.SetChannelCounts(2, 2);
+    ZeAudioTimeInfo& time = host.adapter.GetTimeInfo();
+    time.tempo = 120.0;
+    time.beatPosition = 8.0;
+    time.numerator = 4;
+    constexpr int32_t kBlocks = 400;
+    std::vector<double> beats(kBlocks, 0.0);
+    std::thread audio(
+        [&]
+        {
+            for (int32_t block = 0; block < kBlocks; ++block)
+            {
+                host.Process(32);
+                beats[static_cast<size_t>(block)] = host.plugin().GetTimeInfo().beatPosition;
+            }
+        });
+    for (int32_t i = 0; i < 200; ++i)
+        host.adapter.ReportLatency(i % 2 == 0 ? 512 : 0);
+    audio.join();
+    EXPECT_EQ(host.adapter.GetReportedLatency(), 0);
+    const double shifted = 8.0 - 512 * 120.0 / (60.0 * 48000.0);
+    for (int32_t block = 0; block < kBlocks; ++block)
+    {
+        const double beat = beats[static_cast<size_t>(block)];
+        ASSERT_TRUE(beat == 8.0 || beat == shifted) << block << ": " << beat;
+    }
+    EXPECT_EQ(time.beatPosition, 8.0) << "the host's record keeps what the host wrote";
+}
+
 TEST(ZeAudioPluginTest, LimiterHoldsTheCeiling)
 {
     struct Case

@@ -795,6 +795,47 @@ TEST(ZeParameterTest, NormalisedValueIsItsBindingsPositionForEveryBindingClass)
     EXPECT_EQ(snapping.GetProcessingValue(), snapping.GetValue());
 }
 
+TEST(ZeParameterTest, APublishedValueLeavesWhatSettingAndSnapshottingLeave)
+{
+    // A meter's value goes in through PublishValue on the audio thread: every binding class, the
+    // plain ones (atomic stores) and the others (SetValue and Snapshot themselves), ends exactly as
+    // SetValue followed by Snapshot leaves it, at both ends of the range and inside.
+    struct Case
+    {
+        const char* name;
+        void (*rebind)(ZeReboundParameter&);
+        double values[3];
+    };
+    const Case cases[] = {
+        {"plain", [](ZeReboundParameter& p) { p.Rebind<ZeValueBindingDouble>(-80.0, 0.0); }, {-80.0, -13.25, 0.0}},
+        {"percent", [](ZeReboundParameter& p) { p.Rebind<ZeValueBindingPercent>(0.0, 1.0); }, {0.0, 0.37, 1.0}},
+        {"quartic time",
+         [](ZeReboundParameter& p) { p.Rebind<ZeValueBinding_TimeQuartic>(0.0, 10.0); },
+         {0.0, 2.5, 10.0}},
+        {"frequency", [](ZeReboundParameter& p) { p.Rebind<ZeValueBindingLog10Frequency>(1.3, 4.3); }, {1.3, 3.0, 4.3}},
+        {"snapping", [](ZeReboundParameter& p) { p.RebindSnapping(); }, {0.0, 0.237, 1.0}},
+    };
+    for (const Case& c : cases)
+        for (double value : c.values)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << " " << value);
+            ZeReboundParameter set;
+            ZeReboundParameter published;
+            c.rebind(set);
+            c.rebind(published);
+            set.SetValue(value);
+            set.Snapshot();
+            published.PublishValue(value);
+            EXPECT_EQ(published.GetValue(), set.GetValue());
+            EXPECT_EQ(published.GetProcessingValue(), set.GetProcessingValue());
+            EXPECT_EQ(published.GetRampStart(), set.GetRampStart());
+            EXPECT_TRUE(published.IsProcessingValueSet());
+            EXPECT_EQ(published.GetNormalisedValue(), set.GetNormalisedValue());
+            EXPECT_EQ(published.GetNormalisedProcessingValue(), set.GetNormalisedProcessingValue());
+            EXPECT_TRUE(published.GetDoubleBinding().IsAssigned());
+        }
+}
+
 using controlstest::StyledScope;
 
 TEST(ZeParameterTest, ARealKnobsPressAndReleaseReachTheHostAsTheParametersTouch)

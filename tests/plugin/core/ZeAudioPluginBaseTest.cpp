@@ -5,6 +5,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -617,6 +618,57 @@ TEST(ZeAudioPluginBaseTest, AListBuiltAgainSortsByTheOrderValuesItHasNow)
         EXPECT_EQ(ids, c.expected);
         EXPECT_EQ(owner.a.GetHostIndex(), static_cast<int32_t>(ids.find('A')));
     }
+}
+
+TEST(ZeAudioPluginBaseTest, MetersMoveOnTheAudioThreadWhileTheListRefreshesTheirLastValues)
+{
+    // Meters take a value in every block on the audio thread while the GUI side refreshes the host
+    // list's last values (as every settings snapshot for undo does), which reads their positions:
+    // the thread sanitizer run holds both sides to atomic access. The meters end where the same
+    // blocks leave them with no reader, and the blocks allocate nothing.
+    auto setUp = [](ListOwner& owner)
+    {
+        owner.b.SetupRange(nullptr, ZeString("B"), ZeString(), ZeString(), -80.0, 0.0, -80.0);
+        owner.c.SetupRange(nullptr, ZeString("C"), ZeString(), ZeString(), -40.0, 0.0, 0.0);
+        owner.Prepare(48000.0, 2);
+        owner.InitializeParameters(true);
+    };
+    auto blocks = [](ListOwner& owner) -> int32_t
+    {
+        const ZeAudioThreadScope audio;
+        const ZeAllocationCount count;
+        for (int32_t i = 0; i < 2000; ++i)
+        {
+            const double level = (i % 7) / 7.0;
+            owner.UpdateMeterPeak(owner.a, level, 64);
+            owner.UpdateMeterFall(owner.b, 20.0 * std::log10(std::max(level, 1e-10)), 64);
+            owner.UpdateMeterReduction(owner.c, 1.0 - 0.5 * level, 64);
+        }
+        return count.Count();
+    };
+    ListOwner owner;
+    ListOwner alone;
+    setUp(owner);
+    setUp(alone);
+    int32_t allocations = -1;
+    std::thread audio([&] { allocations = blocks(owner); });
+    for (int32_t i = 0; i < 200; ++i)
+        owner.RefreshParameterValues();
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(blocks(alone), 0);
+    const ZeDoubleParameter* meters[] = {&owner.a, &owner.b, &owner.c};
+    const ZeDoubleParameter* expected[] = {&alone.a, &alone.b, &alone.c};
+    for (int32_t m = 0; m < 3; ++m)
+    {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(meters[m]->GetValue(), expected[m]->GetValue());
+        EXPECT_EQ(meters[m]->GetProcessingValue(), expected[m]->GetProcessingValue());
+    }
+    EXPECT_GT(owner.a.GetValue(), 0.0) << "the peak meter holds a decayed peak";
+    owner.RefreshParameterValues();
+    for (int32_t i = 0; i < owner.GetRecordCount(); ++i)
+        EXPECT_EQ(owner.GetRecord(i)->lastValue, owner.GetRecord(i)->parameter->GetNormalisedValue());
 }
 
 TEST(ZeAudioPluginBaseTest, DryWetRampsAcrossTheBlockWithoutAllocating)
