@@ -328,6 +328,8 @@ void ZeMultiParameter::QuickLearnAttach(int32_t parameterIndex, double defaultVa
 
 void ZeMultiParameter::OnControlMouse(ZeControlEventArgs& args)
 {
+    // The event's record carries no modifier byte: the keys are read while the release is handled,
+    // as the event runs at once on the GUI thread.
     constexpr uint8_t kGesture = kModifierControl | kModifierAlt;
     if (args.code != ZeControlMessage::LeftUp || args.control == nullptr || m_owner == nullptr ||
         m_owner->m_editingBlocked || (args.control->GetModifierKeys() & kGesture) != kGesture)
