@@ -328,6 +328,7 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
     button->SetHelp(m.Info);
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+    button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args) { target->OnControlMouse(args); });
     group.AddCaptionButton(button);
 }
 

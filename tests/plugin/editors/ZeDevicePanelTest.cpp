@@ -523,13 +523,15 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
 }
 
 // The settings gesture: a left release with Ctrl and Alt held on a multiparameter's control opens
-// its settings window, on a bar graph the window of the bar under the pointer; other buttons and
-// keys, and a plug-in that blocks editing, open nothing and leave the message to the control.
+// its settings window, on a bar graph the window of the bar under the pointer, on a group's title
+// button the window of its multiparameter; other buttons and keys, and a plug-in that blocks
+// editing, open nothing and leave the message to the control.
 TEST(ZeDevicePanelTest, CtrlAltLeftReleaseOpensTheSettingsOfTheControlsMultiparameter)
 {
-    EasyRig rig({"Main", "Main", "Main", "Main"});
+    EasyRig rig({"Main", "Main", "Main", "Main", "Main"});
     rig.plugin->GetMultiParameter(1)->GUIEditorMode = 28; // "Bars start": M1 to M3 are bars
     rig.plugin->GetMultiParameter(3)->GUIEditorMode = 30; // "Bars end"
+    rig.plugin->GetMultiParameter(4)->GUIEditorMode = 16; // "Title button"
     rig.Build();
     rig.Show();
     auto* knob = DevicePanelFindAs<ZeKnob>(rig.panel, "M0");
@@ -606,6 +608,16 @@ TEST(ZeDevicePanelTest, CtrlAltLeftReleaseOpensTheSettingsOfTheControlsMultipara
     system.modifiers = 0;
     EXPECT_EQ(off.code, ZeControlMessage::LeftUp);
     EXPECT_EQ(opened(), "");
+
+    // The title button is a caption item: its button in the caption panel passes the gesture on.
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->captionButtons.Count(), 1);
+    ZeControl* title = group->captionButtons[0]->panelButton;
+    ASSERT_NE(title, nullptr);
+    click(ZePoint{title->windowPosition.x + title->size.width / 2, title->windowPosition.y + title->size.height / 2},
+          kModifierControl | kModifierAlt, WM_LBUTTONDOWN);
+    EXPECT_EQ(opened(), "4");
 }
 
 // A "Banks" multiparameter in "Check-boxes" mode: one box per bank, empty names hidden, the box of
