@@ -77,6 +77,10 @@ public:
     ZeControlEvent ClickEvent;
     /// Run at once when a mouse button goes down on the item's button.
     ZeControlEvent PressEvent;
+    /// Run at once with the pointer messages of the item's button, as that button's own
+    /// MessageEvent (code: the message kind, control: the button); a handler that sets the code to
+    /// -1 stops the message.
+    ZeControlEvent MessageEvent;
     /// Place in the caption row: items are shown by ascending position, equal positions in list order.
     int16_t position = 0;
     int32_t layoutRatioX = 0;

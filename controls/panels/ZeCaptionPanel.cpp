@@ -308,6 +308,14 @@ ZeCaptionPanelButton* ZeCaptionPanel::AddItemButton(ZeCaptionPanelButton*& slot,
             slot->minimalClientSize.width = item->minimalWidth;
             if (item->maxWidth != INT_MAX)
                 slot->maximalSize.width = item->maxWidth;
+            // The item sees its button's pointer messages; the button goes with the item.
+            ZeCaptionPanelButton* button = slot;
+            slot->MessageEvent.AddHandler(slot,
+                                          [button](ZeControlEventArgs& args)
+                                          {
+                                              if (button->item != nullptr)
+                                                  button->item->MessageEvent.ExecuteImmediately(args);
+                                          });
         }
         else
         {

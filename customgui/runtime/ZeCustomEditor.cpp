@@ -502,6 +502,9 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     built.scale = scale;
     built.natural = control->size;
     FinishControl(element, built, pos, true);
+    // The multiparameter's settings gesture on its control.
+    if (mp != nullptr)
+        mp->SubscribeControlMouse(*control);
     if (mp != nullptr && element.HasAttribute(ZeHashedString("hideonbypass")) && element.GetAttribute().ToInt() != 0)
     {
         m_records[m_records.Count() - 1].hideOnBypass = true;

@@ -328,6 +328,7 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
     button->SetHelp(m.Info);
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+    button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args) { target->OnControlMouse(args); });
     group.AddCaptionButton(button);
 }
 
@@ -337,6 +338,14 @@ void EasyWire(ZeControl* control, ZeMultiParameter& m, bool groupColor)
     const uint32_t color = groupColor ? m.GUIGroupColor : m.GUIColor;
     if (color > 0xFFFFFFu)
         control->colorize = ZeColor::FromUInt32(color);
+}
+
+/// The multiparameter's settings gesture on the control made for it (or its holder, which sees
+/// the messages of the controls inside it): one subscription per made control, so that a control
+/// inside a holder does not open the window twice.
+void EasyListen(ZeControl* control, ZeMultiParameter& m)
+{
+    m.SubscribeControlMouse(*control);
 }
 
 /// The inner panel of a check-box bank: it owns the bank's radio group (which clears its members'
@@ -427,6 +436,8 @@ size_t EasyBars(EasyBuild& b, size_t index)
     }
     editor->SetHelp(help);
     EasyWire(editor, first, true);
+    // The gesture picks the bar's multiparameter under the pointer.
+    EasyListen(editor, first);
     return last;
 }
 
@@ -469,6 +480,7 @@ size_t EasyXYPad(EasyBuild& b, size_t index)
     ++b.rowControls;
     ++b.rowUnits;
     EasyWire(pad, x, false);
+    EasyListen(pad, x);
     ZeString help = x.Info;
     if (!x.Info.IsEmpty() && !y.Info.IsEmpty())
         help.Append(ZeString("<p>")).Append(y.Info);
@@ -524,6 +536,7 @@ void EasyMeter(EasyBuild& b, ZeMultiParameter& m)
     meter->orientation = horizontal ? 1 : 2;
     into->AddControl(meter);
     EasyWire(meter, m, false);
+    EasyListen(meter, m);
 }
 
 /// An order control (editor modes "Order" and "Order big") on the multiparameter's value, filled
@@ -534,6 +547,7 @@ ZeControl* EasyOrder(EasyBuild& b, ZeMultiParameter& m)
     auto* order = ZeOrderControl::ZeOrderControl_Bound(b.groupPanel, m.Name, &m.Value.GetDoubleBinding());
     // The help and colour first: the filler's help (the part of Info from its markup on) wins.
     EasyWire(order, m, false);
+    EasyListen(order, m);
     if (!m.FillOrderControl(*order))
     {
         const int32_t count = std::clamp(m.BankCount, 0, ZeOrderPermutation::kMaxCount);
@@ -657,6 +671,7 @@ ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
                                                                        : 0.0);
                                     });
     EasyWire(control, m, false);
+    EasyListen(placed, m);
     return placed;
 }
 
@@ -762,6 +777,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         line->minimalClientSize.height = 2;
         line->minimalSize = ZeSize{4, 4};
         EasyWire(line, m, false);
+        EasyListen(line, m);
         ZeSideLayout::ZeSideLayout_Top(b.groupPanel)->AddControl(line);
         b.controlRow = nullptr;
         b.rowUnits = 0;
@@ -900,6 +916,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         made = button;
     }
     EasyWire(made, m, false);
+    EasyListen(made, m);
     return made;
 }
 

@@ -147,6 +147,8 @@ ZeMultiParameterEditor* ZeMultiParameterEditor::Open(ZeMultiParameter& multi, in
         multi.StopLearn();
         return nullptr;
     }
+    if (multi.GetPlugin()->m_editingBlocked)
+        return nullptr;
     if (ZeMultiParameterEditor* open = Find(&multi))
     {
         open->HideWindow();

@@ -43,7 +43,8 @@ public:
     ~ZeMultiParameterEditor() override;
 
     /// Opens the multiparameter's window showing link (-1: the first), closing an open one first;
-    /// while the multiparameter is learning, the learning stops instead and null is answered.
+    /// while the multiparameter is learning, the learning stops instead and null is answered, and
+    /// while the plug-in blocks editing nothing opens (null).
     static ZeMultiParameterEditor* Open(ZeMultiParameter& multi, int32_t link);
     static ZeMultiParameterEditor* Find(const ZeMultiParameter* multi) noexcept;
     /// Closes and deletes every settings window of the plug-in's multiparameters.

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ZeControl;
+struct ZeControlEventArgs;
 class ZeOrderControl;
 class ZeLearnMenu;
 class ZePresetManager;
@@ -242,6 +243,15 @@ public:
     /// becomes the multiparameter's one link; the moves are handed over through a fixed ring from
     /// whichever thread reported them.
     void ProcessQuickLearnRequests();
+    /// The settings gesture on one of the multiparameter's controls (their MessageEvent): a
+    /// left-button release with Ctrl and Alt held opens the settings window of this multiparameter,
+    /// or, on a bar graph, of the bar's multiparameter under the pointer, and stops the message.
+    /// Nothing while the plug-in blocks editing, off the bars, or for a bar whose multiparameter is
+    /// not the plug-in's; every other message passes on.
+    void OnControlMouse(ZeControlEventArgs& args);
+    /// Subscribes OnControlMouse to the control's messages, once per control (the control owns the
+    /// subscription). The Easy screen and the custom GUI do it for the controls they make.
+    void SubscribeControlMouse(ZeControl& control);
 
     /// The randomising mark: set while a bank randomisation runs the plug-in's random action
     /// around this multiparameter; its settings window is then left open by the closing operations.

@@ -9,15 +9,19 @@
 #include "dialogs/ZeListSelectDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
+#include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "modulation/editors/ZeLearnMenu.h"
+#include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 namespace
@@ -318,6 +322,42 @@ void ZeMultiParameter::QuickLearnAttach(int32_t parameterIndex, double defaultVa
     Value.SetDefault(defaultValue);
     plugin->GetMultiParameters()->UpdateActive();
     PostChange();
+}
+
+// [SECTION] the settings gesture on the controls ---------------------------------------------------------
+
+void ZeMultiParameter::OnControlMouse(ZeControlEventArgs& args)
+{
+    // The event's record carries no modifier byte: the keys are read while the release is handled,
+    // as the event runs at once on the GUI thread.
+    constexpr uint8_t kGesture = kModifierControl | kModifierAlt;
+    if (args.code != ZeControlMessage::LeftUp || args.control == nullptr || m_owner == nullptr ||
+        m_owner->m_editingBlocked || (args.control->GetModifierKeys() & kGesture) != kGesture)
+        return;
+    ZeMultiParameter* target = this;
+    if (auto* bars = dynamic_cast<ZeMultiParameterBarEditor*>(args.control))
+    {
+        // The bar under the pointer names the multiparameter; its graph's transform may be older
+        // than the last layout.
+        ZeMultiParameterBarGraph& graph = bars->graph;
+        graph.UpdateTransform(*bars);
+        const int32_t bar = graph.BarAt(args.point);
+        if (bar < 0 || bar >= static_cast<int32_t>(graph.items.size()))
+            return;
+        target = graph.items[static_cast<size_t>(bar)];
+        bool listed = false;
+        for (int32_t i = 0; i < m_owner->GetMultiParameterCount() && !listed; ++i)
+            listed = m_owner->GetMultiParameter(i) == target;
+        if (!listed)
+            return;
+    }
+    ZeMultiParameterEditor::Open(*target, -1);
+    args.code = -1;
+}
+
+void ZeMultiParameter::SubscribeControlMouse(ZeControl& control)
+{
+    control.MessageEvent.AddHandlerUnique(&control, [this](ZeControlEventArgs& args) { OnControlMouse(args); });
 }
 
 // [SECTION] the plug-in menu's multiparameter actions --------------------------------------------------

@@ -1281,6 +1281,9 @@ public:
     bool m_multiParametersCollapsed = true;
     bool m_multiParamLFOPanelCollapsedByDefault = false;
     bool m_multiParamLFOPanelCollapsed = false;
+    /// While set, no multiparameter settings window opens from the editor: neither from a number
+    /// button or a menu nor from the settings gesture on a multiparameter's controls.
+    bool m_editingBlocked = false;
     /// The meters panel's own record in the "Meters2" element (kept while no panel exists).
     virtual void StoreMeters(ZeStoreContext& context);
 

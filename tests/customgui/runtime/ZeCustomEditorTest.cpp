@@ -13,10 +13,13 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
@@ -179,6 +182,54 @@ TEST(ZeCustomEditorTest, KnobDefinitionBindsKnobsInSortOrderWithTheirDesignRecta
     EXPECT_EQ(PlacedRect(*first), (ZeRect{50, 50, 69, 69}));
     EXPECT_EQ(PlacedRect(*second), (ZeRect{100, 20, 119, 39}));
     EXPECT_DOUBLE_EQ(first->scaleX, 0.5);
+}
+
+// The settings gesture on the custom GUI: a left release with Ctrl and Alt held on a knob opens the
+// settings window of the knob's multiparameter; a release without both keys, or while the plug-in
+// blocks editing, opens nothing.
+TEST(ZeCustomEditorTest, CtrlAltLeftReleaseOnAKnobOpensItsMultiParametersSettings)
+{
+    EditorRig rig;
+    ZeXMLElement document;
+    rig.LoadFixture("knob.xml", document);
+    ZeControl& window = *rig.scope.window;
+    window.minimalClientSize = ZeSize{400, 200};
+    window.SetOverlayControl(rig.editor.get());
+    rig.scope.system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    ASSERT_EQ(rig.editor->children.Count(), 2);
+    struct Case
+    {
+        const char* name;
+        int32_t child;
+        uint8_t keys;
+        bool blocked;
+        const char* opened;
+    };
+    // The knob of multiparameter 1 sorts before the one of multiparameter 0.
+    const Case cases[] = {
+        {"Ctrl+Alt on the knob of 0", 1, kModifierControl | kModifierAlt, false, "0"},
+        {"Ctrl+Alt on the knob of 1", 0, kModifierControl | kModifierAlt, false, "1"},
+        {"plain", 1, 0, false, ""},
+        {"Ctrl", 1, kModifierControl, false, ""},
+        {"Ctrl+Alt while editing is blocked", 1, kModifierControl | kModifierAlt, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeControl& knob = *rig.editor->children[c.child];
+        rig.plugin->m_editingBlocked = c.blocked;
+        rig.scope.system.modifiers = c.keys;
+        rig.scope.system.PostClick(&window, ZePoint{knob.windowPosition.x + knob.size.width / 2,
+                                                    knob.windowPosition.y + knob.size.height / 2});
+        rig.scope.system.ProcessMessages();
+        std::string opened;
+        for (int32_t i = 0; i < rig.plugin->GetMultiParameterCount(); ++i)
+            if (ZeMultiParameterEditor::Find(rig.plugin->GetMultiParameter(i)) != nullptr)
+                opened += std::to_string(i);
+        EXPECT_EQ(opened, c.opened);
+        ZeMultiParameterEditor::CloseAll(rig.plugin);
+    }
 }
 
 TEST(ZeCustomEditorTest, EachKindOfControlComesFromItsDefinition)

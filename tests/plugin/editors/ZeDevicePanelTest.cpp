@@ -5,6 +5,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeOrderControl.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
@@ -19,9 +20,12 @@
 #include "graphics/ZeBitmap.h"
 #include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
@@ -133,13 +137,18 @@ struct EasyRig
         }
         panel = new ZePanel(window.get(), ZeString("DeviceEditors"), false);
     }
-    /// Shows the built panel in a 640 x 480 window and writes its picture to the test output.
-    void SavePicture(const char* name)
+    /// Shows the built panel in a 640 x 480 window.
+    void Show()
     {
         window->minimalClientSize = ZeSize{640, 480};
         window->SetOverlayControl(panel);
         scope.system->CreateNativeWindow(window.get());
         window->LayoutWindow();
+    }
+    /// Shows the built panel and writes its picture to the test output.
+    void SavePicture(const char* name)
+    {
+        Show();
         window->Invalidate();
         scope.system->Frame(window.get());
         ZeBitmap* shot = scope.system->GetBackBuffer(window.get());
@@ -511,6 +520,104 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
     caption->ClickEvent.ExecuteImmediately(args);
     EXPECT_EQ(title.GetValue(), 1.0);
     EXPECT_EQ(DevicePanelFind(group, "M2"), nullptr) << "a title mode makes no control";
+}
+
+// The settings gesture: a left release with Ctrl and Alt held on a multiparameter's control opens
+// its settings window, on a bar graph the window of the bar under the pointer, on a group's title
+// button the window of its multiparameter; other buttons and keys, and a plug-in that blocks
+// editing, open nothing and leave the message to the control.
+TEST(ZeDevicePanelTest, CtrlAltLeftReleaseOpensTheSettingsOfTheControlsMultiparameter)
+{
+    EasyRig rig({"Main", "Main", "Main", "Main", "Main"});
+    rig.plugin->GetMultiParameter(1)->GUIEditorMode = 28; // "Bars start": M1 to M3 are bars
+    rig.plugin->GetMultiParameter(3)->GUIEditorMode = 30; // "Bars end"
+    rig.plugin->GetMultiParameter(4)->GUIEditorMode = 16; // "Title button"
+    rig.Build();
+    rig.Show();
+    auto* knob = DevicePanelFindAs<ZeKnob>(rig.panel, "M0");
+    auto* bars = DevicePanelFindAs<ZeMultiParameterBarEditor>(rig.panel, "M1");
+    ASSERT_NE(knob, nullptr);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->graph.items.size(), 3u);
+    ZeHeadlessWindowSystem& system = *rig.scope.system;
+    // The numbers of the multiparameters whose settings window is open; closes them.
+    const auto opened = [&rig]()
+    {
+        std::string numbers;
+        for (int32_t i = 0; i < rig.plugin->GetMultiParameterCount(); ++i)
+            if (ZeMultiParameterEditor::Find(rig.plugin->GetMultiParameter(i)) != nullptr)
+                numbers += std::to_string(i);
+        ZeMultiParameterEditor::CloseAll(rig.plugin);
+        return numbers;
+    };
+    const auto click = [&](ZePoint at, uint8_t keys, uint32_t press)
+    {
+        // Past the pause in which pointer input is ignored after a window closed.
+        system.clockMs += 1000;
+        system.modifiers = keys;
+        system.PostClick(rig.window.get(), at, press);
+        system.ProcessMessages();
+        system.modifiers = 0;
+    };
+
+    struct Case
+    {
+        const char* name;
+        uint8_t keys;
+        uint32_t press;
+        bool blocked;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"Ctrl+Alt left", kModifierControl | kModifierAlt, WM_LBUTTONDOWN, false, "0"},
+        {"Ctrl+Alt+Shift left", kModifierControl | kModifierAlt | kModifierShift, WM_LBUTTONDOWN, false, "0"},
+        {"plain left", 0, WM_LBUTTONDOWN, false, ""},
+        {"Ctrl left", kModifierControl, WM_LBUTTONDOWN, false, ""},
+        {"Alt left", kModifierAlt, WM_LBUTTONDOWN, false, ""},
+        {"Ctrl+Alt left while editing is blocked", kModifierControl | kModifierAlt, WM_LBUTTONDOWN, true, ""},
+        {"Ctrl+Alt right", kModifierControl | kModifierAlt, WM_RBUTTONDOWN, false, ""},
+    };
+    const ZePoint centre{knob->windowPosition.x + knob->size.width / 2, knob->windowPosition.y + knob->size.height / 2};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rig.plugin->m_editingBlocked = c.blocked;
+        click(centre, c.keys, c.press);
+        EXPECT_EQ(opened(), c.opened);
+    }
+    rig.plugin->m_editingBlocked = false;
+
+    // Each bar opens its own multiparameter's window: the bars stand side by side over the plot.
+    const ZeRect plot = bars->plotRect;
+    const int32_t width = plot.x2 - plot.x1 + 1;
+    for (int32_t bar = 0; bar < 3; ++bar)
+    {
+        SCOPED_TRACE(bar);
+        const ZePoint at{bars->windowPosition.x + plot.x1 + width * (2 * bar + 1) / 6,
+                         bars->windowPosition.y + (plot.y1 + plot.y2) / 2};
+        click(at, kModifierControl | kModifierAlt, WM_LBUTTONDOWN);
+        EXPECT_EQ(opened(), std::to_string(bar + 1));
+    }
+    // Off the bars nothing opens and the message goes on.
+    system.modifiers = kModifierControl | kModifierAlt;
+    ZeControlEventArgs off;
+    off.code = ZeControlMessage::LeftUp;
+    off.control = bars;
+    off.point = ZePoint{plot.x1 - 1000, (plot.y1 + plot.y2) / 2};
+    bars->MessageEvent.ExecuteImmediately(off);
+    system.modifiers = 0;
+    EXPECT_EQ(off.code, ZeControlMessage::LeftUp);
+    EXPECT_EQ(opened(), "");
+
+    // The title button is a caption item: its button in the caption panel passes the gesture on.
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->captionButtons.Count(), 1);
+    ZeControl* title = group->captionButtons[0]->panelButton;
+    ASSERT_NE(title, nullptr);
+    click(ZePoint{title->windowPosition.x + title->size.width / 2, title->windowPosition.y + title->size.height / 2},
+          kModifierControl | kModifierAlt, WM_LBUTTONDOWN);
+    EXPECT_EQ(opened(), "4");
 }
 
 // A "Banks" multiparameter in "Check-boxes" mode: one box per bank, empty names hidden, the box of
