@@ -68,9 +68,11 @@ private:
 /// The per-voice envelope (delay, attack, hold, decay, sustain, release, tremolo) of a ZeADSR,
 /// scaled by Level and by the Level on trigger taken at each start, sped up or slowed down by Time
 /// (2^-Time), restarted by a rising Retrigger gate (above 0.5) or, in custom-run mode, started and
-/// released by that gate alone. Releases follow the sustain pedal through the three "release if"
-/// switches; in trigger mode the envelope releases itself after its part before the sustain.
-/// Each block and each start pass the host tempo to the ADSR (tempo-synced times and tremolo).
+/// released by that gate alone. A Retrigger modulated within the block is read per sample: every
+/// edge that acts ends a segment of the block, and acts from that segment's start. Releases follow
+/// the sustain pedal through the three "release if" switches; in trigger mode the envelope releases
+/// itself after its part before the sustain. Each block and each start pass the host tempo to the
+/// ADSR (tempo-synced times and tremolo).
 ///
 /// The ADSR's lock is the source's own (adsrLock): its rebuilds, the settings window's edits and
 /// presets take it; each voice's block only tries it, and while another thread holds it the block

@@ -1080,7 +1080,7 @@ public:
 };
 
 /// Gives a source parameter a modulation by the wave (in the normalised linear domain).
-void ModulateByWave(ZeDoubleParameter& parameter, WaveSource& wave, float amount = 1.0f)
+void ModulateByWave(ZeDoubleParameter& parameter, ZeModulationSource& wave, float amount = 1.0f)
 {
     auto modulation = std::make_unique<ZeParameterModulation>();
     modulation->enabled = true;
@@ -1174,6 +1174,156 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
             rig.set.GetBuffer(&rig.voice, nullptr, 0, kBlock);
         }
         EXPECT_EQ(count.Count(), 0);
+    }
+}
+
+namespace
+{
+/// A gate that flips at the given positions of every block (ascending), off before the first.
+class GateSource : public ZeModulationSource
+{
+public:
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
+    {
+        size_t next = 0;
+        bool on = false;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            while (next < edges.size() && edges[next] <= i)
+                on = !on, ++next;
+            out[i] = on ? 1.0f : 0.0f;
+        }
+    }
+    std::vector<int32_t> edges;
+};
+} // namespace
+
+// A Retrigger that moves within a block is read per sample: every edge that acts ends a segment of
+// the block and acts from that segment's start, as the same ADSR driven segment by segment shows.
+TEST(ZeModulationSourcesTest, EnvelopeRetriggerEdgesSplitTheBlock)
+{
+    enum Action
+    {
+        None,
+        Restart, // a retrigger: from the current level, or from zero when brutal
+        Start,   // custom run: the gate starts the envelope
+        Release, // custom run: the gate releases it
+    };
+    struct Segment
+    {
+        Action action;
+        int32_t length;
+    };
+    enum Option
+    {
+        kPlain = 0,
+        kBrutal = 1,
+        kCustomRun = 2,
+        kTimePerSample = 4, // Time modulated within the block
+        kLockHeld = 8,      // the ADSR's lock is held by another thread during the block
+    };
+    const struct
+    {
+        const char* name;
+        int32_t options;
+        std::vector<int32_t> edges;
+        std::vector<Segment> segments;
+    } cases[] = {
+        {"a pulse inside the block restarts from its segment's start",
+         kPlain,
+         {100, 150},
+         {{Restart, 101}, {None, 155}}},
+        {"each rising edge restarts, brutally from zero",
+         kBrutal,
+         {40, 60, 200},
+         {{Restart, 41}, {Restart, 160}, {None, 55}}},
+        {"the segments keep their own speeds",
+         kBrutal | kTimePerSample,
+         {40, 60, 200},
+         {{Restart, 41}, {Restart, 160}, {None, 55}}},
+        {"custom run: the pulse starts and releases the envelope",
+         kCustomRun,
+         {50, 120},
+         {{Start, 51}, {Release, 70}, {None, 135}}},
+        {"while the ADSR's lock is held elsewhere the edges wait", kLockHeld, {100, 150}, {{None, 256}}},
+    };
+    constexpr int32_t kBlock = 256;
+    WaveSource wave;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelopeSource envelope;
+        SourceRig rig(envelope);
+        envelope.brutal = (c.options & kBrutal) != 0;
+        envelope.customRun = (c.options & kCustomRun) != 0;
+        GateSource gate;
+        ModulateByWave(envelope.retrigger, gate);
+        const bool timePerSample = (c.options & kTimePerSample) != 0;
+        if (timePerSample)
+            ModulateByWave(envelope.time, wave, 0.05f);
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+        rig.set.StartVoice(rig.voice);
+        rig.Render(4096); // no edges yet: in the sustain (custom run: not started)
+
+        ZeADSR adsr;
+        adsr.sampleRate = 48000.0;
+        adsr.effective = adsr.settings;
+        adsr.Update();
+        ZeADSRVoice reference;
+        std::vector<float> expected(4096 + kBlock);
+        if (!envelope.customRun)
+        {
+            adsr.StartVoice(reference, 0.0, nullptr);
+            adsr.ProcessBlock(reference, expected.data(), 4096, 1.0);
+        }
+        float speeds[kBlock];
+        for (int32_t i = 0; i < kBlock; ++i)
+            speeds[i] =
+                static_cast<float>(std::exp(-static_cast<float>(WaveValue(envelope.time, i, 0.05)) * 0.6931472));
+        int32_t p = 0;
+        for (const Segment& segment : c.segments)
+        {
+            if (segment.action == Restart && envelope.brutal)
+                reference = ZeADSRVoice();
+            if (segment.action == Restart || segment.action == Start)
+                adsr.StartVoice(reference, 0.0, nullptr);
+            if (segment.action == Release)
+                adsr.ReleaseVoice(reference, 0.0, true, nullptr);
+            float* out = expected.data() + 4096 + p;
+            if (envelope.customRun && reference.position <= -1e10)
+                std::fill(out, out + segment.length, 0.0f);
+            else if (timePerSample)
+                adsr.ProcessBlockWithSteps(reference, out, segment.length, speeds + p);
+            else
+                adsr.ProcessBlock(reference, out, segment.length, 1.0);
+            p += segment.length;
+        }
+        ASSERT_EQ(p, kBlock);
+
+        gate.edges = c.edges;
+        int32_t allocations = -1;
+        std::vector<float> actual;
+        {
+            std::unique_ptr<ZeLockHeldElsewhere> holder;
+            if ((c.options & kLockHeld) != 0)
+                holder = std::make_unique<ZeLockHeldElsewhere>(envelope.adsrLock);
+            const ZeAllocationCount count;
+            const ZeAudioThreadScope scope;
+            rig.set.ProcessGlobal(kBlock);
+            rig.set.ProcessVoice(rig.voice, kBlock);
+            const float* out = rig.set.GetBuffer(&rig.voice, nullptr, 0, kBlock);
+            allocations = count.Count();
+            ASSERT_NE(out, nullptr);
+            actual.assign(out, out + kBlock);
+            if (holder)
+            {
+                EXPECT_FALSE(holder->Finish()) << "the block waited for the ADSR's lock";
+            }
+        }
+        EXPECT_EQ(allocations, 0);
+        for (int32_t i = 0; i < kBlock; ++i)
+            ASSERT_NEAR(actual[static_cast<size_t>(i)], expected[static_cast<size_t>(4096 + i)], 1e-5)
+                << "sample " << i;
     }
 }
 
