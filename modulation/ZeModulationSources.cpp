@@ -338,6 +338,20 @@ void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoi
     auto* s = static_cast<VoiceState*>(state);
     s->adsr = ZeADSRVoice();
     s->gate = false;
+    // The settings edited since the last note become the ADSR's current ones for this note (voices
+    // that read their values take them; voices already playing keep what they started with), and a
+    // loaded ADSR marked changed is rebuilt. The ADSR's lock is only tried: while another thread
+    // holds it the note starts from the settings the ADSR had, and the edit waits for a later note.
+    const TriedLock guard(adsr.lock);
+    if (guard.IsTaken())
+    {
+        adsr.effective = adsr.settings;
+        if (adsr.dirty)
+        {
+            adsr.dirty = false;
+            adsr.Update();
+        }
+    }
     if (customRun)
         return; // the envelope waits for the Retrigger gate
     ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;

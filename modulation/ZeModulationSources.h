@@ -72,7 +72,8 @@ private:
 /// edge that acts ends a segment of the block, and acts from that segment's start. Releases follow
 /// the sustain pedal through the three "release if" switches; in trigger mode the envelope releases
 /// itself after its part before the sustain. Each block and each start pass the host tempo to the
-/// ADSR (tempo-synced times and tremolo).
+/// ADSR (tempo-synced times and tremolo). Each note-on makes the ADSR's edited settings current
+/// (and rebuilds an ADSR marked changed), so a new note plays them while held notes keep theirs.
 ///
 /// The ADSR's lock is the source's own (adsrLock): its rebuilds, the settings window's edits and
 /// presets take it; each voice's block only tries it, and while another thread holds it the block

@@ -6,6 +6,7 @@
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/parameters/ZeADSRParameters.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -1324,6 +1325,79 @@ TEST(ZeModulationSourcesTest, EnvelopeRetriggerEdgesSplitTheBlock)
         for (int32_t i = 0; i < kBlock; ++i)
             ASSERT_NEAR(actual[static_cast<size_t>(i)], expected[static_cast<size_t>(4096 + i)], 1e-5)
                 << "sample " << i;
+    }
+}
+
+// A note-on makes the ADSR's edited settings current: a voice that reads its values from them, or
+// one on the shared envelope rebuilt because the ADSR was marked changed, plays the new attack,
+// while the note already held keeps the one it started with.
+TEST(ZeModulationSourcesTest, ANoteOnTakesTheEditedSettingsAndAHeldNoteKeepsItsOwn)
+{
+    const struct
+    {
+        const char* name;
+        bool readsValues; // the voices read their values through a parameter block
+        bool marked;      // the ADSR is marked changed
+        bool lockHeld;    // another thread holds the ADSR's lock at the note-on
+        int32_t newPeak;  // the sample at which the new note's attack ends
+    } cases[] = {
+        {"a voice reading its values takes the edited attack", true, false, false, 2400},
+        {"a changed ADSR is rebuilt for the new note", false, true, false, 2400},
+        {"unmarked, a voice on the shared envelope keeps it", false, false, false, 480},
+        {"while the lock is held elsewhere the edit waits", true, true, true, 480},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelopeSource envelope;
+        ZeADSRParameters values(envelope.adsr); // no parameters: every value is the ADSR's current one
+        if (c.readsValues)
+            envelope.adsr.parameters = &values;
+        SourceRig rig(envelope);
+        ZeVoiceModulationState held;
+        rig.set.AllocateVoiceState(held);
+        ZeVoiceModulationState& started = rig.voice;
+        auto render = [&](ZeVoiceModulationState& voice, std::vector<float>& out, int32_t n)
+        {
+            for (int32_t done = 0; done < n; done += 256)
+            {
+                rig.set.ProcessGlobal(256);
+                rig.set.ProcessVoice(voice, 256);
+                const float* buffer = rig.set.GetBuffer(&voice, nullptr, 0, 256);
+                out.insert(out.end(), buffer, buffer + 256);
+            }
+        };
+        std::vector<float> heldOut, startedOut;
+        rig.set.StartVoice(held);
+        render(held, heldOut, 256);
+
+        envelope.adsr.settings.Attack = 0.05;
+        envelope.adsr.dirty = c.marked;
+        int32_t allocations = -1;
+        {
+            std::unique_ptr<ZeLockHeldElsewhere> holder;
+            if (c.lockHeld)
+                holder = std::make_unique<ZeLockHeldElsewhere>(envelope.adsrLock);
+            const ZeAllocationCount count;
+            const ZeAudioThreadScope scope;
+            rig.set.StartVoice(started);
+            allocations = count.Count();
+            if (holder)
+            {
+                EXPECT_FALSE(holder->Finish()) << "the note-on waited for the ADSR's lock";
+            }
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(envelope.adsr.dirty, c.lockHeld) << "the mark is cleared once taken";
+        for (int32_t block = 0; block < 12; ++block)
+        {
+            render(held, heldOut, 256);
+            render(started, startedOut, 256);
+        }
+        const auto peak = [](const std::vector<float>& out)
+        { return std::max_element(out.begin(), out.end()) - out.begin(); };
+        EXPECT_EQ(peak(heldOut), 480) << "the held note keeps its attack";
+        EXPECT_EQ(peak(startedOut), c.newPeak);
     }
 }
 
