@@ -321,6 +321,8 @@ int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
         // Made on the set-up side: the notes of the voice then build its envelope in this room.
         auto* state = new (memory) VoiceState();
         adsr.PrepareVoice(state->adsr);
+        // The voice states are being built anew: the state shown may be gone.
+        m_displayState = nullptr;
     }
     return sizeof(VoiceState);
 }
@@ -395,6 +397,12 @@ void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulatio
     TriggerLevels(voice, state);
 }
 
+void ZeEnvelopeSource::VoiceStop(ZeVoiceModulationState*, ZeModulationVoiceState* state)
+{
+    if (state != nullptr && m_displayState == &static_cast<VoiceState*>(state)->adsr)
+        m_displayState = nullptr;
+}
+
 bool ZeEnvelopeSource::CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept
 {
     if (state == nullptr)
@@ -441,6 +449,9 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
     if (state == nullptr || samples <= 0)
         return;
     auto* s = static_cast<VoiceState*>(state);
+    // The editor's display follows the last reporting voice.
+    if (voice != nullptr && voice->reporting)
+        m_displayState = &s->adsr;
     // The settings window or a preset may be changing the ADSR under its lock: the block then
     // leaves the shared parts alone. The voice keeps its tempo and tremolo, Retrigger edges wait
     // for the next block (which sees the gate as it is then), and the voice renders on from its

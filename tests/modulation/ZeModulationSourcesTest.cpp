@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -1399,6 +1400,87 @@ TEST(ZeModulationSourcesTest, ANoteOnTakesTheEditedSettingsAndAHeldNoteKeepsItsO
         EXPECT_EQ(peak(heldOut), 480) << "the held note keeps its attack";
         EXPECT_EQ(peak(startedOut), c.newPeak);
     }
+}
+
+// The display state is the ADSR state of the last reporting voice that rendered a block, until
+// that voice stops or the voice states are built anew. Each voice is told by its position, the
+// samples it has rendered (until it holds at its sustain, at sample 960).
+TEST(ZeModulationSourcesTest, TheEnvelopesDisplayStateFollowsTheLastReportingVoice)
+{
+    ZeEnvelopeSource envelope;
+    SourceRig rig(envelope);
+    ZeVoiceModulationState& first = rig.voice;
+    ZeVoiceModulationState second;
+    rig.set.AllocateVoiceState(second);
+    auto block = [&](ZeVoiceModulationState& voice)
+    {
+        rig.set.ProcessGlobal(256);
+        rig.set.ProcessVoice(voice, 256);
+        rig.set.GetBuffer(&voice, nullptr, 0, 256);
+    };
+    rig.set.StartVoice(first);
+    rig.set.StartVoice(second);
+    EXPECT_EQ(envelope.GetDisplayState(), nullptr) << "nothing shown before a block";
+    block(first);
+    EXPECT_EQ(envelope.GetDisplayState(), nullptr) << "a voice without the reporting flag is not shown";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> step;
+        double shownPosition; // -1: nothing shown
+    } steps[] = {
+        {"a reporting voice's block shows it",
+         [&]
+         {
+             first.reporting = true;
+             block(first);
+         },
+         512.0},
+        {"a block of another voice without the flag leaves it", [&] { block(second); }, 512.0},
+        {"the last reporting voice that rendered is shown",
+         [&]
+         {
+             second.reporting = true;
+             block(first);
+             block(second);
+             block(second);
+         },
+         512.0 + 256.0},
+        {"the first voice again, held at its sustain", [&] { block(first); }, 960.0},
+        {"a voice not shown stops: no change", [&] { rig.set.StopVoice(second); }, 960.0},
+        {"the shown voice stops: nothing shown", [&] { rig.set.StopVoice(first); }, -1.0},
+        {"a new note of a reporting voice",
+         [&]
+         {
+             rig.set.StartVoice(second);
+             block(second);
+         },
+         256.0},
+        {"voice states built anew: nothing shown", [&] { rig.set.AllocateVoiceState(second); }, -1.0},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        s.step();
+        const ZeADSRVoice* shown = envelope.GetDisplayState();
+        EXPECT_EQ(*envelope.GetDisplayStateSlot(), shown);
+        if (s.shownPosition < 0.0)
+        {
+            EXPECT_EQ(shown, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(shown, nullptr);
+            EXPECT_DOUBLE_EQ(shown->position, s.shownPosition);
+        }
+    }
+    // A reporting block allocates nothing.
+    rig.set.StartVoice(first);
+    const ZeAllocationCount count;
+    block(first);
+    EXPECT_EQ(count.Count(), 0);
+    EXPECT_NE(envelope.GetDisplayState(), nullptr);
 }
 
 TEST(ZeModulationSourcesTest, TheOscillatorsSyncStandsForItsSyncedIncrement)
