@@ -321,6 +321,8 @@ int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
         // Made on the set-up side: the notes of the voice then build its envelope in this room.
         auto* state = new (memory) VoiceState();
         adsr.PrepareVoice(state->adsr);
+        // The voice states are being built anew: the state shown may be gone.
+        m_displayState = nullptr;
     }
     return sizeof(VoiceState);
 }
@@ -338,6 +340,20 @@ void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoi
     auto* s = static_cast<VoiceState*>(state);
     s->adsr = ZeADSRVoice();
     s->gate = false;
+    // The settings edited since the last note become the ADSR's current ones for this note (voices
+    // that read their values take them; voices already playing keep what they started with), and a
+    // loaded ADSR marked changed is rebuilt. The ADSR's lock is only tried: while another thread
+    // holds it the note starts from the settings the ADSR had, and the edit waits for a later note.
+    const TriedLock guard(adsr.lock);
+    if (guard.IsTaken())
+    {
+        adsr.effective = adsr.settings;
+        if (adsr.dirty)
+        {
+            adsr.dirty = false;
+            adsr.Update();
+        }
+    }
     if (customRun)
         return; // the envelope waits for the Retrigger gate
     ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
@@ -379,6 +395,12 @@ void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulatio
     if (InTriggerMode())
         adsr.ReleaseVoice(s->adsr, 0.0, false, nullptr);
     TriggerLevels(voice, state);
+}
+
+void ZeEnvelopeSource::VoiceStop(ZeVoiceModulationState*, ZeModulationVoiceState* state)
+{
+    if (state != nullptr && m_displayState == &static_cast<VoiceState*>(state)->adsr)
+        m_displayState = nullptr;
 }
 
 bool ZeEnvelopeSource::CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept
@@ -427,44 +449,92 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
     if (state == nullptr || samples <= 0)
         return;
     auto* s = static_cast<VoiceState*>(state);
+    // The editor's display follows the last reporting voice.
+    if (voice != nullptr && voice->reporting)
+        m_displayState = &s->adsr;
     // The settings window or a preset may be changing the ADSR under its lock: the block then
-    // leaves the shared parts alone. The voice keeps its tempo and tremolo, a Retrigger edge waits
-    // for the next block (which sees it still), and the voice renders on from its own state.
+    // leaves the shared parts alone. The voice keeps its tempo and tremolo, Retrigger edges wait
+    // for the next block (which sees the gate as it is then), and the voice renders on from its
+    // own state.
     const TriedLock guard(adsr.lock);
     const bool taken = guard.IsTaken();
     if (taken)
         adsr.UpdateVoiceTremolo(s->adsr, HostTempo(), voice != nullptr ? &voice->context : nullptr, samples);
-    // The gate is read once per block: a rising edge restarts (or, in custom-run mode, starts) the
-    // envelope from the block's start, a falling one releases it in custom-run mode.
-    const bool gate = VoiceValue(retrigger, voice, samples) > 0.5;
-    if (taken && gate != s->gate)
+
+    // Time t makes the envelope 2^t times as long: one speed for the block, or one per sample.
+    const bool speedPerSample = ReadsPerSample(time, samples);
+    float speeds[kSourceChunk];
+    double speed = 1.0;
+    if (speedPerSample)
     {
-        s->gate = gate;
-        if (customRun)
-            CustomRunStep(voice, state, gate);
-        else if (gate)
-            VoiceRetrigger(voice, state);
-    }
-    if (customRun && IsFinished(state))
-    {
-        std::fill(buffer, buffer + samples, 0.0f);
+        VoiceBuffer(time, voice, speeds, samples);
+        for (int32_t i = 0; i < samples; ++i)
+            speeds[i] = static_cast<float>(std::exp(-speeds[i] * 0.6931472));
     }
     else
     {
-        // Time t makes the envelope 2^t times as long.
-        if (ReadsPerSample(time, samples))
+        speed = std::exp2(-VoiceValue(time, voice, samples));
+    }
+    // The gate (Retrigger above 0.5): one value for the block, or one per sample when Retrigger
+    // is modulated within the block.
+    const bool gatePerSample = taken && ReadsPerSample(retrigger, samples);
+    float gates[kSourceChunk];
+    bool blockGate = false;
+    if (gatePerSample)
+        VoiceBuffer(retrigger, voice, gates, samples);
+    else
+        blockGate = VoiceValue(retrigger, voice, samples) > 0.5;
+
+    // The block is rendered in segments, each ending at a gate change that restarted, started or
+    // released the envelope; the change acts from the start of its segment.
+    int32_t p = 0;
+    while (p < samples)
+    {
+        int32_t length = samples - p;
+        if (!gatePerSample)
         {
-            float speed[kSourceChunk];
-            VoiceBuffer(time, voice, speed, samples);
-            for (int32_t i = 0; i < samples; ++i)
-                speed[i] = static_cast<float>(std::exp(-speed[i] * 0.6931472));
-            adsr.ProcessBlockWithSteps(s->adsr, buffer, samples, speed);
+            if (taken && blockGate != s->gate)
+            {
+                s->gate = blockGate;
+                if (customRun)
+                    CustomRunStep(voice, state, blockGate);
+                else if (blockGate)
+                    VoiceRetrigger(voice, state);
+            }
         }
         else
         {
-            const double speed = std::exp2(-VoiceValue(time, voice, samples));
-            adsr.ProcessBlock(s->adsr, buffer, samples, speed);
+            // In custom-run mode the gate as it stands holds first: a gate still on starts an
+            // envelope that has ended, one still off releases a running one.
+            if (customRun)
+                CustomRunStep(voice, state, s->gate);
+            for (int32_t i = p; i < samples; ++i)
+            {
+                const bool gate = gates[i] > 0.5f;
+                if (gate == s->gate)
+                    continue;
+                s->gate = gate;
+                // Outside custom-run mode only a rising gate acts (a restart).
+                bool acted = gate;
+                if (customRun)
+                    acted = CustomRunStep(voice, state, gate);
+                else if (gate)
+                    VoiceRetrigger(voice, state);
+                if (acted)
+                {
+                    length = i - p + 1;
+                    break;
+                }
+            }
         }
+        float* out = buffer + p;
+        if (customRun && IsFinished(state))
+            std::fill(out, out + length, 0.0f);
+        else if (speedPerSample)
+            adsr.ProcessBlockWithSteps(s->adsr, out, length, speeds + p);
+        else
+            adsr.ProcessBlock(s->adsr, out, length, speed);
+        p += length;
     }
     ApplySourceLevel(level, voice, buffer, samples, samples);
     ApplyLevel(buffer, samples, s->levelOnTrigger);

@@ -68,9 +68,12 @@ private:
 /// The per-voice envelope (delay, attack, hold, decay, sustain, release, tremolo) of a ZeADSR,
 /// scaled by Level and by the Level on trigger taken at each start, sped up or slowed down by Time
 /// (2^-Time), restarted by a rising Retrigger gate (above 0.5) or, in custom-run mode, started and
-/// released by that gate alone. Releases follow the sustain pedal through the three "release if"
-/// switches; in trigger mode the envelope releases itself after its part before the sustain.
-/// Each block and each start pass the host tempo to the ADSR (tempo-synced times and tremolo).
+/// released by that gate alone. A Retrigger modulated within the block is read per sample: every
+/// edge that acts ends a segment of the block, and acts from that segment's start. Releases follow
+/// the sustain pedal through the three "release if" switches; in trigger mode the envelope releases
+/// itself after its part before the sustain. Each block and each start pass the host tempo to the
+/// ADSR (tempo-synced times and tremolo). Each note-on makes the ADSR's edited settings current
+/// (and rebuilds an ADSR marked changed), so a new note plays them while held notes keep theirs.
 ///
 /// The ADSR's lock is the source's own (adsrLock): its rebuilds, the settings window's edits and
 /// presets take it; each voice's block only tries it, and while another thread holds it the block
@@ -88,6 +91,8 @@ public:
     void VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
+    /// A stopped voice that was shown is shown no more.
+    void VoiceStop(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;
     void ProcessGlobal(int32_t samples) override;
     void Render(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, ZeParameter* target, float* buffer,
                 int32_t samples) noexcept override;
@@ -95,6 +100,12 @@ public:
     bool HasEditor() override { return true; }
     /// The source's settings panel (ZeModulationSourcePanel.cpp).
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// The ADSR state of the voice whose values are shown: the last voice with the reporting flag
+    /// that rendered a block, null before one did, once it stopped, and after voice states were
+    /// built anew. Written by the audio thread; an envelope editor reads it without a lock (display
+    /// only), through the slot (ZeADSRVoiceMarkers::currentVoice).
+    const ZeADSRVoice* GetDisplayState() const noexcept { return m_displayState; }
+    ZeADSRVoice* const* GetDisplayStateSlot() const noexcept { return &m_displayState; }
     /// True when the voice's envelope has run to its end or never started (marking it finished).
     bool IsFinished(ZeModulationVoiceState* state) const noexcept;
     /// One gate change in custom-run mode: true when it started or released the envelope.
@@ -126,6 +137,8 @@ private:
     bool InTriggerMode() const noexcept;
     /// The engine's tempo in beats per minute, negative when unknown.
     double HostTempo() const noexcept;
+
+    ZeADSRVoice* m_displayState = nullptr;
 };
 
 /// A per-voice random signal: points drawn from the voice's own 48-bit generator at a tempo-related

@@ -6,6 +6,7 @@
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/parameters/ZeADSRParameters.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -1080,7 +1082,7 @@ public:
 };
 
 /// Gives a source parameter a modulation by the wave (in the normalised linear domain).
-void ModulateByWave(ZeDoubleParameter& parameter, WaveSource& wave, float amount = 1.0f)
+void ModulateByWave(ZeDoubleParameter& parameter, ZeModulationSource& wave, float amount = 1.0f)
 {
     auto modulation = std::make_unique<ZeParameterModulation>();
     modulation->enabled = true;
@@ -1175,6 +1177,310 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
         }
         EXPECT_EQ(count.Count(), 0);
     }
+}
+
+namespace
+{
+/// A gate that flips at the given positions of every block (ascending), off before the first.
+class GateSource : public ZeModulationSource
+{
+public:
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* out, int32_t n) noexcept override
+    {
+        size_t next = 0;
+        bool on = false;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            while (next < edges.size() && edges[next] <= i)
+                on = !on, ++next;
+            out[i] = on ? 1.0f : 0.0f;
+        }
+    }
+    std::vector<int32_t> edges;
+};
+} // namespace
+
+// A Retrigger that moves within a block is read per sample: every edge that acts ends a segment of
+// the block and acts from that segment's start, as the same ADSR driven segment by segment shows.
+TEST(ZeModulationSourcesTest, EnvelopeRetriggerEdgesSplitTheBlock)
+{
+    enum Action
+    {
+        None,
+        Restart, // a retrigger: from the current level, or from zero when brutal
+        Start,   // custom run: the gate starts the envelope
+        Release, // custom run: the gate releases it
+    };
+    struct Segment
+    {
+        Action action;
+        int32_t length;
+    };
+    enum Option
+    {
+        kPlain = 0,
+        kBrutal = 1,
+        kCustomRun = 2,
+        kTimePerSample = 4, // Time modulated within the block
+        kLockHeld = 8,      // the ADSR's lock is held by another thread during the block
+    };
+    const struct
+    {
+        const char* name;
+        int32_t options;
+        std::vector<int32_t> edges;
+        std::vector<Segment> segments;
+    } cases[] = {
+        {"a pulse inside the block restarts from its segment's start",
+         kPlain,
+         {100, 150},
+         {{Restart, 101}, {None, 155}}},
+        {"each rising edge restarts, brutally from zero",
+         kBrutal,
+         {40, 60, 200},
+         {{Restart, 41}, {Restart, 160}, {None, 55}}},
+        {"the segments keep their own speeds",
+         kBrutal | kTimePerSample,
+         {40, 60, 200},
+         {{Restart, 41}, {Restart, 160}, {None, 55}}},
+        {"custom run: the pulse starts and releases the envelope",
+         kCustomRun,
+         {50, 120},
+         {{Start, 51}, {Release, 70}, {None, 135}}},
+        {"while the ADSR's lock is held elsewhere the edges wait", kLockHeld, {100, 150}, {{None, 256}}},
+    };
+    constexpr int32_t kBlock = 256;
+    WaveSource wave;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelopeSource envelope;
+        SourceRig rig(envelope);
+        envelope.brutal = (c.options & kBrutal) != 0;
+        envelope.customRun = (c.options & kCustomRun) != 0;
+        GateSource gate;
+        ModulateByWave(envelope.retrigger, gate);
+        const bool timePerSample = (c.options & kTimePerSample) != 0;
+        if (timePerSample)
+            ModulateByWave(envelope.time, wave, 0.05f);
+        rig.set.GetTimeInfo().sampleRate = 48000.0;
+        rig.set.StartVoice(rig.voice);
+        rig.Render(4096); // no edges yet: in the sustain (custom run: not started)
+
+        ZeADSR adsr;
+        adsr.sampleRate = 48000.0;
+        adsr.effective = adsr.settings;
+        adsr.Update();
+        ZeADSRVoice reference;
+        std::vector<float> expected(4096 + kBlock);
+        if (!envelope.customRun)
+        {
+            adsr.StartVoice(reference, 0.0, nullptr);
+            adsr.ProcessBlock(reference, expected.data(), 4096, 1.0);
+        }
+        float speeds[kBlock];
+        for (int32_t i = 0; i < kBlock; ++i)
+            speeds[i] =
+                static_cast<float>(std::exp(-static_cast<float>(WaveValue(envelope.time, i, 0.05)) * 0.6931472));
+        int32_t p = 0;
+        for (const Segment& segment : c.segments)
+        {
+            if (segment.action == Restart && envelope.brutal)
+                reference = ZeADSRVoice();
+            if (segment.action == Restart || segment.action == Start)
+                adsr.StartVoice(reference, 0.0, nullptr);
+            if (segment.action == Release)
+                adsr.ReleaseVoice(reference, 0.0, true, nullptr);
+            float* out = expected.data() + 4096 + p;
+            if (envelope.customRun && reference.position <= -1e10)
+                std::fill(out, out + segment.length, 0.0f);
+            else if (timePerSample)
+                adsr.ProcessBlockWithSteps(reference, out, segment.length, speeds + p);
+            else
+                adsr.ProcessBlock(reference, out, segment.length, 1.0);
+            p += segment.length;
+        }
+        ASSERT_EQ(p, kBlock);
+
+        gate.edges = c.edges;
+        int32_t allocations = -1;
+        std::vector<float> actual;
+        {
+            std::unique_ptr<ZeLockHeldElsewhere> holder;
+            if ((c.options & kLockHeld) != 0)
+                holder = std::make_unique<ZeLockHeldElsewhere>(envelope.adsrLock);
+            const ZeAllocationCount count;
+            const ZeAudioThreadScope scope;
+            rig.set.ProcessGlobal(kBlock);
+            rig.set.ProcessVoice(rig.voice, kBlock);
+            const float* out = rig.set.GetBuffer(&rig.voice, nullptr, 0, kBlock);
+            allocations = count.Count();
+            ASSERT_NE(out, nullptr);
+            actual.assign(out, out + kBlock);
+            if (holder)
+            {
+                EXPECT_FALSE(holder->Finish()) << "the block waited for the ADSR's lock";
+            }
+        }
+        EXPECT_EQ(allocations, 0);
+        for (int32_t i = 0; i < kBlock; ++i)
+            ASSERT_NEAR(actual[static_cast<size_t>(i)], expected[static_cast<size_t>(4096 + i)], 1e-5)
+                << "sample " << i;
+    }
+}
+
+// A note-on makes the ADSR's edited settings current: a voice that reads its values from them, or
+// one on the shared envelope rebuilt because the ADSR was marked changed, plays the new attack,
+// while the note already held keeps the one it started with.
+TEST(ZeModulationSourcesTest, ANoteOnTakesTheEditedSettingsAndAHeldNoteKeepsItsOwn)
+{
+    const struct
+    {
+        const char* name;
+        bool readsValues; // the voices read their values through a parameter block
+        bool marked;      // the ADSR is marked changed
+        bool lockHeld;    // another thread holds the ADSR's lock at the note-on
+        int32_t newPeak;  // the sample at which the new note's attack ends
+    } cases[] = {
+        {"a voice reading its values takes the edited attack", true, false, false, 2400},
+        {"a changed ADSR is rebuilt for the new note", false, true, false, 2400},
+        {"unmarked, a voice on the shared envelope keeps it", false, false, false, 480},
+        {"while the lock is held elsewhere the edit waits", true, true, true, 480},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelopeSource envelope;
+        ZeADSRParameters values(envelope.adsr); // no parameters: every value is the ADSR's current one
+        if (c.readsValues)
+            envelope.adsr.parameters = &values;
+        SourceRig rig(envelope);
+        ZeVoiceModulationState held;
+        rig.set.AllocateVoiceState(held);
+        ZeVoiceModulationState& started = rig.voice;
+        auto render = [&](ZeVoiceModulationState& voice, std::vector<float>& out, int32_t n)
+        {
+            for (int32_t done = 0; done < n; done += 256)
+            {
+                rig.set.ProcessGlobal(256);
+                rig.set.ProcessVoice(voice, 256);
+                const float* buffer = rig.set.GetBuffer(&voice, nullptr, 0, 256);
+                out.insert(out.end(), buffer, buffer + 256);
+            }
+        };
+        std::vector<float> heldOut, startedOut;
+        rig.set.StartVoice(held);
+        render(held, heldOut, 256);
+
+        envelope.adsr.settings.Attack = 0.05;
+        envelope.adsr.dirty = c.marked;
+        int32_t allocations = -1;
+        {
+            std::unique_ptr<ZeLockHeldElsewhere> holder;
+            if (c.lockHeld)
+                holder = std::make_unique<ZeLockHeldElsewhere>(envelope.adsrLock);
+            const ZeAllocationCount count;
+            const ZeAudioThreadScope scope;
+            rig.set.StartVoice(started);
+            allocations = count.Count();
+            if (holder)
+            {
+                EXPECT_FALSE(holder->Finish()) << "the note-on waited for the ADSR's lock";
+            }
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(envelope.adsr.dirty, c.lockHeld) << "the mark is cleared once taken";
+        for (int32_t block = 0; block < 12; ++block)
+        {
+            render(held, heldOut, 256);
+            render(started, startedOut, 256);
+        }
+        const auto peak = [](const std::vector<float>& out)
+        { return std::max_element(out.begin(), out.end()) - out.begin(); };
+        EXPECT_EQ(peak(heldOut), 480) << "the held note keeps its attack";
+        EXPECT_EQ(peak(startedOut), c.newPeak);
+    }
+}
+
+// The display state is the ADSR state of the last reporting voice that rendered a block, until
+// that voice stops or the voice states are built anew. Each voice is told by its position, the
+// samples it has rendered (until it holds at its sustain, at sample 960).
+TEST(ZeModulationSourcesTest, TheEnvelopesDisplayStateFollowsTheLastReportingVoice)
+{
+    ZeEnvelopeSource envelope;
+    SourceRig rig(envelope);
+    ZeVoiceModulationState& first = rig.voice;
+    ZeVoiceModulationState second;
+    rig.set.AllocateVoiceState(second);
+    auto block = [&](ZeVoiceModulationState& voice)
+    {
+        rig.set.ProcessGlobal(256);
+        rig.set.ProcessVoice(voice, 256);
+        rig.set.GetBuffer(&voice, nullptr, 0, 256);
+    };
+    rig.set.StartVoice(first);
+    rig.set.StartVoice(second);
+    EXPECT_EQ(envelope.GetDisplayState(), nullptr) << "nothing shown before a block";
+    block(first);
+    EXPECT_EQ(envelope.GetDisplayState(), nullptr) << "a voice without the reporting flag is not shown";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> step;
+        double shownPosition; // -1: nothing shown
+    } steps[] = {
+        {"a reporting voice's block shows it",
+         [&]
+         {
+             first.reporting = true;
+             block(first);
+         },
+         512.0},
+        {"a block of another voice without the flag leaves it", [&] { block(second); }, 512.0},
+        {"the last reporting voice that rendered is shown",
+         [&]
+         {
+             second.reporting = true;
+             block(first);
+             block(second);
+             block(second);
+         },
+         512.0 + 256.0},
+        {"the first voice again, held at its sustain", [&] { block(first); }, 960.0},
+        {"a voice not shown stops: no change", [&] { rig.set.StopVoice(second); }, 960.0},
+        {"the shown voice stops: nothing shown", [&] { rig.set.StopVoice(first); }, -1.0},
+        {"a new note of a reporting voice",
+         [&]
+         {
+             rig.set.StartVoice(second);
+             block(second);
+         },
+         256.0},
+        {"voice states built anew: nothing shown", [&] { rig.set.AllocateVoiceState(second); }, -1.0},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        s.step();
+        const ZeADSRVoice* shown = envelope.GetDisplayState();
+        EXPECT_EQ(*envelope.GetDisplayStateSlot(), shown);
+        if (s.shownPosition < 0.0)
+        {
+            EXPECT_EQ(shown, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(shown, nullptr);
+            EXPECT_DOUBLE_EQ(shown->position, s.shownPosition);
+        }
+    }
+    // A reporting block allocates nothing.
+    rig.set.StartVoice(first);
+    const ZeAllocationCount count;
+    block(first);
+    EXPECT_EQ(count.Count(), 0);
+    EXPECT_NE(envelope.GetDisplayState(), nullptr);
 }
 
 TEST(ZeModulationSourcesTest, TheOscillatorsSyncStandsForItsSyncedIncrement)
