@@ -834,6 +834,7 @@ void ZeADSRVoiceMarkers::UpdateTransform(ZeGraphEditor& ed)
 void ZeADSRVoiceMarkers::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     ZeADSRVoice* const current = currentVoice != nullptr ? *currentVoice : nullptr;
+    paintedCurrent = false;
     if (current == nullptr && voiceCount <= 0)
         return;
     ZeDrawerStateGuard clip(drawer, ed.plotRect);
@@ -851,6 +852,7 @@ void ZeADSRVoiceMarkers::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         drawer.FillRectangle(ZeRect{x, plot.y1, x, plot.y2}, color, BlendMode::AlphaBlend);
     };
     mark(current);
+    paintedCurrent = current != nullptr && IsShown(*current);
     for (int32_t i = 0; i < voiceCount && voices != nullptr; ++i)
         mark(voices[i]);
 }
@@ -874,7 +876,8 @@ void ZeADSREditor::DocumentTremoloWindow(ZeDocumentationContext* context)
 
 void ZeADSREditor::OnFrameTick()
 {
-    if (voiceMarkers.voiceCount < 1)
+    const bool current = voiceMarkers.currentVoice != nullptr && *voiceMarkers.currentVoice != nullptr;
+    if (voiceMarkers.voiceCount < 1 && !current && !voiceMarkers.paintedCurrent)
         return;
     const ZeSize size = GetShownSize();
     if (size.width > 0 && size.height > 0 && IsVisibleWithParents(true))

@@ -65,6 +65,8 @@ public:
     ZeADSRVoice* const* voices = nullptr;
     int32_t voiceCount = 0;
     ZeGraphMapping mapping;
+    /// Whether the last paint drew the current voice's line (the next tick then paints it away).
+    bool paintedCurrent = false;
 
 private:
     ZeADSRVoice* m_noVoice = nullptr;
@@ -108,7 +110,8 @@ public:
     /// The ADSR sync menu at the pointer; OnSyncChosen takes the chosen index.
     void ShowSyncMenu();
     void OnSyncChosen(int32_t index);
-    /// The window system's frame tick: repaints while voices are listed and the editor is on screen.
+    /// The window system's frame tick: repaints while voices are listed or a current voice is shown
+    /// (and once more after it went), and the editor is on screen.
     void OnFrameTick();
     /// Unless "Doc" is 2, the documentation run documents the tremolo window from the button.
     void AddTremoloDocumentation(ZeButton* button);

@@ -3,6 +3,7 @@
 #include "modulation/editors/ZeModulationSourcePanel.h"
 
 #include "controls/ZeCheckBox.h"
+#include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -58,7 +59,14 @@ void ZeModulationSourcePanel::SourcePresets::Store(ZeStoreContext& context)
 
 ZeControl* ZeEnvelopeSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, "ModADSR", {&level, &levelOnTrigger, &time, &retrigger});
+    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModADSR", {&level, &levelOnTrigger, &time, &retrigger});
+    // The envelope editor fills what the rows leave of the panel. It edits the ADSR under the
+    // source's lock (the ADSR borrows it) with the shape parameters installed in the ADSR, and marks
+    // the voice whose values are shown, read through the source's display slot at each paint.
+    auto* editor = new ZeADSREditor(panel, ZeString("ADSR"), &adsr, nullptr, adsr.parameters);
+    editor->voiceMarkers.currentVoice = GetDisplayStateSlot();
+    panel->SetOverlayControl(editor);
+    return panel;
 }
 
 ZeControl* ZeRandomSource::CreateSettingsPanel(ZeControl* parent)

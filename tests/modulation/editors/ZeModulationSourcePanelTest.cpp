@@ -4,6 +4,11 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueButton.h"
+#include "graphics/ZeBitmap.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "modulation/ZeModulationSources.h"
@@ -11,11 +16,13 @@
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
+#include "synthesis/ZeSignalShapeTables.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
 {
@@ -168,4 +175,106 @@ TEST(ZeModulationSourcePanelTest, AssignableSwitchBringsThePointsIntoTheList)
     EXPECT_EQ(sine->random.transformation.GetPoints().GetParameterCount(), 0);
     panel.reset();
     ZeGlobalEventQueue().Run();
+}
+
+// The envelope source's settings window holds an ADSR editor over the source's ADSR, filling what
+// the parameter rows leave: its edits reach the ADSR's settings, and its marker stands where the
+// source's displayed voice is, moves with it block by block and goes when that voice stops.
+TEST(ZeModulationSourcePanelTest, TheEnvelopePanelEditsTheADSRAndMarksTheShownVoice)
+{
+    controlstest::StyledScope scope;
+    ZeSignalShapeTables::Build();
+    auto owner = scope.MakeWindow("Owner");
+    ZeEnvelopeSource envelope;
+    envelope.Setup(nullptr, ZeString());
+    ZeModulatorSet set;
+    set.Add(&envelope, ZeString("Env"), ZeString());
+    set.RebuildNameIndex();
+    envelope.SetFlags(static_cast<uint8_t>(envelope.GetFlags() | kModulationSourceAlwaysActive));
+    set.BindEngine(nullptr);
+    ZeVoiceModulationState voice;
+    set.AllocateVoiceState(voice);
+    voice.reporting = true;
+
+    std::unique_ptr<ZeControl> window = ZeModulationEditor::CreateSourceSettingsWindow(owner.get(), envelope);
+    ASSERT_NE(window, nullptr);
+    ZeControl* panel = window->FindControl(ZeString("SourceSettings"));
+    ASSERT_NE(panel, nullptr);
+    auto* editor = dynamic_cast<ZeADSREditor*>(panel->FindControl(ZeString("ADSR")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->adsr, &envelope.adsr);
+    EXPECT_EQ(editor->GetCaption(), ZeString("ADSR"));
+    EXPECT_EQ(panel->overlayControl, editor);
+    EXPECT_EQ(editor->voiceMarkers.currentVoice, envelope.GetDisplayStateSlot());
+    window->size = {640, 520};
+    graphstest::ShowHeadless(scope, *window);
+    EXPECT_GT(editor->graphView->GetShownSize().width, 100);
+    EXPECT_GT(editor->graphView->GetShownSize().height, 40);
+
+    // An edit in the editor becomes the ADSR's setting, and current.
+    auto* attack = dynamic_cast<ZeValueButton*>(editor->normalPage->FindControl(ZeString("Attack")));
+    ASSERT_NE(attack, nullptr);
+    attack->binding->SetNormalized(0.01);
+    attack->FireChangeEvent();
+    EXPECT_NEAR(envelope.adsr.settings.Attack, 0.1, 1e-9);
+    EXPECT_NEAR(envelope.adsr.effective.Attack, 0.1, 1e-9);
+
+    ZeGraphEditor* view = editor->graphView;
+    const auto shot = [&]
+    {
+        window->Invalidate();
+        scope.system.Frame(window.get());
+        return *scope.system.GetBackBuffer(window.get());
+    };
+    // The columns of the window where a picture differs from the one without a voice.
+    const ZeBitmap empty = shot();
+    const auto changedColumns = [&](const ZeBitmap& picture)
+    {
+        std::set<int32_t> columns;
+        for (int32_t y = 0; y < empty.GetHeight(); ++y)
+            for (int32_t x = 0; x < empty.GetWidth(); ++x)
+                if (empty.GetPixel(x, y) != picture.GetPixel(x, y))
+                    columns.insert(x);
+        return columns;
+    };
+    const auto block = [&]
+    {
+        set.ProcessGlobal(1024);
+        set.ProcessVoice(voice, 1024);
+        set.GetBuffer(&voice, nullptr, 0, 1024);
+    };
+    set.StartVoice(voice);
+    EXPECT_TRUE(changedColumns(shot()).empty()) << "no voice shown before a block";
+
+    int32_t previous = -1;
+    for (int32_t blocks = 1; blocks <= 3; ++blocks)
+    {
+        SCOPED_TRACE(blocks);
+        block();
+        const ZeADSRVoice* shown = envelope.GetDisplayState();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(ZeADSRVoiceMarkers::IsShown(*shown));
+        ZeBitmap marked = shot();
+        if (blocks == 1)
+            marked.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationSourceSettingsEnvelope.png")));
+        const int32_t column = view->windowPosition.x + editor->voiceMarkers.ColumnOf(*shown);
+        EXPECT_EQ(changedColumns(marked), std::set<int32_t>{column});
+        EXPECT_GT(column, previous) << "the marker moves on with the voice";
+        previous = column;
+        // While a voice is shown the frame tick repaints the editor.
+        scope.system.Frame(window.get());
+        editor->OnFrameTick();
+        EXPECT_TRUE(editor->pendingDirty || window->pendingDirty);
+        scope.system.Frame(window.get());
+    }
+
+    // The shown voice stops: one more tick paints its marker away, then the ticks stay quiet.
+    set.StopVoice(voice);
+    EXPECT_EQ(envelope.GetDisplayState(), nullptr);
+    editor->OnFrameTick();
+    EXPECT_TRUE(editor->pendingDirty || window->pendingDirty);
+    scope.system.Frame(window.get());
+    EXPECT_TRUE(changedColumns(*scope.system.GetBackBuffer(window.get())).empty());
+    editor->OnFrameTick();
+    EXPECT_FALSE(editor->pendingDirty || window->pendingDirty);
 }
