@@ -79,6 +79,11 @@ ZeCheckBox* ZeCheckBox::ZeCheckBox_Described(ZeControl* parent, const ZeString& 
     return box;
 }
 
+ZeOptionCheckBox::ZeOptionCheckBox(ZeControl* parent, const ZeString& id, const ZeContentPtr& caption, uint8_t* option)
+    : ZeCheckBox(parent, id, caption, ZeCheckStateReference::Outside(option))
+{
+}
+
 ZeCheckBox::~ZeCheckBox()
 {
     // A member that goes before its group leaves it, so the group never lists a dead box.

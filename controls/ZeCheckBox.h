@@ -128,6 +128,15 @@ private:
     bool m_hasThirdImage = false;
 };
 
+/// The check box of one on/off option byte of its owner (0 or 1): the box shares the byte, so a
+/// click writes the option at once and a paint shows it as it stands, after a preset load too. The
+/// byte must outlive the box. GUI thread.
+class ZeOptionCheckBox : public ZeCheckBox
+{
+public:
+    ZeOptionCheckBox(ZeControl* parent, const ZeString& id, const ZeContentPtr& caption, uint8_t* option);
+};
+
 /// Keeps at most one of its check boxes checked. It does not own its members; members point back to
 /// it. A member destroyed first leaves the group; a group destroyed first clears every member's
 /// pointer to it. GUI thread.

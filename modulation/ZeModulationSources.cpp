@@ -559,13 +559,19 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
     time.StoreValue(context, ZeString("Time"), time.GetDefault());
     retrigger.StoreValue(context, ZeString("Retrigger"), retrigger.GetDefault());
     adsr.Store(context);
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Trigger"), trigger, false);
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("Brutal"), brutal, false);
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("CustomRun"), customRun, false);
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("ReleaseOnNoteOff"), releaseOnNoteOff, false);
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RIS0"), releaseIfSustainOff, true);
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RISX"), releaseIfSustainPartial, true);
-    ZeValueParameter::StoreAttribute_Bool(context, ZeString("RIS1"), releaseIfSustainOn, true);
+    const auto option = [&context](const char* name, uint8_t& value, bool defaultValue)
+    {
+        bool on = value != 0;
+        ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromUTF8(name), on, defaultValue);
+        value = on ? 1 : 0;
+    };
+    option("Trigger", trigger, false);
+    option("Brutal", brutal, false);
+    option("CustomRun", customRun, false);
+    option("ReleaseOnNoteOff", releaseOnNoteOff, false);
+    option("RIS0", releaseIfSustainOff, true);
+    option("RISX", releaseIfSustainPartial, true);
+    option("RIS1", releaseIfSustainOn, true);
     if (!context.IsSaving())
     {
         adsr.effective = adsr.settings;

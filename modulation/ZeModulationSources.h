@@ -122,13 +122,14 @@ public:
     ZeDoubleParameter levelOnTrigger{ZeDoubleLaw::Plain};
     ZeDoubleParameter time{ZeDoubleLaw::Plain};
     ZeDoubleParameter retrigger{ZeDoubleLaw::Plain};
-    bool trigger = false;
-    bool brutal = false;
-    bool customRun = false;
-    bool releaseOnNoteOff = false;
-    bool releaseIfSustainOff = true;
-    bool releaseIfSustainPartial = true;
-    bool releaseIfSustainOn = true;
+    // The options, one byte each (0 or 1) so that the settings window's check boxes share them.
+    uint8_t trigger = 0;
+    uint8_t brutal = 0;
+    uint8_t customRun = 0;
+    uint8_t releaseOnNoteOff = 0;
+    uint8_t releaseIfSustainOff = 1;
+    uint8_t releaseIfSustainPartial = 1;
+    uint8_t releaseIfSustainOn = 1;
 
     /// The per-voice state: the ADSR's voice, the previous gate and the level-on-trigger factor.
     struct VoiceState;
