@@ -278,3 +278,90 @@ TEST(ZeModulationSourcePanelTest, TheEnvelopePanelEditsTheADSRAndMarksTheShownVo
     editor->OnFrameTick();
     EXPECT_FALSE(editor->pendingDirty || window->pendingDirty);
 }
+
+// The envelope source's settings window groups its output parameters under "Settings" and its
+// options under "Options" and "Release if": each check box shows its option byte as it stands (a
+// preset load writes the bytes directly) and a click writes it back.
+TEST(ZeModulationSourcePanelTest, TheEnvelopePanelGroupsItsParametersAndOptions)
+{
+    controlstest::StyledScope scope;
+    ZeSignalShapeTables::Build();
+    auto owner = scope.MakeWindow("Owner");
+    ZeEnvelopeSource envelope;
+    envelope.Setup(nullptr, ZeString());
+    std::unique_ptr<ZeControl> window = ZeModulationEditor::CreateSourceSettingsWindow(owner.get(), envelope);
+    ASSERT_NE(window, nullptr);
+    ZeControl* panel = window->FindControl(ZeString("SourceSettings"));
+    ASSERT_NE(panel, nullptr);
+
+    const auto group = [&](const char* id, const char* caption) -> ZeControl*
+    {
+        ZeControl* found = panel->FindControl(ZeString::FromUTF8(id));
+        EXPECT_NE(found, nullptr) << id;
+        if (found != nullptr)
+            EXPECT_EQ(found->GetCaption(), ZeString::FromUTF8(caption)) << id;
+        return found;
+    };
+    ZeControl* settings = group("Settings", "Settings");
+    ASSERT_NE(settings, nullptr);
+    for (ZeDoubleParameter* parameter :
+         {&envelope.level, &envelope.levelOnTrigger, &envelope.time, &envelope.retrigger})
+    {
+        SCOPED_TRACE(parameter->GetName(false).ToUTF8());
+        ASSERT_FALSE(parameter->GetId().IsEmpty());
+        EXPECT_NE(settings->FindControl(parameter->GetId()), nullptr) << "the parameter's control is in the group";
+    }
+    EXPECT_EQ(panel->FindControl(ZeString("ADSR"))->parent, panel) << "the editor stays outside the groups";
+
+    struct Case
+    {
+        const char* groupId;
+        const char* id;
+        const char* caption;
+        uint8_t ZeEnvelopeSource::*option;
+        uint8_t byDefault;
+        const char* helpStart;
+    } cases[] = {
+        {"Options", "Trigger", "Trigger mode", &ZeEnvelopeSource::trigger, 0, "<name>Trigger mode</name> switch"},
+        {"Options", "Brutal", "Brutal", &ZeEnvelopeSource::brutal, 0, "<name>Brutal</name> switch"},
+        {"Options", "CustomRun", "Custom run", &ZeEnvelopeSource::customRun, 0, "<name>Custom run</name> switch"},
+        {"Options", "ReleaseOnNoteOff", "Release while sustain", &ZeEnvelopeSource::releaseOnNoteOff, 0,
+         "<name>Release while sustain</name> switch"},
+        {"ReleaseIf", "RIS0", "Sustain OFF", &ZeEnvelopeSource::releaseIfSustainOff, 1,
+         "<name>Sustain OFF</name> allows"},
+        {"ReleaseIf", "RISX", "Sustain partial", &ZeEnvelopeSource::releaseIfSustainPartial, 1,
+         "<name>Sustain partial</name> allows"},
+        {"ReleaseIf", "RIS1", "Sustain ON", &ZeEnvelopeSource::releaseIfSustainOn, 1, "<name>Sustain ON</name> allows"},
+    };
+    ZeControl* options = group("Options", "Options");
+    ZeControl* releaseIf = group("ReleaseIf", "Release if");
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(releaseIf, nullptr);
+    window->size = {640, 520};
+    graphstest::ShowHeadless(scope, *window);
+    scope.system.Frame(window.get());
+    scope.system.GetBackBuffer(window.get())
+        ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationSourceSettingsEnvelopeGroups.png")));
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* holder = ZeString::FromUTF8(c.groupId) == options->id ? options : releaseIf;
+        auto* box = dynamic_cast<ZeOptionCheckBox*>(holder->FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetContentHandle()->GetText(), ZeString::FromUTF8(c.caption));
+        EXPECT_EQ(box->help.Find(ZeString::FromUTF8(c.helpStart)), 0) << box->help.ToUTF8();
+        uint8_t& option = envelope.*c.option;
+        EXPECT_EQ(option, c.byDefault);
+        EXPECT_EQ(box->GetState(), c.byDefault);
+        EXPECT_EQ(box->defaultState, c.byDefault);
+        EXPECT_GT(box->size.width, 0) << "laid out";
+        box->Toggle();
+        EXPECT_EQ(option, 1 - c.byDefault) << "a click writes the option";
+        box->Toggle();
+        EXPECT_EQ(option, c.byDefault);
+        option = static_cast<uint8_t>(1 - c.byDefault);
+        EXPECT_EQ(box->GetState(), 1 - c.byDefault) << "the box shows the option as it stands";
+        option = c.byDefault;
+    }
+}
