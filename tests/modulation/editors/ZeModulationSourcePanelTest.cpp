@@ -299,7 +299,9 @@ TEST(ZeModulationSourcePanelTest, TheEnvelopePanelGroupsItsParametersAndOptions)
         ZeControl* found = panel->FindControl(ZeString::FromUTF8(id));
         EXPECT_NE(found, nullptr) << id;
         if (found != nullptr)
+        {
             EXPECT_EQ(found->GetCaption(), ZeString::FromUTF8(caption)) << id;
+        }
         return found;
     };
     ZeControl* settings = group("Settings", "Settings");
