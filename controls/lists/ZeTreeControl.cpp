@@ -148,7 +148,9 @@ template <class Node> void ZeTreeControlT<Node>::CollectVisible(Node* node, bool
         foundSelected = true;
     if (node != root || (treeFlags & kShowRoot))
         visible.Add(node);
-    if (node != root && !node->IsOpen())
+    // A closed node hides its children, the shown root included; a hidden root has no row of its
+    // own and no open box, so its children are always listed.
+    if (!node->IsOpen() && (node != root || (treeFlags & kShowRoot)))
         return;
     for (Node* child : node->children)
         CollectVisible(child, foundSelected);

@@ -278,6 +278,9 @@ Node* ZePresetTreeControl::FindNodeByPath(ZeXMLElement* path) const
 
 bool ZePresetTreeControl::SaveState(ZeXMLElement& element)
 {
+    // The element may hold an earlier save (a preset saved over again): its "selected" path would
+    // come first and win on loading, so the state is written afresh.
+    element.Clear();
     bool wrote = ZeControl::SaveState(element);
     Node* top = GetRootNode();
     if (!top)

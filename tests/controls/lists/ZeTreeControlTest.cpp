@@ -140,12 +140,52 @@ TEST(ZeTreeControl, SelectionRulesOfLayoutClosingAndSelectNode)
     w.tree->ToggleOpen(w.Node("A"));
     EXPECT_EQ(w.Selected(), "A");
     EXPECT_EQ(w.Rows(), "root A B C");
-    // SetOpen with false closes only the children; grandchildren keep their state.
+    // SetOpen with false closes only the children; grandchildren keep their state. The ancestors
+    // take the same state, so the shown root closes too and is the only row left.
     w.tree->ToggleOpen(w.Node("A"));
     w.tree->SetOpen(w.Node("A"), false, true);
     EXPECT_FALSE(w.Node("A1")->IsOpen());
     EXPECT_TRUE(w.Node("A")->IsOpen());
+    EXPECT_FALSE(w.root->IsOpen());
+    EXPECT_EQ(w.Rows(), "root");
+    // Opening below the root leaves the root itself as it is; opening the root shows them all.
     w.tree->SetOpen(nullptr, true, true);
+    EXPECT_EQ(w.Rows(), "root");
+    w.tree->ToggleOpen(w.root);
+    EXPECT_EQ(w.Rows(), "root A A1 A1x A2 B C C1");
+}
+
+TEST(ZeTreeControl, AShownRootClosesLikeAnyNodeAndAHiddenRootKeepsItsChildrenListed)
+{
+    struct Case
+    {
+        const char* name;
+        bool showRoot;
+        const char* rowsWithClosedRoot;
+    };
+    const Case cases[] = {{"root shown", true, "root"}, {"root hidden", false, "A A1 A1x A2 B C C1"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        TreeWindow w(scope, c.showRoot);
+        w.Layout();
+        w.root->flags = static_cast<uint8_t>(w.root->flags & ~ZeTreeControlItem::kOpen);
+        w.tree->Actualise();
+        EXPECT_EQ(w.Rows(), c.rowsWithClosedRoot);
+    }
+    // Enter on the shown root closes it (the selection below it moves up to the root) and opens it
+    // again.
+    StyledScope scope;
+    TreeWindow w(scope, true);
+    w.Layout(200, 200);
+    w.tree->SelectNode(w.Node("A1"), false);
+    w.tree->SelectNode(w.root, false);
+    w.Key(VK_RETURN);
+    EXPECT_FALSE(w.root->IsOpen());
+    EXPECT_EQ(w.Rows(), "root");
+    EXPECT_EQ(w.Selected(), "root");
+    w.Key(VK_RETURN);
     EXPECT_EQ(w.Rows(), "root A A1 A1x A2 B C C1");
 }
 

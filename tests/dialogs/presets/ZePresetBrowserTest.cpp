@@ -599,6 +599,15 @@ TEST_F(ZePresetBrowserTest, TheTreeStateNamesFoldersAndSurvivesChangingCounts)
     EXPECT_FALSE(FolderNode("B")->IsOpen());
     EXPECT_EQ(PresetBrowserU(Tree().GetCurrent()->name), "A1");
 
+    // Saving again into the same element replaces the earlier state: B is the folder that comes
+    // back, and the element holds one path.
+    SelectFolder("B");
+    Tree().SaveState(state);
+    Tree().MakeCurrent(Tree().GetRootNode());
+    Tree().LoadState(state);
+    EXPECT_EQ(PresetBrowserU(Tree().GetCurrent()->name), "B");
+    EXPECT_EQ(state.CountSubItems(ZeString("selected")), 1);
+
     // Drags of anything but presets are refused.
     EXPECT_FALSE(Tree().DragOver(nullptr, ZeString("file"), ZePoint{5, 5}));
 }
