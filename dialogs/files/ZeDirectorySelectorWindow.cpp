@@ -191,6 +191,8 @@ void ZePathSelector::OnSelectClicked()
 void ZePathSelector::LoadState(ZeXMLElement& element)
 {
     ZePanel::LoadState(element);
+    // Owners that follow the path hear of the restored one at once.
+    StateEvent.ExecuteImmediately(ZeControlEventArgs{0, this, {}});
 }
 
 // [SECTION] File path selector
@@ -282,6 +284,8 @@ void ZeFilePathSelector::OnSelectClicked()
 void ZeFilePathSelector::LoadState(ZeXMLElement& element)
 {
     ZePanel::LoadState(element);
+    // Owners that follow the path hear of the restored one at once.
+    StateEvent.ExecuteImmediately(ZeControlEventArgs{0, this, {}});
 }
 
 // [SECTION] File name field
@@ -351,4 +355,5 @@ void ZeFileNameField::LoadState(ZeXMLElement& element)
     const ZeXMLAttribute* a = element.FindAttribute(ZeHashedString("Path"));
     path = a ? a->GetValue().ToString() : ZeString();
     Actualise();
+    StateEvent.ExecuteImmediately(ZeControlEventArgs{0, this, {}});
 }

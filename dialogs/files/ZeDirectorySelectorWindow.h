@@ -58,6 +58,7 @@ public:
     /// the change event.
     void ApplyChosenPath(const ZeString& fullPath);
     void OnSelectClicked();
+    /// The base state, then StateEvent runs at once (code 0, this selector).
     void LoadState(ZeXMLElement& element) override;
 
     ZeEdit* edit = nullptr;
@@ -82,6 +83,7 @@ public:
     /// lies in one) and posts the change event.
     void ApplyChosenPath(const ZeString& fullPath);
     ZeString GetPath() const;
+    /// The base state, then StateEvent runs at once (code 0, this selector).
     void LoadState(ZeXMLElement& element) override;
 
     ZeEdit* edit = nullptr;
@@ -109,6 +111,7 @@ public:
     void Actualise() override;
     bool AcceptFiles(const ZeArray<ZeString>& paths) override;
     bool SaveState(ZeXMLElement& element) override;
+    /// The path from "Path" (missing: empty), shown; then StateEvent runs at once (code 0, this field).
     void LoadState(ZeXMLElement& element) override;
 
     ZeEdit* edit = nullptr;

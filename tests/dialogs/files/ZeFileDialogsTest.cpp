@@ -834,6 +834,43 @@ TEST(ZeFileDialogsTest, PathSelectorAndFileNameFieldKeepWhatWasChosen)
     ASSERT_NE(field->FindControl(FileDialogsZ("Clear")), nullptr);
 }
 
+TEST(ZeFileDialogsTest, LoadingAPathControlsStateTellsItsOwnerAtOnce)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("w");
+    ZeFileTypeFilterList wav;
+    wav.Add(FileDialogsZ("Wave files"), FileDialogsZ("wav"));
+    ZeControl* controls[] = {
+        new ZePathSelector(window.get(), FileDialogsZ("folder"), ZeString()),
+        new ZeFilePathSelector(window.get(), FileDialogsZ("sample"), false, FileDialogsZ("Sample"), &wav, ZeString()),
+        new ZeFileNameField(window.get(), FileDialogsZ("file"), false, FileDialogsZ("File"), nullptr, true,
+                            ZeString())};
+    for (ZeControl* control : controls)
+    {
+        SCOPED_TRACE(FileDialogsU(control->id));
+        int32_t heard = 0;
+        ZeControl* sender = nullptr;
+        control->StateEvent.AddHandler(window.get(),
+                                       [&](ZeControlEventArgs& args)
+                                       {
+                                           ++heard;
+                                           sender = args.control;
+                                       });
+        ZeXMLElement state;
+        control->LoadState(state);
+        // Run at once, not posted: no queue run is needed.
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(sender, control);
+    }
+    // A file name field loaded from a state without "Path" is empty.
+    auto* field = static_cast<ZeFileNameField*>(controls[2]);
+    field->SetPath(FileDialogsZ("/tmp/x.wav"), false);
+    ZeXMLElement empty;
+    field->LoadState(empty);
+    EXPECT_TRUE(field->GetPath().IsEmpty());
+    EXPECT_TRUE(field->edit->GetText().IsEmpty());
+}
+
 TEST(ZeFileDialogsTest, LayoutWordsMakeTheFileControls)
 {
     StyledScope scope;
