@@ -153,7 +153,7 @@ ZeString ZeAudioPlugin::ZeDeviceParameter::GetValueTextAt(double position)
     const int32_t count = m_plugin.GetDeviceCount();
     if (count == 0)
         return ZeString();
-    const int32_t index = static_cast<int32_t>(std::lround(GetStepCount() * position));
+    const int32_t index = static_cast<int32_t>(std::lround(GetMaximum() * position));
     return ZeHTMLToTextCopy(m_plugin.GetDeviceRecord(std::clamp(index, 0, count - 1))->name);
 }
 
