@@ -407,7 +407,7 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     m_deviceParameter.SetValue(m_currentDevice);
     m_currentDeviceName = record.name;
     if (m_presetManager != nullptr)
-        m_presetManager->GetCurrentPreset() = ZeCurrentPreset();
+        m_presetManager->ClearCurrentPreset();
     m_deviceEditMode = false;
     SetupDevicePresets(true);
     try
@@ -577,7 +577,7 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     ActualiseDeviceBrowser(false);
     if (m_presetManager != nullptr)
-        m_presetManager->GetCurrentPreset() = ZeCurrentPreset();
+        m_presetManager->ClearCurrentPreset();
     SetupDevicePresets(true);
     try
     {
