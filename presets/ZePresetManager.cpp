@@ -145,6 +145,12 @@ void ZePresetManager::UpdatePresetBar()
         g_windowHooks.updatePresetBar(*this);
 }
 
+void ZePresetManager::ClearCurrentPreset()
+{
+    *m_currentPreset = ZeCurrentPreset();
+    UpdatePresetBar();
+}
+
 void ZePresetManager::ForgetPresetBar() noexcept
 {
     m_presetsButton = nullptr;

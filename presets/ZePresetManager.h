@@ -287,6 +287,9 @@ public:
     void SetBarUpdatesEnabled(bool enabled) noexcept { m_barUpdatesEnabled = enabled; }
     /// Refreshes the preset bar's buttons; the bar fills them in (nothing while updates are off).
     void UpdatePresetBar();
+    /// Forgets the current preset (its name and id empty, so no preset is named) and refreshes the
+    /// bar, which then shows the default caption: the owner's settings came from elsewhere.
+    void ClearCurrentPreset();
 
     /// The preset window the manager owns, or null.
     ZeControl* GetPresetWindow() const noexcept { return m_presetWindow; }

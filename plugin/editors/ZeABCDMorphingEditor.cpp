@@ -115,6 +115,21 @@ ZePoint ZeABCDMorphingEditor::GetHandleCentre() const noexcept
                    r.y1 + kInset + static_cast<int32_t>((r.y2 - r.y1 - 15) * positionY)};
 }
 
+bool ZeABCDMorphingEditor::IsOnHandle(ZePoint p) const noexcept
+{
+    const ZePoint c = GetHandleCentre();
+    return p.x >= c.x - kInset && p.x <= c.x + 7 && p.y >= c.y - kInset && p.y <= c.y + 7;
+}
+
+int32_t ZeABCDMorphingEditor::GetHitTestCode(ZePoint point, ZeObject** cursor)
+{
+    if (dragging)
+        return 13;
+    if (IsOnHandle(point))
+        return 9;
+    return ZeControl::GetHitTestCode(point, cursor);
+}
+
 void ZeABCDMorphingEditor::MoveTo(ZePoint centre)
 {
     const ZeRect r = clientRect;
@@ -136,9 +151,7 @@ int32_t ZeABCDMorphingEditor::OnMessage(ZeControlMessage& message)
         const ZeRect r = clientRect;
         if (p.x < r.x1 || p.y < r.y1 || p.x > r.x2 || p.y > r.y2)
             break;
-        const ZePoint c = GetHandleCentre();
-        const bool onHandle = p.x >= c.x - kInset && p.x <= c.x + 7 && p.y >= c.y - kInset && p.y <= c.y + 7;
-        if (!onHandle)
+        if (!IsOnHandle(p))
             MoveTo(p);
         const ZePoint moved = GetHandleCentre();
         grabOffset = ZePoint{p.x - moved.x, p.y - moved.y};

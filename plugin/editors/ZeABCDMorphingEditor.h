@@ -30,6 +30,10 @@ public:
 
     /// The handle's centre in control coordinates.
     ZePoint GetHandleCentre() const noexcept;
+    /// True on the 16 x 16 pixels of the handle (control coordinates).
+    bool IsOnHandle(ZePoint point) const noexcept;
+    /// No cursor while the handle is dragged, the move cursor over it, else the base cursor.
+    int32_t GetHitTestCode(ZePoint point, ZeObject** cursor) override;
     int32_t OnMessage(ZeControlMessage& message) override;
     void PaintContents(ZeDrawer& drawer) override;
 

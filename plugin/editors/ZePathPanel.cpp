@@ -4,9 +4,12 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
+#include "core/files/ZeFile.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/parameters/ZeFileParameter.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -17,6 +20,23 @@ constexpr char kFavouritesHelp[] =
     "<name>Favourites</name> button lets you manage your personal favourites. Since you may have several file "
     "libraries installed on your system, it may be clumsy to search for them every time. Instead you can simply "
     "store them in favourites and then quickly go to the particular location without exploring the whole system.";
+
+// The "Favourites" button, which also takes a file or folder dropped on it for the panel's parameter.
+class FavouritesButton final : public ZeButton
+{
+public:
+    explicit FavouritesButton(ZePathPanel* panel)
+        : ZeButton(panel, ZeString("Favourites"), ZeContentPtr(ZeString("Favourites"), 24))
+        , m_panel(panel)
+    {
+        SetAcceptsDroppedFiles(true);
+    }
+
+    bool AcceptFiles(const ZeArray<ZeString>& paths) override { return m_panel->AcceptFavouriteDrop(paths); }
+
+private:
+    ZePathPanel* m_panel;
+};
 } // namespace
 
 ZePathPanel::ZePathPanel(ZeControl* parent, const ZeString& id, ZeFileParameter* parameter_,
@@ -40,7 +60,7 @@ ZePathPanel::ZePathPanel(ZeControl* parent, const ZeString& id, ZeFileParameter*
                                            FireChangeEvent();
                                        });
     row->AddControl(customPath);
-    favouritesButton = new ZeButton(this, ZeString("Favourites"), ZeContentPtr(ZeString("Favourites"), 24));
+    favouritesButton = new FavouritesButton(this);
     favouritesButton->SetHelp(ZeString(kFavouritesHelp));
     favouritesButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OpenFavouritesMenu(); });
     row->AddControl(favouritesButton);
@@ -69,6 +89,24 @@ void ZePathPanel::OpenFavouritesMenu()
                                  { OnFavouriteChosen(static_cast<int32_t>(args.code)); });
     if (menu->flags.hasNativeWindow)
         menu->ShowAtCursor();
+}
+
+bool ZePathPanel::AcceptFavouriteDrop(const ZeArray<ZeString>& paths)
+{
+    if (paths.IsEmpty() || paths[0].IsEmpty() || !ZeFile::Exists(paths[0], false))
+        return false;
+    const ZeString& path = paths[0];
+    // Outside the base folder the path is the user's own: kept as it is, marked custom.
+    const ZeString& base = parameter->GetBaseFolder();
+    const int32_t n = std::min(base.Length(), path.Length());
+    parameter->SetCustomPath(path.CompareNoCase(0, base, 0, n) != 0);
+    parameter->SetPath(path);
+    SetPath(parameter->GetFullPath());
+    ZeControlEventArgs args;
+    args.control = this;
+    ChangeEvent.Post(args);
+    RequestRepaint();
+    return false;
 }
 
 ZeMenu* ZePathPanel::GetFavouritesMenu() const

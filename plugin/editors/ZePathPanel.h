@@ -35,6 +35,11 @@ public:
     /// Acts on a menu value: a favourite's index, or ZeFavouriteDirectories::kToggleValue. Failures
     /// are shown in an error box; the panel stays.
     void OnFavouriteChosen(int32_t value);
+    /// A file or folder dropped on the "Favourites" button becomes the parameter's path: the first
+    /// existing path, with the custom-path state set when it lies outside the parameter's base folder
+    /// and cleared (the path kept relative) when inside; the panel shows it and posts its change.
+    /// Answers false, so the drop goes no further; a missing path changes nothing.
+    bool AcceptFavouriteDrop(const ZeArray<ZeString>& paths);
     /// The menu opened last, while it is open (null otherwise).
     ZeMenu* GetFavouritesMenu() const;
     /// The favourites as read when the menu opened last.

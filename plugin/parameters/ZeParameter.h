@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -911,8 +912,9 @@ public:
     bool SetNormalizedValue(double position) override;
     double GetNormalisedValue() override;
     double GetNormalisedDefault() override;
-    /// The steps between the ends; a range of one value has one step.
-    int32_t GetStepCount() override { return m_maximum == m_minimum ? 1 : m_maximum - m_minimum; }
+    /// The number of values the range holds (as the choice and switch parameters count theirs): 0..4
+    /// has 5, a range of one value has 1, in either order of the ends.
+    int32_t GetStepCount() override { return std::abs(m_maximum - m_minimum) + 1; }
     ZeString GetValueText() override;
     ZeString GetValueTextAt(double position) override;
     double NormalizedFromText(const ZeString& text) override;

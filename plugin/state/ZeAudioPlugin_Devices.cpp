@@ -153,7 +153,7 @@ ZeString ZeAudioPlugin::ZeDeviceParameter::GetValueTextAt(double position)
     const int32_t count = m_plugin.GetDeviceCount();
     if (count == 0)
         return ZeString();
-    const int32_t index = static_cast<int32_t>(std::lround(GetStepCount() * position));
+    const int32_t index = static_cast<int32_t>(std::lround(GetMaximum() * position));
     return ZeHTMLToTextCopy(m_plugin.GetDeviceRecord(std::clamp(index, 0, count - 1))->name);
 }
 
@@ -407,7 +407,7 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     m_deviceParameter.SetValue(m_currentDevice);
     m_currentDeviceName = record.name;
     if (m_presetManager != nullptr)
-        m_presetManager->GetCurrentPreset() = ZeCurrentPreset();
+        m_presetManager->ClearCurrentPreset();
     m_deviceEditMode = false;
     SetupDevicePresets(true);
     try
@@ -577,7 +577,7 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     ActualiseDeviceBrowser(false);
     if (m_presetManager != nullptr)
-        m_presetManager->GetCurrentPreset() = ZeCurrentPreset();
+        m_presetManager->ClearCurrentPreset();
     SetupDevicePresets(true);
     try
     {

@@ -197,6 +197,10 @@ TEST(ZeDevicesTest, TheDeviceHostParameterClampsToTheDevices)
     plugin->SelectDevice(false, false);
     EXPECT_EQ(plugin->m_deviceParameter.GetName(false).ToUTF8(), "Device");
     EXPECT_EQ(plugin->m_deviceParameter.GetValueText().ToUTF8(), "Warm");
+    // The host sees the 21 values 0..20; a position names the device at 20 x position, rounded.
+    EXPECT_EQ(plugin->m_deviceParameter.GetStepCount(), 21);
+    EXPECT_EQ(plugin->m_deviceParameter.GetValueTextAt(0.0725).ToUTF8(), "Bright") << "1.45 rounds to 1";
+    EXPECT_EQ(plugin->m_deviceParameter.GetValueTextAt(1.0).ToUTF8(), "Wide") << "past the devices: the last";
     // With five devices 12 selects device 4 and -3 device 0; here three devices: 12 selects 2.
     plugin->m_deviceParameter.SetValue(12);
     plugin->SelectDeviceFromSelector();

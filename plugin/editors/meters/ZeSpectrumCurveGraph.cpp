@@ -185,6 +185,47 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
 
 // [SECTION] sonogram --------------------------------------------------------------------------------
 
+void ZeSpectrumSampler::SetDensity(double d) noexcept
+{
+    if (!(d > 1.0))
+        m_halfWidth = -1;
+    else if (d <= 3.0)
+        m_halfWidth = 0;
+    else
+        m_halfWidth = static_cast<int32_t>(std::min(std::floor(d), double(kPoints))) / 2;
+}
+
+float ZeSpectrumSampler::Sample(double x) const noexcept
+{
+    const double at = x * (kPoints - 1);
+    const auto j = static_cast<int32_t>(std::clamp(std::trunc(at), 0.0, double(kPoints - 2)));
+    if (m_halfWidth < 0)
+        return static_cast<float>(values[j] + (at - j) * (values[j + 1] - values[j]));
+    if (m_halfWidth == 0)
+        return std::max(values[j], values[j + 1]);
+    const int32_t first = std::max(0, j - m_halfWidth);
+    const int32_t last = std::min(j + m_halfWidth, kPoints - 1);
+    return *std::max_element(values + first, values + last + 1);
+}
+
+uint32_t SonogramGradientColor(const uint32_t (&colors)[5], double level) noexcept
+{
+    const double t = std::clamp(5.0 * level, 0.0, 4.0);
+    const int32_t a = std::min(static_cast<int32_t>(t), 3);
+    const auto w = static_cast<uint32_t>(std::lround((t - a) * 255.0));
+    if (w == 0)
+        return colors[a];
+    if (w == 255)
+        return colors[a + 1];
+    uint32_t pixel = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t low = (colors[a] >> shift) & 0xFF, high = (colors[a + 1] >> shift) & 0xFF;
+        pixel |= ((low * (255 - w) + high * w) >> 8) << shift;
+    }
+    return pixel;
+}
+
 Sonogram::Sonogram()
     : m_pending(size_t(kPending) * kPoints, 0.0f)
 {
@@ -222,27 +263,22 @@ void Sonogram::Clear()
     m_width = 0;
 }
 
-void Sonogram::RenderRow(int32_t row, int32_t width) noexcept
+void Sonogram::RenderRow(int32_t row, int32_t width, double x0, double x1) noexcept
 {
     const float* s = m_ring.data() + size_t(row) * kPoints;
     uint32_t* out = m_picture.GetRow(row);
+    // Levels in dB, the minimum level at 0 and 0 dB at 1.
     const double range = std::max(1.0, -minimumLevel);
-    for (int32_t x = 0; x < width; ++x)
+    for (int32_t i = 0; i < kPoints; ++i)
     {
-        const auto i = std::min(kPoints - 1, static_cast<int32_t>(double(x) * kPoints / width));
         const double db = 20.0 * std::log10(std::max(double(s[i]), 1e-10));
-        const double l = std::clamp((db - minimumLevel) / range, 0.0, 1.0) * 4.0;
-        const auto j = std::min(3, static_cast<int32_t>(l));
-        const auto t = static_cast<uint32_t>(std::rint((l - j) * 255.0));
-        const uint32_t a = levelColors[j], b = levelColors[j + 1];
-        uint32_t pixel = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-            pixel |= (((255 - t) * ca + t * cb) / 255) << shift;
-        }
-        out[x] = pixel;
+        m_sampler.values[i] = static_cast<float>(std::clamp((db - minimumLevel) / range, 0.0, 1.0));
     }
+    m_sampler.SetDensity((x1 - x0) * kPoints / width);
+    // The first pixel shows x0 and the last x1.
+    const double step = (x1 - x0) / std::max(1, width - 1);
+    for (int32_t x = 0; x < width; ++x)
+        out[x] = SonogramGradientColor(levelColors, m_sampler.Sample(x0 + x * step));
 }
 
 void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
@@ -253,8 +289,11 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     const int32_t w = plot.GetWidth();
     if (h <= 0 || w <= 0)
         return;
-    // The picture's shape changes: every row again.
-    if (h != m_rows || w != m_width || std::fabs(minimumLevel - m_lastMinimum) >= 1e-10)
+    const double x0 = std::clamp(editor.viewXStart.Get(), 0.0, 1.0);
+    const double x1 = std::clamp(editor.viewXEnd.Get(), x0, 1.0);
+    // The picture's shape or the visible frequencies change: every row again.
+    if (h != m_rows || w != m_width || std::fabs(minimumLevel - m_lastMinimum) >= 1e-10 ||
+        std::fabs(x0 - m_viewStart) >= 1e-10 || std::fabs(x1 - m_viewEnd) >= 1e-10)
     {
         if (h != m_rows)
         {
@@ -264,9 +303,11 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         m_rows = h;
         m_width = w;
         m_lastMinimum = minimumLevel;
+        m_viewStart = x0;
+        m_viewEnd = x1;
         m_picture.SetSize(w, h);
         for (int32_t r = 0; r < h; ++r)
-            RenderRow(r, w);
+            RenderRow(r, w, x0, x1);
         ++m_renders;
         m_rendered = m_write;
     }
@@ -281,7 +322,7 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         }
     }
     for (; m_rendered != m_write; m_rendered = (m_rendered + 1) % m_rows)
-        RenderRow(m_rendered, w);
+        RenderRow(m_rendered, w, x0, x1);
     // Oldest row at the top: from the write position to the end, then the rest.
     const int32_t first = m_rows - m_write;
     const auto alpha = static_cast<uint8_t>(std::clamp(int32_t(opacity * 255.0f), 0, 255));

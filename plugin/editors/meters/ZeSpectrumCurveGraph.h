@@ -56,6 +56,32 @@ private:
     ZeArray<ZePointD> m_points;
 };
 
+/// Reads a 1024-point spectrum at a position 0..1 by the density of points per pixel: up to one
+/// point a pixel interpolates linearly, up to three takes the larger of the two neighbours, more
+/// takes the largest point within half the density (rounded down) either side, so that a narrow
+/// peak never falls between two pixels.
+class ZeSpectrumSampler
+{
+public:
+    static constexpr int32_t kPoints = 1024;
+    /// Chooses the sampling for d points per pixel.
+    void SetDensity(double pointsPerPixel) noexcept;
+    float Sample(double position) const noexcept;
+    /// -1 while interpolating, 0 for the two neighbours, else the window's half width.
+    int32_t GetHalfWidth() const noexcept { return m_halfWidth; }
+
+    float values[kPoints] = {};
+
+private:
+    int32_t m_halfWidth = -1;
+};
+
+/// The colour of a level 0..1 through five colours (any byte order; each byte blended alone): t = 5 x
+/// level limited to 0..4 falls between colour floor(t) (at most 3) and the next, weighted by the
+/// rounded fraction w of 255: w = 0 and w = 255 give the colours themselves, any other w
+/// (colour_a (255 - w) + colour_a+1 w) / 256 per byte.
+uint32_t SonogramGradientColor(const uint32_t (&colors)[5], double level) noexcept;
+
 /// The scrolling sonogram: one 1024-point spectrum per pixel row, the newest at the bottom. The audio
 /// side (or the owner) adds spectra to a fixed pending ring under the sonogram's lock; painting moves
 /// them into the rows and draws the rows in time order. Levels from the minimum to 0 dB run through
@@ -88,7 +114,8 @@ public:
     uint32_t levelColors[5] = {0xFF000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
 
 private:
-    void RenderRow(int32_t row, int32_t width) noexcept;
+    /// Draws a ring row over the visible part x0..x1 (fractions of the frequency axis).
+    void RenderRow(int32_t row, int32_t width, double x0, double x1) noexcept;
 
     ZeCriticalSectionLock m_lock;
     /// The frame being built for AddSpectrum (audio thread).
@@ -104,4 +131,7 @@ private:
     ZeBitmap m_picture;
     int32_t m_width = 0;
     double m_lastMinimum = 0.0;
+    double m_viewStart = 0.0;
+    double m_viewEnd = 1.0;
+    ZeSpectrumSampler m_sampler;
 };

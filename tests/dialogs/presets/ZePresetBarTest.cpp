@@ -103,6 +103,14 @@ TEST(ZePresetBarTest, UpdateShowsTheCurrentNameOrTheDefaultCaptionAndEnablesByTh
     s.manager->GetCurrentPreset() = ZeCurrentPreset();
     s.manager->UpdatePresetBar();
     EXPECT_EQ(U(presets->content.GetText()), "Schemes");
+
+    // Clearing the current preset (settings loaded from elsewhere) takes its name off the bar at once.
+    s.manager->SelectPresetByIndex(s.window.get(), 0);
+    EXPECT_EQ(U(presets->content.GetText()), "A");
+    s.manager->ClearCurrentPreset();
+    EXPECT_TRUE(s.manager->GetCurrentPreset().name.IsEmpty());
+    EXPECT_TRUE(s.manager->GetCurrentPreset().id.IsEmpty());
+    EXPECT_EQ(U(presets->content.GetText()), "Schemes");
 }
 
 TEST(ZePresetBarTest, WithoutAShownNameTheRefreshChangesNothing)

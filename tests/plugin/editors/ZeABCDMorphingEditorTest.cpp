@@ -130,13 +130,21 @@ TEST(ZeABCDMorphingEditorTest, PointerJumpsOrDragsTheHandle)
         m.y = p.y + editor.windowPosition.y;
         editor.OnMessage(m);
     };
-    // A press on the handle itself does not move it.
+    // The cursor: the move cursor over the 16 x 16 handle, the base cursor beside it.
+    ZeObject* cursor = nullptr;
+    const int32_t plain = editor.ZeControl::GetHitTestCode(ZePoint{r.x1, r.y1}, &cursor);
     const ZePoint c = editor.GetHandleCentre();
+    for (const ZePoint& on : {ZePoint{c.x - 8, c.y - 8}, ZePoint{c.x + 7, c.y + 7}, c})
+        EXPECT_EQ(editor.GetHitTestCode(on, &cursor), 9) << on.x << "," << on.y;
+    for (const ZePoint& off : {ZePoint{c.x - 9, c.y}, ZePoint{c.x + 8, c.y}, ZePoint{c.x, c.y + 8}})
+        EXPECT_EQ(editor.GetHitTestCode(off, &cursor), plain) << off.x << "," << off.y;
+    // A press on the handle itself does not move it.
     send(ZeControlMessage::LeftDown, ZePoint{c.x + 5, c.y - 6});
     EXPECT_EQ(editor.positionX, 0.5);
     EXPECT_TRUE(editor.dragging);
     EXPECT_EQ(editor.grabOffset.x, 5);
     EXPECT_EQ(editor.grabOffset.y, -6);
+    EXPECT_EQ(editor.GetHitTestCode(ZePoint{r.x1, r.y1}, &cursor), 13) << "no cursor while dragging";
     // Dragging keeps the grab offset; beyond the pad it is clamped.
     send(ZeControlMessage::MouseMove, ZePoint{r.x1 + 8 + 5, r.y1 + 8 - 6});
     EXPECT_DOUBLE_EQ(editor.positionX, 0.0);
@@ -147,6 +155,10 @@ TEST(ZeABCDMorphingEditorTest, PointerJumpsOrDragsTheHandle)
     EXPECT_NEAR(f.plugin.extras[0]->GetValue(), 0.6, 1e-5) << "the drag applies the morph";
     send(ZeControlMessage::LeftUp, ZePoint{0, 0});
     EXPECT_FALSE(editor.dragging);
+    // At (1, 1) the handle covers the bottom-right 16 x 16 pixels of the pad.
+    EXPECT_EQ(editor.GetHitTestCode(ZePoint{r.x2 - 15, r.y2 - 15}, &cursor), 9);
+    EXPECT_EQ(editor.GetHitTestCode(ZePoint{r.x2, r.y2}, &cursor), 9);
+    EXPECT_EQ(editor.GetHitTestCode(ZePoint{r.x2 - 16, r.y2}, &cursor), plain);
     // A press elsewhere jumps there.
     send(ZeControlMessage::LeftDown, ZePoint{r.x1 + 8, r.y2 - 7});
     EXPECT_DOUBLE_EQ(editor.positionX, 0.0);

@@ -241,3 +241,51 @@ TEST(ZePathPanelTest, ADamagedFileIsReportedOnceAndKeptUntilTheUserStoresAFavour
     EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(f.favourites));
 }
+
+TEST(ZePathPanelTest, AFileDroppedOnFavouritesBecomesThePath)
+{
+    Fixture f;
+    const std::string other = f.scope.home.Path() + "/Elsewhere";
+    std::filesystem::create_directories(other);
+    std::ofstream(other + "/c.wav") << "x";
+    f.parameter.SetBaseFolder(Z(f.samples));
+    ZePathPanel* panel = f.MakePanel();
+    auto* button = dynamic_cast<ZeButton*>(panel->FindControl(Z("Favourites")));
+    ASSERT_NE(button, nullptr);
+    int32_t changes = 0;
+    panel->ChangeEvent.AddHandler(f.window.get(), [&](ZeControlEventArgs&) { ++changes; });
+
+    // Outside the base folder: kept as it is and marked custom. The drop goes no further.
+    ZeArray<ZeString> dropped;
+    dropped.Add(Z(other + "/c.wav"));
+    dropped.Add(Z(f.samples + "/b.wav"));
+    EXPECT_FALSE(button->AcceptFiles(dropped));
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(f.parameter.IsCustomPath());
+    EXPECT_TRUE(f.parameter.IsAbsolute());
+    EXPECT_EQ(f.parameter.GetPath(), Z(other + "/c.wav")) << "the first path only";
+    EXPECT_EQ(panel->GetCurrentFolder(), Z(other));
+    EXPECT_EQ(changes, 1);
+
+    // Inside the base folder: relative, and no longer custom.
+    ZeArray<ZeString> inside;
+    inside.Add(Z(f.samples + "/b.wav"));
+    EXPECT_FALSE(button->AcceptFiles(inside));
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(f.parameter.IsCustomPath());
+    EXPECT_FALSE(f.parameter.IsAbsolute());
+    EXPECT_EQ(f.parameter.GetPath(), Z("b.wav"));
+    EXPECT_EQ(changes, 2);
+
+    // A path that does not exist, or none at all, changes nothing.
+    for (const std::string& missing : {other + "/gone.wav", std::string()})
+    {
+        ZeArray<ZeString> paths;
+        paths.Add(Z(missing));
+        EXPECT_FALSE(button->AcceptFiles(paths));
+    }
+    EXPECT_FALSE(button->AcceptFiles(ZeArray<ZeString>()));
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(f.parameter.GetPath(), Z("b.wav"));
+    EXPECT_EQ(changes, 2);
+}

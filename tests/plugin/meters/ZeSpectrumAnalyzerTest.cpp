@@ -183,6 +183,61 @@ TEST(ZeSpectrumAnalyzerTest, AnAttachedSonogramTakesARowFromEveryFrame)
     EXPECT_EQ(sonogram.GetPendingCount(), 0);
 }
 
+TEST(ZeSpectrumAnalyzerTest, SonogramSamplingFollowsThePointsPerPixel)
+{
+    ZeSpectrumSampler sampler;
+    for (int32_t i = 0; i < ZeSpectrumSampler::kPoints; ++i)
+        sampler.values[i] = 0.0f;
+    sampler.values[500] = 1.0f;
+    sampler.values[501] = 0.5f;
+    sampler.values[505] = 0.75f;
+    const double at500 = 500.0 / 1023.0;
+    const double between = 500.25 / 1023.0;
+    struct Case
+    {
+        double density;
+        int32_t halfWidth;
+        double position;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.5, -1, between, 0.875f}, // interpolated a quarter of the way from 1 to 0.5
+        {1.0, -1, at500, 1.0f},
+        {2.0, 0, between, 1.0f}, // the larger of points 500 and 501
+        {2.0, 0, 499.5 / 1023.0, 1.0f},
+        {3.0, 0, 501.0 / 1023.0, 0.5f},
+        {10.0, 5, at500, 1.0f}, // points 495 to 505
+        {10.0, 5, 506.0 / 1023.0, 0.75f},
+        {10.0, 5, 511.0 / 1023.0, 0.0f}, // 506 to 516 hold nothing
+        {10.0, 5, 0.0, 0.0f},
+        {7.9, 3, 504.0 / 1023.0, 0.75f}, // points 501 to 507
+    };
+    for (const Case& c : cases)
+    {
+        sampler.SetDensity(c.density);
+        EXPECT_EQ(sampler.GetHalfWidth(), c.halfWidth) << c.density;
+        EXPECT_NEAR(sampler.Sample(c.position), c.expected, 1e-6) << c.density << " at " << c.position * 1023.0;
+    }
+    sampler.SetDensity(0.5);
+    sampler.values[1023] = 0.25f;
+    EXPECT_FLOAT_EQ(sampler.Sample(1.0), 0.25f) << "the last point is reached";
+}
+
+TEST(ZeSpectrumAnalyzerTest, SonogramGradientRunsThroughFiveColours)
+{
+    const uint32_t colors[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
+    EXPECT_EQ(SonogramGradientColor(colors, 0.0), colors[0]);
+    EXPECT_EQ(SonogramGradientColor(colors, -1.0), colors[0]);
+    EXPECT_EQ(SonogramGradientColor(colors, 0.2), colors[1]) << "each colour owns a fifth";
+    EXPECT_EQ(SonogramGradientColor(colors, 0.6), colors[3]);
+    EXPECT_EQ(SonogramGradientColor(colors, 0.8), colors[4]);
+    EXPECT_EQ(SonogramGradientColor(colors, 1.0), colors[4]);
+    // Half way from colour 0 to colour 1: the weight 127.5 rounds to 128, each byte x 128 / 256.
+    EXPECT_EQ(SonogramGradientColor(colors, 0.1), 0x7F0A1E3Cu);
+    const uint32_t grey[5] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    EXPECT_EQ(SonogramGradientColor(grey, 0.1), 0xFE7F7F7Fu) << "255 x 128 / 256, and 255 x 255 / 256 for alpha";
+}
+
 TEST(ZeSpectrumAnalyzerTest, PeakDetectionLowersEveryOtherBinBy120dB)
 {
     ZeSpectrumAnalyzer plain, detecting;

@@ -776,6 +776,11 @@ TEST(ZeModulatorSetTest, ModulatedValueNowAndOneValueRanges)
     ZeValueParameter_Int range;
     range.SetupRange_Int(nullptr, ZeString("Four"), ZeString("Four"), ZeString(), 0, 4, 1);
     EXPECT_DOUBLE_EQ(range.GetNormalisedValue(), 0.25);
+    // A host counts the values a stepped parameter takes: five for 0..4, as for five choices.
+    EXPECT_EQ(range.GetStepCount(), 5);
+    ZeValueParameter_Int reversed;
+    reversed.SetupRange_Int(nullptr, ZeString("Down"), ZeString("Down"), ZeString(), 4, 0, 1);
+    EXPECT_EQ(reversed.GetStepCount(), 5);
 }
 
 namespace
