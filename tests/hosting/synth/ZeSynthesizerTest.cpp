@@ -1358,4 +1358,73 @@ TEST(ZeSynthesizerTest, GlobalEnvelopeFollowsTheHostTempo)
     EXPECT_NEAR(at120, 0.97 * 24000, 240);
     EXPECT_NEAR(at60, 2 * at120, 240);
 }
+
+// A source that writes down what the set tells it of the host's time at each sub-block.
+struct TimeProbeSource : ZeModulationSource
+{
+    struct Seen
+    {
+        bool playing;
+        double beatPosition;
+        int32_t samples;
+    };
+    TimeProbeSource() { SetFlags(static_cast<uint8_t>(GetFlags() | kModulationSourceAlwaysActive)); }
+    void ProcessGlobal(int32_t samples) override
+    {
+        const ZeModulationTimeInfo& time = GetSet()->GetTimeInfo();
+        seen.push_back({time.playing, time.beatPosition, samples});
+    }
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* buffer,
+                int32_t samples) noexcept override
+    {
+        std::fill(buffer, buffer + samples, 0.0f);
+    }
+    std::vector<Seen> seen;
+};
+
+// The sources that follow the host's transport read the playing flag and the song position of each
+// sub-block from the instrument: a note at sample 100 cuts the block, and the second part starts
+// 100 samples (1/240 beat at 120 beats per minute and 48 kHz) later in the song.
+TEST(ZeSynthesizerTest, SourcesSeeTheTransportAndTheSongPositionOfEachSubBlock)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        bool playing;
+    };
+    const Case cases[] = {
+        {"playing", ZeAudioTimeInfo::kPlaying, true},
+        {"stopped", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TimeProbeSource probe;
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.GetModulators().Add(&probe, ZeString("Probe"), ZeString());
+        s.GetModulators().RebuildNameIndex();
+        s.GetModulators().UpdateActiveModulators();
+        ZeAudioTimeInfo& time = rig.host.adapter.GetTimeInfo();
+        time.tempo = 120.0;
+        time.beatPosition = 8.0;
+        time.flags = c.flags;
+        s.QueueNote(Note(60, true, 1.0, 0, 100));
+        rig.host.Process(512);
+        ASSERT_EQ(probe.seen.size(), 2u);
+        EXPECT_EQ(probe.seen[0].samples, 100);
+        EXPECT_EQ(probe.seen[1].samples, 412);
+        for (const TimeProbeSource::Seen& seen : probe.seen)
+            EXPECT_EQ(seen.playing, c.playing);
+        EXPECT_DOUBLE_EQ(probe.seen[0].beatPosition, 8.0);
+        EXPECT_DOUBLE_EQ(probe.seen[1].beatPosition, 8.0 + 100.0 / 24000.0);
+        // The next block starts where the host says, not where the sub-blocks got to.
+        probe.seen.clear();
+        time.beatPosition = 4.0;
+        rig.host.Process(256);
+        ASSERT_EQ(probe.seen.size(), 1u);
+        EXPECT_DOUBLE_EQ(probe.seen[0].beatPosition, 4.0);
+    }
+}
 } // namespace synth_test
