@@ -161,6 +161,8 @@ private:
     void SortPendingNoteOffs() noexcept;
     /// Sends every pending note at offset 0 (switched off, bypassed, reset).
     void FlushPending() noexcept;
+    /// All notes off on every channel, ahead of the block's MIDI; false when the queue has no room.
+    bool EndPluginNotes() noexcept;
     void TakeBlockNotes(int32_t n) noexcept;
     void PlayStep(int32_t step, double w, double following, int32_t x, int32_t len, double j) noexcept;
 
@@ -173,6 +175,8 @@ private:
     int32_t m_counters[kCounters] = {};
     bool m_notesChanged = false;
     bool m_wasEnabled = false;
+    /// Enabled as the last block saw it.
+    bool m_wasSwitchedOn = false;
     std::atomic<bool> m_flushRequested{false};
     std::atomic<bool> m_stepPlayed{false};
     std::vector<ZeArpNoteEvent> m_pending;

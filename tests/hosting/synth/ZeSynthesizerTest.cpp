@@ -7,6 +7,7 @@
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeArp.h"
 #include "plugin/parameters/ZeADSRParameters.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -1426,5 +1427,32 @@ TEST(ZeSynthesizerTest, SourcesSeeTheTransportAndTheSongPositionOfEachSubBlock)
         ASSERT_EQ(probe.seen.size(), 1u);
         EXPECT_DOUBLE_EQ(probe.seen[0].beatPosition, 4.0);
     }
+}
+
+// A key held while the arpeggiator is off sounds on the instrument directly. Switched on, the
+// arpeggiator takes the key's release, so the instrument's notes end with the switch (in a block that
+// allocates nothing) and none is left waiting for a release it never hears.
+TEST(ZeSynthesizerTest, SwitchingTheArpeggiatorOnEndsTheNotesThatSound)
+{
+    auto* plugin = new ZeSineSynthTestPlugin();
+    plugin->m_hasArpeggiator = true;
+    ZeTestHost host(plugin, 48000.0, 2);
+    plugin->maxVoices.SetIndex(12);
+    plugin->Setup();
+    ZeArp* arp = plugin->GetArp();
+    ASSERT_NE(arp, nullptr);
+    const uint8_t on[4] = {0x90, 60, 100, 0};
+    plugin->ScheduleMIDIEvent(0, on);
+    host.Process(256);
+    ASSERT_EQ(plugin->GetActiveCount(), 1);
+    ASSERT_FALSE(plugin->GetActiveHead()->keyReleased);
+    arp->Enabled.SetOn(true);
+    {
+        const ZeAllocationCount count;
+        host.Process(256);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    ASSERT_EQ(plugin->GetActiveCount(), 1) << "the voice is in its release";
+    EXPECT_TRUE(plugin->GetActiveHead()->keyReleased);
 }
 } // namespace synth_test
