@@ -88,6 +88,10 @@ public:
     /// OnEditorClosed with destroy deletes it (modulation/editors/ZeArpEditor.cpp).
     ZeControl* ToggleEditor(bool toggle);
     void OnEditorClosed(bool destroy);
+    /// An Enable switch of the button or the window was clicked: Enabled takes its state and
+    /// announces it (host, controls), the open window is repainted and the plug-in set up again,
+    /// reporting its latency (modulation/editors/ZeArpEditor.cpp). GUI thread.
+    void ApplyEnableSwitch(bool on);
     /// The plug-in's editor is taking its contents down: the editor window goes with them.
     void DestroyEditorControls() override { OnEditorClosed(true); }
     /// The editor's rebuild closed the window with the old contents; it opens again over the new.
