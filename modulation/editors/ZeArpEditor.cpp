@@ -14,8 +14,11 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/midi/ZeArp.h"
+#include "modulation/midi/ZeArpMatrixSet.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <string>
@@ -59,6 +62,20 @@ struct MatrixSpec
     const char* caption;
     const char* what;
 };
+/// The preset object of the matrix presets: the current bank's set, saved and loaded whole.
+class ZeArpMatrixPresetObject final : public ZeStoredPresetObject
+{
+public:
+    explicit ZeArpMatrixPresetObject(ZeArp& arp) noexcept
+        : m_arp(arp)
+    {
+    }
+    void Store(ZeStoreContext& context) override { m_arp.GetMatrixSet().Store(context); }
+
+private:
+    ZeArp& m_arp;
+};
+
 const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {{"Matrix", "Matrix", "sequencer"},
                                                             {"OctaveMatrix", "Octaves", "octave"},
                                                             {"VelocityMatrix", "Velocity", "velocity"},
@@ -174,6 +191,17 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     InitializeAsWindow(owner != nullptr && owner->window != nullptr ? owner->window : owner, ArpLatin("Arpeggiator"));
     flags.saveSubControlState = false;
 
+    // The arpeggiator's presets in the window's caption; a loaded or random preset shows at once.
+    ZePresetManager& presets = arp->GetPresets();
+    presets.CreateControls(this, 1, true);
+    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    m_matrixPresetObject = std::make_unique<ZeArpMatrixPresetObject>(*arp);
+    m_matrixPresets = std::make_unique<ZePresetManager>();
+    m_matrixPresets->Setup(m_matrixPresetObject.get(), ArpLatin("ZeArpMatrix"), this, ZeString());
+    m_matrixPresets->SetCurrentPresetRecord(&arp->m_matrixPreset);
+    m_matrixPresets->OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+
     // The sequencer's settings: the labelled controls of the whole-number ones in a grid, then a row
     // with the note length, shuffle, tempo and hold controls among the option switches. A change of
     // Steps (the active columns) or Bank (the set the cells show) refreshes the matrices.
@@ -266,6 +294,12 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
         const MatrixSpec& spec = kMatrixSpecs[m];
         auto* panel = new ZePanel(this, ArpLatin(spec.caption), true);
         panel->SetCaption(ArpLatin(spec.caption), 2);
+        if (m == kNotes)
+        {
+            // The note matrix's caption carries the matrix presets and their clipboard.
+            m_matrixPresets->CreatePresetButtons(panel, 1, false, false, true);
+            m_matrixPresets->AddClipboardButtons(panel);
+        }
         (new ZeSideLayout(this, 2))->AddControl(panel);
         auto* buttons = new ZeSideLayout(panel, 1);
         for (int32_t b = 0; b < 2; ++b)
@@ -299,6 +333,8 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
 ZeArpEditor::~ZeArpEditor()
 {
     m_arp->OnStep.RemoveHandlersOf(this);
+    m_arp->GetPresets().OnPresetLoaded.RemoveHandlersOf(this);
+    m_arp->GetPresets().OnRandomized.RemoveHandlersOf(this);
     m_arp->Steps.OnChange.RemoveHandlersOf(this);
     m_arp->Bank.OnChange.RemoveHandlersOf(this);
     auto& editors = OpenArpEditors();

@@ -6,9 +6,13 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "core/ZeEvent.h"
+#include "gui/ZeCaptionButton.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeArpMatrixSet.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -225,6 +229,34 @@ TEST(ZeArpEditorTest, TheWindowEditsTheSequencerSettings)
     EXPECT_EQ(editor.grids[ZeArpEditor::kNotes]->activeColumns, 12);
     EXPECT_EQ(editor.grids[ZeArpEditor::kNotes]->cells, rig.arp->GetMatrixSet().notes);
     EXPECT_EQ(rig.arp->GetBank(3), &rig.arp->GetMatrixSet());
+}
+
+// The window carries the arpeggiator's presets and, on the note matrix, the matrix presets: a matrix
+// preset holds the current bank's matrices, and its name is the arpeggiator's matrix-preset record.
+TEST(ZeArpEditorTest, MatrixPresetsHoldTheCurrentBanksMatrices)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    EXPECT_FALSE(rig.arp->GetPresets().GetBarButtons().IsEmpty());
+    ZePresetManager& matrices = editor.GetMatrixPresets();
+    EXPECT_EQ(matrices.GetPresetName().ToUTF8(), "ZeArpMatrix");
+    EXPECT_EQ(&matrices.GetCurrentPreset(), &rig.arp->m_matrixPreset);
+    ZeControl* notes = editor.FindControl(ZeString("Matrix"));
+    ASSERT_NE(notes, nullptr);
+    bool captionHasPresets = false;
+    for (ZeCaptionButton* button : notes->captionButtons)
+        captionHasPresets = captionHasPresets || button->id == ZeString("Presets");
+    EXPECT_TRUE(captionHasPresets);
+
+    ZeArpMatrixSet& set = rig.arp->GetMatrixSet();
+    set.notes[ZeArpMatrixSet::Cell(ZeArpMatrixSet::kRowAll, 5)] = 1;
+    ZeXMLElement preset(ZeString("Preset"));
+    ASSERT_TRUE(matrices.GetOwner()->SavePreset(preset, 0, &editor, true, ZeString()));
+    set.ResetNotes();
+    ASSERT_EQ(Note(set, ZeArpMatrixSet::kRowAll, 5), 0);
+    EXPECT_TRUE(matrices.GetOwner()->LoadPreset(preset, &editor));
+    EXPECT_EQ(Note(set, ZeArpMatrixSet::kRowAll, 5), 1);
 }
 
 TEST(ZeArpEditorTest, WindowPicture)
