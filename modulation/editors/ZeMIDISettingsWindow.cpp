@@ -129,6 +129,45 @@ const char* const kDownHelp =
     "another subsystem access the ranges of individual controllers, this function will reorder them, so these "
     "connections will no longer be correct.";
 const char* const kResetHelp = "<name>Reset</name> button resets the selected controller to undefined state.";
+const char* const kControllersLearnHelp =
+    "<name>Learn</name> enables or disables MIDI learn. When enabled, the plugin listens to both the MIDI CC messages "
+    "from the controllers that you touch and the target parameters that you touch and associates the last-touched of "
+    "each with the selected slot. You can perform several mappings by selecting another slot, adjusting a hardware "
+    "controller. Then adjusting a target parameter, and repeating those steps for each mapping desired.";
+const char* const kNotesLearnHelp =
+    "<name>Learn</name> enables or disables MIDI learn. When enabled, the plugin listens to both the notes you touch "
+    "and the parameters you touch and associates them with the selected slot.";
+const char* const kChannelHelp = "<name>Channel</name> defines the controller MIDI channel.";
+const char* const kNoteRangeHelp =
+    "<p>If both Note min and Note max parameters are default, the plugin takes the actual frequency of each note, and "
+    "transforms it into the range 20Hz to 20kHz, which is the range used by all equalizers and filters, so that you "
+    "can literally play a parameter on a MIDI keyboard. If you change either of these 2 parameters however, the plugin "
+    "takes the range of notes as the requested interval. This is useful for example if you have a small MIDI keyboard "
+    "used for soloing and you want increase some parameter the higher you play. In the default mode it would be "
+    "difficult, since the range of frequencies is much bigger than the range of your MIDI keyboard.<example>Set the "
+    "<reference>Note min</reference> and <reference>Note max</reference> to C0 and B0 respectively, the "
+    "<reference>Mode</reference> to Logarithmic and select a suitable target parameter (Dry/Wet is fine). Send MIDI "
+    "notes in the specified range to the plugin and you will see the target parameter increase (by 9.09% (= 100 / "
+    "(12-1)) for a 100% range).</example>";
+const char* const kNoteModeHelp =
+    "<name>Mode</name> controls how the controller works. <p><value>Key</value> takes the note index and transforms "
+    "it into 0..1, which is the output of any controller. This mode is useful for scale switches for example - if you "
+    "want to use MIDI keys to change values linearily.<p><value>Key (in octave)</value> is similar but it has only 12 "
+    "values - one per each key and it doesn't matter which octave you press it in.<p><value>Linear</value> converts "
+    "the notes into frequencies and then transform them into the linear scale from 20Hz to 20kHz. "
+    "<p><value>Logarithmic</value> converts the notes into the frequencies and then into the logarithmic scale from "
+    "log(20) to log(20000). A typical use case is when you want to control an equalizer band using a MIDI keyboard. "
+    "Since EQ frequencies work in logarithmic scale, this mode makes both things compatible and the EQ frequency will "
+    "be set to the note frequency.<p><value>On/off</value> modes react only to single notes and can be used for "
+    "triggers. When the Note On is received the parameter is changed to its <reference>Max value</reference> and when "
+    "the Note Off is received the parameter is changed to its <reference>Min value</reference>. So this mode can also "
+    "be used to change between any 2 parameter values. <p><value>Switch</value> modes are similar, but only recognize "
+    "when a note is pressed. The Note Offs are ignored. Note Ons select the <reference>Max value</reference> and "
+    "<reference>Min value</reference> alternately. In all octaves mode it doesn't matter which octave is used. For "
+    "example, this is useful when you want to use any note C to switch something on and off.<p><value>Velocity</value> "
+    "modes do not actually follow the note number being pressed, but it's velocity instead. While you can do the same "
+    "thing with normal MIDI controllers using the special Velocity controllers, this one allows you to select only "
+    "some notes to follow.";
 const char* const kTargetHelp = "<name>ParameterIndex</name> button lets you choose the parameter being controlled. "
                                 "The set contains all automatable parameters.";
 } // namespace
@@ -551,6 +590,7 @@ ZePanel* ZeMIDISettingsWindow::BuildTargetAndLearn(int32_t list, const ZeString&
     auto* learn = ZeAddRow(midi, nullptr,
                            new ZeCheckBox(midi, ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 0),
                                           ZeCheckStateReference::Value(*flag ? 1 : 0)));
+    learn->SetHelp(MIDILatin(list == 0 ? kControllersLearnHelp : kNotesLearnHelp));
     learn->ChangeEvent.AddHandler(this, [flag, learn](ZeControlEventArgs&) { *flag = learn->IsChecked(); });
     return midi;
 }
@@ -565,9 +605,11 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     c->Channel = std::clamp(c->Channel, 0, 16);
     ZeAddRow(midi, "Channel",
              new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
-                            true, true));
+                            true, true))
+        ->SetHelp(MIDILatin(kChannelHelp));
     auto* source = ZeAddRow(midi, "Controller",
                             new ZeSwitcher(midi, ZeString("Controller"), c->Controller.GetBinding(), false, true));
+    source->SetHelp(MIDILatin("<name>Controller</name> defines the source controller."));
     source->ChangeEvent.AddHandler(this,
                                    [this](ZeControlEventArgs&)
                                    {
@@ -589,12 +631,16 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     struct KnobSpec
     {
         const char* id;
+        const char* caption;
         ZeDoubleParameter* parameter;
         bool enabled;
-    } specs[] = {{"Value", &c->Value, true}, {"MaxValue", &c->MaxValue, interval}, {"Depth", &c->Range, !interval}};
+    } specs[] = {{"Value", "Value", &c->Value, true},
+                 {"MaxValue", "Max value", &c->MaxValue, interval},
+                 {"Depth", "Depth", &c->Range, !interval}};
     for (const KnobSpec& spec : specs)
     {
         auto* knob = new ZeKnob(values, MIDILatin(spec.id), spec.parameter->GetBinding(), false);
+        knob->SetCaptionContent(ZeContentPtr(MIDILatin(spec.caption), 0));
         knob->SetEnabled(spec.enabled);
         ZeDoubleParameter* parameter = spec.parameter;
         knob->ChangeEvent.AddHandler(this,
@@ -605,10 +651,28 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     {
         const char* id;
         bool* flag;
-    } checks[] = {{"Interpolated", &c->Interpolated}, {"Toggle", &c->Toggle}, {"Trigger", &c->Trigger}};
+        const char* help;
+    } checks[] = {
+        {"Interpolated", &c->Interpolated,
+         "<name>Interpolated</name> makes the controller value interpolated over the time using the smart "
+         "interpolation. This approach ensures there won't be abrupt changes, which could lead to clicks and pops. "
+         "However sometimes you may want to apply these changes immediately - for example when changing ADSR based on "
+         "the note velocity, in which case this parameter should be disabled."},
+        {"Toggle", &c->Toggle,
+         "<name>Toggle</name> mode makes the controller switch between the maximum and minimum of the target "
+         "parameter whenever triggered. By default triggering it means going from values below 50% to above 50%. By "
+         "enabling <reference>Trigger</reference> you can make it perform the trigger everytime the value is "
+         "changed."},
+        {"Trigger", &c->Trigger,
+         "<name>Trigger</name> mode makes the controller automatically produce maximum and the minimum right after it. "
+         "It can be handy with some buggy MIDI controllers providing buttons, which however do not send value 0, and "
+         "only repeat value 127. Trigger makes it behave like the minimum was actually sent by the MIDI controller a "
+         "little bit after the original message."}};
     auto* invert = ZeAddRow(values, nullptr,
                             new ZeCheckBox(values, ZeString("Invert"), ZeContentPtr(MIDILatin("Invert"), 0),
                                            ZeCheckStateReference::Value(c->Invert.IsOn() ? 1 : 0)));
+    invert->SetHelp(MIDILatin("<name>Invert</name> checkbox inverts the controller shape, so the minimum becomes the "
+                              "maximum etc."));
     invert->ChangeEvent.AddHandler(this,
                                    [this, invert](ZeControlEventArgs&)
                                    {
@@ -624,6 +688,7 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
         auto* box = ZeAddRow(values, nullptr,
                              new ZeCheckBox(values, MIDILatin(spec.id), ZeContentPtr(MIDILatin(spec.id), 0),
                                             ZeCheckStateReference::Value(*flag ? 1 : 0)));
+        box->SetHelp(MIDILatin(spec.help));
         box->ChangeEvent.AddHandler(this, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
     }
 }
@@ -640,16 +705,30 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     const bool single = c->Mode >= 4 && c->Mode <= 7;
     ZeAddRow(midi, "Channel",
              new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
-                            true, true));
+                            true, true))
+        ->SetHelp(MIDILatin(kChannelHelp));
     struct NoteSpec
     {
         const char* id;
         const char* label;
         int32_t* field;
         bool enabled;
-    } notes[] = {{"Note", "Note", &c->Note, single},
-                 {"NoteMin", "Note min", &c->NoteMin, !single},
-                 {"NoteMax", "Note max", &c->NoteMax, !single}};
+        const char* help;
+        bool rangeHelp;
+    } notes[] = {
+        {"Note", "Note", &c->Note, single,
+         "<name>Note</name> defines the controller's target MIDI note. It is used only in On/off and Switch modes, "
+         "which you can set using <reference>Mode</reference> parameter (in the <reference>Values</reference> "
+         "panel).",
+         false},
+        {"NoteMin", "Note min", &c->NoteMin, !single,
+         "<name>Note min</name> controls the lowest note to be used by a controller in Linear or Logarithmic mode. The "
+         "minimum value of the target parameter will then be associated to this note.",
+         true},
+        {"NoteMax", "Note max", &c->NoteMax, !single,
+         "<name>Note max</name> controls the highest note to be used by a controller in Linear or Logarithmic mode. "
+         "The maximum value of the target parameter will then be associated to this note.",
+         true}};
     for (const NoteSpec& spec : notes)
     {
         auto* button =
@@ -657,11 +736,17 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
                      new ZeValueButton(midi, MIDILatin(spec.id),
                                        new ZeValueBindingInt(ZeValueRef<int32_t>(spec.field), 0, 127), true));
         button->SetEnabled(spec.enabled);
+        ZeString help = MIDILatin(spec.help);
+        if (spec.rangeHelp)
+            help.Append(MIDILatin(kNoteRangeHelp));
+        button->SetHelp(help);
     }
     auto* fonr =
         ZeAddRow(midi, nullptr,
                  new ZeCheckBox(midi, ZeString("FONR"), ZeContentPtr(MIDILatin("Functional outside note range"), 0),
                                 ZeCheckStateReference::Value(c->FONR ? 1 : 0)));
+    fonr->SetHelp(MIDILatin("<name>Functional outside note range</name> makes the note controller work even if the "
+                            "note isn't in the specified range, clamping the value to the minimum or maximum."));
     bool* fonrFlag = &c->FONR;
     fonr->ChangeEvent.AddHandler(this, [fonr, fonrFlag](ZeControlEventArgs&) { *fonrFlag = fonr->IsChecked(); });
 
@@ -671,15 +756,30 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
                                          new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Mode), kMIDINoteModeNames,
                                                                      ZeMIDINoteController::kModeCount),
                                          true, true));
+    mode->SetHelp(MIDILatin(kNoteModeHelp));
     mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
     auto* knobs = new ZeSideLayout(values, 2);
-    knobs->AddControl(new ZeKnob(values, ZeString("Shift"), c->Shift.GetBinding(), false));
-    for (auto [id, bound] : {std::pair<const char*, ZeDoubleParameter*>{"MinValue", &c->Value},
-                             std::pair<const char*, ZeDoubleParameter*>{"MaxValue", &c->MaxValue}})
+    auto* shift = new ZeKnob(values, ZeString("Shift"), c->Shift.GetBinding(), false);
+    shift->SetCaptionContent(ZeContentPtr(MIDILatin("Shift"), 0));
+    shift->SetHelp(MIDILatin("<name>Shift</name> lets you shift the original note up or down by the specified number "
+                             "of semitones."));
+    knobs->AddControl(shift);
+    struct ValueSpec
     {
-        // A copy to capture: clang 14 does not capture structured bindings.
-        ZeDoubleParameter* parameter = bound;
-        auto* knob = new ZeKnob(values, MIDILatin(id), parameter->GetBinding(), false);
+        const char* id;
+        const char* caption;
+        ZeDoubleParameter* parameter;
+        const char* help;
+    } valueKnobs[] = {{"MinValue", "Min value", &c->Value,
+                       "<name>Min value</name> defines the minimum value for the target parameter."},
+                      {"MaxValue", "Max value", &c->MaxValue,
+                       "<name>Max value</name> defines the maximum value for the target parameter."}};
+    for (const ValueSpec& spec : valueKnobs)
+    {
+        ZeDoubleParameter* parameter = spec.parameter;
+        auto* knob = new ZeKnob(values, MIDILatin(spec.id), parameter->GetBinding(), false);
+        knob->SetCaptionContent(ZeContentPtr(MIDILatin(spec.caption), 0));
+        knob->SetHelp(MIDILatin(spec.help));
         knob->ChangeEvent.AddHandler(this,
                                      [parameter](ZeControlEventArgs&) { parameter->NotifyChange(true, false, false); });
         knobs->AddControl(knob);

@@ -191,6 +191,45 @@ TEST(ZeMIDISettingsWindowTest, RangeAndNoteModesEnableTheirControls)
     delete window;
 }
 
+// Every detail control of the two pages explains itself; the knobs carry their captions.
+TEST(ZeMIDISettingsWindowTest, DetailControlsCarryTheirHelpAndCaptions)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    window->GetNoteControllerList()->SelectIndex(0, false);
+    window->ActualiseControls();
+    struct Case
+    {
+        const char* id;
+        const char* helpStart;
+    };
+    const Case cases[] = {
+        {"Controller", "<name>Controller</name> defines the source controller."},
+        {"Invert", "<name>Invert</name> checkbox inverts"},
+        {"Interpolated", "<name>Interpolated</name> makes the controller value interpolated"},
+        {"Toggle", "<name>Toggle</name> mode makes the controller switch"},
+        {"Trigger", "<name>Trigger</name> mode makes the controller automatically produce"},
+        {"Note", "<name>Note</name> defines the controller's target MIDI note."},
+        {"NoteMin", "<name>Note min</name> controls the lowest note"},
+        {"NoteMax", "<name>Note max</name> controls the highest note"},
+        {"FONR", "<name>Functional outside note range</name> makes the note controller work"},
+        {"Mode", "<name>Mode</name> controls how the controller works."},
+        {"Shift", "<name>Shift</name> lets you shift the original note"},
+        {"MinValue", "<name>Min value</name> defines the minimum value for the target parameter."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* control = Detail(*window, c.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->help.ToUTF8().rfind(c.helpStart, 0), 0u) << control->help.ToUTF8();
+    }
+    // The note range's help goes on with the paragraph on the default range.
+    EXPECT_NE(Detail(*window, "NoteMax")->help.ToUTF8().find("<p>If both Note min and Note max"), std::string::npos);
+    delete window;
+}
+
 TEST(ZeMIDISettingsWindowTest, UpDownExchangeSettingsAndResetClears)
 {
     controlstest::StyledScope scope;
