@@ -6,6 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeCheckGrid.h"
 #include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
@@ -440,29 +441,87 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
     ZePanel* page = AddPage("PresetSwitch", "Preset switch");
     auto* programChange =
         ZeAddRow(page, nullptr,
-                 new ZeCheckBox(page, ZeString("MIDIProgramChangeEnable"), ZeContentPtr(MIDILatin("Program change"), 0),
+                 new ZeCheckBox(page, ZeString("MIDIProgramChangeEnable"),
+                                ZeContentPtr(MIDILatin("Enable MIDI program change"), 0),
                                 ZeCheckStateReference::Value(m_plugin->m_midiProgramChangeEnable ? 1 : 0)));
+    programChange->SetHelp(
+        MIDILatin("<name>Enable MIDI program change</name> enables processing program change MIDI message."));
     programChange->ChangeEvent.AddHandler(this, [this, programChange](ZeControlEventArgs&)
                                           { m_plugin->m_midiProgramChangeEnable = programChange->IsChecked(); });
-    m_triggerPanel = ZeAddSidePanel(page, "PresetSwitchTrigger", "Previous/next preset trigger", 2);
-    auto& trigger = m_plugin->m_previousNextController;
-    auto* enabled = ZeAddRow(m_triggerPanel, nullptr,
-                             new ZeCheckBox(m_triggerPanel, ZeString("Enable"), ZeContentPtr(MIDILatin("Enable"), 0),
-                                            ZeCheckStateReference::Value(trigger.enabled ? 1 : 0)));
-    enabled->ChangeEvent.AddHandler(this, [this, enabled](ZeControlEventArgs&)
-                                    { m_plugin->m_previousNextController.enabled = enabled->IsChecked(); });
-    auto* learn = ZeAddRow(m_triggerPanel, nullptr,
-                           new ZeCheckBox(m_triggerPanel, ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 0),
-                                          ZeCheckStateReference::Value(0)));
-    learn->ChangeEvent.AddHandler(this, [this, learn](ZeControlEventArgs&) { triggerLearn = learn->IsChecked(); });
-    ZeAddRow(m_triggerPanel, "Channel",
-             new ZeSwitcher(m_triggerPanel, ZeString("Channel"),
-                            new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&trigger.channel)), true, true));
-    ZeAddRow(m_triggerPanel, "Controller",
-             new ZeSwitcher(m_triggerPanel, ZeString("Controller"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.controller),
-                                                        ZeMIDISource::GetNames(), ZeMIDISource::kMain1),
-                            true, true));
+
+    // The two controller panels: an Enable and a Learn caption button, then the channel and the
+    // controller the switch listens to. Learning is done by the activity handler (OnMIDIActivity).
+    const auto controllerPanel = [this](ZePanel* parent, const char* id, const char* caption, const char* help,
+                                        ZeAudioPlugin::ControllerSwitch& target, bool& learning)
+    {
+        ZePanel* panel = ZeAddSidePanel(parent, id, caption, 2);
+        panel->SetHelp(MIDILatin(help));
+        panel->AddCaptionButton(ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&target.enabled), panel,
+                                                                        false, ZeContentPtr(MIDILatin("Enable"), 0)));
+        learning = false;
+        auto* learn = new ZeCaptionButton(ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 24), false,
+                                          ZeBoolBinding::Outside(&learning));
+        learn->switchable = true;
+        learn->SetHelp(MIDILatin("<name>Learn</name> enables or disables MIDI learn."));
+        panel->AddCaptionButton(learn);
+        ZeAddRow(panel, "Channel",
+                 new ZeSwitcher(panel, ZeString("Channel"),
+                                new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&target.channel)), true, true))
+            ->SetHelp(MIDILatin(kChannelHelp));
+        ZeAddRow(panel, "Controller",
+                 new ZeSwitcher(panel, ZeString("Controller"),
+                                new ZeValueBinding_NameList(ZeValueRef<int32_t>(&target.controller),
+                                                            ZeMIDISource::GetNames(), ZeMIDISource::kMain1),
+                                true, true))
+            ->SetHelp(MIDILatin("<name>Controller</name> defines the source controller."));
+        return panel;
+    };
+    m_triggerPanel = controllerPanel(
+        page, "PresetSwitchTrigger", "Preset previous/next trigger",
+        "<name>Preset previous/next trigger panel</name> lets you select a MIDI controller, which will switch presets. "
+        "It provides the same action as clicking the arrows next to the main preset button. When the controller value "
+        "gets below 33%, the previous preset is loaded. When the controller value gets above 66%, the next preset is "
+        "loaded.",
+        m_plugin->m_previousNextController, triggerLearn);
+    ZePanel* simulation = controllerPanel(
+        page, "SimulateProgramChange", "Simulate program change via controller",
+        "<name>Simulate program change via controller panel</name> lets you select a MIDI controller, that will work "
+        "as program change, for convenience. You can use it then to switch between A-H presets or presets via panel "
+        "below.",
+        m_plugin->m_simulateProgramChange, simulationLearn);
+    m_plugin->m_simulateProgramValues = std::clamp(m_plugin->m_simulateProgramValues, 2, 128);
+    ZeAddRow(simulation, "Number of values",
+             new ZeValueButton(simulation, ZeString("Values"),
+                               new ZeValueBindingInt(ZeValueRef<int32_t>(&m_plugin->m_simulateProgramValues), 2, 128),
+                               true))
+        ->SetHelp(MIDILatin("<name>Number of values</name> defines the number of programs to switch between. By "
+                            "default Program change MIDI standard offers 128 programs. However it may by too many and "
+                            "could be hard to actually control with the specific controller. Hence you can lower the "
+                            "number of actual programs."));
+
+    ZePanel* folder = ZeAddSidePanel(page, "ProgramChange", "Program change in presets", 2);
+    folder->SetHelp(MIDILatin(
+        "<name>Program change in presets panel</name> enables the MIDI program change processing. If disabled, the "
+        "plugin follows Program Change messages by changing the A-H presets. The obvious disadvantage is that this way "
+        "there are just 8 presets. When enabled, the plugin no longer selects the A-H presets, but loads the presets "
+        "from the specified preset folder and all its sub-folders, in their order. The default folder is called "
+        "Programs, and you can change the folder at any time, so you can keep several sets of presets."));
+    folder->AddCaptionButton(
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin->m_programChangeFromFolder), folder,
+                                                false, ZeContentPtr(MIDILatin("Enable"), 0)));
+    auto* path =
+        ZeAddRow(folder, "Folder", new ZeEdit(folder, ZeString("Folder"), m_plugin->m_programChangeFolder, false));
+    path->SetHelp(MIDILatin(
+        "<name>Folder</name> defines the preset folder from which the presets for program-change MIDI messages are "
+        "taken."));
+    path->ChangeEvent.AddHandler(this, [this, path](ZeControlEventArgs&)
+                                 { m_plugin->m_programChangeFolder = path->GetText(); });
+    m_plugin->m_programChangeChannel = std::clamp(m_plugin->m_programChangeChannel, 0, 16);
+    ZeAddRow(folder, "Channel",
+             new ZeSwitcher(folder, ZeString("Channel"),
+                            new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&m_plugin->m_programChangeChannel)),
+                            true, true))
+        ->SetHelp(MIDILatin("<name>Channel</name> defines the program change MIDI channel."));
 }
 
 void ZeMIDISettingsWindow::BuildChannelsPage()

@@ -10,9 +10,12 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -281,6 +284,52 @@ TEST(ZeMIDISettingsWindowTest, ControllersPagePicture)
     window->Invalidate();
     scope.system.Frame(window);
     graphstest::ExpectStoredPicture(*scope.system.GetBackBuffer(window), "midi-settings-controllers.png");
+    delete window;
+}
+
+// The Preset switch page edits program change, the previous/next trigger, the program change
+// simulation and the program change from a preset folder (the picture goes to the test output).
+TEST(ZeMIDISettingsWindowTest, ThePresetSwitchPageEditsEveryProgramChangeSetting)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    rig.plugin->m_simulateProgramValues = 500;
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 128) << "a stored number of values is clamped";
+    ZeControl* page = window->FindControl(ZeString("PresetSwitch"));
+    ASSERT_NE(page, nullptr);
+    for (const char* id : {"PresetSwitchTrigger", "SimulateProgramChange", "ProgramChange"})
+    {
+        SCOPED_TRACE(id);
+        ZeControl* panel = page->FindControl(ZeString::FromUTF8(id));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->help.IsEmpty());
+        ASSERT_GE(panel->captionButtons.Count(), 1);
+        EXPECT_EQ(panel->captionButtons[0]->id, ZeString("Enable"));
+    }
+    ZeControl* simulation = page->FindControl(ZeString("SimulateProgramChange"));
+    auto* values = dynamic_cast<ZeValueButton*>(simulation->FindControl(ZeString("Values")));
+    ASSERT_NE(values, nullptr);
+    values->binding->SetValueString(ZeString("1000"));
+    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 128);
+    values->binding->SetValueString(ZeString("1"));
+    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 2);
+
+    // Learning the simulation's controller works as the trigger's does.
+    window->simulationLearn = true;
+    rig.Send(0xB3, 21, 10);
+    EXPECT_EQ(rig.plugin->m_simulateProgramChange.controller, 21);
+    EXPECT_EQ(rig.plugin->m_simulateProgramChange.channel, 4);
+
+    ZeTabSet* tabs = window->GetTabSet();
+    for (int32_t i = 0; i < tabs->GetTabCount(); ++i)
+        if (tabs->GetTab(i)->content.GetText() == ZeString("Preset switch"))
+            tabs->SetSelection(i, true);
+    graphstest::ShowHeadless(scope, *window);
+    window->Invalidate();
+    scope.system.Frame(window);
+    scope.system.GetBackBuffer(window)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("midi-settings-preset-switch.png")));
     delete window;
 }
 
