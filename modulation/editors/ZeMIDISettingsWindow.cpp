@@ -22,6 +22,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -305,9 +306,11 @@ ZeMIDISettingsWindow::~ZeMIDISettingsWindow()
         windows.end());
 }
 
-ZePanel* ZeMIDISettingsWindow::AddPage(const char* id, const char* caption)
+ZePanel* ZeMIDISettingsWindow::AddPage(const char* id, const char* caption, PageCaption row)
 {
-    auto* page = new ZePanel(m_pages, MIDILatin(id), false);
+    auto* page = new ZePanel(m_pages, MIDILatin(id), row == PageCaption::Shown);
+    if (row == PageCaption::Shown)
+        page->SetCaption(MIDILatin(caption), 1);
     static_cast<ZeOverlayLayout*>(m_pages->layouts[0])->AddControl(page);
     m_tabs->AddTab(ZeContentPtr(MIDILatin(caption), 0), page, 0);
     page->SetVisible(m_tabs->GetTabCount() == 1);
@@ -403,36 +406,86 @@ void ZeMIDISettingsWindow::BuildNotesPage()
     m_noteDetails = ZeAddSidePanel(page, "NoteDetails", nullptr, 1);
 }
 
+void ZeMIDISettingsWindow::MainControllerPresets::Store(ZeStoreContext& context)
+{
+    window.m_plugin->StoreMainControllers(context);
+}
+
 void ZeMIDISettingsWindow::BuildMainControllersPage()
 {
-    ZePanel* page = AddPage("MainControllers", "Main controllers");
-    const char* const* names = ZeMIDISource::GetNames();
-    for (int32_t m = 0; m < 16; ++m)
+    // A caption row of its own carries the page's preset buttons.
+    ZePanel* page = AddPage("", "Main controllers", PageCaption::Shown);
+    page->SetHelp(MIDILatin(
+        "<name>Main controllers panel</name> lets you define the set of main MIDI controllers on your MIDI device. "
+        "These are not stored with the presets, so using them lets you easily switch between MIDI controllers, create "
+        "presets that will work for users of other MIDI controllers etc. Using the Main controllers is no different "
+        "than using the standard MIDI controllers, but the extra 'layer' can make things simple when using multiple "
+        "controllers and also in general situations where your MIDI device has several controllers with quite "
+        "'random' numbers."));
+    mainCurrentPreset.name = m_plugin->m_mainControllersPresetName;
+    mainCurrentPreset.id = m_plugin->m_mainControllersPresetId;
+    mainPresets.Setup(&mainPresetObject, MIDILatin("MainControllers"), page, ZeString());
+    mainPresets.SetCurrentPresetRecord(&mainCurrentPreset);
+    mainPresets.OnPresetLoaded.AddHandler(this,
+                                          [this](ZePresetEventArgs&)
+                                          {
+                                              m_plugin->m_mainControllersPresetName = mainCurrentPreset.name;
+                                              m_plugin->m_mainControllersPresetId = mainCurrentPreset.id;
+                                              Invalidate();
+                                          });
+    mainPresets.CreatePresetButtons(page, 1, false, false, true);
+
+    // Rows 0 to 134 of the source table, then "Off" (135).
+    static const char* const* table = []
     {
+        static const char* rows[ZeMIDISource::kMain1 + 1];
+        const char* const* all = ZeMIDISource::GetNames();
+        for (int32_t i = 0; i < ZeMIDISource::kMain1; ++i)
+            rows[i] = all[i];
+        rows[ZeMIDISource::kMain1] = "Off";
+        return rows;
+    }();
+    const bool mpe = m_plugin->m_mpeOption;
+    // Two main controllers a row: the left column shows 1 to 8, the right one 9 to 16.
+    auto* grid = new ZeLayoutGrid(page, mpe ? 8 : 6);
+    for (int32_t k = 0; k < 16; ++k)
+    {
+        const int32_t m = k / 2 + (k % 2) * 8;
         int32_t& source = m_plugin->m_mainControllerSources[m];
         source = std::clamp(source, 0, ZeMIDISource::kMain1);
-        // Rows 0 to 134 of the source table, then "Off" (135).
-        static const char* const* table = []
+        const std::string number = std::to_string(m + 1);
+        auto* label = new ZeStatic(page, ZeString(), ZeContentPtr(ZeString::FromUTF8(number.c_str()), 0));
+        label->SetFont(1);
+        label->layoutRatio = ZePoint{0, 100};
+        grid->AddControl(label);
+        auto* switcher = new ZeSwitcher(
+            page, ZeString::FromUTF8(("Main" + number).c_str()),
+            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&source), table, ZeMIDISource::kMain1 + 1), true, true);
+        switcher->SetHelp(
+            MIDILatin("<name>Controller</name> defines the MIDI controller associated to this Main controller."));
+        grid->AddControl(switcher);
+        if (mpe)
         {
-            static const char* rows[ZeMIDISource::kMain1 + 1];
-            const char* const* all = ZeMIDISource::GetNames();
-            for (int32_t i = 0; i < ZeMIDISource::kMain1; ++i)
-                rows[i] = all[i];
-            rows[ZeMIDISource::kMain1] = "Off";
-            return rows;
-        }();
-        (void)names;
-        const std::string label = "Main " + std::to_string(m + 1);
-        auto* row = new ZeSideLayout(page, 2);
-        row->AddControl(new ZeStatic(page, ZeString(), ZeContentPtr(ZeString::FromUTF8(label.c_str()), 0)));
-        row->AddControl(new ZeSwitcher(
-            page, ZeString::FromUTF8(("Main" + std::to_string(m + 1)).c_str()),
-            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&source), table, ZeMIDISource::kMain1 + 1), true, true));
-        auto* learn = new ZeCheckBox(page, ZeString::FromUTF8(("Learn" + std::to_string(m + 1)).c_str()),
-                                     ZeContentPtr(MIDILatin("Learn"), 0), ZeCheckStateReference::Value(0));
-        bool* flag = &mainLearn[m];
-        learn->ChangeEvent.AddHandler(this, [flag, learn](ZeControlEventArgs&) { *flag = learn->IsChecked(); });
-        row->AddControl(learn);
+            bool* flag = &m_plugin->m_mainControllerMPE[m];
+            auto* box = new ZeCheckBox(page, ZeString::FromUTF8(("MPE" + number).c_str()),
+                                       ZeContentPtr(MIDILatin("MPE"), 0), ZeCheckStateReference::Value(*flag ? 1 : 0));
+            box->SetHelp(MIDILatin(
+                "<name>MPE</name> switch makes the associated MIDI controller MPE compatible meaning that it will "
+                "recognize different values for each MIDI channel and that can be exploited using per-voice "
+                "modulation. Use this option ONLY for custom MPE controllers, which have further per-voice controllers "
+                "available."));
+            box->layoutRatio = ZePoint{0, 100};
+            box->ChangeEvent.AddHandler(this, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
+            grid->AddControl(box);
+        }
+        auto* learn =
+            new ZeButton(page, ZeString::FromUTF8(("Learn" + number).c_str()), ZeContentPtr(MIDILatin("Learn"), 24));
+        learn->switchable = true;
+        learn->BindSwitched(&mainLearn[m]);
+        learn->SetHelp(MIDILatin("<name>Learn</name> enables or disables MIDI learn. When enabled, the plugin listens "
+                                 "to the controllers you touch and associates them to the main controller."));
+        learn->layoutRatio = ZePoint{0, 100};
+        grid->AddControl(learn);
     }
 }
 

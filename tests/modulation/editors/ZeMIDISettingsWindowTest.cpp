@@ -67,6 +67,19 @@ ZeControl* Detail(ZeMIDISettingsWindow& window, const char* id)
 {
     return window.FindControl(ZeString::FromUTF8(id));
 }
+
+/// Shows the window on the page of the tab caption and writes its picture to the test output.
+void SavePagePicture(controlstest::StyledScope& scope, ZeMIDISettingsWindow& window, const char* tab, const char* name)
+{
+    ZeTabSet* tabs = window.GetTabSet();
+    for (int32_t i = 0; i < tabs->GetTabCount(); ++i)
+        if (tabs->GetTab(i)->content.GetText() == ZeString::FromUTF8(tab))
+            tabs->SetSelection(i, true);
+    graphstest::ShowHeadless(scope, window);
+    window.Invalidate();
+    scope.system.Frame(&window);
+    scope.system.GetBackBuffer(&window)->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(name)));
+}
 } // namespace midisettingstest
 
 using namespace midisettingstest;
@@ -287,6 +300,55 @@ TEST(ZeMIDISettingsWindowTest, ControllersPagePicture)
     delete window;
 }
 
+// The Main controllers page shows two main controllers a row (1 and 9 first, 8 and 16 last), MPE
+// switches only with the plug-in's MPE-controller option, and presets of the whole table whose name
+// the plug-in keeps (the picture goes to the test output).
+TEST(ZeMIDISettingsWindowTest, TheMainControllersPageHasItsGridMPESwitchesAndPresets)
+{
+    controlstest::StyledScope scope;
+    for (const bool mpe : {false, true})
+    {
+        SCOPED_TRACE(mpe);
+        Rig rig(2);
+        rig.plugin->m_mpeOption = mpe;
+        auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+        ZeControl* first = window->FindControl(ZeString("Main1"));
+        ASSERT_NE(first, nullptr);
+        ZeControl* page = first->parent;
+        std::vector<std::string> order;
+        for (ZeControl* child : page->children)
+            if (child->id.ToUTF8().rfind("Main", 0) == 0)
+                order.push_back(child->id.ToUTF8());
+        ASSERT_EQ(order.size(), 16u);
+        EXPECT_EQ(order[0], "Main1");
+        EXPECT_EQ(order[1], "Main9");
+        EXPECT_EQ(order[14], "Main8");
+        EXPECT_EQ(order[15], "Main16");
+        EXPECT_EQ(window->FindControl(ZeString("MPE5")) != nullptr, mpe);
+        EXPECT_FALSE(first->help.IsEmpty());
+
+        // A learn button switches the window's learn flag of its main controller.
+        auto* learn = dynamic_cast<ZeButton*>(window->FindControl(ZeString("Learn3")));
+        ASSERT_NE(learn, nullptr);
+        window->mainLearn[2] = true;
+        EXPECT_TRUE(learn->IsSwitched());
+        window->mainLearn[2] = false;
+
+        EXPECT_EQ(window->mainPresets.GetPresetName().ToUTF8(), "MainControllers");
+        rig.plugin->m_mainControllerSources[3] = 40;
+        ZeXMLElement preset(ZeString("Preset"));
+        ASSERT_TRUE(window->mainPresetObject.SavePreset(preset, 0, window, true, ZeString()));
+        rig.plugin->m_mainControllerSources[3] = 135;
+        EXPECT_TRUE(window->mainPresetObject.LoadPreset(preset, window));
+        EXPECT_EQ(rig.plugin->m_mainControllerSources[3], 40);
+        if (mpe)
+        {
+            SavePagePicture(scope, *window, "Main controllers", "midi-settings-main-controllers.png");
+        }
+        delete window;
+    }
+}
+
 // The Preset switch page edits program change, the previous/next trigger, the program change
 // simulation and the program change from a preset folder (the picture goes to the test output).
 TEST(ZeMIDISettingsWindowTest, ThePresetSwitchPageEditsEveryProgramChangeSetting)
@@ -321,15 +383,7 @@ TEST(ZeMIDISettingsWindowTest, ThePresetSwitchPageEditsEveryProgramChangeSetting
     EXPECT_EQ(rig.plugin->m_simulateProgramChange.controller, 21);
     EXPECT_EQ(rig.plugin->m_simulateProgramChange.channel, 4);
 
-    ZeTabSet* tabs = window->GetTabSet();
-    for (int32_t i = 0; i < tabs->GetTabCount(); ++i)
-        if (tabs->GetTab(i)->content.GetText() == ZeString("Preset switch"))
-            tabs->SetSelection(i, true);
-    graphstest::ShowHeadless(scope, *window);
-    window->Invalidate();
-    scope.system.Frame(window);
-    scope.system.GetBackBuffer(window)->SavePNGFile(
-        ZeString::FromUTF8(controlstest::OutputPath("midi-settings-preset-switch.png")));
+    SavePagePicture(scope, *window, "Preset switch", "midi-settings-preset-switch.png");
     delete window;
 }
 
