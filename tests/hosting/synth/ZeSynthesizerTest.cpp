@@ -10,6 +10,7 @@
 #include "modulation/midi/ZeArp.h"
 #include "plugin/parameters/ZeADSRParameters.h"
 #include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
@@ -1454,5 +1455,31 @@ TEST(ZeSynthesizerTest, SwitchingTheArpeggiatorOnEndsTheNotesThatSound)
     }
     ASSERT_EQ(plugin->GetActiveCount(), 1) << "the voice is in its release";
     EXPECT_TRUE(plugin->GetActiveHead()->keyReleased);
+}
+
+// The glide, controller smoothing and harmony panels keep presets of their own types; the velocity
+// shape and controllers tabs explain themselves.
+TEST(ZeSynthesizerTest, PanelPresetsAndTabHelps)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    struct Case
+    {
+        const char* name;
+        ZeGroupParameter* group;
+        const char* type;
+    };
+    const Case cases[] = {{"glide", &s.glide, "ZeSynthesizerGlide"},
+                          {"smoothing", &s.panelSmoothing, "ZeQuillonControllerSmoothing"},
+                          {"harmony", &s.panelHarmony, "ZeSynthesizerHarmony"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.group->GetPresetManager(), nullptr);
+        EXPECT_EQ(c.group->GetPresetManager()->GetPresetName().ToUTF8(), c.type);
+    }
+    EXPECT_EQ(s.tabVelocity.GetHelpText().ToUTF8().rfind("<name>Velocity shape tab</name> contains", 0), 0u);
+    EXPECT_EQ(s.tabControllers.GetHelpText().ToUTF8().rfind("<name>Controllers tab</name> contains", 0), 0u);
+    EXPECT_NE(s.timbreInitial64.GetHelpText().ToUTF8().find("for the timbre controller.Enabling"), std::string::npos);
 }
 } // namespace synth_test
