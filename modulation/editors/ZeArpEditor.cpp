@@ -37,12 +37,33 @@ std::vector<std::pair<const ZeArp*, ZeArpEditor*>>& OpenArpEditors()
     return editors;
 }
 
-// The 25 rows of the note matrix.
-const char* const kNoteRowLabels[25] = {
-    "+12 semitones", "+11 semitones", "+10 semitones", "+9 semitones", "+8 semitones", "+7 semitones", "+6 semitones",
-    "+5 semitones",  "+4 semitones",  "+3 semitones",  "+2 semitones", "+1 semitone",  "Lowest",       "Up by 2",
-    "Down",          "Down by 2",     "Up/Down",       "Random",       "Up",           "Up/Down 2",    "Highest",
-    "Second",        "Third",         "Fourth",        "All"};
+// The 25 rows of the note matrix, in the order the sequencer reads them (ZeArpMatrixSet): the
+// transposed lowest note, the held notes A to E, then the generators.
+const char* const kNoteRowLabels[25] = {"+12 semitones",
+                                        "+11 semitones",
+                                        "+10 semitones",
+                                        "+9 semitones",
+                                        "+8 semitones",
+                                        "+7 semitones",
+                                        "+6 semitones",
+                                        "+5 semitones",
+                                        "+4 semitones",
+                                        "+3 semitones",
+                                        "+2 semitones",
+                                        "+1 semitone",
+                                        "A",
+                                        "B",
+                                        "C",
+                                        "D",
+                                        "E",
+                                        "Random",
+                                        "Up",
+                                        "Up by 2",
+                                        "Down",
+                                        "Down by 2",
+                                        "Up/down",
+                                        "Up/down 2",
+                                        "All"};
 
 std::vector<ZeString> ArpRowLabels(const char* pattern, std::initializer_list<int32_t> values)
 {

@@ -259,6 +259,36 @@ TEST(ZeArpEditorTest, MatrixPresetsHoldTheCurrentBanksMatrices)
     EXPECT_EQ(Note(set, ZeArpMatrixSet::kRowAll, 5), 1);
 }
 
+// The note matrix's rows are labelled as the sequencer reads them: the held notes A to E after the
+// transposed rows, then the generators (the row a user switches on is the one that plays).
+TEST(ZeArpEditorTest, NoteRowsAreLabelledAsTheSequencerReadsThem)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    const std::vector<ZeString>& labels = editor.grids[ZeArpEditor::kNotes]->rowLabels;
+    ASSERT_EQ(labels.size(), 25u);
+    struct Case
+    {
+        int32_t row;
+        const char* label;
+    };
+    const Case cases[] = {{0, "+12 semitones"},
+                          {11, "+1 semitone"},
+                          {12, "A"},
+                          {16, "E"},
+                          {ZeArpMatrixSet::kRowRandom, "Random"},
+                          {ZeArpMatrixSet::kRowUp, "Up"},
+                          {19, "Up by 2"},
+                          {20, "Down"},
+                          {21, "Down by 2"},
+                          {22, "Up/down"},
+                          {23, "Up/down 2"},
+                          {ZeArpMatrixSet::kRowAll, "All"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(labels[static_cast<size_t>(c.row)].ToUTF8(), c.label) << c.row;
+}
+
 TEST(ZeArpEditorTest, WindowPicture)
 {
     controlstest::StyledScope scope;
