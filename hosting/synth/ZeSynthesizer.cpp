@@ -10,6 +10,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeVoiceState.h"
 #include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 
 #include <algorithm>
 #include <chrono>
@@ -367,8 +368,11 @@ void ZeSynthesizer::SetupGlobals()
         p.Setup(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id != nullptr ? id : "~"),
                 help != nullptr ? ZeString::FromLatin1(help) : none, false);
     };
-    auto tab = [&](ZeTabParameter& p, const char* id, const char* caption, int32_t style)
-    { p.Setup(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id != nullptr ? id : "~"), none, style); };
+    auto tab = [&](ZeTabParameter& p, const char* id, const char* caption, int32_t style, const char* help = nullptr)
+    {
+        p.Setup(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id != nullptr ? id : "~"),
+                help != nullptr ? ZeString::FromLatin1(help) : none, style);
+    };
 
     if (hasTriggerSwitch)
         sw(trigger, "Trigger", "Trigger", false, nullptr);
@@ -513,7 +517,9 @@ void ZeSynthesizer::SetupGlobals()
        "the note to glide towards the target note, which will resonate using the filter.");
 
     // The velocity-shape, controllers and harmony tabs.
-    tab(tabVelocity, "VelocityShape", "Velocity shape", 4);
+    tab(tabVelocity, "VelocityShape", "Velocity shape", 4,
+        "<name>Velocity shape tab</name> contains the velocity shape graph, where you can adjust how the note velocity "
+        "controls the volume of the generated sounds.");
     group(panelVolume, nullptr, "Volume control",
           "<name>Volume control panel</name> contains controls defining how voice volume is calculated.");
     group(columnLeft, nullptr, "Left", nullptr);
@@ -541,7 +547,10 @@ void ZeSynthesizer::SetupGlobals()
        "<name>Follow aftertouch</name> switch makes the plugin listen to aftertouch MIDI messages and adjust the "
        "volume/velocity of each voice accordingly. Usually this is disabled and the aftertouch is only used to "
        "modulated some parameters providing the additional feel when playing the instrument.");
-    tab(tabControllers, "Controllers", "Controllers", 4);
+    tab(tabControllers, "Controllers", "Controllers", 4,
+        "<name>Controllers tab</name> contains transformations for various input MIDI controllers, which lets you "
+        "somehow modify the response of the instrument to them. It is especially useful with various 3D controllers. "
+        "It is applied on per-voice modulation only.");
     sw(modWheelIsTimbre, "ModWheelIsTimbre", "Modulation wheel is timbre", false,
        "<name>Modulation wheel is timbre</name> switch makes the modulation wheel change the timbre controller as "
        "well.");
@@ -562,7 +571,8 @@ void ZeSynthesizer::SetupGlobals()
        "smoothing times than the default exponential smoothing.");
     linearSmoothing.BindExternal(&m_linearSmoothing);
     sw(timbreInitial64, "TimbreInitial64", "Timbre uses initial-64 mode", true,
-       "<name>Timbre uses initial-64 mode</name> switches on the MPE initial-64 mode for the timbre control.Enabling "
+       "<name>Timbre uses initial-64 mode</name> switches on the MPE initial-64 mode for the timbre "
+       "controller.Enabling "
        "this option means the timbre control is always set to value 64 at the note-on, and all subsequent changesof "
        "the timbre control relative to its actual initial value are added to that initial value of 64 to produce "
        "the actual timbre control value used by the plugin.");
@@ -625,6 +635,10 @@ void ZeSynthesizer::SetupGlobals()
                      "used for strumming effects for example."),
             0.0, 1.0, 0.0);
     }
+    // The glide, controller smoothing and harmony panels keep presets of their own.
+    ZePresetManagerPluginGroupBase::Create(glide, ZeString("ZeSynthesizerGlide"), 7);
+    ZePresetManagerPluginGroupBase::Create(panelSmoothing, ZeString("ZeQuillonControllerSmoothing"), 7);
+    ZePresetManagerPluginGroupBase::Create(panelHarmony, ZeString("ZeSynthesizerHarmony"), 7);
     // The global envelope's values as parameters the voices read, modulatable per voice.
     m_envelopeBlock = std::make_unique<ZeEnvelopeParameterBlock>(m_globalEnvelope.adsr, false);
     m_envelopeBlock->Setup(this, ZeString("Global Env"), true, &m_modulators);

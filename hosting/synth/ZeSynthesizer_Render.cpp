@@ -503,8 +503,11 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
     time.triggerMode = voicingMode.GetIndex() == kTrigger;
     time.sustain = sustain;
     const ZeAudioTimeInfo& host = GetTimeInfo();
-    // The host's tempo (the plug-in's own when the host gives none) for the tempo-synced sources.
+    // The host's tempo (the plug-in's own when the host gives none), transport and song position
+    // for the tempo-synced sources; the position moves on with every sub-block below.
     time.tempo = host.tempo;
+    time.playing = (host.flags & ZeAudioTimeInfo::kPlaying) != 0;
+    time.beatPosition = host.beatPosition;
     m_now = host.samplePosition >= 0 && GetProcessingSampleRate() > 0.0
                 ? host.samplePosition / GetProcessingSampleRate()
                 : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -582,6 +585,9 @@ void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int3
         for (float*& p : m_mixOutputs)
             if (p != nullptr)
                 p += l;
+        // Each sub-block's sources see the song position of its own start.
+        if (time.beatPosition >= 0.0 && time.tempo > 0.0 && time.sampleRate > 0.0)
+            time.beatPosition += l * time.tempo / 60.0 / time.sampleRate;
         n -= l;
         done += l;
     }

@@ -12,8 +12,13 @@
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/midi/ZeArp.h"
+#include "modulation/midi/ZeArpMatrixSet.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 #include <string>
@@ -32,12 +37,33 @@ std::vector<std::pair<const ZeArp*, ZeArpEditor*>>& OpenArpEditors()
     return editors;
 }
 
-// The 25 rows of the note matrix.
-const char* const kNoteRowLabels[25] = {
-    "+12 semitones", "+11 semitones", "+10 semitones", "+9 semitones", "+8 semitones", "+7 semitones", "+6 semitones",
-    "+5 semitones",  "+4 semitones",  "+3 semitones",  "+2 semitones", "+1 semitone",  "Lowest",       "Up by 2",
-    "Down",          "Down by 2",     "Up/Down",       "Random",       "Up",           "Up/Down 2",    "Highest",
-    "Second",        "Third",         "Fourth",        "All"};
+// The 25 rows of the note matrix, in the order the sequencer reads them (ZeArpMatrixSet): the
+// transposed lowest note, the held notes A to E, then the generators.
+const char* const kNoteRowLabels[25] = {"+12 semitones",
+                                        "+11 semitones",
+                                        "+10 semitones",
+                                        "+9 semitones",
+                                        "+8 semitones",
+                                        "+7 semitones",
+                                        "+6 semitones",
+                                        "+5 semitones",
+                                        "+4 semitones",
+                                        "+3 semitones",
+                                        "+2 semitones",
+                                        "+1 semitone",
+                                        "A",
+                                        "B",
+                                        "C",
+                                        "D",
+                                        "E",
+                                        "Random",
+                                        "Up",
+                                        "Up by 2",
+                                        "Down",
+                                        "Down by 2",
+                                        "Up/down",
+                                        "Up/down 2",
+                                        "All"};
 
 std::vector<ZeString> ArpRowLabels(const char* pattern, std::initializer_list<int32_t> values)
 {
@@ -57,6 +83,20 @@ struct MatrixSpec
     const char* caption;
     const char* what;
 };
+/// The preset object of the matrix presets: the current bank's set, saved and loaded whole.
+class ZeArpMatrixPresetObject final : public ZeStoredPresetObject
+{
+public:
+    explicit ZeArpMatrixPresetObject(ZeArp& arp) noexcept
+        : m_arp(arp)
+    {
+    }
+    void Store(ZeStoreContext& context) override { m_arp.GetMatrixSet().Store(context); }
+
+private:
+    ZeArp& m_arp;
+};
+
 const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {{"Matrix", "Matrix", "sequencer"},
                                                             {"OctaveMatrix", "Octaves", "octave"},
                                                             {"VelocityMatrix", "Velocity", "velocity"},
@@ -172,29 +212,82 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     InitializeAsWindow(owner != nullptr && owner->window != nullptr ? owner->window : owner, ArpLatin("Arpeggiator"));
     flags.saveSubControlState = false;
 
+    // The arpeggiator's presets in the window's caption; a loaded or random preset shows at once.
+    ZePresetManager& presets = arp->GetPresets();
+    presets.CreateControls(this, 1, true);
+    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    presets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    m_matrixPresetObject = std::make_unique<ZeArpMatrixPresetObject>(*arp);
+    m_matrixPresets = std::make_unique<ZePresetManager>();
+    m_matrixPresets->Setup(m_matrixPresetObject.get(), ArpLatin("ZeArpMatrix"), this, ZeString());
+    m_matrixPresets->SetCurrentPresetRecord(&arp->m_matrixPreset);
+    m_matrixPresets->OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+
+    // The sequencer's settings: the labelled controls of the whole-number ones in a grid, then a row
+    // with the note length, shuffle, tempo and hold controls among the option switches. A change of
+    // Steps (the active columns) or Bank (the set the cells show) refreshes the matrices.
+    auto* settings = new ZeLayoutGrid(this, 12);
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &arp->Steps, &arp->Rate, &arp->Octaves, &arp->SequenceLength, &arp->Channel, &arp->Bank})
+        parameter->CreateLabel(this, settings, true, false);
+    arp->Steps.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
+    arp->Bank.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
+
     auto* top = new ZeSideLayout(this, 2);
     auto* enable = new ZeCheckBox(this, ZeString("Enable"), ZeContentPtr(ArpLatin("Enable"), 0),
                                   ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
     enable->ChangeEvent.AddHandler(this,
-                                   [arp, enable](ZeControlEventArgs&) { arp->Enabled.SetOn(enable->IsChecked()); });
+                                   [arp, enable](ZeControlEventArgs&) { arp->ApplyEnableSwitch(enable->IsChecked()); });
     top->AddControl(enable);
     struct Switch
     {
         const char* id;
         const char* caption;
         bool* flag;
-    } switches[] = {{"NoteLength8", "8x", &arp->NoteLength8},
-                    {"Monophonic", "Monophonic", &arp->Monophonic},
-                    {"IgnoreVelocity", "Ignore velocity", &arp->IgnoreVelocity},
-                    {"AutoReset", "Auto reset", &arp->AutoReset}};
+        const char* help;
+    } switches[] = {
+        {"NoteLength8", "8x", &arp->NoteLength8,
+         "<name>8x</name> button increases the note length to be 8x longer. This way the notes may start to overlap. "
+         "It is useful for arpeggiated pads for example. Please note that because the notes start overlapping, the "
+         "CPU consumption may rise significantly for some sounds."},
+        {"Monophonic", "Monophonic", &arp->Monophonic,
+         "<name>Monophonic</name> switch enables or disables the monophonic mode. This doesn't do anything on its "
+         "own and affects only the editor behaviour. When enabled, any change in the sequence will ensure that the "
+         "modified steps contain only one note (generator). If disabled, each step may contain multiple notes "
+         "(generators) and the output would be polyphonic."},
+        {"IgnoreVelocity", "Ignore velocity", &arp->IgnoreVelocity,
+         "<name>Ignore velocity</name> switch lets the arpeggiator ignore the velocity of the notes that you play. If "
+         "enabled, the emitted note velocity is defined solely by the velocity matrix. If disabled, the velocity "
+         "matrix still stands, but the velocity of the input notes still matters."},
+        {"AutoReset", "Auto reset", &arp->AutoReset,
+         "<name>Auto-reset</name> switch makes the arpeggiator reset the synchronization every time a note is "
+         "pressed."}};
     for (const Switch& s : switches)
     {
         bool* flag = s.flag;
         auto* box = new ZeCheckBox(this, ArpLatin(s.id), ZeContentPtr(ArpLatin(s.caption), 0),
                                    ZeCheckStateReference::Value(*flag ? 1 : 0));
+        box->SetHelp(ArpLatin(s.help));
         box->ChangeEvent.AddHandler(this, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
         box->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Refresh(); });
         top->AddControl(box);
+        if (flag != &arp->NoteLength8)
+            continue;
+        for (ZeValueParameter* parameter :
+             std::initializer_list<ZeValueParameter*>{&arp->NoteLength, &arp->Shuffle, &arp->Tempo})
+            parameter->AddControl(this, top);
+        // A switch parameter has no standard control of its own: Hold is a check box on it.
+        ZeSwitchParameter* hold = &arp->Hold;
+        auto* holdBox = new ZeCheckBox(this, ArpLatin("Hold"), ZeContentPtr(hold->GetNameText(), 0),
+                                       ZeCheckStateReference::Value(hold->IsOn() ? 1 : 0));
+        holdBox->SetHelp(hold->GetHelpText());
+        holdBox->ChangeEvent.AddHandler(this,
+                                        [hold, holdBox](ZeControlEventArgs&)
+                                        {
+                                            if (hold->SetOn(holdBox->IsChecked()))
+                                                hold->NotifyChange(true, false, true);
+                                        });
+        top->AddControl(holdBox);
     }
     auto* shifts = new ZeSideLayout(this, 2);
     for (auto [id, step] :
@@ -222,6 +315,12 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
         const MatrixSpec& spec = kMatrixSpecs[m];
         auto* panel = new ZePanel(this, ArpLatin(spec.caption), true);
         panel->SetCaption(ArpLatin(spec.caption), 2);
+        if (m == kNotes)
+        {
+            // The note matrix's caption carries the matrix presets and their clipboard.
+            m_matrixPresets->CreatePresetButtons(panel, 1, false, false, true);
+            m_matrixPresets->AddClipboardButtons(panel);
+        }
         (new ZeSideLayout(this, 2))->AddControl(panel);
         auto* buttons = new ZeSideLayout(panel, 1);
         for (int32_t b = 0; b < 2; ++b)
@@ -255,6 +354,10 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
 ZeArpEditor::~ZeArpEditor()
 {
     m_arp->OnStep.RemoveHandlersOf(this);
+    m_arp->GetPresets().OnPresetLoaded.RemoveHandlersOf(this);
+    m_arp->GetPresets().OnRandomized.RemoveHandlersOf(this);
+    m_arp->Steps.OnChange.RemoveHandlersOf(this);
+    m_arp->Bank.OnChange.RemoveHandlersOf(this);
     auto& editors = OpenArpEditors();
     editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
                   editors.end());
@@ -351,6 +454,15 @@ bool ZeArp::IsEditorWindowOpen() const
     return ZeArpEditor::Find(this) != nullptr;
 }
 
+void ZeArp::ApplyEnableSwitch(bool on)
+{
+    if (Enabled.SetOn(on))
+        Enabled.NotifyChange(true, false, true);
+    if (ZeArpEditor* open = ZeArpEditor::Find(this))
+        open->Invalidate();
+    m_plugin->ResetAndReportLatency();
+}
+
 void ZeArp::OnEditorClosed(bool destroy)
 {
     if (!destroy)
@@ -374,13 +486,15 @@ void ZeInstallArpEditor()
         button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
         auto* enable = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
                                       ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
-        enable->ChangeEvent.AddHandler(button,
-                                       [arp, enable](ZeControlEventArgs&) { arp->Enabled.SetOn(enable->IsChecked()); });
+        enable->ChangeEvent.AddHandler(button, [arp, enable](ZeControlEventArgs&)
+                                       { arp->ApplyEnableSwitch(enable->IsChecked()); });
         (new ZeSideLayout(button, 0))->AddControl(enable);
         auto* randomize = new ZeButton(button, ZeString("Randomize"), ZeContentPtr(ArpLatin("?"), 24));
         randomize->SetHelp(ArpLatin("<name><img icon=Randomize> Randomize</name> button generates random arpeggiator "
                                     "settings."));
-        randomize->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->RandomizeMatrices(); });
+        // Random settings from the arpeggiator's presets (its matrices are randomized after the merge,
+        // and alone while there are no presets).
+        randomize->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->RunPresetRandomizer(); });
         (new ZeSideLayout(button, 1))->AddControl(randomize);
         return button;
     };

@@ -6,10 +6,13 @@
 #include "gui/ZeControl.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ZeArp;
 class ZeAudioPlugin;
+class ZePresetManager;
+class ZePresetObject;
 
 /// A grid of rows x 32 on/off cells over a byte matrix (row-major, 32 bytes a row; borrowed), with
 /// row labels on the left. A click switches a cell; with oneRowPerColumn, switching a cell on
@@ -77,9 +80,15 @@ public:
 
     ZeArpMatrixGrid* grids[kMatrixCount] = {};
 
+    /// The presets of the current bank's matrices ("ZeArpMatrix"); their current preset is the
+    /// arpeggiator's matrix-preset record.
+    ZePresetManager& GetMatrixPresets() noexcept { return *m_matrixPresets; }
+
 private:
     ZeAudioPlugin* m_plugin;
     ZeArp* m_arp;
+    std::unique_ptr<ZePresetObject> m_matrixPresetObject;
+    std::unique_ptr<ZePresetManager> m_matrixPresets;
 };
 
 /// Makes the plug-in editor's arpeggiator button (with an enable box and the Randomize button)

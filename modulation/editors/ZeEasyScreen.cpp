@@ -715,6 +715,12 @@ void EasyToggleLock(ZeAudioPlugin& plugin, ZeMultiParameter& m)
     if (!lock->HasLinkTo(index))
     {
         lock->Lock(index);
+        // A value locked here is meant to stay through the next load: the lock goes on, and the
+        // editor's lock button, bound to it, shows that.
+        lock->Enabled = true;
+        if (ZeControl* editor = plugin.GetEditorWindow())
+            if (ZeControl* button = editor->FindControl(ZeString("ParamLock")))
+                button->Invalidate();
         return;
     }
     ZeLockGuard guard(lock->GetLock(), true, 1);

@@ -6,6 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeCheckGrid.h"
 #include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
@@ -21,6 +22,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -129,6 +131,45 @@ const char* const kDownHelp =
     "another subsystem access the ranges of individual controllers, this function will reorder them, so these "
     "connections will no longer be correct.";
 const char* const kResetHelp = "<name>Reset</name> button resets the selected controller to undefined state.";
+const char* const kControllersLearnHelp =
+    "<name>Learn</name> enables or disables MIDI learn. When enabled, the plugin listens to both the MIDI CC messages "
+    "from the controllers that you touch and the target parameters that you touch and associates the last-touched of "
+    "each with the selected slot. You can perform several mappings by selecting another slot, adjusting a hardware "
+    "controller. Then adjusting a target parameter, and repeating those steps for each mapping desired.";
+const char* const kNotesLearnHelp =
+    "<name>Learn</name> enables or disables MIDI learn. When enabled, the plugin listens to both the notes you touch "
+    "and the parameters you touch and associates them with the selected slot.";
+const char* const kChannelHelp = "<name>Channel</name> defines the controller MIDI channel.";
+const char* const kNoteRangeHelp =
+    "<p>If both Note min and Note max parameters are default, the plugin takes the actual frequency of each note, and "
+    "transforms it into the range 20Hz to 20kHz, which is the range used by all equalizers and filters, so that you "
+    "can literally play a parameter on a MIDI keyboard. If you change either of these 2 parameters however, the plugin "
+    "takes the range of notes as the requested interval. This is useful for example if you have a small MIDI keyboard "
+    "used for soloing and you want increase some parameter the higher you play. In the default mode it would be "
+    "difficult, since the range of frequencies is much bigger than the range of your MIDI keyboard.<example>Set the "
+    "<reference>Note min</reference> and <reference>Note max</reference> to C0 and B0 respectively, the "
+    "<reference>Mode</reference> to Logarithmic and select a suitable target parameter (Dry/Wet is fine). Send MIDI "
+    "notes in the specified range to the plugin and you will see the target parameter increase (by 9.09% (= 100 / "
+    "(12-1)) for a 100% range).</example>";
+const char* const kNoteModeHelp =
+    "<name>Mode</name> controls how the controller works. <p><value>Key</value> takes the note index and transforms "
+    "it into 0..1, which is the output of any controller. This mode is useful for scale switches for example - if you "
+    "want to use MIDI keys to change values linearily.<p><value>Key (in octave)</value> is similar but it has only 12 "
+    "values - one per each key and it doesn't matter which octave you press it in.<p><value>Linear</value> converts "
+    "the notes into frequencies and then transform them into the linear scale from 20Hz to 20kHz. "
+    "<p><value>Logarithmic</value> converts the notes into the frequencies and then into the logarithmic scale from "
+    "log(20) to log(20000). A typical use case is when you want to control an equalizer band using a MIDI keyboard. "
+    "Since EQ frequencies work in logarithmic scale, this mode makes both things compatible and the EQ frequency will "
+    "be set to the note frequency.<p><value>On/off</value> modes react only to single notes and can be used for "
+    "triggers. When the Note On is received the parameter is changed to its <reference>Max value</reference> and when "
+    "the Note Off is received the parameter is changed to its <reference>Min value</reference>. So this mode can also "
+    "be used to change between any 2 parameter values. <p><value>Switch</value> modes are similar, but only recognize "
+    "when a note is pressed. The Note Offs are ignored. Note Ons select the <reference>Max value</reference> and "
+    "<reference>Min value</reference> alternately. In all octaves mode it doesn't matter which octave is used. For "
+    "example, this is useful when you want to use any note C to switch something on and off.<p><value>Velocity</value> "
+    "modes do not actually follow the note number being pressed, but it's velocity instead. While you can do the same "
+    "thing with normal MIDI controllers using the special Velocity controllers, this one allows you to select only "
+    "some notes to follow.";
 const char* const kTargetHelp = "<name>ParameterIndex</name> button lets you choose the parameter being controlled. "
                                 "The set contains all automatable parameters.";
 } // namespace
@@ -265,9 +306,11 @@ ZeMIDISettingsWindow::~ZeMIDISettingsWindow()
         windows.end());
 }
 
-ZePanel* ZeMIDISettingsWindow::AddPage(const char* id, const char* caption)
+ZePanel* ZeMIDISettingsWindow::AddPage(const char* id, const char* caption, PageCaption row)
 {
-    auto* page = new ZePanel(m_pages, MIDILatin(id), false);
+    auto* page = new ZePanel(m_pages, MIDILatin(id), row == PageCaption::Shown);
+    if (row == PageCaption::Shown)
+        page->SetCaption(MIDILatin(caption), 1);
     static_cast<ZeOverlayLayout*>(m_pages->layouts[0])->AddControl(page);
     m_tabs->AddTab(ZeContentPtr(MIDILatin(caption), 0), page, 0);
     page->SetVisible(m_tabs->GetTabCount() == 1);
@@ -363,36 +406,86 @@ void ZeMIDISettingsWindow::BuildNotesPage()
     m_noteDetails = ZeAddSidePanel(page, "NoteDetails", nullptr, 1);
 }
 
+void ZeMIDISettingsWindow::MainControllerPresets::Store(ZeStoreContext& context)
+{
+    window.m_plugin->StoreMainControllers(context);
+}
+
 void ZeMIDISettingsWindow::BuildMainControllersPage()
 {
-    ZePanel* page = AddPage("MainControllers", "Main controllers");
-    const char* const* names = ZeMIDISource::GetNames();
-    for (int32_t m = 0; m < 16; ++m)
+    // A caption row of its own carries the page's preset buttons.
+    ZePanel* page = AddPage("", "Main controllers", PageCaption::Shown);
+    page->SetHelp(MIDILatin(
+        "<name>Main controllers panel</name> lets you define the set of main MIDI controllers on your MIDI device. "
+        "These are not stored with the presets, so using them lets you easily switch between MIDI controllers, create "
+        "presets that will work for users of other MIDI controllers etc. Using the Main controllers is no different "
+        "than using the standard MIDI controllers, but the extra 'layer' can make things simple when using multiple "
+        "controllers and also in general situations where your MIDI device has several controllers with quite "
+        "'random' numbers."));
+    mainCurrentPreset.name = m_plugin->m_mainControllersPresetName;
+    mainCurrentPreset.id = m_plugin->m_mainControllersPresetId;
+    mainPresets.Setup(&mainPresetObject, MIDILatin("MainControllers"), page, ZeString());
+    mainPresets.SetCurrentPresetRecord(&mainCurrentPreset);
+    mainPresets.OnPresetLoaded.AddHandler(this,
+                                          [this](ZePresetEventArgs&)
+                                          {
+                                              m_plugin->m_mainControllersPresetName = mainCurrentPreset.name;
+                                              m_plugin->m_mainControllersPresetId = mainCurrentPreset.id;
+                                              Invalidate();
+                                          });
+    mainPresets.CreatePresetButtons(page, 1, false, false, true);
+
+    // Rows 0 to 134 of the source table, then "Off" (135).
+    static const char* const* table = []
     {
+        static const char* rows[ZeMIDISource::kMain1 + 1];
+        const char* const* all = ZeMIDISource::GetNames();
+        for (int32_t i = 0; i < ZeMIDISource::kMain1; ++i)
+            rows[i] = all[i];
+        rows[ZeMIDISource::kMain1] = "Off";
+        return rows;
+    }();
+    const bool mpe = m_plugin->m_mpeOption;
+    // Two main controllers a row: the left column shows 1 to 8, the right one 9 to 16.
+    auto* grid = new ZeLayoutGrid(page, mpe ? 8 : 6);
+    for (int32_t k = 0; k < 16; ++k)
+    {
+        const int32_t m = k / 2 + (k % 2) * 8;
         int32_t& source = m_plugin->m_mainControllerSources[m];
         source = std::clamp(source, 0, ZeMIDISource::kMain1);
-        // Rows 0 to 134 of the source table, then "Off" (135).
-        static const char* const* table = []
+        const std::string number = std::to_string(m + 1);
+        auto* label = new ZeStatic(page, ZeString(), ZeContentPtr(ZeString::FromUTF8(number.c_str()), 0));
+        label->SetFont(1);
+        label->layoutRatio = ZePoint{0, 100};
+        grid->AddControl(label);
+        auto* switcher = new ZeSwitcher(
+            page, ZeString::FromUTF8(("Main" + number).c_str()),
+            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&source), table, ZeMIDISource::kMain1 + 1), true, true);
+        switcher->SetHelp(
+            MIDILatin("<name>Controller</name> defines the MIDI controller associated to this Main controller."));
+        grid->AddControl(switcher);
+        if (mpe)
         {
-            static const char* rows[ZeMIDISource::kMain1 + 1];
-            const char* const* all = ZeMIDISource::GetNames();
-            for (int32_t i = 0; i < ZeMIDISource::kMain1; ++i)
-                rows[i] = all[i];
-            rows[ZeMIDISource::kMain1] = "Off";
-            return rows;
-        }();
-        (void)names;
-        const std::string label = "Main " + std::to_string(m + 1);
-        auto* row = new ZeSideLayout(page, 2);
-        row->AddControl(new ZeStatic(page, ZeString(), ZeContentPtr(ZeString::FromUTF8(label.c_str()), 0)));
-        row->AddControl(new ZeSwitcher(
-            page, ZeString::FromUTF8(("Main" + std::to_string(m + 1)).c_str()),
-            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&source), table, ZeMIDISource::kMain1 + 1), true, true));
-        auto* learn = new ZeCheckBox(page, ZeString::FromUTF8(("Learn" + std::to_string(m + 1)).c_str()),
-                                     ZeContentPtr(MIDILatin("Learn"), 0), ZeCheckStateReference::Value(0));
-        bool* flag = &mainLearn[m];
-        learn->ChangeEvent.AddHandler(this, [flag, learn](ZeControlEventArgs&) { *flag = learn->IsChecked(); });
-        row->AddControl(learn);
+            bool* flag = &m_plugin->m_mainControllerMPE[m];
+            auto* box = new ZeCheckBox(page, ZeString::FromUTF8(("MPE" + number).c_str()),
+                                       ZeContentPtr(MIDILatin("MPE"), 0), ZeCheckStateReference::Value(*flag ? 1 : 0));
+            box->SetHelp(MIDILatin(
+                "<name>MPE</name> switch makes the associated MIDI controller MPE compatible meaning that it will "
+                "recognize different values for each MIDI channel and that can be exploited using per-voice "
+                "modulation. Use this option ONLY for custom MPE controllers, which have further per-voice controllers "
+                "available."));
+            box->layoutRatio = ZePoint{0, 100};
+            box->ChangeEvent.AddHandler(this, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
+            grid->AddControl(box);
+        }
+        auto* learn =
+            new ZeButton(page, ZeString::FromUTF8(("Learn" + number).c_str()), ZeContentPtr(MIDILatin("Learn"), 24));
+        learn->switchable = true;
+        learn->BindSwitched(&mainLearn[m]);
+        learn->SetHelp(MIDILatin("<name>Learn</name> enables or disables MIDI learn. When enabled, the plugin listens "
+                                 "to the controllers you touch and associates them to the main controller."));
+        learn->layoutRatio = ZePoint{0, 100};
+        grid->AddControl(learn);
     }
 }
 
@@ -401,29 +494,87 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
     ZePanel* page = AddPage("PresetSwitch", "Preset switch");
     auto* programChange =
         ZeAddRow(page, nullptr,
-                 new ZeCheckBox(page, ZeString("MIDIProgramChangeEnable"), ZeContentPtr(MIDILatin("Program change"), 0),
+                 new ZeCheckBox(page, ZeString("MIDIProgramChangeEnable"),
+                                ZeContentPtr(MIDILatin("Enable MIDI program change"), 0),
                                 ZeCheckStateReference::Value(m_plugin->m_midiProgramChangeEnable ? 1 : 0)));
+    programChange->SetHelp(
+        MIDILatin("<name>Enable MIDI program change</name> enables processing program change MIDI message."));
     programChange->ChangeEvent.AddHandler(this, [this, programChange](ZeControlEventArgs&)
                                           { m_plugin->m_midiProgramChangeEnable = programChange->IsChecked(); });
-    m_triggerPanel = ZeAddSidePanel(page, "PresetSwitchTrigger", "Previous/next preset trigger", 2);
-    auto& trigger = m_plugin->m_previousNextController;
-    auto* enabled = ZeAddRow(m_triggerPanel, nullptr,
-                             new ZeCheckBox(m_triggerPanel, ZeString("Enable"), ZeContentPtr(MIDILatin("Enable"), 0),
-                                            ZeCheckStateReference::Value(trigger.enabled ? 1 : 0)));
-    enabled->ChangeEvent.AddHandler(this, [this, enabled](ZeControlEventArgs&)
-                                    { m_plugin->m_previousNextController.enabled = enabled->IsChecked(); });
-    auto* learn = ZeAddRow(m_triggerPanel, nullptr,
-                           new ZeCheckBox(m_triggerPanel, ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 0),
-                                          ZeCheckStateReference::Value(0)));
-    learn->ChangeEvent.AddHandler(this, [this, learn](ZeControlEventArgs&) { triggerLearn = learn->IsChecked(); });
-    ZeAddRow(m_triggerPanel, "Channel",
-             new ZeSwitcher(m_triggerPanel, ZeString("Channel"),
-                            new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&trigger.channel)), true, true));
-    ZeAddRow(m_triggerPanel, "Controller",
-             new ZeSwitcher(m_triggerPanel, ZeString("Controller"),
-                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&trigger.controller),
-                                                        ZeMIDISource::GetNames(), ZeMIDISource::kMain1),
-                            true, true));
+
+    // The two controller panels: an Enable and a Learn caption button, then the channel and the
+    // controller the switch listens to. Learning is done by the activity handler (OnMIDIActivity).
+    const auto controllerPanel = [this](ZePanel* parent, const char* id, const char* caption, const char* help,
+                                        ZeAudioPlugin::ControllerSwitch& target, bool& learning)
+    {
+        ZePanel* panel = ZeAddSidePanel(parent, id, caption, 2);
+        panel->SetHelp(MIDILatin(help));
+        panel->AddCaptionButton(ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&target.enabled), panel,
+                                                                        false, ZeContentPtr(MIDILatin("Enable"), 0)));
+        learning = false;
+        auto* learn = new ZeCaptionButton(ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 24), false,
+                                          ZeBoolBinding::Outside(&learning));
+        learn->switchable = true;
+        learn->SetHelp(MIDILatin("<name>Learn</name> enables or disables MIDI learn."));
+        panel->AddCaptionButton(learn);
+        ZeAddRow(panel, "Channel",
+                 new ZeSwitcher(panel, ZeString("Channel"),
+                                new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&target.channel)), true, true))
+            ->SetHelp(MIDILatin(kChannelHelp));
+        ZeAddRow(panel, "Controller",
+                 new ZeSwitcher(panel, ZeString("Controller"),
+                                new ZeValueBinding_NameList(ZeValueRef<int32_t>(&target.controller),
+                                                            ZeMIDISource::GetNames(), ZeMIDISource::kMain1),
+                                true, true))
+            ->SetHelp(MIDILatin("<name>Controller</name> defines the source controller."));
+        return panel;
+    };
+    m_triggerPanel = controllerPanel(
+        page, "PresetSwitchTrigger", "Preset previous/next trigger",
+        "<name>Preset previous/next trigger panel</name> lets you select a MIDI controller, which will switch presets. "
+        "It provides the same action as clicking the arrows next to the main preset button. When the controller value "
+        "gets below 33%, the previous preset is loaded. When the controller value gets above 66%, the next preset is "
+        "loaded.",
+        m_plugin->m_previousNextController, triggerLearn);
+    ZePanel* simulation = controllerPanel(
+        page, "SimulateProgramChange", "Simulate program change via controller",
+        "<name>Simulate program change via controller panel</name> lets you select a MIDI controller, that will work "
+        "as program change, for convenience. You can use it then to switch between A-H presets or presets via panel "
+        "below.",
+        m_plugin->m_simulateProgramChange, simulationLearn);
+    m_plugin->m_simulateProgramValues = std::clamp(m_plugin->m_simulateProgramValues, 2, 128);
+    ZeAddRow(simulation, "Number of values",
+             new ZeValueButton(simulation, ZeString("Values"),
+                               new ZeValueBindingInt(ZeValueRef<int32_t>(&m_plugin->m_simulateProgramValues), 2, 128),
+                               true))
+        ->SetHelp(MIDILatin("<name>Number of values</name> defines the number of programs to switch between. By "
+                            "default Program change MIDI standard offers 128 programs. However it may by too many and "
+                            "could be hard to actually control with the specific controller. Hence you can lower the "
+                            "number of actual programs."));
+
+    ZePanel* folder = ZeAddSidePanel(page, "ProgramChange", "Program change in presets", 2);
+    folder->SetHelp(MIDILatin(
+        "<name>Program change in presets panel</name> enables the MIDI program change processing. If disabled, the "
+        "plugin follows Program Change messages by changing the A-H presets. The obvious disadvantage is that this way "
+        "there are just 8 presets. When enabled, the plugin no longer selects the A-H presets, but loads the presets "
+        "from the specified preset folder and all its sub-folders, in their order. The default folder is called "
+        "Programs, and you can change the folder at any time, so you can keep several sets of presets."));
+    folder->AddCaptionButton(
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin->m_programChangeFromFolder), folder,
+                                                false, ZeContentPtr(MIDILatin("Enable"), 0)));
+    auto* path =
+        ZeAddRow(folder, "Folder", new ZeEdit(folder, ZeString("Folder"), m_plugin->m_programChangeFolder, false));
+    path->SetHelp(MIDILatin(
+        "<name>Folder</name> defines the preset folder from which the presets for program-change MIDI messages are "
+        "taken."));
+    path->ChangeEvent.AddHandler(this, [this, path](ZeControlEventArgs&)
+                                 { m_plugin->m_programChangeFolder = path->GetText(); });
+    m_plugin->m_programChangeChannel = std::clamp(m_plugin->m_programChangeChannel, 0, 16);
+    ZeAddRow(folder, "Channel",
+             new ZeSwitcher(folder, ZeString("Channel"),
+                            new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&m_plugin->m_programChangeChannel)),
+                            true, true))
+        ->SetHelp(MIDILatin("<name>Channel</name> defines the program change MIDI channel."));
 }
 
 void ZeMIDISettingsWindow::BuildChannelsPage()
@@ -551,6 +702,7 @@ ZePanel* ZeMIDISettingsWindow::BuildTargetAndLearn(int32_t list, const ZeString&
     auto* learn = ZeAddRow(midi, nullptr,
                            new ZeCheckBox(midi, ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 0),
                                           ZeCheckStateReference::Value(*flag ? 1 : 0)));
+    learn->SetHelp(MIDILatin(list == 0 ? kControllersLearnHelp : kNotesLearnHelp));
     learn->ChangeEvent.AddHandler(this, [flag, learn](ZeControlEventArgs&) { *flag = learn->IsChecked(); });
     return midi;
 }
@@ -565,9 +717,11 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     c->Channel = std::clamp(c->Channel, 0, 16);
     ZeAddRow(midi, "Channel",
              new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
-                            true, true));
+                            true, true))
+        ->SetHelp(MIDILatin(kChannelHelp));
     auto* source = ZeAddRow(midi, "Controller",
                             new ZeSwitcher(midi, ZeString("Controller"), c->Controller.GetBinding(), false, true));
+    source->SetHelp(MIDILatin("<name>Controller</name> defines the source controller."));
     source->ChangeEvent.AddHandler(this,
                                    [this](ZeControlEventArgs&)
                                    {
@@ -589,12 +743,16 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     struct KnobSpec
     {
         const char* id;
+        const char* caption;
         ZeDoubleParameter* parameter;
         bool enabled;
-    } specs[] = {{"Value", &c->Value, true}, {"MaxValue", &c->MaxValue, interval}, {"Depth", &c->Range, !interval}};
+    } specs[] = {{"Value", "Value", &c->Value, true},
+                 {"MaxValue", "Max value", &c->MaxValue, interval},
+                 {"Depth", "Depth", &c->Range, !interval}};
     for (const KnobSpec& spec : specs)
     {
         auto* knob = new ZeKnob(values, MIDILatin(spec.id), spec.parameter->GetBinding(), false);
+        knob->SetCaptionContent(ZeContentPtr(MIDILatin(spec.caption), 0));
         knob->SetEnabled(spec.enabled);
         ZeDoubleParameter* parameter = spec.parameter;
         knob->ChangeEvent.AddHandler(this,
@@ -605,10 +763,28 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     {
         const char* id;
         bool* flag;
-    } checks[] = {{"Interpolated", &c->Interpolated}, {"Toggle", &c->Toggle}, {"Trigger", &c->Trigger}};
+        const char* help;
+    } checks[] = {
+        {"Interpolated", &c->Interpolated,
+         "<name>Interpolated</name> makes the controller value interpolated over the time using the smart "
+         "interpolation. This approach ensures there won't be abrupt changes, which could lead to clicks and pops. "
+         "However sometimes you may want to apply these changes immediately - for example when changing ADSR based on "
+         "the note velocity, in which case this parameter should be disabled."},
+        {"Toggle", &c->Toggle,
+         "<name>Toggle</name> mode makes the controller switch between the maximum and minimum of the target "
+         "parameter whenever triggered. By default triggering it means going from values below 50% to above 50%. By "
+         "enabling <reference>Trigger</reference> you can make it perform the trigger everytime the value is "
+         "changed."},
+        {"Trigger", &c->Trigger,
+         "<name>Trigger</name> mode makes the controller automatically produce maximum and the minimum right after it. "
+         "It can be handy with some buggy MIDI controllers providing buttons, which however do not send value 0, and "
+         "only repeat value 127. Trigger makes it behave like the minimum was actually sent by the MIDI controller a "
+         "little bit after the original message."}};
     auto* invert = ZeAddRow(values, nullptr,
                             new ZeCheckBox(values, ZeString("Invert"), ZeContentPtr(MIDILatin("Invert"), 0),
                                            ZeCheckStateReference::Value(c->Invert.IsOn() ? 1 : 0)));
+    invert->SetHelp(MIDILatin("<name>Invert</name> checkbox inverts the controller shape, so the minimum becomes the "
+                              "maximum etc."));
     invert->ChangeEvent.AddHandler(this,
                                    [this, invert](ZeControlEventArgs&)
                                    {
@@ -624,6 +800,7 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
         auto* box = ZeAddRow(values, nullptr,
                              new ZeCheckBox(values, MIDILatin(spec.id), ZeContentPtr(MIDILatin(spec.id), 0),
                                             ZeCheckStateReference::Value(*flag ? 1 : 0)));
+        box->SetHelp(MIDILatin(spec.help));
         box->ChangeEvent.AddHandler(this, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
     }
 }
@@ -640,16 +817,30 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     const bool single = c->Mode >= 4 && c->Mode <= 7;
     ZeAddRow(midi, "Channel",
              new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
-                            true, true));
+                            true, true))
+        ->SetHelp(MIDILatin(kChannelHelp));
     struct NoteSpec
     {
         const char* id;
         const char* label;
         int32_t* field;
         bool enabled;
-    } notes[] = {{"Note", "Note", &c->Note, single},
-                 {"NoteMin", "Note min", &c->NoteMin, !single},
-                 {"NoteMax", "Note max", &c->NoteMax, !single}};
+        const char* help;
+        bool rangeHelp;
+    } notes[] = {
+        {"Note", "Note", &c->Note, single,
+         "<name>Note</name> defines the controller's target MIDI note. It is used only in On/off and Switch modes, "
+         "which you can set using <reference>Mode</reference> parameter (in the <reference>Values</reference> "
+         "panel).",
+         false},
+        {"NoteMin", "Note min", &c->NoteMin, !single,
+         "<name>Note min</name> controls the lowest note to be used by a controller in Linear or Logarithmic mode. The "
+         "minimum value of the target parameter will then be associated to this note.",
+         true},
+        {"NoteMax", "Note max", &c->NoteMax, !single,
+         "<name>Note max</name> controls the highest note to be used by a controller in Linear or Logarithmic mode. "
+         "The maximum value of the target parameter will then be associated to this note.",
+         true}};
     for (const NoteSpec& spec : notes)
     {
         auto* button =
@@ -657,11 +848,17 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
                      new ZeValueButton(midi, MIDILatin(spec.id),
                                        new ZeValueBindingInt(ZeValueRef<int32_t>(spec.field), 0, 127), true));
         button->SetEnabled(spec.enabled);
+        ZeString help = MIDILatin(spec.help);
+        if (spec.rangeHelp)
+            help.Append(MIDILatin(kNoteRangeHelp));
+        button->SetHelp(help);
     }
     auto* fonr =
         ZeAddRow(midi, nullptr,
                  new ZeCheckBox(midi, ZeString("FONR"), ZeContentPtr(MIDILatin("Functional outside note range"), 0),
                                 ZeCheckStateReference::Value(c->FONR ? 1 : 0)));
+    fonr->SetHelp(MIDILatin("<name>Functional outside note range</name> makes the note controller work even if the "
+                            "note isn't in the specified range, clamping the value to the minimum or maximum."));
     bool* fonrFlag = &c->FONR;
     fonr->ChangeEvent.AddHandler(this, [fonr, fonrFlag](ZeControlEventArgs&) { *fonrFlag = fonr->IsChecked(); });
 
@@ -671,15 +868,30 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
                                          new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Mode), kMIDINoteModeNames,
                                                                      ZeMIDINoteController::kModeCount),
                                          true, true));
+    mode->SetHelp(MIDILatin(kNoteModeHelp));
     mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
     auto* knobs = new ZeSideLayout(values, 2);
-    knobs->AddControl(new ZeKnob(values, ZeString("Shift"), c->Shift.GetBinding(), false));
-    for (auto [id, bound] : {std::pair<const char*, ZeDoubleParameter*>{"MinValue", &c->Value},
-                             std::pair<const char*, ZeDoubleParameter*>{"MaxValue", &c->MaxValue}})
+    auto* shift = new ZeKnob(values, ZeString("Shift"), c->Shift.GetBinding(), false);
+    shift->SetCaptionContent(ZeContentPtr(MIDILatin("Shift"), 0));
+    shift->SetHelp(MIDILatin("<name>Shift</name> lets you shift the original note up or down by the specified number "
+                             "of semitones."));
+    knobs->AddControl(shift);
+    struct ValueSpec
     {
-        // A copy to capture: clang 14 does not capture structured bindings.
-        ZeDoubleParameter* parameter = bound;
-        auto* knob = new ZeKnob(values, MIDILatin(id), parameter->GetBinding(), false);
+        const char* id;
+        const char* caption;
+        ZeDoubleParameter* parameter;
+        const char* help;
+    } valueKnobs[] = {{"MinValue", "Min value", &c->Value,
+                       "<name>Min value</name> defines the minimum value for the target parameter."},
+                      {"MaxValue", "Max value", &c->MaxValue,
+                       "<name>Max value</name> defines the maximum value for the target parameter."}};
+    for (const ValueSpec& spec : valueKnobs)
+    {
+        ZeDoubleParameter* parameter = spec.parameter;
+        auto* knob = new ZeKnob(values, MIDILatin(spec.id), parameter->GetBinding(), false);
+        knob->SetCaptionContent(ZeContentPtr(MIDILatin(spec.caption), 0));
+        knob->SetHelp(MIDILatin(spec.help));
         knob->ChangeEvent.AddHandler(this,
                                      [parameter](ZeControlEventArgs&) { parameter->NotifyChange(true, false, false); });
         knobs->AddControl(knob);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/ZeControl.h"
+#include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 
@@ -82,6 +83,21 @@ public:
     };
     ControllerPresets presetObject{*this};
     ZePresetManager presets;
+    /// The presets of the Main controllers page: the plug-in's main-controller table (and MPE
+    /// flags), saved and loaded through ZeAudioPlugin::StoreMainControllers.
+    struct MainControllerPresets final : ZeStoredPresetObject
+    {
+        explicit MainControllerPresets(ZeMIDISettingsWindow& owner)
+            : window(owner)
+        {
+        }
+        void Store(ZeStoreContext& context) override;
+        ZeMIDISettingsWindow& window;
+    };
+    MainControllerPresets mainPresetObject{*this};
+    ZePresetManager mainPresets;
+    /// The main-controller presets' current preset, kept in the plug-in's record after each load.
+    ZeCurrentPreset mainCurrentPreset;
 
     bool controllersLearn = false;
     bool notesLearn = false;
@@ -104,7 +120,14 @@ private:
     void BuildChannelsPage();
     /// A check box over a flag of the plug-in, on a row of its own.
     void AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag, const char* help);
-    ZePanel* AddPage(const char* id, const char* caption);
+    /// Whether a page shows its caption row (for caption buttons of its own).
+    enum class PageCaption
+    {
+        Hidden,
+        Shown,
+    };
+    /// A page of the tab set, shown only while it is the first.
+    ZePanel* AddPage(const char* id, const char* caption, PageCaption row = PageCaption::Hidden);
     /// Empties the list's detail panel and adds the target button (showing the caption, or the
     /// prompt while empty) and the "MIDI" panel with Learn.
     ZePanel* BuildTargetAndLearn(int32_t list, const ZeString& caption);

@@ -466,8 +466,31 @@ void ZeArp::TakeBlockNotes(int32_t n) noexcept
     queue.resize(kept);
 }
 
+bool ZeArp::EndPluginNotes() noexcept
+{
+    std::vector<ZeMIDIQueueEntry>& queue = m_plugin->GetBlockMIDIQueue();
+    if (queue.size() + 16 > queue.capacity())
+        return false;
+    ZeMIDIQueueEntry entry;
+    entry.position = 0;
+    entry.bytes[1] = 123;
+    entry.bytes[2] = 0;
+    entry.bytes[3] = 1;
+    // Within the capacity the insertion moves the entries and allocates nothing.
+    queue.insert(queue.begin(), 16, entry);
+    for (uint8_t c = 0; c < 16; ++c)
+        queue[c].bytes[0] = static_cast<uint8_t>(0xB0 | c);
+    return true;
+}
+
 void ZeArp::ProcessBlock(float**, int32_t n)
 {
+    // Switched on, the arpeggiator takes the keys' releases: a note the plug-in started before would
+    // wait for its release forever. Switched off, the keys it held are up for the plug-in. Either
+    // way the plug-in's notes end before the block's own MIDI (or a block later when the queue is
+    // full).
+    if (Enabled.IsOn() != m_wasSwitchedOn && EndPluginNotes())
+        m_wasSwitchedOn = Enabled.IsOn();
     const bool enabled = Enabled.IsOn() && !m_plugin->IsBypassed();
     // Switched off, bypassed or reset: every note still sounding ends at the start of this block.
     if ((m_wasEnabled && !enabled) || m_flushRequested.exchange(false, std::memory_order_acq_rel))

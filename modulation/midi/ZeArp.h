@@ -88,6 +88,10 @@ public:
     /// OnEditorClosed with destroy deletes it (modulation/editors/ZeArpEditor.cpp).
     ZeControl* ToggleEditor(bool toggle);
     void OnEditorClosed(bool destroy);
+    /// An Enable switch of the button or the window was clicked: Enabled takes its state and
+    /// announces it (host, controls), the open window is repainted and the plug-in set up again,
+    /// reporting its latency (modulation/editors/ZeArpEditor.cpp). GUI thread.
+    void ApplyEnableSwitch(bool on);
     /// The plug-in's editor is taking its contents down: the editor window goes with them.
     void DestroyEditorControls() override { OnEditorClosed(true); }
     /// The editor's rebuild closed the window with the old contents; it opens again over the new.
@@ -161,6 +165,8 @@ private:
     void SortPendingNoteOffs() noexcept;
     /// Sends every pending note at offset 0 (switched off, bypassed, reset).
     void FlushPending() noexcept;
+    /// All notes off on every channel, ahead of the block's MIDI; false when the queue has no room.
+    bool EndPluginNotes() noexcept;
     void TakeBlockNotes(int32_t n) noexcept;
     void PlayStep(int32_t step, double w, double following, int32_t x, int32_t len, double j) noexcept;
 
@@ -173,6 +179,8 @@ private:
     int32_t m_counters[kCounters] = {};
     bool m_notesChanged = false;
     bool m_wasEnabled = false;
+    /// Enabled as the last block saw it.
+    bool m_wasSwitchedOn = false;
     std::atomic<bool> m_flushRequested{false};
     std::atomic<bool> m_stepPlayed{false};
     std::vector<ZeArpNoteEvent> m_pending;

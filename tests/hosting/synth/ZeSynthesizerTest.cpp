@@ -7,8 +7,10 @@
 #include "core/threads/ZeThreadPool.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeArp.h"
 #include "plugin/parameters/ZeADSRParameters.h"
 #include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
@@ -1357,5 +1359,127 @@ TEST(ZeSynthesizerTest, GlobalEnvelopeFollowsTheHostTempo)
     const double at60 = fullLevelAt(60.0);
     EXPECT_NEAR(at120, 0.97 * 24000, 240);
     EXPECT_NEAR(at60, 2 * at120, 240);
+}
+
+// A source that writes down what the set tells it of the host's time at each sub-block.
+struct TimeProbeSource : ZeModulationSource
+{
+    struct Seen
+    {
+        bool playing;
+        double beatPosition;
+        int32_t samples;
+    };
+    TimeProbeSource() { SetFlags(static_cast<uint8_t>(GetFlags() | kModulationSourceAlwaysActive)); }
+    void ProcessGlobal(int32_t samples) override
+    {
+        const ZeModulationTimeInfo& time = GetSet()->GetTimeInfo();
+        seen.push_back({time.playing, time.beatPosition, samples});
+    }
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* buffer,
+                int32_t samples) noexcept override
+    {
+        std::fill(buffer, buffer + samples, 0.0f);
+    }
+    std::vector<Seen> seen;
+};
+
+// The sources that follow the host's transport read the playing flag and the song position of each
+// sub-block from the instrument: a note at sample 100 cuts the block, and the second part starts
+// 100 samples (1/240 beat at 120 beats per minute and 48 kHz) later in the song.
+TEST(ZeSynthesizerTest, SourcesSeeTheTransportAndTheSongPositionOfEachSubBlock)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        bool playing;
+    };
+    const Case cases[] = {
+        {"playing", ZeAudioTimeInfo::kPlaying, true},
+        {"stopped", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TimeProbeSource probe;
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.GetModulators().Add(&probe, ZeString("Probe"), ZeString());
+        s.GetModulators().RebuildNameIndex();
+        s.GetModulators().UpdateActiveModulators();
+        ZeAudioTimeInfo& time = rig.host.adapter.GetTimeInfo();
+        time.tempo = 120.0;
+        time.beatPosition = 8.0;
+        time.flags = c.flags;
+        s.QueueNote(Note(60, true, 1.0, 0, 100));
+        rig.host.Process(512);
+        ASSERT_EQ(probe.seen.size(), 2u);
+        EXPECT_EQ(probe.seen[0].samples, 100);
+        EXPECT_EQ(probe.seen[1].samples, 412);
+        for (const TimeProbeSource::Seen& seen : probe.seen)
+            EXPECT_EQ(seen.playing, c.playing);
+        EXPECT_DOUBLE_EQ(probe.seen[0].beatPosition, 8.0);
+        EXPECT_DOUBLE_EQ(probe.seen[1].beatPosition, 8.0 + 100.0 / 24000.0);
+        // The next block starts where the host says, not where the sub-blocks got to.
+        probe.seen.clear();
+        time.beatPosition = 4.0;
+        rig.host.Process(256);
+        ASSERT_EQ(probe.seen.size(), 1u);
+        EXPECT_DOUBLE_EQ(probe.seen[0].beatPosition, 4.0);
+    }
+}
+
+// A key held while the arpeggiator is off sounds on the instrument directly. Switched on, the
+// arpeggiator takes the key's release, so the instrument's notes end with the switch (in a block that
+// allocates nothing) and none is left waiting for a release it never hears.
+TEST(ZeSynthesizerTest, SwitchingTheArpeggiatorOnEndsTheNotesThatSound)
+{
+    auto* plugin = new ZeSineSynthTestPlugin();
+    plugin->m_hasArpeggiator = true;
+    ZeTestHost host(plugin, 48000.0, 2);
+    plugin->maxVoices.SetIndex(12);
+    plugin->Setup();
+    ZeArp* arp = plugin->GetArp();
+    ASSERT_NE(arp, nullptr);
+    const uint8_t on[4] = {0x90, 60, 100, 0};
+    plugin->ScheduleMIDIEvent(0, on);
+    host.Process(256);
+    ASSERT_EQ(plugin->GetActiveCount(), 1);
+    ASSERT_FALSE(plugin->GetActiveHead()->keyReleased);
+    arp->Enabled.SetOn(true);
+    {
+        const ZeAllocationCount count;
+        host.Process(256);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    ASSERT_EQ(plugin->GetActiveCount(), 1) << "the voice is in its release";
+    EXPECT_TRUE(plugin->GetActiveHead()->keyReleased);
+}
+
+// The glide, controller smoothing and harmony panels keep presets of their own types; the velocity
+// shape and controllers tabs explain themselves.
+TEST(ZeSynthesizerTest, PanelPresetsAndTabHelps)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    struct Case
+    {
+        const char* name;
+        ZeGroupParameter* group;
+        const char* type;
+    };
+    const Case cases[] = {{"glide", &s.glide, "ZeSynthesizerGlide"},
+                          {"smoothing", &s.panelSmoothing, "ZeQuillonControllerSmoothing"},
+                          {"harmony", &s.panelHarmony, "ZeSynthesizerHarmony"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.group->GetPresetManager(), nullptr);
+        EXPECT_EQ(c.group->GetPresetManager()->GetPresetName().ToUTF8(), c.type);
+    }
+    EXPECT_EQ(s.tabVelocity.GetHelpText().ToUTF8().rfind("<name>Velocity shape tab</name> contains", 0), 0u);
+    EXPECT_EQ(s.tabControllers.GetHelpText().ToUTF8().rfind("<name>Controllers tab</name> contains", 0), 0u);
+    EXPECT_NE(s.timbreInitial64.GetHelpText().ToUTF8().find("for the timbre controller.Enabling"), std::string::npos);
 }
 } // namespace synth_test

@@ -4,8 +4,15 @@
 #include "modulation/editors/ZeArpEditor.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "core/ZeEvent.h"
+#include "gui/ZeCaptionButton.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeArpMatrixSet.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -61,6 +68,35 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
 
     Rig none(false);
     EXPECT_EQ(none.plugin->CreateArpButton(window.get()), nullptr);
+}
+
+// The Enable box of the button switches the arpeggiator as a host change would (the parameter
+// announces it) and sets the plug-in up again, which restarts the sequencer.
+TEST(ZeArpEditorTest, TheEnableSwitchAnnouncesItAndSetsThePluginUpAgain)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    ZeControl* button = rig.plugin->CreateArpButton(window.get());
+    ASSERT_NE(button, nullptr);
+    auto* enable = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
+    ASSERT_NE(enable, nullptr);
+    int32_t announced = 0;
+    rig.arp->Enabled.OnChange.AddHandler(window.get(), [&announced](ZeParameterEventArgs&) { ++announced; });
+
+    enable->Toggle();
+    ASSERT_TRUE(rig.arp->Enabled.IsOn());
+    const uint8_t key[4] = {0x90, 60, 100, 0};
+    rig.plugin->ScheduleMIDIEvent(0, key);
+    for (int32_t b = 0; b < 200; ++b) // a few sixteenths at 120 bpm
+        rig.host->Process(64);
+    ASSERT_GT(rig.arp->GetStepIndex(), 1);
+    enable->Toggle();
+    EXPECT_FALSE(rig.arp->Enabled.IsOn());
+    EXPECT_EQ(rig.arp->GetStepIndex(), 0) << "set up again: the sequencer starts over";
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(announced, 2);
+    rig.arp->Enabled.OnChange.RemoveHandlersOf(window.get());
 }
 
 TEST(ZeArpEditorTest, CellsFollowTheOneRowRuleOfTheirMatrix)
@@ -147,6 +183,110 @@ TEST(ZeArpEditorTest, StepsAndThePlayMarker)
     // Step index 0: step 15 was played last.
     EXPECT_EQ(editor.GetMarkedColumn(), 15);
     EXPECT_EQ(editor.grids[ZeArpEditor::kProbability]->markedColumn, 15);
+}
+
+// The window edits the sequencer's settings as well as its matrices: a control for each of them,
+// the switches with their help, and a change of Steps or Bank refreshes the matrices.
+TEST(ZeArpEditorTest, TheWindowEditsTheSequencerSettings)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    for (const char* id :
+         {"Steps", "Rate", "Octaves", "SequenceLength", "Channel", "Bank", "NoteLength", "Shuffle", "Tempo", "Hold"})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_NE(editor.FindControl(ZeString::FromLatin1(id)), nullptr);
+    }
+    struct Case
+    {
+        const char* id;
+        const char* helpStart;
+    };
+    const Case helps[] = {{"NoteLength8", "<name>8x</name> button increases the note length"},
+                          {"Monophonic", "<name>Monophonic</name> switch enables or disables"},
+                          {"IgnoreVelocity", "<name>Ignore velocity</name> switch lets the arpeggiator"},
+                          {"AutoReset", "<name>Auto-reset</name> switch makes the arpeggiator reset"},
+                          {"Hold", "<name>Hold</name> switch makes the arp listen"}};
+    for (const Case& c : helps)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* control = editor.FindControl(ZeString::FromLatin1(c.id));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->help.ToUTF8().rfind(c.helpStart, 0), 0u) << control->help.ToUTF8();
+    }
+
+    auto* hold = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("Hold")));
+    ASSERT_NE(hold, nullptr);
+    hold->Toggle();
+    EXPECT_TRUE(rig.arp->Hold.IsOn());
+
+    rig.arp->Steps.SetValue(12);
+    rig.arp->Steps.NotifyChange(true, false, true);
+    rig.arp->Bank.SetValue(3);
+    rig.arp->Bank.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(editor.grids[ZeArpEditor::kNotes]->activeColumns, 12);
+    EXPECT_EQ(editor.grids[ZeArpEditor::kNotes]->cells, rig.arp->GetMatrixSet().notes);
+    EXPECT_EQ(rig.arp->GetBank(3), &rig.arp->GetMatrixSet());
+}
+
+// The window carries the arpeggiator's presets and, on the note matrix, the matrix presets: a matrix
+// preset holds the current bank's matrices, and its name is the arpeggiator's matrix-preset record.
+TEST(ZeArpEditorTest, MatrixPresetsHoldTheCurrentBanksMatrices)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    EXPECT_FALSE(rig.arp->GetPresets().GetBarButtons().IsEmpty());
+    ZePresetManager& matrices = editor.GetMatrixPresets();
+    EXPECT_EQ(matrices.GetPresetName().ToUTF8(), "ZeArpMatrix");
+    EXPECT_EQ(&matrices.GetCurrentPreset(), &rig.arp->m_matrixPreset);
+    ZeControl* notes = editor.FindControl(ZeString("Matrix"));
+    ASSERT_NE(notes, nullptr);
+    bool captionHasPresets = false;
+    for (ZeCaptionButton* button : notes->captionButtons)
+        captionHasPresets = captionHasPresets || button->id == ZeString("Presets");
+    EXPECT_TRUE(captionHasPresets);
+
+    ZeArpMatrixSet& set = rig.arp->GetMatrixSet();
+    set.notes[ZeArpMatrixSet::Cell(ZeArpMatrixSet::kRowAll, 5)] = 1;
+    ZeXMLElement preset(ZeString("Preset"));
+    ASSERT_TRUE(matrices.GetOwner()->SavePreset(preset, 0, &editor, true, ZeString()));
+    set.ResetNotes();
+    ASSERT_EQ(Note(set, ZeArpMatrixSet::kRowAll, 5), 0);
+    EXPECT_TRUE(matrices.GetOwner()->LoadPreset(preset, &editor));
+    EXPECT_EQ(Note(set, ZeArpMatrixSet::kRowAll, 5), 1);
+}
+
+// The note matrix's rows are labelled as the sequencer reads them: the held notes A to E after the
+// transposed rows, then the generators (the row a user switches on is the one that plays).
+TEST(ZeArpEditorTest, NoteRowsAreLabelledAsTheSequencerReadsThem)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    const std::vector<ZeString>& labels = editor.grids[ZeArpEditor::kNotes]->rowLabels;
+    ASSERT_EQ(labels.size(), 25u);
+    struct Case
+    {
+        int32_t row;
+        const char* label;
+    };
+    const Case cases[] = {{0, "+12 semitones"},
+                          {11, "+1 semitone"},
+                          {12, "A"},
+                          {16, "E"},
+                          {ZeArpMatrixSet::kRowRandom, "Random"},
+                          {ZeArpMatrixSet::kRowUp, "Up"},
+                          {19, "Up by 2"},
+                          {20, "Down"},
+                          {21, "Down by 2"},
+                          {22, "Up/down"},
+                          {23, "Up/down 2"},
+                          {ZeArpMatrixSet::kRowAll, "All"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(labels[static_cast<size_t>(c.row)].ToUTF8(), c.label) << c.row;
 }
 
 TEST(ZeArpEditorTest, WindowPicture)

@@ -10,9 +10,12 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -63,6 +66,19 @@ std::string Tabs(ZeMIDISettingsWindow& window)
 ZeControl* Detail(ZeMIDISettingsWindow& window, const char* id)
 {
     return window.FindControl(ZeString::FromUTF8(id));
+}
+
+/// Shows the window on the page of the tab caption and writes its picture to the test output.
+void SavePagePicture(controlstest::StyledScope& scope, ZeMIDISettingsWindow& window, const char* tab, const char* name)
+{
+    ZeTabSet* tabs = window.GetTabSet();
+    for (int32_t i = 0; i < tabs->GetTabCount(); ++i)
+        if (tabs->GetTab(i)->content.GetText() == ZeString::FromUTF8(tab))
+            tabs->SetSelection(i, true);
+    graphstest::ShowHeadless(scope, window);
+    window.Invalidate();
+    scope.system.Frame(&window);
+    scope.system.GetBackBuffer(&window)->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(name)));
 }
 } // namespace midisettingstest
 
@@ -191,6 +207,45 @@ TEST(ZeMIDISettingsWindowTest, RangeAndNoteModesEnableTheirControls)
     delete window;
 }
 
+// Every detail control of the two pages explains itself; the knobs carry their captions.
+TEST(ZeMIDISettingsWindowTest, DetailControlsCarryTheirHelpAndCaptions)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    window->GetNoteControllerList()->SelectIndex(0, false);
+    window->ActualiseControls();
+    struct Case
+    {
+        const char* id;
+        const char* helpStart;
+    };
+    const Case cases[] = {
+        {"Controller", "<name>Controller</name> defines the source controller."},
+        {"Invert", "<name>Invert</name> checkbox inverts"},
+        {"Interpolated", "<name>Interpolated</name> makes the controller value interpolated"},
+        {"Toggle", "<name>Toggle</name> mode makes the controller switch"},
+        {"Trigger", "<name>Trigger</name> mode makes the controller automatically produce"},
+        {"Note", "<name>Note</name> defines the controller's target MIDI note."},
+        {"NoteMin", "<name>Note min</name> controls the lowest note"},
+        {"NoteMax", "<name>Note max</name> controls the highest note"},
+        {"FONR", "<name>Functional outside note range</name> makes the note controller work"},
+        {"Mode", "<name>Mode</name> controls how the controller works."},
+        {"Shift", "<name>Shift</name> lets you shift the original note"},
+        {"MinValue", "<name>Min value</name> defines the minimum value for the target parameter."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* control = Detail(*window, c.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->help.ToUTF8().rfind(c.helpStart, 0), 0u) << control->help.ToUTF8();
+    }
+    // The note range's help goes on with the paragraph on the default range.
+    EXPECT_NE(Detail(*window, "NoteMax")->help.ToUTF8().find("<p>If both Note min and Note max"), std::string::npos);
+    delete window;
+}
+
 TEST(ZeMIDISettingsWindowTest, UpDownExchangeSettingsAndResetClears)
 {
     controlstest::StyledScope scope;
@@ -242,6 +297,93 @@ TEST(ZeMIDISettingsWindowTest, ControllersPagePicture)
     window->Invalidate();
     scope.system.Frame(window);
     graphstest::ExpectStoredPicture(*scope.system.GetBackBuffer(window), "midi-settings-controllers.png");
+    delete window;
+}
+
+// The Main controllers page shows two main controllers a row (1 and 9 first, 8 and 16 last), MPE
+// switches only with the plug-in's MPE-controller option, and presets of the whole table whose name
+// the plug-in keeps (the picture goes to the test output).
+TEST(ZeMIDISettingsWindowTest, TheMainControllersPageHasItsGridMPESwitchesAndPresets)
+{
+    controlstest::StyledScope scope;
+    for (const bool mpe : {false, true})
+    {
+        SCOPED_TRACE(mpe);
+        Rig rig(2);
+        rig.plugin->m_mpeOption = mpe;
+        auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+        ZeControl* first = window->FindControl(ZeString("Main1"));
+        ASSERT_NE(first, nullptr);
+        ZeControl* page = first->parent;
+        std::vector<std::string> order;
+        for (ZeControl* child : page->children)
+            if (child->id.ToUTF8().rfind("Main", 0) == 0)
+                order.push_back(child->id.ToUTF8());
+        ASSERT_EQ(order.size(), 16u);
+        EXPECT_EQ(order[0], "Main1");
+        EXPECT_EQ(order[1], "Main9");
+        EXPECT_EQ(order[14], "Main8");
+        EXPECT_EQ(order[15], "Main16");
+        EXPECT_EQ(window->FindControl(ZeString("MPE5")) != nullptr, mpe);
+        EXPECT_FALSE(first->help.IsEmpty());
+
+        // A learn button switches the window's learn flag of its main controller.
+        auto* learn = dynamic_cast<ZeButton*>(window->FindControl(ZeString("Learn3")));
+        ASSERT_NE(learn, nullptr);
+        window->mainLearn[2] = true;
+        EXPECT_TRUE(learn->IsSwitched());
+        window->mainLearn[2] = false;
+
+        EXPECT_EQ(window->mainPresets.GetPresetName().ToUTF8(), "MainControllers");
+        rig.plugin->m_mainControllerSources[3] = 40;
+        ZeXMLElement preset(ZeString("Preset"));
+        ASSERT_TRUE(window->mainPresetObject.SavePreset(preset, 0, window, true, ZeString()));
+        rig.plugin->m_mainControllerSources[3] = 135;
+        EXPECT_TRUE(window->mainPresetObject.LoadPreset(preset, window));
+        EXPECT_EQ(rig.plugin->m_mainControllerSources[3], 40);
+        if (mpe)
+        {
+            SavePagePicture(scope, *window, "Main controllers", "midi-settings-main-controllers.png");
+        }
+        delete window;
+    }
+}
+
+// The Preset switch page edits program change, the previous/next trigger, the program change
+// simulation and the program change from a preset folder (the picture goes to the test output).
+TEST(ZeMIDISettingsWindowTest, ThePresetSwitchPageEditsEveryProgramChangeSetting)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    rig.plugin->m_simulateProgramValues = 500;
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 128) << "a stored number of values is clamped";
+    ZeControl* page = window->FindControl(ZeString("PresetSwitch"));
+    ASSERT_NE(page, nullptr);
+    for (const char* id : {"PresetSwitchTrigger", "SimulateProgramChange", "ProgramChange"})
+    {
+        SCOPED_TRACE(id);
+        ZeControl* panel = page->FindControl(ZeString::FromUTF8(id));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->help.IsEmpty());
+        ASSERT_GE(panel->captionButtons.Count(), 1);
+        EXPECT_EQ(panel->captionButtons[0]->id, ZeString("Enable"));
+    }
+    ZeControl* simulation = page->FindControl(ZeString("SimulateProgramChange"));
+    auto* values = dynamic_cast<ZeValueButton*>(simulation->FindControl(ZeString("Values")));
+    ASSERT_NE(values, nullptr);
+    values->binding->SetValueString(ZeString("1000"));
+    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 128);
+    values->binding->SetValueString(ZeString("1"));
+    EXPECT_EQ(rig.plugin->m_simulateProgramValues, 2);
+
+    // Learning the simulation's controller works as the trigger's does.
+    window->simulationLearn = true;
+    rig.Send(0xB3, 21, 10);
+    EXPECT_EQ(rig.plugin->m_simulateProgramChange.controller, 21);
+    EXPECT_EQ(rig.plugin->m_simulateProgramChange.channel, 4);
+
+    SavePagePicture(scope, *window, "Preset switch", "midi-settings-preset-switch.png");
     delete window;
 }
 

@@ -623,6 +623,27 @@ TEST(ZeArpTest, KeysReleasedWhileSwitchedOffDoNotPlayWhenSwitchedOnAgain)
     EXPECT_TRUE(rig.NoteOns().empty());
 }
 
+// A switch of Enabled ends the plug-in's notes on every channel at the start of the next block,
+// before what the block plays: the keys the plug-in heard are up for it from then on.
+TEST(ZeArpTest, SwitchingEnabledEndsThePluginsNotesFirst)
+{
+    constexpr int32_t kAllNotesOff = 123 | 0xB0 << 8;
+    ArpRig rig; // switched on before its first block
+    rig.Key(60, true);
+    rig.Run(kBlock);
+    const std::vector<int32_t>& played = rig.plugin->played;
+    EXPECT_EQ(std::count(played.begin(), played.end(), kAllNotesOff), 16);
+    const auto firstNote = std::find(played.begin(), played.end(), 60 | 0x90 << 8);
+    ASSERT_NE(firstNote, played.end()) << "the key pressed with the switch plays";
+    EXPECT_LT(std::find(played.begin(), played.end(), kAllNotesOff), firstNote);
+    rig.plugin->played.clear();
+    rig.Run(kBlock);
+    EXPECT_EQ(std::count(played.begin(), played.end(), kAllNotesOff), 0) << "once per switch";
+    rig.arp->Enabled.SetOn(false);
+    rig.Run(kBlock);
+    EXPECT_EQ(std::count(played.begin(), played.end(), kAllNotesOff), 16);
+}
+
 TEST(ZeArpTest, NotesThatFindNoRoomArriveInTheNextBlock)
 {
     ArpRig rig;

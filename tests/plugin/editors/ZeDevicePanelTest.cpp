@@ -1166,10 +1166,13 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     ZeParamLock& params = *rig.plugin->GetParamLock();
     const int32_t value = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(1)->Value);
     ZeControlEventArgs click;
+    ASSERT_FALSE(params.Enabled);
     lock->ClickEvent.ExecuteImmediately(click);
     EXPECT_TRUE(params.HasLinkTo(value));
+    EXPECT_TRUE(params.Enabled) << "a lock clicked on switches the parameter lock on";
     lock->ClickEvent.ExecuteImmediately(click);
     EXPECT_FALSE(params.HasLinkTo(value));
+    EXPECT_TRUE(params.Enabled) << "unlocking one value leaves the others locked";
 
     // With the locks shown every lockable one has its lock, the others none.
     rig.plugin->m_deviceShowLocks = true;
