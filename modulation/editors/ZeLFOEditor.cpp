@@ -579,6 +579,7 @@ void ZeLFOEditor::BuildSettingsPanel()
                        : new ZeKnob(settingsPanel, Latin(kKnobs[k][0]),
                                     new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
         knobs[k]->SetHelp(ZeFrameworkGlobals::Get().GetText(Latin(kKnobs[k][2])));
+        knobs[k]->ChangeEvent.AddHandler(this, [this, k](ZeControlEventArgs&) { OnRangeKnob(k); });
         knobRow->AddControl(knobs[k]);
     }
     m_invert = link != nullptr && link->m_invert ? 1 : 0;
@@ -791,6 +792,15 @@ void ZeLFOEditor::RenameTarget(const ZeString& name)
         link->SetName(name);
     }
     UpdateParameterList(true);
+}
+
+void ZeLFOEditor::OnRangeKnob(int32_t role)
+{
+    // The knob edits the target's own range parameter; its host face only has to announce it.
+    auto* block = m_modulator.GetLinkParameters();
+    if (block != nullptr && m_selected >= 0 && m_selected < static_cast<int32_t>(block->size()) && role >= 0 &&
+        role < 3)
+        (*block)[static_cast<size_t>(m_selected)].parameters[role].NotifyChange(true, false, true);
 }
 
 std::function<void(ZeControl& window)>& ZeLFOEditor::ShapeEditorShownHook() noexcept

@@ -63,6 +63,9 @@ public:
     /// The selected target's parameter becomes parameter (negative: nothing).
     void ChooseTarget(int32_t parameter);
     void RenameTarget(const ZeString& name);
+    /// The "Value" (role 0), "Max" (1) or "Depth" (2) knob changed: the selected target's host face
+    /// of that role announces the change (one of the first eight targets, while the faces exist).
+    void OnRangeKnob(int32_t role);
     /// "Transformation shape": the selected target's shape in the modal envelope editor
     /// "Modulator_TransformationShape" with its "Enable" switch; each change of the shape reaches
     /// the target's evaluable shape at once. Nothing without a selected target.

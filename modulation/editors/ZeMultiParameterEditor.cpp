@@ -705,7 +705,8 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                     : new ZeKnob(normalPanel, Latin(spec.id),
                                  new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
             knob->SetEnabled(spec.enabled);
-            knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });
+            const int32_t role = static_cast<int32_t>(k);
+            knob->ChangeEvent.AddHandler(this, [this, role](ZeControlEventArgs&) { OnRangeValueChange(role); });
             knobs->AddControl(knob);
         }
         struct CheckSpec
@@ -813,6 +814,16 @@ void ZeMultiParameterEditor::OnEditTransformationShape()
         this, "MultiParameter_TransformationShape", *link, [this] { OnShapeChanged(); }, [this] { OnShapeChanged(); },
         ShapeEditorShownHook());
     UpdateLinkControls();
+}
+
+void ZeMultiParameterEditor::OnRangeValueChange(int32_t role)
+{
+    // The host sees the edit of the link's assignable range parameter as its own.
+    if (auto* block = m_multi.GetLinkParameters(); block != nullptr && m_selected >= 0 &&
+                                                   m_selected < static_cast<int32_t>(block->size()) && role >= 0 &&
+                                                   role < 3)
+        (*block)[static_cast<size_t>(m_selected)].parameters[role].NotifyChange(true, false, true);
+    m_multi.ApplyValue(true, true);
 }
 
 void ZeMultiParameterEditor::OnShapeChanged()

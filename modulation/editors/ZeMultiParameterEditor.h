@@ -83,6 +83,10 @@ public:
     void OnLinkExpressionChanged(const ZeString& text);
     /// The target of the selected link (no undo step, as the chooser's pick).
     void OnChooseTarget(int32_t parameter);
+    /// The selected link's "Value" (role 0), "MaxValue" (1) or "Depth" (2) control changed: the
+    /// link's host face of that role announces the change (one of the first eight links, while the
+    /// faces exist), then the value is applied.
+    void OnRangeValueChange(int32_t role);
 
     // ---- the bank panel ----
     void OnBankCountChanged(int32_t count);

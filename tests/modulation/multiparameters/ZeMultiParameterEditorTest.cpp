@@ -11,6 +11,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "core/ZeGlobalDefaults.h"
 #include "dialogs/ZeEditDialog.h"
@@ -1143,4 +1144,40 @@ TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(load->windowPosition.y, name->windowPosition.y);
     EXPECT_LT(load->windowPosition.x, name->windowPosition.x);
+}
+
+// With the links' host faces in place, turning a range control of the selected link is an edit of
+// that link's face of the control's role: the plug-in's record of the face (what the host is told)
+// takes the new value; the faces of the other roles stay as they were.
+TEST(ZeMultiParameterEditorTest, ARangeControlAnnouncesItsLinksHostFace)
+{
+    StyledScope scope;
+    auto* plugin = new ZeGainTestPlugin(4, 2);
+    plugin->m_exposeMultiParameterSettings = true;
+    plugin->m_automationCompatibilityV10 = true;
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ZeMultiParameter& multi = *plugin->GetMultiParameter(0);
+    for (int32_t i = 0; i < 2; ++i)
+        multi.AddLink(plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]));
+    plugin->RebuildParameterList();
+    auto* block = multi.GetLinkParameters();
+    ASSERT_NE(block, nullptr);
+    const int32_t face = plugin->FindParameterObject(&(*block)[0].parameters[0]);
+    const int32_t other = plugin->FindParameterObject(&(*block)[0].parameters[1]);
+    ASSERT_GE(face, 0);
+    ASSERT_GE(other, 0);
+
+    auto* editor = new ZeMultiParameterEditor(multi, 0);
+    graphstest::ShowHeadless(scope, *editor);
+    ASSERT_EQ(editor->GetSelectedLink(), 0);
+    auto* knob = dynamic_cast<ZeValueControl*>(editor->normalPanel->FindControl(ZeString("Value")));
+    ASSERT_NE(knob, nullptr);
+    const double otherBefore = plugin->GetRecord(other)->lastValue;
+    multi.GetLink(0)->m_value.SetValue(0.3);
+    ASSERT_NE(plugin->GetRecord(face)->lastValue, 0.3);
+    knob->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_DOUBLE_EQ(plugin->GetRecord(face)->lastValue, 0.3);
+    EXPECT_EQ(plugin->GetRecord(other)->lastValue, otherBefore);
+    ZeMultiParameterEditor::CloseAll(plugin);
 }
