@@ -383,8 +383,9 @@ void ZeMultiParameterManager::PasteSet(ZeXMLElement& set)
 {
     const int32_t count = m_list->GetCount();
     const int32_t base = std::max(0, m_list->GetSelection());
-    // Everything is checked before anything loads: a set that is not one, or that reaches past the
-    // last multiparameter, leaves every multiparameter as it was.
+    // Everything is checked before anything loads: a set that is not one, or an entry without its
+    // index, leaves every multiparameter as it was. Entries that land past the last multiparameter
+    // are left out; the others load.
     std::vector<std::pair<ZeXMLElement*, int32_t>> targets;
     if (set.GetName() != ZeString("MultiParameterSet"))
         throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
@@ -393,9 +394,8 @@ void ZeMultiParameterManager::PasteSet(ZeXMLElement& set)
         if (mp->GetName() != ZeString("MP"))
             continue;
         const int32_t row = base + mp->GetRequiredAttribute(ZeHashedString(ZeString("Index"))).ToInt();
-        if (row < 0 || row >= count)
-            throw ZeException("", "Something went wrong, there are not enough free indices.", ZeErrorCode::General);
-        targets.emplace_back(mp, row);
+        if (row >= 0 && row < count)
+            targets.emplace_back(mp, row);
     }
     ZeUndoStoreGuard undo(m_plugin);
     // The pasted settings are no longer the loaded preset.

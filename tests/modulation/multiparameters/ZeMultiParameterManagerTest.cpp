@@ -231,7 +231,34 @@ TEST(ZeMultiParameterManagerTest, CopyAndPasteBetweenTwoPlugins)
     ZeMultiParameterManager::Close(to.plugin);
 }
 
-TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
+// Pasted rows that would land past the last multiparameter are left out; the ones that fit load.
+TEST(ZeMultiParameterManagerTest, APasteThatReachesPastTheEndLoadsTheRowsThatFit)
+{
+    StyledScope scope;
+    Rig rig(8);
+    rig.Name();
+    Shown shown(scope, rig);
+    shown.Select({3, 5});
+    shown.manager->CopySelected();
+    struct Case
+    {
+        int32_t row;
+        const char* names;
+    } cases[] = {{5, "0,1,2,3,4,3,6,5"}, {7, "0,1,2,3,4,5,6,3"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        rig.Name();
+        shown.Select({c.row});
+        ErrorBoxes errors;
+        shown.manager->PasteSelected();
+        EXPECT_TRUE(errors.messages.empty());
+        EXPECT_EQ(rig.Names(), c.names);
+    }
+    ZeMultiParameterManager::Close(rig.plugin);
+}
+
+TEST(ZeMultiParameterManagerTest, APasteThatDoesNotParseChangesNothing)
 {
     StyledScope scope;
     Rig rig(16);
@@ -245,7 +272,6 @@ TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
         int32_t row;
         const char* message;
     } cases[] = {
-        {nullptr, 14, "Something went wrong, there are not enough free indices."},
         {"<MultiParameterSet><MP Index=\"0\" Name=\"x\"", 0, nullptr},
         {"<Other><MP Index=\"0\" Name=\"x\"/></Other>", 0, "Value doesn't have correct format."},
         {"<MultiParameterSet><MP Name=\"x\"/></MultiParameterSet>", 0, nullptr},
