@@ -618,7 +618,7 @@ void ZeLFOEditor::BuildSettingsPanel()
                                "takes some CPU, therefore you have to enable it using the enable button in the title "
                                "bar."));
     shapeButton->SetEnabled(link != nullptr);
-    shapeButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { EditTransformationShape(); });
+    shapeButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnTransformationShape(); });
     (new ZeSideLayout(settingsPanel, 2))->AddControl(shapeButton);
     // The enabled states of the range controls.
     const bool own = m_selected == 0 || link == nullptr || !link->m_useFirstRange;
@@ -809,7 +809,7 @@ std::function<void(ZeControl& window)>& ZeLFOEditor::ShapeEditorShownHook() noex
     return hook;
 }
 
-void ZeLFOEditor::EditTransformationShape()
+void ZeLFOEditor::OnTransformationShape()
 {
     ZeParameterLink* link = m_modulator.GetLink(m_selected);
     if (link == nullptr)

@@ -69,7 +69,7 @@ public:
     /// "Transformation shape": the selected target's shape in the modal envelope editor
     /// "Modulator_TransformationShape" with its "Enable" switch; each change of the shape reaches
     /// the target's evaluable shape at once. Nothing without a selected target.
-    void EditTransformationShape();
+    void OnTransformationShape();
     /// The selected target's evaluable shape built again from its shape (under the modulator's lock).
     void OnShapeChanged();
     /// Runs with the shape editor before its modal loop starts; tests close it here.

@@ -105,7 +105,7 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
                                                  m_selected = m_list->GetSelection();
                                                  UpdateLinkControls();
                                              });
-    m_list->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowsChecked(); });
+    m_list->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowCheck(); });
     m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowActivated(); });
     m_lock->OnChange.AddHandler(this, [this](auto&) { UpdateLinkControls(); });
     UpdateLinkControls();
@@ -204,7 +204,7 @@ void ZeParamLockEditor::OnRowActivated()
     ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
-void ZeParamLockEditor::OnRowsChecked()
+void ZeParamLockEditor::OnRowCheck()
 {
     for (int32_t i = 0; i < m_lock->GetLinkCount(); ++i)
         if (i < m_list->GetItems().GetCount())

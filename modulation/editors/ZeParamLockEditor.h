@@ -40,7 +40,7 @@ public:
     void OnRowActivated();
     /// A row's check box: the rows' checks become their links' on/off states, and the
     /// multiparameter controls show what is locked now.
-    void OnRowsChecked();
+    void OnRowCheck();
     /// The learn switch: starts learning (without clearing) or stops it.
     void SetLearning(bool on);
     ZeListBox* GetList() const noexcept { return m_list; }

@@ -545,7 +545,7 @@ TEST(ZeLFOEditorTest, TheTransformationShapeOfTheSelectedTargetReachesItsMapping
     EXPECT_FALSE(button->flags.enabled) << "no target, no shape";
     int32_t shown = 0;
     ZeLFOEditor::ShapeEditorShownHook() = [&shown](ZeControl&) { ++shown; };
-    editor.EditTransformationShape();
+    editor.OnTransformationShape();
     EXPECT_EQ(shown, 0) << "nothing opens without a selected target";
 
     editor.AddTargets({rig.Extra(0), rig.Extra(1)});
@@ -566,7 +566,7 @@ TEST(ZeLFOEditorTest, TheTransformationShapeOfTheSelectedTargetReachesItsMapping
             enable->SetSwitched(true);
         rig.scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
     };
-    editor.EditTransformationShape();
+    editor.OnTransformationShape();
     ZeLFOEditor::ShapeEditorShownHook() = nullptr;
     EXPECT_EQ(shownId, "Modulator_TransformationShape");
     ASSERT_NE(enable, nullptr);
