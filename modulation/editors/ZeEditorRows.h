@@ -1,11 +1,13 @@
-// Small builders the modulation editor windows share: a captioned panel on a side of its parent
-// and a control after its label on a row of its own.
+// Small builders the modulation editor windows share: a captioned panel on a side of its parent,
+// a control after its label on a row of its own, and the transformation shape editor of a link.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class ZeControl;
 class ZePanel;
+class ZeParameterLink;
 
 /// A panel named id (captioned when caption is not null) in a new side layout of the parent.
 ZePanel* ZeAddSidePanel(ZeControl* parent, const char* id, const char* caption, int32_t side);
@@ -16,3 +18,12 @@ template <class Control> Control* ZeAddRow(ZeControl* parent, const char* label,
     ZeAddLabelledRow(parent, label, control);
     return control;
 }
+
+/// Runs the modal envelope editor id ("Transformation shape") over the link's shape, with the
+/// "Enable" caption button on the link's shape flag. shapeChanged runs at every edit of the shape
+/// and once more after the window closed; enableChanged at every flip of the button; shown (when
+/// set) sees the laid-out window before the modal loop starts. owner receives the events.
+void ZeRunTransformationShapeEditor(ZeControl* owner, const char* id, ZeParameterLink& link,
+                                    const std::function<void()>& shapeChanged,
+                                    const std::function<void()>& enableChanged,
+                                    const std::function<void(ZeControl& window)>& shown);

@@ -27,6 +27,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
+#include "modulation/editors/ZeEditorRows.h"
 #include "modulation/editors/ZeLFOMeters.h"
 #include "modulation/editors/ZeLearnActions.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -578,6 +579,7 @@ void ZeLFOEditor::BuildSettingsPanel()
                        : new ZeKnob(settingsPanel, Latin(kKnobs[k][0]),
                                     new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
         knobs[k]->SetHelp(ZeFrameworkGlobals::Get().GetText(Latin(kKnobs[k][2])));
+        knobs[k]->ChangeEvent.AddHandler(this, [this, k](ZeControlEventArgs&) { OnRangeKnob(k); });
         knobRow->AddControl(knobs[k]);
     }
     m_invert = link != nullptr && link->m_invert ? 1 : 0;
@@ -608,6 +610,16 @@ void ZeLFOEditor::BuildSettingsPanel()
                                         UpdateParameterList(true);
                                     });
     }
+    shapeButton =
+        new ZeButton(settingsPanel, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
+    shapeButton->SetHelp(Latin("<name>Transformation shape</name> button displays the graph editor, which lets you "
+                               "tweak the shape of the curve used to control the selected parameter. The X axis "
+                               "shows the original values, the Y axis defines the results. Please note that this "
+                               "takes some CPU, therefore you have to enable it using the enable button in the title "
+                               "bar."));
+    shapeButton->SetEnabled(link != nullptr);
+    shapeButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnTransformationShape(); });
+    (new ZeSideLayout(settingsPanel, 2))->AddControl(shapeButton);
     // The enabled states of the range controls.
     const bool own = m_selected == 0 || link == nullptr || !link->m_useFirstRange;
     const bool interval = link != nullptr && link->m_rangeMode == static_cast<int32_t>(ZeRangeMode::Interval);
@@ -780,6 +792,40 @@ void ZeLFOEditor::RenameTarget(const ZeString& name)
         link->SetName(name);
     }
     UpdateParameterList(true);
+}
+
+void ZeLFOEditor::OnRangeKnob(int32_t role)
+{
+    // The knob edits the target's own range parameter; its host face only has to announce it.
+    auto* block = m_modulator.GetLinkParameters();
+    if (block != nullptr && m_selected >= 0 && m_selected < static_cast<int32_t>(block->size()) && role >= 0 &&
+        role < 3)
+        (*block)[static_cast<size_t>(m_selected)].parameters[role].NotifyChange(true, false, true);
+}
+
+std::function<void(ZeControl& window)>& ZeLFOEditor::ShapeEditorShownHook() noexcept
+{
+    static std::function<void(ZeControl & window)> hook;
+    return hook;
+}
+
+void ZeLFOEditor::OnTransformationShape()
+{
+    ZeParameterLink* link = m_modulator.GetLink(m_selected);
+    if (link == nullptr)
+        return;
+    // The processing reads the shape flag at every block; a flip only has to show.
+    ZeRunTransformationShapeEditor(
+        this, "Modulator_TransformationShape", *link, [this] { OnShapeChanged(); },
+        [this] { UpdateParameterList(false); }, ShapeEditorShownHook());
+    UpdateParameterList(false);
+}
+
+void ZeLFOEditor::OnShapeChanged()
+{
+    ZeLockGuard guard(m_modulator.GetLock(), true, kExclusive);
+    if (ZeParameterLink* link = m_modulator.GetLink(m_selected))
+        link->m_shapeFunction.Build(link->m_shape, false, true);
 }
 
 void ZeLFOEditor::Randomize(bool shift)

@@ -63,6 +63,17 @@ public:
     /// The selected target's parameter becomes parameter (negative: nothing).
     void ChooseTarget(int32_t parameter);
     void RenameTarget(const ZeString& name);
+    /// The "Value" (role 0), "Max" (1) or "Depth" (2) knob changed: the selected target's host face
+    /// of that role announces the change (one of the first eight targets, while the faces exist).
+    void OnRangeKnob(int32_t role);
+    /// "Transformation shape": the selected target's shape in the modal envelope editor
+    /// "Modulator_TransformationShape" with its "Enable" switch; each change of the shape reaches
+    /// the target's evaluable shape at once. Nothing without a selected target.
+    void OnTransformationShape();
+    /// The selected target's evaluable shape built again from its shape (under the modulator's lock).
+    void OnShapeChanged();
+    /// Runs with the shape editor before its modal loop starts; tests close it here.
+    static std::function<void(ZeControl& window)>& ShapeEditorShownHook() noexcept;
     /// Without Shift: the settings are kept for Shift and a random "ZeModulator" preset is loaded;
     /// with Shift: the kept settings come back once. The targets never change.
     void Randomize(bool shift);
@@ -87,6 +98,7 @@ public:
     ZeKnob* knobs[3] = {nullptr, nullptr, nullptr};
     ZeCheckBox* invertBox = nullptr;
     ZeCheckBox* useFirstRangeBox = nullptr;
+    ZeButton* shapeButton = nullptr;
     ZeButton* learnButton = nullptr;
     /// The "Advanced" buttons of the follower's and the envelope's pages.
     ZeButton* advancedButtons[2] = {nullptr, nullptr};

@@ -22,14 +22,13 @@
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
-#include "dsp/envelopes/ZeEnvelope.h"
-#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterExpression.h"
+#include "modulation/editors/ZeEditorRows.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
@@ -181,7 +180,6 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     : ZeControl(ze::detail::DialogRootFor(multi.GetPlugin()->GetEditorWindow()), ZeString("MultiParameter_Settings"))
     , m_multi(multi)
     , m_plugin(multi.GetPlugin())
-    , m_randomState(ZeRandom::GetState())
 {
     ZeControl* parent = m_plugin->GetEditorWindow();
     if (parent != nullptr)
@@ -707,7 +705,8 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                     : new ZeKnob(normalPanel, Latin(spec.id),
                                  new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
             knob->SetEnabled(spec.enabled);
-            knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });
+            const int32_t role = static_cast<int32_t>(k);
+            knob->ChangeEvent.AddHandler(this, [this, role](ZeControlEventArgs&) { OnRangeValueChange(role); });
             knobs->AddControl(knob);
         }
         struct CheckSpec
@@ -811,22 +810,20 @@ void ZeMultiParameterEditor::OnEditTransformationShape()
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     if (link == nullptr)
         return;
-    ZeEnvelopeEditorWindow window(this, ZeString("MultiParameter_TransformationShape"), Latin("Transformation shape"),
-                                  &link->m_shape);
-    ZeContentPtr enableContent(ZeString("Enable"), 1);
-    enableContent.Edit().SetIcon(kZeIconEnable);
-    window.AddEnableButton(&link->m_shapeEnabled, enableContent)
-        ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeChanged(); });
-    link->m_shape.events[0].AddHandler(this, [this](ZeEnvelope*&) { OnShapeChanged(); });
-    if (const auto& shown = ShapeEditorShownHook())
-    {
-        window.LayoutWindow();
-        shown(window);
-    }
-    window.RunModal();
-    link->m_shape.events[0].RemoveHandlersOf(this);
-    OnShapeChanged();
+    ZeRunTransformationShapeEditor(
+        this, "MultiParameter_TransformationShape", *link, [this] { OnShapeChanged(); }, [this] { OnShapeChanged(); },
+        ShapeEditorShownHook());
     UpdateLinkControls();
+}
+
+void ZeMultiParameterEditor::OnRangeValueChange(int32_t role)
+{
+    // The host sees the edit of the link's assignable range parameter as its own.
+    if (auto* block = m_multi.GetLinkParameters(); block != nullptr && m_selected >= 0 &&
+                                                   m_selected < static_cast<int32_t>(block->size()) && role >= 0 &&
+                                                   role < 3)
+        (*block)[static_cast<size_t>(m_selected)].parameters[role].NotifyChange(true, false, true);
+    m_multi.ApplyValue(true, true);
 }
 
 void ZeMultiParameterEditor::OnShapeChanged()
@@ -1517,8 +1514,8 @@ void ZeMultiParameterEditor::OnSaveBank(int32_t bank)
 
 uint32_t ZeMultiParameterEditor::NextRandom() noexcept
 {
-    m_randomState = ZeRandom::Step(m_randomState);
-    return static_cast<uint32_t>((m_randomState >> 16) % 4294967295u);
+    // The all-ones draw counts as 0, so that a uniform value stays below 1.
+    return ZeRandom::Next() % 4294967295u;
 }
 
 void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
@@ -1557,7 +1554,8 @@ void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
                 {
                     double& v = m_multi.GetBankLink(i)->m_bankValues[bank];
                     const uint32_t r = NextRandom();
-                    v = small ? std::clamp(v + r * (0.1 / 4294967295.0) - 0.05, 0.0, 1.0) : r * 2.3283064370807974e-10;
+                    v = small ? std::clamp(v + r * (0.1 * 2.3283064370807974e-10) - 0.05, 0.0, 1.0)
+                              : r * 2.3283064370807974e-10;
                 }
             }
             else

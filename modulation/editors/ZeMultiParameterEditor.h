@@ -83,6 +83,10 @@ public:
     void OnLinkExpressionChanged(const ZeString& text);
     /// The target of the selected link (no undo step, as the chooser's pick).
     void OnChooseTarget(int32_t parameter);
+    /// The selected link's "Value" (role 0), "MaxValue" (1) or "Depth" (2) control changed: the
+    /// link's host face of that role announces the change (one of the first eight links, while the
+    /// faces exist), then the value is applied.
+    void OnRangeValueChange(int32_t role);
 
     // ---- the bank panel ----
     void OnBankCountChanged(int32_t count);
@@ -98,7 +102,8 @@ public:
     void OnSaveBank(int32_t bank);
     /// New values of the bank, under the plug-in's bank-randomising flag and busy count: Ctrl small
     /// moves (within 0.05) and Alt (or a plug-in with the plain-randomisation flag) uniform values,
-    /// both from the window's own random state; otherwise the values the targets take when the
+    /// both drawn from the framework's shared generator (so that clicks in any window continue one
+    /// sequence); otherwise the values the targets take when the
     /// plug-in's random action runs, everything else of the plug-in's state put back afterwards.
     /// A failure keeps what was written so far; the bank is selected either way.
     void OnRandomizeBank(int32_t bank, uint8_t modifiers);
@@ -153,9 +158,6 @@ public:
     void OnRenameBank(int32_t bank, bool check);
     /// Runs with the shape editor before its modal loop starts; tests close it here.
     static std::function<void(ZeControl& window)>& ShapeEditorShownHook() noexcept;
-
-    /// The window's random state (48 bits, the framework's step), so that a seeded run repeats.
-    void SeedRandom(uint64_t state) noexcept { m_randomState = state; }
 
     /// The panel names the tests and the documentation reach.
     ZeListBox* linkList = nullptr;
@@ -224,7 +226,6 @@ private:
     int32_t m_menuBank = 0;
     int32_t m_modeChoice = 0;
     uint8_t m_learnState = 0;
-    uint64_t m_randomState;
     /// OnRandomizeBank's third way: the whole state and the multiparameter's own kept, the random
     /// action run, the targets' values saved into the bank, the state put back, the bank kept.
     void RandomizeBankThroughPlugin(int32_t bank);

@@ -2,6 +2,7 @@
 #include "modulation/editors/ZeMultiParameterManager.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/lists/ZeListControl.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
@@ -15,7 +16,9 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -380,8 +383,9 @@ void ZeMultiParameterManager::PasteSet(ZeXMLElement& set)
 {
     const int32_t count = m_list->GetCount();
     const int32_t base = std::max(0, m_list->GetSelection());
-    // Everything is checked before anything loads: a set that is not one, or that reaches past the
-    // last multiparameter, leaves every multiparameter as it was.
+    // Everything is checked before anything loads: a set that is not one, or an entry without its
+    // index, leaves every multiparameter as it was. Entries that land past the last multiparameter
+    // are left out; the others load.
     std::vector<std::pair<ZeXMLElement*, int32_t>> targets;
     if (set.GetName() != ZeString("MultiParameterSet"))
         throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
@@ -390,9 +394,8 @@ void ZeMultiParameterManager::PasteSet(ZeXMLElement& set)
         if (mp->GetName() != ZeString("MP"))
             continue;
         const int32_t row = base + mp->GetRequiredAttribute(ZeHashedString(ZeString("Index"))).ToInt();
-        if (row < 0 || row >= count)
-            throw ZeException("", "Something went wrong, there are not enough free indices.", ZeErrorCode::General);
-        targets.emplace_back(mp, row);
+        if (row >= 0 && row < count)
+            targets.emplace_back(mp, row);
     }
     ZeUndoStoreGuard undo(m_plugin);
     // The pasted settings are no longer the loaded preset.
@@ -492,14 +495,63 @@ void ZeMultiParameterManager::DefaultsToCurrent()
 
 namespace
 {
-// The template file dialog ("MPTemplate files"); false when cancelled.
-bool ChooseTemplateFile(ZeControl* owner, bool save, ZeString& path)
+// The file selector options of the plug-in's file dialogs.
+constexpr uint16_t kTemplateFileOptions = 62;
+
+// The "What to include" panel of the template save dialog: one check box per optional attribute,
+// each on its own byte and ticked whenever the dialog opens; the bytes reach include as the boxes
+// change.
+void AddTemplateIncludeBoxes(ZePanel& custom, ZeTemplateInclude& include)
+{
+    struct Box
+    {
+        const char* id;
+        const char* caption;
+        bool ZeTemplateInclude::*flag;
+    };
+    static const Box kBoxes[] = {
+        {"Index", "Index", &ZeTemplateInclude::index},
+        {"Origin", "Origin", &ZeTemplateInclude::origin},
+        {"Color", "Color", &ZeTemplateInclude::color},
+        {"GroupColor", "Group color", &ZeTemplateInclude::groupColor},
+        {"EditorMode", "Editor mode", &ZeTemplateInclude::editorMode},
+        {"PanelType", "Panel type", &ZeTemplateInclude::panelType},
+        {"SeparateCollapse", "SeparateCollapse", &ZeTemplateInclude::separateCollapse},
+        {"Visible", "Visible", &ZeTemplateInclude::visible},
+        {"Resizable", "Resizable X", &ZeTemplateInclude::resizable},
+        {"ResizableY", "Resizable Y", &ZeTemplateInclude::resizableY},
+        {"ShowName", "Show name", &ZeTemplateInclude::showName},
+        {"AllowSteppedContinuous", "Allow stepped/continuous", &ZeTemplateInclude::allowSteppedContinuous},
+        {"FineControl", "Fine control", &ZeTemplateInclude::fineControl},
+        {"Advanced", "Advanced", &ZeTemplateInclude::advanced},
+        {"Lockable", "Lockable", &ZeTemplateInclude::lockable},
+        {"Randomizable", "Randomizable", &ZeTemplateInclude::randomizable},
+    };
+    auto* panel = new ZePanel(&custom, ZeString("Include"), true);
+    panel->SetCaption(Text("What to include"), 2);
+    // Every box starts ticked, whatever the dialog's stored state held.
+    panel->flags.enableSaveState = false;
+    panel->flags.saveSubControlState = false;
+    (new ZeSideLayout(&custom, 2))->AddControl(panel);
+    auto* grid = new ZeLayoutGrid(panel, 4);
+    for (const Box& box : kBoxes)
+    {
+        bool* flag = &(include.*box.flag);
+        *flag = true;
+        auto* check =
+            new ZeCheckBox(panel, Text(box.id), ZeContentPtr(Text(box.caption), 0), ZeCheckStateReference::Value(1));
+        check->ChangeEvent.AddHandler(&custom, [check, flag](ZeControlEventArgs&) { *flag = check->IsChecked(); });
+        grid->AddControl(check);
+    }
+}
+
+// The template file dialog for processing ("MPTemplate files"); false when cancelled.
+bool ChooseTemplateFile(ZeControl* owner, ZeString& path)
 {
     ZeFileTypeFilterList filters;
     filters.Add(Text("MPTemplate files"), ZeString("MPTemplate"));
-    return ZeSelectFile(owner, Text(save ? "MultiParameterTemplate" : "MultiParameterTemplateProcess"), save,
-                        Text(save ? "Save multiparameter template" : "Process multiparameter template"), &filters,
-                        ZeString(), path);
+    return ZeSelectFile(owner, Text("MultiParameterTemplateProcess"), false, Text("Process multiparameter template"),
+                        &filters, ZeString(), path);
 }
 } // namespace
 
@@ -508,10 +560,19 @@ void ZeMultiParameterManager::SaveTemplate()
     ShowingErrors(this,
                   [&]
                   {
-                      ZeString path;
-                      if (ChooseTemplateFile(this, true, path))
-                          m_plugin->GetMultiParameters()->SaveTemplateAction(path, GetSelectedRows(),
-                                                                             ZeTemplateInclude{});
+                      ZeFileTypeFilterList filters;
+                      filters.Add(Text("MPTemplate files"), ZeString("MPTemplate"));
+                      ZeNormalCursorGuard normalCursor;
+                      ZeFileSelectorWindow window(this, Text("MultiParameterTemplate"), true,
+                                                  Text("Save multiparameter template"), &filters, ZeString(),
+                                                  kTemplateFileOptions);
+                      ZeTemplateInclude include;
+                      AddTemplateIncludeBoxes(*window.customPanel, include);
+                      if (window.RunDialog() != 1)
+                          return;
+                      const ZeString path = window.GetFullPath();
+                      if (!path.IsEmpty())
+                          m_plugin->GetMultiParameters()->SaveTemplateAction(path, GetSelectedRows(), include);
                   });
 }
 
@@ -521,7 +582,7 @@ void ZeMultiParameterManager::ProcessTemplate()
                   [&]
                   {
                       ZeString path;
-                      if (!ChooseTemplateFile(this, false, path))
+                      if (!ChooseTemplateFile(this, path))
                           return;
                       ZeCloseMultiParameterEditors(m_plugin, false);
                       m_plugin->GetMultiParameters()->ProcessTemplateAction(path);

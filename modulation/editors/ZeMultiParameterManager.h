@@ -52,9 +52,9 @@ public:
     void CopySelected();
     /// Builds the copied form of the selected rows into set (CopySelected's tree).
     void BuildCopy(ZeXMLElement& set) const;
-    /// Loads the clipboard's "MultiParameterSet" at the current row. A text that is not such a set,
-    /// or one whose rows would reach past the last multiparameter, changes nothing and shows the
-    /// error.
+    /// Loads the clipboard's "MultiParameterSet" at the current row; entries that would land past
+    /// the last multiparameter are left out. A text that is not such a set changes nothing and
+    /// shows the error.
     void PasteSelected();
     void PasteSet(ZeXMLElement& set);
     void InsertEmpty();

@@ -105,14 +105,8 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
                                                  m_selected = m_list->GetSelection();
                                                  UpdateLinkControls();
                                              });
-    m_list->CheckChangedEvent.AddHandler(this,
-                                         [this](ZeControlEventArgs&)
-                                         {
-                                             for (int32_t i = 0; i < m_lock->GetLinkCount(); ++i)
-                                                 if (i < m_list->GetItems().GetCount())
-                                                     m_lock->GetLink(i)->m_enabled =
-                                                         m_list->GetItems().GetItem(i)->GetCheck() != 0;
-                                         });
+    m_list->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowCheck(); });
+    m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowActivated(); });
     m_lock->OnChange.AddHandler(this, [this](auto&) { UpdateLinkControls(); });
     UpdateLinkControls();
     OpenLockEditors().emplace_back(lock, this);
@@ -166,6 +160,8 @@ void ZeParamLockEditor::AddParameters(const std::vector<int32_t>& indexes)
                           std::rotate(links.begin() + m_selected, links.end() - 1, links.end());
                       });
     UpdateLinkControls();
+    // The multiparameter controls mark the parameters that are locked.
+    ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
 void ZeParamLockEditor::Add()
@@ -184,6 +180,7 @@ void ZeParamLockEditor::DeleteSelected()
         return;
     WithLinksHeld(*m_lock, [&] { m_lock->GetLinks().erase(m_lock->GetLinks().begin() + m_selected); });
     UpdateLinkControls();
+    ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
 void ZeParamLockEditor::RetargetSelected(int32_t index)
@@ -193,6 +190,26 @@ void ZeParamLockEditor::RetargetSelected(int32_t index)
         return;
     WithLinksHeld(*m_lock, [&] { link->SetTarget(index); });
     UpdateLinkControls();
+}
+
+void ZeParamLockEditor::OnRowActivated()
+{
+    ZeParameterLink* link = m_lock->GetLink(m_selected);
+    if (link == nullptr)
+        return;
+    const int32_t chosen = m_plugin->ChooseParameters(this, nullptr, link->GetTargetIndex());
+    if (chosen < 0)
+        return;
+    RetargetSelected(chosen);
+    ZeActualiseMultiParameterControls(*m_plugin, false);
+}
+
+void ZeParamLockEditor::OnRowCheck()
+{
+    for (int32_t i = 0; i < m_lock->GetLinkCount(); ++i)
+        if (i < m_list->GetItems().GetCount())
+            m_lock->GetLink(i)->m_enabled = m_list->GetItems().GetItem(i)->GetCheck() != 0;
+    ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
 void ZeParamLockEditor::SetLearning(bool on)

@@ -35,6 +35,12 @@ public:
     void DeleteSelected();
     /// Retargets the selected link (nothing for index < 0).
     void RetargetSelected(int32_t index);
+    /// A double click on a row: the plug-in's parameter chooser, starting at the selected link's
+    /// target, picks its new target (nothing without a selected link or when cancelled).
+    void OnRowActivated();
+    /// A row's check box: the rows' checks become their links' on/off states, and the
+    /// multiparameter controls show what is locked now.
+    void OnRowCheck();
     /// The learn switch: starts learning (without clearing) or stops it.
     void SetLearning(bool on);
     ZeListBox* GetList() const noexcept { return m_list; }

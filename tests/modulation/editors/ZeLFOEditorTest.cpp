@@ -1,6 +1,7 @@
 // Tests of the modulator window: its panels and caption buttons, the target list and the selected
 // target's range controls, adding, deleting, moving and renaming targets, Shift + "Random", the
-// window opened from the modulators panel, and the picture of the Normal page with a target.
+// window opened from the modulators panel, the transformation shape, and the picture of the Normal
+// page with a target.
 #include "modulation/editors/ZeLFOEditor.h"
 
 #include "controls/ZeButton.h"
@@ -12,13 +13,19 @@
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
+#include "modulation/ZeParameterLink.h"
 #include "modulation/editors/ZeLFOMeters.h"
 #include "modulation/editors/ZeModulatorsPanel.h"
+#include "platform/ZeMessageQueue.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -27,6 +34,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace lfoeditortest
 {
@@ -526,4 +534,46 @@ TEST(ZeLFOEditorTest, DeletingTheSelectedLastTargetSelectsTheNewLastAndLostNames
     EXPECT_EQ(editor.GetSelectedTarget(), 0);
     EXPECT_FALSE(editor.settingsPanel->flags.enabled);
     EXPECT_EQ(editor.parameterButton->GetContentHandle()->GetText(), ZeString());
+}
+
+TEST(ZeLFOEditorTest, TheTransformationShapeOfTheSelectedTargetReachesItsMapping)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    auto* button = dynamic_cast<ZeButton*>(editor.FindControl(ZeString("TransformationShape")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->flags.enabled) << "no target, no shape";
+    int32_t shown = 0;
+    ZeLFOEditor::ShapeEditorShownHook() = [&shown](ZeControl&) { ++shown; };
+    editor.OnTransformationShape();
+    EXPECT_EQ(shown, 0) << "nothing opens without a selected target";
+
+    editor.AddTargets({rig.Extra(0), rig.Extra(1)});
+    ZeParameterLink& second = *rig.LFO(0).GetLink(1);
+    ZeParameterLink& first = *rig.LFO(0).GetLink(0);
+    ASSERT_EQ(editor.GetSelectedTarget(), 1);
+    EXPECT_TRUE(editor.shapeButton->flags.enabled);
+    std::string shownId;
+    ZeCaptionButton* enable = nullptr;
+    ZeLFOEditor::ShapeEditorShownHook() = [&](ZeControl& window)
+    {
+        shownId = window.id.ToUTF8();
+        enable = static_cast<ZeEnvelopeEditorWindow&>(window).enableButton;
+        // A flat shape at 0.25, edited while the window shows, switched on by its "Enable".
+        second.m_shape.Reset(0.25, 0.25);
+        second.m_shape.AdvanceChangeCounter();
+        if (enable != nullptr)
+            enable->SetSwitched(true);
+        rig.scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
+    };
+    editor.OnTransformationShape();
+    ZeLFOEditor::ShapeEditorShownHook() = nullptr;
+    EXPECT_EQ(shownId, "Modulator_TransformationShape");
+    ASSERT_NE(enable, nullptr);
+    EXPECT_TRUE(second.m_shapeEnabled);
+    // The modulator's mapping of the target now runs through the shape: every input gives 0.25.
+    for (double v : {0.0, 0.4, 0.9})
+        EXPECT_NEAR(second.Shape(v), 0.25, 1e-6) << v;
+    EXPECT_FALSE(first.m_shapeEnabled) << "only the selected target's shape";
+    EXPECT_NEAR(first.Shape(0.9), 0.9, 1e-12);
 }

@@ -1,5 +1,6 @@
 // Tests of the parameter lock editor and button: toggling, ending learning by the button, inserting
-// after the selected row in the order picked, deleting with an empty list, retargeting, and an
+// after the selected row in the order picked, deleting with an empty list, retargeting (also by a
+// double click on a row), and an
 // unchecked row that stays listed but no longer locks; the button's state, menu button and place in the
 // editor's toolbar.
 #include "modulation/editors/ZeParamLockEditor.h"
@@ -9,6 +10,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
+#include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -191,4 +193,59 @@ TEST(ZeParamLockEditorTest, RowsShowNameOrDescriptionAndTheSelectionFollowsTheCo
     editor.DeleteSelected();
     EXPECT_EQ(editor.GetSelected(), -1);
     EXPECT_EQ(editor.GetList()->ownSelection, -1);
+}
+
+namespace lockeditortest
+{
+int32_t g_chooserRuns = 0;
+int64_t g_pick = -1;
+int32_t AnswerChooser(ZeControl& control)
+{
+    ++g_chooserRuns;
+    if (g_pick < 0)
+        return 2;
+    static_cast<ZeParameterSelectorWindow&>(control).SetSelectedValue(static_cast<uint64_t>(g_pick));
+    return 1;
+}
+} // namespace lockeditortest
+
+// A double click on a row lets the parameter chooser pick the row's new target: nothing with an
+// empty list, nothing when cancelled, and a pick keeps the row's place, its check and the lock's
+// state.
+TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParamLockEditor editor(rig.plugin, rig.lock);
+    ZeAudioPluginBase::s_selectorShown = &AnswerChooser;
+    g_chooserRuns = 0;
+    ZeControlEventArgs args{};
+    editor.GetList()->ItemActivatedEvent.ExecuteImmediately(args);
+    EXPECT_EQ(g_chooserRuns, 0) << "an empty list opens no chooser";
+
+    editor.AddParameters({rig.Extra(0), rig.Extra(1)});
+    rig.lock->GetLink(1)->m_enabled = false;
+    editor.UpdateLinkControls();
+    rig.lock->Enabled = true;
+    ASSERT_EQ(editor.GetSelected(), 1);
+    struct Case
+    {
+        int64_t pick;
+        const char* targets;
+    } cases[] = {{-1, "1,2"}, {rig.Extra(2), "1,3"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pick);
+        g_pick = c.pick;
+        editor.GetList()->ItemActivatedEvent.ExecuteImmediately(args);
+        EXPECT_EQ(rig.Targets(), c.targets);
+        EXPECT_EQ(editor.GetSelected(), 1);
+        EXPECT_FALSE(rig.lock->GetLink(1)->m_enabled) << "the row keeps its check";
+        EXPECT_EQ(editor.GetList()->GetItems().GetItem(1)->GetCheck(), 0);
+        EXPECT_TRUE(rig.lock->Enabled) << "the lock's state comes back";
+    }
+    EXPECT_EQ(g_chooserRuns, 2);
+    EXPECT_NE(editor.GetList()->GetItems().GetItem(1)->GetContent().GetText().Find(ZeString("3")), -1)
+        << "the row shows its new target";
+    ZeAudioPluginBase::s_selectorShown = nullptr;
 }

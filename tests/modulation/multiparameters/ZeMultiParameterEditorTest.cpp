@@ -11,6 +11,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "core/ZeGlobalDefaults.h"
 #include "dialogs/ZeEditDialog.h"
@@ -244,7 +245,7 @@ TEST(ZeMultiParameterEditorTest, ValueExpressionsShowTheirCompileMessage)
     EXPECT_TRUE(editor.expressionMessage->GetContentHandle()->GetText().IsEmpty());
 }
 
-TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState)
+TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromTheSharedGenerator)
 {
     StyledScope scope;
     Rig rig;
@@ -263,18 +264,17 @@ TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState
     editor.OnLoadBank(2);
     EXPECT_DOUBLE_EQ(multi.GetValue(), 0.5);
 
-    // Alt randomises plainly, drawing from the window's own state: seeded runs repeat, the shared
-    // one stays put.
-    const uint64_t shared = ZeRandom::GetState();
-    editor.SeedRandom(12345);
+    // Alt randomises plainly, drawing from the framework's shared generator: seeded runs repeat,
+    // and each link's draw steps the shared state once.
+    ZeRandom::SetState(12345);
     editor.OnRandomizeBank(1, kModifierAlt);
     const double first[2] = {multi.GetBankLink(0)->m_bankValues[1], multi.GetBankLink(1)->m_bankValues[1]};
-    editor.SeedRandom(12345);
+    EXPECT_EQ(ZeRandom::GetState(), ZeRandom::Step(ZeRandom::Step(12345)));
+    ZeRandom::SetState(12345);
     editor.OnRandomizeBank(1, kModifierAlt);
     EXPECT_EQ(multi.GetBankLink(0)->m_bankValues[1], first[0]);
     EXPECT_EQ(multi.GetBankLink(1)->m_bankValues[1], first[1]);
     EXPECT_NE(first[0], first[1]);
-    EXPECT_EQ(ZeRandom::GetState(), shared);
     // The first draw from 12345 by the framework's step.
     const uint64_t next = ZeRandom::Step(12345);
     EXPECT_DOUBLE_EQ(first[0], static_cast<double>((next >> 16) % 4294967295u) * 2.3283064370807974e-10);
@@ -289,6 +289,22 @@ TEST(ZeMultiParameterEditorTest, BankPanelLoadsSavesAndRandomisesFromItsOwnState
         EXPECT_GE(multi.GetBankLink(0)->m_bankValues[3], 0.0);
         EXPECT_LE(std::abs(multi.GetBankLink(1)->m_bankValues[3] - before), 0.05 + 1e-12);
     }
+    // Ctrl from a known state: the old value plus 0.1 x draw x 2^-32, minus 0.05.
+    multi.GetBankLink(0)->m_bankValues[3] = 0.5;
+    ZeRandom::SetState(999);
+    editor.OnRandomizeBank(3, kModifierControl);
+    EXPECT_DOUBLE_EQ(
+        multi.GetBankLink(0)->m_bankValues[3],
+        0.5 + static_cast<double>((ZeRandom::Step(999) >> 16) % 4294967295u) * (0.1 * 2.3283064370807974e-10) - 0.05);
+
+    // A window opened again continues the shared sequence instead of repeating its first draws.
+    ZeRandom::SetState(777);
+    editor.OnRandomizeBank(1, kModifierAlt);
+    const double drawn = multi.GetBankLink(0)->m_bankValues[1];
+    ZeMultiParameterEditor& again = rig.Show(scope, 0);
+    ASSERT_NE(&again, nullptr);
+    again.OnRandomizeBank(1, kModifierAlt);
+    EXPECT_NE(multi.GetBankLink(0)->m_bankValues[1], drawn);
 }
 
 // Without Ctrl or Alt the bank takes the values the targets get from the plug-in's own random
@@ -342,14 +358,13 @@ TEST(ZeMultiParameterEditorTest, RandomBankTakesThePluginsRandomActionAndKeepsTh
     rig.plugin->Redo();
     EXPECT_EQ(rig.Stored(0)->Compare(*randomized), 0);
 
-    // The plain-randomisation flag: uniform draws from the window's state, the targets untouched.
+    // The plain-randomisation flag: uniform draws from the shared generator, the targets untouched.
     rig.plugin->m_plainRandomization = true;
-    editor.SeedRandom(12345);
-    const uint64_t shared = ZeRandom::GetState();
+    ZeRandom::SetState(12345);
     editor.OnRandomizeBank(2, 0);
     EXPECT_DOUBLE_EQ(multi.GetBankLink(0)->m_bankValues[2],
                      static_cast<double>((ZeRandom::Step(12345) >> 16) % 4294967295u) * 2.3283064370807974e-10);
-    EXPECT_EQ(ZeRandom::GetState(), shared);
+    EXPECT_NE(ZeRandom::GetState(), uint64_t{12345}) << "the shared state moved on";
     EXPECT_FALSE(rig.plugin->m_bankRandomizing);
 
     // A hosted plug-in follows the plug-in that hosts it.
@@ -1129,4 +1144,40 @@ TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(load->windowPosition.y, name->windowPosition.y);
     EXPECT_LT(load->windowPosition.x, name->windowPosition.x);
+}
+
+// With the links' host faces in place, turning a range control of the selected link is an edit of
+// that link's face of the control's role: the plug-in's record of the face (what the host is told)
+// takes the new value; the faces of the other roles stay as they were.
+TEST(ZeMultiParameterEditorTest, ARangeControlAnnouncesItsLinksHostFace)
+{
+    StyledScope scope;
+    auto* plugin = new ZeGainTestPlugin(4, 2);
+    plugin->m_exposeMultiParameterSettings = true;
+    plugin->m_automationCompatibilityV10 = true;
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ZeMultiParameter& multi = *plugin->GetMultiParameter(0);
+    for (int32_t i = 0; i < 2; ++i)
+        multi.AddLink(plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]));
+    plugin->RebuildParameterList();
+    auto* block = multi.GetLinkParameters();
+    ASSERT_NE(block, nullptr);
+    const int32_t face = plugin->FindParameterObject(&(*block)[0].parameters[0]);
+    const int32_t other = plugin->FindParameterObject(&(*block)[0].parameters[1]);
+    ASSERT_GE(face, 0);
+    ASSERT_GE(other, 0);
+
+    auto* editor = new ZeMultiParameterEditor(multi, 0);
+    graphstest::ShowHeadless(scope, *editor);
+    ASSERT_EQ(editor->GetSelectedLink(), 0);
+    auto* knob = dynamic_cast<ZeValueControl*>(editor->normalPanel->FindControl(ZeString("Value")));
+    ASSERT_NE(knob, nullptr);
+    const double otherBefore = plugin->GetRecord(other)->lastValue;
+    multi.GetLink(0)->m_value.SetValue(0.3);
+    ASSERT_NE(plugin->GetRecord(face)->lastValue, 0.3);
+    knob->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_DOUBLE_EQ(plugin->GetRecord(face)->lastValue, 0.3);
+    EXPECT_EQ(plugin->GetRecord(other)->lastValue, otherBefore);
+    ZeMultiParameterEditor::CloseAll(plugin);
 }

@@ -1,17 +1,20 @@
 // Tests of the multiparameter manager and the multiparameter menu: rows, copy and paste (between
-// two plug-ins and the refused sets), insert, delete, reorder by drag with one undo step that
-// restores the stored state exactly, the menu's items and commands, quick learn, an editor drag as
-// one host edit and the picture.
+// two plug-ins and the refused sets), the template's include boxes, insert, delete, reorder by drag
+// with one undo step that restores the stored state exactly, the menu's items and commands, quick
+// learn, an editor drag as one host edit and the picture.
 #include "modulation/editors/ZeMultiParameterManager.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListControl.h"
+#include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeListSelectDialog.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
@@ -228,7 +231,34 @@ TEST(ZeMultiParameterManagerTest, CopyAndPasteBetweenTwoPlugins)
     ZeMultiParameterManager::Close(to.plugin);
 }
 
-TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
+// Pasted rows that would land past the last multiparameter are left out; the ones that fit load.
+TEST(ZeMultiParameterManagerTest, APasteThatReachesPastTheEndLoadsTheRowsThatFit)
+{
+    StyledScope scope;
+    Rig rig(8);
+    rig.Name();
+    Shown shown(scope, rig);
+    shown.Select({3, 5});
+    shown.manager->CopySelected();
+    struct Case
+    {
+        int32_t row;
+        const char* names;
+    } cases[] = {{5, "0,1,2,3,4,3,6,5"}, {7, "0,1,2,3,4,5,6,3"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        rig.Name();
+        shown.Select({c.row});
+        ErrorBoxes errors;
+        shown.manager->PasteSelected();
+        EXPECT_TRUE(errors.messages.empty());
+        EXPECT_EQ(rig.Names(), c.names);
+    }
+    ZeMultiParameterManager::Close(rig.plugin);
+}
+
+TEST(ZeMultiParameterManagerTest, APasteThatDoesNotParseChangesNothing)
 {
     StyledScope scope;
     Rig rig(16);
@@ -242,7 +272,6 @@ TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
         int32_t row;
         const char* message;
     } cases[] = {
-        {nullptr, 14, "Something went wrong, there are not enough free indices."},
         {"<MultiParameterSet><MP Index=\"0\" Name=\"x\"", 0, nullptr},
         {"<Other><MP Index=\"0\" Name=\"x\"/></Other>", 0, "Value doesn't have correct format."},
         {"<MultiParameterSet><MP Name=\"x\"/></MultiParameterSet>", 0, nullptr},
@@ -268,6 +297,92 @@ TEST(ZeMultiParameterManagerTest, APasteThatDoesNotFitOrParseChangesNothing)
         EXPECT_EQ(rig.plugin->GetPluginPresetManager().GetCurrentPreset().name, ZeString("Lead"));
     }
     ZeMultiParameterManager::Close(rig.plugin);
+}
+
+// "Save template" asks in its file window what to include: sixteen boxes, ticked whenever the
+// window opens; an unticked box leaves its attribute out of every written multiparameter.
+TEST(ZeMultiParameterManagerTest, SaveTemplateWritesWhatItsIncludeBoxesKeep)
+{
+    StyledScope scope;
+    Rig rig(4);
+    rig.Name({2, 3});
+    rig.Multi(0).GUIColor = 0xFF204060;
+    Shown shown(scope, rig);
+    shown.Select({0, 1});
+    const std::string folder = scope.home.Path();
+    const ZeString typed = ZeString::FromUTF8((folder + "/looks").c_str());
+    const ZeString written = ZeString::FromUTF8((folder + "/looks.MPTemplate").c_str());
+
+    static const char* const kIds[16] = {"Index",
+                                         "Origin",
+                                         "Color",
+                                         "GroupColor",
+                                         "EditorMode",
+                                         "PanelType",
+                                         "SeparateCollapse",
+                                         "Visible",
+                                         "Resizable",
+                                         "ResizableY",
+                                         "ShowName",
+                                         "AllowSteppedContinuous",
+                                         "FineControl",
+                                         "Advanced",
+                                         "Lockable",
+                                         "Randomizable"};
+    const std::vector<std::string> dropped = {"Index", "Color", "Lockable"};
+    struct Run
+    {
+        int32_t result;
+        std::vector<std::string> untick;
+    } runs[] = {{1, dropped}, {2, {}}};
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.result);
+        std::string id;
+        std::string caption;
+        int32_t ticked = 0;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            id = window->id.ToUTF8();
+            // The window always ends here, whatever is missing in it.
+            window->SetFullFilePath(typed, true);
+            if (ZeControl* include = window->customPanel->FindControl(ZeString("Include")))
+            {
+                caption = include->GetCaption().ToUTF8();
+                for (const char* box : kIds)
+                {
+                    auto* check = dynamic_cast<ZeCheckBox*>(include->FindControl(ZeString::FromUTF8(box)));
+                    EXPECT_NE(check, nullptr) << box;
+                    if (check == nullptr)
+                        continue;
+                    ticked += check->IsChecked() ? 1 : 0;
+                    if (std::find(run.untick.begin(), run.untick.end(), box) != run.untick.end())
+                        check->Toggle();
+                }
+            }
+            window->ConfirmAndAccept(run.result);
+        };
+        ErrorBoxes errors;
+        shown.manager->SaveTemplate();
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_TRUE(errors.messages.empty()) << errors.messages[0];
+        EXPECT_EQ(id, "File_MultiParameterTemplate");
+        EXPECT_EQ(caption, "What to include");
+        EXPECT_EQ(ticked, 16) << "every box ticked when the window opens";
+    }
+
+    ZeXMLElement tree(ZeString("x"));
+    tree.LoadFromFile(written);
+    EXPECT_EQ(tree.GetName(), ZeString("MultiParameterTemplate"));
+    ASSERT_EQ(tree.CountSubItems(ZeString("p")), 2) << "the two selected, named rows";
+    for (ZeXMLElement* p = tree.GetFirstSubItem(); p != nullptr; p = p->GetNext())
+    {
+        EXPECT_TRUE(p->HasAttribute(ZeHashedString(ZeString("Group"))));
+        for (const char* attribute : {"AIndex", "Color", "Lockable"})
+            EXPECT_FALSE(p->HasAttribute(ZeHashedString(ZeString::FromUTF8(attribute)))) << attribute;
+        for (const char* attribute : {"Origin", "GroupColor", "EditorMode", "AllowSteppedContinuous", "Randomizable"})
+            EXPECT_TRUE(p->HasAttribute(ZeHashedString(ZeString::FromUTF8(attribute)))) << attribute;
+    }
 }
 
 TEST(ZeMultiParameterManagerTest, DeleteInsertAndResetWithUndo)
