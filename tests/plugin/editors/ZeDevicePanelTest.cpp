@@ -3,6 +3,7 @@
 // compared with its stored picture.
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeImageStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
@@ -786,6 +787,41 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
 }
 
+// Device-folder mode: the scroller's help is the loaded device's description with its author,
+// website, e-mail and addon requirements, each only when given; the banner links to the website.
+TEST(ZeDevicePanelTest, TheScrollerTellsAboutTheDeviceFileAndTheBannerLinksItsAuthor)
+{
+    FolderRig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    ASSERT_TRUE(plugin.LoadDevice(ZeString("Warm.device"), false));
+    plugin.m_deviceEditMode = false;
+    plugin.ActualiseDevicePanel(false);
+    ASSERT_NE(plugin.m_deviceScroller, nullptr);
+    EXPECT_EQ(plugin.m_deviceScroller->help.ToUTF8(),
+              "Warm pad: soft drive and a dark tone.<p><p>Author: <cgreen>Test</cgreen>");
+
+    ZeDeviceInfo& info = plugin.GetDeviceBrowserState().info;
+    info.Info = ZeString();
+    info.Author = ZeString();
+    info.WWW = ZeString("https://example.com");
+    info.EMail = ZeString("a@example.com");
+    info.Requirements = ZeString("Strings");
+    plugin.m_deviceBanner = std::make_unique<ZeBitmap>();
+    plugin.m_deviceBanner->SetSize(600, 200);
+    plugin.BuildEasyScreen(true);
+    EXPECT_EQ(plugin.m_deviceScroller->help.ToUTF8(),
+              "<p>Author website: <cgreen>https://example.com</cgreen><p>Author email: <cgreen>a@example.com</cgreen>"
+              "<p>Addon requirements: <cgreen>Strings</cgreen>");
+    auto* banner = dynamic_cast<ZeImageLink*>(DevicePanelFind(plugin.m_deviceEditors, "Banner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->link.ToUTF8(), "https://example.com");
+
+    // No device: no caption and no help.
+    plugin.OnPluginMenu(1003);
+    plugin.BuildEasyScreen(true);
+    EXPECT_TRUE(plugin.m_deviceScroller->help.IsEmpty());
+}
+
 // Export writes the current settings, without the plug-in's own device state, as a new device of the
 // folder; loading it gives them back. A cancelled dialog, a "No" and a name that leaves the folder
 // write nothing; a damaged device file shows the system's error and keeps the current device.
@@ -1076,6 +1112,45 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     ASSERT_NE(plugin->GetDetachedEasyScreen(), nullptr);
     plugin->DestroyPluginWindow();
     EXPECT_EQ(plugin->GetDetachedEasyScreen(), nullptr);
+}
+
+// The Easy screen's stepped / continuous switch tells the host that its parameters changed, every
+// time, and refreshes the Easy screen.
+TEST(ZeDevicePanelTest, TheContinuousSwitchTellsTheHostItsParametersChanged)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    const int before = host.adapter.namesChanged;
+    plugin->m_deviceContinuous = true;
+    plugin->OnContinuousChanged();
+    EXPECT_EQ(host.adapter.namesChanged, before + 1);
+    plugin->m_deviceContinuous = false;
+    plugin->OnContinuousChanged();
+    EXPECT_EQ(host.adapter.namesChanged, before + 2) << "even when the names themselves are the same";
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr);
+    plugin->DestroyPluginWindow();
+}
+
+// Beside the devices' presets, the plug-in's own preset window is titled as the global one; a
+// plug-in without device presets keeps the default title.
+TEST(ZeDevicePanelTest, ThePluginsPresetsAreGlobalBesideDevicePresets)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ASSERT_TRUE(plugin->m_devicePresets);
+    plugin->CreatePresetCaptionButtons(plugin->GetEditorContainer());
+    EXPECT_EQ(plugin->GetPluginPresetManager().GetWindowTitle().ToUTF8(), "Global presets");
+    plugin->DestroyPluginWindow();
+
+    EasyRig rig({"Main"});
+    rig.plugin->CreatePresetCaptionButtons(rig.window.get());
+    EXPECT_TRUE(rig.plugin->GetPluginPresetManager().GetWindowTitle().IsEmpty());
 }
 
 // An instrument's devices are instruments: its device preset window says so.
