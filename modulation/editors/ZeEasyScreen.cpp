@@ -180,14 +180,32 @@ void EasyStartGroupPanel(EasyBuild& b, ZeMultiParameter& m)
         b.firstOfRow = nullptr;
     }
     ZeControl* group = nullptr;
-    if (m.GUIEditorMode == kModeSpacer || m.GUIPanelType == kPanelNone || m.GUIPanelType == kPanelColor ||
-        m.GUIPanelType == kPanelRectangle)
+    if (m.GUIEditorMode == kModeSpacer || m.GUIPanelType == kPanelNone)
     {
         auto* plain = new ZePanel(b.container, b.groupName, false);
         plain->minimalSize = ZeSize{6, 2};
-        if (m.GUIPanelType == kPanelColor || m.GUIPanelType == kPanelRectangle)
-            plain->colorize = ZeColor::FromUInt32(m.GUIGroupColor | 0xFF000000u);
         group = plain;
+    }
+    else if (m.GUIPanelType == kPanelColor || m.GUIPanelType == kPanelRectangle)
+    {
+        // A painted group: filled with the group colour, or framed in it with rounded corners.
+        auto* shape = new ZeFramedPanel(b.container, b.groupName, false);
+        shape->layoutBorder = ZePoint{0, 0};
+        const ZeColor color = ZeColor::FromUInt32(m.GUIGroupColor | 0xFF000000u);
+        if (m.GUIPanelType == kPanelColor)
+        {
+            shape->fillColor = color;
+        }
+        else
+        {
+            shape->fillAlpha = 0;
+            shape->borderColor = color;
+            shape->borderAlpha = 255;
+            shape->cornerStyle = 1;
+            shape->cornerSize = 4;
+        }
+        new ZeOccupyBorderLayout(shape, 8, 8, 8, 8);
+        group = shape;
     }
     else
     {

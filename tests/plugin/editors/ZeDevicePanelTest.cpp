@@ -486,6 +486,50 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
     EXPECT_EQ(advanced->ownerLayout, rig.panel->layouts[0]);
 }
 
+// "Color" and "Rectangle" groups are painted panels inside 8-pixel margins: one filled with the group
+// colour, the other framed in it with rounded corners and nothing filled.
+TEST(ZeDevicePanelTest, ColorAndRectangleGroupsPaintTheirGroupColour)
+{
+    EasyRig rig({"Filled", "Framed"});
+    ZeMultiParameter& filled = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& framed = *rig.plugin->GetMultiParameter(1);
+    filled.GUIPanelType = 16;
+    filled.GUIGroupColor = 0x204080;
+    framed.GUIPanelType = 17;
+    framed.GUIGroupColor = 0x804020;
+    rig.Build();
+    auto* color = DevicePanelFindAs<ZeFramedPanel>(rig.panel, "Filled");
+    auto* rectangle = DevicePanelFindAs<ZeFramedPanel>(rig.panel, "Framed");
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(rectangle, nullptr);
+    for (ZeFramedPanel* group : {color, rectangle})
+    {
+        ASSERT_FALSE(group->layouts.IsEmpty());
+        auto* margins = dynamic_cast<ZeOccupyBorderLayout*>(group->layouts[0]);
+        ASSERT_NE(margins, nullptr);
+        EXPECT_EQ(std::make_tuple(margins->left, margins->top, margins->right, margins->bottom),
+                  std::make_tuple(8, 8, 8, 8));
+    }
+    // Painted on a black 20 x 20 bitmap: the filled one everywhere, the framed one only on its border.
+    const auto paint = [](ZeFramedPanel& group)
+    {
+        auto bitmap = std::make_unique<ZeBitmap>();
+        bitmap->SetSize(20, 20);
+        DevicePanelPlainDrawer drawer(bitmap.get());
+        drawer.FillRectangle(ZeRect{0, 0, 19, 19}, ZeColor::FromRGBA(0, 0, 0, 255), BlendMode::Copy);
+        group.SetWindowRect(ZeRect{0, 0, 19, 19});
+        group.PaintContents(drawer);
+        return bitmap;
+    };
+    const auto filledShot = paint(*color);
+    EXPECT_EQ(filledShot->GetPixel(10, 10), ZeColor::FromRGBA(0x20, 0x40, 0x80, 255));
+    EXPECT_EQ(filledShot->GetPixel(0, 0), ZeColor::FromRGBA(0x20, 0x40, 0x80, 255)) << "square corners";
+    const auto framedShot = paint(*rectangle);
+    EXPECT_EQ(framedShot->GetPixel(10, 10), ZeColor::FromRGBA(0, 0, 0, 255)) << "a transparent fill";
+    EXPECT_EQ(framedShot->GetPixel(10, 0), ZeColor::FromRGBA(0x80, 0x40, 0x20, 255));
+    EXPECT_NE(framedShot->GetPixel(0, 0), ZeColor::FromRGBA(0x80, 0x40, 0x20, 255)) << "rounded corners";
+}
+
 // A "Switch" multiparameter's button and check box toggle it; a "Title button" becomes a caption
 // button of its group panel that toggles it too.
 TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
