@@ -486,6 +486,40 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
     EXPECT_EQ(advanced->ownerLayout, rig.panel->layouts[0]);
 }
 
+// A captioned group panel collapses into the multiparameter's "GUICollapsed"; the panels of one row
+// collapse together unless one asks to collapse on its own.
+TEST(ZeDevicePanelTest, GroupPanelsOfARowCollapseTogetherIntoTheirMultiparameters)
+{
+    EasyRig rig({"First", "Second", "Own", "Next"});
+    ZeMultiParameter* m[4];
+    for (int32_t i = 0; i < 4; ++i)
+        m[i] = rig.plugin->GetMultiParameter(i);
+    m[0]->GUICollapsed = true;
+    for (int32_t i = 1; i < 4; ++i)
+        m[i]->GUISameRow = true;
+    m[2]->GUISeparateCollapse = true;
+    rig.Build();
+    ZeControl* first = DevicePanelFind(rig.panel, "First");
+    ZeControl* second = DevicePanelFind(rig.panel, "Second");
+    ZeControl* own = DevicePanelFind(rig.panel, "Own");
+    ZeControl* next = DevicePanelFind(rig.panel, "Next");
+    ASSERT_TRUE(first && second && own && next);
+    EXPECT_TRUE(first->IsCollapsed()) << "the stored state";
+    EXPECT_FALSE(second->IsCollapsed());
+    EXPECT_EQ(first->collapseRingNext, second);
+    EXPECT_EQ(second->collapseRingNext, first);
+    EXPECT_EQ(own->collapseRingNext, next) << "the panel after it still links to it";
+    EXPECT_EQ(next->collapseRingNext, first);
+
+    second->SetCollapsed(ZeBoolBinding::Value(true));
+    EXPECT_TRUE(m[1]->GUICollapsed);
+    EXPECT_TRUE(m[0]->GUICollapsed);
+    EXPECT_FALSE(m[2]->GUICollapsed);
+    first->SetCollapsed(ZeBoolBinding::Value(false));
+    EXPECT_FALSE(m[0]->GUICollapsed);
+    EXPECT_FALSE(m[1]->GUICollapsed);
+}
+
 // "Color" and "Rectangle" groups are painted panels inside 8-pixel margins: one filled with the group
 // colour, the other framed in it with rounded corners and nothing filled.
 TEST(ZeDevicePanelTest, ColorAndRectangleGroupsPaintTheirGroupColour)
