@@ -900,6 +900,25 @@ TEST(ZeDevicePanelTest, TheScrollerTellsAboutTheDeviceFileAndTheBannerLinksItsAu
     EXPECT_TRUE(plugin.m_deviceScroller->help.IsEmpty());
 }
 
+// A device file that names its addon requirements is asked about after missing resources, even when
+// the installer's product list does not know them (the device's own name alone would not ask here);
+// "Ignore" keeps the instance from asking again.
+TEST(ZeDevicePanelTest, MissingResourcesAskForTheDeviceFilesAddons)
+{
+    FolderRig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    ASSERT_TRUE(plugin.LoadDevice(ZeString("Warm.device"), false));
+    ZeTestMessageBoxes::Clear();
+    plugin.GetDeviceBrowserState().info.Requirements = ZeString("Big Drums, Extra Kit");
+    ZeTestMessageBoxes::SetAnswer(2); // "Ignore"
+    plugin.CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Samples are missing. Run ZeTrovalin?");
+    plugin.CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
 // Export writes the current settings, without the plug-in's own device state, as a new device of the
 // folder; loading it gives them back. A cancelled dialog, a "No" and a name that leaves the folder
 // write nothing; a damaged device file shows the system's error and keeps the current device.
