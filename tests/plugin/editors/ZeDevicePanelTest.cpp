@@ -306,6 +306,69 @@ TEST(ZeDevicePanelTest, FourBarsIn198UsablePixelsAreHalfAPixelApartPastFortyNine
     EXPECT_EQ(bitmap.GetPixel(10, 50).r, 255);
 }
 
+// A vertical bar's name and value go on one line, scaled down into the bar's width at its bottom; a
+// changed text is drawn anew.
+TEST(ZeDevicePanelTest, AVerticalBarsTextSitsAtItsBottomWithinItsWidth)
+{
+    DevicePanelScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Bars");
+    auto* editor = new ZeMultiParameterBarEditor(window.get(), ZeString("Bars"), true);
+    editor->plotRect = ZeRect{0, 0, 199, 99};
+    ZeFont* font = editor->GetFont();
+    ASSERT_NE(font, nullptr);
+    struct FontDrawer : DevicePanelPlainDrawer
+    {
+        ZeFont* font;
+        FontDrawer(ZeBitmap* target, ZeFont* f)
+            : DevicePanelPlainDrawer(target)
+            , font(f)
+        {
+        }
+        ZeFont* GetStyleFont(int32_t) override { return font; }
+    };
+    ZeMultiParameterBarGraph& graph = editor->graph;
+    // Four black bars at 0 (only their base row is filled): the text is white on black.
+    ZeMultiParameterBarGraph::Bar bar;
+    bar.value = 0.0;
+    bar.color = 0xFF000000u;
+    bar.name = ZeString("Frequency");
+    bar.valueText = ZeString("1000 Hz");
+    graph.bars.assign(4, bar);
+    const auto paint = [&](ZeBitmap& bitmap)
+    {
+        bitmap.SetSize(200, 100);
+        bitmap.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        FontDrawer drawer(&bitmap, font);
+        graph.Paint(*editor, drawer);
+    };
+    ZeBitmap first;
+    paint(first);
+    int32_t top = 100;
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            if (first.GetPixel(x, y).r > 0)
+            {
+                top = std::min(top, y);
+                ++lit;
+                // Bar 0 spans x 2 .. 48 of the bitmap (after its one-pixel gaps).
+                if (x < 50)
+                {
+                    EXPECT_TRUE(x >= 2 && x <= 48) << x << "," << y;
+                }
+            }
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(top, 70) << "the text sits at the bottom of the bar";
+    graph.bars[0].name = ZeString("Q");
+    ZeBitmap second;
+    paint(second);
+    int32_t changed = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 50; ++x)
+            changed += first.GetPixel(x, y) != second.GetPixel(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 0) << "the new name is rendered";
+}
+
 TEST(ZeDevicePanelTest, TheEasyScreenOfTheFirstDeviceWithItsTabsAndBars)
 {
     DevicePanelScope scope;
