@@ -275,6 +275,8 @@ public:
     int32_t FitCharacters(const ZeString& text, int32_t width, int32_t& fittedWidth);
     /// Lines the text takes when wrapped by FitWords at width; 1 when a piece of nothing occurs.
     int32_t CountWrappedLines(const ZeString& text, int32_t width);
+    /// The text on one line into the mask, sized to the text's extent.
+    void RenderText(const ZeString& text, ZeAlphaMask& mask);
     /// The text on one line turned a quarter: upward reads from bottom to top, else top to bottom.
     void RenderVerticalText(const ZeString& text, ZeAlphaMask& mask, bool upward);
 

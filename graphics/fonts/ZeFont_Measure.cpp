@@ -130,14 +130,14 @@ int32_t ZeFont::CountWrappedLines(const ZeString& text, int32_t width)
     return lines;
 }
 
-void ZeFont::RenderVerticalText(const ZeString& text, ZeAlphaMask& mask, bool upward)
+void ZeFont::RenderText(const ZeString& text, ZeAlphaMask& mask)
 {
     int32_t width = 0;
     int32_t height = 0;
     GetTextExtent(text, width, height);
-    ZeAlphaMask line(width, height);
-    line.Fill(0);
-    if (m_face != nullptr && !line.IsEmpty())
+    mask.SetSize(width, height);
+    mask.Fill(0);
+    if (m_face != nullptr && !mask.IsEmpty())
     {
         ZeFontTextSource source(text, this);
         ZeTextLayout layout;
@@ -146,8 +146,17 @@ void ZeFont::RenderVerticalText(const ZeString& text, ZeAlphaMask& mask, bool up
         ZeTextLayoutItem item;
         while (layout.NextItem(item))
             if (item.image != nullptr)
-                AddCoverage(line, *item.image, item.glyphX, item.glyphY);
+                AddCoverage(mask, *item.image, item.glyphX, item.glyphY);
     }
+    mask.SetModified();
+}
+
+void ZeFont::RenderVerticalText(const ZeString& text, ZeAlphaMask& mask, bool upward)
+{
+    ZeAlphaMask line;
+    RenderText(text, line);
+    const int32_t width = line.GetWidth();
+    const int32_t height = line.GetHeight();
     mask.SetSize(height, width);
     if (line.IsEmpty() || mask.IsEmpty())
         return;

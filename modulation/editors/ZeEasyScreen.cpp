@@ -118,6 +118,7 @@ struct EasyBuild
     ZeControl* container = nullptr;
     ZeLayout* groupRow = nullptr;
     ZeControl* firstOfRow = nullptr;
+    ZeControl* lastOfRow = nullptr;
     ZeControl* groupPanel = nullptr;
     ZeLayout* controlRow = nullptr;
     /// The panel of name-aligned controls of the row (a two-column grid), or null.
@@ -178,16 +179,35 @@ void EasyStartGroupPanel(EasyBuild& b, ZeMultiParameter& m)
     {
         b.groupRow = ZeSideLayout::ZeSideLayout_Top(b.container);
         b.firstOfRow = nullptr;
+        b.lastOfRow = nullptr;
     }
     ZeControl* group = nullptr;
-    if (m.GUIEditorMode == kModeSpacer || m.GUIPanelType == kPanelNone || m.GUIPanelType == kPanelColor ||
-        m.GUIPanelType == kPanelRectangle)
+    if (m.GUIEditorMode == kModeSpacer || m.GUIPanelType == kPanelNone)
     {
         auto* plain = new ZePanel(b.container, b.groupName, false);
         plain->minimalSize = ZeSize{6, 2};
-        if (m.GUIPanelType == kPanelColor || m.GUIPanelType == kPanelRectangle)
-            plain->colorize = ZeColor::FromUInt32(m.GUIGroupColor | 0xFF000000u);
         group = plain;
+    }
+    else if (m.GUIPanelType == kPanelColor || m.GUIPanelType == kPanelRectangle)
+    {
+        // A painted group: filled with the group colour, or framed in it with rounded corners.
+        auto* shape = new ZeFramedPanel(b.container, b.groupName, false);
+        shape->layoutBorder = ZePoint{0, 0};
+        const ZeColor color = ZeColor::FromUInt32(m.GUIGroupColor | 0xFF000000u);
+        if (m.GUIPanelType == kPanelColor)
+        {
+            shape->fillColor = color;
+        }
+        else
+        {
+            shape->fillAlpha = 0;
+            shape->borderColor = color;
+            shape->borderAlpha = 255;
+            shape->cornerStyle = 1;
+            shape->cornerSize = 4;
+        }
+        new ZeOccupyBorderLayout(shape, 8, 8, 8, 8);
+        group = shape;
     }
     else
     {
@@ -200,10 +220,23 @@ void EasyStartGroupPanel(EasyBuild& b, ZeMultiParameter& m)
         captioned->controlType = b.groupName.IsEmpty() ? 0 : kTypes[look];
         const int32_t variant = m.GUIPanelType % 4;
         captioned->SetCaption(b.groupName, variant == 3 ? 0 : variant + 1);
+        // The multiparameter keeps whether its group is collapsed, so a device or preset restores it.
+        captioned->flags.collapsable = true;
+        captioned->SetCollapsed(ZeBoolBinding::Outside(&m.GUICollapsed));
+        if (m.GUIGroupColor > 0xFFFFFFu)
+            captioned->colorize = ZeColor::FromUInt32(m.GUIGroupColor);
         group = captioned;
     }
     group->layoutRatio = ZePoint{m.GUIResizable ? 100 : 0, m.GUIResizableY ? 100 : 0};
     b.groupRow->AddControl(group);
+    // The group panels of a row collapse together: each links to the next and the last back to the
+    // first, unless a panel asks to collapse on its own.
+    if (b.firstOfRow != nullptr && b.lastOfRow != nullptr && !m.GUISeparateCollapse)
+    {
+        b.lastOfRow->collapseRingNext = group;
+        group->collapseRingNext = b.firstOfRow;
+    }
+    b.lastOfRow = group;
     if (b.firstOfRow == nullptr)
         b.firstOfRow = group;
     b.groupPanel = group;

@@ -5,6 +5,7 @@
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
@@ -47,6 +48,14 @@ ZeMultiParameterBarGraph::ZeMultiParameterBarGraph() noexcept
 {
     flags |= kInteractive;
 }
+
+struct ZeMultiParameterBarGraph::TextMask
+{
+    ZeString text;
+    ZeAlphaMask mask;
+};
+
+ZeMultiParameterBarGraph::~ZeMultiParameterBarGraph() = default;
 
 void ZeMultiParameterBarGraph::UpdateTransform(ZeGraphEditor& editor)
 {
@@ -368,8 +377,19 @@ void ZeMultiParameterBarGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
             if (!label.IsEmpty() && !bar.valueText.IsEmpty())
                 label.Append(ZeString("    "));
             label.Append(bar.valueText);
-            drawer.AlignedTextOut(*font, textRect, label, ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle, text,
-                                  BlendMode::AlphaBlend);
+            // Rendered once into a mask and scaled down into the bar's width, at its bottom.
+            std::unique_ptr<TextMask>& cached = m_textMasks[i];
+            if (cached == nullptr || !(cached->text == label))
+            {
+                if (cached == nullptr)
+                    cached = std::make_unique<TextMask>();
+                cached->text = label;
+                font->RenderText(label, cached->mask);
+            }
+            ZeAlphaMask& mask = cached->mask;
+            if (mask.GetWidth() > 0 && mask.GetHeight() > 0)
+                drawer.DrawAlphaMaskFitted(textRect, mask, ZeRect{0, 0, mask.GetWidth() - 1, mask.GetHeight() - 1},
+                                           0x10, text, BlendMode::AlphaBlend, -1, -1);
         }
         else
         {

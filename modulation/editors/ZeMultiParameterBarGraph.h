@@ -12,6 +12,8 @@
 #include "gui/ZeControl.h"
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class ZeMultiParameter;
@@ -25,6 +27,7 @@ class ZeMultiParameterBarGraph : public ZeGraph
 {
 public:
     ZeMultiParameterBarGraph() noexcept;
+    ~ZeMultiParameterBarGraph() override;
 
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void UpdateTransform(ZeGraphEditor& editor) override;
@@ -91,6 +94,9 @@ private:
     ZePoint m_last;
     ZeGraphEditor* m_menuEditor = nullptr;
     int32_t m_menuBar = -1;
+    /// The rendered text of each vertical bar by bar index, kept until its text changes.
+    struct TextMask;
+    std::unordered_map<int32_t, std::unique_ptr<TextMask>> m_textMasks;
 };
 
 /// The graph editor of a bar group: owns its bar graph (its first graph) and hides its zoomers.

@@ -624,8 +624,6 @@ public:
     /// the current device's addons (unless the user chose "Ignore" for this instance). GUI thread
     /// (plugin/editors).
     virtual void CheckDeviceRequirements(const std::vector<ZeString>& missing);
-    /// The addon requirements of the current device's information; empty when it names none.
-    ZeString m_deviceAddonRequirements;
     /// Set by "Ignore" in the requirement question: this instance asks no more.
     bool m_addonQuestionIgnored = false;
     /// True while an editor window is open; the editor overrides it.

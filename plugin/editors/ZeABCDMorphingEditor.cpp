@@ -179,39 +179,42 @@ void ZeABCDMorphingEditor::PaintContents(ZeDrawer& drawer)
 {
     ZeControl::PaintContents(drawer);
     const ZeRect r = clientRect;
-    ZeColor lines = GetColor(2);
-    lines.a = static_cast<uint8_t>(lines.a / 2);
-    const ZePen pen{lines, 1, BlendMode::AlphaBlend};
+    // The guides: both diagonals and both centre lines, faint, and the centre dot.
+    const ZeColor guide = GetColor(4);
+    ZeColor faint = guide;
+    faint.a = static_cast<uint8_t>((faint.a + 1) * 5 / 16);
+    const ZePen pen{faint, 1, BlendMode::AlphaBlend};
     const ZePoint centre{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
     drawer.Line(ZePoint{r.x1, r.y1}, ZePoint{r.x2, r.y2}, pen);
-    drawer.Line(ZePoint{r.x2, r.y1}, ZePoint{r.x1, r.y2}, pen);
+    drawer.Line(ZePoint{r.x1, r.y2}, ZePoint{r.x2, r.y1}, pen);
     drawer.Line(ZePoint{centre.x, r.y1}, ZePoint{centre.x, r.y2}, pen);
     drawer.Line(ZePoint{r.x1, centre.y}, ZePoint{r.x2, centre.y}, pen);
-    drawer.FillCircle(centre, 3, lines, BlendMode::AlphaBlend);
+    drawer.FillCircle(centre, 3, guide, BlendMode::AlphaBlend);
 
-    const ZeColor corner = GetColor(2);
+    // The corners: a 17-pixel square each with its slot's letter in the middle.
     const ZeColor black = ZeColor::FromRGBA(0, 0, 0, 255);
     const struct
     {
         const char* letter;
         int32_t x;
         int32_t y;
-    } corners[] = {{"A", r.x1, r.y1}, {"B", r.x2 - 15, r.y1}, {"C", r.x1, r.y2 - 15}, {"D", r.x2 - 15, r.y2 - 15}};
+    } corners[] = {{"A", r.x1, r.y1}, {"B", r.x2 - 16, r.y1}, {"C", r.x1, r.y2 - 16}, {"D", r.x2 - 16, r.y2 - 16}};
     ZeFont* font = GetFont();
     for (const auto& c : corners)
     {
-        const ZeRect box{c.x, c.y, c.x + 15, c.y + 15};
-        drawer.FillRectangle(box, corner, BlendMode::AlphaBlend);
+        const ZeRect box{c.x, c.y, c.x + 16, c.y + 16};
+        drawer.FillRectangle(box, guide, BlendMode::AlphaBlend);
         if (font != nullptr)
-            drawer.AlignedTextOut(*font, box, ZeString::FromUTF8(c.letter), ZeDrawer::kAlignCentre, black,
-                                  BlendMode::AlphaBlend);
+            drawer.AlignedTextOut(*font, box, ZeString::FromUTF8(c.letter),
+                                  ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle, black, BlendMode::AlphaBlend);
     }
 
-    ZeColor handle = GetColor(3);
+    // The point: a translucent disc with its outline and a solid centre.
+    const ZeColor point = GetColor(1);
     const ZePoint h = GetHandleCentre();
-    ZeColor fill = handle;
-    fill.a = static_cast<uint8_t>(fill.a / 2);
-    drawer.FillCircle(h, kInset, fill, BlendMode::AlphaBlend);
-    drawer.Circle(h, kInset, handle, BlendMode::AlphaBlend);
-    drawer.FillCircle(h, 2, handle, BlendMode::AlphaBlend);
+    ZeColor disc = point;
+    disc.a = static_cast<uint8_t>((disc.a + 1) * 60 / 256);
+    drawer.FillCircle(h, kInset, disc, BlendMode::AlphaBlend);
+    drawer.Circle(h, kInset, point, BlendMode::AlphaBlend);
+    drawer.FillCircle(h, 2, point, BlendMode::AlphaBlend);
 }

@@ -7,6 +7,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/ZeCompanionLaunch.h"
 #include "plugin/products/ZeCompanionProgram.h"
+#include "plugin/state/ZeDevices.h"
 
 namespace
 {
@@ -26,8 +27,10 @@ void ZeAudioPlugin::CheckDeviceRequirements(const std::vector<ZeString>& missing
         return;
     ZeXMLElement products;
     const bool listed = ZeLoadCompanionProductList(products);
-    const ZeAddonRequirementDecision decision = ZeDecideAddonRequirements(
-        m_currentDeviceName, m_deviceAddonRequirements, missing, listed ? &products : nullptr);
+    // A device file names its addons in its information; the device list's devices name none.
+    const ZeString requirements = m_deviceList ? ZeString() : GetDeviceBrowserState().info.Requirements;
+    const ZeAddonRequirementDecision decision =
+        ZeDecideAddonRequirements(m_currentDeviceName, requirements, missing, listed ? &products : nullptr);
     if (!decision.ask)
         return;
     ZeControl* owner = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();

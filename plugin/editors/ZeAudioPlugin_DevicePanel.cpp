@@ -24,6 +24,7 @@
 #include "plugin/state/ZeDevices.h"
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -49,6 +50,27 @@ ZeContentPtr DevicePanelStml(const ZeString& text)
     auto document = std::make_unique<ZeSTMLDocument>();
     document->Parse(text);
     return ZeContentPtr(std::move(document));
+}
+
+/// The help of a device file: its description, then each of its author, website, e-mail and addon
+/// requirements that is given, on a paragraph of its own.
+ZeString DeviceInfoHelp(const ZeDeviceInfo& info)
+{
+    ZeString help(info.Info);
+    if (!info.Info.IsEmpty())
+        help.Append(ZeString("<p>"));
+    const std::pair<const char*, const ZeString*> fields[] = {{"<p>Author: <cgreen>", &info.Author},
+                                                              {"<p>Author website: <cgreen>", &info.WWW},
+                                                              {"<p>Author email: <cgreen>", &info.EMail},
+                                                              {"<p>Addon requirements: <cgreen>", &info.Requirements}};
+    for (const auto& [caption, text] : fields)
+        if (!text->IsEmpty())
+        {
+            help.Append(ZeString::FromLatin1(caption));
+            help.Append(*text);
+            help.Append(ZeString("</cgreen>"));
+        }
+    return help;
 }
 } // namespace
 
@@ -202,10 +224,12 @@ void ZeAudioPlugin::BuildEasyScreen(bool /*keepImages*/)
         return;
     panel->minimalClientSize = ZeSize{0, 0};
     // Device-folder mode: the device file's title and information on the scroller.
-    if (!m_deviceList && m_deviceScroller != nullptr)
+    const ZeDeviceInfo* info = m_deviceList ? nullptr : &GetDeviceBrowserState().info;
+    if (info != nullptr && m_deviceScroller != nullptr)
     {
         const ZeString title = ZeFile::GetFileNameWithoutExtension(m_currentDeviceName);
         m_deviceScroller->SetCaption(ZeHTMLToTextCopy(title), title.IsEmpty() ? 0 : 2);
+        m_deviceScroller->SetHelp(title.IsEmpty() ? ZeString() : DeviceInfoHelp(*info));
     }
     panel->SetEnabled(true);
     const int32_t stretch = panel->layoutRatio.x;
@@ -214,6 +238,8 @@ void ZeAudioPlugin::BuildEasyScreen(bool /*keepImages*/)
     {
         auto* banner = new ZeImageLink(panel, ZeString("Banner"));
         banner->bitmap = m_deviceBanner.get();
+        if (info != nullptr)
+            banner->link = info->WWW;
         if (m_deviceBanner->GetWidth() < m_deviceBanner->GetHeight())
             ZeSideLayout::ZeSideLayout_Left(panel)->AddControl(banner);
         else
@@ -334,4 +360,7 @@ void ZeAudioPlugin::OnContinuousChanged()
     if (m_multiParameterPart != nullptr)
         m_multiParameterPart->UpdateItemSteps(m_deviceContinuous);
     ActualiseDevicePanel(false);
+    // The multiparameters' steps changed: the host is told to read its parameters anew.
+    if (m_hostInterface != nullptr)
+        ActualiseParameterNames(true);
 }

@@ -262,6 +262,9 @@ ZePresetManager& ZeAudioPlugin::GetPluginPresetManager()
 void ZeAudioPlugin::CreatePresetCaptionButtons(ZeControl* window)
 {
     auto& manager = static_cast<ZePluginPresetManager&>(GetPluginPresetManager());
+    // Beside the devices' own presets these are the presets of the whole plug-in.
+    if (m_devicePresets)
+        manager.SetWindowTitle(ZeString("Global presets"));
     manager.Setup(&manager.GetPresetObject(), GetName(), window, ZeString());
     ZeCaptionButton* presets = manager.CreatePresetButtons(window, m_noPresetSave ? 0 : 1, false, !m_randomIcon, true);
     if (presets != nullptr)

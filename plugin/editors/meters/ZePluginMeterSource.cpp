@@ -162,12 +162,35 @@ void ZePluginMeterSource::Reset()
 
 void ZePluginMeterSource::RestartHistory(int32_t position)
 {
-    const int32_t at = std::max(0, position);
-    for (ZeMeterValueBuffer* r : {&own, &second})
+    // The pixel being gathered starts over; the cells themselves keep their time order, so a graph
+    // that is switched on, or changes between sweeping and scrolling, goes on from what it showed.
+    m_gathered = 0;
+    AlignHistory(own.history, own.historyPosition, position);
+    if (hasSecondHistory)
+        AlignHistory(second.history, second.historyPosition, position);
+}
+
+void ZePluginMeterSource::AlignHistory(std::vector<float>& history, int32_t& writePosition, int32_t position)
+{
+    // A negative position (none) leaves the cells and the write position alone.
+    if (position < 0)
+        return;
+    const auto count = static_cast<int32_t>(history.size());
+    if (count > 0)
     {
-        std::fill(r->history.begin(), r->history.end(), fillValue);
-        r->historyPosition = r->history.empty() ? 0 : at % static_cast<int32_t>(r->history.size());
+        if (position < count)
+        {
+            // Rotated so that the cell at the old write position (the oldest) lands at position.
+            const int32_t shift = ((writePosition - position) % count + count) % count;
+            std::rotate(history.begin(), history.begin() + shift, history.end());
+        }
+        else
+        {
+            history.clear();
+            history.shrink_to_fit();
+        }
     }
+    writePosition = position;
 }
 
 // [SECTION] pushing and gathering -------------------------------------------------------------------

@@ -157,6 +157,9 @@ protected:
 private:
     void ProcessGathered(int32_t count) noexcept;
     static void Resize(std::vector<float>& history, int32_t& position, int32_t length, bool staticMode, float fill);
+    /// Moves a history's write position to position keeping the cells in time order; a position at
+    /// or past the cell count empties the history.
+    static void AlignHistory(std::vector<float>& history, int32_t& writePosition, int32_t position);
 
     std::vector<std::vector<float>> m_pushBuffers;
     std::vector<const float*> m_pushPointers;

@@ -3,11 +3,15 @@
 #include "plugin/editors/ZeABCDMorphingEditor.h"
 
 #include "../ZeTestPlugins.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -49,6 +53,57 @@ struct MorphFixture
     }
     double Normalised(int32_t index) { return plugin.GetRecord(index)->parameter->GetNormalisedValue(); }
 };
+
+/// A bitmap drawer that writes down the lines, circles, filled rectangles and texts it is asked for.
+class PadRecorder : public ZeDrawerToZeBitmap
+{
+public:
+    using ZeDrawerToZeBitmap::ZeDrawerToZeBitmap;
+    std::vector<std::string> calls;
+
+    static std::string Colour(ZeColor c)
+    {
+        return std::to_string(c.r) + "/" + std::to_string(c.g) + "/" + std::to_string(c.b) + "/" + std::to_string(c.a);
+    }
+    static std::string Point(ZePoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+    using ZeDrawerToZeBitmap::Line;
+    void Line(ZePoint from, ZePoint to, ZePen pen) override
+    {
+        calls.push_back("Line " + Point(from) + " " + Point(to) + " " + Colour(pen.color));
+        ZeDrawerToZeBitmap::Line(from, to, pen);
+    }
+    void FillCircle(ZePoint centre, int32_t radius, ZeColor color, BlendMode blend) override
+    {
+        calls.push_back("FillCircle " + Point(centre) + " " + std::to_string(radius) + " " + Colour(color));
+        ZeDrawerToZeBitmap::FillCircle(centre, radius, color, blend);
+    }
+    void Circle(ZePoint centre, int32_t radius, ZeColor color, BlendMode blend) override
+    {
+        calls.push_back("Circle " + Point(centre) + " " + std::to_string(radius) + " " + Colour(color));
+        ZeDrawerToZeBitmap::Circle(centre, radius, color, blend);
+    }
+    void FillRectangle(ZeRect rect, ZeColor color, BlendMode blend) override
+    {
+        calls.push_back("FillRectangle " + Point({rect.x1, rect.y1}) + " " + Point({rect.x2, rect.y2}) + " " +
+                        Colour(color));
+        ZeDrawerToZeBitmap::FillRectangle(rect, color, blend);
+    }
+    void AlignedTextOutDirect(ZeFont& font, ZeRect rect, const ZeString& text, uint8_t flags, ZeColor color,
+                              BlendMode blend) override
+    {
+        calls.push_back("Text " + text.ToUTF8() + " " + Point({rect.x1, rect.y1}) + " " + std::to_string(flags) + " " +
+                        Colour(color));
+        ZeDrawerToZeBitmap::AlignedTextOutDirect(font, rect, text, flags, color, blend);
+    }
+};
+
+bool Has(const std::vector<std::string>& calls, const std::string& call)
+{
+    for (const std::string& c : calls)
+        if (c == call)
+            return true;
+    return false;
+}
 } // namespace
 
 TEST(ZeABCDMorphingEditorTest, StartsAtTheCurrentSlotAndGathersTheCorners)
@@ -173,6 +228,53 @@ TEST(ZeABCDMorphingEditorTest, PointerJumpsOrDragsTheHandle)
     f.scope.system.Frame(&editor);
     ZeBitmap shot = *f.scope.system.GetBackBuffer(&editor);
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ABCDMorphingPad.png")));
+}
+
+// The pad on a 100 x 100 client: faint guides in colour 4 meeting at 49, 17-pixel corner squares
+// with their letters in the middle, and the point in colour 1 whose disc is faint.
+TEST(ZeABCDMorphingEditorTest, ThePadPaintsItsGuidesCornersAndPoint)
+{
+    MorphFixture f;
+    ZeABCDMorphingEditor editor(f.window.get(), &f.plugin);
+    graphstest::ShowHeadless(f.scope, editor);
+    editor.clientRect = ZeRect{0, 0, 99, 99};
+    const ZeColor guide = editor.GetColor(4);
+    const ZeColor point = editor.GetColor(1);
+    ZeColor faint = guide;
+    faint.a = static_cast<uint8_t>((guide.a + 1) * 5 / 16);
+    ZeColor disc = point;
+    disc.a = static_cast<uint8_t>((point.a + 1) * 60 / 256);
+    const std::string g = PadRecorder::Colour(guide);
+    const std::string black = PadRecorder::Colour(ZeColor::FromRGBA(0, 0, 0, 255));
+
+    struct Case
+    {
+        const char* name;
+        double x, y;
+        const char* centre;
+    } cases[] = {{"middle", 0.5, 0.5, "50,50"}, {"corner A", 0.0, 0.0, "8,8"}, {"corner D", 1.0, 1.0, "92,92"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        editor.positionX = c.x;
+        editor.positionY = c.y;
+        ZeBitmap target;
+        target.SetSize(100, 100);
+        PadRecorder drawer(&target);
+        editor.PaintContents(drawer);
+        const std::vector<std::string>& calls = drawer.calls;
+        for (const char* line : {"Line 0,0 99,99 ", "Line 0,99 99,0 ", "Line 49,0 49,99 ", "Line 0,49 99,49 "})
+            EXPECT_TRUE(Has(calls, line + PadRecorder::Colour(faint))) << line;
+        EXPECT_TRUE(Has(calls, "FillCircle 49,49 3 " + g));
+        for (const char* square : {"0,0 16,16", "83,0 99,16", "0,83 16,99", "83,83 99,99"})
+            EXPECT_TRUE(Has(calls, std::string("FillRectangle ") + square + " " + g)) << square;
+        const std::string at(c.centre);
+        EXPECT_TRUE(Has(calls, "FillCircle " + at + " 8 " + PadRecorder::Colour(disc)));
+        EXPECT_TRUE(Has(calls, "Circle " + at + " 8 " + PadRecorder::Colour(point)));
+        EXPECT_TRUE(Has(calls, "FillCircle " + at + " 2 " + PadRecorder::Colour(point)));
+        ASSERT_NE(editor.GetFont(), nullptr);
+        EXPECT_TRUE(Has(calls, "Text D 83,83 9 " + black)) << "centred both ways in its square";
+    }
 }
 
 TEST(ZeABCDMorphingEditorTest, TheMorphIsKeptInSlotEOrUndone)

@@ -3,6 +3,7 @@
 // compared with its stored picture.
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeImageStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
@@ -305,6 +306,69 @@ TEST(ZeDevicePanelTest, FourBarsIn198UsablePixelsAreHalfAPixelApartPastFortyNine
     EXPECT_EQ(bitmap.GetPixel(10, 50).r, 255);
 }
 
+// A vertical bar's name and value go on one line, scaled down into the bar's width at its bottom; a
+// changed text is drawn anew.
+TEST(ZeDevicePanelTest, AVerticalBarsTextSitsAtItsBottomWithinItsWidth)
+{
+    DevicePanelScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Bars");
+    auto* editor = new ZeMultiParameterBarEditor(window.get(), ZeString("Bars"), true);
+    editor->plotRect = ZeRect{0, 0, 199, 99};
+    ZeFont* font = editor->GetFont();
+    ASSERT_NE(font, nullptr);
+    struct FontDrawer : DevicePanelPlainDrawer
+    {
+        ZeFont* font;
+        FontDrawer(ZeBitmap* target, ZeFont* f)
+            : DevicePanelPlainDrawer(target)
+            , font(f)
+        {
+        }
+        ZeFont* GetStyleFont(int32_t) override { return font; }
+    };
+    ZeMultiParameterBarGraph& graph = editor->graph;
+    // Four black bars at 0 (only their base row is filled): the text is white on black.
+    ZeMultiParameterBarGraph::Bar bar;
+    bar.value = 0.0;
+    bar.color = 0xFF000000u;
+    bar.name = ZeString("Frequency");
+    bar.valueText = ZeString("1000 Hz");
+    graph.bars.assign(4, bar);
+    const auto paint = [&](ZeBitmap& bitmap)
+    {
+        bitmap.SetSize(200, 100);
+        bitmap.Fill(ZeColor::FromRGBA(0, 0, 0, 255));
+        FontDrawer drawer(&bitmap, font);
+        graph.Paint(*editor, drawer);
+    };
+    ZeBitmap first;
+    paint(first);
+    int32_t top = 100;
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            if (first.GetPixel(x, y).r > 0)
+            {
+                top = std::min(top, y);
+                ++lit;
+                // Bar 0 spans x 2 .. 48 of the bitmap (after its one-pixel gaps).
+                if (x < 50)
+                {
+                    EXPECT_TRUE(x >= 2 && x <= 48) << x << "," << y;
+                }
+            }
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(top, 70) << "the text sits at the bottom of the bar";
+    graph.bars[0].name = ZeString("Q");
+    ZeBitmap second;
+    paint(second);
+    int32_t changed = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 50; ++x)
+            changed += first.GetPixel(x, y) != second.GetPixel(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 0) << "the new name is rendered";
+}
+
 TEST(ZeDevicePanelTest, TheEasyScreenOfTheFirstDeviceWithItsTabsAndBars)
 {
     DevicePanelScope scope;
@@ -483,6 +547,84 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
     ASSERT_NE(advanced, nullptr);
     EXPECT_EQ(continuous->ownerLayout, rig.panel->layouts[0]) << "the bottom layout claims its space first";
     EXPECT_EQ(advanced->ownerLayout, rig.panel->layouts[0]);
+}
+
+// A captioned group panel collapses into the multiparameter's "GUICollapsed"; the panels of one row
+// collapse together unless one asks to collapse on its own.
+TEST(ZeDevicePanelTest, GroupPanelsOfARowCollapseTogetherIntoTheirMultiparameters)
+{
+    EasyRig rig({"First", "Second", "Own", "Next"});
+    ZeMultiParameter* m[4];
+    for (int32_t i = 0; i < 4; ++i)
+        m[i] = rig.plugin->GetMultiParameter(i);
+    m[0]->GUICollapsed = true;
+    for (int32_t i = 1; i < 4; ++i)
+        m[i]->GUISameRow = true;
+    m[2]->GUISeparateCollapse = true;
+    rig.Build();
+    ZeControl* first = DevicePanelFind(rig.panel, "First");
+    ZeControl* second = DevicePanelFind(rig.panel, "Second");
+    ZeControl* own = DevicePanelFind(rig.panel, "Own");
+    ZeControl* next = DevicePanelFind(rig.panel, "Next");
+    ASSERT_TRUE(first && second && own && next);
+    EXPECT_TRUE(first->IsCollapsed()) << "the stored state";
+    EXPECT_FALSE(second->IsCollapsed());
+    EXPECT_EQ(first->collapseRingNext, second);
+    EXPECT_EQ(second->collapseRingNext, first);
+    EXPECT_EQ(own->collapseRingNext, next) << "the panel after it still links to it";
+    EXPECT_EQ(next->collapseRingNext, first);
+
+    second->SetCollapsed(ZeBoolBinding::Value(true));
+    EXPECT_TRUE(m[1]->GUICollapsed);
+    EXPECT_TRUE(m[0]->GUICollapsed);
+    EXPECT_FALSE(m[2]->GUICollapsed);
+    first->SetCollapsed(ZeBoolBinding::Value(false));
+    EXPECT_FALSE(m[0]->GUICollapsed);
+    EXPECT_FALSE(m[1]->GUICollapsed);
+}
+
+// "Color" and "Rectangle" groups are painted panels inside 8-pixel margins: one filled with the group
+// colour, the other framed in it with rounded corners and nothing filled.
+TEST(ZeDevicePanelTest, ColorAndRectangleGroupsPaintTheirGroupColour)
+{
+    EasyRig rig({"Filled", "Framed"});
+    ZeMultiParameter& filled = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& framed = *rig.plugin->GetMultiParameter(1);
+    filled.GUIPanelType = 16;
+    filled.GUIGroupColor = 0x204080;
+    framed.GUIPanelType = 17;
+    framed.GUIGroupColor = 0x804020;
+    rig.Build();
+    auto* color = DevicePanelFindAs<ZeFramedPanel>(rig.panel, "Filled");
+    auto* rectangle = DevicePanelFindAs<ZeFramedPanel>(rig.panel, "Framed");
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(rectangle, nullptr);
+    for (ZeFramedPanel* group : {color, rectangle})
+    {
+        ASSERT_FALSE(group->layouts.IsEmpty());
+        auto* margins = dynamic_cast<ZeOccupyBorderLayout*>(group->layouts[0]);
+        ASSERT_NE(margins, nullptr);
+        EXPECT_EQ(std::make_tuple(margins->left, margins->top, margins->right, margins->bottom),
+                  std::make_tuple(8, 8, 8, 8));
+    }
+    // Painted on a black 20 x 20 bitmap: the filled one everywhere, the framed one only on its border.
+    const auto paint = [](ZeFramedPanel& group)
+    {
+        auto bitmap = std::make_unique<ZeBitmap>();
+        bitmap->SetSize(20, 20);
+        DevicePanelPlainDrawer drawer(bitmap.get());
+        drawer.FillRectangle(ZeRect{0, 0, 19, 19}, ZeColor::FromRGBA(0, 0, 0, 255), BlendMode::Copy);
+        group.SetWindowRect(ZeRect{0, 0, 19, 19});
+        group.PaintContents(drawer);
+        return bitmap;
+    };
+    const auto filledShot = paint(*color);
+    EXPECT_EQ(filledShot->GetPixel(10, 10), ZeColor::FromRGBA(0x20, 0x40, 0x80, 255));
+    EXPECT_EQ(filledShot->GetPixel(0, 0), ZeColor::FromRGBA(0x20, 0x40, 0x80, 255)) << "square corners";
+    const auto framedShot = paint(*rectangle);
+    EXPECT_EQ(framedShot->GetPixel(10, 10), ZeColor::FromRGBA(0, 0, 0, 255)) << "a transparent fill";
+    EXPECT_EQ(framedShot->GetPixel(10, 0), ZeColor::FromRGBA(0x80, 0x40, 0x20, 255));
+    EXPECT_NE(framedShot->GetPixel(0, 0), ZeColor::FromRGBA(0x80, 0x40, 0x20, 255)) << "rounded corners";
 }
 
 // A "Switch" multiparameter's button and check box toggle it; a "Title button" becomes a caption
@@ -786,6 +928,60 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
 }
 
+// Device-folder mode: the scroller's help is the loaded device's description with its author,
+// website, e-mail and addon requirements, each only when given; the banner links to the website.
+TEST(ZeDevicePanelTest, TheScrollerTellsAboutTheDeviceFileAndTheBannerLinksItsAuthor)
+{
+    FolderRig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    ASSERT_TRUE(plugin.LoadDevice(ZeString("Warm.device"), false));
+    plugin.m_deviceEditMode = false;
+    plugin.ActualiseDevicePanel(false);
+    ASSERT_NE(plugin.m_deviceScroller, nullptr);
+    EXPECT_EQ(plugin.m_deviceScroller->help.ToUTF8(),
+              "Warm pad: soft drive and a dark tone.<p><p>Author: <cgreen>Test</cgreen>");
+
+    ZeDeviceInfo& info = plugin.GetDeviceBrowserState().info;
+    info.Info = ZeString();
+    info.Author = ZeString();
+    info.WWW = ZeString("https://example.com");
+    info.EMail = ZeString("a@example.com");
+    info.Requirements = ZeString("Strings");
+    plugin.m_deviceBanner = std::make_unique<ZeBitmap>();
+    plugin.m_deviceBanner->SetSize(600, 200);
+    plugin.BuildEasyScreen(true);
+    EXPECT_EQ(plugin.m_deviceScroller->help.ToUTF8(),
+              "<p>Author website: <cgreen>https://example.com</cgreen><p>Author email: <cgreen>a@example.com</cgreen>"
+              "<p>Addon requirements: <cgreen>Strings</cgreen>");
+    auto* banner = dynamic_cast<ZeImageLink*>(DevicePanelFind(plugin.m_deviceEditors, "Banner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->link.ToUTF8(), "https://example.com");
+
+    // No device: no caption and no help.
+    plugin.OnPluginMenu(1003);
+    plugin.BuildEasyScreen(true);
+    EXPECT_TRUE(plugin.m_deviceScroller->help.IsEmpty());
+}
+
+// A device file that names its addon requirements is asked about after missing resources, even when
+// the installer's product list does not know them (the device's own name alone would not ask here);
+// "Ignore" keeps the instance from asking again.
+TEST(ZeDevicePanelTest, MissingResourcesAskForTheDeviceFilesAddons)
+{
+    FolderRig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    ASSERT_TRUE(plugin.LoadDevice(ZeString("Warm.device"), false));
+    ZeTestMessageBoxes::Clear();
+    plugin.GetDeviceBrowserState().info.Requirements = ZeString("Big Drums, Extra Kit");
+    ZeTestMessageBoxes::SetAnswer(2); // "Ignore"
+    plugin.CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
+    std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Samples are missing. Run ZeTrovalin?");
+    plugin.CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
 // Export writes the current settings, without the plug-in's own device state, as a new device of the
 // folder; loading it gives them back. A cancelled dialog, a "No" and a name that leaves the folder
 // write nothing; a damaged device file shows the system's error and keeps the current device.
@@ -1076,6 +1272,45 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     ASSERT_NE(plugin->GetDetachedEasyScreen(), nullptr);
     plugin->DestroyPluginWindow();
     EXPECT_EQ(plugin->GetDetachedEasyScreen(), nullptr);
+}
+
+// The Easy screen's stepped / continuous switch tells the host that its parameters changed, every
+// time, and refreshes the Easy screen.
+TEST(ZeDevicePanelTest, TheContinuousSwitchTellsTheHostItsParametersChanged)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    const int before = host.adapter.namesChanged;
+    plugin->m_deviceContinuous = true;
+    plugin->OnContinuousChanged();
+    EXPECT_EQ(host.adapter.namesChanged, before + 1);
+    plugin->m_deviceContinuous = false;
+    plugin->OnContinuousChanged();
+    EXPECT_EQ(host.adapter.namesChanged, before + 2) << "even when the names themselves are the same";
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr);
+    plugin->DestroyPluginWindow();
+}
+
+// Beside the devices' presets, the plug-in's own preset window is titled as the global one; a
+// plug-in without device presets keeps the default title.
+TEST(ZeDevicePanelTest, ThePluginsPresetsAreGlobalBesideDevicePresets)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ASSERT_TRUE(plugin->m_devicePresets);
+    plugin->CreatePresetCaptionButtons(plugin->GetEditorContainer());
+    EXPECT_EQ(plugin->GetPluginPresetManager().GetWindowTitle().ToUTF8(), "Global presets");
+    plugin->DestroyPluginWindow();
+
+    EasyRig rig({"Main"});
+    rig.plugin->CreatePresetCaptionButtons(rig.window.get());
+    EXPECT_TRUE(rig.plugin->GetPluginPresetManager().GetWindowTitle().IsEmpty());
 }
 
 // An instrument's devices are instruments: its device preset window says so.

@@ -211,6 +211,59 @@ TEST(ZePluginMeterSourceTest, ResizingKeepsNewestCellsWhenScrollingAndFirstCells
     EXPECT_EQ(sweeping.own.historyPosition, 0);
 }
 
+TEST(ZePluginMeterSourceTest, RestartingTheHistoryAtAPositionKeepsItsTimeOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t position;
+        std::vector<float> cells;
+        int32_t writePosition;
+    } cases[] = {
+        {"to the front", 0, {3, 4, 5, 1, 2}, 0},
+        {"to where it writes", 2, {1, 2, 3, 4, 5}, 2},
+        {"to the last cell", 4, {4, 5, 1, 2, 3}, 4},
+        {"none", -1, {1, 2, 3, 4, 5}, 2},
+        {"at the cell count", 5, {}, 5},
+        {"past the cell count", 9, {}, 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A two-value source: both histories move alike.
+        ZeWaveformMeterSource source;
+        source.SetHistoryLength(5);
+        source.own.history = {1, 2, 3, 4, 5};
+        source.second.history = {10, 20, 30, 40, 50};
+        source.own.historyPosition = 2; // the oldest cell is 3
+        source.second.historyPosition = 2;
+        source.RestartHistory(c.position);
+        EXPECT_EQ(source.own.history, c.cells);
+        EXPECT_EQ(source.own.historyPosition, c.writePosition);
+        std::vector<float> second(c.cells);
+        for (float& v : second)
+            v *= 10.0f;
+        EXPECT_EQ(source.second.history, second);
+        EXPECT_EQ(source.second.historyPosition, c.writePosition);
+    }
+}
+
+TEST(ZePluginMeterSourceTest, RestartingTheHistoryStartsThePixelBeingGatheredAgain)
+{
+    ZeLevelDetectorMeterSource source;
+    source.samplesPerPixel = 100;
+    source.Prepare(1, 48000.0);
+    source.SetHistoryLength(8);
+    Signal s = Sine(1, 60, 1000.0, 0.5);
+    source.PushBlock(s.pointers.data(), 60, 1);
+    source.RestartHistory(-1);
+    // Without the restart these 60 samples would complete the pixel.
+    source.PushBlock(s.pointers.data(), 60, 1);
+    EXPECT_EQ(source.blockCounter, 0);
+    source.PushBlock(s.pointers.data(), 40, 1);
+    EXPECT_EQ(source.blockCounter, 1);
+}
+
 TEST(ZePluginMeterSourceTest, HistoryCellsAreClampedToTheDisplayScale)
 {
     ZeLevelDetectorMeterSource source;
