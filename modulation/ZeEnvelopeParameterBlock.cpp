@@ -4,6 +4,7 @@
 
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 
 #include <algorithm>
 
@@ -107,6 +108,10 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
                               member.minimum, member.maximum, current);
         // A modulator's block goes through the generic stores; a source stores its own.
         parameter->SetFlag(ZeParameterFlag::Stored, shared);
+        // The member edits the envelope's value itself (editors, presets and the envelope's own
+        // stored form all see one value); what the voices read is the envelope's current copy,
+        // which a note start takes from the edited one.
+        parameter->BindStorage(&(m_envelope.settings.*member.value), &(m_envelope.effective.*member.value));
         m_voiceValues.SetParameter(member.index, parameter.get());
         slot = std::move(parameter);
     }
@@ -128,8 +133,34 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
     }
 
     if (set != nullptr)
+    {
         for (const int32_t index : kModulationOrder)
             if (ZeDoubleParameter* member = GetMember(index))
                 member->SetModulatable(set, true);
+        // The times, the sustain and the shapes drift a little per voice, as analog envelopes do.
+        for (const int32_t index : {ZeADSRParameters::Attack, ZeADSRParameters::Hold, ZeADSRParameters::Decay,
+                                    ZeADSRParameters::Release, ZeADSRParameters::Sustain, ZeADSRParameters::AttackShape,
+                                    ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape})
+            if (ZeParameterModulation* modulation = ModulationOf(index))
+                modulation->SetDriftDepth(0.1);
+        // The release is read when the note ends, so a source known at note off may drive it.
+        for (const int32_t index : {ZeADSRParameters::Release, ZeADSRParameters::ReleaseShape})
+            if (ZeParameterModulation* modulation = ModulationOf(index))
+                modulation->readAtNoteStartAllowsNoteOff = true;
+        SetReadAtNoteStart(true);
+    }
     m_envelope.parameters = &m_voiceValues;
+}
+
+ZeParameterModulation* ZeEnvelopeParameterBlock::ModulationOf(int32_t index) const noexcept
+{
+    ZeDoubleParameter* member = GetMember(index);
+    return member != nullptr ? member->GetModulation() : nullptr;
+}
+
+void ZeEnvelopeParameterBlock::SetReadAtNoteStart(bool on) noexcept
+{
+    for (int32_t index = 0; index < ZeADSRParameterBlock::kCount; ++index)
+        if (ZeParameterModulation* modulation = ModulationOf(index))
+            modulation->readAtNoteStart = on;
 }

@@ -6,6 +6,7 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeOscillatorKernels.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeShapeBlock.h"
@@ -292,6 +293,22 @@ void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText
                          "<name>Retrigger</name> lets you restart the envelope at any moment, globally or per-voice. "
                          "To do that go from Off (below 50%) to On (above 50%).",
                          0.0, 1.0, 0.0);
+    // The output parameters and the shape parameters are modulated per voice by the owner's
+    // sources: those of the set that holds this source, else of the owner's first set.
+    ZeModulatorSet* set = GetSet();
+    if (set == nullptr && owner != nullptr && !owner->GetModulatorSets().empty())
+        set = owner->GetModulatorSets().front();
+    if (set != nullptr)
+        for (ZeDoubleParameter* parameter : {&level, &levelOnTrigger, &time, &retrigger})
+            parameter->SetModulatable(set, true);
+    shapeParameters.Setup(owner, group, owner != nullptr, set);
+    shapeParameters.SetReadAtNoteStart(customRun == 0);
+}
+
+void ZeEnvelopeSource::SetCustomRun(bool on)
+{
+    customRun = on ? 1 : 0;
+    shapeParameters.SetReadAtNoteStart(!on);
 }
 
 bool ZeEnvelopeSource::InTriggerMode() const noexcept
@@ -554,10 +571,15 @@ bool ZeEnvelopeSource::IsFinished(ZeModulationVoiceState* state) const noexcept
 void ZeEnvelopeSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
+    // Each output parameter, then its modulation.
     level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    level.StoreModulation(context, false);
     levelOnTrigger.StoreValue(context, ZeString("LevelOnTrigger"), levelOnTrigger.GetDefault());
+    levelOnTrigger.StoreModulation(context, false);
     time.StoreValue(context, ZeString("Time"), time.GetDefault());
+    time.StoreModulation(context, false);
     retrigger.StoreValue(context, ZeString("Retrigger"), retrigger.GetDefault());
+    retrigger.StoreModulation(context, false);
     adsr.Store(context);
     const auto option = [&context](const char* name, uint8_t& value, bool defaultValue)
     {
@@ -572,6 +594,16 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
     option("RIS0", releaseIfSustainOff, true);
     option("RISX", releaseIfSustainPartial, true);
     option("RIS1", releaseIfSustainOn, true);
+    SetCustomRun(customRun != 0);
+    // The shape parameters' values are the ADSR's own settings (stored above); their modulations
+    // follow, in the envelope's order.
+    for (const int32_t index : {ZeADSRParameters::Delay, ZeADSRParameters::Attack, ZeADSRParameters::Hold,
+                                ZeADSRParameters::Decay, ZeADSRParameters::Release, ZeADSRParameters::TremoloFadeIn,
+                                ZeADSRParameters::Sustain, ZeADSRParameters::Smoothing, ZeADSRParameters::HoldLevel,
+                                ZeADSRParameters::Tremolo, ZeADSRParameters::AttackShape, ZeADSRParameters::DecayShape,
+                                ZeADSRParameters::ReleaseShape, ZeADSRParameters::TremoloRate})
+        if (ZeDoubleParameter* member = shapeParameters.GetMember(index))
+            member->StoreModulation(context, false);
     if (!context.IsSaving())
     {
         adsr.effective = adsr.settings;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/threads/ZeLock.h"
+#include "modulation/ZeEnvelopeParameterBlock.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -114,10 +115,16 @@ public:
     void TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept;
     /// Whether the sustain pedal lets the envelope release now.
     bool IsReleasePermitted() const noexcept;
+    /// Custom run on or off: outside custom-run mode the shape parameters are read when a note
+    /// starts, in it whenever the Retrigger gate starts the envelope. GUI thread.
+    void SetCustomRun(bool on);
 
     /// The ADSR's lock (before the ADSR, which borrows it).
     ZeCriticalSectionLock adsrLock;
     ZeADSR adsr;
+    /// The ADSR's fourteen values as parameters (after the ADSR, which they are bound to), each
+    /// modulatable per voice by the owner's modulator set; installed in the ADSR by Setup.
+    ZeEnvelopeParameterBlock shapeParameters{adsr, false};
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter levelOnTrigger{ZeDoubleLaw::Plain};
     ZeDoubleParameter time{ZeDoubleLaw::Plain};

@@ -138,6 +138,9 @@ ZeSynthesizer::~ZeSynthesizer()
 
 void ZeSynthesizer::SetupSources()
 {
+    // The instrument's sources are its modulator set: known before the global envelope is set up,
+    // whose parameters (its output and its shape) the set's sources modulate per voice.
+    m_modulators.BindEngine(this);
     m_globalEnvelope.Setup(this, ZeString("Global Env"));
     m_modulators.Add(&m_globalEnvelope, ZeString("Global Env"), m_globalEnvelope.GetDescription());
     m_globalEnvelope.SetFlags(static_cast<uint8_t>(m_globalEnvelope.GetFlags() | kModulationSourceAlwaysActive));
@@ -625,9 +628,6 @@ void ZeSynthesizer::SetupGlobals()
                      "used for strumming effects for example."),
             0.0, 1.0, 0.0);
     }
-    // The global envelope's values as parameters the voices read, modulatable per voice.
-    m_envelopeBlock = std::make_unique<ZeEnvelopeParameterBlock>(m_globalEnvelope.adsr, false);
-    m_envelopeBlock->Setup(this, ZeString("Global Env"), true, &m_modulators);
 }
 
 void ZeSynthesizer::SetupProduct()

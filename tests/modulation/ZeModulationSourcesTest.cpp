@@ -658,6 +658,118 @@ TEST(ZeModulationSourcesTest, EnvelopeVoiceEventsFollowItsSwitches)
     }
 }
 
+/// An envelope source whose set (with a key source after it) is known at its set-up, as an
+/// instrument's is: its output and shape parameters are modulatable.
+struct ModulatedEnvelope
+{
+    ModulatedEnvelope()
+    {
+        set.Add(&envelope, ZeString("Env"), ZeString());
+        set.Add(&key, ZeString("Key"), ZeString());
+        envelope.Setup(nullptr, ZeString());
+        key.Setup(nullptr, ZeString());
+        set.RebuildNameIndex();
+    }
+    ZeDoubleParameter& Shape(int32_t index) { return *envelope.shapeParameters.GetMember(index); }
+    ZeModulatorSet set;
+    ZeEnvelopeSource envelope;
+    ZeKeyScaleSource key;
+};
+
+TEST(ZeModulationSourcesTest, TheEnvelopeKeepsTheModulationsOfItsParametersAndReadsItsShapeAtNoteStart)
+{
+    ModulatedEnvelope saved;
+    ZeEnvelopeSource& envelope = saved.envelope;
+    ASSERT_EQ(envelope.adsr.parameters, &envelope.shapeParameters.GetVoiceValues()) << "the voices read the block";
+    for (ZeDoubleParameter* parameter :
+         {&envelope.level, &envelope.levelOnTrigger, &envelope.time, &envelope.retrigger})
+        ASSERT_NE(parameter->GetModulation(), nullptr) << parameter->GetNameText().ToUTF8();
+    ASSERT_NE(saved.Shape(ZeADSRParameters::TremoloRate).GetModulation(), nullptr) << "all fourteen";
+    EXPECT_TRUE(saved.Shape(ZeADSRParameters::Attack).GetModulation()->readAtNoteStart);
+
+    // One slot on an output parameter and on the first, a middle and the last shape parameter.
+    envelope.level.GetModulation()->AddSlot(1, -0.25, 1.0);
+    envelope.retrigger.GetModulation()->AddSlot(1, 0.75, 1.0);
+    saved.Shape(ZeADSRParameters::Delay).GetModulation()->AddSlot(1, 0.5, 1.0);
+    saved.Shape(ZeADSRParameters::Release).GetModulation()->AddSlot(1, 0.125, 1.0);
+    saved.Shape(ZeADSRParameters::TremoloRate).GetModulation()->AddSlot(1, -1.0, 1.0);
+    envelope.SetCustomRun(true);
+    EXPECT_FALSE(saved.Shape(ZeADSRParameters::Attack).GetModulation()->readAtNoteStart)
+        << "in custom-run mode the gate starts the envelope at any time";
+    ZeXMLElement root(ZeString("Env"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    envelope.Store(save);
+
+    ModulatedEnvelope loaded;
+    ZeStoreContext load{0, &root};
+    loaded.envelope.Store(load);
+    EXPECT_EQ(loaded.envelope.customRun, 1);
+    const struct
+    {
+        const char* name;
+        ZeDoubleParameter* parameter;
+        double amount;
+    } cases[] = {
+        {"Level", &loaded.envelope.level, -0.25},
+        {"Retrigger", &loaded.envelope.retrigger, 0.75},
+        {"Delay", &loaded.Shape(ZeADSRParameters::Delay), 0.5},
+        {"Release", &loaded.Shape(ZeADSRParameters::Release), 0.125},
+        {"Tremolo rate", &loaded.Shape(ZeADSRParameters::TremoloRate), -1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeParameterModulation& m = *c.parameter->GetModulation();
+        ASSERT_EQ(m.count, 1);
+        EXPECT_EQ(m.GetSource(0, 0).index, 1);
+        EXPECT_DOUBLE_EQ(m.GetSource(0, 0).amount->GetValue(), c.amount);
+    }
+    EXPECT_EQ(loaded.envelope.levelOnTrigger.GetModulation()->count, 0);
+    EXPECT_EQ(loaded.Shape(ZeADSRParameters::Attack).GetModulation()->count, 0);
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        EXPECT_FALSE(loaded.Shape(i).GetModulation()->readAtNoteStart) << "loaded in custom-run mode: " << i;
+
+    // An element without "CustomRun" turns it off, and the shape is read at note start again.
+    ZeXMLElement plain(ZeString("Env"));
+    ZeStoreContext loadPlain{0, &plain};
+    loaded.envelope.Store(loadPlain);
+    EXPECT_EQ(loaded.envelope.customRun, 0);
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        EXPECT_TRUE(loaded.Shape(i).GetModulation()->readAtNoteStart) << i;
+    EXPECT_EQ(loaded.envelope.level.GetModulation()->count, 0) << "a missing modulation loads as none";
+}
+
+TEST(ZeModulationSourcesTest, AnEnvelopeWithAModulatedShapeStartsAndRendersItsVoicesWithoutAllocating)
+{
+    ModulatedEnvelope f;
+    f.Shape(ZeADSRParameters::Attack).GetModulation()->AddSlot(1, 1.0, 1.0);
+    f.Shape(ZeADSRParameters::Release).GetModulation()->AddSlot(1, -0.5, 1.0);
+    f.envelope.level.GetModulation()->AddSlot(1, 0.5, 1.0);
+    f.envelope.SetFlags(static_cast<uint8_t>(f.envelope.GetFlags() | kModulationSourceAlwaysActive));
+    f.set.BindEngine(nullptr);
+    ZeVoiceModulationState voice;
+    f.set.AllocateVoiceState(voice);
+    voice.note = 96;
+    int32_t allocations = -1;
+    {
+        const ZeAllocationCount count;
+        const ZeAudioThreadScope scope;
+        f.set.StartVoice(voice);
+        for (int32_t block = 0; block < 4; ++block)
+        {
+            f.set.ProcessGlobal(256);
+            f.set.ProcessVoice(voice, 256);
+            (void)f.set.GetBuffer(&voice, nullptr, 0, 256);
+        }
+        f.set.ReleaseVoice(voice);
+        f.set.ProcessGlobal(256);
+        f.set.ProcessVoice(voice, 256);
+        (void)f.set.GetBuffer(&voice, nullptr, 0, 256);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
 TEST(ZeModulationSourcesTest, EnvelopeRetriggerCustomRunAndLevelOnTrigger)
 {
     ZeEnvelopeSource envelope;
@@ -1352,9 +1464,9 @@ TEST(ZeModulationSourcesTest, ANoteOnTakesTheEditedSettingsAndAHeldNoteKeepsItsO
         SCOPED_TRACE(c.name);
         ZeEnvelopeSource envelope;
         ZeADSRParameters values(envelope.adsr); // no parameters: every value is the ADSR's current one
-        if (c.readsValues)
-            envelope.adsr.parameters = &values;
         SourceRig rig(envelope);
+        // In place of the source's own block (installed by its set-up), or none at all.
+        envelope.adsr.parameters = c.readsValues ? &values : nullptr;
         ZeVoiceModulationState held;
         rig.set.AllocateVoiceState(held);
         ZeVoiceModulationState& started = rig.voice;

@@ -367,3 +367,48 @@ TEST(ZeModulationSourcePanelTest, TheEnvelopePanelGroupsItsParametersAndOptions)
         option = c.byDefault;
     }
 }
+
+namespace
+{
+TEST(ZeModulationSourcePanelTest, TheEnvelopesEditorModulatesItsShapeAndCustomRunDecidesWhenTheShapeIsRead)
+{
+    controlstest::StyledScope scope;
+    ZeSignalShapeTables::Build();
+    auto owner = scope.MakeWindow("Owner");
+    // A source whose set is known at its set-up, as an instrument's is.
+    ZeModulatorSet set;
+    ZeEnvelopeSource envelope;
+    set.Add(&envelope, ZeString("Env"), ZeString());
+    envelope.Setup(nullptr, ZeString());
+    ZeEnvelopeSource unmodulated;
+    unmodulated.Setup(nullptr, ZeString());
+    for (ZeEnvelopeSource* source : {&envelope, &unmodulated})
+    {
+        const bool modulated = source == &envelope;
+        SCOPED_TRACE(modulated ? "modulated" : "without a set");
+        std::unique_ptr<ZeControl> window = ZeModulationEditor::CreateSourceSettingsWindow(owner.get(), *source);
+        ASSERT_NE(window, nullptr);
+        window->size = {640, 520};
+        graphstest::ShowHeadless(scope, *window);
+        // The stage values are the shape parameters' own controls, each with its modulation button.
+        for (const int32_t index : {ZeADSRParameters::Attack, ZeADSRParameters::Sustain, ZeADSRParameters::Release})
+        {
+            ZeDoubleParameter* member = source->shapeParameters.GetMember(index);
+            ASSERT_NE(member, nullptr);
+            EXPECT_EQ(member->GetModulationControl() != nullptr, modulated) << index;
+        }
+        if (!modulated)
+            continue;
+        auto* customRun = dynamic_cast<ZeOptionCheckBox*>(window->FindControl(ZeString("CustomRun")));
+        ASSERT_NE(customRun, nullptr);
+        ZeParameterModulation* attack = envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetModulation();
+        EXPECT_TRUE(attack->readAtNoteStart);
+        customRun->Toggle();
+        EXPECT_EQ(envelope.customRun, 1);
+        EXPECT_FALSE(attack->readAtNoteStart) << "the gate may start the envelope at any time";
+        customRun->Toggle();
+        EXPECT_EQ(envelope.customRun, 0);
+        EXPECT_TRUE(attack->readAtNoteStart);
+    }
+}
+} // namespace
