@@ -302,18 +302,18 @@ void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText
         for (ZeDoubleParameter* parameter : {&level, &levelOnTrigger, &time, &retrigger})
             parameter->SetModulatable(set, true);
     shapeParameters.Setup(owner, group, owner != nullptr, set);
-    shapeParameters.SetReadAtNoteStart(customRun == 0);
+    shapeParameters.SetReadAtNoteStart(!Option(customRun));
 }
 
 void ZeEnvelopeSource::SetCustomRun(bool on)
 {
-    customRun = on ? 1 : 0;
+    SetOption(customRun, on);
     shapeParameters.SetReadAtNoteStart(!on);
 }
 
 bool ZeEnvelopeSource::InTriggerMode() const noexcept
 {
-    return trigger || (GetSet() != nullptr && GetSet()->GetTimeInfo().triggerMode);
+    return Option(trigger) || (GetSet() != nullptr && GetSet()->GetTimeInfo().triggerMode);
 }
 
 double ZeEnvelopeSource::HostTempo() const noexcept
@@ -325,10 +325,10 @@ bool ZeEnvelopeSource::IsReleasePermitted() const noexcept
 {
     const double pedal = GetSet() != nullptr ? GetSet()->GetTimeInfo().sustain : 0.0;
     if (pedal < 0.1)
-        return releaseIfSustainOff;
+        return Option(releaseIfSustainOff);
     if (pedal <= 0.9)
-        return releaseIfSustainPartial;
-    return releaseIfSustainOn;
+        return Option(releaseIfSustainPartial);
+    return Option(releaseIfSustainOn);
 }
 
 int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
@@ -371,7 +371,7 @@ void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoi
             adsr.Update();
         }
     }
-    if (customRun)
+    if (Option(customRun))
         return; // the envelope waits for the Retrigger gate
     ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
     // The tempo first: the voice's stage times are quantised to it as the voice builds them.
@@ -385,14 +385,14 @@ void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoi
 void ZeEnvelopeSource::VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
     // A note-off releases while the pedal still holds the voice only when asked to.
-    if (state == nullptr || customRun || !releaseOnNoteOff || !IsReleasePermitted())
+    if (state == nullptr || Option(customRun) || !Option(releaseOnNoteOff) || !IsReleasePermitted())
         return;
     adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
 }
 
 void ZeEnvelopeSource::VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
-    if (state == nullptr || customRun || !IsReleasePermitted())
+    if (state == nullptr || Option(customRun) || !IsReleasePermitted())
         return;
     adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
 }
@@ -402,9 +402,9 @@ void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulatio
     if (state == nullptr)
         return;
     auto* s = static_cast<VoiceState*>(state);
-    if (brutal)
+    if (Option(brutal))
         s->adsr = ZeADSRVoice();
-    if (customRun)
+    if (Option(customRun))
         return;
     adsr.UpdateVoiceTremolo(s->adsr, HostTempo(), voice != nullptr ? &voice->context : nullptr, 0);
     // From the shared settings; a running envelope resumes from its current level.
@@ -503,7 +503,9 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
         blockGate = VoiceValue(retrigger, voice, samples) > 0.5;
 
     // The block is rendered in segments, each ending at a gate change that restarted, started or
-    // released the envelope; the change acts from the start of its segment.
+    // released the envelope; the change acts from the start of its segment. The mode holds for the
+    // whole block.
+    const bool custom = Option(customRun);
     int32_t p = 0;
     while (p < samples)
     {
@@ -513,7 +515,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
             if (taken && blockGate != s->gate)
             {
                 s->gate = blockGate;
-                if (customRun)
+                if (custom)
                     CustomRunStep(voice, state, blockGate);
                 else if (blockGate)
                     VoiceRetrigger(voice, state);
@@ -523,7 +525,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
         {
             // In custom-run mode the gate as it stands holds first: a gate still on starts an
             // envelope that has ended, one still off releases a running one.
-            if (customRun)
+            if (custom)
                 CustomRunStep(voice, state, s->gate);
             for (int32_t i = p; i < samples; ++i)
             {
@@ -533,7 +535,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
                 s->gate = gate;
                 // Outside custom-run mode only a rising gate acts (a restart).
                 bool acted = gate;
-                if (customRun)
+                if (custom)
                     acted = CustomRunStep(voice, state, gate);
                 else if (gate)
                     VoiceRetrigger(voice, state);
@@ -545,7 +547,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
             }
         }
         float* out = buffer + p;
-        if (customRun && IsFinished(state))
+        if (custom && IsFinished(state))
             std::fill(out, out + length, 0.0f);
         else if (speedPerSample)
             adsr.ProcessBlockWithSteps(s->adsr, out, length, speeds + p);
@@ -583,9 +585,9 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
     adsr.Store(context);
     const auto option = [&context](const char* name, uint8_t& value, bool defaultValue)
     {
-        bool on = value != 0;
+        bool on = Option(value);
         ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromUTF8(name), on, defaultValue);
-        value = on ? 1 : 0;
+        SetOption(value, on);
     };
     option("Trigger", trigger, false);
     option("Brutal", brutal, false);
@@ -594,7 +596,7 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
     option("RIS0", releaseIfSustainOff, true);
     option("RISX", releaseIfSustainPartial, true);
     option("RIS1", releaseIfSustainOn, true);
-    SetCustomRun(customRun != 0);
+    SetCustomRun(Option(customRun));
     // The shape parameters' values are the ADSR's own settings (stored above); their modulations
     // follow, in the envelope's order.
     for (const int32_t index : {ZeADSRParameters::Delay, ZeADSRParameters::Attack, ZeADSRParameters::Hold,

@@ -10,6 +10,7 @@
 #include "plugin/parameters/ZePointParameters.h"
 #include "synthesis/ZeADSR.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,8 @@ public:
     ZeDoubleParameter time{ZeDoubleLaw::Plain};
     ZeDoubleParameter retrigger{ZeDoubleLaw::Plain};
     // The options, one byte each (0 or 1) so that the settings window's check boxes share them.
+    // The voices read them while the window (or a load) writes them: each is read and written whole
+    // (Option, SetOption), as the boxes do.
     uint8_t trigger = 0;
     uint8_t brutal = 0;
     uint8_t customRun = 0;
@@ -137,6 +140,15 @@ public:
     uint8_t releaseIfSustainOff = 1;
     uint8_t releaseIfSustainPartial = 1;
     uint8_t releaseIfSustainOn = 1;
+
+    static bool Option(const uint8_t& option) noexcept
+    {
+        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(option)).load(std::memory_order_relaxed) != 0;
+    }
+    static void SetOption(uint8_t& option, bool on) noexcept
+    {
+        std::atomic_ref<uint8_t>(option).store(on ? 1 : 0, std::memory_order_relaxed);
+    }
 
     /// The per-voice state: the ADSR's voice, the previous gate and the level-on-trigger factor.
     struct VoiceState;

@@ -127,8 +127,8 @@ void AddOptionGroup(ZeEnvelopeSource& source, ZeControl* row, ZeLayout* layout, 
         if (spec.option == &ZeEnvelopeSource::customRun)
         {
             ZeEnvelopeSource* owner = &source;
-            box->ChangeEvent.AddHandler(box,
-                                        [owner](ZeControlEventArgs&) { owner->SetCustomRun(owner->customRun != 0); });
+            box->ChangeEvent.AddHandler(box, [owner](ZeControlEventArgs&)
+                                        { owner->SetCustomRun(ZeEnvelopeSource::Option(owner->customRun)); });
         }
         column->AddControl(box);
     }
