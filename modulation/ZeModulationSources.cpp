@@ -37,6 +37,37 @@ void SetupSourceParameter(ZeDoubleParameter& parameter, ZeAudioPluginBase* owner
     parameter.SetFlag(ZeParameterFlag::Automatable, false);
 }
 
+// The modulator set whose sources modulate a source's own parameters per voice: the set that holds
+// the source, else the owner's first set; null while neither is known.
+ZeModulatorSet* ModulatingSet(const ZeModulationSource& source, ZeAudioPluginBase* owner)
+{
+    if (source.GetSet() != nullptr)
+        return source.GetSet();
+    if (owner != nullptr && !owner->GetModulatorSets().empty())
+        return owner->GetModulatorSets().front();
+    return nullptr;
+}
+
+// Makes a source parameter modulatable by the set, with an analog drift of its own when drift is
+// positive and, when asked, read only when a note starts; nothing without a set.
+void MakeSourceModulatable(ZeDoubleParameter& parameter, ZeModulatorSet* set, double drift = 0.0,
+                           bool readAtNoteStart = false)
+{
+    if (set == nullptr || !parameter.SetModulatable(set, true))
+        return;
+    ZeParameterModulation* modulation = parameter.GetModulation();
+    if (drift > 0.0)
+        modulation->SetDriftDepth(drift);
+    modulation->readAtNoteStart = readAtNoteStart;
+}
+
+// A source parameter's value under its key, then its modulation (nothing without one).
+void StoreWithModulation(ZeDoubleParameter& parameter, ZeStoreContext& context, const char* key)
+{
+    parameter.StoreValue(context, ZeString::FromUTF8(key), parameter.GetDefault());
+    parameter.StoreModulation(context, false);
+}
+
 // The voice's value of a source parameter at the block start (its own modulation for the voice).
 inline double VoiceValue(ZeDoubleParameter& parameter, ZeVoiceModulationState* voice, int32_t samples)
 {
@@ -295,12 +326,9 @@ void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText
                          0.0, 1.0, 0.0);
     // The output parameters and the shape parameters are modulated per voice by the owner's
     // sources: those of the set that holds this source, else of the owner's first set.
-    ZeModulatorSet* set = GetSet();
-    if (set == nullptr && owner != nullptr && !owner->GetModulatorSets().empty())
-        set = owner->GetModulatorSets().front();
-    if (set != nullptr)
-        for (ZeDoubleParameter* parameter : {&level, &levelOnTrigger, &time, &retrigger})
-            parameter->SetModulatable(set, true);
+    ZeModulatorSet* set = ModulatingSet(*this, owner);
+    for (ZeDoubleParameter* parameter : {&level, &levelOnTrigger, &time, &retrigger})
+        MakeSourceModulatable(*parameter, set);
     shapeParameters.Setup(owner, group, owner != nullptr, set);
     shapeParameters.SetReadAtNoteStart(!Option(customRun));
 }
@@ -574,14 +602,10 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
     // Each output parameter, then its modulation.
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
-    level.StoreModulation(context, false);
-    levelOnTrigger.StoreValue(context, ZeString("LevelOnTrigger"), levelOnTrigger.GetDefault());
-    levelOnTrigger.StoreModulation(context, false);
-    time.StoreValue(context, ZeString("Time"), time.GetDefault());
-    time.StoreModulation(context, false);
-    retrigger.StoreValue(context, ZeString("Retrigger"), retrigger.GetDefault());
-    retrigger.StoreModulation(context, false);
+    StoreWithModulation(level, context, "Level");
+    StoreWithModulation(levelOnTrigger, context, "LevelOnTrigger");
+    StoreWithModulation(time, context, "Time");
+    StoreWithModulation(retrigger, context, "Retrigger");
     adsr.Store(context);
     const auto option = [&context](const char* name, uint8_t& value, bool defaultValue)
     {
@@ -660,6 +684,7 @@ void ZeRandomSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
                                       "parameters will be modulated the same way."),
                              true);
     randomTarget.SetFlag(ZeParameterFlag::Stored, false);
+    MakeSourceModulatable(level, ModulatingSet(*this, owner));
     transformation.AttachPoints(owner, GetGroupName());
 }
 
@@ -833,7 +858,7 @@ void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
 void ZeRandomSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    StoreWithModulation(level, context, "Level");
     speed.StoreValue(context, ZeString("Speed"), speed.GetDefault());
     speedMultiply.StoreValue(context, ZeString("SpeedMul"), speedMultiply.GetDefault());
     smoothness.StoreValue(context, ZeString("Smoothness"), smoothness.GetDefault());
@@ -1007,6 +1032,12 @@ void ZeProcessSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
                          "<name>Release</name> controls how quickly can the input value decrease.", 0.0, 60.0, 0.0);
     SetupSourceParameter(rms, owner, group, "RMS", "RMS", "<name>RMS</name> smoothens the value in all directions.",
                          0.0, 60.0, 0.0);
+    // All six follow their own modulation per voice; the three times drift a little.
+    ZeModulatorSet* set = ModulatingSet(*this, owner);
+    for (ZeDoubleParameter* parameter : {&input, &level, &offset})
+        MakeSourceModulatable(*parameter, set);
+    for (ZeDoubleParameter* parameter : {&attack, &release, &rms})
+        MakeSourceModulatable(*parameter, set, 0.1);
     transformation.AttachPoints(owner, GetGroupName());
 }
 
@@ -1090,13 +1121,13 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
 void ZeProcessSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    input.StoreValue(context, ZeString("Input"), input.GetDefault());
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
-    offset.StoreValue(context, ZeString("Offset"), offset.GetDefault());
+    StoreWithModulation(input, context, "Input");
+    StoreWithModulation(level, context, "Level");
+    StoreWithModulation(offset, context, "Offset");
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("SmoothingEnabled"), smoothingEnabled, true);
-    attack.StoreValue(context, ZeString("Attack"), attack.GetDefault());
-    release.StoreValue(context, ZeString("Release"), release.GetDefault());
-    rms.StoreValue(context, ZeString("RMS"), rms.GetDefault());
+    StoreWithModulation(attack, context, "Attack");
+    StoreWithModulation(release, context, "Release");
+    StoreWithModulation(rms, context, "RMS");
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("TransformEnabled"), transformEnabled, true);
     transformation.Store(context, ZeString("Envelope"));
 }
@@ -1278,6 +1309,9 @@ void ZeAttackSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
     SetupSourceParameter(level, owner, group, "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
     SetupSourceParameter(time, owner, group, "Time", "Time", "<name>Time</name> controls the total envelope length.",
                          0.001, 60.0, 0.1);
+    ZeModulatorSet* set = ModulatingSet(*this, owner);
+    MakeSourceModulatable(level, set);
+    MakeSourceModulatable(time, set, 0.1);
     // Count and Modify, no Phase: a curve played once has no phase to offset.
     sync.Options = ZeHostSync::kCount | ZeHostSync::kCountLate | ZeHostSync::kModify;
     sync.Setup(owner);
@@ -1386,8 +1420,8 @@ void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
 void ZeAttackSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
-    time.StoreValue(context, ZeString("Time"), time.GetDefault());
+    StoreWithModulation(level, context, "Level");
+    StoreWithModulation(time, context, "Time");
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("MonoRestart"), monoRestart, false);
     sync.Store(context);
     // A stored curve without points leaves the line from 1 to 0.
@@ -1493,6 +1527,17 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
                             false);
     followNote.SetupSwitch(owner, ZeString("Follow note frequency"), ZeString("FollowNote"), ZeString(), false);
     mode.SetupChoice(owner, ZeString("Mode"), ZeString("PWMMode"), ZeString(), kModeNames, 30, 0);
+    // The values modulated per voice; the start of a voice's cycle is taken when its note starts.
+    ZeModulatorSet* set = ModulatingSet(*this, owner);
+    MakeSourceModulatable(level, set);
+    MakeSourceModulatable(rate, set, 0.05);
+    if (ZeParameterModulation* modulation = rate.GetModulation())
+        modulation->domain = ZeParameterModulation::kFrequencyDomain;
+    MakeSourceModulatable(initialPhase, set, 1.0, true);
+    MakeSourceModulatable(delay, set, 0.0, true);
+    MakeSourceModulatable(fadeIn, set, 0.0, true);
+    for (ZeDoubleParameter* parameter : {&semitones, &cents, &depth})
+        MakeSourceModulatable(*parameter, set);
     for (ZeValueParameter* p :
          std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &stopAtNoteOff, &freeRunning, &followNote, &mode})
     {
@@ -1675,11 +1720,11 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
 void ZeOscillatorSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
-    rate.StoreValue(context, ZeString("Rate"), rate.GetDefault());
-    initialPhase.StoreValue(context, ZeString("InitialPhase"), initialPhase.GetDefault());
-    delay.StoreValue(context, ZeString("Delay"), delay.GetDefault());
-    fadeIn.StoreValue(context, ZeString("FadeIn"), fadeIn.GetDefault());
+    StoreWithModulation(level, context, "Level");
+    StoreWithModulation(rate, context, "Rate");
+    StoreWithModulation(initialPhase, context, "InitialPhase");
+    StoreWithModulation(delay, context, "Delay");
+    StoreWithModulation(fadeIn, context, "FadeIn");
     int32_t count = cycles.GetValue();
     ZeValueParameter::StoreAttribute_Int(context, ZeString("Cycles"), count, 64);
     cycles.SetValue(count);
@@ -1698,7 +1743,9 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
     ZeValueParameter::StoreAttribute_Int(context, ZeString("Octaves"), octave, 0);
     octaves.SetValue(octave);
     semitones.StoreValue(context, ZeString("Semitones"), 0.0);
+    semitones.StoreModulation(context, false);
     cents.StoreValue(context, ZeString("Cents"), 0.0);
+    cents.StoreModulation(context, false);
     const ZeHashedString modeKey("PWMMode");
     if (context.IsSaving())
     {
@@ -1713,7 +1760,7 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
             index = std::max(mode.IndexOfItem(context.element->GetAttribute().ToString()), 0);
         mode.SetIndex(index);
     }
-    depth.StoreValue(context, ZeString("PWM"), depth.GetDefault());
+    StoreWithModulation(depth, context, "PWM");
     // "Bipolar" is always written, and off when a state lacks it.
     const ZeHashedString bipolarKey("Bipolar");
     if (context.IsSaving())

@@ -739,6 +739,149 @@ TEST(ZeModulationSourcesTest, TheEnvelopeKeepsTheModulationsOfItsParametersAndRe
     EXPECT_EQ(loaded.envelope.level.GetModulation()->count, 0) << "a missing modulation loads as none";
 }
 
+TEST(ZeModulationSourcesTest, EachSourceModulatesItsOwnParametersAndKeepsTheirModulations)
+{
+    // Per source: its modulatable parameters with their drift and note-start mark; the others
+    // have no modulation.
+    struct Member
+    {
+        const char* name;
+        double drift;
+        bool readAtNoteStart;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<ZeModulationSource>()> make;
+        std::function<std::vector<ZeDoubleParameter*>(ZeModulationSource&)> parameters;
+        std::vector<Member> members; // in the order of parameters; null name: not modulatable
+    };
+    const auto as = [](auto* source) { return std::unique_ptr<ZeModulationSource>(source); };
+    const Case cases[] = {
+        {"random",
+         [&] { return as(new ZeRandomSource()); },
+         [](ZeModulationSource& s)
+         {
+             auto& r = static_cast<ZeRandomSource&>(s);
+             return std::vector<ZeDoubleParameter*>{&r.level, &r.speed, &r.smoothness};
+         },
+         {{"Level", 0.0, false}, {nullptr, 0.0, false}, {nullptr, 0.0, false}}},
+        {"process",
+         [&] { return as(new ZeProcessSource()); },
+         [](ZeModulationSource& s)
+         {
+             auto& r = static_cast<ZeProcessSource&>(s);
+             return std::vector<ZeDoubleParameter*>{&r.input, &r.level, &r.offset, &r.attack, &r.release, &r.rms};
+         },
+         {{"Input", 0.0, false},
+          {"Level", 0.0, false},
+          {"Offset", 0.0, false},
+          {"Attack", 0.1, false},
+          {"Release", 0.1, false},
+          {"RMS", 0.1, false}}},
+        {"attack",
+         [&] { return as(new ZeAttackSource()); },
+         [](ZeModulationSource& s)
+         {
+             auto& r = static_cast<ZeAttackSource&>(s);
+             return std::vector<ZeDoubleParameter*>{&r.level, &r.time};
+         },
+         {{"Level", 0.0, false}, {"Time", 0.1, false}}},
+        {"oscillator",
+         [&] { return as(new ZeOscillatorSource()); },
+         [](ZeModulationSource& s)
+         {
+             auto& r = static_cast<ZeOscillatorSource&>(s);
+             return std::vector<ZeDoubleParameter*>{&r.level,  &r.rate,  &r.initialPhase, &r.delay,
+                                                    &r.fadeIn, &r.depth, &r.semitones,    &r.cents};
+         },
+         {{"Level", 0.0, false},
+          {"Rate", 0.05, false},
+          {"Initial phase", 1.0, true},
+          {"Delay", 0.0, true},
+          {"Fade-in", 0.0, true},
+          {"Depth", 0.0, false},
+          {"Semitones", 0.0, false},
+          {"Cents", 0.0, false}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto rig = [&](ZeModulatorSet& set, ZeKeyScaleSource& key)
+        {
+            std::unique_ptr<ZeModulationSource> source = c.make();
+            set.Add(source.get(), ZeString("Source"), ZeString());
+            set.Add(&key, ZeString("Key"), ZeString());
+            source->Setup(nullptr, ZeString());
+            set.RebuildNameIndex();
+            return source;
+        };
+        ZeModulatorSet set;
+        ZeKeyScaleSource key;
+        std::unique_ptr<ZeModulationSource> source = rig(set, key);
+        const std::vector<ZeDoubleParameter*> parameters = c.parameters(*source);
+        ASSERT_EQ(parameters.size(), c.members.size());
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            ZeParameterModulation* modulation = parameters[i]->GetModulation();
+            if (c.members[i].name == nullptr)
+            {
+                EXPECT_EQ(modulation, nullptr) << i;
+                continue;
+            }
+            SCOPED_TRACE(c.members[i].name);
+            ASSERT_NE(modulation, nullptr);
+            EXPECT_NEAR(modulation->GetAnalogDrift()->GetValue(), c.members[i].drift, 1e-12);
+            EXPECT_EQ(modulation->readAtNoteStart, c.members[i].readAtNoteStart);
+            modulation->AddSlot(1, 0.25 + 0.0625 * static_cast<double>(i), 1.0);
+        }
+        ZeXMLElement root(ZeString("Source"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &root};
+        source->Store(save);
+
+        ZeModulatorSet loadedSet;
+        ZeKeyScaleSource loadedKey;
+        std::unique_ptr<ZeModulationSource> loaded = rig(loadedSet, loadedKey);
+        ZeStoreContext load{0, &root};
+        loaded->Store(load);
+        const std::vector<ZeDoubleParameter*> loadedParameters = c.parameters(*loaded);
+        for (size_t i = 0; i < loadedParameters.size(); ++i)
+        {
+            if (c.members[i].name == nullptr)
+                continue;
+            SCOPED_TRACE(c.members[i].name);
+            ZeParameterModulation& m = *loadedParameters[i]->GetModulation();
+            ASSERT_EQ(m.count, 1) << "the modulation was kept";
+            EXPECT_EQ(m.GetSource(0, 0).index, 1);
+            EXPECT_DOUBLE_EQ(m.GetSource(0, 0).amount->GetValue(), 0.25 + 0.0625 * static_cast<double>(i));
+        }
+        // A voice of the source with every modulation in use starts and plays without allocating.
+        loaded->SetFlags(static_cast<uint8_t>(loaded->GetFlags() | kModulationSourceAlwaysActive));
+        loadedSet.BindEngine(nullptr);
+        ZeVoiceModulationState voice;
+        loadedSet.AllocateVoiceState(voice);
+        voice.note = 84;
+        int32_t allocations = -1;
+        {
+            const ZeAllocationCount count;
+            const ZeAudioThreadScope scope;
+            loadedSet.StartVoice(voice);
+            for (int32_t block = 0; block < 3; ++block)
+            {
+                loadedSet.ProcessGlobal(128);
+                loadedSet.ProcessVoice(voice, 128);
+                (void)loadedSet.GetBuffer(&voice, nullptr, 0, 128);
+            }
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+    }
+    // Without a set at set-up a source's parameters stay unmodulated.
+    ZeRandomSource alone;
+    alone.Setup(nullptr, ZeString());
+    EXPECT_EQ(alone.level.GetModulation(), nullptr);
+}
+
 TEST(ZeModulationSourcesTest, AnEnvelopeWithAModulatedShapeStartsAndRendersItsVoicesWithoutAllocating)
 {
     ModulatedEnvelope f;
