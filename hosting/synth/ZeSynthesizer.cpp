@@ -628,6 +628,11 @@ void ZeSynthesizer::SetupGlobals()
                      "used for strumming effects for example."),
             0.0, 1.0, 0.0);
     }
+    // The product has given the global envelope its values by now: they are the defaults of its
+    // shape parameters, so that a reset restores the envelope the instrument was built with.
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        if (ZeDoubleParameter* member = m_globalEnvelope.shapeParameters.GetMember(i))
+            member->SetDefault(member->GetValue());
 }
 
 void ZeSynthesizer::SetupProduct()

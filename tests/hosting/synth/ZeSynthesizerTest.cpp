@@ -704,6 +704,9 @@ TEST(ZeSynthesizerTest, TheGlobalEnvelopesShapeParametersKeepTheirValuesAndModul
         ASSERT_NE(attack, nullptr);
         ASSERT_NE(sustain, nullptr);
         ASSERT_NE(attack->GetModulation(), nullptr) << "modulatable by the instrument's sources";
+        // The product's envelope (the test instrument's attack 0.005 and sustain 1) is the default.
+        EXPECT_DOUBLE_EQ(attack->GetDefault(), 0.005);
+        EXPECT_DOUBLE_EQ(sustain->GetDefault(), 1.0);
         ASSERT_NE(envelope.level.GetModulation(), nullptr);
         // The parameter's control edits the envelope itself.
         attack->SetValue(0.75);
