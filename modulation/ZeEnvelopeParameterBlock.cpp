@@ -22,15 +22,17 @@ struct Member
     bool tremolo; ///< exists only with the tremolo members
 };
 
-// In the order the members are made; times in seconds, shapes -1 .. 1, the tremolo rate as log10 of
-// hertz (0.01 Hz to 100 Hz).
+// In the order the members are made; times in seconds (shown in milliseconds), shapes -1 .. 1 (shown
+// in percent), the tremolo rate as log10 of hertz (0.01 Hz to 100 Hz, shown in hertz). Every law is
+// linear over its range, so the host's and the modulation's positions are the plain ones.
 const Member kMembers[] = {
-    {ZeADSRParameters::Delay, "Delay", "Delay", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Delay, false},
-    {ZeADSRParameters::Attack, "Attack", "Attack", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Attack, false},
-    {ZeADSRParameters::Hold, "Hold", "Hold", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Hold, false},
-    {ZeADSRParameters::Decay, "Decay", "Decay", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Decay, false},
-    {ZeADSRParameters::Release, "Release", "Release", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Release, false},
-    {ZeADSRParameters::TremoloFadeIn, "Tremolo fade-in", "TremoloFadeIn", ZeDoubleLaw::Plain, 0.0, 10.0,
+    {ZeADSRParameters::Delay, "Delay", "Delay", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Delay, false},
+    {ZeADSRParameters::Attack, "Attack", "Attack", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Attack, false},
+    {ZeADSRParameters::Hold, "Hold", "Hold", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Hold, false},
+    {ZeADSRParameters::Decay, "Decay", "Decay", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Decay, false},
+    {ZeADSRParameters::Release, "Release", "Release", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Release,
+     false},
+    {ZeADSRParameters::TremoloFadeIn, "Tremolo fade-in", "TremoloFadeIn", ZeDoubleLaw::LinearTime, 0.0, 10.0,
      &ZeADSRSettings::TremoloFadeIn, true},
     {ZeADSRParameters::Sustain, "Sustain", "Sustain", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Sustain, false},
     {ZeADSRParameters::Smoothing, "Smoothing", "Smoothing", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Smoothing,
@@ -38,13 +40,13 @@ const Member kMembers[] = {
     {ZeADSRParameters::HoldLevel, "Hold level", "HoldLevel", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::HoldLevel,
      true},
     {ZeADSRParameters::Tremolo, "Tremolo", "Tremolo", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Tremolo, true},
-    {ZeADSRParameters::AttackShape, "Attack shape", "AttackShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+    {ZeADSRParameters::AttackShape, "Attack shape", "AttackShape", ZeDoubleLaw::Percent, -1.0, 1.0,
      &ZeADSRSettings::AttackShape, false},
-    {ZeADSRParameters::DecayShape, "Decay shape", "DecayShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+    {ZeADSRParameters::DecayShape, "Decay shape", "DecayShape", ZeDoubleLaw::Percent, -1.0, 1.0,
      &ZeADSRSettings::DecayShape, false},
-    {ZeADSRParameters::ReleaseShape, "Release shape", "ReleaseShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+    {ZeADSRParameters::ReleaseShape, "Release shape", "ReleaseShape", ZeDoubleLaw::Percent, -1.0, 1.0,
      &ZeADSRSettings::ReleaseShape, false},
-    {ZeADSRParameters::TremoloRate, "Tremolo rate", "TremoloRate", ZeDoubleLaw::Plain, -2.0, 2.0,
+    {ZeADSRParameters::TremoloRate, "Tremolo rate", "TremoloRate", ZeDoubleLaw::Frequency, -2.0, 2.0,
      &ZeADSRSettings::TremoloRate, true},
 };
 

@@ -155,6 +155,32 @@ TEST(ZeEnvelopeParameterBlockTest, ASourcesMembersDriftAreReadAtNoteStartAndLetT
     EXPECT_EQ(unmodulated.GetMember(ZeADSRParameters::Attack)->GetModulation(), nullptr);
 }
 
+TEST(ZeEnvelopeParameterBlockTest, MembersShowTheirUnitsOnLinearPositions)
+{
+    ZeADSR envelope;
+    ZeEnvelopeParameterBlock block(envelope, false);
+    block.Setup(nullptr, ZeString("ModADSR"), false, nullptr);
+    const struct
+    {
+        int32_t index;
+        double value;
+        double position; // the plain position of the value in the member's range
+        const char* text;
+    } cases[] = {
+        {ZeADSRParameters::Attack, 0.25, 0.025, "250 ms"},      {ZeADSRParameters::TremoloFadeIn, 2.0, 0.2, "2000 ms"},
+        {ZeADSRParameters::Sustain, 0.5, 0.5, "50.0%"},         {ZeADSRParameters::AttackShape, -0.5, 0.25, "-50.0%"},
+        {ZeADSRParameters::TremoloRate, 1.0, 0.75, "10.00 Hz"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        ZeDoubleParameter& member = *block.GetMember(c.index);
+        member.SetValue(c.value);
+        EXPECT_NEAR(member.GetNormalisedValue(), c.position, 1e-12) << "the host and the modulation move it linearly";
+        EXPECT_EQ(member.GetValueText().ToUTF8(), c.text);
+    }
+}
+
 TEST(ZeEnvelopeParameterBlockTest, AMemberIsTheEnvelopesValueAndTheVoicesReadItsCurrentCopy)
 {
     ZeADSR envelope;
