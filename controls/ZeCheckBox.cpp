@@ -49,9 +49,9 @@ ZeCheckBox::ZeCheckBox(ZeControl* parent, const ZeString& id, const ZeContentPtr
         m_state = state.target;
     else if (state.assign)
         m_ownState = state.value;
-    *m_state = Normalise(static_cast<int8_t>(*m_state));
+    WriteState(Normalise(static_cast<int8_t>(ReadState())));
     stateTouched = true;
-    defaultState = *m_state;
+    defaultState = ReadState();
     controlType = kCheckBoxType;
     layoutRatio.y = 0;
     contentAlpha = kCaptionAlpha;
@@ -112,9 +112,9 @@ void ZeCheckBox::SetState(const ZeCheckStateReference& reference)
     else if (reference.assign)
     {
         stateTouched = true;
-        if (*m_state == reference.value)
+        if (ReadState() == reference.value)
             return;
-        *m_state = reference.value;
+        WriteState(reference.value);
     }
     else
     {
@@ -130,9 +130,9 @@ void ZeCheckBox::SetState(const ZeCheckStateReference& reference)
 void ZeCheckBox::AssignQuietly(uint8_t state)
 {
     stateTouched = true;
-    if (*m_state == state)
+    if (ReadState() == state)
         return;
-    *m_state = state;
+    WriteState(state);
     Invalidate();
 }
 
@@ -163,7 +163,8 @@ void ZeCheckBox::SetThreeState(bool on) noexcept
 
 void ZeCheckBox::Toggle()
 {
-    const uint8_t next = IsThreeState() ? static_cast<uint8_t>((*m_state + 1) % 3) : (*m_state == 0 ? 1 : 0);
+    const uint8_t state = ReadState();
+    const uint8_t next = IsThreeState() ? static_cast<uint8_t>((state + 1) % 3) : (state == 0 ? 1 : 0);
     SetState(ZeCheckStateReference::Value(next));
     FireChangeEvent();
 }
@@ -180,7 +181,7 @@ void ZeCheckBox::ResetToDefault(const ZeControlMessage* message)
             return;
         }
     }
-    if (defaultState == *m_state)
+    if (defaultState == ReadState())
         return;
     SetState(ZeCheckStateReference::Value(Normalise(defaultState)));
     FireChangeEvent();
@@ -216,9 +217,10 @@ void ZeCheckBox::ClearTabStop(ZeControl* control) noexcept
 
 void ZeCheckBox::FillLookRequest(ZeStandardLookRequest& request)
 {
-    request.checkState = *m_state;
+    request.checkState = ReadState();
     request.radio = IsRadio();
-    const ZeContentPtr* image = *m_state <= 2 ? GetImage(*m_state) : nullptr;
+    const uint8_t state = ReadState();
+    const ZeContentPtr* image = state <= 2 ? GetImage(state) : nullptr;
     if (image && image->Get() != nullptr)
     {
         request.paintContext = const_cast<ZeContentPtr*>(image);
@@ -285,7 +287,7 @@ int32_t ZeCheckBox::OnMessage(ZeControlMessage& message)
 bool ZeCheckBox::SaveState(ZeXMLElement& element)
 {
     ZeStatic::SaveState(element);
-    element.SetAttribute(ZeHashedString(ZeString::Borrow("check")), ZeVariant(static_cast<int32_t>(*m_state)));
+    element.SetAttribute(ZeHashedString(ZeString::Borrow("check")), ZeVariant(static_cast<int32_t>(ReadState())));
     return true;
 }
 
@@ -293,14 +295,14 @@ void ZeCheckBox::LoadState(ZeXMLElement& element)
 {
     ZeStatic::LoadState(element);
     // Loading writes the target only: no repaint and no group update.
-    *m_state = element.HasAttribute("check") ? Normalise(element.GetAttribute().ToInt()) : Normalise(defaultState);
+    WriteState(element.HasAttribute("check") ? Normalise(element.GetAttribute().ToInt()) : Normalise(defaultState));
     stateTouched = true;
 }
 
 void ZeCheckBox::LoadDefaultState()
 {
     ZeStatic::LoadDefaultState();
-    *m_state = Normalise(defaultState);
+    WriteState(Normalise(defaultState));
     stateTouched = true;
 }
 

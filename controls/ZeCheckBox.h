@@ -4,6 +4,7 @@
 #include "controls/ZeStatic.h"
 #include "core/containers/ZeArray.h"
 
+#include <atomic>
 #include <cstdint>
 
 class ZeRadioGroup;
@@ -68,8 +69,8 @@ public:
     /// Binds or sets the state; a radio member ends checked and unchecks the others.
     void SetState(const ZeCheckStateReference& reference);
     /// The current state (0, 1 or 2).
-    uint8_t GetState() const noexcept { return *m_state; }
-    bool IsChecked() const noexcept { return *m_state != 0; }
+    uint8_t GetState() const noexcept { return ReadState(); }
+    bool IsChecked() const noexcept { return ReadState() != 0; }
     /// Whether the state byte is the box's own.
     bool HasOwnState() const noexcept { return m_state == &m_ownState; }
     void SetImages(const ZeContentPtr& checked, const ZeContentPtr& unchecked, const ZeContentPtr& third);
@@ -117,6 +118,13 @@ private:
     /// Writes a state into the current target, marks it touched and repaints when it changed.
     void AssignQuietly(uint8_t state);
     static uint8_t Normalise(int32_t state) noexcept;
+    /// The state byte, read and written whole: an outside byte may be the option of an object that
+    /// another thread (an audio thread) reads or writes at the same time.
+    uint8_t ReadState() const noexcept { return std::atomic_ref<uint8_t>(*m_state).load(std::memory_order_relaxed); }
+    void WriteState(uint8_t state) noexcept
+    {
+        std::atomic_ref<uint8_t>(*m_state).store(state, std::memory_order_relaxed);
+    }
 
     uint8_t m_ownState = 0;
     uint8_t* m_state = &m_ownState;

@@ -4,6 +4,7 @@
 
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 
 #include <algorithm>
 
@@ -21,15 +22,17 @@ struct Member
     bool tremolo; ///< exists only with the tremolo members
 };
 
-// In the order the members are made; times in seconds, shapes -1 .. 1, the tremolo rate as log10 of
-// hertz (0.01 Hz to 100 Hz).
+// In the order the members are made; times in seconds (shown in milliseconds), shapes -1 .. 1 (shown
+// in percent), the tremolo rate as log10 of hertz (0.01 Hz to 100 Hz, shown in hertz). Every law is
+// linear over its range, so the host's and the modulation's positions are the plain ones.
 const Member kMembers[] = {
-    {ZeADSRParameters::Delay, "Delay", "Delay", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Delay, false},
-    {ZeADSRParameters::Attack, "Attack", "Attack", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Attack, false},
-    {ZeADSRParameters::Hold, "Hold", "Hold", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Hold, false},
-    {ZeADSRParameters::Decay, "Decay", "Decay", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Decay, false},
-    {ZeADSRParameters::Release, "Release", "Release", ZeDoubleLaw::Plain, 0.0, 10.0, &ZeADSRSettings::Release, false},
-    {ZeADSRParameters::TremoloFadeIn, "Tremolo fade-in", "TremoloFadeIn", ZeDoubleLaw::Plain, 0.0, 10.0,
+    {ZeADSRParameters::Delay, "Delay", "Delay", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Delay, false},
+    {ZeADSRParameters::Attack, "Attack", "Attack", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Attack, false},
+    {ZeADSRParameters::Hold, "Hold", "Hold", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Hold, false},
+    {ZeADSRParameters::Decay, "Decay", "Decay", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Decay, false},
+    {ZeADSRParameters::Release, "Release", "Release", ZeDoubleLaw::LinearTime, 0.0, 10.0, &ZeADSRSettings::Release,
+     false},
+    {ZeADSRParameters::TremoloFadeIn, "Tremolo fade-in", "TremoloFadeIn", ZeDoubleLaw::LinearTime, 0.0, 10.0,
      &ZeADSRSettings::TremoloFadeIn, true},
     {ZeADSRParameters::Sustain, "Sustain", "Sustain", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Sustain, false},
     {ZeADSRParameters::Smoothing, "Smoothing", "Smoothing", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Smoothing,
@@ -37,13 +40,13 @@ const Member kMembers[] = {
     {ZeADSRParameters::HoldLevel, "Hold level", "HoldLevel", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::HoldLevel,
      true},
     {ZeADSRParameters::Tremolo, "Tremolo", "Tremolo", ZeDoubleLaw::Percent, 0.0, 1.0, &ZeADSRSettings::Tremolo, true},
-    {ZeADSRParameters::AttackShape, "Attack shape", "AttackShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+    {ZeADSRParameters::AttackShape, "Attack shape", "AttackShape", ZeDoubleLaw::Percent, -1.0, 1.0,
      &ZeADSRSettings::AttackShape, false},
-    {ZeADSRParameters::DecayShape, "Decay shape", "DecayShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+    {ZeADSRParameters::DecayShape, "Decay shape", "DecayShape", ZeDoubleLaw::Percent, -1.0, 1.0,
      &ZeADSRSettings::DecayShape, false},
-    {ZeADSRParameters::ReleaseShape, "Release shape", "ReleaseShape", ZeDoubleLaw::Plain, -1.0, 1.0,
+    {ZeADSRParameters::ReleaseShape, "Release shape", "ReleaseShape", ZeDoubleLaw::Percent, -1.0, 1.0,
      &ZeADSRSettings::ReleaseShape, false},
-    {ZeADSRParameters::TremoloRate, "Tremolo rate", "TremoloRate", ZeDoubleLaw::Plain, -2.0, 2.0,
+    {ZeADSRParameters::TremoloRate, "Tremolo rate", "TremoloRate", ZeDoubleLaw::Frequency, -2.0, 2.0,
      &ZeADSRSettings::TremoloRate, true},
 };
 
@@ -107,6 +110,10 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
                               member.minimum, member.maximum, current);
         // A modulator's block goes through the generic stores; a source stores its own.
         parameter->SetFlag(ZeParameterFlag::Stored, shared);
+        // The member edits the envelope's value itself (editors, presets and the envelope's own
+        // stored form all see one value); what the voices read is the envelope's current copy,
+        // which a note start takes from the edited one.
+        parameter->BindStorage(&(m_envelope.settings.*member.value), &(m_envelope.effective.*member.value));
         m_voiceValues.SetParameter(member.index, parameter.get());
         slot = std::move(parameter);
     }
@@ -128,8 +135,34 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
     }
 
     if (set != nullptr)
+    {
         for (const int32_t index : kModulationOrder)
             if (ZeDoubleParameter* member = GetMember(index))
                 member->SetModulatable(set, true);
+        // The times, the sustain and the shapes drift a little per voice, as analog envelopes do.
+        for (const int32_t index : {ZeADSRParameters::Attack, ZeADSRParameters::Hold, ZeADSRParameters::Decay,
+                                    ZeADSRParameters::Release, ZeADSRParameters::Sustain, ZeADSRParameters::AttackShape,
+                                    ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape})
+            if (ZeParameterModulation* modulation = ModulationOf(index))
+                modulation->SetDriftDepth(0.1);
+        // The release is read when the note ends, so a source known at note off may drive it.
+        for (const int32_t index : {ZeADSRParameters::Release, ZeADSRParameters::ReleaseShape})
+            if (ZeParameterModulation* modulation = ModulationOf(index))
+                modulation->readAtNoteStartAllowsNoteOff = true;
+        SetReadAtNoteStart(true);
+    }
     m_envelope.parameters = &m_voiceValues;
+}
+
+ZeParameterModulation* ZeEnvelopeParameterBlock::ModulationOf(int32_t index) const noexcept
+{
+    ZeDoubleParameter* member = GetMember(index);
+    return member != nullptr ? member->GetModulation() : nullptr;
+}
+
+void ZeEnvelopeParameterBlock::SetReadAtNoteStart(bool on) noexcept
+{
+    for (int32_t index = 0; index < ZeADSRParameterBlock::kCount; ++index)
+        if (ZeParameterModulation* modulation = ModulationOf(index))
+            modulation->readAtNoteStart = on;
 }

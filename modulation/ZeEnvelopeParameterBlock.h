@@ -12,6 +12,7 @@
 
 class ZeAudioPluginBase;
 class ZeModulatorSet;
+class ZeParameterModulation;
 
 /// The block owns one parameter per envelope value (Delay, Attack, Hold, Decay, Release and, with
 /// the tremolo members, "Tremolo fade-in"; Sustain, Smoothing, "Hold level", Tremolo, the three
@@ -33,12 +34,19 @@ public:
     ZeEnvelopeParameterBlock(const ZeEnvelopeParameterBlock&) = delete;
     ZeEnvelopeParameterBlock& operator=(const ZeEnvelopeParameterBlock&) = delete;
 
-    /// Names every member after its envelope value, gives it its range, and makes the envelope's
-    /// current value its value and default; registers the members with the plug-in when asked;
-    /// with a modulator set (a modulation source's block) makes every member modulatable in the
-    /// envelope's order. Placeholders exist for a shared block whose plug-in keeps a layout older
+    /// Names every member after its envelope value, gives it its range, binds it to that value
+    /// (edited: the envelope's settings; read by the voices: its effective copy) and makes the
+    /// envelope's current value its value and default; registers the members with the plug-in
+    /// when asked; with a modulator set (a modulation source's block) makes every member
+    /// modulatable in the envelope's order, gives the times, the sustain and the shapes an analog
+    /// drift of 0.1, lets Release and Release shape take sources known at note off, and marks
+    /// every modulation as read at note start. Placeholders exist for a shared block whose plug-in keeps a layout older
     /// than 120000 under the automation compatibility mode. Installs the block in the envelope.
     void Setup(ZeAudioPluginBase* plugin, const ZeString& name, bool registerWithPlugin, ZeModulatorSet* set);
+
+    /// Marks the modulation of every member as read only when a note starts (on), so that the
+    /// source selector offers only the sources known then, or as read continuously (off).
+    void SetReadAtNoteStart(bool on) noexcept;
 
     /// The member at a ZeADSRParameters index, or null when it does not exist.
     ZeDoubleParameter* GetMember(int32_t index) const noexcept;
@@ -46,10 +54,13 @@ public:
     ZeADSRParameters& GetVoiceValues() noexcept { return m_voiceValues; }
     const ZeString& GetName() const noexcept { return m_name; }
 
-    uint8_t flags = 0;
+    /// A block starts with the tremolo members and without placeholders.
+    uint8_t flags = kTremoloMembers;
     const bool shared;
 
 private:
+    ZeParameterModulation* ModulationOf(int32_t index) const noexcept;
+
     ZeADSR& m_envelope;
     ZeADSRParameters m_voiceValues;
     std::array<std::unique_ptr<ZeDoubleParameter>, ZeADSRParameterBlock::kCount> m_members{};

@@ -6,6 +6,7 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeOscillatorKernels.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeShapeBlock.h"
@@ -34,6 +35,37 @@ void SetupSourceParameter(ZeDoubleParameter& parameter, ZeAudioPluginBase* owner
             parameter.GetShortName());
     parameter.SetFlag(ZeParameterFlag::Stored, false);
     parameter.SetFlag(ZeParameterFlag::Automatable, false);
+}
+
+// The modulator set whose sources modulate a source's own parameters per voice: the set that holds
+// the source, else the owner's first set; null while neither is known.
+ZeModulatorSet* ModulatingSet(const ZeModulationSource& source, ZeAudioPluginBase* owner)
+{
+    if (source.GetSet() != nullptr)
+        return source.GetSet();
+    if (owner != nullptr && !owner->GetModulatorSets().empty())
+        return owner->GetModulatorSets().front();
+    return nullptr;
+}
+
+// Makes a source parameter modulatable by the set, with an analog drift of its own when drift is
+// positive and, when asked, read only when a note starts; nothing without a set.
+void MakeSourceModulatable(ZeDoubleParameter& parameter, ZeModulatorSet* set, double drift = 0.0,
+                           bool readAtNoteStart = false)
+{
+    if (set == nullptr || !parameter.SetModulatable(set, true))
+        return;
+    ZeParameterModulation* modulation = parameter.GetModulation();
+    if (drift > 0.0)
+        modulation->SetDriftDepth(drift);
+    modulation->readAtNoteStart = readAtNoteStart;
+}
+
+// A source parameter's value under its key, then its modulation (nothing without one).
+void StoreWithModulation(ZeDoubleParameter& parameter, ZeStoreContext& context, const char* key)
+{
+    parameter.StoreValue(context, ZeString::FromUTF8(key), parameter.GetDefault());
+    parameter.StoreModulation(context, false);
 }
 
 // The voice's value of a source parameter at the block start (its own modulation for the voice).
@@ -292,11 +324,24 @@ void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText
                          "<name>Retrigger</name> lets you restart the envelope at any moment, globally or per-voice. "
                          "To do that go from Off (below 50%) to On (above 50%).",
                          0.0, 1.0, 0.0);
+    // The output parameters and the shape parameters are modulated per voice by the owner's
+    // sources: those of the set that holds this source, else of the owner's first set.
+    ZeModulatorSet* set = ModulatingSet(*this, owner);
+    for (ZeDoubleParameter* parameter : {&level, &levelOnTrigger, &time, &retrigger})
+        MakeSourceModulatable(*parameter, set);
+    shapeParameters.Setup(owner, group, owner != nullptr, set);
+    shapeParameters.SetReadAtNoteStart(!Option(customRun));
+}
+
+void ZeEnvelopeSource::SetCustomRun(bool on)
+{
+    SetOption(customRun, on);
+    shapeParameters.SetReadAtNoteStart(!on);
 }
 
 bool ZeEnvelopeSource::InTriggerMode() const noexcept
 {
-    return trigger || (GetSet() != nullptr && GetSet()->GetTimeInfo().triggerMode);
+    return Option(trigger) || (GetSet() != nullptr && GetSet()->GetTimeInfo().triggerMode);
 }
 
 double ZeEnvelopeSource::HostTempo() const noexcept
@@ -308,10 +353,10 @@ bool ZeEnvelopeSource::IsReleasePermitted() const noexcept
 {
     const double pedal = GetSet() != nullptr ? GetSet()->GetTimeInfo().sustain : 0.0;
     if (pedal < 0.1)
-        return releaseIfSustainOff;
+        return Option(releaseIfSustainOff);
     if (pedal <= 0.9)
-        return releaseIfSustainPartial;
-    return releaseIfSustainOn;
+        return Option(releaseIfSustainPartial);
+    return Option(releaseIfSustainOn);
 }
 
 int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
@@ -354,7 +399,7 @@ void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoi
             adsr.Update();
         }
     }
-    if (customRun)
+    if (Option(customRun))
         return; // the envelope waits for the Retrigger gate
     ZeVoiceContext* context = voice != nullptr ? &voice->context : nullptr;
     // The tempo first: the voice's stage times are quantised to it as the voice builds them.
@@ -368,14 +413,14 @@ void ZeEnvelopeSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoi
 void ZeEnvelopeSource::VoiceNoteOff(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
     // A note-off releases while the pedal still holds the voice only when asked to.
-    if (state == nullptr || customRun || !releaseOnNoteOff || !IsReleasePermitted())
+    if (state == nullptr || Option(customRun) || !Option(releaseOnNoteOff) || !IsReleasePermitted())
         return;
     adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
 }
 
 void ZeEnvelopeSource::VoiceRelease(ZeVoiceModulationState* voice, ZeModulationVoiceState* state)
 {
-    if (state == nullptr || customRun || !IsReleasePermitted())
+    if (state == nullptr || Option(customRun) || !IsReleasePermitted())
         return;
     adsr.ReleaseVoice(static_cast<VoiceState*>(state)->adsr, 0.0, true, voice != nullptr ? &voice->context : nullptr);
 }
@@ -385,9 +430,9 @@ void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulatio
     if (state == nullptr)
         return;
     auto* s = static_cast<VoiceState*>(state);
-    if (brutal)
+    if (Option(brutal))
         s->adsr = ZeADSRVoice();
-    if (customRun)
+    if (Option(customRun))
         return;
     adsr.UpdateVoiceTremolo(s->adsr, HostTempo(), voice != nullptr ? &voice->context : nullptr, 0);
     // From the shared settings; a running envelope resumes from its current level.
@@ -486,7 +531,9 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
         blockGate = VoiceValue(retrigger, voice, samples) > 0.5;
 
     // The block is rendered in segments, each ending at a gate change that restarted, started or
-    // released the envelope; the change acts from the start of its segment.
+    // released the envelope; the change acts from the start of its segment. The mode holds for the
+    // whole block.
+    const bool custom = Option(customRun);
     int32_t p = 0;
     while (p < samples)
     {
@@ -496,7 +543,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
             if (taken && blockGate != s->gate)
             {
                 s->gate = blockGate;
-                if (customRun)
+                if (custom)
                     CustomRunStep(voice, state, blockGate);
                 else if (blockGate)
                     VoiceRetrigger(voice, state);
@@ -506,7 +553,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
         {
             // In custom-run mode the gate as it stands holds first: a gate still on starts an
             // envelope that has ended, one still off releases a running one.
-            if (customRun)
+            if (custom)
                 CustomRunStep(voice, state, s->gate);
             for (int32_t i = p; i < samples; ++i)
             {
@@ -516,7 +563,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
                 s->gate = gate;
                 // Outside custom-run mode only a rising gate acts (a restart).
                 bool acted = gate;
-                if (customRun)
+                if (custom)
                     acted = CustomRunStep(voice, state, gate);
                 else if (gate)
                     VoiceRetrigger(voice, state);
@@ -528,7 +575,7 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
             }
         }
         float* out = buffer + p;
-        if (customRun && IsFinished(state))
+        if (custom && IsFinished(state))
             std::fill(out, out + length, 0.0f);
         else if (speedPerSample)
             adsr.ProcessBlockWithSteps(s->adsr, out, length, speeds + p);
@@ -554,16 +601,17 @@ bool ZeEnvelopeSource::IsFinished(ZeModulationVoiceState* state) const noexcept
 void ZeEnvelopeSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
-    levelOnTrigger.StoreValue(context, ZeString("LevelOnTrigger"), levelOnTrigger.GetDefault());
-    time.StoreValue(context, ZeString("Time"), time.GetDefault());
-    retrigger.StoreValue(context, ZeString("Retrigger"), retrigger.GetDefault());
+    // Each output parameter, then its modulation.
+    StoreWithModulation(level, context, "Level");
+    StoreWithModulation(levelOnTrigger, context, "LevelOnTrigger");
+    StoreWithModulation(time, context, "Time");
+    StoreWithModulation(retrigger, context, "Retrigger");
     adsr.Store(context);
     const auto option = [&context](const char* name, uint8_t& value, bool defaultValue)
     {
-        bool on = value != 0;
+        bool on = Option(value);
         ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromUTF8(name), on, defaultValue);
-        value = on ? 1 : 0;
+        SetOption(value, on);
     };
     option("Trigger", trigger, false);
     option("Brutal", brutal, false);
@@ -572,6 +620,16 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
     option("RIS0", releaseIfSustainOff, true);
     option("RISX", releaseIfSustainPartial, true);
     option("RIS1", releaseIfSustainOn, true);
+    SetCustomRun(Option(customRun));
+    // The shape parameters' values are the ADSR's own settings (stored above); their modulations
+    // follow, in the envelope's order.
+    for (const int32_t index : {ZeADSRParameters::Delay, ZeADSRParameters::Attack, ZeADSRParameters::Hold,
+                                ZeADSRParameters::Decay, ZeADSRParameters::Release, ZeADSRParameters::TremoloFadeIn,
+                                ZeADSRParameters::Sustain, ZeADSRParameters::Smoothing, ZeADSRParameters::HoldLevel,
+                                ZeADSRParameters::Tremolo, ZeADSRParameters::AttackShape, ZeADSRParameters::DecayShape,
+                                ZeADSRParameters::ReleaseShape, ZeADSRParameters::TremoloRate})
+        if (ZeDoubleParameter* member = shapeParameters.GetMember(index))
+            member->StoreModulation(context, false);
     if (!context.IsSaving())
     {
         adsr.effective = adsr.settings;
@@ -626,6 +684,7 @@ void ZeRandomSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
                                       "parameters will be modulated the same way."),
                              true);
     randomTarget.SetFlag(ZeParameterFlag::Stored, false);
+    MakeSourceModulatable(level, ModulatingSet(*this, owner));
     transformation.AttachPoints(owner, GetGroupName());
 }
 
@@ -799,7 +858,7 @@ void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
 void ZeRandomSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
+    StoreWithModulation(level, context, "Level");
     speed.StoreValue(context, ZeString("Speed"), speed.GetDefault());
     speedMultiply.StoreValue(context, ZeString("SpeedMul"), speedMultiply.GetDefault());
     smoothness.StoreValue(context, ZeString("Smoothness"), smoothness.GetDefault());
@@ -973,6 +1032,12 @@ void ZeProcessSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
                          "<name>Release</name> controls how quickly can the input value decrease.", 0.0, 60.0, 0.0);
     SetupSourceParameter(rms, owner, group, "RMS", "RMS", "<name>RMS</name> smoothens the value in all directions.",
                          0.0, 60.0, 0.0);
+    // All six follow their own modulation per voice; the three times drift a little.
+    ZeModulatorSet* set = ModulatingSet(*this, owner);
+    for (ZeDoubleParameter* parameter : {&input, &level, &offset})
+        MakeSourceModulatable(*parameter, set);
+    for (ZeDoubleParameter* parameter : {&attack, &release, &rms})
+        MakeSourceModulatable(*parameter, set, 0.1);
     transformation.AttachPoints(owner, GetGroupName());
 }
 
@@ -1056,13 +1121,13 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
 void ZeProcessSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    input.StoreValue(context, ZeString("Input"), input.GetDefault());
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
-    offset.StoreValue(context, ZeString("Offset"), offset.GetDefault());
+    StoreWithModulation(input, context, "Input");
+    StoreWithModulation(level, context, "Level");
+    StoreWithModulation(offset, context, "Offset");
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("SmoothingEnabled"), smoothingEnabled, true);
-    attack.StoreValue(context, ZeString("Attack"), attack.GetDefault());
-    release.StoreValue(context, ZeString("Release"), release.GetDefault());
-    rms.StoreValue(context, ZeString("RMS"), rms.GetDefault());
+    StoreWithModulation(attack, context, "Attack");
+    StoreWithModulation(release, context, "Release");
+    StoreWithModulation(rms, context, "RMS");
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("TransformEnabled"), transformEnabled, true);
     transformation.Store(context, ZeString("Envelope"));
 }
@@ -1244,6 +1309,9 @@ void ZeAttackSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
     SetupSourceParameter(level, owner, group, "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
     SetupSourceParameter(time, owner, group, "Time", "Time", "<name>Time</name> controls the total envelope length.",
                          0.001, 60.0, 0.1);
+    ZeModulatorSet* set = ModulatingSet(*this, owner);
+    MakeSourceModulatable(level, set);
+    MakeSourceModulatable(time, set, 0.1);
     // Count and Modify, no Phase: a curve played once has no phase to offset.
     sync.Options = ZeHostSync::kCount | ZeHostSync::kCountLate | ZeHostSync::kModify;
     sync.Setup(owner);
@@ -1352,8 +1420,8 @@ void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
 void ZeAttackSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
-    time.StoreValue(context, ZeString("Time"), time.GetDefault());
+    StoreWithModulation(level, context, "Level");
+    StoreWithModulation(time, context, "Time");
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("MonoRestart"), monoRestart, false);
     sync.Store(context);
     // A stored curve without points leaves the line from 1 to 0.
@@ -1459,6 +1527,17 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
                             false);
     followNote.SetupSwitch(owner, ZeString("Follow note frequency"), ZeString("FollowNote"), ZeString(), false);
     mode.SetupChoice(owner, ZeString("Mode"), ZeString("PWMMode"), ZeString(), kModeNames, 30, 0);
+    // The values modulated per voice; the start of a voice's cycle is taken when its note starts.
+    ZeModulatorSet* set = ModulatingSet(*this, owner);
+    MakeSourceModulatable(level, set);
+    MakeSourceModulatable(rate, set, 0.05);
+    if (ZeParameterModulation* modulation = rate.GetModulation())
+        modulation->domain = ZeParameterModulation::kFrequencyDomain;
+    MakeSourceModulatable(initialPhase, set, 1.0, true);
+    MakeSourceModulatable(delay, set, 0.0, true);
+    MakeSourceModulatable(fadeIn, set, 0.0, true);
+    for (ZeDoubleParameter* parameter : {&semitones, &cents, &depth})
+        MakeSourceModulatable(*parameter, set);
     for (ZeValueParameter* p :
          std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &stopAtNoteOff, &freeRunning, &followNote, &mode})
     {
@@ -1641,11 +1720,11 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
 void ZeOscillatorSource::Store(ZeStoreContext& context)
 {
     ZeModulationSource::Store(context);
-    level.StoreValue(context, ZeString("Level"), level.GetDefault());
-    rate.StoreValue(context, ZeString("Rate"), rate.GetDefault());
-    initialPhase.StoreValue(context, ZeString("InitialPhase"), initialPhase.GetDefault());
-    delay.StoreValue(context, ZeString("Delay"), delay.GetDefault());
-    fadeIn.StoreValue(context, ZeString("FadeIn"), fadeIn.GetDefault());
+    StoreWithModulation(level, context, "Level");
+    StoreWithModulation(rate, context, "Rate");
+    StoreWithModulation(initialPhase, context, "InitialPhase");
+    StoreWithModulation(delay, context, "Delay");
+    StoreWithModulation(fadeIn, context, "FadeIn");
     int32_t count = cycles.GetValue();
     ZeValueParameter::StoreAttribute_Int(context, ZeString("Cycles"), count, 64);
     cycles.SetValue(count);
@@ -1664,7 +1743,9 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
     ZeValueParameter::StoreAttribute_Int(context, ZeString("Octaves"), octave, 0);
     octaves.SetValue(octave);
     semitones.StoreValue(context, ZeString("Semitones"), 0.0);
+    semitones.StoreModulation(context, false);
     cents.StoreValue(context, ZeString("Cents"), 0.0);
+    cents.StoreModulation(context, false);
     const ZeHashedString modeKey("PWMMode");
     if (context.IsSaving())
     {
@@ -1679,7 +1760,7 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
             index = std::max(mode.IndexOfItem(context.element->GetAttribute().ToString()), 0);
         mode.SetIndex(index);
     }
-    depth.StoreValue(context, ZeString("PWM"), depth.GetDefault());
+    StoreWithModulation(depth, context, "PWM");
     // "Bipolar" is always written, and off when a state lacks it.
     const ZeHashedString bipolarKey("Bipolar");
     if (context.IsSaving())

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "core/threads/ZeLock.h"
+#include "modulation/ZeEnvelopeParameterBlock.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePointParameters.h"
 #include "synthesis/ZeADSR.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -114,15 +116,23 @@ public:
     void TriggerLevels(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) noexcept;
     /// Whether the sustain pedal lets the envelope release now.
     bool IsReleasePermitted() const noexcept;
+    /// Custom run on or off: outside custom-run mode the shape parameters are read when a note
+    /// starts, in it whenever the Retrigger gate starts the envelope. GUI thread.
+    void SetCustomRun(bool on);
 
     /// The ADSR's lock (before the ADSR, which borrows it).
     ZeCriticalSectionLock adsrLock;
     ZeADSR adsr;
+    /// The ADSR's fourteen values as parameters (after the ADSR, which they are bound to), each
+    /// modulatable per voice by the owner's modulator set; installed in the ADSR by Setup.
+    ZeEnvelopeParameterBlock shapeParameters{adsr, false};
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter levelOnTrigger{ZeDoubleLaw::Plain};
     ZeDoubleParameter time{ZeDoubleLaw::Plain};
     ZeDoubleParameter retrigger{ZeDoubleLaw::Plain};
     // The options, one byte each (0 or 1) so that the settings window's check boxes share them.
+    // The voices read them while the window (or a load) writes them: each is read and written whole
+    // (Option, SetOption), as the boxes do.
     uint8_t trigger = 0;
     uint8_t brutal = 0;
     uint8_t customRun = 0;
@@ -130,6 +140,15 @@ public:
     uint8_t releaseIfSustainOff = 1;
     uint8_t releaseIfSustainPartial = 1;
     uint8_t releaseIfSustainOn = 1;
+
+    static bool Option(const uint8_t& option) noexcept
+    {
+        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(option)).load(std::memory_order_relaxed) != 0;
+    }
+    static void SetOption(uint8_t& option, bool on) noexcept
+    {
+        std::atomic_ref<uint8_t>(option).store(on ? 1 : 0, std::memory_order_relaxed);
+    }
 
     /// The per-voice state: the ADSR's voice, the previous gate and the level-on-trigger factor.
     struct VoiceState;

@@ -139,6 +139,9 @@ ZeSynthesizer::~ZeSynthesizer()
 
 void ZeSynthesizer::SetupSources()
 {
+    // The instrument's sources are its modulator set: known before the global envelope is set up,
+    // whose parameters (its output and its shape) the set's sources modulate per voice.
+    m_modulators.BindEngine(this);
     m_globalEnvelope.Setup(this, ZeString("Global Env"));
     m_modulators.Add(&m_globalEnvelope, ZeString("Global Env"), m_globalEnvelope.GetDescription());
     m_globalEnvelope.SetFlags(static_cast<uint8_t>(m_globalEnvelope.GetFlags() | kModulationSourceAlwaysActive));
@@ -639,9 +642,11 @@ void ZeSynthesizer::SetupGlobals()
     ZePresetManagerPluginGroupBase::Create(glide, ZeString("ZeSynthesizerGlide"), 7);
     ZePresetManagerPluginGroupBase::Create(panelSmoothing, ZeString("ZeQuillonControllerSmoothing"), 7);
     ZePresetManagerPluginGroupBase::Create(panelHarmony, ZeString("ZeSynthesizerHarmony"), 7);
-    // The global envelope's values as parameters the voices read, modulatable per voice.
-    m_envelopeBlock = std::make_unique<ZeEnvelopeParameterBlock>(m_globalEnvelope.adsr, false);
-    m_envelopeBlock->Setup(this, ZeString("Global Env"), true, &m_modulators);
+    // The product has given the global envelope its values by now: they are the defaults of its
+    // shape parameters, so that a reset restores the envelope the instrument was built with.
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        if (ZeDoubleParameter* member = m_globalEnvelope.shapeParameters.GetMember(i))
+            member->SetDefault(member->GetValue());
 }
 
 void ZeSynthesizer::SetupProduct()

@@ -481,7 +481,6 @@ private:
     PitchRecord m_pitch[16];
     ZeModulatorSet m_modulators;
     ZeEnvelopeSource m_globalEnvelope;
-    std::unique_ptr<ZeEnvelopeParameterBlock> m_envelopeBlock;
     int32_t m_globalEnvelopeIndex = -1;
     ZeModulationShape m_velocityShape;
     ZeModulationShape m_glideShape;

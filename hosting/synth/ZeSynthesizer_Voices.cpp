@@ -210,7 +210,7 @@ void ZeSynthesizer::RetuneVoice(ZeSynthesizerVoice& v, const ZeMIDINoteEvent& ev
     if (v.released)
     {
         v.released = v.keyReleased = false;
-        m_globalEnvelope.brutal = m_brutalRestart;
+        ZeEnvelopeSource::SetOption(m_globalEnvelope.brutal, m_brutalRestart);
         m_modulators.RetriggerVoice(v);
     }
 }
@@ -235,7 +235,7 @@ void ZeSynthesizer::ReleaseVoice(ZeSynthesizerVoice& v, bool byKey)
         return;
     v.released = v.keyReleased = true;
     // The global envelope's own trigger mode releases by itself; a release by key may be immediate.
-    m_globalEnvelope.trigger = !byKey && voicingMode.GetIndex() == kTrigger;
+    ZeEnvelopeSource::SetOption(m_globalEnvelope.trigger, !byKey && voicingMode.GetIndex() == kTrigger);
     m_modulators.ReleaseVoice(v);
     if (m_generator != nullptr)
         m_generator->OnVoiceReleased(v, v.generatorVoice.get());

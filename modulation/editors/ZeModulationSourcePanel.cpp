@@ -123,6 +123,13 @@ void AddOptionGroup(ZeEnvelopeSource& source, ZeControl* row, ZeLayout* layout, 
                                          ZeContentPtr(ZeString::FromUTF8(spec.caption), 24), &(source.*spec.option));
         box->defaultState = spec.defaultValue;
         box->SetHelp(ZeString::FromUTF8(spec.help));
+        // The box has written the byte; custom run also decides when the shape parameters are read.
+        if (spec.option == &ZeEnvelopeSource::customRun)
+        {
+            ZeEnvelopeSource* owner = &source;
+            box->ChangeEvent.AddHandler(box, [owner](ZeControlEventArgs&)
+                                        { owner->SetCustomRun(ZeEnvelopeSource::Option(owner->customRun)); });
+        }
         column->AddControl(box);
     }
 }

@@ -113,6 +113,8 @@ void ZeModulationEditor::OpenSourceSelector(int32_t column, int32_t row)
             caption = ZeContentPtr(source->GetName(), 24);
         auto* item = new ZeButton(group, ZeString::FromInteger(i), caption);
         item->SetHelp(source->GetDescription());
+        // A setting read only at note start can take only a source whose value is known then.
+        item->SetEnabled(m_modulation->OffersSource(*source));
         item->SetClickTarget(popup.get(), i);
         column_->AddControl(item);
     }

@@ -205,6 +205,13 @@ public:
     int32_t domain = 0;
     bool transformationEnabled = false;
     bool upAndDown[kSlotCount] = {false, false, false, false};
+    /// The setting is read only when a note starts: the source selector then offers only the
+    /// sources whose value is known at note start (kModulationSourceNoteStart), and with the second
+    /// mark also those known at note off (kModulationSourceNoteOff).
+    bool readAtNoteStart = false;
+    bool readAtNoteStartAllowsNoteOff = false;
+    /// Whether the source selector offers the source for this modulation (see readAtNoteStart).
+    bool OffersSource(const ZeModulationSource& source) const noexcept;
     /// The direct slots in use: the first directCount entries of directSlots.
     int32_t directCount = 0;
     std::vector<Slot> directSlots;

@@ -380,6 +380,15 @@ bool ZeParameterModulation::UsesSource(const ZeModulationSource* source) const n
     return false;
 }
 
+bool ZeParameterModulation::OffersSource(const ZeModulationSource& source) const noexcept
+{
+    if (!readAtNoteStart)
+        return true;
+    const uint8_t known = readAtNoteStartAllowsNoteOff ? (kModulationSourceNoteStart | kModulationSourceNoteOff)
+                                                       : kModulationSourceNoteStart;
+    return source.HasFlag(known);
+}
+
 template <class F> void ZeParameterModulation::ForEnabledUses(F f) const
 {
     if (!SlotsOn() || m_set == nullptr)

@@ -1,8 +1,10 @@
 // Tests of an envelope's parameter block: which members and placeholders exist, their defaults from
-// the envelope, and a modulation source's modulatable members.
+// the envelope, and a modulation source's modulatable members, their marks and drift, and the
+// members bound to the envelope's values.
 #include "modulation/ZeEnvelopeParameterBlock.h"
 
 #include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/ZeParameterModulation.h"
 #include "synthesis/ZeADSR.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -64,8 +66,8 @@ TEST(ZeEnvelopeParameterBlockTest, MembersAndPlaceholdersFollowTheFlagsAndTheLay
         plugin.m_parameterLayoutVersion = c.oldLayout ? 110000 : 120000;
         ZeADSR envelope;
         ZeEnvelopeParameterBlock block(envelope, c.shared);
-        if (c.tremolo)
-            block.flags |= ZeEnvelopeParameterBlock::kTremoloMembers;
+        EXPECT_EQ(block.flags, ZeEnvelopeParameterBlock::kTremoloMembers) << "a block starts with the tremolo members";
+        block.flags = c.tremolo ? ZeEnvelopeParameterBlock::kTremoloMembers : 0;
         block.Setup(&plugin, ZeString("Env"), false, nullptr);
         EXPECT_EQ(MemberNames(block), c.members);
         EXPECT_EQ(PlaceholderNames(block), c.placeholders);
@@ -104,5 +106,106 @@ TEST(ZeEnvelopeParameterBlockTest, DefaultsAreTheEnvelopesValuesAndASourcesMembe
         EXPECT_FALSE(member->HasFlag(ZeParameterFlag::Stored)) << "the source stores them itself";
     }
     EXPECT_TRUE(block.GetPlaceholders().empty());
+}
+
+TEST(ZeEnvelopeParameterBlockTest, ASourcesMembersDriftAreReadAtNoteStartAndLetTheReleaseTakeNoteOffSources)
+{
+    ZeADSR envelope;
+    ZeModulatorSet set;
+    ZeEnvelopeParameterBlock block(envelope, false);
+    block.Setup(nullptr, ZeString("ModADSR"), false, &set);
+    const struct
+    {
+        int32_t index;
+        double drift;
+        bool noteOff;
+    } cases[] = {
+        {ZeADSRParameters::Delay, 0.0, false},       {ZeADSRParameters::Attack, 0.1, false},
+        {ZeADSRParameters::Hold, 0.1, false},        {ZeADSRParameters::Decay, 0.1, false},
+        {ZeADSRParameters::Release, 0.1, true},      {ZeADSRParameters::TremoloFadeIn, 0.0, false},
+        {ZeADSRParameters::Sustain, 0.1, false},     {ZeADSRParameters::HoldLevel, 0.0, false},
+        {ZeADSRParameters::Smoothing, 0.0, false},   {ZeADSRParameters::Tremolo, 0.0, false},
+        {ZeADSRParameters::AttackShape, 0.1, false}, {ZeADSRParameters::DecayShape, 0.1, false},
+        {ZeADSRParameters::ReleaseShape, 0.1, true}, {ZeADSRParameters::TremoloRate, 0.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        ZeDoubleParameter* member = block.GetMember(c.index);
+        ASSERT_NE(member, nullptr) << "a block has the tremolo members unless told otherwise";
+        ZeParameterModulation* modulation = member->GetModulation();
+        ASSERT_NE(modulation, nullptr);
+        EXPECT_NEAR(modulation->GetAnalogDrift()->GetValue(), c.drift, 1e-12);
+        EXPECT_NEAR(modulation->GetAnalogDrift()->GetDefault(), c.drift, 1e-12);
+        EXPECT_EQ(modulation->readAtNoteStartAllowsNoteOff, c.noteOff);
+        EXPECT_TRUE(modulation->readAtNoteStart);
+    }
+    block.SetReadAtNoteStart(false);
+    for (const auto& c : cases)
+        EXPECT_FALSE(block.GetMember(c.index)->GetModulation()->readAtNoteStart) << c.index;
+    block.SetReadAtNoteStart(true);
+    for (const auto& c : cases)
+        EXPECT_TRUE(block.GetMember(c.index)->GetModulation()->readAtNoteStart) << c.index;
+
+    // A block without a set has no modulations to mark.
+    ZeADSR plain;
+    ZeEnvelopeParameterBlock unmodulated(plain, false);
+    unmodulated.Setup(nullptr, ZeString("Plain"), false, nullptr);
+    unmodulated.SetReadAtNoteStart(false);
+    EXPECT_EQ(unmodulated.GetMember(ZeADSRParameters::Attack)->GetModulation(), nullptr);
+}
+
+TEST(ZeEnvelopeParameterBlockTest, MembersShowTheirUnitsOnLinearPositions)
+{
+    ZeADSR envelope;
+    ZeEnvelopeParameterBlock block(envelope, false);
+    block.Setup(nullptr, ZeString("ModADSR"), false, nullptr);
+    const struct
+    {
+        int32_t index;
+        double value;
+        double position; // the plain position of the value in the member's range
+        const char* text;
+    } cases[] = {
+        {ZeADSRParameters::Attack, 0.25, 0.025, "250 ms"},      {ZeADSRParameters::TremoloFadeIn, 2.0, 0.2, "2000 ms"},
+        {ZeADSRParameters::Sustain, 0.5, 0.5, "50.0%"},         {ZeADSRParameters::AttackShape, -0.5, 0.25, "-50.0%"},
+        {ZeADSRParameters::TremoloRate, 1.0, 0.75, "10.00 Hz"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        ZeDoubleParameter& member = *block.GetMember(c.index);
+        member.SetValue(c.value);
+        EXPECT_NEAR(member.GetNormalisedValue(), c.position, 1e-12) << "the host and the modulation move it linearly";
+        EXPECT_EQ(member.GetValueText().ToUTF8(), c.text);
+    }
+}
+
+TEST(ZeEnvelopeParameterBlockTest, AMemberIsTheEnvelopesValueAndTheVoicesReadItsCurrentCopy)
+{
+    ZeADSR envelope;
+    envelope.settings.Attack = 0.25;
+    envelope.effective = envelope.settings;
+    ZeEnvelopeParameterBlock block(envelope, false);
+    block.Setup(nullptr, ZeString("ModADSR"), false, nullptr);
+    ZeDoubleParameter& attack = *block.GetMember(ZeADSRParameters::Attack);
+    ZeDoubleParameter& sustain = *block.GetMember(ZeADSRParameters::Sustain);
+
+    // An edit of the envelope (its editor, a preset) is the member's value, and the reverse.
+    envelope.settings.Attack = 1.5;
+    EXPECT_DOUBLE_EQ(attack.GetValue(), 1.5);
+    sustain.SetValue(0.4);
+    EXPECT_DOUBLE_EQ(envelope.settings.Sustain, 0.4);
+
+    // The voices read the envelope's current values: an edit reaches them when a note takes the
+    // edited settings.
+    EXPECT_DOUBLE_EQ(attack.GetVoiceValue(nullptr), 0.25);
+    envelope.effective = envelope.settings;
+    EXPECT_DOUBLE_EQ(attack.GetVoiceValue(nullptr), 1.5);
+    EXPECT_DOUBLE_EQ(sustain.GetVoiceValue(nullptr), 0.4);
+    // A host's change taken over by the processing side writes the current copy too.
+    attack.SetValue(2.0);
+    attack.Snapshot();
+    EXPECT_DOUBLE_EQ(envelope.effective.Attack, 2.0);
 }
 } // namespace

@@ -658,6 +658,261 @@ TEST(ZeModulationSourcesTest, EnvelopeVoiceEventsFollowItsSwitches)
     }
 }
 
+/// An envelope source whose set (with a key source after it) is known at its set-up, as an
+/// instrument's is: its output and shape parameters are modulatable.
+struct ModulatedEnvelope
+{
+    ModulatedEnvelope()
+    {
+        set.Add(&envelope, ZeString("Env"), ZeString());
+        set.Add(&key, ZeString("Key"), ZeString());
+        envelope.Setup(nullptr, ZeString());
+        key.Setup(nullptr, ZeString());
+        set.RebuildNameIndex();
+    }
+    ZeDoubleParameter& Shape(int32_t index) { return *envelope.shapeParameters.GetMember(index); }
+    ZeModulatorSet set;
+    ZeEnvelopeSource envelope;
+    ZeKeyScaleSource key;
+};
+
+TEST(ZeModulationSourcesTest, TheEnvelopeKeepsTheModulationsOfItsParametersAndReadsItsShapeAtNoteStart)
+{
+    ModulatedEnvelope saved;
+    ZeEnvelopeSource& envelope = saved.envelope;
+    ASSERT_EQ(envelope.adsr.parameters, &envelope.shapeParameters.GetVoiceValues()) << "the voices read the block";
+    for (ZeDoubleParameter* parameter :
+         {&envelope.level, &envelope.levelOnTrigger, &envelope.time, &envelope.retrigger})
+        ASSERT_NE(parameter->GetModulation(), nullptr) << parameter->GetNameText().ToUTF8();
+    ASSERT_NE(saved.Shape(ZeADSRParameters::TremoloRate).GetModulation(), nullptr) << "all fourteen";
+    EXPECT_TRUE(saved.Shape(ZeADSRParameters::Attack).GetModulation()->readAtNoteStart);
+
+    // One slot on an output parameter and on the first, a middle and the last shape parameter.
+    envelope.level.GetModulation()->AddSlot(1, -0.25, 1.0);
+    envelope.retrigger.GetModulation()->AddSlot(1, 0.75, 1.0);
+    saved.Shape(ZeADSRParameters::Delay).GetModulation()->AddSlot(1, 0.5, 1.0);
+    saved.Shape(ZeADSRParameters::Release).GetModulation()->AddSlot(1, 0.125, 1.0);
+    saved.Shape(ZeADSRParameters::TremoloRate).GetModulation()->AddSlot(1, -1.0, 1.0);
+    envelope.SetCustomRun(true);
+    EXPECT_FALSE(saved.Shape(ZeADSRParameters::Attack).GetModulation()->readAtNoteStart)
+        << "in custom-run mode the gate starts the envelope at any time";
+    ZeXMLElement root(ZeString("Env"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    envelope.Store(save);
+
+    ModulatedEnvelope loaded;
+    ZeStoreContext load{0, &root};
+    loaded.envelope.Store(load);
+    EXPECT_EQ(loaded.envelope.customRun, 1);
+    const struct
+    {
+        const char* name;
+        ZeDoubleParameter* parameter;
+        double amount;
+    } cases[] = {
+        {"Level", &loaded.envelope.level, -0.25},
+        {"Retrigger", &loaded.envelope.retrigger, 0.75},
+        {"Delay", &loaded.Shape(ZeADSRParameters::Delay), 0.5},
+        {"Release", &loaded.Shape(ZeADSRParameters::Release), 0.125},
+        {"Tremolo rate", &loaded.Shape(ZeADSRParameters::TremoloRate), -1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeParameterModulation& m = *c.parameter->GetModulation();
+        ASSERT_EQ(m.count, 1);
+        EXPECT_EQ(m.GetSource(0, 0).index, 1);
+        EXPECT_DOUBLE_EQ(m.GetSource(0, 0).amount->GetValue(), c.amount);
+    }
+    EXPECT_EQ(loaded.envelope.levelOnTrigger.GetModulation()->count, 0);
+    EXPECT_EQ(loaded.Shape(ZeADSRParameters::Attack).GetModulation()->count, 0);
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        EXPECT_FALSE(loaded.Shape(i).GetModulation()->readAtNoteStart) << "loaded in custom-run mode: " << i;
+
+    // An element without "CustomRun" turns it off, and the shape is read at note start again.
+    ZeXMLElement plain(ZeString("Env"));
+    ZeStoreContext loadPlain{0, &plain};
+    loaded.envelope.Store(loadPlain);
+    EXPECT_EQ(loaded.envelope.customRun, 0);
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        EXPECT_TRUE(loaded.Shape(i).GetModulation()->readAtNoteStart) << i;
+    EXPECT_EQ(loaded.envelope.level.GetModulation()->count, 0) << "a missing modulation loads as none";
+}
+
+TEST(ZeModulationSourcesTest, EachSourceModulatesItsOwnParametersAndKeepsTheirModulations)
+{
+    // Per source: its modulatable parameters with their drift and note-start mark; the others
+    // have no modulation.
+    struct Member
+    {
+        const char* name;
+        double drift;
+        bool readAtNoteStart;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<ZeModulationSource>()> make;
+        std::function<std::vector<ZeDoubleParameter*>(ZeModulationSource&)> parameters;
+        std::vector<Member> members; // in the order of parameters; null name: not modulatable
+    };
+    const auto as = [](auto* source) { return std::unique_ptr<ZeModulationSource>(source); };
+    const Case cases[] = {
+        {"random",
+         [&] { return as(new ZeRandomSource()); },
+         [](ZeModulationSource& s)
+         {
+             auto& r = static_cast<ZeRandomSource&>(s);
+             return std::vector<ZeDoubleParameter*>{&r.level, &r.speed, &r.smoothness};
+         },
+         {{"Level", 0.0, false}, {nullptr, 0.0, false}, {nullptr, 0.0, false}}},
+        {"process",
+         [&] { return as(new ZeProcessSource()); },
+         [](ZeModulationSource& s)
+         {
+             auto& r = static_cast<ZeProcessSource&>(s);
+             return std::vector<ZeDoubleParameter*>{&r.input, &r.level, &r.offset, &r.attack, &r.release, &r.rms};
+         },
+         {{"Input", 0.0, false},
+          {"Level", 0.0, false},
+          {"Offset", 0.0, false},
+          {"Attack", 0.1, false},
+          {"Release", 0.1, false},
+          {"RMS", 0.1, false}}},
+        {"attack",
+         [&] { return as(new ZeAttackSource()); },
+         [](ZeModulationSource& s)
+         {
+             auto& r = static_cast<ZeAttackSource&>(s);
+             return std::vector<ZeDoubleParameter*>{&r.level, &r.time};
+         },
+         {{"Level", 0.0, false}, {"Time", 0.1, false}}},
+        {"oscillator",
+         [&] { return as(new ZeOscillatorSource()); },
+         [](ZeModulationSource& s)
+         {
+             auto& r = static_cast<ZeOscillatorSource&>(s);
+             return std::vector<ZeDoubleParameter*>{&r.level,  &r.rate,  &r.initialPhase, &r.delay,
+                                                    &r.fadeIn, &r.depth, &r.semitones,    &r.cents};
+         },
+         {{"Level", 0.0, false},
+          {"Rate", 0.05, false},
+          {"Initial phase", 1.0, true},
+          {"Delay", 0.0, true},
+          {"Fade-in", 0.0, true},
+          {"Depth", 0.0, false},
+          {"Semitones", 0.0, false},
+          {"Cents", 0.0, false}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto rig = [&](ZeModulatorSet& set, ZeKeyScaleSource& key)
+        {
+            std::unique_ptr<ZeModulationSource> source = c.make();
+            set.Add(source.get(), ZeString("Source"), ZeString());
+            set.Add(&key, ZeString("Key"), ZeString());
+            source->Setup(nullptr, ZeString());
+            set.RebuildNameIndex();
+            return source;
+        };
+        ZeModulatorSet set;
+        ZeKeyScaleSource key;
+        std::unique_ptr<ZeModulationSource> source = rig(set, key);
+        const std::vector<ZeDoubleParameter*> parameters = c.parameters(*source);
+        ASSERT_EQ(parameters.size(), c.members.size());
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            ZeParameterModulation* modulation = parameters[i]->GetModulation();
+            if (c.members[i].name == nullptr)
+            {
+                EXPECT_EQ(modulation, nullptr) << i;
+                continue;
+            }
+            SCOPED_TRACE(c.members[i].name);
+            ASSERT_NE(modulation, nullptr);
+            EXPECT_NEAR(modulation->GetAnalogDrift()->GetValue(), c.members[i].drift, 1e-12);
+            EXPECT_EQ(modulation->readAtNoteStart, c.members[i].readAtNoteStart);
+            modulation->AddSlot(1, 0.25 + 0.0625 * static_cast<double>(i), 1.0);
+        }
+        ZeXMLElement root(ZeString("Source"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &root};
+        source->Store(save);
+
+        ZeModulatorSet loadedSet;
+        ZeKeyScaleSource loadedKey;
+        std::unique_ptr<ZeModulationSource> loaded = rig(loadedSet, loadedKey);
+        ZeStoreContext load{0, &root};
+        loaded->Store(load);
+        const std::vector<ZeDoubleParameter*> loadedParameters = c.parameters(*loaded);
+        for (size_t i = 0; i < loadedParameters.size(); ++i)
+        {
+            if (c.members[i].name == nullptr)
+                continue;
+            SCOPED_TRACE(c.members[i].name);
+            ZeParameterModulation& m = *loadedParameters[i]->GetModulation();
+            ASSERT_EQ(m.count, 1) << "the modulation was kept";
+            EXPECT_EQ(m.GetSource(0, 0).index, 1);
+            EXPECT_DOUBLE_EQ(m.GetSource(0, 0).amount->GetValue(), 0.25 + 0.0625 * static_cast<double>(i));
+        }
+        // A voice of the source with every modulation in use starts and plays without allocating.
+        loaded->SetFlags(static_cast<uint8_t>(loaded->GetFlags() | kModulationSourceAlwaysActive));
+        loadedSet.BindEngine(nullptr);
+        ZeVoiceModulationState voice;
+        loadedSet.AllocateVoiceState(voice);
+        voice.note = 84;
+        int32_t allocations = -1;
+        {
+            const ZeAllocationCount count;
+            const ZeAudioThreadScope scope;
+            loadedSet.StartVoice(voice);
+            for (int32_t block = 0; block < 3; ++block)
+            {
+                loadedSet.ProcessGlobal(128);
+                loadedSet.ProcessVoice(voice, 128);
+                (void)loadedSet.GetBuffer(&voice, nullptr, 0, 128);
+            }
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+    }
+    // Without a set at set-up a source's parameters stay unmodulated.
+    ZeRandomSource alone;
+    alone.Setup(nullptr, ZeString());
+    EXPECT_EQ(alone.level.GetModulation(), nullptr);
+}
+
+TEST(ZeModulationSourcesTest, AnEnvelopeWithAModulatedShapeStartsAndRendersItsVoicesWithoutAllocating)
+{
+    ModulatedEnvelope f;
+    f.Shape(ZeADSRParameters::Attack).GetModulation()->AddSlot(1, 1.0, 1.0);
+    f.Shape(ZeADSRParameters::Release).GetModulation()->AddSlot(1, -0.5, 1.0);
+    f.envelope.level.GetModulation()->AddSlot(1, 0.5, 1.0);
+    f.envelope.SetFlags(static_cast<uint8_t>(f.envelope.GetFlags() | kModulationSourceAlwaysActive));
+    f.set.BindEngine(nullptr);
+    ZeVoiceModulationState voice;
+    f.set.AllocateVoiceState(voice);
+    voice.note = 96;
+    int32_t allocations = -1;
+    {
+        const ZeAllocationCount count;
+        const ZeAudioThreadScope scope;
+        f.set.StartVoice(voice);
+        for (int32_t block = 0; block < 4; ++block)
+        {
+            f.set.ProcessGlobal(256);
+            f.set.ProcessVoice(voice, 256);
+            (void)f.set.GetBuffer(&voice, nullptr, 0, 256);
+        }
+        f.set.ReleaseVoice(voice);
+        f.set.ProcessGlobal(256);
+        f.set.ProcessVoice(voice, 256);
+        (void)f.set.GetBuffer(&voice, nullptr, 0, 256);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
 TEST(ZeModulationSourcesTest, EnvelopeRetriggerCustomRunAndLevelOnTrigger)
 {
     ZeEnvelopeSource envelope;
@@ -1352,9 +1607,9 @@ TEST(ZeModulationSourcesTest, ANoteOnTakesTheEditedSettingsAndAHeldNoteKeepsItsO
         SCOPED_TRACE(c.name);
         ZeEnvelopeSource envelope;
         ZeADSRParameters values(envelope.adsr); // no parameters: every value is the ADSR's current one
-        if (c.readsValues)
-            envelope.adsr.parameters = &values;
         SourceRig rig(envelope);
+        // In place of the source's own block (installed by its set-up), or none at all.
+        envelope.adsr.parameters = c.readsValues ? &values : nullptr;
         ZeVoiceModulationState held;
         rig.set.AllocateVoiceState(held);
         ZeVoiceModulationState& started = rig.voice;

@@ -695,6 +695,46 @@ TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
     EXPECT_NEAR(out[0], 440.0 * std::pow(2.0, 1.0 / 12.0), 1e-9);
 }
 
+TEST(ZeSynthesizerTest, TheGlobalEnvelopesShapeParametersKeepTheirValuesAndModulations)
+{
+    ZeXMLElement tree(ZeString("state"));
+    {
+        Rig rig;
+        ZeEnvelopeSource& envelope = rig.synth().GetGlobalEnvelope();
+        ZeDoubleParameter* attack = envelope.shapeParameters.GetMember(ZeADSRParameters::Attack);
+        ZeDoubleParameter* sustain = envelope.shapeParameters.GetMember(ZeADSRParameters::Sustain);
+        ASSERT_NE(attack, nullptr);
+        ASSERT_NE(sustain, nullptr);
+        ASSERT_NE(attack->GetModulation(), nullptr) << "modulatable by the instrument's sources";
+        // The product's envelope (the test instrument's attack 0.005 and sustain 1) is the default.
+        EXPECT_DOUBLE_EQ(attack->GetDefault(), 0.005);
+        EXPECT_DOUBLE_EQ(sustain->GetDefault(), 1.0);
+        ASSERT_NE(envelope.level.GetModulation(), nullptr);
+        // The parameter's control edits the envelope itself.
+        attack->SetValue(0.75);
+        EXPECT_DOUBLE_EQ(envelope.adsr.settings.Attack, 0.75);
+        sustain->SetValue(0.25);
+        attack->GetModulation()->AddSlot(1, 0.5, 1.0);
+        envelope.level.GetModulation()->AddSlot(2, -0.25, 1.0);
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        rig.synth().Store(save);
+    }
+    Rig other;
+    ZeStoreContext load{0, &tree};
+    other.synth().Store(load);
+    ZeEnvelopeSource& envelope = other.synth().GetGlobalEnvelope();
+    EXPECT_DOUBLE_EQ(envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetValue(), 0.75);
+    EXPECT_DOUBLE_EQ(envelope.shapeParameters.GetMember(ZeADSRParameters::Sustain)->GetValue(), 0.25);
+    ZeParameterModulation& attack = *envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetModulation();
+    ASSERT_EQ(attack.count, 1);
+    EXPECT_EQ(attack.GetSource(0, 0).index, 1);
+    EXPECT_DOUBLE_EQ(attack.GetSource(0, 0).amount->GetValue(), 0.5);
+    ZeParameterModulation& level = *envelope.level.GetModulation();
+    ASSERT_EQ(level.count, 1);
+    EXPECT_EQ(level.GetSource(0, 0).index, 2);
+    EXPECT_DOUBLE_EQ(level.GetSource(0, 0).amount->GetValue(), -0.25);
+}
+
 TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
 {
     auto save = [](ZeSynthesizer& s)

@@ -20,9 +20,11 @@
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <thread>
 
 TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
 {
@@ -367,3 +369,121 @@ TEST(ZeModulationSourcePanelTest, TheEnvelopePanelGroupsItsParametersAndOptions)
         option = c.byDefault;
     }
 }
+
+namespace
+{
+/// An envelope source whose set is known at its set-up, as an instrument's is, with a window to
+/// open its settings over.
+struct EnvelopeInSet
+{
+    EnvelopeInSet()
+    {
+        ZeSignalShapeTables::Build();
+        set.Add(&envelope, ZeString("Env"), ZeString());
+        envelope.Setup(nullptr, ZeString());
+    }
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> owner = scope.MakeWindow("Owner");
+    ZeModulatorSet set;
+    ZeEnvelopeSource envelope;
+};
+
+TEST(ZeModulationSourcePanelTest, TheEnvelopesEditorModulatesItsShapeAndCustomRunDecidesWhenTheShapeIsRead)
+{
+    EnvelopeInSet f;
+    ZeEnvelopeSource& envelope = f.envelope;
+    controlstest::StyledScope& scope = f.scope;
+    ZeEnvelopeSource unmodulated;
+    unmodulated.Setup(nullptr, ZeString());
+    for (ZeEnvelopeSource* source : {&envelope, &unmodulated})
+    {
+        const bool modulated = source == &envelope;
+        SCOPED_TRACE(modulated ? "modulated" : "without a set");
+        std::unique_ptr<ZeControl> window = ZeModulationEditor::CreateSourceSettingsWindow(f.owner.get(), *source);
+        ASSERT_NE(window, nullptr);
+        window->size = {640, 520};
+        graphstest::ShowHeadless(scope, *window);
+        // The stage values are the shape parameters' own controls, each with its modulation button.
+        for (const int32_t index : {ZeADSRParameters::Attack, ZeADSRParameters::Sustain, ZeADSRParameters::Release})
+        {
+            ZeDoubleParameter* member = source->shapeParameters.GetMember(index);
+            ASSERT_NE(member, nullptr);
+            EXPECT_EQ(member->GetModulationControl() != nullptr, modulated) << index;
+        }
+        if (!modulated)
+            continue;
+        auto* customRun = dynamic_cast<ZeOptionCheckBox*>(window->FindControl(ZeString("CustomRun")));
+        ASSERT_NE(customRun, nullptr);
+        ZeParameterModulation* attack = envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetModulation();
+        EXPECT_TRUE(attack->readAtNoteStart);
+        customRun->Toggle();
+        EXPECT_EQ(envelope.customRun, 1);
+        EXPECT_FALSE(attack->readAtNoteStart) << "the gate may start the envelope at any time";
+        customRun->Toggle();
+        EXPECT_EQ(envelope.customRun, 0);
+        EXPECT_TRUE(attack->readAtNoteStart);
+    }
+}
+
+TEST(ZeModulationSourcePanelTest, TheOptionBoxesWriteWhileAnotherThreadPlaysTheEnvelope)
+{
+    EnvelopeInSet f;
+    ZeEnvelopeSource& envelope = f.envelope;
+    ZeModulatorSet& set = f.set;
+    envelope.SetFlags(static_cast<uint8_t>(envelope.GetFlags() | kModulationSourceAlwaysActive));
+    set.BindEngine(nullptr);
+    ZeVoiceModulationState voice;
+    set.AllocateVoiceState(voice);
+    std::unique_ptr<ZeControl> window = ZeModulationEditor::CreateSourceSettingsWindow(f.owner.get(), envelope);
+    ASSERT_NE(window, nullptr);
+    std::vector<ZeOptionCheckBox*> boxes;
+    for (const char* id : {"Trigger", "Brutal", "CustomRun", "ReleaseOnNoteOff", "RIS0", "RISX", "RIS1"})
+    {
+        auto* box = dynamic_cast<ZeOptionCheckBox*>(window->FindControl(ZeString::FromUTF8(id)));
+        ASSERT_NE(box, nullptr) << id;
+        boxes.push_back(box);
+    }
+
+    // The audio thread plays notes through every option the boxes change (starts, note-offs,
+    // releases, restarts and blocks), and writes the trigger option itself as an instrument does.
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                set.StartVoice(voice);
+                for (int32_t b = 0; b < 4; ++b)
+                {
+                    set.ProcessGlobal(64);
+                    set.ProcessVoice(voice, 64);
+                    (void)set.GetBuffer(&voice, nullptr, 0, 64);
+                }
+                set.NoteOffVoice(voice);
+                set.RetriggerVoice(voice);
+                set.ReleaseVoice(voice);
+                ZeEnvelopeSource::SetOption(envelope.trigger, (blocks.load() & 1) != 0);
+                blocks.fetch_add(1);
+            }
+        });
+    for (int32_t round = 0; round < 200; ++round)
+        for (size_t i = 1; i < boxes.size(); ++i)
+        {
+            boxes[i]->Toggle();
+            (void)boxes[0]->GetState(); // the trigger box shows the option the audio thread writes
+        }
+    while (blocks.load() < 4)
+        std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    // 200 clicks on each box leave every option as it started.
+    EXPECT_EQ(envelope.brutal, 0);
+    EXPECT_EQ(envelope.customRun, 0);
+    EXPECT_EQ(envelope.releaseOnNoteOff, 0);
+    EXPECT_EQ(envelope.releaseIfSustainOff, 1);
+    EXPECT_EQ(envelope.releaseIfSustainPartial, 1);
+    EXPECT_EQ(envelope.releaseIfSustainOn, 1);
+    EXPECT_TRUE(envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetModulation()->readAtNoteStart);
+}
+} // namespace

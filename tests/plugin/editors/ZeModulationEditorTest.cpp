@@ -222,6 +222,47 @@ TEST(ZeModulationEditorTest, SelectorListsTheSourcesByGroupWithUseCounts)
     EXPECT_TRUE(editor->sourceButtons[3][0]->flags.enabled);
 }
 
+TEST(ZeModulationEditorTest, ASettingReadAtNoteStartOffersOnlyTheSourcesKnownThen)
+{
+    ModEditorFixture f;
+    // Env 1 is known at note start, Random 1 at note off, LFO 1 and "Off" at neither.
+    f.env.SetFlags(static_cast<uint8_t>(f.env.GetFlags() | kModulationSourceNoteStart));
+    f.random.SetFlags(static_cast<uint8_t>(f.random.GetFlags() | kModulationSourceNoteOff));
+    struct Case
+    {
+        const char* name;
+        bool readAtNoteStart;
+        bool allowsNoteOff;
+        const char* offered; // per source index: '#' enabled, '.' disabled
+    } cases[] = {
+        {"read continuously: every source", false, false, "####"},
+        {"the second mark alone changes nothing", false, true, "####"},
+        {"read at note start: the note-start source", true, false, "#..."},
+        {"with the second mark also the note-off source", true, true, "#.#."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeParameterModulation& m = f.Modulation();
+        m.readAtNoteStart = c.readAtNoteStart;
+        m.readAtNoteStartAllowsNoteOff = c.allowsNoteOff;
+        auto editor = f.Open();
+        editor->OpenSourceSelector(0, 0);
+        ZePopupWindow* popup = editor->GetSourceSelector();
+        ASSERT_NE(popup, nullptr);
+        std::string offered;
+        for (int32_t i = 0; i < f.set.GetCount(); ++i)
+        {
+            ZeControl* item = popup->FindControl(ZeString::FromInteger(i));
+            ASSERT_NE(item, nullptr) << i;
+            offered += item->flags.enabled ? '#' : '.';
+            EXPECT_EQ(m.OffersSource(*f.set.GetSource(i)), item->flags.enabled) << i;
+        }
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(popup->FindControl(ZeString("Off"))->flags.enabled) << "a slot can always be emptied";
+    }
+}
+
 TEST(ZeModulationEditorTest, DepthTextShowsTheMaximumReached)
 {
     ModEditorFixture f;
