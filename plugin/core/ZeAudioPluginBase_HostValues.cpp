@@ -47,6 +47,9 @@ constexpr uint64_t kOneBits = 0x3FF0000000000000;
 
 void ZeAudioPluginBase::KeepPendingHostValue(int32_t index, double value) noexcept
 {
+    // Kept as it will be taken: a value that is not a number would only push out the one before it.
+    if (!TakeHostPosition(value))
+        return;
     // Same index: the latest value wins. Else the first free slot; when every slot is taken, the last one.
     int32_t slot = -1;
     for (int32_t i = 0; i < kPendingHostSlots; ++i)

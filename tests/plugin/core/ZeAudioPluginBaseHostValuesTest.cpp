@@ -4,6 +4,7 @@
 #include "plugin/parameters/ZePointParameters.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeActiveKernelTier.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -340,4 +341,28 @@ TEST(ZeAudioPluginBaseHostValuesTest, ValuesBeyondTheRangeTakeItsEndsAndNotANumb
             EXPECT_EQ(plugin->envelope.pointCache[1].y, y) << "the point the processing reads";
             EXPECT_EQ(plugin->envelope.GetPoint(1).y, y) << "the point the envelope keeps";
         }
+}
+
+TEST(ZeAudioPluginBaseHostValuesTest, ValuesKeptWhileTheLocksAreBusyAreTakenAsTheOthersAre)
+{
+    // Values that meet the plug-in lock held elsewhere wait for the next block: one beyond the range
+    // is kept as its end, and one that is not a number does not push out the value kept before it.
+    auto* plugin = new ZeGainTestPlugin(2);
+    ZeTestHost host(plugin);
+    const int32_t first = plugin->FindParameterObject(plugin->extras[0]);
+    const int32_t second = plugin->FindParameterObject(plugin->extras[1]);
+    host.Process(64, {{0, first, 0.5}, {0, second, 0.5}});
+    {
+        ZeLockHeldElsewhere held(plugin->GetPluginLock());
+        // One call from the host's thread, then a block whose values meet the same busy lock.
+        plugin->SetParameterFromHost(0, first, 0.75);
+        host.Process(64, {{0, first, std::numeric_limits<double>::quiet_NaN()}, {0, second, 1.5}});
+        EXPECT_FALSE(held.Finish()) << "the host's calls waited for the lock";
+    }
+    EXPECT_EQ(plugin->extras[0]->GetNormalisedValue(), 0.5) << "nothing applied while the lock was busy";
+    host.Process(64);
+    EXPECT_EQ(plugin->extras[0]->GetNormalisedValue(), 0.75);
+    EXPECT_EQ(plugin->extras[0]->GetAppliedValue(), 0.75);
+    EXPECT_EQ(plugin->extras[1]->GetNormalisedValue(), 1.0);
+    EXPECT_EQ(plugin->extras[1]->GetAppliedValue(), 1.0);
 }
