@@ -125,6 +125,11 @@ struct ZeInstallProgress
     /// Sets the status line's text; it is repainted when forced or when 100 ms have passed since the
     /// last repaint. Nothing without a status line.
     void SetStatus(const ZeString& text, bool force);
+    /// Shows the text on every display present: the dialog's first line (repainted when forced) and
+    /// the status line (as SetStatus).
+    void SetText(const ZeString& text, bool force);
+    /// SetText, then the range 0 … range on the dialog and the progress bar, advanced to position.
+    void SetStage(const ZeString& text, int64_t range, int64_t position, bool force);
 };
 
 /// Merges an incoming preset file into the existing one at path (the preset manager installs it).

@@ -230,6 +230,25 @@ void ZeInstallProgress::SetStatus(const ZeString& text, bool force)
         m_lastRepaint = now;
 }
 
+void ZeInstallProgress::SetText(const ZeString& text, bool force)
+{
+    if (m_dialog)
+        m_dialog->SetText(text, force);
+    SetStatus(text, force);
+}
+
+void ZeInstallProgress::SetStage(const ZeString& text, int64_t range, int64_t position, bool force)
+{
+    SetText(text, force);
+    for (ZeInstallDisplay* display : {m_dialog, m_progress})
+        if (display)
+        {
+            display->SetProgressRange(range);
+            if (position != 0)
+                display->AdvanceProgress(position);
+        }
+}
+
 ZeString GetInstalledProductsPath()
 {
     return ZeModule::GetDataPath_User(ZeString::FromUTF8("InstalledProducts"), false);

@@ -147,8 +147,9 @@ public:
     /// The developers' check of the host list against the list stored for the previous version,
     /// run once the list is numbered (ZeParameterListCheck.h); nothing here.
     virtual void CheckParameterList() {}
-    /// The plug-in takes part in the parameter-list check (with the global "CompatibilityCheck").
-    bool m_writeParameterLists = false;
+    /// The plug-in takes part in the parameter-list check (with the global "CompatibilityCheck"):
+    /// every plug-in does unless it turns it off.
+    bool m_writeParameterLists = true;
     virtual void RebuildParameters();
     virtual void ParametersInitialized() {}
     /// The reset-after-clear hook; nothing here.

@@ -21,8 +21,35 @@
 
 // [SECTION] values kept for the next block and one value from the host ---------------------------------
 
+namespace
+{
+/// The bits of 1.0: a double whose bits, read as an unsigned number, are at most these is a
+/// position from +0 to 1 (a sign bit, any larger number and every NaN lie above).
+constexpr uint64_t kOneBits = 0x3FF0000000000000;
+
+/// A host value as the parameters take it: a position of 0..1, where a value beyond an end counts
+/// as that end (and -0 as 0), so that no parameter keeps or applies a position outside its range.
+/// False for a value that is not a number, which names no position and is dropped. Told apart by
+/// its bits, as the lean way tells them: the blocks run with denormals read as zero, under which a
+/// comparison would take the smallest positions for 0.
+[[gnu::always_inline]] inline bool TakeHostPosition(double& value) noexcept
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits <= kOneBits)
+        return true;
+    if (value != value)
+        return false;
+    value = bits >> 63 != 0 ? 0.0 : 1.0;
+    return true;
+}
+} // namespace
+
 void ZeAudioPluginBase::KeepPendingHostValue(int32_t index, double value) noexcept
 {
+    // Kept as it will be taken: a value that is not a number would only push out the one before it.
+    if (!TakeHostPosition(value))
+        return;
     // Same index: the latest value wins. Else the first free slot; when every slot is taken, the last one.
     int32_t slot = -1;
     for (int32_t i = 0; i < kPendingHostSlots; ++i)
@@ -86,6 +113,8 @@ void ZeAudioPluginBase::ForgetPendingHostValuesOf(const ZeHostParameterValue* va
 
 void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, double value)
 {
+    if (!TakeHostPosition(value))
+        return;
     // On a thread that runs blocks (the host's audio thread setting values before its block) the
     // value takes the ways of the block's own: no change post there takes the global event lock.
     std::optional<ZeAudioThreadScope> audioThread;
@@ -258,13 +287,13 @@ void ZeAudioPluginBase::SetParameterFromHost_Locked(const ZeHostParameterValue* 
     {
         const int32_t position = values[i].position;
         const int32_t index = values[i].index;
-        const double value = values[i].value;
+        double value = values[i].value;
         // The record count is read again: a handler run by an apply may have emptied the list.
-        if (index < 0 || index >= limit || static_cast<size_t>(index) >= m_records.size())
+        if (index < 0 || index >= limit || static_cast<size_t>(index) >= m_records.size() || !TakeHostPosition(value))
             continue;
         if (m_linkHostValues && !m_linkingHostValue)
         {
-            LinkHostValue(values[i], lock);
+            LinkHostValue({position, index, value}, lock);
             if (static_cast<size_t>(index) >= m_records.size())
                 continue;
         }
@@ -414,10 +443,6 @@ void SetPlainValueNow(ZeParameter& parameter, ZeValueBindingDouble& plain, doubl
         SetPlainValueBase(parameter, plain, value);
 }
 
-/// The bits of 1.0: a double whose bits, read as an unsigned number, are at most these is a
-/// position from +0 to 1 (a sign bit, any larger number and every NaN lie above).
-constexpr uint64_t kOneBits = 0x3FF0000000000000;
-
 /// What a value that the lean lane's own steps took asks of the loop.
 enum class LaneStep : uint8_t
 {
@@ -458,6 +483,9 @@ struct ZeHostValueBlocks
         if ((lane.plan >> 2) != (fastPlan >> 2) ||
             (kind != ZeAudioPluginBase::kLaneFast && kind != ZeAudioPluginBase::kLaneLean))
             return LaneStep::Stop;
+        // Only a position outside 0..1 (or not a number) comes here from a fast lane.
+        if (!TakeHostPosition(position))
+            return LaneStep::Next;
         ZeDoubleParameter& parameter = *lane.parameter;
         if (!parameter.GetDoubleBinding().SetNormalizedPlain(position))
             return LaneStep::Next;
@@ -857,10 +885,14 @@ void ZeAudioPluginBase::ApplyHostValuesFrom(const ZeHostParameterValue* values, 
         // The bounds and the generation are read again after each value of the general way and
         // each run of handlers: a handler may have emptied the list or changed handlers.
         const uint64_t generation = HostPlanGeneration();
-        const ZeHostParameterValue& v = values[i];
+        ZeHostParameterValue v = values[i];
         ++i;
         const uint32_t index = static_cast<uint32_t>(v.index);
-        if (applyLeft)
+        if (!TakeHostPosition(v.value))
+        {
+            // Not a number: dropped (the lean way leaves no apply of such a value).
+        }
+        else if (applyLeft)
         {
             // The lean way set this one already and left its apply.
             try

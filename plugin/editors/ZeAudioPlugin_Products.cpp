@@ -16,7 +16,10 @@
 #include "io/resources/ZeLargeResourceLibrary.h"
 #include "plugin/editors/ZeCreateProductWindows.h"
 #include "plugin/products/ZeProductFiles.h"
+#include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
+
+#include <memory>
 
 namespace
 {
@@ -62,10 +65,49 @@ bool ConfirmUncheckedProduct(ZeControl* window, const ZeString& path)
         false, ZeString());
 }
 
+/// The processing dialog of a product action, shown without a modal loop over the plug-in's window
+/// and closed with the display.
+class InstallDialogDisplay final : public ZeInstallDisplay
+{
+public:
+    InstallDialogDisplay(ZeControl* window, const ZeString& text)
+        : m_dialog(window, ProductPlain(text), 0.0, 1.0, 0.0, false, 1, ZeString())
+    {
+        m_dialog.Show();
+    }
+    ~InstallDialogDisplay() override
+    {
+        try
+        {
+            m_dialog.CloseWindow();
+        }
+        catch (const ZeException&)
+        {
+            // A window that cannot close is destroyed with the display all the same.
+        }
+    }
+    void SetText(const ZeString& text, bool force) override { m_dialog.SetText(ProductPlain(text), 0, force); }
+    void SetProgressRange(int64_t range) override
+    {
+        m_dialog.SetRange(0.0, static_cast<double>(range), 0);
+        m_dialog.SetProgress(0.0, 0, false);
+    }
+    void AdvanceProgress(int64_t amount) override { m_dialog.AdvanceProgress(static_cast<double>(amount), 0, false); }
+
+private:
+    ZeProcessingDialog m_dialog;
+};
+
+std::unique_ptr<ZeInstallDisplay> MakeInstallDialog(ZeControl* window, const ZeString& text)
+{
+    return std::make_unique<InstallDialogDisplay>(window, text);
+}
+
 void InstallProductWindows()
 {
     ZeSetSampleRootChooser(ChooseSampleRoot);
     ZeSetUncheckedProductQuestion(ConfirmUncheckedProduct);
+    ZeSetInstallDialogMaker(MakeInstallDialog);
 }
 
 ZeString ProductsFilterName()
@@ -96,9 +138,7 @@ void ZeAudioPlugin::CreateProduct()
             return;
         const ZeString path = selector.GetFullPath();
 
-        ZeProcessingDialog processing(window, ProductPlain(ProductActionText("Searching for files...")), 0.0, 1.0, 0.0,
-                                      false, 1, ZeString());
-        processing.Show();
+        auto processing = std::make_unique<InstallDialogDisplay>(window, ProductActionText("Searching for files..."));
         ZeProductContents contents;
         ZeXMLElement* presets = nullptr;
         if (dialog.choices.presets.enabled)
@@ -120,9 +160,11 @@ void ZeAudioPlugin::CreateProduct()
         ZeCreateProductResultsWindow::KeepCheckedFiles(contents.devices, deviceList);
         ZeCreateProductResultsWindow::KeepCheckedFiles(contents.samples, sampleList);
 
-        processing.SetText(ProductPlain(ProductActionText("Compiling the product...")), 0, true);
-        WriteProductFile(path, contents);
-        processing.CloseWindow();
+        processing->SetText(ProductActionText("Compiling the product..."), true);
+        ZeInstallProgress progress;
+        progress.m_dialog = processing.get();
+        WriteProductFile(path, contents, &progress);
+        processing.reset();
         ShowInformationBox(window, ProductPlain(ProductActionText("Product has been successfully created.")),
                            ZeString());
     }
@@ -148,6 +190,13 @@ void ZeAudioPlugin::InstallProduct()
             return;
         ZeInstallProgress progress;
         InstallProductFile(window, &GetPluginPresetManager(), selector.GetFullPath(), progress, ZeString());
+        // The product may have brought devices: the device browser lists the folder again, with
+        // the device that was chosen before still chosen.
+        if (HasDevices() && !IsDeviceListMode())
+        {
+            GetDeviceBrowserState().categorizer.LoadCache();
+            ActualiseDeviceBrowser(true);
+        }
         ShowInformationBox(window, ProductPlain(ProductActionText("Product has been successfully installed.")),
                            ZeString());
     }

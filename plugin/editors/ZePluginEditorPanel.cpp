@@ -318,6 +318,8 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
     ZeSideLayout* groupLayout = nullptr;
     bool topPending = false;
     ZeControl* advancedHost = nullptr;
+    // The host group asks for the Advanced button as a caption button.
+    bool advancedCaption = false;
     const bool firstIsGroup = !list.empty() && list.front()->GetKind() == 7;
     if (!firstIsGroup)
     {
@@ -392,7 +394,15 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
             if (captioned && (options & 0x40) == 0)
                 panel->controlType = 4;
             if ((options & 0x80) != 0)
+            {
                 advancedHost = panel;
+                advancedCaption = false;
+            }
+            if ((layoutFlags & 0x01) != 0)
+            {
+                advancedHost = panel;
+                advancedCaption = true;
+            }
             if ((options & 0x20) != 0)
             {
                 panel->layoutRatio.y = 0;
@@ -565,15 +575,35 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
                                        "editor."));
     if (noAdvancedButton)
         return;
+    if (advancedHost != nullptr && advancedCaption)
+    {
+        auto* caption =
+            new ZeCaptionButton(ZeString("AdvancedButton"), ZeContentPtr(ZeString("Advanced settings"), kCaptionOption),
+                                false, ZeBoolBinding());
+        caption->SetHelp(ZeString("<name>Advanced</name> button displays additional settings."));
+        advancedHost->AddCaptionButton(caption);
+        caption->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAdvancedButton(); });
+        return;
+    }
     ZeControl* host = advancedHost != nullptr ? advancedHost : current;
     auto* button = new ZeButton(host, ZeString("AdvancedButton"),
                                 ZeContentPtr(ZeString("Show advanced settings"), kCaptionOption));
     button->SetHelp(ZeString("<name>Advanced settings</name> button displays additional settings."));
     button->fontIndex = 5;
     button->layoutBorder.x = 50;
-    if (advancedHost == nullptr)
+    if (advancedHost != nullptr)
+    {
+        // Below the group's grid: a gap, then the button.
+        ZeSideLayout::ZeSideLayout_Top(host)->AddControl(MakeSpacer(host, "spacer"));
+        ZeSideLayout::ZeSideLayout_Top(host)->AddControl(button);
+    }
+    else
+    {
+        // At the foot of the panel, placed before its other layouts take their room.
         button->layoutBorder.y = 8;
-    ZeSideLayout::ZeSideLayout_Bottom(host)->AddControl(button);
+        ZeSideLayout::ZeSideLayout_Bottom(host)->AddControl(button);
+        host->layouts.Move(host->layouts.Count() - 1, 0);
+    }
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAdvancedButton(); });
 }
 

@@ -15,12 +15,41 @@
 #include "presets/ZePresetManager.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 namespace
 {
 std::atomic<ZeSampleRootChooser> s_sampleRootChooser{nullptr};
 std::atomic<ZeUncheckedProductQuestion> s_uncheckedQuestion{nullptr};
+std::atomic<ZeInstallDialogMaker> s_installDialogMaker{nullptr};
+
+/// The dialog an installation shows itself while its progress record has none: the record's
+/// dialog until the installation ends, whichever way, then closed.
+class OwnInstallDialog
+{
+public:
+    OwnInstallDialog(ZeControl* window, ZeInstallProgress& progress, const ZeString& text)
+        : m_progress(progress)
+    {
+        const ZeInstallDialogMaker make = s_installDialogMaker.load(std::memory_order_relaxed);
+        if (make == nullptr || progress.m_dialog || progress.m_status || progress.m_progress)
+            return;
+        m_dialog = make(window, text);
+        m_progress.m_dialog = m_dialog.get();
+    }
+    ~OwnInstallDialog()
+    {
+        if (m_dialog)
+            m_progress.m_dialog = nullptr;
+    }
+    OwnInstallDialog(const OwnInstallDialog&) = delete;
+    OwnInstallDialog& operator=(const OwnInstallDialog&) = delete;
+
+private:
+    ZeInstallProgress& m_progress;
+    std::unique_ptr<ZeInstallDisplay> m_dialog;
+};
 
 ZeString Text(const char* utf8)
 {
@@ -381,7 +410,7 @@ ZeString BuildProductContentsText(const ZeProductContents& contents)
     return text;
 }
 
-void WriteProductFile(const ZeString& path, ZeProductContents& contents)
+void WriteProductFile(const ZeString& path, ZeProductContents& contents, ZeInstallProgress* progress)
 {
     if (contents.presets.Count() == 0 && contents.devices.Count() == 0 && contents.samples.Count() == 0)
         throw ZeException("", Text("No data have been includes."));
@@ -403,6 +432,8 @@ void WriteProductFile(const ZeString& path, ZeProductContents& contents)
                                           ZeLargeResourceLibrary::kScrambled);
         output.Close();
     }
+    if (progress)
+        progress->SetText(Text("Creating security MD5 hash for the product..."), true);
     CreateMD5File(path);
 }
 
@@ -422,6 +453,11 @@ void ZeSetUncheckedProductQuestion(ZeUncheckedProductQuestion question) noexcept
     s_uncheckedQuestion.store(question, std::memory_order_relaxed);
 }
 
+void ZeSetInstallDialogMaker(ZeInstallDialogMaker maker) noexcept
+{
+    s_installDialogMaker.store(maker, std::memory_order_relaxed);
+}
+
 ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, const ZeString& path,
                             ZeInstallProgress& progress, const ZeString& displayName)
 {
@@ -439,6 +475,7 @@ ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, c
     ZeXMLElement* devices = nullptr;
     ZeXMLElement* samples = nullptr;
     ZeXMLElement* presets = nullptr;
+    const OwnInstallDialog dialog(window, progress, Text("Installing presets"));
     for (ZeXMLElement* item = tree.GetFirstSubItem(); item; item = item->GetNext())
     {
         if (item->GetName() == Text("Devices"))
@@ -475,12 +512,12 @@ ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, c
     record.SetAttribute(ZeHashedString("name"), displayName);
     if (devices)
     {
-        progress.SetStatus(Text("Installing devices"), true);
+        progress.SetText(Text("Installing devices"), true);
         library.Install(devicesFolder, &progress, devices, record.FindOrAddSubItem(Text("ZeQuillon")), true);
     }
     if (samples)
     {
-        progress.SetStatus(Text("Installing samples"), true);
+        progress.SetText(Text("Installing samples"), true);
         library.Install(sampleRoot, &progress, samples, record.FindOrAddSubItem(Text("Samples")), false);
     }
     WriteInstallationRecord(record, path);
@@ -493,10 +530,10 @@ void InstallDrumPack(ZeControl* window, ZeInstallProgress& progress, const ZeStr
     const ZeString side = SideFilePath(path);
     if (ZeFile::FileExists(side, false))
     {
-        progress.SetStatus(ZeFormatter("Testing pack {0}").AddString(ZeFile::GetFileName(path)).GetText(), true);
+        progress.SetText(ZeFormatter("Testing pack {0}").AddString(ZeFile::GetFileName(path)).GetText(), true);
         VerifyAgainstSideFile(path, side, "ZeKestrin pack");
     }
-    progress.SetStatus(ZeFormatter("Installing pack {0}").AddString(ZeFile::GetFileName(path)).GetText(), true);
+    progress.SetStage(ZeFormatter("Installing pack {0}").AddString(ZeFile::GetFileName(path)).GetText(), 1, 0, true);
     const ZeString target = GetDrumDataPath();
     ZeLargeResourceLibrary library;
     library.OpenFile(path);

@@ -6,9 +6,11 @@
 #include "core/text/ZeString.h"
 
 #include <cstdint>
+#include <memory>
 
 class ZeControl;
 class ZePresetManager;
+class ZeInstallDisplay;
 class ZeXMLElement;
 struct ZeInstallProgress;
 
@@ -97,8 +99,9 @@ void CollectProductFiles(const ZeString& root, const ZeString& folder, const ZeS
                          ZeArray<ZeString>& list);
 /// Writes the contents list path + ".txt", the product file (resource package, flags 19) and its MD5
 /// side file path + ".md5", each replacing an old file only once complete. Throws "No data have been
-/// includes." when all three lists are empty, and the file and package failures.
-void WriteProductFile(const ZeString& path, ZeProductContents& contents);
+/// includes." when all three lists are empty, and the file and package failures. The progress
+/// record, when given, shows "Creating security MD5 hash for the product..." while the side file is made.
+void WriteProductFile(const ZeString& path, ZeProductContents& contents, ZeInstallProgress* progress = nullptr);
 /// The contents list text: a section per non-empty list, lines ended by CR LF.
 ZeString BuildProductContentsText(const ZeProductContents& contents);
 
@@ -121,11 +124,19 @@ using ZeUncheckedProductQuestion = bool (*)(ZeControl* window, const ZeString& p
 /// The question asked for an unchecked product (null: such products are refused). Process-wide.
 void ZeSetUncheckedProductQuestion(ZeUncheckedProductQuestion question) noexcept;
 
+/// Makes the processing dialog over window (first line: text) that an installation shows while its
+/// progress record has no display; the caller owns it and closes it by deleting it.
+using ZeInstallDialogMaker = std::unique_ptr<ZeInstallDisplay> (*)(ZeControl* window, const ZeString& text);
+/// The maker of InstallProductFile's own dialog (null: none is shown). Process-wide; the plug-in
+/// editor installs it.
+void ZeSetInstallDialogMaker(ZeInstallDialogMaker maker) noexcept;
+
 /// Installs one product file: checks its side file (without one, asks; a "no" raises "Installation
 /// has been cancelled."), opens it, checks every device and sample path against its folder before
-/// anything is written, merges its presets into the preset manager's file (and reloads it), or
-/// without one into the "<identifier>presets" file of the per-user data folder, extracts devices and samples, and
-/// writes the record "<file name>.xml" in "InstalledProducts". Returns the identifier of the product. Throws
+/// anything is written, shows the "Installing presets" dialog of the dialog maker while the progress
+/// record has no display (its texts follow the stages), merges its presets into the preset manager's file (and reloads
+/// it), or without one into the "<identifier>presets" file of the per-user data folder, extracts devices and samples,
+/// and writes the record "<file name>.xml" in "InstalledProducts". Returns the identifier of the product. Throws
 /// ZeException on failure.
 ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, const ZeString& path,
                             ZeInstallProgress& progress, const ZeString& displayName);

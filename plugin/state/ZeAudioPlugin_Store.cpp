@@ -187,7 +187,8 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
             }
             // The multiparameters' links find their targets in the list just built.
             if (m_hasMultiParameters)
-                StoreSection("ZeAudioPlugin::StoreMultiParameters links", [&] { StoreMultiParameters(context, 2); });
+                StoreSection("ZeAudioPlugin::StoreMultiParameters parameters",
+                             [&] { StoreMultiParameters(context, 2); });
             StoreControllers(context);
             StoreDevices(context, false);
             if (m_arpPart != nullptr)

@@ -81,6 +81,20 @@ private:
 /// Whether a host value that changed a parameter's value is applied: when nothing was applied to
 /// the parameter yet (unless the value is not a number), or when it lies 1e-8 or more from the
 /// applied value.
+/// A host value as the plug-in takes it: a value beyond 0..1 as the nearer end (and -0 as 0);
+/// false for a value that is not a number, which the plug-in drops. The smallest positions stay as
+/// they are, also where denormals read as zero.
+bool AsHostPosition(double& position)
+{
+    if (std::isnan(position))
+        return false;
+    if (std::signbit(position))
+        position = 0.0;
+    else if (position > 1.0)
+        position = 1.0;
+    return true;
+}
+
 bool HostValueApplies(ZeParameter& parameter, bool changed, double position)
 {
     if (!changed)
@@ -1582,10 +1596,11 @@ TEST(ZeAudioPluginTest, HostValuesOfEveryFloatingKindTakeTheStepsOfTheirOwnSetAn
             ZeDoubleParameter& parameter = *plugin->kinds[i];
             ZeDoubleParameter& twin = *twins[i];
             const int32_t before = applied[i];
-            const bool changed = twin.SetNormalizedValue(position);
-            const bool applies = HostValueApplies(twin, changed, position);
+            double taken = position;
+            const bool changed = AsHostPosition(taken) && twin.SetNormalizedValue(taken);
+            const bool applies = HostValueApplies(twin, changed, taken);
             if (applies)
-                twin.ApplyTakenNormalizedValue(position);
+                twin.ApplyTakenNormalizedValue(taken);
             host.Process(16, {{0, plugin->FindParameterObject(&parameter), position}});
             EXPECT_EQ(parameter.GetValue(), twin.GetValue());
             EXPECT_EQ(parameter.GetAppliedValue(), twin.GetAppliedValue());
@@ -1639,8 +1654,10 @@ TEST(ZeAudioPluginTest, HostValuesWithoutListenersTakeTheStepsOfTheirOwnSetAndAp
                              std::to_string(pair[0]) + ", " + std::to_string(pair[1]));
                 ZeDoubleParameter& parameter = *plugin->kinds[i];
                 ZeDoubleParameter& twin = *outside.kinds[i];
-                for (const double position : pair)
+                for (double position : pair)
                 {
+                    if (!AsHostPosition(position))
+                        continue;
                     const bool changed = twin.SetNormalizedValue(position);
                     if (HostValueApplies(twin, changed, position))
                         twin.ApplyNormalizedValue(position);
@@ -1958,9 +1975,11 @@ struct BindingReplacer : ZeDoubleParameter
     }
 };
 
-/// The steps of a host value through the parameter's own set and apply.
+/// The steps of a host value, as the plug-in takes it, through the parameter's own set and apply.
 void TakeAsTwin(ZeDoubleParameter& twin, double position)
 {
+    if (!AsHostPosition(position))
+        return;
     const bool changed = twin.SetNormalizedValue(position);
     if (HostValueApplies(twin, changed, position))
         twin.ApplyNormalizedValue(position);

@@ -5,11 +5,13 @@
 
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeMessageBox.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -117,4 +119,32 @@ TEST(ZeParameterListCheck, AFileErrorIsReportedNotAbsorbed)
     ZeCheckParameterList(*plugin, ZeString("Listed"), t.Path("lists"));
     ASSERT_EQ(g_listWarnings.size(), 1u);
     EXPECT_EQ(g_listWarnings[0].rfind("Parameter list check: ", 0), 0u) << g_listWarnings[0];
+}
+
+TEST(ZeParameterListCheck, BuildingAPluginsListChecksItWhileTheGlobalSettingAsks)
+{
+    // Every plug-in takes part unless it turns it off: with "CompatibilityCheck" on, building the
+    // host-parameter list writes the plain lists and the reference of the plug-in; with it off, or
+    // for a plug-in that turned it off, nothing is written.
+    ListFolder t;
+    ZeTestEnvironment home{"HOME", t.folder.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ze::detail::ResetSpecialPathCache();
+    const bool saved = ZeGetGlobalSettings().compatibilityCheck;
+    for (const bool on : {false, true})
+        for (const bool takesPart : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "setting " << on << ", taking part " << takesPart);
+            std::filesystem::remove(t.folder.Path() + "/parameters.txt");
+            ZeGetGlobalSettings().compatibilityCheck = on;
+            auto plugin = std::make_unique<ZeGainTestPlugin>(1);
+            EXPECT_TRUE(plugin->m_writeParameterLists) << "on from the construction";
+            plugin->m_writeParameterLists = takesPart;
+            plugin->InitializePlugin();
+            EXPECT_EQ(ZeFile::FileExists(t.Path("parameters.txt"), false), on && takesPart);
+            const ZeString reference = ZeFile::CombinePath(plugin->GetParameterListFolder(),
+                                                           ZeString(plugin->GetName()).Append(ZeString(".txt")));
+            EXPECT_EQ(ZeFile::FileExists(reference, false), on && takesPart) << reference.ToUTF8();
+        }
+    ZeGetGlobalSettings().compatibilityCheck = saved;
 }

@@ -1,7 +1,10 @@
-// Tests of the host values' copies: the block road and the one-value road of every kernel tier
-// leave the bits the Base tier's plain copies leave.
+// Tests of the host values' copies (the block road and the one-value road of every kernel tier
+// leave the bits the Base tier's plain copies leave) and of the range every road keeps.
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "plugin/parameters/ZePointParameters.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeActiveKernelTier.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -219,4 +222,147 @@ TEST(ZeAudioPluginBaseHostValuesTest, ChangePostsInsideABlockWaitForTheGlobalQue
             EXPECT_TRUE(parameters[i] == nullptr || !parameters[i]->IsChangePostDeferred()) << i;
         }
     }
+}
+
+namespace
+{
+/// The gain test plug-in with the points of a three-point envelope (y from -1 to 1) listed after
+/// its own parameters, so that the host also reaches a parameter class of its own set and apply.
+class PointsTestPlugin : public ZeGainTestPlugin
+{
+public:
+    PointsTestPlugin()
+        : ZeGainTestPlugin(2)
+    {
+        envelope.minY = -1.0;
+        envelope.maxY = 1.0;
+        envelope.AddPoint(ZeEnvelopePoint(0.0, 0.0, 0.0));
+        envelope.AddPoint(ZeEnvelopePoint(0.5, 0.0, 0.0));
+        envelope.AddPoint(ZeEnvelopePoint(1.0, 0.0, 0.0));
+        for (int32_t i = 0; i < 3; ++i)
+            envelope.GetPoint(i).flags = 0;
+        envelope.UpdatePointCache();
+        points.MaximumPoints = 3;
+        points.AutomatablePoints = 3;
+        points.Automatable = true;
+        points.Attach(this, &envelope, ZeString("Shape"));
+    }
+    ~PointsTestPlugin() override { ClearParameters(); }
+    void CreateParameters() override
+    {
+        ZeGainTestPlugin::CreateParameters();
+        points.RegisterParameters(this);
+    }
+
+    ZeEnvelope envelope;
+    ZePointParameters points;
+};
+
+/// How a host value reaches the plug-in.
+enum class HostRoad
+{
+    CallBeforeFirstBlock,
+    CallUntimed,
+    CallTimed,
+    BlockUntimed,
+    BlockTimed
+};
+} // namespace
+
+TEST(ZeAudioPluginBaseHostValuesTest, ValuesBeyondTheRangeTakeItsEndsAndNotANumberIsDropped)
+{
+    // Every road a host value takes, for a plain floating parameter (the lean lanes), one with a
+    // change listener (the general way) and the Y of an envelope point (a class of its own): a
+    // value beyond 0..1 is taken as the nearer end, also as the position the processing is given
+    // and the point's stored Y; a value that is not a number changes nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        double value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"above", 1.5, 1.0},      {"far above", inf, 1.0},    {"below", -0.5, 0.0},
+        {"far below", -inf, 0.0}, {"not a number", nan, 0.5},
+    };
+    const HostRoad roads[] = {HostRoad::CallBeforeFirstBlock, HostRoad::CallUntimed, HostRoad::CallTimed,
+                              HostRoad::BlockUntimed, HostRoad::BlockTimed};
+    ZeEventReceiver listener;
+    for (const Case& c : cases)
+        for (HostRoad road : roads)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", road " << static_cast<int>(road));
+            auto* plugin = new PointsTestPlugin();
+            plugin->extras[1]->OnChange.AddHandler(&listener, [](ZeParameterEventArgs&) {});
+            ZeTestHost host(plugin);
+            ZeParameter* parameters[] = {plugin->extras[0], plugin->extras[1], plugin->points.GetParameter(5)};
+            std::vector<int32_t> indexes;
+            for (ZeParameter* parameter : parameters)
+            {
+                indexes.push_back(plugin->FindParameterObject(parameter));
+                ASSERT_GE(indexes.back(), 0);
+                ASSERT_LT(indexes.back(), plugin->GetParameterCount());
+            }
+            // Every parameter starts at 0.5, applied.
+            std::vector<ZeHostParameterValue> values;
+            for (int32_t index : indexes)
+                values.push_back({0, index, 0.5});
+            if (road != HostRoad::CallBeforeFirstBlock)
+            {
+                host.Process(64, values);
+                host.Process(64);
+            }
+            else
+            {
+                for (const ZeHostParameterValue& v : values)
+                    plugin->SetParameterFromHost(v.position, v.index, v.value);
+            }
+            const int32_t position = road == HostRoad::CallTimed || road == HostRoad::BlockTimed ? 10 : 0;
+            values.clear();
+            for (int32_t index : indexes)
+                values.push_back({position, index, c.value});
+            if (road == HostRoad::BlockUntimed || road == HostRoad::BlockTimed)
+                host.Process(64, values);
+            else
+                for (const ZeHostParameterValue& v : values)
+                    plugin->SetParameterFromHost(v.position, v.index, v.value);
+            host.Process(64);
+            host.Process(64);
+
+            for (size_t k = 0; k < 3; ++k)
+            {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(parameters[k]->GetNormalisedValue(), c.expected);
+                EXPECT_EQ(parameters[k]->GetAppliedValue(), c.expected);
+            }
+            const double y = 2.0 * c.expected - 1.0;
+            EXPECT_EQ(plugin->envelope.pointCache[1].y, y) << "the point the processing reads";
+            EXPECT_EQ(plugin->envelope.GetPoint(1).y, y) << "the point the envelope keeps";
+        }
+}
+
+TEST(ZeAudioPluginBaseHostValuesTest, ValuesKeptWhileTheLocksAreBusyAreTakenAsTheOthersAre)
+{
+    // Values that meet the plug-in lock held elsewhere wait for the next block: one beyond the range
+    // is kept as its end, and one that is not a number does not push out the value kept before it.
+    auto* plugin = new ZeGainTestPlugin(2);
+    ZeTestHost host(plugin);
+    const int32_t first = plugin->FindParameterObject(plugin->extras[0]);
+    const int32_t second = plugin->FindParameterObject(plugin->extras[1]);
+    host.Process(64, {{0, first, 0.5}, {0, second, 0.5}});
+    {
+        ZeLockHeldElsewhere held(plugin->GetPluginLock());
+        // One call from the host's thread, then a block whose values meet the same busy lock.
+        plugin->SetParameterFromHost(0, first, 0.75);
+        host.Process(64, {{0, first, std::numeric_limits<double>::quiet_NaN()}, {0, second, 1.5}});
+        EXPECT_FALSE(held.Finish()) << "the host's calls waited for the lock";
+    }
+    EXPECT_EQ(plugin->extras[0]->GetNormalisedValue(), 0.5) << "nothing applied while the lock was busy";
+    host.Process(64);
+    EXPECT_EQ(plugin->extras[0]->GetNormalisedValue(), 0.75);
+    EXPECT_EQ(plugin->extras[0]->GetAppliedValue(), 0.75);
+    EXPECT_EQ(plugin->extras[1]->GetNormalisedValue(), 1.0);
+    EXPECT_EQ(plugin->extras[1]->GetAppliedValue(), 1.0);
 }

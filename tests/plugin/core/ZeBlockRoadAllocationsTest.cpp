@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -129,6 +130,27 @@ const RoadCase kRoadCases[] = {
              road->values.push_back({n / 2, index, (*step % 4) * 0.1});
              ++*step;
              road->host.Process(n, road->values);
+         };
+     }},
+    {"host values beyond the range and not a number",
+     []() -> RoadBlock
+     {
+         auto* plugin = new ZeGainTestPlugin(2);
+         auto road = std::make_shared<RoadHost>(plugin);
+         const int32_t gain = plugin->gain.GetHostIndex();
+         const int32_t first = plugin->FindParameterObject(plugin->extras[0]);
+         const int32_t second = plugin->FindParameterObject(plugin->extras[1]);
+         auto step = std::make_shared<int32_t>(0);
+         return [road, gain, first, second, step](int32_t n)
+         {
+             const double odd[] = {1.5, -0.5, std::numeric_limits<double>::quiet_NaN(), 0.25};
+             road->values.clear();
+             road->values.push_back({0, first, odd[*step % 4]});
+             road->values.push_back({0, second, odd[(*step + 1) % 4]});
+             road->values.push_back({n / 2, gain, odd[(*step + 2) % 4]});
+             ++*step;
+             road->host.Process(n, road->values);
+             road->host.plugin().SetParameterFromHost(0, first, odd[(*step + 3) % 4]);
          };
      }},
     {"mono left", [] { return ChannelMode(7); }},

@@ -335,6 +335,80 @@ TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindow
         << "no parameter editor, no button";
 }
 
+TEST(ZeAudioPluginEditorTest, TheAdvancedButtonGoesWhereTheGroupsAskOrToTheFootOfTheLastPanel)
+{
+    // No group hosts it: a push button at the foot of the last panel (the tab's page), whose layout
+    // comes first among the page's layouts. A group with GroupHostsAdvancedButton: the same button
+    // in the group, below a gap. One with GroupHostsAdvancedCaption: a caption button of the group.
+    // Every form toggles the advanced window.
+    const struct
+    {
+        const char* name;
+        uint8_t groupOptions;
+        uint8_t layoutFlags;
+        const char* parent;
+    } cases[] = {
+        {"no host", 0x00, ZeGroupParameter::kEnableButton, "Page One"},
+        {"button host", 0x80, ZeGroupParameter::kEnableButton, "GroupMainGroup"},
+        {"caption host", 0x00, ZeGroupParameter::kEnableButton | 0x01, "GroupMainGroup"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioPluginEditorEditorScope scope;
+        auto* made = new HintsPlugin();
+        made->group.SetGroupOptions(c.groupOptions);
+        made->group.SetLayoutFlags(c.layoutFlags);
+        made->paged.editorHints.showInAdvancedWindow = true;
+        ZeTestHost host(made);
+        auto& plugin = static_cast<HintsPlugin&>(host.plugin());
+        plugin.ShowEditor();
+        ZePluginEditorPanel* panel = plugin.GetParameterEditor();
+        ASSERT_NE(panel->GetAdvancedWindow(), nullptr);
+        ZeControl* parent = AudioPluginEditorFind(panel, c.parent);
+        ASSERT_NE(parent, nullptr);
+        if (c.layoutFlags & 0x01)
+        {
+            EXPECT_EQ(AudioPluginEditorFind(panel, "AdvancedButton"), nullptr) << "no push button";
+            ZeCaptionButton* caption = nullptr;
+            for (ZeCaptionButton* button : parent->captionButtons)
+                if (button->id.ToUTF8() == "AdvancedButton")
+                    caption = button;
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->help.ToUTF8(), "<name>Advanced</name> button displays additional settings.");
+            caption->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        }
+        else
+        {
+            ZeControl* button = AudioPluginEditorFind(panel, "AdvancedButton");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->parent, parent);
+            EXPECT_EQ(button->help.ToUTF8(), "<name>Advanced settings</name> button displays additional settings.");
+            EXPECT_EQ(button->layoutBorder.x, 50);
+            const int32_t layouts = parent->layouts.Count();
+            ASSERT_GE(layouts, 2);
+            if (c.groupOptions & 0x80)
+            {
+                // The last two layouts: the gap, then the button.
+                ASSERT_EQ(parent->layouts[layouts - 2]->controls.Count(), 1);
+                EXPECT_EQ(parent->layouts[layouts - 2]->controls[0]->id.ToUTF8(), "spacer");
+                ASSERT_EQ(parent->layouts[layouts - 1]->controls.Count(), 1);
+                EXPECT_EQ(parent->layouts[layouts - 1]->controls[0], button);
+            }
+            else
+            {
+                EXPECT_EQ(button->layoutBorder.y, 8);
+                ASSERT_EQ(parent->layouts[0]->controls.Count(), 1);
+                EXPECT_EQ(parent->layouts[0]->controls[0], button) << "the button's layout comes first";
+            }
+            static_cast<ZeButton*>(button)->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        }
+        EXPECT_TRUE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+        panel->OnAdvancedButton();
+        plugin.DestroyPluginWindow();
+    }
+}
+
 TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpties)
 {
     AudioPluginEditorEditorScope scope;

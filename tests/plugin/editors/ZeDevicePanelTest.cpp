@@ -15,6 +15,7 @@
 #include "controls/values/ZeXYPad.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModule.h"
+#include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -23,6 +24,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
@@ -32,6 +34,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/products/ZeProductFiles.h"
 #include "plugin/state/ZeDevices.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -857,6 +860,14 @@ struct FolderRig
         };
     }
 };
+/// The browser's entry of the device named name; -1 when it lists none.
+int32_t DeviceEntry(const ZeCategorizerItemSelector& browser, const char* name)
+{
+    for (int32_t i = 0; i < browser.GetNames().Count(); ++i)
+        if (browser.GetNames()[i].ToUTF8() == name)
+            return i;
+    return -1;
+}
 } // namespace
 
 // Device-folder mode: the "Devices" panel holds the browser over the device folder; choosing an entry
@@ -878,10 +889,7 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     EXPECT_TRUE(image);
 
     const int32_t undoCount = plugin.GetUndoHistory().GetCount();
-    int32_t bright = -1;
-    for (int32_t i = 0; i < plugin.m_deviceBrowser->GetNames().Count(); ++i)
-        if (plugin.m_deviceBrowser->GetNames()[i].ToUTF8() == "Bright")
-            bright = i;
+    const int32_t bright = DeviceEntry(*plugin.m_deviceBrowser, "Bright");
     ASSERT_GE(bright, 0);
     plugin.m_deviceBrowser->OnEntryClicked(bright);
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Bright.device");
@@ -980,6 +988,50 @@ TEST(ZeDevicePanelTest, MissingResourcesAskForTheDeviceFilesAddons)
     EXPECT_EQ(boxes[0].caption, "Samples are missing. Run ZeTrovalin?");
     plugin.CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+// "Install product" lists the device folder anew once the product is in (a device arrived meanwhile
+// shows), with the device chosen before still chosen, and tells the user it is done.
+TEST(ZeDevicePanelTest, InstallingAProductListsTheDeviceFolderAgainWithTheChosenDeviceKept)
+{
+    FolderRig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    ASSERT_NE(plugin.m_deviceBrowser, nullptr);
+    ASSERT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 3);
+    const int32_t bright = DeviceEntry(*plugin.m_deviceBrowser, "Bright");
+    ASSERT_GE(bright, 0);
+    plugin.m_deviceBrowser->OnEntryClicked(bright);
+    ASSERT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
+
+    // A product of devices, and one more device in the browser's folder.
+    const std::string product = rig.scope.home.Path() + "/Devices.zeproduct";
+    ZeProductChoices choices;
+    choices.devices.enabled = true;
+    ZeProductContents contents;
+    CollectProductContents(ZeString("ZeTest"), nullptr, ZeString::FromUTF8(ZE_TEST_DATA_DIR "/plugin/products/Devices"),
+                           ZeString(), choices, contents);
+    WriteProductFile(ZeString::FromUTF8(product), contents);
+    const std::string folder = plugin.GetDeviceFolder().ToUTF8();
+    std::filesystem::copy_file(folder + "/Warm.device", folder + "/Warmer.device");
+
+    const ZeString savedSampleRoot = ZeGetGlobalSettings().sampleRoot;
+    ZeGetGlobalSettings().sampleRoot = ZeString::FromUTF8(rig.scope.home.Path() + "/SampleRoot");
+    ZeGetFileSelectorWindowHooks().windowShown = [product](ZeFileSelectorWindow* w)
+    {
+        w->SelectFileInRoot(ZeString::FromUTF8(product), false);
+        w->OnOkClicked();
+    };
+    ZeTestMessageBoxes::Clear();
+    plugin.InstallProduct();
+    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+    ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
+    ZeSetInstallDialogMaker(nullptr);
+
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Product has been successfully installed.");
+    EXPECT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 4);
+    EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
 }
 
 // Export writes the current settings, without the plug-in's own device state, as a new device of the

@@ -18,8 +18,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +74,7 @@ struct ProductScope
     ~ProductScope()
     {
         ZeSetUncheckedProductQuestion(nullptr);
+        ZeSetInstallDialogMaker(nullptr);
         ZeSetSampleRootChooser(nullptr);
         ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
         ze::detail::ResetSpecialPathCache();
@@ -100,8 +103,9 @@ std::unique_ptr<ZeXMLElement> LoadAuthoredPresets()
     return tree;
 }
 
-/// Creates the product of the whole authored tree at path.
-void CreateAuthoredProduct(const std::string& path)
+/// Creates the product of the whole authored tree at path (the progress record, when given, hears
+/// the writing).
+void CreateAuthoredProduct(const std::string& path, ZeInstallProgress* progress = nullptr)
 {
     const auto presets = LoadAuthoredPresets();
     ZeProductChoices choices;
@@ -109,7 +113,7 @@ void CreateAuthoredProduct(const std::string& path)
     ZeProductContents contents;
     CollectProductContents(ZeString("ZeTest"), presets.get(), ProductPath(kProductData + "/Devices"),
                            ProductPath(kProductData + "/Samples"), choices, contents);
-    WriteProductFile(ProductPath(path), contents);
+    WriteProductFile(ProductPath(path), contents, progress);
 }
 
 void ExpectProductFailure(const std::function<void()>& call, const std::string& message, int32_t code)
@@ -195,6 +199,83 @@ TEST(ZeProductFiles, CreatedProductInstallsTheSameTreeAndLeavesARecord)
     EXPECT_EQ(record.GetAttributeString(ZeHashedString("count"), ZeString()).ToUTF8(), "6");
     ASSERT_NE(record.FindSubItem(ZeString("ZeQuillon")), nullptr);
     ASSERT_NE(record.FindSubItem(ZeString("Samples")), nullptr);
+}
+
+namespace
+{
+/// A display that writes down the stages it is told (not the extraction's per-file lines) and its end.
+class StageDisplay final : public ZeInstallDisplay
+{
+public:
+    explicit StageDisplay(std::vector<std::string>& log)
+        : m_log(log)
+    {
+    }
+    ~StageDisplay() override { m_log.push_back("closed"); }
+    void SetText(const ZeString& text, bool) override
+    {
+        const std::string line = text.ToUTF8();
+        if (!line.empty() && line.rfind("Extracting ", 0) != 0)
+            m_log.push_back(line);
+    }
+    void SetProgressRange(int64_t) override {}
+    void AdvanceProgress(int64_t) override {}
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+std::vector<std::string> s_dialogLog;
+
+std::unique_ptr<ZeInstallDisplay> MakeStageDialog(ZeControl*, const ZeString& text)
+{
+    s_dialogLog.push_back("opened " + text.ToUTF8());
+    return std::make_unique<StageDisplay>(s_dialogLog);
+}
+} // namespace
+
+TEST(ZeProductFiles, AnInstallationWithoutDisplaysShowsItsOwnDialogThroughItsStages)
+{
+    ProductScope scope;
+    scope.MakeUserPresets();
+    const std::string product = scope.home.Path() + "/Staged.zeproduct";
+    {
+        // Writing tells the record's display when the side file is made.
+        std::vector<std::string> written;
+        StageDisplay display(written);
+        ZeInstallProgress progress;
+        progress.m_dialog = &display;
+        CreateAuthoredProduct(product, &progress);
+        EXPECT_EQ(written, std::vector<std::string>{"Creating security MD5 hash for the product..."});
+    }
+    ZeSetInstallDialogMaker(MakeStageDialog);
+
+    // A record without displays: the installation's own dialog, through every stage, closed at the end.
+    s_dialogLog.clear();
+    ZeInstallProgress bare;
+    InstallProductFile(nullptr, nullptr, ProductPath(product), bare, ZeString());
+    EXPECT_EQ(s_dialogLog, (std::vector<std::string>{"opened Installing presets", "Installing devices",
+                                                     "Installing samples", "closed"}));
+    EXPECT_EQ(bare.m_dialog, nullptr);
+
+    // A record with a display of its own: no second dialog; its display hears the stages.
+    s_dialogLog.clear();
+    std::vector<std::string> heard;
+    {
+        StageDisplay status(heard);
+        ZeInstallProgress shown;
+        shown.m_status = &status;
+        InstallProductFile(nullptr, nullptr, ProductPath(product), shown, ZeString());
+    }
+    EXPECT_TRUE(s_dialogLog.empty());
+    EXPECT_EQ(heard, (std::vector<std::string>{"Installing devices", "Installing samples", "closed"}));
+
+    // A failure after the dialog opened (the presets file is missing) closes it all the same.
+    fs::remove(scope.UserData() + "/ZeTestpresets");
+    s_dialogLog.clear();
+    EXPECT_THROW(InstallProductFile(nullptr, nullptr, ProductPath(product), bare, ZeString()), ZeException);
+    EXPECT_EQ(s_dialogLog, (std::vector<std::string>{"opened Installing presets", "closed"}));
+    EXPECT_EQ(bare.m_dialog, nullptr);
 }
 
 TEST(ZeProductFiles, BadProductsAreRefusedBeforeAnythingIsWritten)
