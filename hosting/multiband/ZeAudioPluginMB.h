@@ -317,6 +317,15 @@ public:
     /// off, then each in turn takes some of the targets until none is left. One undo step, under
     /// both set-up locks. Any other variant only switches the modulators off.
     void GenerateRandomLFOSettingsForBands(int32_t variant);
+    /// One draw: a sixth of the time every modulator is switched off, a sixth a few are randomised
+    /// (the bank's randomisation), else GenerateRandomBandModulation.
+    void GenerateRandomLFOSettings() override;
+    /// Two draws pick the band modulation: variants 0 and 1 three times as often as 2 and 3.
+    void GenerateRandomBandModulation();
+    /// A separator and the four band-modulation items (values 10 to 13, the randomise icon).
+    void AddModulatorMenuItems(ZeMenu& menu) override;
+    /// Values 10 to 19 run GenerateRandomLFOSettingsForBands with value - 10; others are ignored.
+    void OnModulatorMenuItem(int32_t value) override;
     /// The menu items of the band modulation, by variant: caption and description.
     static const char* GetBandModulationCaption(int32_t variant) noexcept;
     static const char* GetBandModulationDescription(int32_t variant) noexcept;

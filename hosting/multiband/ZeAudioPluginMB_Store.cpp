@@ -1,9 +1,11 @@
 // The multiband plug-in's state store, its randomisation and its output-gain services.
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "modulation/ZeLFO.h"
@@ -210,6 +212,48 @@ const char* ZeAudioPluginMB::GetBandModulationCaption(int32_t variant) noexcept
 const char* ZeAudioPluginMB::GetBandModulationDescription(int32_t variant) noexcept
 {
     return variant >= 0 && variant < 4 ? kBandModulationDescriptions[variant] : "";
+}
+
+void ZeAudioPluginMB::GenerateRandomLFOSettings()
+{
+    switch (ZeRandom::Next() % 6)
+    {
+    case 0:
+        if (ZeModulatorBank* bank = GetModulatorBank())
+        {
+            for (int32_t t = 0; t < bank->GetCount(); ++t)
+                GetModulator(t)->Enabled.SetOn(false);
+            bank->UpdateModulatorsActive();
+        }
+        break;
+    case 1:
+        if (ZeModulatorBank* bank = GetModulatorBank())
+            bank->RandomizeModulators();
+        break;
+    default: GenerateRandomBandModulation(); break;
+    }
+}
+
+void ZeAudioPluginMB::GenerateRandomBandModulation()
+{
+    const uint32_t y = ZeRandom::Next();
+    const uint32_t z = ZeRandom::Next();
+    GenerateRandomLFOSettingsForBands(static_cast<int32_t>((y & 1u) != 0 ? z % 4 : z % 2));
+}
+
+void ZeAudioPluginMB::AddModulatorMenuItems(ZeMenu& menu)
+{
+    menu.AddSeparator();
+    for (int32_t variant = 0; variant < 4; ++variant)
+        menu.AddItem(new ZeMenuItem(ZeString::FromUTF8(kBandModulationCaptions[variant]),
+                                    ZeString::FromUTF8(kBandModulationDescriptions[variant]), kZeIconRandomize,
+                                    10 + variant));
+}
+
+void ZeAudioPluginMB::OnModulatorMenuItem(int32_t value)
+{
+    if (value >= 10 && value <= 19)
+        GenerateRandomLFOSettingsForBands(value - 10);
 }
 
 void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
