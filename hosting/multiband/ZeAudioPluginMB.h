@@ -309,9 +309,13 @@ public:
     bool LatencyLinesNeedRoom() const noexcept { return m_latencyLinesShort.load(); }
 
     // ---- randomisation ----
-    /// Random values for every band limit in use (blended with the current ones by amount), kept
-    /// in ascending order; band gains and panoramas go back to neutral.
-    void GenerateRandomSettings(double amount);
+    /// The plug-in's random settings (every randomisable parameter by amount, the band plug-ins'
+    /// among them), then the band limits in use in ascending order and band gains and panoramas
+    /// back to neutral.
+    void GenerateRandomSettings(double amount) override;
+    /// Each band plug-in in use randomises itself the smart way, then the common tail (modulators,
+    /// multiparameters, arpeggiator); the plug-in's own parameters are left alone.
+    void GenerateRandomSettingsSmart() override;
     /// Gives the modulators random modulation of the band limits (variant 0; 1 lets neighbouring
     /// limits overlap), the band gains (2) or the band panoramas (3): the modulators are switched
     /// off, then each in turn takes some of the targets until none is left. One undo step, under

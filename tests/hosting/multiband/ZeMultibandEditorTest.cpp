@@ -1030,10 +1030,13 @@ TEST(ZeMultibandEditorTest, TheRandomModulationOfAMultibandPluginTargetsItsBands
             if (!lfo.Enabled.IsOn())
                 continue;
             ++enabled;
-            if (x % 6 >= 2)
-                for (int32_t c = 0; c < lfo.GetLinkCount(); ++c)
-                    EXPECT_NE(std::find(bandTargets.begin(), bandTargets.end(), lfo.GetLink(c)->GetTargetIndex()),
-                              bandTargets.end());
+            if (x % 6 < 2)
+                continue;
+            for (int32_t c = 0; c < lfo.GetLinkCount(); ++c)
+            {
+                const int32_t target = lfo.GetLink(c)->GetTargetIndex();
+                EXPECT_NE(std::find(bandTargets.begin(), bandTargets.end(), target), bandTargets.end()) << target;
+            }
         }
         if (x % 6 == 0)
         {
