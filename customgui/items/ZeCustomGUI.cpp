@@ -249,7 +249,6 @@ void ZeCustomGUI::Store(ZeStoreContext& context)
     const ZeString oldLoadErrors = loadErrors;
     const ZeString oldRenderError = renderError;
     const int32_t oldSelectedItem = selectedItem;
-    itemSettingsWindow.reset();
     ZeArray<ZeCustomGUIItem*> oldItems = std::move(m_items);
     m_items = ZeArray<ZeCustomGUIItem*>();
     ZeBitmap oldBackground;
@@ -285,7 +284,9 @@ void ZeCustomGUI::Store(ZeStoreContext& context)
     }
     catch (const std::bad_alloc&)
     {
-        ClearItems();
+        // The open item settings window edits one of the kept items: it stays.
+        for (int32_t i = 0; i < m_items.Count(); ++i)
+            delete m_items[i];
         for (int32_t i = 0; i < loaded.Count(); ++i)
             delete loaded[i];
         m_items = std::move(oldItems);
@@ -304,6 +305,8 @@ void ZeCustomGUI::Store(ZeStoreContext& context)
         renderError = oldRenderError;
         throw ZeException("", "Invalid file contents. The image is too large to load.", ZeErrorCode::InvalidContent);
     }
+    // An open item settings window edits one of the old items.
+    itemSettingsWindow.reset();
     for (int32_t i = 0; i < oldItems.Count(); ++i)
         delete oldItems[i];
 }
