@@ -459,7 +459,7 @@ void ZeCustomGUISliderItem::CreateEditor(ZeControl& window)
                  "<name>Width small</name> sets the width of the small lines.");
     build.AddInt("UnitSmallLength", "Length small", unitSmallLength, 1, 256, 10,
                  "<name>Length small</name> sets the length of the small lines.");
-    build.AddInt("UnitSmallCount", "Small count", unitSmallCount, 0, 64, 0,
+    build.AddInt("UnitSmallCount", "Small count", unitSmallCount, 0, kMaxUnitSmallCount, 0,
                  "<name>Small count</name> sets the number of small lines between two normal lines.");
 
     CreateUnitsInsidePanel(window, column);

@@ -277,6 +277,9 @@ void ZeCustomGUISliderItem::Store(ZeStoreContext& context, bool withIdentity, in
         keys.Length("UnitSmallWidth", unitSmallWidth, 3);
         keys.Length("UnitSmallLength", unitSmallLength, 10);
         keys.Int("UnitSmallCount", unitSmallCount, 3);
+        // The small lines between two marks are drawn one by one: the count is read within its range.
+        if (!keys.IsSaving())
+            unitSmallCount = std::clamp(unitSmallCount, 0, kMaxUnitSmallCount);
         keys.Real("UnitTextDepth", unitTextDepth, 0.5);
         keys.Real("UnitLineDepth", unitLineDepth, 0.5);
         keys.Real("UnitSmallDepth", unitSmallDepth, 0.3);

@@ -293,6 +293,8 @@ public:
     int32_t unitSmallWidth = 3;
     int32_t unitSmallLength = 10;
     int32_t unitSmallCount = 3;
+    /// The most small lines between two marks: the range of the count, 0 to it, in the editor and on load.
+    static constexpr int32_t kMaxUnitSmallCount = 64;
     ZeColor unitTextColor = ZeColor::FromRGBA(255, 255, 255, 255);
     ZeColor unitLineColor = ZeColor::FromRGBA(255, 255, 255, 255);
     double unitTextDepth = 0.5;

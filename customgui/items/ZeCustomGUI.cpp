@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 
 void ZeCustomGUI::RemapTarget(ZeAudioPlugin& plugin, int32_t& index, ZeString& id, const ZeString& itemName,
                               const std::function<void(ZeMultiParameter&)>& attached, ZeString& report)
@@ -237,28 +239,76 @@ void ZeCustomGUI::Store(ZeStoreContext& context)
     LoadBackground(*context.element->FindOrAddSubItem(kBackground), newBackground);
     ZeArray<ZeCustomGUIItem*> loaded = LoadItems(context);
 
-    settings = newSettings;
+    // The open project is set aside rather than dropped: the items render into images of their
+    // size, and a project whose images the memory cannot hold (each within the caps, together too
+    // much) fails the load with the system's error and brings the open project back.
+    ZeCustomGUISettings oldSettings = settings;
+    ZeCustomGUIFont oldFonts[kFontCount];
     for (int32_t i = 0; i < kFontCount; ++i)
-    {
-        m_fonts[i]->CopySettings(newFonts[i]);
-        m_fonts[i]->PrepareFonts(settings.subSizeCount, loadErrors);
-    }
-    ClearItems();
-    background.TakeOver(newBackground);
-    DropBlurredBackgrounds();
-    for (int32_t i = 0; i < loaded.Count(); ++i)
-        AddItem(std::unique_ptr<ZeCustomGUIItem>(loaded[i]));
-    // The project has loaded whole at this point: an item that cannot be drawn (a template that is
-    // not installed) is kept in renderError rather than failing a load that took place.
+        oldFonts[i].CopySettings(*m_fonts[i]);
+    const ZeString oldLoadErrors = loadErrors;
+    const ZeString oldRenderError = renderError;
+    const int32_t oldSelectedItem = selectedItem;
+    ZeArray<ZeCustomGUIItem*> oldItems = std::move(m_items);
+    m_items = ZeArray<ZeCustomGUIItem*>();
+    ZeBitmap oldBackground;
+    oldBackground.TakeOver(background);
+    ZeBitmap oldWorkingBackground(std::move(workingBackground));
     try
     {
-        renderError = ZeString();
-        RenderBackground(1);
+        settings = newSettings;
+        for (int32_t i = 0; i < kFontCount; ++i)
+        {
+            m_fonts[i]->CopySettings(newFonts[i]);
+            m_fonts[i]->PrepareFonts(settings.subSizeCount, loadErrors);
+        }
+        selectedItem = -1;
+        background.TakeOver(newBackground);
+        DropBlurredBackgrounds();
+        for (int32_t i = 0; i < loaded.Count(); ++i)
+        {
+            AddItem(std::unique_ptr<ZeCustomGUIItem>(loaded[i]));
+            loaded[i] = nullptr;
+        }
+        // The project has loaded whole at this point: an item that cannot be drawn (a template that
+        // is not installed) is kept in renderError rather than failing a load that took place.
+        try
+        {
+            renderError = ZeString();
+            RenderBackground(1);
+        }
+        catch (const ZeException& error)
+        {
+            renderError = error.GetMessage();
+        }
     }
-    catch (const ZeException& error)
+    catch (const std::bad_alloc&)
     {
-        renderError = error.GetMessage();
+        // The open item settings window edits one of the kept items: it stays.
+        for (int32_t i = 0; i < m_items.Count(); ++i)
+            delete m_items[i];
+        for (int32_t i = 0; i < loaded.Count(); ++i)
+            delete loaded[i];
+        m_items = std::move(oldItems);
+        selectedItem = oldSelectedItem;
+        background.TakeOver(oldBackground);
+        workingBackground = std::move(oldWorkingBackground);
+        DropBlurredBackgrounds();
+        settings = oldSettings;
+        ZeString ignored;
+        for (int32_t i = 0; i < kFontCount; ++i)
+        {
+            m_fonts[i]->CopySettings(oldFonts[i]);
+            m_fonts[i]->PrepareFonts(settings.subSizeCount, ignored);
+        }
+        loadErrors = oldLoadErrors;
+        renderError = oldRenderError;
+        throw ZeException("", "Invalid file contents. The image is too large to load.", ZeErrorCode::InvalidContent);
     }
+    // An open item settings window edits one of the old items.
+    itemSettingsWindow.reset();
+    for (int32_t i = 0; i < oldItems.Count(); ++i)
+        delete oldItems[i];
 }
 
 void ZeCustomGUI::SaveToFile(const ZeString& path)

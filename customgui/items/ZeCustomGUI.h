@@ -28,8 +28,9 @@ struct ZeStoreContext;
 /// caller's (not owned; may be null).
 ///
 /// GUI thread. Loading is all or nothing: a project element that fails to load (a damaged
-/// background, an unknown item type, a missing "Type") throws, and the project keeps everything it
-/// had. Faces that cannot be created are collected in loadErrors instead.
+/// background, an unknown item type, a missing "Type", items whose images the memory cannot hold:
+/// "Invalid file contents. The image is too large to load.", code 256) throws, and the project
+/// keeps everything it had. Faces that cannot be created are collected in loadErrors instead.
 class ZeCustomGUI
 {
 public:

@@ -4,9 +4,11 @@
 
 #include "controls/ZeButton.h"
 #include "controls/lists/ZeListModel.h"
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -14,6 +16,7 @@
 #include "hosting/ZeEffectPipeline.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
 
 #include <memory>
 #include <vector>
@@ -51,15 +54,28 @@ ZeEffectPipelineEditor::ZeEffectPipelineEditor(ZeAudioPlugin& plugin, ZeControl*
                    "a new effect. <p><control>Hold alt and click on an effect</control> to delete the effect from "
                    "the pipeline."));
     auto* row = new ZeSideLayout(this, 2);
-    m_delete = new ZeButton(this, FxText("Delete"), ZeContentPtr(FxText("Delete"), 0));
+    ZeContentPtr deleteIcon(ZeString(), 0);
+    deleteIcon.Edit().SetIcon(kZeIconDelete);
+    m_delete = new ZeButton(this, FxText("Delete"), deleteIcon);
     m_delete->SetHelp(FxText("<name><img icon=delete> Delete</name> button deletes the selected effect from the "
                              "effect pipeline."));
     m_delete->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteEffect(GetSelection()); });
     row->AddControl(m_delete);
+    ZeContentPtr menuIcon(ZeString(), 0);
+    menuIcon.Edit().SetIcon(kZeIconMenu);
+    m_menu = new ZeButton(this, FxText("Menu"), menuIcon);
+    m_menu->SetHelp(FxText("<name><img icon=menu> Menu</name> button displays additional functions to "
+                           "randomize/load/save effects etc."));
+    m_menu->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowMenu(); });
+    row->AddControl(m_menu);
     ItemActivatedEvent.AddHandler(this,
                                   [this](ZeControlEventArgs&)
                                   {
-                                      if (m_pipeline != nullptr && GetSelection() >= m_pipeline->GetEffectCount())
+                                      if (m_pipeline == nullptr)
+                                          return;
+                                      if (GetSelection() >= 0 && GetSelection() < m_pipeline->GetEffectCount())
+                                          OpenEffectEditor(GetSelection());
+                                      else
                                           ShowEffectBrowser();
                                   });
     choosePath = [this](bool saving, ZeString& path)
@@ -130,6 +146,68 @@ void ZeEffectPipelineEditor::OnEffectChosen(int64_t value)
         return;
     }
     SelectIndex(m_pipeline->GetEffectCount() - 1, true);
+    OpenEffectEditor(m_pipeline->GetEffectCount() - 1);
+}
+
+void ZeEffectPipelineEditor::ShowMenu()
+{
+    if (m_pipeline == nullptr)
+        return;
+    struct Entry
+    {
+        const char* caption;
+        int32_t icon;
+        int32_t value;
+    };
+    static const Entry kEntries[] = {{"Save", kZeIconSave, kSave},
+                                     {"Load", kZeIconLoad, kLoad},
+                                     {"Copy", kZeIconClipboardCopy, kCopy},
+                                     {"Paste", kZeIconClipboardPaste, kPaste},
+                                     {"Paste add", kZeIconClipboardPaste, kPasteAdd},
+                                     {nullptr, 0, 0},
+                                     {"Randomize", kZeIconRandomize, kRandomize},
+                                     {"Add random", kZeIconRandomize, kAddRandom},
+                                     {"Randomize all", kZeIconRandomize, kRandomizeAll}};
+    auto menu = std::make_unique<ZeMenu>(m_menu, FxText("Menu"));
+    for (const Entry& entry : kEntries)
+    {
+        if (entry.caption == nullptr)
+            menu->AddSeparator();
+        else
+            menu->AddItem(new ZeMenuItem(FxText(entry.caption), entry.icon, entry.value, false));
+    }
+    menu->ChosenEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnMenu(static_cast<int32_t>(args.code)); });
+    ZeMenu* shown = menu.get();
+    ZeMenuOwnerSlot::Hold(m_menu, menu.release());
+    if (shown->flags.hasNativeWindow)
+        shown->ShowAtCursor();
+}
+
+void ZeEffectPipelineEditor::OpenEffectEditor(int32_t row)
+{
+    if (m_pipeline == nullptr || row < 0 || row >= m_pipeline->GetEffectCount())
+        return;
+    ZeAudioPlugin& effect = m_pipeline->GetEffect(row);
+    ZeString title = GetCaption();
+    if (const int32_t lineBreak = title.FindChar(u'\n'); lineBreak >= 0)
+        title = title.Mid(0, lineBreak).Append(ZeString(" ")).Append(title.Mid(lineBreak + 1, title.Length()));
+    if (!title.IsEmpty())
+        title.Append(ZeString(" : "));
+    title.Append(m_pipeline->GetEffectName(row));
+    try
+    {
+        effect.ShowEditor();
+    }
+    catch (const ZeException& error)
+    {
+        ShowErrorBox(this, ZeContentPtr(error.GetMessage(), 24), ZeString());
+        return;
+    }
+    if (ZeControl* window = effect.GetPluginWindow())
+    {
+        window->SetCaption(title, window->captionType);
+        window->RequestRepaint();
+    }
 }
 
 void ZeEffectPipelineEditor::OnDeleteEffect(int32_t row)

@@ -44,13 +44,23 @@ public:
 
     /// Opens the browser over the effect registry at the pointer.
     void ShowEffectBrowser();
-    /// The browser's choice: 10 + k creates registry entry k at the end; an effect that cannot be
-    /// created shows "An attempt to create the plugin failed. You can try to reinstall it.".
+    /// The browser's choice: 10 + k creates registry entry k at the end, selects it and opens its
+    /// editor; an effect that cannot be created shows "An attempt to create the plugin failed. You
+    /// can try to reinstall it.".
     void OnEffectChosen(int64_t value);
     /// Deletes the effect of the row (nothing for the plus row or no row).
     void OnDeleteEffect(int32_t row);
     /// One of the menu's actions; a failure is shown in an error box and changes nothing more.
     void OnMenu(int32_t value);
+    /// The "Menu" button: the effects menu (save, load, copy, paste, paste add, then the three
+    /// randomisations) at the pointer, held by the button; its choice goes to OnMenu. Nothing
+    /// without a pipeline.
+    void ShowMenu();
+    /// Opens the editor window of the effect of the row in front, titled with the list's caption
+    /// (its first line break a blank), " : " and the effect's name (the name alone under an empty
+    /// caption). Nothing for the plus row; a plug-in whose editor cannot be shown reports it in
+    /// the error box.
+    void OpenEffectEditor(int32_t row);
     ZeProcessorBrowser* GetBrowser() const noexcept { return m_browser.get(); }
 
     /// Asks for the effects file to save to or load from (true: chosen). The framework's file
@@ -69,5 +79,6 @@ private:
     ZeAudioPlugin* m_plugin;
     ZeEffectPipeline* m_pipeline = nullptr;
     ZeButton* m_delete = nullptr;
+    ZeButton* m_menu = nullptr;
     std::unique_ptr<ZeProcessorBrowser> m_browser;
 };

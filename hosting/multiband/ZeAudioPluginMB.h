@@ -309,14 +309,27 @@ public:
     bool LatencyLinesNeedRoom() const noexcept { return m_latencyLinesShort.load(); }
 
     // ---- randomisation ----
-    /// Random values for every band limit in use (blended with the current ones by amount), kept
-    /// in ascending order; band gains and panoramas go back to neutral.
-    void GenerateRandomSettings(double amount);
+    /// The plug-in's random settings (every randomisable parameter by amount, the band plug-ins'
+    /// among them), then the band limits in use in ascending order and band gains and panoramas
+    /// back to neutral.
+    void GenerateRandomSettings(double amount) override;
+    /// Each band plug-in in use randomises itself the smart way, then the common tail (modulators,
+    /// multiparameters, arpeggiator); the plug-in's own parameters are left alone.
+    void GenerateRandomSettingsSmart() override;
     /// Gives the modulators random modulation of the band limits (variant 0; 1 lets neighbouring
     /// limits overlap), the band gains (2) or the band panoramas (3): the modulators are switched
     /// off, then each in turn takes some of the targets until none is left. One undo step, under
     /// both set-up locks. Any other variant only switches the modulators off.
     void GenerateRandomLFOSettingsForBands(int32_t variant);
+    /// One draw: a sixth of the time every modulator is switched off, a sixth a few are randomised
+    /// (the bank's randomisation), else GenerateRandomBandModulation.
+    void GenerateRandomLFOSettings() override;
+    /// Two draws pick the band modulation: variants 0 and 1 three times as often as 2 and 3.
+    void GenerateRandomBandModulation();
+    /// A separator and the four band-modulation items (values 10 to 13, the randomise icon).
+    void AddModulatorMenuItems(ZeMenu& menu) override;
+    /// Values 10 to 19 run GenerateRandomLFOSettingsForBands with value - 10; others are ignored.
+    void OnModulatorMenuItem(int32_t value) override;
     /// The menu items of the band modulation, by variant: caption and description.
     static const char* GetBandModulationCaption(int32_t variant) noexcept;
     static const char* GetBandModulationDescription(int32_t variant) noexcept;

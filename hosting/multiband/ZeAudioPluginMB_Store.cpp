@@ -1,9 +1,11 @@
 // The multiband plug-in's state store, its randomisation and its output-gain services.
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "modulation/ZeLFO.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace ze::detail::multiband;
 
@@ -164,25 +167,34 @@ bool ZeAudioPluginMB::LoadPreset(ZeXMLElement& element)
 
 void ZeAudioPluginMB::GenerateRandomSettings(double amount)
 {
-    amount = std::clamp(amount, 0.0, 1.0);
-    double limits[kMaxBands] = {};
-    const int32_t count = std::max(BandCount - 1, 0);
+    // Every randomisable parameter, the band limits and the band plug-ins' own among them (a full
+    // random then the modulators too); the limits are then put in ascending order and the bands
+    // start neutral, so that the result stays a usable layout.
+    ZeAudioPlugin::GenerateRandomSettings(amount);
+    const int32_t count = std::clamp(BandCount - 1, 0, static_cast<int32_t>(BandLimits.size()));
+    std::vector<double> limits;
     for (int32_t i = 0; i < count; ++i)
-    {
-        const double u = (ZeRandom::Next() % 4294967295u) / 4294967295.0;
-        const double v = BandLimits[i]->GetValue();
-        limits[i] = v + amount * (kLog20 + u * (kLog20000 - kLog20) - v);
-    }
-    // The limits stay in ascending order and the bands start neutral.
-    std::sort(limits, limits + count);
+        limits.push_back(BandLimits[i]->GetValue());
+    std::sort(limits.begin(), limits.end());
     for (int32_t i = 0; i < count; ++i)
-        BandLimits[i]->SetValue(std::clamp(limits[i], kLog20, kLog20000));
+        BandLimits[i]->SetValue(std::clamp(limits[static_cast<size_t>(i)], kLog20, kLog20000));
     for (int32_t i = 0; i < BandCount; ++i)
     {
         BandGains[i]->SetValue(0.0);
         BandPanoramas[i]->SetValue(0.0);
     }
     RequestCrossoverRebuild();
+}
+
+void ZeAudioPluginMB::GenerateRandomSettingsSmart()
+{
+    // The bands in use randomise themselves the smart way; the multiband plug-in's own settings
+    // (limits, band gains and panoramas) stay as they are.
+    const int32_t bands = std::min(BandCount, static_cast<int32_t>(BandPlugins.size()));
+    for (int32_t i = 0; i < bands; ++i)
+        if (BandPlugins[static_cast<size_t>(i)] != nullptr)
+            BandPlugins[static_cast<size_t>(i)]->GenerateRandomSettingsSmart();
+    FinishRandomize();
 }
 
 namespace
@@ -210,6 +222,48 @@ const char* ZeAudioPluginMB::GetBandModulationCaption(int32_t variant) noexcept
 const char* ZeAudioPluginMB::GetBandModulationDescription(int32_t variant) noexcept
 {
     return variant >= 0 && variant < 4 ? kBandModulationDescriptions[variant] : "";
+}
+
+void ZeAudioPluginMB::GenerateRandomLFOSettings()
+{
+    switch (ZeRandom::Next() % 6)
+    {
+    case 0:
+        if (ZeModulatorBank* bank = GetModulatorBank())
+        {
+            for (int32_t t = 0; t < bank->GetCount(); ++t)
+                GetModulator(t)->Enabled.SetOn(false);
+            bank->UpdateModulatorsActive();
+        }
+        break;
+    case 1:
+        if (ZeModulatorBank* bank = GetModulatorBank())
+            bank->RandomizeModulators();
+        break;
+    default: GenerateRandomBandModulation(); break;
+    }
+}
+
+void ZeAudioPluginMB::GenerateRandomBandModulation()
+{
+    const uint32_t y = ZeRandom::Next();
+    const uint32_t z = ZeRandom::Next();
+    GenerateRandomLFOSettingsForBands(static_cast<int32_t>((y & 1u) != 0 ? z % 4 : z % 2));
+}
+
+void ZeAudioPluginMB::AddModulatorMenuItems(ZeMenu& menu)
+{
+    menu.AddSeparator();
+    for (int32_t variant = 0; variant < 4; ++variant)
+        menu.AddItem(new ZeMenuItem(ZeString::FromUTF8(kBandModulationCaptions[variant]),
+                                    ZeString::FromUTF8(kBandModulationDescriptions[variant]), kZeIconRandomize,
+                                    10 + variant));
+}
+
+void ZeAudioPluginMB::OnModulatorMenuItem(int32_t value)
+{
+    if (value >= 10 && value <= 19)
+        GenerateRandomLFOSettingsForBands(value - 10);
 }
 
 void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)

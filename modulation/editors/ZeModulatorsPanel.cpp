@@ -200,6 +200,7 @@ void ZeModulatorsPanel::ShowBankMenu()
                                      ZeString("Generates random settings, but only for enabled modulators."),
                                      kZeIconRandomize, 3));
     bankMenu->AddItem(new ZeMenuItem(ZeString("Presets"), ZeString("Shows modulator presets."), kZeIconPresets, 0));
+    m_plugin.AddModulatorMenuItems(*bankMenu);
     bankMenu->ChosenEvent.AddHandler(this,
                                      [this](ZeControlEventArgs& args) { OnBankMenu(static_cast<int32_t>(args.code)); });
     if (bankMenu->flags.hasNativeWindow)
@@ -222,7 +223,7 @@ void ZeModulatorsPanel::OnBankMenu(int32_t code)
             RestoreModulatorTargets();
         break;
     }
-    default: break;
+    default: RunAction([this, code] { m_plugin.OnModulatorMenuItem(code); }); break;
     }
 }
 

@@ -29,6 +29,7 @@ class ZeCustomPlugin;
 class ZeControl;
 class ZeArp;
 class ZeLayout;
+class ZeMenu;
 class ZeMIDIControllerSet;
 class ZeModulatorBank;
 struct ZeModulatorSync;
@@ -161,6 +162,11 @@ public:
     /// One draw picks the modulator bank's randomisation of every modulator (odd) or of the
     /// enabled ones (even), through the part maker.
     virtual void GenerateRandomLFOSettings();
+    /// The modulators' menu (GUI thread) lets a derived plug-in append items after its own; nothing
+    /// in the base.
+    virtual void AddModulatorMenuItems(ZeMenu& /*menu*/) {}
+    /// A value chosen in the modulators' menu that the menu does not handle itself; ignored in the base.
+    virtual void OnModulatorMenuItem(int32_t /*value*/) {}
     /// The output level compensated (a top-level plug-in with "RandomizerCompensation"), the
     /// limiter switched on (m_limiterAfterRandom), then the after-load set-up and refresh.
     virtual void AfterRandomize();

@@ -3,12 +3,16 @@
 #include "plugin/editors/meters/ZeMeterSlot.h"
 
 #include "controls/ZeStatic.h"
+#include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
+#include "core/text/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeters.h"
+#include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/meters/ZeLevelMeterSources.h"
 #include "plugin/editors/meters/ZeLoudnessMeterSources.h"
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -403,6 +408,8 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
         if (kind == ZeMeterKind::Gain)
             display->reference = gainMaximum > gainMinimum ? -gainMinimum / (gainMaximum - gainMinimum) : 0.5;
         meters.AddMeter(display);
+        // The display goes with the panel, its handlers with it; the slot outlives both.
+        display->rightClickEvent.AddHandler(display, [this](ZeControlEventArgs& args) { OpenMenu(args.control); });
         // The bar shows its short label; the name stays the key of its stored settings.
         if (display->panel)
             for (ZeControl* child : display->panel->children)
@@ -523,6 +530,93 @@ bool ZeMeterSlot::HandleMenuCommand(int64_t command)
     return false;
 }
 
+namespace
+{
+constexpr const char* kPrefilteringHint = "EBU standard prefiltering simulating human loudness perception";
+
+void AddOption(ZeMenu& menu, const ZeString& caption, const char* description, bool marked, int64_t value)
+{
+    menu.AddItem(new ZeMenuItem(caption, ZeString::FromLatin1(description),
+                                marked ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, value));
+}
+} // namespace
+
+void ZeMeterSlot::AddMenuItems(ZeMenu& menu)
+{
+    if (!created || source == nullptr)
+        return;
+    if (kind == ZeMeterKind::Loudness)
+    {
+        auto* loudness = static_cast<ZeLoudnessMeterSource*>(source);
+        if (loudness->modeSelectable)
+        {
+            static const char* const kModes[][2] = {
+                {"Momentary loudness", "Uses 0.4 seconds integration window"},
+                {"Short-term loudness", "Uses 3 seconds integration window"},
+                {"Short-term loudness maximum", "Uses 3 seconds integration window, displays maximum"},
+                {"Integrated loudness", "Infinite integration with gating"}};
+            for (int32_t i = 0; i < 4; ++i)
+                AddOption(menu, ZeString::FromLatin1(kModes[i][0]), kModes[i][1], loudness->mode == i, 100 + i);
+            menu.AddSeparator();
+        }
+        if (display != nullptr)
+            display->AddMenuItems(menu, 0);
+        AddOption(menu, ZeString("Loudness prefiltering"), kPrefilteringHint, loudness->prefiltering, 110);
+        menu.AddItem(new ZeMenuItem(ZeFormatter(ZeString("Target : {0.1} LUFS")).AddDouble(loudness->target).GetText(),
+                                    ZeString("Lets you change the target LUFS value."), kZeIconPencil, 111));
+        return;
+    }
+    if (kind == ZeMeterKind::Crest)
+    {
+        auto* crest = static_cast<ZeCrestMeterSource*>(source);
+        static const char* const kWindows[][2] = {{"1ms windows", "Extremely short RMS window"},
+                                                  {"10ms windows", "Short RMS window"},
+                                                  {"100ms windows", "Medium RMS window"},
+                                                  {"1000ms windows", "Long RMS window"}};
+        for (int32_t i = 0; i < 4; ++i)
+            AddOption(menu, ZeString::FromLatin1(kWindows[i][0]), kWindows[i][1],
+                      std::fabs(crest->rmsLength - std::pow(10.0, i) * 0.001) < 1e-10, 100 + i);
+        menu.AddSeparator();
+        if (display != nullptr)
+            display->AddMenuItems(menu, 0);
+        AddOption(menu, ZeString("Loudness prefiltering"), kPrefilteringHint, crest->prefiltering, 110);
+        AddOption(menu, ZeString("+3dB (AES-17)"), "Enables the +3dB increase, which follows the AES-17 standard",
+                  crest->plus3dB, 111);
+        return;
+    }
+    if (display != nullptr)
+        display->AddMenuItems(menu, 0);
+    if (kind == ZeMeterKind::Width)
+        AddOption(menu, ZeString("Loudness prefiltering"), kPrefilteringHint,
+                  static_cast<ZeWidthMeterSource*>(source)->prefiltering, 110);
+}
+
+void ZeMeterSlot::OpenMenu(ZeControl* control)
+{
+    if (control == nullptr || !created)
+        return;
+    auto menu = std::make_unique<ZeMenu>(control, ZeString("Menu"));
+    AddMenuItems(*menu);
+    if (menu->GetItems().GetCount() == 0)
+        return;
+    menu->ChosenEvent.AddHandler(menu.get(),
+                                 [this, control](ZeControlEventArgs& args)
+                                 {
+                                     try
+                                     {
+                                         HandleMenuCommand(args.code);
+                                     }
+                                     catch (const ZeException& error)
+                                     {
+                                         ShowErrorBox(control, ZeContentPtr(error.GetMessage(), 0), ZeString());
+                                     }
+                                 });
+    ZeMenu* shown = menu.get();
+    ZeMenuOwnerSlot::Hold(control, menu.release());
+    if (shown->flags.hasNativeWindow)
+        shown->ShowAtCursor();
+}
+
 void ZeMeterSlot::UpdateTargetMarks()
 {
     if (!created || !display)
@@ -627,6 +721,12 @@ void ZeMeterPairSlot::FeedBlock(const float* const* channels, int32_t count, int
 bool ZeMeterPairSlot::HandleMenuCommand(int64_t command)
 {
     return mid.HandleMenuCommand(command) || side.HandleMenuCommand(command);
+}
+
+void ZeMeterPairSlot::AddMenuItems(ZeMenu& menu)
+{
+    mid.AddMenuItems(menu);
+    side.AddMenuItems(menu);
 }
 
 void ZeMeterPairSlot::SetVisible(bool visible)

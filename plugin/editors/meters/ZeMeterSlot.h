@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+class ZeControl;
+class ZeMenu;
 class ZeMeters;
 class ZePluginMeterSource;
 
@@ -192,6 +194,14 @@ public:
     /// True when the command was handled; the bar display is asked first. Throws ZeException
     /// "Could not acquire lock." when the RMS-length change cannot take the panel's lock.
     virtual bool HandleMenuCommand(int64_t command);
+    /// Appends the meter's context menu entries (each a bold caption over a dimmed description),
+    /// reading the source's options now: the loudness meter's modes (when selectable), the RMS
+    /// windows of the crest meter, the bar display's own entries once the meter is created, then
+    /// the prefiltering, target and AES-17 switches of those kinds and of the width meter.
+    virtual void AddMenuItems(ZeMenu& menu);
+    /// The right click on the bar display: the menu of AddMenuItems at the pointer, held by the
+    /// clicked control; the chosen entry goes to HandleMenuCommand, its failure to the error box.
+    void OpenMenu(ZeControl* control);
     /// The loudness and loudness-range slots' target marks: -t and +t LU around the target.
     virtual void UpdateTargetMarks();
     virtual void SetVisible(bool visible);
@@ -235,6 +245,8 @@ public:
     void FeedConstant(int32_t channel, float value, int32_t count) noexcept override;
     void FeedBlock(const float* const* channels, int32_t count, int32_t channelCount) noexcept override;
     bool HandleMenuCommand(int64_t command) override;
+    /// The entries of the mid slot, then those of the side slot.
+    void AddMenuItems(ZeMenu& menu) override;
     void SetVisible(bool visible) override;
     void SetColour(ZeColor colour) override;
     void SetCategories(const ZeString& text) override;

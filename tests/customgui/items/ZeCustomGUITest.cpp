@@ -29,6 +29,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tests/templates/ZeTemplateTestSupport.h"
@@ -431,6 +432,69 @@ TEST_F(ZeCustomGUITest, HugeLengthsOfAProjectFileLoadWithinAMillionPixels)
     ZeCustomGUI again;
     again.LoadFromFile(path);
     EXPECT_EQ(TreeBytes(*SaveProject(again)), TreeBytes(*saved));
+}
+
+// Three panels of 23000 x 23000 pixels: each is within the caps (a layer just under 2 GB), but the
+// memory cannot hold their rendering. The load fails with the system's own error and the open
+// project keeps its settings, items, background and file. Run in a child process whose address
+// space is limited to what it maps now plus 300 MB.
+TEST_F(ZeCustomGUITest, AProjectWhoseItemsTheMemoryCannotRenderFailsAndKeepsTheOpenOne)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators stop the process when a limited address space runs out instead of
+    // failing the allocation.
+    GTEST_SKIP() << "the address-space limit needs the plain allocator";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = []
+    {
+        ZeCustomGUI project;
+        project.settings.snap = 5;
+        project.background = ZeBitmap(4, 3);
+        ZeCustomGUIItem* kept = project.AddItem(std::make_unique<ZeCustomGUIPanelItem>());
+        kept->name = ZeString("Kept");
+        kept->width = kept->height = 2;
+        project.RenderBackground(1);
+        const std::string before = TreeBytes(*SaveProject(project));
+        const ZeString path = ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/customgui/huge-items.xml");
+        // Exit code 0: the system's error (code 256) with the project as it was; 4: the project
+        // changed; 1: std::bad_alloc.
+        ze::test::ExitUnderMemoryLimit(
+            [&]
+            {
+                try
+                {
+                    project.LoadFromFile(path);
+                }
+                catch (const ZeException&)
+                {
+                    const bool same = TreeBytes(*SaveProject(project)) == before && project.filePath.IsEmpty() &&
+                                      project.GetItemCount() == 1 && project.GetItem(0)->owner == &project &&
+                                      project.workingBackground.GetWidth() == 4;
+                    if (!same)
+                        _exit(4);
+                    throw;
+                }
+            },
+            300LL * 1024 * 1024);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// A slider's count of small unit lines is read within 0 to 64: a count of 2^31 - 1 would have the
+// render draw billions of lines between two marks, and the load would not end.
+TEST_F(ZeCustomGUITest, TheSmallLineCountOfAProjectFileLoadsWithinItsRange)
+{
+    ZeCustomGUI project;
+    project.LoadFromFile(ZeString::FromUTF8(std::string(ZE_TEST_DATA_DIR) + "/customgui/huge-counts.xml"));
+    EXPECT_TRUE(project.renderError.IsEmpty()) << project.renderError.ToUTF8();
+    ASSERT_EQ(project.GetItemCount(), 3);
+    const int32_t expected[] = {64, 0, 64};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(project.GetItem(i)->name.ToUTF8());
+        EXPECT_EQ(static_cast<ZeCustomGUISliderItem&>(*project.GetItem(i)).unitSmallCount, expected[i]);
+    }
 }
 
 TEST_F(ZeCustomGUITest, HitTestPrefersSelectedItems)

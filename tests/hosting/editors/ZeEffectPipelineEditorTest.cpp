@@ -3,17 +3,21 @@
 // name an unknown effect change nothing and are reported.
 #include "hosting/editors/ZeEffectPipelineEditor.h"
 
+#include "controls/ZeButton.h"
+#include "controls/menus/ZeMenu.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeEffectPipeline.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace fxeditortest
 {
@@ -202,4 +206,61 @@ TEST(ZeEffectPipelineEditorTest, EffectsFilesAreSavedWholeAndLoadedOnlyWhenTheyP
     target.editor->OnMenu(ZeEffectPipelineEditor::kLoad);
     EXPECT_EQ(target.Names(), "GainTest,DelayTest");
     EXPECT_EQ(errors.shown.size(), 1u);
+}
+
+// The Menu button's effects menu: its nine rows in order (a separator before the randomisations),
+// and a choice runs the action: here Copy, whose list then pastes into the same pipeline.
+TEST(ZeEffectPipelineEditorTest, TheMenuButtonOffersTheEffectsMenu)
+{
+    ZeHostEditorScope scope;
+    FxErrors errors;
+    FxList fx;
+    fx.Choose("GainTest");
+    auto* button = dynamic_cast<ZeButton*>(fx.editor->FindControl(ZeString("Menu")));
+    ASSERT_NE(button, nullptr);
+    button->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(button));
+    ASSERT_NE(menu, nullptr) << "the effects menu pops up";
+    std::vector<int64_t> values;
+    for (int32_t i = 0; i < menu->GetItems().GetCount(); ++i)
+        values.push_back(menu->GetMenuItem(i)->GetValue());
+    EXPECT_EQ(values, (std::vector<int64_t>{1, 2, 10, 11, 12, 0, 20, 21, 22}));
+    ZeControlEventArgs chosen;
+    chosen.code = ZeEffectPipelineEditor::kCopy;
+    menu->ChosenEvent.ExecuteImmediately(chosen);
+    fx.editor->OnMenu(ZeEffectPipelineEditor::kPasteAdd);
+    EXPECT_EQ(fx.Names(), "GainTest,GainTest");
+    EXPECT_TRUE(errors.shown.empty());
+}
+
+// A double click on an effect opens its editor window titled with the list's caption (its line
+// break a blank) and the effect's name; the plus row opens the browser instead.
+TEST(ZeEffectPipelineEditorTest, ADoubleClickOnAnEffectOpensItsEditor)
+{
+    ZeHostEditorScope scope;
+    FxList fx;
+    fx.Choose("GainTest");
+    fx.Choose("CopyTest");
+    struct Case
+    {
+        const char* caption;
+        const char* title;
+    } cases[] = {{"Kick\nFX", "Kick FX : GainTest"}, {"", "GainTest"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        ZeAudioPlugin& effect = fx.pipeline.GetEffect(0);
+        effect.DestroyPluginWindow();
+        fx.editor->SetCaption(ZeString::FromUTF8(c.caption), fx.editor->captionType);
+        fx.editor->SelectIndex(0, false);
+        fx.editor->ItemActivatedEvent.ExecuteImmediately(ZeControlEventArgs{});
+        ASSERT_NE(effect.GetPluginWindow(), nullptr);
+        EXPECT_TRUE(effect.IsEditorShown());
+        EXPECT_EQ(static_cast<ZeControl*>(effect.GetPluginWindow())->GetCaption().ToUTF8(), c.title);
+    }
+    fx.editor->SelectIndex(2, false);
+    fx.editor->ItemActivatedEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_NE(fx.editor->GetBrowser(), nullptr) << "the plus row opens the browser";
+    for (int32_t i = 0; i < fx.pipeline.GetEffectCount(); ++i)
+        fx.pipeline.GetEffect(i).DestroyPluginWindow();
 }

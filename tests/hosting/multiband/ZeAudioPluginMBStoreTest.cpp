@@ -288,20 +288,51 @@ TEST(ZeAudioPluginMBStoreTest, RandomSettingsKeepLimitsOrderedAndBandsNeutral)
     {
         mb.BandGains[i]->SetValue(3.0);
         mb.BandPanoramas[i]->SetValue(-0.5);
+        mb.band(i).gain.SetNormalizedValue(0.125);
     }
     ZeRandom::SetState(12345);
     mb.GenerateRandomSettings(1.0);
     const std::vector<double> first = Limits(mb);
     EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    int32_t bandsChanged = 0;
     for (int32_t i = 0; i < 6; ++i)
     {
         EXPECT_EQ(mb.BandGains[i]->GetValue(), 0.0);
         EXPECT_EQ(mb.BandPanoramas[i]->GetValue(), 0.0);
+        bandsChanged += mb.band(i).gain.GetNormalisedValue() != 0.125 ? 1 : 0;
     }
+    EXPECT_GT(bandsChanged, 0) << "the band plug-ins' own parameters are randomised too";
     mb.SetBandCount(6, false);
     ZeRandom::SetState(12345);
     mb.GenerateRandomSettings(1.0);
     EXPECT_EQ(Limits(mb), first) << "a fixed generator state gives the same result";
+}
+
+// The smart random of a multiband plug-in is that of its bands in use: each randomises itself, and
+// the plug-in's own limits, band gains and panoramas stay as they were.
+TEST(ZeAudioPluginMBStoreTest, SmartRandomSettingsRandomiseTheBandsInUse)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.SetBandCount(3, false);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        mb.BandGains[i]->SetValue(2.0);
+        mb.band(i).gain.SetNormalizedValue(0.125);
+    }
+    const std::vector<double> limits = Limits(mb);
+    ZeRandom::SetState(4321);
+    mb.GenerateRandomSettingsSmart();
+    EXPECT_EQ(Limits(mb), limits);
+    int32_t changed = 0;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(mb.BandGains[i]->GetValue(), 2.0);
+        changed += mb.band(i).gain.GetNormalisedValue() != 0.125 ? 1 : 0;
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(mb.band(3).gain.GetNormalisedValue(), 0.125) << "the band out of use is left alone";
 }
 
 TEST(ZeAudioPluginMBStoreTest, OutputGainServices)

@@ -6,6 +6,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
+#include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
@@ -20,8 +21,12 @@
 #include "hosting/multiband/editors/ZeMultibandSettingsPanel.h"
 #include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLFO.h"
+#include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeModulatorsPanel.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/meters/ZePluginMeterSource.h"
@@ -34,6 +39,7 @@
 // The plug-in classes come before the editor scope that names them.
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -964,4 +970,85 @@ TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
         RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
         EXPECT_EQ(CountBlockAllocations(e.host, 256), 0) << bypass;
     }
+}
+
+// The modulators' menu of a multiband plug-in ends with its four band modulations (values 10 to 13
+// after a separator); choosing "Randomize band gains" gives the modulators the band gains.
+TEST(ZeMultibandEditorTest, TheModulatorMenuOffersTheBandModulations)
+{
+    MBEditor e(4, 3, false, false, [](ZeMBTestPlugin& mb) { mb.CreateModulators(3); });
+    ZeModulatorBank& bank = *e.mb.GetModulatorBank();
+    ZeModulatorsPanel panel(e.mb.GetPluginWindow(), e.mb, bank, false, 2);
+    panel.ShowBankMenu();
+    ASSERT_NE(panel.bankMenu, nullptr);
+    ASSERT_EQ(panel.bankMenu->GetCount(), 9);
+    EXPECT_EQ(panel.bankMenu->GetMenuItem(4)->GetValue(), 0) << "the separator";
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(panel.bankMenu->GetMenuItem(5 + i)->GetValue(), 10 + i);
+
+    panel.OnBankMenu(12);
+    std::vector<int32_t> targets;
+    for (int32_t t = 0; t < 3; ++t)
+        if (e.mb.GetModulator(t)->Enabled.IsOn())
+            for (int32_t c = 0; c < e.mb.GetModulator(t)->GetLinkCount(); ++c)
+                targets.push_back(e.mb.GetModulator(t)->GetLink(c)->GetTargetIndex());
+    std::sort(targets.begin(), targets.end());
+    std::vector<int32_t> gains;
+    for (const char* name : {"Band gain 1", "Band gain 2", "Band gain 3"})
+        gains.push_back(e.mb.FindParameterByID(ZeString::FromUTF8(name)));
+    std::sort(gains.begin(), gains.end());
+    EXPECT_EQ(targets, gains);
+    // A value of no band modulation only switches the modulators off.
+    panel.OnBankMenu(15);
+    for (int32_t t = 0; t < 3; ++t)
+        EXPECT_FALSE(e.mb.GetModulator(t)->Enabled.IsOn()) << t;
+}
+
+// The random modulation of a multiband plug-in picks one of three outcomes by one draw x: every
+// modulator off (x mod 6 = 0), the bank's randomisation of a few (1), or a band modulation (2 to
+// 5), whose targets are then band limits, gains or panoramas of the bands in use.
+TEST(ZeMultibandEditorTest, TheRandomModulationOfAMultibandPluginTargetsItsBands)
+{
+    MBEditor e(4, 3, false, false, [](ZeMBTestPlugin& mb) { mb.CreateModulators(3); });
+    std::vector<int32_t> bandTargets;
+    for (const char* name : {"Band limit 1", "Band limit 2", "Band gain 1", "Band gain 2", "Band gain 3",
+                             "Band panorama 1", "Band panorama 2", "Band panorama 3"})
+        bandTargets.push_back(e.mb.FindParameterByID(ZeString::FromUTF8(name)));
+    bool sawBands = false;
+    bool sawOff = false;
+    for (uint64_t seed = 1; seed <= 24; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        ZeRandom::SetState(seed);
+        const uint32_t x = ZeRandom::Next();
+        ZeRandom::SetState(seed);
+        e.mb.GenerateRandomLFOSettings();
+        int32_t enabled = 0;
+        for (int32_t t = 0; t < 3; ++t)
+        {
+            ZeAudioPlugin::ZeLFO& lfo = *e.mb.GetModulator(t);
+            if (!lfo.Enabled.IsOn())
+                continue;
+            ++enabled;
+            if (x % 6 < 2)
+                continue;
+            for (int32_t c = 0; c < lfo.GetLinkCount(); ++c)
+            {
+                const int32_t target = lfo.GetLink(c)->GetTargetIndex();
+                EXPECT_NE(std::find(bandTargets.begin(), bandTargets.end(), target), bandTargets.end()) << target;
+            }
+        }
+        if (x % 6 == 0)
+        {
+            EXPECT_EQ(enabled, 0);
+            sawOff = true;
+        }
+        else if (x % 6 >= 2)
+        {
+            EXPECT_GT(enabled, 0);
+            sawBands = true;
+        }
+    }
+    EXPECT_TRUE(sawBands);
+    EXPECT_TRUE(sawOff);
 }

@@ -1,6 +1,10 @@
 // Tests of a plug-in's standard meters: which meters an editor builds, feeding from the processing
 // (without allocation), the gain feed, the slots' menu commands, target marks, bar layouts and
 // history order, and pictures of the meters panel checked by eye.
+#include "controls/menus/ZeMenu.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeSTMLDocument.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
@@ -460,4 +464,133 @@ TEST(ZePluginMetersTest, LoudnessSettingsStoreTheModeByName)
     loaded.mode = 1;
     loaded.Store(load);
     EXPECT_EQ(loaded.mode, 1);
+}
+
+namespace
+{
+struct MenuRow
+{
+    int64_t value;
+    const char* caption;
+    const char* description;
+    int32_t icon;
+};
+
+// The rows of a meter's context menu against the expected ones: each value and each row's picture
+// (its STML tree, built from the caption, description and icon) of the meter's own rows; a
+// separator has value 0.
+void ExpectMenuRows(ZeMeterSlot& slot, const std::vector<MenuRow>& expected)
+{
+    ZeMenu menu(nullptr, ZeString("Menu"));
+    slot.AddMenuItems(menu);
+    ASSERT_EQ(menu.GetItems().GetCount(), static_cast<int32_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(expected[i].caption);
+        ZeMenuItem* item = menu.GetMenuItem(static_cast<int32_t>(i));
+        EXPECT_EQ(item->GetValue(), expected[i].value);
+        // A separator; the display's own rows ("Maximum value") are the display's to draw.
+        if (expected[i].value == 0 || expected[i].value >= 1000)
+            continue;
+        ZeContent row;
+        row.SetSTMLText(ZeSTMLDocument::MakeIconTextRow(ZeString::FromUTF8(expected[i].caption),
+                                                        ZeString::FromUTF8(expected[i].description), expected[i].icon,
+                                                        false));
+        const ZeContent* shown = item->GetContent().Get();
+        ASSERT_TRUE(shown != nullptr && shown->GetSTML() != nullptr);
+        EXPECT_EQ(shown->GetSTML()->DumpTree(), row.GetSTML()->DumpTree());
+    }
+}
+} // namespace
+
+// The context menus of the meters offer the measurement options as they are: the loudness modes
+// (the current one marked), the display's "Maximum value", prefiltering and the target; the crest
+// meter's RMS windows and AES-17; the width meter's prefiltering; a peak meter only the display's.
+TEST(ZePluginMetersTest, TheMeterMenusShowTheSourcesOptions)
+{
+    constexpr int32_t on = kZeIconCheckBoxOn;
+    constexpr int32_t off = kZeIconCheckBoxOff;
+    const char* const maxHint = ZeMeterSettings::kMaximumValueHint;
+    const char* const prefilter = "EBU standard prefiltering simulating human loudness perception";
+    LoosePanel panel;
+
+    ZeMeterSlot loudness(ZeMeterKind::Loudness, "LU", "Output loudness");
+    EXPECT_NO_FATAL_FAILURE(ExpectMenuRows(loudness, {})) << "nothing before the meter exists";
+    loudness.Create(panel.meters, ZeMeterSlotSettings{});
+    auto* lu = static_cast<ZeLoudnessMeterSource*>(loudness.source);
+    lu->SetMode(2);
+    lu->target = -18.0;
+    ExpectMenuRows(loudness,
+                   {{100, "Momentary loudness", "Uses 0.4 seconds integration window", off},
+                    {101, "Short-term loudness", "Uses 3 seconds integration window", off},
+                    {102, "Short-term loudness maximum", "Uses 3 seconds integration window, displays maximum", on},
+                    {103, "Integrated loudness", "Infinite integration with gating", off},
+                    {0, "separator", "", 0},
+                    {1000, "Maximum value", maxHint, off},
+                    {110, "Loudness prefiltering", prefilter, on},
+                    {111, "Target : -18.0 LUFS", "Lets you change the target LUFS value.", kZeIconPencil}});
+    // Without selectable modes neither the modes nor their separator.
+    lu->modeSelectable = false;
+    lu->prefiltering = false;
+    loudness.display->displayMaximum = true;
+    ExpectMenuRows(loudness, {{1000, "Maximum value", maxHint, on},
+                              {110, "Loudness prefiltering", prefilter, off},
+                              {111, "Target : -18.0 LUFS", "Lets you change the target LUFS value.", kZeIconPencil}});
+
+    ZeMeterSlot crest(ZeMeterKind::Crest, "Crest", "Output crest");
+    crest.Create(panel.meters, ZeMeterSlotSettings{});
+    ExpectMenuRows(crest,
+                   {{100, "1ms windows", "Extremely short RMS window", off},
+                    {101, "10ms windows", "Short RMS window", off},
+                    {102, "100ms windows", "Medium RMS window", on},
+                    {103, "1000ms windows", "Long RMS window", off},
+                    {0, "separator", "", 0},
+                    {1000, "Maximum value", maxHint, off},
+                    {110, "Loudness prefiltering", prefilter, on},
+                    {111, "+3dB (AES-17)", "Enables the +3dB increase, which follows the AES-17 standard", off}});
+    // A window of 0.05 s marks none of the four.
+    static_cast<ZeCrestMeterSource*>(crest.source)->rmsLength = 0.05;
+    ZeMenu menu(nullptr, ZeString("Menu"));
+    crest.AddMenuItems(menu);
+    ZeContent unmarked;
+    unmarked.SetSTMLText(
+        ZeSTMLDocument::MakeIconTextRow(ZeString("100ms windows"), ZeString("Medium RMS window"), off, false));
+    EXPECT_EQ(menu.GetMenuItem(2)->GetContent().Get()->GetSTML()->DumpTree(), unmarked.GetSTML()->DumpTree());
+
+    ZeMeterSlot width(ZeMeterKind::Width, "Width", "Output width");
+    width.Create(panel.meters, ZeMeterSlotSettings{});
+    ExpectMenuRows(width, {{1000, "Maximum value", maxHint, off}, {110, "Loudness prefiltering", prefilter, on}});
+
+    ZeMeterSlot peak(ZeMeterKind::Peak, "Out", "Output");
+    peak.Create(panel.meters, ZeMeterSlotSettings{});
+    ExpectMenuRows(peak, {{1000, "Maximum value", maxHint, off}});
+}
+
+// A right click on a meter's value box opens its menu at the clicked control, and the chosen entry
+// changes the source: here the loudness mode.
+TEST(ZePluginMetersTest, ARightClickOnAMeterOpensItsMenuAndTheChoiceReachesTheSource)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = ZeAudioPlugin::kMeterLoudness;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    ZeMeterSlot& slot = plugin.GetMeterSet()->loudness;
+    ASSERT_NE(slot.display, nullptr);
+    // The value box forwards its right clicks (the bars do when they show texts of their own).
+    ZeControl* bar = PluginMetersFind(slot.display->panel, "Content");
+    ASSERT_NE(bar, nullptr);
+    ZeControlEventArgs click;
+    click.control = bar;
+    bar->RightClickEvent.ExecuteImmediately(click);
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(bar));
+    ASSERT_NE(menu, nullptr) << "the meter's menu pops up";
+    EXPECT_EQ(menu->GetMenuItem(3)->GetValue(), 103);
+    ZeControlEventArgs chosen;
+    chosen.code = 103;
+    menu->ChosenEvent.ExecuteImmediately(chosen);
+    EXPECT_EQ(static_cast<ZeLoudnessMeterSource*>(slot.source)->mode, 3);
+    plugin.DestroyPluginWindow();
 }
