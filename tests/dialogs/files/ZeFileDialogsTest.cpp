@@ -731,6 +731,39 @@ TEST(ZeFileDialogsTest, ComputerTreeGetsQuickPlacesAndFavouritesAreKeptInTheirFi
     EXPECT_EQ(FileDialogsU(one[0]), (tree.root / "Zeta").string());
 }
 
+TEST(ZeFileDialogsTest, AddingAFavouriteNeverReplacesAFavouritesFileThatCannotBeRead)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), ZeString(), false, false);
+    control->SelectPath(FileDialogsZ((tree.root / "a10").string()), false);
+    const fs::path file = FileDialogsU(GetFavouritePathsFile());
+    // A file cut short while written, and one that is no XML at all.
+    for (const std::string& damaged :
+         {std::string("<FavouritePaths><Path>/music/loops</Path><Path>/mus"), std::string("\x01\x02\xFF not xml")})
+    {
+        Boxes boxes;
+        Write(file, damaged);
+        FavouritesMenuHandler(control, kZeFavouritesAdd);
+        std::ifstream in(file, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, damaged);
+        EXPECT_EQ(boxes.seen.size(), 1u);
+    }
+    // A missing file is no error: the first favourite creates it.
+    {
+        Boxes boxes;
+        fs::remove(file);
+        FavouritesMenuHandler(control, kZeFavouritesAdd);
+        EXPECT_TRUE(boxes.seen.empty());
+        ZeArray<ZeString> paths;
+        LoadFavouritePaths(paths);
+        ASSERT_EQ(paths.Count(), 1);
+        EXPECT_EQ(FileDialogsU(paths[0]), (tree.root / "a10").string());
+    }
+}
+
 TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
 {
     StyledScope scope;
