@@ -4,6 +4,7 @@
 // the file selection window's names, questions, filter index and state.
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/edit/ZeEdit.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/ZeDialogs_Internal.h"
@@ -999,6 +1000,23 @@ TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
         EXPECT_LT(selector->list->GetSelection(), 4);
     }
     EXPECT_EQ(chosen, 23);
+
+    // Each draw steps the process-wide generator once, whichever selector draws, so a session
+    // does not start with the same pick: index = (x >> 16) mod n.
+    auto* second = new ZeFileSelector(window.get(), FileDialogsZ("fs2"), tree.Path(), &wav, 0x80);
+    const uint64_t saved = ZeRandom::GetState();
+    for (const uint64_t seed : {uint64_t{0x123456789ABC}, uint64_t{42}, uint64_t{7777777}})
+    {
+        ZeRandom::SetState(seed);
+        const uint64_t x1 = ZeRandom::Step(seed);
+        const uint64_t x2 = ZeRandom::Step(x1);
+        selector->RandomFile();
+        EXPECT_EQ(selector->list->GetSelection(), static_cast<int32_t>((x1 >> 16) % 4)) << seed;
+        second->RandomFile();
+        EXPECT_EQ(second->list->GetSelection(), static_cast<int32_t>((x2 >> 16) % 4)) << seed;
+        EXPECT_EQ(ZeRandom::GetState(), x2) << seed;
+    }
+    ZeRandom::SetState(saved);
 }
 
 TEST(ZeFileDialogsTest, SelectorStateRestoresTheFolderThenTheFile)
