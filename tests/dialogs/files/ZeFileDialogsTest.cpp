@@ -802,6 +802,59 @@ TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
     EXPECT_EQ(FileDialogsU(selector->GetPath()), "a10/k.wav");
 }
 
+// A file chosen outside both base folders is kept as a full path; stepping and searching go on
+// from that path instead of putting a base folder in front of it.
+TEST(ZeFileDialogsTest, FilePathSelectorTakesAFullPathAsItIs)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    const fs::path other = fs::path(scope.home.Path()) / "other";
+    for (const char* file : {"one.wav", "two.wav"})
+        Write(other / file, "data");
+    auto window = scope.MakeWindow("w");
+    ZeFileTypeFilterList wav;
+    wav.Add(FileDialogsZ("Wave files"), FileDialogsZ("wav"));
+    auto* selector =
+        new ZeFilePathSelector(window.get(), FileDialogsZ("sample"), false, FileDialogsZ("Sample"), &wav, ZeString());
+    selector->secondBaseFolder = tree.Path();
+    struct Case
+    {
+        fs::path start;
+        int32_t step;
+        std::string result;
+    };
+    const Case cases[] = {
+        {other / "one.wav", 1, (other / "two.wav").string()},
+        {other / "one.wav", -1, (other / "two.wav").string()},
+        {tree.root / "Kick 9.wav", 1, "Kick 10.wav"},
+    };
+    for (const Case& c : cases)
+    {
+        selector->edit->SetText(FileDialogsZ(c.start.string()));
+        selector->Step(c.step);
+        EXPECT_EQ(FileDialogsU(selector->GetPath()), c.result) << c.start;
+    }
+
+    // The search button opens the window at that file, whether or not a base folder is set.
+    for (const bool withBase : {false, true})
+    {
+        selector->baseFolder = withBase ? FileDialogsZ(other.parent_path().string()) : ZeString();
+        selector->edit->SetText(FileDialogsZ((other / "two.wav").string()));
+        std::string folder;
+        std::string file;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
+        {
+            folder = FileDialogsU(w->selector->GetCurrentFolder());
+            file = FileDialogsU(w->selector->list->GetSelectedFileName());
+            w->EndModal(2);
+        };
+        selector->OnSelectClicked();
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(folder, other.string()) << withBase;
+        EXPECT_EQ(file, "two.wav") << withBase;
+    }
+}
+
 // Paths are case-sensitive: the path line shows them as they are spelled, never in the style's
 // capitals, so "/tmp/abc" and "/TMP/ABC" look different (the pictures go to the test output).
 TEST(ZeFileDialogsTest, ThePathLineShowsAPathAsItIsSpelled)
