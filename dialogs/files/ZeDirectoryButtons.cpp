@@ -359,11 +359,13 @@ void FavouritesMenuHandler(ZeDirectoryTree* tree, int64_t value)
                     ZeString());
                 return;
             }
-        ZeXMLElement element;
-        LoadFavouritesTree(element, false);
-        element.AddSubItem(ZeString("Path"))->SetValue(ZeVariant(current));
         try
         {
+            // Only a missing file starts an empty list: a file that is there but cannot be read
+            // is reported and kept, never replaced by a list holding the new favourite alone.
+            ZeXMLElement element;
+            LoadFavouritesTree(element, ZeFile::FileExists(GetFavouritePathsFile(), false));
+            element.AddSubItem(ZeString("Path"))->SetValue(ZeVariant(current));
             SaveFavouritesTree(element);
             tree->menuPaths.Add(current);
         }

@@ -69,9 +69,11 @@ bool MakeRelativeIfInside(ZeString& path, const ZeString& folder)
     return true;
 }
 
-bool DriveQualified(const ZeString& path)
+// A full path: the edit holds one when the file chosen lay outside both base folders, and a base
+// folder put in front of it would name a file that does not exist.
+bool IsFullPath(const ZeString& path)
 {
-    return path.Length() > 1 && path[1] == u':';
+    return !path.IsEmpty() && path[0] == u'/';
 }
 } // namespace
 
@@ -232,7 +234,7 @@ void ZeFilePathSelector::AddStepButtons()
 void ZeFilePathSelector::Step(int32_t step)
 {
     ZeString path = edit->GetText();
-    if (!secondBaseFolder.IsEmpty() && !path.IsEmpty() && !DriveQualified(path))
+    if (!secondBaseFolder.IsEmpty() && !path.IsEmpty() && !IsFullPath(path))
         path = ZeFile::CombinePath(secondBaseFolder, path);
     int32_t cut = -1;
     for (int32_t i = path.Length() - 1; i >= 0 && cut < 0; --i)
@@ -270,9 +272,9 @@ void ZeFilePathSelector::ApplyChosenPath(const ZeString& fullPath)
 void ZeFilePathSelector::OnSelectClicked()
 {
     ZeString path = edit->GetText();
-    if (!baseFolder.IsEmpty())
+    if (!baseFolder.IsEmpty() && !IsFullPath(path))
         path = ZeFile::CombinePath(baseFolder, path);
-    if (!secondBaseFolder.IsEmpty() && !path.IsEmpty() && !DriveQualified(path))
+    if (!secondBaseFolder.IsEmpty() && !path.IsEmpty() && !IsFullPath(path))
         path = ZeFile::CombinePath(secondBaseFolder, path);
     ZeFileSelectorWindow window(this, id, saveMode, title, filters, baseFolder, kSelectorOptions);
     const ZeString root = window.selector->tree->GetRootPath();

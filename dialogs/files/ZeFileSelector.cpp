@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeSplitter.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/files/ZeDirectoryButtons.h"
@@ -152,8 +153,9 @@ void ZeFileSelector::RandomFile()
     const int32_t count = list->GetCount();
     if (count < 2)
         return;
-    randomState = (randomState * 25214903917ull + 11ull) & ((1ull << 48) - 1);
-    list->SelectIndex(static_cast<int32_t>((randomState >> 16) % static_cast<uint64_t>(count)), true);
+    // The draw steps the framework's shared generator, seeded at start, so that the first "Random"
+    // of a session does not always pick the same file.
+    list->SelectIndex(static_cast<int32_t>(ZeRandom::Next() % static_cast<uint32_t>(count)), true);
     ChangeEvent.Post(ArgsOf(this));
     PostFileChosen();
 }

@@ -70,8 +70,6 @@ public:
     ZeControlEvent DirectoryChanged;
     ZeControlEvent FileClicked;
     ZeControlEvent FileChosen;
-    /// The state of the "Random" button's draws (48-bit linear congruential).
-    uint64_t randomState = 1;
 
 private:
     void OnDirectorySelected();

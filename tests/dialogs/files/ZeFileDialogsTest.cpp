@@ -4,6 +4,7 @@
 // the file selection window's names, questions, filter index and state.
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/edit/ZeEdit.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/ZeDialogs_Internal.h"
@@ -731,6 +732,39 @@ TEST(ZeFileDialogsTest, ComputerTreeGetsQuickPlacesAndFavouritesAreKeptInTheirFi
     EXPECT_EQ(FileDialogsU(one[0]), (tree.root / "Zeta").string());
 }
 
+TEST(ZeFileDialogsTest, AddingAFavouriteNeverReplacesAFavouritesFileThatCannotBeRead)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    auto window = scope.MakeWindow("w");
+    auto* control = new ZeDirectoryTree(window.get(), FileDialogsZ("tree"), ZeString(), false, false);
+    control->SelectPath(FileDialogsZ((tree.root / "a10").string()), false);
+    const fs::path file = FileDialogsU(GetFavouritePathsFile());
+    // A file cut short while written, and one that is no XML at all.
+    for (const std::string& damaged :
+         {std::string("<FavouritePaths><Path>/music/loops</Path><Path>/mus"), std::string("\x01\x02\xFF not xml")})
+    {
+        Boxes boxes;
+        Write(file, damaged);
+        FavouritesMenuHandler(control, kZeFavouritesAdd);
+        std::ifstream in(file, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, damaged);
+        EXPECT_EQ(boxes.seen.size(), 1u);
+    }
+    // A missing file is no error: the first favourite creates it.
+    {
+        Boxes boxes;
+        fs::remove(file);
+        FavouritesMenuHandler(control, kZeFavouritesAdd);
+        EXPECT_TRUE(boxes.seen.empty());
+        ZeArray<ZeString> paths;
+        LoadFavouritePaths(paths);
+        ASSERT_EQ(paths.Count(), 1);
+        EXPECT_EQ(FileDialogsU(paths[0]), (tree.root / "a10").string());
+    }
+}
+
 TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
 {
     StyledScope scope;
@@ -766,6 +800,59 @@ TEST(ZeFileDialogsTest, FilePathSelectorStepsWrapInTheFolder)
     selector->baseFolder = tree.Path();
     selector->ApplyChosenPath(FileDialogsZ((tree.root / "a10" / "k.wav").string()));
     EXPECT_EQ(FileDialogsU(selector->GetPath()), "a10/k.wav");
+}
+
+// A file chosen outside both base folders is kept as a full path; stepping and searching go on
+// from that path instead of putting a base folder in front of it.
+TEST(ZeFileDialogsTest, FilePathSelectorTakesAFullPathAsItIs)
+{
+    StyledScope scope;
+    FolderTree tree(scope.home.Path());
+    const fs::path other = fs::path(scope.home.Path()) / "other";
+    for (const char* file : {"one.wav", "two.wav"})
+        Write(other / file, "data");
+    auto window = scope.MakeWindow("w");
+    ZeFileTypeFilterList wav;
+    wav.Add(FileDialogsZ("Wave files"), FileDialogsZ("wav"));
+    auto* selector =
+        new ZeFilePathSelector(window.get(), FileDialogsZ("sample"), false, FileDialogsZ("Sample"), &wav, ZeString());
+    selector->secondBaseFolder = tree.Path();
+    struct Case
+    {
+        fs::path start;
+        int32_t step;
+        std::string result;
+    };
+    const Case cases[] = {
+        {other / "one.wav", 1, (other / "two.wav").string()},
+        {other / "one.wav", -1, (other / "two.wav").string()},
+        {tree.root / "Kick 9.wav", 1, "Kick 10.wav"},
+    };
+    for (const Case& c : cases)
+    {
+        selector->edit->SetText(FileDialogsZ(c.start.string()));
+        selector->Step(c.step);
+        EXPECT_EQ(FileDialogsU(selector->GetPath()), c.result) << c.start;
+    }
+
+    // The search button opens the window at that file, whether or not a base folder is set.
+    for (const bool withBase : {false, true})
+    {
+        selector->baseFolder = withBase ? FileDialogsZ(other.parent_path().string()) : ZeString();
+        selector->edit->SetText(FileDialogsZ((other / "two.wav").string()));
+        std::string folder;
+        std::string file;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* w)
+        {
+            folder = FileDialogsU(w->selector->GetCurrentFolder());
+            file = FileDialogsU(w->selector->list->GetSelectedFileName());
+            w->EndModal(2);
+        };
+        selector->OnSelectClicked();
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(folder, other.string()) << withBase;
+        EXPECT_EQ(file, "two.wav") << withBase;
+    }
 }
 
 // Paths are case-sensitive: the path line shows them as they are spelled, never in the style's
@@ -966,6 +1053,23 @@ TEST(ZeFileDialogsTest, NavigationButtonsStepAndDrawFiles)
         EXPECT_LT(selector->list->GetSelection(), 4);
     }
     EXPECT_EQ(chosen, 23);
+
+    // Each draw steps the process-wide generator once, whichever selector draws, so a session
+    // does not start with the same pick: index = (x >> 16) mod n.
+    auto* second = new ZeFileSelector(window.get(), FileDialogsZ("fs2"), tree.Path(), &wav, 0x80);
+    const uint64_t saved = ZeRandom::GetState();
+    for (const uint64_t seed : {uint64_t{0x123456789ABC}, uint64_t{42}, uint64_t{7777777}})
+    {
+        ZeRandom::SetState(seed);
+        const uint64_t x1 = ZeRandom::Step(seed);
+        const uint64_t x2 = ZeRandom::Step(x1);
+        selector->RandomFile();
+        EXPECT_EQ(selector->list->GetSelection(), static_cast<int32_t>((x1 >> 16) % 4)) << seed;
+        second->RandomFile();
+        EXPECT_EQ(second->list->GetSelection(), static_cast<int32_t>((x2 >> 16) % 4)) << seed;
+        EXPECT_EQ(ZeRandom::GetState(), x2) << seed;
+    }
+    ZeRandom::SetState(saved);
 }
 
 TEST(ZeFileDialogsTest, SelectorStateRestoresTheFolderThenTheFile)
