@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 // [SECTION] the band limit parameter
 // [SECTION] life cycle and parameters
@@ -218,6 +219,18 @@ void ZeAudioPluginMB::SetUpParameters()
                                      ZeString("CSTransientResolution"), none, 0.0, 0.2, 0.05);
     CSSpectralResolution.SetupRange(this, ZeString("Crossover spectral resolution"), ZeString("CSSpectralResolution"),
                                     none, 0.0, 1.0, 0.5);
+    // The controls of these show short captions; the short names stay their keys.
+    const std::pair<ZeValueParameter*, const char*> captions[] = {{&InputGain, "Input"},
+                                                                  {&OutputGain, "Output"},
+                                                                  {&CrossoverLevelSlope, "Level slope"},
+                                                                  {&CrossoverLevelValue, "Level"},
+                                                                  {&CSSlope, "Tone"},
+                                                                  {&CSSmoothing, "Smoothing"},
+                                                                  {&CSTransientRelease, "Transient release"},
+                                                                  {&CSTransientResolution, "Transient resolution"},
+                                                                  {&CSSpectralResolution, "Spectral resolution"}};
+    for (const auto& [parameter, caption] : captions)
+        parameter->SetCaption(ZeString::FromUTF8(caption));
     CrossoverLevelSlope.SetOrderValue(92000);
     CrossoverLevelValue.SetOrderValue(92000);
     for (ZeDoubleParameter* p :

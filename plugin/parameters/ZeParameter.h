@@ -473,8 +473,17 @@ public:
     /// depth display.
     uint8_t GetOptionFlags() const noexcept { return m_optionFlags; }
     void SetOptionFlags(uint8_t flags) noexcept { m_optionFlags = flags; }
-    /// The caption of the parameter's controls: the short name, else the name.
-    ZeString GetCaption() const { return m_shortName.IsEmpty() ? m_name : m_shortName; }
+    /// The caption of the parameter's controls: the one set with SetCaption, else the short name,
+    /// else the name.
+    ZeString GetCaption() const
+    {
+        if (!m_caption.IsEmpty())
+            return m_caption;
+        return m_shortName.IsEmpty() ? m_name : m_shortName;
+    }
+    /// A caption for the parameter's controls when the short name, which stays the parameter's key
+    /// in stores and in the host list, does not read well on them.
+    void SetCaption(const ZeString& caption) { m_caption = caption; }
     /// With a modulation: saves or loads it in the sub-element "MOD" + the compact reference text of
     /// the context's element (found, else appended, in both directions), with the context's two
     /// low flag bits. Nothing without a modulation.
@@ -499,6 +508,7 @@ protected:
     /// Written through SetNames only, which renews the list-name stamp.
     ZeString m_name;
     ZeString m_shortName;
+    ZeString m_caption;
     uint8_t m_controlFlags = 0x5E;
     uint8_t m_optionFlags = 0;
     ZeControl* m_mainControl = nullptr;

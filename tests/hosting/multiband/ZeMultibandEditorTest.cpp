@@ -273,6 +273,27 @@ TEST(ZeMultibandEditorTest, SwitchesResetsAndTheMenuRequest)
     EXPECT_EQ(e.mb.GetBandMenu()->GetCaption().ToUTF8(), "Band 2 configuration");
 }
 
+// The crossover's knobs in the band menu read their short captions, while the parameters keep their
+// keys for the store and the host.
+TEST(ZeMultibandEditorTest, CrossoverKnobsShowTheirCaptionsAndKeepTheirKeys)
+{
+    MBEditor e(6, 3);
+    e.Send(ZeControlMessage::RightUp, e.Graph().BandHandlePixel(1));
+    ZeBandMenu* menu = e.mb.GetBandMenu();
+    ASSERT_NE(menu, nullptr);
+    const char* const captions[7] = {"Level",     "Level slope", "Transient release",  "Transient resolution",
+                                     "Smoothing", "Tone",        "Spectral resolution"};
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        auto* knob = dynamic_cast<ZeValueControl*>(menu->GetCrossoverControl(i));
+        ASSERT_NE(knob, nullptr) << i;
+        EXPECT_EQ(knob->GetNameContent().GetText().ToUTF8(), captions[i]) << i;
+    }
+    EXPECT_EQ(e.mb.CSSmoothing.GetShortName().ToUTF8(), "CSSmoothing");
+    EXPECT_EQ(e.mb.InputGain.GetCaption().ToUTF8(), "Input");
+    EXPECT_EQ(e.mb.OutputGain.GetCaption().ToUTF8(), "Output");
+}
+
 TEST(ZeMultibandEditorTest, BandMenuInsertsBetweenTheTwoLimitsAndKeepsThemOrdered)
 {
     MBEditor e(6, 3);
