@@ -1600,8 +1600,10 @@ TEST(ZeLFOTest, TheTriggeredEnvelopeAllocatesNothingAndOnlyTriesTheGeneratorsLoc
         EXPECT_TRUE(lfo.m_envelope.adsr.dirty) << "the rebuild waits";
         EXPECT_FALSE(editor.Finish()) << "the block did not wait for the lock";
     }
-    RunBlocks(rig, 1);
+    allocations = 0;
+    blocks(1);
     EXPECT_FALSE(lfo.m_envelope.adsr.dirty) << "the next block rebuilds";
+    EXPECT_EQ(allocations, 0) << "the rebuild reuses the generator's room";
 }
 
 TEST(ZeLFOTest, TheEnvelopeGeneratorIsStoredFirstInMIDIEnvelope)
