@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 const char* const ZeAudioPlugin::ZeLFO::kPitchModeNames[3] = {"Robust", "Spectrum", "Loudest frequency"};
 
@@ -43,6 +44,18 @@ double DecibelsToGain(double dB) noexcept
 {
     return std::exp(0.11512925464970228 * dB);
 }
+
+// Runs work under the lock when no other thread holds it (a missing lock counts as free); false,
+// with nothing done, when another thread holds it. The block never waits.
+template <typename Work> bool UnderTriedLock(ZeLock* lock, Work&& work)
+{
+    if (lock != nullptr && !lock->Lock(false, 1, false))
+        return false;
+    work();
+    if (lock != nullptr)
+        lock->Unlock(1);
+    return true;
+}
 } // namespace
 
 ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
@@ -52,6 +65,13 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     Sync.Options = ZeHostSync::kPhase | ZeHostSync::kCount;
     Sync.Setup(nullptr);
     Sync.UpdateFactor();
+    // The envelope generator works on the plug-in's processing lock from the start, so that the
+    // parts its first build makes (the tremolo's shape) share it.
+    ZeADSR& adsr = m_envelope.adsr;
+    if (owner != nullptr)
+        adsr.lock = &owner->GetProcessLock();
+    adsr.sampleRate = owner != nullptr && owner->GetSampleRate() >= 1.0 ? owner->GetSampleRate() : 48000.0;
+    adsr.PrepareVoice(m_envelope.run);
     SetupParameters();
     CreateLinkParameters();
     m_meters[0] = std::make_unique<ZeLFOMeters>();
@@ -99,6 +119,7 @@ void ZeAudioPlugin::ZeLFO::SetupParameters()
         m_follower.Project = false;
     }
     ResetEnvelope(HasAudioInput());
+    ResetEnvelopeGenerator();
     m_envelope.Project = false;
     m_envelope.AudioTrigger = HasAudioInput() ? 1 : 0;
     ResetRandom();
@@ -153,6 +174,47 @@ void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
     e.Project = true;
 }
 
+void ZeAudioPlugin::ZeLFO::ResetEnvelopeGenerator()
+{
+    ZeADSR& adsr = m_envelope.adsr;
+    std::optional<ZeLockGuard> guard;
+    if (adsr.lock != nullptr)
+        guard.emplace(*adsr.lock, true, 1);
+    // A modulator's envelope attacks in 20 ms to full level, holds it while triggered and
+    // releases in 200 ms; a stop waits for the attack to finish (not percussive).
+    adsr.settings = ZeADSRSettings{};
+    adsr.settings.Attack = 0.02;
+    adsr.settings.Release = 0.2;
+    adsr.settings.Sustain = 1.0;
+    adsr.immediateRelease = false;
+    adsr.customShape = false;
+    adsr.ResetCustomEnvelopes();
+    adsr.tremoloInDecayStage = false;
+    adsr.tremoloInReleaseStage = false;
+    adsr.tremoloRandomPhase = false;
+    adsr.tremoloBySustain = false;
+    adsr.tremoloSync = 0;
+    adsr.adsrTempoSync = 0;
+    adsr.effective = adsr.settings;
+    adsr.dirty = false;
+    StopEnvelopeRun();
+    adsr.Update();
+}
+
+void ZeAudioPlugin::ZeLFO::StopEnvelopeRun() noexcept
+{
+    ZeADSRVoice& run = m_envelope.run;
+    run.position = -1e50;
+    run.countdown = 1e50;
+    run.releaseScale = 1.0;
+    run.inRelease = false;
+    run.releasePending = false;
+    run.finished = false;
+    run.tremoloFadingIn = false;
+    run.tremoloPhase = 0.0;
+    run.tremoloFade = 0.0;
+}
+
 void ZeAudioPlugin::ZeLFO::ResetRandom()
 {
     Random& r = m_random;
@@ -199,9 +261,18 @@ void ZeAudioPlugin::ZeLFO::Prepare()
     m_phase = 1.0;
     m_followerLevel = 0.0;
     m_envelopeLevel = 0.0;
+    {
+        // The envelope generator at the plug-in's rate, not started, rebuilt.
+        ZeADSR& adsr = m_envelope.adsr;
+        const double rate = m_owner->GetSampleRate();
+        adsr.lock = &m_owner->GetProcessLock();
+        ZeLockGuard guard(*adsr.lock, true, 1);
+        adsr.sampleRate = rate >= 1.0 ? rate : 48000.0;
+        StopEnvelopeRun();
+        adsr.dirty = false;
+        adsr.Update();
+    }
     m_envelope.gate = 0;
-    m_envelope.running = false;
-    m_envelope.releasing = false;
     m_envelope.heldNotes = 0;
     m_envelope.previousTrigger = m_envelope.Trigger.IsOn();
     m_random.time = 0.0;
@@ -459,17 +530,30 @@ double ZeAudioPlugin::ZeLFO::ProcessFollower(float** inputs, int32_t n, int32_t 
 void ZeAudioPlugin::ZeLFO::RunAction(int32_t action)
 {
     Envelope& e = m_envelope;
+    ZeADSR& adsr = e.adsr;
     switch (action)
     {
-    case 2: m_envelopeLevel = 0.0; [[fallthrough]];
+    case 2: StopEnvelopeRun(); [[fallthrough]];
     case 0:
     case 1:
     case 3:
-        e.running = true;
-        e.releasing = false;
+        // The edited settings become current for this start; a generator loaded since the last
+        // one is rebuilt. While another thread holds the lock the start takes the settings the
+        // generator had. A running envelope continues from its level.
+        UnderTriedLock(adsr.lock,
+                       [&adsr]
+                       {
+                           adsr.effective = adsr.settings;
+                           if (adsr.dirty)
+                           {
+                               adsr.dirty = false;
+                               adsr.Update();
+                           }
+                       });
+        adsr.StartVoice(e.run, 0.0, nullptr);
         break;
     case 4:
-    case 5: e.releasing = true; break;
+    case 5: adsr.ReleaseVoice(e.run, 0.0, true, nullptr); break;
     default: break;
     }
 }
@@ -569,22 +653,28 @@ double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t 
     if (trigger != e.previousTrigger)
         GateEnvelope(trigger);
     e.previousTrigger = trigger;
-    const double sampleRate = std::max(m_owner->GetSampleRate(), 1.0);
-    if (e.running)
+    // The generator follows the host's tempo (a loaded or tempo-synced one is rebuilt here, the
+    // lock only tried), then runs on by the block's n samples.
+    ZeADSR& adsr = e.adsr;
+    const double tempo = m_owner->GetTimeInfo().tempo;
+    UnderTriedLock(adsr.lock,
+                   [&]
+                   {
+                       if (adsr.dirty)
+                       {
+                           adsr.dirty = false;
+                           adsr.Update();
+                       }
+                       adsr.UpdateVoiceTremolo(e.run, tempo, nullptr, n);
+                   });
+    double level = 0.0;
+    if (e.run.position > -1e10)
     {
-        const double seconds = n / sampleRate;
-        if (e.releasing)
-        {
-            m_envelopeLevel -= e.releaseTime > 0.0 ? seconds / e.releaseTime : 1.0;
-            if (m_envelopeLevel <= 0.0)
-                e.running = false;
-        }
-        else
-        {
-            m_envelopeLevel += e.attackTime > 0.0 ? seconds / e.attackTime : 1.0;
-        }
+        if (n > 0)
+            adsr.NextValue(e.run, static_cast<double>(n));
+        level = adsr.NextValue(e.run, 0.0);
     }
-    m_envelopeLevel = std::clamp(m_envelopeLevel, 0.0, 1.0);
+    m_envelopeLevel = std::clamp(level, 0.0, 1.0);
     const double y = Project(m_envelopeLevel, e.Project, e.Phase, e.IntervalSize);
     return y + (lfo - y) * e.LFOModulation.GetValue();
 }

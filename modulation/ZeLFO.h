@@ -10,6 +10,7 @@
 #include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 
 #include <cstdint>
@@ -182,14 +183,15 @@ public:
         int32_t MIDINoteMin = 0;
         int32_t MIDINoteMax = 127;
         bool Project = false;
-        // The generator: a linear attack to 1, then held, then a linear release to 0 (seconds).
-        double attackTime = 0.02;
-        double releaseTime = 1.0;
+        /// The envelope generator, on the plug-in's processing lock (the block holds it; other
+        /// threads wait for it, the block only tries it). Its edited settings become current at
+        /// each start.
+        ZeADSR adsr;
+        /// The envelope's run: not started until the first trigger.
+        ZeADSRVoice run;
         int32_t gate = 0;
         int32_t heldNotes = 0;
         bool previousTrigger = false;
-        bool running = false;
-        bool releasing = false;
     } m_envelope;
 
     /// Kind 3: the random generator.
@@ -247,6 +249,11 @@ private:
     void ProcessRandom(int32_t n, double lfo, double* values, int32_t count);
     void GateEnvelope(bool on);
     void RunAction(int32_t action);
+    /// The envelope generator's settings of a new modulator (every other value at the generator's
+    /// default), made current and built. GUI or set-up thread, under the generator's lock.
+    void ResetEnvelopeGenerator();
+    /// The envelope's run back to not started, keeping its room (no allocation).
+    void StopEnvelopeRun() noexcept;
     void ApplyToTargets(double out, const double* values, bool multi);
     void StoreFollower(ZeStoreContext& context);
     void StoreEnvelope(ZeStoreContext& context);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -77,6 +78,43 @@ void StoreBandFrequency(ZeStoreContext& context, const char* key, ZeDoubleParame
             hz = parameter.GetMaximum();
     }
     parameter.SetValue(std::clamp(hz, parameter.GetMinimum(), parameter.GetMaximum()));
+}
+
+// The keys of "MIDIEnvelope" in the form that held a two-stage envelope of its own: "Attack" and
+// "Release" in seconds (defaults 0.02 and 1.0) beside the trigger's keys, nothing else.
+const char* const kLinearEnvelopeKeys[] = {"Attack",      "Release",     "ActionOn",   "ActionOff",
+                                           "MIDIChannel", "MIDINoteMin", "MIDINoteMax"};
+
+// Whether the element holds that form: the trigger's action (always written) and no key of the
+// envelope generator beyond its attack and release times.
+bool IsLinearEnvelopeForm(ZeXMLElement& element)
+{
+    if (element.GetSubItemCount() != 0 || !element.HasAttribute(ZeHashedString("ActionOn")))
+        return false;
+    int32_t known = 0;
+    for (const char* key : kLinearEnvelopeKeys)
+        if (element.HasAttribute(ZeHashedString(ZeString::FromUTF8(key))))
+            ++known;
+    return known == element.GetAttributeCount();
+}
+
+// The two-stage envelope in the generator, which has read the times that were stored: a linear
+// attack to full level, held while triggered, then a linear release from the level reached at
+// once; a missing time is that form's default.
+void LoadLinearEnvelope(ZeXMLElement& element, ZeADSR& adsr)
+{
+    ZeADSRSettings& s = adsr.settings;
+    if (!element.HasAttribute(ZeHashedString("Attack")))
+        s.Attack = 0.02;
+    if (!element.HasAttribute(ZeHashedString("Release")))
+        s.Release = 1.0;
+    s.Attack = std::clamp(s.Attack, 0.0, 10.0);
+    s.Release = std::clamp(s.Release, 0.0, 10.0);
+    s.Sustain = 1.0;
+    adsr.immediateRelease = true;
+    adsr.effective = s;
+    adsr.dirty = true;
+    adsr.Update();
 }
 
 ZeStoreContext SubElement(ZeStoreContext& context, const char* name)
@@ -268,8 +306,17 @@ void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
     }
     {
         ZeStoreContext midi = SubElement(context, "MIDIEnvelope");
-        ZeValueParameter::StoreAttribute_Double(midi, ZeString("Attack"), e.attackTime, 0.02, 0.0, 10.0);
-        ZeValueParameter::StoreAttribute_Double(midi, ZeString("Release"), e.releaseTime, 1.0, 0.0, 10.0);
+        const bool linear = !midi.IsSaving() && IsLinearEnvelopeForm(*midi.element);
+        {
+            // The generator's settings are the audio thread's too (it takes them at each start).
+            ZeADSR& adsr = e.adsr;
+            std::optional<ZeLockGuard> guard;
+            if (adsr.lock != nullptr)
+                guard.emplace(*adsr.lock, true, 1);
+            adsr.Store(midi);
+            if (linear)
+                LoadLinearEnvelope(*midi.element, adsr);
+        }
         StoreName(midi, "ActionOn", e.ActionOn, kMIDIActionNames, 7, 0);
         StoreName(midi, "ActionOff", e.ActionOff, kMIDIActionNames, 7, 4);
         StoreInt(midi, "MIDIChannel", e.MIDIChannel, 0, 0, 16);

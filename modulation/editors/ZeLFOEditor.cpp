@@ -16,6 +16,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -267,6 +268,13 @@ void ZeLFOEditor::BuildModePanel()
             AddMeterPanel(page, 0);
         else if (m == 2 && m_plugin->GetInputBusCount() > 0)
             AddMeterPanel(page, 1);
+        if (m == 2)
+        {
+            // The envelope generator's editor fills what the rows and panels leave of the page; it
+            // edits the generator under its lock (the plug-in's processing lock). Its own caption
+            // strip carries its custom shape, percussive, sync and preset buttons.
+            page->SetOverlayControl(new ZeADSREditor(page, ZeString("ADSR"), &m_modulator.m_envelope.adsr, nullptr));
+        }
         if (m == 0)
         {
             auto* set = new ZeButton(page, ZeString("SetFrequency"), ZeContentPtr(Latin("Set frequency"), 24));

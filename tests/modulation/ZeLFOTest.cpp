@@ -5,6 +5,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLearnRing.h"
@@ -16,12 +17,15 @@
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -1427,4 +1431,288 @@ TEST(ZeLFOTest, PreparingAgainStartsThePitchDetectionOver)
     rig.plugin->Setup();
     ModulatorBlock(rig, position, [](int64_t) { return 0.0f; });
     EXPECT_NEAR(GainPosition(rig), 0.5, 1e-9);
+}
+
+namespace
+{
+// The first modulator as the triggered envelope on the "Trigger" switch, its level straight on the
+// gain's position (no projection).
+ZeAudioPlugin::ZeLFO& TriggeredEnvelope(ModulatedGain& rig)
+{
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Mode = static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
+    lfo.m_envelope.AudioTrigger = 0;
+    lfo.m_envelope.Project = false;
+    return lfo;
+}
+
+double RunBlocks(ModulatedGain& rig, int32_t blocks)
+{
+    for (int32_t b = 0; b < blocks; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    return rig.plugin->gain.GetNormalisedValue();
+}
+
+ZeXMLElement* AddEnvelopeElement(ZeXMLElement& element, std::initializer_list<std::pair<const char*, const char*>> keys)
+{
+    element.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("MIDI Envelope")));
+    ZeXMLElement* midi = element.AddSubItem(ZeString("MIDIEnvelope"));
+    for (const auto& [key, value] : keys)
+        midi->SetAttribute(ZeHashedString(ZeString::FromUTF8(key)), ZeVariant(ZeString::FromUTF8(value)));
+    return midi;
+}
+} // namespace
+
+TEST(ZeLFOTest, TheTriggeredEnvelopeRunsTheEnvelopeGeneratorsStages)
+{
+    // Blocks of 256 samples at 48 kHz: 5.33 ms each.
+    {
+        SCOPED_TRACE("a new modulator: 20 ms attack to full level, held, 200 ms release");
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+        const ZeADSRSettings& s = lfo.m_envelope.adsr.settings;
+        EXPECT_DOUBLE_EQ(s.Attack, 0.02);
+        EXPECT_DOUBLE_EQ(s.Release, 0.2);
+        EXPECT_DOUBLE_EQ(s.Sustain, 1.0);
+        EXPECT_FALSE(lfo.m_envelope.adsr.immediateRelease);
+        EXPECT_DOUBLE_EQ(RunBlocks(rig, 3), 0.0) << "silent before the trigger";
+        lfo.m_envelope.Trigger.SetOn(true);
+        EXPECT_NEAR(RunBlocks(rig, 1), 256.0 / 960.0, 0.02) << "a linear attack, one block in";
+        EXPECT_NEAR(RunBlocks(rig, 9), 1.0, 1e-9) << "held at full level";
+        lfo.m_envelope.Trigger.SetOn(false);
+        const double releasing = RunBlocks(rig, 2);
+        EXPECT_GT(releasing, 0.85);
+        EXPECT_LT(releasing, 1.0);
+        EXPECT_NEAR(RunBlocks(rig, 40), 0.0, 1e-9) << "released within 200 ms";
+    }
+    {
+        SCOPED_TRACE("a sustain level of a half");
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+        ZeADSR& adsr = lfo.m_envelope.adsr;
+        adsr.settings.Decay = 0.02;
+        adsr.settings.Sustain = 0.5;
+        adsr.dirty = true; // as the generator's parameters and its loading mark it
+        lfo.m_envelope.Trigger.SetOn(true);
+        EXPECT_GT(RunBlocks(rig, 4), 0.5) << "over the decay";
+        EXPECT_NEAR(RunBlocks(rig, 16), 0.5, 1e-6) << "the level decays to the sustain";
+    }
+    for (const bool percussive : {false, true})
+    {
+        SCOPED_TRACE(percussive ? "a percussive stop releases at once" : "a stop waits for the attack to finish");
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+        ZeADSR& adsr = lfo.m_envelope.adsr;
+        adsr.settings.Attack = 0.1;
+        adsr.immediateRelease = percussive;
+        adsr.dirty = true;
+        lfo.m_envelope.Trigger.SetOn(true);
+        const double started = RunBlocks(rig, 2);
+        lfo.m_envelope.Trigger.SetOn(false);
+        const double after = RunBlocks(rig, 4);
+        if (percussive)
+            EXPECT_LT(after, started);
+        else
+            EXPECT_GT(after, started);
+    }
+}
+
+TEST(ZeLFOTest, StartActionsRestartOrContinueTheEnvelopeFromItsLevel)
+{
+    // "Start" (1) continues from the level reached; "Start forced" (2) starts again from silence.
+    for (const int32_t action : {1, 2})
+    {
+        SCOPED_TRACE(action);
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+        lfo.m_envelope.ActionOn = action;
+        lfo.m_envelope.adsr.settings.Attack = 0.1;
+        lfo.m_envelope.adsr.immediateRelease = true;
+        lfo.m_envelope.adsr.dirty = true;
+        lfo.m_envelope.Trigger.SetOn(true);
+        RunBlocks(rig, 8);
+        lfo.m_envelope.Trigger.SetOn(false);
+        const double released = RunBlocks(rig, 2);
+        lfo.m_envelope.Trigger.SetOn(true);
+        const double again = RunBlocks(rig, 1);
+        if (action == 1)
+            EXPECT_GT(again, released) << "the attack goes on from the released level";
+        else
+            EXPECT_LT(again, 0.1) << "one block of the attack from silence";
+    }
+}
+
+TEST(ZeLFOTest, TheTriggeredEnvelopeAllocatesNothingAndOnlyTriesTheGeneratorsLock)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+    lfo.m_envelope.adsr.settings.Sustain = 0.5;
+    lfo.m_envelope.adsr.settings.Tremolo = 0.3;
+    lfo.m_envelope.adsr.dirty = true;
+    RunBlocks(rig, 1);
+    const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+    const uint8_t noteOff[4] = {0x80, 60, 0, 0};
+    std::vector<float> in(kBlock, 0.5f), out0(kBlock), out1(kBlock);
+    float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    int32_t allocations = 0;
+    const auto blocks = [&](int32_t count)
+    {
+        for (int32_t b = 0; b < count; ++b)
+        {
+            const ZeAllocationCount counted;
+            rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+            allocations += counted.Count();
+        }
+    };
+    // Notes, the switch and every start and stop action through the plug-in's blocks.
+    for (const int32_t action : {0, 1, 2, 3})
+    {
+        lfo.m_envelope.ActionOn = action;
+        lfo.m_envelope.Trigger.SetOn(true);
+        blocks(3);
+        lfo.m_envelope.Trigger.SetOn(false);
+        blocks(3);
+        rig.plugin->ScheduleMIDIEvent(0, noteOn);
+        blocks(3);
+        rig.plugin->ScheduleMIDIEvent(0, noteOff);
+        blocks(3);
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(rig.plugin->gain.GetNormalisedValue(), 0.0) << "the last note's release still sounds";
+
+    // The generator's lock held by another thread (an edit of it): a block neither waits nor
+    // allocates, and leaves the rebuild of a changed generator to a later block.
+    lfo.m_envelope.adsr.settings.Sustain = 0.25;
+    lfo.m_envelope.adsr.dirty = true;
+    ASSERT_NE(lfo.m_envelope.adsr.lock, nullptr);
+    {
+        ZeLockHeldElsewhere editor(*lfo.m_envelope.adsr.lock);
+        {
+            const ZeAudioThreadScope audioThread;
+            const ZeAllocationCount count;
+            lfo.m_envelope.Trigger.SetOn(true);
+            EXPECT_NO_THROW(lfo.ProcessBlock(nullptr, kBlock, 0));
+            lfo.m_envelope.Trigger.SetOn(false);
+            EXPECT_NO_THROW(lfo.ProcessBlock(nullptr, kBlock, 0));
+            EXPECT_EQ(count.Count(), 0);
+        }
+        EXPECT_TRUE(lfo.m_envelope.adsr.dirty) << "the rebuild waits";
+        EXPECT_FALSE(editor.Finish()) << "the block did not wait for the lock";
+    }
+    allocations = 0;
+    blocks(1);
+    EXPECT_FALSE(lfo.m_envelope.adsr.dirty) << "the next block rebuilds";
+    EXPECT_EQ(allocations, 0) << "the rebuild reuses the generator's room";
+}
+
+TEST(ZeLFOTest, TheEnvelopeGeneratorIsStoredFirstInMIDIEnvelope)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+    ZeADSR& adsr = lfo.m_envelope.adsr;
+    adsr.settings.Attack = 0.3;
+    adsr.settings.Decay = 0.4;
+    adsr.settings.Sustain = 0.25;
+    adsr.settings.Release = 2.5;
+    adsr.immediateRelease = true;
+    lfo.m_envelope.ActionOff = 5;
+    lfo.m_envelope.MIDINoteMax = 100;
+    ZeXMLElement element(ZeString("LFO0"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    lfo.Store(save);
+    ZeXMLElement* midi = element.FindSubItem(ZeString("MIDIEnvelope"));
+    ASSERT_NE(midi, nullptr);
+    for (const char* key : {"Attack", "Decay", "Sustain", "Release", "ActionOn", "ActionOff", "MIDINoteMax"})
+        EXPECT_TRUE(midi->HasAttribute(ZeHashedString(ZeString::FromUTF8(key)))) << key;
+    EXPECT_FALSE(midi->HasAttribute(ZeHashedString("ImmediateRelease"))) << "the generator's default";
+    EXPECT_FALSE(midi->HasAttribute(ZeHashedString("MIDIChannel"))) << "the modulator's default";
+
+    ZeAudioPlugin::ZeLFO& other = rig.Lfo(1);
+    ZeStoreContext load{0, &element};
+    other.Store(load);
+    const ZeADSRSettings& s = other.m_envelope.adsr.settings;
+    EXPECT_DOUBLE_EQ(s.Attack, 0.3);
+    EXPECT_DOUBLE_EQ(s.Decay, 0.4);
+    EXPECT_DOUBLE_EQ(s.Sustain, 0.25);
+    EXPECT_DOUBLE_EQ(s.Release, 2.5);
+    EXPECT_TRUE(other.m_envelope.adsr.immediateRelease);
+    EXPECT_EQ(other.m_envelope.ActionOff, 5);
+    EXPECT_EQ(other.m_envelope.MIDINoteMax, 100);
+    EXPECT_DOUBLE_EQ(other.m_envelope.adsr.effective.Sustain, 0.25) << "loaded settings are current";
+
+    // A state of another kind leaves the generator as it is.
+    ZeXMLElement normal(ZeString("LFO1"));
+    normal.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Normal")));
+    ZeStoreContext loadNormal{0, &normal};
+    other.Store(loadNormal);
+    EXPECT_DOUBLE_EQ(other.m_envelope.adsr.settings.Sustain, 0.25);
+    EXPECT_EQ(other.m_envelope.MIDINoteMax, 100);
+}
+
+TEST(ZeLFOTest, AnEnvelopeStoredAsTwoLinearStagesLoadsIntoTheGeneratorUnchanged)
+{
+    // The form with "Attack" and "Release" (defaults 0.02 and 1.0) and no other generator key: a
+    // linear attack to full level, held, released at once. The generator's own form is read as
+    // the generator stores it, with its defaults for the missing keys.
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<std::pair<const char*, const char*>> keys;
+        double attack;
+        double release;
+        double sustain;
+        bool immediate;
+    };
+    const Case cases[] = {
+        {"linear, both times", {{"Attack", "0.5"}, {"Release", "3"}, {"ActionOn", "Start"}}, 0.5, 3.0, 1.0, true},
+        {"linear, default times", {{"ActionOn", "Start single"}, {"ActionOff", "Stop single"}}, 0.02, 1.0, 1.0, true},
+        {"linear, damaged time",
+         {{"Attack", "-4"}, {"ActionOn", "Start single"}, {"MIDIChannel", "3"}},
+         0.0,
+         1.0,
+         1.0,
+         true},
+        {"the generator's form",
+         {{"Attack", "0.5"}, {"Sustain", "0.25"}, {"ActionOn", "Start single"}},
+         0.5,
+         0.05,
+         0.25,
+         true},
+        {"the generator's form, not percussive",
+         {{"Attack", "0.02"}, {"Release", "0.2"}, {"Sustain", "1"}, {"ImmediateRelease", "0"}, {"ActionOn", "Start"}},
+         0.02,
+         0.2,
+         1.0,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        ZeXMLElement element(ZeString("LFO0"));
+        AddEnvelopeElement(element, c.keys);
+        ZeStoreContext load{0, &element};
+        lfo.Store(load);
+        ASSERT_EQ(lfo.Mode, 2);
+        const ZeADSR& adsr = lfo.m_envelope.adsr;
+        EXPECT_DOUBLE_EQ(adsr.settings.Attack, c.attack);
+        EXPECT_DOUBLE_EQ(adsr.settings.Release, c.release);
+        EXPECT_DOUBLE_EQ(adsr.settings.Sustain, c.sustain);
+        EXPECT_EQ(adsr.immediateRelease, c.immediate);
+        EXPECT_DOUBLE_EQ(adsr.effective.Sustain, c.sustain);
+
+        // Saved again, the generator's form keeps the same envelope.
+        ZeXMLElement again(ZeString("LFO0"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &again};
+        lfo.Store(save);
+        ZeAudioPlugin::ZeLFO& other = rig.Lfo(1);
+        ZeStoreContext reload{0, &again};
+        other.Store(reload);
+        EXPECT_DOUBLE_EQ(other.m_envelope.adsr.settings.Attack, c.attack);
+        EXPECT_DOUBLE_EQ(other.m_envelope.adsr.settings.Release, c.release);
+        EXPECT_DOUBLE_EQ(other.m_envelope.adsr.settings.Sustain, c.sustain);
+        EXPECT_EQ(other.m_envelope.adsr.immediateRelease, c.immediate);
+    }
 }

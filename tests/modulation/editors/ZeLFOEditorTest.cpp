@@ -11,9 +11,11 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/ZeCaptionButton.h"
@@ -576,4 +578,25 @@ TEST(ZeLFOEditorTest, TheTransformationShapeOfTheSelectedTargetReachesItsMapping
         EXPECT_NEAR(second.Shape(v), 0.25, 1e-6) << v;
     EXPECT_FALSE(first.m_shapeEnabled) << "only the selected target's shape";
     EXPECT_NEAR(first.Shape(0.9), 0.9, 1e-12);
+}
+
+TEST(ZeLFOEditorTest, TheEnvelopePageEditsTheModulatorsEnvelopeGenerator)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ZeControl& page = *editor.pages[2];
+    auto* adsr = dynamic_cast<ZeADSREditor*>(page.FindControl(ZeString("ADSR")));
+    ASSERT_NE(adsr, nullptr);
+    EXPECT_EQ(adsr->adsr, &rig.LFO(0).m_envelope.adsr);
+    EXPECT_EQ(page.overlayControl, adsr) << "it fills what the rows and panels leave";
+    EXPECT_EQ(adsr->GetCaption(), ZeString("ADSR"));
+    EXPECT_NE(adsr->captionType, 0) << "its caption strip holds its buttons";
+    for (int32_t other : {0, 1, 3, 4})
+        EXPECT_EQ(editor.pages[static_cast<size_t>(other)]->FindControl(ZeString("ADSR")), nullptr) << other;
+    // An edit of its values is the generator's, current at once.
+    auto* sustain = dynamic_cast<ZeValueControl*>(adsr->FindControl(ZeString("Sustain")));
+    ASSERT_NE(sustain, nullptr);
+    sustain->SetNormalizedValue(0.0, false);
+    EXPECT_DOUBLE_EQ(rig.LFO(0).m_envelope.adsr.settings.Sustain, 0.0);
+    EXPECT_DOUBLE_EQ(rig.LFO(0).m_envelope.adsr.effective.Sustain, 0.0);
 }
