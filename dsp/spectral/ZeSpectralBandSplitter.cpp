@@ -2,6 +2,7 @@
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 
 #include "dsp/delays/ZeDelayLine.h"
+#include "kernels/ZeMeasureKernels.h"
 #include "kernels/ZeTransformLoops.h"
 
 #include <algorithm>
@@ -130,16 +131,9 @@ void ZeSpectralBandSplitter::ProcessSpectrum(float* const* inputSpectra, float* 
         }
         if (s.smoothingBins > 0)
         {
-            const int32_t half = s.smoothingBins / 2;
-            for (int32_t k = 0; k <= bins; ++k)
-            {
-                double sum = 0;
-                int32_t used = 0;
-                for (int32_t j = std::max(0, k - half); j <= std::min(bins, k - half + s.smoothingBins - 1);
-                     ++j, ++used)
-                    sum += m_level[j];
-                m_smoothed[k] = static_cast<float>(sum / std::max(used, 1));
-            }
+            // Centred over smoothingBins bins (half before, the rest from the bin on); bins beyond
+            // either end count as silent, so the lowest and highest bins are averaged down.
+            filterMovingAverageFloat(m_smoothed.data(), m_level.data(), bins + 1, s.smoothingBins, 1);
             std::copy(m_smoothed.begin(), m_smoothed.end(), m_level.begin());
         }
         if (s.mode == 1 && c < static_cast<int32_t>(m_followers.size()))

@@ -235,3 +235,26 @@ TEST(ZeSpectralBandSplitterTest, TransientRiseIsMeasuredAgainstTheWindowsRange)
     // A rise past the range is a full transient: level 1 (0 dB).
     EXPECT_NEAR(probe.LevelDbOfBin(bin, 300 * m), 0.0, 1e-4);
 }
+
+TEST(ZeSpectralBandSplitterTest, SmoothingAveragesOverAFixedWidthOfBins)
+{
+    // A width of 4 averages bins k - 2 .. k + 1, always dividing by 4: a lone bin of level 0.1 gives
+    // each of its four neighbourhoods 0.025 (-32 dB), bin 0's included, where the bins below 0 count
+    // as silent.
+    struct Case
+    {
+        const char* name;
+        int32_t bin;
+    };
+    const Case cases[] = {{"inner bin", 20}, {"lowest bin", 0}, {"second bin", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SpectrumProbe probe;
+        ZeSpectralBandSplitterSettings s = ProbeSettings(0);
+        s.smoothingBins = 4;
+        probe.Setup(s);
+        const float m = 0.1f * std::sqrt(512.0f);
+        EXPECT_NEAR(probe.LevelDbOfBin(c.bin, m), 20.0 * std::log10(0.025), 1e-3);
+    }
+}
