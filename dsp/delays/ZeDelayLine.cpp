@@ -238,3 +238,15 @@ void ZeDelayLine::ProcessRMS(const float* source, float* destination, int32_t n)
     for (int32_t i = 0; i < n; ++i)
         destination[i] = std::sqrt(destination[i]);
 }
+
+double ZeTransientRange(double w) noexcept
+{
+    double f = 6571.60321045;
+    f = std::fma(f, w, -4340.17949486);
+    f = std::fma(f, w, 1110.73858786);
+    f = std::fma(f, w, -139.423931897);
+    f = std::fma(f, w, 9.19609538838);
+    f = std::fma(f, w, -0.354776623542);
+    f = std::fma(f, w, 0.01040297688);
+    return f;
+}

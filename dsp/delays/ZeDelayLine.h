@@ -54,3 +54,10 @@ private:
     void Append(float value) noexcept;
     void SumWindow() noexcept;
 };
+
+/// The largest rise measure of a transient follower whose windows span windowTime (in seconds, or in
+/// the follower's own time unit): the fitted polynomial 6571.60321045 w^6 - 4340.17949486 w^5 +
+/// 1110.73858786 w^4 - 139.423931897 w^3 + 9.19609538838 w^2 - 0.354776623542 w + 0.01040297688,
+/// evaluated as nested fused multiply-adds. A follower divides its clipped rise by it, so that a rise
+/// of that size reads as 1.
+double ZeTransientRange(double windowTime) noexcept;

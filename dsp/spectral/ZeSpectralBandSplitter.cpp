@@ -1,6 +1,10 @@
 // ZeSpectralBandSplitter set-up, the per-bin band gains and the band buffer.
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 
+#include "dsp/delays/ZeDelayLine.h"
+#include "kernels/ZeMeasureKernels.h"
+#include "kernels/ZeTransformLoops.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,8 +34,10 @@ void ZeSpectralBandSplitter::Setup(ZeSpectralBandSplitterSettings& settings)
     if (s.mode == 1)
     {
         const double frameRate = s.sampleRate / GetHop();
-        const int32_t frames = std::max(1, static_cast<int32_t>(std::lround(frameRate * s.transientTime)));
+        // The window holds whole frames (truncated, at least one), as a delay line of that time does.
+        const int32_t frames = std::max(1, static_cast<int32_t>(frameRate * s.transientTime));
         m_scale = frameRate / 44100.0;
+        m_range = ZeTransientRange(s.transientTime);
         const double product = s.releaseTime * frameRate;
         m_release = std::abs(product) < 1e-10 ? 0.0 : std::exp(-1.0 / product);
         m_followers.assign(s.channels, std::vector<Follower>(bins + 1));
@@ -114,27 +120,20 @@ void ZeSpectralBandSplitter::ProcessSpectrum(float* const* inputSpectra, float* 
             m_phase[k] = static_cast<float>(std::atan2(im, re));
             m_level[k] = static_cast<float>(m_magnitude[k] * levelScale);
         }
-        if (std::abs(s.tilt) >= 1e-10)
+        if (std::abs(s.tilt) >= 1e-10 && bins > 0)
         {
-            // dB per octave relative to 1 kHz.
-            for (int32_t k = 1; k <= bins; ++k)
-            {
-                const double hz = k * s.sampleRate / n;
-                m_level[k] *= static_cast<float>(std::pow(10.0, s.tilt * std::log2(hz / 1000.0) / 20.0));
-            }
+            // dB per octave above 20 Hz over the bins below Nyquist; the Nyquist bin of the packed
+            // layout gets the same gain law at its own frequency.
+            applySpectralTiltFloat(m_level.data(), m_level.data(), bins, s.tilt, s.sampleRate);
+            const float exponent = static_cast<float>(s.tilt * 0.16609640474436813);
+            const auto nyquist = static_cast<float>(bins * (s.sampleRate / (static_cast<double>(bins) * 40)));
+            applyPowerLawGain(&exponent, &m_level[bins], &m_level[bins], &nyquist, 1);
         }
         if (s.smoothingBins > 0)
         {
-            const int32_t half = s.smoothingBins / 2;
-            for (int32_t k = 0; k <= bins; ++k)
-            {
-                double sum = 0;
-                int32_t used = 0;
-                for (int32_t j = std::max(0, k - half); j <= std::min(bins, k - half + s.smoothingBins - 1);
-                     ++j, ++used)
-                    sum += m_level[j];
-                m_smoothed[k] = static_cast<float>(sum / std::max(used, 1));
-            }
+            // Centred over smoothingBins bins (half before, the rest from the bin on); bins beyond
+            // either end count as silent, so the lowest and highest bins are averaged down.
+            filterMovingAverageFloat(m_smoothed.data(), m_level.data(), bins + 1, s.smoothingBins, 1);
             std::copy(m_smoothed.begin(), m_smoothed.end(), m_level.begin());
         }
         if (s.mode == 1 && c < static_cast<int32_t>(m_followers.size()))
@@ -149,7 +148,7 @@ void ZeSpectralBandSplitter::ProcessSpectrum(float* const* inputSpectra, float* 
                 f.position = (f.position + 1) % static_cast<int32_t>(f.window.size());
                 const double after = std::max(f.sum / size, 1e-8);
                 const double ratio = after / before;
-                const double v = ratio <= 1.0 ? 0.0 : std::min((ratio - 1.0) * m_scale, 1.0);
+                const double v = ratio <= 1.0 ? 0.0 : std::min((ratio - 1.0) * m_scale, m_range) / m_range;
                 f.envelope = std::max(m_release * f.envelope, v);
                 m_level[k] = static_cast<float>(std::min(1.0, f.envelope));
             }

@@ -72,6 +72,7 @@ private:
     std::vector<double> m_upper;
     double m_steepness = 0.0;
     double m_scale = 0.0;
+    double m_range = 1.0; ///< the rise measure that reads as a full transient (ZeTransientRange)
     double m_release = 0.0;
     std::vector<std::vector<Follower>> m_followers;
     std::vector<std::vector<float>> m_bandBuffer;

@@ -3,6 +3,7 @@
 
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeNumericHelpers.h"
+#include "dsp/delays/ZeDelayLine.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "dsp/spectral/ZeIRConvolver.h"
 
@@ -375,14 +376,7 @@ double ZeTransientDetector::Window::Push(float x) noexcept
 
 double ZeTransientDetector::MaximumBoost(double w) noexcept
 {
-    double f = 6571.60321045;
-    f = std::fma(f, w, -4340.17949486);
-    f = std::fma(f, w, 1110.73858786);
-    f = std::fma(f, w, -139.423931897);
-    f = std::fma(f, w, 9.19609538838);
-    f = std::fma(f, w, -0.354776623542);
-    f = std::fma(f, w, 0.01040297688);
-    return f;
+    return ZeTransientRange(w);
 }
 
 void ZeTransientDetector::Setup(double rate)

@@ -1,7 +1,10 @@
 // Tests of ZeSpectralBandSplitter: thresholds and band gains, the channel stride, bands that add up to
-// the input with a steep split, and steady signals in the transient mode.
+// the input with a steep split, steady signals and rises in the transient mode, and the spectral tilt.
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
 
+#include "dsp/delays/ZeDelayLine.h"
+
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -102,29 +105,156 @@ TEST(ZeSpectralBandSplitterTest, SteepBandsAddUpToTheDelayedInput)
 
 TEST(ZeSpectralBandSplitterTest, SteadySignalsGoToTheLowestBandInTransientMode)
 {
-    ZeSpectralBandSplitter splitter;
-    ZeSpectralBandSplitterSettings s = Settings(1, {-40.0}, 1.0);
+    // A sine whose period divides the hop (128 samples) gives every frame the same spectrum, so each
+    // bin's rise is exactly 0. A sine of any other period ripples its bins slightly from frame to
+    // frame through the window's leakage of its mirror frequency: that ripple may reach the upper
+    // band only some 50 dB down.
+    struct Case
+    {
+        const char* name;
+        double radiansPerSample;
+        double highToLow;
+    };
+    const Case cases[] = {{"period divides the hop", 2 * 3.141592653589793 / 32, 1e-6}, {"free period", 0.05, 1e-5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectralBandSplitter splitter;
+        ZeSpectralBandSplitterSettings s = Settings(1, {-40.0}, 1.0);
+        s.channels = 1;
+        splitter.Setup(s);
+        const int32_t n = 48000;
+        std::vector<float> x(n);
+        for (int32_t i = 0; i < n; ++i)
+            x[i] = 0.5f * static_cast<float>(std::sin(c.radiansPerSample * i));
+        std::vector<float> low(n), high(n);
+        for (int32_t start = 0; start < n; start += 480)
+        {
+            const float* in[1] = {x.data() + start};
+            float* outLow[1] = {low.data() + start};
+            float* outHigh[1] = {high.data() + start};
+            splitter.GetBand(0, in, outLow, 480);
+            splitter.GetBand(1, in, outHigh, 480);
+        }
+        double highEnergy = 0, lowEnergy = 0;
+        for (int32_t i = n / 2; i < n; ++i)
+        {
+            highEnergy += high[i] * high[i];
+            lowEnergy += low[i] * low[i];
+        }
+        EXPECT_GT(lowEnergy, 1000.0);
+        EXPECT_LT(highEnergy, c.highToLow * lowEnergy);
+        splitter.Reset();
+    }
+}
+
+namespace
+{
+
+// Hands single spectra to the splitter, so that one bin's band gains can be read back exactly.
+struct SpectrumProbe : ZeSpectralBandSplitter
+{
+    using ZeSpectralBandSplitter::ProcessSpectrum;
+
+    // Runs one frame whose only non-zero bin is `bin` with the real magnitude m; returns the level in
+    // dB that the splitter gave that bin, read back from band 1 (with steepness 1, band 1's gain is
+    // levelDb - lower[0] for every level below lower[0]).
+    double LevelDbOfBin(int32_t bin, float m)
+    {
+        const int32_t n = GetSettings().fftSize;
+        std::vector<float> in(n, 0.0f), out0(n), out1(n);
+        in[2 * bin] = m;
+        const float* inputs[1] = {in.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        ProcessSpectrum(const_cast<float* const*>(inputs), outputs, n);
+        return 20.0 * std::log10(out1[2 * bin] / m) + GetLower()[0];
+    }
+};
+
+// Two bands split at +40 dB: every level the probes meet lies below lower[0] = 46 dB.
+ZeSpectralBandSplitterSettings ProbeSettings(int32_t mode)
+{
+    ZeSpectralBandSplitterSettings s = Settings(mode, {40.0}, 1.0);
     s.channels = 1;
-    splitter.Setup(s);
-    const int32_t n = 48000;
-    std::vector<float> x(n);
-    for (int32_t i = 0; i < n; ++i)
-        x[i] = 0.5f * static_cast<float>(std::sin(0.05 * i));
-    std::vector<float> low(n), high(n);
-    for (int32_t start = 0; start < n; start += 480)
+    s.channelStride = 1;
+    return s;
+}
+
+} // namespace
+
+TEST(ZeSpectralBandSplitterTest, TiltIsDecibelsPerOctaveAbove20Hz)
+{
+    // 512-point frames at 48 kHz: bin k lies at 93.75 k Hz. A tilt of 20 log10 2 dB per octave
+    // doubles the level per octave above 20 Hz, so bin 8 (750 Hz) gains 20 log10(37.5) dB.
+    struct Case
     {
-        const float* in[1] = {x.data() + start};
-        float* outLow[1] = {low.data() + start};
-        float* outHigh[1] = {high.data() + start};
-        splitter.GetBand(0, in, outLow, 480);
-        splitter.GetBand(1, in, outHigh, 480);
-    }
-    double highEnergy = 0, lowEnergy = 0;
-    for (int32_t i = n / 2; i < n; ++i)
+        const char* name;
+        double tilt;
+        int32_t bin;
+    };
+    const Case cases[] = {{"flat", 0.0, 8},
+                          {"rising bin 8", 6.020599913279624, 8},
+                          {"rising bin 2", 6.020599913279624, 2},
+                          {"falling bin 8", -3.0, 8}};
+    for (const Case& c : cases)
     {
-        highEnergy += high[i] * high[i];
-        lowEnergy += low[i] * low[i];
+        SCOPED_TRACE(c.name);
+        SpectrumProbe probe;
+        ZeSpectralBandSplitterSettings s = ProbeSettings(0);
+        s.tilt = c.tilt;
+        probe.Setup(s);
+        // Magnitude 0.1 x sqrt(512): level 0.1 (-20 dB) before the tilt.
+        const float m = 0.1f * std::sqrt(512.0f);
+        const double octaves = std::log2(c.bin * 93.75 / 20.0);
+        const double expected = -20.0 + c.tilt * octaves;
+        EXPECT_NEAR(probe.LevelDbOfBin(c.bin, m), expected, 1e-3);
     }
-    EXPECT_LT(highEnergy, 1e-6 * lowEnergy);
-    splitter.Reset();
+}
+
+TEST(ZeSpectralBandSplitterTest, TransientRiseIsMeasuredAgainstTheWindowsRange)
+{
+    // 512-point frames, hop 128 at 48 kHz: 375 frames per second; a 0.05 s window holds trunc(18.75)
+    // = 18 frames. After a long steady stretch a bin that triples its level raises the window's mean
+    // by 1 + 2/18; the rise (ratio - 1) x 375 / 44100, clipped to the window's range, is read as a
+    // fraction of that range.
+    SpectrumProbe probe;
+    ZeSpectralBandSplitterSettings s = ProbeSettings(1);
+    probe.Setup(s);
+    const int32_t bin = 10;
+    const float m = 0.01f * std::sqrt(512.0f);
+    for (int32_t frame = 0; frame < 200; ++frame)
+        probe.LevelDbOfBin(bin, m);
+    // Steady: the envelope has decayed far below the transition.
+    EXPECT_LT(probe.LevelDbOfBin(bin, m), -100.0);
+
+    const double ratio = 1.0 + 2.0 / 18.0;
+    const double range = ZeTransientRange(0.05);
+    EXPECT_NEAR(range, 0.0039148840688695, 1e-15);
+    const double v = std::min((ratio - 1.0) * 375.0 / 44100.0, range) / range;
+    EXPECT_NEAR(probe.LevelDbOfBin(bin, 3 * m), 20.0 * std::log10(v), 1e-3);
+    // A rise past the range is a full transient: level 1 (0 dB).
+    EXPECT_NEAR(probe.LevelDbOfBin(bin, 300 * m), 0.0, 1e-4);
+}
+
+TEST(ZeSpectralBandSplitterTest, SmoothingAveragesOverAFixedWidthOfBins)
+{
+    // A width of 4 averages bins k - 2 .. k + 1, always dividing by 4: a lone bin of level 0.1 gives
+    // each of its four neighbourhoods 0.025 (-32 dB), bin 0's included, where the bins below 0 count
+    // as silent.
+    struct Case
+    {
+        const char* name;
+        int32_t bin;
+    };
+    const Case cases[] = {{"inner bin", 20}, {"lowest bin", 0}, {"second bin", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SpectrumProbe probe;
+        ZeSpectralBandSplitterSettings s = ProbeSettings(0);
+        s.smoothingBins = 4;
+        probe.Setup(s);
+        const float m = 0.1f * std::sqrt(512.0f);
+        EXPECT_NEAR(probe.LevelDbOfBin(c.bin, m), 20.0 * std::log10(0.025), 1e-3);
+    }
 }
