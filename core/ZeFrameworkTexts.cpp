@@ -24,6 +24,19 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "<value>todb</value>, <value>fromdb</value> (decibels) and <value>f01</value>, <value>ffrom01</value> "
      "(frequencies from 20 Hz to 20 kHz on a 0 to 1 scale).<p>"
      "Constants: <value>pi</value>, <value>e</value>, <value>ln2</value>, <value>sqrt2</value>."},
+    {"F_SignalGenerator",
+     "<p>The <name>signal generator</name> makes one period of the waveform that its owner plays. The "
+     "<reference>Normal</reference> and <reference>Harmonics</reference> buttons choose how the period is built; "
+     "right-click the waveform picture to choose one of the built-in shapes from a menu."},
+    {"F_SignalGenerator_Normal",
+     "<name>Normal mode</name> builds the waveform from its shape: the <reference>Shape</reference> knob morphs "
+     "between the built-in shapes, and the custom shape, the step sequencer, the smoothing and the settings window "
+     "change it further. Drag the waveform picture sideways to move the phase, double-click it to set the phase "
+     "back to 0."},
+    {"F_SignalGenerator_Harmonics",
+     "<name>Harmonics mode</name> adds the waveform up from as many as 256 harmonics, each with a level and a "
+     "phase. Draw them in the graph, or let the <reference>Generator</reference> invent them from a few musical "
+     "settings; <reference>Convert</reference> turns the current shape into its harmonics."},
     {"F_ParamLockButton",
      "<name>Lock</name> button keeps the locked parameters as they are while you load presets. Click it to open "
      "the list of locked parameters, use the check box to switch the lock on and off, and right-click it (or "

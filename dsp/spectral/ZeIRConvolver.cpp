@@ -1,6 +1,5 @@
 #include "dsp/spectral/ZeIRConvolver.h"
 
-#include "core/containers/ZeBufferPool.h"
 #include "dsp/ZeGainRamps.h"
 #include "dsp/filters/ZeBiquad.h"
 #include "kernels/ZeGainKernels.h"
@@ -83,6 +82,17 @@ void ZeIRConvolver::Setup(int32_t channels, double sampleRate, bool buildNow)
     m_newSetReady.store(false);
     m_rebuildRequested.store(false);
     m_fading = false;
+    const size_t count = static_cast<size_t>(std::max(channels, 0));
+    m_fadeScratch.assign(count * 2 * kFadePiece, 0.0f);
+    m_pieceIn.assign(count, nullptr);
+    m_pieceOut.assign(count, nullptr);
+    m_nextIn.assign(count, nullptr);
+    m_nextOut.assign(count, nullptr);
+    for (size_t c = 0; c < count; ++c)
+    {
+        m_nextIn[c] = m_fadeScratch.data() + c * 2 * kFadePiece;
+        m_nextOut[c] = m_fadeScratch.data() + (c * 2 + 1) * kFadePiece;
+    }
     if (buildNow)
     {
         Build(*m_next);
@@ -145,24 +155,39 @@ void ZeIRConvolver::Process(const float* const* in, float* const* out, int32_t s
         return;
     }
 
-    // While fading, the next set needs the input that processing in place overwrites, and an
-    // output of its own: both come from one scratch block.
-    const size_t perChannel = static_cast<size_t>(samples);
-    ZePooledBuffer* pooled = ZeBufferPool::Shared().Allocate(
-        static_cast<int32_t>(sizeof(float) * perChannel * 2 * static_cast<size_t>(std::max(channels, 1))));
-    float* scratch = static_cast<float*>(pooled->GetData());
-    constexpr int32_t kMaxChannels = 64;
-    const float* inputs[kMaxChannels];
-    float* outputs[kMaxChannels];
-    const int32_t used = std::min(channels, kMaxChannels);
-    for (int32_t c = 0; c < used; ++c)
+    // A fade goes piece by piece through scratch made at Setup, so the audio thread neither
+    // allocates nor waits for the buffer pool's lock; a fade that ends inside the block leaves the
+    // rest of it to the new current set alone, which gives what it would have given in one piece.
+    for (int32_t offset = 0; offset < samples;)
     {
-        float* copy = scratch + perChannel * static_cast<size_t>(2 * c);
-        std::memcpy(copy, in[c], sizeof(float) * perChannel);
-        inputs[c] = copy;
-        outputs[c] = copy + perChannel;
+        const int32_t piece = std::min(kFadePiece, samples - offset);
+        if (m_fading)
+            FadePiece(in, out, offset, piece);
+        else
+        {
+            for (int32_t c = 0; c < channels; ++c)
+            {
+                m_pieceIn[static_cast<size_t>(c)] = in[c] + offset;
+                m_pieceOut[static_cast<size_t>(c)] = out[c] + offset;
+            }
+            ProcessSet(*m_current, m_pieceIn.data(), m_pieceOut.data(), piece, channels);
+        }
+        offset += piece;
     }
-    ProcessSet(*m_current, in, out, samples, channels);
+}
+
+void ZeIRConvolver::FadePiece(const float* const* in, float* const* out, int32_t offset, int32_t samples)
+{
+    // The next set needs the input that processing in place overwrites, and an output of its own.
+    const int32_t channels = std::min(m_channels, static_cast<int32_t>(m_pieceIn.size()));
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const size_t i = static_cast<size_t>(c);
+        m_pieceIn[i] = in[c] + offset;
+        m_pieceOut[i] = out[c] + offset;
+        std::memcpy(m_nextIn[i], m_pieceIn[i], sizeof(float) * static_cast<size_t>(samples));
+    }
+    ProcessSet(*m_current, m_pieceIn.data(), m_pieceOut.data(), samples, channels);
 
     const float gain = m_fadeGain;
     const float step = m_fadeStep;
@@ -170,15 +195,16 @@ void ZeIRConvolver::Process(const float* const* in, float* const* out, int32_t s
     if (step > 0.0f)
         n = std::min(samples, static_cast<int32_t>(std::ceil(gain / step)));
     n = std::max(n, 1);
-    ProcessSet(*m_next, inputs, outputs, samples, used);
-    for (int32_t c = 0; c < used; ++c)
+    ProcessSet(*m_next, m_nextIn.data(), m_nextOut.data(), samples, channels);
+    for (int32_t c = 0; c < channels; ++c)
     {
-        ApplyGainRamp(out[c], out[c], n, gain, -step);
-        addGainRampFloat(out[c], outputs[c], n, 1.0 - gain, step);
+        float* target = m_pieceOut[static_cast<size_t>(c)];
+        const float* next = m_nextOut[static_cast<size_t>(c)];
+        ApplyGainRamp(target, target, n, gain, -step);
+        addGainRampFloat(target, next, n, 1.0 - gain, step);
         if (n < samples)
-            std::memcpy(out[c] + n, outputs[c] + n, sizeof(float) * static_cast<size_t>(samples - n));
+            std::memcpy(target + n, next + n, sizeof(float) * static_cast<size_t>(samples - n));
     }
-    ZeBufferPool::Shared().Release(pooled);
     m_fadeGain = gain - step * static_cast<float>(n);
     m_fadeSamplesLeft -= n;
     if (m_fadeSamplesLeft < 1)

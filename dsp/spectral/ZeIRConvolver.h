@@ -97,8 +97,21 @@ private:
         ZeIRConvolver& m_owner;
     };
 
+    /// Fades one piece of at most kFadePiece samples from offset on (the fade is running).
+    void FadePiece(const float* const* in, float* const* out, int32_t offset, int32_t samples);
+
+    /// The longest piece a fade processes at once; longer blocks fade in pieces.
+    static constexpr int32_t kFadePiece = 1024;
+
     RebuildTask m_task;
     ConvolutionSet m_sets[2];
+    /// Made by Setup so that fading neither allocates nor waits for a lock: per channel a copy of
+    /// the input piece and the next set's output, and the channel pointers into the caller's blocks.
+    std::vector<float> m_fadeScratch;
+    std::vector<const float*> m_pieceIn;
+    std::vector<float*> m_pieceOut;
+    std::vector<float*> m_nextIn;
+    std::vector<float*> m_nextOut;
     ConvolutionSet* m_current = &m_sets[0];
     ConvolutionSet* m_next = &m_sets[1];
     float m_fadeGain = 0.0f;

@@ -481,6 +481,8 @@ void ZeSignalGeneratorEditor::Build(ZeControl*, bool compact)
     auto* overlay = new ZeOverlayLayout(this);
     modePanels[0] = new ZePanel(this, ZeString("ModeNormal"), false);
     modePanels[1] = new ZePanel(this, ZeString("ModeHarmonics"), false);
+    modePanels[0]->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_SignalGenerator_Normal")));
+    modePanels[1]->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_SignalGenerator_Harmonics")));
     overlay->AddControl(modePanels[0]);
     overlay->AddControl(modePanels[1]);
     BuildNormalPage(compact);

@@ -202,7 +202,8 @@ ZeTempoTimePanel::ZeTempoTimePanel(ZeControl& dialog)
 void ZeTempoTimePanel::OnSync()
 {
     const double tempo = ZeHostTempo.load(std::memory_order_relaxed);
-    if (tempo < 0 || sync < 0 || sync >= 39)
+    // A tempo of 0 has no note lengths: the division below would write an infinite time.
+    if (!(tempo > 0) || sync < 0 || sync >= 39)
         return;
     double divisor = kDivisors[sync / 3];
     if (sync % 3 == 0)

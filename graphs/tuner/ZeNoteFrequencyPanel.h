@@ -68,7 +68,8 @@ class ZeTempoTimePanel : public ZeControl
 public:
     explicit ZeTempoTimePanel(ZeControl& dialog);
 
-    /// With a host tempo (ZeHostTempo) of 0 or more: 240000 / (tempo x divisor) milliseconds of the chosen length.
+    /// With a host tempo (ZeHostTempo) above 0: 240000 / (tempo x divisor) milliseconds of the chosen length.
+    /// Without one (below 0, or a stopped host's 0, which would give an endless length) the text stays.
     void OnSync();
     /// A tap at the clock's now; taps more than 2 s apart start again, closer than 10 ms are bounces.
     void OnTap();

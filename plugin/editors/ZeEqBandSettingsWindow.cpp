@@ -7,9 +7,15 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "dsp/filters/ZeBiquad.h"
+#include "graphics/ZeBitmap.h"
+#include "graphs/panels/ZeFilterIcons.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
@@ -21,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -206,8 +213,8 @@ ZeEqBandSettingsWindow::ZeEqBandSettingsWindow(ZeControl* parent, ZeEqualizerBan
              new ZeValueBindingLog10Frequency(ZeValueRef<double>(&band->frequency), ZeEqualizer::kLowestFrequency,
                                               ZeEqualizer::kHighestFrequency, 3.0),
              kFrequencyHelp);
-    addValue(general, grid, "Q", parameterSet ? &parameterSet->q : nullptr, &band->q, "Q",
-             new ZeValueBinding_BandWidth(ZeValueRef<double>(&band->q)), kQHelp);
+    qControl = addValue(general, grid, "Q", parameterSet ? &parameterSet->q : nullptr, &band->q, "Q",
+                        new ZeValueBinding_BandWidth(ZeValueRef<double>(&band->q)), kQHelp);
     gainControl = addValue(general, grid, "Gain", parameterSet ? &parameterSet->gain : nullptr, &band->gain, "Gain",
                            new ZeValueBinding_Decibels(ZeValueRef<double>(&band->gain), -24, 24), kGainHelp);
 
@@ -401,9 +408,47 @@ void ZeEqBandSettingsWindow::OnType(int32_t type)
     BandChanged();
 }
 
+ZeString ZeEqBandSettingsWindow::TypeButtonCaption(int32_t type, int32_t order)
+{
+    ZeString caption("<tr><td autosize=1><img number=0><td valign=center><p singleline=1><b>");
+    caption.Append(FilterTypeDescription(type, order, ZeString("<p><i>")));
+    return caption;
+}
+
 void ZeEqBandSettingsWindow::UpdateTypeButtons()
 {
+    try
+    {
+        LoadFilterTypeIcons();
+    }
+    catch (const ZeException&)
+    {
+        // Without the icon resources the buttons show their texts alone.
+    }
+    // The slope text follows the order: a low-pass of order 1 is "(24 dB/oct)".
+    const int32_t order = band->slope + 1;
     for (int32_t t = 0; t < ZeEqualizer::kBandTypeCount; ++t)
-        if (typeButtons[t] != nullptr)
-            typeButtons[t]->SetSwitched(band->type == t);
+    {
+        ZeButton* button = typeButtons[t];
+        if (button == nullptr)
+            continue;
+        const ZeString caption = TypeButtonCaption(t, order);
+        auto document = std::make_unique<ZeSTMLDocument>();
+        ZeBitmap& icon = GetFilterTypeIcon(t);
+        if (icon.GetWidth() > 0 && icon.GetHeight() > 0)
+            document->AddPicture(0, &icon, nullptr);
+        document->Parse(caption);
+        button->SetContentNoRepaint(ZeContentPtr(std::move(document)));
+        button->SetSwitched(band->type == t);
+    }
+    // Only the pass filters have an order; only the peaks and shelves a gain; the 6 dB pass filters
+    // have no width.
+    const int32_t type = band->type;
+    if (slopeSelector != nullptr)
+        slopeSelector->SetEnabled(type >= 4 && type <= 7);
+    if (gainControl != nullptr)
+        gainControl->SetEnabled(ZeEqualizer::TypeHasGain(type));
+    if (qControl != nullptr)
+        qControl->SetEnabled(ZeEqualizer::TypeUsesWidth(type));
+    RequestRepaint();
 }

@@ -34,8 +34,13 @@ public:
     void OnEnable();
     void OnInvertGain();
     void OnType(int32_t type);
-    /// Marks the type buttons of the band's type.
+    /// Shows each type button with its icon, its name and, for the filters whose slope follows the
+    /// order, that slope; marks the band's type; and enables the order, gain and Q controls that the
+    /// band's type uses (the pass filters have an order and no gain, the 6 dB ones no Q either).
     void UpdateTypeButtons();
+    /// The markup of a type button: the icon, then the type's name in bold and, for the pass
+    /// filters, their slope at the order on a second line in italics.
+    static ZeString TypeButtonCaption(int32_t type, int32_t order);
     /// The band's edit reaches the filters, the editor and the parameters.
     void BandChanged();
     /// A parameter's own control changed: the band's value takes the parameter's, then the filters,
@@ -70,6 +75,9 @@ public:
     ZeCaptionButton* linearButton = nullptr;
     /// The control of the Gain value (the parameter's own, or the window's value button).
     ZeControl* gainControl = nullptr;
+    /// The control of the Q value (the bandwidth), made like the gain's.
+    ZeControl* qControl = nullptr;
+    /// The order of the pass filters (their slope).
     ZeSelector* slopeSelector = nullptr;
     /// Null when the equalizer offers no channel choice.
     ZeSelector* channelsSelector = nullptr;

@@ -72,9 +72,13 @@ TEST(ZeTempoTimePanel, NoteLengthsAtTheHostTempoAndTaps)
     StyledScope scope;
     Dialog d(scope, "100");
     auto* panel = new ZeTempoTimePanel(*d.dialog);
-    ZeHostTempo = -1.0;
-    panel->OnSync();
-    EXPECT_EQ(d.Text(), ZeString("100"));
+    // Without a tempo, and with a host's tempo of 0 (no note has a length then), the text stays.
+    for (const double tempo : {-1.0, 0.0})
+    {
+        ZeHostTempo = tempo;
+        panel->OnSync();
+        EXPECT_EQ(d.Text(), ZeString("100")) << tempo;
+    }
     ZeHostTempo = 120.0;
     struct Case
     {

@@ -1,8 +1,10 @@
 #include "dsp/spectral/ZeConvolution.h"
 
 #include "dsp/spectral/ZeIRConvolver.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -368,6 +370,49 @@ TEST(ZeIRConvolverTest, RebuildsOnAWorkerAndCrossfadesOverTheFadeTime)
     EXPECT_EQ(right[511], 0.0f);
     convolver.Process(in, out, 512); // now the waiting request is queued
     EXPECT_TRUE(convolver.IsRebuilding());
+}
+
+// The crossfade to a rebuilt set runs on the audio thread too: it allocates nothing and takes no
+// lock, also for blocks longer than its scratch room (which it fades in pieces), and the pieces give
+// the same signal as one whole-block fade would: the ramp then the new set's own output.
+TEST(ZeIRConvolverTest, CrossfadeAllocatesNothingInBlocksOfAnyLength)
+{
+    GainConvolver convolver;
+    convolver.SetCrossfadeTime(0.1);
+    convolver.Setup(2, 48000.0, true);
+    const int32_t n = 3000; // longer than the fade's scratch room
+    std::vector<float> ones(n, 1.0f), left(n), right(n);
+    const float* in[2] = {ones.data(), ones.data()};
+    float* out[2] = {left.data(), right.data()};
+    convolver.Process(in, out, n);
+    convolver.gain = 0.0f;
+    convolver.RequestRebuild();
+    std::vector<float> played;
+    int32_t allocations = 0;
+    bool faded = false;
+    while (!faded)
+    {
+        const bool before = convolver.IsFading();
+        {
+            const ZeAllocationCount count;
+            convolver.Process(in, out, n);
+            allocations += count.Count();
+        }
+        if (convolver.IsFading() || before)
+            played.insert(played.end(), left.begin(), left.end());
+        faded = before && !convolver.IsFading();
+        if (!convolver.IsFading() && !faded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(allocations, 0);
+    // 4800 samples of falling gain (the old set passes 1, the new one 0), then the new set's 0.
+    ASSERT_EQ(played.size(), 2u * n);
+    for (int32_t i = 0; i < 2 * n; ++i)
+    {
+        const float expected = i < 4800 ? 1.0f - static_cast<float>(i) / 4800.0f : 0.0f;
+        ASSERT_NEAR(played[static_cast<size_t>(i)], expected, 2e-5f) << i;
+    }
+    EXPECT_EQ(left, right);
 }
 
 // Swaps responses every few blocks while audio runs, with threaded stages, under whatever checker

@@ -12,6 +12,7 @@
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalRandom.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeBarGraph.h"
@@ -65,6 +66,40 @@ struct EditorFixture
 };
 
 // [SECTION] Editor
+
+// The two pages carry the framework's texts of their modes as help, and the editor's own help ends
+// with the generator's general text.
+TEST(ZeSignalGeneratorEditorTest, PagesAndEditorHelpComeFromTheFrameworkTexts)
+{
+    ASSERT_FALSE(ZeFrameworkGlobals::IsLive());
+    ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
+    globals.SetUp();
+    {
+        EditorFixture f;
+        const struct
+        {
+            int32_t page;
+            const char* key;
+            const char* start;
+        } pages[] = {{0, "F_SignalGenerator_Normal", "<name>Normal mode</name>"},
+                     {1, "F_SignalGenerator_Harmonics", "<name>Harmonics mode</name>"}};
+        for (const auto& page : pages)
+        {
+            SCOPED_TRACE(page.key);
+            const ZeString text = globals.GetText(ZeString::FromUTF8(page.key));
+            EXPECT_EQ(text.ToUTF8().rfind(page.start, 0), 0u) << text.ToUTF8();
+            EXPECT_EQ(f.editor->modePanels[page.page]->help, text);
+        }
+        f.editor->SetHelp(ZeString("<name>Oscillator</name> shape."));
+        ZeXMLElement element;
+        f.editor->GetHelp(element);
+        const std::string info = element.GetAttributeString(ZeString("info"), ZeString()).ToUTF8();
+        const std::string general = globals.GetText(ZeString("F_SignalGenerator")).ToUTF8();
+        EXPECT_FALSE(general.empty());
+        EXPECT_EQ(info, "<name>Oscillator</name> shape." + general);
+    }
+    globals.TearDown();
+}
 
 TEST(ZeSignalGeneratorEditorTest, LayoutFormOwnsAGeneratorAndShowsTheNormalPage)
 {

@@ -6,6 +6,10 @@
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeSTMLDocument.h"
+#include "graphics/ZeBitmap.h"
+#include "graphs/panels/ZeFilterIcons.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
@@ -141,6 +145,65 @@ TEST(ZeEqBandSettingsWindowTest, ValuesAreTheParametersOwnControls)
     gain->binding->SetNormalized(1.0);
     gain->FireChangeEvent();
     EXPECT_DOUBLE_EQ(bare.GetBand(0).gain, 24.0);
+}
+
+// Each type button shows its icon and name, the pass filters also their slope at the band's order;
+// the order, gain and Q controls are enabled only for the types that use them.
+TEST(ZeEqBandSettingsWindowTest, TypeButtonsShowTheSlopeAndTheControlsFollowTheType)
+{
+    const ZeString head("<tr><td autosize=1><img number=0><td valign=center><p singleline=1><b>");
+    struct Caption
+    {
+        int32_t type, order;
+        const char* text;
+    };
+    for (const Caption& c :
+         {Caption{0, 1, "Peak"}, Caption{3, 4, "High-shelf"}, Caption{4, 3, "Low-pass<p><i>(36 dB/oct)"},
+          Caption{7, 1, "High-pass 6<p><i>(6 dB/oct)"}, Caption{9, 2, "Notch"}})
+    {
+        ZeString expected = head;
+        expected.Append(ZeString::FromUTF8(c.text));
+        EXPECT_EQ(ZeEqBandSettingsWindow::TypeButtonCaption(c.type, c.order), expected) << c.text;
+    }
+
+    BandWindowFixture f(3);
+    ZeEqBandSettingsWindow w(f.window.get(), &f.eq.GetBand(1), &f.eq, 1);
+    ASSERT_NE(w.qControl, nullptr);
+    ASSERT_NE(w.gainControl, nullptr);
+    ASSERT_NE(w.slopeSelector, nullptr);
+    EXPECT_EQ(w.qControl, w.FindControl(ZeString("Q")));
+    struct Case
+    {
+        int32_t type;
+        bool order, gain, width;
+    };
+    const Case cases[] = {{0, false, true, true},  {1, false, true, true},  {2, false, true, true},
+                          {3, false, true, true},  {4, true, false, true},  {5, true, false, true},
+                          {6, true, false, false}, {7, true, false, false}, {8, false, false, true},
+                          {9, false, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        w.OnType(c.type);
+        EXPECT_EQ(w.slopeSelector->flags.enabled, c.order);
+        EXPECT_EQ(w.gainControl->flags.enabled, c.gain);
+        EXPECT_EQ(w.qControl->flags.enabled, c.width);
+        EXPECT_TRUE(w.typeButtons[c.type]->IsSwitched());
+    }
+    // The buttons carry the markup with the type's icon as picture 0.
+    for (int32_t t = 0; t < ZeEqualizer::kBandTypeCount; ++t)
+    {
+        SCOPED_TRACE(t);
+        const ZeContent* content = w.typeButtons[t]->GetContentHandle()->Get();
+        ASSERT_NE(content, nullptr);
+        const ZeSTMLDocument* document = content->GetSTML();
+        ASSERT_NE(document, nullptr);
+        ZeBitmap* icon = nullptr;
+        ZeAlphaMask* mask = nullptr;
+        ASSERT_TRUE(document->FindPicture(0, icon, mask));
+        EXPECT_EQ(icon, &GetFilterTypeIcon(t));
+        EXPECT_GT(icon->GetWidth(), 0);
+    }
 }
 
 TEST(ZeEqBandSettingsWindowTest, SlopeChannelsTypeColumnsAndTheDoubleClick)
