@@ -148,15 +148,21 @@ void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     ZeDrawerStateGuard clip(drawer, ed.plotRect);
     if (clip.IsEmpty() || !CollectSections())
         return;
-    // The second channel differs from the first only where a band processes one of them.
-    if (channel != 0 &&
-        std::none_of(m_sections.begin(), m_sections.end(),
-                     [](const ZeEqSectionCoefficients& k) { return (k.firstChannel != 0) != (k.secondChannel != 0); }))
+    // The second channel differs from the first only where a band processes one of them; then the
+    // equalizer's two curves are told apart as red (first channel) and green (second).
+    const bool split = band < 0 && std::any_of(m_sections.begin(), m_sections.end(),
+                                               [](const ZeEqSectionCoefficients& k)
+                                               { return (k.firstChannel != 0) != (k.secondChannel != 0); });
+    if (channel != 0 && !split)
         return;
     UpdateTransform(ed);
     const ZeRect visible = drawer.GetClipRect();
     const int32_t baselinePixel = Round(mapping.PixelY(baseline));
+    const ZeColor ownColor = customColor;
+    if (split)
+        customColor = channel == 0 ? ZeColor::FromRGBA(255, 0, 0, 255) : ZeColor::FromRGBA(0, 255, 0, 255);
     const ZeColor color = GetColor(&ed, drawer);
+    customColor = ownColor;
     m_points.Clear();
     for (int32_t i = visible.x1; i <= visible.x2 + 1; ++i)
     {
@@ -594,7 +600,6 @@ ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     curve.name = ZeString("Response");
     secondCurve.name = ZeString("Second channel");
     secondCurve.channel = 1;
-    secondCurve.fillOpacity = 0.0f;
     bandCurve.name = ZeString("Band");
     bandCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
     bandCurve.fillOpacity = 0.15f;
@@ -602,12 +607,13 @@ ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     handles.name = ZeString("Bands");
     areaGraph.name = ZeString("Areas");
     readout.name = ZeString("Readout");
-    // Painted from the last to the first: the areas behind the curves, the readout after the handles.
+    // Painted from the last to the first: the areas behind the curves, the second channel's curve
+    // under the first's, the readout after the handles.
     AddGraph(&readout, false);
     AddGraph(&handles, false);
     AddGraph(&bandCurve, false);
-    AddGraph(&secondCurve, false);
     AddGraph(&curve, false);
+    AddGraph(&secondCurve, false);
     AddGraph(&areaGraph, false);
 }
 

@@ -246,7 +246,8 @@ public:
     void GetHelp(ZeXMLElement& element) const override;
 
     ZeEqCurveGraph curve;
-    /// The second channel's response: drawn over the first's while a band processes one channel only.
+    /// The second channel's response: drawn, in green beside the first channel's in red, while a band
+    /// processes one channel only.
     ZeEqCurveGraph secondCurve;
     ZeEqCurveGraph bandCurve;
     ZeEqBandHandles handles;

@@ -220,10 +220,26 @@ TEST(ZeEqualizerEditor, TheSecondChannelCurveShowsOnlyWhileABandProcessesOneChan
         return std::vector<uint32_t>(bitmap->GetPixels(),
                                      bitmap->GetPixels() + bitmap->GetWidth() * bitmap->GetHeight());
     };
-    EXPECT_EQ(picture(true), picture(false)) << "every band on both channels: one curve";
+    // Pixels of a plainly red or green line (the curves of the two channels).
+    const auto count = [](const std::vector<uint32_t>& pixels, int32_t channel)
+    {
+        int32_t n = 0;
+        for (uint32_t p : pixels)
+        {
+            const ZeColor c = ZeColor::FromUInt32(p);
+            const int32_t own = channel == 0 ? c.r : c.g, other = channel == 0 ? c.g : c.r;
+            n += own > 180 && other < 80 && c.b < 80 ? 1 : 0;
+        }
+        return n;
+    };
+    const std::vector<uint32_t> one = picture(true);
+    EXPECT_EQ(one, picture(false)) << "every band on both channels: one curve";
     w.Band(3).firstChannel = 0;
     w.eq.UpdateFilters(false);
-    EXPECT_NE(picture(true), picture(false)) << "the boost on the second channel only gets its own line";
+    const std::vector<uint32_t> two = picture(true);
+    EXPECT_NE(two, picture(false)) << "the boost on the second channel only gets its own line";
+    EXPECT_GT(count(two, 0), count(one, 0) + 50) << "the first channel's curve turns red";
+    EXPECT_GT(count(two, 1), count(one, 1) + 50) << "the second channel's curve is green";
 }
 
 TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
