@@ -90,13 +90,14 @@ void ZeEqCurveGraph::UpdateTransform(ZeGraphEditor& ed)
 bool ZeEqCurveGraph::CollectSections()
 {
     m_sections.clear();
+    m_chains.clear();
     m_sampleRate = equalizer != nullptr ? equalizer->GetSampleRate() : 0.0;
     if (m_sampleRate < 1.0)
         return false;
     m_nyquist = std::log10(m_sampleRate * 0.5);
     if (band < 0)
     {
-        equalizer->CopySections(m_sections);
+        equalizer->CopySections(m_sections, &m_chains);
         return true;
     }
     if (band < equalizer->GetBandCount())
@@ -106,7 +107,10 @@ bool ZeEqCurveGraph::CollectSections()
         {
             ZeBiquad section;
             ZeEqualizer::SetupBandSection(shown, m_sampleRate, section);
-            m_sections.push_back(ZeEqSectionCoefficients::Of(section));
+            ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(section);
+            copy.firstChannel = shown.firstChannel;
+            copy.secondChannel = shown.secondChannel;
+            m_sections.push_back(copy);
         }
     }
     return true;
@@ -114,20 +118,28 @@ bool ZeEqCurveGraph::CollectSections()
 
 double ZeEqCurveGraph::GetResponse(double x) const
 {
-    if (m_sections.empty())
+    if (band >= 0 && m_sections.empty())
         return 0.0;
     if (x >= m_nyquist)
         return -200.0;
+    if (m_sections.empty() && m_chains.empty())
+        return 0.0;
     // Every section is evaluated at z = e^(j w): the powers of z are shared.
     const double w = 2.0 * 3.141592653589793 * std::pow(10.0, x) / m_sampleRate;
     const double c = std::cos(w), s = std::sin(w), cc = std::cos(2.0 * w), ss = std::sin(2.0 * w);
-    double magnitude = 1.0;
-    for (const ZeEqSectionCoefficients& k : m_sections)
+    const auto modulus = [&](const ZeEqSectionCoefficients& k)
     {
         const double nr = k.b0 + k.b1 * c + k.b2 * cc, ni = -(k.b1 * s + k.b2 * ss);
         const double dr = 1.0 - k.c1 * c - k.c2 * cc, di = k.c1 * s + k.c2 * ss;
-        magnitude *= std::sqrt((nr * nr + ni * ni) / (dr * dr + di * di));
-    }
+        return std::sqrt((nr * nr + ni * ni) / (dr * dr + di * di));
+    };
+    double magnitude = 1.0;
+    for (const ZeEqSectionCoefficients& k : m_sections)
+        if ((channel == 0 ? k.firstChannel : k.secondChannel) != 0)
+            magnitude *= modulus(k);
+    // The fixed cascades act on every channel.
+    for (const ZeEqSectionCoefficients& k : m_chains)
+        magnitude *= modulus(k);
     return std::log(std::max(magnitude, 1e-10)) * 8.685889638065037;
 }
 
@@ -136,10 +148,21 @@ void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     ZeDrawerStateGuard clip(drawer, ed.plotRect);
     if (clip.IsEmpty() || !CollectSections())
         return;
+    // The second channel differs from the first only where a band processes one of them; then the
+    // equalizer's two curves are told apart as red (first channel) and green (second).
+    const bool split = band < 0 && std::any_of(m_sections.begin(), m_sections.end(),
+                                               [](const ZeEqSectionCoefficients& k)
+                                               { return (k.firstChannel != 0) != (k.secondChannel != 0); });
+    if (channel != 0 && !split)
+        return;
     UpdateTransform(ed);
     const ZeRect visible = drawer.GetClipRect();
     const int32_t baselinePixel = Round(mapping.PixelY(baseline));
+    const ZeColor ownColor = customColor;
+    if (split)
+        customColor = channel == 0 ? ZeColor::FromRGBA(255, 0, 0, 255) : ZeColor::FromRGBA(0, 255, 0, 255);
     const ZeColor color = GetColor(&ed, drawer);
+    customColor = ownColor;
     m_points.Clear();
     for (int32_t i = visible.x1; i <= visible.x2 + 1; ++i)
     {
@@ -559,6 +582,7 @@ void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
 ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     : ZeGraphEditor(parent, ZeString("EqEditor"))
     , curve(equalizer, -1)
+    , secondCurve(equalizer, -1)
     , bandCurve(equalizer, -1)
     , handles(*this)
     , areaGraph(*this)
@@ -574,6 +598,8 @@ ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     SetReadoutFormatter(&FormatPointReadout);
     SetValueRanges(kLowestFrequency, kHighestFrequency, kMinimumGain, kMaximumGain);
     curve.name = ZeString("Response");
+    secondCurve.name = ZeString("Second channel");
+    secondCurve.channel = 1;
     bandCurve.name = ZeString("Band");
     bandCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
     bandCurve.fillOpacity = 0.15f;
@@ -581,11 +607,13 @@ ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     handles.name = ZeString("Bands");
     areaGraph.name = ZeString("Areas");
     readout.name = ZeString("Readout");
-    // Painted from the last to the first: the areas behind the curves, the readout after the handles.
+    // Painted from the last to the first: the areas behind the curves, the second channel's curve
+    // under the first's, the readout after the handles.
     AddGraph(&readout, false);
     AddGraph(&handles, false);
     AddGraph(&bandCurve, false);
     AddGraph(&curve, false);
+    AddGraph(&secondCurve, false);
     AddGraph(&areaGraph, false);
 }
 
@@ -597,7 +625,7 @@ ZeEqualizerEditor::~ZeEqualizerEditor()
     m_retiredBandWindow.reset();
     for (ZeGraph* graph :
          {static_cast<ZeGraph*>(&readout), static_cast<ZeGraph*>(&handles), static_cast<ZeGraph*>(&bandCurve),
-          static_cast<ZeGraph*>(&curve), static_cast<ZeGraph*>(&areaGraph)})
+          static_cast<ZeGraph*>(&secondCurve), static_cast<ZeGraph*>(&curve), static_cast<ZeGraph*>(&areaGraph)})
         ForgetGraph(graph);
     xAxis = nullptr;
     firstAxis = nullptr;
@@ -609,6 +637,7 @@ void ZeEqualizerEditor::Detach() noexcept
 {
     m_equalizer = nullptr;
     curve.equalizer = nullptr;
+    secondCurve.equalizer = nullptr;
     bandCurve.equalizer = nullptr;
     handles.dragBand = -1;
     m_selected = -1;

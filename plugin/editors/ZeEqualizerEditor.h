@@ -32,15 +32,18 @@ public:
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void UpdateTransform(ZeGraphEditor& editor) override;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
-    /// Takes the sections to show (the equalizer's, or the shown band's when it is enabled and not
-    /// muted); false below a sample rate of 1 Hz.
+    /// Takes the sections to show (the equalizer's with its enabled fixed cascades, or the shown
+    /// band's when it is enabled and not muted); false below a sample rate of 1 Hz.
     bool CollectSections();
-    /// The response in dB at x = log10 of a frequency in Hz, from the collected sections: 0 dB without
-    /// any, -200 dB at or above half the sample rate, never below -200 dB.
+    /// The response in dB at x = log10 of a frequency in Hz of the channel shown, from the collected
+    /// sections (a section whose band skips that channel passes it unchanged) and cascades: 0 dB for
+    /// a band graph without a section, -200 dB at or above half the sample rate, never below -200 dB.
     double GetResponse(double x) const;
 
     ZeEqualizer* equalizer = nullptr;
     int32_t band = -1;
+    /// The channel whose response is shown: 0 the first, 1 the second.
+    int32_t channel = 0;
     ZeGraphMapping mapping;
     /// The display's gain limits (dB); the curve is clamped to them.
     double minimumGain = -24.0;
@@ -52,6 +55,7 @@ public:
 
 private:
     std::vector<ZeEqSectionCoefficients> m_sections;
+    std::vector<ZeEqSectionCoefficients> m_chains;
     double m_sampleRate = 0.0;
     double m_nyquist = 0.0;
     ZeArray<ZePointD> m_points;
@@ -242,6 +246,9 @@ public:
     void GetHelp(ZeXMLElement& element) const override;
 
     ZeEqCurveGraph curve;
+    /// The second channel's response: drawn, in green beside the first channel's in red, while a band
+    /// processes one channel only.
+    ZeEqCurveGraph secondCurve;
     ZeEqCurveGraph bandCurve;
     ZeEqBandHandles handles;
     ZeEqAreaGraph areaGraph;

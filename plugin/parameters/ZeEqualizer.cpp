@@ -8,7 +8,9 @@
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/xml/ZeXMLElement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -412,6 +414,7 @@ void ZeEqualizer::RebuildFilters()
 {
     ZeLockGuard guard(m_lock, true, 1);
     m_sections.clear();
+    m_sectionChannels.clear();
     for (auto& band : m_bands)
     {
         if (!band->enabled || band->muted)
@@ -419,6 +422,7 @@ void ZeEqualizer::RebuildFilters()
         auto section = std::make_unique<ZeBiquad>();
         SetupBandSection(*band, m_sampleRate, *section);
         m_sections.push_back(std::move(section));
+        m_sectionChannels.push_back({band->firstChannel, band->secondChannel});
     }
     guard.Release();
     if (m_sideChain == nullptr || m_loading || m_sideChain->content.get() != this)
@@ -428,12 +432,33 @@ void ZeEqualizer::RebuildFilters()
     m_sideChain->ApplyContent();
 }
 
-void ZeEqualizer::CopySections(std::vector<ZeEqSectionCoefficients>& sections)
+void ZeEqualizer::CopySections(std::vector<ZeEqSectionCoefficients>& sections,
+                               std::vector<ZeEqSectionCoefficients>* chains)
 {
     ZeLockGuard guard(m_lock, true, 1);
     sections.clear();
-    for (auto& section : m_sections)
-        sections.push_back(ZeEqSectionCoefficients::Of(*section));
+    for (size_t i = 0; i < m_sections.size(); ++i)
+    {
+        ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(*m_sections[i]);
+        if (i < m_sectionChannels.size())
+        {
+            copy.firstChannel = m_sectionChannels[i][0];
+            copy.secondChannel = m_sectionChannels[i][1];
+        }
+        sections.push_back(copy);
+    }
+    if (chains == nullptr)
+        return;
+    chains->clear();
+    for (const auto& [cascade, enabled] : {std::pair<const ZeBiquadCascade*, bool>{&highPass, highPassEnabled},
+                                           std::pair<const ZeBiquadCascade*, bool>{&lowPass, lowPassEnabled}})
+    {
+        if (!enabled)
+            continue;
+        const int32_t count = std::clamp(cascade->count, 0, ZeBiquadCascade::kMaxSections);
+        for (int32_t k = 0; k < count; ++k)
+            chains->push_back(ZeEqSectionCoefficients::Of(cascade->sections[k]));
+    }
 }
 
 ZeColor ZeEqualizer::GetBandColor(int32_t index) noexcept

@@ -12,6 +12,7 @@
 #include "graphics/ZeBitmap.h"
 #include "plugin/parameters/ZeParameter.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -131,7 +132,8 @@ public:
     ZeCriticalSectionLock lock;
 };
 
-/// The coefficients of one filter section, H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 - c1 z^-1 - c2 z^-2).
+/// The coefficients of one filter section, H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 - c1 z^-1 - c2 z^-2),
+/// and the channels its band processes (first and second).
 struct ZeEqSectionCoefficients
 {
     double b0 = 1.0;
@@ -139,6 +141,8 @@ struct ZeEqSectionCoefficients
     double b2 = 0.0;
     double c1 = 0.0;
     double c2 = 0.0;
+    uint8_t firstChannel = 1;
+    uint8_t secondChannel = 1;
 
     static ZeEqSectionCoefficients Of(const ZeBiquad& section) noexcept
     {
@@ -339,9 +343,11 @@ public:
     static ZeColor GetBandColor(int32_t index) noexcept;
     /// Sets up the filter section of a band at a sample rate.
     static void SetupBandSection(const ZeEqualizerBand& band, double sampleRate, ZeBiquad& section);
-    /// Copies the current sections' coefficients under the lock (what a graph of the response
-    /// computes from).
-    void CopySections(std::vector<ZeEqSectionCoefficients>& sections);
+    /// Copies the current sections' coefficients and channels under the lock (what a graph of the
+    /// response computes from); with chains, also the sections in use of each enabled fixed cascade
+    /// (high-pass, then low-pass), which act on every channel.
+    void CopySections(std::vector<ZeEqSectionCoefficients>& sections,
+                      std::vector<ZeEqSectionCoefficients>* chains = nullptr);
 
     /// Creates the editor control ("EqEditor") on the parent and keeps it as the equalizer's editor
     /// (an editor made before is released first). The parent owns the control.
@@ -425,6 +431,8 @@ protected:
     std::vector<std::unique_ptr<ZeEqualizerBand>> m_bands;
     std::vector<std::unique_ptr<ZeEqualizerBandParameters>> m_parameterSets;
     std::vector<std::unique_ptr<ZeBiquad>> m_sections;
+    /// The channels (first, second) of each section's band, beside m_sections.
+    std::vector<std::array<uint8_t, 2>> m_sectionChannels;
     ZeEqualizerEditor* m_editor = nullptr;
     std::vector<ZeEqBandRow> m_bandRows;
     ZeCriticalSectionLock m_lock;

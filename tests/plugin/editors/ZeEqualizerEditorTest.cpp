@@ -115,15 +115,25 @@ TEST(ZeEqualizerEditor, IsTheEqualizersEditorAndLeavesWithIt)
     EXPECT_EQ(other.GetEditor(), nullptr);
 }
 
-TEST(ZeEqualizerEditor, CurveResponse)
+namespace
 {
-    ZeEqualizer eq;
+// One band: a 6 dB peak at 1 kHz.
+ZeEqualizerBand& OnePeak(ZeEqualizer& eq)
+{
     eq.SetWantedBandCount(1);
     eq.SetBandCount(true);
     ZeEqualizerBand& band = eq.GetBand(0);
     band.type = 0;
     band.frequency = 3.0;
     band.gain = 6.0;
+    return band;
+}
+} // namespace
+
+TEST(ZeEqualizerEditor, CurveResponse)
+{
+    ZeEqualizer eq;
+    ZeEqualizerBand& band = OnePeak(eq);
     ZeEqCurveGraph whole(&eq, -1);
     ZeEqCurveGraph single(&eq, 0);
     EXPECT_FALSE(whole.CollectSections()) << "no sample rate: nothing to show";
@@ -143,6 +153,93 @@ TEST(ZeEqualizerEditor, CurveResponse)
     EXPECT_EQ(single.GetResponse(3.0), 0.0) << "a muted band draws a flat line";
     ASSERT_TRUE(whole.CollectSections());
     EXPECT_EQ(whole.GetResponse(3.0), 0.0);
+}
+
+TEST(ZeEqualizerEditor, CurveFollowsItsChannelAndTheFixedCascades)
+{
+    ZeEqualizer eq;
+    ZeEqualizerBand& band = OnePeak(eq);
+    band.secondChannel = 0; // the first channel only
+    eq.SetSampleRate(48000.0);
+    eq.UpdateFilters(false);
+
+    ZeEqCurveGraph first(&eq, -1);
+    ZeEqCurveGraph second(&eq, -1);
+    second.channel = 1;
+    ZeEqCurveGraph singleSecond(&eq, 0);
+    singleSecond.channel = 1;
+    ASSERT_TRUE(first.CollectSections());
+    ASSERT_TRUE(second.CollectSections());
+    ASSERT_TRUE(singleSecond.CollectSections());
+    EXPECT_NEAR(first.GetResponse(3.0), 6.0, 0.01);
+    EXPECT_NEAR(second.GetResponse(3.0), 0.0, 1e-9) << "the band leaves the second channel alone";
+    EXPECT_NEAR(singleSecond.GetResponse(3.0), 0.0, 1e-9);
+
+    // An enabled fixed high-pass shapes the whole curve on every channel, not a band's own curve.
+    eq.highPass.count = 1;
+    eq.highPass.sections[0].Setup(ZeBiquad::HighPass, 0, 1000.0, 48000.0, 0.7071067811865476);
+    eq.highPassEnabled = true;
+    const double cut = 20.0 * std::log10(eq.highPass.sections[0].GetMagnitude(1000.0));
+    ASSERT_LT(cut, -2.9);
+    ZeEqCurveGraph single(&eq, 0);
+    ASSERT_TRUE(first.CollectSections());
+    ASSERT_TRUE(second.CollectSections());
+    ASSERT_TRUE(single.CollectSections());
+    EXPECT_NEAR(first.GetResponse(3.0), 6.0 + cut, 0.01);
+    EXPECT_NEAR(second.GetResponse(3.0), cut, 0.01);
+    EXPECT_NEAR(single.GetResponse(3.0), 6.0, 0.01);
+    eq.highPass.count = 0;
+    ASSERT_TRUE(first.CollectSections());
+    EXPECT_NEAR(first.GetResponse(3.0), 6.0, 0.01) << "a cascade without sections passes everything";
+    eq.highPassEnabled = false;
+
+    // Without any section the whole curve is flat up to half the sample rate and -200 dB from there
+    // on; a band's curve stays at 0 dB.
+    band.enabled = false;
+    eq.UpdateFilters(false);
+    ASSERT_TRUE(first.CollectSections());
+    ASSERT_TRUE(single.CollectSections());
+    EXPECT_EQ(first.GetResponse(3.0), 0.0);
+    EXPECT_EQ(first.GetResponse(std::log10(24000.0)), -200.0);
+    EXPECT_EQ(single.GetResponse(std::log10(24000.0)), 0.0);
+}
+
+TEST(ZeEqualizerEditor, TheSecondChannelCurveShowsOnlyWhileABandProcessesOneChannel)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    w.Band(3).gain = 9.0;
+    w.eq.UpdateFilters(false);
+    const auto picture = [&w](bool second)
+    {
+        if (second)
+            w.editor->secondCurve.flags |= ZeGraph::kVisible;
+        else
+            w.editor->secondCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
+        const ZeBitmap* bitmap = w.Paint();
+        return std::vector<uint32_t>(bitmap->GetPixels(),
+                                     bitmap->GetPixels() + bitmap->GetWidth() * bitmap->GetHeight());
+    };
+    // Pixels of a plainly red or green line (the curves of the two channels).
+    const auto count = [](const std::vector<uint32_t>& pixels, int32_t channel)
+    {
+        int32_t n = 0;
+        for (uint32_t p : pixels)
+        {
+            const ZeColor c = ZeColor::FromUInt32(p);
+            const int32_t own = channel == 0 ? c.r : c.g, other = channel == 0 ? c.g : c.r;
+            n += own > 180 && other < 80 && c.b < 80 ? 1 : 0;
+        }
+        return n;
+    };
+    const std::vector<uint32_t> one = picture(true);
+    EXPECT_EQ(one, picture(false)) << "every band on both channels: one curve";
+    w.Band(3).firstChannel = 0;
+    w.eq.UpdateFilters(false);
+    const std::vector<uint32_t> two = picture(true);
+    EXPECT_NE(two, picture(false)) << "the boost on the second channel only gets its own line";
+    EXPECT_GT(count(two, 0), count(one, 0) + 50) << "the first channel's curve turns red";
+    EXPECT_GT(count(two, 1), count(one, 1) + 50) << "the second channel's curve is green";
 }
 
 TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
