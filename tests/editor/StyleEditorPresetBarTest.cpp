@@ -33,7 +33,8 @@ TEST(StyleEditorPresetBar, TheEditorKeepsItsSizeAndShowsThePresetButtons)
     for (ZeCaptionButton* item : editor.captionButtons)
         if (item->panelButton && item->panelButton->flags.visible && item->panelButton->size.width > 0)
             shown.push_back(Utf8(item->id));
-    EXPECT_EQ(shown, (std::vector<std::string>{"showdetails", "Presets", "Previous", "Next", "Random", "Create"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"showdetails", "Presets", "Previous", "Next", "Random", "Create", "Copy",
+                                               "Paste", "Load", "Save"}));
     // No page with its own preset bar widens the window. Pages of one entry kind are built alike
     // (the 231 state painter pages among them), so the first page of each kind stands for its kind.
     std::vector<TreeItem*> entries{editor.GetRootItem()};
@@ -49,6 +50,19 @@ TEST(StyleEditorPresetBar, TheEditorKeepsItsSizeAndShowsThePresetButtons)
         ZeGlobalEventQueue().Run();
         editor.LayoutWindow();
         EXPECT_EQ(editor.size.width, 800) << Utf8(entry->key);
+        // Every page with presets passes them on through the clipboard and through files.
+        std::vector<std::string> transfer;
+        for (ZeCaptionButton* item : entry->page->captionButtons)
+            if (item->id == ZeString("Copy") || item->id == ZeString("Paste") || item->id == ZeString("Load") ||
+                item->id == ZeString("Save"))
+                transfer.push_back(Utf8(item->id));
+        const bool hasPresets =
+            std::any_of(entry->page->captionButtons.begin(), entry->page->captionButtons.end(),
+                        [](const ZeCaptionButton* item) { return item->id == ZeString("Presets"); });
+        if (hasPresets)
+        {
+            EXPECT_EQ(transfer, (std::vector<std::string>{"Copy", "Paste", "Load", "Save"})) << Utf8(entry->key);
+        }
     }
     // Every button of the row lies inside the window.
     const ZeCaptionPanel* caption = ZeCaptionPanel::Find(editor);
