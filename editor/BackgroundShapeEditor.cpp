@@ -173,7 +173,7 @@ void BackgroundShapeEditor::BuildGeneratedPage(ZeControl* page)
         curve.envelope->events[1].AddHandler(this, [this](ZeEnvelope*&) { OnChange(); });
         curvePresets.Setup(&curve, ZeString("zeenvelope"), graph, ZeString());
         curvePresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnChange(); });
-        AddSectionPresetButtons(curvePresets, graph);
+        AddSectionPresetButtons(curvePresets, graph, SectionPresetButtons::BarOnly);
         return graph;
     };
     borderShapeEditor = makeGraph("bevelshape", "Bevel border shape", *borderShape, *borderShapePresets);

@@ -159,8 +159,12 @@ void CloseControlPainters(TreeItem* entry)
 
 void AddPresetCaptionButtons(ZePresetManager& presets, ZeControl* window)
 {
-    if (ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory())
-        factory(presets, window);
+    ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory();
+    if (!factory)
+        return;
+    factory(presets, window);
+    presets.AddClipboardButtons(window);
+    presets.AddFileButtons(window);
 }
 } // namespace
 

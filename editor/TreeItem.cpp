@@ -14,6 +14,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
 #include "io/xml/ZeXMLElementPtr.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -329,12 +330,18 @@ void TreeItemEditor::PaintContents(ZeDrawer& drawer)
 
 // [SECTION] Preset buttons
 
-void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* page)
+void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* page, SectionPresetButtons which)
 {
     ZeBaseStyleConfiguration::PresetButtonsFactory factory = ZeBaseStyleConfiguration::GetPresetButtonsFactory();
     if (!factory)
         return;
     factory(presets, page);
+    if (which == SectionPresetButtons::All)
+    {
+        // A section's settings travel between pages and editors through the clipboard and files.
+        presets.AddClipboardButtons(page);
+        presets.AddFileButtons(page);
+    }
     // The name shows at its own width and the title takes the rest of the row.
     for (ZeCaptionButton* button : page->captionButtons)
         if (button->id == ZeString("Presets"))

@@ -127,14 +127,24 @@ public:
     void Load(ZeResourceLibrary& library, ZeXMLElement& element) override;
 };
 
-/// An entry's page: a panel that knows its entry; its content size is the entry's preview size and
-/// its paint draws the entry's preview. GUI thread.
+/// Which preset caption buttons a page or panel gets: the preset bar alone (name, Previous, Next,
+/// Random, Create), or with Copy and Paste and Load and Save as well. The randomizer's text button
+/// is left out: beside the full bar it would widen the editor past its first size.
+enum class SectionPresetButtons
+{
+    BarOnly,
+    All
+};
+
 /// The preset caption buttons of a section's page or panel, when the preset bar has installed their
 /// maker. The preset name keeps its own width instead of stretching beside the page's title: the
 /// two would share the row's rest equally, each as wide as the wider of them, and a long title
 /// would then double the bar's least width and widen the editor.
-void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* page);
+void AddSectionPresetButtons(ZePresetManager& presets, ZeControl* page,
+                             SectionPresetButtons which = SectionPresetButtons::All);
 
+/// An entry's page: a panel that knows its entry; its content size is the entry's preview size and
+/// its paint draws the entry's preview. GUI thread.
 class TreeItemEditor : public ZeControl
 {
 public:

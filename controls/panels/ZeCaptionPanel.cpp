@@ -215,8 +215,12 @@ bool ZeCaptionPanel::Update(ZeVellumar& style, ZeControl* captioned)
     // The text area then also takes most of the free room, so the title shows whole before the
     // stretching caption buttons (the preset name) widen.
     const bool yields = captioned->IsWindow() && captioned->flags.mainWindow;
+    // A titled page or panel inside such a window cuts its title as well, rather than widening the
+    // window to make room for its own caption buttons (a long title beside a full preset bar).
+    const bool titleYields = !captioned->IsWindow() && captioned->captionType == 2 && captioned->window &&
+                             captioned->window->flags.mainWindow;
     wholeTextWidth = textWidth + 8;
-    if (yields)
+    if (yields || titleYields)
         textWidth = std::min(textWidth, kWindowCaptionTextMinimum);
     textPanel->layoutRatio.x = yields ? kMainWindowTextRatio : 100;
     textPanel->minimalClientSize.width = textWidth + 8;

@@ -875,7 +875,7 @@ namespace
 const std::string kOperationNext = "772 370";
 constexpr ZeRect kOperationName{411, 361, 691, 379};
 const std::string kPainterColorButton = "566 227";
-const std::string kDistributeNormal = "972 66";
+const std::string kDistributeNormal = "848 66";
 const char* const kPainterStates[] = {"normal", "focused", "hl", "focusedhl", "clicked", "clickedhl", "disabled"};
 
 // The pixels of the rectangle (inclusive) of a screenshot of the whole window.
