@@ -1,7 +1,6 @@
 // ZeOversampledSaturator set-up and block processing.
 #include "dsp/ZeOversampledSaturator.h"
 
-#include "core/containers/ZeBufferPool.h"
 #include "dsp/ZeGainRamps.h"
 #include "dsp/ZeOversampler.h"
 #include "kernels/ZeBiquadKernels.h"
@@ -38,17 +37,25 @@ double ZeOversampledSaturator::SetShape(int32_t newMode, double drive, double sh
 void ZeOversampledSaturator::Process(ZeOversampledSaturatorState& state, const float* source, float* destination,
                                      int32_t n)
 {
-    if (n <= 0)
-        return;
+    // Oversampled blocks go through stack scratch in pieces of kPiece samples (kFactor times as many
+    // at the high rate), so that the audio thread neither allocates nor waits for a lock; every
+    // step runs sample by sample on the state's memories, so the pieces give the whole block.
+    alignas(32) float work[kFactor * kPiece];
+    for (int32_t offset = 0; offset < n; offset += kPiece)
+    {
+        const int32_t piece = std::min(kPiece, n - offset);
+        ProcessPiece(state, source + offset, destination + offset, piece, work);
+    }
+}
+
+void ZeOversampledSaturator::ProcessPiece(ZeOversampledSaturatorState& state, const float* source, float* destination,
+                                          int32_t n, float* scratch) noexcept
+{
     const int32_t length = oversampling ? kFactor * n : n;
-    alignas(32) float stackBlock[1024];
-    ZePooledBuffer* pooled = nullptr;
     float* work = destination;
     if (oversampling)
     {
-        if (length > 1024)
-            pooled = ZeBufferPool::Shared().Allocate(length * static_cast<int32_t>(sizeof(float)));
-        work = pooled != nullptr ? static_cast<float*>(pooled->GetData()) : stackBlock;
+        work = scratch;
         UpsampleZeroStuff(source, n, work, kFactor);
         filterBiquadCascadeFloat(bank.sections, state.upBank.sections, bank.count, work, work, length, 1);
     }
@@ -70,5 +77,4 @@ void ZeOversampledSaturator::Process(ZeOversampledSaturatorState& state, const f
     for (int32_t i = 0; i < n; ++i)
         destination[i] *= compensationGain;
     filterBiquadFloat(&highPass, &state.highPass, destination, destination, n);
-    ZeBufferPool::Shared().Release(pooled);
 }

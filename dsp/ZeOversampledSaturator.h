@@ -24,11 +24,13 @@ struct ZeOversampledSaturatorState
 /// 16th-order Butterworth low-pass.
 ///
 /// Coefficients live here, memories in the state, so one set-up serves several streams. Set-up on
-/// the owner's thread; Process on one thread per state, allocating only pooled scratch above 128
-/// samples; nothing throws except the pool's lock failure.
+/// the owner's thread; Process on one thread per state, allocating nothing (longer blocks go in pieces
+/// of kPiece samples through stack scratch); nothing throws.
 struct ZeOversampledSaturator
 {
     static constexpr int32_t kFactor = 8;
+    /// The longest piece Process saturates at once.
+    static constexpr int32_t kPiece = 128;
 
     ZeBiquad highPass;
     ZeBiquadCascade bank;
@@ -48,4 +50,9 @@ struct ZeOversampledSaturator
     double SetShape(int32_t newMode, double drive, double shape, bool oversample);
     /// Saturates n samples from source into destination (they may be the same block).
     void Process(ZeOversampledSaturatorState& state, const float* source, float* destination, int32_t n);
+
+private:
+    /// Process for at most kPiece samples, scratch holding kFactor × kPiece floats.
+    void ProcessPiece(ZeOversampledSaturatorState& state, const float* source, float* destination, int32_t n,
+                      float* scratch) noexcept;
 };

@@ -1,7 +1,6 @@
 // ZeAllPassWidener and ZeDelayWidener set-up and processing.
 #include "dsp/ZeStereoWideners.h"
 
-#include "core/containers/ZeBufferPool.h"
 #include "dsp/ZeGainRamps.h"
 #include "kernels/ZeBiquadKernels.h"
 
@@ -21,50 +20,44 @@ void SetupSideSaturator(ZeSaturator& s) noexcept
     s.Setup(2, 0.0, true, false);
 }
 
-/// A scratch block of n floats: the stack room up to 1024 samples, else a pooled buffer released
-/// when the block goes.
-class ScratchBlock
+/// The longest piece the wideners process at once, in scratch on the stack; longer blocks go piece
+/// by piece, so that the audio thread neither allocates nor waits for a lock.
+constexpr int32_t kPiece = 1024;
+
+/// A mix ramp's value after count samples, stepped as ZeSaturator::ProcessMix steps it (which keeps
+/// a step below 1e-10 as no ramp at all).
+double StepMix(double mix, double step, int32_t count) noexcept
 {
-public:
-    ScratchBlock(float* stack, int32_t n)
-        : m_data(stack)
-    {
-        if (n > 1024)
-        {
-            m_pooled = ZeBufferPool::Shared().Allocate(n * static_cast<int32_t>(sizeof(float)));
-            m_data = static_cast<float*>(m_pooled->GetData());
-        }
-    }
-    ~ScratchBlock() { ZeBufferPool::Shared().Release(m_pooled); }
-    ScratchBlock(const ScratchBlock&) = delete;
-    ScratchBlock& operator=(const ScratchBlock&) = delete;
-    float* Data() const noexcept { return m_data; }
+    if (std::abs(step) < 1e-10)
+        return mix;
+    for (int32_t i = 0; i < count; ++i)
+        mix += step;
+    return mix;
+}
 
-private:
-    float* m_data;
-    ZePooledBuffer* m_pooled = nullptr;
-};
-
-void ChannelMean(float* s, float* const* channels, int32_t n, int32_t channelCount) noexcept
+// The mean of samples offset to offset + n - 1 of the channels.
+void ChannelMean(float* s, float* const* channels, int32_t offset, int32_t n, int32_t channelCount) noexcept
 {
     std::fill(s, s + n, 0.0f);
     for (int32_t c = 0; c < channelCount; ++c)
         for (int32_t i = 0; i < n; ++i)
-            s[i] += channels[c][i];
+            s[i] += channels[c][offset + i];
     const float scale = 1.0f / static_cast<float>(channelCount);
     for (int32_t i = 0; i < n; ++i)
         s[i] *= scale;
 }
 
-// Saturates the side signal, ramps its gain and spreads it over the channels.
-void Distribute(ZeSaturator& saturator, ZeSaturatorState& state, float* s, float* const* channels, int32_t n,
-                int32_t channelCount, float gain, float gainStep, float mix, float mixStep) noexcept
+// Saturates the side signal, ramps its gain and spreads it over samples offset to offset + n - 1 of
+// the channels; gain and mix move on to where the next piece starts.
+void Distribute(ZeSaturator& saturator, ZeSaturatorState& state, float* s, float* const* channels, int32_t offset,
+                int32_t n, int32_t channelCount, double& gain, double gainStep, double& mix, double mixStep) noexcept
 {
     saturator.ProcessMix(state, s, s, n, mix, mixStep);
-    ApplyGainRamp(s, s, n, gain, gainStep);
+    mix = StepMix(mix, mixStep, n);
+    gain = ApplyGainRamp(s, s, n, gain, gainStep);
     for (int32_t c = 0; c < channelCount; ++c)
     {
-        float* x = channels[c];
+        float* x = channels[c] + offset;
         if ((c & 1) == 0)
             for (int32_t i = 0; i < n; ++i)
                 x[i] += s[i];
@@ -111,16 +104,19 @@ void ZeAllPassWidener::Process(ZeAllPassWidenerState& state, float* const* chann
 {
     if (n <= 0 || channelCount <= 0)
         return;
-    alignas(32) float stack[1024];
-    ScratchBlock scratch(stack, n);
-    float* s = scratch.Data();
-    ChannelMean(s, channels, n, channelCount);
-    filterBiquadCascadeFloat(sections, state.sections, sectionCount, s, s, n, 0);
-    if (highPassOn)
-        filterBiquadFloat(&highPass, &state.highPass, s, s, n);
-    if (lowPassOn)
-        filterBiquadFloat(&lowPass, &state.lowPass, s, s, n);
-    Distribute(saturator, state.saturator, s, channels, n, channelCount, gain, gainStep, mix, mixStep);
+    alignas(32) float s[kPiece];
+    double g = gain, m = mix;
+    for (int32_t offset = 0; offset < n; offset += kPiece)
+    {
+        const int32_t piece = std::min(kPiece, n - offset);
+        ChannelMean(s, channels, offset, piece, channelCount);
+        filterBiquadCascadeFloat(sections, state.sections, sectionCount, s, s, piece, 0);
+        if (highPassOn)
+            filterBiquadFloat(&highPass, &state.highPass, s, s, piece);
+        if (lowPassOn)
+            filterBiquadFloat(&lowPass, &state.lowPass, s, s, piece);
+        Distribute(saturator, state.saturator, s, channels, offset, piece, channelCount, g, gainStep, m, mixStep);
+    }
 }
 
 ZeDelayWidener::ZeDelayWidener()
@@ -149,25 +145,28 @@ void ZeDelayWidener::Process(ZeDelayWidenerState& state, float* const* channels,
 {
     if (n <= 0 || channelCount <= 0)
         return;
-    alignas(32) float stackS[1024];
-    alignas(32) float stackT[1024];
-    ScratchBlock scratchS(stackS, n);
-    ScratchBlock scratchT(stackT, n);
-    float* s = scratchS.Data();
-    float* t = scratchT.Data();
-    ChannelMean(s, channels, n, channelCount);
-    state.first.ProcessInPlace(s, n);
-    if (std::abs(comb) >= 1e-10f || std::abs(combStep) >= 1e-10f)
+    alignas(32) float s[kPiece];
+    alignas(32) float t[kPiece];
+    const bool combing = std::abs(comb) >= 1e-10f || std::abs(combStep) >= 1e-10f;
+    double g = gain, m = mix;
+    for (int32_t offset = 0; offset < n; offset += kPiece)
     {
-        state.second.Process(s, t, n);
-        if (std::abs(combStep) >= 1e-10f)
-            for (int32_t i = 0; i < n; ++i)
-                s[i] -= (comb + static_cast<float>(i) * combStep) * t[i];
-        else
-            for (int32_t i = 0; i < n; ++i)
-                s[i] -= comb * t[i];
+        const int32_t piece = std::min(kPiece, n - offset);
+        ChannelMean(s, channels, offset, piece, channelCount);
+        state.first.ProcessInPlace(s, piece);
+        if (combing)
+        {
+            state.second.Process(s, t, piece);
+            // The comb amount ramps over the whole block: sample i of the piece is offset + i of it.
+            if (std::abs(combStep) >= 1e-10f)
+                for (int32_t i = 0; i < piece; ++i)
+                    s[i] -= (comb + static_cast<float>(offset + i) * combStep) * t[i];
+            else
+                for (int32_t i = 0; i < piece; ++i)
+                    s[i] -= comb * t[i];
+        }
+        if (highPassOn)
+            filterBiquadFloat(&highPass, &state.highPass, s, s, piece);
+        Distribute(saturator, state.saturator, s, channels, offset, piece, channelCount, g, gainStep, m, mixStep);
     }
-    if (highPassOn)
-        filterBiquadFloat(&highPass, &state.highPass, s, s, n);
-    Distribute(saturator, state.saturator, s, channels, n, channelCount, gain, gainStep, mix, mixStep);
 }

@@ -20,8 +20,8 @@ struct ZeAllPassWidenerState
 
 /// Decorrelates the channel mean through up to 100 second-order all-passes spread over a band,
 /// band-limits it with optional one-pole filters, saturates it and adds it with a ramped gain:
-/// left + s, right - s. Set-up on the owner's thread; Process on one thread per state, with
-/// pooled scratch above 1024 samples (the pool's lock failure is the only exception).
+/// left + s, right - s. Set-up on the owner's thread; Process on one thread per state, allocating
+/// nothing: blocks above 1024 samples go in pieces through stack scratch.
 class ZeAllPassWidener
 {
 public:

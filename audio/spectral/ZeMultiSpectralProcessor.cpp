@@ -3,7 +3,6 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
 #include "core/ZeNumericHelpers.h"
-#include "core/containers/ZeBufferPool.h"
 #include "dsp/ZeBlockVectors.h"
 #include "kernels/ZeMapKernels.h"
 #include "kernels/ZePairKernels.h"
@@ -239,29 +238,10 @@ void ZeMultiSpectralProcessor::ProcessBuffers(ZeSampleBuffer* const* inputs, int
 
 namespace
 {
-/// Scratch floats: on the stack up to 1024, else a pooled buffer released at the end.
-class ScratchFloats
-{
-public:
-    explicit ScratchFloats(int32_t count)
-    {
-        if (count > kStackFloats)
-        {
-            m_pooled = ZeBufferPool::Shared().Allocate(count * static_cast<int32_t>(sizeof(float)));
-            m_data = static_cast<float*>(m_pooled->GetData());
-        }
-    }
-    ~ScratchFloats() { ZeBufferPool::Shared().Release(m_pooled); }
-    ScratchFloats(const ScratchFloats&) = delete;
-    ScratchFloats& operator=(const ScratchFloats&) = delete;
-    float* Data() noexcept { return m_data; }
-
-private:
-    static constexpr int32_t kStackFloats = 1024;
-    alignas(32) float m_stack[kStackFloats];
-    ZePooledBuffer* m_pooled = nullptr;
-    float* m_data = m_stack;
-};
+/// The most bins the splitter works on at once, in scratch on the stack; larger blocks go piece by
+/// piece (every bin is worked out on its own), so that the audio thread neither allocates nor waits
+/// for a lock.
+constexpr int32_t kBinPiece = 1024;
 
 void Magnitudes(float* out, const float* pairs, int32_t count) noexcept
 {
@@ -276,21 +256,24 @@ void ZeSpectralSplitter::OnSpectra(float* const* inputs, float* const* outputs, 
         return;
     const int32_t half = size / 2;
     const float floor = static_cast<float>(m_floor);
-    ScratchFloats a(half), gains(half);
+    alignas(32) float a[kBinPiece];
+    alignas(32) float gains[kBinPiece];
     for (int32_t c = 0; c < m_channels; ++c)
-    {
-        const float* in = inputs[c];
-        Magnitudes(a.Data(), in, half);
-        Magnitudes(gains.Data(), inputs[c + m_stride], half);
-        for (int32_t k = 0; k < half; ++k)
+        for (int32_t first = 0; first < half; first += kBinPiece)
         {
-            const float magnitude = std::max(a.Data()[k], floor);
-            const float g = std::max(a.Data()[k] - gains.Data()[k], floor);
-            // With a floor of 0 a silent bin would give 0/0; its share is then nothing.
-            gains.Data()[k] = magnitude > 0.0f ? g / magnitude : 0.0f;
+            const int32_t bins = std::min(kBinPiece, half - first);
+            const float* in = inputs[c] + 2 * first;
+            Magnitudes(a, in, bins);
+            Magnitudes(gains, inputs[c + m_stride] + 2 * first, bins);
+            for (int32_t k = 0; k < bins; ++k)
+            {
+                const float magnitude = std::max(a[k], floor);
+                const float g = std::max(a[k] - gains[k], floor);
+                // With a floor of 0 a silent bin would give 0/0; its share is then nothing.
+                gains[k] = magnitude > 0.0f ? g / magnitude : 0.0f;
+            }
+            multiplyPairsByGainsFloat(outputs[c + m_stride] + 2 * first, in, gains, bins);
+            scaleOffsetFloat(gains, gains, bins, -1.0f, 1.0f);
+            multiplyPairsByGainsFloat(outputs[c] + 2 * first, in, gains, bins);
         }
-        multiplyPairsByGainsFloat(outputs[c + m_stride], in, gains.Data(), half);
-        scaleOffsetFloat(gains.Data(), gains.Data(), half, -1.0f, 1.0f);
-        multiplyPairsByGainsFloat(outputs[c], in, gains.Data(), half);
-    }
 }

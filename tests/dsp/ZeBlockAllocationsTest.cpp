@@ -446,8 +446,7 @@ const BlockCase kBlockCases[] = {
              saturator->ProcessChannels(states.get(), s.inputs, s.outputs, n, 2, true, 0.5, 1e-4, 1.0, 0.0, 0.1, 0.0);
              oversampled->Process(*oversampledState, s.inputs[0], s.outputs[0], n);
          };
-     },
-     "the scratch pool's first block"},
+     }},
     {"stereo wideners",
      []() -> BlockRun
      {

@@ -3,6 +3,7 @@
 #include "dsp/ZeOversampledSaturator.h"
 
 #include "dsp/ZeGainRamps.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,4 +140,28 @@ TEST(ZeOversampledSaturatorTest, EightfoldOversamplingCutsAliasingByTwentyDecibe
     const double oversampled = aliasing(true);
     EXPECT_GT(plain, -60.0);
     EXPECT_LT(oversampled, plain - 20.0) << plain << " " << oversampled;
+}
+
+// Blocks longer than the stack scratch go in pieces: any block length allocates nothing, and a long
+// block gives what calls of at most 100 samples give, with and without oversampling, in place or not.
+TEST(ZeOversampledSaturatorTest, BlocksOfAnyLengthAllocateNothingAndMatchShortCalls)
+{
+    for (const bool oversample : {true, false})
+        for (const int32_t n : {17, 1024, 3000})
+        {
+            ZeOversampledSaturator saturator;
+            saturator.SetSampleRate(48000);
+            saturator.SetShape(2, 0.8, 0.5, oversample);
+            const std::vector<float> x = Sine(n, 3000, 48000, 0.9);
+            std::vector<float> whole(n), part = x;
+            ZeOversampledSaturatorState wholeState{}, partState{};
+            {
+                const ZeAllocationCount count;
+                saturator.Process(wholeState, x.data(), whole.data(), n);
+                EXPECT_EQ(count.Count(), 0) << n;
+            }
+            for (int32_t offset = 0; offset < n; offset += 100)
+                saturator.Process(partState, part.data() + offset, part.data() + offset, std::min(100, n - offset));
+            EXPECT_EQ(whole, part) << n << (oversample ? " oversampled" : "");
+        }
 }

@@ -2,6 +2,9 @@
 // switches, the section spacing and the idle comb line.
 #include "dsp/ZeStereoWideners.h"
 
+#include "tests/support/ZeAllocationCount.h"
+
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -132,4 +135,43 @@ TEST(ZeStereoWidenersTest, DelayWidenerDelaysTheMeanAndIdlesItsCombLine)
     left[0] = 0.2f;
     w.Process(combState, ch, 200, 2, 1.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(left[60], -0.05f);
+}
+
+// Blocks longer than the stack scratch go in pieces: any block length allocates nothing, and a long
+// block with ramped gain, mix and comb gives what calls of at most 1000 samples give, each starting
+// the ramps where the block has them (steps of powers of two keep every ramp value exact).
+TEST(ZeStereoWidenersTest, BlocksOfAnyLengthAllocateNothingAndMatchShortCalls)
+{
+    ZeAllPassWidener allPass;
+    allPass.Setup(48000, 20, 100.0, 8000.0, 0.5, 0.7);
+    ZeDelayWidener delay;
+    delay.Setup(48000, 300, 0.5, 100.0);
+    const float gainStep = 1.0f / 8192, mixStep = 1.0f / 16384, combStep = 1.0f / 32768;
+    for (const int32_t n : {17, 1024, 3000})
+    {
+        const std::vector<float> l = StereoWidenersNoise(n, 7), r = StereoWidenersNoise(n, 8);
+        std::vector<float> wholeL = l, wholeR = r, partL = l, partR = r;
+        float* whole[2] = {wholeL.data(), wholeR.data()};
+        ZeAllPassWidenerState allPassWhole{}, allPassPart{};
+        ZeDelayWidenerState delayWhole{}, delayPart{};
+        delay.ApplyDelays(delayWhole);
+        delay.ApplyDelays(delayPart);
+        {
+            const ZeAllocationCount count;
+            allPass.Process(allPassWhole, whole, n, 2, 0.25f, gainStep, 0.5f, mixStep);
+            delay.Process(delayWhole, whole, n, 2, 0.25f, gainStep, 0.125f, combStep, 0.5f, mixStep);
+            EXPECT_EQ(count.Count(), 0) << n;
+        }
+        for (int32_t offset = 0; offset < n; offset += 1000)
+        {
+            const int32_t piece = std::min(1000, n - offset);
+            float* part[2] = {partL.data() + offset, partR.data() + offset};
+            const float at = static_cast<float>(offset);
+            allPass.Process(allPassPart, part, piece, 2, 0.25f + at * gainStep, gainStep, 0.5f + at * mixStep, mixStep);
+            delay.Process(delayPart, part, piece, 2, 0.25f + at * gainStep, gainStep, 0.125f + at * combStep, combStep,
+                          0.5f + at * mixStep, mixStep);
+        }
+        EXPECT_EQ(wholeL, partL) << n;
+        EXPECT_EQ(wholeR, partR) << n;
+    }
 }

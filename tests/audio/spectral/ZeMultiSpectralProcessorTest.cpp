@@ -3,6 +3,7 @@
 #include "audio/spectral/ZeMultiSpectralProcessor.h"
 
 #include "tests/audio/ZeAudioTestSupport.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +185,51 @@ TEST(ZeSpectralSplitterTest, ZeroFloorOnSilenceGivesSilence)
     for (const auto& channel : out)
         for (float v : channel)
             ASSERT_EQ(v, 0.0f);
+}
+
+namespace
+{
+/// The splitter with its spectrum step open to the test.
+class OpenSplitter : public ZeSpectralSplitter
+{
+public:
+    using ZeSpectralSplitter::OnSpectra;
+};
+} // namespace
+
+// The splitter works through large spectra in pieces of bins on the stack: a spectrum of any size
+// allocates nothing, and since every bin is split on its own, a spectrum gives bin for bin what
+// spectra of 1024 bins (one piece each) give for its parts.
+TEST(ZeSpectralSplitterTest, LargeSpectraAllocateNothingAndMatchSplitsOfSmallOnes)
+{
+    OpenSplitter splitter;
+    splitter.m_inputCount = splitter.m_outputCount = 2;
+    splitter.m_channels = splitter.m_stride = 1;
+    for (const int32_t size : {34, 2048, 6000})
+    {
+        std::vector<float> a = Noise(size, 11), b = Noise(size, 12);
+        // Some bins where the second input is the louder, some silent ones.
+        for (int32_t i = 0; i < size; i += 7)
+            b[static_cast<size_t>(i)] *= 3.0f;
+        for (int32_t i = 0; i < size; i += 13)
+            a[static_cast<size_t>(i)] = b[static_cast<size_t>(i)] = 0.0f;
+        std::vector<float> whole0(size), whole1(size), part0(size), part1(size);
+        {
+            float* in[] = {a.data(), b.data()};
+            float* out[] = {whole0.data(), whole1.data()};
+            const ZeAllocationCount count;
+            splitter.OnSpectra(in, out, size);
+            EXPECT_EQ(count.Count(), 0) << size;
+        }
+        for (int32_t first = 0; first < size; first += 2048)
+        {
+            float* in[] = {a.data() + first, b.data() + first};
+            float* out[] = {part0.data() + first, part1.data() + first};
+            splitter.OnSpectra(in, out, std::min(2048, size - first));
+        }
+        EXPECT_EQ(whole0, part0) << size;
+        EXPECT_EQ(whole1, part1) << size;
+    }
 }
 
 // Whole buffers: sections clamped to each input, the longest section and the largest channel count
