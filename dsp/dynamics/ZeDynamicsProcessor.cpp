@@ -266,6 +266,11 @@ void ZeDynamicsProcessor::InitializeSideChain(void* owner)
 void ZeDynamicsProcessor::ResetChannel(ZeDynamicsChannel& ch)
 {
     ZeLevelDetector::ResetChannel(ch);
+    // The block arrays reach the longest block here, so that the audio thread never grows them.
+    ze::detail::GrowFloats(ch.envelope, maximalBlock);
+    ze::detail::GrowFloats(ch.gain, maximalBlock);
+    ze::detail::GrowFloats(ch.scratch, maximalBlock);
+    ze::detail::GrowFloats(ch.work, maximalBlock);
     if (bypass)
         return;
     if (lookAheadDelay > 0)
@@ -439,8 +444,11 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
 {
     if (n < 1 || channels < 1)
         return;
-    ZeScratchBlock scratch(n);
-    float* S = scratch.Data();
+    // Each channel's gain goes into its own work array (grown on the set-up side), so that linked
+    // channels, which read each other's detector input, have every gain before any output changes.
+    for (int32_t c = 0; c < channels; ++c)
+        ze::detail::GrowFloats(states[c]->work, n);
+    float* S = states[0]->work.Items();
     const double k = gainIn;
     auto apply = [&](int32_t c)
     {
@@ -491,13 +499,9 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
     gainChannelCount = channels;
     const bool partly = std::abs(link) >= 1e-10 && channels != 1;
     const double w = link / channels;
-    // Linked channels read each other's detector input, which may be an output buffer: every gain
-    // is computed before any output changes.
-    ZeScratchBlock linkedGains(partly ? n * channels : 0);
     for (int32_t c = 0; c < channels; ++c)
     {
-        if (partly)
-            S = linkedGains.Data() + static_cast<size_t>(c) * n;
+        S = states[c]->work.Items();
         const float* x = in[c];
         if (!partly)
         {
@@ -559,7 +563,7 @@ void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int
     if (partly)
         for (int32_t c = 0; c < channels; ++c)
         {
-            S = linkedGains.Data() + static_cast<size_t>(c) * n;
+            S = states[c]->work.Items();
             apply(c);
         }
 }
@@ -585,28 +589,33 @@ void ZeDynamicsProcessor::ComputeGain(ZeDynamicsChannel& ch, float* x, int32_t n
     }
     for (int32_t i = 0; i < n; ++i)
         x[i] += 1e-15f;
-    ZeScratchBlock scratch(n);
-    float* S = scratch.Data();
-    switch (shapeMode)
+    // The shape runs through stack scratch a piece at a time (each value reads only its own level).
+    alignas(32) float S[ZeScratchBlock::kStackFloats];
+    for (int32_t offset = 0; offset < n; offset += ZeScratchBlock::kStackFloats)
     {
-    case 0: shapeFunction.ProcessBuffer(S, x, n); break;
-    case 1:
-        for (int32_t i = 0; i < n; ++i)
-            S[i] = std::sqrt(x[i]);
-        shapeFunction.ProcessBuffer(S, S, n);
-        for (int32_t i = 0; i < n; ++i)
-            S[i] *= S[i];
-        break;
-    default:
-        for (int32_t i = 0; i < n; ++i)
-            S[i] = std::log(x[i]);
-        shapeFunction.ProcessBuffer(S, S, n);
-        for (int32_t i = 0; i < n; ++i)
-            S[i] = std::exp(S[i]);
-        break;
+        const int32_t m = std::min(ZeScratchBlock::kStackFloats, n - offset);
+        float* xp = x + offset;
+        switch (shapeMode)
+        {
+        case 0: shapeFunction.ProcessBuffer(S, xp, m); break;
+        case 1:
+            for (int32_t i = 0; i < m; ++i)
+                S[i] = std::sqrt(xp[i]);
+            shapeFunction.ProcessBuffer(S, S, m);
+            for (int32_t i = 0; i < m; ++i)
+                S[i] *= S[i];
+            break;
+        default:
+            for (int32_t i = 0; i < m; ++i)
+                S[i] = std::log(xp[i]);
+            shapeFunction.ProcessBuffer(S, S, m);
+            for (int32_t i = 0; i < m; ++i)
+                S[i] = std::exp(S[i]);
+            break;
+        }
+        for (int32_t i = 0; i < m; ++i)
+            xp[i] = S[i] / xp[i];
     }
-    for (int32_t i = 0; i < n; ++i)
-        x[i] = S[i] / x[i];
     if (keepGain)
     {
         ze::detail::GrowFloats(ch.gain, n);
@@ -629,8 +638,8 @@ void ZeDynamicsProcessor::ProcessSilence(ZeDynamicsChannel& ch, int32_t n)
 {
     if (n < 1)
         return;
-    ZeScratchBlock scratch(n);
-    float* block = scratch.Data();
+    ze::detail::GrowFloats(ch.work, n);
+    float* block = ch.work.Items();
     Fill(block, 0.0f, n);
     if (detectorOn)
         ProcessBlock(ch, block, n);

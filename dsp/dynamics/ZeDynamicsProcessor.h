@@ -8,6 +8,7 @@
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct ZeDynamicsChannel : ZeLevelDetectorChannel
     ZeAlignedArray<float> gain;
     ZeSideChainChannel sideChain;
     ZeAlignedArray<float> scratch;
+    /// The detector block the gain is computed in.
+    ZeAlignedArray<float> work;
     ZeBlockDelay lookAhead;
 };
 
@@ -65,8 +68,9 @@ struct ZeDynamicsStage
 
 /// Dynamics processor (compressor, expander, gate): see the file comment. Set-up on the owner's
 /// thread (Setup is handed a working copy of the settings, whose shape points it converts); the
-/// processing runs on the audio thread and allocates nothing once the channel arrays have grown,
-/// for blocks up to 1024 values. Set-up may throw what ZeEnvelopeFunction::Build throws.
+/// processing runs on the audio thread and allocates nothing for blocks up to the maximal block
+/// (SetSampleRate), whose length ResetChannel gives the channel arrays. Set-up may throw what
+/// ZeEnvelopeFunction::Build throws.
 class ZeDynamicsProcessor : public ZeLevelDetector
 {
 public:
@@ -79,7 +83,12 @@ public:
     void SetupShaper(ZeDynamicsShaperSettings& settings);
     void StoreSideChain(ZeStoreContext& context, bool withBand);
     void InitializeSideChain(void* owner);
-    void SetSampleRate(double fs) { sideChain.SetSampleRate(fs); }
+    /// The rate and the longest block Process is handed; the channels reset after it.
+    void SetSampleRate(double fs, int32_t longestBlock = 1024)
+    {
+        sideChain.SetSampleRate(fs);
+        maximalBlock = std::max(1, longestBlock);
+    }
 
     void ResetChannel(ZeDynamicsChannel& channel);
     void ClearChannel(ZeDynamicsChannel& channel) noexcept;
@@ -134,6 +143,8 @@ public:
     bool bypass = false;
     double linkChannels = 1.0;
     int32_t lookAheadDelay = 0;
+    /// The longest block the channel arrays are grown for on the set-up side.
+    int32_t maximalBlock = 1024;
     /// Overrides the detector's "TrueRMS" at set-up ("TrueRMS" of the side-chain settings).
     bool sideChainTrueRMS = true;
     /// The envelope never falls below the threshold ("SuperFastAttack").

@@ -78,48 +78,54 @@ void ZeLevelDetector::ProcessBlock(ZeLevelDetectorChannel& ch, float* x, int32_t
     const bool anyLog = attackUsesLog || releaseUsesLog;
     const bool onlyAttackLog = attackUsesLog && !releaseUsesLog;
     const bool onlyReleaseLog = releaseUsesLog && !attackUsesLog;
-    ZeScratchBlock logs(anyLog ? n : 0);
-    float* lx = logs.Data();
+    // The logarithms go through stack scratch a piece at a time; the level, the release
+    // coefficient and the running logarithm run on across the pieces as over one block.
+    constexpr int32_t kPiece = ZeScratchBlock::kStackFloats;
+    alignas(32) float lx[kPiece];
     double L = ch.level;
     double runningLog = 0;
     if (anyLog)
-    {
-        for (int32_t i = 0; i < n; ++i)
-            lx[i] = std::log(x[i] + 1e-15f);
         runningLog = std::log(L + 1e-15);
-    }
     const bool floor = minimumLevel > 1e-5;
     const bool limit = !floor && limitLevel;
     const double ac = ch.attackCoefficient;
     double r = ch.releaseCoefficient;
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t offset = 0; offset < n; offset += kPiece)
     {
-        const double xi = x[i];
-        const double d = anyLog ? static_cast<double>(lx[i]) : 0.0;
-        double next;
-        if (xi > L)
+        const int32_t piece = std::min(kPiece, n - offset);
+        float* xp = x + offset;
+        if (anyLog)
+            for (int32_t i = 0; i < piece; ++i)
+                lx[i] = std::log(xp[i] + 1e-15f);
+        for (int32_t i = 0; i < piece; ++i)
         {
-            next = attackStep(ch, L, xi, ac, d, &runningLog);
-            if (limit)
-                next = std::min(next, 1.0);
-            if (floor)
-                next = std::max(minimumLevel, next);
-            if (onlyReleaseLog)
-                runningLog = std::log(next + 1e-15);
+            const double xi = xp[i];
+            const double d = anyLog ? static_cast<double>(lx[i]) : 0.0;
+            double next;
+            if (xi > L)
+            {
+                next = attackStep(ch, L, xi, ac, d, &runningLog);
+                if (limit)
+                    next = std::min(next, 1.0);
+                if (floor)
+                    next = std::max(minimumLevel, next);
+                if (onlyReleaseLog)
+                    runningLog = std::log(next + 1e-15);
+            }
+            else
+            {
+                next = releaseStep(ch, L, xi, r, d, &runningLog);
+                if (limit)
+                    next = std::min(next, 1.0);
+                if (floor)
+                    next = std::max(minimumLevel, next);
+                if (onlyAttackLog)
+                    runningLog = std::log(next + 1e-15);
+            }
+            r = releaseLaw(releaseParameters, ch, r, next);
+            xp[i] = static_cast<float>(next);
+            L = next;
         }
-        else
-        {
-            next = releaseStep(ch, L, xi, r, d, &runningLog);
-            if (limit)
-                next = std::min(next, 1.0);
-            if (floor)
-                next = std::max(minimumLevel, next);
-            if (onlyAttackLog)
-                runningLog = std::log(next + 1e-15);
-        }
-        r = releaseLaw(releaseParameters, ch, r, next);
-        x[i] = static_cast<float>(next);
-        L = next;
     }
     ch.level = L;
     ch.releaseCoefficient = r;

@@ -3,7 +3,9 @@
 #include "dsp/dynamics/ZeDynamicsProcessor.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -483,5 +485,108 @@ TEST(ZeDynamicsProcessorTest, LinkChangesAndKeptArrays)
     {
         ASSERT_EQ(a.envelope.Items()[i], 0.0f);
         ASSERT_EQ(a.gain.Items()[i], 1.0f);
+    }
+}
+
+// Blocks longer than the stack scratch (the host block times the oversampling) run with the arrays
+// that ResetChannel grew for the longest block: blocks of 17, 1024 and 3000 samples allocate
+// nothing, and give what calls of at most 1000 samples give, kept envelope and gain included.
+TEST(ZeDynamicsProcessorTest, LongBlocksAllocateNothingAndMatchShortCalls)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t shapeMode;
+        double link;
+        bool trueRMS;
+        bool peakLinking;
+        bool decayingHold;
+        bool analysis;
+    };
+    const Case cases[] = {
+        {"linked, squared", 1, 1.0, false, false, false, false},
+        {"linked by peak, decaying hold", 2, 1.0, false, true, true, false},
+        {"half linked, linear, analysis", 0, 0.5, false, false, false, true},
+        {"half linked by peak", 1, 0.5, false, true, false, false},
+        {"unlinked, logarithmic, decaying hold", 2, 0.0, false, false, true, true},
+        {"linked, true RMS window", 1, 1.0, true, false, false, false},
+    };
+    const int32_t lengths[] = {17, 1024, 3000, 3000, 1024};
+    int32_t total = 0;
+    for (int32_t n : lengths)
+        total += n;
+    const std::vector<float> left = DynamicsProcessorNoise(total, 21, 0.9f);
+    const std::vector<float> right = DynamicsProcessorNoise(total, 22, 0.7f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        struct Run
+        {
+            ZeDynamicsProcessor d;
+            ZeDynamicsChannel channels[2];
+            ZeDynamicsChannel* states[2] = {&channels[0], &channels[1]};
+            std::vector<float> envelope[2], gain[2];
+        };
+        auto setUp = [&c](Run& r)
+        {
+            r.d.InitializeSideChain(nullptr);
+            r.d.SetSampleRate(48000, 4096);
+            ZeDynamicsShaperSettings s = Compressor(c.shapeMode);
+            s.trueRMS = c.trueRMS;
+            s.rmsLength = 0.005;
+            s.peakHold = c.decayingHold ? 0.002 : 0.0;
+            s.trueHold = false;
+            r.d.Setup(s);
+            r.d.linkChannels = c.link;
+            r.d.peakLinking = c.peakLinking;
+            r.d.keepEnvelope = r.d.keepGain = true;
+            for (ZeDynamicsChannel& ch : r.channels)
+                r.d.ResetChannel(ch);
+        };
+        auto run = [&](Run& r, std::vector<float>& outL, std::vector<float>& outR, int32_t longestCall)
+        {
+            outL = left;
+            outR = right;
+            int32_t at = 0, allocations = 0;
+            for (int32_t n : lengths)
+                for (int32_t done = 0; done < n;)
+                {
+                    const int32_t m = std::min(longestCall, n - done);
+                    float* io[2] = {outL.data() + at, outR.data() + at};
+                    {
+                        const ZeAllocationCount count;
+                        r.d.Process(io, io, nullptr, m, 2, r.states, c.analysis);
+                        allocations += count.Count();
+                    }
+                    for (int32_t k = 0; k < 2; ++k)
+                    {
+                        const ZeDynamicsChannel& ch = r.channels[k];
+                        if (ch.envelope.Count() < m || ch.gain.Count() < m)
+                            continue;
+                        r.envelope[k].insert(r.envelope[k].end(), ch.envelope.Items(), ch.envelope.Items() + m);
+                        r.gain[k].insert(r.gain[k].end(), ch.gain.Items(), ch.gain.Items() + m);
+                    }
+                    done += m;
+                    at += m;
+                }
+            return allocations;
+        };
+        Run whole, pieces;
+        setUp(whole);
+        setUp(pieces);
+        std::vector<float> wholeL, wholeR, piecesL, piecesR;
+        EXPECT_EQ(run(whole, wholeL, wholeR, 4096), 0);
+        run(pieces, piecesL, piecesR, 1000);
+        ASSERT_EQ(wholeL.size(), piecesL.size());
+        for (size_t i = 0; i < wholeL.size(); ++i)
+        {
+            ASSERT_EQ(wholeL[i], piecesL[i]) << i;
+            ASSERT_EQ(wholeR[i], piecesR[i]) << i;
+        }
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            EXPECT_TRUE(whole.envelope[k] == pieces.envelope[k]) << k;
+            EXPECT_TRUE(whole.gain[k] == pieces.gain[k]) << k;
+        }
     }
 }
