@@ -995,3 +995,31 @@ TEST(ZeBlockRoadAllocationsTest, AutomatedEqualizerBandsAnnounceTheirChangeWitho
     EXPECT_EQ(eq.GetBand(1).type, 0);
     EXPECT_DOUBLE_EQ(eq.GetBand(0).gain, eq.GetParameterSet(0).gain.GetValue());
 }
+
+// The processing blocks a plug-in is handed with oversampling on: the host's block times the factor,
+// cut by the road's sub-block limits. Processing classes size their scratch for what arrives here.
+TEST(ZeBlockRoadAllocationsTest, OversampledBlocksReachTheProcessingCutToTheSubBlockLimit)
+{
+    struct LongestBlockPlugin : RoadCopyPlugin
+    {
+        void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+        {
+            longest = std::max(longest, n);
+            total += n;
+            RoadCopyPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        }
+        int32_t SubBlockLimit() const noexcept { return m_limit1; }
+        int32_t longest = 0;
+        int64_t total = 0;
+    };
+    auto* plugin = new LongestBlockPlugin();
+    RoadHost road(plugin);
+    plugin->m_oversamplingNormal.SetIndex(3);
+    plugin->m_oversamplingNormal.NotifyChange(false, true, false);
+    plugin->Setup();
+    ASSERT_EQ(plugin->GetOversamplingFactor(), 4);
+    road.host.Process(1024);
+    EXPECT_EQ(plugin->total, 4096);
+    EXPECT_EQ(plugin->longest, plugin->SubBlockLimit());
+    EXPECT_EQ(plugin->SubBlockLimit(), 1024);
+}
