@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "kernels/ZeBiquadKernels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -83,26 +84,33 @@ void ZeLevelDetector::ProcessSideChain(ZeSideChainSections& eq, int32_t channelI
         auto applies = [&](int32_t i) { return odd ? eq.bands[i]->oddChannels : eq.bands[i]->evenChannels; };
         if (eq.parallel && eq.mode != 0)
         {
-            ZeScratchBlock sum(n);
-            ZeScratchBlock part(n);
-            for (int32_t i = 0; i < count; ++i)
+            // The bands' sum goes through stack scratch a piece at a time; each band's state runs on
+            // across the pieces as over one block.
+            constexpr int32_t kPiece = ZeScratchBlock::kStackFloats;
+            alignas(32) float sum[kPiece];
+            alignas(32) float part[kPiece];
+            for (int32_t offset = 0; offset < n; offset += kPiece)
             {
-                float* target = i == 0 ? sum.Data() : part.Data();
-                if (applies(i))
-                    filterBiquadFloat(&eq.bands[i]->section, &state.sections[i], input, target, n);
-                else
-                    std::memcpy(target, input, sizeof(float) * static_cast<size_t>(n));
-                if (i > 0)
-                    for (int32_t k = 0; k < n; ++k)
-                        sum.Data()[k] += part.Data()[k];
+                const int32_t m = std::min(kPiece, n - offset);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    float* target = i == 0 ? sum : part;
+                    if (applies(i))
+                        filterBiquadFloat(&eq.bands[i]->section, &state.sections[i], input + offset, target, m);
+                    else
+                        std::memcpy(target, input + offset, sizeof(float) * static_cast<size_t>(m));
+                    if (i > 0)
+                        for (int32_t k = 0; k < m; ++k)
+                            sum[k] += part[k];
+                }
+                if (eq.mode != 2)
+                {
+                    const float scale = 1.0f / static_cast<float>(count);
+                    for (int32_t k = 0; k < m; ++k)
+                        sum[k] *= scale;
+                }
+                std::memcpy(output + offset, sum, sizeof(float) * static_cast<size_t>(m));
             }
-            if (eq.mode != 2)
-            {
-                const float scale = 1.0f / static_cast<float>(count);
-                for (int32_t k = 0; k < n; ++k)
-                    sum.Data()[k] *= scale;
-            }
-            std::memcpy(output, sum.Data(), sizeof(float) * static_cast<size_t>(n));
         }
         else
         {
@@ -343,26 +351,34 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
     }
     if (allowThreePhase && threePhase)
     {
-        ZeScratchBlock a(n), b(n), c(n);
-        float* A = a.Data();
-        float* B = b.Data();
-        float* C = c.Data();
-        RunSectionChainPair(threePhaseNetwork, ch.threePhase, current, A, B, n);
-        constexpr float k = 0.70710677f;
-        for (int32_t i = 0; i < n; ++i)
-            C[i] = k * A[i] + k * B[i];
-        for (int32_t i = 0; i < n; ++i)
-            output[i] = std::abs(C[i]);
-        for (int32_t i = 0; i < n; ++i)
-            C[i] = k * A[i] - k * B[i];
-        for (int32_t i = 0; i < n; ++i)
-            output[i] += std::abs(C[i]);
-        for (int32_t i = 0; i < n; ++i)
-            output[i] += std::abs(A[i]);
-        for (int32_t i = 0; i < n; ++i)
-            output[i] += std::abs(B[i]);
-        for (int32_t i = 0; i < n; ++i)
-            output[i] *= 0.35355338f;
+        // The three phases go through stack scratch a piece at a time (the network's state runs on
+        // across the pieces); a piece of the input is read before the same piece of the output,
+        // which may be it, is written.
+        constexpr int32_t kPiece = ZeScratchBlock::kStackFloats;
+        alignas(32) float A[kPiece];
+        alignas(32) float B[kPiece];
+        alignas(32) float C[kPiece];
+        for (int32_t offset = 0; offset < n; offset += kPiece)
+        {
+            const int32_t m = std::min(kPiece, n - offset);
+            float* out = output + offset;
+            RunSectionChainPair(threePhaseNetwork, ch.threePhase, current + offset, A, B, m);
+            constexpr float k = 0.70710677f;
+            for (int32_t i = 0; i < m; ++i)
+                C[i] = k * A[i] + k * B[i];
+            for (int32_t i = 0; i < m; ++i)
+                out[i] = std::abs(C[i]);
+            for (int32_t i = 0; i < m; ++i)
+                C[i] = k * A[i] - k * B[i];
+            for (int32_t i = 0; i < m; ++i)
+                out[i] += std::abs(C[i]);
+            for (int32_t i = 0; i < m; ++i)
+                out[i] += std::abs(A[i]);
+            for (int32_t i = 0; i < m; ++i)
+                out[i] += std::abs(B[i]);
+            for (int32_t i = 0; i < m; ++i)
+                out[i] *= 0.35355338f;
+        }
         current = output;
     }
     if (std::abs(gain - 1.0) >= 1e-10)

@@ -9,9 +9,11 @@
 #include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
@@ -494,4 +496,71 @@ TEST(ZeSideChainFilterTest, SteadyBlocksAllocateNothingAcrossAHandOver)
     }
     EXPECT_EQ(allocations, 0);
 #endif
+}
+
+// Blocks longer than the stack scratch go through the three-phase detection and the parallel
+// equalizer in pieces: blocks of 17, 1024 and 3000 samples allocate nothing and give what calls of
+// at most 1000 samples give.
+TEST(ZeSideChainFilterTest, LongBlocksAllocateNothingAndMatchShortCalls)
+{
+    const int32_t lengths[] = {17, 1024, 3000, 3000, 1024};
+    int32_t total = 0;
+    for (int32_t n : lengths)
+        total += n;
+    const std::vector<float> in = Noise(total, 12);
+    // Runs the stage over the lengths in calls of at most longestCall; returns the allocations.
+    auto run = [&](const std::function<void(const float*, float*, int32_t)>& stage, std::vector<float>& out,
+                   int32_t longestCall)
+    {
+        out = in;
+        int32_t at = 0, allocations = 0;
+        for (int32_t n : lengths)
+            for (int32_t done = 0; done < n;)
+            {
+                const int32_t m = std::min(longestCall, n - done);
+                const ZeAllocationCount count;
+                stage(out.data() + at, out.data() + at, m);
+                allocations += count.Count();
+                done += m;
+                at += m;
+            }
+        return allocations;
+    };
+
+    {
+        SCOPED_TRACE("three-phase detection");
+        ZeSideChainFilter f;
+        f.Initialize(nullptr);
+        f.SetSampleRate(48000);
+        f.threePhase = true;
+        ZeSideChainChannel whole, pieces;
+        std::vector<float> a, b;
+        EXPECT_EQ(run([&](const float* x, float* y, int32_t n) { f.Process(whole, x, y, n, true); }, a, 4096), 0);
+        run([&](const float* x, float* y, int32_t n) { f.Process(pieces, x, y, n, true); }, b, 1000);
+        EXPECT_TRUE(a == b);
+        EXPECT_FALSE(a == in);
+    }
+    ZeSideChainSections eq;
+    eq.enabled = true;
+    eq.SetBandCount(2);
+    eq.bands[0]->section.Setup(ZeBiquad::LowPass, 0, 1000, 48000, 0.7);
+    eq.bands[1]->section.Setup(ZeBiquad::HighPass, 0, 3000, 48000, 0.7);
+    eq.parallel = true;
+    for (int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        eq.mode = mode;
+        ZeSideChainSectionsState whole, pieces;
+        whole.sections.resize(2);
+        pieces.sections.resize(2);
+        std::vector<float> a, b;
+        EXPECT_EQ(run([&](const float* x, float* y, int32_t n)
+                      { ZeLevelDetector::ProcessSideChain(eq, 0, whole, x, y, n); },
+                      a, 4096),
+                  0);
+        run([&](const float* x, float* y, int32_t n) { ZeLevelDetector::ProcessSideChain(eq, 0, pieces, x, y, n); }, b,
+            1000);
+        EXPECT_TRUE(a == b);
+        EXPECT_FALSE(a == in);
+    }
 }
