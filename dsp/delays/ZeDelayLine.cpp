@@ -146,6 +146,28 @@ void ZeDelayLine::Push(const float* samples, int32_t n) noexcept
         Append(samples[i]);
 }
 
+void ZeDelayLine::PushPiece(const float* samples, int32_t count, int32_t offset, int32_t total) noexcept
+{
+    const int32_t length = window.Count();
+    if (length == 0 || count <= 0)
+        return;
+    if (total < length)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            Append(samples[i]);
+        return;
+    }
+    // Sample k of the call lands at k - (total - length) of the window, when it is one of the last.
+    const int32_t first = total - length;
+    for (int32_t i = std::max(0, first - offset); i < count; ++i)
+        window[offset + i - first] = samples[i];
+    if (offset + count >= total)
+    {
+        position = 0;
+        SumWindow();
+    }
+}
+
 void ZeDelayLine::PushSquares(const float* samples, int32_t n) noexcept
 {
     const int32_t length = window.Count();

@@ -40,6 +40,10 @@ struct ZeDelayLine
     double GetMean() const noexcept { return sum * reciprocal; }
 
     void Push(const float* samples, int32_t n) noexcept;
+    /// Samples offset to offset + count - 1 of a call of total samples, as Push of the whole call
+    /// leaves the window once its last piece is in: a call at least the window's length keeps its
+    /// last L samples and sums them at its end.
+    void PushPiece(const float* samples, int32_t count, int32_t offset, int32_t total) noexcept;
     void PushSquares(const float* samples, int32_t n) noexcept;
     void PushSquaredConstant(float value, int32_t n) noexcept;
     void PushZeros(int32_t n) noexcept;

@@ -32,37 +32,61 @@ void ZeShortTermLoudness::Process(float* const* inputs, int32_t channels, int32_
 {
     if (n < 1 || channels < 1)
         return;
-    ZeScratchBlock power(n);
-    float* P = power.Data();
-    if (kWeighting)
+    // The power goes through stack scratch a piece at a time: the filter states run on across the
+    // pieces, and the window takes them as it takes the whole block.
+    constexpr int32_t kPiece = ZeScratchBlock::kStackFloats;
+    alignas(32) float P[kPiece];
+    alignas(32) float y[kPiece];
+    constexpr int32_t kMaxPieceChannels = 64;
+    const float* shifted[kMaxPieceChannels];
+    for (int32_t offset = 0; offset < n; offset += kPiece)
     {
-        ZeScratchBlock filtered(n);
-        float* y = filtered.Data();
-        for (int32_t c = 0; c < channels; ++c)
+        const int32_t m = std::min(kPiece, n - offset);
+        if (kWeighting)
         {
-            if (c < static_cast<int32_t>(filterStates.size()))
-                weighting.Process(filterStates[c], inputs[c], y, n);
-            else
-                std::copy(inputs[c], inputs[c] + n, y);
-            if (c == 0)
-                for (int32_t i = 0; i < n; ++i)
-                    P[i] = y[i] * y[i];
-            else if (c < 3)
-                for (int32_t i = 0; i < n; ++i)
-                    P[i] += y[i] * y[i];
-            else
-                for (int32_t i = 0; i < n; ++i)
-                    P[i] += 1.41f * (y[i] * y[i]);
+            for (int32_t c = 0; c < channels; ++c)
+            {
+                if (c < static_cast<int32_t>(filterStates.size()))
+                    weighting.Process(filterStates[c], inputs[c] + offset, y, m);
+                else
+                    std::copy(inputs[c] + offset, inputs[c] + offset + m, y);
+                if (c == 0)
+                    for (int32_t i = 0; i < m; ++i)
+                        P[i] = y[i] * y[i];
+                else if (c < 3)
+                    for (int32_t i = 0; i < m; ++i)
+                        P[i] += y[i] * y[i];
+                else
+                    for (int32_t i = 0; i < m; ++i)
+                        P[i] += 1.41f * (y[i] * y[i]);
+            }
         }
+        else
+        {
+            if (n <= kPiece)
+            {
+                sumSquaresFloat(P, inputs, channels, m);
+            }
+            else if (channels <= kMaxPieceChannels)
+            {
+                for (int32_t c = 0; c < channels; ++c)
+                    shifted[c] = inputs[c] + offset;
+                sumSquaresFloat(P, shifted, channels, m);
+            }
+            else
+            {
+                // More channels than the stack's pointers: the sum one channel after another.
+                std::fill(P, P + m, 0.0f);
+                for (int32_t c = 0; c < channels; ++c)
+                    for (int32_t i = 0; i < m; ++i)
+                        P[i] += inputs[c][offset + i] * inputs[c][offset + i];
+            }
+            const float mean = 1.0f / static_cast<float>(channels);
+            for (int32_t i = 0; i < m; ++i)
+                P[i] *= mean;
+        }
+        window.PushPiece(P, m, offset, n);
     }
-    else
-    {
-        sumSquaresFloat(P, inputs, channels, n);
-        const float mean = 1.0f / static_cast<float>(channels);
-        for (int32_t i = 0; i < n; ++i)
-            P[i] *= mean;
-    }
-    window.Push(P, n);
     samplesUntilFull -= n;
 }
 

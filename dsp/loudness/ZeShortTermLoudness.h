@@ -11,7 +11,7 @@
 /// Each channel K-weighted and squared (channels from the fourth on weighted 1.41), summed per
 /// sample and pushed into a moving-sum window; GetLoudness reads the window mean in LU relative to
 /// -23 LUFS, or without K-weighting the plain mean power of the channels in dB. One thread at a
-/// time; Setup may throw std::bad_alloc, Process allocates only for blocks above 1024 samples.
+/// time; Setup may throw std::bad_alloc, Process allocates nothing.
 class ZeShortTermLoudness
 {
 public:

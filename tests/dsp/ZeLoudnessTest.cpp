@@ -3,7 +3,10 @@
 #include "dsp/loudness/ZeAutoGain.h"
 #include "dsp/loudness/ZeBlockBufferedProcessor.h"
 #include "dsp/loudness/ZeShortTermLoudness.h"
+#include "kernels/ZePowerKernels.h"
+#include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -275,5 +278,68 @@ TEST(ZeLoudnessTest, AutoGain)
             }
             EXPECT_NEAR(observed, c.expectedGain, c.expectedGain * 0.02) << block;
         }
+    }
+}
+
+// Blocks longer than the stack scratch go through the weighting and into the window in pieces:
+// blocks of 17, 1024 and 3000 samples allocate nothing and leave the window as one push of each
+// whole block's power leaves it, with a window shorter than a block (summed anew) and a longer one.
+TEST(ZeLoudnessTest, ShortTermLoudnessTakesLongBlocksWithoutAllocatingAsWholeBlocks)
+{
+    struct Case
+    {
+        bool kWeighting;
+        double windowLength;
+    } cases[] = {{false, 0.02}, {false, 3.0}, {true, 0.02}, {true, 3.0}};
+    const int32_t lengths[] = {17, 1024, 3000, 3000, 1024};
+    std::vector<float> left(3000), right(3000), power(3000), y(3000);
+    uint32_t seed = 5;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.windowLength);
+        ZeShortTermLoudness m, reference;
+        for (ZeShortTermLoudness* meter : {&m, &reference})
+        {
+            meter->kWeighting = c.kWeighting;
+            meter->windowLength = c.windowLength;
+            meter->Setup(2, kRate, 0.0f);
+        }
+        int32_t allocations = 0;
+        for (int32_t n : lengths)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                left[static_cast<size_t>(i)] = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                right[static_cast<size_t>(i)] = 0.5f * left[static_cast<size_t>(i)];
+            }
+            float* table[2] = {left.data(), right.data()};
+            {
+                const ZeAllocationCount count;
+                m.Process(table, 2, n);
+                allocations += count.Count();
+            }
+            // The whole block's power, as one pass computes it.
+            if (c.kWeighting)
+            {
+                for (int32_t k = 0; k < 2; ++k)
+                {
+                    reference.weighting.Process(reference.filterStates[k], table[k], y.data(), n);
+                    for (int32_t i = 0; i < n; ++i)
+                        power[i] = k == 0 ? y[i] * y[i] : power[i] + y[i] * y[i];
+                }
+            }
+            else
+            {
+                sumSquaresFloat(power.data(), table, 2, n);
+                for (int32_t i = 0; i < n; ++i)
+                    power[i] *= 0.5f;
+            }
+            reference.window.Push(power.data(), n);
+            ASSERT_EQ(m.window.sum, reference.window.sum) << n;
+            ASSERT_EQ(m.window.position, reference.window.position) << n;
+            ASSERT_TRUE(std::equal(m.window.window.begin(), m.window.window.end(), reference.window.window.begin()));
+        }
+        EXPECT_EQ(allocations, 0);
     }
 }
