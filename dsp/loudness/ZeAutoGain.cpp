@@ -44,27 +44,54 @@ void ZeAutoGain::Setup(int32_t channels, double rate, float initialInputValue)
     previousGain = 0;
 }
 
-void ZeAutoGain::BlockPower(float* power, float* const* blocks, int32_t n, int32_t channels,
+namespace
+{
+constexpr int32_t kPiece = ZeScratchBlock::kStackFloats;
+constexpr int32_t kMaxPieceChannels = 64;
+} // namespace
+
+void ZeAutoGain::BlockPower(float* power, float* const* blocks, int32_t offset, int32_t n, int32_t channels,
                             std::vector<ZeKWeightingState>& states, bool delayed)
 {
     if (!kWeighting && !delayed)
     {
-        sumSquaresScaledFloat(power, blocks, channels, n, 1.0f / static_cast<float>(channels));
+        const float scale = 1.0f / static_cast<float>(channels);
+        if (offset == 0)
+        {
+            sumSquaresScaledFloat(power, blocks, channels, n, scale);
+        }
+        else if (channels <= kMaxPieceChannels)
+        {
+            const float* shifted[kMaxPieceChannels];
+            for (int32_t c = 0; c < channels; ++c)
+                shifted[c] = blocks[c] + offset;
+            sumSquaresScaledFloat(power, shifted, channels, n, scale);
+        }
+        else
+        {
+            // More channels than the stack's pointers: the sum one channel after another.
+            std::fill(power, power + n, 0.0f);
+            for (int32_t c = 0; c < channels; ++c)
+                for (int32_t i = 0; i < n; ++i)
+                    power[i] += blocks[c][offset + i] * blocks[c][offset + i];
+            for (int32_t i = 0; i < n; ++i)
+                power[i] *= scale;
+        }
         return;
     }
-    ZeScratchBlock scratch(n);
+    alignas(32) float scratch[kPiece];
     for (int32_t c = 0; c < channels; ++c)
     {
-        const float* x = blocks[c];
+        const float* x = blocks[c] + offset;
         if (delayed && c < static_cast<int32_t>(inputDelays.size()))
         {
-            inputDelays[c].Process(x, scratch.Data(), n);
-            x = scratch.Data();
+            inputDelays[c].Process(x, scratch, n);
+            x = scratch;
         }
         if (kWeighting && c < static_cast<int32_t>(states.size()))
         {
-            weighting.Process(states[c], x, scratch.Data(), n);
-            x = scratch.Data();
+            weighting.Process(states[c], x, scratch, n);
+            x = scratch;
         }
         if (c == 0)
             for (int32_t i = 0; i < n; ++i)
@@ -78,24 +105,32 @@ void ZeAutoGain::BlockPower(float* power, float* const* blocks, int32_t n, int32
         power[i] *= mean;
 }
 
+void ZeAutoGain::PushPower(ZeDelayLine& window, float* const* blocks, int32_t n, int32_t channels,
+                           std::vector<ZeKWeightingState>& states, bool delayed)
+{
+    // The power goes through stack scratch a piece at a time; the delays and filters run on across
+    // the pieces, and the window takes them as it takes the whole block.
+    alignas(32) float power[kPiece];
+    for (int32_t offset = 0; offset < n; offset += kPiece)
+    {
+        const int32_t m = std::min(kPiece, n - offset);
+        BlockPower(power, blocks, offset, m, channels, states, delayed);
+        window.PushPiece(power, m, offset, n);
+    }
+}
+
 void ZeAutoGain::MeasureInput(float* const* inputs, int32_t n, int32_t channels)
 {
     if (n < 1 || channels < 1)
         return;
-    ZeScratchBlock power(n);
-    BlockPower(power.Data(), inputs, n, channels, inputStates, inputDelay > 0);
-    inputWindow.Push(power.Data(), n);
+    PushPower(inputWindow, inputs, n, channels, inputStates, inputDelay > 0);
 }
 
 void ZeAutoGain::ApplyToOutput(float* const* outputs, int32_t n, int32_t channels)
 {
     if (n < 1 || channels < 1)
         return;
-    {
-        ZeScratchBlock power(n);
-        BlockPower(power.Data(), outputs, n, channels, outputStates, false);
-        outputWindow.Push(power.Data(), n);
-    }
+    PushPower(outputWindow, outputs, n, channels, outputStates, false);
     const double in = std::max(0.0, inputWindow.sum * inputWindow.reciprocal);
     const double out = std::max(0.0, outputWindow.sum * outputWindow.reciprocal);
     double g = out >= 1e-10 ? std::sqrt(in / out) : 1.0;

@@ -13,7 +13,7 @@
 /// ramped linearly over each block, limited to +-40 dB; for two seconds after Setup it only
 /// attenuates. The owner sets `inputDelay` (its latency) before Setup, measures each input block
 /// before processing and compensates each output block after. Audio thread, no lock; Setup may
-/// throw std::bad_alloc, the block calls allocate only for blocks above 1024 samples.
+/// throw std::bad_alloc, the block calls allocate nothing.
 class ZeAutoGain
 {
 public:
@@ -39,6 +39,9 @@ public:
     bool kWeighting = true;
 
 private:
-    void BlockPower(float* power, float* const* blocks, int32_t n, int32_t channels,
+    // The mean power of samples offset to offset + n - 1 (n at most 1024) of the blocks.
+    void BlockPower(float* power, float* const* blocks, int32_t offset, int32_t n, int32_t channels,
                     std::vector<ZeKWeightingState>& states, bool delayed);
+    void PushPower(ZeDelayLine& window, float* const* blocks, int32_t n, int32_t channels,
+                   std::vector<ZeKWeightingState>& states, bool delayed);
 };

@@ -343,3 +343,65 @@ TEST(ZeLoudnessTest, ShortTermLoudnessTakesLongBlocksWithoutAllocatingAsWholeBlo
         EXPECT_EQ(allocations, 0);
     }
 }
+
+// Auto-gain on blocks of 17, 1024 and 3000 samples allocates nothing, with and without the
+// weighting and the input delay; its windows hold what calls of at most 1000 samples put there.
+TEST(ZeLoudnessTest, AutoGainTakesLongBlocksWithoutAllocating)
+{
+    struct Case
+    {
+        bool kWeighting;
+        int32_t inputDelay;
+    } cases[] = {{false, 0}, {true, 0}, {true, 300}, {false, 300}};
+    const int32_t lengths[] = {17, 1024, 3000, 3000, 1024};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.inputDelay);
+        SCOPED_TRACE(c.kWeighting);
+        ZeAutoGain whole, pieces;
+        for (ZeAutoGain* g : {&whole, &pieces})
+        {
+            g->kWeighting = c.kWeighting;
+            g->inputDelay = c.inputDelay;
+            g->Setup(2, kRate, 0.0f);
+        }
+        std::vector<float> left(3000), right(3000), outLeft(3000), outRight(3000);
+        uint32_t seed = 9;
+        int32_t allocations = 0;
+        for (int32_t n : lengths)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                left[static_cast<size_t>(i)] = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+                right[static_cast<size_t>(i)] = 0.25f * left[static_cast<size_t>(i)];
+                outLeft[static_cast<size_t>(i)] = 0.5f * right[static_cast<size_t>(i)];
+                outRight[static_cast<size_t>(i)] = 0.5f * left[static_cast<size_t>(i)];
+            }
+            std::vector<float> copyLeft = outLeft, copyRight = outRight;
+            {
+                float* inputs[2] = {left.data(), right.data()};
+                float* outputs[2] = {outLeft.data(), outRight.data()};
+                const ZeAllocationCount count;
+                whole.MeasureInput(inputs, n, 2);
+                whole.ApplyToOutput(outputs, n, 2);
+                allocations += count.Count();
+            }
+            for (int32_t at = 0; at < n; at += 1000)
+            {
+                const int32_t m = std::min(1000, n - at);
+                float* inputs[2] = {left.data() + at, right.data() + at};
+                float* outputs[2] = {copyLeft.data() + at, copyRight.data() + at};
+                pieces.MeasureInput(inputs, m, 2);
+                pieces.ApplyToOutput(outputs, m, 2);
+            }
+            for (const auto& [a, b] : {std::pair(&whole.inputWindow, &pieces.inputWindow),
+                                       std::pair(&whole.outputWindow, &pieces.outputWindow)})
+            {
+                ASSERT_EQ(a->sum, b->sum) << n;
+                ASSERT_TRUE(std::equal(a->window.begin(), a->window.end(), b->window.begin())) << n;
+            }
+        }
+        EXPECT_EQ(allocations, 0);
+    }
+}
