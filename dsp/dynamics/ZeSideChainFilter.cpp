@@ -76,12 +76,15 @@ void ZeLevelDetector::ProcessSideChain(ZeSideChainSections& eq, int32_t channelI
     if (n < 1)
         return;
     const int32_t count = eq.GetBandCount();
-    state.sections.resize(static_cast<size_t>(count), ZeBiquadSectionState{});
+    // Only the bands the state has room for are filtered; the others (an editor gave them after
+    // the owner's last set-up) pass through this block as bands for the other channels do.
+    const int32_t stated = static_cast<int32_t>(std::min(state.sections.size(), static_cast<size_t>(count)));
     const float* current = input;
     const bool odd = (channelIndex & 1) != 0;
     if (eq.enabled && count > 0)
     {
-        auto applies = [&](int32_t i) { return odd ? eq.bands[i]->oddChannels : eq.bands[i]->evenChannels; };
+        auto applies = [&](int32_t i)
+        { return i < stated && (odd ? eq.bands[i]->oddChannels : eq.bands[i]->evenChannels); };
         if (eq.parallel && eq.mode != 0)
         {
             // The bands' sum goes through stack scratch a piece at a time; each band's state runs on
@@ -289,6 +292,15 @@ void ZeSideChainFilter::ResetChannel(ZeSideChainChannel& ch) noexcept
         ch.equalizer->Clear();
     for (ZeBiquadSectionState& s : ch.threePhase)
         s = {};
+}
+
+void ZeSideChainFilter::PrepareChannel(ZeSideChainChannel& ch)
+{
+    if (!ch.equalizer)
+        ch.equalizer = std::make_unique<ZeSideChainSectionsState>();
+    const size_t count = static_cast<size_t>(equalizer.GetBandCount());
+    if (ch.equalizer->sections.size() < count)
+        ch.equalizer->sections.resize(count, ZeBiquadSectionState{});
 }
 
 void ZeSideChainFilter::ResetActiveChannel(ZeSideChainChannel& ch) noexcept

@@ -63,9 +63,14 @@ public:
 using ZeSideChainEqualizerContentFactory = std::unique_ptr<ZeSideChainEqualizerContent> (*)();
 
 /// One channel's state of a side-chain equalizer: a section state per band and one per cascade.
+/// It is made with room for kSections bands, and its owner's set-up grows it further
+/// (ZeSideChainFilter::PrepareChannel); a block never resizes it, so bands beyond the room that a
+/// block meets (an editor gave them between set-ups) pass through it unfiltered.
 struct ZeSideChainSectionsState
 {
-    std::vector<ZeBiquadSectionState> sections;
+    static constexpr size_t kSections = 32;
+
+    std::vector<ZeBiquadSectionState> sections = std::vector<ZeBiquadSectionState>(kSections);
     ZeBiquadState psychoAcoustic;
     ZeBiquadState itu;
 
@@ -131,8 +136,9 @@ public:
     void ResetChannel(ZeSideChainChannel& channel) noexcept;
     /// Zeroes only the states of the stages that are on (the equalizer state is left alone).
     void ResetActiveChannel(ZeSideChainChannel& channel) noexcept;
-    /// An empty step that owners call for each channel after resizing their channel array.
-    void PrepareChannel(ZeSideChainChannel&) noexcept {}
+    /// Gives the channel an equalizer state with room for every band the equalizer has now; owners
+    /// call it for each channel on their set-up, after resizing their channel array.
+    void PrepareChannel(ZeSideChainChannel& channel);
     /// Filters a block (input may be output).
     void Process(ZeSideChainChannel& channel, const float* input, float* output, int32_t n, bool allowThreePhase);
 
