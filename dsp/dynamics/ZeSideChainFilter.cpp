@@ -344,10 +344,10 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
         filterBiquadFloat(&highPass, &ch.highPass, current, output, n);
         current = output;
     }
-    if (equalizerEnabled)
+    // A channel whose owner dropped its equalizer state passes the equalizer through unfiltered
+    // rather than having the block allocate one.
+    if (equalizerEnabled && ch.equalizer)
     {
-        if (!ch.equalizer)
-            ch.equalizer = std::make_unique<ZeSideChainSectionsState>();
         // The sections change under the owner's lock (ApplyContent); the block only tries it, and
         // while an editor holds it the equalizer passes this block through unfiltered.
         ZeLock* const sectionsLock = equalizer.lock;

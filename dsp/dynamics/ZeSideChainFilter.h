@@ -83,8 +83,8 @@ struct ZeSideChainChannel
 {
     ZeBiquadSectionState lowPass;
     ZeBiquadSectionState highPass;
-    /// Created on the first block that runs the equalizer.
-    std::unique_ptr<ZeSideChainSectionsState> equalizer;
+    /// Made with the channel, on the owner's thread, so that the block never allocates it.
+    std::unique_ptr<ZeSideChainSectionsState> equalizer = std::make_unique<ZeSideChainSectionsState>();
     ZeBiquadState psychoAcoustic;
     ZeBiquadState itu;
     ZeBiquadSectionState threePhase[8];
@@ -97,7 +97,7 @@ struct ZeSideChainChannel
 /// The equalizer's own settings element ("SideChainEq") is read and written by its content when the
 /// plug-in layer has installed a content factory; without one the element is kept as it was read
 /// and written back unchanged. Set-up runs on the owner's thread between blocks; Process on the audio thread
-/// allocates nothing for blocks up to 1024 values except the equalizer state on its first use.
+/// allocates nothing, for blocks of any length.
 class ZeSideChainFilter
 {
 public:

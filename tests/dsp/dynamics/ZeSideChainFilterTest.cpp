@@ -482,7 +482,7 @@ TEST(ZeSideChainFilterTest, SteadyBlocksAllocateNothingAcrossAHandOver)
     const std::vector<float> in = Noise(256, 3);
     std::vector<float> out(256);
     ZeSideChainChannel channel;
-    f.Process(channel, in.data(), out.data(), 256, true); // the channel's equalizer state is made here
+    f.Process(channel, in.data(), out.data(), 256, true); // the channel's first block
     int32_t allocations = 0;
     for (bool refuse : {false, true, false})
     {
@@ -587,6 +587,15 @@ void SetupBands(ZeSideChainSections& eq, int32_t count)
     for (int32_t i = 0; i < count; ++i)
         eq.bands[static_cast<size_t>(i)]->section.Setup(ZeBiquad::Peak, 1.0 + 0.05 * i, 200.0 * (i + 1), 48000, 1.0);
 }
+
+// Filters one block of the channel; what it allocated.
+int32_t CountedProcess(ZeSideChainFilter& f, ZeSideChainChannel& channel, const std::vector<float>& in,
+                       std::vector<float>& out)
+{
+    const ZeAllocationCount count;
+    f.Process(channel, in.data(), out.data(), static_cast<int32_t>(in.size()), false);
+    return count.Count();
+}
 } // namespace
 
 // An editor that switches on more bands between blocks gives the block more sections than before:
@@ -636,12 +645,7 @@ TEST(ZeSideChainFilterTest, MoreEqualizerBandsBetweenBlocksAllocateNothing)
         channel.equalizer->sections.resize(2);
         if (c.prepared)
             f.PrepareChannel(channel);
-        int32_t blockAllocations = 0;
-        {
-            const ZeAllocationCount count;
-            f.Process(channel, in.data(), out.data(), n, false);
-            blockAllocations = count.Count();
-        }
+        const int32_t blockAllocations = CountedProcess(f, channel, in, out);
 #if defined(ZE_COUNTS_ALLOCATIONS)
         EXPECT_EQ(blockAllocations, 0);
 #endif
@@ -649,4 +653,30 @@ TEST(ZeSideChainFilterTest, MoreEqualizerBandsBetweenBlocksAllocateNothing)
         for (size_t i = 0; i < in.size(); ++i)
             ASSERT_NEAR(out[i], expected[i], 1e-3) << i;
     }
+}
+
+// A channel's first block with the equalizer on (switched on in the editor, or loaded) finds its
+// equalizer state made with the channel and fills it.
+TEST(ZeSideChainFilterTest, TheFirstEqualizerBlockOfAChannelAllocatesNothing)
+{
+    const std::vector<float> in = Noise(256, 22);
+    std::vector<float> out(in.size());
+    const int32_t n = static_cast<int32_t>(in.size());
+    ZeSideChainFilter f;
+    f.Initialize(nullptr);
+    f.equalizerEnabled = true;
+    SetupBands(f.equalizer, ZeSideChainFilter::kEqualizerBands);
+    ZeSideChainChannel channel;
+    const int32_t allocations = CountedProcess(f, channel, in, out);
+#if defined(ZE_COUNTS_ALLOCATIONS)
+    EXPECT_EQ(allocations, 0);
+#endif
+    const std::vector<float> expected = SeriesReference(f.equalizer, in, ZeSideChainFilter::kEqualizerBands);
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_NEAR(out[i], expected[i], 1e-4) << i;
+
+    // A channel without a state (its owner dropped it) passes the equalizer through.
+    channel.equalizer.reset();
+    f.Process(channel, in.data(), out.data(), n, false);
+    EXPECT_EQ(out, in);
 }
