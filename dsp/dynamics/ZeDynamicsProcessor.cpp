@@ -271,6 +271,7 @@ void ZeDynamicsProcessor::ResetChannel(ZeDynamicsChannel& ch)
     ze::detail::GrowFloats(ch.gain, maximalBlock);
     ze::detail::GrowFloats(ch.scratch, maximalBlock);
     ze::detail::GrowFloats(ch.work, maximalBlock);
+    sideChain.PrepareChannel(ch.sideChain);
     if (bypass)
         return;
     if (lookAheadDelay > 0)

@@ -76,12 +76,15 @@ void ZeLevelDetector::ProcessSideChain(ZeSideChainSections& eq, int32_t channelI
     if (n < 1)
         return;
     const int32_t count = eq.GetBandCount();
-    state.sections.resize(static_cast<size_t>(count), ZeBiquadSectionState{});
+    // Only the bands the state has room for are filtered; the others (an editor gave them after
+    // the owner's last set-up) pass through this block as bands for the other channels do.
+    const int32_t stated = static_cast<int32_t>(std::min(state.sections.size(), static_cast<size_t>(count)));
     const float* current = input;
     const bool odd = (channelIndex & 1) != 0;
     if (eq.enabled && count > 0)
     {
-        auto applies = [&](int32_t i) { return odd ? eq.bands[i]->oddChannels : eq.bands[i]->evenChannels; };
+        auto applies = [&](int32_t i)
+        { return i < stated && (odd ? eq.bands[i]->oddChannels : eq.bands[i]->evenChannels); };
         if (eq.parallel && eq.mode != 0)
         {
             // The bands' sum goes through stack scratch a piece at a time; each band's state runs on
@@ -291,6 +294,15 @@ void ZeSideChainFilter::ResetChannel(ZeSideChainChannel& ch) noexcept
         s = {};
 }
 
+void ZeSideChainFilter::PrepareChannel(ZeSideChainChannel& ch)
+{
+    if (!ch.equalizer)
+        ch.equalizer = std::make_unique<ZeSideChainSectionsState>();
+    const size_t count = static_cast<size_t>(equalizer.GetBandCount());
+    if (ch.equalizer->sections.size() < count)
+        ch.equalizer->sections.resize(count, ZeBiquadSectionState{});
+}
+
 void ZeSideChainFilter::ResetActiveChannel(ZeSideChainChannel& ch) noexcept
 {
     if (psychoAcoustic)
@@ -332,10 +344,10 @@ void ZeSideChainFilter::Process(ZeSideChainChannel& ch, const float* input, floa
         filterBiquadFloat(&highPass, &ch.highPass, current, output, n);
         current = output;
     }
-    if (equalizerEnabled)
+    // A channel whose owner dropped its equalizer state passes the equalizer through unfiltered
+    // rather than having the block allocate one.
+    if (equalizerEnabled && ch.equalizer)
     {
-        if (!ch.equalizer)
-            ch.equalizer = std::make_unique<ZeSideChainSectionsState>();
         // The sections change under the owner's lock (ApplyContent); the block only tries it, and
         // while an editor holds it the equalizer passes this block through unfiltered.
         ZeLock* const sectionsLock = equalizer.lock;

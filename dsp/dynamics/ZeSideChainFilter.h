@@ -63,9 +63,14 @@ public:
 using ZeSideChainEqualizerContentFactory = std::unique_ptr<ZeSideChainEqualizerContent> (*)();
 
 /// One channel's state of a side-chain equalizer: a section state per band and one per cascade.
+/// It is made with room for kSections bands, and its owner's set-up grows it further
+/// (ZeSideChainFilter::PrepareChannel); a block never resizes it, so bands beyond the room that a
+/// block meets (an editor gave them between set-ups) pass through it unfiltered.
 struct ZeSideChainSectionsState
 {
-    std::vector<ZeBiquadSectionState> sections;
+    static constexpr size_t kSections = 32;
+
+    std::vector<ZeBiquadSectionState> sections = std::vector<ZeBiquadSectionState>(kSections);
     ZeBiquadState psychoAcoustic;
     ZeBiquadState itu;
 
@@ -78,8 +83,8 @@ struct ZeSideChainChannel
 {
     ZeBiquadSectionState lowPass;
     ZeBiquadSectionState highPass;
-    /// Created on the first block that runs the equalizer.
-    std::unique_ptr<ZeSideChainSectionsState> equalizer;
+    /// Made with the channel, on the owner's thread, so that the block never allocates it.
+    std::unique_ptr<ZeSideChainSectionsState> equalizer = std::make_unique<ZeSideChainSectionsState>();
     ZeBiquadState psychoAcoustic;
     ZeBiquadState itu;
     ZeBiquadSectionState threePhase[8];
@@ -92,7 +97,7 @@ struct ZeSideChainChannel
 /// The equalizer's own settings element ("SideChainEq") is read and written by its content when the
 /// plug-in layer has installed a content factory; without one the element is kept as it was read
 /// and written back unchanged. Set-up runs on the owner's thread between blocks; Process on the audio thread
-/// allocates nothing for blocks up to 1024 values except the equalizer state on its first use.
+/// allocates nothing, for blocks of any length.
 class ZeSideChainFilter
 {
 public:
@@ -131,8 +136,9 @@ public:
     void ResetChannel(ZeSideChainChannel& channel) noexcept;
     /// Zeroes only the states of the stages that are on (the equalizer state is left alone).
     void ResetActiveChannel(ZeSideChainChannel& channel) noexcept;
-    /// An empty step that owners call for each channel after resizing their channel array.
-    void PrepareChannel(ZeSideChainChannel&) noexcept {}
+    /// Gives the channel an equalizer state with room for every band the equalizer has now; owners
+    /// call it for each channel on their set-up, after resizing their channel array.
+    void PrepareChannel(ZeSideChainChannel& channel);
     /// Filters a block (input may be output).
     void Process(ZeSideChainChannel& channel, const float* input, float* output, int32_t n, bool allowThreePhase);
 

@@ -590,3 +590,43 @@ TEST(ZeDynamicsProcessorTest, LongBlocksAllocateNothingAndMatchShortCalls)
         }
     }
 }
+
+// The side-chain equalizer's state comes from ResetChannel, with room for every band the equalizer
+// has then: the first block with the equalizer on allocates nothing, and the equalizer changes the
+// gain the processor gives.
+TEST(ZeDynamicsProcessorTest, TheFirstBlockWithTheSideChainEqualizerAllocatesNothing)
+{
+    const int32_t n = 512;
+    const std::vector<float> left = DynamicsProcessorNoise(n, 31, 0.9f);
+    const std::vector<float> right = DynamicsProcessorNoise(n, 32, 0.7f);
+    std::vector<float> results[2];
+    for (bool equalizer : {false, true})
+    {
+        SCOPED_TRACE(equalizer);
+        ZeDynamicsProcessor d;
+        d.InitializeSideChain(nullptr);
+        d.SetSampleRate(48000, 1024);
+        ZeDynamicsShaperSettings s = Compressor();
+        d.Setup(s);
+        d.sideChain.equalizerEnabled = equalizer;
+        d.sideChain.equalizer.SetBandCount(40);
+        for (int32_t i = 0; i < 40; ++i)
+            d.sideChain.equalizer.bands[static_cast<size_t>(i)]->section.Setup(ZeBiquad::Peak, 1.0, 100.0 * (i + 1),
+                                                                               48000, 1.0);
+        ZeDynamicsChannel channels[2];
+        ZeDynamicsChannel* states[2] = {&channels[0], &channels[1]};
+        for (ZeDynamicsChannel& ch : channels)
+            d.ResetChannel(ch);
+        std::vector<float> outL = left, outR = right;
+        float* io[2] = {outL.data(), outR.data()};
+        int32_t allocations = 0;
+        {
+            const ZeAllocationCount count;
+            d.Process(io, io, nullptr, n, 2, states, false);
+            allocations = count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        results[equalizer ? 1 : 0] = outL;
+    }
+    EXPECT_NE(results[0], results[1]);
+}

@@ -482,7 +482,7 @@ TEST(ZeSideChainFilterTest, SteadyBlocksAllocateNothingAcrossAHandOver)
     const std::vector<float> in = Noise(256, 3);
     std::vector<float> out(256);
     ZeSideChainChannel channel;
-    f.Process(channel, in.data(), out.data(), 256, true); // the channel's equalizer state is made here
+    f.Process(channel, in.data(), out.data(), 256, true); // the channel's first block
     int32_t allocations = 0;
     for (bool refuse : {false, true, false})
     {
@@ -563,4 +563,120 @@ TEST(ZeSideChainFilterTest, LongBlocksAllocateNothingAndMatchShortCalls)
         EXPECT_TRUE(a == b);
         EXPECT_FALSE(a == in);
     }
+}
+
+namespace
+{
+// The bands of eq run in series over in by plain biquads, each from a zero state.
+std::vector<float> SeriesReference(ZeSideChainSections& eq, const std::vector<float>& in, int32_t bands)
+{
+    std::vector<float> out = in;
+    for (int32_t i = 0; i < bands; ++i)
+    {
+        ZeBiquadSectionState s;
+        eq.bands[static_cast<size_t>(i)]->section.Process(reinterpret_cast<double*>(&s), out.data(), out.data(),
+                                                          static_cast<int32_t>(out.size()));
+    }
+    return out;
+}
+
+void SetupBands(ZeSideChainSections& eq, int32_t count)
+{
+    eq.enabled = true;
+    eq.SetBandCount(count);
+    for (int32_t i = 0; i < count; ++i)
+        eq.bands[static_cast<size_t>(i)]->section.Setup(ZeBiquad::Peak, 1.0 + 0.05 * i, 200.0 * (i + 1), 48000, 1.0);
+}
+
+// Filters one block of the channel; what it allocated.
+int32_t CountedProcess(ZeSideChainFilter& f, ZeSideChainChannel& channel, const std::vector<float>& in,
+                       std::vector<float>& out)
+{
+    const ZeAllocationCount count;
+    f.Process(channel, in.data(), out.data(), static_cast<int32_t>(in.size()), false);
+    return count.Count();
+}
+} // namespace
+
+// An editor that switches on more bands between blocks gives the block more sections than before:
+// the block fills the state made on the set-up side and filters as plain biquads do; bands beyond
+// the state's room pass through that block, and the owner's set-up makes room for them.
+TEST(ZeSideChainFilterTest, MoreEqualizerBandsBetweenBlocksAllocateNothing)
+{
+    const std::vector<float> in = Noise(256, 21);
+    std::vector<float> out(in.size());
+    const int32_t n = static_cast<int32_t>(in.size());
+    int32_t allocations = 0;
+    for (int32_t bands = 1; bands <= ZeSideChainFilter::kEqualizerBands; ++bands)
+    {
+        SCOPED_TRACE(bands);
+        ZeSideChainSections eq;
+        SetupBands(eq, bands);
+        ZeSideChainSectionsState state;
+        {
+            const ZeAllocationCount count;
+            ZeLevelDetector::ProcessSideChain(eq, 0, state, in.data(), out.data(), n);
+            allocations += count.Count();
+        }
+        const std::vector<float> expected = SeriesReference(eq, in, bands);
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_NEAR(out[i], expected[i], 1e-4) << i;
+    }
+#if defined(ZE_COUNTS_ALLOCATIONS)
+    EXPECT_EQ(allocations, 0);
+#endif
+
+    struct Case
+    {
+        const char* name;
+        bool prepared;
+        int32_t filtered;
+    } cases[] = {{"more bands than the state has room for: those pass through", false, 2},
+                 {"the owner's set-up makes room for them", true, 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSideChainFilter f;
+        f.Initialize(nullptr);
+        f.equalizerEnabled = true;
+        SetupBands(f.equalizer, 40);
+        ZeSideChainChannel channel;
+        channel.equalizer = std::make_unique<ZeSideChainSectionsState>();
+        channel.equalizer->sections.resize(2);
+        if (c.prepared)
+            f.PrepareChannel(channel);
+        const int32_t blockAllocations = CountedProcess(f, channel, in, out);
+#if defined(ZE_COUNTS_ALLOCATIONS)
+        EXPECT_EQ(blockAllocations, 0);
+#endif
+        const std::vector<float> expected = SeriesReference(f.equalizer, in, c.filtered);
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_NEAR(out[i], expected[i], 1e-3) << i;
+    }
+}
+
+// A channel's first block with the equalizer on (switched on in the editor, or loaded) finds its
+// equalizer state made with the channel and fills it.
+TEST(ZeSideChainFilterTest, TheFirstEqualizerBlockOfAChannelAllocatesNothing)
+{
+    const std::vector<float> in = Noise(256, 22);
+    std::vector<float> out(in.size());
+    const int32_t n = static_cast<int32_t>(in.size());
+    ZeSideChainFilter f;
+    f.Initialize(nullptr);
+    f.equalizerEnabled = true;
+    SetupBands(f.equalizer, ZeSideChainFilter::kEqualizerBands);
+    ZeSideChainChannel channel;
+    const int32_t allocations = CountedProcess(f, channel, in, out);
+#if defined(ZE_COUNTS_ALLOCATIONS)
+    EXPECT_EQ(allocations, 0);
+#endif
+    const std::vector<float> expected = SeriesReference(f.equalizer, in, ZeSideChainFilter::kEqualizerBands);
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_NEAR(out[i], expected[i], 1e-4) << i;
+
+    // A channel without a state (its owner dropped it) passes the equalizer through.
+    channel.equalizer.reset();
+    f.Process(channel, in.data(), out.data(), n, false);
+    EXPECT_EQ(out, in);
 }
