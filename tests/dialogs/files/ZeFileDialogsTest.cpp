@@ -932,11 +932,14 @@ TEST(ZeFileDialogsTest, LoadingAPathControlsStateTellsItsOwnerAtOnce)
         new ZeFilePathSelector(window.get(), FileDialogsZ("sample"), false, FileDialogsZ("Sample"), &wav, ZeString()),
         new ZeFileNameField(window.get(), FileDialogsZ("file"), false, FileDialogsZ("File"), nullptr, true,
                             ZeString())};
+    // Kept beyond the loop: the handlers stay subscribed while the controls live.
+    int32_t heard = 0;
+    ZeControl* sender = nullptr;
     for (ZeControl* control : controls)
     {
         SCOPED_TRACE(FileDialogsU(control->id));
-        int32_t heard = 0;
-        ZeControl* sender = nullptr;
+        heard = 0;
+        sender = nullptr;
         control->StateEvent.AddHandler(window.get(),
                                        [&](ZeControlEventArgs& args)
                                        {
