@@ -65,7 +65,14 @@ ZeFilterState* ZeFilterCompander::CreateState(const ZeFilterContext& context)
 void ZeFilterCompander::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
     ZeFilterSerial::Reset(context, state);
-    static_cast<State&>(*state).needsSetUp = true;
+    // The detector channels are made here, for the context's channel count, so that the first
+    // processed sample (which resets them) allocates nothing.
+    auto& s = static_cast<State&>(*state);
+    s.channels.resize(static_cast<size_t>(std::max(context.channels, 0)));
+    for (auto& ch : s.channels)
+        if (!ch)
+            ch = std::make_unique<ZeLevelDetectorChannel>();
+    s.needsSetUp = true;
 }
 
 void ZeFilterCompander::UpdateSettings(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
@@ -102,14 +109,8 @@ float ZeFilterCompander::ProcessSample(const ZeFilterContext& context, ZeFilterS
     {
         s.current = CompanderSettings();
         UpdateSettings(context, channel, index, s);
-        const size_t count = static_cast<size_t>(std::max(context.channels, 0));
-        s.channels.resize(count);
         for (auto& ch : s.channels)
-        {
-            if (!ch)
-                ch = std::make_unique<ZeLevelDetectorChannel>();
             s.detector.ResetChannel(*ch);
-        }
         s.needsSetUp = false;
     }
     else

@@ -8,7 +8,7 @@
 /// to 0; ratio, infinite from 20 on), runs its children on it, then multiplies back: the children
 /// see a signal of steady level. Parameters: amount of the curve (0 to 1), gain in dB (-20 to 20),
 /// threshold (-40), ratio (21), attack (0.01 s, up to 1) and release (0.1 s, 0.001 to 10). The
-/// detector's channels are made at the first sample after Reset.
+/// detector's channels are made by Reset and cleared at the first sample after it.
 class ZeFilterCompander final : public ZeFilterSerial
 {
 public:

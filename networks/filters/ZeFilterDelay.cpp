@@ -34,6 +34,13 @@ ZeFilterChannelContext ConstantChannel() noexcept
     return ZeFilterChannelContext();
 }
 
+// The least ring size of a feedback loop's line for a maximum delay in seconds:
+// max(ceil(seconds x rate) + 1, 1) + 5 samples.
+int32_t FeedbackLineSamples(double seconds, double sampleRate) noexcept
+{
+    return static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(std::ceil(seconds * sampleRate)) + 1, 1) + 5);
+}
+
 } // namespace
 
 // ---- Delay line ----------------------------------------------------------------------------------
@@ -255,7 +262,17 @@ ZeFilterState* ZeFilterFeedback::CreateState(const ZeFilterContext& context)
 void ZeFilterFeedback::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
     ZeFilterSerial::Reset(context, state);
-    static_cast<State&>(*state).needsSetUp = true;
+    // The lines are made here, for the context's channel count, with room for the longest loop
+    // the first processed sample can ask for (the maximum delay when it is a constant, else 10
+    // seconds): that sample then only sizes and clears them, without allocating.
+    auto& s = static_cast<State&>(*state);
+    double longest = 10.0;
+    if (m_maximum->IsConstant())
+        longest = ClampDelay(m_maximum->GetValue(context, ConstantChannel(), 0), 0.1, 10);
+    s.lines.resize(static_cast<size_t>(std::max(context.channels, 0)));
+    for (auto& line : s.lines)
+        line.Resize(FeedbackLineSamples(longest, context.sampleRate));
+    s.needsSetUp = true;
 }
 
 double ZeFilterFeedback::GetDelaySamples(const ZeFilterContext& context, ZeFilterState* state,
@@ -273,11 +290,9 @@ void ZeFilterFeedback::PrepareLines(const ZeFilterContext& context, State& s, co
 {
     s.maximumDelay = ClampDelay(m_maximum->GetValue(context, channel, index), 0.1, 10);
     s.clamp = m_clamp->GetValue(context, channel, index) > 0.5;
-    const int64_t samples =
-        std::max<int64_t>(static_cast<int64_t>(std::ceil(s.maximumDelay * context.sampleRate)) + 1, 1);
-    s.lines.assign(static_cast<size_t>(std::max(context.channels, 0)), ZeFilterDelayLine());
+    // Within the room Reset gave the lines, so their storage is reused.
     for (auto& line : s.lines)
-        line.Resize(static_cast<int32_t>(samples + 5));
+        line.Resize(FeedbackLineSamples(s.maximumDelay, context.sampleRate));
     s.needsSetUp = false;
 }
 

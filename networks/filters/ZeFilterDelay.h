@@ -89,9 +89,9 @@ public:
 
 protected:
     class State;
-    /// Makes one cleared line per channel, long enough for the maximum delay (the third parameter,
-    /// 0.1 to 10 s), and reads the clip flag (the fourth, above 0.5); run at the first sample after
-    /// a reset.
+    /// Sizes and clears each channel's line (made by Reset) for the maximum delay (the third
+    /// parameter, 0.1 to 10 s), and reads the clip flag (the fourth, above 0.5); run at the first
+    /// sample after a reset, within the room Reset gave the lines.
     void PrepareLines(const ZeFilterContext& context, State& state, const ZeFilterChannelContext& channel,
                       int32_t index);
     std::unique_ptr<ZeFilterValue> m_feedback;

@@ -167,6 +167,7 @@ ZeExpressionProcessor::ZeExpressionProcessor(const ZeString& text)
     m_root.reset(ZeExpression::Parse(text, *m_variables));
     m_program = std::make_unique<ZeExpressionProgram>();
     m_program->Compile(*m_root, *m_variables);
+    m_last.store(m_program->Evaluate(), std::memory_order_relaxed);
 }
 
 ZeExpressionProcessor::~ZeExpressionProcessor() = default;
@@ -174,7 +175,22 @@ ZeExpressionProcessor::~ZeExpressionProcessor() = default;
 double ZeExpressionProcessor::GetValue(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
                                        int32_t index)
 {
+    if (ZeAudioThreadScope::IsActive())
+    {
+        // An audio block never waits: while another caller evaluates, the last value stands in.
+        if (!m_lock.TryLockInline())
+            return m_last.load(std::memory_order_relaxed);
+        const double value = Evaluate(context, channel, index);
+        m_lock.UnlockInline();
+        return value;
+    }
     ZeLockGuard guard(m_lock, true, 1);
+    return Evaluate(context, channel, index);
+}
+
+double ZeExpressionProcessor::Evaluate(const ZeFilterContext& context, const ZeFilterChannelContext& channel,
+                                       int32_t index) noexcept
+{
     *m_cells[0] = context.sampleRate;
     *m_cells[1] = ZeFilterChannelContext::Read(channel.f, channel.fShift, index);
     *m_cells[2] = ZeFilterChannelContext::Read(channel.q, channel.qShift, index);
@@ -189,5 +205,7 @@ double ZeExpressionProcessor::GetValue(const ZeFilterContext& context, const ZeF
     *m_cells[11] = context.channels;
     *m_cells[12] = std::fma(static_cast<double>(index), context.timeStep, context.time);
     *m_cells[13] = context.sampleRate;
-    return m_program->Evaluate();
+    const double value = m_program->Evaluate();
+    m_last.store(value, std::memory_order_relaxed);
+    return value;
 }

@@ -5,6 +5,7 @@
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -103,7 +104,9 @@ public:
 
 /// A formula over the variables "sr", "f", "q", "c", "d", "fb", "p1" to "p4", "channel",
 /// "channels", "time" and "samplerate", evaluated per call under the processor's own lock (the
-/// variable cells are shared by every caller).
+/// variable cells are shared by every caller). Inside an audio block (ZeAudioThreadScope) the lock
+/// is only tried: while another thread holds it the call gives the value of the processor's last
+/// evaluation instead of waiting.
 class ZeExpressionProcessor final : public ZeFilterValue
 {
 public:
@@ -113,10 +116,17 @@ public:
 
     double GetValue(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index) override;
 
+    /// The lock that guards the variable cells and the evaluation.
+    ZeCriticalSectionLock& GetLock() noexcept { return m_lock; }
+
 private:
+    double Evaluate(const ZeFilterContext& context, const ZeFilterChannelContext& channel, int32_t index) noexcept;
+
     std::unique_ptr<ZeExpressionVariables> m_variables;
     std::unique_ptr<ZeExpressionNode> m_root;
     std::unique_ptr<ZeExpressionProgram> m_program; // the tree flattened: the same values, faster
     double* m_cells[14] = {};
     ZeCriticalSectionLock m_lock;
+    /// The result of the last evaluation (the formula at the initial variable values at first).
+    std::atomic<double> m_last{0.0};
 };

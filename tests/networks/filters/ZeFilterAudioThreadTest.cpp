@@ -1,0 +1,140 @@
+// The audio thread never allocates and never waits for a lock: a filter and shaper network of
+// every kind, once its state is made and reset, runs its blocks (the first one after the reset
+// included) under the allocation counter, and a formula value whose lock another thread holds
+// answers at once.
+#include "core/threads/ZeLock.h"
+#include "networks/filters/ZeFilterParser.h"
+#include "networks/filters/ZeFilterProcessor.h"
+#include "networks/filters/ZeFilterValue.h"
+#include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
+{
+    const char* const texts[] = {
+        "lowpass(800;0.7)highshelf(4000;0.7;-6)",
+        "lpfast(1200;0.5);notchfast(50)",
+        "p[comb(3;500;0.3);delay(0.01)]",
+        "compressor(-20;4;0.01;0.1)",
+        "clip;sat(6;1);satcomp(3;2)",
+        "ezshaper(1;0;0;0;-1;-1;1;1);shaper",
+        "hyst",
+        "compander(1;0;0.01;0.1;-20;4)[lp(2000)]",
+        "feedback(0.5;0.02)[lp(3000)]",
+        "feedback(0.5;0.01;d)[hp(100)]",
+        "fb1(0.3)[lp(500)];fbcomb(0.5;441)[ap(800)]",
+        "bitredu(8);srredu(4)",
+        "ratio(1;0.5)[lp(500);hp(500)]",
+        "expr(1;x*0.5+y1*0.25)",
+        "channel[lp(500);hp(500)]",
+        "freqshift(100)",
+    };
+    const float f = 1000, q = 0.5f, c = 0, d = 1, fb = 0.5f;
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        std::unique_ptr<ZeFilterProcessor> root(ZeFilterParser::Parse(ZeString::FromUTF8(text), 2));
+        ASSERT_TRUE(root);
+        ZeFilterContext context;
+        context.channels = 2;
+        context.sampleRate = 48000;
+        context.timeStep = 1.0 / 48000;
+        std::unique_ptr<ZeFilterState> state(root->CreateState(context));
+        root->Reset(context, state.get());
+        std::vector<float> in(512), out(512);
+        int32_t at = 0;
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
+            {
+                const ZeAudioThreadScope audio;
+                for (int32_t n : {256, 17, 512, 64})
+                {
+                    for (int32_t k = 0; k < n; ++k, ++at)
+                        in[static_cast<size_t>(k)] = (at % 480) == 0 ? 0.8f : 0.01f;
+                    for (int32_t channel = 0; channel < 2; ++channel)
+                    {
+                        const ZeFilterChannelContext ch{
+                            .channel = channel, .f = &f, .q = &q, .c = &c, .d = &d, .fb = &fb};
+                        if (n == 17)
+                        {
+                            for (int32_t k = 0; k < n; ++k)
+                                out[static_cast<size_t>(k)] =
+                                    root->ProcessSample(context, state.get(), ch, k, in[static_cast<size_t>(k)]);
+                        }
+                        else
+                            root->ProcessBlock(context, state.get(), ch, in.data(), out.data(), n);
+                    }
+                }
+            });
+        EXPECT_EQ(counts.first, 0);
+        EXPECT_EQ(counts.later, 0);
+    }
+}
+
+TEST(ZeFilterAudioThreadTest, AVariableMaximumDelaySizesTheLoopAsItsConstantDoes)
+{
+    // Reset makes the lines of a loop whose maximum delay is a formula with room for 10 seconds;
+    // the first sample then gives them the size of the value it reads, so the loop sounds as with
+    // that value written as a number.
+    const auto run = [](const char* text)
+    {
+        std::unique_ptr<ZeFilterProcessor> root(ZeFilterParser::Parse(ZeString::FromUTF8(text), 1));
+        ZeFilterContext context;
+        context.sampleRate = 48000;
+        context.timeStep = 1.0 / 48000;
+        std::unique_ptr<ZeFilterState> state(root->CreateState(context));
+        root->Reset(context, state.get());
+        const float d = 1, fb = 0.5f;
+        ZeFilterChannelContext ch;
+        ch.d = &d;
+        ch.fb = &fb;
+        std::vector<float> out(160000);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] =
+                root->ProcessSample(context, state.get(), ch, static_cast<int32_t>(i % 4096), i == 0 ? 0.5f : 0.0f);
+        return out;
+    };
+    struct Pair
+    {
+        const char* variable;
+        const char* constant;
+        size_t echo;
+    };
+    for (const Pair& pair : {Pair{"feedback(0.6;1.5;d*2)", "feedback(0.6;1.5;2)", 72000},
+                             Pair{"fbcomb(0.6;0.5;d*0.7)", "fbcomb(0.6;0.5;0.7)", 33600}})
+    {
+        SCOPED_TRACE(pair.variable);
+        const std::vector<float> variable = run(pair.variable);
+        EXPECT_EQ(variable, run(pair.constant));
+        EXPECT_NE(variable[pair.echo], 0.0f); // the first echo: 1.5 s, and 1 Hz held at 0.7 s
+        EXPECT_EQ(variable[pair.echo - 2], 0.0f);
+    }
+}
+
+TEST(ZeFilterAudioThreadTest, AFormulaValueInABlockDoesNotWaitForItsLock)
+{
+    ZeExpressionProcessor value(ZeString("c*0.5+1"));
+    ZeFilterContext context;
+    float c = 4;
+    ZeFilterChannelContext ch;
+    ch.c = &c;
+    EXPECT_EQ(value.GetValue(context, ch, 0), 3.0);
+    c = 8;
+    {
+        ZeLockHeldElsewhere held(value.GetLock());
+        const ZeAudioThreadScope audio;
+        EXPECT_EQ(value.GetValue(context, ch, 0), 3.0); // the last value, at once
+        EXPECT_FALSE(held.Finish());
+        EXPECT_EQ(value.GetValue(context, ch, 0), 5.0); // the lock free again: evaluated
+    }
+    // Before any evaluation the last value is the formula at the initial variables (c = 0).
+    ZeExpressionProcessor fresh(ZeString("c*0.5+1"));
+    ZeLockHeldElsewhere held(fresh.GetLock());
+    const ZeAudioThreadScope audio;
+    EXPECT_EQ(fresh.GetValue(context, ch, 0), 1.0);
+    EXPECT_FALSE(held.Finish());
+}
