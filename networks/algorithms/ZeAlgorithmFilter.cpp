@@ -349,18 +349,25 @@ void ZeAlgorithmCrossover::Initialize(int32_t channel, ZeAlgorithmContext& conte
         points[i] = std::min(m_frequencies[static_cast<size_t>(i)], 0.49 * rate);
     m_bank->Setup(bands, points, rate, GetMode());
     const size_t c = static_cast<size_t>(channel);
+    // The channel's band states get their room for the longest chunk here, and the block form its
+    // buffers for every channel, so that processing allocates nothing.
     if (m_phase == Phase::Linear)
     {
         m_linear->Setup(*m_bank, ScaleBlockSizeToSampleRate(m_firLength, rate));
         while (m_linearStates.size() <= c)
             m_linearStates.push_back(std::make_unique<std::vector<ZeFFTFilterStateOf<double>>>());
+        m_linear->PrepareStates(*m_linearStates[c], kAlgorithmChunk);
     }
     else
     {
         while (m_states.size() <= c)
             m_states.push_back(std::make_unique<ZeCrossoverState>());
         m_states[c]->SetBandCount(bands);
+        m_states[c]->ReserveBlock(kAlgorithmChunk);
     }
+    const size_t channels = std::max(c + 1, static_cast<size_t>(std::max(context.settings.channels, 0)));
+    m_blockBuffers.resize(std::max(m_blockBuffers.size(), 2 * channels * kAlgorithmChunk));
+    m_blockPointers.resize(std::max(m_blockPointers.size(), 2 * channels));
 }
 
 void ZeAlgorithmCrossover::ExtractBand(int32_t channel, int32_t band, const float* in, float* out, int32_t n)

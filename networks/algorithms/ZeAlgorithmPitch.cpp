@@ -429,6 +429,10 @@ void ZeAlgorithmTransient::Initialize(int32_t channel, ZeAlgorithmContext& conte
 {
     if (m_detectors.size() <= static_cast<size_t>(channel))
         m_detectors.resize(static_cast<size_t>(channel) + 1);
+    // The gain buffer holds one call's gains (a linked channel applies channel 0's); made here for
+    // calls of up to one chunk, so that only a longer call grows it.
+    if (m_gains.size() < static_cast<size_t>(kAlgorithmChunk))
+        m_gains.resize(static_cast<size_t>(kAlgorithmChunk));
     if (channel != 0 && m_linked)
         return;
     ZeTransientDetector& d = m_detectors[static_cast<size_t>(channel)];

@@ -1,6 +1,7 @@
 // The audio thread never allocates: reverb networks of every family (comb and all-pass chains,
 // nested loops, feedback delay networks, the plain and pitch-shifting reverbs, rings, pitch and
-// level nodes) run blocks of changing lengths under the allocation counter once built.
+// level nodes, modulators, filters and crossovers, stereo, noise and transient nodes, taps) run
+// blocks of changing lengths under the allocation counter once built, the first block included.
 #include "networks/algorithms/ZeAlgorithmNetwork.h"
 #include "networks/algorithms/ZeAlgorithmPitch.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -30,6 +31,17 @@ TEST(ZeAlgorithmAllocationsTest, ReverbNetworksRunTheirBlocksWithoutAllocating)
         {"ca[lc(1);lc(1)]", 1},
         {"pitch(1024;7;0;0.5)", 2},
         {"spectral(1024;0;0)", 1},
+        {"vibrato(2;5);tremolo(0.5;3);autopan(0.7;1)", 2},
+        {"filter(1200;LowPass;0.7);fl(1;0.5);fh(1;0.5);fa(800;2);fam(1;0;0.5;500;2)", 2},
+        {"cross(24;200;2000)[lc(1);l(-3);lc(0.5)]", 2},
+        {"crosslp(24;256;500)[lc(1);lc(0.5)]", 2},
+        {"cross(12;300)[swap;mono]", 2},
+        {"sat(0.5;3);sat;mul(0.5);widening(1);lrtoms;mstolr;swap;mono", 2},
+        {"convonoise(0;0.5);noise;transient(0.5;0.05;0.01)", 2},
+        {"freqshift(1000;50);b(0.5)[comb;allpass]", 2},
+        {"st[comb;allpass];stw(1;0.5)[delay;delay];stfb(0.5;20;1)[allpass;lc(0.5)]", 2},
+        {"cnb[allpass];xnb[allpass];cni[allpass];xni[allpass];xc[lc(1);lc(1)]", 1},
+        {"level(in);level(out);lc(0.5);pw(c)[comb;comb]", 2},
     };
     constexpr int32_t kLongest = 1024;
     std::vector<float> left(kLongest), right(kLongest);
