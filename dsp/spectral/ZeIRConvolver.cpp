@@ -39,8 +39,8 @@ void ZeIRConvolver::ConvolutionSet::Clear() noexcept
 
 ZeIRConvolver::ZeIRConvolver()
     : m_task(*this)
+    , m_pool(&ZeConvolution::GetPool())
 {
-    ZeConvolution::GetPool();
 }
 
 ZeIRConvolver::~ZeIRConvolver()
@@ -144,9 +144,15 @@ void ZeIRConvolver::Process(const float* const* in, float* const* out, int32_t s
     }
     if (m_rebuildRequested.load() && !m_fading && !m_taskQueued)
     {
-        m_rebuildRequested.store(false);
-        m_taskQueued = true;
-        ZeConvolution::GetPool().AddTask(&m_task, 2, false);
+        // The audio thread only tries the pool's lock (and does not ask the pool to start its
+        // workers, which the constructor did): while it is busy the request stays for the next
+        // block.
+        ZeTask* task = &m_task;
+        if (m_pool->TryAddTasks(&task, 1, 2))
+        {
+            m_rebuildRequested.store(false);
+            m_taskQueued = true;
+        }
     }
     const int32_t channels = m_channels;
     if (!m_fading)

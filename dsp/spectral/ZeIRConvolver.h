@@ -104,6 +104,8 @@ private:
     static constexpr int32_t kFadePiece = 1024;
 
     RebuildTask m_task;
+    /// The convolution pool, its workers started by the constructor.
+    ZeThreadPool* m_pool = nullptr;
     ConvolutionSet m_sets[2];
     /// Made by Setup so that fading neither allocates nor waits for a lock: per channel a copy of
     /// the input piece and the next set's output, and the channel pointers into the caller's blocks.

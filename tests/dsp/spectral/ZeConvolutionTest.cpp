@@ -415,6 +415,70 @@ TEST(ZeIRConvolverTest, CrossfadeAllocatesNothingInBlocksOfAnyLength)
     EXPECT_EQ(left, right);
 }
 
+namespace
+{
+/// Holds the pool's lock from a worker: the pool asks a queued task whether it is ready under its
+/// lock, and this one answers only when released (or after a generous limit, so that code that
+/// waits for the lock makes its test fail instead of hanging the suite).
+class PoolLockHolder final : public ZeTask
+{
+public:
+    void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override {}
+    bool IsReady() override
+    {
+        holding.store(true);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!release.load())
+        {
+            if (std::chrono::steady_clock::now() > limit)
+            {
+                gaveUp.store(true);
+                break;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> gaveUp{false};
+};
+} // namespace
+
+// The audio thread queues a requested rebuild under one try of the pool's lock: while another
+// thread holds it the block plays on at once and the request waits for a later block.
+TEST(ZeIRConvolverTest, ARebuildRequestDoesNotWaitForABusyPool)
+{
+    GainConvolver convolver;
+    convolver.Setup(1, 48000.0, true);
+    std::vector<float> ones(256, 1.0f), played(256);
+    const float* in[1] = {ones.data()};
+    float* out[1] = {played.data()};
+    convolver.gain = 0.5f;
+    convolver.RequestRebuild();
+
+    PoolLockHolder holder;
+    ZeConvolution::GetPool().AddTask(&holder, 0, false);
+    while (!holder.holding.load())
+        std::this_thread::yield();
+    convolver.Process(in, out, 256);
+    const bool queuedWhileBusy = convolver.IsRebuilding();
+    holder.release.store(true);
+    holder.Wait(false);
+    EXPECT_FALSE(holder.gaveUp.load());
+    EXPECT_FALSE(queuedWhileBusy);
+    EXPECT_EQ(played[10], 1.0f); // the current response plays on
+
+    convolver.Process(in, out, 256); // the pool is free again: the request is queued now
+    EXPECT_TRUE(convolver.IsRebuilding());
+    while (!convolver.IsFading())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        convolver.Process(in, out, 256);
+    }
+    EXPECT_EQ(convolver.builds.load(), 2);
+}
+
 // Swaps responses every few blocks while audio runs, with threaded stages, under whatever checker
 // the build has (ThreadSanitizer in the sanitizer build): the output must always be a blend of the
 // responses in play, and destruction must wait for a running build.
