@@ -90,6 +90,7 @@ void ZeAlgorithmNetwork::InitializeChannels(const ZeAlgorithmNetworkSettings& se
 {
     if (!m_root)
         return;
+    m_pieces.resize(2 * static_cast<size_t>(std::max(settings.channels, 0)));
     for (int32_t c = 0; c < settings.channels; ++c)
     {
         // Every channel after the first draws its own lists (the channel is the argument), reusing
@@ -124,5 +125,22 @@ void ZeAlgorithmNetwork::Process(float** in, float** out, int32_t samples)
             ze::detail::AlgorithmCopy(in[c], out[c], samples);
         return;
     }
-    m_root->ProcessBlock(in, out, samples, m_channels);
+    // The nodes take calls of at most one chunk: their scratch room is one chunk long, and a
+    // linked node hands its first channel's values of a call to the other channels.
+    if (samples <= kAlgorithmChunk)
+    {
+        m_root->ProcessBlock(in, out, samples, m_channels);
+        return;
+    }
+    float** pieceIn = m_pieces.data();
+    float** pieceOut = pieceIn + m_channels;
+    for (int32_t done = 0; done < samples; done += kAlgorithmChunk)
+    {
+        for (int32_t c = 0; c < m_channels; ++c)
+        {
+            pieceIn[c] = in[c] + done;
+            pieceOut[c] = out[c] + done;
+        }
+        m_root->ProcessBlock(pieceIn, pieceOut, std::min(kAlgorithmChunk, samples - done), m_channels);
+    }
 }

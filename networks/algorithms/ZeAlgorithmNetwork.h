@@ -26,7 +26,7 @@ public:
     bool Update(const ZeAlgorithmNetworkSettings& settings, bool morph);
 
     /// Runs every channel's block; in[i] and out[i] may be the same buffer. Without a tree the
-    /// input is copied.
+    /// input is copied. A call longer than one chunk (kAlgorithmChunk) runs chunk by chunk.
     void Process(float** in, float** out, int32_t samples);
 
     ZeAlgorithmNode* GetRoot() const noexcept { return m_root.get(); }
@@ -39,4 +39,6 @@ private:
     std::unique_ptr<ZeAlgorithmNode> m_root;
     ZeAlgorithmContext m_context;
     int32_t m_channels = 0;
+    /// The channel pointers of one chunk of a longer call, inputs then outputs.
+    std::vector<float*> m_pieces;
 };

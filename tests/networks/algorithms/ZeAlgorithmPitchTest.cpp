@@ -317,6 +317,39 @@ TEST(ZeAlgorithmTransient, BoostSettlesAndLinkedChannelsShareTheCurve)
     }
 }
 
+TEST(ZeAlgorithmTransient, LinkedGainsHoldInsideGroupsForLongCalls)
+{
+    // A group that works in chunks hands a linked transient its channels chunk by chunk; in calls
+    // far longer than a chunk the second channel still gets the first one's gains of the same
+    // samples, so a group around the node only scales what the bare node gives.
+    const auto run = [](const char* text)
+    {
+        ZeAlgorithmNetwork network;
+        network.Build(ZeString::FromUTF8(text), AlgorithmPitchSettings(48000.0, 2));
+        std::vector<float> left(12000), right(12000);
+        for (size_t k = 0; k < left.size(); ++k)
+        {
+            left[k] = (k / 700) % 2 == 0 ? 0.5f : 0.05f;
+            right[k] = 0.25f;
+        }
+        float* io[2] = {left.data(), right.data()};
+        network.Process(io, io, 12000);
+        return std::vector<std::vector<float>>{left, right};
+    };
+    const auto bare = run("transient(0.6;0.05;0.01)");
+    for (const char* group : {"p[transient(0.6;0.05;0.01)]", "st[transient(0.6;0.05;0.01)]"})
+    {
+        SCOPED_TRACE(group);
+        const auto grouped = run(group);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const double scale = grouped[c][0] / bare[c][0];
+            for (size_t k = 0; k < bare[c].size(); ++k)
+                ASSERT_NEAR(grouped[c][k], bare[c][k] * scale, 1e-6) << "channel " << c << ", sample " << k;
+        }
+    }
+}
+
 TEST(ZeAlgorithmNoise, UniformFromZeroBelowOne)
 {
     ZeAlgorithmNetwork network;
