@@ -32,6 +32,12 @@ TEST(ZeFilterAudioThreadTest, EveryKindRunsItsBlocksWithoutAllocating)
         "expr(1;x*0.5+y1*0.25)",
         "channel[lp(500);hp(500)]",
         "freqshift(100)",
+        "shaper(1;0;0;0;0;0;0;0.5;0.7;1;0.2;1;1;1;0);ezshaper(d;0.5;1;1;-1;0;0.5;1)",
+        "compressor(d*-10;4;0.001;0.05);sat(d;3;0.5;-6;3;-3);satcomp(d;2;0.3;-3)",
+        "hyst(1;0.5;1;1;2;6;0.3;0.1;1;0.1;0;1;0.5;0.2;0.1;0.2;0.3)",
+        "delay(0.01*d);comb(1;0;20;f;q;f*2;q)",
+        "srredu(1;f*0.5;0.5);bitredu(1;d*8;0.1);level(d*-3);levelc(c+0.5)",
+        "peak(f;q;c*6;0.2;0.1);lpfast(f*2;q;0;0.3;0.2)[hp(50)]",
     };
     const float f = 1000, q = 0.5f, c = 0, d = 1, fb = 0.5f;
     for (const char* text : texts)
