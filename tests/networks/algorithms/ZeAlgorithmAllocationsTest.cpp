@@ -42,6 +42,9 @@ TEST(ZeAlgorithmAllocationsTest, ReverbNetworksRunTheirBlocksWithoutAllocating)
         {"st[comb;allpass];stw(1;0.5)[delay;delay];stfb(0.5;20;1)[allpass;lc(0.5)]", 2},
         {"cnb[allpass];xnb[allpass];cni[allpass];xni[allpass];xc[lc(1);lc(1)]", 1},
         {"level(in);level(out);lc(0.5);pw(c)[comb;comb]", 2},
+        {"fdn4;xfdn4;xfdn4d;reverbd;rp[comb;allpass]", 2},
+        {"cn[allpass];xn(0.5;20)[delay(3)];cb(0.5;10);xb;x(0.3;7)", 2},
+        {"vibrato(1;2);pitch(512;c;3;1);fam;b(0.5)[fdn(3)]", 1},
     };
     constexpr int32_t kLongest = 1024;
     std::vector<float> left(kLongest), right(kLongest);
