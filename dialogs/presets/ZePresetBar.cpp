@@ -2,9 +2,11 @@
 #include "dialogs/presets/ZePresetBar.h"
 
 #include "controls/ZeButton.h"
+#include "core/ZeException.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "presets/ZePresetManager.h"
 
@@ -68,6 +70,20 @@ enum class BarAction
     Save,
 };
 
+// The event system would swallow a failure silently ("No preset is selected.", a file that cannot
+// be written); the user is told at the button instead.
+void ReplaceCurrent(ZePresetManager& manager, ZeControl* clicked)
+{
+    try
+    {
+        manager.ReplaceCurrentPreset(clicked, false);
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(clicked, ZeContentPtr(e.GetMessage(), kTextFlags), ZeString());
+    }
+}
+
 void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
 {
     switch (action)
@@ -75,7 +91,7 @@ void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
     case BarAction::Previous: manager.SelectRelativePreset(clicked, -1); break;
     case BarAction::Next: manager.SelectRelativePreset(clicked, 1); break;
     case BarAction::Random: manager.SelectRandomPreset(clicked); break;
-    case BarAction::Replace: manager.ReplaceCurrentPreset(clicked, false); break;
+    case BarAction::Replace: ReplaceCurrent(manager, clicked); break;
     case BarAction::Create: manager.OnCreateClick(clicked); break;
     case BarAction::Randomizer: manager.RunRandomizer(); break;
     case BarAction::Copy: manager.ClipboardCopy(clicked); break;
