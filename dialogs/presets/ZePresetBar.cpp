@@ -70,13 +70,13 @@ enum class BarAction
     Save,
 };
 
-// The event system would swallow a failure silently ("No preset is selected.", a file that cannot
-// be written); the user is told at the button instead.
-void ReplaceCurrent(ZePresetManager& manager, ZeControl* clicked)
+// The event system would swallow a failure silently ("No preset is selected.", a damaged preset, a
+// file that cannot be written); the user is told at the button instead.
+template <class F> void Reported(ZeControl* clicked, F&& action)
 {
     try
     {
-        manager.ReplaceCurrentPreset(clicked, false);
+        action();
     }
     catch (const ZeException& e)
     {
@@ -91,9 +91,9 @@ void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
     case BarAction::Previous: manager.SelectRelativePreset(clicked, -1); break;
     case BarAction::Next: manager.SelectRelativePreset(clicked, 1); break;
     case BarAction::Random: manager.SelectRandomPreset(clicked); break;
-    case BarAction::Replace: ReplaceCurrent(manager, clicked); break;
+    case BarAction::Replace: Reported(clicked, [&] { manager.ReplaceCurrentPreset(clicked, false); }); break;
     case BarAction::Create: manager.OnCreateClick(clicked); break;
-    case BarAction::Randomizer: manager.RunRandomizer(); break;
+    case BarAction::Randomizer: Reported(clicked, [&] { manager.RunRandomizer(); }); break;
     case BarAction::Copy: manager.ClipboardCopy(clicked); break;
     case BarAction::Paste: manager.ClipboardPaste(clicked); break;
     case BarAction::Load: manager.FileLoad(clicked); break;

@@ -268,10 +268,19 @@ void ZePresetManager::OnPresetsClick(ZeControlEventArgs& args)
     if (!IsAttached())
         return;
     ZeControl* control = args.GetControl();
-    if (control && (control->GetModifierKeys() & kModifierControl))
-        SelectRandomPreset(control);
-    else
-        ShowPresetWindow(control, false);
+    // A preset file the window cannot show (a folder without its name) is reported, not dropped
+    // by the event system.
+    try
+    {
+        if (control && (control->GetModifierKeys() & kModifierControl))
+            SelectRandomPreset(control);
+        else
+            ShowPresetWindow(control, false);
+    }
+    catch (const ZeException& e)
+    {
+        ShowError(control, e.GetMessage());
+    }
 }
 
 // [SECTION] The preset window

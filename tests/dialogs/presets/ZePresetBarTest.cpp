@@ -219,6 +219,25 @@ TEST(ZePresetBarTest, SaveReplacesTheCurrentPresetAndReportsWhatStopsIt)
     EXPECT_EQ(s.owner.loaded, (std::vector<std::string>{"b", "new"}));
 }
 
+TEST(ZePresetBarTest, PresetsAndRandomReportAPresetFileTheyCannotUse)
+{
+    Scope s;
+    s.window->ShowWindow();
+    ZeRegisterPresetWindows(); // the real preset window
+    // A folder without its name: the preset window cannot be built for this file.
+    s.Attach("<Directory>" + Preset("A", "a") + "</Directory>" + Preset("B", "b"));
+    BuildFullBar(*s.manager, s.window.get());
+    s.Click(s.Button("Presets", 156));
+    EXPECT_EQ(s.Boxes(), (std::vector<std::string>{"Could not find required attribute (Name)."}));
+    EXPECT_EQ(s.manager->GetPresetWindow(), nullptr);
+
+    // Presets whose stored content is damaged: the randomizer says why nothing was loaded.
+    s.Attach("<preset name=\"A\" compressed=\"1\">not zlib</preset><preset name=\"B\" compressed=\"1\">x</preset>");
+    s.Click(s.Button("Random", 166));
+    EXPECT_EQ(s.Boxes().size(), 1u);
+    EXPECT_TRUE(s.owner.loaded.empty());
+}
+
 TEST(ZePresetBarTest, TheManagerForgetsTheBarWhenItsWindowGoes)
 {
     Scope s;
