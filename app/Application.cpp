@@ -87,6 +87,9 @@ int32_t Application::Main()
         SetApplicationName(ZeString("ZeVellumarEditor"));
         RegisterProgramServices();
         InitializeGUI(nullptr, nullptr, std::move(windowSystem));
+        // The word lists of random preset names ship beside the program; the presets read them
+        // from the user's data folder.
+        ZePresetManager::InstallWordLists(ZeFile::GetDirectory(GetExecutablePath()));
         {
             // Said once, at start: later failures to save the settings would otherwise go unseen.
             const ZeString unwritable = DescribeUnwritableSettings();

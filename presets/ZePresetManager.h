@@ -232,6 +232,10 @@ public:
     /// A random line of "WORDLIST{n}.txt" in the per-user data folder, trimmed. Throws when the
     /// list is missing or empty.
     ZeString GetRandomWord(int32_t listNumber);
+    /// Puts the word lists that ship in a folder (the program's) into the per-user data folder
+    /// where they are missing there; a list the user already has is never replaced. Answers how
+    /// many were copied; failures go to the debug log and are never raised.
+    static int32_t InstallWordLists(const ZeString& folder) noexcept;
 
     // ---- Merging and installing (ZePresetManager_Merge.cpp) ------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "presets/ZePresetManager_Internal.h"
@@ -154,6 +155,30 @@ ZeString ZePresetManager::GetRandomWord(int32_t listNumber)
     word.Trim();
     file.Close();
     return word;
+}
+
+int32_t ZePresetManager::InstallWordLists(const ZeString& folder) noexcept
+{
+    int32_t copied = 0;
+    for (int32_t listNumber : {1, 2})
+    {
+        try
+        {
+            const ZeString fileName = ZeFormatter("WORDLIST{0}.txt").AddInteger(listNumber);
+            const ZeString source = ZeFile::CombinePath(folder, fileName);
+            const ZeString target = ze::detail::PresetUserDataFile(fileName);
+            if (folder.IsEmpty() || ZeFile::Exists(target, false) || !ZeFile::FileExists(source, false))
+                continue;
+            ZeFile::CreatePath(ZeFile::GetDirectory(target));
+            ZeFile::CopyFile(source, target);
+            ++copied;
+        }
+        catch (...)
+        {
+            ZeLogSystemException("ZePresetManager::InstallWordLists");
+        }
+    }
+    return copied;
 }
 
 ZeString ZePresetManager::GenerateRandomName()

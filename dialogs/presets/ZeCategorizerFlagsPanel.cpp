@@ -100,6 +100,9 @@ void ZeCategorizerFlagsPanel::Actualise()
 {
     for (int32_t c = 0; c < std::min(m_categorizer->GetCategoryCount(), kCategories); ++c)
         UpdateColumn(c);
+    // The favourites switch shows the state's byte, also when someone else changed it.
+    if (m_favourites)
+        m_favourites->SetSwitched(m_state->ShowFavourites != 0);
     Invalidate();
 }
 

@@ -2,9 +2,11 @@
 #include "dialogs/presets/ZePresetBar.h"
 
 #include "controls/ZeButton.h"
+#include "core/ZeException.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "presets/ZePresetManager.h"
 
@@ -68,6 +70,20 @@ enum class BarAction
     Save,
 };
 
+// The event system would swallow a failure silently ("No preset is selected.", a damaged preset, a
+// file that cannot be written); the user is told at the button instead.
+template <class F> void Reported(ZeControl* clicked, F&& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(clicked, ZeContentPtr(e.GetMessage(), kTextFlags), ZeString());
+    }
+}
+
 void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
 {
     switch (action)
@@ -75,9 +91,9 @@ void Perform(ZePresetManager& manager, BarAction action, ZeControl* clicked)
     case BarAction::Previous: manager.SelectRelativePreset(clicked, -1); break;
     case BarAction::Next: manager.SelectRelativePreset(clicked, 1); break;
     case BarAction::Random: manager.SelectRandomPreset(clicked); break;
-    case BarAction::Replace: manager.ReplaceCurrentPreset(clicked, false); break;
+    case BarAction::Replace: Reported(clicked, [&] { manager.ReplaceCurrentPreset(clicked, false); }); break;
     case BarAction::Create: manager.OnCreateClick(clicked); break;
-    case BarAction::Randomizer: manager.RunRandomizer(); break;
+    case BarAction::Randomizer: Reported(clicked, [&] { manager.RunRandomizer(); }); break;
     case BarAction::Copy: manager.ClipboardCopy(clicked); break;
     case BarAction::Paste: manager.ClipboardPaste(clicked); break;
     case BarAction::Load: manager.FileLoad(clicked); break;

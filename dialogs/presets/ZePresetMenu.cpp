@@ -219,10 +219,14 @@ bool ZePresetManager::ShowPresetMenu(ZeControl* window, bool withEdit)
     ZeMenuOwnerSlot::Hold(top, menu);
     for (int32_t i = 0; i < names.Count(); ++i)
         menu->AddMenuItem(names[i], -1, i);
-    menu->AddMenuItem(ZeString("Add"), ZeMenu::IconIndexFromName(ZeString("add")), kAddValue);
-    menu->AddMenuItem(ZeString("Presets"), ZeMenu::IconIndexFromName(ZeString("presets")), kPresetsValue);
+    // The manager's own entries say what they do on a second line.
+    menu->AddItem(new ZeMenuItem(ZeString("Add"), ZeString("Creates a new preset using current settings."), kZeIconAdd,
+                                 kAddValue));
+    menu->AddItem(new ZeMenuItem(ZeString("Presets"), ZeString("Displays a full presets window."), kZeIconPresets,
+                                 kPresetsValue));
     if (withEdit)
-        menu->AddMenuItem(ZeString("Edit"), ZeMenu::IconIndexFromName(ZeString("pencil")), kEditValue);
+        menu->AddItem(new ZeMenuItem(ZeString("Edit"), ZeString("Displays an editor for current settings."),
+                                     kZeIconPencil, kEditValue));
     m_menuWindow = window;
     menu->ChosenEvent.AddHandler(this, &ZePresetManager::OnPresetMenuSelect);
     menu->ShowAtCursor();
@@ -264,10 +268,19 @@ void ZePresetManager::OnPresetsClick(ZeControlEventArgs& args)
     if (!IsAttached())
         return;
     ZeControl* control = args.GetControl();
-    if (control && (control->GetModifierKeys() & kModifierControl))
-        SelectRandomPreset(control);
-    else
-        ShowPresetWindow(control, false);
+    // A preset file the window cannot show (a folder without its name) is reported, not dropped
+    // by the event system.
+    try
+    {
+        if (control && (control->GetModifierKeys() & kModifierControl))
+            SelectRandomPreset(control);
+        else
+            ShowPresetWindow(control, false);
+    }
+    catch (const ZeException& e)
+    {
+        ShowError(control, e.GetMessage());
+    }
 }
 
 // [SECTION] The preset window

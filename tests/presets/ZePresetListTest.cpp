@@ -253,3 +253,26 @@ TEST_F(ZePresetListTest, RandomNames)
     EXPECT_THROW(m_manager.GetRandomWord(1), ZeException);
     EXPECT_EQ(U(m_manager.GenerateRandomName()).size(), 8u);
 }
+
+TEST_F(ZePresetListTest, TheShippedWordListsReachTheUsersFolderWithoutReplacingHis)
+{
+    const std::string program = m_temp.Path() + "/program";
+    WriteFile(program + "/WORDLIST1.txt", "never\nWarm\n");
+    WriteFile(program + "/WORDLIST2.txt", "never\nPad\n");
+    // The user's own second list stays as it is.
+    WriteFile(Data("WORDLIST2.txt"), "never\nHarbour\n");
+
+    EXPECT_EQ(ZePresetManager::InstallWordLists(Z(program)), 1);
+    EXPECT_EQ(ReadFile(Data("WORDLIST1.txt")), "never\nWarm\n");
+    EXPECT_EQ(ReadFile(Data("WORDLIST2.txt")), "never\nHarbour\n");
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string name = U(m_manager.GenerateRandomName());
+        EXPECT_TRUE(name == "Warm harbour" || name == "Warm " || name == " harbour" || name == " ") << name;
+    }
+
+    // Nothing more to copy, and a folder without lists (or none at all) copies nothing.
+    EXPECT_EQ(ZePresetManager::InstallWordLists(Z(program)), 0);
+    EXPECT_EQ(ZePresetManager::InstallWordLists(Z(m_temp.Path() + "/nowhere")), 0);
+    EXPECT_EQ(ZePresetManager::InstallWordLists(ZeString()), 0);
+}

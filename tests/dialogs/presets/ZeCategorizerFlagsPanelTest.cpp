@@ -154,6 +154,14 @@ TEST(ZeCategorizerFlagsPanelTest, ItemMarksAndTheFavouritesSwitch)
     ZeGlobalEventQueue().Run(); // the change it posts
     EXPECT_EQ(s.state.ShowFavourites, 1);
     EXPECT_GE(s.changes, 1);
+
+    // The switch follows the state it is bound to when the panel is brought up to date.
+    s.state.ShowFavourites = 0;
+    s.panel->Actualise();
+    EXPECT_FALSE(s.panel->GetFavouritesButton()->IsSwitched());
+    s.state.ShowFavourites = 1;
+    s.panel->Actualise();
+    EXPECT_TRUE(s.panel->GetFavouritesButton()->IsSwitched());
 }
 
 TEST(ZeCategorizerFlagsPanelTest, ButtonClicksReachThePanel)

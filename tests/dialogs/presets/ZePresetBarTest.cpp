@@ -192,6 +192,52 @@ TEST(ZePresetBarTest, PreviousAndNextWrapAroundTheList)
     EXPECT_EQ(s.owner.loaded, (std::vector<std::string>{"a", "c", "a", "c", "b"}));
 }
 
+TEST(ZePresetBarTest, SaveReplacesTheCurrentPresetAndReportsWhatStopsIt)
+{
+    Scope s;
+    ZePresetManager::SetSecretFeatures(true);
+    s.Attach(Preset("A", "a") + Preset("B", "b"));
+    BuildFullBar(*s.manager, s.window.get());
+    ZeCaptionButton* save = s.Button("Save", 160);
+    ASSERT_NE(save, nullptr);
+    s.manager->GetPresetCount(); // the first read stores the file in its own form
+    const std::string before = s.ReadFile(s.data + "/Test.presets");
+
+    // Nothing selected: the user is told, and the file stays as it was.
+    s.Click(save);
+    EXPECT_EQ(s.Boxes(), (std::vector<std::string>{"No preset is selected."}));
+    EXPECT_EQ(s.ReadFile(s.data + "/Test.presets"), before);
+
+    // With a current preset its content is replaced, without a box.
+    s.Click(s.Button("Next", 158));
+    s.owner.value = "new";
+    s.Click(save);
+    EXPECT_TRUE(s.Boxes().empty());
+    s.owner.loaded.clear();
+    s.Click(s.Button("Next", 158));
+    s.Click(s.Button("Previous", 157));
+    EXPECT_EQ(s.owner.loaded, (std::vector<std::string>{"b", "new"}));
+}
+
+TEST(ZePresetBarTest, PresetsAndRandomReportAPresetFileTheyCannotUse)
+{
+    Scope s;
+    s.window->ShowWindow();
+    ZeRegisterPresetWindows(); // the real preset window
+    // A folder without its name: the preset window cannot be built for this file.
+    s.Attach("<Directory>" + Preset("A", "a") + "</Directory>" + Preset("B", "b"));
+    BuildFullBar(*s.manager, s.window.get());
+    s.Click(s.Button("Presets", 156));
+    EXPECT_EQ(s.Boxes(), (std::vector<std::string>{"Could not find required attribute (Name)."}));
+    EXPECT_EQ(s.manager->GetPresetWindow(), nullptr);
+
+    // Presets whose stored content is damaged: the randomizer says why nothing was loaded.
+    s.Attach("<preset name=\"A\" compressed=\"1\">not zlib</preset><preset name=\"B\" compressed=\"1\">x</preset>");
+    s.Click(s.Button("Random", 166));
+    EXPECT_EQ(s.Boxes().size(), 1u);
+    EXPECT_TRUE(s.owner.loaded.empty());
+}
+
 TEST(ZePresetBarTest, TheManagerForgetsTheBarWhenItsWindowGoes)
 {
     Scope s;

@@ -5,6 +5,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetBrowser.h"
+#include "drawing/ZeSTMLDocument.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
@@ -51,6 +52,26 @@ TEST(ZePresetMenuTest, TheMenuListsTheFirstHundredTopLevelPresetsThenItsOwnItems
         if (withEdit)
         {
             EXPECT_EQ(menu->GetMenuItem(102)->GetValue(), 100002);
+        }
+        // The manager's own items carry their help text beside the caption.
+        const struct
+        {
+            int32_t index;
+            const char* caption;
+            const char* help;
+        } own[] = {{100, "Add", "Creates a new preset using current settings."},
+                   {101, "Presets", "Displays a full presets window."},
+                   {102, "Edit", "Displays an editor for current settings."}};
+        for (const auto& item : own)
+        {
+            if (item.index >= menu->GetCount())
+                continue;
+            SCOPED_TRACE(item.caption);
+            const ZeContent* shown = menu->GetMenuItem(item.index)->GetContent().Get();
+            ASSERT_TRUE(shown && shown->GetSTML());
+            const std::string text = shown->GetSTML()->DumpTree();
+            EXPECT_NE(text.find(item.caption), std::string::npos) << text;
+            EXPECT_NE(text.find(item.help), std::string::npos) << text;
         }
     }
     ZeArray<ZeString> names;
