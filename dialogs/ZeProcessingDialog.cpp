@@ -9,6 +9,7 @@
 #include "core/ZeException.h"
 #include "core/text/ZeFormatter.h"
 #include "core/text/ZeValueText.h"
+#include "core/threads/ZeThread.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace
 {
@@ -159,6 +161,36 @@ void ZeProcessingDialog::PumpMessages()
     // Only the GUI thread pumps; the window system's pump does nothing elsewhere.
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system && flags.hasNativeWindow)
         system->ProcessMessages();
+}
+
+void ZeProcessingDialog::RunBeside(const std::function<void()>& work)
+{
+    std::exception_ptr failure;
+    ZeThread thread;
+    thread.SetBody(
+        [&]
+        {
+            try
+            {
+                work();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            return 0;
+        });
+    thread.Start();
+    // The state turns from started to the body's result after the body has returned, so the
+    // failure it kept is visible here once the loop ends.
+    while (thread.GetState() == ZeThread::kStarted)
+    {
+        PumpMessages();
+        ZeThread::Sleep(10);
+    }
+    thread.Stop();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ZeProcessingDialog::ApplyValue(double value, int32_t index, bool force)

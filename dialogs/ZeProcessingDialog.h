@@ -6,6 +6,7 @@
 #include "gui/ZeControl.h"
 
 #include <cstdint>
+#include <functional>
 
 class ZeButton;
 class ZePanel;
@@ -46,6 +47,11 @@ public:
     void UpdateTimeEstimate();
     void ResetStartTime();
     void SetEstimateBase();
+    /// Runs the work on a thread of its own and returns when it has, keeping the GUI alive
+    /// meanwhile: this window processes the pending messages and repaints every 10 ms. For a
+    /// blocking ask (a network request) that must not stall the GUI thread. The work must not touch
+    /// controls; an exception it throws is thrown again here, on the GUI thread.
+    void RunBeside(const std::function<void()>& work);
     /// Asks whether to cancel; "Yes" sets the cancel flag.
     void OnCancelClicked();
     bool IsCancelRequested() const noexcept { return *cancelFlag.flag; }

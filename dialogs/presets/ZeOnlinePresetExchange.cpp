@@ -78,7 +78,8 @@ int32_t ZePresetManager::ExchangePresets(ZeXMLElement* preset, ZeControl* window
         progress->Show();
         ZeMemoryStream answer;
         progress->AdvanceProgress(1.0, 0, true);
-        ZePresetExchange::Post(m_exchangeAddress, m_presetName, hex, now, answer);
+        // The request waits on the network: it runs beside the GUI thread, which keeps painting.
+        progress->RunBeside([&] { ZePresetExchange::Post(m_exchangeAddress, m_presetName, hex, now, answer); });
 
         bool ok = false;
         const ZeString first = ZePresetExchange::ReadFirstLine(answer, ok);

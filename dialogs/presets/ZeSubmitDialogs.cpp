@@ -4,15 +4,28 @@
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
+#include "dialogs/ZeProcessingDialog.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZeSubmitForm.h"
 
+#include <functional>
+
 namespace
 {
 constexpr uint8_t kTextFlags = 24;
+
+// Sends the form beside the GUI thread under a wait window, so that the window stays painted while
+// the server answers.
+void SendBeside(ZeControl* owner, const std::function<void()>& send)
+{
+    const ZeString text("Sending...");
+    ZeProcessingDialog progress(owner, ZeContentPtr(text, kTextFlags), 0.0, 1.0, 0.0, false, 1, text);
+    progress.Show();
+    progress.RunBeside(send);
+}
 
 ZeStatic* AddInformation(ZeControl* window, const ZeContentPtr& content)
 {
@@ -60,7 +73,8 @@ void ZeNoteDialog::Submit(const ZeString& address, const ZeString& subject, cons
     const ZeString note = m_note->GetText();
     if (note.IsEmpty())
         throw ZeException("", "You did not specify any note.");
-    ZeSubmitForm(address, subject, checkText, note, m_email->GetText(), ZeString(), ZeString(), false);
+    const ZeString email = m_email->GetText();
+    SendBeside(this, [&] { ZeSubmitForm(address, subject, checkText, note, email, ZeString(), ZeString(), false); });
 }
 
 // [SECTION] Preset submission
@@ -130,6 +144,8 @@ void ZeSubmitPresetDialog::SubmitPreset(const ZeXMLElement& preset, const ZeStri
 {
     ZeMemoryStream xml;
     preset.SaveXML(xml, false, false);
-    ZeSubmitForm(address, subject, checkText, ComposeMessage(), m_fields[kEMail]->GetText(), attachmentName,
-                 ZeStream::ReadAllAsHexText(xml, true), true);
+    const ZeString message = ComposeMessage();
+    const ZeString email = m_fields[kEMail]->GetText();
+    const ZeString hex = ZeStream::ReadAllAsHexText(xml, true);
+    SendBeside(this, [&] { ZeSubmitForm(address, subject, checkText, message, email, attachmentName, hex, true); });
 }

@@ -13,7 +13,9 @@
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -169,4 +171,46 @@ TEST(ZeProcessingDialogTest, CancelConfirmedMidwayStopsTheOperation)
     EXPECT_TRUE(dialog.IsCancelRequested());
     // Every later update throws as well.
     EXPECT_THROW(dialog.SetText(ProcessingDialogText("More"), 0, true), ZeException);
+}
+
+TEST(ZeProcessingDialogTest, WorkRunBesideKeepsTheGUIThreadProcessingAndItsFailureComesBack)
+{
+    StyledScope scope;
+    auto owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    ZeProcessingDialog dialog(owner.get(), ProcessingDialogText("Sending"), 0, 1, 0, false, 1, ZeString());
+    dialog.Show();
+    while (scope.system.ProcessMessages() > 0)
+    {
+    }
+
+    // The work posts a message and waits for the GUI thread to take it: only a GUI thread that
+    // keeps processing while the work runs lets it see the queue empty.
+    ZeMessageQueue& queue = scope.system.GetQueue();
+    const std::thread::id gui = std::this_thread::get_id();
+    bool besideTheGUIThread = false;
+    bool taken = false;
+    dialog.RunBeside(
+        [&]
+        {
+            besideTheGUIThread = std::this_thread::get_id() != gui;
+            queue.Post(0, 0);
+            for (int32_t waited = 0; waited < 5000 && !taken; waited += 5)
+            {
+                taken = queue.GetPostedCount() == 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    EXPECT_TRUE(besideTheGUIThread);
+    EXPECT_TRUE(taken) << "the GUI thread processed nothing while the work ran";
+
+    try
+    {
+        dialog.RunBeside([] { throw ZeException("", "The server did not answer."); });
+        FAIL() << "the work's failure was lost";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), ZeString("The server did not answer."));
+    }
 }
