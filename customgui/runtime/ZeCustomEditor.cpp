@@ -13,6 +13,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeNamedChoices.h"
 #include "templates/ZeNeedle.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateImage.h"
@@ -62,6 +63,26 @@ ZeException MultiParameterRangeError(const char* pattern, int32_t zeroBased, int
 {
     return CustomGUIError(
         ZeFormatter(ZeString::FromLatin1(pattern)).AddInteger(zeroBased).AddInteger(count).AddString(text).GetText());
+}
+
+// The positions of a menu's items in the multiparameter's range: the banks (one more step when
+// cyclic, where the last position is the first bank again), or the steps.
+double MenuItemSpan(const ZeMultiParameter& mp, int32_t count)
+{
+    return mp.Mode == ZeMultiParameter::kBanks && mp.CyclicMode ? count : count - 1;
+}
+
+double MenuItemValue(const ZeMultiParameter& mp, int32_t index, int32_t count)
+{
+    const double span = MenuItemSpan(mp, count);
+    return span > 0 ? std::clamp(index / span, 0.0, 1.0) : 0.0;
+}
+
+int32_t MenuItemIndex(const ZeMultiParameter& mp, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    return static_cast<int32_t>(std::nearbyint(MenuItemSpan(mp, count) * mp.GetValue())) % count;
 }
 
 // Restores the loader's re-entry flag on every way out.
@@ -370,6 +391,9 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         auto* knob = new ZeTemplateKnob(this, &mp->Value.GetDoubleBinding(), target);
         control = knob;
         knob->LoadTemplate(element, &custom.images);
+        // A meter's value comes from its source: its knob only shows it.
+        if (mp->Mode == ZeMultiParameter::kMeter)
+            knob->flags.interactive = false;
         scale = &knob->scaleX;
         followable = knob;
         if (ZeGUIDefinition::ReadSwitch(element, ZeHashedString("followprevctrl"), false) && state.previous != nullptr)
@@ -381,7 +405,10 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     }
     case ZeGUIControlKind::Switch:
     {
-        auto* button = new ZeTemplateButton(this, &mp->Value.GetDoubleBinding(), target);
+        // A trigger's button fires it and shows its press, not the value.
+        auto* button = mp->Mode == ZeMultiParameter::kTrigger
+                           ? new ZeCustomGUITriggerButton(this, target, m_plugin, n - 1)
+                           : new ZeTemplateButton(this, &mp->Value.GetDoubleBinding(), target);
         control = button;
         button->LoadTemplate(element, &custom.images);
         scale = &button->scaleX;
@@ -392,6 +419,8 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         auto* slider = new ZeTemplateSlider(this, &mp->Value.GetDoubleBinding(), target);
         control = slider;
         slider->LoadTemplate(element, &custom.images);
+        if (mp->Mode == ZeMultiParameter::kMeter)
+            slider->flags.interactive = false;
         scale = &slider->scaleX;
         followable = slider;
         break;
@@ -441,10 +470,24 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     }
     case ZeGUIControlKind::Menu:
     {
-        auto* menu = new ZeTemplateMenu(this, &mp->Value.GetDoubleBinding(), target);
+        // The menu lists the multiparameter's items (its banks, or the value texts of its steps): a
+        // choice sets and applies the multiparameter, and the multiparameter's changes move the menu.
+        std::unique_ptr<ZeValueBinding_ChoiceList> owned;
+        ZeValueBinding_ChoiceList* items = &mp->CreateItemBinding(owned);
+        auto* menu = new ZeTemplateMenu(this, owned.release(), target, true);
         control = menu;
         menu->LoadTemplate(element, &custom.images);
         scale = &menu->scaleX;
+        menu->ChangeEvent.AddHandler(this, [mp, items](ZeControlEventArgs&)
+                                     { mp->SetValue(MenuItemValue(*mp, items->GetValue(), items->GetCount())); });
+        ZeGlobalEventLock lock;
+        mp->Value.OnChange.AddHandler(menu,
+                                      [mp, menu](ZeParameterEventArgs&)
+                                      {
+                                          ZeValueBinding& shown = *menu->GetBinding(false);
+                                          shown.SetIndex(MenuItemIndex(*mp, shown.GetCount()));
+                                          menu->Invalidate();
+                                      });
         break;
     }
     case ZeGUIControlKind::Image:
@@ -554,6 +597,9 @@ void ZeCustomEditor::FinishControl(ZeXMLElement& element, const BuiltControl& bu
 {
     ZeSize natural = built.natural;
     ZeControl* control = built.control;
+    // "static": a visualisation only, which takes no input (messages go to the GUI behind it).
+    if (control != nullptr && switches && ZeGUIDefinition::ReadSwitch(element, ZeHashedString("static"), false))
+        control->flags.interactive = false;
     if (control != nullptr && switches && element.HasAttribute(ZeHashedString("sortindex")))
         control->layer = static_cast<int8_t>(element.GetAttribute().ToInt() & 255);
     if (element.HasAttribute(ZeHashedString("size")))

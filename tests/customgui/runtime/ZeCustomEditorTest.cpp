@@ -100,6 +100,17 @@ struct EditorRig
         bitmap.SavePNGFile(ZeString::FromUTF8(images.Path() + "/" + name));
     }
 
+    /// The editor as the content of a shown 400 by 200 window, laid out.
+    ZeControl& ShowInWindow()
+    {
+        ZeControl& window = *scope.window;
+        window.minimalClientSize = ZeSize{400, 200};
+        window.SetOverlayControl(editor.get());
+        scope.system.CreateNativeWindow(&window);
+        window.LayoutWindow();
+        return window;
+    }
+
     /// The "GUI" element of the authored definition.
     void LoadFixture(const char* name, ZeXMLElement& document)
     {
@@ -192,11 +203,7 @@ TEST(ZeCustomEditorTest, CtrlAltLeftReleaseOnAKnobOpensItsMultiParametersSetting
     EditorRig rig;
     ZeXMLElement document;
     rig.LoadFixture("knob.xml", document);
-    ZeControl& window = *rig.scope.window;
-    window.minimalClientSize = ZeSize{400, 200};
-    window.SetOverlayControl(rig.editor.get());
-    rig.scope.system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeControl& window = rig.ShowInWindow();
     ASSERT_EQ(rig.editor->children.Count(), 2);
     struct Case
     {
@@ -332,6 +339,138 @@ TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelp
     rig.LoadFixture("switch.xml", switchDocument);
     ASSERT_EQ(rig.editor->children.Count(), 1);
     EXPECT_TRUE(rig.editor->children[0]->help.IsEmpty());
+}
+
+// "static" makes a visualisation: the pointer over it reaches the GUI behind it, not the value. A
+// knob or slider of a meter is static whatever the element says.
+TEST(ZeCustomEditorTest, StaticControlsAndTheControlsOfMetersTakeNoInput)
+{
+    EditorRig rig;
+    rig.plugin->GetMultiParameter(2)->Mode = ZeMultiParameter::kMeter;
+    for (int32_t i = 0; i < 4; ++i)
+        rig.plugin->GetMultiParameter(i)->SetValue(0.5);
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\">"
+                              "<control target=\"1\" pos=\"0,0\" image=\"knob\" count=\"2\"/>"
+                              "<control target=\"2\" pos=\"50,0\" image=\"knob\" count=\"2\" static=\"1\"/>"
+                              "<control target=\"3\" pos=\"100,0\" image=\"knob\" count=\"2\"/>"
+                              "<control type=\"slider\" target=\"3\" pos=\"150,0\" image=\"thumb\" height=\"100\"/>"
+                              "<control type=\"switch\" target=\"4\" pos=\"200,0\" image=\"button\" count=\"2\" "
+                              "static=\"1\"/></GUI>"),
+              "");
+    ZeControl& window = rig.ShowInWindow();
+    ASSERT_EQ(rig.editor->children.Count(), 5);
+    struct Case
+    {
+        const char* name;
+        int32_t multiParameter;
+        bool takesInput;
+    };
+    const Case cases[] = {
+        {"knob", 0, true},
+        {"static knob", 1, false},
+        {"knob of a meter", 2, false},
+        {"slider of a meter", 2, false},
+        {"static switch", 3, false},
+    };
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ZeControl& control = *rig.editor->children[i];
+        EXPECT_EQ(control.flags.interactive, c.takesInput);
+        const ZePoint centre{control.windowPosition.x + control.size.width / 2,
+                             control.windowPosition.y + control.size.height / 2};
+        // A drag upwards from the control's centre.
+        const ZePoint above{centre.x, centre.y - 30};
+        rig.scope.system.PostMouse(&window, WM_MOUSEMOVE, centre);
+        rig.scope.system.PostMouse(&window, WM_LBUTTONDOWN, centre, 1);
+        rig.scope.system.PostMouse(&window, WM_MOUSEMOVE, above, 1);
+        rig.scope.system.PostMouse(&window, WM_LBUTTONUP, above);
+        rig.scope.system.ProcessMessages();
+        EXPECT_EQ(rig.plugin->GetMultiParameter(c.multiParameter)->GetValue() != 0.5, c.takesInput);
+        rig.plugin->GetMultiParameter(c.multiParameter)->SetValue(0.5);
+    }
+}
+
+// A switch of a Trigger multiparameter shows its press, not the value: each press raises the
+// trigger and the release lowers it again, so that the next press fires as the first did.
+TEST(ZeCustomEditorTest, ASwitchOfATriggerFiresAtEveryPress)
+{
+    EditorRig rig;
+    ZeMultiParameter& trigger = *rig.plugin->GetMultiParameter(3);
+    trigger.Mode = ZeMultiParameter::kTrigger;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"switch\" target=\"4\" pos=\"20,150\" "
+                              "image=\"button\" count=\"2\"/></GUI>"),
+              "");
+    ASSERT_EQ(rig.editor->children.Count(), 1);
+    auto* button = dynamic_cast<ZeTemplateButton*>(rig.editor->children[0]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->GetBinding(false), &trigger.Value.GetDoubleBinding());
+    int32_t clicks = 0;
+    button->ClickEvent.AddHandler(rig.editor.get(), [&clicks](ZeControlEventArgs&) { ++clicks; });
+    for (int32_t press = 1; press <= 2; ++press)
+    {
+        SCOPED_TRACE(press);
+        ZeControlMessage down = PointerAt(*button, ZeControlMessage::LeftDown, ZePoint{5, 5});
+        button->OnMessage(down);
+        EXPECT_DOUBLE_EQ(trigger.GetValue(), 1.0);
+        EXPECT_DOUBLE_EQ(button->GetBinding(false)->GetNormalized(), 1.0) << "pressed while held";
+        ZeControlMessage up = PointerAt(*button, ZeControlMessage::LeftUp, ZePoint{5, 5});
+        button->OnMessage(up);
+        EXPECT_DOUBLE_EQ(trigger.GetValue(), 0.0);
+        EXPECT_DOUBLE_EQ(button->GetBinding(false)->GetNormalized(), 0.0);
+        EXPECT_EQ(clicks, press);
+    }
+    button->ClickEvent.RemoveHandlersOf(rig.editor.get());
+
+    // A switch of a Switch multiparameter still toggles its value and keeps it.
+    EditorRig switchRig;
+    switchRig.plugin->GetMultiParameter(3)->Mode = ZeMultiParameter::kSwitch;
+    ASSERT_EQ(switchRig.LoadFailure("<GUI Background=\"panel\"><control type=\"switch\" target=\"4\" "
+                                    "pos=\"20,150\" image=\"button\" count=\"2\"/></GUI>"),
+              "");
+    ZeControl& toggle = *switchRig.editor->children[0];
+    ZeControlMessage down = PointerAt(toggle, ZeControlMessage::LeftDown, ZePoint{5, 5});
+    toggle.OnMessage(down);
+    ZeControlMessage up = PointerAt(toggle, ZeControlMessage::LeftUp, ZePoint{5, 5});
+    toggle.OnMessage(up);
+    EXPECT_DOUBLE_EQ(switchRig.plugin->GetMultiParameter(3)->GetValue(), 1.0);
+}
+
+// A menu lists its multiparameter's items: the banks (names, or the value texts of the steps). A
+// choice sets and applies the multiparameter, and the multiparameter's changes move the menu.
+TEST(ZeCustomEditorTest, AMenuChoosesAmongItsMultiParametersBanks)
+{
+    EditorRig rig;
+    ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(4);
+    mp.Mode = ZeMultiParameter::kBanks;
+    mp.BankCount = 3;
+    mp.BankName = {ZeString("Soft"), ZeString("Mid"), ZeString("Hard")};
+    mp.SetValue(0.5);
+    ZeXMLElement document;
+    rig.LoadFixture("menu.xml", document);
+    ASSERT_EQ(rig.editor->children.Count(), 1);
+    auto* menu = dynamic_cast<ZeValueControl*>(rig.editor->children[0]);
+    ASSERT_NE(menu, nullptr);
+    ZeValueBinding& items = *menu->GetBinding(false);
+    ASSERT_EQ(items.GetCount(), 3);
+    EXPECT_EQ(items.GetItemContent(2).GetText().ToUTF8(), "Hard");
+    EXPECT_EQ(items.GetIndex(), 1) << "the middle bank is current";
+
+    menu->SelectChoiceFromMenu(2);
+    EXPECT_DOUBLE_EQ(mp.GetValue(), 1.0);
+    mp.SetValue(0.0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(items.GetIndex(), 0);
+
+    // Cyclic banks: the last position is the first bank again, so each bank is a third of the range.
+    mp.CyclicMode = true;
+    ZeXMLElement cyclicDocument;
+    rig.LoadFixture("menu.xml", cyclicDocument);
+    auto* cyclic = dynamic_cast<ZeValueControl*>(rig.editor->children[0]);
+    ASSERT_NE(cyclic, nullptr);
+    cyclic->SelectChoiceFromMenu(1);
+    EXPECT_NEAR(mp.GetValue(), 1.0 / 3.0, 1e-9);
 }
 
 TEST(ZeCustomEditorTest, DamagedDefinitionsGiveTheLoaderMessages)
