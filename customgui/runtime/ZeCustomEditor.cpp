@@ -29,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -446,6 +447,22 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         control = pad;
         pad->LoadTemplate(element, &custom.images);
         scale = &pad->scaleX;
+        if (mp->Mode == ZeMultiParameter::kBanks && mp->BankCount >= 3 && mp->XYPad4Banks && n < count)
+        {
+            // A plane of banks: one point per bank, named by the bank ("A", "B", ... when unnamed),
+            // mixed with the multiparameter's ratio power.
+            pad->SetPointCount(mp->BankCount);
+            pad->options |= ZeXYPad::kShowPointContents;
+            pad->BindExponent(ZeDoubleReference::Outside(&mp->XYRatioPower));
+            for (int32_t i = 0; i < pad->GetPointCount(); ++i)
+            {
+                ZeString label =
+                    i < static_cast<int32_t>(mp->BankName.size()) ? mp->BankName[static_cast<size_t>(i)] : ZeString();
+                if (label.IsEmpty())
+                    label = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+                pad->pointContents[static_cast<size_t>(i)] = ZeContentPtr(label, 24);
+            }
+        }
         break;
     }
     case ZeGUIControlKind::Order:

@@ -5,6 +5,7 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeXYPad.h"
 #include "core/files/ZeFile_Internal.h"
 #include "core/threads/ZeLock.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
@@ -471,6 +472,49 @@ TEST(ZeCustomEditorTest, AMenuChoosesAmongItsMultiParametersBanks)
     ASSERT_NE(cyclic, nullptr);
     cyclic->SelectChoiceFromMenu(1);
     EXPECT_NEAR(mp.GetValue(), 1.0 / 3.0, 1e-9);
+}
+
+// An XY pad over a plane of banks (three or more, with a multiparameter after it) shows one point
+// per bank, named by the bank or by its letter; other pads keep their four corners.
+TEST(ZeCustomEditorTest, AnXYPadOverAPlaneOfBanksShowsOnePointPerBank)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t banks;
+        bool plane;
+        int32_t points;
+    };
+    const Case cases[] = {
+        {"plane of five banks", ZeMultiParameter::kBanks, 5, true, 5},
+        {"two banks", ZeMultiParameter::kBanks, 2, true, 4},
+        {"banks without the plane", ZeMultiParameter::kBanks, 5, false, 4},
+        {"normal", ZeMultiParameter::kNormal, 5, true, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ZeMultiParameter& x = *rig.plugin->GetMultiParameter(5);
+        x.Mode = c.mode;
+        x.BankCount = c.banks;
+        x.XYPad4Banks = c.plane;
+        x.BankName = {ZeString("Soft"), ZeString(), ZeString("Hard")};
+        ZeXMLElement document;
+        rig.LoadFixture("xypad.xml", document);
+        ASSERT_EQ(rig.editor->children.Count(), 1);
+        auto* pad = dynamic_cast<ZeXYPad*>(rig.editor->children[0]);
+        ASSERT_NE(pad, nullptr);
+        ASSERT_EQ(pad->GetPointCount(), c.points);
+        if (c.points == 5)
+        {
+            EXPECT_EQ(pad->pointContents[0].GetText().ToUTF8(), "Soft");
+            EXPECT_EQ(pad->pointContents[1].GetText().ToUTF8(), "B");
+            EXPECT_EQ(pad->pointContents[4].GetText().ToUTF8(), "E");
+            EXPECT_DOUBLE_EQ(pad->GetExponent(), x.XYRatioPower);
+        }
+    }
 }
 
 TEST(ZeCustomEditorTest, DamagedDefinitionsGiveTheLoaderMessages)
