@@ -339,6 +339,8 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     ZeMultiParameter* mp = nullptr;
     bool showHelp = ZeGUIDefinition::ReadSwitch(element, ZeHashedString("ShowHelp"), true);
     ZeDragValueControl* followable = nullptr;
+    // The Y multiparameter of an XY pad.
+    ZeMultiParameter* second = nullptr;
 
     // The displays and the note button take any target; they end at the tail without the switches.
     if (kind == ZeGUIControlKind::Analyzer || kind == ZeGUIControlKind::Tuner || kind == ZeGUIControlKind::GenerateNote)
@@ -443,6 +445,7 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
             throw MultiParameterRangeError(
                 "XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).", m - 1, count, target2);
         ZeMultiParameter* y = m_plugin->GetMultiParameter(m - 1);
+        second = y;
         auto* pad = new ZeTemplateXYPad(this, target, &mp->Value.GetDoubleBinding(), &y->Value.GetDoubleBinding());
         control = pad;
         pad->LoadTemplate(element, &custom.images);
@@ -565,6 +568,14 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     // The multiparameter's settings gesture on its control.
     if (mp != nullptr)
         mp->SubscribeControlMouse(*control);
+    // The control follows its multiparameters' values however they change (automation, a preset,
+    // the A/B slots, undo), not only when it is moved itself.
+    for (ZeMultiParameter* shown : {mp, second})
+        if (shown != nullptr)
+        {
+            ZeGlobalEventLock lock;
+            shown->Value.OnChange.AddHandlerUnique(control, [control](ZeParameterEventArgs&) { control->Actualise(); });
+        }
     if (mp != nullptr && element.HasAttribute(ZeHashedString("hideonbypass")) && element.GetAttribute().ToInt() != 0)
     {
         m_records[m_records.Count() - 1].hideOnBypass = true;

@@ -517,6 +517,49 @@ TEST(ZeCustomEditorTest, AnXYPadOverAPlaneOfBanksShowsOnePointPerBank)
     }
 }
 
+// A value that changes from outside the GUI (automation, a preset, the A/B slots, undo) repaints
+// the controls that show it: the knob of the multiparameter and the XY pad of its Y axis.
+TEST(ZeCustomEditorTest, ControlsRepaintWhenTheirMultiParametersChangeFromOutside)
+{
+    struct Case
+    {
+        const char* fixture;
+        int32_t child;
+        int32_t multiParameter;
+    };
+    const Case cases[] = {{"knob.xml", 1, 0}, {"knob.xml", 0, 1}, {"xypad.xml", 0, 5}, {"xypad.xml", 0, 6}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.multiParameter));
+        EditorRig rig;
+        ZeXMLElement document;
+        rig.LoadFixture(c.fixture, document);
+        ZeControl& window = rig.ShowInWindow();
+        rig.scope.system.Frame(&window);
+        ASSERT_FALSE(window.nativeDirty);
+        rig.plugin->GetMultiParameter(c.multiParameter)->SetValue(0.9);
+        ZeGlobalEventQueue().Run();
+        const ZeControl& control = *rig.editor->children[c.child];
+        const ZePoint centre{control.windowPosition.x + control.size.width / 2,
+                             control.windowPosition.y + control.size.height / 2};
+        // The window's dirty rectangle (right and bottom exclusive) holds the control.
+        const ZeRect& dirty = window.nativeDirtyRect;
+        EXPECT_TRUE(window.nativeDirty && centre.x >= dirty.x1 && centre.x < dirty.x2 && centre.y >= dirty.y1 &&
+                    centre.y < dirty.y2);
+    }
+    // The bypass switch of the custom plug-in window follows a bypass set by the host.
+    EditorRig rig(false);
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"bypass\" image=\"button\" count=\"2\" "
+                              "pos=\"100,100\"/></GUI>"),
+              "");
+    ZeControl& window = rig.ShowInWindow();
+    rig.scope.system.Frame(&window);
+    ASSERT_FALSE(window.nativeDirty);
+    rig.plugin->GetBypassParameter().SetNormalizedValue(1.0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(window.nativeDirty);
+}
+
 TEST(ZeCustomEditorTest, DamagedDefinitionsGiveTheLoaderMessages)
 {
     struct Case
