@@ -559,7 +559,11 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     }
 
     if (mp != nullptr && showHelp)
+    {
         control->SetHelp(mp->Info);
+        // The GUI's documentation lists the control's help only when the multiparameter asks for it.
+        control->flags.helpCountsForParent = mp->GenerateDoc;
+    }
     BuiltControl built;
     built.control = control;
     built.scale = scale;

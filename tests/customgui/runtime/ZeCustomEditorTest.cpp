@@ -340,6 +340,20 @@ TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelp
     rig.LoadFixture("switch.xml", switchDocument);
     ASSERT_EQ(rig.editor->children.Count(), 1);
     EXPECT_TRUE(rig.editor->children[0]->help.IsEmpty());
+
+    // With its help, a control takes its multiparameter's "Include in doc": the GUI's documentation
+    // lists it only when that is on.
+    rig.plugin->GetMultiParameter(0)->Info = ZeString("Drive");
+    rig.plugin->GetMultiParameter(1)->Info = ZeString("Tone");
+    rig.plugin->GetMultiParameter(1)->GenerateDoc = false;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" image=\"knob\" count=\"2\"/>"
+                              "<control target=\"2\" pos=\"50,0\" image=\"knob\" count=\"2\"/></GUI>"),
+              "");
+    ASSERT_EQ(rig.editor->children.Count(), 2);
+    EXPECT_EQ(rig.editor->children[0]->help.ToUTF8(), "Drive");
+    EXPECT_TRUE(rig.editor->children[0]->flags.helpCountsForParent);
+    EXPECT_EQ(rig.editor->children[1]->help.ToUTF8(), "Tone");
+    EXPECT_FALSE(rig.editor->children[1]->flags.helpCountsForParent);
 }
 
 // "static" makes a visualisation: the pointer over it reaches the GUI behind it, not the value. A
