@@ -292,10 +292,25 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     allowCentering = root.allowCentering;
     if (root.resizingBorderSize >= 0)
         resizingBorderSize = static_cast<int8_t>(root.resizingBorderSize);
-    if (scaleX == 0.0)
+    const bool firstLayout = scaleX == 0.0;
+    if (firstLayout)
         scaleX = scaleY = 1.0;
     SortChildren();
     ApplyBypassVisibility();
+    if (!m_embedded && firstLayout && custom.resizable)
+    {
+        // A resizable custom plug-in window opens at the GUI's size and shrinks to half of it at
+        // the most (a window that may not be resized is fixed to that size by the fitting).
+        const ZeSize design = GetDesignSize();
+        const ZeSize fitted{RoundHalfEven(design.width * scaleX), RoundHalfEven(design.height * scaleY)};
+        SetFixedSize(fitted);
+        flags.resizableWidth = true;
+        flags.resizableHeight = true;
+        // The size is the user's from now on, not the smallest one the layout finds.
+        flags.sizeFollowsMinimal = false;
+        minimalSize = ZeSize{fitted.width / 2, fitted.height / 2};
+        SetSize(fitted);
+    }
     if (state.displays > 0)
     {
         custom.UpdateDisplayRates(m_plugin->GetSampleRate());

@@ -157,6 +157,21 @@ ZeControlMessage PointerAt(ZeControl& control, int32_t code, ZePoint point)
     return message;
 }
 
+/// The images of a custom plug-in data folder: a 400 by 200 background "panel", a two-frame knob
+/// strip and a slider thumb.
+void SaveCustomPluginImages(const std::string& folder)
+{
+    const auto save = [&folder](const char* name, int32_t w, int32_t h, ZeColor color)
+    {
+        ZeBitmap bitmap(w, h);
+        bitmap.Fill(color);
+        bitmap.SavePNGFile(ZeString::FromUTF8(folder + "/" + name));
+    };
+    save("panel.png", 400, 200, ZeColor::FromRGBA(40, 60, 90));
+    save("knob.png", 40, 80, ZeColor::FromRGBA(220, 130, 40));
+    save("thumb.png", 20, 10, ZeColor::FromRGBA(230, 230, 230));
+}
+
 ZeRect PlacedRect(const ZeControl& control)
 {
     return ZeRect{control.position.x, control.position.y, control.position.x + control.size.width - 1,
@@ -1236,15 +1251,7 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
     ZeTestTempFolder folder;
     std::filesystem::copy_file(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml",
                                folder.Path() + "/plugin.xml");
-    ZeBitmap panel(400, 200);
-    panel.Fill(ZeColor::FromRGBA(40, 60, 90));
-    panel.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/panel.png"));
-    ZeBitmap strip(40, 80);
-    strip.Fill(ZeColor::FromRGBA(220, 130, 40));
-    strip.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/knob.png"));
-    ZeBitmap thumb(20, 10);
-    thumb.Fill(ZeColor::FromRGBA(230, 230, 230));
-    thumb.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/thumb.png"));
+    SaveCustomPluginImages(folder.Path());
     {
         auto* plugin = new NoteRecordingPlugin();
         ZeTestHost host(plugin);
@@ -1321,5 +1328,41 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         EXPECT_EQ(mailedTo, "sound@example.org");
         ZeSetPluginLinkHooks(previous);
     }
+    ZeAudioPlugin::s_editorModule = nullptr;
+}
+
+// A resizable custom plug-in window opens at the size of its GUI, may shrink to half of it and no
+// further, and places its controls at the scale of the size it is given.
+TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
+{
+    stylescopetest::ModuleScope scope;
+    ZeTestTempFolder folder;
+    std::ofstream(folder.Path() + "/plugin.xml")
+        << "<plugin publicmulti=\"4\" Background=\"panel\"><control target=\"1\" pos=\"100,100\" "
+           "image=\"knob\" count=\"2\"/></plugin>";
+    SaveCustomPluginImages(folder.Path());
+    auto* plugin = new NoteRecordingPlugin();
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ZeCustomPlugin::Of(*plugin).resizable);
+    EXPECT_EQ(window->size, (ZeSize{400, 200}));
+    auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    ASSERT_NE(system, nullptr);
+    ZeSize smallest;
+    ZeSize largest;
+    system->GetSizeLimits(window, smallest, largest);
+    EXPECT_EQ(smallest, (ZeSize{200, 100}));
+    EXPECT_EQ(largest, (ZeSize{0, 0})) << "no largest size";
+
+    window->SetWindowRect(ZeRect{0, 0, 49, 29});
+    EXPECT_EQ(window->size, (ZeSize{200, 100}));
+    window->SetWindowRect(ZeRect{0, 0, 299, 149});
+    window->UpdateClipRect();
+    ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
+    EXPECT_EQ(PlacedRect(*window->GetLayoutRecords()[0].control), (ZeRect{75, 75, 104, 104}));
+    ZeCustomPlugin::Of(*plugin).editorWindow.reset();
     ZeAudioPlugin::s_editorModule = nullptr;
 }
