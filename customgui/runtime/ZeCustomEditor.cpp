@@ -13,6 +13,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeNamedChoices.h"
 #include "templates/ZeNeedle.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateImage.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -62,6 +64,26 @@ ZeException MultiParameterRangeError(const char* pattern, int32_t zeroBased, int
 {
     return CustomGUIError(
         ZeFormatter(ZeString::FromLatin1(pattern)).AddInteger(zeroBased).AddInteger(count).AddString(text).GetText());
+}
+
+// The positions of a menu's items in the multiparameter's range: the banks (one more step when
+// cyclic, where the last position is the first bank again), or the steps.
+double MenuItemSpan(const ZeMultiParameter& mp, int32_t count)
+{
+    return mp.Mode == ZeMultiParameter::kBanks && mp.CyclicMode ? count : count - 1;
+}
+
+double MenuItemValue(const ZeMultiParameter& mp, int32_t index, int32_t count)
+{
+    const double span = MenuItemSpan(mp, count);
+    return span > 0 ? std::clamp(index / span, 0.0, 1.0) : 0.0;
+}
+
+int32_t MenuItemIndex(const ZeMultiParameter& mp, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    return static_cast<int32_t>(std::nearbyint(MenuItemSpan(mp, count) * mp.GetValue())) % count;
 }
 
 // Restores the loader's re-entry flag on every way out.
@@ -270,10 +292,25 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     allowCentering = root.allowCentering;
     if (root.resizingBorderSize >= 0)
         resizingBorderSize = static_cast<int8_t>(root.resizingBorderSize);
-    if (scaleX == 0.0)
+    const bool firstLayout = scaleX == 0.0;
+    if (firstLayout)
         scaleX = scaleY = 1.0;
     SortChildren();
     ApplyBypassVisibility();
+    if (!m_embedded && firstLayout && custom.resizable)
+    {
+        // A resizable custom plug-in window opens at the GUI's size and shrinks to half of it at
+        // the most (a window that may not be resized is fixed to that size by the fitting).
+        const ZeSize design = GetDesignSize();
+        const ZeSize fitted{RoundHalfEven(design.width * scaleX), RoundHalfEven(design.height * scaleY)};
+        SetFixedSize(fitted);
+        flags.resizableWidth = true;
+        flags.resizableHeight = true;
+        // The size is the user's from now on, not the smallest one the layout finds.
+        flags.sizeFollowsMinimal = false;
+        minimalSize = ZeSize{fitted.width / 2, fitted.height / 2};
+        SetSize(fitted);
+    }
     if (state.displays > 0)
     {
         custom.UpdateDisplayRates(m_plugin->GetSampleRate());
@@ -317,6 +354,8 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     ZeMultiParameter* mp = nullptr;
     bool showHelp = ZeGUIDefinition::ReadSwitch(element, ZeHashedString("ShowHelp"), true);
     ZeDragValueControl* followable = nullptr;
+    // The Y multiparameter of an XY pad.
+    ZeMultiParameter* second = nullptr;
 
     // The displays and the note button take any target; they end at the tail without the switches.
     if (kind == ZeGUIControlKind::Analyzer || kind == ZeGUIControlKind::Tuner || kind == ZeGUIControlKind::GenerateNote)
@@ -370,6 +409,9 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         auto* knob = new ZeTemplateKnob(this, &mp->Value.GetDoubleBinding(), target);
         control = knob;
         knob->LoadTemplate(element, &custom.images);
+        // A meter's value comes from its source: its knob only shows it.
+        if (mp->Mode == ZeMultiParameter::kMeter)
+            knob->flags.interactive = false;
         scale = &knob->scaleX;
         followable = knob;
         if (ZeGUIDefinition::ReadSwitch(element, ZeHashedString("followprevctrl"), false) && state.previous != nullptr)
@@ -381,7 +423,10 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     }
     case ZeGUIControlKind::Switch:
     {
-        auto* button = new ZeTemplateButton(this, &mp->Value.GetDoubleBinding(), target);
+        // A trigger's button fires it and shows its press, not the value.
+        auto* button = mp->Mode == ZeMultiParameter::kTrigger
+                           ? new ZeCustomGUITriggerButton(this, target, m_plugin, n - 1)
+                           : new ZeTemplateButton(this, &mp->Value.GetDoubleBinding(), target);
         control = button;
         button->LoadTemplate(element, &custom.images);
         scale = &button->scaleX;
@@ -392,6 +437,8 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         auto* slider = new ZeTemplateSlider(this, &mp->Value.GetDoubleBinding(), target);
         control = slider;
         slider->LoadTemplate(element, &custom.images);
+        if (mp->Mode == ZeMultiParameter::kMeter)
+            slider->flags.interactive = false;
         scale = &slider->scaleX;
         followable = slider;
         break;
@@ -413,10 +460,27 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
             throw MultiParameterRangeError(
                 "XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).", m - 1, count, target2);
         ZeMultiParameter* y = m_plugin->GetMultiParameter(m - 1);
+        second = y;
         auto* pad = new ZeTemplateXYPad(this, target, &mp->Value.GetDoubleBinding(), &y->Value.GetDoubleBinding());
         control = pad;
         pad->LoadTemplate(element, &custom.images);
         scale = &pad->scaleX;
+        if (mp->Mode == ZeMultiParameter::kBanks && mp->BankCount >= 3 && mp->XYPad4Banks && n < count)
+        {
+            // A plane of banks: one point per bank, named by the bank ("A", "B", ... when unnamed),
+            // mixed with the multiparameter's ratio power.
+            pad->SetPointCount(mp->BankCount);
+            pad->options |= ZeXYPad::kShowPointContents;
+            pad->BindExponent(ZeDoubleReference::Outside(&mp->XYRatioPower));
+            for (int32_t i = 0; i < pad->GetPointCount(); ++i)
+            {
+                ZeString label =
+                    i < static_cast<int32_t>(mp->BankName.size()) ? mp->BankName[static_cast<size_t>(i)] : ZeString();
+                if (label.IsEmpty())
+                    label = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+                pad->pointContents[static_cast<size_t>(i)] = ZeContentPtr(label, 24);
+            }
+        }
         break;
     }
     case ZeGUIControlKind::Order:
@@ -441,10 +505,24 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     }
     case ZeGUIControlKind::Menu:
     {
-        auto* menu = new ZeTemplateMenu(this, &mp->Value.GetDoubleBinding(), target);
+        // The menu lists the multiparameter's items (its banks, or the value texts of its steps): a
+        // choice sets and applies the multiparameter, and the multiparameter's changes move the menu.
+        std::unique_ptr<ZeValueBinding_ChoiceList> owned;
+        ZeValueBinding_ChoiceList* items = &mp->CreateItemBinding(owned);
+        auto* menu = new ZeTemplateMenu(this, owned.release(), target, true);
         control = menu;
         menu->LoadTemplate(element, &custom.images);
         scale = &menu->scaleX;
+        menu->ChangeEvent.AddHandler(this, [mp, items](ZeControlEventArgs&)
+                                     { mp->SetValue(MenuItemValue(*mp, items->GetValue(), items->GetCount())); });
+        ZeGlobalEventLock lock;
+        mp->Value.OnChange.AddHandler(menu,
+                                      [mp, menu](ZeParameterEventArgs&)
+                                      {
+                                          ZeValueBinding& shown = *menu->GetBinding(false);
+                                          shown.SetIndex(MenuItemIndex(*mp, shown.GetCount()));
+                                          menu->Invalidate();
+                                      });
         break;
     }
     case ZeGUIControlKind::Image:
@@ -496,7 +574,11 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     }
 
     if (mp != nullptr && showHelp)
+    {
         control->SetHelp(mp->Info);
+        // The GUI's documentation lists the control's help only when the multiparameter asks for it.
+        control->flags.helpCountsForParent = mp->GenerateDoc;
+    }
     BuiltControl built;
     built.control = control;
     built.scale = scale;
@@ -505,6 +587,14 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     // The multiparameter's settings gesture on its control.
     if (mp != nullptr)
         mp->SubscribeControlMouse(*control);
+    // The control follows its multiparameters' values however they change (automation, a preset,
+    // the A/B slots, undo), not only when it is moved itself.
+    for (ZeMultiParameter* shown : {mp, second})
+        if (shown != nullptr)
+        {
+            ZeGlobalEventLock lock;
+            shown->Value.OnChange.AddHandlerUnique(control, [control](ZeParameterEventArgs&) { control->Actualise(); });
+        }
     if (mp != nullptr && element.HasAttribute(ZeHashedString("hideonbypass")) && element.GetAttribute().ToInt() != 0)
     {
         m_records[m_records.Count() - 1].hideOnBypass = true;
@@ -554,6 +644,9 @@ void ZeCustomEditor::FinishControl(ZeXMLElement& element, const BuiltControl& bu
 {
     ZeSize natural = built.natural;
     ZeControl* control = built.control;
+    // "static": a visualisation only, which takes no input (messages go to the GUI behind it).
+    if (control != nullptr && switches && ZeGUIDefinition::ReadSwitch(element, ZeHashedString("static"), false))
+        control->flags.interactive = false;
     if (control != nullptr && switches && element.HasAttribute(ZeHashedString("sortindex")))
         control->layer = static_cast<int8_t>(element.GetAttribute().ToInt() & 255);
     if (element.HasAttribute(ZeHashedString("size")))

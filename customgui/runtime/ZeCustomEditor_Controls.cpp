@@ -6,6 +6,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -251,6 +252,13 @@ bool ZeCustomEditor::LoadActionControl(ZeXMLElement& element, ZeCustomPlugin& cu
     const bool onChange = action == ZeCustomGUIAction::SlotA || action == ZeCustomGUIAction::SlotB ||
                           action == ZeCustomGUIAction::Bypass || action == ZeCustomGUIAction::Limiter ||
                           action == ZeCustomGUIAction::Oversampling;
+    if (action == ZeCustomGUIAction::Bypass)
+    {
+        // The switch shows the bypass however it changes (the host, a preset), not only by its click.
+        ZeGlobalEventLock lock;
+        plugin->GetBypassParameter().OnChange.AddHandlerUnique(button, [button](ZeParameterEventArgs&)
+                                                               { button->Actualise(); });
+    }
     if (onChange)
         button->ChangeEvent.AddHandler(this, [this, button](ZeControlEventArgs&) { RunAction(*button); });
     else if (action != ZeCustomGUIAction::None)

@@ -8,6 +8,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
@@ -127,6 +128,41 @@ int32_t ZeCustomGUINoteButton::OnMessage(ZeControlMessage& message)
         return 1;
     }
     return ZeTemplateButton::OnMessage(message);
+}
+
+// [SECTION] trigger button --------------------------------------------------------------------------
+
+ZeCustomGUITriggerButton::ZeCustomGUITriggerButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin,
+                                                   int32_t index)
+    : ZeTemplateButton(parent, new ZeValueBindingInt(ZeValueRef<int32_t>(0), 0, 1), id, true)
+    , m_plugin(plugin)
+    , m_index(index)
+{
+}
+
+int32_t ZeCustomGUITriggerButton::OnMessage(ZeControlMessage& message)
+{
+    if (message.code != ZeControlMessage::LeftDown && message.code != ZeControlMessage::LeftUp)
+        return ZeTemplateButton::OnMessage(message);
+    const bool down = message.code == ZeControlMessage::LeftDown;
+    const ZePoint point = ToControl(message);
+    // A transparent part of the button belongs to the control under it.
+    if (down && !IsOpaqueAt(point))
+        return ZeTemplateButton::OnMessage(message);
+    const bool changed = binding->SetNormalized(down ? 1.0 : 0.0);
+    ZeMultiParameter* mp = m_plugin != nullptr ? m_plugin->GetMultiParameter(m_index) : nullptr;
+    if (mp != nullptr && down)
+        mp->SetValue(1.0);
+    else if (mp != nullptr && changed && mp->GetValue() >= 0.5 && mp->SwitchTime.GetValue() <= 1e-10)
+        mp->SetValue(0.0);
+    if (changed)
+    {
+        FireChangeEvent();
+        Invalidate();
+    }
+    if (down)
+        FireClick(point);
+    return 1;
 }
 
 // [SECTION] set control ------------------------------------------------------------------------------

@@ -76,6 +76,23 @@ private:
     int8_t m_note;
 };
 
+/// A "switch" on a multiparameter in Trigger mode: pressed (value 1 of its own binding) while it is
+/// held, not the multiparameter's value. A press fires the trigger (the multiparameter goes to 1 and
+/// is applied); the release takes it back to 0 unless the multiparameter's switch time does, so that
+/// every press is a new rise. Borrows the plug-in; the multiparameter is found by its index at each
+/// press. GUI thread.
+class ZeCustomGUITriggerButton : public ZeTemplateButton
+{
+public:
+    ZeCustomGUITriggerButton(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin, int32_t index);
+    int32_t OnMessage(ZeControlMessage& message) override;
+    int32_t GetMultiParameterIndex() const noexcept { return m_index; }
+
+private:
+    ZeAudioPlugin* m_plugin;
+    int32_t m_index;
+};
+
 /// The "set" control: a press sets its multiparameter to the element's "value" (or "ratio"), through
 /// a value-set target of its own on the multiparameter's binding (not owned). GUI thread.
 class ZeCustomGUISetControl : public ZeValueSetButton

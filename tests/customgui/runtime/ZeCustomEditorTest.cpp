@@ -5,6 +5,7 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeXYPad.h"
 #include "core/files/ZeFile_Internal.h"
 #include "core/threads/ZeLock.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
@@ -100,6 +101,17 @@ struct EditorRig
         bitmap.SavePNGFile(ZeString::FromUTF8(images.Path() + "/" + name));
     }
 
+    /// The editor as the content of a shown 400 by 200 window, laid out.
+    ZeControl& ShowInWindow()
+    {
+        ZeControl& window = *scope.window;
+        window.minimalClientSize = ZeSize{400, 200};
+        window.SetOverlayControl(editor.get());
+        scope.system.CreateNativeWindow(&window);
+        window.LayoutWindow();
+        return window;
+    }
+
     /// The "GUI" element of the authored definition.
     void LoadFixture(const char* name, ZeXMLElement& document)
     {
@@ -143,6 +155,21 @@ ZeControlMessage PointerAt(ZeControl& control, int32_t code, ZePoint point)
     message.x = control.windowPosition.x + point.x;
     message.y = control.windowPosition.y + point.y;
     return message;
+}
+
+/// The images of a custom plug-in data folder: a 400 by 200 background "panel", a two-frame knob
+/// strip and a slider thumb.
+void SaveCustomPluginImages(const std::string& folder)
+{
+    const auto save = [&folder](const char* name, int32_t w, int32_t h, ZeColor color)
+    {
+        ZeBitmap bitmap(w, h);
+        bitmap.Fill(color);
+        bitmap.SavePNGFile(ZeString::FromUTF8(folder + "/" + name));
+    };
+    save("panel.png", 400, 200, ZeColor::FromRGBA(40, 60, 90));
+    save("knob.png", 40, 80, ZeColor::FromRGBA(220, 130, 40));
+    save("thumb.png", 20, 10, ZeColor::FromRGBA(230, 230, 230));
 }
 
 ZeRect PlacedRect(const ZeControl& control)
@@ -192,11 +219,7 @@ TEST(ZeCustomEditorTest, CtrlAltLeftReleaseOnAKnobOpensItsMultiParametersSetting
     EditorRig rig;
     ZeXMLElement document;
     rig.LoadFixture("knob.xml", document);
-    ZeControl& window = *rig.scope.window;
-    window.minimalClientSize = ZeSize{400, 200};
-    window.SetOverlayControl(rig.editor.get());
-    rig.scope.system.CreateNativeWindow(&window);
-    window.LayoutWindow();
+    ZeControl& window = rig.ShowInWindow();
     ASSERT_EQ(rig.editor->children.Count(), 2);
     struct Case
     {
@@ -332,6 +355,238 @@ TEST(ZeCustomEditorTest, TextWithoutAValidTargetHasNoMultiParameterAndSwitchHelp
     rig.LoadFixture("switch.xml", switchDocument);
     ASSERT_EQ(rig.editor->children.Count(), 1);
     EXPECT_TRUE(rig.editor->children[0]->help.IsEmpty());
+
+    // With its help, a control takes its multiparameter's "Include in doc": the GUI's documentation
+    // lists it only when that is on.
+    rig.plugin->GetMultiParameter(0)->Info = ZeString("Drive");
+    rig.plugin->GetMultiParameter(1)->Info = ZeString("Tone");
+    rig.plugin->GetMultiParameter(1)->GenerateDoc = false;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" image=\"knob\" count=\"2\"/>"
+                              "<control target=\"2\" pos=\"50,0\" image=\"knob\" count=\"2\"/></GUI>"),
+              "");
+    ASSERT_EQ(rig.editor->children.Count(), 2);
+    EXPECT_EQ(rig.editor->children[0]->help.ToUTF8(), "Drive");
+    EXPECT_TRUE(rig.editor->children[0]->flags.helpCountsForParent);
+    EXPECT_EQ(rig.editor->children[1]->help.ToUTF8(), "Tone");
+    EXPECT_FALSE(rig.editor->children[1]->flags.helpCountsForParent);
+}
+
+// "static" makes a visualisation: the pointer over it reaches the GUI behind it, not the value. A
+// knob or slider of a meter is static whatever the element says.
+TEST(ZeCustomEditorTest, StaticControlsAndTheControlsOfMetersTakeNoInput)
+{
+    EditorRig rig;
+    rig.plugin->GetMultiParameter(2)->Mode = ZeMultiParameter::kMeter;
+    for (int32_t i = 0; i < 4; ++i)
+        rig.plugin->GetMultiParameter(i)->SetValue(0.5);
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\">"
+                              "<control target=\"1\" pos=\"0,0\" image=\"knob\" count=\"2\"/>"
+                              "<control target=\"2\" pos=\"50,0\" image=\"knob\" count=\"2\" static=\"1\"/>"
+                              "<control target=\"3\" pos=\"100,0\" image=\"knob\" count=\"2\"/>"
+                              "<control type=\"slider\" target=\"3\" pos=\"150,0\" image=\"thumb\" height=\"100\"/>"
+                              "<control type=\"switch\" target=\"4\" pos=\"200,0\" image=\"button\" count=\"2\" "
+                              "static=\"1\"/></GUI>"),
+              "");
+    ZeControl& window = rig.ShowInWindow();
+    ASSERT_EQ(rig.editor->children.Count(), 5);
+    struct Case
+    {
+        const char* name;
+        int32_t multiParameter;
+        bool takesInput;
+    };
+    const Case cases[] = {
+        {"knob", 0, true},
+        {"static knob", 1, false},
+        {"knob of a meter", 2, false},
+        {"slider of a meter", 2, false},
+        {"static switch", 3, false},
+    };
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ZeControl& control = *rig.editor->children[i];
+        EXPECT_EQ(control.flags.interactive, c.takesInput);
+        const ZePoint centre{control.windowPosition.x + control.size.width / 2,
+                             control.windowPosition.y + control.size.height / 2};
+        // A drag upwards from the control's centre.
+        const ZePoint above{centre.x, centre.y - 30};
+        rig.scope.system.PostMouse(&window, WM_MOUSEMOVE, centre);
+        rig.scope.system.PostMouse(&window, WM_LBUTTONDOWN, centre, 1);
+        rig.scope.system.PostMouse(&window, WM_MOUSEMOVE, above, 1);
+        rig.scope.system.PostMouse(&window, WM_LBUTTONUP, above);
+        rig.scope.system.ProcessMessages();
+        EXPECT_EQ(rig.plugin->GetMultiParameter(c.multiParameter)->GetValue() != 0.5, c.takesInput);
+        rig.plugin->GetMultiParameter(c.multiParameter)->SetValue(0.5);
+    }
+}
+
+// A switch of a Trigger multiparameter shows its press, not the value: each press raises the
+// trigger and the release lowers it again, so that the next press fires as the first did.
+TEST(ZeCustomEditorTest, ASwitchOfATriggerFiresAtEveryPress)
+{
+    EditorRig rig;
+    ZeMultiParameter& trigger = *rig.plugin->GetMultiParameter(3);
+    trigger.Mode = ZeMultiParameter::kTrigger;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"switch\" target=\"4\" pos=\"20,150\" "
+                              "image=\"button\" count=\"2\"/></GUI>"),
+              "");
+    ASSERT_EQ(rig.editor->children.Count(), 1);
+    auto* button = dynamic_cast<ZeTemplateButton*>(rig.editor->children[0]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->GetBinding(false), &trigger.Value.GetDoubleBinding());
+    int32_t clicks = 0;
+    button->ClickEvent.AddHandler(rig.editor.get(), [&clicks](ZeControlEventArgs&) { ++clicks; });
+    for (int32_t press = 1; press <= 2; ++press)
+    {
+        SCOPED_TRACE(press);
+        ZeControlMessage down = PointerAt(*button, ZeControlMessage::LeftDown, ZePoint{5, 5});
+        button->OnMessage(down);
+        EXPECT_DOUBLE_EQ(trigger.GetValue(), 1.0);
+        EXPECT_DOUBLE_EQ(button->GetBinding(false)->GetNormalized(), 1.0) << "pressed while held";
+        ZeControlMessage up = PointerAt(*button, ZeControlMessage::LeftUp, ZePoint{5, 5});
+        button->OnMessage(up);
+        EXPECT_DOUBLE_EQ(trigger.GetValue(), 0.0);
+        EXPECT_DOUBLE_EQ(button->GetBinding(false)->GetNormalized(), 0.0);
+        EXPECT_EQ(clicks, press);
+    }
+    button->ClickEvent.RemoveHandlersOf(rig.editor.get());
+
+    // A switch of a Switch multiparameter still toggles its value and keeps it.
+    EditorRig switchRig;
+    switchRig.plugin->GetMultiParameter(3)->Mode = ZeMultiParameter::kSwitch;
+    ASSERT_EQ(switchRig.LoadFailure("<GUI Background=\"panel\"><control type=\"switch\" target=\"4\" "
+                                    "pos=\"20,150\" image=\"button\" count=\"2\"/></GUI>"),
+              "");
+    ZeControl& toggle = *switchRig.editor->children[0];
+    ZeControlMessage down = PointerAt(toggle, ZeControlMessage::LeftDown, ZePoint{5, 5});
+    toggle.OnMessage(down);
+    ZeControlMessage up = PointerAt(toggle, ZeControlMessage::LeftUp, ZePoint{5, 5});
+    toggle.OnMessage(up);
+    EXPECT_DOUBLE_EQ(switchRig.plugin->GetMultiParameter(3)->GetValue(), 1.0);
+}
+
+// A menu lists its multiparameter's items: the banks (names, or the value texts of the steps). A
+// choice sets and applies the multiparameter, and the multiparameter's changes move the menu.
+TEST(ZeCustomEditorTest, AMenuChoosesAmongItsMultiParametersBanks)
+{
+    EditorRig rig;
+    ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(4);
+    mp.Mode = ZeMultiParameter::kBanks;
+    mp.BankCount = 3;
+    mp.BankName = {ZeString("Soft"), ZeString("Mid"), ZeString("Hard")};
+    mp.SetValue(0.5);
+    ZeXMLElement document;
+    rig.LoadFixture("menu.xml", document);
+    ASSERT_EQ(rig.editor->children.Count(), 1);
+    auto* menu = dynamic_cast<ZeValueControl*>(rig.editor->children[0]);
+    ASSERT_NE(menu, nullptr);
+    ZeValueBinding& items = *menu->GetBinding(false);
+    ASSERT_EQ(items.GetCount(), 3);
+    EXPECT_EQ(items.GetItemContent(2).GetText().ToUTF8(), "Hard");
+    EXPECT_EQ(items.GetIndex(), 1) << "the middle bank is current";
+
+    menu->SelectChoiceFromMenu(2);
+    EXPECT_DOUBLE_EQ(mp.GetValue(), 1.0);
+    mp.SetValue(0.0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(items.GetIndex(), 0);
+
+    // Cyclic banks: the last position is the first bank again, so each bank is a third of the range.
+    mp.CyclicMode = true;
+    ZeXMLElement cyclicDocument;
+    rig.LoadFixture("menu.xml", cyclicDocument);
+    auto* cyclic = dynamic_cast<ZeValueControl*>(rig.editor->children[0]);
+    ASSERT_NE(cyclic, nullptr);
+    cyclic->SelectChoiceFromMenu(1);
+    EXPECT_NEAR(mp.GetValue(), 1.0 / 3.0, 1e-9);
+}
+
+// An XY pad over a plane of banks (three or more, with a multiparameter after it) shows one point
+// per bank, named by the bank or by its letter; other pads keep their four corners.
+TEST(ZeCustomEditorTest, AnXYPadOverAPlaneOfBanksShowsOnePointPerBank)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t banks;
+        bool plane;
+        int32_t points;
+    };
+    const Case cases[] = {
+        {"plane of five banks", ZeMultiParameter::kBanks, 5, true, 5},
+        {"two banks", ZeMultiParameter::kBanks, 2, true, 4},
+        {"banks without the plane", ZeMultiParameter::kBanks, 5, false, 4},
+        {"normal", ZeMultiParameter::kNormal, 5, true, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ZeMultiParameter& x = *rig.plugin->GetMultiParameter(5);
+        x.Mode = c.mode;
+        x.BankCount = c.banks;
+        x.XYPad4Banks = c.plane;
+        x.BankName = {ZeString("Soft"), ZeString(), ZeString("Hard")};
+        ZeXMLElement document;
+        rig.LoadFixture("xypad.xml", document);
+        ASSERT_EQ(rig.editor->children.Count(), 1);
+        auto* pad = dynamic_cast<ZeXYPad*>(rig.editor->children[0]);
+        ASSERT_NE(pad, nullptr);
+        ASSERT_EQ(pad->GetPointCount(), c.points);
+        if (c.points == 5)
+        {
+            EXPECT_EQ(pad->pointContents[0].GetText().ToUTF8(), "Soft");
+            EXPECT_EQ(pad->pointContents[1].GetText().ToUTF8(), "B");
+            EXPECT_EQ(pad->pointContents[4].GetText().ToUTF8(), "E");
+            EXPECT_DOUBLE_EQ(pad->GetExponent(), x.XYRatioPower);
+        }
+    }
+}
+
+// A value that changes from outside the GUI (automation, a preset, the A/B slots, undo) repaints
+// the controls that show it: the knob of the multiparameter and the XY pad of its Y axis.
+TEST(ZeCustomEditorTest, ControlsRepaintWhenTheirMultiParametersChangeFromOutside)
+{
+    struct Case
+    {
+        const char* fixture;
+        int32_t child;
+        int32_t multiParameter;
+    };
+    const Case cases[] = {{"knob.xml", 1, 0}, {"knob.xml", 0, 1}, {"xypad.xml", 0, 5}, {"xypad.xml", 0, 6}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.multiParameter));
+        EditorRig rig;
+        ZeXMLElement document;
+        rig.LoadFixture(c.fixture, document);
+        ZeControl& window = rig.ShowInWindow();
+        rig.scope.system.Frame(&window);
+        ASSERT_FALSE(window.nativeDirty);
+        rig.plugin->GetMultiParameter(c.multiParameter)->SetValue(0.9);
+        ZeGlobalEventQueue().Run();
+        const ZeControl& control = *rig.editor->children[c.child];
+        const ZePoint centre{control.windowPosition.x + control.size.width / 2,
+                             control.windowPosition.y + control.size.height / 2};
+        // The window's dirty rectangle (right and bottom exclusive) holds the control.
+        const ZeRect& dirty = window.nativeDirtyRect;
+        EXPECT_TRUE(window.nativeDirty && centre.x >= dirty.x1 && centre.x < dirty.x2 && centre.y >= dirty.y1 &&
+                    centre.y < dirty.y2);
+    }
+    // The bypass switch of the custom plug-in window follows a bypass set by the host.
+    EditorRig rig(false);
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"bypass\" image=\"button\" count=\"2\" "
+                              "pos=\"100,100\"/></GUI>"),
+              "");
+    ZeControl& window = rig.ShowInWindow();
+    rig.scope.system.Frame(&window);
+    ASSERT_FALSE(window.nativeDirty);
+    rig.plugin->GetBypassParameter().SetNormalizedValue(1.0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(window.nativeDirty);
 }
 
 TEST(ZeCustomEditorTest, DamagedDefinitionsGiveTheLoaderMessages)
@@ -996,15 +1251,7 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
     ZeTestTempFolder folder;
     std::filesystem::copy_file(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml",
                                folder.Path() + "/plugin.xml");
-    ZeBitmap panel(400, 200);
-    panel.Fill(ZeColor::FromRGBA(40, 60, 90));
-    panel.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/panel.png"));
-    ZeBitmap strip(40, 80);
-    strip.Fill(ZeColor::FromRGBA(220, 130, 40));
-    strip.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/knob.png"));
-    ZeBitmap thumb(20, 10);
-    thumb.Fill(ZeColor::FromRGBA(230, 230, 230));
-    thumb.SavePNGFile(ZeString::FromUTF8(folder.Path() + "/thumb.png"));
+    SaveCustomPluginImages(folder.Path());
     {
         auto* plugin = new NoteRecordingPlugin();
         ZeTestHost host(plugin);
@@ -1081,5 +1328,41 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         EXPECT_EQ(mailedTo, "sound@example.org");
         ZeSetPluginLinkHooks(previous);
     }
+    ZeAudioPlugin::s_editorModule = nullptr;
+}
+
+// A resizable custom plug-in window opens at the size of its GUI, may shrink to half of it and no
+// further, and places its controls at the scale of the size it is given.
+TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
+{
+    stylescopetest::ModuleScope scope;
+    ZeTestTempFolder folder;
+    std::ofstream(folder.Path() + "/plugin.xml")
+        << "<plugin publicmulti=\"4\" Background=\"panel\"><control target=\"1\" pos=\"100,100\" "
+           "image=\"knob\" count=\"2\"/></plugin>";
+    SaveCustomPluginImages(folder.Path());
+    auto* plugin = new NoteRecordingPlugin();
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ZeCustomPlugin::Of(*plugin).resizable);
+    EXPECT_EQ(window->size, (ZeSize{400, 200}));
+    auto* system = dynamic_cast<ZeHeadlessWindowSystem*>(ZeWindowSystem::GetCurrent());
+    ASSERT_NE(system, nullptr);
+    ZeSize smallest;
+    ZeSize largest;
+    system->GetSizeLimits(window, smallest, largest);
+    EXPECT_EQ(smallest, (ZeSize{200, 100}));
+    EXPECT_EQ(largest, (ZeSize{0, 0})) << "no largest size";
+
+    window->SetWindowRect(ZeRect{0, 0, 49, 29});
+    EXPECT_EQ(window->size, (ZeSize{200, 100}));
+    window->SetWindowRect(ZeRect{0, 0, 299, 149});
+    window->UpdateClipRect();
+    ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
+    EXPECT_EQ(PlacedRect(*window->GetLayoutRecords()[0].control), (ZeRect{75, 75, 104, 104}));
+    ZeCustomPlugin::Of(*plugin).editorWindow.reset();
     ZeAudioPlugin::s_editorModule = nullptr;
 }
