@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -118,9 +119,40 @@ public:
     {
         return index >= 0 && index < m_project.GetItemCount() ? m_project.GetItem(index) : nullptr;
     }
+    /// Dragging rows reorders the project's items, and with them the drawing order.
+    int32_t MoveItem(int32_t from, int32_t to) override
+    {
+        m_project.MoveItem(from, to);
+        return to;
+    }
 
 private:
     ZeCustomGUI& m_project;
+};
+
+// The Items list: a double click or a right click on a row opens that item's settings window.
+class ZeCustomGUIDesigner::ItemsList final : public ZeListBox
+{
+public:
+    ItemsList(ZeControl* parent, ZeCustomGUIDesigner& designer)
+        : ZeListBox(parent, ZeString("List"))
+        , m_designer(designer)
+    {
+    }
+    // Both answer false, so that the row also gets the list's usual selection.
+    bool OnItemDoubleClicked(int32_t index) override
+    {
+        m_designer.OpenItemSettings(index);
+        return false;
+    }
+    bool OnItemRightClicked(int32_t index) override
+    {
+        m_designer.OpenItemSettings(index);
+        return false;
+    }
+
+private:
+    ZeCustomGUIDesigner& m_designer;
 };
 
 void ZeCustomGUIDesigner::Guarded(const std::function<void()>& command)
@@ -375,9 +407,9 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     // The commands sit at the bottom and the list takes the height left between.
     auto* bottom = new ZeSideLayout(toolbar, 3);
     auto* column = new ZeLineLayout(toolbar, 1);
-    m_itemsList = new ZeListBox(toolbar, ZeString("List"));
+    m_itemsList = new ItemsList(toolbar, *this);
     m_itemsList->SetCaption(ZeString("Items"), 2);
-    m_itemsList->listFlags |= ZeListControl::kMultiSelect;
+    m_itemsList->listFlags |= ZeListControl::kMultiSelect | ZeListControl::kItemMovable;
     m_itemsList->minimalClientSize = ZeSize{200, 160};
     m_itemsList->SetModel(new ItemsModel(*m_project), true);
     m_itemsList->SetHelp(ZeString("<name>Items</name> list contains all controls of the project. It allows multiple "
@@ -388,6 +420,9 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
                                             if (m_canvas != nullptr)
                                                 m_canvas->Invalidate();
                                         });
+    // A reordered list draws the items in another order; an unticked row leaves the background.
+    m_itemsList->ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rerender(); });
+    m_itemsList->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rerender(); });
     column->AddControl(m_itemsList);
     const auto captionButton = [this](const char* text, const char* help)
     {
@@ -416,10 +451,18 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteItems(); });
     AddButton(editRow, edit, "Duplicate", "<name>Duplicate</name> duplicates the selected items.", 24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDuplicateItems(); });
-    AddButton(editRow, edit, "Copy", "<name>Copy</name> copies the selected items to the clipboard.", 24)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
-    AddButton(editRow, edit, "Paste", "<name>Paste</name> pastes items from the clipboard.", 24)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { OnPasteItems(); }); });
+    // Copy and Paste show the standard copy and paste icons instead of a text.
+    ZeButton* copy =
+        AddButton(editRow, edit, "Copy", "<name>Copy</name> copies the selected items to the clipboard.", 24);
+    ZeButton* paste = AddButton(editRow, edit, "Paste", "<name>Paste</name> pastes items from the clipboard.", 24);
+    for (const auto& [button, icon] : {std::pair{copy, 63}, std::pair{paste, 64}})
+    {
+        ZeContentPtr content(ZeString(), 0);
+        content.Edit().SetIcon(icon);
+        button->SetContent(content);
+    }
+    copy->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
+    paste->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { OnPasteItems(); }); });
     AddButton(editRow, edit, "Auto X", "<name>Auto X</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
         ->clickEvent.AddHandler(this,
                                 [this](ZeControlEventArgs&) { AutoSpace(false, (GetModifierKeys() & kCtrl) != 0); });
@@ -638,8 +681,15 @@ void ZeCustomGUIDesigner::AddItem(std::unique_ptr<ZeCustomGUIItem> item)
     ZeCustomGUIItem* added = m_project->InsertItem(0, std::move(item));
     added->selected = true;
     Rerender();
+    OpenItemSettings(0);
+}
+
+void ZeCustomGUIDesigner::OpenItemSettings(int32_t index)
+{
     if (m_project->openItemSettings)
-        m_project->openItemSettings(0);
+        m_project->openItemSettings(index);
+    else
+        m_project->OpenSettingsOfItem(index);
 }
 
 ZeArray<ZeCustomGUIItem*> ZeCustomGUIDesigner::GetSelectedItems() const

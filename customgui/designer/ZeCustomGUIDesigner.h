@@ -70,6 +70,9 @@ public:
     /// Inserts the item (taken over) as the top row, the only selected one, re-renders and opens its
     /// settings window.
     void AddItem(std::unique_ptr<ZeCustomGUIItem> item);
+    /// Replaces the open item settings window by one for the item at index (nothing for -1): the
+    /// canvas's right click, a double or right click on a row, and every new item.
+    void OpenItemSettings(int32_t index);
     /// The selected items in list order; throws "There are no selected items." when there are none.
     ZeArray<ZeCustomGUIItem*> GetSelectedItems() const;
     /// Copies every selected item to the top rows (in selection order), all moved down by the
@@ -226,6 +229,7 @@ public:
 private:
     class Canvas;
     class ItemsModel;
+    class ItemsList;
 
     void BuildToolbar(ZeControl* toolbar);
     void BuildCreator(ZeControl* toolbar);

@@ -17,6 +17,7 @@
 #include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
+#include "customgui/designer/ZeCustomGUIItemWindow.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
@@ -212,6 +213,79 @@ TEST_F(ZeCustomGUIDesignerTest, NewItemsGoOnTopAndAloneSelected)
     EXPECT_EQ(Names(), "* 0 1");
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(designer->GetItemsList()->GetCount(), 3);
+}
+
+// The Items list: a new item, a double click and a right click on a row each open that item's
+// settings window (one at a time); dragging rows reorders the items and an unticked row leaves the
+// background, both re-rendered at once.
+TEST_F(ZeCustomGUIDesignerTest, TheItemsListOpensSettingsReordersAndReRenders)
+{
+    const auto image = [this](ZeColor color, int32_t x)
+    {
+        auto item = std::make_unique<ZeCustomGUIImageItem>();
+        item->x = x;
+        item->y = 100;
+        item->width = 40;
+        item->height = 40;
+        item->image.SetSize(4, 4);
+        item->image.Fill(color);
+        return item;
+    };
+    const auto opened = [this]() -> ZeCustomGUIItem*
+    {
+        auto* window = dynamic_cast<ZeCustomGUIItemWindow*>(Project().itemSettingsWindow.get());
+        return window != nullptr ? &window->GetItem() : nullptr;
+    };
+    designer->AddItem(image(ZeColor::FromRGBA(0, 0, 255, 255), 120));
+    ASSERT_NE(opened(), nullptr) << "a new item opens its settings window";
+    EXPECT_EQ(opened(), Project().GetItem(0));
+    designer->AddItem(image(ZeColor::FromRGBA(255, 0, 0, 255), 100));
+    EXPECT_EQ(opened(), Project().GetItem(0)) << "the window of the older item was replaced";
+    ZeCustomGUIItem* red = Project().GetItem(0);
+    ZeCustomGUIItem* blue = Project().GetItem(1);
+    Shoot("designer-items-list.png");
+    const auto tick = [] { ZeGlobalEventQueue().Run(); };
+    // Earlier rows lie on top: the overlap is red.
+    EXPECT_GT(Project().workingBackground.GetPixel(130, 120).r, 200);
+
+    ZeListBox& list = *designer->GetItemsList();
+    const auto row = [&list](int32_t index)
+    {
+        const ZeRect r = list.GetItemRect(index);
+        return ZePoint{list.windowPosition.x + r.x1 + 30, list.windowPosition.y + r.y1 + 4};
+    };
+    const auto send = [&list](int32_t code, ZePoint p)
+    { controlstest::Send(list, controlstest::Message(code, p.x, p.y)); };
+    send(ZeControlMessage::LeftDown, row(1));
+    send(ZeControlMessage::LeftUp, row(1));
+    send(ZeControlMessage::LeftDoubleClick, row(1));
+    send(ZeControlMessage::LeftUp, row(1));
+    tick();
+    EXPECT_EQ(opened(), blue) << "a double click on a row";
+    send(ZeControlMessage::RightDown, row(0));
+    send(ZeControlMessage::RightUp, row(0));
+    tick();
+    EXPECT_EQ(opened(), red) << "a right click on a row";
+    EXPECT_TRUE(red->selected);
+    EXPECT_FALSE(blue->selected);
+
+    // The red row dragged below the blue one: blue is drawn on top now.
+    send(ZeControlMessage::LeftDown, row(0));
+    send(ZeControlMessage::MouseMove, row(1));
+    send(ZeControlMessage::LeftUp, row(1));
+    tick();
+    EXPECT_EQ(Project().GetItem(0), blue);
+    EXPECT_EQ(Project().GetItem(1), red);
+    EXPECT_GT(Project().workingBackground.GetPixel(130, 120).b, 200);
+    EXPECT_LT(Project().workingBackground.GetPixel(130, 120).r, 50);
+
+    // Unticking the blue row takes it out of the background.
+    list.ToggleItemCheck(0, true);
+    tick();
+    EXPECT_FALSE(blue->enabled);
+    EXPECT_GT(Project().workingBackground.GetPixel(130, 120).r, 200);
+    EXPECT_EQ(Project().workingBackground.GetPixel(150, 120), ZeColor::FromRGBA(0, 0, 0, 255));
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(ZeCustomGUIDesignerTest, DuplicateCopiesTheSelectionToTheTopShiftedByTheFirstHeight)
