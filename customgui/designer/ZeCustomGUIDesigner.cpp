@@ -247,6 +247,9 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     m_canvas = new Canvas(this, project);
     (new ZeLineLayout(this, 0))->AddControl(m_canvas);
 
+    // The Delete key deletes the selected items also while the Items list or the canvas has the
+    // focus: a key that the focused control leaves unhandled reaches the window's key event.
+    KeyEvent.AddKeyHandler(this, ZeKeyFilter{VK_DELETE, 0, false, false}, [this](ZeKeyEventArgs&) { OnDeleteItems(); });
     m_animationTimer->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnAnimationTimer(); });
     m_animationTimer->Start(50);
     Rerender();

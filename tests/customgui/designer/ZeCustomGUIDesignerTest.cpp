@@ -337,6 +337,18 @@ TEST_F(ZeCustomGUIDesignerTest, DeleteAsksAndRemovesExactlyTheSelectedRows)
     key.key = 0x2E;
     EXPECT_EQ(designer->OnMessage(key), 1);
     EXPECT_EQ(Names(), "3");
+    // Also when it reaches the window while the Items list has the focus (after a click on a row).
+    Fill({"Text"});
+    Project().GetItem(1)->selected = true;
+    Shoot("designer-delete-key.png");
+    designer->GetItemsList()->SetFocus();
+    ASSERT_TRUE(designer->GetItemsList()->IsFocused());
+    g_boxes.clear();
+    designer->RouteMessage(key);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Are you sure you want to delete the item(s)?");
+    EXPECT_EQ(Names(), "3");
 }
 
 TEST_F(ZeCustomGUIDesignerTest, CopyAndPasteCarryItemsThroughTheClipboard)
