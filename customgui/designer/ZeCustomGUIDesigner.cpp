@@ -562,6 +562,9 @@ void ZeCustomGUIDesigner::SaveProject(const ZeString& path)
 
 void ZeCustomGUIDesigner::ImportStyle(const ZeString& path)
 {
+    // The open item settings window would go on showing the item's old look (its template list,
+    // its pages): it closes, as a load closes it.
+    m_project->itemSettingsWindow.reset();
     ZeXMLElement root;
     root.LoadFromFile(path);
     ZeStoreContext context{0, &root};

@@ -58,7 +58,8 @@ public:
     /// Takes the look of another project: text styles 1 to 10, the blur radius, bottom fill,
     /// enlarging, centring, bottom colour and disabled opacity, and for every item that takes a
     /// style the look of the matching item of the same type whose width is closest (the first on
-    /// a tie); names, positions, sizes and targets stay. Throws the file's errors.
+    /// a tie); names, positions, sizes and targets stay; the open item settings window closes.
+    /// Throws the file's errors.
     void ImportStyle(const ZeString& path);
     /// The toolbar: "Load", "Save" ("Save as" while the project has no file), "Save as", "Export".
     void OnLoad();

@@ -535,7 +535,10 @@ TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFo
     text->x = 17;
     text->target = 2;
     const double title = Project().GetFont(0).height;
+    Project().OpenSettingsOfItem(0);
+    ASSERT_NE(Project().itemSettingsWindow, nullptr);
     designer->ImportStyle(path);
+    EXPECT_EQ(Project().itemSettingsWindow, nullptr) << "the item settings window closes";
     EXPECT_EQ(text->color, ZeColor::FromRGBA(2, 0, 0, 255)) << "the first of the two closest widths";
     EXPECT_EQ(text->width, 250);
     EXPECT_EQ(text->x, 17);
