@@ -334,6 +334,9 @@ void ZeCustomGUI::NudgeSelectedItems(int32_t dx, int32_t dy, bool resize)
         }
         changed = true;
     }
+    // The open settings window shows the item's place and size.
+    if (changed && itemSettingsWindow)
+        itemSettingsWindow->Invalidate();
     Repaint();
     if (changed)
         RenderBackground(1, true);
