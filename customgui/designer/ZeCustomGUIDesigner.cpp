@@ -423,6 +423,8 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
                                             if (m_canvas != nullptr)
                                                 m_canvas->Invalidate();
                                         });
+    // The canvas marks the selected items.
+    m_itemsList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { RepaintCanvas(); });
     // A reordered list draws the items in another order; an unticked row leaves the background.
     m_itemsList->ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rerender(); });
     m_itemsList->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rerender(); });

@@ -288,6 +288,28 @@ TEST_F(ZeCustomGUIDesignerTest, TheItemsListOpensSettingsReordersAndReRenders)
     EXPECT_TRUE(g_boxes.empty());
 }
 
+// Selecting a row repaints the canvas, which boxes the selected items, also while no animation
+// repaints it.
+TEST_F(ZeCustomGUIDesignerTest, SelectingARowRepaintsTheCanvas)
+{
+    Fill({"Text", "Image"});
+    Project().settings.animate = 0.0;
+    Shoot("designer-select-row.png");
+    scope.system->Frame(designer.get());
+    ZeListBox& list = *designer->GetItemsList();
+    ZeControl* canvas = designer->FindControl(ZeString("Canvas"));
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_GT(canvas->windowPosition.x, list.windowPosition.x + list.size.width);
+    const ZeRect row = list.GetItemRect(1);
+    const ZePoint p{list.windowPosition.x + row.x1 + 30, list.windowPosition.y + row.y1 + 4};
+    controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftDown, p.x, p.y));
+    controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftUp, p.x, p.y));
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(Project().GetItem(1)->selected);
+    EXPECT_TRUE(designer->nativeDirty);
+    EXPECT_GT(designer->nativeDirtyRect.x2, canvas->windowPosition.x) << "the canvas is to be painted";
+}
+
 TEST_F(ZeCustomGUIDesignerTest, DuplicateCopiesTheSelectionToTheTopShiftedByTheFirstHeight)
 {
     Fill({"Knob", "Text", "Panel", "Knob", "Knob", "Button", "Knob", "Knob", "Knob", "Image"});
