@@ -288,6 +288,29 @@ TEST_F(ZeCustomGUIDesignerTest, TheItemsListOpensSettingsReordersAndReRenders)
     EXPECT_TRUE(g_boxes.empty());
 }
 
+// Each item type button adds a new item of its type at the top and opens its settings window
+// titled with the type.
+TEST_F(ZeCustomGUIDesignerTest, EachTypeButtonAddsItsItemAndOpensItsSettings)
+{
+    const char* const types[] = {"Knob", "Slider", "Units", "Button",   "Menu",  "Selector", "Image", "Panel",
+                                 "Text", "Order",  "XYPad", "Analyzer", "Meter", "Needle",   "Tuner"};
+    for (const char* type : types)
+    {
+        SCOPED_TRACE(type);
+        auto* button = dynamic_cast<ZeButton*>(designer->FindControl(ZeString::FromUTF8(type)));
+        ASSERT_NE(button, nullptr);
+        g_boxes.clear();
+        button->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        EXPECT_EQ(Project().GetItem(0)->typeName.ToUTF8(), type);
+        auto* window = dynamic_cast<ZeCustomGUIItemWindow*>(Project().itemSettingsWindow.get());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(&window->GetItem(), Project().GetItem(0));
+        for (const std::string& box : g_boxes)
+            EXPECT_EQ(box, "Requested template does not exist.") << "the test installs no templates";
+    }
+    EXPECT_EQ(Project().GetItemCount(), 15);
+}
+
 // Selecting a row repaints the canvas, which boxes the selected items, also while no animation
 // repaints it.
 TEST_F(ZeCustomGUIDesignerTest, SelectingARowRepaintsTheCanvas)
