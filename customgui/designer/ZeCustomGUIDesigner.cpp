@@ -554,6 +554,8 @@ void ZeCustomGUIDesigner::LoadProject(const ZeString& path)
                         .GetText(),
                     true);
     Rerender();
+    // The panels show the loaded settings and collapsed states.
+    RequestRepaint();
 }
 
 void ZeCustomGUIDesigner::SaveProject(const ZeString& path)

@@ -547,6 +547,35 @@ TEST_F(ZeCustomGUIDesignerTest, AProjectThatFailsToLoadKeepsTheOpenProjectAndIts
     EXPECT_TRUE(g_boxes.empty());
 }
 
+// A loaded project lays the window out again: its panels open and close as the file stored them.
+TEST_F(ZeCustomGUIDesignerTest, ALoadedProjectShowsThePanelsAsStored)
+{
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path() + "/Panels.zecustomgui");
+    Project().settings.creatorCollapsed = true;
+    Project().settings.settingsAdvancedCollapsed = false;
+    designer->SaveProject(path);
+    Project().settings.creatorCollapsed = false;
+    Project().settings.settingsAdvancedCollapsed = true;
+    Shoot("designer-before-load.png");
+    ZeControl* creator = designer->FindControl(ZeString("Creator"));
+    ZeControl* advanced = designer->FindControl(ZeString("Advanced"));
+    ASSERT_NE(creator, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    const int32_t creatorOpen = creator->GetShownSize().height;
+    const int32_t advancedClosed = advanced->GetShownSize().height;
+    designer->LoadProject(path);
+    scope.system->Frame(designer.get());
+    EXPECT_TRUE(creator->IsCollapsed());
+    EXPECT_LT(creator->GetShownSize().height, creatorOpen);
+    EXPECT_FALSE(advanced->IsCollapsed());
+    EXPECT_GT(advanced->GetShownSize().height, advancedClosed);
+    ZeBitmap* shot = scope.system->GetBackBuffer(designer.get());
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("designer-after-load.png")));
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFont)
 {
     ZeTestTempFolder folder;
