@@ -562,14 +562,20 @@ TEST_F(ZeCustomGUIDesignerTest, ALoadedProjectShowsThePanelsAsStored)
     ZeControl* advanced = designer->FindControl(ZeString("Advanced"));
     ASSERT_NE(creator, nullptr);
     ASSERT_NE(advanced, nullptr);
-    const int32_t creatorOpen = creator->GetShownSize().height;
-    const int32_t advancedClosed = advanced->GetShownSize().height;
+    ZeControl* settings = designer->FindControl(ZeString("Settings"));
+    ZeControl* fonts = designer->FindControl(ZeString("Fonts"));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(fonts, nullptr);
+    // Where the panels below them stand shows how the column was laid out.
+    const int32_t settingsTop = settings->windowPosition.y;
+    const int32_t fontsBelowSettings = fonts->windowPosition.y - settingsTop;
     designer->LoadProject(path);
     scope.system->Frame(designer.get());
     EXPECT_TRUE(creator->IsCollapsed());
-    EXPECT_LT(creator->GetShownSize().height, creatorOpen);
+    EXPECT_LT(settings->windowPosition.y, settingsTop - 100) << "the closed Creator panel gave up its room";
     EXPECT_FALSE(advanced->IsCollapsed());
-    EXPECT_GT(advanced->GetShownSize().height, advancedClosed);
+    EXPECT_GT(fonts->windowPosition.y - settings->windowPosition.y, fontsBelowSettings + 100)
+        << "the open Advanced group takes room in the Settings panel";
     ZeBitmap* shot = scope.system->GetBackBuffer(designer.get());
     ASSERT_NE(shot, nullptr);
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("designer-after-load.png")));
