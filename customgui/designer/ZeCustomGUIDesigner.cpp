@@ -890,6 +890,8 @@ void ZeCustomGUIDesigner::OnLoadStyle()
                 return;
             ImportStyle(selector.GetFullPath());
             Rerender();
+            // The Settings panel shows the style's settings.
+            Invalidate();
         });
 }
 
@@ -940,6 +942,8 @@ void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
         {
             ImportStyle(ZeFile::CombinePath(folder, projects[static_cast<int32_t>(draw % projects.Count())]));
             Rerender();
+            // The Settings panel shows the style's settings.
+            Invalidate();
         });
 }
 

@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -579,6 +580,56 @@ TEST_F(ZeCustomGUIDesignerTest, ALoadedProjectShowsThePanelsAsStored)
     ZeBitmap* shot = scope.system->GetBackBuffer(designer.get());
     ASSERT_NE(shot, nullptr);
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("designer-after-load.png")));
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+// Commands that change the project's settings repaint the Settings panel that shows them, not only
+// the canvas.
+TEST_F(ZeCustomGUIDesignerTest, CommandsThatChangeSettingsRepaintTheSettingsPanel)
+{
+    ZeTestTempFolder folder;
+    {
+        ZeCustomGUIDesigner style(scope.module.GetRootWindow(), nullptr);
+        style.GetProject().settings.blurRadius = 40;
+        style.SaveProject(ZeString::FromUTF8(folder.Path() + "/Style.zecustomgui"));
+    }
+    Project().settings.settingsAdvancedCollapsed = false;
+    Shoot("designer-settings-repaint.png");
+    ZeControl* blur = designer->FindControl(ZeString("Blur radius"));
+    ASSERT_NE(blur, nullptr);
+    // The pixels of the "Blur radius" button as the last frame left them.
+    const auto shownBlur = [this, blur]
+    {
+        const ZeBitmap& shot = *scope.system->GetBackBuffer(designer.get());
+        std::vector<ZeColor> pixels;
+        for (int32_t y = blur->windowPosition.y; y < blur->windowPosition.y + blur->size.height; ++y)
+            for (int32_t x = blur->windowPosition.x; x < blur->windowPosition.x + blur->size.width; ++x)
+                pixels.push_back(shot.GetPixel(x, y));
+        return pixels;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> command;
+        int32_t blurRadius;
+    };
+    const Case cases[] = {
+        {"resize", [this] { designer->ResizeBackground(0.5, 0, 0); }, 8},
+        {"random style", [this, &folder] { designer->LoadStyleRandomly(ZeString::FromUTF8(folder.Path())); }, 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scope.system->Frame(designer.get());
+        c.command();
+        EXPECT_EQ(Project().settings.blurRadius, c.blurRadius);
+        scope.system->Frame(designer.get());
+        const std::vector<ZeColor> shown = shownBlur();
+        // A repaint of the whole window draws the button as it should be.
+        designer->Invalidate();
+        scope.system->Frame(designer.get());
+        EXPECT_TRUE(shown == shownBlur()) << "the button shows the new blur radius";
+    }
     EXPECT_TRUE(g_boxes.empty());
 }
 
