@@ -102,8 +102,10 @@ void ZeCustomGUIButtonItem::Store(ZeStoreContext& context, bool withIdentity, in
 
 void ZeCustomGUIButtonItem::ApplyImageAspect()
 {
-    const int32_t w = images[0].GetWidth();
-    const int32_t h = images[0].GetHeight();
+    // The face the button shows: its own image in custom mode, the template's otherwise.
+    const ZeBitmap& face = custom != 0 ? images[0] : templateImages[0];
+    const int32_t w = face.GetWidth();
+    const int32_t h = face.GetHeight();
     if (!keepRatio || w <= 0 || h <= 0)
         return;
     height = static_cast<int32_t>(static_cast<int64_t>(h) * width / w);

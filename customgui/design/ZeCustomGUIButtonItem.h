@@ -31,8 +31,9 @@ public:
     void CreateEditor(ZeControl& window) override;
     void ReleaseSettingsControls() override;
     void Scale(double factor) override;
-    /// With KeepRatio and a state-0 image of non-zero size: the height becomes image height x width /
-    /// image width (integer division); otherwise nothing changes.
+    /// With KeepRatio and a state-0 image of non-zero size (the own image in custom mode, the
+    /// template's otherwise): the height becomes image height x width / image width (integer
+    /// division); otherwise nothing changes.
     void ApplyImageAspect() override;
     void InvertColors() override;
     /// Compares the element's "Lock" (as an integer, 0 when missing) with the lock flag.

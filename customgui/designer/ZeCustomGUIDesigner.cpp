@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -118,9 +119,40 @@ public:
     {
         return index >= 0 && index < m_project.GetItemCount() ? m_project.GetItem(index) : nullptr;
     }
+    /// Dragging rows reorders the project's items, and with them the drawing order.
+    int32_t MoveItem(int32_t from, int32_t to) override
+    {
+        m_project.MoveItem(from, to);
+        return to;
+    }
 
 private:
     ZeCustomGUI& m_project;
+};
+
+// The Items list: a double click or a right click on a row opens that item's settings window.
+class ZeCustomGUIDesigner::ItemsList final : public ZeListBox
+{
+public:
+    ItemsList(ZeControl* parent, ZeCustomGUIDesigner& designer)
+        : ZeListBox(parent, ZeString("List"))
+        , m_designer(designer)
+    {
+    }
+    // Both answer false, so that the row also gets the list's usual selection.
+    bool OnItemDoubleClicked(int32_t index) override
+    {
+        m_designer.OpenItemSettings(index);
+        return false;
+    }
+    bool OnItemRightClicked(int32_t index) override
+    {
+        m_designer.OpenItemSettings(index);
+        return false;
+    }
+
+private:
+    ZeCustomGUIDesigner& m_designer;
 };
 
 void ZeCustomGUIDesigner::Guarded(const std::function<void()>& command)
@@ -215,6 +247,9 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     m_canvas = new Canvas(this, project);
     (new ZeLineLayout(this, 0))->AddControl(m_canvas);
 
+    // The Delete key deletes the selected items also while the Items list or the canvas has the
+    // focus: a key that the focused control leaves unhandled reaches the window's key event.
+    KeyEvent.AddKeyHandler(this, ZeKeyFilter{VK_DELETE, 0, false, false}, [this](ZeKeyEventArgs&) { OnDeleteItems(); });
     m_animationTimer->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnAnimationTimer(); });
     m_animationTimer->Start(50);
     Rerender();
@@ -375,9 +410,9 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     // The commands sit at the bottom and the list takes the height left between.
     auto* bottom = new ZeSideLayout(toolbar, 3);
     auto* column = new ZeLineLayout(toolbar, 1);
-    m_itemsList = new ZeListBox(toolbar, ZeString("List"));
+    m_itemsList = new ItemsList(toolbar, *this);
     m_itemsList->SetCaption(ZeString("Items"), 2);
-    m_itemsList->listFlags |= ZeListControl::kMultiSelect;
+    m_itemsList->listFlags |= ZeListControl::kMultiSelect | ZeListControl::kItemMovable;
     m_itemsList->minimalClientSize = ZeSize{200, 160};
     m_itemsList->SetModel(new ItemsModel(*m_project), true);
     m_itemsList->SetHelp(ZeString("<name>Items</name> list contains all controls of the project. It allows multiple "
@@ -388,6 +423,11 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
                                             if (m_canvas != nullptr)
                                                 m_canvas->Invalidate();
                                         });
+    // The canvas marks the selected items.
+    m_itemsList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { RepaintCanvas(); });
+    // A reordered list draws the items in another order; an unticked row leaves the background.
+    m_itemsList->ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rerender(); });
+    m_itemsList->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rerender(); });
     column->AddControl(m_itemsList);
     const auto captionButton = [this](const char* text, const char* help)
     {
@@ -416,10 +456,18 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteItems(); });
     AddButton(editRow, edit, "Duplicate", "<name>Duplicate</name> duplicates the selected items.", 24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDuplicateItems(); });
-    AddButton(editRow, edit, "Copy", "<name>Copy</name> copies the selected items to the clipboard.", 24)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
-    AddButton(editRow, edit, "Paste", "<name>Paste</name> pastes items from the clipboard.", 24)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { OnPasteItems(); }); });
+    // Copy and Paste show the standard copy and paste icons instead of a text.
+    ZeButton* copy =
+        AddButton(editRow, edit, "Copy", "<name>Copy</name> copies the selected items to the clipboard.", 24);
+    ZeButton* paste = AddButton(editRow, edit, "Paste", "<name>Paste</name> pastes items from the clipboard.", 24);
+    for (const auto& [button, icon] : {std::pair{copy, 63}, std::pair{paste, 64}})
+    {
+        ZeContentPtr content(ZeString(), 0);
+        content.Edit().SetIcon(icon);
+        button->SetContent(content);
+    }
+    copy->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
+    paste->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { OnPasteItems(); }); });
     AddButton(editRow, edit, "Auto X", "<name>Auto X</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
         ->clickEvent.AddHandler(this,
                                 [this](ZeControlEventArgs&) { AutoSpace(false, (GetModifierKeys() & kCtrl) != 0); });
@@ -506,6 +554,8 @@ void ZeCustomGUIDesigner::LoadProject(const ZeString& path)
                         .GetText(),
                     true);
     Rerender();
+    // The panels show the loaded settings and collapsed states.
+    RequestRepaint();
 }
 
 void ZeCustomGUIDesigner::SaveProject(const ZeString& path)
@@ -516,6 +566,9 @@ void ZeCustomGUIDesigner::SaveProject(const ZeString& path)
 
 void ZeCustomGUIDesigner::ImportStyle(const ZeString& path)
 {
+    // The open item settings window would go on showing the item's old look (its template list,
+    // its pages): it closes, as a load closes it.
+    m_project->itemSettingsWindow.reset();
     ZeXMLElement root;
     root.LoadFromFile(path);
     ZeStoreContext context{0, &root};
@@ -638,8 +691,15 @@ void ZeCustomGUIDesigner::AddItem(std::unique_ptr<ZeCustomGUIItem> item)
     ZeCustomGUIItem* added = m_project->InsertItem(0, std::move(item));
     added->selected = true;
     Rerender();
+    OpenItemSettings(0);
+}
+
+void ZeCustomGUIDesigner::OpenItemSettings(int32_t index)
+{
     if (m_project->openItemSettings)
-        m_project->openItemSettings(0);
+        m_project->openItemSettings(index);
+    else
+        m_project->OpenSettingsOfItem(index);
 }
 
 ZeArray<ZeCustomGUIItem*> ZeCustomGUIDesigner::GetSelectedItems() const
@@ -830,6 +890,8 @@ void ZeCustomGUIDesigner::OnLoadStyle()
                 return;
             ImportStyle(selector.GetFullPath());
             Rerender();
+            // The Settings panel shows the style's settings.
+            Invalidate();
         });
 }
 
@@ -880,6 +942,8 @@ void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
         {
             ImportStyle(ZeFile::CombinePath(folder, projects[static_cast<int32_t>(draw % projects.Count())]));
             Rerender();
+            // The Settings panel shows the style's settings.
+            Invalidate();
         });
 }
 

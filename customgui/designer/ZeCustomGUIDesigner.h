@@ -58,7 +58,8 @@ public:
     /// Takes the look of another project: text styles 1 to 10, the blur radius, bottom fill,
     /// enlarging, centring, bottom colour and disabled opacity, and for every item that takes a
     /// style the look of the matching item of the same type whose width is closest (the first on
-    /// a tie); names, positions, sizes and targets stay. Throws the file's errors.
+    /// a tie); names, positions, sizes and targets stay; the open item settings window closes.
+    /// Throws the file's errors.
     void ImportStyle(const ZeString& path);
     /// The toolbar: "Load", "Save" ("Save as" while the project has no file), "Save as", "Export".
     void OnLoad();
@@ -70,6 +71,9 @@ public:
     /// Inserts the item (taken over) as the top row, the only selected one, re-renders and opens its
     /// settings window.
     void AddItem(std::unique_ptr<ZeCustomGUIItem> item);
+    /// Replaces the open item settings window by one for the item at index (nothing for -1): the
+    /// canvas's right click, a double or right click on a row, and every new item.
+    void OpenItemSettings(int32_t index);
     /// The selected items in list order; throws "There are no selected items." when there are none.
     ZeArray<ZeCustomGUIItem*> GetSelectedItems() const;
     /// Copies every selected item to the top rows (in selection order), all moved down by the
@@ -226,6 +230,7 @@ public:
 private:
     class Canvas;
     class ItemsModel;
+    class ItemsList;
 
     void BuildToolbar(ZeControl* toolbar);
     void BuildCreator(ZeControl* toolbar);

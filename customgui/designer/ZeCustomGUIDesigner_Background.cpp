@@ -343,6 +343,8 @@ void ZeCustomGUIDesigner::ResizeBackground(double ratio, int32_t width, int32_t 
     project.settings.overrideHeight = scaled(project.settings.overrideHeight);
     project.DropBlurredBackgrounds();
     Rerender();
+    // The Settings panel shows the scaled blur radius, bottom stretch size and override height.
+    Invalidate();
 }
 
 void ZeCustomGUIDesigner::OnResizeBackground()

@@ -361,6 +361,8 @@ void ZeCustomGUIDesigner::CreateItemsFromDevice(const DeviceItemsOptions& option
         project.GetItem(i)->selected = i == 0;
     project.ApplyDefaultUnitsInside(true, true, true);
     Rerender();
+    // The Settings panel shows the new text opacity.
+    Invalidate();
 }
 
 void ZeCustomGUIDesigner::OnCreateItemsFromDevice()

@@ -118,6 +118,8 @@ public:
     /// Inserts an item (taken over) at index (0 the top row; clamped to the list) and makes this
     /// project its owner; returns it.
     ZeCustomGUIItem* InsertItem(int32_t index, std::unique_ptr<ZeCustomGUIItem> item);
+    /// Moves the item at from to to (both cut to the list), the items between shifting by one row.
+    void MoveItem(int32_t from, int32_t to) { m_items.Move(from, to); }
     /// Deletes the item at index (closing the open item settings window first); the later items move up.
     void DeleteItem(int32_t index);
     /// Deletes every item; no item is selected afterwards.

@@ -234,6 +234,7 @@ bool ZeCustomGUI::HandleCanvasMessage(const ZeControlMessage& message)
                 else
                     item.height = std::max(snap, grid(p.y - m_grabOffset.y));
             }
+            item.ApplyImageAspect();
             if (item.width != oldWidth || item.height != oldHeight)
             {
                 RenderBackground(1, true);
@@ -326,6 +327,7 @@ void ZeCustomGUI::NudgeSelectedItems(int32_t dx, int32_t dy, bool resize)
             }
             item.width = std::max(item.width, snap);
             item.height = std::max(item.height, snap);
+            item.ApplyImageAspect();
         }
         else
         {
@@ -334,6 +336,9 @@ void ZeCustomGUI::NudgeSelectedItems(int32_t dx, int32_t dy, bool resize)
         }
         changed = true;
     }
+    // The open settings window shows the item's place and size.
+    if (changed && itemSettingsWindow)
+        itemSettingsWindow->Invalidate();
     Repaint();
     if (changed)
         RenderBackground(1, true);

@@ -886,12 +886,19 @@ TEST_F(ZeCustomGUIItemTest, OrderTargetsGiveTheEntryTextsAndImagesGiveTheAspect)
     button.keepRatio = true;
     button.ApplyImageAspect();
     EXPECT_EQ(button.height, 64) << "no image";
+    button.custom = 1;
     button.images[0] = ZeBitmap(40, 30);
     button.images[1] = ZeBitmap(10, 90);
     button.ApplyImageAspect();
     EXPECT_EQ(button.height, 67) << "30 x 90 / 40, truncated, from the state-0 image";
+    // In template mode the template's face decides, not the own image.
+    button.custom = 0;
+    button.templateImages[0] = ZeBitmap(90, 10);
+    button.ApplyImageAspect();
+    EXPECT_EQ(button.height, 10) << "10 x 90 / 90 from the template's state-0 image";
     ZeCustomGUISelectorItem selector;
     selector.keepRatio = true;
+    selector.custom = 1;
     selector.width = 100;
     selector.images[0] = ZeBitmap(300, 20);
     selector.ApplyImageAspect();

@@ -484,6 +484,49 @@ TEST(ZeCustomGUIRenderTest, CanvasMovesAndResizesOnTheGrid)
     EXPECT_FALSE(world.first->selected);
 }
 
+// A resize on the canvas, by the mouse or by Alt and the arrow keys, ends with the kind's own
+// proportions: a knob stays square at its smaller side, a button that keeps its image's ratio
+// takes the height of its width.
+TEST(ZeCustomGUIRenderTest, CanvasResizesKeepTheKindsProportions)
+{
+    templatetest::TemplateScope scope;
+    ZeBitmap face = templatetest::Solid(40, 30, kBlue);
+    scope.SaveImage("b0.png", face);
+    scope.WriteFile("BUTTONS.xml", "<b><button id=\"Ratio\" keepratio=\"1\" image0=\"b0\"/></b>");
+    ZeCustomGUI project;
+    project.background.SetSize(400, 300);
+    project.GetFont(2).includeGlobalFonts = false;
+    auto& knob = Add<ZeCustomGUIKnobItem>(project, 10, 10, 60, 40);
+    knob.custom = 1;
+    auto& button = Add<ZeCustomGUIButtonItem>(project, 200, 100, 80, 50);
+    button.showText = false;
+    project.RenderBackground(1);
+    ASSERT_TRUE(button.keepRatio);
+    EXPECT_EQ(button.height, 60) << "30 x 80 / 40 after the template was read";
+    button.height = 20;
+    ZeBitmap canvas(400, 300);
+    ZeDrawerToZeBitmap drawer(&canvas);
+    project.Paint(drawer, ZeRect::FromSize(400, 300));
+
+    // The knob's corner dragged to 100 x 60: square at 60.
+    knob.selected = true;
+    EXPECT_TRUE(project.HandleCanvasMessage(Pointer(ZeControlMessage::LeftDown, 69, 49)));
+    ASSERT_TRUE(project.resizing);
+    project.HandleCanvasMessage(Pointer(ZeControlMessage::MouseMove, 109, 69));
+    EXPECT_EQ(knob.width, 60);
+    EXPECT_EQ(knob.height, 60);
+    project.HandleCanvasMessage(Pointer(ZeControlMessage::LeftUp, 109, 69));
+
+    // Alt and the right arrow: the knob grows on both sides, the button by its image's ratio.
+    knob.height = 40;
+    button.selected = true;
+    project.HandleCanvasMessage(Key(39, 0x20));
+    EXPECT_EQ(knob.width, 50);
+    EXPECT_EQ(knob.height, 50);
+    EXPECT_EQ(button.width, 90);
+    EXPECT_EQ(button.height, 67) << "30 x 90 / 40";
+}
+
 TEST(ZeCustomGUIRenderTest, ASelectedItemWinsTheOverlap)
 {
     CanvasWorld world;

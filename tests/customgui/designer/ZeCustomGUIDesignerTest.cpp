@@ -17,6 +17,7 @@
 #include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/design/ZeCustomGUIXYPadItem.h"
+#include "customgui/designer/ZeCustomGUIItemWindow.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
@@ -47,6 +48,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -214,6 +216,124 @@ TEST_F(ZeCustomGUIDesignerTest, NewItemsGoOnTopAndAloneSelected)
     EXPECT_EQ(designer->GetItemsList()->GetCount(), 3);
 }
 
+// The Items list: a new item, a double click and a right click on a row each open that item's
+// settings window (one at a time); dragging rows reorders the items and an unticked row leaves the
+// background, both re-rendered at once.
+TEST_F(ZeCustomGUIDesignerTest, TheItemsListOpensSettingsReordersAndReRenders)
+{
+    const auto image = [this](ZeColor color, int32_t x)
+    {
+        auto item = std::make_unique<ZeCustomGUIImageItem>();
+        item->x = x;
+        item->y = 100;
+        item->width = 40;
+        item->height = 40;
+        item->image.SetSize(4, 4);
+        item->image.Fill(color);
+        return item;
+    };
+    const auto opened = [this]() -> ZeCustomGUIItem*
+    {
+        auto* window = dynamic_cast<ZeCustomGUIItemWindow*>(Project().itemSettingsWindow.get());
+        return window != nullptr ? &window->GetItem() : nullptr;
+    };
+    designer->AddItem(image(ZeColor::FromRGBA(0, 0, 255, 255), 120));
+    ASSERT_NE(opened(), nullptr) << "a new item opens its settings window";
+    EXPECT_EQ(opened(), Project().GetItem(0));
+    designer->AddItem(image(ZeColor::FromRGBA(255, 0, 0, 255), 100));
+    EXPECT_EQ(opened(), Project().GetItem(0)) << "the window of the older item was replaced";
+    ZeCustomGUIItem* red = Project().GetItem(0);
+    ZeCustomGUIItem* blue = Project().GetItem(1);
+    Shoot("designer-items-list.png");
+    const auto tick = [] { ZeGlobalEventQueue().Run(); };
+    // Earlier rows lie on top: the overlap is red.
+    EXPECT_GT(Project().workingBackground.GetPixel(130, 120).r, 200);
+
+    ZeListBox& list = *designer->GetItemsList();
+    const auto row = [&list](int32_t index)
+    {
+        const ZeRect r = list.GetItemRect(index);
+        return ZePoint{list.windowPosition.x + r.x1 + 30, list.windowPosition.y + r.y1 + 4};
+    };
+    const auto send = [&list](int32_t code, ZePoint p)
+    { controlstest::Send(list, controlstest::Message(code, p.x, p.y)); };
+    send(ZeControlMessage::LeftDown, row(1));
+    send(ZeControlMessage::LeftUp, row(1));
+    send(ZeControlMessage::LeftDoubleClick, row(1));
+    send(ZeControlMessage::LeftUp, row(1));
+    tick();
+    EXPECT_EQ(opened(), blue) << "a double click on a row";
+    send(ZeControlMessage::RightDown, row(0));
+    send(ZeControlMessage::RightUp, row(0));
+    tick();
+    EXPECT_EQ(opened(), red) << "a right click on a row";
+    EXPECT_TRUE(red->selected);
+    EXPECT_FALSE(blue->selected);
+
+    // The red row dragged below the blue one: blue is drawn on top now.
+    send(ZeControlMessage::LeftDown, row(0));
+    send(ZeControlMessage::MouseMove, row(1));
+    send(ZeControlMessage::LeftUp, row(1));
+    tick();
+    EXPECT_EQ(Project().GetItem(0), blue);
+    EXPECT_EQ(Project().GetItem(1), red);
+    EXPECT_GT(Project().workingBackground.GetPixel(130, 120).b, 200);
+    EXPECT_LT(Project().workingBackground.GetPixel(130, 120).r, 50);
+
+    // Unticking the blue row takes it out of the background.
+    list.ToggleItemCheck(0, true);
+    tick();
+    EXPECT_FALSE(blue->enabled);
+    EXPECT_GT(Project().workingBackground.GetPixel(130, 120).r, 200);
+    EXPECT_EQ(Project().workingBackground.GetPixel(150, 120), ZeColor::FromRGBA(0, 0, 0, 255));
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+// Each item type button adds a new item of its type at the top and opens its settings window
+// titled with the type.
+TEST_F(ZeCustomGUIDesignerTest, EachTypeButtonAddsItsItemAndOpensItsSettings)
+{
+    const char* const types[] = {"Knob", "Slider", "Units", "Button",   "Menu",  "Selector", "Image", "Panel",
+                                 "Text", "Order",  "XYPad", "Analyzer", "Meter", "Needle",   "Tuner"};
+    for (const char* type : types)
+    {
+        SCOPED_TRACE(type);
+        auto* button = dynamic_cast<ZeButton*>(designer->FindControl(ZeString::FromUTF8(type)));
+        ASSERT_NE(button, nullptr);
+        g_boxes.clear();
+        button->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        EXPECT_EQ(Project().GetItem(0)->typeName.ToUTF8(), type);
+        auto* window = dynamic_cast<ZeCustomGUIItemWindow*>(Project().itemSettingsWindow.get());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(&window->GetItem(), Project().GetItem(0));
+        for (const std::string& box : g_boxes)
+            EXPECT_EQ(box, "Requested template does not exist.") << "the test installs no templates";
+    }
+    EXPECT_EQ(Project().GetItemCount(), 15);
+}
+
+// Selecting a row repaints the canvas, which boxes the selected items, also while no animation
+// repaints it.
+TEST_F(ZeCustomGUIDesignerTest, SelectingARowRepaintsTheCanvas)
+{
+    Fill({"Text", "Image"});
+    Project().settings.animate = 0.0;
+    Shoot("designer-select-row.png");
+    scope.system->Frame(designer.get());
+    ZeListBox& list = *designer->GetItemsList();
+    ZeControl* canvas = designer->FindControl(ZeString("Canvas"));
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_GT(canvas->windowPosition.x, list.windowPosition.x + list.size.width);
+    const ZeRect row = list.GetItemRect(1);
+    const ZePoint p{list.windowPosition.x + row.x1 + 30, list.windowPosition.y + row.y1 + 4};
+    controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftDown, p.x, p.y));
+    controlstest::Send(list, controlstest::Message(ZeControlMessage::LeftUp, p.x, p.y));
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(Project().GetItem(1)->selected);
+    EXPECT_TRUE(designer->nativeDirty);
+    EXPECT_GT(designer->nativeDirtyRect.x2, canvas->windowPosition.x) << "the canvas is to be painted";
+}
+
 TEST_F(ZeCustomGUIDesignerTest, DuplicateCopiesTheSelectionToTheTopShiftedByTheFirstHeight)
 {
     Fill({"Knob", "Text", "Panel", "Knob", "Knob", "Button", "Knob", "Knob", "Knob", "Image"});
@@ -262,6 +382,18 @@ TEST_F(ZeCustomGUIDesignerTest, DeleteAsksAndRemovesExactlyTheSelectedRows)
     key.code = ZeControlMessage::KeyDown;
     key.key = 0x2E;
     EXPECT_EQ(designer->OnMessage(key), 1);
+    EXPECT_EQ(Names(), "3");
+    // Also when it reaches the window while the Items list has the focus (after a click on a row).
+    Fill({"Text"});
+    Project().GetItem(1)->selected = true;
+    Shoot("designer-delete-key.png");
+    designer->GetItemsList()->SetFocus();
+    ASSERT_TRUE(designer->GetItemsList()->IsFocused());
+    g_boxes.clear();
+    designer->RouteMessage(key);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Are you sure you want to delete the item(s)?");
     EXPECT_EQ(Names(), "3");
 }
 
@@ -416,6 +548,91 @@ TEST_F(ZeCustomGUIDesignerTest, AProjectThatFailsToLoadKeepsTheOpenProjectAndIts
     EXPECT_TRUE(g_boxes.empty());
 }
 
+// A loaded project lays the window out again: its panels open and close as the file stored them.
+TEST_F(ZeCustomGUIDesignerTest, ALoadedProjectShowsThePanelsAsStored)
+{
+    ZeTestTempFolder folder;
+    const ZeString path = ZeString::FromUTF8(folder.Path() + "/Panels.zecustomgui");
+    Project().settings.creatorCollapsed = true;
+    Project().settings.settingsAdvancedCollapsed = false;
+    designer->SaveProject(path);
+    Project().settings.creatorCollapsed = false;
+    Project().settings.settingsAdvancedCollapsed = true;
+    Shoot("designer-before-load.png");
+    ZeControl* creator = designer->FindControl(ZeString("Creator"));
+    ZeControl* advanced = designer->FindControl(ZeString("Advanced"));
+    ASSERT_NE(creator, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    ZeControl* settings = designer->FindControl(ZeString("Settings"));
+    ZeControl* fonts = designer->FindControl(ZeString("Fonts"));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(fonts, nullptr);
+    // Where the panels below them stand shows how the column was laid out.
+    const int32_t settingsTop = settings->windowPosition.y;
+    const int32_t fontsBelowSettings = fonts->windowPosition.y - settingsTop;
+    designer->LoadProject(path);
+    scope.system->Frame(designer.get());
+    EXPECT_TRUE(creator->IsCollapsed());
+    EXPECT_LT(settings->windowPosition.y, settingsTop - 100) << "the closed Creator panel gave up its room";
+    EXPECT_FALSE(advanced->IsCollapsed());
+    EXPECT_GT(fonts->windowPosition.y - settings->windowPosition.y, fontsBelowSettings + 100)
+        << "the open Advanced group takes room in the Settings panel";
+    ZeBitmap* shot = scope.system->GetBackBuffer(designer.get());
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("designer-after-load.png")));
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+// Commands that change the project's settings repaint the Settings panel that shows them, not only
+// the canvas.
+TEST_F(ZeCustomGUIDesignerTest, CommandsThatChangeSettingsRepaintTheSettingsPanel)
+{
+    ZeTestTempFolder folder;
+    {
+        ZeCustomGUIDesigner style(scope.module.GetRootWindow(), nullptr);
+        style.GetProject().settings.blurRadius = 40;
+        style.SaveProject(ZeString::FromUTF8(folder.Path() + "/Style.zecustomgui"));
+    }
+    Project().settings.settingsAdvancedCollapsed = false;
+    Shoot("designer-settings-repaint.png");
+    ZeControl* blur = designer->FindControl(ZeString("Blur radius"));
+    ASSERT_NE(blur, nullptr);
+    // The pixels of the "Blur radius" button as the last frame left them.
+    const auto shownBlur = [this, blur]
+    {
+        const ZeBitmap& shot = *scope.system->GetBackBuffer(designer.get());
+        std::vector<ZeColor> pixels;
+        for (int32_t y = blur->windowPosition.y; y < blur->windowPosition.y + blur->size.height; ++y)
+            for (int32_t x = blur->windowPosition.x; x < blur->windowPosition.x + blur->size.width; ++x)
+                pixels.push_back(shot.GetPixel(x, y));
+        return pixels;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> command;
+        int32_t blurRadius;
+    };
+    const Case cases[] = {
+        {"resize", [this] { designer->ResizeBackground(0.5, 0, 0); }, 8},
+        {"random style", [this, &folder] { designer->LoadStyleRandomly(ZeString::FromUTF8(folder.Path())); }, 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scope.system->Frame(designer.get());
+        c.command();
+        EXPECT_EQ(Project().settings.blurRadius, c.blurRadius);
+        scope.system->Frame(designer.get());
+        const std::vector<ZeColor> shown = shownBlur();
+        // A repaint of the whole window draws the button as it should be.
+        designer->Invalidate();
+        scope.system->Frame(designer.get());
+        EXPECT_TRUE(shown == shownBlur()) << "the button shows the new blur radius";
+    }
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFont)
 {
     ZeTestTempFolder folder;
@@ -449,7 +666,10 @@ TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFo
     text->x = 17;
     text->target = 2;
     const double title = Project().GetFont(0).height;
+    Project().OpenSettingsOfItem(0);
+    ASSERT_NE(Project().itemSettingsWindow, nullptr);
     designer->ImportStyle(path);
+    EXPECT_EQ(Project().itemSettingsWindow, nullptr) << "the item settings window closes";
     EXPECT_EQ(text->color, ZeColor::FromRGBA(2, 0, 0, 255)) << "the first of the two closest widths";
     EXPECT_EQ(text->width, 250);
     EXPECT_EQ(text->x, 17);

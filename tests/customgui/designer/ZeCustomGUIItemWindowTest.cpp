@@ -237,6 +237,26 @@ TEST_F(ZeCustomGUIItemWindowTest, TheItemForgetsTheWindowsControlsWhenItCloses)
 
 namespace itemwindowtest
 {
+// Arrow keys on the canvas move the item under its open settings window, which repaints to show
+// the new place.
+TEST_F(ZeCustomGUIItemWindowTest, NudgingTheItemRepaintsItsOpenSettingsWindow)
+{
+    ZeCustomGUIItem& text = Add("Text");
+    text.selected = true;
+    ZeCustomGUIItemWindow& window = Open(0);
+    window.SetSize(ZeSize{520, 400});
+    window.LayoutWindow();
+    scope.system->Frame(&window);
+    scope.system->Frame(&window);
+    const int32_t paints = scope.system->GetPaintCount(&window);
+    scope.system->Frame(&window);
+    ASSERT_EQ(scope.system->GetPaintCount(&window), paints) << "nothing to paint";
+    Project().NudgeSelectedItems(8, 0, false);
+    EXPECT_EQ(text.x, 8);
+    scope.system->Frame(&window);
+    EXPECT_GT(scope.system->GetPaintCount(&window), paints);
+}
+
 // A picture of a Panel item's settings window with its shadow and colorize panels opened below,
 // written for a look by eye.
 TEST_F(ZeCustomGUIItemWindowTest, APanelsSettingsWindowPaints)
