@@ -13,6 +13,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -130,6 +131,39 @@ TEST(ZePluginRenderTest, AMissingSignalIsAnExceptionThatLeavesTheSettings)
     EXPECT_EQ(unwritable.rfind("EXCEPTION: ", 0), 0u) << unwritable;
     EXPECT_FALSE(plugin->m_testMode);
     EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -3.0);
+}
+
+TEST(ZePluginRenderTest, TheMultiparameterMovesFollowThePluginsNameAndCurrentDevice)
+{
+    RenderFolder test;
+    // One named, randomizable multiparameter on the gain: its three moves change the output.
+    auto* plugin = new ZeGainTestPlugin(0, 1);
+    ZeTestHost host{plugin};
+    plugin->SetName(ZeString("RenderedTest"));
+    plugin->Setup();
+    ZeMultiParameter& level = *plugin->GetMultiParameter(0);
+    level.Name = ZeString("Level");
+    ASSERT_TRUE(level.GUIRandomizable);
+    level.AddLink(plugin->FindParameterObject(&plugin->gain));
+    struct Case
+    {
+        const char* device;
+        bool passes;
+    };
+    // The reference is made with the device "Warm"; the name of the device is compared without
+    // regard to case, as the plug-in's name is.
+    const Case cases[] = {{"Warm", true}, {"WARM", true}, {"Bright", false}, {"", false}};
+    const ZeString reference = test.Path("level.wav");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.device);
+        plugin->m_currentDeviceName = ZeString::FromUTF8(c.device);
+        const std::string result = ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8();
+        if (c.passes)
+            EXPECT_EQ(result, "");
+        else
+            EXPECT_EQ(result.rfind("Maximum differenece exceeded", 0), 0u) << result;
+    }
 }
 
 TEST(ZePluginRenderTest, WritesTheFixedSequenceAsAMIDIFile)

@@ -140,8 +140,9 @@ std::array<int32_t, 3> ChooseMoves(ZeAudioPlugin& plugin, uint64_t& seed)
         for (int32_t i = 0; i < list->GetCount(); ++i)
             if (!list->Get(i).Name.IsEmpty() && list->Get(i).GUIRandomizable)
                 candidates.push_back(i);
-    // The device name joins the plug-in's name once plug-ins have devices; none here.
-    seed = ZeHashedString(plugin.GetName()).Hash();
+    // The plug-in's name followed by its current device's: each device of a plug-in moves its own
+    // multiparameters to values of its own, the same in every run.
+    seed = ZeHashedString(ZeString(plugin.GetName()).Append(plugin.m_currentDeviceName)).Hash();
     const auto count = static_cast<int32_t>(candidates.size());
     for (int32_t j = 0; j < 3; ++j)
     {
