@@ -7,6 +7,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeArray.h"
 #include "core/text/ZeFormatter.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -215,6 +217,46 @@ ZeString ZeAudioPluginModular::Module::GetBankText(int32_t index) const
     if (index >= 0 && index < static_cast<int32_t>(Banks.size()) && !Banks[static_cast<size_t>(index)]->name.IsEmpty())
         name = Banks[static_cast<size_t>(index)]->name;
     return ZeFormatter(ZeString("{0} : {1}")).AddInteger(index + 1).AddString(name).GetText();
+}
+
+namespace
+{
+/// The bank index of the Bank parameter, read from the one-based number that the user sees: an
+/// optional "-", then the digits up to the first other character (none read as 0), less one.
+class BankIndexBinding final : public ZeValueBindingDouble
+{
+public:
+    explicit BankIndexBinding(const ZeValueRef<double>& ref)
+        : ZeValueBindingDouble(ref, 0.0, 1.0)
+    {
+    }
+    bool SetText(const ZeString& text) override { return SetValue(IndexOf(text)); }
+    double TextToNormalized(const ZeString& text) override
+    {
+        return ValueToNormalized(std::clamp(IndexOf(text), GetMinimum(), GetMaximum()));
+    }
+
+private:
+    static double IndexOf(const ZeString& text)
+    {
+        int32_t i = 0;
+        const bool negative = text.Length() > 0 && text[0] == u'-';
+        if (negative)
+            ++i;
+        int64_t number = 0;
+        for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9' && number < 1000000000; ++i)
+            number = number * 10 + (text[i] - u'0');
+        return static_cast<double>(negative ? -number : number) - 1.0;
+    }
+};
+} // namespace
+
+ZeAudioPluginModular::Module::BankSelector::BankSelector(const Module& module)
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+    , m_module(module)
+{
+    SetBinding(std::make_unique<BankIndexBinding>(ZeValueRef<double>(&m_value)));
+    GetDoubleBinding().SetDefault(m_value);
 }
 
 ZeString ZeAudioPluginModular::Module::BankSelector::TextOf(double value) const

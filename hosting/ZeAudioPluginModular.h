@@ -54,16 +54,14 @@ public:
         };
 
         /// The "Bank" host parameter: its value text names the bank that its value selects
-        /// (GetBankText of the rounded value, at most 24 characters).
+        /// (GetBankText of the rounded value, at most 24 characters). A typed text gives the bank
+        /// by its number as shown, counted from 1 (the leading decimal integer of the text, so
+        /// "3" and "3 : Lead" both select the third bank, index 2).
         class BankSelector final : public ZeDoubleParameter
         {
         public:
             static constexpr int32_t kTextLength = 24;
-            explicit BankSelector(const Module& module)
-                : ZeDoubleParameter(ZeDoubleLaw::Plain)
-                , m_module(module)
-            {
-            }
+            explicit BankSelector(const Module& module);
             ZeString GetValueText() override;
             ZeString GetValueTextAt(double position) override;
 

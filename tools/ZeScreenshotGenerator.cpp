@@ -21,6 +21,7 @@
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
@@ -31,6 +32,7 @@
 #include "style/ZeVellumar.h"
 #include "tools/ZeDocumentationGenerator.h"
 #include "tools/maintenance/ZeProcessingSettingsGuard.h"
+#include "tools/render/ZePluginOfflineTools.h"
 #include "tools/render/ZePluginRenderTest.h"
 
 #include <algorithm>
@@ -121,31 +123,9 @@ int32_t IntAttribute(const ZeXMLElement& element, const char* name, int32_t fall
 /// with the editor pumped between its blocks.
 void LetTheEditorRun(ZeAudioPlugin& plugin, bool processAudio)
 {
-    const ZeString loop = ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), Text("loop.wav"));
-    if (processAudio && ZeFile::FileExists(loop, false))
+    if (processAudio && ZeFile::FileExists(ZePluginOfflineTools::GetTestLoopPath(), false))
     {
-        ZeSampleBuffer buffer;
-        buffer.LoadFile(loop);
-        buffer.SetChannelCount(std::max(1, plugin.GetHostChannelCount()));
-        const int32_t stride = std::max(1, plugin.GetStride());
-        const int32_t slots = stride * std::max({1, plugin.GetInputBusCount(), plugin.GetOutputBusCount()});
-        std::vector<float> scratch(256, 0.0f), out(static_cast<size_t>(slots) * 256);
-        std::vector<float*> inputs(static_cast<size_t>(slots)), outputs(static_cast<size_t>(slots));
-        ZeAudioTimeInfo time;
-        for (int32_t done = 0; done < buffer.GetLength(); done += 256)
-        {
-            const int32_t n = std::min(256, buffer.GetLength() - done);
-            for (int32_t s = 0; s < slots; ++s)
-            {
-                const int32_t c = s % stride;
-                inputs[static_cast<size_t>(s)] =
-                    c < buffer.GetChannelCount() ? buffer.GetChannel(c) + done : scratch.data();
-                outputs[static_cast<size_t>(s)] = out.data() + static_cast<size_t>(s) * 256;
-            }
-            plugin.ProcessBlock(inputs.data(), outputs.data(), n, time);
-            if (ZeControl* editor = plugin.GetEditorWindow())
-                editor->ProcessMessages();
-        }
+        ZePluginOfflineTools::PlayTestLoop(plugin);
         return;
     }
     for (int32_t i = 0; i < ZeScreenshotGenerator::s_settleSteps; ++i)
@@ -302,6 +282,8 @@ int32_t ZeScreenshotGenerator::GeneratePluginScreenshots(ZeAudioPlugin& plugin, 
     bool configurationWritten = false;
     try
     {
+        // Devices show their custom GUIs in the pictures (left on in the global configuration).
+        plugin.SetDeviceCustomGUIEnabled(true);
         if (owner == nullptr || module == nullptr)
             throw ZeException(ZeString(), Text("The plugin has no editor."));
         if (entry == nullptr)
@@ -460,8 +442,29 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
     ZeProcessingSettingsGuard state(plugin);
     ZeControl* editor = plugin.GetEditorWindow();
+    // Every window that the documentation is about to capture first hears the test loop, so that
+    // its meters and graphs show signal (the event fires only in the manual modes).
+    struct LoopWhileDocumenting
+    {
+        ZeAudioPlugin& plugin;
+        explicit LoopWhileDocumenting(ZeAudioPlugin& p)
+            : plugin(p)
+        {
+            ZeWindows::OnDocumentWindow().AddHandler(
+                &plugin,
+                [this](ZeControlEventArgs&)
+                {
+                    if (ZeFile::FileExists(ZePluginOfflineTools::GetTestLoopPath(), false))
+                        ZePluginOfflineTools::PlayTestLoop(plugin);
+                });
+        }
+        ~LoopWhileDocumenting() { ZeWindows::OnDocumentWindow().RemoveHandlersOf(&plugin); }
+        LoopWhileDocumenting(const LoopWhileDocumenting&) = delete;
+        LoopWhileDocumenting& operator=(const LoopWhileDocumenting&) = delete;
+    };
     try
     {
+        plugin.SetDeviceCustomGUIEnabled(true);
         if (editor == nullptr)
             throw ZeException(ZeString(), Text("The plugin has no editor."));
         if (ZeWindowsModule* module = EditorModule(plugin))
@@ -482,7 +485,7 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
             plugin.ReCreatePluginWindow(false);
             editor = plugin.GetEditorWindow();
         }
-        LetTheEditorRun(plugin, true);
+        const LoopWhileDocumenting loop(plugin);
         if (s_documentEditor)
             s_documentEditor(*editor);
         else

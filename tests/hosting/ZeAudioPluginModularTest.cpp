@@ -3,6 +3,7 @@
 // forms, banks, and the modules' MIDI triggering.
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
@@ -605,6 +606,44 @@ TEST(ZeAudioPluginModularTest, SwitchingAModuleRebuildsThePlanAndTheBankParamete
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(gain->CurrentBank, 0);
     EXPECT_DOUBLE_EQ(GainAt(modular, 0, 0).gain.GetValue(), -12.0);
+}
+
+TEST(ZeAudioPluginModularTest, TheBankParameterReadsTheBankNumberAsShownFromOne)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    ZeGlobalEventQueue().Run();
+    module->BankCount = 4;
+    module->UpdateBankCount(true);
+    module->Banks[2]->name = ZeString("Lead");
+    ZeAudioPluginModular::Module::BankSelector& bank = module->BankParameter;
+    // What the parameter shows for a bank reads back as that bank.
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const double position = i / 3.0;
+        EXPECT_NEAR(bank.NormalizedFromText(bank.GetValueTextAt(position)), position, 1e-12)
+            << bank.GetValueTextAt(position).ToUTF8();
+    }
+    EXPECT_EQ(bank.GetValueTextAt(2.0 / 3.0).ToUTF8(), "3 : Lead");
+    struct Case
+    {
+        const char* text;
+        double index; // after the binding's validation
+    };
+    // Past the last bank the last one; no digits (also a leading blank) read as index -1, then
+    // the first bank.
+    const Case cases[] = {{"3", 2.0},   {"3 : Lead", 2.0}, {"1", 0.0}, {"4x", 3.0}, {"12", 3.0},
+                          {"abc", 0.0}, {"-5", 0.0},       {"", 0.0},  {" 3", 0.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeValueBinding& binding = *bank.GetBinding();
+        bank.SetValue(1.0);
+        binding.SetText(ZeString::FromUTF8(c.text));
+        EXPECT_DOUBLE_EQ(bank.GetValue(), c.index);
+        EXPECT_NEAR(bank.NormalizedFromText(ZeString::FromUTF8(c.text)), c.index / 3.0, 1e-12);
+    }
 }
 
 namespace

@@ -4,9 +4,13 @@
 // the previous one), append to the fix log and export one settings file per device.
 #include "tools/maintenance/ZePluginMaintenance.h"
 
+#include "controls/ZeStatic.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
+#include "dialogs/ZeProcessingDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
@@ -15,6 +19,7 @@
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "presets/ZePresetManager.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 #include "tools/matcher/ZeParameterMatcher.h"
@@ -127,6 +132,55 @@ void DamagePreset(ZeAudioPlugin& plugin, int32_t index)
     preset.SetValue(ZeVariant(ZeString("not a compressed tree")));
     file.SaveXMLToFile(path, false);
 }
+/// What the processing dialog of a run over all plug-ins showed when a probe plug-in was made.
+struct DialogSight
+{
+    std::string title;
+    std::string info;
+    double progress = -1.0;
+};
+std::vector<DialogSight> g_sights;
+
+ZeProcessingDialog* FindProcessingDialog()
+{
+    const ZeArray<ZeControl*>& windows = ZeWindows::Get()->GetWindows();
+    for (int32_t i = 0; i < windows.Count(); ++i)
+        if (auto* dialog = dynamic_cast<ZeProcessingDialog*>(windows[i]))
+            return dialog;
+    return nullptr;
+}
+
+/// Records the open processing dialog (title, first line, progress), then is a plain gain plug-in.
+ZeAudioPlugin* MakeProbe(const ZePluginCreationContext&)
+{
+    DialogSight sight;
+    if (ZeProcessingDialog* dialog = FindProcessingDialog())
+        sight = DialogSight{dialog->GetCaption().ToUTF8(), dialog->infoLines[0]->GetContentHandle()->GetText().ToUTF8(),
+                            dialog->GetProgress(0)};
+    g_sights.push_back(sight);
+    return new ZeGainTestPlugin();
+}
+
+/// The editor of a gain plug-in open on the headless window system, the render-test folder in HOME.
+struct EditorScope : stylescopetest::ModuleScope
+{
+    EditorScope()
+    {
+        ZeInstallModulationParts();
+        ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(home.Path() + "/RenderTests"));
+        ZeAudioPlugin::s_editorModule = &module;
+        plugin->ShowEditor();
+        g_sights.clear();
+    }
+    ~EditorScope()
+    {
+        plugin->DestroyPluginWindow();
+        ZeAudioPlugin::s_editorModule = nullptr;
+        ZePluginRenderTest::SetTestFolder(ZeString());
+    }
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin();
+    ZeTestHost host{plugin};
+};
 } // namespace maintenancetest
 
 using namespace maintenancetest;
@@ -312,4 +366,55 @@ TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTu
     EXPECT_EQ(plugin->m_agcWindowSeconds, 3.0);
     // Without an output gain parameter nothing changes, and both presets are saved as they were.
     EXPECT_EQ(StoredPresets(*plugin), before);
+}
+
+TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEditor)
+{
+    EditorScope scope;
+    ZePluginFactoryRegistry registry;
+    registry.Register(ZeString("GainTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
+    registry.Register(ZeString("ProbeA"), &MakeProbe);
+    registry.Register(ZeString("DeviceTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          ZeInstallDeviceTestData();
+                          return new ZeDeviceTestPlugin();
+                      });
+    registry.Register(ZeString("ProbeB"), &MakeProbe);
+    struct Case
+    {
+        const char* name;
+        ZeString (*run)(const ZePluginFactoryRegistry& registry, ZeAudioPlugin* current);
+        const char* title;
+        // The progress each probe saw while it was made: the fix run steps once per registered name
+        // (before the plug-in is made), the export run once per plug-in with devices (after it).
+        double progressA;
+        double progressB;
+    };
+    const Case cases[] = {
+        {"fix", &ZePluginMaintenance::FixAssignablesForAllPlugins, "Fixing assignables for all plugins", 2.0, 4.0},
+        {"export", &ZePluginMaintenance::CreateSettingsFilesForAllPlugins, "Creating zesettings for all plugin devices",
+         0.0, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_sights.clear();
+        EXPECT_EQ(c.run(registry, scope.plugin).ToUTF8(), "DeviceTest: OK\n");
+        ASSERT_EQ(g_sights.size(), 2u);
+        for (const DialogSight& sight : g_sights)
+        {
+            EXPECT_EQ(sight.title, c.title);
+            EXPECT_EQ(sight.info, c.title);
+        }
+        EXPECT_DOUBLE_EQ(g_sights[0].progress, c.progressA);
+        EXPECT_DOUBLE_EQ(g_sights[1].progress, c.progressB);
+        EXPECT_EQ(FindProcessingDialog(), nullptr) << "the dialog closes with the run";
+    }
+    // Without an editor (the command-line driver) the runs show nothing.
+    g_sights.clear();
+    EXPECT_EQ(ZePluginMaintenance::FixAssignablesForAllPlugins(registry).ToUTF8(), "DeviceTest: OK\n");
+    ASSERT_EQ(g_sights.size(), 2u);
+    EXPECT_EQ(g_sights[0].progress, -1.0);
 }

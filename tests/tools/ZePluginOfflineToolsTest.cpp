@@ -32,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -84,6 +85,28 @@ public:
     bool analysing = false;
     int64_t heard = 0;
     float first = -1.0f;
+};
+
+/// A gain plug-in that notes, at every editor update, how many samples it had processed, and
+/// whether its two input channels carried the same samples in its first block.
+class UpdateCountingPlugin : public ZeGainTestPlugin
+{
+public:
+    void ProcessUpdate() override
+    {
+        updates.push_back(processed);
+        ZeGainTestPlugin::ProcessUpdate();
+    }
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        if (processed == 0)
+            sameInputs = inputs[0][0] == inputs[1][0] && inputs[0][n - 1] == inputs[1][n - 1] && inputs[0][0] != 0.0f;
+        processed += n;
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    std::vector<int64_t> updates;
+    int64_t processed = 0;
+    bool sameInputs = false;
 };
 
 /// A plug-in whose set-up fails.
@@ -159,6 +182,30 @@ TEST(ZePluginOfflineTools, ImpulseResponsesOfPassThroughDelayAndGain)
         EXPECT_EQ(response.GetBits(), c.bits);
         EXPECT_GT(std::fabs(response.GetChannel(0)[c.impulseAt]), 0.99f);
     }
+}
+
+TEST(ZePluginOfflineTools, AFilePlayedThroughThePluginBringsItsEditorUpToDateEvery48000SamplesAndAtTheEnd)
+{
+    ZeTestTempFolder folder;
+    // A mono file of 100000 frames at 44.1 kHz: it feeds both channels, at the plug-in's own rate.
+    ZeSampleBuffer mono;
+    mono.SetFormat(1, 44100.0, 100000, true);
+    for (int32_t i = 0; i < mono.GetLength(); ++i)
+        mono.GetChannel(0)[i] = static_cast<float>(0.1 + (i % 100) / 200.0);
+    const ZeString path = OfflinePath(folder, "loop.wav");
+    mono.SaveWAVE(path, ZeString());
+    auto plugin = MakeOffline<UpdateCountingPlugin>();
+    ZePluginOfflineTools::PlayFileThroughPlugin(*plugin, path);
+    // Before the first block, after 47 blocks of 1024 (the first count above 48000), after 94, and
+    // after the last.
+    EXPECT_EQ(plugin->updates, (std::vector<int64_t>{0, 48128, 96256, 100000}));
+    EXPECT_TRUE(plugin->sameInputs);
+    EXPECT_DOUBLE_EQ(plugin->GetSampleRate(), 48000.0);
+    // A file that cannot be read ends the play with the loader's error, before any block.
+    plugin->updates.clear();
+    plugin->processed = 0;
+    EXPECT_THROW(ZePluginOfflineTools::PlayFileThroughPlugin(*plugin, OfflinePath(folder, "missing.wav")), ZeException);
+    EXPECT_EQ(plugin->processed, 0);
 }
 
 TEST(ZePluginOfflineTools, ABypassedPluginMakesNoResponseAndNoBatch)

@@ -6,10 +6,16 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/midi/ZeMIDIFile.h"
+#include "controls/ZeStatic.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
+#include "dialogs/ZeProcessingDialog.h"
+#include "drawing/ZeContent.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -125,6 +131,39 @@ TEST(ZePluginRenderTest, AMissingSignalIsAnExceptionThatLeavesTheSettings)
     EXPECT_EQ(unwritable.rfind("EXCEPTION: ", 0), 0u) << unwritable;
     EXPECT_FALSE(plugin->m_testMode);
     EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -3.0);
+}
+
+TEST(ZePluginRenderTest, TheMultiparameterMovesFollowThePluginsNameAndCurrentDevice)
+{
+    RenderFolder test;
+    // One named, randomizable multiparameter on the gain: its three moves change the output.
+    auto* plugin = new ZeGainTestPlugin(0, 1);
+    ZeTestHost host{plugin};
+    plugin->SetName(ZeString("RenderedTest"));
+    plugin->Setup();
+    ZeMultiParameter& level = *plugin->GetMultiParameter(0);
+    level.Name = ZeString("Level");
+    ASSERT_TRUE(level.GUIRandomizable);
+    level.AddLink(plugin->FindParameterObject(&plugin->gain));
+    struct Case
+    {
+        const char* device;
+        bool passes;
+    };
+    // The reference is made with the device "Warm"; the name of the device is compared without
+    // regard to case, as the plug-in's name is.
+    const Case cases[] = {{"Warm", true}, {"WARM", true}, {"Bright", false}, {"", false}};
+    const ZeString reference = test.Path("level.wav");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.device);
+        plugin->m_currentDeviceName = ZeString::FromUTF8(c.device);
+        const std::string result = ZePluginRenderTest::RunRenderTest(*plugin, reference).ToUTF8();
+        if (c.passes)
+            EXPECT_EQ(result, "");
+        else
+            EXPECT_EQ(result.rfind("Maximum differenece exceeded", 0), 0u) << result;
+    }
 }
 
 TEST(ZePluginRenderTest, WritesTheFixedSequenceAsAMIDIFile)
@@ -258,4 +297,54 @@ TEST(ZePluginRenderTest, RunsOverSettingsFilesAndOverEveryRegisteredPlugin)
     const std::string second = ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false).ToUTF8();
     EXPECT_EQ(second.rfind("GainTest:\n    \"b unity.zesettings\" : Maximum differenece exceeded", 0), 0u) << second;
     EXPECT_NE(second.find("CopyTest: OK\n"), std::string::npos) << second;
+}
+
+namespace
+{
+/// The title, first line and progress of the open processing dialog when each probe was made.
+std::vector<std::string> g_dialogSights;
+
+ZeAudioPlugin* MakeRenderProbe(const ZePluginCreationContext&)
+{
+    std::string sight = "none";
+    const ZeArray<ZeControl*>& windows = ZeWindows::Get()->GetWindows();
+    for (int32_t i = 0; i < windows.Count(); ++i)
+        if (auto* dialog = dynamic_cast<ZeProcessingDialog*>(windows[i]))
+            sight = dialog->GetCaption().ToUTF8() + "|" + dialog->infoLines[0]->GetContentHandle()->GetText().ToUTF8() +
+                    "|" + std::to_string(static_cast<int>(dialog->GetProgress(0)));
+    g_dialogSights.push_back(sight);
+    return new ZeGainTestPlugin();
+}
+} // namespace
+
+TEST(ZePluginRenderTest, TestAllPluginsShowsItsProgressAndThePluginUnderTest)
+{
+    stylescopetest::ModuleScope scope;
+    ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(scope.home.Path() + "/RenderTests"));
+    // Folders without settings files: each plug-in is made and passes at once.
+    for (const char* name : {"ProbeA", "ProbeB"})
+        ZeFile::CreatePath(ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), ZeString::FromUTF8(name)));
+    ZePluginFactoryRegistry registry;
+    registry.Register(ZeString("NoFolder"), &MakeRenderProbe);
+    registry.Register(ZeString("ProbeA"), &MakeRenderProbe);
+    registry.Register(ZeString("ProbeB"), &MakeRenderProbe);
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    auto* current = new ZeGainTestPlugin();
+    ZeTestHost host{current};
+    current->ShowEditor();
+    g_dialogSights.clear();
+    EXPECT_EQ(ZePluginRenderTest::RunRenderTestsForAllPlugins(current, registry, false).ToUTF8(),
+              "ProbeA: OK\nProbeB: OK\n");
+    // The step of a name comes before its folder test, so the skipped first name counts too.
+    EXPECT_EQ(g_dialogSights,
+              (std::vector<std::string>{"Testing all plugins|ProbeA|2", "Testing all plugins|ProbeB|3"}));
+    for (int32_t i = 0; i < ZeWindows::Get()->GetWindows().Count(); ++i)
+        EXPECT_EQ(dynamic_cast<ZeProcessingDialog*>(ZeWindows::Get()->GetWindows()[i]), nullptr);
+    // From the command line (no current plug-in) nothing is shown.
+    g_dialogSights.clear();
+    ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false);
+    EXPECT_EQ(g_dialogSights, (std::vector<std::string>{"none", "none"}));
+    current->DestroyPluginWindow();
+    ZeAudioPlugin::s_editorModule = nullptr;
+    ZePluginRenderTest::SetTestFolder(ZeString());
 }

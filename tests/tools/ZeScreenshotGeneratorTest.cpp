@@ -4,11 +4,13 @@
 // a size with a semicolon is taken; the batch run writes one result line per plug-in.
 #include "tools/ZeScreenshotGenerator.h"
 
+#include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
@@ -18,6 +20,8 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/ZeDocumentationGenerator.h"
+#include "tools/render/ZePluginOfflineTools.h"
+#include "tools/render/ZePluginRenderTest.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -93,10 +97,12 @@ TEST(ZeScreenshotGeneratorTest, PicturesPerStyleAndScreenNumberedFromZero)
     ZeTestHost plain(new ZeGainTestPlugin());
     plain.plugin().SetName(ZeString("GainTest"));
     plain.plugin().ShowEditor();
+    plain.plugin().SetDeviceCustomGUIEnabled(false);
     // No entry: one picture of the edit screen in the default style (the plug-in has no easy screen).
     EXPECT_EQ(
         ZeScreenshotGenerator::GeneratePluginScreenshots(plain.plugin(), ZeString(), false, false, false, nullptr), 1);
     EXPECT_TRUE(scope.errors.empty()) << scope.errors;
+    EXPECT_TRUE(plain.plugin().IsDeviceCustomGUIEnabled()) << "the series shows devices with their custom GUIs";
     EXPECT_TRUE(ZeFile::FileExists(scope.Picture("GainTest00.png"), false));
     plain.plugin().DestroyPluginWindow();
 
@@ -174,4 +180,78 @@ TEST(ZeScreenshotGeneratorTest, TheDocumentationRunWritesEachListedPluginsPageWi
     EXPECT_NE(pages[0].find("index.htm"), std::string::npos) << pages[0];
     EXPECT_TRUE(ZeFile::DirectoryExists(
         ZeFile::CombinePath(ZeFile::GetDirectory(ZeString::FromUTF8(pages[0])), ZeString("images")), false));
+}
+
+namespace screenshottest
+{
+/// A gain plug-in that counts the samples it processes.
+class CountingGainPlugin : public ZeGainTestPlugin
+{
+public:
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        processed += n;
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    int64_t processed = 0;
+};
+} // namespace screenshottest
+
+TEST(ZeScreenshotGeneratorTest, TheDocumentationOfAPluginPlaysTheTestLoopForEveryWindowItCaptures)
+{
+    SeriesScope scope;
+    ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(scope.home.Path() + "/RenderTests"));
+    auto* plugin = new CountingGainPlugin();
+    ZeTestHost host(plugin);
+    plugin->SetName(ZeString("GainTest"));
+    plugin->ShowEditor();
+    // The documentation stands in for the run: it announces two windows as the run does before it
+    // captures each, and notes what the plug-in had processed by then.
+    std::vector<int64_t> heard;
+    ZeScreenshotGenerator::s_documentEditor = [&](ZeControl& editor)
+    {
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            ZeControlEventArgs args;
+            args.control = &editor;
+            ZeWindows::OnDocumentWindow().ExecuteImmediately(args);
+            heard.push_back(plugin->processed);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t loopFrames; // 0: no test loop
+        std::vector<int64_t> heard;
+    };
+    const Case cases[] = {{"without a loop", 0, {0, 0}}, {"with a loop of 3000 frames", 3000, {3000, 6000}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.loopFrames > 0)
+        {
+            ZeSampleBuffer loop;
+            loop.SetFormat(2, 48000.0, c.loopFrames, true);
+            // Not silent, so that the plug-in does not fall asleep.
+            for (int32_t i = 0; i < c.loopFrames; ++i)
+                loop.GetChannel(0)[i] = loop.GetChannel(1)[i] = static_cast<float>(0.25 + (i % 10) / 100.0);
+            ZeFile::CreatePath(ZePluginRenderTest::GetTestFolder());
+            loop.SaveWAVE(ZePluginOfflineTools::GetTestLoopPath(), ZeString());
+        }
+        heard.clear();
+        plugin->processed = 0;
+        plugin->SetDeviceCustomGUIEnabled(false);
+        ZeScreenshotGenerator::DocumentPlugin(*plugin);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_TRUE(plugin->IsDeviceCustomGUIEnabled()) << "devices are documented with their custom GUIs";
+        EXPECT_TRUE(scope.errors.empty()) << scope.errors;
+        // The run's handler goes with it.
+        const int64_t after = plugin->processed;
+        ZeControlEventArgs args;
+        ZeWindows::OnDocumentWindow().ExecuteImmediately(args);
+        EXPECT_EQ(plugin->processed, after);
+    }
+    ZeScreenshotGenerator::s_documentEditor = nullptr;
+    plugin->DestroyPluginWindow();
+    ZePluginRenderTest::SetTestFolder(ZeString());
 }

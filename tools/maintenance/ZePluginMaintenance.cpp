@@ -168,17 +168,36 @@ std::unique_ptr<ZeAudioPlugin> MakeRunPlugin(const ZePluginFactoryRegistry& regi
     return plugin;
 }
 
-ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*run)(ZeAudioPlugin& plugin))
+/// Which registered names move the progress of a run over the plug-ins with devices.
+enum class ProgressStep
 {
+    EveryName,
+    DevicePluginsOnly
+};
+
+ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*run)(ZeAudioPlugin& plugin),
+                              ZeAudioPlugin* current, const char* title, ProgressStep step)
+{
+    std::unique_ptr<ZeProcessingDialog> dialog;
+    if (ZeControl* editor = current ? current->GetEditorWindow() : nullptr)
+    {
+        dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(Text(title), 0), 0.0,
+                                                      double(registry.GetCount()), 0.0, false, 1, Text(title));
+        dialog->Show();
+    }
     ZeString lines;
     for (int32_t i = 0; i < registry.GetCount(); ++i)
     {
         const ZeString name = registry.GetName(i);
+        if (dialog && step == ProgressStep::EveryName)
+            dialog->AdvanceProgress(1.0, 0, false);
+        bool hasDevices = false;
         try
         {
             std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
             if (!plugin->m_hasDevices || plugin->GetDeviceCount() == 0)
                 continue;
+            hasDevices = true;
             plugin->SetSampleRate(48000.0);
             plugin->Setup();
             run(*plugin);
@@ -188,6 +207,8 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
         {
             lines.Append(name).Append(Text("MAIN EXCEPTION: ")).Append(failure.GetMessage()).Append(Text("\n"));
         }
+        if (dialog && step == ProgressStep::DevicePluginsOnly && hasDevices)
+            dialog->AdvanceProgress(1.0, 0, false);
     }
     return lines;
 }
@@ -434,17 +455,23 @@ int32_t ZePluginMaintenance::CreateSettingsFilesForAllDevices(ZeAudioPlugin& plu
     return written;
 }
 
-ZeString ZePluginMaintenance::FixAssignablesForAllPlugins(const ZePluginFactoryRegistry& registry)
+ZeString ZePluginMaintenance::FixAssignablesForAllPlugins(const ZePluginFactoryRegistry& registry,
+                                                          ZeAudioPlugin* current)
 {
     const ZeString log = GetFixLogPath();
     if (ZeFile::FileExists(log, false))
         ZeFile::Delete(log);
-    return RunOverDevicePlugins(registry, [](ZeAudioPlugin& plugin) { FixAssignablesForAllDevices(plugin); });
+    return RunOverDevicePlugins(
+        registry, [](ZeAudioPlugin& plugin) { FixAssignablesForAllDevices(plugin); }, current,
+        "Fixing assignables for all plugins", ProgressStep::EveryName);
 }
 
-ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry)
+ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry,
+                                                               ZeAudioPlugin* current)
 {
-    return RunOverDevicePlugins(registry, [](ZeAudioPlugin& plugin) { CreateSettingsFilesForAllDevices(plugin); });
+    return RunOverDevicePlugins(
+        registry, [](ZeAudioPlugin& plugin) { CreateSettingsFilesForAllDevices(plugin); }, current,
+        "Creating zesettings for all plugin devices", ProgressStep::DevicePluginsOnly);
 }
 
 // ---- The editor's tools ---------------------------------------------------------------------------
@@ -494,11 +521,12 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
             else if (is("Fix assignables for all devices"))
                 FixAssignablesForAllDevices(plugin);
             else if (is("Fix assignables for all devices all plugins") && registry)
-                show(Text("Fixing assignables for all plugins"), FixAssignablesForAllPlugins(*registry));
+                show(Text("Fixing assignables for all plugins"), FixAssignablesForAllPlugins(*registry, &plugin));
             else if (is("Create zesettings for all devices"))
                 CreateSettingsFilesForAllDevices(plugin);
             else if (is("Create zesettings for all devices all plugins") && registry)
-                show(Text("Creating zesettings for all plugin devices"), CreateSettingsFilesForAllPlugins(*registry));
+                show(Text("Creating zesettings for all plugin devices"),
+                     CreateSettingsFilesForAllPlugins(*registry, &plugin));
             else if (is("Screenshots") || is("Screenshots (no processing)") || is("Screenshots (small)"))
                 ZeScreenshotGenerator::GeneratePluginScreenshots(plugin, ZeString(), !is("Screenshots (small)"),
                                                                  !is("Screenshots (small)"),

@@ -54,9 +54,14 @@ public:
     /// plug-in. Answers the number of files written.
     static int32_t CreateSettingsFilesForAllDevices(ZeAudioPlugin& plugin);
     /// The two runs over every registered plug-in with devices; one line per plug-in (": OK" or
-    /// "MAIN EXCEPTION: " and the message), the fix log emptied first by the fix run.
-    static ZeString FixAssignablesForAllPlugins(const ZePluginFactoryRegistry& registry);
-    static ZeString CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry);
+    /// "MAIN EXCEPTION: " and the message), the fix log emptied first by the fix run. With the
+    /// editor of current (may be null) open, a processing dialog shows the progress ("Fixing
+    /// assignables for all plugins": one step per registered name; "Creating zesettings for all
+    /// plugin devices": one step per plug-in with devices).
+    static ZeString FixAssignablesForAllPlugins(const ZePluginFactoryRegistry& registry,
+                                                ZeAudioPlugin* current = nullptr);
+    static ZeString CreateSettingsFilesForAllPlugins(const ZePluginFactoryRegistry& registry,
+                                                     ZeAudioPlugin* current = nullptr);
     /// The fix log's path.
     static ZeString GetFixLogPath();
     /// The device name as a file name: ASCII letters, digits and blanks only.

@@ -19,6 +19,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
+#include "tools/render/ZePluginRenderTest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -270,6 +271,62 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
         .AddInteger(processed)
         .AddString(errors)
         .GetText();
+}
+
+namespace
+{
+/// The editor shows what the processing has done so far.
+void BringEditorUpToDate(ZeAudioPlugin& plugin)
+{
+    plugin.ProcessUpdate();
+    if (ZeControl* editor = plugin.GetEditorWindow())
+    {
+        editor->ProcessMessages();
+        editor->UpdateWindow();
+    }
+}
+} // namespace
+
+void ZePluginOfflineTools::PlayFileThroughPlugin(ZeAudioPlugin& plugin, const ZeString& path)
+{
+    BringEditorUpToDate(plugin);
+    ZeSampleBuffer buffer;
+    buffer.LoadFile(path);
+    if (buffer.GetChannelCount() < 1)
+        return;
+    std::vector<float> unused;
+    const std::vector<float*> pointers = OfflinePointers(plugin, buffer, unused.data(), true);
+    std::vector<float*> block(pointers.size());
+    plugin.Setup();
+    ZeAudioTimeInfo time;
+    // The editor is brought up to date when more than this many samples went through since the last
+    // time: with blocks of 1024 after 47 blocks (48128 samples).
+    constexpr int32_t kUpdateInterval = 48000;
+    int32_t sinceUpdate = 0;
+    for (int32_t done = 0; done < buffer.GetLength();)
+    {
+        const int32_t n = std::min(kOfflineBlock, buffer.GetLength() - done);
+        for (size_t i = 0; i < pointers.size(); ++i)
+            block[i] = pointers[i] + done;
+        plugin.ProcessBlock(block.data(), block.data(), n, time);
+        done += n;
+        sinceUpdate += n;
+        if (sinceUpdate > kUpdateInterval || done >= buffer.GetLength())
+        {
+            BringEditorUpToDate(plugin);
+            sinceUpdate = 0;
+        }
+    }
+}
+
+ZeString ZePluginOfflineTools::GetTestLoopPath()
+{
+    return ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), ZeString("loop.wav"));
+}
+
+void ZePluginOfflineTools::PlayTestLoop(ZeAudioPlugin& plugin)
+{
+    PlayFileThroughPlugin(plugin, GetTestLoopPath());
 }
 
 void ZePluginOfflineTools::GenerateImpulseResponse(ZeAudioPlugin& plugin, const ZeString& path)

@@ -43,6 +43,20 @@ public:
     /// Tests and tools take the modal run of the analysis settings window here (null: it runs).
     static std::function<void(ZeControl& window)> s_analysisWindowShown;
 
+    /// Plays an audio file through the plug-in while its editor keeps up (the test loop of the
+    /// documentation and screenshot runs): the editor is brought up to date (the plug-in's
+    /// ProcessUpdate, the editor's pending messages, a paint), the plug-in set up, and the file
+    /// processed in place in blocks of 1024, every channel slot of every bus fed by the file's channel
+    /// of the slot's index modulo the file's channel count (a mono file feeds them all); the editor
+    /// is brought up to date again once more than 48000 samples have passed since the last time, and
+    /// after the last block. Takes no lock and leaves the plug-in's rate as it is: meant for the
+    /// developer runs, while the host does not process. Throws what loading the file throws.
+    static void PlayFileThroughPlugin(ZeAudioPlugin& plugin, const ZeString& path);
+    /// "loop.wav" of the render-test folder.
+    static ZeString GetTestLoopPath();
+    /// PlayFileThroughPlugin with the test loop.
+    static void PlayTestLoop(ZeAudioPlugin& plugin);
+
     /// The plug-in's response to a unit impulse on every channel at its current settings, cut where
     /// it falls silent, written to path (mono when both channels agree; 24-bit when its peak lies
     /// within -40..0 dBFS, else 32-bit float). Throws the bypass text, "The impulse response does

@@ -140,8 +140,9 @@ std::array<int32_t, 3> ChooseMoves(ZeAudioPlugin& plugin, uint64_t& seed)
         for (int32_t i = 0; i < list->GetCount(); ++i)
             if (!list->Get(i).Name.IsEmpty() && list->Get(i).GUIRandomizable)
                 candidates.push_back(i);
-    // The device name joins the plug-in's name once plug-ins have devices; none here.
-    seed = ZeHashedString(plugin.GetName()).Hash();
+    // The plug-in's name followed by its current device's: each device of a plug-in moves its own
+    // multiparameters to values of its own, the same in every run.
+    seed = ZeHashedString(ZeString(plugin.GetName()).Append(plugin.m_currentDeviceName)).Hash();
     const auto count = static_cast<int32_t>(candidates.size());
     for (int32_t j = 0; j < 3; ++j)
     {
@@ -566,11 +567,24 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
                         ZeFileStream::kWrite | ZeFileStream::kCreate);
     const uint32_t runStart = Milliseconds();
     uint32_t testSum = 0;
+    // The run can take long: its progress goes over the registered names, the one under test named.
+    std::unique_ptr<ZeProcessingDialog> dialog;
+    if (ZeControl* editor = current ? current->GetEditorWindow() : nullptr)
+    {
+        const ZeString title("Testing all plugins");
+        dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(title, 0), 0.0,
+                                                      static_cast<double>(registry.GetCount()), 0.0, false, 1, title);
+        dialog->Show();
+    }
     for (int32_t i = 0; i < registry.GetCount(); ++i)
     {
         const ZeString name = registry.GetName(i);
+        if (dialog)
+            dialog->AdvanceProgress(1.0, 0, false);
         if (!ZeFile::DirectoryExists(ZeFile::CombinePath(folder, name), false))
             continue;
+        if (dialog)
+            dialog->SetText(ZeContentPtr(name, 0), 0, true);
         const uint32_t totalStart = Milliseconds();
         uint32_t testTime = 0;
         try
@@ -596,6 +610,7 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
                          true);
         testSum += testTime;
     }
+    dialog.reset();
     timing.WriteLine(RenderText(ZeString("Total;"), ZeString::FromInteger(testSum), ZeString(";"),
                                 ZeString::FromInteger(Milliseconds() - runStart)),
                      true);

@@ -39,7 +39,8 @@ public:
     /// "Test all plugins": the runs of every registered plug-in that has a folder, with
     /// "testallplugins_performance.csv" and, when shown, "testallplugins.txt"; one summary entry per
     /// plug-in (": OK", its failures, or ": MAIN EXCEPTION: " and the message). The current plug-in's
-    /// locks are held for the run (none from the command line).
+    /// locks are held for the run (none from the command line); with its editor open the dialog
+    /// "Testing all plugins" shows the progress over the registered names and the one under test.
     static ZeString RunRenderTestsForAllPlugins(ZeAudioPlugin* current, const ZePluginFactoryRegistry& registry,
                                                 bool show);
 

@@ -6,9 +6,12 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
+
+#include <memory>
 
 namespace
 {
@@ -145,6 +148,7 @@ public:
         , m_fullSettings(fullSettings)
     {
         ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Open(); });
+        DocumentationEvent.AddHandler(this, [this](ZeButtonDocumentArgs& args) { Document(args.context); });
     }
 
 private:
@@ -153,6 +157,16 @@ private:
         ZeAnalyzerSettingsWindow::Open(this, &m_analyzer, m_fullSettings, m_target);
         if (window != nullptr)
             window->Invalidate();
+    }
+    /// The manual shows the window that a click opens: one made for the page (not shown, so the
+    /// run shows, writes and closes it), deleted afterwards; a window the user has open stays.
+    void Document(ZeDocumentationContext* context)
+    {
+        if (!ZeCanDocumentPopup(context))
+            return;
+        const auto popup = std::make_unique<ZeAnalyzerSettingsWindow>(this, Text("AnalyzerSettings"), &m_analyzer,
+                                                                      m_fullSettings, m_target);
+        ZeDocumentPopupWindow(*popup, context);
     }
 
     ZeSpectralAnalyzer& m_analyzer;

@@ -13,6 +13,7 @@
 #include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
@@ -21,6 +22,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -124,6 +126,21 @@ ZeCaptionButton* FindCaptionButton(ZeControl* control, const char* id)
             if (button->id == ZeString::FromUTF8(id))
                 return button;
     return nullptr;
+}
+/// What the documentation run is handed: the pop-up's id, whether it is a window of its own and
+/// whether it holds the full settings; and whether the window a click opened is still open.
+std::vector<std::string> g_documentedPopups;
+const ZeSpectralAnalyzer* g_documentedAnalyzer = nullptr;
+
+void RecordDocumentedPopup(ZeControl& popup, ZeDocumentationContext&)
+{
+    g_documentedPopups.push_back(
+        popup.id.ToUTF8() + (popup.IsWindow() ? " window" : "") +
+        (popup.FindControl("Smoothness") != nullptr ? " full" : " reduced") +
+        (ZeAnalyzerSettingsWindow::Find(g_documentedAnalyzer) != &popup ? "" : " (the open one)"));
+    // As the run does: shown for its capture, closed again (the builder deletes it afterwards).
+    popup.ShowWindow();
+    popup.CloseWindow();
 }
 } // namespace
 
@@ -427,6 +444,22 @@ TEST(ZeAnalyzerSettingsWindowTest, TheAnalyzerButtonsByStyleAndTheirHandlers)
     EXPECT_EQ(first->FindControl("Smoothness"), nullptr) << "the button's reduced settings";
     settings->ClickEvent.ExecuteImmediately(args);
     EXPECT_NE(ZeAnalyzerSettingsWindow::Find(&a), nullptr);
+
+    // The documentation run gets a window of its own like the one a click opens (the open one stays
+    // open and is not documented), and nothing without a run or a documenter.
+    g_documentedPopups.clear();
+    g_documentedAnalyzer = &a;
+    ZeAnalyzerSettingsWindow* open = ZeAnalyzerSettingsWindow::Find(&a);
+    alignas(std::max_align_t) unsigned char storage[256] = {};
+    auto* context = reinterpret_cast<ZeDocumentationContext*>(storage);
+    settings->DocumentationHook(context); // no documenter installed
+    const ZePopupDocumenter previous = ZeSetPopupDocumenter(&RecordDocumentedPopup);
+    settings->DocumentationHook(nullptr); // no run
+    settings->DocumentationHook(context);
+    ZeSetPopupDocumenter(previous);
+    EXPECT_EQ(g_documentedPopups, (std::vector<std::string>{"AnalyzerSettings window reduced"}));
+    EXPECT_EQ(ZeAnalyzerSettingsWindow::Find(&a), open) << "the documented window is gone again";
+
     ZeAnalyzerSettingsWindow::Close(&a);
     EXPECT_EQ(ZeAnalyzerSettingsWindow::Find(&a), nullptr);
 
