@@ -55,6 +55,201 @@ const ZeBuiltInText kFrameworkTexts[] = {
     {"DEV_Noneditable",
      "The device is not marked <value>Editable</value>, so its users will not be able to edit it. Do you want to "
      "export it anyway?"},
+    // The plug-in editor's toolbar and main buttons.
+    {"F_PluginRandom",
+     "<name>Random</name> button gives the plugin new random settings. Locked parameters keep their values, and "
+     "the settings before are kept for undo."},
+    {"F_Panic",
+     "<name>Panic</name> button sends <value>All notes off</value> on all 16 MIDI channels to the plugin, which "
+     "stops notes that hang."},
+    {"F_PluginSettings",
+     "<name>Settings</name> button opens the plugin settings window with the settings of this instance and those "
+     "shared by all plugins on this computer."},
+    {"F_PluginInformation",
+     "<name>Contact</name> button opens a menu with information about the plugin and ways to reach us."},
+    {"F_Presets",
+     "<name>Presets</name> button opens the preset browser, where you can load, save, organise and search the "
+     "plugin's presets."},
+    {"F_DesignerMenu",
+     "It also lets you open the custom GUI designer, which builds a custom screen for the current device."},
+    {"F_MIDI",
+     "<name>MIDI</name> button opens the MIDI settings window, where you assign MIDI controllers and notes to the "
+     "plugin's parameters and set how the plugin reacts to MIDI."},
+    {"F_MachineLearning",
+     "<name>Machine learning</name> searches for plugin settings whose output matches an ideal output that you "
+     "give. Choose a dry input file and the ideal output file, then start the search: several threads try "
+     "candidate settings at once and the best match found so far can be applied to the plugin."},
+    {"F_MachineLearning_ComparisonMode",
+     "<name>Comparison mode</name> chooses how the output of a candidate is compared with the ideal output, and so "
+     "what the search tries to match."},
+    {"F_Devices",
+     "<name>Edit</name> button switches the edit mode on and off. In edit mode you see and change the whole "
+     "engine of the plugin; without it only the devices' easy screens are shown."},
+    {"F_BatchProcessing",
+     "<name>WAV</name> button processes audio files offline: choose one or more files and each is run through the "
+     "plugin with its current settings at the file's own sample rate and channel count, and saved."},
+    {"F_BatchProcessingAnalyse",
+     "<name>WAV+</name> button processes audio files offline like the <reference>WAV</reference> button, but lets "
+     "the plugin analyse each file first, so that settings that depend on the whole file can adapt to it."},
+    {"F_Oversampling",
+     "<name>Oversampling</name> button shows the oversampling factor and opens the oversampling settings. "
+     "Oversampling runs the processing at a multiple of the sample rate, which reduces aliasing at the cost of CPU "
+     "and latency."},
+    {"F_HQOversampling",
+     "<name>High-quality oversampling</name> uses longer filters for up- and downsampling. They are cleaner but "
+     "need more CPU and add latency."},
+    {"F_ChannelMode",
+     "<name>Channel mode</name> button shows which channels the plugin processes and opens a menu to choose the "
+     "mode, for example stereo, mid/side, left or right only."},
+    {"F_AGC",
+     "<name>AGC</name> (automatic gain compensation) switch keeps the output as loud as the input, so that you hear "
+     "what the processing does instead of a change in level."},
+    {"F_AGCSet",
+     "<name>Set</name> button measures the plugin's loudness and sets its output gain so that the output level "
+     "matches the target level."},
+    {"F_Limiter",
+     "<name>Limiter</name> switch enables a safety limiter on the plugin's output, which keeps the signal from "
+     "going above 0 dB."},
+    {"F_AuditionDifference",
+     "<name>Diff</name> switch lets you hear the difference between the processed and the input signal, that is "
+     "just what the plugin adds or removes."},
+    {"F_AHPresets",
+     "<name>A-H</name> buttons hold eight independent settings of the plugin. Click one to switch to its settings; "
+     "the changes you make go to the selected slot."},
+    {"F_AB",
+     "<name>A/B</name> button switches between the last two slots you used, or between A and B, so that you can "
+     "compare two settings quickly."},
+    {"F_AHMorphing",
+     "<name>Morph</name> button opens ABCD morphing, which mixes the settings of slots A, B, C and D by the "
+     "position of a point that you move."},
+    // The plug-in settings window.
+    {"F_TabletMode",
+     "<name>Tablet mode</name> is meant for pens and touch screens: the mouse pointer is never moved by the plugin, "
+     "so it stays where your pen or finger is while you drag a control."},
+    {"F_ShowConfirmation",
+     "<name>Show confirmations for destructive actions</name> makes the plugins ask before actions that throw work "
+     "away, such as resetting the settings of a band."},
+    {"F_StorageCompatibilityMode",
+     "<name>Storage compatibility mode for V15</name> makes the plugins store their settings and projects as plain "
+     "XML text instead of the compact binary form, so that older versions can read them. The files get larger."},
+    {"F_AutomationCompatibilityMode",
+     "<name>Automation compatibility mode for V10</name> keeps the layout of automatable parameters that version "
+     "10 had, so that automation in old projects still reaches the right parameters. Assignable parameter ranges "
+     "are not offered in this mode."},
+    {"F_SampleAccurateEvents",
+     "<name>Sample-accurate event processing</name> applies automation and MIDI events at the exact sample where "
+     "they happen instead of at the start of the processing block. It is more precise but costs some CPU."},
+    {"F_HQSinc",
+     "<name>High-quality sinc interpolation</name> uses a longer sinc filter where the plugin resamples audio. It "
+     "sounds cleaner but needs more CPU."},
+    {"F_SynchronizePhaseBands",
+     "<name>Synchronize phase between bands</name> keeps the phase of the bands aligned, so that the bands sum up "
+     "to the input cleanly when little processing is applied."},
+    {"F_SmartInterpolation",
+     "<name>Smart interpolation</name> chooses how often modulators, multiparameters and MIDI controllers update "
+     "the parameters they drive. Shorter blocks give smoother changes and need more CPU. <value>For rendering</value> "
+     "is used when the host renders offline and can be finer than <value>Normal</value>."},
+    // Modulators and multiparameters.
+    {"F_ModulatorButton",
+     "<name>Modulator</name> button opens the modulator's editor, or closes it when it is open. Click it with the "
+     "middle mouse button to learn a target parameter by moving it."},
+    {"F_ModulatorSmartLearn",
+     "<name>Smart learn</name> button lets the modulator learn its target: click it, then move the parameter that "
+     "the modulator should drive."},
+    {"F_Modulator",
+     "<name>Modulator</name> changes the parameters in its list over time. Choose the kind of signal in the mode "
+     "tabs, add target parameters to the list and set, for each target, the range in which the modulator moves "
+     "it."},
+    {"F_RangeMode",
+     "<name>Range mode</name> defines how the source moves the parameter: <value>Up and down</value> swings around "
+     "<reference>Value</reference> across <reference>Depth</reference>, <value>Full range</value> does the same but "
+     "moves the centre inwards so that the whole swing fits, <value>Up only</value> and <value>Down only</value> "
+     "go from <reference>Value</reference> upwards or downwards by <reference>Depth</reference>, and "
+     "<value>Interval</value> goes from <reference>Value</reference> to <reference>Max</reference>."},
+    {"F_RangeMode_Value",
+     "<name>Value</name> is the parameter's value when the source is at rest: the centre of the swing, or its "
+     "start in the <value>Up only</value>, <value>Down only</value> and <value>Interval</value> modes."},
+    {"F_RangeMode_MaxValue",
+     "<name>Max</name> is the value the parameter reaches at the top of the source in the <value>Interval</value> "
+     "mode."},
+    {"F_RangeMode_Depth",
+     "<name>Depth</name> is how far the source moves the parameter from <reference>Value</reference> in every mode "
+     "but <value>Interval</value>."},
+    {"D_ReleaseMode",
+     "<name>Release mode</name> chooses how the release time is found: <value>Manual</value> uses the release "
+     "time as set, <value>Automatic</value> and <value>Automatic fast</value> adapt it to the signal between the "
+     "shortest and longest release, <value>Linear 1</value> and <value>Linear 2</value> make it depend on the "
+     "level, and <value>Opto</value> releases slowly at low levels, as an optical compressor does."},
+    {"I_ModulationEditor",
+     "<name>Parameter modulation</name> lets other sources drive this parameter: choose up to four rows of "
+     "sources, whose outputs are combined row by row, set the <reference>Depth</reference> of the modulation and, "
+     "if you like, shape the result with the transformation curve."},
+    {"F_MultiParameterButton",
+     "<name>Multiparameter button</name> opens the settings of the multiparameter, or closes them when they are "
+     "open; its menu button offers learning, the manager and more."},
+    {"F_ArpButton",
+     "<name>Arp</name> button opens the arpeggiator, or closes it when it is open. The check box inside switches "
+     "the arpeggiator on and off."},
+    {"F_Arp",
+     "<name>Arpeggiator</name> turns the notes you hold into a sequence of steps. The matrices set which notes "
+     "play on each step and their octave, velocity, length and probability; the settings above set the number "
+     "of steps, the rate and the octave range."},
+    // The level detector and the meters.
+    {"D_TrueRMS", "<name>True RMS</name> measures the level as the true root mean square of the signal."},
+    {"D_PsychoAcousticPrefiltering",
+     "<name>Psycho-acoustic prefiltering</name> weights the detector's signal by the ear's sensitivity."},
+    {"D_TrueHold", "<name>True hold</name> holds the true peak of the signal for the hold time."},
+    {"D_SpectralSmoothing",
+     "<name>Spectral smoothing</name> smooths the detector's signal across phases of its spectrum."},
+    {"D_LimitLevel", "<name>Limit level</name> keeps the detected level from exceeding the input level."},
+    {"D_AttackShape", "<name>Attack shape</name> defines how the detected level rises."},
+    {"D_ReleaseShape", "<name>Release shape</name> defines how the detected level falls."},
+    {"FM_Info", "<name>Meters</name> show the levels of the plugin's signals while it processes."},
+    {"FM_Input", "<value>IN meter</value> shows the input level of each channel."},
+    {"FM_Output", "<value>OUT meter</value> shows the output level of each channel."},
+    {"FM_TruePeak",
+     "<value>TP meter</value> shows the output's true peak, the level between the samples that a converter may "
+     "reach."},
+    {"FM_GainReduction", "<value>GR meter</value> shows how much the plugin lowers the level (gain reduction)."},
+    {"FM_Gain", "<value>Gain meter</value> shows the gain that the plugin applies at the moment."},
+    {"FM_Saturation", "<value>Saturation meter</value> shows how strongly the signal is being saturated."},
+    {"FM_StereoWidth",
+     "<value>Width meter</value> shows the stereo width of the output, from mono in the middle to wide."},
+    {"FM_MS", "<value>M/S meter</value> shows the levels of the mid and side parts of the output."},
+    {"FM_Loudness", "Use it to compare the loudness of settings or to reach a loudness target."},
+    {"FM_Loudness_Modes",
+     "The meter can show the loudness over different time spans; choose the one you need in its settings."},
+    {"FM_LoudnessRange", "It shows how much the loudness of the output varies over time."},
+    {"FM_PLR",
+     "<value>PLR meter</value> shows the peak-to-loudness ratio, how far the peaks stand above the loudness."},
+    {"FM_Crest", "<value>Crest meter</value> shows the crest factor, the ratio of the peak level to the RMS level."},
+    {"FM_TimeGraphStatic",
+     "In static mode the graphs stay in place and the current position moves from left to right."},
+    {"FM_ProcessHiddenGraphs", "Hidden graphs keep recording, so that they are complete when they are shown again."},
+    // The multiband editor and the analyzer.
+    {"F_BandEditor",
+     "<name>Band editor</name> shows the bands of the plugin. Drag the limits between the bands to move the "
+     "crossovers and drag a band's handles to change its input gain and panorama."},
+    {"F_BandMenu",
+     "<name>Band configuration</name> holds the settings of one band: its processing, its crossover and actions "
+     "to delete, expand, copy and paste bands."},
+    {"F_BandMenuCrossover",
+     "<name>Crossover</name> chooses the filter type that splits the bands and its slope; the parameters below "
+     "tune it."},
+    {"F_Analyzer", "<name>Analyzer</name> switch shows the spectrum of the signal behind the graph."},
+    {"F_AnalyzerFill", "<name>Fill</name> switch fills the area under the analyzer's curve."},
+    {"F_AnalyzerNormalize", "<name>Normalize</name> switch scales the analyzer's curve to the level of the signal."},
+    {"F_AnalyzerNormalizeAbove0dB",
+     "<name>Normalize above 0dB</name> switch normalizes the analyzer's curve above 0 dB as well."},
+    {"F_AnalyzerNormalizeGlobal",
+     "<name>Global normalization</name> normalizes all analyzer curves together instead of each on its own."},
+    {"F_AnalyzerColor1", "<name>Color</name> button chooses the analyzer's first colour."},
+    {"F_AnalyzerColor2", "<name>Color</name> button chooses the analyzer's second colour."},
+    {"F_Sonogram",
+     "<name>Sonogram</name> switch shows the spectrum over time, with the level of each frequency as a colour."},
+    {"FA_SuperResolution",
+     "<name>Super-resolution mode</name> makes the analyzer use a fixed FFT size of 2048 instead of the size "
+     "chosen above."},
     {nullptr, nullptr},
 };
 } // namespace ze::detail

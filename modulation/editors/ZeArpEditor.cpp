@@ -7,6 +7,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
@@ -210,6 +211,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
         module = owner->module;
     controlType = 2;
     InitializeAsWindow(owner != nullptr && owner->window != nullptr ? owner->window : owner, ArpLatin("Arpeggiator"));
+    SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Arp")));
     flags.saveSubControlState = false;
 
     // The arpeggiator's presets in the window's caption; a loaded or random preset shows at once.
@@ -482,7 +484,7 @@ void ZeInstallArpEditor()
         if (arp == nullptr)
             return nullptr;
         auto* button = new ZeButton(parent, ZeString("Arp"), ZeContentPtr(ArpLatin("Arp"), 24));
-        button->SetHelp(ArpLatin("<name>Arp</name> button opens the arpeggiator."));
+        button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ArpButton")));
         button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
         auto* enable = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
                                       ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));

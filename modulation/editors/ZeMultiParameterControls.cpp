@@ -6,6 +6,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeColor.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/text/ZeFormatter.h"
 #include "drawing/ZeContent.h"
 #include "gui/layouts/ZeLayout.h"
@@ -104,9 +105,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         row.group = group;
 
         auto* number = new ZeButton(parent, ZeString::FromInteger(i), ZeContentPtr(ZeString::FromInteger(i), 24));
-        number->SetHelp(ZeString::FromLatin1(
-            "<name>Multiparameter button</name> opens the settings of the multiparameter; its menu button offers "
-            "learning, the manager and more."));
+        number->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameterButton")));
         number->minimalClientSize = ZeSize{240, 26};
         number->clickEvent.AddHandler(&plugin,
                                       [multi](ZeControlEventArgs&)

@@ -336,5 +336,9 @@ ZeCaptionButton* ZeAudioPlugin::CreateMenuButton(ZeControl* window)
 
 void ZeAudioPlugin::SetupPluginMenuButton(ZeCaptionButton& button)
 {
-    button.SetHelp(ZeString("<name>Menu</name> button lets you access some additional features."));
+    ZeString help("<name>Menu</name> button lets you access some additional features.");
+    // A device-folder plug-in's menu also opens the custom GUI designer.
+    if (m_hasDevices && !m_deviceList)
+        help.Append(ZeFrameworkGlobals::Get().GetText(ZeString("F_DesignerMenu")));
+    button.SetHelp(help);
 }
