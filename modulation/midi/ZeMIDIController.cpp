@@ -282,6 +282,7 @@ ZeMIDIControllerMapping ZeMIDIControllerMapping::From(ZeMIDIController& c) noexc
     mapping.invert = c.Invert.IsOn();
     mapping.toggle = c.Toggle;
     mapping.trigger = c.Trigger;
+    mapping.interpolated = c.Interpolated;
     return mapping;
 }
 

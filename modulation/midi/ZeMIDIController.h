@@ -103,6 +103,7 @@ struct ZeMIDIControllerMapping
     bool invert = false;
     bool toggle = false;
     bool trigger = false;
+    bool interpolated = true;
 
     bool operator==(const ZeMIDIControllerMapping&) const = default;
 

@@ -112,16 +112,19 @@ void ZeMIDIControllerSet::ProcessMIDIMessage(const uint8_t* message) noexcept
     }
 }
 
-void ZeMIDIControllerSet::SetTarget(int32_t index, double value) noexcept
+void ZeMIDIControllerSet::SetTarget(int32_t index, double value, TargetChange change) noexcept
 {
     if (m_plugin->GetRecord(index) == nullptr)
         return;
     try
     {
-        // The parameter takes the value at once; a parameter that ramps its processing value glides
-        // to it over the block. (The plug-in's timed edits wait for the process lock, which the
-        // audio thread must never do.)
-        m_plugin->SetParameterValue(index, value);
+        // An interpolated change becomes a timed event of the block, which holds the process lock
+        // already; otherwise the parameter takes the value at once (a parameter that ramps its
+        // processing value still glides to it over the block).
+        if (change == TargetChange::Interpolated)
+            m_plugin->SetParameterInterpolatedInBlock(index, value);
+        else
+            m_plugin->SetParameterValue(index, value);
     }
     catch (...)
     {
@@ -216,7 +219,7 @@ void ZeMIDIControllerSet::ApplyMIDIController(const ZeMIDIControllerMapping& c, 
         SetTarget(c.targetIndex, value);
         return;
     }
-    SetTarget(c.targetIndex, c.MapValue(x));
+    SetTarget(c.targetIndex, c.MapValue(x), c.interpolated ? TargetChange::Interpolated : TargetChange::AtOnce);
 }
 
 void ZeMIDIControllerSet::DispatchControllerValue(int32_t channel, int32_t source, double x) noexcept

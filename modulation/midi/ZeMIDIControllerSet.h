@@ -119,8 +119,14 @@ private:
     void ProcessProgramChangeTrigger(int32_t channel, int32_t source, double x) noexcept;
     /// Whether the program change simulation is on for the channel.
     bool SimulatesProgramChange(int32_t channel) const noexcept;
+    /// How a target takes a new value: at once, or gliding there over the next blocks.
+    enum class TargetChange : uint8_t
+    {
+        AtOnce,
+        Interpolated
+    };
     /// Sets a target on the audio thread and leaves its report to ProcessIdle.
-    void SetTarget(int32_t index, double value) noexcept;
+    void SetTarget(int32_t index, double value, TargetChange change = TargetChange::AtOnce) noexcept;
     void Announce(std::atomic<int64_t>& slot, int64_t value) noexcept { slot.store(value, std::memory_order_release); }
 
     ZeAudioPlugin* m_plugin;

@@ -277,6 +277,15 @@ public:
     /// the general way, which asks GetLinkedHostParameters.
     bool m_linkHostValues = false;
     void SetParameterSmoothly(int32_t index, double value);
+    /// A change that glides: the parameter takes the value and announces it at once, and while audio
+    /// runs its processing value ramps there over the edit ramp (a timed event of the blocks);
+    /// without audio for about a second pending ramps of the parameter are dropped and the value is
+    /// applied at once. An index outside the list is ignored. May wait for the process lock.
+    void SetParameterInterpolated(int32_t index, double value);
+    /// SetParameterInterpolated from inside block processing, which holds the process lock (the
+    /// MIDI handling): allocates nothing and never waits; when every event node is taken, the
+    /// value is applied at once.
+    void SetParameterInterpolatedInBlock(int32_t index, double value);
     ZeAudioPluginInterface* GetHostInterface() const noexcept { return m_hostInterface; }
     void SetHostInterface(ZeAudioPluginInterface* host) noexcept { m_hostInterface = host; }
     std::atomic<int32_t> m_automationDepth{0};
@@ -640,6 +649,9 @@ protected:
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock, double from = -1.0);
     /// SetParameterEdited once its process lock is held.
     void SetParameterEdited_Locked(int32_t position, int32_t index, double value, double from = -1.0);
+    void SetParameterInterpolated(int32_t index, double value, ProcessLock lock);
+    /// Whether a timed change of the parameter finds a node without making one.
+    bool HasEventNodeFor(int32_t index) const noexcept;
     /// Whether a change to the position value is applied over the applied position: when they lie
     /// 1e-8 or more apart, or when nothing was applied yet (a negative applied position), since the
     /// processing has not had the value then; a value that is not a number never.

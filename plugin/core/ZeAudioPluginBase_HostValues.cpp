@@ -964,3 +964,64 @@ void ZeAudioPluginBase::SetParameterSmoothly(int32_t index, double value)
     if (Parameter* record = GetRecord(index))
         record->parameter->ApplyNormalizedValue(value);
 }
+
+void ZeAudioPluginBase::SetParameterInterpolated(int32_t index, double value)
+{
+    SetParameterInterpolated(index, value, ProcessLock::Take);
+}
+
+void ZeAudioPluginBase::SetParameterInterpolatedInBlock(int32_t index, double value)
+{
+    SetParameterInterpolated(index, value, ProcessLock::Held);
+}
+
+void ZeAudioPluginBase::SetParameterInterpolated(int32_t index, double value, ProcessLock lock)
+{
+    Parameter* record = GetRecord(index);
+    if (record == nullptr)
+        return;
+    ZeParameter* parameter = record->parameter;
+    const uint64_t now = Milliseconds();
+    const uint64_t last = m_lastProcessTime.load();
+    const uint64_t difference = now > last ? now - last : last - now;
+    if (difference >= 1025)
+    {
+        // No audio: no block would carry a ramp, so the value goes in at once.
+        if (lock == ProcessLock::Held)
+        {
+            for (size_t i = 0; i < m_activeNodes.size(); ++i)
+                if (m_activeNodes[i]->parameterIndex == index)
+                {
+                    RetireNode(i);
+                    break;
+                }
+        }
+        else
+        {
+            CancelParameterEvents(index);
+        }
+        SetParameterValue(index, value);
+        return;
+    }
+    // The position the processing had before the change, which the ramp starts from while nothing
+    // was applied yet.
+    const double held = parameter->HasAppliedPosition() ? -1.0 : parameter->GetNormalisedValue();
+    if (!parameter->SetNormalizedValue(value))
+        return;
+    const double target = parameter->GetNormalisedValue();
+    if (lock == ProcessLock::Held && m_freeNodes.empty() && !HasEventNodeFor(index))
+    {
+        // A new node would be made on the audio thread: the change goes in at once instead.
+        parameter->ApplyNormalizedValue(target);
+        return;
+    }
+    SetParameterEdited(m_editRampLength, index, target, lock, held);
+}
+
+bool ZeAudioPluginBase::HasEventNodeFor(int32_t index) const noexcept
+{
+    for (const ZeParameterEventNode* node : m_activeNodes)
+        if (node->parameterIndex == index)
+            return true;
+    return false;
+}

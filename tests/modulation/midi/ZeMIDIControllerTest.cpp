@@ -274,6 +274,76 @@ TEST(ZeMIDIControllerTest, TriggerSetsTheMaximumAndTheMinimumFollows1024SamplesL
     EXPECT_TRUE(rig.plugin->GetMIDIQueue().empty()) << "a low value schedules nothing";
 }
 
+TEST(ZeMIDIControllerTest, InterpolatedControllersGlideToTheirValueOverTheEditRamp)
+{
+    // At 48 kHz the edit ramp is 960 samples: 15 blocks of 64.
+    for (const bool interpolated : {false, true})
+    {
+        SCOPED_TRACE(interpolated ? "interpolated" : "at once");
+        ControllerRig rig;
+        rig.plugin->SetParameterValue(rig.first, 0.25);
+        rig.Run();
+        rig.Bind(0, 1, 0).Interpolated = interpolated;
+        rig.Send(0xB0, 1, 127);
+        rig.Run();
+        if (!interpolated)
+        {
+            EXPECT_NEAR(rig.First(), 1.0, 1e-9);
+            continue;
+        }
+        double previous = rig.First();
+        EXPECT_GT(previous, 0.25);
+        EXPECT_LT(previous, 0.5) << "one block of 64 samples covers a fifteenth of the ramp";
+        for (int32_t block = 1; block < 15; ++block)
+        {
+            rig.Run();
+            EXPECT_GT(rig.First(), previous) << "block " << block;
+            previous = rig.First();
+        }
+        rig.Run();
+        EXPECT_NEAR(rig.First(), 1.0, 1e-9);
+        // A new value on the way glides on from where the ramp stands.
+        rig.Send(0xB0, 1, 0);
+        rig.Run();
+        EXPECT_LT(rig.First(), 1.0);
+        EXPECT_GT(rig.First(), 0.5);
+        rig.Run(15);
+        EXPECT_NEAR(rig.First(), 0.0, 1e-9);
+    }
+}
+
+namespace
+{
+uint32_t g_controllerNow = 5000;
+uint32_t ControllerClock()
+{
+    return g_controllerNow;
+}
+} // namespace
+
+TEST(ZeMIDIControllerTest, AnInterpolatedChangeWithoutAudioGoesInAtOnceAndEndsTheGlide)
+{
+    ZeAudioPluginBase::SetMillisecondClock(&ControllerClock);
+    ControllerRig rig;
+    rig.plugin->SetParameterValue(rig.first, 0.25);
+    rig.Run();
+    rig.Bind(0, 1, 0).Interpolated = true;
+    rig.Send(0xB0, 1, 127);
+    rig.Run(3);
+    ASSERT_LT(rig.First(), 1.0) << "the controller's glide is under way";
+    g_controllerNow += 1025;
+    rig.plugin->SetParameterInterpolated(rig.first, 0.5);
+    EXPECT_NEAR(rig.First(), 0.5, 1e-9) << "no audio for more than a second";
+    EXPECT_NEAR(rig.plugin->extras[0]->GetAppliedValue(), 0.5, 1e-9);
+    rig.Run(16);
+    EXPECT_NEAR(rig.First(), 0.5, 1e-9) << "the glide that was under way is dropped";
+    // Indexes outside the list are ignored.
+    rig.plugin->SetParameterInterpolated(-1, 0.75);
+    rig.plugin->SetParameterInterpolated(1 << 20, 0.75);
+    EXPECT_NEAR(rig.First(), 0.5, 1e-9);
+    ZeAudioPluginBase::SetMillisecondClock(nullptr);
+}
+
 TEST(ZeMIDIControllerTest, AGoneTargetStaysUnresolvedAndSetsNothing)
 {
     ControllerRig rig;
