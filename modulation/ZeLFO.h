@@ -132,7 +132,6 @@ public:
     bool AutomationR = false;
     bool AutomationW = false;
     bool ArpReset = false;
-    bool ParameterRangesEnabled = true;
     bool MIDIReset = false;
     double ResetPhase = 0.0;
     ZeDoubleParameter PitchModulation{ZeDoubleLaw::Percent};

@@ -117,6 +117,14 @@ bool ZeModulatorBank::TargetsParameter(int32_t index) const noexcept
     return false;
 }
 
+bool ZeModulatorBank::UpdateParameterBlocks()
+{
+    bool changed = false;
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        changed = modulator->CreateLinkParameters() || changed;
+    return changed;
+}
+
 void ZeModulatorBank::FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const
 {
     for (int32_t i = 0; i < GetCount(); ++i)

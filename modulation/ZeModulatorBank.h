@@ -70,6 +70,8 @@ public:
     void ProcessIdle() override;
     /// Whether a modulator's link targets the host parameter at index.
     bool TargetsParameter(int32_t index) const noexcept override;
+    /// Every modulator's link parameters made or dropped by its "Assignable parameter ranges".
+    bool UpdateParameterBlocks() override;
     /// Every link whose target name equals name (ignoring case), as (0, item, link).
     void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;
 

@@ -308,7 +308,7 @@ public:
     bool CreateLinkParameters()
     {
         const ZeAudioPlugin* plugin = GetLinkPlugin();
-        const bool wanted = m_linkParametersInUse || (plugin != nullptr && plugin->m_automationCompatibilityV10);
+        const bool wanted = ParameterRangesEnabled || (plugin != nullptr && plugin->m_automationCompatibilityV10);
         if (wanted == (m_linkParameters != nullptr))
             return false;
         if (!wanted)
@@ -328,7 +328,7 @@ public:
     /// parameter objects of the block (a copied owner may carry a block no host knows).
     void UpdateLinkParametersUse()
     {
-        if (!m_linkParametersInUse || m_linkParameters == nullptr)
+        if (!ParameterRangesEnabled || m_linkParameters == nullptr)
             return;
         ZeAudioPlugin* plugin = GetLinkPlugin();
         if (plugin != nullptr)
@@ -339,10 +339,28 @@ public:
                     if (root.OwnsParameterObject(&parameter))
                         return;
         }
-        m_linkParametersInUse = false;
+        ParameterRangesEnabled = false;
     }
-    bool AreLinkParametersInUse() const noexcept { return m_linkParametersInUse; }
-    void SetLinkParametersInUse(bool on) noexcept { m_linkParametersInUse = on; }
+    /// The detect-assignable analysis: "Assignable parameter ranges" stays on only while something
+    /// of the root plug-in (a link, a controller) targets one of the 24 parameters of the block.
+    void KeepRangesWhileTargeted(ZeAudioPlugin& root)
+    {
+        if (!ParameterRangesEnabled || m_linkParameters == nullptr)
+            return;
+        ParameterRangesEnabled = false;
+        for (const ZeLinkParameterSet& set : *m_linkParameters)
+            for (const ZeLinkParameter& parameter : set.parameters)
+                if (root.IsParameterTargeted(&parameter))
+                {
+                    ParameterRangesEnabled = true;
+                    return;
+                }
+    }
+    bool AreLinkParametersInUse() const noexcept { return ParameterRangesEnabled; }
+    void SetLinkParametersInUse(bool on) noexcept { ParameterRangesEnabled = on; }
+    /// "Assignable parameter ranges": the host faces of links 1 to 8 exist (CreateLinkParameters
+    /// makes or drops them; the plug-in's reset does it for every owner). Stored by the owners.
+    bool ParameterRangesEnabled = false;
 
     /// Deletes every link; the owners return their own settings to their defaults as well.
     virtual void Reset() { DeleteLinks(); }
@@ -408,7 +426,6 @@ protected:
 
     Links m_links;
     std::unique_ptr<LinkParameterBlock> m_linkParameters;
-    bool m_linkParametersInUse = false;
     std::atomic<bool> m_learning{false};
     bool m_clearedForLearning = false;
     ZeCriticalSectionLock m_lock;

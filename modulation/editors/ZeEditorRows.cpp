@@ -1,6 +1,7 @@
 // The shared builders of the modulation editor windows.
 #include "modulation/editors/ZeEditorRows.h"
 
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "drawing/ZeContent.h"
@@ -10,6 +11,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeParameterLink.h"
+#include "plugin/core/ZeAudioPlugin.h"
 
 ZePanel* ZeAddSidePanel(ZeControl* parent, const char* id, const char* caption, int32_t side)
 {
@@ -27,6 +29,21 @@ ZeControl* ZeAddLabelledRow(ZeControl* parent, const char* label, ZeControl* con
         row->AddControl(new ZeStatic(parent, ZeString(), ZeContentPtr(ZeString::FromLatin1(label), 0)));
     row->AddControl(control);
     return control;
+}
+
+ZeCheckBox* ZeAddAssignableRangesBox(ZeControl* parent, int32_t side, bool checked)
+{
+    if (ZeAudioPlugin::s_automationCompatibility)
+        return nullptr;
+    auto* box = new ZeCheckBox(parent, ZeString(), ZeContentPtr(ZeString("Assignable parameter ranges"), 0),
+                               ZeCheckStateReference::Value(checked ? 1 : 0));
+    box->layoutRatio.y = 0;
+    box->SetHelp(ZeString("<name>Assignable parameter ranges</name> allows you to assign parameter ranges of several "
+                          "first parameters to other subsystems such as multiparameters or modulators. By default it "
+                          "is disabled, which removes all the relevant parameters to save valuable resources. It is "
+                          "available only while the automation compatibility mode for V10 is off."));
+    (new ZeSideLayout(parent, side))->AddControl(box);
+    return box;
 }
 
 void ZeRunTransformationShapeEditor(ZeControl* owner, const char* id, ZeParameterLink& link,

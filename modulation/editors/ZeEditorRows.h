@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+class ZeCheckBox;
 class ZeControl;
 class ZePanel;
 class ZeParameterLink;
@@ -18,6 +19,11 @@ template <class Control> Control* ZeAddRow(ZeControl* parent, const char* label,
     ZeAddLabelledRow(parent, label, control);
     return control;
 }
+
+/// The "Assignable parameter ranges" check box of a link owner's editor, showing checked, in a new
+/// side layout of the parent; the caller handles its change. No box (null) while the global
+/// automation compatibility mode for V10 is on: every link parameter exists then.
+ZeCheckBox* ZeAddAssignableRangesBox(ZeControl* parent, int32_t side, bool checked);
 
 /// Runs the modal envelope editor id ("Transformation shape") over the link's shape, with the
 /// "Enable" caption button on the link's shape flag. shapeChanged runs at every edit of the shape

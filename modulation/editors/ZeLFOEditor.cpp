@@ -522,6 +522,14 @@ void ZeLFOEditor::BuildParametersPanel()
     restore->ChangeEvent.AddHandler(this, [this, restore](ZeControlEventArgs&)
                                     { m_modulator.RestoreWhenDisabled = restore->IsChecked(); });
     (new ZeSideLayout(parametersPanel, 2))->AddControl(restore);
+    // The links' range parameters come and go with the box: the plug-in's parameters are made again.
+    if (ZeCheckBox* ranges = ZeAddAssignableRangesBox(parametersPanel, 2, m_modulator.ParameterRangesEnabled))
+        ranges->ChangeEvent.AddHandler(this,
+                                       [this, ranges](ZeControlEventArgs&)
+                                       {
+                                           m_modulator.ParameterRangesEnabled = ranges->IsChecked();
+                                           Run([this] { ZeAudioPlugin::Reset(*m_plugin, true); });
+                                       });
 }
 
 // The selected target's controls, made again for it (they bind straight to its fields).

@@ -33,6 +33,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
@@ -647,6 +648,13 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     auto* name = AddRow(settings, "Name",
                         new ZeEdit(settings, ZeString("Name"), link != nullptr ? link->GetName() : ZeString(), false));
     name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
+    if (ZeCheckBox* ranges = ZeAddAssignableRangesBox(settings, 3, m_multi.ParameterRangesEnabled))
+        ranges->ChangeEvent.AddHandler(this,
+                                       [this, ranges](ZeControlEventArgs&)
+                                       {
+                                           m_multi.ParameterRangesEnabled = ranges->IsChecked();
+                                           OnAssignableRangesChanged();
+                                       });
     auto* shapeRow = new ZeSideLayout(settings, 3);
     auto* shape =
         new ZeButton(settings, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
@@ -1344,6 +1352,16 @@ void ZeMultiParameterEditor::OnAddLinks(const std::vector<int32_t>& parameters)
     m_multi.CreateLinkParametersIfNeeded();
     m_plugin->GetMultiParameters()->UpdateActive();
     UpdateLinkControls();
+}
+
+void ZeMultiParameterEditor::OnAssignableRangesChanged()
+{
+    m_plugin->RunEditorAction(
+        [this]
+        {
+            m_plugin->GetSharedState().replacementLog = ZeString();
+            ZeAudioPlugin::Reset(*m_plugin, true);
+        });
 }
 
 void ZeMultiParameterEditor::OnDeleteLink()

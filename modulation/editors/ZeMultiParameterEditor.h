@@ -152,6 +152,9 @@ public:
     void OnShapeChanged();
     /// The "Enable" switch of the transformation shape flipped.
     void OnShapeEnabled();
+    /// "Assignable parameter ranges" flipped: the plug-in's parameters are made again, and the
+    /// names the rebuild had to translate are shown.
+    void OnAssignableRangesChanged();
     /// The parameter expression's "Enable" and "Post" switches reach the selected link.
     void OnExpressionSwitchesChanged();
     /// "Rename bank" (check: "Rename bank for checkboxes") in the modal edit dialog.

@@ -311,7 +311,6 @@ public:
     bool StorableInPresets = true;
     bool ControlsMPs = false;
     bool GenerateDoc = true;
-    bool ParameterRangesEnabled = false;
     uint32_t GUIColor = kDefaultColor;
     uint32_t GUIGroupColor = kDefaultColor;
     int32_t GUISelectedTab = 0;

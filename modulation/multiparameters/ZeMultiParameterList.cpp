@@ -221,6 +221,22 @@ void ZeMultiParameterList::RegisterParameters()
         multi->RegisterHostParameters();
 }
 
+bool ZeMultiParameterList::UpdateParameterBlocks()
+{
+    bool changed = false;
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        changed = multi->CreateLinkParametersIfNeeded() || changed;
+    return changed;
+}
+
+bool ZeMultiParameterList::TargetsParameter(int32_t index) const noexcept
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        if (multi->HasLinkTo(index))
+            return true;
+    return false;
+}
+
 void ZeMultiParameterList::Store(ZeStoreContext& context)
 {
     for (int32_t i = 0; i < GetCount(); ++i)

@@ -56,6 +56,10 @@ public:
     /// since and hands its changed link mappings to the block walk.
     void ProcessIdle() override;
     void RegisterParameters() override;
+    /// Every multiparameter's link parameters made or dropped by its "Assignable parameter ranges".
+    bool UpdateParameterBlocks() override;
+    /// Whether a multiparameter's link targets the host parameter at index.
+    bool TargetsParameter(int32_t index) const noexcept override;
     /// Every link whose target name equals name (ignoring case), as (0, multiparameter, link).
     void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;
     /// The multiparameter whose "Value" is parameter, or -1.

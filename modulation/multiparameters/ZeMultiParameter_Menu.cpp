@@ -156,8 +156,9 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
     case 32: InsertEmptyHere(); break;
     case 33: DeleteAndMoveToEnd(); break;
     case 34:
-        // The detect-assignable analysis of the plug-in's editor has not been built; the item is
-        // offered and does nothing yet.
+        // The plug-in's detect-assignable analysis, which the developer tools provide.
+        if (ZeAudioPlugin::s_developerTool)
+            ZeAudioPlugin::s_developerTool(*plugin, ZeString("Fix assignables"));
         break;
     case 900:
     {

@@ -43,6 +43,10 @@ public:
     virtual int32_t GetCount() const noexcept { return 0; }
     /// The part's host parameters, added while the base builds its list (CreateParameters).
     virtual void RegisterParameters() {}
+    /// Makes or drops the part's optional parameter blocks to follow their settings (the link
+    /// parameters of the multiparameters and modulators), while the base's list is cleared for a
+    /// reset (under the plug-in's locks, GUI thread). True when a block changed.
+    virtual bool UpdateParameterBlocks() { return false; }
     /// A second pass of the stored form on the same element, after the base rebuilt its list (what
     /// refers to parameters by name: links).
     virtual void StoreSecondPass(ZeStoreContext& /*context*/) {}

@@ -321,9 +321,13 @@ void ZeAudioPlugin::StoreControllers(ZeStoreContext& context)
 bool ZeAudioPlugin::ResetParameters()
 {
     ClearParameters();
-    // The sources make or drop the parameters that follow their settings (a shape's points exist
-    // while it is assignable); every set is asked, whatever the others answered.
+    // The multiparameters, the modulators and the sources make or drop the parameters that follow
+    // their settings (the links' range parameters, a shape's points while it is assignable); every
+    // one is asked, whatever the others answered.
     bool changed = false;
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get()})
+        if (part != nullptr)
+            changed = part->UpdateParameterBlocks() || changed;
     for (ZeModulatorSet* set : GetModulatorSets())
         changed = set->UpdateParameterSet() || changed;
     return changed;
@@ -352,6 +356,9 @@ void ZeAudioPlugin::Reset(ZeAudioPlugin& plugin, bool full)
         plugin.OnBeforeReset.ExecuteImmediately(args);
         plugin.ResetParameters();
         plugin.OnAfterReset.ExecuteImmediately(args);
+        // The host-parameter list is built again from the parameters that now exist; a parent
+        // hears of it through the request and builds its own.
+        plugin.RequestParameterRebuild();
     }
     if (full)
         root.FlushParameterReplacementLog(true, ZeString());

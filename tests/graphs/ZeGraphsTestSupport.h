@@ -29,6 +29,18 @@ inline void ShowHeadless(controlstest::StyledScope& scope, ZeControl& window)
     scope.system.Frame(&window);
 }
 
+/// The first control of class T in the subtree (depth first) whose help text begins with prefix: a
+/// control without an id is found by its help. Null when there is none.
+template <class T> T* FindByHelp(ZeControl& control, const std::string& prefix)
+{
+    if (auto* found = dynamic_cast<T*>(&control); found != nullptr && control.help.ToUTF8().rfind(prefix, 0) == 0)
+        return found;
+    for (ZeControl* child : control.children)
+        if (T* found = FindByHelp<T>(*child, prefix))
+            return found;
+    return nullptr;
+}
+
 /// The centre of a shown control in its window's coordinates (where a script clicks it).
 inline ZePoint Centre(const ZeControl& control)
 {

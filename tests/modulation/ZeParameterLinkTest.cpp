@@ -7,6 +7,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeMappingHandOver.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -335,6 +336,37 @@ TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThe
     EXPECT_TRUE(lfo.AreLinkParametersInUse());
     EXPECT_TRUE(plugin->OwnsParameterObject(&plugin->gain));
     EXPECT_FALSE(plugin->OwnsParameterObject(nullptr));
+}
+
+TEST(ZeParameterLinkTest, AssignableRangesMakeOrDropTheLinkParametersAtTheReset)
+{
+    auto* plugin = new ZeGainTestPlugin(3, 2);
+    plugin->m_exposeMultiParameterSettings = true;
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeMultiParameter& multi = *plugin->GetMultiParameter(0);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    EXPECT_FALSE(multi.ParameterRangesEnabled);
+    EXPECT_FALSE(lfo.ParameterRangesEnabled) << "off for a new modulator as well";
+    const int32_t records = plugin->GetRecordCount();
+    ASSERT_GT(records, 0);
+
+    multi.ParameterRangesEnabled = true;
+    lfo.ParameterRangesEnabled = true;
+    ZeAudioPlugin::Reset(*plugin, false);
+    ASSERT_NE(multi.GetLinkParameters(), nullptr);
+    EXPECT_NE(lfo.GetLinkParameters(), nullptr);
+    const ZeLinkParameter& first = (*multi.GetLinkParameters())[0].parameters[0];
+    EXPECT_GE(plugin->FindParameterObject(&first), 0) << "the reset builds the host list with them";
+    EXPECT_GE(plugin->GetRecordCount(), records + 24);
+
+    multi.ParameterRangesEnabled = false;
+    lfo.ParameterRangesEnabled = false;
+    ZeAudioPlugin::Reset(*plugin, false);
+    EXPECT_EQ(multi.GetLinkParameters(), nullptr);
+    EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
+    EXPECT_EQ(plugin->GetRecordCount(), records);
 }
 
 TEST(ZeParameterLinkTest, RemovingDisabledLinksKeepsTheOrder)

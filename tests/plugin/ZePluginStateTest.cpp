@@ -634,6 +634,27 @@ public:
 };
 } // namespace
 
+TEST(ZePluginStateTest, ResetBuildsTheHostParameterListAgain)
+{
+    ZeTestHost host(new ZeGainTestPlugin(3, 2));
+    ZeAudioPlugin& plugin = host.plugin();
+    const int32_t records = plugin.GetRecordCount();
+    ASSERT_GT(records, 0);
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < records; ++i)
+        ids.push_back(plugin.GetParameterID(i).ToUTF8());
+    const int32_t automatable = plugin.GetParameterCount();
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "full" : "plain");
+        ZeAudioPlugin::Reset(plugin, full);
+        ASSERT_EQ(plugin.GetRecordCount(), records);
+        EXPECT_EQ(plugin.GetParameterCount(), automatable);
+        for (int32_t i = 0; i < records; ++i)
+            EXPECT_EQ(plugin.GetParameterID(i).ToUTF8(), ids[static_cast<size_t>(i)]) << i;
+    }
+}
+
 TEST(ZePluginStateTest, NestedLoadsMakeOneUndoStepAndOneReport)
 {
     ZeTestMessageBoxes::Install();

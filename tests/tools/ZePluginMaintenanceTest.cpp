@@ -14,6 +14,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
@@ -333,6 +334,33 @@ TEST(ZePluginMaintenanceTest, FixAssignablesAppendsWhatItFoundAndRefreshesTheMul
     // Without a report the texts go to the replacement log's window (none without an editor).
     ZePluginMaintenance::FixAssignables(*plugin, nullptr);
     EXPECT_TRUE(plugin->GetSharedState().replacementLog.IsEmpty());
+}
+
+TEST(ZePluginMaintenanceTest, FixAssignablesKeepsParameterRangesOnlyWhereSomethingTargetsThem)
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 3);
+    plugin->m_exposeMultiParameterSettings = true;
+    ZeTestHost host{plugin};
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeMultiParameter& targeted = *plugin->GetMultiParameter(0);
+    ZeMultiParameter& unused = *plugin->GetMultiParameter(1);
+    ZeAudioPlugin::ZeLFO& modulator = *plugin->GetModulator(0);
+    targeted.ParameterRangesEnabled = unused.ParameterRangesEnabled = modulator.ParameterRangesEnabled = true;
+    ZeAudioPlugin::Reset(*plugin, false);
+    ASSERT_NE(targeted.GetLinkParameters(), nullptr);
+    // Multiparameter 3 drives the "Value" of multiparameter 1's first link.
+    const int32_t range = plugin->FindParameterObject(&(*targeted.GetLinkParameters())[0].parameters[0]);
+    ASSERT_GE(range, 0);
+    plugin->GetMultiParameter(2)->AddLink(range);
+    ZeString report;
+    ZePluginMaintenance::FixAssignables(*plugin, &report);
+    EXPECT_TRUE(targeted.ParameterRangesEnabled);
+    EXPECT_NE(targeted.GetLinkParameters(), nullptr);
+    EXPECT_FALSE(unused.ParameterRangesEnabled);
+    EXPECT_EQ(unused.GetLinkParameters(), nullptr) << "the reset dropped what nothing targets";
+    EXPECT_FALSE(modulator.ParameterRangesEnabled);
+    EXPECT_EQ(modulator.GetLinkParameters(), nullptr);
 }
 
 TEST(ZePluginMaintenanceTest, FixAssignablesStopsShapesOfferingPointsThatNothingTargets)

@@ -369,12 +369,20 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
     plugin.BuildMappingReport(listing, duplicities, problems);
     const ZeString text = ZeString(problems).Append(duplicities);
     plugin.GetSharedState().replacementLog = ZeString();
+    // The links' range parameters stay offered only where something targets them; the reset below
+    // makes or drops them.
     for (int32_t m = 0; m < root.GetMultiParameterCount(); ++m)
         if (ZeMultiParameter* multi = root.GetMultiParameter(m))
+        {
             multi->Refresh();
+            multi->KeepRangesWhileTargeted(root);
+        }
     for (int32_t m = 0; m < root.GetModulatorCount(); ++m)
         if (ZeAudioPlugin::ZeLFO* modulator = root.GetModulator(m))
+        {
             modulator->RemoveDisabledLinks();
+            modulator->KeepRangesWhileTargeted(root);
+        }
     // Shapes whose point parameters nothing of the root targets stop offering them; the reset
     // below rebuilds the parameter lists without them.
     for (ZeModulatorSet* set : root.GetModulatorSets())

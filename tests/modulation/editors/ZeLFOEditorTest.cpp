@@ -108,6 +108,35 @@ TEST(ZeLFOEditorTest, WindowPanelsAndCaptionButtons)
     EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(1)), &again);
 }
 
+namespace
+{
+const char* const kRangesHelp = "<name>Assignable parameter ranges</name>";
+} // namespace
+
+TEST(ZeLFOEditorTest, AssignableRangesBoxMakesTheLinkParametersUnlessInCompatibilityMode)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ZeCheckBox* box = graphstest::FindByHelp<ZeCheckBox>(editor, kRangesHelp);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsChecked());
+    box->Toggle();
+    EXPECT_TRUE(rig.LFO(0).ParameterRangesEnabled);
+    EXPECT_NE(rig.LFO(0).GetLinkParameters(), nullptr) << "the plug-in was reset with the ranges";
+    box = graphstest::FindByHelp<ZeCheckBox>(editor, kRangesHelp);
+    ASSERT_NE(box, nullptr);
+    box->Toggle();
+    EXPECT_FALSE(rig.LFO(0).ParameterRangesEnabled);
+    EXPECT_EQ(rig.LFO(0).GetLinkParameters(), nullptr);
+    ZeLFOEditor::CloseAll(rig.plugin);
+
+    ZeAudioPlugin::s_automationCompatibility = true;
+    ZeLFOEditor& again = rig.Show(1);
+    EXPECT_EQ(graphstest::FindByHelp<ZeCheckBox>(again, kRangesHelp), nullptr)
+        << "the compatibility mode offers every link parameter";
+    ZeAudioPlugin::s_automationCompatibility = false;
+}
+
 TEST(ZeLFOEditorTest, NoTargetsThenAddingSelectsTheLastInserted)
 {
     LFORig rig;

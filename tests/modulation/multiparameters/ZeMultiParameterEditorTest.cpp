@@ -480,6 +480,38 @@ ZeCaptionButton* CaptionButton(ZeControl& window, const char* id)
 }
 } // namespace
 
+namespace
+{
+const char* const kRangesHelp = "<name>Assignable parameter ranges</name>";
+} // namespace
+
+TEST(ZeMultiParameterEditorTest, AssignableRangesBoxRebuildsTheHostListUnlessInCompatibilityMode)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.plugin->m_exposeMultiParameterSettings = true;
+    ZeAudioPlugin::Reset(*rig.plugin, false);
+    const int32_t records = rig.plugin->GetRecordCount();
+    rig.Multi(0).AddLink(rig.Target(0));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    ZeCheckBox* box = graphstest::FindByHelp<ZeCheckBox>(editor, kRangesHelp);
+    ASSERT_NE(box, nullptr);
+    box->Toggle();
+    EXPECT_TRUE(rig.Multi(0).ParameterRangesEnabled);
+    ASSERT_NE(rig.Multi(0).GetLinkParameters(), nullptr);
+    EXPECT_EQ(rig.plugin->GetRecordCount(), records + 24) << "the reset built the list with the ranges";
+    box = graphstest::FindByHelp<ZeCheckBox>(editor, kRangesHelp);
+    ASSERT_NE(box, nullptr);
+    box->Toggle();
+    EXPECT_EQ(rig.Multi(0).GetLinkParameters(), nullptr);
+    EXPECT_EQ(rig.plugin->GetRecordCount(), records);
+    ZeMultiParameterEditor::CloseAll(rig.plugin);
+
+    ZeAudioPlugin::s_automationCompatibility = true;
+    EXPECT_EQ(graphstest::FindByHelp<ZeCheckBox>(rig.Show(scope, 1), kRangesHelp), nullptr);
+    ZeAudioPlugin::s_automationCompatibility = false;
+}
+
 TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
 {
     StyledScope scope;

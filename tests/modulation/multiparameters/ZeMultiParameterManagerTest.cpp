@@ -567,6 +567,24 @@ TEST(ZeMultiParameterManagerTest, MenuInsertDeleteAndTheSwitchTimeReport)
     EXPECT_TRUE(ZeMultiParameter::BuildSwitchTimeReport(*rig.plugin).IsEmpty());
 }
 
+TEST(ZeMultiParameterManagerTest, DetectAssignableRunsThePluginsAnalysis)
+{
+    StyledScope scope;
+    Rig rig(2);
+    const auto previous = ZeAudioPlugin::s_developerTool;
+    std::vector<std::string> ran;
+    ZeAudioPlugin* on = nullptr;
+    ZeAudioPlugin::s_developerTool = [&](ZeAudioPlugin& plugin, const ZeString& tool)
+    {
+        on = &plugin;
+        ran.push_back(tool.ToUTF8());
+    };
+    rig.Multi(1).OnMenuCommand(34, false);
+    ZeAudioPlugin::s_developerTool = previous;
+    EXPECT_EQ(ran, std::vector<std::string>{"Fix assignables"});
+    EXPECT_EQ(on, rig.plugin);
+}
+
 TEST(ZeMultiParameterManagerTest, QuickLearnAttachesTheNextMovedParameter)
 {
     StyledScope scope;
