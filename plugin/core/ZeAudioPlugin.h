@@ -1026,8 +1026,8 @@ public:
     /// category record and the browser's view, made on first use.
     ZeDeviceBrowserState& GetDeviceBrowserState();
     /// Device-folder mode, from the plug-in's set-up: points the categorizer at the device folder
-    /// (m_deviceBrowserFolder, by default the data-folder name + "Devices" in the machine-wide data
-    /// folder) and scans it.
+    /// (m_deviceBrowserFolder, by default the devices folder that products install into,
+    /// GetDevicesFolder of the plug-in's identifier) and scans it.
     void SetupDeviceBrowser();
     /// The device browser's selection: loads the chosen device with an undo step and recounts its
     /// presets (plug-in editor).

@@ -21,6 +21,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeStoreKey.h"
+#include "plugin/products/ZeProductFiles.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
@@ -483,9 +484,21 @@ ZeDeviceBrowserState& ZeAudioPlugin::GetDeviceBrowserState()
 
 void ZeAudioPlugin::SetupDeviceBrowser()
 {
-    if (m_deviceBrowserFolder.IsEmpty() && !m_dataFolderName.IsEmpty())
-        m_deviceBrowserFolder =
-            ZeModule::GetRootDataPath_File_Global(ZeString(m_dataFolderName).Append(ZeString("Devices")));
+    // By default the folder that products install the plug-in's devices into (named by the identifier
+    // products carry), so that installed devices show in the browser; the machine-wide copy of it
+    // becomes the user's on first use.
+    const ZeString& identifier = m_pluginIdentifier.IsEmpty() ? m_dataFolderName : m_pluginIdentifier;
+    if (m_deviceBrowserFolder.IsEmpty() && !identifier.IsEmpty())
+    {
+        try
+        {
+            m_deviceBrowserFolder = GetDevicesFolder(identifier, true);
+        }
+        catch (const ZeException&)
+        {
+            // A folder that cannot be copied or made lists no device; exporting one then reports why.
+        }
+    }
     ZeCategorizer& categorizer = GetDeviceBrowserState().categorizer;
     categorizer.SetFolder(m_deviceBrowserFolder);
     categorizer.SetDefaultExtensions(m_deviceExtensions.IsEmpty() ? ZeString("device") : m_deviceExtensions);

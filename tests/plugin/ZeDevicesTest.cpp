@@ -547,7 +547,7 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
     EXPECT_EQ(active->GetAttributeString(ZeString("ShowImages"), ZeString()).ToUTF8(), "0");
 
     // Everything forgotten, then read back; the device has moved into a sub-folder meanwhile.
-    const std::string root = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices")).ToUTF8();
+    const std::string root = plugin->GetDeviceFolder().ToUTF8();
     std::filesystem::create_directories(root + "/Leads");
     std::filesystem::rename(root + "/Bright.device", root + "/Leads/Bright.device");
     browser.categorizer.LoadCache();

@@ -151,7 +151,8 @@ public:
 void ZeInstallDeviceTestData();
 
 /// The device test plug-in in device-folder mode: its devices are the files of the device folder
-/// "DeviceFolderTestDevices" in the machine-wide data root, browsed through the categorizer
+/// "DeviceFolderTestDevices" in the machine-wide data root (the browser lists the user's copy that
+/// the first set-up makes, where products install devices), browsed through the categorizer
 /// (extension "device", one category "Type" with the flags "Pad", "Lead" and "Editable").
 /// ZeInstallDeviceFolderTestData writes the three devices of the device list there first, as
 /// "Warm.device", "Bright.device" and "Wide.device", each with its two presets beside it (the

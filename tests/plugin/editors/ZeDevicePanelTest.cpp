@@ -850,6 +850,24 @@ struct FolderRig
         ZeTestMessageBoxes::Clear();
         plugin->DestroyPluginWindow();
     }
+    /// "Install product" with the product file chosen in the file selector (and a sample root set
+    /// for the run); the message boxes it showed.
+    std::vector<ZeMessageBoxRequest> InstallProduct(const std::string& product)
+    {
+        const ZeString savedSampleRoot = ZeGetGlobalSettings().sampleRoot;
+        ZeGetGlobalSettings().sampleRoot = ZeString::FromUTF8(scope.home.Path() + "/SampleRoot");
+        ZeGetFileSelectorWindowHooks().windowShown = [product](ZeFileSelectorWindow* w)
+        {
+            w->SelectFileInRoot(ZeString::FromUTF8(product), false);
+            w->OnOkClicked();
+        };
+        ZeTestMessageBoxes::Clear();
+        plugin->InstallProduct();
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
+        ZeSetInstallDialogMaker(nullptr);
+        return ZeTestMessageBoxes::Take();
+    }
     /// Answers the save dialog with result, typing name first.
     void AnswerDialog(const char* name, int32_t result)
     {
@@ -912,8 +930,7 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     // The image button stores the Easy screen as the device's preview.
     plugin.StoreDeviceImage();
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
-    const std::string thumbnail =
-        ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices/Bright.device.jpg")).ToUTF8();
+    const std::string thumbnail = ZeFile::CombinePath(plugin.GetDeviceFolder(), ZeString("Bright.device.jpg")).ToUTF8();
     ASSERT_TRUE(std::filesystem::exists(thumbnail)) << thumbnail;
     std::filesystem::copy_file(thumbnail, controlstest::OutputPath("device-folder-preview.jpg"),
                                std::filesystem::copy_options::overwrite_existing);
@@ -1014,24 +1031,42 @@ TEST(ZeDevicePanelTest, InstallingAProductListsTheDeviceFolderAgainWithTheChosen
     const std::string folder = plugin.GetDeviceFolder().ToUTF8();
     std::filesystem::copy_file(folder + "/Warm.device", folder + "/Warmer.device");
 
-    const ZeString savedSampleRoot = ZeGetGlobalSettings().sampleRoot;
-    ZeGetGlobalSettings().sampleRoot = ZeString::FromUTF8(rig.scope.home.Path() + "/SampleRoot");
-    ZeGetFileSelectorWindowHooks().windowShown = [product](ZeFileSelectorWindow* w)
-    {
-        w->SelectFileInRoot(ZeString::FromUTF8(product), false);
-        w->OnOkClicked();
-    };
-    ZeTestMessageBoxes::Clear();
-    plugin.InstallProduct();
-    ZeGetFileSelectorWindowHooks().windowShown = nullptr;
-    ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
-    ZeSetInstallDialogMaker(nullptr);
-
-    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    const std::vector<ZeMessageBoxRequest> boxes = rig.InstallProduct(product);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Product has been successfully installed.");
     EXPECT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 4);
     EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
+}
+
+// A product made for this plug-in installs its devices where the device browser looks: the browser
+// lists the user's devices folder that products install into, seeded from the machine-wide copy.
+TEST(ZeDevicePanelTest, DevicesOfAnInstalledProductShowInTheBrowser)
+{
+    FolderRig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    ASSERT_NE(plugin.m_deviceBrowser, nullptr);
+    ASSERT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 3) << "the machine-wide devices were copied";
+    EXPECT_EQ(plugin.GetDeviceFolder(), GetDevicesFolder(ZeString("DeviceFolderTest"), false));
+    EXPECT_EQ(plugin.GetDeviceFolder().ToUTF8().rfind(rig.scope.home.Path(), 0), 0u);
+
+    // The product's devices come from a folder of their own, one device in a sub-folder.
+    const std::string source = rig.scope.home.Path() + "/ProductDevices";
+    std::filesystem::create_directories(source + "/Extra");
+    std::filesystem::copy_file(plugin.GetDeviceFolder().ToUTF8() + "/Warm.device", source + "/Extra/Fresh.device");
+    const std::string product = rig.scope.home.Path() + "/Fresh.zeproduct";
+    ZeProductChoices choices;
+    choices.devices.enabled = true;
+    ZeProductContents contents;
+    CollectProductContents(plugin.m_pluginIdentifier, nullptr, ZeString::FromUTF8(source), ZeString(), choices,
+                           contents);
+    WriteProductFile(ZeString::FromUTF8(product), contents);
+
+    const std::vector<ZeMessageBoxRequest> boxes = rig.InstallProduct(product);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Product has been successfully installed.");
+    EXPECT_TRUE(std::filesystem::exists(plugin.GetDeviceFolder().ToUTF8() + "/Extra/Fresh.device"));
+    EXPECT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 4);
+    EXPECT_TRUE(plugin.LoadDevice(ZeString("Extra/Fresh.device"), false));
 }
 
 // Export writes the current settings, without the plug-in's own device state, as a new device of the
@@ -1042,7 +1077,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     FolderRig rig;
     ZeAudioPlugin& plugin = *rig.plugin;
     ASSERT_TRUE(plugin.LoadDevice(ZeString("Warm.device"), false));
-    const std::string folder = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceFolderTestDevices")).ToUTF8();
+    const std::string folder = plugin.GetDeviceFolder().ToUTF8();
     const auto files = [&]
     {
         int32_t count = 0;
