@@ -3,6 +3,7 @@
 // its target parameters through its links.
 #pragma once
 
+#include "modulation/ZeEnvelopeParameterBlock.h"
 #include "modulation/ZeParameterLinkOwner.h"
 #include "modulation/ZePitchDetectorParameters.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -33,7 +34,8 @@ enum class ZeModulatorKind : int32_t
 };
 
 /// One modulator. Owned by the plug-in's ZeModulatorBank; the plug-in outlives it. Its parameters
-/// have no owner of their own and are not in the host list. ProcessBlock runs on the audio thread
+/// have no owner of their own: they reach the host list through RegisterHostParameters (the values
+/// are stored by the modulator, never by the plug-in's parameter list). ProcessBlock runs on the audio thread
 /// (under the plug-in's processing lock, trying its own lock for the targets: a busy list leaves the
 /// targets for the next block); everything else on the GUI thread, where a busy lock throws
 /// "Could not acquire lock.".
@@ -49,6 +51,21 @@ public:
 
     /// Discards the targets and returns every parameter and plain setting to its default.
     void SetupParameters();
+    /// The bank's set-up once the modulator has its index and order base: the envelope kind's
+    /// parameter block (its tremolo members from layout 91900 on, the reserved placeholders of
+    /// layouts before 120000) bound to the envelope generator. GUI thread.
+    void SetupAfterCreation();
+    /// Adds the modulator's parameters to the plug-in's host list (while it builds the list):
+    /// under "Modulators - Mod n" and its kind groups ("Shape", "Follower", "Envelope",
+    /// "Randomizer", "Pitch"), each with an order value of at least the host order base; the
+    /// settings that analyse audio only when the plug-in has audio input.
+    void RegisterHostParameters();
+    /// The lowest order value of the modulator's host parameters (90000 beyond the plug-in's
+    /// legacy modulator count, else 0).
+    int32_t GetHostOrderBase() const noexcept { return m_hostOrderBase; }
+    void SetHostOrderBase(int32_t base) noexcept { m_hostOrderBase = base; }
+    /// The group of the modulator's host parameters ("Modulators - Mod " and the 1-based index).
+    ZeString GetHostGroup() const;
     /// Per sample rate, under the plug-in lock: phase 1, levels 0, the random window drawn, the
     /// detectors set up.
     void Prepare();
@@ -187,6 +204,8 @@ public:
         /// threads wait for it, the block only tries it). Its edited settings become current at
         /// each start.
         ZeADSR adsr;
+        /// The generator's settings as parameters (the host's and the editor's face of them).
+        ZeEnvelopeParameterBlock block{adsr, true};
         /// The envelope's run: not started until the first trigger.
         ZeADSRVoice run;
         int32_t gate = 0;
@@ -267,6 +286,7 @@ private:
 
     ZeAudioPlugin* m_owner;
     int32_t m_index;
+    int32_t m_hostOrderBase = 0;
     ZeSignalGenerator m_generator;
     double m_phase = 1.0;
     double m_displayPhase = 0.0;
