@@ -1990,6 +1990,37 @@ TEST(ZeLFOTest, HostAutomationOfAModulatorReachesItInTheBlockWithoutLockOrAlloca
     }
 }
 
+TEST(ZeLFOTest, InTheCurrentLayoutTheHostSwitchesAModulatorButLeavesItsSettings)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    const int32_t enabled = lfo.Enabled.GetHostIndex();
+    const int32_t frequency = lfo.Frequency.GetHostIndex();
+    ASSERT_GE(enabled, 0);
+    ASSERT_LT(enabled, plugin->GetParameterCount());
+    ASSERT_GE(frequency, plugin->GetParameterCount()) << "listed, but beyond what the host is told";
+    const double rate = lfo.Frequency.GetValue();
+    std::vector<ZeHostParameterValue> values;
+    values.reserve(4);
+    host.Process(64);
+    ZeGlobalEventQueue().Run();
+    values.push_back({0, enabled, 1.0});
+    values.push_back({8, frequency, 0.9});
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        host.Process(64, values);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(lfo.Enabled.IsOn());
+    EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), rate);
+    ZeGlobalEventQueue().Run();
+}
+
 TEST(ZeLFOTest, AStateSavedBeforeTheModulatorsHadHostParametersLoadsWhole)
 {
     // Earlier states hold the modulators' settings in "LFOs" alone, with links that name only the
