@@ -91,6 +91,8 @@ ZeAudioPlugin::ZeLFO::~ZeLFO() = default;
 
 void ZeAudioPlugin::ZeLFO::SetupAfterCreation()
 {
+    m_shape.OrderValue = std::max(5, m_hostOrderBase);
+    m_shape.Attach(m_owner, &m_generator, Join(GetHostGroup(), "Shape"));
     // The envelope's parameters follow the layout the plug-in keeps for its hosts: the tremolo
     // members came with 91900, the reserved placeholders went with 120000.
     const int32_t layout = m_owner != nullptr ? m_owner->m_parameterLayoutVersion : 120000;
@@ -100,6 +102,16 @@ void ZeAudioPlugin::ZeLFO::SetupAfterCreation()
     // The block reaches the host list with the modulator's own parameters, not through the
     // plug-in's parameter blocks.
     block.Setup(m_owner, Join(GetHostGroup(), "Envelope"), false, nullptr);
+}
+
+void ZeAudioPlugin::ZeLFO::UpdateShape()
+{
+    if (!m_generator.IsChanged())
+        return;
+    // A shape parameter moved by the host or a link wrote the edited settings: they become the
+    // working ones and the table is rendered, as an edit in the generator's editor does.
+    m_generator.ApplySettings();
+    m_generator.UpdateIfChanged();
 }
 
 ZeString ZeAudioPlugin::ZeLFO::GetHostGroup() const
@@ -138,6 +150,7 @@ void ZeAudioPlugin::ZeLFO::RegisterHostParameters()
     // Automatable whatever the layout, at exactly its order value.
     plugin->RegisterParameter(&Sync.Count, group, 100200, 1, false);
     add(MIDIResetParameter, group, 120000);
+    m_shape.RegisterParameters(plugin);
     if (audio)
         add(SideChain, group,
             plugin->m_parameterLayoutVersion >= 712 && plugin->m_automationCompatibilityV10 ? 800 : 61);

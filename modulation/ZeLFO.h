@@ -11,6 +11,7 @@
 #include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZeShapeParameters.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 
@@ -51,7 +52,8 @@ public:
 
     /// Discards the targets and returns every parameter and plain setting to its default.
     void SetupParameters();
-    /// The bank's set-up once the modulator has its index and order base: the envelope kind's
+    /// The bank's set-up once the modulator has its index and order base: the shape parameters
+    /// bound to the oscillator (order values from 5 on) and the envelope kind's
     /// parameter block (its tremolo members from layout 91900 on, the reserved placeholders of
     /// layouts before 120000) bound to the envelope generator. GUI thread.
     void SetupAfterCreation();
@@ -131,6 +133,11 @@ public:
     double GetIncrement() const noexcept { return m_increment; }
     void SetIncrement(double increment) noexcept { m_increment = increment; }
     ZeSignalGenerator& GetGenerator() noexcept { return m_generator; }
+    /// The oscillator's shape as host parameters ("Shape" under the modulator's group).
+    ZeShapeParameters& GetShapeParameters() noexcept { return m_shape; }
+    /// GUI thread: rebuilds the oscillator's table when its shape changed since (a host or a link
+    /// moved a shape parameter).
+    void UpdateShape();
     /// The oscillator table read at a position p (in cycles), as the processing reads it.
     float Lookup(double p) const noexcept;
 
@@ -288,6 +295,7 @@ private:
     int32_t m_index;
     int32_t m_hostOrderBase = 0;
     ZeSignalGenerator m_generator;
+    ZeShapeParameters m_shape;
     double m_phase = 1.0;
     double m_displayPhase = 0.0;
     double m_increment = 0.0;

@@ -165,6 +165,7 @@ void ZeModulatorBank::ProcessIdle()
     {
         modulator->ProcessLearnRequests();
         modulator->ConfigureDetectors();
+        modulator->UpdateShape();
     }
 }
 

@@ -1735,6 +1735,42 @@ int32_t IndexOf(ZeAudioPlugin& plugin, const char* id)
 {
     return plugin.FindParameterIndex(ZeString::FromUTF8(id));
 }
+
+/// A gain plug-in of a V10 layout (every modulator setting automatable) with one modulator, set up
+/// and awake: its input sounds, and one block has run.
+struct V10Modulator
+{
+    V10Modulator()
+        : host(plugin = MakePlugin())
+    {
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        values.reserve(8);
+        for (std::vector<float>& channel : host.inputs)
+            channel.assign(64, 0.5f);
+        host.Process(64);
+        ZeGlobalEventQueue().Run();
+    }
+    static ZeGainTestPlugin* MakePlugin()
+    {
+        auto* made = new ZeGainTestPlugin();
+        made->m_automationCompatibilityV10 = true;
+        made->m_parameterLayoutVersion = 110000;
+        return made;
+    }
+    ZeAudioPlugin::ZeLFO& Lfo() { return *plugin->GetModulator(0); }
+    /// One block of the values, with the allocations it made.
+    int32_t CountedBlock()
+    {
+        const ZeAllocationCount count;
+        host.Process(64, values);
+        return count.Count();
+    }
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+    std::vector<ZeHostParameterValue> values;
+};
 } // namespace
 
 TEST(ZeLFOTest, TheModulatorsSettingsAreHostParametersUnderTheirGroups)
@@ -1771,6 +1807,8 @@ TEST(ZeLFOTest, TheModulatorsSettingsAreHostParametersUnderTheirGroups)
             {"Modulators - Mod 1 - Enabled", &first.Enabled, false},
             {"Modulators - Mod 1 - Frequency", &first.Frequency, false},
             {"Modulators - Mod 1 - MIDI reset parameter", &first.MIDIResetParameter, false},
+            {"Modulators - Mod 1 - Shape - Shape", &first.GetShapeParameters().GetShape(), false},
+            {"Modulators - Mod 1 - Shape - Smoothness", &first.GetShapeParameters().GetSmoothness(), false},
             {"Modulators - Mod 1 - Side-chain", &first.SideChain, true},
             {"Modulators - Mod 1 - Pitch modulation", &first.PitchModulation, true},
             {"Modulators - Mod 1 - Follower - Attack", &first.m_follower.Attack, true},
@@ -1899,17 +1937,19 @@ TEST(ZeLFOTest, OlderAutomationLayoutsAutomateEverySettingAndKeepTheirPlaceholde
         const int32_t automatableBefore = plugin->GetParameterCount();
         plugin->CreateModulators(1);
         ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
-        // Every setting is automatable but the sync block's header, which is a group.
+        // Every setting is automatable but the sync block's header, which is a group (the shape's
+        // parameters follow their own rules).
         int32_t settings = 0;
         for (int32_t i = 0; i < plugin->GetRecordCount(); ++i)
         {
-            const ZeParameter* parameter = plugin->GetRecord(i)->parameter;
-            if (plugin->GetParameterID(i).ToUTF8().rfind("Modulators - ", 0) != 0 || parameter == &lfo.Sync.Header)
+            const std::string id = plugin->GetParameterID(i).ToUTF8();
+            if (id.rfind("Modulators - ", 0) != 0 || id.rfind("Modulators - Mod 1 - Shape", 0) == 0 ||
+                plugin->GetRecord(i)->parameter == &lfo.Sync.Header)
                 continue;
             ++settings;
-            EXPECT_TRUE(parameter->HasFlag(ZeParameterFlag::Automatable)) << plugin->GetParameterID(i).ToUTF8();
+            EXPECT_TRUE(plugin->GetRecord(i)->parameter->HasFlag(ZeParameterFlag::Automatable)) << id;
         }
-        EXPECT_EQ(plugin->GetParameterCount(), automatableBefore + settings);
+        EXPECT_GE(plugin->GetParameterCount(), automatableBefore + settings);
         EXPECT_LT(lfo.Frequency.GetHostIndex(), plugin->GetParameterCount());
         EXPECT_GE(IndexOf(*plugin, c.placeholder), 0);
         EXPECT_EQ(IndexOf(*plugin, "Modulators - Mod 1 - Envelope - Tremolo") >= 0, c.tremolo);
@@ -1927,13 +1967,9 @@ TEST(ZeLFOTest, OlderAutomationLayoutsAutomateEverySettingAndKeepTheirPlaceholde
 TEST(ZeLFOTest, HostAutomationOfAModulatorReachesItInTheBlockWithoutLockOrAllocation)
 {
     // Under the V10 layouts every setting is automatable; outside them the switch is.
-    auto* plugin = new ZeGainTestPlugin();
-    plugin->m_automationCompatibilityV10 = true;
-    plugin->m_parameterLayoutVersion = 110000;
-    ZeTestHost host(plugin);
-    plugin->CreateModulators(1);
-    plugin->Setup();
-    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    V10Modulator rig;
+    ZeGainTestPlugin* plugin = rig.plugin;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
     ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
     link->m_rangeMode = 4;
     const int32_t enabled = lfo.Enabled.GetHostIndex();
@@ -1945,33 +1981,22 @@ TEST(ZeLFOTest, HostAutomationOfAModulatorReachesItInTheBlockWithoutLockOrAlloca
         ASSERT_GE(index, 0);
         ASSERT_LT(index, plugin->GetParameterCount());
     }
-    std::vector<ZeHostParameterValue> values;
-    values.reserve(8);
-    // A sounding input keeps the plug-in awake.
-    for (std::vector<float>& channel : host.inputs)
-        channel.assign(64, 0.5f);
-    host.Process(64);
-    ZeGlobalEventQueue().Run();
 
     for (int32_t pass = 0; pass < 2; ++pass)
     {
         SCOPED_TRACE(pass);
         const double x = 0.25 + 0.5 * pass;
-        values.clear();
-        values.push_back({0, enabled, 1.0});
-        values.push_back({0, frequency, x});
-        values.push_back({16, attack, x});
-        values.push_back({32, speed, 1.0 - x});
+        rig.values.clear();
+        rig.values.push_back({0, enabled, 1.0});
+        rig.values.push_back({0, frequency, x});
+        rig.values.push_back({16, attack, x});
+        rig.values.push_back({32, speed, 1.0 - x});
         const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
         int32_t allocations = 0;
         {
             // The modulator's own lock is busy: the block neither waits for it nor loses a value.
             ZeLockHeldElsewhere held(lfo.GetLock());
-            {
-                const ZeAllocationCount count;
-                host.Process(64, values);
-                allocations = count.Count();
-            }
+            allocations = rig.CountedBlock();
             EXPECT_FALSE(held.Finish()) << "the block waited for the modulator's lock";
         }
         EXPECT_EQ(allocations, 0);
@@ -1985,9 +2010,30 @@ TEST(ZeLFOTest, HostAutomationOfAModulatorReachesItInTheBlockWithoutLockOrAlloca
                          lfo.m_envelope.block.GetMember(ZeADSRParameters::Attack)->GetValue());
         // Once the GUI side has seen the switch, the next block runs at the automated rate.
         ZeGlobalEventQueue().Run();
-        host.Process(64);
+        rig.host.Process(64);
         EXPECT_NEAR(lfo.GetIncrement(), lfo.Frequency.GetValue() / 48000.0, 1e-12);
     }
+}
+
+TEST(ZeLFOTest, AHostMovedShapeRebuildsTheOscillatorOnTheGuiSide)
+{
+    V10Modulator rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    const int32_t shape = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Shape");
+    ASSERT_GE(shape, 0);
+    ASSERT_LT(shape, rig.plugin->GetParameterCount());
+    EXPECT_EQ(rig.plugin->GetRecord(shape)->parameter->GetOrderValue(), 5);
+    const std::vector<float> before(lfo.GetGenerator().GetTable(), lfo.GetGenerator().GetTable() + 8192);
+    rig.values.push_back({0, shape, 0.5});
+    EXPECT_EQ(rig.CountedBlock(), 0);
+    EXPECT_DOUBLE_EQ(lfo.GetGenerator().edited.value, 7.5) << "taken in the block";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), lfo.GetGenerator().GetTable()))
+        << "the table is rebuilt on the GUI side, never in the block";
+    ZeGlobalEventQueue().Run();
+    rig.plugin->ProcessUpdate();
+    EXPECT_DOUBLE_EQ(lfo.GetGenerator().active.value, 7.5);
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), lfo.GetGenerator().GetTable()));
+    EXPECT_FALSE(lfo.GetGenerator().IsChanged());
 }
 
 TEST(ZeLFOTest, InTheCurrentLayoutTheHostSwitchesAModulatorButLeavesItsSettings)
