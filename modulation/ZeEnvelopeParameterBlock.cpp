@@ -166,3 +166,32 @@ void ZeEnvelopeParameterBlock::SetReadAtNoteStart(bool on) noexcept
         if (ZeParameterModulation* modulation = ModulationOf(index))
             modulation->readAtNoteStart = on;
 }
+
+void ZeEnvelopeParameterBlock::RegisterParameters(ZeAudioPluginBase* plugin, const ZeString& prefix, int32_t orderValue)
+{
+    if (plugin == nullptr)
+        return;
+    const auto add = [&](ZeParameter* parameter)
+    {
+        if (parameter != nullptr)
+            plugin->RegisterParameter(parameter, prefix, orderValue, -1, true);
+    };
+    // The six times, the two levels, the five percentages and the tremolo rate, each followed by
+    // its modulation's own parameters; members that do not exist are passed over.
+    for (const int32_t index : {ZeADSRParameters::Delay, ZeADSRParameters::Attack, ZeADSRParameters::Hold,
+                                ZeADSRParameters::Decay, ZeADSRParameters::Release, ZeADSRParameters::TremoloFadeIn,
+                                ZeADSRParameters::Sustain, ZeADSRParameters::HoldLevel, ZeADSRParameters::Smoothing,
+                                ZeADSRParameters::Tremolo, ZeADSRParameters::AttackShape, ZeADSRParameters::DecayShape,
+                                ZeADSRParameters::ReleaseShape, ZeADSRParameters::TremoloRate})
+    {
+        ZeDoubleParameter* member = GetMember(index);
+        add(member);
+        if (ZeParameterModulation* modulation = ModulationOf(index))
+        {
+            add(modulation->GetDepth());
+            add(modulation->GetAnalogDrift());
+        }
+    }
+    for (const std::unique_ptr<ZeDoubleParameter>& placeholder : m_placeholders)
+        add(placeholder.get());
+}

@@ -44,6 +44,13 @@ public:
     /// than 120000 under the automation compatibility mode. Installs the block in the envelope.
     void Setup(ZeAudioPluginBase* plugin, const ZeString& name, bool registerWithPlugin, ZeModulatorSet* set);
 
+    /// Adds the members that exist to the plug-in's host list under the prefix, each with its
+    /// modulation's parameters when it has a modulation, then the placeholders alone: Delay,
+    /// Attack, Hold, Decay, Release, Sustain, Smoothing and the three shapes always; "Tremolo
+    /// fade-in", "Hold level", Tremolo and "Tremolo rate" with the tremolo members. Every one
+    /// takes at least orderValue as its order value. GUI thread, while the plug-in builds its list.
+    void RegisterParameters(ZeAudioPluginBase* plugin, const ZeString& prefix, int32_t orderValue);
+
     /// Marks the modulation of every member as read only when a note starts (on), so that the
     /// source selector offers only the sources known then, or as read continuously (off).
     void SetReadAtNoteStart(bool on) noexcept;

@@ -22,6 +22,14 @@ ZeString Text(const char* text)
     return ZeString::FromUTF8(text);
 }
 
+// A host group and a name under it: "group - name".
+ZeString Join(ZeString group, const char* name)
+{
+    group.Append(Text(" - "));
+    group.Append(Text(name));
+    return group;
+}
+
 // The display name is the only name ("~" as short name).
 void Range(ZeDoubleParameter& p, const char* name, double minimum, double maximum, double value, const char* help = "")
 {
@@ -80,6 +88,142 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
 }
 
 ZeAudioPlugin::ZeLFO::~ZeLFO() = default;
+
+void ZeAudioPlugin::ZeLFO::SetupAfterCreation()
+{
+    m_shape.OrderValue = std::max(5, m_hostOrderBase);
+    m_shape.Attach(m_owner, &m_generator, Join(GetHostGroup(), "Shape"));
+    // The envelope's parameters follow the layout the plug-in keeps for its hosts: the tremolo
+    // members came with 91900, the reserved placeholders went with 120000.
+    const int32_t layout = m_owner != nullptr ? m_owner->m_parameterLayoutVersion : 120000;
+    ZeEnvelopeParameterBlock& block = m_envelope.block;
+    block.flags = static_cast<uint8_t>((layout >= 91900 ? ZeEnvelopeParameterBlock::kTremoloMembers : 0) |
+                                       (layout < 120000 ? ZeEnvelopeParameterBlock::kReservedPlaceholders : 0));
+    // The block reaches the host list with the modulator's own parameters, not through the
+    // plug-in's parameter blocks.
+    block.Setup(m_owner, Join(GetHostGroup(), "Envelope"), false, nullptr);
+}
+
+void ZeAudioPlugin::ZeLFO::UpdateShape()
+{
+    if (!m_generator.IsChanged())
+        return;
+    // A shape parameter moved by the host or a link wrote the edited settings: they become the
+    // working ones and the table is rendered, as an edit in the generator's editor does.
+    m_generator.ApplySettings();
+    m_generator.UpdateIfChanged();
+}
+
+ZeString ZeAudioPlugin::ZeLFO::GetHostGroup() const
+{
+    ZeString group = Text("Modulators - Mod ");
+    group.Append(ZeString::FromInteger(m_index + 1));
+    return group;
+}
+
+void ZeAudioPlugin::ZeLFO::RegisterHostParameters()
+{
+    ZeAudioPlugin* plugin = m_owner;
+    if (plugin == nullptr)
+        return;
+    int32_t base = m_hostOrderBase;
+    if (plugin->m_legacyModulatorOrderBase > 0 && plugin->m_legacyModulatorCount >= 0 &&
+        m_index >= plugin->m_legacyModulatorCount)
+        base = std::max(base, plugin->m_legacyModulatorOrderBase);
+    const ZeString group = GetHostGroup();
+    const auto kindGroup = [&group](const char* kind) { return Join(group, kind); };
+    // Every value is raised to the base; a parameter whose order value is already higher keeps it.
+    const auto add = [plugin, base](ZeParameter& parameter, const ZeString& under, int32_t minimum)
+    { plugin->RegisterParameter(&parameter, under, std::max(minimum, base), -1, true); };
+    const bool audio = HasAudioInput();
+
+    add(Enabled, group, base);
+    if (LinkParameterBlock* links = GetLinkParameters())
+        for (int32_t set = 0; set < kLinkParameterSets; ++set)
+            for (int32_t j = 0; j < 3; ++j)
+                add((*links)[static_cast<size_t>(set)].parameters[j], group, set > 0 ? 71 : j == 1 ? 3 : base);
+    add(Frequency, group, base);
+    add(Sync.Header, group, 110000);
+    add(Sync.Length, group, 75);
+    add(Sync.Type, group, 75);
+    add(Sync.Phase, group, 75);
+    // Automatable whatever the layout, at exactly its order value.
+    plugin->RegisterParameter(&Sync.Count, group, 100200, 1, false);
+    add(MIDIResetParameter, group, 120000);
+    m_shape.RegisterParameters(plugin);
+    if (audio)
+        add(SideChain, group,
+            plugin->m_parameterLayoutVersion >= 712 && plugin->m_automationCompatibilityV10 ? 800 : 61);
+    if (plugin->m_automatableModulatorOutput)
+        add(AutomatedValue, group, 76);
+
+    if (audio)
+    {
+        const ZeString follower = kindGroup("Follower");
+        Follower& f = m_follower;
+        add(f.LFOModulation, follower, 10);
+        add(f.Attack, follower, 5);
+        add(f.Release, follower, 5);
+        add(f.Hold, follower, 62);
+        add(f.RMSLength, follower, 62);
+        add(f.Delay, follower, 100300);
+        add(f.Phase, follower, 5);
+        add(f.IntervalSize, follower, 5);
+        add(f.Threshold, follower, 5);
+        add(f.LevelMin, follower, 9);
+        add(f.LevelMax, follower, 9);
+        add(f.BandpassMin, follower, 6);
+        add(f.BandpassMax, follower, 6);
+        add(f.BandpassQ, follower, 6);
+        add(PitchModulation, group, 90000);
+        add(TransientModulation, group, 90000);
+    }
+
+    const ZeString envelope = kindGroup("Envelope");
+    Envelope& e = m_envelope;
+    add(e.LFOModulation, envelope, 10);
+    add(e.Trigger, envelope, 140000);
+    if (audio)
+    {
+        add(e.ThresholdOn, envelope, 5);
+        add(e.ThresholdOff, envelope, 5);
+        add(e.DetectorAttack, envelope, 90000);
+        add(e.DetectorRelease, envelope, 90000);
+        add(e.DetectorHold, envelope, 90000);
+        add(e.RMSLength, envelope, 5);
+    }
+    add(e.Phase, envelope, 5);
+    add(e.IntervalSize, envelope, 5);
+    // Before the tremolo members' layout the envelope's parameters start at 5.
+    const bool tremolo = (e.block.flags & ZeEnvelopeParameterBlock::kTremoloMembers) != 0;
+    e.block.RegisterParameters(plugin, envelope, tremolo ? base : std::max(5, base));
+
+    const ZeString randomizer = kindGroup("Randomizer");
+    for (ZeDoubleParameter* parameter :
+         {&m_random.LFOModulation, &m_random.Speed, &m_random.Smoothness, &m_random.Phase, &m_random.IntervalSize})
+        add(*parameter, randomizer, 10);
+
+    if (audio)
+    {
+        const ZeString pitch = kindGroup("Pitch");
+        ZePitchDetectorParameters& p = m_pitch;
+        for (ZeParameter* parameter :
+             {static_cast<ZeParameter*>(&p.LFOModulation), static_cast<ZeParameter*>(&p.ShiftOctaves),
+              static_cast<ZeParameter*>(&p.ShiftSemitones), static_cast<ZeParameter*>(&p.ShiftCents),
+              static_cast<ZeParameter*>(&p.MinFrequency), static_cast<ZeParameter*>(&p.MaxFrequency)})
+            add(*parameter, pitch, 50);
+        add(p.MinRecognized, pitch, 54);
+        add(p.MaxRecognized, pitch, 54);
+        plugin->RegisterParameter(&p.DetectionMode, pitch, 160500, -1, true);
+        add(p.Stabilization, pitch, 55);
+        add(p.Speed, pitch, 74);
+        add(p.Threshold, pitch, 51);
+        add(p.Accuracy, pitch, 51);
+        add(p.FFTSize, pitch, 150000);
+        add(p.AutoTuneSpeed, pitch, 50);
+        add(p.AutoTuneDepth, pitch, 50);
+    }
+}
 
 bool ZeAudioPlugin::ZeLFO::HasAudioInput() const noexcept
 {

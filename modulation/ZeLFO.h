@@ -3,6 +3,7 @@
 // its target parameters through its links.
 #pragma once
 
+#include "modulation/ZeEnvelopeParameterBlock.h"
 #include "modulation/ZeParameterLinkOwner.h"
 #include "modulation/ZePitchDetectorParameters.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -10,6 +11,7 @@
 #include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZeShapeParameters.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 
@@ -33,7 +35,8 @@ enum class ZeModulatorKind : int32_t
 };
 
 /// One modulator. Owned by the plug-in's ZeModulatorBank; the plug-in outlives it. Its parameters
-/// have no owner of their own and are not in the host list. ProcessBlock runs on the audio thread
+/// have no owner of their own: they reach the host list through RegisterHostParameters (the values
+/// are stored by the modulator, never by the plug-in's parameter list). ProcessBlock runs on the audio thread
 /// (under the plug-in's processing lock, trying its own lock for the targets: a busy list leaves the
 /// targets for the next block); everything else on the GUI thread, where a busy lock throws
 /// "Could not acquire lock.".
@@ -49,6 +52,22 @@ public:
 
     /// Discards the targets and returns every parameter and plain setting to its default.
     void SetupParameters();
+    /// The bank's set-up once the modulator has its index and order base: the shape parameters
+    /// bound to the oscillator (order values from 5 on) and the envelope kind's
+    /// parameter block (its tremolo members from layout 91900 on, the reserved placeholders of
+    /// layouts before 120000) bound to the envelope generator. GUI thread.
+    void SetupAfterCreation();
+    /// Adds the modulator's parameters to the plug-in's host list (while it builds the list):
+    /// under "Modulators - Mod n" and its kind groups ("Shape", "Follower", "Envelope",
+    /// "Randomizer", "Pitch"), each with an order value of at least the host order base; the
+    /// settings that analyse audio only when the plug-in has audio input.
+    void RegisterHostParameters();
+    /// The lowest order value of the modulator's host parameters (90000 beyond the plug-in's
+    /// legacy modulator count, else 0).
+    int32_t GetHostOrderBase() const noexcept { return m_hostOrderBase; }
+    void SetHostOrderBase(int32_t base) noexcept { m_hostOrderBase = base; }
+    /// The group of the modulator's host parameters ("Modulators - Mod " and the 1-based index).
+    ZeString GetHostGroup() const;
     /// Per sample rate, under the plug-in lock: phase 1, levels 0, the random window drawn, the
     /// detectors set up.
     void Prepare();
@@ -114,6 +133,11 @@ public:
     double GetIncrement() const noexcept { return m_increment; }
     void SetIncrement(double increment) noexcept { m_increment = increment; }
     ZeSignalGenerator& GetGenerator() noexcept { return m_generator; }
+    /// The oscillator's shape as host parameters ("Shape" under the modulator's group).
+    ZeShapeParameters& GetShapeParameters() noexcept { return m_shape; }
+    /// GUI thread: rebuilds the oscillator's table when its shape changed since (a host or a link
+    /// moved a shape parameter).
+    void UpdateShape();
     /// The oscillator table read at a position p (in cycles), as the processing reads it.
     float Lookup(double p) const noexcept;
 
@@ -186,6 +210,8 @@ public:
         /// threads wait for it, the block only tries it). Its edited settings become current at
         /// each start.
         ZeADSR adsr;
+        /// The generator's settings as parameters (the host's and the editor's face of them).
+        ZeEnvelopeParameterBlock block{adsr, true};
         /// The envelope's run: not started until the first trigger.
         ZeADSRVoice run;
         int32_t gate = 0;
@@ -266,7 +292,9 @@ private:
 
     ZeAudioPlugin* m_owner;
     int32_t m_index;
+    int32_t m_hostOrderBase = 0;
     ZeSignalGenerator m_generator;
+    ZeShapeParameters m_shape;
     double m_phase = 1.0;
     double m_displayPhase = 0.0;
     double m_increment = 0.0;

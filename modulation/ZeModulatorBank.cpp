@@ -21,7 +21,32 @@ ZeModulatorBank::ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count)
 {
     m_modulators.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
-        m_modulators.push_back(std::make_unique<ZeAudioPlugin::ZeLFO>(plugin, i));
+    {
+        auto modulator = std::make_unique<ZeAudioPlugin::ZeLFO>(plugin, i);
+        // Modulators an older layout did not have come after every host parameter it had.
+        if (plugin != nullptr && plugin->m_legacyModulatorCount >= 0 && i >= plugin->m_legacyModulatorCount)
+            modulator->SetHostOrderBase(90000);
+        modulator->SetupAfterCreation();
+        m_modulators.push_back(std::move(modulator));
+    }
+}
+
+void ZeModulatorBank::RegisterParameters()
+{
+    if (m_plugin == nullptr)
+        return;
+    const int32_t first = m_plugin->GetRecordCount();
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->RegisterHostParameters();
+    // Outside the V10 compatibility mode of older layouts the host automates a modulator only
+    // through its switch; the settings stay host parameters that links and the editor reach.
+    if (m_plugin->m_automationCompatibilityV10 && m_plugin->m_parameterLayoutVersion < 120000)
+        return;
+    for (int32_t i = first; i < m_plugin->GetRecordCount(); ++i)
+        if (ZeParameter* parameter = m_plugin->GetRecord(i)->parameter)
+            parameter->SetFlag(ZeParameterFlag::Automatable, false);
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->Enabled.SetFlag(ZeParameterFlag::Automatable, true);
 }
 
 ZeModulatorBank::~ZeModulatorBank()
@@ -148,6 +173,7 @@ void ZeModulatorBank::ProcessIdle()
     {
         modulator->ProcessLearnRequests();
         modulator->ConfigureDetectors();
+        modulator->UpdateShape();
     }
 }
 

@@ -49,6 +49,10 @@ public:
     int32_t GetCount() const noexcept override { return static_cast<int32_t>(m_modulators.size()); }
     ZeAudioPlugin::ZeLFO& Get(int32_t index) noexcept { return *m_modulators[static_cast<size_t>(index)]; }
 
+    /// Every modulator's host parameters, in bank order (while the plug-in builds its list);
+    /// outside the V10 compatibility mode of older layouts only each modulator's "Enabled" stays
+    /// automatable.
+    void RegisterParameters() override;
     /// Every modulator's Prepare; the phase groups forgotten.
     void Prepare() override;
     /// One block: when the bank runs (its switch on, some modulator runnable with a link), every

@@ -171,6 +171,14 @@ public:
     void Reset(bool update);
     /// Renders the table from the active records and posts the updated event.
     void Update();
+    /// Update, only when a setting changed since the last render (the mark is cleared).
+    void UpdateIfChanged()
+    {
+        if (!m_changed)
+            return;
+        m_changed = false;
+        Update();
+    }
     /// Renders 8192 samples from the edited records into out, leaving the table alone. No lock.
     void RenderPreview(float* out);
     /// The table read at a phase in periods (wrapped), linearly interpolated.

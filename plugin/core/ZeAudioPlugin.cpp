@@ -172,8 +172,6 @@ void ZeAudioPlugin::CreateParameters()
     // their assignable shapes), as their last update left them.
     for (ZeModulatorSet* set : GetModulatorSets())
         set->RegisterParameterSet(this);
-    if (m_multiParameterPart != nullptr)
-        m_multiParameterPart->RegisterParameters();
     AddStandardParameters();
     for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
         if (part != nullptr)
@@ -196,11 +194,17 @@ void ZeAudioPlugin::AddStandardParameters()
              {static_cast<ZeParameter*>(&m_oversamplingNormal), static_cast<ZeParameter*>(&m_oversamplingOffline),
               static_cast<ZeParameter*>(&m_hqOversampling)})
             AddParameter(parameter, ZeString());
-    // Outside the compatibility mode the standard switches are not automated by the host.
+    // Outside the compatibility mode the standard switches are not automated by the host (the
+    // bank does the same for its modulators' settings, keeping each modulator's switch).
+    const int32_t modulators = GetRecordCount();
+    if (m_modulatorPart != nullptr)
+        m_modulatorPart->RegisterParameters();
     if (!m_automationCompatibilityV10 || m_parameterLayoutVersion >= 120000)
-        for (int32_t i = first; i < GetRecordCount(); ++i)
+        for (int32_t i = first; i < modulators; ++i)
             if (ZeParameter* parameter = GetRecord(i)->parameter; parameter->HasFlag(ZeParameterFlag::Automatable))
                 parameter->SetFlag(ZeParameterFlag::Automatable, false);
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->RegisterParameters();
     if (m_hasPresetTriggers && m_parent == nullptr)
         for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
         {
@@ -238,6 +242,9 @@ void ZeAudioPlugin::CreateModulators(int32_t count)
         maker->MakeModulators(*this, count);
     m_hasModulators = true;
     m_modulatorsEnabled = true;
+    // A bank made once the host list exists joins it (the list is built again with its parameters).
+    if (m_modulatorBank != nullptr && GetRecordCount() > 0)
+        RebuildParameterList();
 }
 
 void ZeAudioPlugin::AdoptModulatorBank(ZeModulatorBank* bank, std::unique_ptr<ZePluginPart> part) noexcept

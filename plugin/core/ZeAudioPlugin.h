@@ -287,11 +287,18 @@ public:
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
     /// The plug-in's own parameters, then AddStandardParameters.
     void CreateParameters() override;
-    /// "Bypass" and the oversampling parameters (not automatable outside the V10 compatibility
-    /// mode of layouts before 120000), then the preset triggers with order values of at least 73.
+    /// "Bypass", the oversampling parameters and the modulators' parameters (not automatable
+    /// outside the V10 compatibility mode of layouts before 120000, but for each modulator's
+    /// "Enabled"), the multiparameters, then the preset triggers with order values of at least 73.
     void AddStandardParameters();
     bool m_automationCompatibilityV10 = false;
     int32_t m_parameterLayoutVersion = 120000;
+    /// The modulators an older layout of the plug-in had (-1: none declared): those beyond take
+    /// host order values of at least 90000, or of the legacy base when it is above 0.
+    int32_t m_legacyModulatorCount = -1;
+    int32_t m_legacyModulatorOrderBase = 0;
+    /// Each modulator's "Automated value" is a host parameter.
+    bool m_automatableModulatorOutput = false;
 
     // ---- set-up, oversampling and latency ----
     /// Takes the plug-in lock, then the process lock, and runs Setup_Locked (nothing below 1 Hz).

@@ -19,13 +19,16 @@
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -1715,4 +1718,403 @@ TEST(ZeLFOTest, AnEnvelopeStoredAsTwoLinearStagesLoadsIntoTheGeneratorUnchanged)
         EXPECT_DOUBLE_EQ(other.m_envelope.adsr.settings.Sustain, c.sustain);
         EXPECT_EQ(other.m_envelope.adsr.immediateRelease, c.immediate);
     }
+}
+
+namespace
+{
+/// The host ids of the plug-in's records, in host order.
+std::vector<std::string> HostIDs(ZeAudioPlugin& plugin)
+{
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < plugin.GetRecordCount(); ++i)
+        ids.push_back(plugin.GetParameterID(i).ToUTF8());
+    return ids;
+}
+
+int32_t IndexOf(ZeAudioPlugin& plugin, const char* id)
+{
+    return plugin.FindParameterIndex(ZeString::FromUTF8(id));
+}
+
+/// A gain plug-in of a V10 layout (every modulator setting automatable) with one modulator, set up
+/// and awake: its input sounds, and one block has run.
+struct V10Modulator
+{
+    V10Modulator()
+        : host(plugin = MakePlugin())
+    {
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        values.reserve(8);
+        for (std::vector<float>& channel : host.inputs)
+            channel.assign(64, 0.5f);
+        host.Process(64);
+        ZeGlobalEventQueue().Run();
+    }
+    static ZeGainTestPlugin* MakePlugin()
+    {
+        auto* made = new ZeGainTestPlugin();
+        made->m_automationCompatibilityV10 = true;
+        made->m_parameterLayoutVersion = 110000;
+        return made;
+    }
+    ZeAudioPlugin::ZeLFO& Lfo() { return *plugin->GetModulator(0); }
+    /// One block of the values, with the allocations it made.
+    int32_t CountedBlock()
+    {
+        const ZeAllocationCount count;
+        host.Process(64, values);
+        return count.Count();
+    }
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+    std::vector<ZeHostParameterValue> values;
+};
+} // namespace
+
+TEST(ZeLFOTest, TheModulatorsSettingsAreHostParametersUnderTheirGroups)
+{
+    // The gain plug-in has audio input; the sine instrument has none, so it has no follower, no
+    // pitch rows, no side-chain switch and no audio-trigger rows.
+    struct Case
+    {
+        const char* name;
+        bool audio;
+    };
+    const Case cases[] = {{"with audio input", true}, {"without audio input", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPlugin* plugin = c.audio ? static_cast<ZeAudioPlugin*>(new ZeGainTestPlugin())
+                                        : static_cast<ZeAudioPlugin*>(new ZeSineTestPlugin());
+        ZeTestHost host(plugin);
+        const int32_t automatableBefore = plugin->GetParameterCount();
+        const int32_t recordsBefore = plugin->GetRecordCount();
+        const std::vector<std::string> idsBefore = HostIDs(*plugin);
+        plugin->CreateModulators(2);
+        ZeAudioPlugin::ZeLFO& first = *plugin->GetModulator(0);
+        ZeAudioPlugin::ZeLFO& second = *plugin->GetModulator(1);
+        const std::vector<std::string> ids = HostIDs(*plugin);
+
+        struct Expected
+        {
+            const char* id;
+            ZeParameter* parameter;
+            bool audioOnly;
+        };
+        const Expected expected[] = {
+            {"Modulators - Mod 1 - Enabled", &first.Enabled, false},
+            {"Modulators - Mod 1 - Frequency", &first.Frequency, false},
+            {"Modulators - Mod 1 - MIDI reset parameter", &first.MIDIResetParameter, false},
+            {"Modulators - Mod 1 - Shape - Shape", &first.GetShapeParameters().GetShape(), false},
+            {"Modulators - Mod 1 - Shape - Smoothness", &first.GetShapeParameters().GetSmoothness(), false},
+            {"Modulators - Mod 1 - Side-chain", &first.SideChain, true},
+            {"Modulators - Mod 1 - Pitch modulation", &first.PitchModulation, true},
+            {"Modulators - Mod 1 - Follower - Attack", &first.m_follower.Attack, true},
+            {"Modulators - Mod 1 - Follower - Bandpass Q", &first.m_follower.BandpassQ, true},
+            {"Modulators - Mod 1 - Envelope - LFO modulation", &first.m_envelope.LFOModulation, false},
+            {"Modulators - Mod 1 - Envelope - Trigger", &first.m_envelope.Trigger, false},
+            {"Modulators - Mod 1 - Envelope - Threshold on", &first.m_envelope.ThresholdOn, true},
+            {"Modulators - Mod 1 - Envelope - Attack", first.m_envelope.block.GetMember(ZeADSRParameters::Attack),
+             false},
+            {"Modulators - Mod 1 - Envelope - Tremolo rate",
+             first.m_envelope.block.GetMember(ZeADSRParameters::TremoloRate), false},
+            {"Modulators - Mod 1 - Randomizer - Smoothness", &first.m_random.Smoothness, false},
+            {"Modulators - Mod 1 - Pitch - Shift cents", &first.m_pitch.ShiftCents, true},
+            {"Modulators - Mod 1 - Pitch - FFT size", &first.m_pitch.FFTSize, true},
+            {"Modulators - Mod 2 - Enabled", &second.Enabled, false},
+            {"Modulators - Mod 2 - Randomizer - Phase", &second.m_random.Phase, false},
+        };
+        for (const Expected& e : expected)
+        {
+            SCOPED_TRACE(e.id);
+            ASSERT_NE(e.parameter, nullptr);
+            const int32_t index = IndexOf(*plugin, e.id);
+            if (e.audioOnly && !c.audio)
+            {
+                EXPECT_LT(index, 0);
+                EXPECT_LT(plugin->FindParameterObject(e.parameter), 0);
+                continue;
+            }
+            ASSERT_GE(index, 0);
+            EXPECT_EQ(plugin->GetRecord(index)->parameter, e.parameter);
+        }
+        // No id is given twice, and the plug-in's own parameters keep their places and ids.
+        std::vector<std::string> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        EXPECT_GT(plugin->GetRecordCount(), recordsBefore + 40);
+        // The host automates a modulator through its switch alone (outside the V10 layouts); the
+        // switches come in bank order among the automatable parameters of order value 0, before
+        // those of higher values (the preset triggers), and every former id stays in the list.
+        EXPECT_EQ(plugin->GetParameterCount(), automatableBefore + 2);
+        EXPECT_LT(second.Enabled.GetHostIndex(), plugin->GetParameterCount());
+        EXPECT_EQ(second.Enabled.GetHostIndex(), first.Enabled.GetHostIndex() + 1);
+        for (const std::string& id : idsBefore)
+            EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        if (c.audio)
+            EXPECT_EQ(static_cast<ZeGainTestPlugin*>(plugin)->gain.GetHostIndex(), 0);
+        EXPECT_GE(first.Frequency.GetHostIndex(), plugin->GetParameterCount());
+        EXPECT_FALSE(first.Frequency.HasFlag(ZeParameterFlag::Automatable));
+    }
+}
+
+TEST(ZeLFOTest, HostOrderValuesFollowTheMinimaTheBaseAndTheLegacyCount)
+{
+    // A plug-in whose older layout had one modulator: the second and third start at 90000.
+    auto* plugin = new ZeGainTestPlugin();
+    plugin->m_legacyModulatorCount = 1;
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(3);
+    struct Case
+    {
+        const char* id;
+        int32_t order;
+    };
+    const Case cases[] = {
+        {"Modulators - Mod 1 - Enabled", 0},
+        {"Modulators - Mod 1 - Synchronization", 110000},
+        {"Modulators - Mod 1 - MIDI reset parameter", 120000},
+        {"Modulators - Mod 1 - Side-chain", 61},
+        {"Modulators - Mod 1 - Follower - Hold", 62},
+        {"Modulators - Mod 1 - Follower - Delay", 100300},
+        {"Modulators - Mod 1 - Envelope - Trigger", 140000},
+        {"Modulators - Mod 1 - Envelope - Detector Hold", 90000},
+        {"Modulators - Mod 1 - Randomizer - Speed", 10},
+        {"Modulators - Mod 1 - Pitch - Max recognized frequency", 54},
+        {"Modulators - Mod 1 - Pitch - FFT size", 150000},
+        {"Modulators - Mod 2 - Enabled", 90000},
+        {"Modulators - Mod 2 - Randomizer - Speed", 90000},
+        {"Modulators - Mod 2 - Envelope - Attack", 90000},
+        {"Modulators - Mod 3 - Follower - Delay", 100300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const int32_t index = IndexOf(*plugin, c.id);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(plugin->GetRecord(index)->parameter->GetOrderValue(), c.order);
+    }
+    // The detection mode is not lowered by a base, and is not raised either.
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ZeParameter& mode = plugin->GetModulator(i)->m_pitch.DetectionMode;
+        ASSERT_GE(plugin->FindParameterObject(&mode), 0);
+        EXPECT_EQ(mode.GetOrderValue(), 160500);
+    }
+    // The switches of the modulators beyond the legacy count come after every other host parameter.
+    EXPECT_EQ(plugin->GetModulator(1)->Enabled.GetHostIndex(), plugin->GetParameterCount() - 2);
+    EXPECT_EQ(plugin->GetModulator(2)->Enabled.GetHostIndex(), plugin->GetParameterCount() - 1);
+    EXPECT_LT(plugin->GetModulator(0)->Enabled.GetHostIndex(), plugin->m_presetPrevious.GetHostIndex());
+
+    // A rebuild of the list gives the same list.
+    const std::vector<std::string> before = HostIDs(*plugin);
+    plugin->RebuildParameterList();
+    EXPECT_EQ(HostIDs(*plugin), before);
+}
+
+TEST(ZeLFOTest, OlderAutomationLayoutsAutomateEverySettingAndKeepTheirPlaceholders)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t layout;
+        bool tremolo;
+        const char* placeholder;
+    };
+    const Case cases[] = {
+        {"before the tremolo members", 91000, false, "Modulators - Mod 1 - Envelope - Reserved"},
+        {"before 120000", 110000, true, "Modulators - Mod 1 - Envelope - Reserved 20"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin();
+        plugin->m_automationCompatibilityV10 = true;
+        plugin->m_parameterLayoutVersion = c.layout;
+        ZeTestHost host(plugin);
+        const int32_t automatableBefore = plugin->GetParameterCount();
+        plugin->CreateModulators(1);
+        ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+        // Every setting is automatable but the sync block's header, which is a group (the shape's
+        // parameters follow their own rules).
+        int32_t settings = 0;
+        for (int32_t i = 0; i < plugin->GetRecordCount(); ++i)
+        {
+            const std::string id = plugin->GetParameterID(i).ToUTF8();
+            if (id.rfind("Modulators - ", 0) != 0 || id.rfind("Modulators - Mod 1 - Shape", 0) == 0 ||
+                plugin->GetRecord(i)->parameter == &lfo.Sync.Header)
+                continue;
+            ++settings;
+            EXPECT_TRUE(plugin->GetRecord(i)->parameter->HasFlag(ZeParameterFlag::Automatable)) << id;
+        }
+        EXPECT_GE(plugin->GetParameterCount(), automatableBefore + settings);
+        EXPECT_LT(lfo.Frequency.GetHostIndex(), plugin->GetParameterCount());
+        EXPECT_GE(IndexOf(*plugin, c.placeholder), 0);
+        EXPECT_EQ(IndexOf(*plugin, "Modulators - Mod 1 - Envelope - Tremolo") >= 0, c.tremolo);
+        // The links' host faces exist for these layouts: set 1 low, the others from 71 on.
+        const int32_t value = IndexOf(*plugin, "Modulators - Mod 1 - Parameter 1 MaxValue");
+        const int32_t later = IndexOf(*plugin, "Modulators - Mod 1 - Parameter 2 Value");
+        ASSERT_GE(value, 0);
+        ASSERT_GE(later, 0);
+        EXPECT_EQ(plugin->GetRecord(value)->parameter->GetOrderValue(), 3);
+        EXPECT_EQ(plugin->GetRecord(later)->parameter->GetOrderValue(), 71);
+        EXPECT_EQ(lfo.Sync.Count.GetOrderValue(), 100200);
+    }
+}
+
+TEST(ZeLFOTest, HostAutomationOfAModulatorReachesItInTheBlockWithoutLockOrAllocation)
+{
+    // Under the V10 layouts every setting is automatable; outside them the switch is.
+    V10Modulator rig;
+    ZeGainTestPlugin* plugin = rig.plugin;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
+    link->m_rangeMode = 4;
+    const int32_t enabled = lfo.Enabled.GetHostIndex();
+    const int32_t frequency = lfo.Frequency.GetHostIndex();
+    const int32_t attack = lfo.m_envelope.block.GetMember(ZeADSRParameters::Attack)->GetHostIndex();
+    const int32_t speed = lfo.m_random.Speed.GetHostIndex();
+    for (const int32_t index : {enabled, frequency, attack, speed})
+    {
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, plugin->GetParameterCount());
+    }
+
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        const double x = 0.25 + 0.5 * pass;
+        rig.values.clear();
+        rig.values.push_back({0, enabled, 1.0});
+        rig.values.push_back({0, frequency, x});
+        rig.values.push_back({16, attack, x});
+        rig.values.push_back({32, speed, 1.0 - x});
+        const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+        int32_t allocations = 0;
+        {
+            // The modulator's own lock is busy: the block neither waits for it nor loses a value.
+            ZeLockHeldElsewhere held(lfo.GetLock());
+            allocations = rig.CountedBlock();
+            EXPECT_FALSE(held.Finish()) << "the block waited for the modulator's lock";
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries);
+        EXPECT_TRUE(lfo.Enabled.IsOn());
+        EXPECT_NEAR(lfo.Frequency.GetNormalisedValue(), x, 1e-9);
+        EXPECT_NEAR(lfo.m_envelope.block.GetMember(ZeADSRParameters::Attack)->GetNormalisedValue(), x, 1e-9);
+        EXPECT_NEAR(lfo.m_random.Speed.GetNormalisedValue(), 1.0 - x, 1e-9);
+        // The envelope's member edits the generator's own value.
+        EXPECT_DOUBLE_EQ(lfo.m_envelope.adsr.settings.Attack,
+                         lfo.m_envelope.block.GetMember(ZeADSRParameters::Attack)->GetValue());
+        // Once the GUI side has seen the switch, the next block runs at the automated rate.
+        ZeGlobalEventQueue().Run();
+        rig.host.Process(64);
+        EXPECT_NEAR(lfo.GetIncrement(), lfo.Frequency.GetValue() / 48000.0, 1e-12);
+    }
+}
+
+TEST(ZeLFOTest, AHostMovedShapeRebuildsTheOscillatorOnTheGuiSide)
+{
+    V10Modulator rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    const int32_t shape = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Shape");
+    ASSERT_GE(shape, 0);
+    ASSERT_LT(shape, rig.plugin->GetParameterCount());
+    EXPECT_EQ(rig.plugin->GetRecord(shape)->parameter->GetOrderValue(), 5);
+    const std::vector<float> before(lfo.GetGenerator().GetTable(), lfo.GetGenerator().GetTable() + 8192);
+    rig.values.push_back({0, shape, 0.5});
+    EXPECT_EQ(rig.CountedBlock(), 0);
+    EXPECT_DOUBLE_EQ(lfo.GetGenerator().edited.value, 7.5) << "taken in the block";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), lfo.GetGenerator().GetTable()))
+        << "the table is rebuilt on the GUI side, never in the block";
+    ZeGlobalEventQueue().Run();
+    rig.plugin->ProcessUpdate();
+    EXPECT_DOUBLE_EQ(lfo.GetGenerator().active.value, 7.5);
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), lfo.GetGenerator().GetTable()));
+    EXPECT_FALSE(lfo.GetGenerator().IsChanged());
+}
+
+TEST(ZeLFOTest, InTheCurrentLayoutTheHostSwitchesAModulatorButLeavesItsSettings)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    const int32_t enabled = lfo.Enabled.GetHostIndex();
+    const int32_t frequency = lfo.Frequency.GetHostIndex();
+    ASSERT_GE(enabled, 0);
+    ASSERT_LT(enabled, plugin->GetParameterCount());
+    ASSERT_GE(frequency, plugin->GetParameterCount()) << "listed, but beyond what the host is told";
+    const double rate = lfo.Frequency.GetValue();
+    std::vector<ZeHostParameterValue> values;
+    values.reserve(4);
+    host.Process(64);
+    ZeGlobalEventQueue().Run();
+    values.push_back({0, enabled, 1.0});
+    values.push_back({8, frequency, 0.9});
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        host.Process(64, values);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(lfo.Enabled.IsOn());
+    EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), rate);
+    ZeGlobalEventQueue().Run();
+}
+
+TEST(ZeLFOTest, AStateSavedBeforeTheModulatorsHadHostParametersLoadsWhole)
+{
+    // Earlier states hold the modulators' settings in "LFOs" alone, with links that name only the
+    // plug-in's own parameters; the state store still writes them so (the plug-in's own values
+    // never included a modulator's), which the first check shows.
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& saved = rig.Lfo(1);
+    saved.Frequency.SetValue(3.5);
+    saved.Mode = 3;
+    saved.AddLink(rig.gainIndex);
+    saved.Enabled.SetOn(true);
+    ZeXMLElement state(ZeString("State"));
+    {
+        ZeStoreContext save{ZeStoreContext::kSaving, &state};
+        rig.plugin->Store(save);
+    }
+    for (const ZeXMLAttribute* a = state.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        EXPECT_EQ(a->GetName().Text().ToUTF8().find("Modulators"), std::string::npos) << a->GetName().Text().ToUTF8();
+
+    ModulatedGain other;
+    other.Lfo(1).Frequency.SetValue(9.0);
+    ZeStoreContext load{0, &state};
+    other.plugin->Store(load);
+    ZeAudioPlugin::ZeLFO& loaded = other.Lfo(1);
+    EXPECT_DOUBLE_EQ(loaded.Frequency.GetValue(), 3.5);
+    EXPECT_EQ(loaded.Mode, 3);
+    EXPECT_TRUE(loaded.Enabled.IsOn());
+    ASSERT_EQ(loaded.GetLinkCount(), 1);
+    EXPECT_EQ(loaded.GetLink(0)->GetTargetIndex(), other.plugin->FindParameterObject(&other.plugin->gain));
+    // After the load the list holds the modulators' parameters with the loaded values.
+    const int32_t frequency = IndexOf(*other.plugin, "Modulators - Mod 2 - Frequency");
+    ASSERT_GE(frequency, 0);
+    EXPECT_EQ(other.plugin->GetRecord(frequency)->parameter, &loaded.Frequency);
+    EXPECT_DOUBLE_EQ(loaded.Frequency.GetValue(), 3.5);
+
+    // Saved again, the modulators' values stay in "LFOs" alone, and a modulator may now drive
+    // another one's setting by its id.
+    loaded.AddLink(IndexOf(*other.plugin, "Modulators - Mod 1 - Frequency"));
+    ZeXMLElement again(ZeString("State"));
+    {
+        ZeStoreContext save{ZeStoreContext::kSaving, &again};
+        other.plugin->Store(save);
+    }
+    for (const ZeXMLAttribute* a = again.GetFirstAttribute(); a != nullptr; a = a->GetNext())
+        EXPECT_EQ(a->GetName().Text().ToUTF8().find("Modulators"), std::string::npos) << a->GetName().Text().ToUTF8();
+    ModulatedGain third;
+    ZeStoreContext reload{0, &again};
+    third.plugin->Store(reload);
+    ASSERT_EQ(third.Lfo(1).GetLinkCount(), 2);
+    EXPECT_EQ(third.Lfo(1).GetLink(1)->GetTargetIndex(), third.Lfo(0).Frequency.GetHostIndex());
 }
