@@ -12,9 +12,11 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
+#include "controls/values/ZeValueButton.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeModularBanksWindow.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 #include "hosting/editors/ZeModularProcessorSettings.h"
 #include "hosting/editors/ZeModuleBanksEditor.h"
@@ -663,6 +665,110 @@ TEST(ZeModuleBanksEditorTest, BankNamesTravelOverTheClipboardOnePerLine)
     EXPECT_NEAR(gain.gain.GetValue(), -3.0, 1e-9);
     banks.SelectBank(1);
     EXPECT_NEAR(gain.gain.GetValue(), -20.0, 1e-9);
+}
+
+/// The caption buttons of the panel with the id.
+int32_t CountCaptionButtons(const ZeControl& control, const char* id)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < control.captionButtons.Count(); ++i)
+        count += control.captionButtons[i]->id.ToUTF8() == id ? 1 : 0;
+    return count;
+}
+
+TEST(ZeModularBanksWindowTest, TheBanksButtonOfTheModulePanelOpensTheWindowOfTheModuleShown)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    ZeModularTestPlugin& modular = e.modular;
+    auto* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(1, 2, ZeCopyTestType(), true);
+    modular.SelectedLane = 0;
+    modular.SelectedRow = 0;
+    modular.ShowSelectedEditor();
+    ZeModularPluginPanel* panel = modular.PluginPanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetModule(), gain);
+    EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 1);
+    modular.ShowSelectedEditor();
+    EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 1) << "the same module shown again keeps one button";
+
+    // The button's click opens the window; a second click replaces it.
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        if (panel->captionButtons[i]->id.ToUTF8() == "Banks")
+        {
+            ZeControlEventArgs args;
+            panel->captionButtons[i]->ClickEvent.ExecuteImmediately(args);
+        }
+    ZeModularBanksWindow* window = panel->GetBanksWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetCaption().ToUTF8(), "Banks - " + gain->Name.ToUTF8());
+    EXPECT_TRUE(window->GetBanks().saveLoadOnChange) << "on with every new window";
+    EXPECT_EQ(window->GetBankCountButton()->GetBinding(false)->GetValueText().ToUTF8(), "Off");
+    modular.OnBanksButton(*panel);
+    ASSERT_NE(panel->GetBanksWindow(), nullptr);
+
+    // Another cell selected: the window of the module shown before goes.
+    modular.SelectedLane = 1;
+    modular.SelectedRow = 2;
+    modular.ShowSelectedEditor();
+    EXPECT_EQ(panel->GetBanksWindow(), nullptr);
+    EXPECT_EQ(panel->GetModule(), modular.GetModuleAt(1, 2));
+    // So does the window of a module that is deleted.
+    modular.OnBanksButton(*panel);
+    ASSERT_NE(panel->GetBanksWindow(), nullptr);
+    modular.DeleteModule(1, 2, true);
+    EXPECT_EQ(panel->GetBanksWindow(), nullptr);
+    EXPECT_EQ(panel->GetModule(), nullptr);
+    EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 0) << "an empty panel has no Banks button";
+}
+
+TEST(ZeModularBanksWindowTest, TheFieldsEditTheSelectedBanksNameAndTheUpdateSettings)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    e.modular.SelectedLane = 0;
+    e.modular.SelectedRow = 0;
+    e.modular.ShowSelectedEditor();
+    ASSERT_NE(e.modular.PluginPanel, nullptr);
+    ZeModularBanksWindow* window = e.modular.PluginPanel->OpenBanksWindow();
+    ASSERT_NE(window, nullptr);
+    ZeModuleBanksEditor& banks = window->GetBanks();
+    banks.SetBankCount(3);
+    EXPECT_EQ(window->GetBankCountButton()->GetBinding(false)->GetValueText().ToUTF8(), "3");
+
+    // The name field follows the selected bank and writes its name.
+    banks.saveLoadOnChange = false;
+    banks.SelectBank(1);
+    EXPECT_EQ(module->CurrentBank, 1);
+    EXPECT_NEAR(module->BankParameter.GetValue(), 1.0, 1e-12);
+    banks.GetNameEdit()->SetText(ZeString("Lead"));
+    EXPECT_EQ(module->Banks[1]->name.ToUTF8(), "Lead");
+    banks.SelectBank(2);
+    EXPECT_TRUE(banks.GetNameEdit()->GetText().IsEmpty());
+    banks.GetNameEdit()->SetText(ZeString("Pad"));
+    EXPECT_EQ(module->Banks[1]->name.ToUTF8(), "Lead");
+    EXPECT_EQ(module->Banks[2]->name.ToUTF8(), "Pad");
+
+    auto* mps = dynamic_cast<ZeEdit*>(window->FindControl(ZeString("BankUpdateMP")));
+    ASSERT_NE(mps, nullptr);
+    mps->SetText(ZeString("2,3"));
+    EXPECT_EQ(module->BankUpdateMP.ToUTF8(), "2,3");
+
+    // Copy bank and Paste bank carry a saved bank to another one.
+    auto& gain = static_cast<ZeGainTestPlugin&>(module->GetPlugin());
+    banks.SelectBank(0);
+    gain.gain.SetValue(-6.0);
+    banks.SaveBank();
+    banks.RunButton(4);
+    banks.SelectBank(2);
+    gain.gain.SetValue(-1.0);
+    banks.RunButton(5);
+    EXPECT_NEAR(gain.gain.GetValue(), -6.0, 1e-9) << "the pasted bank is loaded";
+    EXPECT_TRUE(errors.shown.empty());
+    e.modular.PluginPanel->CloseBanksWindow();
 }
 
 TEST(ZeModularGridTest, TheDesignerShowsTheGridBesideTheSelectedModulesEditor)
