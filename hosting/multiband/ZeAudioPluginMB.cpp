@@ -240,9 +240,16 @@ void ZeAudioPluginMB::SetUpParameters()
         p->SetOrderValue(110000);
         p->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnLimitOrToneChanged(); });
     }
-    CSSpectralResolution.OnChange.AddHandler(
-        this, [this](ZeParameterEventArgs&)
-        { SpectralResolutionSteps = static_cast<int32_t>(std::nearbyint(CSSpectralResolution.GetValue() * 0.25)); });
+    CSSpectralResolution.OnChange.AddHandler(this,
+                                             [this](ZeParameterEventArgs&)
+                                             {
+                                                 SpectralResolutionSteps = static_cast<int32_t>(
+                                                     std::nearbyint(CSSpectralResolution.GetValue() * 0.25));
+                                                 // The spectral crossover's latency follows its resolution: the host
+                                                 // hears of it a quarter second later, once the rebuilt design has
+                                                 // settled.
+                                                 RequestLatencyCheck(true);
+                                             });
     // The level split follows its slope at every block already.
     CrossoverLevelSlope.OnChange.AddHandler(this,
                                             [this](ZeParameterEventArgs&)
