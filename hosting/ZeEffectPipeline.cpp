@@ -152,6 +152,23 @@ bool ZeEffectPipeline::HasMarked() const noexcept
     return std::any_of(m_effects.begin(), m_effects.end(), [](const Effect& effect) { return effect.marked; });
 }
 
+void ZeEffectPipeline::MoveEffect(int32_t from, int32_t to)
+{
+    const int32_t last = GetEffectCount() - 1;
+    if (last < 1)
+        return;
+    from = std::clamp(from, 0, last);
+    to = std::clamp(to, 0, last);
+    if (from == to)
+        return;
+    ListLock lock(m_host, true);
+    auto first = m_effects.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+}
+
 void ZeEffectPipeline::RemoveUnmarked()
 {
     ListLock lock(m_host, true);

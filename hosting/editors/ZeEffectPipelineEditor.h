@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/lists/ZeListBox.h"
+#include "drawing/ZeTimer.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,17 @@ public:
     /// caption). Nothing for the plus row; a plug-in whose editor cannot be shown reports it in
     /// the error box.
     void OpenEffectEditor(int32_t row);
+    /// Every 50 ms: the periodic update of every effect (their displays and meters).
+    void OnTimer();
+    /// A row's check mark switched: the effect runs while checked and is bypassed while not.
+    void OnCheckChanged(int32_t row);
+    /// A click released over the list: on an effect row Alt deletes it and Shift switches its
+    /// bypass; on the plus row (inside its rectangle) the browser opens.
+    void OnClick(ZePoint point);
+    /// A double click: the effect's editor, or the browser on the plus row or no row.
+    void OnDoubleClick();
+    /// A row was dragged from one position to another: the effect runs there (one undo step).
+    void OnRowMoved(int32_t from, int32_t to);
     ZeProcessorBrowser* GetBrowser() const noexcept { return m_browser.get(); }
 
     /// Asks for the effects file to save to or load from (true: chosen). The framework's file
@@ -81,4 +93,5 @@ private:
     ZeButton* m_delete = nullptr;
     ZeButton* m_menu = nullptr;
     std::unique_ptr<ZeProcessorBrowser> m_browser;
+    ZeTimer m_timer;
 };
