@@ -1,7 +1,7 @@
 // The multiband plug-in's processing: the crossovers' sums and band responses, latency and its
 // compensation, the gains, the rebuild requests, bypass and the block road's allocations.
-#include "dsp/filters/ZeCrossoverFilterBank.h"
 #include "core/ZeEvent.h"
+#include "dsp/filters/ZeCrossoverFilterBank.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
