@@ -81,6 +81,16 @@ ZeModuleListPanel* ZeModuleListPanel::ZeModuleListPanel_Selector(ZeControl* pare
     return panel;
 }
 
+ZeModuleListPanel* ZeAudioPluginOrder::CreateListPanel(ZeControl* parent)
+{
+    return ZeModuleListPanel::ZeModuleListPanel_Order(parent, *this);
+}
+
+ZeModuleListPanel* ZeAudioPluginSelector::CreateListPanel(ZeControl* parent)
+{
+    return ZeModuleListPanel::ZeModuleListPanel_Selector(parent, *this);
+}
+
 void ZeModuleListPanel::Build(const ZeString& listId)
 {
     m_list = new ZeListControl(this, listId);
