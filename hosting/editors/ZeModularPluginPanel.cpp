@@ -7,8 +7,9 @@
 #include "hosting/ZeAudioPluginModular.h"
 #include "hosting/editors/ZeModularBanksWindow.h"
 
-ZeModularPluginPanel::ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id)
-    : ZePluginPanel(parent, id)
+ZeModularPluginPanel::ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id,
+                                           bool captionMode)
+    : ZePluginPanel(parent, id, captionMode)
     , m_owner(&owner)
 {
 }
@@ -61,7 +62,9 @@ void ZeAudioPluginModular::ShowModule(ZePluginPanel* panel, Module* module, bool
         modular->SetModule(module);
         modular->CloseBanksWindow();
     }
-    panel->ShowPlugin(module != nullptr ? module->GetPluginPointer() : nullptr, module != nullptr && relayout);
+    // The designer's panel offers the module's own window ("Maximize"); an external window does not.
+    panel->SetPlugin(module != nullptr ? module->GetPluginPointer() : nullptr, nullptr,
+                     modular != nullptr && panel == PluginPanel, module != nullptr && relayout);
     if (modular != nullptr && module != nullptr)
         modular->AddBanksButton();
 }

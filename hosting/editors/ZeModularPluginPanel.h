@@ -14,7 +14,8 @@ class ZeModularBanksWindow;
 class ZeModularPluginPanel : public ZePluginPanel
 {
 public:
-    ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id);
+    /// In caption mode (the designer's panel) the caption carries the shown plug-in's buttons.
+    ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id, bool captionMode = false);
     ~ZeModularPluginPanel() override;
 
     ZeAudioPluginModular& GetOwner() const noexcept { return *m_owner; }

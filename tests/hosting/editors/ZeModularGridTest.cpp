@@ -723,6 +723,48 @@ TEST(ZeModularBanksWindowTest, TheBanksButtonOfTheModulePanelOpensTheWindowOfThe
     EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 0) << "an empty panel has no Banks button";
 }
 
+TEST(ZeModularGridTest, TheDesignerScrollsSidewaysAndItsPanelOpensTheModulesOwnWindow)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    ZeModularTestPlugin& modular = e.modular;
+    auto* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.SelectedLane = 0;
+    modular.SelectedRow = 0;
+    modular.ShowSelectedEditor();
+    ZeControl* area = modular.GetEditorContainer();
+    EXPECT_NE(area->FindControl(ZeString("ModularHScroller")), nullptr);
+    EXPECT_NE(area->FindControl(ZeString("ModularCollapse")), nullptr);
+    EXPECT_EQ(area->FindControl(ZeString("ModularScroller")), nullptr) << "six lanes fit beside the panel";
+    ASSERT_NE(modular.PluginPanel, nullptr);
+    EXPECT_TRUE(modular.PluginPanel->IsCaptionMode());
+    EXPECT_EQ(CountCaptionButtons(*modular.PluginPanel, "Maximize"), 1);
+
+    // Maximize moves the module's editor into a window of its own.
+    ZeControlEventArgs args;
+    modular.PluginPanel->MaximizeEvent.ExecuteImmediately(args);
+    ASSERT_NE(modular.FindExternalEditor(*gain), nullptr);
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), nullptr);
+    EXPECT_EQ(CountCaptionButtons(*modular.FindExternalEditor(*gain), "Banks"), 0) << "its window keeps no Banks";
+    modular.PluginPanel->MaximizeEvent.ExecuteImmediately(args);
+    ZeGlobalEventQueue().Run();
+    modular.ProcessUpdate();
+    EXPECT_EQ(modular.FindExternalEditor(*gain), nullptr) << "the second Maximize closes it again";
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer()) << "and the editor comes back";
+
+    // More than six lanes: the grid scrolls on its own in the splitter's left cell.
+    modular.LaneCount = 8;
+    // The rebuild deletes every control of the editor, the fixture's own grid among them.
+    (void)e.grid.release();
+    ASSERT_TRUE(modular.ReCreatePluginWindow(false));
+    area = modular.GetEditorContainer();
+    EXPECT_NE(area->FindControl(ZeString("ModularScroller")), nullptr);
+    EXPECT_EQ(area->FindControl(ZeString("ModularCollapse")), nullptr);
+    ASSERT_NE(modular.DesignerGrid, nullptr);
+    ASSERT_NE(modular.PluginPanel, nullptr);
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer());
+}
+
 TEST(ZeModularBanksWindowTest, TheFieldsEditTheSelectedBanksNameAndTheUpdateSettings)
 {
     ZeHostEditorScope scope;
