@@ -2,11 +2,13 @@
 // overrides. The crossovers, the store and the block processing have files of their own.
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
 #include "core/text/ZeValueText.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"
@@ -574,6 +576,14 @@ void ZeAudioPluginMB::RefreshAfterLoad()
         BandPlugins[i]->RefreshAfterLoad();
     if (Master)
         Master->RefreshAfterLoad();
+    // The editor shows the loaded layout switches.
+    if (m_crossoverPanel != nullptr)
+        m_crossoverPanel->ApplyCollapsedState();
+    if (m_masterEnable != nullptr)
+    {
+        m_masterEnable->Apply();
+        m_masterEnable->InvalidateOwner();
+    }
 }
 
 bool ZeAudioPluginMB::IsHostParameterActive(int32_t index) const
