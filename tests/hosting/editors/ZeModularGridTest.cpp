@@ -13,6 +13,7 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -23,6 +24,7 @@
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
+#include "modulation/midi/ZeMIDIController.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -951,6 +953,12 @@ TEST(ZeModularProcessorSettingsTest, AProcessorThatTakesMIDIShowsItsInputWithThe
     ASSERT_NE(noteOff, nullptr);
     noteOff->Toggle();
     EXPECT_TRUE(module->TNoteOff);
+    // The triggering controller is chosen by its name.
+    auto* cc = dynamic_cast<ZeValueControl*>(window.FindControl(ZeString("CC")));
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->GetBinding(false)->GetValueText().ToUTF8(), ZeMIDISource::GetNames()[66]) << "the default, 66";
+    ASSERT_TRUE(cc->GetBinding(false)->SetText(ZeString("Global 001 Modulation wheel")));
+    EXPECT_EQ(module->TCC, 1);
     // The picture, for the eye.
     window.ShowAtCursor();
     window.LayoutWindow();
