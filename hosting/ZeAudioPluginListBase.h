@@ -90,9 +90,9 @@ public:
     void ClearPanel(ZePluginPanel* panel);
     /// Empties the parameters panel and deletes every external window.
     void ReleaseEditor();
-    /// The editor: in the scroller "ModularHScroller", the collapsible "Module list" on the left
-    /// with the list panel (CreateListPanel) in it, and the captioned parameters panel
-    /// "PluginParameters" beside it, which shows the selected module's editor.
+    /// The editor: the collapsible "Module list" on the left with the list panel (CreateListPanel)
+    /// in it, and the captioned parameters panel "PluginParameters" beside it, which shows the
+    /// selected module's editor.
     void BuildPluginEditor(ZeControl* client) override;
     /// Under the editor lock: the list panel and the parameters panel forgotten (ReleaseEditor),
     /// then the base's teardown of the contents. "Could not acquire lock." when the lock is busy.

@@ -4,7 +4,6 @@
 
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
-#include "controls/panels/ZeScroller.h"
 #include "core/threads/ZeLock.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -130,9 +129,9 @@ void ZeAudioPluginListBase::ReleaseEditor()
 
 void ZeAudioPluginListBase::BuildPluginEditor(ZeControl* client)
 {
-    auto* scroller = new ZeScroller(client, ZeString("ModularHScroller"), ZeScroller::kHorizontal, 0);
-    client->SetOverlayControl(scroller);
-    ZeControl* container = scroller->container;
+    // The list and the panel fill the editor area itself (a sideways scroller around them would
+    // let the editor's minimal width fall below them).
+    ZeControl* container = client;
     auto* collapse = new ZeCollapsiblePanel(container, ZeString("ModularCollapse"), ZeString("Module list"), 1, 0,
                                             nullptr, nullptr, true, false);
     collapse->BindCollapsed(ZeBoolBinding::Outside(&m_modularCollapsed));

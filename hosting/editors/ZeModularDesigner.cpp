@@ -10,10 +10,9 @@
 
 void ZeAudioPluginModular::BuildPluginEditor(ZeControl* client)
 {
-    // Everything scrolls sideways inside the editor area.
-    auto* scroller = new ZeScroller(client, ZeString("ModularHScroller"), ZeScroller::kHorizontal, 0);
-    client->SetOverlayControl(scroller);
-    ZeControl* container = scroller->container;
+    // The designer fills the editor area itself: a sideways scroller around it would let the
+    // editor's minimal width fall below the grid and the panel, which then open off-screen.
+    ZeControl* container = client;
     ZeModularGrid* grid = nullptr;
     ZeModularPluginPanel* panel = nullptr;
     if (LaneCount > 6)

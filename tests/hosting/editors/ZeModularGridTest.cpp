@@ -725,7 +725,7 @@ TEST(ZeModularBanksWindowTest, TheBanksButtonOfTheModulePanelOpensTheWindowOfThe
     EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 0) << "an empty panel has no Banks button";
 }
 
-TEST(ZeModularGridTest, TheDesignerScrollsSidewaysAndItsPanelOpensTheModulesOwnWindow)
+TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesOwnWindow)
 {
     ZeHostEditorScope scope;
     GridEditor e;
@@ -735,7 +735,6 @@ TEST(ZeModularGridTest, TheDesignerScrollsSidewaysAndItsPanelOpensTheModulesOwnW
     modular.SelectedRow = 0;
     modular.ShowSelectedEditor();
     ZeControl* area = modular.GetEditorContainer();
-    EXPECT_NE(area->FindControl(ZeString("ModularHScroller")), nullptr);
     EXPECT_NE(area->FindControl(ZeString("ModularCollapse")), nullptr);
     EXPECT_EQ(area->FindControl(ZeString("ModularScroller")), nullptr) << "six lanes fit beside the panel";
     ASSERT_NE(modular.PluginPanel, nullptr);

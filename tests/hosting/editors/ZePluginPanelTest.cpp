@@ -175,7 +175,6 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         host.ShowEditor();
         ZeControl* container = host.GetEditorContainer();
         ASSERT_NE(container, nullptr);
-        EXPECT_NE(container->FindControl(ZeString("ModularHScroller")), nullptr);
         auto* collapse = dynamic_cast<ZeCollapsiblePanel*>(container->FindControl(ZeString("ModularCollapse")));
         ASSERT_NE(collapse, nullptr);
         EXPECT_EQ(collapse->title.ToUTF8(), "Module list");
