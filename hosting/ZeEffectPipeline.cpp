@@ -169,6 +169,15 @@ void ZeEffectPipeline::MoveEffect(int32_t from, int32_t to)
         std::rotate(first + to, first + from, first + from + 1);
 }
 
+void ZeEffectPipeline::DeleteEffect(int32_t index)
+{
+    if (index < 0 || index >= GetEffectCount())
+        return;
+    ListLock lock(m_host, true);
+    m_effects[static_cast<size_t>(index)].plugin->ClearParameters();
+    m_effects.erase(m_effects.begin() + index);
+}
+
 void ZeEffectPipeline::RemoveUnmarked()
 {
     ListLock lock(m_host, true);

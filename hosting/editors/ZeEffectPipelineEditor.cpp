@@ -61,8 +61,9 @@ ZeEffectPipelineEditor::ZeEffectPipelineEditor(ZeAudioPlugin& plugin, ZeControl*
                    "effect pipeline."));
     // A row's check mark is its effect running (not bypassed); rows are dragged to reorder.
     itemOptions |= kItemChecks;
-    listFlags |= kItemMovable;
+    listFlags |= kItemMovable | kItemDraggable;
     dragType = FxText("fxmove");
+    PressEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBeginDrag(); });
     CheckChangedEvent.AddHandler(this,
                                  [this](ZeControlEventArgs& args) { OnCheckChanged(static_cast<int32_t>(args.code)); });
     ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs& args)
@@ -178,6 +179,56 @@ void ZeEffectPipelineEditor::OnDoubleClick()
         OpenEffectEditor(row);
     else
         ShowEffectBrowser();
+}
+
+void ZeEffectPipelineEditor::OnBeginDrag()
+{
+    m_dragRow = -1;
+    m_dragMode = 0;
+    if (m_pipeline == nullptr)
+        return;
+    const int32_t row = GetSelection();
+    if (row < 0 || row >= m_pipeline->GetEffectCount())
+        return;
+    m_dragRow = row;
+    m_dragMode = (GetModifierKeys() & kModifierShift) != 0 ? 2 : 1;
+}
+
+bool ZeEffectPipelineEditor::DragOver(ZeControl* source, const ZeString& text, ZePoint /*point*/)
+{
+    const auto* from = dynamic_cast<const ZeEffectPipelineEditor*>(source);
+    return from != nullptr && from != this && m_pipeline != nullptr &&
+           text.CompareNoCase(0, FxText("fxmove"), 0, 2147483647) == 0;
+}
+
+bool ZeEffectPipelineEditor::Drop(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    auto* from = dynamic_cast<ZeEffectPipelineEditor*>(source);
+    if (!DragOver(source, text, point) || from->m_pipeline == nullptr || from->m_pipeline->GetEffectCount() == 0)
+        return false;
+    ZeEffectPipeline& sourcePipeline = *from->m_pipeline;
+    const int32_t row = from->m_dragRow;
+    const int32_t mode = from->m_dragMode;
+    from->m_dragRow = -1;
+    from->m_dragMode = 0;
+    if (row < 0 || row >= sourcePipeline.GetEffectCount() || (mode != 1 && mode != 2))
+        return true;
+    {
+        ZeStructuralEdit edit(*m_plugin, true);
+        ZeXMLElement root{ZeString("drumeffects")};
+        ZeStoreContext save{ZeStoreContext::kSaving, &root};
+        sourcePipeline.StoreEffect(save, sourcePipeline.GetEffect(row));
+        m_pipeline->SetupEffects();
+        // A move takes the effect out of its list under that list's host lock.
+        if (mode == 2)
+            sourcePipeline.DeleteEffect(row);
+        ZeStoreContext load{0, &root};
+        m_pipeline->Store(load, false);
+        sourcePipeline.OnEffectsChanged();
+    }
+    Refresh();
+    from->Refresh();
+    return true;
 }
 
 void ZeEffectPipelineEditor::OnRowMoved(int32_t from, int32_t to)

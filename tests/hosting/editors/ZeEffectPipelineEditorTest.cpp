@@ -164,6 +164,44 @@ TEST(ZeEffectPipelineEditorTest, ChecksSwitchBypassClicksActAndDraggedRowsReorde
     EXPECT_EQ(fx.test.plugin().m_automationDepth.load(), 0);
 }
 
+TEST(ZeEffectPipelineEditorTest, AnEffectDraggedToAnotherListIsCopiedOrWithShiftMoved)
+{
+    ZeHostEditorScope scope;
+    FxList source;
+    FxList target;
+    source.Choose("GainTest");
+    source.Choose("CopyTest");
+    static_cast<ZeGainTestPlugin&>(source.pipeline.GetEffect(0)).gain.SetValue(-7.0);
+    const ZeString fxmove("fxmove");
+    EXPECT_FALSE(source.editor->DragOver(source.editor.get(), fxmove, ZePoint{})) << "never its own effects";
+    EXPECT_FALSE(target.editor->DragOver(source.editor.get(), ZeString("other"), ZePoint{}));
+    EXPECT_TRUE(target.editor->DragOver(source.editor.get(), ZeString("FXMOVE"), ZePoint{}));
+
+    // A plain drag copies the pressed effect with its settings to the end of the other list.
+    source.editor->SelectIndex(0, false);
+    source.editor->OnBeginDrag();
+    ASSERT_TRUE(target.editor->Drop(source.editor.get(), fxmove, ZePoint{}));
+    EXPECT_EQ(target.Names(), "GainTest");
+    EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.pipeline.GetEffect(0)).gain.GetValue(), -7.0, 1e-9);
+    EXPECT_EQ(source.Names(), "GainTest,CopyTest");
+    EXPECT_EQ(target.editor->GetCount(), 2) << "the row and the plus row";
+
+    // With Shift the effect leaves its list.
+    scope.system->modifiers = kModifierShift;
+    source.editor->SelectIndex(1, false);
+    source.editor->OnBeginDrag();
+    scope.system->modifiers = 0;
+    ASSERT_TRUE(target.editor->Drop(source.editor.get(), fxmove, ZePoint{}));
+    EXPECT_EQ(target.Names(), "GainTest,CopyTest");
+    EXPECT_EQ(source.Names(), "GainTest");
+    // A press on the plus row marks nothing: the drop takes nothing.
+    source.editor->SelectIndex(1, false);
+    source.editor->OnBeginDrag();
+    EXPECT_TRUE(target.editor->Drop(source.editor.get(), fxmove, ZePoint{}));
+    EXPECT_EQ(target.Names(), "GainTest,CopyTest");
+    EXPECT_EQ(target.test.plugin().m_automationDepth.load(), 0);
+}
+
 TEST(ZeEffectPipelineEditorTest, EffectListsTravelOverTheClipboardBetweenTwoPlugins)
 {
     ZeHostEditorScope scope;
