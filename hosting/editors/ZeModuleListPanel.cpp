@@ -104,7 +104,24 @@ void ZeModuleListPanel::Build(const ZeString& listId)
                                                  m_owner->SetSelected(m_list->GetSelection());
                                                  FireChangeEvent();
                                              });
-    if (!IsOrderForm())
+    if (IsOrderForm())
+    {
+        // Rows are dragged into the processing order; the order code follows.
+        m_list->listFlags |= ZeListControl::kItemMovable;
+        m_list->ItemMovedEvent.AddHandler(this,
+                                          [this](ZeControlEventArgs& args)
+                                          {
+                                              const auto from = static_cast<int32_t>(args.code);
+                                              const int32_t to = args.point.x;
+                                              if (from == to)
+                                                  return;
+                                              m_order->MoveRow(from, to);
+                                              m_owner->SetSelected(m_list->GetSelection());
+                                              Refresh();
+                                              FireChangeEvent();
+                                          });
+    }
+    else
     {
         m_list->minimalClientSize.width = 180;
         m_list->SetFont(4);

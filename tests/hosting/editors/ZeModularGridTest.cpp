@@ -501,6 +501,29 @@ TEST(ZeModuleListPanelTest, AddRefusesBeyondTheLimitAndOffersOnlyEffectsToAHostW
     }
 }
 
+TEST(ZeModuleListPanelTest, ARowDraggedInTheOrderFormMovesItsModuleInTheProcessingOrder)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeOrderTestPlugin> e;
+    e.AddEntry(0);
+    e.AddEntry(2);
+    e.AddEntry(3);
+    ASSERT_EQ(e.plugin.GetModuleCount(), 3);
+    EXPECT_TRUE((e.panel->GetList()->listFlags & ZeListControl::kItemMovable) != 0);
+    const std::string first = e.plugin.GetModule(0).Name.ToUTF8();
+    // The first row dragged to the last place: modules 1, 2, 0 run in that order.
+    ZeControlEventArgs moved;
+    moved.code = 0;
+    moved.point = ZePoint{2, 0};
+    e.panel->GetList()->ItemMovedEvent.ExecuteImmediately(moved);
+    const ZePermutationCode& order = e.plugin.GetPermutation();
+    EXPECT_EQ((std::vector<int32_t>{order.positions[0], order.positions[1], order.positions[2]}),
+              (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_NE(order.code, 0);
+    EXPECT_NEAR(e.plugin.m_order.GetValue(), order.code, 1e-9) << "the host parameter holds the code";
+    EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
+}
+
 TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
 {
     ZeHostEditorScope scope;
