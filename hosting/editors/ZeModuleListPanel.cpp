@@ -126,6 +126,7 @@ void ZeModuleListPanel::Build(const ZeString& listId)
         m_list->minimalClientSize.width = 180;
         m_list->SetFont(4);
         m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
+        m_list->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
     }
     auto* row = new ZeSideLayout(this, 2);
     m_add = new ZeButton(this, ListText("Add"), ZeContentPtr(ListText("Add"), 0));

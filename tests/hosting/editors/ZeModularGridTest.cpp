@@ -524,6 +524,16 @@ TEST(ZeModuleListPanelTest, ARowDraggedInTheOrderFormMovesItsModuleInTheProcessi
     EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
 }
 
+TEST(ZeModuleListPanelTest, ADoubleClickInTheSelectorFormOpensTheBrowser)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeSelectorTestPlugin> e;
+    EXPECT_EQ(e.panel->GetBrowser(), nullptr);
+    ZeControlEventArgs click;
+    e.panel->GetList()->DoubleClickEvent.ExecuteImmediately(click);
+    EXPECT_NE(e.panel->GetBrowser(), nullptr);
+}
+
 TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
 {
     ZeHostEditorScope scope;
