@@ -77,6 +77,24 @@ TEST(ZeAudioPluginMBStoreTest, FixedBandsSpreadTheLimitsAndPublishNoBandParamete
     EXPECT_LT(mb.FindParameterByID(ZeString("Gain0")), 0);
 }
 
+TEST(ZeAudioPluginMBStoreTest, TheHostMeetsTheBandParametersGroupedByKind)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    std::vector<std::string> band;
+    for (int32_t i = 0; i < mb.GetRecordCount(); ++i)
+    {
+        const std::string id = mb.GetParameterID(i).ToUTF8();
+        if (id.rfind("Band gain", 0) == 0 || id.rfind("Band limit", 0) == 0 || id.rfind("Band panorama", 0) == 0 ||
+            id.rfind("Band mute", 0) == 0 || id.rfind("Band bypass", 0) == 0)
+            band.push_back(id);
+    }
+    EXPECT_EQ(band, (std::vector<std::string>{"Band gain 1", "Band gain 2", "Band gain 3", "Band limit 1",
+                                              "Band limit 2", "Band panorama 1", "Band panorama 2", "Band panorama 3",
+                                              "Band mute 1", "Band bypass 1", "Band mute 2", "Band bypass 2",
+                                              "Band mute 3", "Band bypass 3"}));
+}
+
 TEST(ZeAudioPluginMBStoreTest, InsertAndDeleteBands)
 {
     ZeTestHost host(new ZeMBTestPlugin(6, false));
