@@ -266,30 +266,32 @@ void ZeAudioPluginMB::SetUpParameters()
     BandMutes.resize(static_cast<size_t>(MaxBands));
     BandBypasses.resize(static_cast<size_t>(MaxBands));
     // The host meets the band parameters in this order: every band gain, every band limit, every
-    // band panorama, then each band's mute and bypass.
+    // band panorama, then each band's mute and bypass. Fixed bands publish none of them.
+    ZeAudioPlugin* const bandOwner = FixedBands ? nullptr : this;
     for (int32_t i = 0; i < MaxBands; ++i)
     {
         BandGains[i] = std::make_unique<ZeDecibelParameter>();
-        BandGains[i]->SetupRange(this, Numbered("Band gain ", i + 1), Numbered("Gain", i), none, -24.0, 24.0, 0.0);
+        BandGains[i]->SetupRange(bandOwner, Numbered("Band gain ", i + 1), Numbered("Gain", i), none, -24.0, 24.0, 0.0);
     }
     for (int32_t i = 0; i < MaxBands - 1; ++i)
     {
         BandLimits[i] = std::make_unique<ZeLogFrequencyParameter>();
-        BandLimits[i]->SetupRange(this, Numbered("Band limit ", i + 1), Numbered("Limit", i), none, kLog20, kLog20000,
-                                  2.6434526764861874);
+        BandLimits[i]->SetupRange(bandOwner, Numbered("Band limit ", i + 1), Numbered("Limit", i), none, kLog20,
+                                  kLog20000, 2.6434526764861874);
         BandLimits[i]->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnLimitOrToneChanged(); });
     }
     for (int32_t i = 0; i < MaxBands; ++i)
     {
         BandPanoramas[i] = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Plain);
-        BandPanoramas[i]->SetupRange(this, Numbered("Band panorama ", i + 1), Numbered("Pan", i), none, -1.0, 1.0, 0.0);
+        BandPanoramas[i]->SetupRange(bandOwner, Numbered("Band panorama ", i + 1), Numbered("Pan", i), none, -1.0, 1.0,
+                                     0.0);
     }
     for (int32_t i = 0; i < MaxBands; ++i)
     {
         BandMutes[i] = std::make_unique<ZeSwitchParameter>();
         BandBypasses[i] = std::make_unique<ZeSwitchParameter>();
-        BandMutes[i]->SetupSwitch(this, Numbered("Band mute ", i + 1), Numbered("Mute", i), none, false);
-        BandBypasses[i]->SetupSwitch(this, Numbered("Band bypass ", i + 1), Numbered("Bypass", i), none, false);
+        BandMutes[i]->SetupSwitch(bandOwner, Numbered("Band mute ", i + 1), Numbered("Mute", i), none, false);
+        BandBypasses[i]->SetupSwitch(bandOwner, Numbered("Band bypass ", i + 1), Numbered("Bypass", i), none, false);
         BandMutes[i]->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { UpdateSolos(); });
     }
     if (FixedBands)

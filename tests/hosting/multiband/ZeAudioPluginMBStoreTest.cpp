@@ -75,6 +75,8 @@ TEST(ZeAudioPluginMBStoreTest, FixedBandsSpreadTheLimitsAndPublishNoBandParamete
     EXPECT_EQ(mb.BandCount, 4);
     EXPECT_EQ(Limits(mb), (std::vector<double>{112.5, 632.5, 3556.6}));
     EXPECT_LT(mb.FindParameterByID(ZeString("Gain0")), 0);
+    for (const char* id : {"Band gain 1", "Band limit 1", "Band panorama 1", "Band mute 1", "Band bypass 1"})
+        EXPECT_LT(mb.FindParameterByID(ZeString::FromUTF8(id)), 0) << id;
 }
 
 TEST(ZeAudioPluginMBStoreTest, TheHostMeetsTheBandParametersGroupedByKind)
