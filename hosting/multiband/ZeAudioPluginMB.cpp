@@ -20,6 +20,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -282,7 +283,8 @@ void ZeAudioPluginMB::SetUpParameters()
     }
     for (int32_t i = 0; i < MaxBands; ++i)
     {
-        BandPanoramas[i] = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Plain);
+        // Shown as "center", "25% left", "60% right".
+        BandPanoramas[i] = std::make_unique<ZeValueParameter_Panning>();
         BandPanoramas[i]->SetupRange(bandOwner, Numbered("Band panorama ", i + 1), Numbered("Pan", i), none, -1.0, 1.0,
                                      0.0);
     }

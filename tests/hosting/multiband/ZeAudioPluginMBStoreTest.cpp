@@ -95,6 +95,13 @@ TEST(ZeAudioPluginMBStoreTest, TheHostMeetsTheBandParametersGroupedByKind)
                                               "Band limit 2", "Band panorama 1", "Band panorama 2", "Band panorama 3",
                                               "Band mute 1", "Band bypass 1", "Band mute 2", "Band bypass 2",
                                               "Band mute 3", "Band bypass 3"}));
+    // The panoramas read as panning.
+    const std::pair<double, const char*> texts[] = {{0.0, "center"}, {-0.25, "25% left"}, {0.6, "60% right"}};
+    for (const auto& [value, text] : texts)
+    {
+        mb.BandPanoramas[1]->SetValue(value);
+        EXPECT_EQ(mb.BandPanoramas[1]->GetValueText().ToUTF8(), text);
+    }
 }
 
 TEST(ZeAudioPluginMBStoreTest, InsertAndDeleteBands)
