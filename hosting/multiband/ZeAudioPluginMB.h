@@ -158,11 +158,13 @@ public:
     ZeChoiceParameter CrossoverTypeChoice;
     ZeChoiceParameter CrossoverModeChoice;
     ZeDoubleParameter CrossoverLevelSlope{ZeDoubleLaw::Percent};
-    ZeDoubleParameter CrossoverLevelValue{ZeDoubleLaw::Plain};
+    /// The level split's value, shown as the decibels of its square ("silence" at 0).
+    ZeVolumeParameter CrossoverLevelValue;
     ZeDecibelParameter CSSlope;
     ZeDoubleParameter CSSmoothing{ZeDoubleLaw::Percent};
     ZeValueParameter_SquareTime CSTransientRelease;
-    ZeDoubleParameter CSTransientResolution{ZeDoubleLaw::Plain};
+    /// Seconds, shown in milliseconds.
+    ZeDoubleParameter CSTransientResolution{ZeDoubleLaw::LinearTime};
     ZeDoubleParameter CSSpectralResolution{ZeDoubleLaw::Percent};
     /// "CSSpectralResolution" x 0.25, rounded to even.
     int32_t SpectralResolutionSteps = 0;

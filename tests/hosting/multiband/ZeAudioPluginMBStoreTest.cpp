@@ -95,6 +95,13 @@ TEST(ZeAudioPluginMBStoreTest, TheHostMeetsTheBandParametersGroupedByKind)
                                               "Band limit 2", "Band panorama 1", "Band panorama 2", "Band panorama 3",
                                               "Band mute 1", "Band bypass 1", "Band mute 2", "Band bypass 2",
                                               "Band mute 3", "Band bypass 3"}));
+    // The level value reads as the decibels of its square, the transient resolution in milliseconds.
+    mb.CrossoverLevelValue.SetValue(0.0);
+    EXPECT_EQ(mb.CrossoverLevelValue.GetValueText().ToUTF8(), "silence");
+    mb.CrossoverLevelValue.SetValue(0.5);
+    EXPECT_EQ(mb.CrossoverLevelValue.GetValueText().ToUTF8(), mb.CrossoverLevelValue.GetValueTextAt(0.5).ToUTF8());
+    EXPECT_NE(mb.CrossoverLevelValue.GetValueText().ToUTF8().find(" dB"), std::string::npos);
+    EXPECT_NE(mb.CSTransientResolution.GetValueText().ToUTF8().find("ms"), std::string::npos);
     // The panoramas read as panning.
     const std::pair<double, const char*> texts[] = {{0.0, "center"}, {-0.25, "25% left"}, {0.6, "60% right"}};
     for (const auto& [value, text] : texts)
