@@ -8,6 +8,7 @@
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -129,9 +130,16 @@ void ZeModuleListPanel::Build(const ZeString& listId)
         m_list->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
     }
     auto* row = new ZeSideLayout(this, 2);
-    m_add = new ZeButton(this, ListText("Add"), ZeContentPtr(ListText("Add"), 0));
-    m_rename = new ZeButton(this, ListText("Rename"), ZeContentPtr(ListText("Rename"), 0));
-    m_delete = new ZeButton(this, ListText("Delete"), ZeContentPtr(ListText("Delete"), 0));
+    // Each button shows its standard icon beside its caption.
+    const auto captioned = [](const char* text, int32_t icon)
+    {
+        ZeContentPtr content(ListText(text), 0);
+        content.Edit().SetIcon(icon);
+        return content;
+    };
+    m_add = new ZeButton(this, ListText("Add"), captioned("Add", kZeIconAdd));
+    m_rename = new ZeButton(this, ListText("Rename"), captioned("Rename", kZeIconPencil));
+    m_delete = new ZeButton(this, ListText("Delete"), captioned("Delete", kZeIconDelete));
     m_add->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
     m_rename->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rename(); });
     m_delete->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Delete(); });
