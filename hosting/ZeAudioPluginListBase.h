@@ -8,6 +8,7 @@
 #include <memory>
 
 class ZeExternalEditors;
+class ZeModuleListPanel;
 class ZePluginPanel;
 
 /// A processor host whose modules form a list. Owns the list model (adding, removing, naming) and
@@ -89,6 +90,15 @@ public:
     void ClearPanel(ZePluginPanel* panel);
     /// Empties the parameters panel and deletes every external window.
     void ReleaseEditor();
+    /// The editor: the collapsible "Module list" on the left with the list panel (CreateListPanel)
+    /// in it, and the captioned parameters panel "PluginParameters" beside it, which shows the
+    /// selected module's editor.
+    void BuildPluginEditor(ZeControl* client) override;
+    /// Under the editor lock: the list panel and the parameters panel forgotten (ReleaseEditor),
+    /// then the base's teardown of the contents. "Could not acquire lock." when the lock is busy.
+    void DestroyEditorContents() override;
+    /// The list panel of the editor (the order or the selector form); null in the base.
+    virtual ZeModuleListPanel* CreateListPanel(ZeControl* /*parent*/) { return nullptr; }
     /// The plug-in's own update, then the selected module's and those shown in external windows;
     /// emptied windows are deleted here.
     void ProcessUpdate() override;
@@ -97,14 +107,16 @@ public:
     /// The plug-in's own GUI set-up, then the parameters panel and every external window captioned
     /// with the name of the module it shows.
     void SetupGUI() override;
-    /// Rebuilds the list panel's rows; nothing here (no list panel).
-    virtual void RefreshListControl() {}
+    /// Rebuilds the list panel's rows (nothing without a list panel).
+    virtual void RefreshListControl();
     /// The list panel and the editor repainted after a module was switched or bypassed.
     virtual void RefreshEditorPanel();
     ZeExternalEditors& GetExternalEditors() const noexcept { return *m_externalEditors; }
 
     /// The panel the selected module's editor shows in (not owned; null without an editor).
     ZePluginPanel* ParametersPanel = nullptr;
+    /// The module list of the editor (not owned; null without an editor).
+    ZeModuleListPanel* ListPanel = nullptr;
     bool m_modularCollapsed = false;
 
 protected:

@@ -249,6 +249,8 @@ public:
     /// Shows the module's plug-in in the panel (null: nothing); with relayout the panel is
     /// measured again and repainted.
     void ShowModule(ZePluginPanel* panel, Module* module, bool relayout);
+    /// The "Banks" caption button of a module panel: the panel's banks window, opened afresh.
+    void OnBanksButton(ZeModularPluginPanel& panel);
     /// ShowModule with the panel captioned by the module's name; nothing for a plug-in that has an
     /// editor window of its own.
     void ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external);

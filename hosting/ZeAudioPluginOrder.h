@@ -72,6 +72,8 @@ public:
     void MoveRow(int32_t from, int32_t to);
     /// Sets the order code, as the host does through "Order".
     void SetOrderCode(int32_t code);
+    /// The order form of the module list (hosting/editors/ZeModuleListPanel.cpp).
+    ZeModuleListPanel* CreateListPanel(ZeControl* parent) override;
     const ZePermutationCode& GetPermutation() const noexcept { return m_permutation; }
 
     ZeDoubleParameter m_order{ZeDoubleLaw::Plain};
@@ -117,6 +119,8 @@ public:
 
     /// Adds a module as the selected one; "Sorry, but you cannot add any more items." for a 65th.
     Module* AddSelectorModule(const ZeProcessorType& type);
+    /// The selector form of the module list (hosting/editors/ZeModuleListPanel.cpp).
+    ZeModuleListPanel* CreateListPanel(ZeControl* parent) override;
 
     ZeDoubleParameter m_selector{ZeDoubleLaw::Plain};
 

@@ -503,18 +503,18 @@ void ZeAudioPluginWithFX::ReportLevelDetector(ZeAudioPlugin& child, const float*
 
 void ZeAudioPluginWithFX::GenerateRandomSettings(double amount)
 {
+    // Every sub-plug-in randomises itself too, hosting or not (its own randomiser, its modulators
+    // after a full random), whether or not its parameters are the host's.
     ZeAudioPlugin::GenerateRandomSettings(amount);
     for (int32_t i = 0; i < m_subPlugins.Count(); ++i)
-        if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(m_subPlugins[i]->GetPluginPointer()))
-            host->GenerateRandomSettings(amount);
+        m_subPlugins[i]->GetPlugin().GenerateRandomSettings(amount);
 }
 
 void ZeAudioPluginWithFX::GenerateRandomSettingsSmart()
 {
     ZeAudioPlugin::GenerateRandomSettingsSmart();
     for (int32_t i = 0; i < m_subPlugins.Count(); ++i)
-        if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(m_subPlugins[i]->GetPluginPointer()))
-            host->GenerateRandomSettingsSmart();
+        m_subPlugins[i]->GetPlugin().GenerateRandomSettingsSmart();
 }
 
 // [SECTION] structural edits ------------------------------------------------------------------------------------

@@ -152,6 +152,32 @@ bool ZeEffectPipeline::HasMarked() const noexcept
     return std::any_of(m_effects.begin(), m_effects.end(), [](const Effect& effect) { return effect.marked; });
 }
 
+void ZeEffectPipeline::MoveEffect(int32_t from, int32_t to)
+{
+    const int32_t last = GetEffectCount() - 1;
+    if (last < 1)
+        return;
+    from = std::clamp(from, 0, last);
+    to = std::clamp(to, 0, last);
+    if (from == to)
+        return;
+    ListLock lock(m_host, true);
+    auto first = m_effects.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+}
+
+void ZeEffectPipeline::DeleteEffect(int32_t index)
+{
+    if (index < 0 || index >= GetEffectCount())
+        return;
+    ListLock lock(m_host, true);
+    m_effects[static_cast<size_t>(index)].plugin->ClearParameters();
+    m_effects.erase(m_effects.begin() + index);
+}
+
 void ZeEffectPipeline::RemoveUnmarked()
 {
     ListLock lock(m_host, true);

@@ -36,6 +36,11 @@ public:
     bool IsMarked(int32_t row) const;
     bool HasMarked() const noexcept;
     void RemoveUnmarked();
+    /// Moves the effect at from to the position to (both clamped to the list), so that it runs
+    /// there; the others keep their order.
+    void MoveEffect(int32_t from, int32_t to);
+    /// Tears the effect at the index down and deletes it (nothing outside the list).
+    void DeleteEffect(int32_t index);
     void Clear();
     /// Replaces the effects by copies of the source's (marks too).
     void Duplicate(ZeEffectPipeline& source);

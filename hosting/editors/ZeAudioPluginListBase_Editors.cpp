@@ -2,8 +2,13 @@
 // external editor windows of the others.
 #include "hosting/ZeAudioPluginListBase.h"
 
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZePanel.h"
+#include "core/threads/ZeLock.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/layouts/ZeLayout.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
 
 void ZeAudioPluginListBase::SetPanelCaption(ZePluginPanel* panel, Module* module)
@@ -115,10 +120,46 @@ void ZeAudioPluginListBase::ClearPanel(ZePluginPanel* panel)
 void ZeAudioPluginListBase::ReleaseEditor()
 {
     ZeLockGuard lock(GetEditorLock(), true, 1);
+    ListPanel = nullptr;
     if (ParametersPanel != nullptr)
         ParametersPanel->ShowPlugin(nullptr, false);
     ParametersPanel = nullptr;
     m_externalEditors->Clear();
+}
+
+void ZeAudioPluginListBase::BuildPluginEditor(ZeControl* client)
+{
+    // The list and the panel fill the editor area itself (a sideways scroller around them would
+    // let the editor's minimal width fall below them).
+    ZeControl* container = client;
+    auto* collapse = new ZeCollapsiblePanel(container, ZeString("ModularCollapse"), ZeString("Module list"), 1, 0,
+                                            nullptr, nullptr, true, false);
+    collapse->BindCollapsed(ZeBoolBinding::Outside(&m_modularCollapsed));
+    ZeSideLayout::ZeSideLayout_Left(container)->AddControl(collapse);
+    ListPanel = CreateListPanel(collapse->container);
+    if (ListPanel != nullptr)
+    {
+        collapse->container->SetOverlayControl(ListPanel);
+        ListPanel->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowSelectedEditor(); });
+    }
+    auto* panel = new ZePluginPanel(container, ZeString("PluginParameters"), true);
+    container->SetOverlayControl(panel);
+    panel->MaximizeEvent.AddHandler(this,
+                                    [this](ZeControlEventArgs&) { ExternalEditor(PositionToIndex(GetSelected())); });
+    ParametersPanel = panel;
+    ShowSelectedEditor();
+}
+
+void ZeAudioPluginListBase::DestroyEditorContents()
+{
+    ReleaseEditor();
+    ZeAudioPluginProcessorHost::DestroyEditorContents();
+}
+
+void ZeAudioPluginListBase::RefreshListControl()
+{
+    if (ListPanel != nullptr)
+        ListPanel->Refresh();
 }
 
 void ZeAudioPluginListBase::CloseModuleEditors(const Module& module)

@@ -16,6 +16,7 @@
 #include "hosting/ZeEffectPipeline.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 
 #include <memory>
@@ -52,7 +53,25 @@ ZeEffectPipelineEditor::ZeEffectPipelineEditor(ZeAudioPlugin& plugin, ZeControl*
     SetHelp(FxText("<name>FX list</name> contains the list of effects in the pipeline. <p><control>Double click "
                    "on an effect</control> to display its editor. <p><control>Click the plus sign</control> to add "
                    "a new effect. <p><control>Hold alt and click on an effect</control> to delete the effect from "
-                   "the pipeline."));
+                   "the pipeline. <p><control>Check/uncheck an effect</control> to toggle the effect's bypass "
+                   "state. <p><control>Click and drag</control> an effect up / down to move it, hence changing the "
+                   "order of effect processing. <p><control>Click and drag</control> an effect left / right to copy "
+                   "effect with its complete settings to other effect pipeline. <p><control>Hold shift and "
+                   "drag</control> an effect left / right to move the effect with its complete settings to other "
+                   "effect pipeline."));
+    // A row's check mark is its effect running (not bypassed); rows are dragged to reorder.
+    itemOptions |= kItemChecks;
+    listFlags |= kItemMovable | kItemDraggable;
+    dragType = FxText("fxmove");
+    PressEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBeginDrag(); });
+    CheckChangedEvent.AddHandler(this,
+                                 [this](ZeControlEventArgs& args) { OnCheckChanged(static_cast<int32_t>(args.code)); });
+    ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs& args)
+                              { OnRowMoved(static_cast<int32_t>(args.code), args.point.x); });
+    ClickEvent.AddHandler(this, [this](ZeControlEventArgs& args) { OnClick(args.point); });
+    DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDoubleClick(); });
+    m_timer.TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnTimer(); });
+    m_timer.Start(50);
     auto* row = new ZeSideLayout(this, 2);
     ZeContentPtr deleteIcon(ZeString(), 0);
     deleteIcon.Edit().SetIcon(kZeIconDelete);
@@ -106,8 +125,124 @@ void ZeEffectPipelineEditor::Refresh()
     ClearItems();
     if (m_pipeline != nullptr)
         for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)
-            AddText(m_pipeline->GetEffectName(i));
+            AddText(m_pipeline->GetEffectName(i))->SetCheck(m_pipeline->GetEffect(i).IsBypassed() ? 0 : 1);
     Invalidate();
+}
+
+void ZeEffectPipelineEditor::OnTimer()
+{
+    // The effects are no sub-plug-in records of their host: their displays update from here.
+    if (m_pipeline != nullptr)
+        for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)
+            m_pipeline->GetEffect(i).ProcessUpdate();
+}
+
+void ZeEffectPipelineEditor::OnCheckChanged(int32_t row)
+{
+    if (m_pipeline == nullptr || row < 0 || row >= m_pipeline->GetEffectCount())
+        return;
+    ZeListItem* item = GetItem(row);
+    const bool bypass = item != nullptr && item->GetCheck() == 0;
+    if (m_pipeline->GetEffect(row).IsBypassed() != bypass)
+        m_pipeline->GetEffect(row).SetBypass(bypass);
+}
+
+void ZeEffectPipelineEditor::OnClick(ZePoint point)
+{
+    if (m_pipeline == nullptr)
+        return;
+    const int32_t row = GetSelection();
+    if (row < 0 || row >= m_pipeline->GetEffectCount())
+    {
+        // The plus row opens the browser only for a click inside it.
+        if (row >= 0 && GetItemRect(row).Contains(point.x, point.y))
+            ShowEffectBrowser();
+        return;
+    }
+    const uint8_t modifiers = GetModifierKeys();
+    if ((modifiers & kModifierAlt) != 0)
+        OnDeleteEffect(row);
+    else if ((modifiers & kModifierShift) != 0)
+    {
+        ZeAudioPlugin& effect = m_pipeline->GetEffect(row);
+        effect.SetBypass(!effect.IsBypassed());
+        Refresh();
+    }
+}
+
+void ZeEffectPipelineEditor::OnDoubleClick()
+{
+    if (m_pipeline == nullptr)
+        return;
+    const int32_t row = GetSelection();
+    if (row >= 0 && row < m_pipeline->GetEffectCount())
+        OpenEffectEditor(row);
+    else
+        ShowEffectBrowser();
+}
+
+void ZeEffectPipelineEditor::OnBeginDrag()
+{
+    m_dragRow = -1;
+    m_dragMode = 0;
+    if (m_pipeline == nullptr)
+        return;
+    const int32_t row = GetSelection();
+    if (row < 0 || row >= m_pipeline->GetEffectCount())
+        return;
+    m_dragRow = row;
+    m_dragMode = (GetModifierKeys() & kModifierShift) != 0 ? 2 : 1;
+}
+
+bool ZeEffectPipelineEditor::DragOver(ZeControl* source, const ZeString& text, ZePoint /*point*/)
+{
+    const auto* from = dynamic_cast<const ZeEffectPipelineEditor*>(source);
+    return from != nullptr && from != this && m_pipeline != nullptr &&
+           text.CompareNoCase(0, FxText("fxmove"), 0, 2147483647) == 0;
+}
+
+bool ZeEffectPipelineEditor::Drop(ZeControl* source, const ZeString& text, ZePoint point)
+{
+    auto* from = dynamic_cast<ZeEffectPipelineEditor*>(source);
+    if (!DragOver(source, text, point) || from->m_pipeline == nullptr || from->m_pipeline->GetEffectCount() == 0)
+        return false;
+    ZeEffectPipeline& sourcePipeline = *from->m_pipeline;
+    const int32_t row = from->m_dragRow;
+    const int32_t mode = from->m_dragMode;
+    from->m_dragRow = -1;
+    from->m_dragMode = 0;
+    if (row < 0 || row >= sourcePipeline.GetEffectCount() || (mode != 1 && mode != 2))
+        return true;
+    {
+        ZeStructuralEdit edit(*m_plugin, true);
+        ZeXMLElement root{ZeString("drumeffects")};
+        ZeStoreContext save{ZeStoreContext::kSaving, &root};
+        sourcePipeline.StoreEffect(save, sourcePipeline.GetEffect(row));
+        m_pipeline->SetupEffects();
+        // A move takes the effect out of its list under that list's host lock.
+        if (mode == 2)
+            sourcePipeline.DeleteEffect(row);
+        ZeStoreContext load{0, &root};
+        m_pipeline->Store(load, false);
+        sourcePipeline.OnEffectsChanged();
+    }
+    Refresh();
+    from->Refresh();
+    return true;
+}
+
+void ZeEffectPipelineEditor::OnRowMoved(int32_t from, int32_t to)
+{
+    if (m_pipeline == nullptr || from == to)
+        return;
+    {
+        // The processing order changes with the rows: under the locks, as one undo step.
+        ZeStructuralEdit edit(*m_plugin, true);
+        m_pipeline->MoveEffect(from, to);
+        m_pipeline->OnEffectsChanged();
+    }
+    Refresh();
+    SelectIndex(std::clamp(to, 0, m_pipeline->GetEffectCount() - 1), false);
 }
 
 void ZeEffectPipelineEditor::ShowEffectBrowser()

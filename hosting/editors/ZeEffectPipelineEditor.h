@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/lists/ZeListBox.h"
+#include "drawing/ZeTimer.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,26 @@ public:
     /// caption). Nothing for the plus row; a plug-in whose editor cannot be shown reports it in
     /// the error box.
     void OpenEffectEditor(int32_t row);
+    /// Every 50 ms: the periodic update of every effect (their displays and meters).
+    void OnTimer();
+    /// A row's check mark switched: the effect runs while checked and is bypassed while not.
+    void OnCheckChanged(int32_t row);
+    /// A click released over the list: on an effect row Alt deletes it and Shift switches its
+    /// bypass; on the plus row (inside its rectangle) the browser opens.
+    void OnClick(ZePoint point);
+    /// A double click: the effect's editor, or the browser on the plus row or no row.
+    void OnDoubleClick();
+    /// A row was dragged from one position to another: the effect runs there (one undo step).
+    void OnRowMoved(int32_t from, int32_t to);
+    /// A left press: the row's effect is the one a drag to another FX list takes, moved with
+    /// Shift held, else copied.
+    void OnBeginDrag();
+    /// Another FX list's effects ("fxmove") are taken; never the list's own.
+    bool DragOver(ZeControl* source, const ZeString& text, ZePoint point) override;
+    /// Takes the effect pressed in the source list with its complete settings, appended at the
+    /// end (one undo step of this list's plug-in); a move deletes it from the source. True when
+    /// the drop came from another FX list.
+    bool Drop(ZeControl* source, const ZeString& text, ZePoint point) override;
     ZeProcessorBrowser* GetBrowser() const noexcept { return m_browser.get(); }
 
     /// Asks for the effects file to save to or load from (true: chosen). The framework's file
@@ -81,4 +102,8 @@ private:
     ZeButton* m_delete = nullptr;
     ZeButton* m_menu = nullptr;
     std::unique_ptr<ZeProcessorBrowser> m_browser;
+    ZeTimer m_timer;
+    /// The effect a drag from this list takes (-1: none) and how: 1 copy, 2 move.
+    int32_t m_dragRow = -1;
+    int32_t m_dragMode = 0;
 };

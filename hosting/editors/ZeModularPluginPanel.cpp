@@ -2,12 +2,51 @@
 // external editor windows.
 #include "hosting/editors/ZeModularPluginPanel.h"
 
+#include "drawing/ZeContent.h"
+#include "gui/ZeCaptionButton.h"
 #include "hosting/ZeAudioPluginModular.h"
+#include "hosting/editors/ZeModularBanksWindow.h"
 
-ZeModularPluginPanel::ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id)
-    : ZePluginPanel(parent, id)
+ZeModularPluginPanel::ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id,
+                                           bool captionMode)
+    : ZePluginPanel(parent, id, captionMode)
     , m_owner(&owner)
 {
+}
+
+ZeModularPluginPanel::~ZeModularPluginPanel()
+{
+    CloseBanksWindow();
+}
+
+void ZeModularPluginPanel::AddBanksButton()
+{
+    const ZeString id("Banks");
+    for (int32_t i = 0; i < captionButtons.Count(); ++i)
+        if (captionButtons[i]->id == id)
+            return;
+    auto* banks = new ZeCaptionButton(id, ZeContentPtr(id, 0), false, {});
+    banks->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_owner->OnBanksButton(*this); });
+    AddCaptionButton(banks);
+}
+
+ZeModularBanksWindow* ZeModularPluginPanel::OpenBanksWindow()
+{
+    CloseBanksWindow();
+    if (m_module == nullptr || ZePluginPanel::WindowRootOf(*m_owner) == nullptr)
+        return nullptr;
+    m_banksWindow = std::make_unique<ZeModularBanksWindow>(*m_owner, *m_module);
+    m_banksWindow->ComputeMinimalSize();
+    m_banksWindow->ShowWindow();
+    return m_banksWindow.get();
+}
+
+void ZeModularPluginPanel::CloseBanksWindow() noexcept
+{
+    if (m_banksWindow == nullptr)
+        return;
+    m_banksWindow->CloseWindow();
+    m_banksWindow.reset();
 }
 
 // [SECTION] the modular plug-in's panels and windows ---------------------------------------------------------------
@@ -16,7 +55,23 @@ void ZeAudioPluginModular::ShowModule(ZePluginPanel* panel, Module* module, bool
 {
     if (panel == nullptr)
         return;
-    panel->ShowPlugin(module != nullptr ? module->GetPluginPointer() : nullptr, module != nullptr && relayout);
+    // A banks window belongs to the module shown before: it goes whatever comes next.
+    auto* modular = dynamic_cast<ZeModularPluginPanel*>(panel);
+    if (modular != nullptr)
+    {
+        modular->SetModule(module);
+        modular->CloseBanksWindow();
+    }
+    // The designer's panel offers the module's own window ("Maximize"); an external window does not.
+    panel->SetPlugin(module != nullptr ? module->GetPluginPointer() : nullptr, nullptr,
+                     modular != nullptr && panel == PluginPanel, module != nullptr && relayout);
+    if (modular != nullptr && module != nullptr)
+        modular->AddBanksButton();
+}
+
+void ZeAudioPluginModular::OnBanksButton(ZeModularPluginPanel& panel)
+{
+    panel.OpenBanksWindow();
 }
 
 void ZeAudioPluginModular::ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external)

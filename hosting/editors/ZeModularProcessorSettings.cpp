@@ -25,6 +25,7 @@
 #include "hosting/ZeHosting_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeEditorRows.h"
+#include "modulation/midi/ZeMIDIController.h"
 
 #include <algorithm>
 #include <string>
@@ -393,9 +394,12 @@ void ZeModularProcessorSettings::BuildMIDIInput()
                                 {"OverrideOffVelocity", "Override off velocity", &m.TVOOverride}};
     for (const Trigger& t : triggers)
         AddCheck(triggering, t.id, t.caption, *t.field, nullptr);
+    // The controller by its name ("Global 001 Modulation wheel" ...), one of the 128 controllers.
+    m.TCC = std::clamp(m.TCC, 0, 127);
     ZeAddRow(triggering, "CC",
-             new ZeValueButton(triggering, SettingsText("CC"),
-                               new ZeValueBindingInt(ZeValueRef<int32_t>(&m.TCC), 0, 127, 66), true));
+             new ZeSwitcher(triggering, SettingsText("CC"),
+                            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m.TCC), ZeMIDISource::GetNames(), 128),
+                            true, true));
     m.TVOBy = std::clamp(m.TVOBy, 0, 2);
     ZeAddRow(triggering, "Off velocity mode",
              new ZeSwitcher(triggering, SettingsText("OffVelocityMode"),

@@ -2,15 +2,20 @@
 #include "hosting/editors/ZeModuleBanksEditor.h"
 
 #include "controls/ZeButton.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListControl.h"
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "modulation/editors/ZeEditorRows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -34,17 +39,65 @@ ZeModuleBanksEditor::ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular
     m_list = new ZeListControl(this, BankText("Banks"));
     m_rows = new ZeListBoxModel(true);
     m_list->SetModel(m_rows, true);
+    m_list->listFlags |= ZeListControl::kItemMovable;
+    m_list->minimalClientSize.height = std::max(m_list->minimalClientSize.height, 20 * m_list->GetRowHeight());
+    m_list->SetHelp(BankText("<name>Banks</name> show the list of banks with their names and controls the currently "
+                             "selected bank."));
     SetOverlayControl(m_list);
     m_list->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SelectBank(m_list->GetSelection()); });
-    auto* row = new ZeSideLayout(this, 2);
-    static constexpr const char* kButtons[] = {"Insert", "Delete",          "Save",
-                                               "Load",   "Copy bank names", "Paste bank names"};
-    for (int32_t i = 0; i < 6; ++i)
+    // A row dragged elsewhere only picks its bank: the banks keep their order.
+    m_list->ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SetBank(m_list->GetSelection()); });
+    module.BankParameter.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
+
+    auto* saveLoad =
+        new ZeCaptionButton(BankText("LoadSaveOnChange"), ZeContentPtr(BankText("Save & load on change"), 0), false,
+                            ZeBoolBinding::Outside(&saveLoadOnChange));
+    saveLoad->switchable = true;
+    saveLoad->SetHelp(BankText("<name>Save & load on change</name> makes the engine save current settings into the "
+                               "selected bank and then load new the bank settings whenever you change the selected "
+                               "bank."));
+    AddCaptionButton(saveLoad);
+
+    struct ButtonSpec
     {
-        auto* button = new ZeButton(this, BankText(kButtons[i]), ZeContentPtr(BankText(kButtons[i]), 0));
+        const char* caption;
+        int32_t icon;
+        const char* help;
+    };
+    static constexpr ButtonSpec kButtons[] = {
+        {"Insert", 0,
+         "<name>Insert</name> button inserts an empty bank before the currently selected bank. This also increases the "
+         "number of banks of course."},
+        {"Delete", 0, "<name>Delete</name> button deletes the selected bank."},
+        {"Save", 0, "<name>Save</name> button saves the current settings into the selected bank."},
+        {"Load", 0, "<name>Load</name> button loads the settings of the selected bank."},
+        {"Copy bank", kZeIconClipboardCopy,
+         "<name><img icon=clipboardcopy> Copy bank</name> button copies selected bank into the system clipboard."},
+        {"Paste bank", kZeIconClipboardPaste,
+         "<name><img icon=clipboardpaste> Paste bank</name> button loads the selected bank from the system clipboard."},
+        {"Copy bank names", 0,
+         "<name>Copy bank names</name> button copies all the bank names into the system clipboard. It can be used to "
+         "transfer the bank names into a multiparameter for example."},
+        {"Paste bank names", 0,
+         "<name>Paste bank names</name> button loads the names of all banks from the system clipboard. It can be used "
+         "to transfer the bank names from a multiparameter or from a text editor for example. The format is simple - "
+         "each bank name is on a separate line."},
+    };
+    auto* row = new ZeSideLayout(this, 2);
+    for (int32_t i = 0; i < kButtonCount; ++i)
+    {
+        ZeContentPtr content(BankText(kButtons[i].caption), 0);
+        if (kButtons[i].icon != 0)
+            content.Edit().SetIcon(kButtons[i].icon);
+        auto* button = new ZeButton(this, BankText(kButtons[i].caption), content);
+        button->SetHelp(BankText(kButtons[i].help));
         button->ClickEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { RunButton(i); });
         row->AddControl(button);
     }
+    m_name = ZeAddRow(this, "Bank name", new ZeEdit(this, BankText("BankName"), ZeString(), false));
+    m_name->SetHelp(BankText("<name>Bank name</name> defines the name of the currently selected bank."));
+    // The rows show the names: a typed name shows at once.
+    m_name->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Refresh(); });
     Refresh();
 }
 
@@ -58,7 +111,9 @@ void ZeModuleBanksEditor::RunButton(int32_t index)
     case 1: DeleteBank(); break;
     case 2: SaveBank(); break;
     case 3: LoadBank(); break;
-    case 4: CopyBankNames(); break;
+    case 4: CopyBank(); break;
+    case 5: PasteBank(); break;
+    case 6: CopyBankNames(); break;
     default: PasteBankNames(); break;
     }
 }
@@ -88,10 +143,21 @@ void ZeModuleBanksEditor::SelectBank(int32_t n)
         }
         else
         {
-            module.CurrentBank = n;
+            // The bank becomes current without a load; the host still hears of the change.
             module.BankParameter.SetValue(n);
+            module.SyncBankFromParameter();
         }
     }
+    Refresh();
+}
+
+void ZeModuleBanksEditor::SetBank(int32_t n)
+{
+    ZeAudioPluginModular::Module& module = *m_module;
+    module.UpdateBankCount(false);
+    const int32_t top = module.BankCount >= 2 ? module.BankCount - 1 : 0;
+    module.BankParameter.SetValue(std::clamp(n, 0, top));
+    module.SyncBankFromParameter();
     Refresh();
 }
 
@@ -157,7 +223,15 @@ void ZeModuleBanksEditor::LoadBank()
 
 void ZeModuleBanksEditor::CopyBank()
 {
-    m_module->CopyBankToClipboard();
+    SelectBank(m_list->GetSelection());
+    try
+    {
+        m_module->CopyBankToClipboard();
+    }
+    catch (const ZeException& failure)
+    {
+        ShowBankError(this, failure.GetMessage());
+    }
 }
 
 void ZeModuleBanksEditor::PasteBank()
@@ -171,7 +245,7 @@ void ZeModuleBanksEditor::PasteBank()
     {
         ShowBankError(this, failure.GetMessage());
     }
-    Refresh();
+    SelectBank(m_list->GetSelection());
 }
 
 void ZeModuleBanksEditor::CopyBankNames()
@@ -214,5 +288,14 @@ void ZeModuleBanksEditor::Refresh()
     for (int32_t i = 0; i < m_module->BankCount && i < static_cast<int32_t>(m_module->Banks.size()); ++i)
         m_rows->Add(new ZeListBoxItem(m_module->GetBankText(i)));
     m_list->SelectIndex(m_module->CurrentBank, false);
+    // The name field edits the selected bank's name in place (its own text without banks).
+    const int32_t banks = static_cast<int32_t>(m_module->Banks.size());
+    const int32_t selected =
+        std::max(0, std::min(banks - 1, static_cast<int32_t>(std::lrint(m_module->BankParameter.GetValue()))));
+    m_name->text = banks > 0 ? &m_module->Banks[static_cast<size_t>(selected)]->name : &m_name->ownText;
+    m_name->SetCursor(m_name->GetCursor());
+    m_name->UpdateLines();
+    m_name->ClearSelection();
+    ActualiseControls(children);
     Invalidate();
 }

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+class ZeEdit;
 class ZeListBoxModel;
 class ZeListControl;
 
 /// Edits the banks of one module: the list "Banks" shows their names (one-based numbers), its
-/// selection is the current bank. Errors go to the error box and change nothing. Does not own the
-/// module. GUI thread.
+/// selection is the current bank; the buttons below it, the "Bank name" field of the selected bank
+/// and the "Save & load on change" caption button (saveLoadOnChange) act on the module. Errors go
+/// to the error box and change nothing. Does not own the module. GUI thread.
 class ZeModuleBanksEditor : public ZePanel
 {
 public:
@@ -23,6 +25,8 @@ public:
     void SetBankCount(int32_t count);
     /// The list's selection became bank n: saved and loaded on the way when saveLoadOnChange is on.
     void SelectBank(int32_t n);
+    /// A row was dragged: bank n becomes current without a load.
+    void SetBank(int32_t n);
     /// An empty bank before the current one, which it becomes; "There are too many banks." at 128.
     void InsertBank();
     /// Deletes the current bank and loads the one that takes its place; "There are no banks left
@@ -40,13 +44,18 @@ public:
     void Refresh();
 
     ZeListControl* GetList() const noexcept { return m_list; }
+    /// The "Bank name" field; it edits the name of the selected bank.
+    ZeEdit* GetNameEdit() const noexcept { return m_name; }
     bool saveLoadOnChange = false;
 
-private:
-    /// The buttons in their row order: Insert, Delete, Save, Load, Copy and Paste bank names.
+    /// The buttons in their row order: Insert, Delete, Save, Load, Copy bank, Paste bank, Copy
+    /// bank names and Paste bank names.
+    static constexpr int32_t kButtonCount = 8;
     void RunButton(int32_t index);
 
+private:
     ZeAudioPluginModular::Module* m_module;
     ZeListControl* m_list = nullptr;
     ZeListBoxModel* m_rows = nullptr;
+    ZeEdit* m_name = nullptr;
 };

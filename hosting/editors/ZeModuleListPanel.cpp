@@ -8,6 +8,7 @@
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -81,6 +82,16 @@ ZeModuleListPanel* ZeModuleListPanel::ZeModuleListPanel_Selector(ZeControl* pare
     return panel;
 }
 
+ZeModuleListPanel* ZeAudioPluginOrder::CreateListPanel(ZeControl* parent)
+{
+    return ZeModuleListPanel::ZeModuleListPanel_Order(parent, *this);
+}
+
+ZeModuleListPanel* ZeAudioPluginSelector::CreateListPanel(ZeControl* parent)
+{
+    return ZeModuleListPanel::ZeModuleListPanel_Selector(parent, *this);
+}
+
 void ZeModuleListPanel::Build(const ZeString& listId)
 {
     m_list = new ZeListControl(this, listId);
@@ -94,16 +105,41 @@ void ZeModuleListPanel::Build(const ZeString& listId)
                                                  m_owner->SetSelected(m_list->GetSelection());
                                                  FireChangeEvent();
                                              });
-    if (!IsOrderForm())
+    if (IsOrderForm())
+    {
+        // Rows are dragged into the processing order; the order code follows.
+        m_list->listFlags |= ZeListControl::kItemMovable;
+        m_list->ItemMovedEvent.AddHandler(this,
+                                          [this](ZeControlEventArgs& args)
+                                          {
+                                              const auto from = static_cast<int32_t>(args.code);
+                                              const int32_t to = args.point.x;
+                                              if (from == to)
+                                                  return;
+                                              m_order->MoveRow(from, to);
+                                              m_owner->SetSelected(m_list->GetSelection());
+                                              Refresh();
+                                              FireChangeEvent();
+                                          });
+    }
+    else
     {
         m_list->minimalClientSize.width = 180;
         m_list->SetFont(4);
         m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
+        m_list->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
     }
     auto* row = new ZeSideLayout(this, 2);
-    m_add = new ZeButton(this, ListText("Add"), ZeContentPtr(ListText("Add"), 0));
-    m_rename = new ZeButton(this, ListText("Rename"), ZeContentPtr(ListText("Rename"), 0));
-    m_delete = new ZeButton(this, ListText("Delete"), ZeContentPtr(ListText("Delete"), 0));
+    // Each button shows its standard icon beside its caption.
+    const auto captioned = [](const char* text, int32_t icon)
+    {
+        ZeContentPtr content(ListText(text), 0);
+        content.Edit().SetIcon(icon);
+        return content;
+    };
+    m_add = new ZeButton(this, ListText("Add"), captioned("Add", kZeIconAdd));
+    m_rename = new ZeButton(this, ListText("Rename"), captioned("Rename", kZeIconPencil));
+    m_delete = new ZeButton(this, ListText("Delete"), captioned("Delete", kZeIconDelete));
     m_add->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Add(); });
     m_rename->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Rename(); });
     m_delete->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Delete(); });

@@ -2,11 +2,13 @@
 // overrides. The crossovers, the store and the block processing have files of their own.
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
 #include "core/text/ZeValueText.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"
@@ -18,6 +20,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/ZeFeatureParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,9 +243,16 @@ void ZeAudioPluginMB::SetUpParameters()
         p->SetOrderValue(110000);
         p->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnLimitOrToneChanged(); });
     }
-    CSSpectralResolution.OnChange.AddHandler(
-        this, [this](ZeParameterEventArgs&)
-        { SpectralResolutionSteps = static_cast<int32_t>(std::nearbyint(CSSpectralResolution.GetValue() * 0.25)); });
+    CSSpectralResolution.OnChange.AddHandler(this,
+                                             [this](ZeParameterEventArgs&)
+                                             {
+                                                 SpectralResolutionSteps = static_cast<int32_t>(
+                                                     std::nearbyint(CSSpectralResolution.GetValue() * 0.25));
+                                                 // The spectral crossover's latency follows its resolution: the host
+                                                 // hears of it a quarter second later, once the rebuilt design has
+                                                 // settled.
+                                                 RequestLatencyCheck(true);
+                                             });
     // The level split follows its slope at every block already.
     CrossoverLevelSlope.OnChange.AddHandler(this,
                                             [this](ZeParameterEventArgs&)
@@ -256,24 +266,35 @@ void ZeAudioPluginMB::SetUpParameters()
     BandPanoramas.resize(static_cast<size_t>(MaxBands));
     BandMutes.resize(static_cast<size_t>(MaxBands));
     BandBypasses.resize(static_cast<size_t>(MaxBands));
+    // The host meets the band parameters in this order: every band gain, every band limit, every
+    // band panorama, then each band's mute and bypass. Fixed bands publish none of them.
+    ZeAudioPlugin* const bandOwner = FixedBands ? nullptr : this;
     for (int32_t i = 0; i < MaxBands; ++i)
     {
         BandGains[i] = std::make_unique<ZeDecibelParameter>();
-        BandPanoramas[i] = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Plain);
-        BandMutes[i] = std::make_unique<ZeSwitchParameter>();
-        BandBypasses[i] = std::make_unique<ZeSwitchParameter>();
-        BandGains[i]->SetupRange(this, Numbered("Band gain ", i + 1), Numbered("Gain", i), none, -24.0, 24.0, 0.0);
-        BandPanoramas[i]->SetupRange(this, Numbered("Band panorama ", i + 1), Numbered("Pan", i), none, -1.0, 1.0, 0.0);
-        BandMutes[i]->SetupSwitch(this, Numbered("Band mute ", i + 1), Numbered("Mute", i), none, false);
-        BandBypasses[i]->SetupSwitch(this, Numbered("Band bypass ", i + 1), Numbered("Bypass", i), none, false);
-        BandMutes[i]->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { UpdateSolos(); });
+        BandGains[i]->SetupRange(bandOwner, Numbered("Band gain ", i + 1), Numbered("Gain", i), none, -24.0, 24.0, 0.0);
     }
     for (int32_t i = 0; i < MaxBands - 1; ++i)
     {
         BandLimits[i] = std::make_unique<ZeLogFrequencyParameter>();
-        BandLimits[i]->SetupRange(this, Numbered("Band limit ", i + 1), Numbered("Limit", i), none, kLog20, kLog20000,
-                                  2.6434526764861874);
+        BandLimits[i]->SetupRange(bandOwner, Numbered("Band limit ", i + 1), Numbered("Limit", i), none, kLog20,
+                                  kLog20000, 2.6434526764861874);
         BandLimits[i]->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnLimitOrToneChanged(); });
+    }
+    for (int32_t i = 0; i < MaxBands; ++i)
+    {
+        // Shown as "center", "25% left", "60% right".
+        BandPanoramas[i] = std::make_unique<ZeValueParameter_Panning>();
+        BandPanoramas[i]->SetupRange(bandOwner, Numbered("Band panorama ", i + 1), Numbered("Pan", i), none, -1.0, 1.0,
+                                     0.0);
+    }
+    for (int32_t i = 0; i < MaxBands; ++i)
+    {
+        BandMutes[i] = std::make_unique<ZeSwitchParameter>();
+        BandBypasses[i] = std::make_unique<ZeSwitchParameter>();
+        BandMutes[i]->SetupSwitch(bandOwner, Numbered("Band mute ", i + 1), Numbered("Mute", i), none, false);
+        BandBypasses[i]->SetupSwitch(bandOwner, Numbered("Band bypass ", i + 1), Numbered("Bypass", i), none, false);
+        BandMutes[i]->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { UpdateSolos(); });
     }
     if (FixedBands)
     {
@@ -567,6 +588,14 @@ void ZeAudioPluginMB::RefreshAfterLoad()
         BandPlugins[i]->RefreshAfterLoad();
     if (Master)
         Master->RefreshAfterLoad();
+    // The editor shows the loaded layout switches.
+    if (m_crossoverPanel != nullptr)
+        m_crossoverPanel->ApplyCollapsedState();
+    if (m_masterEnable != nullptr)
+    {
+        m_masterEnable->Apply();
+        m_masterEnable->InvalidateOwner();
+    }
 }
 
 bool ZeAudioPluginMB::IsHostParameterActive(int32_t index) const

@@ -20,6 +20,7 @@
 class ZeAnalyzerView;
 class ZeBandGraph;
 class ZeBandMenu;
+class ZeCaptionButton;
 class ZeCollapsiblePanel;
 class ZeMeterSlot;
 class ZePanel;
@@ -109,6 +110,9 @@ public:
     bool LatencyCompensation = false;
     bool UpdateAllBandPlugins = false;
     bool MasterCanBeDisabled = true;
+    /// The band graph lies in the collapsible panel "Crossover" (its state kept as
+    /// "CollapsedBandEditor").
+    bool CollapsibleBandEditor = true;
     float OutputScale = 1.0f;
     int32_t OutputGainOrder = 0;
     double TempGainCompensation = 1.0;
@@ -154,11 +158,13 @@ public:
     ZeChoiceParameter CrossoverTypeChoice;
     ZeChoiceParameter CrossoverModeChoice;
     ZeDoubleParameter CrossoverLevelSlope{ZeDoubleLaw::Percent};
-    ZeDoubleParameter CrossoverLevelValue{ZeDoubleLaw::Plain};
+    /// The level split's value, shown as the decibels of its square ("silence" at 0).
+    ZeVolumeParameter CrossoverLevelValue;
     ZeDecibelParameter CSSlope;
     ZeDoubleParameter CSSmoothing{ZeDoubleLaw::Percent};
     ZeValueParameter_SquareTime CSTransientRelease;
-    ZeDoubleParameter CSTransientResolution{ZeDoubleLaw::Plain};
+    /// Seconds, shown in milliseconds.
+    ZeDoubleParameter CSTransientResolution{ZeDoubleLaw::LinearTime};
     ZeDoubleParameter CSSpectralResolution{ZeDoubleLaw::Percent};
     /// "CSSpectralResolution" x 0.25, rounded to even.
     int32_t SpectralResolutionSteps = 0;
@@ -422,6 +428,9 @@ public:
     ZeBandMenu* GetBandMenu() const noexcept { return m_bandMenu.get(); }
     const std::vector<ZePanel*>& GetBandPanels() const noexcept { return m_bandPanels; }
     ZePanel* GetMasterPanel() const noexcept { return m_masterPanel; }
+    /// The "Crossover" panel around the band graph; null without an editor or CollapsibleBandEditor.
+    ZeCollapsiblePanel* GetCrossoverPanel() const noexcept { return m_crossoverPanel; }
+    ZeCaptionButton* GetMasterEnableButton() const noexcept { return m_masterEnable; }
     ZeControl* GetGlobalParametersPanel() const noexcept { return m_globalPanel; }
 
 private:
@@ -437,6 +446,7 @@ private:
     std::vector<ZePanel*> m_bandPanels;
     ZeControl* m_bandContainer = nullptr;
     ZePanel* m_masterPanel = nullptr;
+    ZeCaptionButton* m_masterEnable = nullptr;
     ZeControl* m_globalPanel = nullptr;
     std::unique_ptr<ZeBandMenu> m_bandMenu;
     /// One peak meter per band plug-in, for the plug-in's whole life; the audio thread feeds the

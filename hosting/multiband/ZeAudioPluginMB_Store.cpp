@@ -91,9 +91,9 @@ void ZeAudioPluginMB::Store(ZeStoreContext& context)
     StoreSwitch(context, ZeString("FilterSideChain"), FilterSideChain, true);
     StoreSwitch(context, ZeString("CollapsedBandEditor"), CollapsedBandEditor, false);
     StoreSwitch(context, ZeString("CollapsedMultiBandMeters"), CollapsedMultiBandMeters, true);
-    for (ZeDoubleParameter* p :
-         {&CrossoverLevelSlope, &CrossoverLevelValue, &CSSpectralResolution, static_cast<ZeDoubleParameter*>(&CSSlope),
-          &CSSmoothing, &CSTransientResolution, static_cast<ZeDoubleParameter*>(&CSTransientRelease)})
+    for (ZeDoubleParameter* p : {&CrossoverLevelSlope, static_cast<ZeDoubleParameter*>(&CrossoverLevelValue),
+                                 &CSSpectralResolution, static_cast<ZeDoubleParameter*>(&CSSlope), &CSSmoothing,
+                                 &CSTransientResolution, static_cast<ZeDoubleParameter*>(&CSTransientRelease)})
         p->StoreValue(context, p->GetShortName(), p->GetDefault());
     if (ZeXMLElement* analyzer = saving ? element.FindOrAddSubItem(ZeString("CrossoverAnalyzer2"))
                                         : element.FindSubItem(ZeString("CrossoverAnalyzer2")))

@@ -116,6 +116,42 @@ TEST(ZeAudioPluginWithFXTest, ForwardingSumsLatencyAndTakesTheSmallestBlock)
     }
 }
 
+namespace
+{
+/// A plain sub-plug-in that counts the randomisations it is asked for.
+class RandomCounter : public ZeCopyTestPlugin
+{
+public:
+    void GenerateRandomSettings(double amount) override
+    {
+        amounts.push_back(amount);
+        ZeCopyTestPlugin::GenerateRandomSettings(amount);
+    }
+    void GenerateRandomSettingsSmart() override { ++smart; }
+    std::vector<double> amounts;
+    int32_t smart = 0;
+};
+
+ZeAudioPlugin* MakeRandomCounter(const ZePluginCreationContext&)
+{
+    return new RandomCounter();
+}
+} // namespace
+
+TEST(ZeAudioPluginWithFXTest, RandomisationReachesEverySubPluginHostingOrNot)
+{
+    ZeTestHost test(new ChainHost());
+    auto& host = static_cast<ChainHost&>(test.plugin());
+    auto& first = static_cast<RandomCounter&>(host.Add("First", MakeRandomCounter)->GetPlugin());
+    auto& second = static_cast<RandomCounter&>(host.Add("Second", MakeRandomCounter)->GetPlugin());
+    host.GenerateRandomSettings(0.1);
+    for (RandomCounter* plugin : {&first, &second})
+        EXPECT_EQ(plugin->amounts, std::vector<double>{0.1}) << "with the host's amount";
+    host.GenerateRandomSettingsSmart();
+    for (RandomCounter* plugin : {&first, &second})
+        EXPECT_EQ(plugin->smart, 1);
+}
+
 TEST(ZeAudioPluginWithFXTest, MetersAreHostParametersOnlyOnRequest)
 {
     for (bool meters : {false, true})

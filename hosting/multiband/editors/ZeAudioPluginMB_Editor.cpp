@@ -3,6 +3,7 @@
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
 #include "controls/ZeButton.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/text/ZeFormatter.h"
@@ -362,7 +363,15 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
     if (!FixedBands)
     {
         CrossoverAnalyzer.CapabilityFlags &= static_cast<uint8_t>(~0x40);
-        auto* view = new ZeAnalyzerView(client, &CrossoverAnalyzer, CrossoverAnalysis.get());
+        ZeControl* viewParent = client;
+        if (CollapsibleBandEditor)
+        {
+            m_crossoverPanel = new ZeCollapsiblePanel(client, Text("BandsContainer"), Text("Crossover"), 2, 2, nullptr,
+                                                      nullptr, true, false);
+            m_crossoverPanel->BindCollapsed(ZeBoolBinding::Outside(&CollapsedBandEditor));
+            viewParent = m_crossoverPanel->container;
+        }
+        auto* view = new ZeAnalyzerView(viewParent, &CrossoverAnalyzer, CrossoverAnalysis.get());
         const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandEditor"));
         if (!help.IsEmpty())
             view->SetHelp(help);
@@ -370,7 +379,13 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
                                                ZeGraphEditor::kA_ZoomerXShown | ZeGraphEditor::kA_ZoomerYShown));
         view->minimalClientSize.height = 120;
         view->UpdatePlotArea();
-        rows->AddControl(view);
+        if (m_crossoverPanel != nullptr)
+        {
+            m_crossoverPanel->container->SetOverlayControl(view);
+            rows->AddControl(m_crossoverPanel);
+        }
+        else
+            rows->AddControl(view);
         // The view repaints on every change of a band value, whoever makes it.
         const auto repaint = [view](ZeParameter& parameter)
         { parameter.OnChange.AddHandler(view, [view](auto&) { view->Invalidate(); }); };
@@ -416,6 +431,7 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
                 ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&MasterEnabled), master, false, icon);
             enable->SetHelp(Text("<name><img icon=enable> Enable</name> button enables or disables the effect."));
             master->InsertCaptionButton(0, enable);
+            m_masterEnable = enable;
         }
         parts->AddControl(master);
         m_masterPanel = master;
@@ -573,6 +589,7 @@ void ZeAudioPluginMB::DestroyEditorContents()
     m_bandPanels.clear();
     m_bandContainer = nullptr;
     m_masterPanel = nullptr;
+    m_masterEnable = nullptr;
     m_globalPanel = nullptr;
     for (auto& band : BandPlugins)
         band->RemoveEmbeddedEditor();

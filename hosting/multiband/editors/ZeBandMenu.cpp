@@ -529,12 +529,26 @@ void ZeBandMenu::BuildCrossoverPanel(ZeControl* window)
     params->SetCaptionVisible(false);
     rows->AddControl(params);
     ZeLineLayout* grid = ZeLineLayout::ZeLineLayout_Horizontal(params);
+    // The controls' help comes from the framework's texts by key (none when the key has no text).
+    const auto keyedHelp = [](ZeControl* control, const char* key)
+    {
+        const ZeString text = ZeFrameworkGlobals::Get().GetText(Text(key));
+        if (control != nullptr && !text.IsEmpty())
+            control->SetHelp(text);
+    };
     m_slope = mb.CrossoverModeChoice.CreateLabel(params, grid, true, false);
+    keyedHelp(m_slope, "Cross_Slope");
     ZeValueParameter* const crossover[7] = {&mb.CrossoverLevelValue,   &mb.CrossoverLevelSlope, &mb.CSTransientRelease,
                                             &mb.CSTransientResolution, &mb.CSSmoothing,         &mb.CSSlope,
                                             &mb.CSSpectralResolution};
+    static constexpr const char* kHelpKeys[7] = {
+        "Cross_Level",     "Cross_LevelSlope", "Cross_TransientRelease",  "Cross_TransientResolution",
+        "Cross_Smoothing", "Cross_Tone",       "Cross_SpectralResolution"};
     for (int32_t i = 0; i < 7; ++i)
+    {
         m_crossoverControls[i] = crossover[i]->CreateLabel(params, grid, true, false);
+        keyedHelp(m_crossoverControls[i], kHelpKeys[i]);
+    }
     auto* sideChain = new ZeButton(window, Text("FilterSideChain"), Caption("Process side-chain"));
     sideChain->switchable = true;
     sideChain->BindSwitched(&mb.FilterSideChain);

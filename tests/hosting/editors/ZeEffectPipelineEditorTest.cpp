@@ -9,6 +9,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeEffectPipeline.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -108,6 +109,97 @@ TEST(ZeEffectPipelineEditorTest, ChosenEffectsAreAddedAndDeletedWithUndoSteps)
     EXPECT_EQ(fx.Names(), "CopyTest");
     EXPECT_TRUE(fx.pipeline.IsMarked(0)) << "the other effects keep their marks";
     EXPECT_EQ(fx.test.plugin().m_automationDepth.load(), 0) << "every change bracket closed";
+}
+
+TEST(ZeEffectPipelineEditorTest, ChecksSwitchBypassClicksActAndDraggedRowsReorderTheProcessing)
+{
+    ZeHostEditorScope scope;
+    FxList fx;
+    fx.Choose("GainTest");
+    fx.Choose("CopyTest");
+    ZeEffectPipelineEditor& list = *fx.editor;
+    ASSERT_EQ(fx.Names(), "GainTest,CopyTest");
+    EXPECT_TRUE(list.ShowsCheckBoxes());
+    EXPECT_EQ(list.GetItem(0)->GetCheck(), 1) << "a running effect is checked";
+
+    // The check mark and the bypass follow each other.
+    list.GetItem(1)->SetCheck(0);
+    list.OnCheckChanged(1);
+    EXPECT_TRUE(fx.pipeline.GetEffect(1).IsBypassed());
+    list.Refresh();
+    EXPECT_EQ(list.GetItem(1)->GetCheck(), 0);
+    list.GetItem(1)->SetCheck(1);
+    list.OnCheckChanged(1);
+    EXPECT_FALSE(fx.pipeline.GetEffect(1).IsBypassed());
+
+    // A dragged row moves its effect in the processing order.
+    list.OnRowMoved(1, 0);
+    EXPECT_EQ(fx.Names(), "CopyTest,GainTest");
+    EXPECT_EQ(list.GetItem(0)->GetContent().GetText().ToUTF8(), "CopyTest");
+    list.OnRowMoved(0, 5);
+    EXPECT_EQ(fx.Names(), "GainTest,CopyTest") << "a target past the effects is the last effect";
+
+    // Clicks: Shift switches the bypass, Alt deletes, the plus row opens the browser.
+    list.SelectIndex(0, false);
+    scope.system->modifiers = kModifierShift;
+    list.OnClick(ZePoint{0, 0});
+    EXPECT_TRUE(fx.pipeline.GetEffect(0).IsBypassed());
+    EXPECT_EQ(list.GetItem(0)->GetCheck(), 0);
+    scope.system->modifiers = kModifierAlt;
+    list.SelectIndex(1, false);
+    list.OnClick(ZePoint{0, 0});
+    EXPECT_EQ(fx.Names(), "GainTest");
+    scope.system->modifiers = 0;
+    // Rows laid out by hand: 16 units high from the top of a 200 x 100 list.
+    list.rowHeight = 16;
+    list.columnWidth = 200;
+    list.size = ZeSize{200, 100};
+    list.clientRect = ZeRect{0, 0, 199, 99};
+    list.SelectIndex(1, false);
+    list.OnClick(ZePoint{-50, -50});
+    EXPECT_EQ(list.GetBrowser(), nullptr) << "a click outside the plus row opens nothing";
+    const ZeRect plus = list.GetItemRect(1);
+    list.OnClick(ZePoint{(plus.x1 + plus.x2) / 2, (plus.y1 + plus.y2) / 2});
+    EXPECT_NE(list.GetBrowser(), nullptr);
+    EXPECT_EQ(fx.test.plugin().m_automationDepth.load(), 0);
+}
+
+TEST(ZeEffectPipelineEditorTest, AnEffectDraggedToAnotherListIsCopiedOrWithShiftMoved)
+{
+    ZeHostEditorScope scope;
+    FxList source;
+    FxList target;
+    source.Choose("GainTest");
+    source.Choose("CopyTest");
+    static_cast<ZeGainTestPlugin&>(source.pipeline.GetEffect(0)).gain.SetValue(-7.0);
+    const ZeString fxmove("fxmove");
+    EXPECT_FALSE(source.editor->DragOver(source.editor.get(), fxmove, ZePoint{})) << "never its own effects";
+    EXPECT_FALSE(target.editor->DragOver(source.editor.get(), ZeString("other"), ZePoint{}));
+    EXPECT_TRUE(target.editor->DragOver(source.editor.get(), ZeString("FXMOVE"), ZePoint{}));
+
+    // A plain drag copies the pressed effect with its settings to the end of the other list.
+    source.editor->SelectIndex(0, false);
+    source.editor->OnBeginDrag();
+    ASSERT_TRUE(target.editor->Drop(source.editor.get(), fxmove, ZePoint{}));
+    EXPECT_EQ(target.Names(), "GainTest");
+    EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(target.pipeline.GetEffect(0)).gain.GetValue(), -7.0, 1e-9);
+    EXPECT_EQ(source.Names(), "GainTest,CopyTest");
+    EXPECT_EQ(target.editor->GetCount(), 2) << "the row and the plus row";
+
+    // With Shift the effect leaves its list.
+    scope.system->modifiers = kModifierShift;
+    source.editor->SelectIndex(1, false);
+    source.editor->OnBeginDrag();
+    scope.system->modifiers = 0;
+    ASSERT_TRUE(target.editor->Drop(source.editor.get(), fxmove, ZePoint{}));
+    EXPECT_EQ(target.Names(), "GainTest,CopyTest");
+    EXPECT_EQ(source.Names(), "GainTest");
+    // A press on the plus row marks nothing: the drop takes nothing.
+    source.editor->SelectIndex(1, false);
+    source.editor->OnBeginDrag();
+    EXPECT_TRUE(target.editor->Drop(source.editor.get(), fxmove, ZePoint{}));
+    EXPECT_EQ(target.Names(), "GainTest,CopyTest");
+    EXPECT_EQ(target.test.plugin().m_automationDepth.load(), 0);
 }
 
 TEST(ZeEffectPipelineEditorTest, EffectListsTravelOverTheClipboardBetweenTwoPlugins)

@@ -12,15 +12,19 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
+#include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeModularBanksWindow.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 #include "hosting/editors/ZeModularProcessorSettings.h"
 #include "hosting/editors/ZeModuleBanksEditor.h"
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
+#include "modulation/midi/ZeMIDIController.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -497,6 +501,39 @@ TEST(ZeModuleListPanelTest, AddRefusesBeyondTheLimitAndOffersOnlyEffectsToAHostW
     }
 }
 
+TEST(ZeModuleListPanelTest, ARowDraggedInTheOrderFormMovesItsModuleInTheProcessingOrder)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeOrderTestPlugin> e;
+    e.AddEntry(0);
+    e.AddEntry(2);
+    e.AddEntry(3);
+    ASSERT_EQ(e.plugin.GetModuleCount(), 3);
+    EXPECT_TRUE((e.panel->GetList()->listFlags & ZeListControl::kItemMovable) != 0);
+    const std::string first = e.plugin.GetModule(0).Name.ToUTF8();
+    // The first row dragged to the last place: modules 1, 2, 0 run in that order.
+    ZeControlEventArgs moved;
+    moved.code = 0;
+    moved.point = ZePoint{2, 0};
+    e.panel->GetList()->ItemMovedEvent.ExecuteImmediately(moved);
+    const ZePermutationCode& order = e.plugin.GetPermutation();
+    EXPECT_EQ((std::vector<int32_t>{order.positions[0], order.positions[1], order.positions[2]}),
+              (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_NE(order.code, 0);
+    EXPECT_NEAR(e.plugin.m_order.GetValue(), order.code, 1e-9) << "the host parameter holds the code";
+    EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
+}
+
+TEST(ZeModuleListPanelTest, ADoubleClickInTheSelectorFormOpensTheBrowser)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeSelectorTestPlugin> e;
+    EXPECT_EQ(e.panel->GetBrowser(), nullptr);
+    ZeControlEventArgs click;
+    e.panel->GetList()->DoubleClickEvent.ExecuteImmediately(click);
+    EXPECT_NE(e.panel->GetBrowser(), nullptr);
+}
+
 TEST(ZeModuleListPanelTest, DeleteAndRenameWithTheirMessagesAndQuestion)
 {
     ZeHostEditorScope scope;
@@ -665,6 +702,151 @@ TEST(ZeModuleBanksEditorTest, BankNamesTravelOverTheClipboardOnePerLine)
     EXPECT_NEAR(gain.gain.GetValue(), -20.0, 1e-9);
 }
 
+/// The caption buttons of the panel with the id.
+int32_t CountCaptionButtons(const ZeControl& control, const char* id)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < control.captionButtons.Count(); ++i)
+        count += control.captionButtons[i]->id.ToUTF8() == id ? 1 : 0;
+    return count;
+}
+
+TEST(ZeModularBanksWindowTest, TheBanksButtonOfTheModulePanelOpensTheWindowOfTheModuleShown)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    ZeModularTestPlugin& modular = e.modular;
+    auto* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.PlaceModule(1, 2, ZeCopyTestType(), true);
+    modular.SelectedLane = 0;
+    modular.SelectedRow = 0;
+    modular.ShowSelectedEditor();
+    ZeModularPluginPanel* panel = modular.PluginPanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetModule(), gain);
+    EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 1);
+    modular.ShowSelectedEditor();
+    EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 1) << "the same module shown again keeps one button";
+
+    // The button's click opens the window; a second click replaces it.
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        if (panel->captionButtons[i]->id.ToUTF8() == "Banks")
+        {
+            ZeControlEventArgs args;
+            panel->captionButtons[i]->ClickEvent.ExecuteImmediately(args);
+        }
+    ZeModularBanksWindow* window = panel->GetBanksWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetCaption().ToUTF8(), "Banks - " + gain->Name.ToUTF8());
+    EXPECT_TRUE(window->GetBanks().saveLoadOnChange) << "on with every new window";
+    EXPECT_EQ(window->GetBankCountButton()->GetBinding(false)->GetValueText().ToUTF8(), "Off");
+    modular.OnBanksButton(*panel);
+    ASSERT_NE(panel->GetBanksWindow(), nullptr);
+
+    // Another cell selected: the window of the module shown before goes.
+    modular.SelectedLane = 1;
+    modular.SelectedRow = 2;
+    modular.ShowSelectedEditor();
+    EXPECT_EQ(panel->GetBanksWindow(), nullptr);
+    EXPECT_EQ(panel->GetModule(), modular.GetModuleAt(1, 2));
+    // So does the window of a module that is deleted.
+    modular.OnBanksButton(*panel);
+    ASSERT_NE(panel->GetBanksWindow(), nullptr);
+    modular.DeleteModule(1, 2, true);
+    EXPECT_EQ(panel->GetBanksWindow(), nullptr);
+    EXPECT_EQ(panel->GetModule(), nullptr);
+    EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 0) << "an empty panel has no Banks button";
+}
+
+TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesOwnWindow)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    ZeModularTestPlugin& modular = e.modular;
+    auto* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    modular.SelectedLane = 0;
+    modular.SelectedRow = 0;
+    modular.ShowSelectedEditor();
+    ZeControl* area = modular.GetEditorContainer();
+    EXPECT_NE(area->FindControl(ZeString("ModularCollapse")), nullptr);
+    EXPECT_EQ(area->FindControl(ZeString("ModularScroller")), nullptr) << "six lanes fit beside the panel";
+    ASSERT_NE(modular.PluginPanel, nullptr);
+    EXPECT_TRUE(modular.PluginPanel->IsCaptionMode());
+    EXPECT_EQ(CountCaptionButtons(*modular.PluginPanel, "Maximize"), 1);
+
+    // Maximize moves the module's editor into a window of its own.
+    ZeControlEventArgs args;
+    modular.PluginPanel->MaximizeEvent.ExecuteImmediately(args);
+    ASSERT_NE(modular.FindExternalEditor(*gain), nullptr);
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), nullptr);
+    EXPECT_EQ(CountCaptionButtons(*modular.FindExternalEditor(*gain), "Banks"), 0) << "its window keeps no Banks";
+    modular.PluginPanel->MaximizeEvent.ExecuteImmediately(args);
+    ZeGlobalEventQueue().Run();
+    modular.ProcessUpdate();
+    EXPECT_EQ(modular.FindExternalEditor(*gain), nullptr) << "the second Maximize closes it again";
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer()) << "and the editor comes back";
+
+    // More than six lanes: the grid scrolls on its own in the splitter's left cell.
+    modular.LaneCount = 8;
+    // The rebuild deletes every control of the editor, the fixture's own grid among them.
+    (void)e.grid.release();
+    ASSERT_TRUE(modular.ReCreatePluginWindow(false));
+    area = modular.GetEditorContainer();
+    EXPECT_NE(area->FindControl(ZeString("ModularScroller")), nullptr);
+    EXPECT_EQ(area->FindControl(ZeString("ModularCollapse")), nullptr);
+    ASSERT_NE(modular.DesignerGrid, nullptr);
+    ASSERT_NE(modular.PluginPanel, nullptr);
+    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer());
+}
+
+TEST(ZeModularBanksWindowTest, TheFieldsEditTheSelectedBanksNameAndTheUpdateSettings)
+{
+    ZeHostEditorScope scope;
+    ErrorBoxes errors;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    e.modular.SelectedLane = 0;
+    e.modular.SelectedRow = 0;
+    e.modular.ShowSelectedEditor();
+    ASSERT_NE(e.modular.PluginPanel, nullptr);
+    ZeModularBanksWindow* window = e.modular.PluginPanel->OpenBanksWindow();
+    ASSERT_NE(window, nullptr);
+    ZeModuleBanksEditor& banks = window->GetBanks();
+    banks.SetBankCount(3);
+    EXPECT_EQ(window->GetBankCountButton()->GetBinding(false)->GetValueText().ToUTF8(), "3");
+
+    // The name field follows the selected bank and writes its name.
+    banks.saveLoadOnChange = false;
+    banks.SelectBank(1);
+    EXPECT_EQ(module->CurrentBank, 1);
+    EXPECT_NEAR(module->BankParameter.GetValue(), 1.0, 1e-12);
+    banks.GetNameEdit()->SetText(ZeString("Lead"));
+    EXPECT_EQ(module->Banks[1]->name.ToUTF8(), "Lead");
+    banks.SelectBank(2);
+    EXPECT_TRUE(banks.GetNameEdit()->GetText().IsEmpty());
+    banks.GetNameEdit()->SetText(ZeString("Pad"));
+    EXPECT_EQ(module->Banks[1]->name.ToUTF8(), "Lead");
+    EXPECT_EQ(module->Banks[2]->name.ToUTF8(), "Pad");
+
+    auto* mps = dynamic_cast<ZeEdit*>(window->FindControl(ZeString("BankUpdateMP")));
+    ASSERT_NE(mps, nullptr);
+    mps->SetText(ZeString("2,3"));
+    EXPECT_EQ(module->BankUpdateMP.ToUTF8(), "2,3");
+
+    // Copy bank and Paste bank carry a saved bank to another one.
+    auto& gain = static_cast<ZeGainTestPlugin&>(module->GetPlugin());
+    banks.SelectBank(0);
+    gain.gain.SetValue(-6.0);
+    banks.SaveBank();
+    banks.RunButton(4);
+    banks.SelectBank(2);
+    gain.gain.SetValue(-1.0);
+    banks.RunButton(5);
+    EXPECT_NEAR(gain.gain.GetValue(), -6.0, 1e-9) << "the pasted bank is loaded";
+    EXPECT_TRUE(errors.shown.empty());
+    e.modular.PluginPanel->CloseBanksWindow();
+}
+
 TEST(ZeModularGridTest, TheDesignerShowsTheGridBesideTheSelectedModulesEditor)
 {
     ZeHostEditorScope scope;
@@ -803,6 +985,12 @@ TEST(ZeModularProcessorSettingsTest, AProcessorThatTakesMIDIShowsItsInputWithThe
     ASSERT_NE(noteOff, nullptr);
     noteOff->Toggle();
     EXPECT_TRUE(module->TNoteOff);
+    // The triggering controller is chosen by its name.
+    auto* cc = dynamic_cast<ZeValueControl*>(window.FindControl(ZeString("CC")));
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->GetBinding(false)->GetValueText().ToUTF8(), ZeMIDISource::GetNames()[66]) << "the default, 66";
+    ASSERT_TRUE(cc->GetBinding(false)->SetText(ZeString("Global 001 Modulation wheel")));
+    EXPECT_EQ(module->TCC, 1);
     // The picture, for the eye.
     window.ShowAtCursor();
     window.LayoutWindow();

@@ -1,8 +1,11 @@
 // The hosts' module editors on the headless window system: the modular designer's panel and the
 // list hosts' parameters panel follow the selection, external editor windows open, toggle, close
 // and go, and a deleted module takes its editors with it.
+#include "controls/lists/ZeListControl.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "gui/ZeCaptionButton.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
+#include "hosting/editors/ZeModuleListPanel.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -149,8 +152,51 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
     EXPECT_EQ(order.ExternalEditor(3), nullptr);
     order.ReleaseEditor();
     EXPECT_EQ(order.ParametersPanel, nullptr);
+    // The test's own panel goes first: the host forgets it, as it forgets its editor's own.
+    order.ParametersPanel = nullptr;
     panel.reset();
     order.DestroyPluginWindow();
+}
+
+// The editor of a list host: the module list on the left, the selected module's editor beside
+// it; a row chosen in the list shows its module, and the editor's teardown forgets both panels.
+TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedModulesEditor)
+{
+    EditorScope scope;
+    for (const bool selectorForm : {false, true})
+    {
+        SCOPED_TRACE(selectorForm ? "selector" : "order");
+        ZeTestHost test(selectorForm ? static_cast<ZeAudioPlugin*>(new ZeSelectorTestPlugin())
+                                     : static_cast<ZeAudioPlugin*>(new ZeOrderTestPlugin()));
+        auto& host = static_cast<ZeAudioPluginListBase&>(test.plugin());
+        host.AddModule(ZeGainTestType(), false);
+        host.AddModule(ZeCopyTestType(), false);
+        host.SetSelected(0);
+        host.ShowEditor();
+        ZeControl* container = host.GetEditorContainer();
+        ASSERT_NE(container, nullptr);
+        auto* collapse = dynamic_cast<ZeCollapsiblePanel*>(container->FindControl(ZeString("ModularCollapse")));
+        ASSERT_NE(collapse, nullptr);
+        EXPECT_EQ(collapse->title.ToUTF8(), "Module list");
+        ASSERT_NE(host.ListPanel, nullptr);
+        EXPECT_EQ(host.ListPanel->IsOrderForm(), !selectorForm);
+        EXPECT_EQ(host.ListPanel->GetList()->GetCount(), 2);
+        ASSERT_NE(host.ParametersPanel, nullptr);
+        EXPECT_EQ(host.ParametersPanel->id.ToUTF8(), "PluginParameters");
+        EXPECT_TRUE(host.ParametersPanel->IsCaptionMode());
+        EXPECT_EQ(host.ParametersPanel->GetPlugin(), &host.GetModule(0).GetPlugin());
+
+        // Choosing the second row shows its module's editor.
+        host.ListPanel->GetList()->SelectIndex(1, true);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(host.GetSelected(), 1);
+        EXPECT_EQ(host.ParametersPanel->GetPlugin(), &host.GetModule(1).GetPlugin());
+        EXPECT_EQ(host.ParametersPanel->GetCaption().ToUTF8(), host.GetModule(1).Name.ToUTF8());
+
+        host.DestroyPluginWindow();
+        EXPECT_EQ(host.ListPanel, nullptr);
+        EXPECT_EQ(host.ParametersPanel, nullptr);
+    }
 }
 
 TEST(ZePluginPanelTest, ALoadEmptiesTheEditorsOfTheOldList)

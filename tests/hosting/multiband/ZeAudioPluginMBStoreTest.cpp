@@ -75,6 +75,40 @@ TEST(ZeAudioPluginMBStoreTest, FixedBandsSpreadTheLimitsAndPublishNoBandParamete
     EXPECT_EQ(mb.BandCount, 4);
     EXPECT_EQ(Limits(mb), (std::vector<double>{112.5, 632.5, 3556.6}));
     EXPECT_LT(mb.FindParameterByID(ZeString("Gain0")), 0);
+    for (const char* id : {"Band gain 1", "Band limit 1", "Band panorama 1", "Band mute 1", "Band bypass 1"})
+        EXPECT_LT(mb.FindParameterByID(ZeString::FromUTF8(id)), 0) << id;
+}
+
+TEST(ZeAudioPluginMBStoreTest, TheHostMeetsTheBandParametersGroupedByKind)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = MB(host);
+    std::vector<std::string> band;
+    for (int32_t i = 0; i < mb.GetRecordCount(); ++i)
+    {
+        const std::string id = mb.GetParameterID(i).ToUTF8();
+        if (id.rfind("Band gain", 0) == 0 || id.rfind("Band limit", 0) == 0 || id.rfind("Band panorama", 0) == 0 ||
+            id.rfind("Band mute", 0) == 0 || id.rfind("Band bypass", 0) == 0)
+            band.push_back(id);
+    }
+    EXPECT_EQ(band, (std::vector<std::string>{"Band gain 1", "Band gain 2", "Band gain 3", "Band limit 1",
+                                              "Band limit 2", "Band panorama 1", "Band panorama 2", "Band panorama 3",
+                                              "Band mute 1", "Band bypass 1", "Band mute 2", "Band bypass 2",
+                                              "Band mute 3", "Band bypass 3"}));
+    // The level value reads as the decibels of its square, the transient resolution in milliseconds.
+    mb.CrossoverLevelValue.SetValue(0.0);
+    EXPECT_EQ(mb.CrossoverLevelValue.GetValueText().ToUTF8(), "silence");
+    mb.CrossoverLevelValue.SetValue(0.5);
+    EXPECT_EQ(mb.CrossoverLevelValue.GetValueText().ToUTF8(), mb.CrossoverLevelValue.GetValueTextAt(0.5).ToUTF8());
+    EXPECT_NE(mb.CrossoverLevelValue.GetValueText().ToUTF8().find(" dB"), std::string::npos);
+    EXPECT_NE(mb.CSTransientResolution.GetValueText().ToUTF8().find("ms"), std::string::npos);
+    // The panoramas read as panning.
+    const std::pair<double, const char*> texts[] = {{0.0, "center"}, {-0.25, "25% left"}, {0.6, "60% right"}};
+    for (const auto& [value, text] : texts)
+    {
+        mb.BandPanoramas[1]->SetValue(value);
+        EXPECT_EQ(mb.BandPanoramas[1]->GetValueText().ToUTF8(), text);
+    }
 }
 
 TEST(ZeAudioPluginMBStoreTest, InsertAndDeleteBands)

@@ -1,5 +1,6 @@
 // The multiband plug-in's processing: the crossovers' sums and band responses, latency and its
 // compensation, the gains, the rebuild requests, bypass and the block road's allocations.
+#include "core/ZeEvent.h"
 #include "dsp/filters/ZeCrossoverFilterBank.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
@@ -506,6 +507,26 @@ TEST(ZeAudioPluginMBTest, RebuildRequests)
         mb.CSSpectralResolution.OnChange.ExecuteImmediately(args);
         EXPECT_EQ(mb.SpectralResolutionSteps, steps) << value;
     }
+}
+
+TEST(ZeAudioPluginMBTest, ASpectralResolutionChangeChecksTheLatencyAQuarterSecondLater)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    host.Process(1024);
+    ZeGlobalEventQueue().Run();
+    host.adapter.SetLatencyCheckRequest(0);
+    ZeParameterEventArgs args;
+    mb.CSSpectralResolution.SetValue(0.8);
+    mb.CSSpectralResolution.OnChange.ExecuteImmediately(args);
+    // 48000 x 0.25 = 12000 samples: eleven blocks of 1024 are not yet due.
+    for (int32_t b = 0; b < 11; ++b)
+        host.Process(1024);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 0) << "not due yet";
+    host.Process(1024);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 1) << "the check ran and asked the host";
 }
 
 TEST(ZeAudioPluginMBTest, AFailedRebuildPassesTheBlockThroughInsteadOfLeavingItUnwritten)

@@ -7,6 +7,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeColorSelectButton.h"
 #include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
@@ -509,6 +510,40 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
         EXPECT_TRUE(e.mb.GetBandPanels().empty());
         EXPECT_NE(e.mb.GetMasterPanel(), nullptr);
         EXPECT_NE(e.mb.GetGlobalParametersPanel(), nullptr);
+    }
+}
+
+TEST(ZeMultibandEditorTest, TheBandGraphLiesInTheCrossoverPanelWhoseStateALoadShows)
+{
+    {
+        MBEditor e(4, 2);
+        ZeCollapsiblePanel* panel = e.mb.GetCrossoverPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->id.ToUTF8(), "BandsContainer");
+        EXPECT_EQ(panel->title.ToUTF8(), "Crossover");
+        ASSERT_NE(e.mb.GetBandGraphView(), nullptr);
+        EXPECT_EQ(e.mb.GetBandGraphView()->parent, panel->container);
+        EXPECT_FALSE(panel->IsPanelCollapsed());
+
+        // A loaded state folds the panel and switches the master off, and the editor shows both.
+        ZeXMLElement state(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &state};
+        e.mb.Store(save);
+        state.SetAttribute(ZeString("CollapsedBandEditor"), ZeVariant(true));
+        state.SetAttribute(ZeString("MasterEnabled"), ZeVariant(false));
+        ZeStoreContext load{0, &state};
+        e.mb.Store(load);
+        e.mb.RefreshAfterLoad();
+        EXPECT_TRUE(panel->IsPanelCollapsed());
+        EXPECT_TRUE(panel->appliedCollapsed) << "the panel shows its folded state";
+        ASSERT_NE(e.mb.GetMasterEnableButton(), nullptr);
+        EXPECT_FALSE(e.mb.GetMasterEnableButton()->IsSwitched());
+        EXPECT_FALSE(e.mb.GetMasterPanel()->flags.enabled) << "the master's controls follow its switch";
+    }
+    {
+        MBEditor e(4, 2, false, false, [](ZeMBTestPlugin& mb) { mb.CollapsibleBandEditor = false; });
+        EXPECT_EQ(e.mb.GetCrossoverPanel(), nullptr);
+        ASSERT_NE(e.mb.GetBandGraphView(), nullptr) << "the band graph sits in the editor itself";
     }
 }
 
