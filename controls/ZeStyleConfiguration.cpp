@@ -196,7 +196,7 @@ void ZeXMLStyle::ApplyStyleChange(ZeBaseStyleConfiguration& window, bool makeUni
         window.RequestLayout();
         window.Invalidate();
     }
-    if (ZeControl* schemes = window.GetPresets().GetPresetWindow())
+    if (ZeControl* schemes = window.GetPresets().GetPresetWindow(); schemes && schemes->IsVisibleWithParents(true))
     {
         schemes->SetSize(ZeSize{std::max(schemes->size.width, schemesSize.width),
                                 std::max(schemes->size.height, schemesSize.height)});
