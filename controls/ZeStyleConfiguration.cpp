@@ -180,6 +180,12 @@ void ZeXMLStyle::ApplyStyleChange(ZeBaseStyleConfiguration& window, bool makeUni
         if (!s)
             return;
     }
+    // The colour scheme window the user picks from keeps its size through the re-styling and
+    // stays in front; without one the configuration window is brought forward.
+    ZeSize schemesSize{0, 0};
+    if (const ZeControl* schemes = window.GetPresets().GetPresetWindow())
+        if (schemes->size.width > 0 && schemes->size.height > 0 && schemes->IsVisibleWithParents(true))
+            schemesSize = schemes->size;
     s->PrepareElements(s->GetModule());
     window.changed = true;
     if (module)
@@ -190,7 +196,14 @@ void ZeXMLStyle::ApplyStyleChange(ZeBaseStyleConfiguration& window, bool makeUni
         window.RequestLayout();
         window.Invalidate();
     }
-    window.ActivateWindow();
+    if (ZeControl* schemes = window.GetPresets().GetPresetWindow(); schemes && schemes->IsVisibleWithParents(true))
+    {
+        schemes->SetSize(ZeSize{std::max(schemes->size.width, schemesSize.width),
+                                std::max(schemes->size.height, schemesSize.height)});
+        schemes->ActivateWindow();
+    }
+    else
+        window.ActivateWindow();
 }
 
 // ---- ZeColorSettingsWindow -----------------------------------------------------------------------------

@@ -405,6 +405,15 @@ void ZeStateImage::Finish(ZeStateImage& s, ZeXMLStyle& style)
             s.shape.height = std::max(s.shape.height, layer->geometry.minHeight);
         }
     }
+    // A single stretched picture without corners, at a size well away from its own, is enlarged
+    // with the nearest pixel on the GPU, so that it keeps its hard edges instead of blurring.
+    const double factor = style.GetResizeFactor();
+    if (s.m_layers.Count() == 1 && (factor >= 1.2 || factor <= 0.8))
+    {
+        ZeStateImageLayer& layer = *s.m_layers[0];
+        if (layer.geometry.fill == 0 && layer.geometry.hCorner == 0 && layer.geometry.vCorner == 0)
+            layer.picture.SetPixelated(true);
+    }
 }
 
 void ZeStateImage::ReduceOversampling(ZeStateImage& s)

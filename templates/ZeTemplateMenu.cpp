@@ -136,7 +136,7 @@ int32_t ZeTemplateMenu::ZoneAt(ZePoint point)
             return 0;
         if (point.x < z)
             return -1;
-        return point.x > size.width - z ? 1 : 0;
+        return point.x >= size.width - z ? 1 : 0;
     }
     const int32_t z = RoundTemplate(arrowZoneHeight * scaleY);
     if (z <= 0)
@@ -144,7 +144,7 @@ int32_t ZeTemplateMenu::ZoneAt(ZePoint point)
     const int32_t fromBottom = size.height - 1 - point.y;
     if (fromBottom < z)
         return -1;
-    return fromBottom > size.height - z ? 1 : 0;
+    return point.y < z ? 1 : 0;
 }
 
 int32_t ZeTemplateMenu::GetHitTestCode(ZePoint point, ZeObject**)

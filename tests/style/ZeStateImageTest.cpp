@@ -132,6 +132,33 @@ TEST_F(StateImageTest, LayersGrowToTheirCornersAndAreChosenByWidth)
     }
 }
 
+TEST_F(StateImageTest, ASingleStretchedPictureIsEnlargedPixelatedAwayFromTheStylesOwnSize)
+{
+    const std::string children = "<plain><image id=\"p\"/></plain>"
+                                 "<corners><image id=\"p\" hcorner=\"2\"/></corners>"
+                                 "<tiled><image id=\"p\" fill=\"Pattern\"/></tiled>"
+                                 "<two><image id=\"p\"/><image id=\"p\"/></two>";
+    const std::map<std::string, std::string> files = {{"p", MakeTGA(8, 8, ZeColor::FromRGBA(0, 200, 0))}};
+    struct Case
+    {
+        const char* resize;
+        const char* element;
+        bool pixelated;
+    };
+    const Case cases[] = {{"1.0", "plain", false}, {"1.1", "plain", false},   {"1.2", "plain", true},
+                          {"0.8", "plain", true},  {"1.5", "corners", false}, {"1.5", "tiled", false},
+                          {"1.5", "two", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " at " + c.resize);
+        MakeStyle(std::string("Resize=\"") + c.resize + "\"", children, files);
+        ZeStateImage image;
+        LoadImage(image, c.element, 0);
+        for (int32_t i = 0; i < image.GetLayerCount(); ++i)
+            EXPECT_EQ(image.GetLayer(i).picture.IsPixelated(), c.pixelated);
+    }
+}
+
 /// A strip of frames of side width, frame k filled with grey level 20 k.
 std::string Strip(int32_t width, int32_t frames)
 {

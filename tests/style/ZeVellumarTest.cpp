@@ -98,6 +98,18 @@ TEST_F(VellumarTest, PreparingWithoutDefinitionLoadsTheBuiltInStyle)
         style.PrepareElements(nullptr);
         EXPECT_EQ(style.GetConfiguredMainColor(3), ZeColor::FromHexString(ZeString("F08A24FF")));
     }
+    {
+        // A style whose first definition stream is cut short has none, and prepares with the
+        // built-in one.
+        ZeVellumar style;
+        ZeMemoryStream stream;
+        FillStream(stream, std::string("\0\0\0\0\x40\0\0\0", 8));
+        EXPECT_THROW(style.LoadDefinition(stream), ZeException);
+        EXPECT_FALSE(style.HasDefinition());
+        style.PrepareElements(nullptr);
+        ASSERT_TRUE(style.HasDefinition());
+        EXPECT_EQ(style.GetConfiguredMainColor(3), ZeColor::FromHexString(ZeString("F08A24FF")));
+    }
     ZeResourceLibrary::BuiltIn().Clear();
 }
 

@@ -11,6 +11,7 @@
 #include "templates/ZeUnitsDisplay.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -194,6 +195,9 @@ TEST(ZeTemplateMenu, ZonesStepsWrapsAndOpensTheMenu)
     }
     EXPECT_EQ(menu.GetHitTestCode(ZePoint{5, 10}, nullptr), 4);
     EXPECT_EQ(menu.GetHitTestCode(ZePoint{50, 10}, nullptr), 0);
+    // Both zones are 20 pixels wide: x 0 to 19 and 80 to 99.
+    for (const auto& [x, code] : {std::pair{19, 4}, std::pair{20, 0}, std::pair{79, 0}, std::pair{80, 4}})
+        EXPECT_EQ(menu.GetHitTestCode(ZePoint{x, 10}, nullptr), code) << x;
 
     // "clickswitch" wraps at both ends.
     menu.clickSwitch = true;
@@ -210,6 +214,11 @@ TEST(ZeTemplateMenu, ZonesStepsWrapsAndOpensTheMenu)
     EXPECT_EQ(index, 0);
     controlstest::Send(menu, Message(ZeControlMessage::LeftDown, 50, 1));
     EXPECT_EQ(index, 1);
+    // Each strip is 5 rows high: y 0 to 4 at the top, 15 to 19 at the bottom.
+    for (const auto& [y, code] : {std::pair{4, 4}, std::pair{5, 0}, std::pair{14, 0}, std::pair{15, 4}})
+        EXPECT_EQ(menu.GetHitTestCode(ZePoint{50, y}, nullptr), code) << y;
+    controlstest::Send(menu, Message(ZeControlMessage::LeftDown, 50, 4));
+    EXPECT_EQ(index, 2);
     ZeGetValueControlHooks() = saved;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/ZeStyleConfiguration.h"
 #include "gui/layouts/ZeLayout.h"
 #include "platform/ZeWindowMessages.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 
 namespace
@@ -278,6 +279,50 @@ TEST(ZePresetBarTest, TheColourSettingsWindowShowsTheBarForItsColourSchemes)
     EXPECT_TRUE(found);
     EXPECT_EQ(colors.GetPresets().GetPresetsButton() != nullptr, true);
     ZeBaseStyleConfiguration::SetPresetButtonsFactory(nullptr);
+}
+
+TEST(ZePresetBarTest, AColourSchemePickedInThePresetWindowLeavesThatWindowInFrontAtItsSize)
+{
+    stylescopetest::ModuleScope scope;
+    ZeRegisterPresetWindows();
+    PresetWindows::root = scope.module.GetRootWindow();
+    ZePresetManager::SetPresetWindowFactory(&PresetWindows::Make);
+    {
+        ZeStyleSettingsPresets writer(nullptr);
+        writer.SetupForStyle(ZeString("Charcoal"));
+        ZeXMLElement* scheme = writer.GetTree().AddSubItem(ZeString("preset"));
+        scheme->SetAttribute(ZeHashedString("MainColor0"), ZeVariant(ZeString("102030FF")));
+        writer.Save();
+    }
+    std::unique_ptr<ZeControl> owner = scope.MakeWindow("Owner");
+    std::unique_ptr<ZeColorSettingsWindow> colors = scope.Style()->CreateColorSettingsWindow(owner.get());
+    scope.system->CreateNativeWindow(colors.get());
+    colors->ShowWindow();
+    ZeStyleSettingsPresets& schemes = colors->GetPresets();
+    schemes.ShowPresetWindow(colors.get(), false);
+    ZeControl* presetWindow = schemes.GetPresetWindow();
+    ASSERT_NE(presetWindow, nullptr);
+    scope.system->CreateNativeWindow(presetWindow);
+    presetWindow->SetSize(ZeSize{420, 310});
+    scope.system->ActivateNativeWindow(presetWindow);
+
+    ASSERT_TRUE(schemes.SelectPresetByIndex(presetWindow, 0));
+    EXPECT_EQ(colors->GetMainColor(0), ZeColor::FromHexString(ZeString("102030FF")));
+    ASSERT_EQ(schemes.GetPresetWindow(), presetWindow);
+    EXPECT_EQ(scope.system->activeWindow, presetWindow);
+    EXPECT_GE(presetWindow->size.width, 420);
+    EXPECT_GE(presetWindow->size.height, 310);
+
+    // Without the scheme window a change brings the colour settings window forward.
+    schemes.ShowPresetWindow(colors.get(), false);
+    ASSERT_EQ(schemes.GetPresetWindow(), nullptr);
+    colors->ApplySettings(false, false);
+    EXPECT_EQ(scope.system->activeWindow, colors.get());
+
+    colors.reset();
+    ZeWindows::Get()->RemoveWindow(owner.get());
+    ZePresetManager::SetPresetWindowFactory(nullptr);
+    ZePresetManager::SetWindowHooks(ZePresetWindowHooks{});
 }
 
 TEST(ZePresetBarTest, CreateControlsWithFilesBuildsTheWholeBarWithTheRandomizersText)
