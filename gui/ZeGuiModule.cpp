@@ -150,7 +150,10 @@ void ZeWindowsModule::InitializeGUI(ZeXMLElement* configuration, std::unique_ptr
             }
             else
                 CreateStyle(configuration);
-            if (saveMissingConfiguration && configurationSource == -1)
+            // Only a missing file is written: one that is there but could not be read is kept for
+            // the user to mend, not replaced by the defaults.
+            if (saveMissingConfiguration && configurationSource == -1 &&
+                !ZeFile::Exists(GetStyleSettingsPath(perApplicationConfiguration), false))
                 SaveStyleConfiguration(-1);
         }
     }

@@ -89,10 +89,16 @@ void LoadFavouritesTree(ZeXMLElement& element, bool throwErrors)
     {
         element.LoadFromFile(GetFavouritePathsFile());
     }
-    catch (const ZeException&)
+    catch (const ZeException& e)
     {
+        // The message names the file, which the reader's own sentence does not.
         if (throwErrors)
-            throw;
+            throw ZeException(ZeString(),
+                              ZeFormatter("The favourites file \"{0}\" could not be read, so it is not replaced."
+                                          "\n\nError: {1}")
+                                  .AddString(GetFavouritePathsFile())
+                                  .AddString(e.GetMessage()),
+                              e.GetCode());
         element.Clear();
         element.SetName(ZeString("FavouritePaths"));
     }

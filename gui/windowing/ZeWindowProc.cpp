@@ -250,11 +250,12 @@ int64_t ZeWindowSystem::OnCloseRequest(ZeControl* window)
     // Every close asks the window first, the native one included.
     if (queryClose && !queryClose(window))
         return 0;
-    // A dialog closed by its close box is cancelled, as the framework's own close answers:
-    // the blocking loop ends with 2 (unless a result was set already). A window without a
-    // loop of its own (plain or non-blocking modal) is closed the framework's way.
+    // A dialog closed by its close box gets only the end request: its blocking loop ends with
+    // no result (0) unless one was set already, which callers tell apart from "Cancel" (2). A
+    // window without a loop of its own (plain or non-blocking modal) is closed the framework's
+    // way.
     if (window->flags.modal && !window->flags.nonBlockingModal)
-        EndModalLoop(window, 2);
+        EndModalLoop(window, 0);
     else if (closeWindow)
         closeWindow(window);
     return 0;

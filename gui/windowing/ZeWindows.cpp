@@ -5,6 +5,7 @@
 #include "core/ZeModule.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/files/ZeFile.h"
+#include "core/text/ZeFormatter.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -52,6 +53,21 @@ void StoreInt(ZeStoreContext& context, const ZeHashedString& name, int32_t& valu
 void StoreBool(ZeStoreContext& context, const ZeHashedString& name, bool& value, bool defaultValue)
 {
     StoreKey(context, name, value, defaultValue);
+}
+
+// Whether something that is not an empty file stands at the path.
+bool HoldsData(const ZeString& path)
+{
+    try
+    {
+        if (ZeFile::FileExists(path, false))
+            return ZeFile::GetFileSize(path) > 0;
+        return ZeFile::Exists(path, false);
+    }
+    catch (const ZeException&)
+    {
+        return true; // it cannot even be looked at: keep it
+    }
 }
 } // namespace
 
@@ -242,8 +258,18 @@ void ZeWindows::SaveSettings()
     {
         root.LoadFromFile(m_settingsPath);
     }
-    catch (const ZeException&)
+    catch (const ZeException& e)
     {
+        // A file that holds something but cannot be read is not written over: the known keys alone
+        // would replace what it holds (the start-up flags among it). No file, or an empty one,
+        // holds nothing to keep.
+        if (HoldsData(m_settingsPath))
+            throw ZeException(ZeString(),
+                              ZeFormatter("The settings file \"{0}\" could not be read, so it is not replaced."
+                                          "\n\nError: {1}")
+                                  .AddString(m_settingsPath)
+                                  .AddString(e.GetMessage()),
+                              e.GetCode());
         root.Clear();
     }
     root.SetName(ZeString::Borrow("GPU"));

@@ -50,7 +50,8 @@ public:
     /// Loads "GPU.xml" into the settings and the start-up flags; false when it could not be read.
     bool LoadSettings();
     /// Writes the settings to "GPU.xml" (keeping attributes it does not know), through a
-    /// temporary file, then restarts the frame timer with the current "FPS".
+    /// temporary file, then restarts the frame timer with the current "FPS". A file that is there
+    /// but cannot be read is left as it is and the call throws, naming it.
     void SaveSettings();
     const ZeString& GetSettingsPath() const noexcept { return m_settingsPath; }
 

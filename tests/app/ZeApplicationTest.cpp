@@ -164,21 +164,43 @@ TEST(ZeWindowsModule, FittingAWindowToTheScreenKeepsTheUsersConfiguration)
     EXPECT_EQ(ReadFile(own), mine);
 }
 
-TEST(ZeWindowsModule, WithoutTheBuiltInStyleTheStylesFolderServesAndAMissingFileIsWrittenWhenAsked)
+/// The GUI started without the built-in style, from the styles folder, asked to write a missing
+/// style configuration.
+void StartFromTheStylesFolder(const World& world, Application& app)
 {
-    World world(false);
     const std::string styles = world.DataRoot() + "/Common/ZeVellumars";
     std::filesystem::create_directories(styles);
     std::filesystem::copy_file(ZE_BUILT_STYLES_FOLDER "/Charcoal.zestyle", styles + "/Charcoal.zestyle");
-    Application app;
     app.SetApplicationName(ZeString("ZeVellumarEditor"));
     app.saveMissingConfiguration = true;
     app.InitializeGUI(nullptr, nullptr, std::make_unique<ZeHeadlessWindowSystem>());
+}
+
+TEST(ZeWindowsModule, WithoutTheBuiltInStyleTheStylesFolderServesAndAMissingFileIsWrittenWhenAsked)
+{
+    World world(false);
+    Application app;
+    StartFromTheStylesFolder(world, app);
     ASSERT_NE(app.GetStyle(), nullptr);
     EXPECT_EQ(app.configurationSource, -1);
     const std::string own = world.DataRoot() + "/ZeVellumarEditor/StyleSettingsV13.cfg";
     EXPECT_NE(ReadFile(own).find("Charcoal"), std::string::npos);
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+}
+
+TEST(ZeWindowsModule, ADamagedConfigurationFileIsNeverReplacedByTheDefaults)
+{
+    // Asked to write a missing configuration, the start leaves a file that is there but cannot be
+    // read as it is; the style falls back to its defaults meanwhile.
+    World world(false);
+    const std::string own = world.DataRoot() + "/ZeVellumarEditor/StyleSettingsV13.cfg";
+    const std::string damaged = "<StyleConfiguration Style=\"Mine\" Resize=\"1.4\"";
+    WriteFile(own, damaged);
+    Application app;
+    StartFromTheStylesFolder(world, app);
+    ASSERT_NE(app.GetStyle(), nullptr);
+    EXPECT_EQ(app.configurationSource, -1);
+    EXPECT_EQ(ReadFile(own), damaged);
 }
 
 } // namespace

@@ -158,7 +158,7 @@ TEST_F(Loops, ModalLoopEndsWithTheFirstResult)
     EXPECT_GE(Queue().GetPostedCount(), 1);
 }
 
-TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndCancels)
+TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndEndsWithoutAResult)
 {
     window.flags.modal = true;
     int asked = 0;
@@ -177,7 +177,8 @@ TEST_F(Loops, NativeCloseOfAModalWindowAsksFirstAndCancels)
     Queue().Post(H(&window), WM_CLOSE);
     scope.system.RunModalLoop(&window);
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(window.modalResult, 2) << "the close box cancels a dialog";
+    EXPECT_EQ(window.modalResult, 0) << "the close box ends a dialog without a result";
+    EXPECT_EQ(Queue().GetPostedCount(), 0) << "the end request is consumed";
 }
 
 TEST_F(Loops, NativeCloseKeepsAResultAlreadySetAndClosesWindowsWithoutALoop)

@@ -80,15 +80,27 @@ uint8_t* Byte(bool& flag)
     return reinterpret_cast<uint8_t*>(&flag);
 }
 
-void SaveGlobalSettings()
-{
-    if (ZeWindows* windows = ZeWindows::Get())
-        windows->SaveSettings();
-}
-
 void ShowError(ZeControl* owner, const ZeException& error)
 {
     ShowErrorBox(owner, ZeContentPtr(error.GetMessage(), kPlainText), ZeString());
+}
+
+// The settings are saved as each one changes, from the change handlers: a file that cannot be
+// written (or is kept because it cannot be read) is reported here, or the change would be lost
+// without a word.
+void SaveGlobalSettings(ZeControl* owner)
+{
+    ZeWindows* windows = ZeWindows::Get();
+    if (!windows)
+        return;
+    try
+    {
+        windows->SaveSettings();
+    }
+    catch (const ZeException& error)
+    {
+        ShowError(owner, error);
+    }
 }
 
 const char* const kEnableNames[3] = {"Disabled", "Enabled", "Compatibility mode"};
@@ -310,12 +322,12 @@ ZeWindowsModule* ZePluginSettingsWindowBase::GetStyleModule() const
 
 void ZePluginSettingsWindowBase::OnGlobalSettingChanged()
 {
-    SaveGlobalSettings();
+    SaveGlobalSettings(this);
 }
 
 void ZePluginSettingsWindowBase::OnColorizationChanged()
 {
-    SaveGlobalSettings();
+    SaveGlobalSettings(this);
     if (ZeWindows* windows = ZeWindows::Get())
         for (ZeControl* window : windows->GetWindows())
             window->Invalidate();
@@ -622,7 +634,7 @@ void ZePluginSettingsWindow::OnSampleRootChanged()
 {
     auto* root = static_cast<ZePathSelector*>(m_sampleRootPath);
     ZeGetGlobalSettings().sampleRoot = ZeFile::CombinePath(ZeString(), root->GetPath());
-    SaveGlobalSettings();
+    SaveGlobalSettings(this);
 }
 
 void ZePluginSettingsWindow::OnLoadingThreadsChanged()

@@ -750,7 +750,14 @@ TEST(ZeFileDialogsTest, AddingAFavouriteNeverReplacesAFavouritesFileThatCannotBe
         std::ifstream in(file, std::ios::binary);
         const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(kept, damaged);
-        EXPECT_EQ(boxes.seen.size(), 1u);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        const std::string named = "The favourites file \"" + file.string() + "\" could not be read";
+        EXPECT_EQ(boxes.seen[0].rfind(named + ", so it is not replaced.", 0), 0u) << boxes.seen[0];
+        // Removing reads it first as well, and keeps it.
+        FavouritesMenuHandler(control, kZeFavouritesRemove);
+        std::ifstream again(file, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), damaged);
+        EXPECT_EQ(boxes.seen.size(), 2u);
     }
     // A missing file is no error: the first favourite creates it.
     {

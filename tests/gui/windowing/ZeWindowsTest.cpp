@@ -113,19 +113,66 @@ TEST_F(Settings, UnknownAttributesAndStartUpFlagsSurviveASave)
     EXPECT_EQ(text.find("SampleRoot"), std::string::npos);
 }
 
-TEST_F(Settings, DamagedFileLeavesSettingsAndIsReplacedWhole)
+TEST_F(Settings, DamagedFileLeavesSettingsAndIsNeverWrittenOver)
 {
-    ZeGetGlobalSettings().fps = 55;
-    Write("\x01\x02 not xml");
-    ZeWindows windows(path);
-    EXPECT_EQ(ZeGetGlobalSettings().fps, 55);
-    windows.SaveSettings();
-    EXPECT_NE(Read().find("FPS=\"55\""), std::string::npos);
-    // No temporary file is left beside it.
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files += entry.is_regular_file();
-    EXPECT_EQ(files, 1);
+    // A file that is there but cannot be read: the settings keep their values, and a save refuses
+    // with a message naming the file instead of replacing it with the known keys alone.
+    struct Case
+    {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"binary", "\x01\x02 not xml"},
+        {"truncated", "<GPU FPS=\"60\" Doc=\"1\" Mystery=\"x\""},
+        {"picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"unclosed", "<GPU FPS=\"60\"><Child>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGetGlobalSettings().fps = 55;
+        Write(c.file);
+        ZeWindows windows(path);
+        EXPECT_EQ(ZeGetGlobalSettings().fps, 55);
+        try
+        {
+            windows.SaveSettings();
+            ADD_FAILURE() << "a damaged settings file was written over";
+        }
+        catch (const ZeException& e)
+        {
+            const std::string message = e.GetMessage().ToUTF8();
+            EXPECT_NE(message.find("The settings file \"" + path.ToUTF8() +
+                                   "\" could not be read, so it is not "
+                                   "replaced."),
+                      std::string::npos)
+                << message;
+            EXPECT_EQ(e.GetCode(), static_cast<int32_t>(ZeErrorCode::InvalidContent));
+        }
+        EXPECT_EQ(Read(), c.file);
+        // No temporary file is left beside it.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, 1);
+    }
+}
+
+TEST_F(Settings, MissingOrEmptyFileIsWrittenAfresh)
+{
+    // Neither holds anything to keep.
+    for (const bool empty : {false, true})
+    {
+        SCOPED_TRACE(empty ? "empty" : "missing");
+        std::filesystem::remove(folder / "GPU.xml");
+        if (empty)
+            Write("");
+        ZeGetGlobalSettings().fps = 55;
+        ZeWindows windows(path);
+        windows.SaveSettings();
+        EXPECT_NE(Read().find("FPS=\"55\""), std::string::npos);
+    }
 }
 
 TEST_F(Settings, PointerInputIsSuppressedFor100Ms)

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,23 @@ TEST(ZePluginSettingsWindowTest, EachChangeIsWrittenBackAtOnce)
     const bool before = scope.plugin.m_sampleAccurateEvents;
     SettingsScope::Click(sampleAccurate);
     EXPECT_EQ(scope.plugin.m_sampleAccurateEvents, !before);
+}
+
+TEST(ZePluginSettingsWindowTest, AGlobalSettingsFileThatCannotBeReadIsReportedAndKept)
+{
+    SettingsScope scope;
+    ZePluginSettingsWindow* window = scope.Open();
+    ASSERT_NE(window, nullptr);
+    const std::string path = ZeWindows::Get()->GetSettingsPath().ToUTF8();
+    const std::string damaged = "<GPU Doc=\"1\" FPS=\"60\"";
+    std::ofstream(path, std::ios::binary) << damaged;
+    ZeTestMessageBoxes::Clear();
+    SettingsScope::Click(FindByCaption<ZeCheckBox>(window, "Enable colorization"));
+    const auto boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u) << "the change is not lost without a word";
+    EXPECT_NE(boxes[0].text.find("could not be read, so it is not replaced"), std::string::npos) << boxes[0].text;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }
 
 TEST(ZePluginSettingsWindowTest, TheInterpolationColumnsFollowTheBlockSizes)
