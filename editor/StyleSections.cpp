@@ -342,11 +342,11 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
     // The whole set in one picture file, for editing the images together elsewhere.
     auto* fileRow = new ZeSideLayout(editorPage, 3);
     auto* exportAll =
-        new ZeButton(editorPage, ZeString("exportallimages"), Text(ZeString("Export an image file with all images")));
+        new ZeButton(editorPage, ZeString("ExportImage"), Text(ZeString("Export an image file with all images")));
     exportAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ExportAllImages(*this); });
     fileRow->AddControl(exportAll);
     auto* importAll =
-        new ZeButton(editorPage, ZeString("importallimages"), Text(ZeString("Import an image file with all images")));
+        new ZeButton(editorPage, ZeString("ImportImage"), Text(ZeString("Import an image file with all images")));
     importAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ImportAllImages(*this); });
     fileRow->AddControl(importAll);
 

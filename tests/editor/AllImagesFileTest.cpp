@@ -213,8 +213,8 @@ TEST(AllImagesFile, ThePageActionsWriteAndReadTheFileAndReportFailures)
     StyleEditorWindow& editor = world.Open();
     auto* marks = dynamic_cast<CheckMarkImagesSection*>(editor.FindEntry("controlcheckbox"));
     ASSERT_NE(marks, nullptr);
-    ASSERT_NE(marks->page->FindControl(ZeString("exportallimages")), nullptr);
-    ASSERT_NE(marks->page->FindControl(ZeString("importallimages")), nullptr);
+    ASSERT_NE(marks->page->FindControl(ZeString("ExportImage")), nullptr);
+    ASSERT_NE(marks->page->FindControl(ZeString("ImportImage")), nullptr);
     std::vector<ZeBitmap> originals;
     for (uint32_t i = 0; i < 3; ++i)
     {
