@@ -56,7 +56,10 @@ constexpr int32_t kPreviewLimit = 64;
 // 10,000 x 10,000 took 400 MB in memory and again in the window's state at every start.
 constexpr int32_t kImageSideLimit = 4096;
 
-// Throws the system's error for an image larger than a section keeps.
+// Set while a preview cell takes its new size (GUI thread).
+bool g_refreshingPreview = false;
+} // namespace
+
 void CheckImageSize(const ZeBitmap& image)
 {
     if (image.GetWidth() <= kImageSideLimit && image.GetHeight() <= kImageSideLimit)
@@ -67,10 +70,6 @@ void CheckImageSize(const ZeBitmap& image)
                                             .AddInteger(image.GetHeight())
                                             .AddInteger(kImageSideLimit));
 }
-
-// Set while a preview cell takes its new size (GUI thread).
-bool g_refreshingPreview = false;
-} // namespace
 
 void StoreBindings(const ZeArray<ZeValueBinding*>& bindings, ZeXMLElement& element, bool saving)
 {
