@@ -60,15 +60,20 @@ constexpr int32_t kImageSideLimit = 4096;
 bool g_refreshingPreview = false;
 } // namespace
 
-void CheckImageSize(const ZeBitmap& image)
+void CheckImageSize(int32_t width, int32_t height)
 {
-    if (image.GetWidth() <= kImageSideLimit && image.GetHeight() <= kImageSideLimit)
+    if (width <= kImageSideLimit && height <= kImageSideLimit)
         return;
     throw ZeException("CheckImageSize", ZeFormatter("The image is {0} x {1} pixels; a style image may have at most "
                                                     "{2} pixels on each side.")
-                                            .AddInteger(image.GetWidth())
-                                            .AddInteger(image.GetHeight())
+                                            .AddInteger(width)
+                                            .AddInteger(height)
                                             .AddInteger(kImageSideLimit));
+}
+
+void CheckImageSize(const ZeBitmap& image)
+{
+    CheckImageSize(image.GetWidth(), image.GetHeight());
 }
 
 void StoreBindings(const ZeArray<ZeValueBinding*>& bindings, ZeXMLElement& element, bool saving)
