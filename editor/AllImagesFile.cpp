@@ -116,6 +116,9 @@ void SplitAllImagesFile(const ZeBitmap& picture, const std::vector<ZeBitmap*>& i
         throw ZeException("SplitAllImagesFile",
                           ZeString("The picture is too high to be cut into the images: they would take more than "
                                    "256 MB."));
+    // Squares larger than the sections keep would be refused when the state is read back, and the
+    // images lost then: they are refused here, before any image changes.
+    CheckImageSize(s, s);
     for (size_t i = 0; i < images.size(); ++i)
     {
         ZeBitmap& image = *images[i];

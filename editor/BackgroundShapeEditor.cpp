@@ -13,6 +13,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "editor/EditorFileDialogs.h"
+#include "editor/StyleSections.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeBevelShader.h"
 #include "graphics/ZeBitmap.h"
@@ -440,8 +441,21 @@ void BackgroundShapeEditor::RenderImage(ZeBitmap& target, const ZeRect& rect)
 
 void BackgroundShapeEditor::OnLoadImage()
 {
+    ZeBitmap previous;
+    previous.CopyFrom(*image);
     if (!SelectAndLoadImageInto(window, *image))
         return;
+    try
+    {
+        CheckImageSize(*image);
+    }
+    catch (const ZeException& failure)
+    {
+        // The image before stays: the editor keeps no image its state could not carry.
+        image->CopyFrom(previous);
+        ShowErrorBox(window, ZeContentPtr(failure.GetMessage(), 24), ZeString());
+        return;
+    }
     Update();
     ZeControlEventArgs args;
     args.control = this;
@@ -503,10 +517,12 @@ void BackgroundShapeEditor::LoadState(ZeXMLElement& element)
                 bytes.Seek(0, ZeSeekOrigin::Begin);
                 image->LoadJPEG(bytes);
             }
+            CheckImageSize(*image);
         }
         catch (const ZeException& failure)
         {
-            // A stored image that cannot be read is reported rather than lost without a word.
+            // A stored image that cannot be read, or one larger than the editor keeps, is reported
+            // rather than lost without a word.
             image->Clear();
             ShowErrorBox(window, ZeContentPtr(failure.GetMessage(), 24), ZeString());
         }

@@ -460,11 +460,22 @@ void StyleEditorWindow::LoadStateFromFile()
     if (!ZeWindowStateFile::Load(path, state))
     {
         // A damaged state file is reported; the editor starts from its defaults and the next
-        // close writes a sound file.
-        ShowErrorBox(this,
-                     ZeContentPtr(Concat(ZeString("The window state file \""), path, ZeString("\" could not be read.")),
-                                  kLabelOption),
-                     ZeString());
+        // close writes a sound file. The damaged one holds the user's last pages, so it is kept
+        // beside under another name rather than replaced.
+        ZeString text = Concat(ZeString("The window state file \""), path, ZeString("\" could not be read."));
+        const ZeString kept = Concat(path, ZeString(".damaged"));
+        try
+        {
+            if (ZeFile::FileExists(kept, false))
+                ZeFile::Delete(kept);
+            ZeFile::Rename(path, kept, false);
+            text = Concat(text, ZeString(" It is kept as \""), kept, ZeString("\"."));
+        }
+        catch (const ZeException&)
+        {
+            // The message says what could be read; a file that cannot be moved stays where it is.
+        }
+        ShowErrorBox(this, ZeContentPtr(text, kLabelOption), ZeString());
         return;
     }
     LoadState(state);

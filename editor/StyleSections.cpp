@@ -56,21 +56,25 @@ constexpr int32_t kPreviewLimit = 64;
 // 10,000 x 10,000 took 400 MB in memory and again in the window's state at every start.
 constexpr int32_t kImageSideLimit = 4096;
 
-// Throws the system's error for an image larger than a section keeps.
-void CheckImageSize(const ZeBitmap& image)
-{
-    if (image.GetWidth() <= kImageSideLimit && image.GetHeight() <= kImageSideLimit)
-        return;
-    throw ZeException("CheckImageSize", ZeFormatter("The image is {0} x {1} pixels; a style image may have at most "
-                                                    "{2} pixels on each side.")
-                                            .AddInteger(image.GetWidth())
-                                            .AddInteger(image.GetHeight())
-                                            .AddInteger(kImageSideLimit));
-}
-
 // Set while a preview cell takes its new size (GUI thread).
 bool g_refreshingPreview = false;
 } // namespace
+
+void CheckImageSize(int32_t width, int32_t height)
+{
+    if (width <= kImageSideLimit && height <= kImageSideLimit)
+        return;
+    throw ZeException("CheckImageSize", ZeFormatter("The image is {0} x {1} pixels; a style image may have at most "
+                                                    "{2} pixels on each side.")
+                                            .AddInteger(width)
+                                            .AddInteger(height)
+                                            .AddInteger(kImageSideLimit));
+}
+
+void CheckImageSize(const ZeBitmap& image)
+{
+    CheckImageSize(image.GetWidth(), image.GetHeight());
+}
 
 void StoreBindings(const ZeArray<ZeValueBinding*>& bindings, ZeXMLElement& element, bool saving)
 {
@@ -342,11 +346,11 @@ ImageSetSection::ImageSetSection(const ZeString& entryKey, const ZeContentPtr& l
     // The whole set in one picture file, for editing the images together elsewhere.
     auto* fileRow = new ZeSideLayout(editorPage, 3);
     auto* exportAll =
-        new ZeButton(editorPage, ZeString("exportallimages"), Text(ZeString("Export an image file with all images")));
+        new ZeButton(editorPage, ZeString("ExportImage"), Text(ZeString("Export an image file with all images")));
     exportAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ExportAllImages(*this); });
     fileRow->AddControl(exportAll);
     auto* importAll =
-        new ZeButton(editorPage, ZeString("importallimages"), Text(ZeString("Import an image file with all images")));
+        new ZeButton(editorPage, ZeString("ImportImage"), Text(ZeString("Import an image file with all images")));
     importAll->ClickEvent.AddHandler(editorPage, [this](ZeControlEventArgs&) { ImportAllImages(*this); });
     fileRow->AddControl(importAll);
 

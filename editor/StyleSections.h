@@ -15,6 +15,12 @@ class ZeStatic;
 class ZeValueBindingInt;
 class ImageSetSection;
 
+/// Throws the system's error for an image larger than the editor keeps (more than 4096 pixels on a
+/// side): such an image would swell the window's state file past what can be read back.
+void CheckImageSize(const ZeBitmap& image);
+/// The same for an image of that size yet to be made.
+void CheckImageSize(int32_t width, int32_t height);
+
 /// Stores each binding of the list into the element (saving), or reads it back (loading).
 void StoreBindings(const ZeArray<ZeValueBinding*>& bindings, ZeXMLElement& element, bool saving);
 

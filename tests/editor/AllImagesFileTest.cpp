@@ -162,6 +162,26 @@ TEST(AllImagesFile, ImportCutsSquaresOfThePicturesHeightAndCopiesTheirPixels)
     EXPECT_EQ(kept.GetWidth(), 3);
 }
 
+TEST(AllImagesFile, SquaresLargerThanASectionKeepsAreRefusedBeforeAnyImageChanges)
+{
+    // Three squares of 4097 fit the memory limit, but the image buttons would refuse each one when
+    // the window's state is read back, and the images would be gone at the next start.
+    ZeBitmap picture(8, 4097);
+    ZeBitmap a(3, 3), b(3, 3), c(3, 3);
+    try
+    {
+        SplitAllImagesFile(picture, {&a, &b, &c});
+        ADD_FAILURE() << "the squares were cut";
+    }
+    catch (const ZeException& failure)
+    {
+        EXPECT_EQ(Utf8(failure.GetMessage()),
+                  "The image is 4097 x 4097 pixels; a style image may have at most 4096 pixels on each side.");
+    }
+    for (ZeBitmap* image : {&a, &b, &c})
+        EXPECT_EQ(image->GetWidth(), 3);
+}
+
 TEST(AllImagesFile, ATallNarrowPictureIsRefusedBeforeTheSquaresAreMade)
 {
     // 10 x 20000 cut into 4 squares of 20000 x 20000 would take 6.4 GB; the limit leaves 64 MB.
@@ -197,13 +217,14 @@ TEST(AllImagesFile, ATallNarrowPictureIsRefusedBeforeTheSquaresAreMade)
 #else
     EXPECT_EXIT(cut(), testing::ExitedWithCode(0), "");
 #endif
-    // The largest accepted: one square of 8192 x 8192 (256 MB) from a picture 8192 high.
-    ZeBitmap high(3, 8192);
+    // The largest accepted: a square of 4096 x 4096 (64 MB), the largest side a section keeps; five
+    // of them (320 MB) are more than the cut may take.
+    ZeBitmap high(3, 4096);
     ZeBitmap one;
     SplitAllImagesFile(high, {&one});
-    EXPECT_EQ(one.GetWidth(), 8192);
-    ZeBitmap two;
-    EXPECT_THROW(SplitAllImagesFile(high, {&one, &two}), ZeException);
+    EXPECT_EQ(one.GetWidth(), 4096);
+    ZeBitmap two, three, four, five;
+    EXPECT_THROW(SplitAllImagesFile(high, {&one, &two, &three, &four, &five}), ZeException);
     EXPECT_EQ(two.GetWidth(), 0);
 }
 
@@ -213,8 +234,8 @@ TEST(AllImagesFile, ThePageActionsWriteAndReadTheFileAndReportFailures)
     StyleEditorWindow& editor = world.Open();
     auto* marks = dynamic_cast<CheckMarkImagesSection*>(editor.FindEntry("controlcheckbox"));
     ASSERT_NE(marks, nullptr);
-    ASSERT_NE(marks->page->FindControl(ZeString("exportallimages")), nullptr);
-    ASSERT_NE(marks->page->FindControl(ZeString("importallimages")), nullptr);
+    ASSERT_NE(marks->page->FindControl(ZeString("ExportImage")), nullptr);
+    ASSERT_NE(marks->page->FindControl(ZeString("ImportImage")), nullptr);
     std::vector<ZeBitmap> originals;
     for (uint32_t i = 0; i < 3; ++i)
     {

@@ -287,6 +287,60 @@ TEST(BackgroundShapeEditor, LoadsAnImageFileAndReportsOneThatIsNoImage)
     EXPECT_EQ(world.Boxes().size(), 1u);
 }
 
+TEST(BackgroundShapeEditor, AnImageLargerThanTheEditorKeepsIsRefusedFromAFileAndFromAState)
+{
+    World world;
+    BackgroundShapeEditor& editor = MakeEditor(world);
+    editor.mode = 1;
+    editor.SetImage(Solid(12, 7, ZeColor::FromRGBA(5, 6, 7, 255)), BackgroundImageInfo{});
+    int32_t changes = 0;
+    editor.ChangeEvent.AddHandler(world.window, [&changes](ZeControlEventArgs&) { ++changes; });
+    ZeWindows::Get()->OnTimer();
+    changes = 0;
+
+    // From a file: the limit itself is taken, one pixel more is refused and the image before stays.
+    struct Case
+    {
+        int32_t width;
+        int32_t height;
+        bool taken;
+    };
+    for (const Case& c : {Case{4097, 1, false}, Case{1, 4097, false}, Case{4096, 2, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        editor.SetImage(Solid(12, 7, ZeColor::FromRGBA(5, 6, 7, 255)), BackgroundImageInfo{});
+        ZeWindows::Get()->OnTimer();
+        changes = 0;
+        const std::string picture = world.home.Path() + "/wide.png";
+        Solid(c.width, c.height, ZeColor::FromRGBA(1, 1, 1, 255)).SavePNGFile(ZeString::FromUTF8(picture));
+        World::answer = picture;
+        editor.OnLoadImage();
+        ZeWindows::Get()->OnTimer();
+        const auto boxes = world.Boxes();
+        if (c.taken)
+        {
+            EXPECT_EQ(editor.image->GetWidth(), c.width);
+            EXPECT_EQ(changes, 1);
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("at most 4096 pixels on each side"), std::string::npos) << boxes[0];
+        ASSERT_EQ(editor.image->GetWidth(), 12);
+        EXPECT_EQ(editor.image->GetPixel(3, 3), ZeColor::FromRGBA(5, 6, 7, 255));
+        EXPECT_EQ(changes, 0);
+    }
+
+    // From a stored state (a window state or a preset written elsewhere): reported, left empty.
+    ZeMemoryStream tga;
+    Solid(4097, 1, ZeColor::FromRGBA(1, 1, 1, 255)).SaveTGA(tga);
+    ZeXMLElement state;
+    state.FindOrAddSubItem(ZeString("imagedata"))->SetBuffer(tga.GetData(), tga.GetSize(), true);
+    editor.LoadState(state);
+    EXPECT_EQ(editor.image->GetWidth(), 0);
+    EXPECT_EQ(world.Boxes().size(), 1u);
+}
+
 TEST(BackgroundShapeEditor, PictureOfTheEditorAndItsBevel)
 {
     World world;

@@ -311,6 +311,23 @@ TEST(StyleEditorWindow, ADamagedStateFileIsReportedAndTheDefaultsStay)
     EXPECT_TRUE(editor.exportPath.IsEmpty());
     EXPECT_EQ(editor.size.width, 800);
     EXPECT_EQ(dynamic_cast<StyleMetricsItem*>(editor.FindEntry("stylemetrics"))->GetMetric(0).GetValue(), 4);
+
+    // The damaged file is kept beside, whole, and the message says where; the next close writes a
+    // sound state file in its place.
+    const std::string kept = world.StatePath() + ".damaged";
+    EXPECT_NE(boxes[0].find("It is kept as \"" + kept + "\"."), std::string::npos) << boxes[0];
+    EXPECT_EQ(ReadFile(kept), std::string("\x01\x02 damaged"));
+    ASSERT_FALSE(editor.SaveStateFile());
+    ZeXMLElement written;
+    EXPECT_NO_THROW(written.LoadFromFile(ZeString::FromUTF8(world.StatePath())));
+    EXPECT_EQ(ReadFile(kept), std::string("\x01\x02 damaged"));
+
+    // A second damaged file replaces the one kept before.
+    world.editor.reset();
+    std::ofstream(world.StatePath(), std::ios::binary) << "\x03 damaged again";
+    world.Open();
+    EXPECT_EQ(world.Boxes().size(), 1u);
+    EXPECT_EQ(ReadFile(kept), std::string("\x03 damaged again"));
 }
 
 TEST(StyleEditorWindow, ExportWithoutAFileSaysSoAndWritesNothing)
