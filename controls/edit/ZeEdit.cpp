@@ -468,7 +468,7 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::Character:
         if (IsReadOnly())
             break;
-        if (text->Length() < maxLength && message.character > 31 && filter->IsAllowed(message.character))
+        if (HasRoomForOne() && message.character > 31 && filter->IsAllowed(message.character))
             InsertChar(message.character);
         return 1;
     case ZeControlMessage::FocusGained: ShowCaret(); break;
@@ -476,6 +476,16 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
     default: break;
     }
     return ZeControl::OnMessage(message);
+}
+
+bool ZeEdit::HasRoomForOne() const noexcept
+{
+    // Typing over a selection replaces it, so a full edit still takes a character that replaces
+    // selected ones, as pasting over them does.
+    int32_t first = -1;
+    int32_t last = -1;
+    const int32_t selected = GetSelection(first, last) && last >= first ? last - first + 1 : 0;
+    return text->Length() - selected < maxLength;
 }
 
 int32_t ZeEdit::LineAtDistance(int32_t delta, bool& moved)
@@ -507,7 +517,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
     case VK_TAB:
         if (ctrl && !IsReadOnly())
         {
-            if (text->Length() < maxLength)
+            if (HasRoomForOne())
                 InsertChar(u'\t');
             return 1;
         }
@@ -517,7 +527,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
             break;
         if (multi)
         {
-            if (text->Length() < maxLength)
+            if (HasRoomForOne())
                 InsertChar(u'\n');
             return 1;
         }

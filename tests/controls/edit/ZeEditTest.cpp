@@ -235,6 +235,43 @@ TEST(ZeEditTest, FiltersLengthAndReadOnlyRuleWhatIsTyped)
     f.edit->SetMultiLine(false);
 }
 
+TEST(ZeEditTest, TypingOverASelectionInAFullEditReplacesIt)
+{
+    // A field at its length limit: selecting and typing replaces the selection as pasting does;
+    // without a selection, or typing more than the selection frees, stops at the limit.
+    Fixture f;
+    struct Case
+    {
+        const char* name;
+        int32_t anchor;
+        int32_t end;
+        const char* typed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"select all, type one", 0, 2147483647, "7", "7"},
+        {"select all, type to the limit and on", 0, 2147483647, "98765", "987"},
+        {"two selected, three typed", 1, 3, "xyz", "axy"},
+        {"a selection made right to left", 3, 1, "q", "aq"},
+        {"nothing selected", 3, -1, "z", "abc"},
+    };
+    f.edit->SetMaxLength(3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        f.Reset("abc", 3);
+        f.edit->SetSelection(c.anchor, c.end);
+        f.edit->cursor = c.end >= 0 ? std::min(c.end, 3) : 3;
+        Type(*f.edit, c.typed);
+        EXPECT_EQ(Utf8(f.edit->GetText()), c.text);
+    }
+    // Ctrl+Tab over a selection of a full edit replaces it with the tabulation as well.
+    f.Reset("abc", 3);
+    f.edit->SetSelection(2, 3);
+    Key(*f.edit, VK_TAB, kModifierControl);
+    EXPECT_EQ(Utf8(f.edit->GetText()), "ab\t");
+}
+
 TEST(ZeEditTest, PasteIsFilteredLimitedAndFlattenedInOneLine)
 {
     Fixture f;
