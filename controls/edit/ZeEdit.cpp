@@ -322,7 +322,8 @@ void ZeEdit::AfterUserEdit()
 
 void ZeEdit::EditByKey(int32_t key)
 {
-    if (HasSelection())
+    // A selection that covers nothing does not stand in for the character at the cursor.
+    if (HasSelectedText())
         DeleteSelection();
     else if (key == VK_BACK && cursor > 0)
     {
@@ -478,6 +479,13 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
     return ZeControl::OnMessage(message);
 }
 
+bool ZeEdit::HasSelectedText() const noexcept
+{
+    int32_t first = -1;
+    int32_t last = -1;
+    return GetSelection(first, last) && first >= 0 && last >= first;
+}
+
 bool ZeEdit::HasRoomForOne() const noexcept
 {
     // Typing over a selection replaces it, so a full edit still takes a character that replaces
@@ -575,7 +583,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
                     break;
                 }
         }
-        if (!shift && HasSelection())
+        if (!shift && HasSelectedText())
             target = std::min(selAnchor, selEnd);
         CaretMove(target, shift);
         return 1;
@@ -593,7 +601,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
                     break;
                 }
         }
-        if (!shift && HasSelection())
+        if (!shift && HasSelectedText())
             target = std::max(selAnchor, selEnd);
         CaretMove(target, shift);
         return 1;
@@ -664,12 +672,13 @@ void ZeEdit::ShowContextMenu()
     const bool readOnly = IsReadOnly();
     const bool clipboard = (editFlags & kClipboard) != 0;
     menu->AddMenuItem(ZeString::Borrow("Copy"), kZeIconClipboardCopy, kMenuCopy)
-        ->SetEnabled(HasSelection() && AllowsCopy());
+        ->SetEnabled(HasSelectedText() && AllowsCopy());
     if (!readOnly)
     {
         menu->AddMenuItem(ZeString::Borrow("Paste"), kZeIconClipboardPaste, kMenuPaste)->SetEnabled(clipboard);
         // A text that may not be copied may not be cut either: the cut would lose it.
-        menu->AddMenuItem(ZeString::Borrow("Cut"), kZeIconDelete, kMenuCut)->SetEnabled(HasSelection() && AllowsCopy());
+        menu->AddMenuItem(ZeString::Borrow("Cut"), kZeIconDelete, kMenuCut)
+            ->SetEnabled(HasSelectedText() && AllowsCopy());
         menu->AddMenuItem(ZeString::Borrow("Clear"), kZeIconEraser, kMenuClear)->SetEnabled(!text->IsEmpty());
     }
     menu->AddMenuItem(ZeString::Borrow("Select all"), kZeIconSelector, kMenuSelectAll);

@@ -235,6 +235,64 @@ TEST(ZeEditTest, FiltersLengthAndReadOnlyRuleWhatIsTyped)
     f.edit->SetMultiLine(false);
 }
 
+TEST(ZeEditTest, ASelectionThatCoversNothingLeavesTheKeysTheirPlainMeaning)
+{
+    // A click whose pointer moves a little before the release, or Shift moves back to the anchor,
+    // leave a selection whose two ends meet: the keys then act as without a selection.
+    Fixture f;
+    struct Case
+    {
+        const char* name;
+        bool byMouse;
+        int32_t key;
+        const char* text;
+        int32_t cursor;
+    };
+    const Case cases[] = {
+        {"click, backspace", true, VK_BACK, "hell world", 4},
+        {"click, delete", true, VK_DELETE, "helloworld", 5},
+        {"click, left", true, VK_LEFT, "hello world", 4},
+        {"click, right", true, VK_RIGHT, "hello world", 6},
+        {"shift there and back, backspace", false, VK_BACK, "hell world", 4},
+        {"shift there and back, left", false, VK_LEFT, "hello world", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        f.Reset("hello world", 5);
+        if (c.byMouse)
+        {
+            // The press and a move that stays at the same place between two characters.
+            const ZeRect r = f.edit->GetTextRectangle();
+            int32_t x = r.x1;
+            while (f.edit->PositionFromPoint(x, 5) < 5)
+                ++x;
+            controlstest::Send(*f.edit, controlstest::Message(ZeControlMessage::LeftDown, x, 5));
+            controlstest::Send(*f.edit, controlstest::Message(ZeControlMessage::MouseMove, x, 5));
+            controlstest::Send(*f.edit, controlstest::Message(ZeControlMessage::LeftUp, x, 5));
+        }
+        else
+        {
+            Key(*f.edit, VK_RIGHT, kModifierShift);
+            Key(*f.edit, VK_LEFT, kModifierShift);
+        }
+        ASSERT_EQ(f.edit->cursor, 5);
+        ASSERT_EQ(f.edit->selAnchor, 5);
+        ASSERT_EQ(f.edit->selEnd, 5);
+        Key(*f.edit, c.key);
+        EXPECT_EQ(Utf8(f.edit->GetText()), c.text);
+        EXPECT_EQ(f.edit->cursor, c.cursor);
+    }
+    // The menu offers neither Copy nor Cut for it.
+    f.Reset("abc", 1);
+    f.edit->SetSelection(1, 1);
+    f.edit->ShowContextMenu();
+    auto* menu = static_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(f.edit));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->GetMenuItem(0)->IsEnabled()); // Copy
+    EXPECT_FALSE(menu->GetMenuItem(2)->IsEnabled()); // Cut
+}
+
 TEST(ZeEditTest, TypingOverASelectionInAFullEditReplacesIt)
 {
     // A field at its length limit: selecting and typing replaces the selection as pasting does;
