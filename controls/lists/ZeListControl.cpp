@@ -1043,6 +1043,10 @@ int32_t ZeListControl::OnWheel(ZeControlMessage& message)
         return ZeControl::OnMessage(message);
     if (listFlags & kSelectOnMove)
         return 1;
+    // A list whose rows all show (its bar reset, so disabled or hidden) leaves the wheel to the page
+    // around it, which may scroll.
+    if (!scrollBar->flags.enabled || !scrollBar->flags.visible)
+        return ZeControl::OnMessage(message);
     return scrollBar->OnMessage(message);
 }
 
