@@ -460,8 +460,9 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
         EnsureCursorVisible();
         return 1;
     case ZeControlMessage::Wheel:
+        // Lines that all show (the bar disabled or hidden) leave the wheel to the page around.
         if (IsMultiLine() && (message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) == 0 &&
-            vScrollBar)
+            vScrollBar && vScrollBar->flags.enabled && vScrollBar->flags.visible)
             return ZeControl::ForwardMessage(this, vScrollBar, message);
         break;
     case ZeControlMessage::KeyDown: return OnKeyDown(message);

@@ -543,6 +543,26 @@ TEST(ZeEditTest, TheTextIsKeptInTheWindowStateButNeverAPassword)
     EXPECT_EQ(Utf8(password->GetDisplayText()), "secret");
 }
 
+TEST(ZeEditTest, TheWheelScrollsHiddenLinesAndPassesOnWhenAllLinesShow)
+{
+    Fixture f;
+    f.edit->SetMultiLine(true);
+    ZeFont* font = f.edit->GetFont();
+    ASSERT_NE(font, nullptr);
+    const int32_t lineHeight = font->GetFace()->GetLineHeight();
+    f.edit->clientRect = ZeRect{0, 0, 199, 3 * lineHeight - 1};
+    for (const auto& [text, scrolls] : {std::pair{"1\n2\n3\n4\n5\n6\n7\n8\n9\n10", true}, std::pair{"1\n2", false}})
+    {
+        SCOPED_TRACE(text);
+        f.Reset(text, 0);
+        f.edit->UpdateLines();
+        ZeControlMessage m = controlstest::Message(ZeControlMessage::Wheel);
+        m.wheelDelta = -120;
+        EXPECT_EQ(f.edit->OnMessage(m), scrolls ? 1 : 0);
+        EXPECT_EQ(f.edit->firstLine > 0, scrolls);
+    }
+}
+
 TEST(ZeEditTest, MultiLineLayoutsCutAtLineFeedsAndWrapAtBlanks)
 {
     Fixture f;
