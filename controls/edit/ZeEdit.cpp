@@ -322,7 +322,8 @@ void ZeEdit::AfterUserEdit()
 
 void ZeEdit::EditByKey(int32_t key)
 {
-    if (HasSelection())
+    // A selection that covers nothing does not stand in for the character at the cursor.
+    if (HasSelectedText())
         DeleteSelection();
     else if (key == VK_BACK && cursor > 0)
     {
@@ -459,8 +460,9 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
         EnsureCursorVisible();
         return 1;
     case ZeControlMessage::Wheel:
+        // Lines that all show (the bar disabled or hidden) leave the wheel to the page around.
         if (IsMultiLine() && (message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) == 0 &&
-            vScrollBar)
+            vScrollBar && vScrollBar->flags.enabled && vScrollBar->flags.visible)
             return ZeControl::ForwardMessage(this, vScrollBar, message);
         break;
     case ZeControlMessage::KeyDown: return OnKeyDown(message);
@@ -468,7 +470,7 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
     case ZeControlMessage::Character:
         if (IsReadOnly())
             break;
-        if (text->Length() < maxLength && message.character > 31 && filter->IsAllowed(message.character))
+        if (HasRoomForOne() && message.character > 31 && filter->IsAllowed(message.character))
             InsertChar(message.character);
         return 1;
     case ZeControlMessage::FocusGained: ShowCaret(); break;
@@ -476,6 +478,23 @@ int32_t ZeEdit::OnMessage(ZeControlMessage& message)
     default: break;
     }
     return ZeControl::OnMessage(message);
+}
+
+bool ZeEdit::HasSelectedText() const noexcept
+{
+    int32_t first = -1;
+    int32_t last = -1;
+    return GetSelection(first, last) && first >= 0 && last >= first;
+}
+
+bool ZeEdit::HasRoomForOne() const noexcept
+{
+    // Typing over a selection replaces it, so a full edit still takes a character that replaces
+    // selected ones, as pasting over them does.
+    int32_t first = -1;
+    int32_t last = -1;
+    const int32_t selected = GetSelection(first, last) && last >= first ? last - first + 1 : 0;
+    return text->Length() - selected < maxLength;
 }
 
 int32_t ZeEdit::LineAtDistance(int32_t delta, bool& moved)
@@ -507,7 +526,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
     case VK_TAB:
         if (ctrl && !IsReadOnly())
         {
-            if (text->Length() < maxLength)
+            if (HasRoomForOne())
                 InsertChar(u'\t');
             return 1;
         }
@@ -517,7 +536,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
             break;
         if (multi)
         {
-            if (text->Length() < maxLength)
+            if (HasRoomForOne())
                 InsertChar(u'\n');
             return 1;
         }
@@ -565,7 +584,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
                     break;
                 }
         }
-        if (!shift && HasSelection())
+        if (!shift && HasSelectedText())
             target = std::min(selAnchor, selEnd);
         CaretMove(target, shift);
         return 1;
@@ -583,7 +602,7 @@ int32_t ZeEdit::OnKeyDown(ZeControlMessage& message)
                     break;
                 }
         }
-        if (!shift && HasSelection())
+        if (!shift && HasSelectedText())
             target = std::max(selAnchor, selEnd);
         CaretMove(target, shift);
         return 1;
@@ -654,12 +673,13 @@ void ZeEdit::ShowContextMenu()
     const bool readOnly = IsReadOnly();
     const bool clipboard = (editFlags & kClipboard) != 0;
     menu->AddMenuItem(ZeString::Borrow("Copy"), kZeIconClipboardCopy, kMenuCopy)
-        ->SetEnabled(HasSelection() && AllowsCopy());
+        ->SetEnabled(HasSelectedText() && AllowsCopy());
     if (!readOnly)
     {
         menu->AddMenuItem(ZeString::Borrow("Paste"), kZeIconClipboardPaste, kMenuPaste)->SetEnabled(clipboard);
         // A text that may not be copied may not be cut either: the cut would lose it.
-        menu->AddMenuItem(ZeString::Borrow("Cut"), kZeIconDelete, kMenuCut)->SetEnabled(HasSelection() && AllowsCopy());
+        menu->AddMenuItem(ZeString::Borrow("Cut"), kZeIconDelete, kMenuCut)
+            ->SetEnabled(HasSelectedText() && AllowsCopy());
         menu->AddMenuItem(ZeString::Borrow("Clear"), kZeIconEraser, kMenuClear)->SetEnabled(!text->IsEmpty());
     }
     menu->AddMenuItem(ZeString::Borrow("Select all"), kZeIconSelector, kMenuSelectAll);

@@ -203,6 +203,11 @@ private:
     /// Enter that the edit does not take: the base, then the window's first default button.
     int32_t OfferEnterToWindow(ZeControlMessage& message);
     void EditByKey(int32_t key);
+    /// Whether the selection covers at least one character (a selection whose two ends meet, left by a
+    /// click with a slight drag or by Shift moves back to the anchor, covers none).
+    bool HasSelectedText() const noexcept;
+    /// Whether one typed character fits within `maxLength` once the selection it replaces is gone.
+    bool HasRoomForOne() const noexcept;
     void SelectWordAt(int32_t position);
     int32_t LineAtDistance(int32_t delta, bool& moved);
     /// The summed widths of count characters from start.

@@ -1043,6 +1043,10 @@ int32_t ZeListControl::OnWheel(ZeControlMessage& message)
         return ZeControl::OnMessage(message);
     if (listFlags & kSelectOnMove)
         return 1;
+    // A list whose rows all show (its bar reset, so disabled or hidden) leaves the wheel to the page
+    // around it, which may scroll.
+    if (!scrollBar->flags.enabled || !scrollBar->flags.visible)
+        return ZeControl::OnMessage(message);
     return scrollBar->OnMessage(message);
 }
 
@@ -1058,7 +1062,26 @@ int32_t ZeListControl::OnActivation(ZeControlMessage& message)
 
 int32_t ZeListControl::OnKeyDown(ZeControlMessage& message, int32_t count, int32_t columns)
 {
-    auto clickAt = [&](int32_t index) { ClickItem(message, std::clamp(index, 0, count - 1)); };
+    // A list whose disabled items cannot be selected (a menu's separators and headings) passes over
+    // them in the direction of travel; past the end it takes the nearest enabled item back towards
+    // the current one, so that the current item stays when nothing else can be reached.
+    auto clickAt = [&](int32_t index, int32_t direction)
+    {
+        const auto disabled = [&](int32_t i) { return !model->GetItem(i)->IsEnabled(); };
+        const int32_t wanted = std::clamp(index, 0, count - 1);
+        int32_t target = wanted;
+        if (listFlags & kSkipDisabled)
+        {
+            while (target >= 0 && target < count && disabled(target))
+                target += direction;
+            if (target < 0 || target >= count)
+                for (target = wanted; target >= 0 && target < count && target != *selection && disabled(target);)
+                    target -= direction;
+            if (target < 0 || target >= count || disabled(target))
+                return;
+        }
+        ClickItem(message, target);
+    };
     switch (message.key)
     {
     case VK_RETURN:
@@ -1099,19 +1122,21 @@ int32_t ZeListControl::OnKeyDown(ZeControlMessage& message, int32_t count, int32
     {
         const int32_t pageRows = rowHeight > 0 ? scrollBar->pageSize / rowHeight : 1;
         const int32_t step = pageRows * columns;
-        clickAt(*selection + (message.key == VK_PRIOR ? -step : step));
+        clickAt(*selection + (message.key == VK_PRIOR ? -step : step), message.key == VK_PRIOR ? -1 : 1);
         return 1;
     }
-    case VK_HOME: clickAt(0); return 1;
-    case VK_END: clickAt(count - 1); return 1;
+    case VK_HOME: clickAt(0, 1); return 1;
+    case VK_END: clickAt(count - 1, -1); return 1;
     case VK_LEFT:
     case VK_RIGHT:
         if (columns < 2)
             return ZeControl::OnMessage(message);
-        clickAt(*selection + (message.key == VK_LEFT ? -1 : 1));
+        clickAt(*selection + (message.key == VK_LEFT ? -1 : 1), message.key == VK_LEFT ? -1 : 1);
         return 1;
     case VK_UP:
-    case VK_DOWN: clickAt(*selection + (message.key == VK_UP ? -columns : columns)); return 1;
+    case VK_DOWN:
+        clickAt(*selection + (message.key == VK_UP ? -columns : columns), message.key == VK_UP ? -1 : 1);
+        return 1;
     case VK_DELETE: return OnDeleteKey() ? 1 : ZeControl::OnMessage(message);
     case 'A':
         if ((message.modifiers & kModifierControl) && IsMultiSelect())

@@ -614,7 +614,9 @@ template <class Node> int32_t ZeTreeControlT<Node>::OnMessage(ZeControlMessage& 
         return 1;
     }
     case ZeControlMessage::Wheel:
-        if (message.modifiers & (kModifierShift | kModifierControl | kModifierAlt))
+        // With every row shown (its bar disabled or hidden) the wheel is left to the page around.
+        if ((message.modifiers & (kModifierShift | kModifierControl | kModifierAlt)) || !scrollBar->flags.enabled ||
+            !scrollBar->flags.visible)
             return ZeControl::OnMessage(message);
         return scrollBar->OnMessage(message);
     case ZeControlMessage::KeyDown:

@@ -229,9 +229,12 @@ int32_t ZeScroller::OnMessage(ZeControlMessage& message)
         const bool modified = (message.modifiers & (kModifierControl | kModifierAlt | kModifierShift)) != 0;
         if (ZeGetGlobalSettings().enableScrollingWithoutCtrl || (options & kPlainWheel) || modified)
         {
-            if (IsScrolling(kVertical) && verticalBar->OnMessage(message) != 0)
+            // A bar with nothing to scroll (reset, so disabled or hidden) takes no wheel: in a
+            // scroller whose content is only too wide the wheel then moves the horizontal bar.
+            const auto inUse = [](const ZeScrollBar* bar) { return bar->flags.enabled && bar->flags.visible; };
+            if (IsScrolling(kVertical) && inUse(verticalBar) && verticalBar->OnMessage(message) != 0)
                 return 1;
-            if ((directions & kHorizontal) && horizontalBar->OnMessage(message) != 0)
+            if ((directions & kHorizontal) && inUse(horizontalBar) && horizontalBar->OnMessage(message) != 0)
                 return 1;
         }
     }

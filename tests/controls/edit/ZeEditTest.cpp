@@ -235,6 +235,101 @@ TEST(ZeEditTest, FiltersLengthAndReadOnlyRuleWhatIsTyped)
     f.edit->SetMultiLine(false);
 }
 
+TEST(ZeEditTest, ASelectionThatCoversNothingLeavesTheKeysTheirPlainMeaning)
+{
+    // A click whose pointer moves a little before the release, or Shift moves back to the anchor,
+    // leave a selection whose two ends meet: the keys then act as without a selection.
+    Fixture f;
+    struct Case
+    {
+        const char* name;
+        bool byMouse;
+        int32_t key;
+        const char* text;
+        int32_t cursor;
+    };
+    const Case cases[] = {
+        {"click, backspace", true, VK_BACK, "hell world", 4},
+        {"click, delete", true, VK_DELETE, "helloworld", 5},
+        {"click, left", true, VK_LEFT, "hello world", 4},
+        {"click, right", true, VK_RIGHT, "hello world", 6},
+        {"shift there and back, backspace", false, VK_BACK, "hell world", 4},
+        {"shift there and back, left", false, VK_LEFT, "hello world", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        f.Reset("hello world", 5);
+        if (c.byMouse)
+        {
+            // The press and a move that stays at the same place between two characters.
+            const ZeRect r = f.edit->GetTextRectangle();
+            int32_t x = r.x1;
+            while (f.edit->PositionFromPoint(x, 5) < 5)
+                ++x;
+            controlstest::Send(*f.edit, controlstest::Message(ZeControlMessage::LeftDown, x, 5));
+            controlstest::Send(*f.edit, controlstest::Message(ZeControlMessage::MouseMove, x, 5));
+            controlstest::Send(*f.edit, controlstest::Message(ZeControlMessage::LeftUp, x, 5));
+        }
+        else
+        {
+            Key(*f.edit, VK_RIGHT, kModifierShift);
+            Key(*f.edit, VK_LEFT, kModifierShift);
+        }
+        ASSERT_EQ(f.edit->cursor, 5);
+        ASSERT_EQ(f.edit->selAnchor, 5);
+        ASSERT_EQ(f.edit->selEnd, 5);
+        Key(*f.edit, c.key);
+        EXPECT_EQ(Utf8(f.edit->GetText()), c.text);
+        EXPECT_EQ(f.edit->cursor, c.cursor);
+    }
+    // The menu offers neither Copy nor Cut for it.
+    f.Reset("abc", 1);
+    f.edit->SetSelection(1, 1);
+    f.edit->ShowContextMenu();
+    auto* menu = static_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(f.edit));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->GetMenuItem(0)->IsEnabled()); // Copy
+    EXPECT_FALSE(menu->GetMenuItem(2)->IsEnabled()); // Cut
+}
+
+TEST(ZeEditTest, TypingOverASelectionInAFullEditReplacesIt)
+{
+    // A field at its length limit: selecting and typing replaces the selection as pasting does;
+    // without a selection, or typing more than the selection frees, stops at the limit.
+    Fixture f;
+    struct Case
+    {
+        const char* name;
+        int32_t anchor;
+        int32_t end;
+        const char* typed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"select all, type one", 0, 2147483647, "7", "7"},
+        {"select all, type to the limit and on", 0, 2147483647, "98765", "987"},
+        {"two selected, three typed", 1, 3, "xyz", "axy"},
+        {"a selection made right to left", 3, 1, "q", "aq"},
+        {"nothing selected", 3, -1, "z", "abc"},
+    };
+    f.edit->SetMaxLength(3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        f.Reset("abc", 3);
+        f.edit->SetSelection(c.anchor, c.end);
+        f.edit->cursor = c.end >= 0 ? std::min(c.end, 3) : 3;
+        Type(*f.edit, c.typed);
+        EXPECT_EQ(Utf8(f.edit->GetText()), c.text);
+    }
+    // Ctrl+Tab over a selection of a full edit replaces it with the tabulation as well.
+    f.Reset("abc", 3);
+    f.edit->SetSelection(2, 3);
+    Key(*f.edit, VK_TAB, kModifierControl);
+    EXPECT_EQ(Utf8(f.edit->GetText()), "ab\t");
+}
+
 TEST(ZeEditTest, PasteIsFilteredLimitedAndFlattenedInOneLine)
 {
     Fixture f;
@@ -446,6 +541,26 @@ TEST(ZeEditTest, TheTextIsKeptInTheWindowStateButNeverAPassword)
     ZeControlEventArgs args;
     password->OnShowToggled(args);
     EXPECT_EQ(Utf8(password->GetDisplayText()), "secret");
+}
+
+TEST(ZeEditTest, TheWheelScrollsHiddenLinesAndPassesOnWhenAllLinesShow)
+{
+    Fixture f;
+    f.edit->SetMultiLine(true);
+    ZeFont* font = f.edit->GetFont();
+    ASSERT_NE(font, nullptr);
+    const int32_t lineHeight = font->GetFace()->GetLineHeight();
+    f.edit->clientRect = ZeRect{0, 0, 199, 3 * lineHeight - 1};
+    for (const auto& [text, scrolls] : {std::pair{"1\n2\n3\n4\n5\n6\n7\n8\n9\n10", true}, std::pair{"1\n2", false}})
+    {
+        SCOPED_TRACE(text);
+        f.Reset(text, 0);
+        f.edit->UpdateLines();
+        ZeControlMessage m = controlstest::Message(ZeControlMessage::Wheel);
+        m.wheelDelta = -120;
+        EXPECT_EQ(f.edit->OnMessage(m), scrolls ? 1 : 0);
+        EXPECT_EQ(f.edit->firstLine > 0, scrolls);
+    }
 }
 
 TEST(ZeEditTest, MultiLineLayoutsCutAtLineFeedsAndWrapAtBlanks)

@@ -392,6 +392,37 @@ TEST(ZeListControl, KeysMoveTheSelectionAndStopAtTheEnds)
     }
 }
 
+TEST(ZeListControl, TheWheelScrollsAListWithHiddenRowsAndPassesOnOverOneThatShowsThemAll)
+{
+    // Rows of 20 pixels in a list 100 pixels high: 10 rows scroll, 5 rows show whole and leave the
+    // wheel to the page around the list; a modifier always leaves it to the base.
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        uint8_t modifiers;
+        int32_t answer;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"rows hidden", 10, 0, 1, true},
+        {"all rows shown", 5, 0, 0, false},
+        {"no rows", 0, 0, 0, false},
+        {"rows hidden, Ctrl held", 10, kModifierControl, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        ListWindow w(scope, c.count);
+        w.Layout(300, 100);
+        ZeControlMessage m = Message(ZeControlMessage::Wheel, 10, 10, c.modifiers);
+        m.wheelDelta = -120;
+        EXPECT_EQ(w.list->OnMessage(m), c.answer);
+        EXPECT_EQ(w.list->scrollBar->position > 0, c.scrolls);
+    }
+}
+
 TEST(ZeListControl, CheckBoxesToggleByClickAndEnterAndEnterActivatesOtherwise)
 {
     StyledScope scope;

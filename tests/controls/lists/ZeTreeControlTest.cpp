@@ -217,6 +217,23 @@ TEST(ZeTreeControl, KeysWalkTheRowsAndStopAtTheEnds)
     }
 }
 
+TEST(ZeTreeControl, TheWheelScrollsHiddenRowsAndPassesOnWhenAllRowsShow)
+{
+    // Nine rows of 20 pixels: 100 pixels hide some and the wheel scrolls them; 200 pixels show
+    // them all and the wheel is left to the page around the tree.
+    for (const auto& [height, scrolls] : {std::pair{100, true}, std::pair{200, false}})
+    {
+        SCOPED_TRACE(height);
+        StyledScope scope;
+        TreeWindow w(scope, true);
+        w.Layout(200, height);
+        ZeControlMessage m = Message(ZeControlMessage::Wheel, 10, 10);
+        m.wheelDelta = -120;
+        EXPECT_EQ(w.tree->OnMessage(m), scrolls ? 1 : 0);
+        EXPECT_EQ(w.tree->scrollBar->position > 0, scrolls);
+    }
+}
+
 TEST(ZeTreeControl, EnterOpensAndClosesSpaceChecksAndClicksToggleBoxes)
 {
     StyledScope scope;

@@ -101,6 +101,51 @@ TEST(ZeMenu, SeparatorsAndHeadingsCannotBeHighlightedOrChosen)
     EXPECT_EQ(chosen, 2);
 }
 
+TEST(ZeMenu, TheKeysPassOverSeparatorsAndHeadings)
+{
+    // Rows: 0 heading, 1 Open, 2 separator, 3 Save, 4 separator, 5 heading, 6 Close, 7 separator.
+    MenuScope s;
+    ZeMenu menu(s.owner.get(), ZeString("Menu"));
+    menu.AddHeading(ZeString("File"));
+    menu.AddMenuItem(ZeString("Open"), -1, 1);
+    menu.AddSeparator();
+    menu.AddMenuItem(ZeString("Save"), -1, 2);
+    menu.AddSeparator();
+    menu.AddHeading(ZeString("Window"));
+    menu.AddMenuItem(ZeString("Close"), -1, 3);
+    menu.AddSeparator();
+    menu.ShowAtCursor();
+    s.scope.system.ProcessMessages();
+    ASSERT_EQ(menu.GetSelection(), 1); // the layout passed over the first heading
+    struct Step
+    {
+        int32_t key;
+        int32_t expected;
+    };
+    const Step steps[] = {
+        {VK_UP, 1},    // nothing enabled above Open: the highlight stays
+        {VK_DOWN, 3},  // over the separator
+        {VK_DOWN, 6},  // over a separator and a heading
+        {VK_DOWN, 6},  // only a separator below Close
+        {VK_UP, 3},    // back over the heading and the separator
+        {VK_END, 6},   // the last enabled row, not the trailing separator
+        {VK_HOME, 1},  // the first enabled row, not the heading
+        {VK_NEXT, 6},  // a page down lands past the end and comes back to Close
+        {VK_PRIOR, 1}, // a page up lands on the heading and goes on to Open
+    };
+    for (const Step& step : steps)
+    {
+        MenuScope::Key(menu, step.key);
+        EXPECT_EQ(menu.GetSelection(), step.expected) << "key " << step.key;
+        EXPECT_TRUE(menu.GetItem(menu.GetSelection())->IsEnabled());
+    }
+    // Enter then chooses the highlighted item.
+    MenuScope::Key(menu, VK_DOWN);
+    MenuScope::Key(menu, VK_RETURN);
+    EXPECT_EQ(menu.modalResult, 1);
+    EXPECT_EQ(menu.chosenValue, 2);
+}
+
 struct ChainMenus
 {
     std::unique_ptr<ZeMenu> top;

@@ -150,6 +150,51 @@ TEST(ZeScroller, TheWheelScrollsWhenAllowed)
     settings.enableScrollingWithoutCtrl = saved;
 }
 
+TEST(ZeScroller, InBothDirectionsTheWheelGoesToTheBarThatHasSomethingToScroll)
+{
+    // Content only too wide: the vertical bar is reset and takes no wheel, the horizontal one does;
+    // content only too tall: the vertical bar; hidden by its layout word, the vertical bar takes
+    // none either.
+    StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        ZeSize content;
+        bool hideVertical;
+        bool vertical;
+        bool horizontal;
+    };
+    const Case cases[] = {
+        {"only too wide", ZeSize{900, 30}, false, false, true},
+        {"only too tall", ZeSize{100, 800}, false, true, false},
+        {"too wide and too tall", ZeSize{900, 800}, false, true, false},
+        {"too wide and too tall, vertical bar hidden", ZeSize{900, 800}, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScrollerFixture f(scope, ZeScroller::kVertical | ZeScroller::kHorizontal, c.content);
+        if (c.hideVertical)
+            f.scroller->verticalBar->flags.visible = false;
+        // From the middle, so that a bar moves whichever way the wheel turns it.
+        ZeScrollBar* bars[] = {f.scroller->verticalBar, f.scroller->horizontalBar};
+        int32_t before[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            bars[i]->SetPosition((bars[i]->minimum + bars[i]->maximum - bars[i]->pageSize) / 2, false);
+            before[i] = bars[i]->position;
+        }
+        ZeControlMessage m = f.Wheel(-120, kModifierControl);
+        EXPECT_EQ(f.scroller->OnMessage(m), c.vertical || c.horizontal ? 1 : 0);
+        EXPECT_EQ(bars[0]->position != before[0], c.vertical);
+        EXPECT_EQ(bars[1]->position != before[1], c.horizontal);
+    }
+    // Content that fits in both directions leaves the wheel to the base.
+    ScrollerFixture fits(scope, ZeScroller::kVertical | ZeScroller::kHorizontal, ZeSize{50, 50});
+    ZeControlMessage m = fits.Wheel(-120, kModifierControl);
+    EXPECT_EQ(fits.scroller->OnMessage(m), 0);
+}
+
 TEST(ZeScroller, LayoutWordsHideABarUntilTheNextPlacementAndFillTheContainer)
 {
     StyledScope scope;
