@@ -4,6 +4,7 @@
 #include "graphs/tuner/ZeTuningPitchDetector.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -286,4 +287,34 @@ TEST(ZePolyTuningDetectorTest, AnalysesAllocateNothingOnceRunning)
         if (harmonics == 4)
             EXPECT_TRUE(poly.m_detected[1]) << "the analysis ran through to a string";
     }
+}
+
+// The feed from the audio thread only tries the detector's lock: while the GUI thread holds it to
+// change the block length, blocks are passed over instead of waited for (or processed into arrays
+// being resized); once it is free the tone is detected.
+TEST(ZeTuningPitchDetectorTest, TheFeedPassesOverBlocksWhileTheLockIsHeld)
+{
+    ZeTuningPitchDetector t;
+    ZeTuningSettings mine;
+    mine.minFrequency = 40.0;
+    t.AssignSettings(&mine);
+    t.ApplySettings();
+    t.SetSampleRate(48000.0);
+    std::vector<float> samples(48000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+            static_cast<float>(0.3 * std::sin(2.0 * kTuningDetectorPi * 220.0 * static_cast<double>(i) / 48000.0));
+    double f = 0.0, deviation = 0.0;
+    ZeString text;
+    {
+        ZeLockHeldElsewhere held(t.GetLock());
+        for (int32_t at = 0; at + 480 <= 48000; at += 480)
+            t.Feed(samples.data() + at, 480);
+        EXPECT_FALSE(held.Finish()) << "the feed never waits for the lock";
+    }
+    EXPECT_FALSE(t.GetNote(f, deviation, text)) << "nothing was processed while the lock was held";
+    for (int32_t at = 0; at + 480 <= 48000; at += 480)
+        t.Feed(samples.data() + at, 480);
+    ASSERT_TRUE(t.GetNote(f, deviation, text));
+    EXPECT_EQ(text, ZeString("A3"));
 }
