@@ -41,7 +41,7 @@ void ZeCustomGUITuner::SetSampleRate(double rate)
 void ZeCustomGUITuner::Feed(const float* samples, int32_t n) noexcept
 {
     if (settings.tunerEnabled)
-        single.Process(samples, n);
+        single.Feed(samples, n);
     if (settings.polyTunerEnabled)
         poly.Process(samples, n);
 }

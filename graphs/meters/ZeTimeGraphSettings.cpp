@@ -11,6 +11,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeVariant.h"
+#include "core/text/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphStore_Internal.h"
@@ -181,7 +182,7 @@ void ZeTimeGraphSettings::OnRefresh()
 void ZeTimeGraphSettings::BuildGroups(ZeControl* parent)
 {
     auto* panel = new ZePanel(parent, ZeString("Groups"), true);
-    panel->SetCaption(ZeString("Groups"), 0);
+    panel->SetCaption(ZeString("Groups"), 2);
     panel->layoutRatio.x = 0;
     panel->SetHelp(ZeString("<name>Groups panel</name> lets you show or hide multiple graphs at once using the "
                             "provided groups."));
@@ -203,7 +204,7 @@ void ZeTimeGraphSettings::BuildGroups(ZeControl* parent)
 void ZeTimeGraphSettings::BuildGraphs(ZeControl* parent)
 {
     auto* panel = new ZePanel(parent, ZeString("Graphs"), true);
-    panel->SetCaption(ZeString("Graphs"), 0);
+    panel->SetCaption(ZeString("Graphs"), 2);
     panel->SetHelp(ZeString("<name>Graphs panel</name> contains all available graphs and lets you show or hide "
                             "each of them, and change their visual properties."));
     AddToLast(parent, panel);
@@ -212,6 +213,7 @@ void ZeTimeGraphSettings::BuildGraphs(ZeControl* parent)
     ZeControl* current = global;
     ZeLayout* grid = new ZeLayoutGrid(global, 3);
     ZeLayout* categoryGrid = nullptr;
+    ZePanel* rowStart = nullptr;
     ZeString previous;
     m_shownStates.assign(static_cast<size_t>(graphs.Count()), 0);
     for (int32_t i = 0; i < graphs.Count(); ++i)
@@ -222,7 +224,28 @@ void ZeTimeGraphSettings::BuildGraphs(ZeControl* parent)
             if (!categoryGrid)
                 categoryGrid = new ZeLayoutGrid(panel, 2);
             auto* category = new ZePanel(panel, Alphanumeric(g->category), true);
-            category->SetCaption(g->category, 0);
+            category->SetCaption(g->category, 2);
+            // The caption shows the colour of the category's first graph beside its name.
+            ZeContentPtr row;
+            row.Edit().SetSTMLText(
+                ZeFormatter(
+                    ZeString(
+                        "<tr><td width=16 valign=center><rectangle color={1} width=12 height=12 /></td><td>{0}</td>"))
+                    .AddString(g->category)
+                    .AddString(g->color.ToHexString())
+                    .GetText());
+            category->SetCaptionContent(row);
+            category->flags.collapsable = true;
+            category->SetCollapsed(ZeBoolBinding::Value(true));
+            // The two panels of one grid row collapse and expand together.
+            if (rowStart)
+            {
+                rowStart->collapseRingNext = category;
+                category->collapseRingNext = rowStart;
+                rowStart = nullptr;
+            }
+            else
+                rowStart = category;
             categoryGrid->AddControl(category);
             current = category;
             grid = new ZeLayoutGrid(category, 3);

@@ -7,7 +7,6 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeTracker.h"
 #include "core/ZeException.h"
-#include "core/files/ZeFileTypeFilterList.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
@@ -277,10 +276,9 @@ ZeFontSelector::~ZeFontSelector() = default;
 
 void ZeFontSelector::ChooseUserFont()
 {
-    ZeFileTypeFilterList filters;
-    filters.Add(ZeString("Font files"), ZeString("ttf;otf;ttc;pfb"));
+    // No filter: a font file may carry any extension.
     ZeString path = userFontPath->GetText();
-    if (!ZeSelectFile(this, ZeString("LoadFont"), false, ZeString("Load font"), &filters, ZeString(), path))
+    if (!ZeSelectFile(this, ZeString("UserFont"), false, ZeString("Locate a font file"), nullptr, ZeString(), path))
         return;
     userFontPath->SetText(path);
     OnSettingsChanged();

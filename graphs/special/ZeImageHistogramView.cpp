@@ -28,14 +28,16 @@ void ZeHistogramPanel::PaintContents(ZeDrawer& drawer)
 {
     if (!histogram)
         return;
-    const ZeSize s = GetShownSize();
-    if (s.width <= 0 || s.height <= 0)
+    // The histogram fills the client area, below the caption strip.
+    const ZeRect area = clientRect;
+    const int32_t width = area.GetWidth();
+    const int32_t height = area.GetHeight();
+    if (width <= 0 || height <= 0)
         return;
-    ZeBitmap picture(s.width, s.height);
+    ZeBitmap picture(width, height);
     picture.Fill(ZeColor::FromRGBA(0, 0, 0, 0));
-    ZeBitmap::PaintHistogram(*histogram, picture, ZeRect::FromSize(s.width, s.height),
-                             drawer.GetStyleColor(colorIndex));
-    drawer.BitBlt(ZeRect::FromSize(s.width, s.height), picture, ZePoint{0, 0}, 255, BlendMode::AlphaBlend);
+    ZeBitmap::PaintHistogram(*histogram, picture, ZeRect::FromSize(width, height), drawer.GetStyleColor(colorIndex));
+    drawer.BitBlt(area, picture, ZePoint{0, 0}, 255, BlendMode::AlphaBlend);
 }
 
 // [View]

@@ -4,6 +4,7 @@
 #include "dsp/spectral/ZeSpectralPeaks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 void ZeSpectralPeakFinder::SetupFinder(double overlap, double sampleRate, int32_t blockSize)
@@ -106,7 +107,8 @@ void ZePolyTuningDetector::OnSpectrum(int32_t, const float* spectrum)
             m_list.push_back(
                 {m_peaks.m_binFrequencies[static_cast<size_t>(bin)], std::max(1e-10, magnitude / loudest), false});
     }
-    const int32_t h = s.harmonicCount;
+    // A string is matched on at most kMaxHarmonics harmonics, whatever count stored settings hold.
+    const int32_t h = std::min(s.harmonicCount, kMaxHarmonics);
     const int32_t k = static_cast<int32_t>(m_list.size());
     if (h < 1 || k < h)
     {
@@ -114,9 +116,10 @@ void ZePolyTuningDetector::OnSpectrum(int32_t, const float* spectrum)
         return;
     }
     const double minimumSum = h * s.minAverageLevel;
-    std::vector<int32_t> chosen(static_cast<size_t>(h) + 1);
-    std::vector<int32_t> best(static_cast<size_t>(h) + 1);
-    std::vector<double> estimates(static_cast<size_t>(h));
+    // Fixed arrays: the analysis runs on the audio thread and allocates nothing.
+    std::array<int32_t, kMaxHarmonics + 1> chosen{};
+    std::array<int32_t, kMaxHarmonics + 1> best{};
+    std::array<double, kMaxHarmonics> estimates{};
 
     for (int32_t m = 0; m < kStrings; ++m)
     {
@@ -193,7 +196,7 @@ void ZePolyTuningDetector::OnSpectrum(int32_t, const float* spectrum)
         for (int32_t j = 1; j <= h; ++j)
             estimates[static_cast<size_t>(j - 1)] =
                 12.0 * std::log2(m_list[static_cast<size_t>(best[static_cast<size_t>(j)])].frequency / j / w);
-        std::sort(estimates.begin(), estimates.end());
+        std::sort(estimates.begin(), estimates.begin() + h);
         // The upper median; with one harmonic, that one.
         const double d = estimates[static_cast<size_t>(std::min((h + 1) / 2, h - 1))];
         if (std::fabs(d - m_lastDeviation[m]) < 0.1)

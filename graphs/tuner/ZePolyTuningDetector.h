@@ -35,6 +35,7 @@ class ZePolyTuningDetector : public ZeFFTBlockProcessor
 public:
     static constexpr int32_t kStrings = 8;
     static constexpr int32_t kMaxPeaks = 256;
+    static constexpr int32_t kMaxHarmonics = 8;
 
     ZePolyTuningDetector();
 

@@ -129,6 +129,14 @@ void ZeTuningPitchDetector::Refresh()
     SetSampleRate(m_detector.m_sampleRate);
 }
 
+void ZeTuningPitchDetector::Feed(const float* samples, int32_t count) noexcept
+{
+    if (!m_lock.TryLockInline())
+        return;
+    Process(samples, count);
+    m_lock.UnlockInline();
+}
+
 void ZeTuningPitchDetector::ApplySettings()
 {
     const ZeTuningSettings& s = *m_settingsInUse;

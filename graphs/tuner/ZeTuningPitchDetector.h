@@ -52,6 +52,11 @@ public:
     void SetSampleRate(double rate);
     /// SetSampleRate with the detector's current rate (after highAccuracy changed).
     void Refresh();
+    /// The owner's feed from its processing: the samples are processed under a try of the lock, so
+    /// a block that meets a change of the block length on the GUI thread is passed over; never waits.
+    void Feed(const float* samples, int32_t count) noexcept;
+    /// The lock of the result and of block-length changes.
+    ZeCriticalSectionLock& GetLock() noexcept { return m_lock; }
     /// Copies the range, the stabilisation (when it changed) and the mode into the detector.
     void ApplySettings();
     /// False when nothing is detected. Otherwise the frequency, the deviation from the nearest note

@@ -239,6 +239,25 @@ TEST(ZeImageHistogramView, PicturesAreFittedAndHistogramsFollow)
     EXPECT_EQ(view->valuePanel->histogram, &view->histograms.value);
     EXPECT_EQ(view->histograms.value.counts[0x80], 3) << "value is the largest of red, green and blue";
     EXPECT_EQ(view->histograms.value.counts[0x30], 1);
+
+    // A histogram fills its panel's client area and leaves the caption strip above it alone.
+    ZeHistogramPanel& blue = *view->bluePanel;
+    ASSERT_GT(blue.clientRect.y1, 0) << "the panel has a caption strip";
+    const ZeSize panelSize = blue.size;
+    const ZeColor background = ZeColor::FromRGBA(10, 20, 30, 255);
+    const ZeBitmap with = controlstest::PaintAlone(blue, panelSize, background);
+    const ZeHistogramChannel* shown = blue.histogram;
+    blue.histogram = nullptr;
+    const ZeBitmap without = controlstest::PaintAlone(blue, panelSize, background);
+    blue.histogram = shown;
+    int32_t captionChanged = 0, clientChanged = 0;
+    for (int32_t y = 0; y < panelSize.height; ++y)
+        for (int32_t x = 0; x < panelSize.width; ++x)
+            if (with.GetPixel(x, y) != without.GetPixel(x, y))
+                ++(y < blue.clientRect.y1 ? captionChanged : clientChanged);
+    EXPECT_EQ(captionChanged, 0);
+    EXPECT_GT(clientChanged, 0);
+
     view->SetImage(nullptr);
     EXPECT_EQ(view->valuePanel->histogram, nullptr);
     EXPECT_EQ(view->bluePanel->histogram, nullptr);

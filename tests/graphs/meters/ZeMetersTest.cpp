@@ -9,6 +9,8 @@
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeSTMLDocument.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeTimeGraphSettings.h"
@@ -850,6 +852,8 @@ TEST(ZeTimeGraphSettingsWindow, GroupsSoloAndShowTheirGraphs)
     ASSERT_EQ(settings->groups.Count(), 2);
     EXPECT_EQ(settings->groups[0].ToUTF8(), "Input");
     EXPECT_EQ(settings->groups[1].ToUTF8(), "Output");
+    ASSERT_NE(settings->FindControl(ZeString("Groups")), nullptr);
+    EXPECT_NE(settings->FindControl(ZeString("Groups"))->captionType, 0) << "\"Groups\" shows its caption";
     EXPECT_NE(settings->FindControl(ZeString("InmeterColor")), nullptr);
     EXPECT_EQ(settings->FindControl(ZeString("OutmeterColor")), nullptr) << "a graph without a colour gets no button";
     EXPECT_NE(settings->FindControl(ZeString("OutmeterOpacity")), nullptr);
@@ -917,6 +921,85 @@ TEST(ZeTimeGraphSettingsWindow, CategoriesSubstringGroupsAndPresetGuides)
     EXPECT_DOUBLE_EQ(w.meters.guideValues[1], 0.25);
     EXPECT_DOUBLE_EQ(w.meters.secondsPerPixel, 0.005);
     EXPECT_EQ(w.meters.samplesPerPixel, 240);
+    w.meters.ToggleSettingsWindow();
+}
+
+// The fill of the first rectangle in an STML tree, or transparent black when there is none.
+ZeColor FirstRectangleColour(const ZeSTMLBlock& block)
+{
+    if (const auto* rectangle = dynamic_cast<const ZeSTMLRectangle*>(&block))
+        return rectangle->fill;
+    if (const auto* list = dynamic_cast<const ZeSTMLBlockList*>(&block))
+        for (const auto& child : list->children)
+        {
+            const ZeColor found = FirstRectangleColour(*child);
+            if (found.a != 0)
+                return found;
+        }
+    return ZeColor::FromRGBA(0, 0, 0, 0);
+}
+
+TEST(ZeTimeGraphSettingsWindow, CategoryPanelsShowTheFirstColourStartCollapsedAndCollapseByRows)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    struct Graph
+    {
+        const char* name;
+        const char* category;
+        ZeColor color;
+    };
+    const Graph rows[] = {{"Peak", "Level", ZeColor::FromRGBA(200, 10, 20, 255)},
+                          {"RMS", "Level", ZeColor::FromRGBA(0, 0, 255, 255)},
+                          {"Short", "Loudness", ZeColor::FromRGBA(0, 128, 0, 255)},
+                          {"Width", "Stereo", ZeColor::FromRGBA(50, 60, 70, 255)}};
+    for (const Graph& row : rows)
+    {
+        auto* g = new RecordingGraphMeter(ZeString::FromUTF8(row.name));
+        g->category = ZeString::FromUTF8(row.category);
+        g->hasColor = true;
+        g->color = row.color;
+        w.meters.AddGraphMeter(g);
+    }
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    w.meters.ToggleSettingsWindow();
+    ZeControl* settings = w.meters.settingsWindow;
+    ASSERT_NE(settings, nullptr);
+    ZeControl* level = settings->FindControl(ZeString("Level"));
+    ZeControl* loudness = settings->FindControl(ZeString("Loudness"));
+    ZeControl* stereo = settings->FindControl(ZeString("Stereo"));
+    ASSERT_TRUE(level && loudness && stereo);
+
+    const struct
+    {
+        ZeControl* panel;
+        ZeColor color;
+    } captions[] = {{level, rows[0].color}, {loudness, rows[2].color}, {stereo, rows[3].color}};
+    for (const auto& c : captions)
+    {
+        SCOPED_TRACE(c.panel->GetCaption().ToUTF8());
+        const ZeContentPtr caption = c.panel->GetCaptionContent();
+        ASSERT_NE(caption.Get(), nullptr);
+        ASSERT_NE(caption.Get()->GetSTML(), nullptr) << "the caption is a row with a colour rectangle";
+        EXPECT_EQ(FirstRectangleColour(*caption.Get()->GetSTML()).ToHexString(), c.color.ToHexString());
+        EXPECT_NE(c.panel->captionType, 0) << "the caption strip is shown, so it can be clicked open";
+        EXPECT_TRUE(c.panel->IsCollapsed());
+        EXPECT_TRUE(c.panel->CanCollapse());
+    }
+    ASSERT_NE(settings->FindControl(ZeString("Graphs")), nullptr);
+    EXPECT_NE(settings->FindControl(ZeString("Graphs"))->captionType, 0) << "\"Graphs\" shows its caption";
+
+    // Level and Loudness share a grid row; Stereo starts the next one.
+    level->SetCollapsed(ZeBoolBinding::Value(false));
+    EXPECT_FALSE(level->IsCollapsed());
+    EXPECT_FALSE(loudness->IsCollapsed());
+    EXPECT_TRUE(stereo->IsCollapsed());
+    stereo->SetCollapsed(ZeBoolBinding::Value(false));
+    loudness->SetCollapsed(ZeBoolBinding::Value(true));
+    EXPECT_TRUE(level->IsCollapsed());
+    EXPECT_FALSE(stereo->IsCollapsed());
     w.meters.ToggleSettingsWindow();
 }
 

@@ -216,9 +216,13 @@ TEST(ZeFontSelector, TheLoadButtonTakesAFontFileChosenInTheFileWindow)
     {
         SCOPED_TRACE(accept ? "Ok" : "Cancel");
         std::string id;
+        std::string caption;
+        bool filtered = true;
         ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
         {
             id = window->id.ToUTF8();
+            caption = window->GetCaption().ToUTF8();
+            filtered = window->filters != nullptr;
             window->SetFullFilePath(ZeString::FromUTF8(file), false);
             window->ConfirmAndAccept(accept ? 1 : 2);
         };
@@ -226,7 +230,9 @@ TEST(ZeFontSelector, TheLoadButtonTakesAFontFileChosenInTheFileWindow)
         load->Click();
         FontSelectorPump();
         ZeGetFileSelectorWindowHooks().windowShown = nullptr;
-        EXPECT_EQ(id, "File_LoadFont");
+        EXPECT_EQ(id, "File_UserFont");
+        EXPECT_EQ(caption, "Locate a font file");
+        EXPECT_FALSE(filtered);
         EXPECT_EQ(c.userFontPath->GetText().ToUTF8(), accept ? file : "");
         EXPECT_EQ(w.changes > before, accept);
     }

@@ -3,6 +3,8 @@
 #include "graphs/tuner/ZePolyTuningDetector.h"
 #include "graphs/tuner/ZeTuningPitchDetector.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -249,4 +251,70 @@ TEST(ZePolyTuningDetectorTest, MarksTheStringsOfAStrum)
     EXPECT_NEAR(d.m_deviation[2], 0.1, 0.03);
     EXPECT_NEAR(d.m_deviation[4], -0.1, 0.03);
     EXPECT_NEAR(d.m_deviation[6], 0.2, 0.03);
+}
+
+// The detectors are fed on the audio thread (the custom GUI's tuner behind its plug-in's output),
+// so once their first frames have sized the transforms an analysis allocates nothing, also with a
+// stored harmonic count beyond the eight harmonics a string is matched on.
+TEST(ZePolyTuningDetectorTest, AnalysesAllocateNothingOnceRunning)
+{
+    const int32_t notes[6] = {40, 45, 50, 55, 59, 64};
+    const double deviations[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+    const int32_t count = 48000;
+    const std::vector<float> strum = Strum(notes, deviations, 6, 48000.0, count);
+    for (const int32_t harmonics : {4, 1000})
+    {
+        SCOPED_TRACE(harmonics);
+        ZeTuningSettings settings;
+        settings.harmonicCount = harmonics;
+        ZePolyTuningDetector poly;
+        poly.AssignSettings(&settings);
+        poly.UpdateNoteFrequencies();
+        poly.SetSampleRate(48000.0);
+        ZeTuningPitchDetector single;
+        single.AssignSettings(&settings);
+        single.SetSampleRate(48000.0);
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
+            {
+                for (int32_t at = 0; at + 480 <= count; at += 480)
+                {
+                    poly.Process(strum.data() + at, 480);
+                    single.Process(strum.data() + at, 480);
+                }
+            });
+        EXPECT_EQ(counts.later, 0);
+        if (harmonics == 4)
+            EXPECT_TRUE(poly.m_detected[1]) << "the analysis ran through to a string";
+    }
+}
+
+// The feed from the audio thread only tries the detector's lock: while the GUI thread holds it to
+// change the block length, blocks are passed over instead of waited for (or processed into arrays
+// being resized); once it is free the tone is detected.
+TEST(ZeTuningPitchDetectorTest, TheFeedPassesOverBlocksWhileTheLockIsHeld)
+{
+    ZeTuningPitchDetector t;
+    ZeTuningSettings mine;
+    mine.minFrequency = 40.0;
+    t.AssignSettings(&mine);
+    t.ApplySettings();
+    t.SetSampleRate(48000.0);
+    std::vector<float> samples(48000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+            static_cast<float>(0.3 * std::sin(2.0 * kTuningDetectorPi * 220.0 * static_cast<double>(i) / 48000.0));
+    double f = 0.0, deviation = 0.0;
+    ZeString text;
+    {
+        ZeLockHeldElsewhere held(t.GetLock());
+        for (int32_t at = 0; at + 480 <= 48000; at += 480)
+            t.Feed(samples.data() + at, 480);
+        EXPECT_FALSE(held.Finish()) << "the feed never waits for the lock";
+    }
+    EXPECT_FALSE(t.GetNote(f, deviation, text)) << "nothing was processed while the lock was held";
+    for (int32_t at = 0; at + 480 <= 48000; at += 480)
+        t.Feed(samples.data() + at, 480);
+    ASSERT_TRUE(t.GetNote(f, deviation, text));
+    EXPECT_EQ(text, ZeString("A3"));
 }
