@@ -358,3 +358,48 @@ TEST(ZeDamagedFilesTest, MidiAndTuningFiles)
                 EXPECT_TRUE(std::isfinite(tuning.GetFrequency(note)) || std::isinf(tuning.GetFrequency(note)));
         });
 }
+
+// A damaged cache of a file loaded at another rate is never served: the source is loaded and
+// resampled again, and the cache is written anew.
+TEST(ZeDamagedFilesTest, ADamagedResampledCacheGivesWayToTheSource)
+{
+    ZeTestFolder folder;
+    ZeSampleBuffer source = MakeSignal(1, 4800, 48000.0, 11);
+    source.SetBits(16);
+    source.SaveWAVE(folder.ZePath("a.wav"), ZeString());
+    ZeSampleBuffer::SetStoreResampledFiles(true);
+    ZeSampleBuffer fresh;
+    fresh.LoadFileAtRate(folder.ZePath("a.wav"), 44100, true);
+    ASSERT_EQ(fresh.GetLength(), 4410);
+    const std::string cachePath = folder.Path(".a.wav44");
+    std::ifstream in(cachePath, std::ios::binary);
+    const DamagedBytes cache((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(cache.size(), 44u + 4410u * 2u);
+
+    auto lengthTwo = cache;
+    DamagedPut32LE(lengthTwo, 40, 2);
+    auto stampChanged = cache;
+    stampChanged[stampChanged.size() - 3] ^= 0x55;
+    const std::pair<const char*, DamagedBytes> cases[] = {
+        {"cut in the header", DamagedBytes(cache.begin(), cache.begin() + 30)},
+        {"cut in the samples", DamagedBytes(cache.begin(), cache.begin() + 44 + 1000)},
+        {"cut in the source chunk", DamagedBytes(cache.end() - 10, cache.end())},
+        {"data length of two bytes", lengthTwo},
+        {"source chunk changed", stampChanged},
+        {"not a WAVE file", DamagedBytes(200, 0x5A)},
+    };
+    for (const auto& [name, damaged] : cases)
+    {
+        SCOPED_TRACE(name);
+        std::ofstream(cachePath, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+        ZeSampleBuffer b;
+        b.LoadFileAtRate(folder.ZePath("a.wav"), 44100, true);
+        ASSERT_EQ(b.GetLength(), fresh.GetLength());
+        EXPECT_EQ(b.GetSampleRate(), 44100.0);
+        for (int32_t i = 0; i < b.GetLength(); i += 97)
+            EXPECT_NEAR(b.GetChannel(0)[i], fresh.GetChannel(0)[i], 2.0 / 32767.0) << i;
+        std::ifstream again(cachePath, std::ios::binary);
+        EXPECT_EQ(DamagedBytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), cache);
+    }
+}
