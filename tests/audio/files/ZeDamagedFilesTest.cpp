@@ -11,10 +11,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -402,4 +406,41 @@ TEST(ZeDamagedFilesTest, ADamagedResampledCacheGivesWayToTheSource)
         std::ifstream again(cachePath, std::ios::binary);
         EXPECT_EQ(DamagedBytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), cache);
     }
+}
+
+// What the user names as an audio file may be a pipe, a device or a folder: each is refused with
+// its own message before a reader opens it, instead of a load that blocks for ever on the pipe.
+TEST(ZeDamagedFilesTest, APipeADeviceOrAFolderIsNoAudioFile)
+{
+    ZeTestFolder folder;
+    const std::string pipe = folder.Path("take.wav");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // A writer that would feed the pipe, so that a reader opening it does not wait for ever; it is
+    // itself let go at the end by a reader that does not wait.
+    std::thread writer(
+        [&]
+        {
+            const int fd = open(pipe.c_str(), O_WRONLY);
+            if (fd >= 0)
+            {
+                static_cast<void>(write(fd, "RIFF", 4));
+                close(fd);
+            }
+        });
+    for (const std::string& path : {pipe, std::string("/dev/zero"), folder.Path("")})
+    {
+        SCOPED_TRACE(path);
+        ZeSampleBuffer b;
+        ExpectZeFailure([&] { b.LoadFile(ZeString::FromUTF8(path)); },
+                        "Invalid file contents. \"" + path + "\" is not a regular file.", 256);
+        if (path == pipe)
+            continue;
+        ZeSampleBuffer at;
+        ExpectZeFailure([&] { at.LoadFileAtRate(ZeString::FromUTF8(path), 44100, false); },
+                        "Invalid file contents. \"" + path + "\" is not a regular file.", 256);
+    }
+    const int release = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (release >= 0)
+        close(release);
 }
