@@ -61,7 +61,9 @@ void ZeSoundCardDevicePCM::Open(ZeSoundCardProcessor* processor)
     m_channelGroups = 1;
     if (!m_pcm->Open(ToUTF8(m_pcmName)))
         Raise(m_texts.open);
-    if (!m_pcm->Configure(m_channelsPerGroup, static_cast<int32_t>(m_sampleRate), m_bufferSize))
+    // A rate or block size below one (a damaged settings file) is no format the card can take.
+    const bool playable = m_sampleRate >= 1.0 && m_sampleRate <= 2147483647.0 && m_bufferSize >= 1;
+    if (!playable || !m_pcm->Configure(m_channelsPerGroup, static_cast<int32_t>(m_sampleRate), m_bufferSize))
     {
         m_pcm->Close();
         Raise(m_texts.format);

@@ -33,6 +33,29 @@ int16_t ReadBE16(ZeStream& stream)
 {
     ThrowInvalidContents("The stream is not an AIFF standard file.");
 }
+
+/// How the samples of an AIFC file are stored, from its compression type.
+enum class AifcSamples
+{
+    BigEndianIntegers,
+    LittleEndianIntegers,
+    BigEndianFloats,
+    Unsupported,
+};
+
+AifcSamples AifcSampleKind(const uint8_t* type)
+{
+    for (const char* name : {"NONE", "twos", "in24", "in32"})
+        if (IsId(type, name))
+            return AifcSamples::BigEndianIntegers;
+    for (const char* name : {"sowt", "23ni", "42ni"})
+        if (IsId(type, name))
+            return AifcSamples::LittleEndianIntegers;
+    for (const char* name : {"fl32", "FL32", "fl64", "FL64"})
+        if (IsId(type, name))
+            return AifcSamples::BigEndianFloats;
+    return AifcSamples::Unsupported;
+}
 } // namespace
 
 void ZeSampleBuffer::ReadAIFF(ZeStream& stream)
@@ -47,7 +70,9 @@ try
     stream.ReadExactly(id, 4);
     if (!IsId(id, "AIFF") && !IsId(id, "AIFC"))
         ThrowNotAiff();
+    const bool aifc = IsId(id, "AIFC");
     bool bigEndian = true;
+    bool floats = false;
     bool haveFormat = false;
     int32_t soundLength = 0;
     for (;;)
@@ -76,6 +101,18 @@ try
             stream.ReadExactly(compression, 4);
             if (IsId(compression, "sowt"))
                 bigEndian = false;
+            // An AIFC file names how its samples are stored. Floats are taken as floats, and a
+            // compressed kind (such as u-law or IMA ADPCM) is refused rather than read as noise.
+            if (aifc && length >= 22)
+            {
+                const AifcSamples kind = AifcSampleKind(compression);
+                if (kind == AifcSamples::Unsupported)
+                    ThrowInvalidContents("The AIFC compression type is not supported.");
+                bigEndian = kind != AifcSamples::LittleEndianIntegers;
+                floats = kind == AifcSamples::BigEndianFloats;
+                if (floats && bits != 32 && bits != 64)
+                    ThrowNotAiff();
+            }
             // A plain 18-byte COMM moves back over the 4 bytes just read as the compression type.
             stream.Seek(static_cast<int64_t>(length) - 22, ZeSeekOrigin::Current);
             // A format the conversion cannot take, or no usable rate (below 1 Hz it would round
@@ -132,8 +169,9 @@ try
         for (auto& b : block)
             b = static_cast<uint8_t>(std::max<int32_t>(static_cast<int8_t>(b), -127) + 128);
     }
-    // AIFF integer samples of every width are integers (the float flag stays clear).
-    ImportPCM(block.data(), byteCount > 0 ? byteCount : 0, m_bits, m_channels, false, 0, 0);
+    // AIFF integer samples of every width are integers; only an AIFC float kind sets the float flag.
+    ImportPCM(block.data(), byteCount > 0 ? byteCount : 0, m_bits, m_channels, floats, 0, 0);
+    SetFloat(floats);
 }
 catch (const std::bad_alloc&)
 {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -55,6 +56,9 @@ bool ZeSampleBuffer::GetStoreResampledFiles() noexcept
 
 void ZeSampleBuffer::LoadFile(const ZeString& path)
 {
+    // A pipe would block the opening for ever, and a folder or device is no audio file: they are
+    // refused before any reader opens them. Audio files have no size limit.
+    ZeFileStream::CheckUserFile(path, INT64_MAX);
     const ZeString extension = ZeFile::GetFileExtension(path);
     if (ExtensionIs(extension, "wav"))
         return LoadWAVE(path);

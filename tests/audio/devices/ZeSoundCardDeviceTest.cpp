@@ -549,3 +549,40 @@ TEST(ZeSoundCardDeviceJackTest, PlaysThroughAJackServer)
     EXPECT_EQ(q.blocks.load(), final);
     ZeSoundCardDevice::ReleaseDeviceList();
 }
+
+// A settings file can hold any number: a rate or block size the card cannot play is refused at Open
+// with the device's format failure, instead of blocks of no frames or a rate the card never agreed to.
+TEST_F(ZeSoundCardDevicePCMTest, ARateOrBlockSizeBelowOneIsRefusedAtOpen)
+{
+    struct Case
+    {
+        int32_t rate;
+        int32_t buffer;
+    };
+    for (const Case c : {Case{48000, 0}, Case{48000, -5}, Case{0, 256}, Case{-44100, 256}})
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.buffer << " frames");
+        ZeSoundCardDeviceDirectSound ds;
+        ZeSoundCardDeviceWinMM winmm;
+        for (ZeSoundCardDevicePCM* d :
+             {static_cast<ZeSoundCardDevicePCM*>(&ds), static_cast<ZeSoundCardDevicePCM*>(&winmm)})
+        {
+            d->SetPCMName(ZeString("null"));
+            d->SetBufferSize(c.buffer);
+            d->SetSampleRate(c.rate);
+        }
+        TestProcessor p;
+        ExpectZeFailure([&] { ds.Open(&p); }, "Could not set up direct-sound buffer format.", 0);
+        ExpectZeFailure([&] { winmm.Open(&p); }, "Could not create WinMM soundcard device.", 0);
+        EXPECT_EQ(p.device, nullptr);
+        // The refused device stays closed and opens once the settings are sound.
+        ExpectZeFailure([&] { ds.Resume(); }, "Direct-sound device has not been initialized.", 0);
+        ds.SetBufferSize(64);
+        ds.SetSampleRate(48000);
+        ds.Open(&p);
+        ds.Resume();
+        EXPECT_TRUE(p.WaitForBlocks(2));
+        ds.Pause();
+        ds.Close();
+    }
+}

@@ -216,6 +216,65 @@ TEST(ZeAudioFilesTest, ReadsFilesMadeBySoxAndFlac)
     }
 }
 
+// AIFC files say how their samples are stored: floats of 32 and 64 bits are read as floats, and a
+// compressed kind is refused with its own message instead of being read as integers.
+TEST(ZeAudioFilesTest, AifcFloatFilesReadAsFloatsAndCompressedOnesAreRefused)
+{
+    ZeTestFolder folder;
+    const int32_t channels = 2;
+    const ZeSampleBuffer signal = MakeSignal(channels, kFrames, kRate, 77);
+    const std::string raw = WriteSignalRaw(folder, signal);
+    // sox passes samples through 32-bit integers: 24-bit values are held exactly by both sides.
+    RunTool(RawInput(raw, channels) + " -e signed-integer -b 24 " + folder.Path("source.wav"));
+    const std::vector<int64_t> values = SoxIntegers(folder, folder.Path("source.wav"), 24);
+    ASSERT_EQ(values.size(), static_cast<size_t>(kFrames * channels));
+    for (const int32_t bits : {32, 64})
+    {
+        SCOPED_TRACE(bits);
+        const std::string file = folder.Path("float" + std::to_string(bits) + ".aifc");
+        RunTool("sox " + folder.Path("source.wav") + " -e floating-point -b " + std::to_string(bits) + " " + file);
+        ZeSampleBuffer b;
+        b.LoadFile(ZeString::FromUTF8(file));
+        ASSERT_EQ(b.GetLength(), kFrames);
+        ASSERT_EQ(b.GetChannelCount(), channels);
+        EXPECT_EQ(b.GetSampleRate(), kRate);
+        EXPECT_EQ(b.GetBits(), bits);
+        EXPECT_TRUE(b.IsFloat());
+        for (int32_t i = 0; i < kFrames; ++i)
+            for (int32_t c = 0; c < channels; ++c)
+                ASSERT_EQ(b.GetChannel(c)[i],
+                          static_cast<float>(values[static_cast<size_t>(i * channels + c)]) / 8388608.0f)
+                    << "frame " << i << " channel " << c;
+    }
+
+    // The same file with its compression type changed to u-law, or to a float type at 16 bits.
+    const std::string integers = folder.Path("int16.aifc");
+    RunTool("sox " + folder.Path("source.wav") + " -e signed-integer -b 16 " + integers);
+    std::ifstream in(integers, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t type = bytes.find("NONE");
+    ASSERT_NE(type, std::string::npos);
+    const std::pair<const char*, const char*> cases[] = {
+        {"ulaw", "Invalid file contents. The AIFC compression type is not supported."},
+        {"fl32", "Invalid file contents. The stream is not an AIFF standard file."},
+    };
+    for (const auto& [kind, message] : cases)
+    {
+        SCOPED_TRACE(kind);
+        std::string changed = bytes;
+        changed.replace(type, 4, kind);
+        const std::string file = folder.Path(std::string(kind) + ".aifc");
+        std::ofstream(file, std::ios::binary).write(changed.data(), static_cast<std::streamsize>(changed.size()));
+        ZeSampleBuffer b;
+        ExpectZeFailure([&] { b.LoadFile(ZeString::FromUTF8(file)); }, message, 256);
+    }
+    // The "NONE" integer file still reads as integers.
+    ZeSampleBuffer b;
+    b.LoadFile(ZeString::FromUTF8(integers));
+    EXPECT_EQ(b.GetLength(), kFrames);
+    EXPECT_FALSE(b.IsFloat());
+}
+
 TEST(ZeAudioFilesTest, WrittenFilesReadBackThroughSoxAndFlac)
 {
     ZeTestFolder folder;
