@@ -5,6 +5,7 @@
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeString.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeZLIBStream.h"
 
 namespace ze::detail
 {
@@ -30,13 +31,28 @@ inline int64_t BytesLeft(ZeStream& stream) noexcept
     }
 }
 
+/// The most bytes the stream can still give, or -1 when it cannot tell: the bytes left for a plain
+/// stream; for an inflating zlib stream (compressed images inside style files and resources) what
+/// the compressed bytes left, with those its buffers hold, inflate to at most.
+inline int64_t MostBytesLeft(ZeStream& stream) noexcept
+{
+    auto* inflater = dynamic_cast<ZeZLIBStream*>(&stream);
+    if (inflater == nullptr || inflater->IsCompressing())
+        return BytesLeft(stream);
+    ZeStream* inner = inflater->GetSubStream();
+    const int64_t left = inner != nullptr ? MostBytesLeft(*inner) : -1;
+    if (left < 0 || left > (int64_t(1) << 52))
+        return -1;
+    return (left + ZeZLIBStream::kBufferSize) * kDeflateBestRatio + ZeZLIBStream::kBufferSize;
+}
+
 /// True when a pixel buffer of imageBytes is large and the stream tells that fewer than
 /// leastInputBytes remain: the input cannot describe the image, so nothing should be allocated.
 inline bool InputCannotHold(ZeStream& stream, int64_t imageBytes, int64_t leastInputBytes) noexcept
 {
     if (imageBytes < kLargeImageBytes)
         return false;
-    const int64_t left = BytesLeft(stream);
+    const int64_t left = MostBytesLeft(stream);
     return left >= 0 && left < leastInputBytes;
 }
 

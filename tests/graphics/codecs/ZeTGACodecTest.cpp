@@ -218,6 +218,56 @@ TEST(ZeTGACodecTest, HugeDeclaredSizesFailBeforeAllocating)
     EXPECT_TRUE(loaded.IsEmpty());
 }
 
+TEST(ZeTGACodecTest, HugeDeclaredSizesInsideCompressedDataFailBeforeAllocating)
+{
+    // The same 23000 x 23000 header with some hundred bytes, deflated as style files and resource
+    // libraries store images: what the compressed bytes can inflate to cannot carry the pixels
+    // either, so the reader refuses before it allocates 2 GB.
+    auto deflate = [](const std::vector<uint8_t>& bytes)
+    {
+        ZeMemoryStream compressed;
+        ZeZLIBStream deflater;
+        deflater.Open(&compressed, true, 100);
+        deflater.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        deflater.Finish();
+        deflater.Close();
+        return std::vector<uint8_t>(compressed.GetData(), compressed.GetData() + compressed.GetSize());
+    };
+    std::vector<TestResource> resources;
+    for (uint8_t type : {2, 10})
+    {
+        SCOPED_TRACE(int{type});
+        TgaHeader huge{0, 0, type, 0, 0, 23000, 23000, 32, 32};
+        const std::vector<uint8_t> tga = Join(huge.Bytes(), std::vector<uint8_t>(100, 0x7F));
+        const std::vector<uint8_t> packed = deflate(tga);
+        ZeBitmap bitmap;
+        ExpectZeFailure(
+            [&] { bitmap.LoadTGAFromCompressedMemory(packed.data(), static_cast<int64_t>(packed.size()), true); },
+            "TGA image file is corrupt.", 0);
+        EXPECT_TRUE(bitmap.IsEmpty());
+        resources.push_back({type == 2 ? "raw" : "runs", tga, true});
+    }
+    ZeResourceLibrary library;
+    BuildTestLibrary(library, resources);
+    for (const char* id : {"raw", "runs"})
+    {
+        SCOPED_TRACE(id);
+        ZeBitmap bitmap;
+        ExpectZeFailure([&] { bitmap.LoadTGAFromResource(library.GetResource(ZeString::FromUTF8(id)), true); },
+                        "TGA image file is corrupt.", 0);
+    }
+    // A large image whose compressed data does carry it still loads.
+    ZeBitmap large;
+    large.SetSize(4200, 4000);
+    large.Fill(ZeColor{1, 2, 3, 255});
+    const std::vector<uint8_t> packed = deflate(TGACodecEncode(large));
+    ZeBitmap loaded;
+    loaded.LoadTGAFromCompressedMemory(packed.data(), static_cast<int64_t>(packed.size()), true);
+    EXPECT_EQ(loaded.GetWidth(), 4200);
+    EXPECT_EQ(loaded.GetHeight(), 4000);
+    EXPECT_EQ(loaded.GetRow(3999)[4199], (ZeColor{1, 2, 3, 255}.ToUInt32()));
+}
+
 TEST(ZeTGACodecTest, ImagesBeyondTheMemoryFailWithTheInvalidContentError)
 {
 #if defined(__SANITIZE_ADDRESS__)
