@@ -7,6 +7,8 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeZLIBStream.h"
 
+#include <algorithm>
+
 namespace ze::detail
 {
 
@@ -23,7 +25,8 @@ inline int64_t BytesLeft(ZeStream& stream) noexcept
     {
         const int64_t size = stream.GetSize();
         const int64_t position = stream.GetPosition();
-        return size >= 0 && position >= 0 && size >= position ? size - position : -1;
+        // A position past the end (a seek beyond it) leaves nothing to read.
+        return size >= 0 && position >= 0 ? std::max<int64_t>(size - position, 0) : -1;
     }
     catch (...)
     {
@@ -33,17 +36,27 @@ inline int64_t BytesLeft(ZeStream& stream) noexcept
 
 /// The most bytes the stream can still give, or -1 when it cannot tell: the bytes left for a plain
 /// stream; for an inflating zlib stream (compressed images inside style files and resources) what
-/// the compressed bytes left, with those its buffers hold, inflate to at most.
+/// the compressed bytes left, with those it holds, inflate to at most (and a match inflate has not
+/// finished handing out).
 inline int64_t MostBytesLeft(ZeStream& stream) noexcept
 {
     auto* inflater = dynamic_cast<ZeZLIBStream*>(&stream);
     if (inflater == nullptr || inflater->IsCompressing())
         return BytesLeft(stream);
+    try
+    {
+        if (inflater->IsEndOfStream())
+            return 0;
+    }
+    catch (...)
+    {
+        return -1;
+    }
     ZeStream* inner = inflater->GetSubStream();
     const int64_t left = inner != nullptr ? MostBytesLeft(*inner) : -1;
     if (left < 0 || left > (int64_t(1) << 52))
         return -1;
-    return (left + ZeZLIBStream::kBufferSize) * kDeflateBestRatio + ZeZLIBStream::kBufferSize;
+    return (left + inflater->GetPendingInput()) * kDeflateBestRatio + 258;
 }
 
 /// True when a pixel buffer of imageBytes is large and the stream tells that fewer than
