@@ -68,6 +68,11 @@ ZeStream* ZeZLIBStream::GetSubStream()
     return m_inner;
 }
 
+int64_t ZeZLIBStream::GetPendingInput() const noexcept
+{
+    return m_state && !m_compress ? static_cast<int64_t>(m_state->z.avail_in) : 0;
+}
+
 void ZeZLIBStream::Open(ZeStream* inner, bool compress, int32_t quality)
 {
     Close();

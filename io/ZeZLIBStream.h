@@ -72,6 +72,9 @@ public:
     void SetScramble(bool scramble) noexcept { m_scramble = scramble; }
     bool IsScrambled() const noexcept { return m_scramble; }
     bool IsCompressing() const noexcept { return m_compress; }
+    /// Decompressing: the compressed bytes already taken from the inner stream that inflation has
+    /// not used yet (what a caller adds to the inner stream's bytes left to bound the input).
+    int64_t GetPendingInput() const noexcept;
 
 private:
     struct State;

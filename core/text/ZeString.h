@@ -195,6 +195,10 @@ public:
     void Split(char16_t separator, ZeArray<ZeStringT>& parts, const ZeStringT& emptyPart) const;
     /// Split with the empty text for empty parts.
     void SplitByChar(char16_t separator, ZeArray<ZeStringT>& parts) const;
+    /// Appends the parts between occurrences of separator (found ignoring ASCII case, as
+    /// FindNoCase finds it) to parts (not cleared); empty parts before an occurrence are added as
+    /// empty texts, and the part after the last occurrence only when it is not empty.
+    void SplitByText(const ZeStringT& separator, ZeArray<ZeStringT>& parts) const;
     /// Cuts the text, leading white space skipped, where a character with code 32 or less is
     /// followed by an ASCII capital; appends each piece, trimmed, to parts. A blank text adds
     /// nothing.

@@ -192,6 +192,19 @@ template <int N> void ZeStringT<N>::SplitByChar(char16_t separator, ZeArray<ZeSt
     Split(separator, parts, ZeStringT());
 }
 
+template <int N> void ZeStringT<N>::SplitByText(const ZeStringT& separator, ZeArray<ZeStringT>& parts) const
+{
+    int32_t start = 0;
+    const int32_t step = separator.Length();
+    for (int32_t at = step > 0 ? FindNoCase(separator) : -1; at >= 0; at = FindNoCase(separator, start))
+    {
+        parts.Add(Mid(start, at - start));
+        start = at + step;
+    }
+    if (start < m_length)
+        parts.Add(Mid(start, m_length - start));
+}
+
 template <int N> void ZeStringT<N>::SplitAtCapitals(ZeArray<ZeStringT>& parts) const
 {
     int32_t start = 0;
@@ -601,6 +614,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template int32_t ZeStringT<N>::ReplaceCharsNoCase(const ZeStringT<N>&, const ZeStringT<N>&);                       \
     template void ZeStringT<N>::Split(char16_t, ZeArray<ZeStringT<N>>&, const ZeStringT<N>&) const;                    \
     template void ZeStringT<N>::SplitByChar(char16_t, ZeArray<ZeStringT<N>>&) const;                                   \
+    template void ZeStringT<N>::SplitByText(const ZeStringT<N>&, ZeArray<ZeStringT<N>>&) const;                        \
     template void ZeStringT<N>::SplitAtCapitals(ZeArray<ZeStringT<N>>&) const;                                         \
     template void ZeStringT<N>::Delete(int32_t, int32_t);                                                              \
     template void ZeStringT<N>::Insert(int32_t, const ZeStringT<N>&);                                                  \

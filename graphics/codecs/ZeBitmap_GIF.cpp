@@ -14,6 +14,10 @@ static_assert(GIFLIB_MAJOR == 5, "the codec is written for giflib 5");
 namespace
 {
 
+// The most pixels that one byte of GIF image data can stand for: an LZW code takes at least three
+// bits and gives at most 4096 pixels, so a byte gives fewer than 11,000 (rounded up here).
+constexpr int64_t kMostPixelsPerDataByte = 16384;
+
 // What giflib's read and write functions know: the stream, and an exception other than the
 // stream's own ZeException (out of memory, say) to raise once giflib has returned. A stream's
 // ZeException is swallowed: giflib sees a short read or write and reports its own failure.
@@ -154,6 +158,11 @@ try
             // would otherwise "load" as an empty bitmap.
             if (width <= 0 || height <= 0)
                 ThrowInvalid("The GIF image has no pixels.");
+            // A large image claimed by less data than can carry it is refused before its pixels
+            // are allocated: its lines would run out all the same.
+            const int64_t pixelCount = static_cast<int64_t>(width) * height;
+            if (ze::detail::InputCannotHold(stream, pixelCount, pixelCount / kMostPixelsPerDataByte))
+                Fail(io, "Error loading GIF image data.");
             SetSizePalette(width, height);
             for (int i = 0; i < kPaletteEntryCount; ++i)
                 GetPalette()[i] = palette[i];

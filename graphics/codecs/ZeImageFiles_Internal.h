@@ -5,6 +5,9 @@
 #include "core/streams/ZeStream.h"
 #include "core/text/ZeString.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeZLIBStream.h"
+
+#include <algorithm>
 
 namespace ze::detail
 {
@@ -22,12 +25,38 @@ inline int64_t BytesLeft(ZeStream& stream) noexcept
     {
         const int64_t size = stream.GetSize();
         const int64_t position = stream.GetPosition();
-        return size >= 0 && position >= 0 && size >= position ? size - position : -1;
+        // A position past the end (a seek beyond it) leaves nothing to read.
+        return size >= 0 && position >= 0 ? std::max<int64_t>(size - position, 0) : -1;
     }
     catch (...)
     {
         return -1;
     }
+}
+
+/// The most bytes the stream can still give, or -1 when it cannot tell: the bytes left for a plain
+/// stream; for an inflating zlib stream (compressed images inside style files and resources) what
+/// the compressed bytes left, with those it holds, inflate to at most (and a match inflate has not
+/// finished handing out).
+inline int64_t MostBytesLeft(ZeStream& stream) noexcept
+{
+    auto* inflater = dynamic_cast<ZeZLIBStream*>(&stream);
+    if (inflater == nullptr || inflater->IsCompressing())
+        return BytesLeft(stream);
+    try
+    {
+        if (inflater->IsEndOfStream())
+            return 0;
+    }
+    catch (...)
+    {
+        return -1;
+    }
+    ZeStream* inner = inflater->GetSubStream();
+    const int64_t left = inner != nullptr ? MostBytesLeft(*inner) : -1;
+    if (left < 0 || left > (int64_t(1) << 52))
+        return -1;
+    return (left + inflater->GetPendingInput()) * kDeflateBestRatio + 258;
 }
 
 /// True when a pixel buffer of imageBytes is large and the stream tells that fewer than
@@ -36,7 +65,7 @@ inline bool InputCannotHold(ZeStream& stream, int64_t imageBytes, int64_t leastI
 {
     if (imageBytes < kLargeImageBytes)
         return false;
-    const int64_t left = BytesLeft(stream);
+    const int64_t left = MostBytesLeft(stream);
     return left >= 0 && left < leastInputBytes;
 }
 

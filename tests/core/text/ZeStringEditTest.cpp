@@ -181,6 +181,33 @@ TEST(ZeStringEditTest, SplitAppendsThePartsBetweenSeparators)
     EXPECT_EQ(parts[2].ToUTF8(), "z");
 }
 
+TEST(ZeStringEditTest, SplitByTextFindsTheSeparatorInAnyCase)
+{
+    struct Case
+    {
+        const char* text;
+        const char* separator;
+        const char* expected; // parts joined by '|', after the "x" already in the array
+    };
+    const Case cases[] = {
+        {"a--b--", "--", "x|a|b"}, {"--a", "--", "x||a"},
+        {"----", "--", "x||"},     {"oneANDtwoandthree", "and", "x|one|two|three"},
+        {"abc", "--", "x|abc"},    {"", "--", "x"},
+        {"abc", "", "x|abc"},      {"a-b", "a-b", "x|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeArray<ZeString> parts;
+        parts.Add(ZeString("x")); // the array is not cleared first
+        ZeString::Borrow(c.text).SplitByText(ZeString::Borrow(c.separator), parts);
+        std::string joined;
+        for (int32_t i = 0; i < parts.Count(); ++i)
+            joined += (i ? "|" : "") + parts[i].ToUTF8();
+        EXPECT_EQ(joined, c.expected);
+    }
+}
+
 TEST(ZeStringEditTest, DeleteAndInsert)
 {
     ZeString s("abcdef");

@@ -3,8 +3,10 @@
 #include "core/files/ZeFile.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeMemoryStream.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <cstdlib>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -322,4 +324,43 @@ TEST(ZeGIFCodecTest, DamagedFilesAreRefused)
         SCOPED_TRACE(c.name);
         ExpectZeFailure([&] { LoadFromBytes(c.bytes); }, c.message, c.code);
     }
+}
+
+TEST(ZeGIFCodecTest, HugeDeclaredSizesFailBeforeAllocating)
+{
+    // 40000 x 40000 pixels declared by an image of a few bytes: no LZW data that short can carry
+    // them, so the reader gives up before the 1.6 GB of pixels are allocated. Under an address
+    // space limit that the pixels would not fit, the reader's own message still comes.
+    const std::vector<uint8_t> huge{'G',  'I',  'F',  '8',  '7', 'a', 1,   0,    1,    0, 0x80, 0,
+                                    0,    0,    0,    0,    255, 255, 255, 0x2C, 0,    0, 0,    0,
+                                    0x40, 0x9C, 0x40, 0x9C, 0,   2,   2,   0x4C, 0x01, 0, 0x3B};
+    ExpectZeFailure([&] { LoadFromBytes(huge); }, "Error loading GIF image data.", 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ExitUnderMemoryLimit(
+                [&]
+                {
+                    try
+                    {
+                        LoadFromBytes(huge);
+                    }
+                    catch (const ZeException& e)
+                    {
+                        std::_Exit(e.GetMessage().ToUTF8() == "Error loading GIF image data." ? 0 : 4);
+                    }
+                },
+                256LL << 20);
+        },
+        testing::ExitedWithCode(0), "");
+#endif
+    // A picture above that size whose data does carry it still loads.
+    ZeBitmap large;
+    const ZeColor palette[256] = {};
+    large.SetSizePaletteWithDirectAccess(8200, 8200, palette);
+    const std::vector<uint8_t> bytes = SaveToBytes(large);
+    const ZeBitmap loaded = LoadFromBytes(bytes);
+    EXPECT_EQ(loaded.GetWidth(), 8200);
+    EXPECT_EQ(loaded.GetHeight(), 8200);
 }

@@ -218,6 +218,70 @@ TEST(ZeTGACodecTest, HugeDeclaredSizesFailBeforeAllocating)
     EXPECT_TRUE(loaded.IsEmpty());
 }
 
+TEST(ZeTGACodecTest, HugeDeclaredSizesInsideCompressedDataFailBeforeAllocating)
+{
+    // The same 23000 x 23000 header with some hundred bytes, deflated as style files and resource
+    // libraries store images: what the compressed bytes can inflate to cannot carry the pixels
+    // either, so the reader refuses before it allocates 2 GB.
+    auto deflate = [](const std::vector<uint8_t>& bytes)
+    {
+        ZeMemoryStream compressed;
+        ZeZLIBStream deflater;
+        deflater.Open(&compressed, true, 100);
+        deflater.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        deflater.Finish();
+        deflater.Close();
+        return std::vector<uint8_t>(compressed.GetData(), compressed.GetData() + compressed.GetSize());
+    };
+    std::vector<TestResource> resources;
+    // Runs of 8-bit grey values carry the most pixels per byte: 16000 x 16000 of them need 4 MB.
+    for (uint8_t type : {2, 10, 11})
+    {
+        SCOPED_TRACE(int{type});
+        const uint16_t side = type == 11 ? 16000 : 23000;
+        TgaHeader huge{0, 0, type, 0, 0, side, side, static_cast<uint8_t>(type == 11 ? 8 : 32), 32};
+        const std::vector<uint8_t> tga = Join(huge.Bytes(), std::vector<uint8_t>(100, 0x7F));
+        const std::vector<uint8_t> packed = deflate(tga);
+        ZeBitmap bitmap;
+        ExpectZeFailure(
+            [&] { bitmap.LoadTGAFromCompressedMemory(packed.data(), static_cast<int64_t>(packed.size()), true); },
+            "TGA image file is corrupt.", 0);
+        EXPECT_TRUE(bitmap.IsEmpty());
+        resources.push_back({type == 2 ? "raw" : type == 10 ? "runs" : "greyruns", tga, true});
+    }
+    ZeResourceLibrary library;
+    BuildTestLibrary(library, resources);
+    for (const char* id : {"raw", "runs", "greyruns"})
+    {
+        SCOPED_TRACE(id);
+        ZeBitmap bitmap;
+        ExpectZeFailure([&] { bitmap.LoadTGAFromResource(library.GetResource(ZeString::FromUTF8(id)), true); },
+                        "TGA image file is corrupt.", 0);
+    }
+    // An identification field said to reach past the end of a file leaves no bytes for the pixels
+    // that the header claims (a file, unlike memory, can be sought beyond its end).
+    TgaHeader beyond{240, 0, 3, 0, 0, 8192, 33640, 8, 32};
+    const std::vector<uint8_t> shortFile = Join(beyond.Bytes(), std::vector<uint8_t>(20, 0x7F));
+    ZeTestTempFolder folder;
+    const std::string path = folder.Path() + "/beyond.tga";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(shortFile.data(), 1, shortFile.size(), file);
+    std::fclose(file);
+    ZeBitmap fromFile;
+    ExpectZeFailure([&] { fromFile.LoadTGAFile(ZeString::FromUTF8(path), false); }, "TGA image file is corrupt.", 0);
+    // A large image whose compressed data does carry it still loads.
+    ZeBitmap large;
+    large.SetSize(4200, 4000);
+    large.Fill(ZeColor{1, 2, 3, 255});
+    const std::vector<uint8_t> packed = deflate(TGACodecEncode(large));
+    ZeBitmap loaded;
+    loaded.LoadTGAFromCompressedMemory(packed.data(), static_cast<int64_t>(packed.size()), true);
+    EXPECT_EQ(loaded.GetWidth(), 4200);
+    EXPECT_EQ(loaded.GetHeight(), 4000);
+    EXPECT_EQ(loaded.GetRow(3999)[4199], (ZeColor{1, 2, 3, 255}.ToUInt32()));
+}
+
 TEST(ZeTGACodecTest, ImagesBeyondTheMemoryFailWithTheInvalidContentError)
 {
 #if defined(__SANITIZE_ADDRESS__)
