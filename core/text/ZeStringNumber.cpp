@@ -418,7 +418,10 @@ double ParseDouble(const char* p, const char* end) noexcept
     double value = 0.0;
     if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
     {
-        // "0x" without hexadecimal digits reads as the 0 in front of the x.
+        // "0x" without hexadecimal digits reads as the 0 in front of the x; so does "0x-5", whose
+        // second sign the hexadecimal parse would otherwise take.
+        if (end - p > 2 && p[2] == '-')
+            return negative ? -0.0 : 0.0;
         const auto r = std::from_chars(p + 2, end, value, std::chars_format::hex);
         if (r.ec == std::errc::result_out_of_range)
             value = Magnitude(p + 2, r.ptr, Notation::Hexadecimal) > 0 ? HUGE_VAL : 0.0;
