@@ -80,7 +80,7 @@ void GlassFill(ZeDrawer& drawer, ZeRect r, ZeColor c)
 
 int32_t Percent(int32_t size, int32_t value)
 {
-    return static_cast<int32_t>(static_cast<int64_t>(value) * size / 100);
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(value) * size / 100, INT32_MIN, INT32_MAX));
 }
 
 // The longest a requested length may be: far beyond any window, and small enough that the sums
@@ -97,6 +97,13 @@ int32_t RequestPixels(ZeDrawer& drawer, const ZeSTMLSize& size, bool vertical)
 int32_t SaturatedSum(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
+}
+
+// The spacing between n cells: as wide as the text asks, within kMaxRequestPixels.
+int32_t SpacingTotal(int32_t spacing, int32_t n)
+{
+    return static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(spacing) * std::max(n - 1, 0), kMaxRequestPixels));
 }
 
 // [SECTION] Run reader
@@ -251,8 +258,9 @@ void ZeSTMLBlockList::PaintChildren(ZeSTMLPaintContext& context, ZeRect rect, bo
     int32_t y = rect.y1;
     for (const std::unique_ptr<ZeSTMLBlock>& child : children)
     {
-        child->Paint(context, ZeRect{rect.x1, y, rect.x2, y + child->height - 1}, inverted);
-        y += child->height;
+        const int32_t next = SaturatedSum(y, child->height);
+        child->Paint(context, ZeRect{rect.x1, y, rect.x2, next - 1}, inverted);
+        y = next;
     }
 }
 
@@ -272,7 +280,7 @@ int32_t ZeSTMLBlockList::GetHeightForWidth(ZeSTMLPaintContext& context, int32_t 
     for (const std::unique_ptr<ZeSTMLBlock>& child : children)
     {
         int32_t w = 0;
-        sum += child->GetHeightForWidth(context, width, w);
+        sum = SaturatedSum(sum, child->GetHeightForWidth(context, width, w));
         widest = std::max(widest, w);
     }
     return sum;
@@ -290,7 +298,7 @@ int32_t ZeSTMLBlockList::GetNaturalHeight(ZeSTMLPaintContext& context)
 {
     int32_t sum = 0;
     for (const std::unique_ptr<ZeSTMLBlock>& child : children)
-        sum += child->GetNaturalHeight(context);
+        sum = SaturatedSum(sum, child->GetNaturalHeight(context));
     return sum;
 }
 
@@ -367,7 +375,8 @@ void ZeSTMLItem::Paint(ZeSTMLPaintContext& context, ZeRect r, bool inverted)
     const int32_t x = place(r.x1, r.x2, w, horizontalAlign);
     const int32_t y = place(r.y1, r.y2, h, verticalAlign);
     PaintContent(context,
-                 ZeRect{std::max(r.x1, x), std::max(r.y1, y), std::min(x + w - 1, r.x2), std::min(y + h - 1, r.y2)},
+                 ZeRect{std::max(r.x1, x), std::max(r.y1, y), std::min(SaturatedSum(x, w) - 1, r.x2),
+                        std::min(SaturatedSum(y, h) - 1, r.y2)},
                  inverted);
 }
 
@@ -413,7 +422,11 @@ void ZeSTMLImage::PaintContent(ZeSTMLPaintContext& context, ZeRect rect, bool in
 
 ZePoint ZeSTMLLine::GetNaturalSize(ZeSTMLPaintContext&)
 {
-    return ZePoint{2 * horizontalMargin + 1, thickness + 2 * verticalMargin};
+    // Thickness and margins come from the text as they stand: the size is held between 0 and the
+    // longest request so that a block list's sums stay in range.
+    auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, kMaxRequestPixels)); };
+    return ZePoint{held(2 * static_cast<int64_t>(horizontalMargin) + 1),
+                   held(static_cast<int64_t>(thickness) + 2 * static_cast<int64_t>(verticalMargin))};
 }
 
 void ZeSTMLLine::PaintContent(ZeSTMLPaintContext& context, ZeRect r, bool inverted)
@@ -424,9 +437,12 @@ void ZeSTMLLine::PaintContent(ZeSTMLPaintContext& context, ZeRect r, bool invert
         return;
     if (inverted)
         c = Inverted(c);
-    const int32_t top = (r.y1 + r.y2 - thickness + 1) / 2;
-    context.drawer->FillRectangle(ZeRect{r.x1 + horizontalMargin, top, r.x2 - horizontalMargin, top + thickness - 1}, c,
-                                  kBlend);
+    auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int64_t top = (static_cast<int64_t>(r.y1) + r.y2 - thickness + 1) / 2;
+    context.drawer->FillRectangle(ZeRect{held(static_cast<int64_t>(r.x1) + horizontalMargin), held(top),
+                                         held(static_cast<int64_t>(r.x2) - horizontalMargin),
+                                         held(top + thickness - 1)},
+                                  c, kBlend);
 }
 
 void ZeSTMLRectangle::PaintContent(ZeSTMLPaintContext& context, ZeRect r, bool)
@@ -652,7 +668,7 @@ int32_t ZeSTMLRow::MeasureFixedCells(ZeSTMLPaintContext& context)
         else if (cell.widthRequest.mode == 1)
         {
             if (cell.widthRequest.value != 0)
-                percentSum += cell.widthRequest.value;
+                percentSum = SaturatedSum(percentSum, cell.widthRequest.value);
             else
                 open.push_back(&cell);
         }
@@ -680,7 +696,8 @@ void ZeSTMLRow::AssignCellWidths(int32_t available, int32_t fixedTotal)
     {
         ZeSTMLCell& cell = CellAt(k);
         if (cell.autoSize == 0 && cell.widthRequest.mode == 1)
-            cell.laidOutWidth = Percent(available - fixedTotal, cell.widthRequest.value);
+            cell.laidOutWidth =
+                Percent(SaturatedSum(available, -std::max(fixedTotal, -INT32_MAX)), cell.widthRequest.value);
     }
 }
 
@@ -690,7 +707,7 @@ int32_t ZeSTMLRow::Layout(ZeSTMLPaintContext& context, int32_t width, int32_t h)
     const int32_t i = Inset(drawer);
     const int32_t n = static_cast<int32_t>(children.size());
     const int32_t fixed = MeasureFixedCells(context);
-    AssignCellWidths(width - cellSpacing * std::max(n - 1, 0) - 2 * i, fixed);
+    AssignCellWidths(width - SpacingTotal(cellSpacing, n) - 2 * i, fixed);
     int32_t tallest = 0;
     for (size_t k = 0; k < children.size(); ++k)
         tallest = std::max(tallest, CellAt(k).Layout(context, CellAt(k).laidOutWidth, h - 2 * i));
@@ -714,7 +731,7 @@ int32_t ZeSTMLRow::GetHeightForWidth(ZeSTMLPaintContext& context, int32_t width,
     const int32_t i = Inset(drawer);
     const int32_t n = static_cast<int32_t>(children.size());
     const int32_t fixed = MeasureFixedCells(context);
-    AssignCellWidths(width - cellSpacing * std::max(n - 1, 0) - 2 * i, fixed);
+    AssignCellWidths(width - SpacingTotal(cellSpacing, n) - 2 * i, fixed);
     int64_t wide = static_cast<int64_t>(cellSpacing) * std::max(n - 1, 0) + 2 * i;
     int64_t percentNeed = 0;
     int32_t tallest = 0;
@@ -770,13 +787,14 @@ void ZeSTMLRow::Paint(ZeSTMLPaintContext& context, ZeRect rect, bool inverted)
     ZeRect outer = rect;
     const bool contents = PaintBackground(context, outer, inverted, drawer.ScaleX(border), borderAlpha);
     const int32_t fixed = MeasureFixedCells(context);
-    AssignCellWidths((rect.x2 - rect.x1 + 1) - 2 * i - cellSpacing * std::max(n - 1, 0), fixed);
+    AssignCellWidths((rect.x2 - rect.x1 + 1) - 2 * i - SpacingTotal(cellSpacing, n), fixed);
     int32_t x = rect.x1 + i;
     for (size_t k = 0; k < children.size(); ++k)
     {
         ZeSTMLCell& cell = CellAt(k);
-        cell.Paint(context, ZeRect{x, rect.y1 + i, x + cell.laidOutWidth - 1, rect.y2 - i}, contents);
-        x += cell.laidOutWidth + cellSpacing;
+        const int32_t right = SaturatedSum(x, cell.laidOutWidth);
+        cell.Paint(context, ZeRect{x, rect.y1 + i, right - 1, rect.y2 - i}, contents);
+        x = SaturatedSum(right, cellSpacing);
     }
 }
 

@@ -505,3 +505,43 @@ TEST_F(ZeSTMLLayoutTest, HugeRequestedWidthsDoNotOverflow)
         EXPECT_GE(widest, 1 << 24);
     }
 }
+
+TEST_F(ZeSTMLLayoutTest, HugeLinesAndRowsHoldTheSumsInRange)
+{
+    // Lengths the text asks for are held below 2^24 each, and a document's heights are summed
+    // without wrapping: these texts once measured negative sizes (signed overflow).
+    auto repeated = [](const char* piece, int32_t count)
+    {
+        std::string text;
+        for (int32_t k = 0; k < count; ++k)
+            text += piece;
+        return text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string markup;
+        int32_t height;  // natural height and height at 300 pixels
+        int32_t minimum; // minimum width
+    } const cases[] = {
+        {"tall rows", repeated("<tr height=16777216><td>x</td></tr>", 200), INT32_MAX, 12},
+        {"thick lines", repeated("<hline size=1000000000>", 3), 3 << 24, 13},
+        {"wide margins", "<hline hspace=1073741824>", 13, 1 << 24},
+        {"every length at the int limit", "<hline hspace=2147483647 vspace=2147483647 size=2147483647>", 1 << 24,
+         1 << 24},
+        {"negative thickness", "<hline size=-2147483647 vspace=-2147483647>", 0, 13},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSTMLDocument document;
+        document.Parse(ZeString::FromUTF8(c.markup));
+        int32_t widest = 0;
+        EXPECT_EQ(document.GetHeightForWidth(m_drawer, 300, widest, -1), c.height);
+        EXPECT_EQ(document.GetNaturalHeight(m_drawer, -1), c.height);
+        EXPECT_EQ(document.GetMinimumWidth(m_drawer, -1), c.minimum);
+        ZeBitmap bitmap = drawertest::Filled(60, 60, ZeColor::FromRGBA(255, 255, 255));
+        m_drawer.SetTarget(&bitmap);
+        document.Paint(m_drawer, ZeRect{0, 0, 59, 59}, false, -1, ZeColor());
+    }
+}
