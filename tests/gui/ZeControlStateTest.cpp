@@ -91,6 +91,14 @@ TEST_F(State, PositionTextsAndMissingPartsTable)
         {"far right is pulled back", "1900,1070", nullptr, {1820, 1000, 1919, 1079}},
         {"larger than the area shrinks", "-50,-50", "5000,3000", {0, 0, 1919, 1079}},
         {"unreadable numbers are 0", "x,y", nullptr, {0, 0, 99, 79}},
+        // A damaged or hand-edited file may hold any numbers: the window still lands on the work
+        // area, never at a place past the 32-bit range.
+        {"largest numbers", "2147483647,2147483647", "2147483647,2147483647", {0, 0, 1919, 1079}},
+        {"largest position", "2147483647,2147483647", nullptr, {1820, 1000, 1919, 1079}},
+        {"smallest position", "-2147483648,-2147483648", "2147483647,2147483647", {0, 0, 1919, 1079}},
+        {"smallest numbers", "-2147483648,-2147483648", "-2147483648,-2147483648", {0, 0, 99, 79}},
+        {"empty size", "100,100", "-100,0", {100, 100, 199, 179}},
+        {"past 32 bits", "99999999999999,5", "99999999999,99999999999", {0, 0, 1919, 1079}},
     };
     for (const Case& c : cases)
     {
