@@ -183,8 +183,10 @@ void ZeControl::LoadWindowGeometry(ZeXMLElement& element)
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     if (system)
     {
-        // The monitor's work area keeps the window reachable: first back from the right and
-        // bottom, then onto the left and top edges, which win.
+        // The work area of the monitor nearest the stored place (the window is put there first, so
+        // a window saved on a second monitor comes back on it) keeps the window reachable: first
+        // back from the right and bottom, then onto the left and top edges, which win.
+        position = at;
         const ZeRect area = system->GetWorkArea(this);
         auto clamp = [](int64_t& lo, int64_t& hi, int64_t areaLo, int64_t areaHi)
         {

@@ -248,6 +248,20 @@ TEST_F(State, APresetThatIsNotNamedWritesNothing)
     EXPECT_EQ(preset.FindSubItem(ZeString::Borrow("state")), nullptr);
 }
 
+// The work area that clamps a stored place is that of the monitor at the place, not the one the
+// window is on before the state applies: a window saved on a second monitor comes back there.
+TEST_F(State, AWindowSavedOnASecondMonitorComesBackOnIt)
+{
+    scope.system.otherWorkAreas.push_back(ZeRect{1920, 0, 3199, 1023});
+    window.SetWindowRect(ZeRect{10, 10, 109, 89});
+    ZeXMLElement e;
+    e.SetAttribute("WindowPos", ZeVariant(ZeString::Borrow("3150,500")));
+    e.SetAttribute("WindowSize", ZeVariant(ZeString::Borrow("100,80")));
+    window.LoadState(e);
+    // Pulled back from the second monitor's right edge, not onto the first monitor.
+    EXPECT_EQ(window.GetWindowRect(), (ZeRect{3100, 500, 3199, 579}));
+}
+
 TEST_F(State, CollapsableControlWithoutCollapsedIsExpanded)
 {
     auto* panel = new ZeControl(&window, ZeString::Borrow("panel"));
