@@ -248,7 +248,21 @@ bool ZeControl::LoadPreset(ZeXMLElement& preset)
             flags.collapsable = saved.collapsable;
             flags.saveSubControlState = saved.saveSubControlState;
         });
-    LoadState(*preset.FindOrAddSubItem(ZeString::Borrow("state")));
+    {
+        // The window is laid out once when everything is loaded, not after each child's change.
+        ZeControl* const live = window && window->flags.layoutLive ? window : nullptr;
+        if (live)
+            live->flags.layoutLive = false;
+        auto relive = ZeScopeExit(
+            [live]() noexcept
+            {
+                if (live)
+                    live->flags.layoutLive = true;
+            });
+        LoadState(*preset.FindOrAddSubItem(ZeString::Borrow("state")));
+        Actualise();
+    }
+    RequestRepaint();
     return true;
 }
 

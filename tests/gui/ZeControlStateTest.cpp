@@ -240,6 +240,31 @@ TEST_F(State, PresetsKeepTheSubControlsButNotTheWindowsPlaceOrCollapse)
     EXPECT_EQ(child->defaults, 1);
 }
 
+// Loading a preset refreshes the control from its data once, and lays the window out once after
+// everything is loaded (not while the children take their states).
+TEST_F(State, LoadingAPresetRefreshesTheControlAndLaysTheWindowOutOnce)
+{
+    struct Counting : Stateful
+    {
+        using Stateful::Stateful;
+        void Actualise() override
+        {
+            ++actualised;
+            liveDuringLoad = window->flags.layoutLive;
+        }
+        int32_t actualised = 0;
+        bool liveDuringLoad = true;
+    };
+    Counting* child = new Counting(&window, "k");
+    child->flags.enableSaveState = true;
+    window.flags.layoutLive = true;
+    ZeXMLElement preset;
+    ASSERT_TRUE(child->LoadPreset(preset));
+    EXPECT_EQ(child->actualised, 1);
+    EXPECT_FALSE(child->liveDuringLoad);
+    EXPECT_TRUE(window.flags.layoutLive);
+}
+
 TEST_F(State, APresetThatIsNotNamedWritesNothing)
 {
     // No naming dialog is installed: saving an unnamed preset is a cancel.
