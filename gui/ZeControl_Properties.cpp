@@ -30,8 +30,8 @@ int32_t Keyword(ZeNameTableId id, const ZeVariant& value, int32_t fallback)
     return index < 0 || index >= table.count ? fallback : index;
 }
 
-// Positions, sizes, minimal client sizes and borders are kept within the layout lengths' range, so
-// that the sums a layout and a style make of them stay inside 32 bits.
+// Positions, sizes, minimal client sizes, borders and layout ratios are kept within the layout
+// lengths' range, so that the sums a layout and a style make of them stay inside 32 bits.
 int32_t Length(const ZeVariant& value)
 {
     return std::clamp(value.ToInt(), -ze::detail::kMaxLayoutLength, ze::detail::kMaxLayoutLength);
@@ -91,9 +91,9 @@ void ZeControl::LoadProperties(ZeXMLElement& element)
     if ((v = Attribute(element, "collapsed")) != nullptr)
         SetCollapsed(ZeBoolBinding::Value(v->ToBool()));
     if ((v = Attribute(element, "layoutratiox")) != nullptr)
-        layoutRatio.x = v->ToInt();
+        layoutRatio.x = Length(*v);
     if ((v = Attribute(element, "layoutratioy")) != nullptr)
-        layoutRatio.y = v->ToInt();
+        layoutRatio.y = Length(*v);
     if ((v = Attribute(element, "layoutborderx")) != nullptr)
         layoutBorder.x = Length(*v);
     if ((v = Attribute(element, "layoutbordery")) != nullptr)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -164,24 +165,30 @@ void ZeControl::LoadWindowGeometry(ZeXMLElement& element)
     if (!flags.minimalSizeValid)
         ComputeMinimalSize();
     const ZeSize shown = GetShownSize();
-    ZeRect r{at.x, at.y, at.x + shown.width - 1, at.y + shown.height - 1};
+    // The edges are worked out in 64 bits: a damaged or hand-written file may hold any 32-bit
+    // numbers, and the window must still end up on a monitor rather than at a wrapped-around place.
+    int64_t x1 = at.x, y1 = at.y;
+    int64_t x2 = x1 + shown.width - 1, y2 = y1 + shown.height - 1;
     if (element.HasAttribute("WindowSize"))
     {
         const ZePoint wh = ScanPair(element.GetAttribute().ToString());
         const double factor = ResizeFactorOf(this);
+        const auto scaled = [factor](int32_t length)
+        { return static_cast<int32_t>(std::clamp<double>(std::round(length * factor), INT32_MIN, INT32_MAX)); };
         // A stored size never makes the window larger than its layout lets it grow.
-        const ZeSize allowed = ZeClampToLayoutSize(*this, ZeSize{static_cast<int32_t>(std::lround(wh.x * factor)),
-                                                                 static_cast<int32_t>(std::lround(wh.y * factor))});
-        r.x2 = allowed.width + at.x - 1;
-        r.y2 = allowed.height + at.y - 1;
+        const ZeSize allowed = ZeClampToLayoutSize(*this, ZeSize{scaled(wh.x), scaled(wh.y)});
+        x2 = x1 + allowed.width - 1;
+        y2 = y1 + allowed.height - 1;
     }
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     if (system)
     {
-        // The monitor's work area keeps the window reachable: first back from the right and
-        // bottom, then onto the left and top edges, which win.
+        // The work area of the monitor nearest the stored place (the window is put there first, so
+        // a window saved on a second monitor comes back on it) keeps the window reachable: first
+        // back from the right and bottom, then onto the left and top edges, which win.
+        position = at;
         const ZeRect area = system->GetWorkArea(this);
-        auto clamp = [](int32_t& lo, int32_t& hi, int32_t areaLo, int32_t areaHi)
+        auto clamp = [](int64_t& lo, int64_t& hi, int64_t areaLo, int64_t areaHi)
         {
             if (hi > areaHi)
             {
@@ -193,12 +200,13 @@ void ZeControl::LoadWindowGeometry(ZeXMLElement& element)
                 hi += areaLo - lo;
                 lo = areaLo;
             }
+            hi = lo + std::min(hi - lo + 1, areaHi - areaLo + 1) - 1;
         };
-        clamp(r.x1, r.x2, area.x1, area.x2);
-        clamp(r.y1, r.y2, area.y1, area.y2);
-        r.x2 = r.x1 + std::min(r.x2 - r.x1 + 1, area.x2 - area.x1 + 1) - 1;
-        r.y2 = r.y1 + std::min(r.y2 - r.y1 + 1, area.y2 - area.y1 + 1) - 1;
+        clamp(x1, x2, area.x1, area.x2);
+        clamp(y1, y2, area.y1, area.y2);
     }
+    const auto narrow = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const ZeRect r{narrow(x1), narrow(y1), narrow(x2), narrow(y2)};
     SetWindowRect(r);
     flags.stateHadPosition = true;
 }
@@ -240,7 +248,21 @@ bool ZeControl::LoadPreset(ZeXMLElement& preset)
             flags.collapsable = saved.collapsable;
             flags.saveSubControlState = saved.saveSubControlState;
         });
-    LoadState(*preset.FindOrAddSubItem(ZeString::Borrow("state")));
+    {
+        // The window is laid out once when everything is loaded, not after each child's change.
+        ZeControl* const live = window && window->flags.layoutLive ? window : nullptr;
+        if (live)
+            live->flags.layoutLive = false;
+        auto relive = ZeScopeExit(
+            [live]() noexcept
+            {
+                if (live)
+                    live->flags.layoutLive = true;
+            });
+        LoadState(*preset.FindOrAddSubItem(ZeString::Borrow("state")));
+        Actualise();
+    }
+    RequestRepaint();
     return true;
 }
 

@@ -74,7 +74,10 @@ void ZeHeadlessWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
 
 ZeRect ZeHeadlessWindowSystem::GetWorkArea(ZeControl* window)
 {
-    (void)window;
+    if (window)
+        for (const ZeRect& area : otherWorkAreas)
+            if (area.Contains(window->position.x, window->position.y))
+                return area;
     return workArea;
 }
 

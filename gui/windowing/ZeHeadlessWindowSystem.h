@@ -71,6 +71,8 @@ public:
     void SetSizeLimits(ZeControl* window, const ZeSize& minSize, const ZeSize& maxSize) override;
 
     ZeRect workArea{0, 0, 1919, 1079};
+    /// Work areas of further monitors: a window whose position lies in one of them is on that one.
+    std::vector<ZeRect> otherWorkAreas;
     /// The pointer on the screen, the modifier byte, the window holding the capture (or null), the
     /// cursor kind last shown and the active window.
     ZePoint cursorScreen;

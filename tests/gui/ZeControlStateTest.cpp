@@ -91,6 +91,14 @@ TEST_F(State, PositionTextsAndMissingPartsTable)
         {"far right is pulled back", "1900,1070", nullptr, {1820, 1000, 1919, 1079}},
         {"larger than the area shrinks", "-50,-50", "5000,3000", {0, 0, 1919, 1079}},
         {"unreadable numbers are 0", "x,y", nullptr, {0, 0, 99, 79}},
+        // A damaged or hand-edited file may hold any numbers: the window still lands on the work
+        // area, never at a place past the 32-bit range.
+        {"largest numbers", "2147483647,2147483647", "2147483647,2147483647", {0, 0, 1919, 1079}},
+        {"largest position", "2147483647,2147483647", nullptr, {1820, 1000, 1919, 1079}},
+        {"smallest position", "-2147483648,-2147483648", "2147483647,2147483647", {0, 0, 1919, 1079}},
+        {"smallest numbers", "-2147483648,-2147483648", "-2147483648,-2147483648", {0, 0, 99, 79}},
+        {"empty size", "100,100", "-100,0", {100, 100, 199, 179}},
+        {"past 32 bits", "99999999999999,5", "99999999999,99999999999", {0, 0, 1919, 1079}},
     };
     for (const Case& c : cases)
     {
@@ -232,12 +240,51 @@ TEST_F(State, PresetsKeepTheSubControlsButNotTheWindowsPlaceOrCollapse)
     EXPECT_EQ(child->defaults, 1);
 }
 
+// Loading a preset refreshes the control from its data once, and lays the window out once after
+// everything is loaded (not while the children take their states).
+TEST_F(State, LoadingAPresetRefreshesTheControlAndLaysTheWindowOutOnce)
+{
+    struct Counting : Stateful
+    {
+        using Stateful::Stateful;
+        void Actualise() override
+        {
+            ++actualised;
+            liveDuringLoad = window->flags.layoutLive;
+        }
+        int32_t actualised = 0;
+        bool liveDuringLoad = true;
+    };
+    Counting* child = new Counting(&window, "k");
+    child->flags.enableSaveState = true;
+    window.flags.layoutLive = true;
+    ZeXMLElement preset;
+    ASSERT_TRUE(child->LoadPreset(preset));
+    EXPECT_EQ(child->actualised, 1);
+    EXPECT_FALSE(child->liveDuringLoad);
+    EXPECT_TRUE(window.flags.layoutLive);
+}
+
 TEST_F(State, APresetThatIsNotNamedWritesNothing)
 {
     // No naming dialog is installed: saving an unnamed preset is a cancel.
     ZeXMLElement preset;
     EXPECT_FALSE(window.SavePreset(preset, 0, nullptr, false, ZeString("Proposed")));
     EXPECT_EQ(preset.FindSubItem(ZeString::Borrow("state")), nullptr);
+}
+
+// The work area that clamps a stored place is that of the monitor at the place, not the one the
+// window is on before the state applies: a window saved on a second monitor comes back there.
+TEST_F(State, AWindowSavedOnASecondMonitorComesBackOnIt)
+{
+    scope.system.otherWorkAreas.push_back(ZeRect{1920, 0, 3199, 1023});
+    window.SetWindowRect(ZeRect{10, 10, 109, 89});
+    ZeXMLElement e;
+    e.SetAttribute("WindowPos", ZeVariant(ZeString::Borrow("3150,500")));
+    e.SetAttribute("WindowSize", ZeVariant(ZeString::Borrow("100,80")));
+    window.LoadState(e);
+    // Pulled back from the second monitor's right edge, not onto the first monitor.
+    EXPECT_EQ(window.GetWindowRect(), (ZeRect{3100, 500, 3199, 579}));
 }
 
 TEST_F(State, CollapsableControlWithoutCollapsedIsExpanded)

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -268,4 +269,34 @@ TEST(ZeControlFactory, BadValueElementsGiveTheElementsOwnErrorOrNothing)
     ZeXMLElement unknown;
     Parse(unknown, "<value type=\"quaternion\"/>");
     EXPECT_EQ(ZeControl::CreateValueBinding(unknown), nullptr);
+}
+
+// Layout ratios past the range of layout lengths (a damaged file) are held at its end, so that the
+// weight total of a strip stays inside 32 bits: equal huge ratios still share the space equally.
+TEST(ZeControlFactory, HugeLayoutRatiosStillShareTheStripByTheirWeights)
+{
+    HeadlessScope scope;
+    for (const char* word : {"horizontal", "top"})
+    {
+        SCOPED_TRACE(word);
+        const std::string strip(word);
+        const std::string cell = "<control layoutratiox=\"2147483647\" minclientsizex=\"10\" minclientsizey=\"10\" ";
+        const std::string text = "<window minclientsizex=\"300\" minclientsizey=\"20\"><" + strip + ">" + cell +
+                                 "id=\"a\"/>" + cell + "id=\"b\"/>" + cell + "id=\"c\"/></" + strip + "></window>";
+        ZeXMLElement e;
+        Parse(e, text.c_str());
+        ZeControl window(&scope.root, ZeString("W"));
+        window.LoadProperties(e);
+        EXPECT_EQ(Find(window, "a")->layoutRatio.x, 1000000);
+        window.LayoutWindow();
+        int32_t x = 0;
+        for (const char* id : {"a", "b", "c"})
+        {
+            SCOPED_TRACE(id);
+            const ZeControl* c = Find(window, id);
+            EXPECT_EQ(c->position.x, x);
+            EXPECT_EQ(c->size.width, 100);
+            x += 100;
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -151,3 +152,38 @@ TEST(Clipboard, TheSdlWindowSystemWithoutItsDisplayRaisesTheClipboardAndCursorTe
     EXPECT_TRUE(ZeClipboard::GetText().IsEmpty());
     ZeWindowSystem::SetCurrent(previous);
 }
+
+namespace
+{
+// Text that another program put on the clipboard is outside input: what is no element tree gives
+// the system's "invalid content" error, never a crash or an empty tree taken for a paste.
+TEST(Clipboard, TextThatIsNoElementTreeGivesTheInvalidContentError)
+{
+    HeadlessScope scope;
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<a>";
+    const std::string bad[] = {"hello", "$", "$!!!!", "$QUJDRA==", "<a", "<a></b>", deep, "ZBL\x01garbage"};
+    for (const std::string& text : bad)
+    {
+        SCOPED_TRACE(text.substr(0, 12));
+        ZeClipboard::SetText(ZeString::FromUTF8(text));
+        ZeXMLElement e;
+        try
+        {
+            ZeClipboard::GetXML(e);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetCode(), static_cast<int32_t>(ZeErrorCode::InvalidContent));
+        }
+    }
+    // An element tree written by another program with CR LF line ends reads as one.
+    ZeClipboard::SetText(ZeString::FromUTF8("<r>\r\n<c/>\r\n</r>"));
+    ZeXMLElement tree;
+    ZeClipboard::GetXML(tree);
+    EXPECT_EQ(tree.GetName().ToUTF8(), "r");
+    EXPECT_NE(tree.FindSubItem(ZeString::Borrow("c")), nullptr);
+}
+} // namespace
