@@ -1854,7 +1854,9 @@ TEST(ZeLFOTest, TheModulatorsSettingsAreHostParametersUnderTheirGroups)
         for (const std::string& id : idsBefore)
             EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
         if (c.audio)
+        {
             EXPECT_EQ(static_cast<ZeGainTestPlugin*>(plugin)->gain.GetHostIndex(), 0);
+        }
         EXPECT_GE(first.Frequency.GetHostIndex(), plugin->GetParameterCount());
         EXPECT_FALSE(first.Frequency.HasFlag(ZeParameterFlag::Automatable));
     }

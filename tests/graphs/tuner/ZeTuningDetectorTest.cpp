@@ -285,7 +285,9 @@ TEST(ZePolyTuningDetectorTest, AnalysesAllocateNothingOnceRunning)
             });
         EXPECT_EQ(counts.later, 0);
         if (harmonics == 4)
+        {
             EXPECT_TRUE(poly.m_detected[1]) << "the analysis ran through to a string";
+        }
     }
 }
 
