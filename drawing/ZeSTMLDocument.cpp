@@ -186,6 +186,25 @@ constexpr int32_t kMaxReplayDepth = 64;
 /// The most tags one parse replays from tag sets in all: sets that replay one another several
 /// times each would otherwise multiply a short text into more tags than any memory holds.
 constexpr int64_t kMaxReplayedTags = 100000;
+
+/// A tag or set name as names compare here (EqualsNoCase): each unit folded to its base letter and
+/// lowered in ASCII, up to the first zero, where the comparison ends.
+std::u16string TagSetKey(const ZeString& name)
+{
+    std::u16string key;
+    key.reserve(static_cast<size_t>(name.Length()));
+    for (int32_t i = 0; i < name.Length(); ++i)
+    {
+        char16_t c = FoldDiacritic(name[i]);
+        if (c == 0)
+            break;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char16_t>(c + 32);
+        key.push_back(c);
+    }
+    return key;
+}
+
 /// The deepest nesting of rows (tables and list items) a text may have: the layout walks them
 /// recursively, like the XML reader limits the depth of its elements.
 constexpr size_t kMaxTableDepth = 256;
@@ -521,6 +540,7 @@ void ZeSTMLDocument::ResetParser()
     m_alignment = 0;
     m_recording = nullptr;
     m_tagSets.clear();
+    m_tagSetsByName.clear();
     m_replaying.clear();
     m_replayedTags = 0;
 }
@@ -726,11 +746,15 @@ void ZeSTMLDocument::OpenImage(const Attributes& attributes)
 
 void ZeSTMLDocument::Replay(const ZeString& name, bool closing)
 {
-    for (size_t s = 0; s < m_tagSets.size(); ++s)
+    const std::u16string key = TagSetKey(name);
+    // Every set of the name, in the order recorded. Looked up again for each: the replayed tags run
+    // the parser, which must not leave this loop holding a stale position.
+    for (size_t k = 0;; ++k)
     {
-        const ZeSTMLTagSet* set = m_tagSets[s].get();
-        if (!set->name.EqualsNoCase(name))
-            continue;
+        const auto found = m_tagSetsByName.find(key);
+        if (found == m_tagSetsByName.end() || k >= found->second.size())
+            return;
+        const ZeSTMLTagSet* set = m_tagSets[found->second[k]].get();
         // A set that is already being replayed would replay itself without end: refuse the text.
         if (std::find(m_replaying.begin(), m_replaying.end(), set) != m_replaying.end() ||
             m_replaying.size() >= kMaxReplayDepth)
@@ -774,6 +798,7 @@ bool ZeSTMLDocument::OnTag(const ZeString& name, const Attributes& attributes, b
             if (const ZeString* v = FindAttribute(attributes, "name"))
                 set->name = *v;
             m_recording = set.get();
+            m_tagSetsByName[TagSetKey(set->name)].push_back(m_tagSets.size());
             m_tagSets.push_back(std::move(set));
         }
         return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ZeAlphaMask;
@@ -417,6 +418,10 @@ private:
     uint8_t m_alignment = 0;
     ZeSTMLTagSet* m_recording = nullptr;
     std::vector<std::unique_ptr<ZeSTMLTagSet>> m_tagSets;
+    /// The positions in m_tagSets of the sets of each name, in the order they were recorded, under
+    /// the name folded as the tag names compare (ASCII case and accents), so that a tag finds its
+    /// sets at once: a long text of many sets and tags would otherwise compare every tag with every set.
+    std::unordered_map<std::u16string, std::vector<size_t>> m_tagSetsByName;
     std::vector<const ZeSTMLTagSet*> m_replaying;
     int64_t m_replayedTags = 0;
 };

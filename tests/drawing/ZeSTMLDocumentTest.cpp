@@ -143,6 +143,13 @@ const TreeCase kTrees[] = {
      "  p left\n"
      "    run font=1 color=-1 \"x\"\n"
      "    run font=-1 color=-1 \"y\"\n"},
+    {"sets of one name replay in turn, their names folded as tags compare",
+     "<tagset name=R\xC3\xA9"
+     "f><b></tagset><tagset name=REF><cred></tagset><ref>y</ref>z",
+     "document\n"
+     "  p left\n"
+     "    run font=1 color=2 \"y\"\n"
+     "    run font=-1 color=-1 \"z\"\n"},
     {"spacer and unknown tag", "a<spacer><nothing>b",
      "document\n"
      "  p left\n"
