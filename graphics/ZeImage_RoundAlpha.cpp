@@ -125,7 +125,9 @@ void ZeAlphaMask::SubtractRoundRect(const ZeRect& rect, int32_t radius, uint8_t 
 void ZeAlphaMask::FillCircle(ZePoint centre, int32_t radius, uint8_t alpha) noexcept
 {
     const ZeRect& clip = GetClipRect();
-    if (IsEmpty() || clip.IsEmpty() || radius < 0)
+    // A radius of 0 has no row with a real half width (its square root would be of -0.25), so it
+    // adds nothing, like a negative one.
+    if (IsEmpty() || clip.IsEmpty() || radius <= 0)
         return;
     const int32_t cx = centre.x;
     const int32_t cy = centre.y;
