@@ -74,7 +74,8 @@ public:
     void AddLine(ZePointD from, ZePointD to, uint8_t intensity) noexcept;
     /// Adds an anti-aliased filled disc of the radius around the centre, cut to the clip rectangle:
     /// each pixel gains ((alpha + 1) x n) / 256, n = 255 x coverage rounded half to even, every byte
-    /// saturating at 255; inner pixels of the middle rows take full coverage.
+    /// saturating at 255; inner pixels of the middle rows take full coverage. A radius of 0 or less
+    /// adds nothing.
     void FillCircle(ZePoint centre, int32_t radius, uint8_t alpha) noexcept;
     /// Scales the bytes so that the largest becomes 255 (rounded down); an all-zero mask stays. The
     /// modified flag is not touched.

@@ -21,11 +21,12 @@ int32_t Coverage(float r, int64_t d2) noexcept
     return static_cast<int32_t>(std::lrint(c * 255.0f)) & 255;
 }
 
-/// Half-span of the corner row at vertical offset j: trunc(sqrt(r^2 - (|j| - 0.5)^2) + 0.99).
+/// Half-span of the corner row at vertical offset j: trunc(sqrt(r^2 - (|j| - 0.5)^2) + 0.99), the
+/// square subtracted in one rounding as the fill does (two roundings widen some rows from r = 2090).
 int64_t HalfSpan(int64_t r, int64_t j) noexcept
 {
     const float t = static_cast<float>(std::abs(j)) - 0.5f;
-    return static_cast<int64_t>(std::sqrt(std::max(0.0f, static_cast<float>(r * r) - t * t)) + 0.99f);
+    return static_cast<int64_t>(std::sqrt(std::max(0.0f, std::fma(-t, t, static_cast<float>(r * r)))) + 0.99f);
 }
 
 /// Hands every pixel of the shape inside the clip rectangle to put(x, y, coverage 0..255).
@@ -124,7 +125,9 @@ void ZeAlphaMask::SubtractRoundRect(const ZeRect& rect, int32_t radius, uint8_t 
 void ZeAlphaMask::FillCircle(ZePoint centre, int32_t radius, uint8_t alpha) noexcept
 {
     const ZeRect& clip = GetClipRect();
-    if (IsEmpty() || clip.IsEmpty() || radius < 0)
+    // A radius of 0 has no row with a real half width (its square root would be of -0.25), so it
+    // adds nothing, like a negative one.
+    if (IsEmpty() || clip.IsEmpty() || radius <= 0)
         return;
     const int32_t cx = centre.x;
     const int32_t cy = centre.y;

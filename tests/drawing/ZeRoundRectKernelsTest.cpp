@@ -5,6 +5,8 @@
 #include "drawing/kernels/ZeBitmapBlender.h"
 #include "drawing/kernels/ZeKernelMaskTarget.h"
 #include "drawing/kernels/ZeShapeWalk_Internal.h"
+#include "graphics/ZeAlphaMask.h"
+#include "graphics/ZeBitmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,6 +378,42 @@ TEST(ZeRoundRectKernelsTest, MaskHoldsTheFilledCoverage)
     small.clip = {1, 1, 2, 2};
     ZeMaskKernels::FillRoundRectangle(small, {-5, -5, 10, 10}, 0, 200);
     EXPECT_EQ(plane, (std::vector<uint8_t>{9, 9, 9, 9, 9, 200, 200, 9, 9, 200, 200, 9, 9, 9, 9, 9}));
+}
+
+TEST(ZeRoundRectKernelsTest, AlphaShapesOfTheImageLayerMatchTheMaskFill)
+{
+    // The image layer's own rounded-rectangle routines (a bitmap's alpha, a mask's subtraction)
+    // must lay out the shape of the mask fill, so that a fill followed by a subtraction of the same
+    // rectangle leaves nothing. From radius 2090 on, the corner spans depend on the half-width's
+    // square being subtracted in one rounding. Only the top rows are kept, where the corner rows
+    // are: the shape reaches far below the images.
+    for (int32_t radius : {1, 4, 64, 300, 2090, 2117, 2364})
+    {
+        SCOPED_TRACE(radius);
+        const int32_t side = 2 * radius + 1;
+        const int32_t rows = std::min(side, 48);
+        const ZeRect shape{0, 0, side - 1, side - 1};
+        ZeAlphaMask mask;
+        mask.SetSize(side, rows);
+        mask.Fill(0);
+        ZeMaskKernels::FillRoundRectangle(ZeKernelMaskTarget::Whole(mask.GetRow(0), side, rows), shape, radius, 255);
+
+        ZeBitmap alpha(side, rows);
+        alpha.Fill(ZeColor::FromRGBA(1, 2, 3, 0));
+        alpha.SetAlphaRoundRect(shape, radius, 255);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < side; ++x)
+                differing += (alpha.GetRow(y)[x] >> 24) != mask.GetValue(x, y);
+        EXPECT_EQ(differing, 0);
+
+        mask.SubtractRoundRect(shape, radius, 255);
+        int32_t left = 0;
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < side; ++x)
+                left += mask.GetValue(x, y) != 0;
+        EXPECT_EQ(left, 0);
+    }
 }
 
 // ---- Random shapes in every mode against the references -------------------------------------------

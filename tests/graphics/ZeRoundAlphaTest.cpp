@@ -158,3 +158,23 @@ TEST(MaskLineTest, LinesOutsideTheClipRectangleChangeNothing)
             EXPECT_EQ(mask.GetRow(y)[x], y == 5 && x >= 2 && x <= 7 ? 255 : 0) << x << "," << y;
 }
 } // namespace
+
+TEST(MaskDiscTest, RadiusZeroAndNegativeRadiiAddNothing)
+{
+    // A disc of radius 0 has no row with a real half width; like a negative radius it adds
+    // nothing, the centre included.
+    for (int32_t radius : {0, -1, -3})
+    {
+        SCOPED_TRACE(radius);
+        ZeAlphaMask mask = Blank(5, 5);
+        mask.Fill(7);
+        mask.FillCircle(ZePoint{2, 2}, radius, 255);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 5; ++x)
+                ASSERT_EQ(mask.GetRow(y)[x], 7) << x << "," << y;
+    }
+    // Radius 1, the smallest disc, still adds its centre at full value.
+    ZeAlphaMask one = Blank(5, 5);
+    one.FillCircle(ZePoint{2, 2}, 1, 255);
+    EXPECT_EQ(one.GetRow(2)[2], 255);
+}
