@@ -273,6 +273,28 @@ TEST_F(ZeThreadPoolTest, CancellingARunningTaskEndsItsRunWithoutFollowUpBeforeTh
     }
 }
 
+TEST_F(ZeThreadPoolTest, ATaskCancelledWhileRunningMayBeDeletedAsSoonAsTheCancelReturns)
+{
+    // The pool must be done with the task before the worker lets go of it: what it still wrote
+    // after that would land in freed memory (the thread sanitizer sees it).
+    OpenGate();
+    for (int32_t round = 0; round < 20; ++round)
+    {
+        auto task = std::make_unique<NamedTask>(&m_log, "t");
+        std::atomic<bool> running{false};
+        NamedTask* const raw = task.get();
+        task->body = [&running, raw](ZeThreadPool::Worker*)
+        {
+            running = true;
+            ThreadPoolWaitUntil([raw] { return raw->IsCancelled(); });
+        };
+        m_pool.AddTask(raw, 2, false);
+        ThreadPoolWaitUntil([&] { return running.load(); });
+        ASSERT_TRUE(m_pool.CancelTask(raw, 600000));
+        task.reset();
+    }
+}
+
 TEST_F(ZeThreadPoolTest, ReplacingAQueuedTask)
 {
     NamedTask oldTask(&m_log, "old");
