@@ -102,9 +102,12 @@ void ZeFrameworkGlobals::TearDown()
 
 void ZeFrameworkGlobals::TearDownMembers() noexcept
 {
-    ZeSetFrameworkLive(false);
+    // The workers go first, while the event lock still locks: a task that is still running may
+    // post or subscribe up to its last instruction, and without the lock that would race with
+    // this thread's own event traffic. Only this thread is left once they are stopped.
     for (ZeThreadPool& pool : m_pools)
         pool.Shutdown();
+    ZeSetFrameworkLive(false);
     m_textMap.Clear();
 }
 

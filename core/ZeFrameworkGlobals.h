@@ -75,9 +75,9 @@ public:
     /// linked-in text table, gives the pools their priorities (4, 5, 4; workers come only with
     /// SetWorkerCount) and makes the framework live.
     void SetUp();
-    /// Ends the live period: the framework stops being live, the pools are shut down (workers
-    /// stopped, queued tasks released), and the resource library, the codec map and the text map
-    /// are emptied. The locks, the pool objects, the node pools and the language survive.
+    /// Ends the live period: the pools are shut down (workers stopped, queued tasks released), the
+    /// framework stops being live, and the resource library, the codec map and the text map are
+    /// emptied. The locks, the pool objects, the node pools and the language survive.
     void TearDown();
     /// True between SetUp and TearDown.
     static bool IsLive() noexcept { return ZeIsFrameworkLive(); }
@@ -141,7 +141,7 @@ public:
     ZeXMLElementPool& GetXMLElementPool() noexcept { return m_xmlElementPool; }
 
 private:
-    /// The steps of TearDown on the object's own members: not live, pools shut down, texts gone.
+    /// The steps of TearDown on the object's own members: pools shut down, not live, texts gone.
     void TearDownMembers() noexcept;
     ZeString ExpandText(const ZeString& key, int32_t depth) const;
 

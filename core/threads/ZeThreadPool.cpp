@@ -402,11 +402,12 @@ void ZeTask::Run(ZeThreadPool* pool, ZeThreadPool::Worker* worker) noexcept
     bool wake = false;
     {
         PoolLockScope lock(pool->m_lock);
-        if (worker != nullptr)
-            worker->m_currentTask.store(nullptr);
         ZeTask* next = m_followUp;
         m_followUp = nullptr;
-        if (cancelled)
+        // A cancel requested while the body ran ends the task here too: neither the task itself
+        // (queued again while it ran) nor another follow-up is queued for an owner that is about
+        // to let the task go.
+        if (cancelled || IsCancelled())
             next = nullptr;
         if (next == this)
         {
@@ -431,6 +432,10 @@ void ZeTask::Run(ZeThreadPool* pool, ZeThreadPool::Worker* worker) noexcept
             }
             m_state.exchange(kIdle);
         }
+        // Last: a CancelTask waiting for this worker to let go of the task returns from here on,
+        // and its caller may delete the task at once.
+        if (worker != nullptr)
+            worker->m_currentTask.store(nullptr);
     }
     if (wake)
         pool->m_wakeUp.Release();

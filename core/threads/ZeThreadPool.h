@@ -103,8 +103,9 @@ public:
     /// it itself (state 2, then ZeTask::Run with no worker).
     void RemoveTask(ZeTask* task);
     /// Marks the task cancelled. A queued task is taken out, made idle and loses its follow-up:
-    /// true. A running task is waited for, up to waitMilliseconds, while a worker runs it: true.
-    /// Otherwise false.
+    /// true. A running task is waited for, up to waitMilliseconds, while a worker runs it: true;
+    /// its run ends without queuing a follow-up (itself included), and when the wait did not run
+    /// out the task is idle and no longer touched by the pool. Otherwise false.
     bool CancelTask(ZeTask* task, int32_t waitMilliseconds);
 
     /// The first ready task from the highest priority down, taken out of its queue and marked

@@ -3,8 +3,10 @@
 
 #include "core/ZeGuiTeardownHooks.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -115,6 +117,37 @@ TEST_F(ZeFrameworkGlobalsTest, TearDownStopsWorkersAndClearsTheResourceLibrary)
     EXPECT_EQ(m_globals.GetWorkerPool(1).GetWorkerCount(), 0);
     EXPECT_EQ(s_clears, 1);
     ZeFrameworkGlobals::SetResourceLibraryHooks(ZeResourceLibraryHooks());
+}
+
+TEST_F(ZeFrameworkGlobalsTest, TearDownStopsTheWorkersWhileTheEventLockStillLocks)
+{
+    // A task still running when tear-down begins: it keeps its worker until the worker is told to
+    // stop, then looks whether the event lock would still guard what it posts.
+    class LastWordsTask : public ZeTask
+    {
+    public:
+        void Execute(ZeThreadPool*, ZeThreadPool::Worker* worker) override
+        {
+            started = true;
+            while (!worker->IsStopRequested())
+                std::this_thread::yield();
+            liveAtStop = ZeFrameworkGlobals::IsLive();
+        }
+        std::atomic<bool> started{false};
+        std::atomic<bool> liveAtStop{false};
+    };
+
+    m_globals.SetUp();
+    ZeThreadPool& pool = m_globals.GetWorkerPool(0);
+    pool.SetWorkerCount(false, 1);
+    LastWordsTask task;
+    ASSERT_TRUE(pool.AddTask(&task, 2, false));
+    while (!task.started.load())
+        std::this_thread::yield();
+    m_globals.TearDown();
+    EXPECT_EQ(task.GetState(), ZeTask::kIdle);
+    EXPECT_TRUE(task.liveAtStop.load());
+    EXPECT_FALSE(ZeFrameworkGlobals::IsLive());
 }
 
 TEST_F(ZeFrameworkGlobalsTest, TearDownCallsTheTwoGuiHooksInTurn)

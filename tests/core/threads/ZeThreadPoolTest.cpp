@@ -229,6 +229,72 @@ TEST_F(ZeThreadPoolTest, CancellingARunningTaskWaitsForItsWorker)
     EXPECT_EQ(task.Runs(), 1);
 }
 
+TEST_F(ZeThreadPoolTest, CancellingARunningTaskEndsItsRunWithoutFollowUpBeforeTheWaitReturns)
+{
+    OpenGate();
+    struct Case
+    {
+        const char* name;
+        bool requeueItself; // else replaced by another task while it runs
+    };
+    for (const Case& c : {Case{"queued again on itself", true}, Case{"replaced by another task", false}})
+    {
+        SCOPED_TRACE(c.name);
+        auto task = std::make_unique<NamedTask>(&m_log, "t");
+        NamedTask replacement(&m_log, "replacement");
+        std::atomic<bool> running{false};
+        NamedTask* const raw = task.get();
+        task->body = [&running, raw](ZeThreadPool::Worker*)
+        {
+            if (raw->Runs() > 1)
+                return;
+            running = true;
+            ThreadPoolWaitUntil([raw] { return raw->IsCancelled(); });
+        };
+        m_pool.AddTask(raw, 2, false);
+        ThreadPoolWaitUntil([&] { return running.load(); });
+        if (c.requeueItself)
+            EXPECT_TRUE(m_pool.AddTask(raw, 2, true));
+        else
+            EXPECT_FALSE(m_pool.ReplaceTask(raw, &replacement, 2));
+
+        EXPECT_TRUE(m_pool.CancelTask(raw, 600000));
+        // The owner has the task back: idle, in no queue, and free to be deleted at once.
+        EXPECT_EQ(raw->GetState(), ZeTask::kIdle);
+        EXPECT_EQ(raw->GetNextTask(), nullptr);
+        for (int32_t priority = 0; priority < ZeThreadPool::kQueueCount; ++priority)
+            EXPECT_EQ(m_pool.GetQueuedCount(priority), 0);
+        if (raw->GetState() != ZeTask::kIdle)
+            raw->Wait(false);
+        EXPECT_EQ(raw->Runs(), 1);
+        task.reset();
+        replacement.Wait(false);
+        EXPECT_EQ(replacement.Runs(), 0);
+    }
+}
+
+TEST_F(ZeThreadPoolTest, ATaskCancelledWhileRunningMayBeDeletedAsSoonAsTheCancelReturns)
+{
+    // The pool must be done with the task before the worker lets go of it: what it still wrote
+    // after that would land in freed memory (the thread sanitizer sees it).
+    OpenGate();
+    for (int32_t round = 0; round < 20; ++round)
+    {
+        auto task = std::make_unique<NamedTask>(&m_log, "t");
+        std::atomic<bool> running{false};
+        NamedTask* const raw = task.get();
+        task->body = [&running, raw](ZeThreadPool::Worker*)
+        {
+            running = true;
+            ThreadPoolWaitUntil([raw] { return raw->IsCancelled(); });
+        };
+        m_pool.AddTask(raw, 2, false);
+        ThreadPoolWaitUntil([&] { return running.load(); });
+        ASSERT_TRUE(m_pool.CancelTask(raw, 600000));
+        task.reset();
+    }
+}
+
 TEST_F(ZeThreadPoolTest, ReplacingAQueuedTask)
 {
     NamedTask oldTask(&m_log, "old");
