@@ -55,7 +55,8 @@ template <class T> void AddRampInPlace(T* data, int32_t count, T r, T step) noex
 }
 
 /// Two accumulators fed one product each element: whole vectors add the rounded product,
-/// the elements after them fuse the product into each sum.
+/// the elements after them fuse the product into each sum. Both sums of an element are formed
+/// before either is stored, so an input may be the very same array as either accumulator.
 template <class T, class Product>
 ZE_LANE_INLINE void AddToTwo(T* acc1, T* acc2, int32_t count, Product product) noexcept
 {
@@ -68,8 +69,10 @@ ZE_LANE_INLINE void AddToTwo(T* acc1, T* acc2, int32_t count, Product product) n
     }
     for (; i < count; ++i)
     {
-        acc1[i] = product(i, acc1[i]);
-        acc2[i] = product(i, acc2[i]);
+        const T sum1 = product(i, acc1[i]);
+        const T sum2 = product(i, acc2[i]);
+        acc1[i] = sum1;
+        acc2[i] = sum2;
     }
 }
 } // namespace

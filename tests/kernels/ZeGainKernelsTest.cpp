@@ -59,6 +59,51 @@ TEST(ZeGainKernelsTest, DualOutputsFuseOnlyAfterTheWholeVectors)
     EXPECT_EQ(out2, src);
 }
 
+TEST(ZeGainKernelsTest, DualAccumulatorsTakeAnInputThatIsOneOfThem)
+{
+    // An input that is also one of the accumulators gives what a separate copy of it gives: the
+    // second accumulator receives the input as it was, not the first accumulator's new value. The
+    // counts reach the elements after the whole vectors, where the sums are fused.
+    enum class Alias
+    {
+        First,
+        Second
+    };
+    const auto check = [](auto zero, auto run)
+    {
+        using T = decltype(zero);
+        for (int32_t n : {1, 3, 4, 7, 9, 13})
+            for (Alias alias : {Alias::First, Alias::Second})
+            {
+                SCOPED_TRACE(testing::Message() << "count " << n << (alias == Alias::First ? ", first" : ", second"));
+                std::vector<T> acc1(n), acc2(n), other(n);
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    acc1[i] = T(0.25) + T(i);
+                    acc2[i] = T(-3) + T(0.5) * T(i);
+                    other[i] = T(0.1) * T(i + 1);
+                }
+                std::vector<T> expect1 = acc1, expect2 = acc2;
+                const std::vector<T> input = alias == Alias::First ? acc1 : acc2;
+                run(expect1.data(), expect2.data(), input.data(), other.data(), n);
+                T* same = alias == Alias::First ? acc1.data() : acc2.data();
+                run(acc1.data(), acc2.data(), same, other.data(), n);
+                EXPECT_EQ(acc1, expect1);
+                EXPECT_EQ(acc2, expect2);
+            }
+    };
+    check(0.0f, [](float* a1, float* a2, const float* in, const float*, int32_t n)
+          { addScaledToTwoFloat(a1, a2, in, n, 0.37f); });
+    check(0.0, [](double* a1, double* a2, const double* in, const double*, int32_t n)
+          { addScaledToTwoDouble(a1, a2, in, n, 0.37); });
+    check(0.0f, [](float* a1, float* a2, const float* in, const float* b, int32_t n)
+          { addProductToTwoFloat(a1, a2, in, b, n); });
+    check(0.0f, [](float* a1, float* a2, const float* in, const float* b, int32_t n)
+          { addProductToTwoFloat(a1, a2, b, in, n); });
+    check(0.0, [](double* a1, double* a2, const double* in, const double* b, int32_t n)
+          { addProductToTwoDouble(a1, a2, in, b, n); });
+}
+
 TEST(ZeGainKernelsTest, EveryTierComputesTheSameBits)
 {
     // acc/out arrays, then the inputs, all from the seed; returns every array and the result.
