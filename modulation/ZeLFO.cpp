@@ -128,10 +128,13 @@ void ZeAudioPlugin::ZeLFO::PublishTable()
     if (std::equal(rendered, rendered + count, m_blockTable))
         return;
     // The table the blocks do not read is filled without a lock: a block reads only the one handed
-    // over before it started, and the swap waits for the block in progress.
+    // over before it started, and the swap waits for the block in progress. The plug-in lock comes
+    // first, as in every set-up, so that a block that meets the swap skips on its refused try of that
+    // lock instead of waiting for the processing lock.
     float* aside = m_tables[m_blockTable == m_tables[0].get() ? 1 : 0].get();
     std::copy(rendered, rendered + count, aside);
-    ZeLockGuard guard(m_owner != nullptr ? &m_owner->GetProcessLock() : nullptr, true, 1);
+    ZeLockGuard plugin(m_owner != nullptr ? &m_owner->GetPluginLock() : nullptr, true, 1);
+    ZeLockGuard process(m_owner != nullptr ? &m_owner->GetProcessLock() : nullptr, true, 1);
     m_blockTable = aside;
 }
 

@@ -140,8 +140,8 @@ public:
     /// them (PublishTable).
     void UpdateShape();
     /// GUI thread: copies the generator's table aside and, when it differs from the one the blocks
-    /// read, swaps the two under the plug-in's processing lock, which the blocks hold: the audio
-    /// thread never reads a table while it is written.
+    /// read, swaps the two under the plug-in's locks, which a block holds throughout (and only tries
+    /// to take): the audio thread never reads a table while it is written, and never waits for one.
     void PublishTable();
     /// The oscillator table read at a position p (in cycles), as the processing reads it (the table
     /// handed over last).
