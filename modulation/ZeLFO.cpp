@@ -70,6 +70,10 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     : m_owner(owner)
     , m_index(index)
 {
+    for (std::unique_ptr<float[]>& table : m_tables)
+        table = std::make_unique<float[]>(kTableLength + 2);
+    std::copy(m_generator.GetTable(), m_generator.GetTable() + kTableLength + 2, m_tables[0].get());
+    m_blockTable = m_tables[0].get();
     Sync.Options = ZeHostSync::kPhase | ZeHostSync::kCount;
     Sync.Setup(nullptr);
     Sync.UpdateFactor();
@@ -106,12 +110,32 @@ void ZeAudioPlugin::ZeLFO::SetupAfterCreation()
 
 void ZeAudioPlugin::ZeLFO::UpdateShape()
 {
-    if (!m_generator.IsChanged())
+    if (m_generator.IsChanged())
+    {
+        // A shape parameter moved by the host or a link wrote the edited settings: they become the
+        // working ones and the table is rendered, as an edit in the generator's editor does.
+        m_generator.ApplySettings();
+        m_generator.UpdateIfChanged();
+    }
+    // Editors and loading render the generator's table too: whatever rendered it, the blocks get it here.
+    PublishTable();
+}
+
+void ZeAudioPlugin::ZeLFO::PublishTable()
+{
+    const float* rendered = m_generator.GetTable();
+    const size_t count = kTableLength + 2;
+    if (std::equal(rendered, rendered + count, m_blockTable))
         return;
-    // A shape parameter moved by the host or a link wrote the edited settings: they become the
-    // working ones and the table is rendered, as an edit in the generator's editor does.
-    m_generator.ApplySettings();
-    m_generator.UpdateIfChanged();
+    // The table the blocks do not read is filled without a lock: a block reads only the one handed
+    // over before it started, and the swap waits for the block in progress. The plug-in lock comes
+    // first, as in every set-up, so that a block that meets the swap skips on its refused try of that
+    // lock instead of waiting for the processing lock.
+    float* aside = m_tables[m_blockTable == m_tables[0].get() ? 1 : 0].get();
+    std::copy(rendered, rendered + count, aside);
+    ZeLockGuard plugin(m_owner != nullptr ? &m_owner->GetPluginLock() : nullptr, true, 1);
+    ZeLockGuard process(m_owner != nullptr ? &m_owner->GetProcessLock() : nullptr, true, 1);
+    m_blockTable = aside;
 }
 
 ZeString ZeAudioPlugin::ZeLFO::GetHostGroup() const
@@ -402,6 +426,7 @@ void ZeAudioPlugin::ZeLFO::ResetPitch()
 
 void ZeAudioPlugin::ZeLFO::Prepare()
 {
+    PublishTable();
     m_phase = 1.0;
     m_followerLevel = 0.0;
     m_envelopeLevel = 0.0;
@@ -513,7 +538,7 @@ ZeModulatorDetectors& ZeAudioPlugin::ZeLFO::EnsureLevelDetector()
 
 float ZeAudioPlugin::ZeLFO::Lookup(double p) const noexcept
 {
-    const float* table = m_generator.GetTable();
+    const float* table = m_blockTable;
     const double scaled = p * kTableLength;
     const int64_t i = static_cast<int64_t>(scaled);
     const int32_t k = static_cast<int32_t>(((i % kTableLength) + kTableLength) % kTableLength);

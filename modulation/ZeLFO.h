@@ -136,9 +136,15 @@ public:
     /// The oscillator's shape as host parameters ("Shape" under the modulator's group).
     ZeShapeParameters& GetShapeParameters() noexcept { return m_shape; }
     /// GUI thread: rebuilds the oscillator's table when its shape changed since (a host or a link
-    /// moved a shape parameter).
+    /// moved a shape parameter), then hands a table that differs from the one the blocks read over to
+    /// them (PublishTable).
     void UpdateShape();
-    /// The oscillator table read at a position p (in cycles), as the processing reads it.
+    /// GUI thread: copies the generator's table aside and, when it differs from the one the blocks
+    /// read, swaps the two under the plug-in's locks, which a block holds throughout (and only tries
+    /// to take): the audio thread never reads a table while it is written, and never waits for one.
+    void PublishTable();
+    /// The oscillator table read at a position p (in cycles), as the processing reads it (the table
+    /// handed over last).
     float Lookup(double p) const noexcept;
 
     // ---- settings (see SetupParameters for names, ranges and defaults) ----
@@ -294,6 +300,10 @@ private:
     int32_t m_index;
     int32_t m_hostOrderBase = 0;
     ZeSignalGenerator m_generator;
+    /// The two copies of the generator's table (with its two guard samples after the end): the blocks
+    /// read the handed-over one, the GUI side fills the other (PublishTable).
+    std::unique_ptr<float[]> m_tables[2];
+    const float* m_blockTable = nullptr;
     ZeShapeParameters m_shape;
     double m_phase = 1.0;
     double m_displayPhase = 0.0;

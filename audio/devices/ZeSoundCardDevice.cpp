@@ -9,6 +9,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeSoundOutput.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -29,9 +31,15 @@ void ZeSoundCardDevice::Open(ZeSoundCardProcessor* processor)
 {
     m_latency = static_cast<int32_t>(m_bufferSize * 1000.0 / m_sampleRate);
     AllocateGroupBuffers();
-    m_recordingBuffer.Clear();
-    m_recordingBuffer.SetChannelCount(m_channelsPerGroup);
-    m_recordingBuffer.SetSampleRate(m_sampleRate);
+    {
+        ZeLockGuard guard(m_recordingLock, true, 1);
+        m_recordingBuffer.Clear();
+        m_recordingBuffer.SetChannelCount(m_channelsPerGroup);
+        m_recordingBuffer.SetSampleRate(m_sampleRate);
+        // A recording switched on before Open gets its room here, off the audio thread.
+        if (m_recording.load(std::memory_order_acquire))
+            MakeRecordingRoom();
+    }
     m_processor = processor;
     if (processor)
     {
@@ -51,18 +59,65 @@ void ZeSoundCardDevice::ProcessBlock()
 {
     if (m_processor)
         m_processor->Process(m_groups);
-    if (!m_recording)
+    if (!m_recording.load(std::memory_order_acquire))
+        return;
+    // Refused only while a switch-on grows the room: this block comes before that switch.
+    if (!m_recordingLock.TryLockInline())
         return;
     const ZeSampleBuffer& source = m_groups[0];
     const int32_t n = source.GetLength();
     const int32_t m = m_recordingBuffer.GetLength();
     const int32_t sourceChannels = source.GetChannelCount();
-    if (n <= 0 || sourceChannels <= 0)
+    // Only the room made off the audio thread is filled: a full recording keeps what it has.
+    const int32_t taken = std::min(n, m_recordingBuffer.GetCapacity() - m);
+    if (taken > 0 && sourceChannels > 0 && m_recordingBuffer.HasStorage())
+    {
+        // Within the capacity the wrap form only moves the length; the plain form would make new
+        // storage for a buffer that is still empty.
+        m_recordingBuffer.SetLength(m + taken, false, true);
+        for (int32_t c = 0; c < m_recordingBuffer.GetChannelCount(); ++c)
+            std::memcpy(m_recordingBuffer.GetChannel(c) + m, source.GetChannel(c % sourceChannels),
+                        static_cast<size_t>(taken) * sizeof(float));
+    }
+    m_recordingLock.UnlockInline();
+}
+
+void ZeSoundCardDevice::SetRecording(bool recording)
+{
+    if (!recording)
+    {
+        m_recording.store(false, std::memory_order_release);
         return;
-    m_recordingBuffer.SetLength(m + n, false, false);
-    for (int32_t c = 0; c < m_recordingBuffer.GetChannelCount(); ++c)
-        std::memcpy(m_recordingBuffer.GetChannel(c) + m, source.GetChannel(c % sourceChannels),
-                    static_cast<size_t>(n) * sizeof(float));
+    }
+    if (m_recording.load(std::memory_order_acquire))
+        return;
+    ZeLockGuard guard(m_recordingLock, true, 1);
+    MakeRecordingRoom();
+    m_recording.store(true, std::memory_order_release);
+}
+
+void ZeSoundCardDevice::MakeRecordingRoom()
+{
+    ZeSampleBuffer& r = m_recordingBuffer;
+    const int32_t channels = r.GetChannelCount();
+    // Before the first Open the buffer has no channels yet; Open makes the room then.
+    if (channels <= 0)
+        return;
+    constexpr int64_t kDefaultSeconds = 600;
+    const int64_t room =
+        m_recordingRoom > 0 ? m_recordingRoom : static_cast<int64_t>(std::max(m_sampleRate, 1.0)) * kDefaultSeconds;
+    const int32_t length = r.GetLength();
+    const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(length + room, INT32_MAX - 8));
+    if (r.HasStorage() && r.GetCapacity() >= wanted)
+        return;
+    if (length == 0)
+    {
+        r.Reserve(channels, wanted);
+        return;
+    }
+    // Grown with the samples kept, then back to the recorded length: the storage stays.
+    r.SetLength(wanted, false, false);
+    r.SetLength(length, false, false);
 }
 
 void ZeSoundCardDevice::AllocateGroupBuffers()

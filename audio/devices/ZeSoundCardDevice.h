@@ -7,6 +7,7 @@
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -67,7 +68,8 @@ public:
     virtual void Resume() = 0;
 
     /// One block: the processor fills the group buffers; while recording, group 0 is appended to the
-    /// recording buffer.
+    /// recording buffer, as far as the room given to the recording reaches (a full recording keeps
+    /// what it holds and takes no more samples). Allocates nothing.
     void ProcessBlock();
     void AllocateGroupBuffers();
     void FreeGroupBuffers() noexcept;
@@ -108,8 +110,16 @@ public:
     int32_t GetBufferSize() const noexcept { return m_bufferSize; }
     void SetBufferSize(int32_t frames) noexcept { m_bufferSize = frames; }
     ZeSoundCardProcessor* GetProcessor() const noexcept { return m_processor; }
-    bool IsRecording() const noexcept { return m_recording; }
-    void SetRecording(bool recording) noexcept { m_recording = recording; }
+    bool IsRecording() const noexcept { return m_recording.load(std::memory_order_acquire); }
+    /// Switching on first gives the recording buffer room for the recording room's frames beyond what it
+    /// holds (keeping those), so that the blocks only copy; switching off keeps the recording. Any
+    /// thread but the audio thread. Raises "Out of memory." (recording stays off) when the room
+    /// cannot be had.
+    void SetRecording(bool recording);
+    /// The frames a switch-on makes room for; 0 (the default) stands for ten minutes at the device's
+    /// sample rate.
+    int32_t GetRecordingRoom() const noexcept { return m_recordingRoom; }
+    void SetRecordingRoom(int32_t frames) noexcept { m_recordingRoom = frames > 0 ? frames : 0; }
     int32_t GetLatency() const noexcept { return m_latency; }
     int32_t GetThreadPriority() const noexcept { return m_threadPriority; }
     void SetThreadPriority(int32_t index) noexcept { m_threadPriority = index; }
@@ -126,12 +136,21 @@ protected:
     bool m_isASIO = false;
     int32_t m_bufferSize = 1024;
     ZeSoundCardProcessor* m_processor = nullptr;
-    bool m_recording = false;
+    std::atomic<bool> m_recording{false};
+    int32_t m_recordingRoom = 0;
     int32_t m_latency = 0;
     int32_t m_threadPriority = 3;
     ZeSampleBuffer m_groups[kMaxGroups];
     ZeSampleBuffer m_recordingBuffer;
     ZeArray<ZeString> m_channelNames;
+
+private:
+    /// Grows the recording buffer's storage to the room beyond its length, keeping its samples.
+    void MakeRecordingRoom();
+
+    /// Held by the block while it copies into the recording, and by a switch-on while it grows the
+    /// room: the block only tries it (a refused block falls before the switch-on).
+    ZeCriticalSectionLock m_recordingLock;
 };
 
 /// A device that writes group 0 as 16-bit interleaved PCM to an ALSA PCM from a device thread of its own

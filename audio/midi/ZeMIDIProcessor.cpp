@@ -33,6 +33,16 @@ double PressureValue(uint8_t data)
 bool ZeMIDIProcessor::ProcessMIDIEvent(uint32_t offset, const ZeMIDIMessage& message)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+    {
+        // Kept whole, so that the controller decoding sees its bytes in order when it runs.
+        Pending p;
+        p.call = PendingCall::Message;
+        p.event.offset = offset;
+        p.message = message;
+        Defer(p);
+        return true;
+    }
     const uint8_t channel = message.status & 0x0F;
     if (!IsEnabled() || (GetChannelMask() & (1 << channel)) == 0)
         return false;
@@ -76,6 +86,11 @@ bool ZeMIDIProcessor::ProcessMIDIEvent(uint32_t offset, const ZeMIDIMessage& mes
         return true;
     default: return false;
     }
+}
+
+void ZeMIDIProcessor::ProcessDeferredMessage(uint32_t offset, const ZeMIDIMessage& message)
+{
+    ProcessMIDIEvent(offset, message);
 }
 
 bool ZeMIDIProcessor::DecodeController(uint32_t offset, double time, uint8_t channel, uint8_t controller, uint8_t d)

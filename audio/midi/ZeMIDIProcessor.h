@@ -47,6 +47,8 @@ protected:
     double m_loopEnd = -1.0;
     double m_sampleRate = 48000.0;
 
+    void ProcessDeferredMessage(uint32_t offset, const ZeMIDIMessage& message) override;
+
 private:
     bool DecodeController(uint32_t offset, double time, uint8_t channel, uint8_t controller, uint8_t data);
 };

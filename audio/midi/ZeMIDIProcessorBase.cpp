@@ -104,13 +104,31 @@ void ZeMIDIOutput::SendPitchBendValueMessage(uint32_t offset, uint8_t channel, u
 
 // ---- lock and delivery ---------------------------------------------------------------------------
 
-ZeMIDIProcessorBase::Hold::Hold(const ZeMIDIProcessorBase& processor)
+ZeMIDIProcessorBase::Hold::Hold(ZeMIDIProcessorBase& processor)
     : m_lock(processor.m_lock)
 {
-    if (m_lock && !m_lock->Lock(true, 1, false))
+    const bool audioThread = ZeAudioThreadScope::IsActive();
+    if (m_lock && !m_lock->Lock(!audioThread, 1, false))
     {
         m_lock = nullptr;
-        throw ZeException(ZeString(), ZeString("Could not acquire lock."));
+        if (!audioThread)
+            throw ZeException(ZeString(), ZeString("Could not acquire lock."));
+        m_refused = true;
+        return;
+    }
+    // The calls kept while the lock was busy come before the one that has it now.
+    if (audioThread && (processor.m_pendingCount > 0 || processor.m_pendingOverflow) && !processor.m_replaying)
+    {
+        try
+        {
+            processor.ReplayDeferred(false);
+        }
+        catch (...)
+        {
+            if (m_lock)
+                m_lock->Unlock(1);
+            throw;
+        }
     }
 }
 
@@ -121,6 +139,7 @@ ZeMIDIProcessorBase::Hold::~Hold()
 }
 
 ZeMIDIProcessorBase::ZeMIDIProcessorBase()
+    : m_pending(std::make_unique<Pending[]>(kDeferredEventRoom))
 {
     // The note tables of a channel come into use at its first note, which arrives inside a block:
     // their storage is made here, so that the block only fills it.
@@ -176,6 +195,137 @@ void ZeMIDIProcessorBase::ForwardNoteEvent(const ZeMIDINoteEvent& event)
     }
 }
 
+// ---- calls kept on the audio thread ---------------------------------------------------------------
+
+void ZeMIDIProcessorBase::Defer(const Pending& pending) noexcept
+{
+    if (m_pendingCount < kDeferredEventRoom)
+    {
+        m_pending[m_pendingCount++] = pending;
+        return;
+    }
+    // No room left: the call is dropped, and an all-notes-off after the kept ones ends whatever
+    // note it may have left hanging.
+    m_pendingOverflow = true;
+    m_overflowOffset = pending.event.offset;
+    m_overflowTime = pending.event.time;
+}
+
+void ZeMIDIProcessorBase::DeferCall(PendingCall call, uint32_t offset, double time, uint8_t channel, double value,
+                                    uint8_t number, bool flag) noexcept
+{
+    Pending p;
+    p.call = call;
+    p.flag = flag;
+    p.number = number;
+    p.event.offset = offset;
+    p.event.time = time;
+    p.event.channel = channel;
+    p.event.value = value;
+    Defer(p);
+}
+
+void ZeMIDIProcessorBase::DeferNote(PendingCall call, const ZeMIDINoteEvent& event, bool flag) noexcept
+{
+    Pending p;
+    p.call = call;
+    p.flag = flag;
+    p.event = event;
+    Defer(p);
+}
+
+void ZeMIDIProcessorBase::ProcessDeferredMessage(uint32_t, const ZeMIDIMessage&)
+{
+}
+
+void ZeMIDIProcessorBase::ReplayDeferred(bool atBlockStart)
+{
+    m_replaying = true;
+    int32_t done = 0;
+    try
+    {
+        for (; done < m_pendingCount; ++done)
+        {
+            Pending p = m_pending[done];
+            if (atBlockStart)
+                p.event.offset = 0;
+            Replay(p);
+        }
+    }
+    catch (...)
+    {
+        // The failing call is gone, as a failing call is; the later ones stay kept.
+        const int32_t rest = m_pendingCount - done - 1;
+        for (int32_t i = 0; i < rest; ++i)
+            m_pending[i] = m_pending[done + 1 + i];
+        m_pendingCount = rest > 0 ? rest : 0;
+        m_replaying = false;
+        throw;
+    }
+    m_pendingCount = 0;
+    m_replaying = false;
+    if (m_pendingOverflow)
+    {
+        m_pendingOverflow = false;
+        ProcessAllNotesOff(atBlockStart ? 0 : m_overflowOffset, m_overflowTime);
+    }
+}
+
+void ZeMIDIProcessorBase::Replay(Pending& p)
+{
+    ZeMIDINoteEvent& e = p.event;
+    switch (p.call)
+    {
+    case PendingCall::Reset: Reset(); break;
+    case PendingCall::NoteDirect: ProcessNoteDirect(e); break;
+    case PendingCall::NoteEvent: ProcessNoteEvent(e, p.flag); break;
+    case PendingCall::NotePerformCore: ProcessNotePerformCore(e, p.flag); break;
+    case PendingCall::NoteSums: UpdateNoteSums(e.note); break;
+    case PendingCall::AllNotesOff: ProcessAllNotesOff(e.offset, e.time); break;
+    case PendingCall::SustainPedal: ProcessSustainPedal(e.offset, e.time, e.channel, p.flag, e.value); break;
+    case PendingCall::SostenutoPedal: ProcessSostenutoPedal(e.offset, e.time, e.channel, p.flag, e.value); break;
+    case PendingCall::ResetAll: ProcessResetAll(); break;
+    case PendingCall::MonoMode: ProcessMonoMode(e.offset, e.time, e.channel); break;
+    case PendingCall::Aftertouch: ProcessAftertouch(e); break;
+    case PendingCall::ProgramChange: ProcessProgramChange(e.offset, e.time, e.channel, p.number); break;
+    case PendingCall::Volume: ProcessVolume(e.offset, e.time, e.channel, e.value); break;
+    case PendingCall::Pan: ProcessPan(e.offset, e.time, e.channel, e.value); break;
+    case PendingCall::PitchBend: ProcessPitchBend(e.offset, e.time, e.channel, e.value); break;
+    case PendingCall::Controller: ProcessMIDIController(e.offset, e.time, e.channel, p.number, e.value); break;
+    case PendingCall::RegisteredParameter:
+        ProcessMIDIRegisteredParameter(e.offset, e.channel, p.parameter, p.parameterValue);
+        break;
+    case PendingCall::Message: ProcessDeferredMessage(e.offset, p.message); break;
+    }
+}
+
+void ZeMIDIProcessorBase::ProcessDeferredEvents()
+{
+    if (!ZeAudioThreadScope::IsActive())
+        return;
+    if ((m_pendingCount > 0 || m_pendingOverflow) && !m_replaying)
+    {
+        // Still busy: the calls wait for the next block.
+        if (m_lock == nullptr || m_lock->Lock(false, 1, false))
+        {
+            try
+            {
+                ReplayDeferred(true);
+            }
+            catch (...)
+            {
+                if (m_lock)
+                    m_lock->Unlock(1);
+                throw;
+            }
+            if (m_lock)
+                m_lock->Unlock(1);
+        }
+    }
+    for (int32_t i = 0; i < m_listeners.Count(); ++i)
+        m_listeners[i]->ProcessDeferredEvents();
+}
+
 // ---- tables --------------------------------------------------------------------------------------
 
 int32_t ZeMIDIProcessorBase::GetHeldCount(uint8_t channel, uint8_t note) const noexcept
@@ -209,6 +359,12 @@ void ZeMIDIProcessorBase::EnsureChannelTables(uint8_t channel)
 void ZeMIDIProcessorBase::UpdateNoteSums(uint8_t note)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+    {
+        ZeMIDINoteEvent e;
+        e.note = note;
+        return DeferNote(PendingCall::NoteSums, e);
+    }
     note &= 127;
     int32_t deferred = 0;
     int32_t held = 0;
@@ -230,6 +386,8 @@ void ZeMIDIProcessorBase::UpdateNoteSums(uint8_t note)
 void ZeMIDIProcessorBase::ProcessNotePerformCore(ZeMIDINoteEvent& event, bool perform)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferNote(PendingCall::NotePerformCore, event, perform);
     const uint8_t c = event.channel & 15;
     const uint8_t n = event.note & 127;
     EnsureChannelTables(c);
@@ -361,6 +519,8 @@ void ZeMIDIProcessorBase::SetMPEZones(int32_t lowerMembers, int32_t upperMembers
 void ZeMIDIProcessorBase::Reset()
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::Reset, 0, 0.0, 0);
     for (int32_t i = 0; i < m_listeners.Count(); ++i)
         if (m_listeners[i]->IsEnabled())
             m_listeners[i]->Reset();
@@ -387,12 +547,16 @@ void ZeMIDIProcessorBase::ProcessNote(const ZeMIDINoteEvent&)
 void ZeMIDIProcessorBase::ProcessNoteDirect(const ZeMIDINoteEvent& event)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferNote(PendingCall::NoteDirect, event);
     ProcessNote(event);
 }
 
 void ZeMIDIProcessorBase::ProcessNoteEvent(ZeMIDINoteEvent& event, bool perform)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferNote(PendingCall::NoteEvent, event, perform);
     ForwardNoteEvent(event);
     ProcessNotePerformCore(event, perform);
 }
@@ -400,6 +564,8 @@ void ZeMIDIProcessorBase::ProcessNoteEvent(ZeMIDINoteEvent& event, bool perform)
 void ZeMIDIProcessorBase::ProcessAllNotesOff(uint32_t offset, double time)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::AllNotesOff, offset, time, 0);
     for (int32_t i = 0; i < m_listeners.Count(); ++i)
         m_listeners[i]->ProcessAllNotesOff(offset, time);
     for (uint8_t c = 0; c < 16; ++c)
@@ -431,6 +597,8 @@ void ZeMIDIProcessorBase::ProcessAllNotesOff(uint32_t offset, double time)
 void ZeMIDIProcessorBase::ProcessSustainPedal(uint32_t offset, double time, uint8_t channel, bool pressed, double value)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::SustainPedal, offset, time, channel, value, 0, pressed);
     Deliver(
         channel,
         [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptSustain(offset, time, channel, pressed, value); },
@@ -442,6 +610,8 @@ void ZeMIDIProcessorBase::ProcessSostenutoPedal(uint32_t offset, double time, ui
                                                 double value)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::SostenutoPedal, offset, time, channel, value, 0, pressed);
     Deliver(
         channel,
         [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptSostenuto(offset, time, channel, pressed, value); },
@@ -452,6 +622,8 @@ void ZeMIDIProcessorBase::ProcessSostenutoPedal(uint32_t offset, double time, ui
 void ZeMIDIProcessorBase::ProcessResetAll()
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::ResetAll, 0, 0.0, 0);
     for (int32_t i = 0; i < m_listeners.Count(); ++i)
         if (m_listeners[i]->IsEnabled())
             m_listeners[i]->ProcessResetAll();
@@ -461,6 +633,8 @@ void ZeMIDIProcessorBase::ProcessResetAll()
 void ZeMIDIProcessorBase::ProcessMonoMode(uint32_t offset, double time, uint8_t channel)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::MonoMode, offset, time, channel);
     Deliver(
         channel, [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptMonoMode(offset, time, channel); },
         [&](ZeMIDIProcessorBase& l) { l.ProcessMonoMode(offset, time, channel); });
@@ -470,6 +644,8 @@ void ZeMIDIProcessorBase::ProcessMonoMode(uint32_t offset, double time, uint8_t 
 void ZeMIDIProcessorBase::ProcessAftertouch(const ZeMIDINoteEvent& event)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferNote(PendingCall::Aftertouch, event);
     Deliver(
         event.channel, [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptAftertouch(event); },
         [&](ZeMIDIProcessorBase& l) { l.ProcessAftertouch(event); });
@@ -478,6 +654,8 @@ void ZeMIDIProcessorBase::ProcessAftertouch(const ZeMIDINoteEvent& event)
 void ZeMIDIProcessorBase::ProcessProgramChange(uint32_t offset, double time, uint8_t channel, uint8_t program)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::ProgramChange, offset, time, channel, 0.0, program);
     Deliver(
         channel,
         [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptProgramChange(offset, time, channel, program); },
@@ -487,6 +665,8 @@ void ZeMIDIProcessorBase::ProcessProgramChange(uint32_t offset, double time, uin
 void ZeMIDIProcessorBase::ProcessVolume(uint32_t offset, double time, uint8_t channel, double value)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::Volume, offset, time, channel, value);
     m_volume = value;
     Deliver(
         channel, [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptVolume(offset, time, channel, value); },
@@ -496,6 +676,8 @@ void ZeMIDIProcessorBase::ProcessVolume(uint32_t offset, double time, uint8_t ch
 void ZeMIDIProcessorBase::ProcessPan(uint32_t offset, double time, uint8_t channel, double value)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::Pan, offset, time, channel, value);
     m_pan = value;
     Deliver(
         channel, [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptPan(offset, time, channel, value); },
@@ -505,6 +687,8 @@ void ZeMIDIProcessorBase::ProcessPan(uint32_t offset, double time, uint8_t chann
 void ZeMIDIProcessorBase::ProcessPitchBend(uint32_t offset, double time, uint8_t channel, double value)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+        return DeferCall(PendingCall::PitchBend, offset, time, channel, value);
     m_pitchBend = value;
     Deliver(
         channel, [&](ZeMIDIFilter& f, ZeMIDIProcessorBase&) { return f.AcceptPitchBend(offset, time, channel, value); },
@@ -515,6 +699,12 @@ bool ZeMIDIProcessorBase::ProcessMIDIController(uint32_t offset, double time, ui
                                                 double value)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+    {
+        // Taken for later: it runs when the lock is free.
+        DeferCall(PendingCall::Controller, offset, time, channel, value, controller);
+        return true;
+    }
     bool handled = false;
     Deliver(
         channel,
@@ -537,9 +727,21 @@ bool ZeMIDIProcessorBase::ProcessMIDIController(uint32_t offset, double time, ui
     }
 }
 
-bool ZeMIDIProcessorBase::ProcessMIDIRegisteredParameter(uint32_t, uint8_t channel, uint16_t parameter, uint16_t value)
+bool ZeMIDIProcessorBase::ProcessMIDIRegisteredParameter(uint32_t offset, uint8_t channel, uint16_t parameter,
+                                                         uint16_t value)
 {
     Hold hold(*this);
+    if (!hold.IsTaken())
+    {
+        Pending p;
+        p.call = PendingCall::RegisteredParameter;
+        p.event.offset = offset;
+        p.event.channel = channel;
+        p.parameter = parameter;
+        p.parameterValue = value;
+        Defer(p);
+        return true;
+    }
     if (parameter != 6 || m_mpeConfigurationLocked)
         return false;
     const int32_t members = value >> 7;

@@ -6,6 +6,7 @@
 #include "core/text/ZeString.h"
 
 #include <cstdint>
+#include <memory>
 
 class ZeLock;
 
@@ -110,6 +111,11 @@ public:
 /// recursive lock (SetLock); every virtual operation then runs under it, listeners included, and a
 /// lock that cannot be taken raises ZeException "Could not acquire lock.". An exception from a
 /// listener releases the lock and reaches the caller; later listeners do not get the event.
+/// On the audio thread (inside a ZeAudioThreadScope) the lock is only tried: a call that finds it
+/// busy is kept, in order, in room made at construction, and runs before the next call that gets the
+/// lock there, or at ProcessDeferredEvents; nothing waits, throws or allocates, and no event is lost
+/// (should more calls wait than the room holds, the surplus becomes an all-notes-off when they run,
+/// so that no note is left hanging).
 class ZeMIDIProcessorBase
 {
 public:
@@ -142,6 +148,13 @@ public:
     virtual bool ProcessMIDIController(uint32_t offset, double time, uint8_t channel, uint8_t controller, double value);
     /// Handles parameter 6 (MPE configuration) unless the configuration is locked.
     virtual bool ProcessMIDIRegisteredParameter(uint32_t offset, uint8_t channel, uint16_t parameter, uint16_t value);
+
+    /// Audio thread, at the start of a block: runs the calls kept while the lock was busy (at offset 0
+    /// of this block), when the lock is free now, then the listeners' own. Elsewhere it does nothing.
+    void ProcessDeferredEvents();
+    /// Calls kept for later on the audio thread, this processor's own (not its listeners').
+    int32_t GetDeferredEventCount() const noexcept { return m_pendingCount; }
+    static constexpr int32_t kDeferredEventRoom = 256;
 
     /// Counts the note in the tables, fills its counts and held flag, and performs it when asked.
     void ProcessNotePerformCore(ZeMIDINoteEvent& event, bool perform);
@@ -205,18 +218,66 @@ public:
     int32_t GetBank(uint8_t channel) const noexcept { return m_banks[channel & 15]; }
 
 protected:
-    /// Takes the processor's lock for a scope when it has one.
+    /// Takes the processor's lock for a scope when it has one: off the audio thread it waits (and
+    /// raises "Could not acquire lock." on failure); on the audio thread it only tries, and having
+    /// the lock it first runs the calls kept before.
     class Hold
     {
     public:
-        explicit Hold(const ZeMIDIProcessorBase& processor);
+        explicit Hold(ZeMIDIProcessorBase& processor);
         ~Hold();
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
 
+        /// False only on the audio thread while another thread holds the lock: the caller keeps its
+        /// call for later (Defer) instead of running it.
+        bool IsTaken() const noexcept { return !m_refused; }
+
     private:
         ZeLock* m_lock;
+        bool m_refused = false;
     };
+
+    /// The calls that can wait for the lock on the audio thread.
+    enum class PendingCall : uint8_t
+    {
+        Reset,
+        NoteDirect,
+        NoteEvent,
+        NotePerformCore,
+        NoteSums,
+        AllNotesOff,
+        SustainPedal,
+        SostenutoPedal,
+        ResetAll,
+        MonoMode,
+        Aftertouch,
+        ProgramChange,
+        Volume,
+        Pan,
+        PitchBend,
+        Controller,
+        RegisteredParameter,
+        Message,
+    };
+    /// One kept call with its arguments (offset, time, channel, note and value travel in the note).
+    struct Pending
+    {
+        PendingCall call = PendingCall::Reset;
+        bool flag = false;  ///< perform, or pedal pressed
+        uint8_t number = 0; ///< controller or program
+        uint16_t parameter = 0;
+        uint16_t parameterValue = 0;
+        ZeMIDIMessage message;
+        ZeMIDINoteEvent event;
+    };
+    /// Keeps a call refused by a busy lock on the audio thread (see the class comment).
+    void Defer(const Pending& pending) noexcept;
+    void DeferCall(PendingCall call, uint32_t offset, double time, uint8_t channel, double value = 0.0,
+                   uint8_t number = 0, bool flag = false) noexcept;
+    void DeferNote(PendingCall call, const ZeMIDINoteEvent& event, bool flag = false) noexcept;
+    /// Runs a kept raw message (ZeMIDIProcessor decodes it); the base has none.
+    virtual void ProcessDeferredMessage(uint32_t offset, const ZeMIDIMessage& message);
 
     /// Offers the note to each accepting listener's ProcessNoteEvent.
     void ForwardNoteEvent(const ZeMIDINoteEvent& event);
@@ -232,6 +293,10 @@ protected:
 
 private:
     template <class Test, class Call> void Deliver(uint8_t channel, Test test, Call call);
+    /// Runs the kept calls in order under the lock this thread holds; atBlockStart moves them to
+    /// offset 0. The surplus of a full room ends as an all-notes-off.
+    void ReplayDeferred(bool atBlockStart);
+    void Replay(Pending& pending);
     /// Ends the instances one pedal held back, keeping those the other pedal still holds.
     void ReleasePedal(ZeArray<int32_t> (&released)[16], ZeArray<int32_t> (&kept)[16], uint32_t offset, double time);
 
@@ -263,4 +328,11 @@ private:
     int8_t m_upperZoneMembers = 0;
     ZeMIDIFilter* m_filter = nullptr;
     ZeLock* m_lock = nullptr;
+    /// The calls kept on the audio thread (only that thread touches them).
+    std::unique_ptr<Pending[]> m_pending;
+    int32_t m_pendingCount = 0;
+    bool m_pendingOverflow = false;
+    bool m_replaying = false;
+    uint32_t m_overflowOffset = 0;
+    double m_overflowTime = 0.0;
 };

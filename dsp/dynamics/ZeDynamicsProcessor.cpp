@@ -371,6 +371,11 @@ void ZeDynamicsProcessor::Process(float* const* inputs, float* const* outputs, f
 {
     if (n < 1 || channels < 1)
         return;
+    if (n > maximalBlock)
+    {
+        ProcessInPieces(inputs, outputs, sideChainInputs, n, channels, states, analysisOnly);
+        return;
+    }
     if (bypass)
     {
         const double k = 1.0 - dryWet + wetFactor;
@@ -438,6 +443,36 @@ void ZeDynamicsProcessor::Process(float* const* inputs, float* const* outputs, f
     if (!analysisOnly && sideChain.enabled && sideChainPlay)
         for (int32_t c = 0; c < channels; ++c)
             Copy(outputs[c], detector[c], n);
+}
+
+void ZeDynamicsProcessor::ProcessInPieces(float* const* inputs, float* const* outputs, float* const* sideChainInputs,
+                                          int32_t n, int32_t channels, ZeDynamicsChannel* const* states,
+                                          bool analysisOnly)
+{
+    // The channel arrays hold the longest block set up; a longer block runs through them a piece at
+    // a time, each piece going on from the detector state of the one before, so that the result is
+    // the whole block's and nothing grows on the audio thread.
+    ZE_ASSERT(channels <= 64 && "at most 64 channels");
+    channels = std::min(channels, 64);
+    float* in[64];
+    float* out[64];
+    float* side[64];
+    for (int32_t offset = 0; offset < n; offset += maximalBlock)
+    {
+        const int32_t m = std::min(maximalBlock, n - offset);
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            in[c] = inputs[c] + offset;
+            out[c] = outputs[c] + offset;
+            if (sideChainInputs != nullptr)
+                side[c] = sideChainInputs[c] != nullptr ? sideChainInputs[c] + offset : nullptr;
+        }
+        Process(in, out, sideChainInputs != nullptr ? side : nullptr, m, channels, states, analysisOnly);
+        for (int32_t c = 0; c < channels; ++c)
+            states[c]->continuesBlock = true;
+    }
+    for (int32_t c = 0; c < channels; ++c)
+        states[c]->continuesBlock = false;
 }
 
 void ZeDynamicsProcessor::ApplyGain(float* const* in, float* const* outputs, int32_t n, int32_t channels,

@@ -68,8 +68,9 @@ struct ZeDynamicsStage
 
 /// Dynamics processor (compressor, expander, gate): see the file comment. Set-up on the owner's
 /// thread (Setup is handed a working copy of the settings, whose shape points it converts); the
-/// processing runs on the audio thread and allocates nothing for blocks up to the maximal block
-/// (SetSampleRate), whose length ResetChannel gives the channel arrays. Set-up may throw what
+/// processing runs on the audio thread and allocates nothing: ResetChannel gives the channel arrays
+/// the length of the maximal block (SetSampleRate), and a longer block is processed in pieces of that
+/// length, with the result of the whole block. Set-up may throw what
 /// ZeEnvelopeFunction::Build throws.
 class ZeDynamicsProcessor : public ZeLevelDetector
 {
@@ -157,5 +158,8 @@ public:
     bool lookAheadActive = false;
 
 private:
+    /// Process for a block longer than the maximal block: in pieces of that length, with the same result.
+    void ProcessInPieces(float* const* inputs, float* const* outputs, float* const* sideChainInputs, int32_t n,
+                         int32_t channels, ZeDynamicsChannel* const* states, bool analysisOnly);
     void ClearLinkedFollowers(int32_t count, ZeDynamicsChannel* const* channels, bool fullyLinked) noexcept;
 };

@@ -183,6 +183,8 @@ void ZeLevelDetectorChannel::Clear() noexcept
     releaseCoefficient = 0;
     autoReleaseTime = 0;
     updateCounter = 0;
+    continuesBlock = false;
+    runningLog = 0;
     rmsWindow.Clear();
     holdWindow.Clear();
 }

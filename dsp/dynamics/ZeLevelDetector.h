@@ -86,6 +86,12 @@ struct ZeLevelDetectorChannel
     int8_t updateCounter = 0;
     /// The detector whose shapes the custom steps evaluate (set by ResetChannel; not owned).
     ZeLevelDetector* owner = nullptr;
+    /// Set by an owner that hands one long block over in pieces, for every piece after the first:
+    /// the running logarithm of the smoothing goes on from the piece before and the block's peak
+    /// takes that piece's in, so that the pieces give exactly what the whole block would.
+    bool continuesBlock = false;
+    /// The running logarithm at the end of the last block (read only when continuing).
+    double runningLog = 0;
 
     /// Silences the channel: levels, coefficients and counters 0, last level -1, both windows empty.
     void Clear() noexcept;

@@ -85,7 +85,7 @@ void ZeLevelDetector::ProcessBlock(ZeLevelDetectorChannel& ch, float* x, int32_t
     double L = ch.level;
     double runningLog = 0;
     if (anyLog)
-        runningLog = std::log(L + 1e-15);
+        runningLog = ch.continuesBlock ? ch.runningLog : std::log(L + 1e-15);
     const bool floor = minimumLevel > 1e-5;
     const bool limit = !floor && limitLevel;
     const double ac = ch.attackCoefficient;
@@ -129,12 +129,13 @@ void ZeLevelDetector::ProcessBlock(ZeLevelDetectorChannel& ch, float* x, int32_t
     }
     ch.level = L;
     ch.releaseCoefficient = r;
+    ch.runningLog = runningLog;
 
     // 5. The block's peak.
     float peak = x[0];
     for (int32_t i = 1; i < n; ++i)
         peak = std::max(peak, x[i]);
-    ch.blockPeak = peak;
+    ch.blockPeak = ch.continuesBlock ? std::max(ch.blockPeak, static_cast<double>(peak)) : peak;
 }
 
 double ZeLevelDetector::ProcessSample(ZeLevelDetectorChannel& ch, double q) noexcept

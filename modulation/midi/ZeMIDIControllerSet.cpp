@@ -108,7 +108,7 @@ void ZeMIDIControllerSet::ProcessMIDIMessage(const uint8_t* message) noexcept
     }
     catch (...)
     {
-        // A busy lock drops the message; the next one comes through.
+        // A failing handler drops the message; the next one comes through (a busy lock only defers it).
     }
 }
 

@@ -2120,3 +2120,51 @@ TEST(ZeLFOTest, AStateSavedBeforeTheModulatorsHadHostParametersLoadsWhole)
     ASSERT_EQ(third.Lfo(1).GetLinkCount(), 2);
     EXPECT_EQ(third.Lfo(1).GetLink(1)->GetTargetIndex(), third.Lfo(0).Frequency.GetHostIndex());
 }
+
+// The oscillator's table is rebuilt on the GUI side while blocks run on an audio thread: the blocks
+// read the table handed over to them, which the GUI side swaps only between blocks (under the
+// processing lock they hold), so that no block ever reads a table being written. The thread
+// sanitizer script runs this test.
+TEST(ZeLFOShapeHandOverTest, ShapesRebuiltOnTheGuiSideReachTheBlocksBetweenThem)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeSignalGenerator& generator = lfo.GetGenerator();
+    generator.notificationSuspendCount = 1; // no change events: nothing here pumps them
+    const auto shapeAt = [&](double p) { return Lookup(generator.GetTable(), p); };
+
+    // Handed over at once on the GUI side, and only then.
+    generator.edited.value = 3.0;
+    generator.SetChanged();
+    const float before = lfo.Lookup(0.3);
+    lfo.UpdateShape();
+    for (double p : {0.05, 0.3, 0.55, 0.8})
+        EXPECT_EQ(lfo.Lookup(p), static_cast<float>(shapeAt(p))) << p;
+    EXPECT_NE(lfo.Lookup(0.3), before);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                rig.Block(ZeAudioTimeInfo());
+                blocks.fetch_add(1);
+            }
+        });
+    for (int32_t k = 0; k < 40; ++k)
+    {
+        generator.edited.value = static_cast<double>(k % 8);
+        generator.SetChanged();
+        lfo.UpdateShape();
+        // Each rebuild waits for at least one block, so that blocks run between the swaps.
+        const int32_t seen = blocks.load();
+        while (blocks.load() == seen)
+            std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+    for (double p : {0.1, 0.6})
+        EXPECT_EQ(lfo.Lookup(p), static_cast<float>(shapeAt(p))) << p;
+}

@@ -7,6 +7,7 @@
 #include "platform/ZeSoundOutput.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 #include "tests/audio/ZeJackTestServer.h"
+#include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
@@ -227,6 +228,66 @@ TEST(ZeSoundCardDeviceTest, OpenChannelInfoAndRecording)
     EXPECT_EQ(d.GetRecordingBuffer().GetLength(), 0);
     d.SilenceGroupBuffers();
     EXPECT_EQ(d.GetGroupBuffer(0).GetChannel(0)[5], 0.0f);
+}
+
+// The recording's room is made where recording is switched on: the blocks only copy into it, and a
+// full recording keeps its first samples and takes no more until a switch-on makes more room.
+TEST(ZeSoundCardDeviceTest, RecordingFillsTheRoomMadeAtTheSwitchWithoutAllocating)
+{
+    PlainDevice d;
+    d.SetSampleRate(48000);
+    d.SetBufferSize(64);
+    d.SetChannelsPerGroup(2);
+    d.SetRecordingRoom(160); // two and a half blocks
+    TestProcessor p;
+    d.Open(&p);
+    d.SetRecording(true);
+    EXPECT_GE(d.GetRecordingBuffer().GetCapacity(), 160);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t k = 0; k < 2; ++k)
+                d.ProcessBlock();
+        });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+    // Four blocks went by: the room held 160 frames, the first 160 of them.
+    const ZeSampleBuffer& r = d.GetRecordingBuffer();
+    ASSERT_EQ(r.GetLength(), 160);
+    for (int32_t i : {0, 63, 64, 128, 159})
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_EQ(r.GetChannel(c)[i], p.Value(i / 64, 0, c, i % 64)) << i;
+
+    // Off and on again: the recording is kept and continues after it, with new room.
+    d.SetRecording(false);
+    d.ProcessBlock();
+    d.SetRecording(true);
+    EXPECT_EQ(r.GetLength(), 160);
+    {
+        const ZeAllocationCount count;
+        d.ProcessBlock();
+        EXPECT_EQ(count.Count(), 0);
+    }
+    ASSERT_EQ(r.GetLength(), 224);
+    EXPECT_EQ(r.GetChannel(1)[159], p.Value(2, 0, 1, 31));
+    EXPECT_EQ(r.GetChannel(1)[160], p.Value(5, 0, 1, 0));
+    EXPECT_EQ(r.GetChannel(0)[223], p.Value(5, 0, 0, 63));
+
+    // Switched on before Open: Open makes the room, and the first block allocates nothing either.
+    PlainDevice early;
+    early.SetBufferSize(32);
+    early.SetChannelsPerGroup(1);
+    early.SetRecordingRoom(1000);
+    early.SetRecording(true);
+    TestProcessor q;
+    early.Open(&q);
+    {
+        const ZeAllocationCount count;
+        early.ProcessBlock();
+        EXPECT_EQ(count.Count(), 0);
+    }
+    EXPECT_EQ(early.GetRecordingBuffer().GetLength(), 32);
+    EXPECT_EQ(early.GetRecordingBuffer().GetChannel(0)[31], q.Value(0, 0, 0, 31));
 }
 
 // ---- ALSA PCM devices ----------------------------------------------------------------------------

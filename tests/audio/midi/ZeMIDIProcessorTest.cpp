@@ -5,6 +5,7 @@
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -451,6 +452,126 @@ TEST(ZeMIDIProcessorTest, LockIsHeldForEveryOperationAndReleasedOnFailure)
         EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not acquire lock.");
     }
     EXPECT_TRUE(locked.own.empty());
+}
+
+// On the audio thread a busy lock never makes a block wait: the calls that find it busy are kept in
+// order and run before the next call that gets the lock, or when the owner asks at a block's start.
+// No event is lost (a lost note-off would leave the note hanging), and nothing allocates.
+TEST(ZeMIDIProcessorTest, OnTheAudioThreadABusyLockDefersTheEventsInOrder)
+{
+    Log log;
+    ZeCriticalSectionLock rootLock, listenerLock;
+    Recorder root(&log, "root");
+    Recorder listener(&log, "listener");
+    root.SetLock(&rootLock);
+    listener.SetLock(&listenerLock);
+    root.AddListener(&listener);
+
+    // The root's lock is busy: nothing runs, nothing waits, nothing allocates.
+    {
+        ZeLockHeldElsewhere busy(rootLock);
+        {
+            const ZeAudioThreadScope audio;
+            const ZeAllocationCount count;
+            Send(root, {{0x90, 60, 100}, {0xB0, 64, 127}, {0x80, 60, 0}, {0xB0, 64, 0}});
+            root.ProcessDeferredEvents(); // still busy: they wait for the next block
+            EXPECT_EQ(count.Count(), 0);
+        }
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(root.GetDeferredEventCount(), 4);
+        EXPECT_FALSE(busy.Finish()) << "the audio thread waited for the lock";
+    }
+    {
+        // (Not counted: the recorders' log allocates as they play.)
+        const ZeAudioThreadScope audio;
+        root.ProcessDeferredEvents();
+    }
+    // Played in order, as processors whose lock was free play them (the note-off held by the pedal
+    // and sent at its release).
+    Log reference;
+    {
+        Recorder freeRoot(&reference, "root");
+        Recorder freeListener(&reference, "listener");
+        freeRoot.AddListener(&freeListener);
+        Send(freeRoot, {{0x90, 60, 100}, {0xB0, 64, 127}, {0x80, 60, 0}, {0xB0, 64, 0}});
+    }
+    EXPECT_EQ(log, reference);
+    EXPECT_EQ(root.GetDeferredEventCount(), 0);
+    EXPECT_EQ(root.GetGrandTotal(), 0);
+    EXPECT_EQ(listener.GetGrandTotal(), 0);
+
+    // A listener's busy lock keeps its own events; the next event it gets brings them first.
+    log.clear();
+    {
+        ZeLockHeldElsewhere busy(listenerLock);
+        const ZeAudioThreadScope audio;
+        Send(root, {{0x90, 62, 127}});
+        EXPECT_EQ(listener.GetDeferredEventCount(), 1);
+        EXPECT_EQ(root.GetHeldSum(62), 1);
+        EXPECT_FALSE(busy.Finish());
+    }
+    {
+        const ZeAudioThreadScope audio;
+        Send(root, {{0x80, 62, 0}});
+    }
+    EXPECT_EQ(listener.GetDeferredEventCount(), 0);
+    EXPECT_EQ(listener.GetGrandTotal(), 0);
+    EXPECT_EQ(root.GetGrandTotal(), 0);
+    const Log listenerOrder = [&]
+    {
+        Log only;
+        for (const std::string& line : log)
+            if (line.rfind("listener note", 0) == 0)
+                only.push_back(line);
+        return only;
+    }();
+    ASSERT_EQ(listenerOrder.size(), 2u);
+    EXPECT_EQ(listenerOrder[0].substr(0, 25), "listener note 0:62 on 1 n");
+    EXPECT_EQ(listenerOrder[1].substr(0, 22), "listener note 0:62 off");
+
+    // More calls than the room holds: the kept ones run, and an all-notes-off ends what the
+    // dropped ones would have ended.
+    log.clear();
+    {
+        ZeLockHeldElsewhere busy(rootLock);
+        const ZeAudioThreadScope audio;
+        const ZeAllocationCount count;
+        for (int32_t k = 0; k < ZeMIDIProcessorBase::kDeferredEventRoom; ++k)
+            Send(root, {{0x90, k % 128, 100}});
+        for (int32_t k = 0; k < 10; ++k)
+            Send(root, {{0x80, k, 0}});
+        EXPECT_EQ(count.Count(), 0);
+        EXPECT_EQ(root.GetDeferredEventCount(), ZeMIDIProcessorBase::kDeferredEventRoom);
+        EXPECT_FALSE(busy.Finish());
+    }
+    {
+        const ZeAudioThreadScope audio;
+        root.ProcessDeferredEvents();
+    }
+    EXPECT_EQ(root.GetDeferredEventCount(), 0);
+    EXPECT_EQ(root.GetGrandTotal(), 0);
+    EXPECT_EQ(listener.GetGrandTotal(), 0);
+
+    // Keeping and running the calls allocates nothing (a processor that logs nothing).
+    ZeMIDIProcessor plain;
+    plain.SetLock(&rootLock);
+    const ZeAudioThreadScope audio;
+    int32_t allocations = 0;
+    {
+        ZeLockHeldElsewhere busy(rootLock);
+        const ZeAllocationCount count;
+        Send(plain, {{0x91, 70, 100}, {0xB1, 66, 127}, {0x81, 70, 0}, {0xB1, 66, 0}});
+        allocations += count.Count();
+    }
+    EXPECT_EQ(plain.GetDeferredEventCount(), 4);
+    {
+        const ZeAllocationCount count;
+        plain.ProcessDeferredEvents();
+        allocations += count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(plain.GetDeferredEventCount(), 0);
+    EXPECT_EQ(plain.GetGrandTotal(), 0);
 }
 
 TEST(ZeMIDIProcessorTest, Senders)

@@ -591,6 +591,94 @@ TEST(ZeDynamicsProcessorTest, LongBlocksAllocateNothingAndMatchShortCalls)
     }
 }
 
+// A block longer than the longest block given at set-up goes through the channel arrays in pieces of
+// that length: nothing grows on the audio thread, and the output is sample for sample that of a
+// processor set up for the whole block (logarithmic smoothing, look-ahead, side chain, linking).
+TEST(ZeDynamicsProcessorTest, BlocksBeyondTheLongestRunInPiecesWithTheWholeBlocksOutput)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t attackMode;
+        int32_t releaseMode;
+        double link;
+        int32_t lookAhead;
+        bool sideChain;
+        bool analysis;
+        bool bypass;
+    };
+    const Case cases[] = {
+        {"linked, logarithmic release", 3, 3, 1.0, 0, false, false, false},
+        {"unlinked, logarithmic attack and release, look-ahead", 0, 4, 0.0, 100, false, false, false},
+        {"half linked, side-chain low-pass, analysis", 2, 5, 0.5, 0, true, true, false},
+        {"look-ahead on the side chain's own output", 5, 7, 1.0, 300, true, false, false},
+        {"bypassed", 3, 3, 1.0, 0, false, false, true},
+    };
+    const int32_t n = 3000; // eleven pieces of 256 and one of 184
+    const std::vector<float> left = DynamicsProcessorNoise(n, 41, 0.9f);
+    const std::vector<float> right = DynamicsProcessorNoise(n, 42, 0.7f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        struct Run
+        {
+            ZeDynamicsProcessor d;
+            ZeDynamicsChannel channels[2];
+            ZeDynamicsChannel* states[2] = {&channels[0], &channels[1]};
+            std::vector<float> outL, outR;
+        };
+        auto run = [&](Run& r, int32_t longest)
+        {
+            r.d.InitializeSideChain(nullptr);
+            r.d.SetSampleRate(48000, longest);
+            r.d.lookAheadDelay = c.lookAhead;
+            r.d.sideChain.enabled = c.sideChain;
+            r.d.sideChain.maximumFrequency = 2000;
+            ZeDynamicsShaperSettings s = Compressor();
+            s.attackMode = c.attackMode;
+            s.releaseMode = c.releaseMode;
+            r.d.Setup(s);
+            r.d.linkChannels = c.link;
+            r.d.bypass = c.bypass;
+            for (ZeDynamicsChannel& ch : r.channels)
+                r.d.ResetChannel(ch);
+            r.outL = left;
+            r.outR = right;
+            float* io[2] = {r.outL.data(), r.outR.data()};
+            // Twice, so that the second block starts from the state the first one left.
+            int32_t allocations = 0;
+            for (int32_t pass = 0; pass < 2; ++pass)
+            {
+                const ZeAllocationCount count;
+                r.d.Process(io, io, nullptr, n, 2, r.states, c.analysis);
+                allocations += count.Count();
+            }
+            return allocations;
+        };
+        Run whole, pieces;
+        run(whole, 4096);
+        EXPECT_EQ(run(pieces, 256), 0);
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(pieces.channels[k].scratch.Count(), 256);
+            EXPECT_EQ(pieces.channels[k].work.Count(), 256);
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ(whole.outL[i], pieces.outL[i]) << i;
+            ASSERT_EQ(whole.outR[i], pieces.outR[i]) << i;
+        }
+        if (!c.bypass)
+            EXPECT_NE(whole.outL, left);
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(whole.channels[k].level, pieces.channels[k].level);
+            EXPECT_EQ(whole.channels[k].blockPeak, pieces.channels[k].blockPeak);
+            EXPECT_FALSE(pieces.channels[k].continuesBlock);
+        }
+    }
+}
+
 // The side-chain equalizer's state comes from ResetChannel, with room for every band the equalizer
 // has then: the first block with the equalizer on allocates nothing, and the equalizer changes the
 // gain the processor gives.
