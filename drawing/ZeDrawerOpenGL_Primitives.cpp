@@ -716,7 +716,8 @@ void ZeDrawerOpenGL::FillTriangle(ZePoint p1, ZePoint p2, ZePoint p3, ZeColor co
 
 void ZeDrawerOpenGL::PolyLine(const ZeArray<ZePoint>& points, ZePen pen, ZePoint offset)
 {
-    if (points.Count() < 3 || !Prologue(pen.color, pen.blend))
+    // Two points are a line already, as the bitmap drawer paints them.
+    if (points.Count() < 2 || !Prologue(pen.color, pen.blend))
         return;
     glLineWidth(static_cast<float>(pen.width));
     glBegin(GL_LINE_STRIP);
@@ -728,7 +729,7 @@ void ZeDrawerOpenGL::PolyLine(const ZeArray<ZePoint>& points, ZePen pen, ZePoint
 void ZeDrawerOpenGL::PolyLine(const ZeArray<ZePointD>& points, ZePen pen, ZePoint offset)
 {
     const int32_t n = points.Count();
-    if (n < 3 || !Prologue(pen.color, pen.blend))
+    if (n < 2 || !Prologue(pen.color, pen.blend))
         return;
     glLineWidth(static_cast<float>(pen.width));
     if (pen.width <= 1)
@@ -775,7 +776,8 @@ void ZeDrawerOpenGL::PolyLine(const ZeArray<ZePointD>& points, ZePen pen, ZePoin
 
 void ZeDrawerOpenGL::FillPolygon(const ZeArray<ZePoint>& points, ZeColor color, BlendMode blend, ZePoint offset)
 {
-    if (points.Count() < 4 || !Prologue(color, blend))
+    // A triangle is a polygon too, as the bitmap drawer fills it.
+    if (points.Count() < 3 || !Prologue(color, blend))
         return;
     glBegin(GL_POLYGON);
     for (int32_t i = 0; i < points.Count(); ++i)
@@ -785,7 +787,7 @@ void ZeDrawerOpenGL::FillPolygon(const ZeArray<ZePoint>& points, ZeColor color, 
 
 void ZeDrawerOpenGL::FillPolygon(const ZeArray<ZePointD>& points, ZeColor color, BlendMode blend, ZePoint offset)
 {
-    if (points.Count() < 4 || !Prologue(color, blend))
+    if (points.Count() < 3 || !Prologue(color, blend))
         return;
     glBegin(GL_POLYGON);
     for (int32_t i = 0; i < points.Count(); ++i)
@@ -798,7 +800,7 @@ void ZeDrawerOpenGL::FillPolygon(const ZeArray<ZePointD>& points, ZeColor color,
 void ZeDrawerOpenGL::PaintHorizontalPolyLine(const ZeArray<ZePointD>& points, ZePen pen, ZePoint offset)
 {
     const int32_t n = points.Count();
-    if (n <= 2)
+    if (n < 2)
         return;
     if (pen.width <= 1)
     {
@@ -870,7 +872,7 @@ void ZeDrawerOpenGL::PaintHorizontalGraph(ZeArray<ZePointD>& points, int32_t bas
                                           BlendMode blend, ZePoint offset)
 {
     const int32_t n = points.Count();
-    if (n < 3)
+    if (n < 2)
         return;
     const ZeColor base = colors.GetBaseColor(0.0f);
     if (!Prologue(base, blend))
@@ -893,7 +895,7 @@ void ZeDrawerOpenGL::PaintHorizontalIntervalGraph(ZeArray<ZePointD>& upper, cons
                                                   ZeColor color, BlendMode blend, ZePoint offset)
 {
     const int32_t n = std::min(upper.Count(), lower.Count());
-    if (upper.Count() < 3 || n < 1 || !Prologue(color, blend))
+    if (upper.Count() < 2 || n < 1 || !Prologue(color, blend))
         return;
     m_vertices.clear();
     for (int32_t i = 0; i < n; ++i)

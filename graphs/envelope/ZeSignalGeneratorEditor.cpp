@@ -32,6 +32,7 @@
 #include "graphs/envelope/ZeStepSequencerWindow.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePopupDocumenter.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -54,16 +55,41 @@ ZeColor WithAlpha(ZeColor c, int32_t numerator) noexcept
     return c;
 }
 
-// The shape binding: a position 0..15 whose texts are the shape names.
-class ZeValueBindingShape final : public ZeValueBindingDouble
+// The shape binding: a position 0..15, snapped to 0.01 (a layout's "step" changes that), whose
+// texts are the shape names.
+class ZeValueBindingShape final : public ZeValueBindingStepDouble
 {
 public:
     explicit ZeValueBindingShape(const ZeValueRef<double>& ref)
-        : ZeValueBindingDouble(ref, 0.0, 15.0, 5.0)
+        : ZeValueBindingStepDouble(ref, 0.0, 15.0, 5.0)
     {
         SetSteps(0.01, 0.1);
     }
+    // The fine step stays 0.01 (at most a hundredth of the range) rather than a 4000th of it.
+    void UpdateSteps() override
+    {
+        ZeValueBindingStepDouble::UpdateSteps();
+        const double fine = std::min(0.01, (GetMaximum() - GetMinimum()) * 0.01);
+        if (fine > 0.0)
+            SetSteps(fine, 10.0 * fine);
+    }
     ZeString FormatValue(double value) override { return ZeSignalShapeTables::FormatPosition(value); }
+};
+
+// The layout word "signalgeneratorshape": a shape binding on its own storage holding 5.
+class ShapeValueCreator final : public ZeControlFactory::ValueTypeCreator
+{
+public:
+    ShapeValueCreator()
+        : ValueTypeCreator(ZeString::Borrow("signalgeneratorshape"))
+    {
+    }
+    std::unique_ptr<ZeValueBinding> Create(ZeXMLElement& element) override
+    {
+        auto binding = std::make_unique<ZeValueBindingShape>(ZeValueRef<double>(5.0));
+        binding->Load(element);
+        return binding;
+    }
 };
 
 int32_t StyleScale(const ZeControl& control, int32_t length, bool vertical)
@@ -1043,4 +1069,5 @@ void ZeSignalGeneratorEditor::Register()
     if (factory.FindElementCreator(ZeString("signalgeneratoreditor")) != nullptr)
         return;
     factory.RegisterControl<ZeSignalGeneratorEditor>("signalgeneratoreditor");
+    factory.RegisterValueType(std::make_unique<ShapeValueCreator>());
 }

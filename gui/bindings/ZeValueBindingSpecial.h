@@ -17,6 +17,13 @@ public:
     bool SetStep(double step) noexcept;
     double GetStep() const noexcept { return m_step; }
 
+protected:
+    /// A stepped double over another range that leaves the variable as it is (the step stays 0.01).
+    ZeValueBindingStepDouble(const ZeValueRef<double>& ref, double minimum, double maximum, double defaultValue)
+        : ZeValueBindingDouble(ref, minimum, maximum, defaultValue)
+    {
+    }
+
 private:
     double m_step = 0.01;
     double m_inverseStep = 100.0;

@@ -152,7 +152,11 @@ void ZeLayout::MeasureFull(ZeControl* control, ZeLayoutMeasure& measure)
 void ZeLayout::InsertControl(int32_t index, ZeControl* control)
 {
     AddControl(control);
+    // Layouts that hold no added controls (occupy-border, corner) leave the list as it was: there
+    // is no new last control to move.
     const int32_t last = controls.Count() - 1;
+    if (last < 0 || controls[last] != control)
+        return;
     int32_t target = index < last ? index : last;
     if (target < 0)
         target = 0;

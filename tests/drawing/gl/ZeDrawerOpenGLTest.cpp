@@ -7,7 +7,9 @@
 
 #include <GL/glew.h>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <numbers>
 #include <stdexcept>
 
@@ -472,3 +474,96 @@ TEST(ZeDrawerOpenGLSetupTest, EachFailingStepOfAWindowsContextNamesItself)
               "Error initializing OpenGL pixel format. The window has no OpenGL drawable.");
     ZeSdlVideo::DestroyWindow(plain);
 }
+
+namespace
+{
+// The shortest point lists the bitmap drawer paints (a two-point line, graph line, graph area or
+// interval band, a three-point polygon) reach the screen through OpenGL too, at the same pixels.
+TEST(ZeDrawerOpenGLShapes, ShortPointListsPaintAsTheSoftwareDrawerPaintsThem)
+{
+    gltest::Window window(200, 100);
+    ZE_REQUIRE_GL(window);
+    const ZeColor white = ZeColor::FromRGBA(255, 255, 255);
+    auto ints = [](std::initializer_list<ZePoint> points)
+    {
+        ZeArray<ZePoint> list;
+        for (ZePoint p : points)
+            list.Add(p);
+        return list;
+    };
+    auto doubles = [](std::initializer_list<ZePointD> points)
+    {
+        ZeArray<ZePointD> list;
+        for (ZePointD p : points)
+            list.Add(p);
+        return list;
+    };
+    ZeGraphColorPair colors(white, white);
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeDrawer&)> draw;
+        ZePoint inside;
+    } cases[] = {
+        {"two-point polyline",
+         [&](ZeDrawer& d) {
+             d.PolyLine(ints({{10, 10}, {50, 10}}), ZePen{white, 1, BlendMode::Copy}, ZePoint{});
+         },
+         {30, 10}},
+        {"two-point float polyline",
+         [&](ZeDrawer& d) {
+             d.PolyLine(doubles({{10, 20}, {50, 20}}), ZePen{white, 1, BlendMode::Copy}, ZePoint{});
+         },
+         {30, 20}},
+        {"two-point thick float polyline",
+         [&](ZeDrawer& d) {
+             d.PolyLine(doubles({{10, 30}, {50, 30}}), ZePen{white, 3, BlendMode::Copy}, ZePoint{});
+         },
+         {30, 30}},
+        {"two-point graph line",
+         [&](ZeDrawer& d) {
+             d.PaintHorizontalPolyLine(doubles({{10, 40}, {50, 40}}), ZePen{white, 1, BlendMode::Copy}, ZePoint{});
+         },
+         {30, 40}},
+        {"two-point graph area",
+         [&](ZeDrawer& d)
+         {
+             ZeArray<ZePointD> graph = doubles({{10, 50}, {50, 50}});
+             d.PaintHorizontalGraph(graph, 70, colors, BlendMode::Copy, ZePoint{});
+         },
+         {30, 60}},
+        {"two-point interval band",
+         [&](ZeDrawer& d)
+         {
+             ZeArray<ZePointD> upper = doubles({{10, 75}, {50, 75}});
+             d.PaintHorizontalIntervalGraph(upper, doubles({{10, 95}, {50, 95}}), white, BlendMode::Copy, ZePoint{});
+         },
+         {30, 85}},
+        {"three-point polygon",
+         [&](ZeDrawer& d) {
+             d.FillPolygon(ints({{100, 10}, {160, 10}, {100, 70}}), white, BlendMode::Copy, ZePoint{});
+         },
+         {115, 25}},
+        {"three-point float polygon",
+         [&](ZeDrawer& d) {
+             d.FillPolygon(doubles({{140, 90}, {190, 40}, {190, 90}}), white, BlendMode::Copy, ZePoint{});
+         },
+         {180, 80}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto paint = [&](ZeDrawer& d)
+        {
+            d.FillRectangle(ZeRect{0, 0, 199, 99}, ZeColor::FromRGBA(0, 0, 0), BlendMode::Copy);
+            c.draw(d);
+        };
+        const ZeBitmap shot = window.Frame(paint);
+        ZeBitmap soft(200, 100);
+        ZeDrawerToZeBitmap drawer(&soft);
+        paint(drawer);
+        EXPECT_TRUE(Painted(soft, c.inside.x, c.inside.y));
+        EXPECT_TRUE(Painted(shot, c.inside.x, c.inside.y));
+    }
+}
+} // namespace

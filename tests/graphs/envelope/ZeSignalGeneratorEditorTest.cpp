@@ -25,8 +25,10 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZePopupDocumenter.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -36,6 +38,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -1127,3 +1130,42 @@ TEST(ZeHarmonicsGeneratorWindowTest, PresetsHoldTheGeneratorSettings)
     EXPECT_EQ(generator.analysedSample.GetLength(), 0);
 }
 } // namespace
+
+// The layout word of the shape binding: its own storage holding 5 (the sine), the shape names as
+// texts, a fine step of 0.01, and values snapped to the step a layout element gives.
+TEST(ZeSignalGeneratorEditorTest, TheShapeValueWordMakesASnappedShapeBinding)
+{
+    ZeSignalShapeTables::Build();
+    ZeSignalGeneratorEditor::Register();
+    auto parse = [](ZeXMLElement& e, const char* text)
+    {
+        ZeMemoryStream stream;
+        stream.Write(text, static_cast<int64_t>(std::strlen(text)));
+        stream.Seek(0, ZeSeekOrigin::Begin);
+        e.LoadXML(stream);
+    };
+    ZeXMLElement plain;
+    parse(plain, "<value type=\"SignalGeneratorShape\"/>");
+    std::unique_ptr<ZeValueBinding> shape = ZeControl::CreateValueBinding(plain);
+    ASSERT_NE(shape, nullptr);
+    auto* stepped = dynamic_cast<ZeValueBindingStepDouble*>(shape.get());
+    ASSERT_NE(stepped, nullptr);
+    EXPECT_DOUBLE_EQ(stepped->GetValue(), 5.0);
+    EXPECT_DOUBLE_EQ(stepped->GetDefault(), 5.0);
+    EXPECT_DOUBLE_EQ(stepped->GetMaximum(), 15.0);
+    EXPECT_DOUBLE_EQ(stepped->GetFineStep(), 0.01);
+    EXPECT_DOUBLE_EQ(stepped->GetCoarseStep(), 0.1);
+    EXPECT_EQ(shape->GetValueText(), ZeSignalShapeTables::FormatPosition(5.0));
+    EXPECT_EQ(shape->NormalizedToText(13.0 / 15.0), ZeSignalShapeTables::FormatPosition(13.0));
+    stepped->SetValue(7.123);
+    EXPECT_NEAR(stepped->GetValue(), 7.12, 1e-12);
+
+    ZeXMLElement coarse;
+    parse(coarse, "<value type=\"signalgeneratorshape\" step=\"0.5\" value=\"7.3\"/>");
+    std::unique_ptr<ZeValueBinding> half = ZeControl::CreateValueBinding(coarse);
+    auto* halfStepped = dynamic_cast<ZeValueBindingStepDouble*>(half.get());
+    ASSERT_NE(halfStepped, nullptr);
+    EXPECT_DOUBLE_EQ(halfStepped->GetStep(), 0.5);
+    halfStepped->Validate();
+    EXPECT_DOUBLE_EQ(halfStepped->GetValue(), 7.5);
+}

@@ -12,8 +12,10 @@
 #include "tests/support/ZeE2ESupport.h"
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -203,41 +205,54 @@ public:
     }
 };
 
-TEST(ZeSdlGLWindowE2E, AnExceptionWhilePaintingEndsTheFrame)
+// A 40 x 30 window of class Box (a child of a root of its own) on an SDL window whose OpenGL set-up
+// is attached directly, without a window system; the test is skipped when there is no OpenGL.
+template <class Box>
+void WithAttachedWindow(uint32_t number, const char* id, ZeColor fill,
+                        const std::function<void(Box& window, ZeControl& root, ZeSdlGLWindow& gl)>& check)
 {
-    ZeE2EGpuMode mode(1);
     ZE_E2E_DISPLAY(x, "640x480x24");
     std::string error;
     ASSERT_TRUE(ZeSdlVideo::Initialize(error)) << error;
     {
         ZeSdlGL::SetOpenGLWindows(true);
-        const uint32_t id = ZeSdlVideo::CreateWindow(9, "failing", 0, 0, 40, 30, true);
+        const uint32_t windowId = ZeSdlVideo::CreateWindow(number, id, 0, 0, 40, 30, true);
         ZeControl root{ZeControl::RootTag::Root, nullptr};
-        FailingBox window{&root, "F", ZeColor::FromRGBA(1, 2, 3, 255)};
+        Box window{&root, id, fill};
         window.minimalClientSize = {40, 30};
         window.flags.hasNativeWindow = true;
-        std::unique_ptr<ZeSdlGLWindow> gl = ZeSdlGLWindow::Attach(&window, id);
+        std::unique_ptr<ZeSdlGLWindow> gl = ZeSdlGLWindow::Attach(&window, windowId);
         if (!gl)
             GTEST_SKIP() << "no OpenGL here";
         window.LayoutWindow();
-        window.fail = true;
-        EXPECT_THROW(gl->Paint(), std::runtime_error);
-        EXPECT_FALSE(gl->GetDrawer().IsInFrame());
-        EXPECT_EQ(gl->GetDrawer().GetPathPointCount(), 0);
-        EXPECT_FALSE(ZeSdlGL::HasCurrentContext());
-        EXPECT_TRUE(window.flags.fullRepaint);
-        window.fail = false;
-        EXPECT_NO_THROW(gl->Paint());
-        ZeBitmap shot;
-        gl->GetScreenShot(shot);
-        ASSERT_EQ(shot.GetWidth(), 40);
-        EXPECT_EQ(shot.GetRow(20)[30], 0xFF010203u);
+        check(window, root, *gl);
         gl.reset();
         window.flags.hasNativeWindow = false;
-        ZeSdlVideo::DestroyWindow(id);
+        ZeSdlVideo::DestroyWindow(windowId);
     }
     ZeDrawerOpenGL::ShutdownGlobal();
     ZeSdlVideo::Shutdown();
+}
+
+TEST(ZeSdlGLWindowE2E, AnExceptionWhilePaintingEndsTheFrame)
+{
+    ZeE2EGpuMode mode(1);
+    WithAttachedWindow<FailingBox>(9, "F", ZeColor::FromRGBA(1, 2, 3, 255),
+                                   [](FailingBox& window, ZeControl&, ZeSdlGLWindow& gl)
+                                   {
+                                       window.fail = true;
+                                       EXPECT_THROW(gl.Paint(), std::runtime_error);
+                                       EXPECT_FALSE(gl.GetDrawer().IsInFrame());
+                                       EXPECT_EQ(gl.GetDrawer().GetPathPointCount(), 0);
+                                       EXPECT_FALSE(ZeSdlGL::HasCurrentContext());
+                                       EXPECT_TRUE(window.flags.fullRepaint);
+                                       window.fail = false;
+                                       EXPECT_NO_THROW(gl.Paint());
+                                       ZeBitmap shot;
+                                       gl.GetScreenShot(shot);
+                                       ASSERT_EQ(shot.GetWidth(), 40);
+                                       EXPECT_EQ(shot.GetRow(20)[30], 0xFF010203u);
+                                   });
 }
 } // namespace
 
@@ -269,5 +284,54 @@ TEST(ZeSdlGLWindowE2E, AnOpenGLCapableWindowShowsASoftwareBackBuffer)
     EXPECT_TRUE(shown);
     ZeSdlVideo::DestroyWindow(id);
     ZeSdlVideo::Shutdown();
+}
+} // namespace
+
+namespace
+{
+// The style's shade darkens an inactive window's frame, and an active one's while it owns a
+// visible modal window; an active window without one is shown as painted. (Basic mode: without a
+// frame buffer the screenshot is the shown frame, shade included.)
+TEST(ZeSdlGLWindowE2E, TheShadeCoversInactiveWindowsAndWindowsWaitingOnAModalWindow)
+{
+    ZeE2EGpuMode mode(2);
+    WithAttachedWindow<guitest::ColorBox>(11, "S", ZeColor::FromRGBA(200, 100, 40, 255),
+                                          [](guitest::ColorBox& window, ZeControl& root, ZeSdlGLWindow& gl)
+                                          {
+                                              ZeSdlGLWindow::SetShadeSource(
+                                                  [](ZeControl*) { return ZeColor::FromRGBA(0, 0, 0, 128); });
+                                              guitest::ColorBox modal{&root, "M", ZeColor::FromRGBA(0, 0, 0, 255)};
+                                              modal.flags.modal = true;
+                                              modal.size = {20, 10};
+                                              modal.SetOwnerWindow(&window);
+                                              struct Case
+                                              {
+                                                  const char* name;
+                                                  bool active;
+                                                  bool modalShown;
+                                                  bool shaded;
+                                              } cases[] = {
+                                                  {"inactive", false, false, true},
+                                                  {"active", true, false, false},
+                                                  {"active with a visible modal window", true, true, true},
+                                              };
+                                              for (const Case& c : cases)
+                                              {
+                                                  SCOPED_TRACE(c.name);
+                                                  window.flags.active = c.active;
+                                                  modal.flags.visible = c.modalShown;
+                                                  EXPECT_EQ(gl.GetFrameShade().a != 0, c.shaded);
+                                                  ZeBitmap shot;
+                                                  gl.GetScreenShot(shot);
+                                                  ASSERT_EQ(shot.GetWidth(), 40);
+                                                  const ZeColor seen = ZeColor::FromUInt32(shot.GetRow(15)[20]);
+                                                  if (c.shaded)
+                                                      EXPECT_LT(seen.r, 120);
+                                                  else
+                                                      EXPECT_EQ(seen, ZeColor::FromRGBA(200, 100, 40, 255));
+                                              }
+                                              ZeSdlGLWindow::SetShadeSource(nullptr);
+                                              modal.SetOwnerWindow(nullptr);
+                                          });
 }
 } // namespace

@@ -277,3 +277,27 @@ TEST_F(PageSwitch, ShowOnlyInAPanelPlacesThePageInThePanel)
     EXPECT_EQ(second->clipRect.y2, 29);
 }
 } // namespace
+
+namespace
+{
+// Inserting into a layout that ignores added controls changes nothing: an empty occupy-border
+// layout is not written past its end, a corner layout keeps its corner control listed.
+TEST_F(CornerLayouts, InsertingIntoLayoutsThatTakeNoAddedControlsChangesNothing)
+{
+    auto* border = new ZeOccupyBorderLayout(window.get(), 1, 1, 1, 1);
+    ZeControl* stray = Child(5, 5);
+    border->InsertControl(0, stray);
+    EXPECT_TRUE(border->controls.IsEmpty());
+    EXPECT_FALSE(stray->flags.layoutManaged);
+
+    auto* corner = new ZeCornerLayout(window.get());
+    ZeControl* topLeft = Child(20, 10);
+    Target(corner, topLeft, "corner0");
+    corner->InsertControl(0, stray);
+    ASSERT_EQ(corner->controls.Count(), 1);
+    EXPECT_EQ(corner->controls[0], topLeft);
+    EXPECT_EQ(corner->corners[0], topLeft);
+    EXPECT_EQ(stray->ownerLayout, nullptr);
+    EXPECT_RECT(corner->Place(window.get(), {0, 0, 99, 99}), 24, 14, 99, 99);
+}
+} // namespace
