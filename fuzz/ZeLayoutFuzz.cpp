@@ -1,14 +1,15 @@
 // libFuzzer target: arbitrary bytes as a window's layout file. The element tree is loaded in any
 // form the loader knows, the window's controls are made from it by the control factory with every
-// standard, dialog and special control registered, and the window is laid out, measured, painted
-// control by control and its state saved, on the headless window system. Bad layouts must end in
-// the framework's own error, never in a crash.
+// standard, dialog, special and envelope-graph control registered, and the window is laid out,
+// measured, painted control by control and its state saved, on the headless window system. Bad
+// layouts must end in the framework's own error, never in a crash.
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "core/text/ZeString.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "fuzz/ZeFuzzSupport.h"
 #include "graphics/fonts/ZeFont.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/special/ZeSpecialControls.h"
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZeRegisterStandardControls();
     ZeRegisterStandardDialogs();
     ZeRegisterSpecialControls();
+    ZeRegisterEnvelopeGraph();
     g_world = new World;
     g_world->style = std::make_unique<ZeVellumar>();
     g_world->style->PrepareElements(nullptr);
