@@ -235,16 +235,38 @@ TEST(ZeWaveshaperKernelsTest, SelectorTable)
 
 TEST(ZeWaveshaperKernelsTest, AntialiasedMeans)
 {
-    // Normalized Tanh from a zero state: 1, 1, 1, 0, 0 all give the mean over [0, pi], about 0.7829.
+    // Normalized Tanh from a zero state: each change of 1, 1, 1, 0, 0 gives the mean over [0, pi],
+    // about 0.7829; a held sample gives the shaped value itself (1 at full scale, 0 at rest), so
+    // silence after a signal comes out silent.
     WaveshaperParams tanh;
     setupWaveshaperParams(&tanh, 4, 0.0, true, true);
     WaveshaperAntialiasState state;
     std::vector<float> out(5);
     const std::vector<float> in{1, 1, 1, 0, 0};
     selectWaveshaper(1, 0, 0, 4)(&tanh, &state, in.data(), out.data(), 5);
-    for (float y : out)
-        EXPECT_NEAR(y, 0.7829f, 1e-4f);
+    const float expected[5] = {0.7829f, 1.0f, 1.0f, 0.7829f, 0.0f};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(out[i], expected[i], 1e-4f) << i;
+    EXPECT_EQ(out[4], 0.0f);
     EXPECT_EQ(state.previousArgument, 0.0);
+    EXPECT_EQ(state.previousOutput, 0.0);
+
+    // Every curve: a sample held after a step settles on the curve at that sample (held at full
+    // scale beyond it), whatever its sign.
+    for (int type = 0; type < 7; ++type)
+        for (float v : {0.5f, -0.75f, 1.5f})
+        {
+            WaveshaperParams p;
+            setupWaveshaperParams(&p, type, 0.0, false, true);
+            WaveshaperAntialiasState s;
+            const float held[3] = {0.0f, v, v};
+            float y[3];
+            selectWaveshaper(1, 0, 0, type)(&p, &s, held, y, 3);
+            const double c = p.inputScale;
+            const double m = std::fmin(std::fabs(v), 1.0) * c;
+            const double shaped = CurveS(type, m) * p.gain;
+            EXPECT_NEAR(y[2], v < 0 ? -shaped : shaped, 2e-6) << kCurveNames[type] << " at " << v;
+        }
 
     // Sine from 0 to 2: a quarter period of sin, then the held 1; the first sample of 0 gives 0.
     WaveshaperParams sine;
