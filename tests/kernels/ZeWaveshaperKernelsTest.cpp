@@ -110,6 +110,42 @@ TEST(ZeWaveshaperKernelsTest, FollowsTheDoubleReferenceInEveryMode)
                 }
 }
 
+TEST(ZeWaveshaperKernelsTest, ASamplesResultDoesNotDependOnItsPlaceInTheBlock)
+{
+    // One call over 237 samples, the same samples one call each, and calls of 5, 3, 9 and the rest:
+    // the same bits, in every mode, with a mix that rounds and with the asymmetry term (the
+    // threshold's fold scale below full scale and the mix are where block forms could part).
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-2.5f, 2.5f);
+    std::vector<float> in(237);
+    for (float& v : in)
+        v = any(rng);
+    in[3] = 0.95f, in[11] = 0.61f, in[20] = -0.999f;
+    for (int curve = 0; curve < 7; ++curve)
+        for (int mode = 0; mode < 4; ++mode)
+            for (float asymmetry : {0.0f, 0.4f})
+            {
+                const bool knee = mode >= 2, fold = mode & 1;
+                const WaveshaperParams p = Params(curve, knee ? 0.3 : 0.0, true, 0.3f + 0.1f * curve, asymmetry);
+                const WaveshaperProcessor f = Processor(curve, knee, fold);
+                const std::vector<float> whole = WaveshaperKernelsShape(f, p, in);
+                std::vector<float> single(in.size()), pieces(in.size());
+                for (size_t i = 0; i < in.size(); ++i)
+                    f(&p, nullptr, &in[i], &single[i], 1);
+                int32_t at = 0;
+                for (int32_t n : {5, 3, 9, 220})
+                {
+                    f(&p, nullptr, in.data() + at, pieces.data() + at, n);
+                    at += n;
+                }
+                for (size_t i = 0; i < in.size(); ++i)
+                {
+                    EXPECT_EQ(single[i], whole[i]) << kCurveNames[curve] << " mode " << mode << " at " << i;
+                    EXPECT_EQ(pieces[i], whole[i]) << kCurveNames[curve] << " mode " << mode << " at " << i;
+                }
+            }
+}
+
 TEST(ZeWaveshaperKernelsTest, WorkedValues)
 {
     // Normalized clip: just below full scale near 1, at and beyond it exactly 1, sign restored.
