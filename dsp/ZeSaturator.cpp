@@ -2,6 +2,7 @@
 #include "dsp/ZeSaturator.h"
 
 #include "kernels/ZeGainKernels.h"
+#include "kernels/ZeWaveshaperKernels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -230,6 +231,18 @@ void PassBlock(ZeSaturator&, ZeSaturatorState&, const float* in, float* out, int
         std::memmove(out, in, static_cast<size_t>(n) * sizeof(float));
 }
 
+// The waveshaper kernel that Setup chose, on the saturator's fields (laid out as the kernel's record)
+// and the channel's anti-aliasing memory (the same three values).
+void KernelBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept
+{
+    const WaveshaperParams params{s.mix,         s.threshold,  s.asymmetry,      s.type,
+                                  s.antiAliased, s.normalize,  s.fullScaleValue, s.gain,
+                                  s.clipLevel,   s.inputScale, s.outputScale,    s.foldScale};
+    WaveshaperAntialiasState memory{state.previousInput, state.previousAntiderivative, state.previousResult};
+    s.blockProcessor(&params, &memory, in, out, n);
+    state = ZeSaturatorState{memory.previousArgument, memory.previousIntegral, memory.previousOutput};
+}
+
 // The per-sample routine over a block.
 void SampleBlock(ZeSaturator& s, ZeSaturatorState& state, const float* in, float* out, int32_t n) noexcept
 {
@@ -361,6 +374,7 @@ void ZeSaturator::Setup(int32_t newType, double newThreshold, bool newNormalize,
         sampleRoutine = &PassSample;
         shapeRoutine = &PassShape;
         scalarBlockRoutine = blockRoutine = &PassBlock;
+        blockProcessor = nullptr;
         gain = clipLevel = fullScaleValue = 1.0f;
         return;
     }
@@ -373,7 +387,8 @@ void ZeSaturator::Setup(int32_t newType, double newThreshold, bool newNormalize,
                                                        : kPlain[newType];
     sampleRoutine = callbacks.sample;
     scalarBlockRoutine = callbacks.block;
-    blockRoutine = &SampleBlock;
+    blockProcessor = selectWaveshaper(active ? 1 : 0, newThreshold > 1e-8 ? 1 : 0, newType >= 7 ? 1 : 0, newType);
+    blockRoutine = blockProcessor != nullptr ? &KernelBlock : &SampleBlock;
 
     gain = clipLevel = fullScaleValue = 1.0f;
     fullScaleValue = static_cast<float>(Shape(1 - threshold));

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+struct WaveshaperAntialiasState;
+struct WaveshaperParams;
+
 /// The anti-aliasing memory of one channel: the previous scaled input, its antiderivative and the
 /// previous result. Owned by the caller, zeroed when a stream starts.
 struct ZeSaturatorState
@@ -46,7 +49,11 @@ struct ZeSaturator
     SampleRoutine sampleRoutine;
     ShapeRoutine shapeRoutine;
     BlockRoutine scalarBlockRoutine;
+    /// The block routine: for types 0 to 8 it runs blockProcessor, the vectorised waveshaper kernel
+    /// of the type and family (selectWaveshaper), on the fields above and the channel's state.
     BlockRoutine blockRoutine;
+    void (*blockProcessor)(const WaveshaperParams* params, WaveshaperAntialiasState* state, const float* in, float* out,
+                           int32_t count) noexcept = nullptr;
 
     /// A new stage passes its input through.
     ZeSaturator() noexcept;

@@ -75,9 +75,10 @@ ZE_KERNEL(WaveshaperProcessor, selectWaveshaper,
 
 // Antiderivative steps of the anti-aliased processors: u = v·c in double; F(u) the antiderivative of
 // the curve (held at its full-scale value beyond |v| = 1); the result is (F(u) - previousIntegral) /
-// (u - previousArgument) when the argument moved by more than 1e-10, else previousOutput; u, F(u)
-// and the result are stored in the state and the result is returned rounded to float. params is
-// not read.
+// (u - previousArgument) when the argument moved by more than 1e-10, else the curve at the middle of
+// the step (held beyond full scale), so that a held input settles on its shaped value; u, F(u) and
+// the result are stored in the state and the result is returned rounded to float. params is not
+// read.
 float evaluateSineAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, float v) noexcept;
 float evaluateCubicAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, float v) noexcept;
 float evaluateParabolaAntialiased(const WaveshaperParams* params, WaveshaperAntialiasState* state, float v) noexcept;

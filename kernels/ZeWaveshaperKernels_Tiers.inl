@@ -67,11 +67,11 @@ ZE_LANE_INLINE Vec<float> FoldBack(Vec<float> t) noexcept
     return (i & 1) != 0 ? 1.0f - f : f;
 }
 
-/// Output samples. Wide is the form of the 8- and 4-sample steps (V may be a vector there): the
-/// fold is applied to every sample (it is the identity up to full scale) and the mix is
-/// (y + k e²)·mix + v·(1 - mix); single samples fold only beyond full scale and mix as
-/// mix·(y + k e²) + (v - v·mix).
-template <int C, bool Knee, bool Fold, bool Asym, bool Wide, class V>
+/// Output samples, one form for the 8- and 4-sample steps (V may be a vector there) and for single
+/// samples, so that a sample's result does not depend on where a block starts or ends: the fold is
+/// applied to every sample (up to full scale it is the identity, to rounding) and the mix is
+/// (y + k e²)·mix + v·(1 - mix).
+template <int C, bool Knee, bool Fold, bool Asym, class V>
 ZE_LANE_INLINE V Sample(const WaveshaperParams& p, V v) noexcept
 {
     const V a = Abs(v);
@@ -79,10 +79,7 @@ ZE_LANE_INLINE V Sample(const WaveshaperParams& p, V v) noexcept
     V w = Knee ? a - x : a;
     if constexpr (Fold)
     {
-        if constexpr (Wide)
-            w = Knee ? FoldBack(w * p.foldScale) * (1.0f - x) : FoldBack(a);
-        else if (a > 1.0f)
-            w = Knee ? FoldBack(w * p.foldScale) * (1.0f - x) : FoldBack(a);
+        w = Knee ? FoldBack(w * p.foldScale) * (1.0f - x) : FoldBack(a);
     }
     const V s = Curve<C>(p, w);
     V m;
@@ -100,22 +97,19 @@ ZE_LANE_INLINE V Sample(const WaveshaperParams& p, V v) noexcept
         const V e = FMin(Abs(y), Abs(y - v));
         y = Fma(As<V>(p.asymmetry), e * e, y);
     }
-    if constexpr (Wide)
-        return Fma(y, As<V>(p.mix), v * (1.0f - p.mix));
-    else
-        return Fma(As<V>(p.mix), y, Fma(-v, As<V>(p.mix), v));
+    return Fma(y, As<V>(p.mix), v * (1.0f - p.mix));
 }
 
 template <int C, bool Knee, bool Fold, bool Asym, int32_t n>
 ZE_LANE_INLINE void Block(const WaveshaperParams& p, const float* in, float* out) noexcept
 {
     if constexpr (n == 8)
-        Store(out, Sample<C, Knee, Fold, Asym, true>(p, Load(in)));
+        Store(out, Sample<C, Knee, Fold, Asym>(p, Load(in)));
     else
     {
         float r[n];
         for (int32_t k = 0; k < n; ++k)
-            r[k] = Sample<C, Knee, Fold, Asym, true>(p, in[k]);
+            r[k] = Sample<C, Knee, Fold, Asym>(p, in[k]);
         for (int32_t k = 0; k < n; ++k)
             out[k] = r[k];
     }
@@ -130,7 +124,7 @@ void Run(const WaveshaperParams& p, const float* in, float* out, int32_t count) 
     for (; count - i >= 4; i += 4)
         Block<C, Knee, Fold, Asym, 4>(p, in + i, out + i);
     for (; i < count; ++i)
-        out[i] = Sample<C, Knee, Fold, Asym, false>(p, in[i]);
+        out[i] = Sample<C, Knee, Fold, Asym>(p, in[i]);
 }
 
 template <int C, bool Knee, bool Fold>

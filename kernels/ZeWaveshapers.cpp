@@ -12,16 +12,60 @@ constexpr float kFullScale[7] = {1.5707964f, 1.1941919f, 1.0f, 1.0f, 3.1415927f,
 constexpr float kOutputFactor[7] = {0.63661975f, 0.83738637f, 0.5f, 1.0f, 0.31830987f, 0.33333334f, 0.15915494f};
 constexpr int kCurveOfType[9] = {0, 1, 2, 3, 4, 5, 6, 1, 6};
 
-/// The divided difference of F between the previous argument and u, or the previous mean when the
-/// argument has not moved; advances the state.
-inline float Step(WaveshaperAntialiasState* s, double u, double f) noexcept
+/// The divided difference of F between the previous argument and u; advances the state. Where the
+/// argument has not moved, the quotient is not computable, and repeating the previous mean would hold
+/// the output at the mean of the last change for as long as the input stays put (a held 0 after a
+/// signal would give a constant offset in silence): the curve itself is taken there, at the middle
+/// of the step and held at full scale beyond it (Curve: S(u) in double for u >= 0, the argument's
+/// magnitude limited to fullScale), so that a held input settles on its shaped value.
+template <double (*Curve)(double) noexcept>
+[[gnu::cold, gnu::noinline]] double HeldCurve(double u, double previous, double fullScale) noexcept
+{
+    const double mid = 0.5 * (u + previous);
+    const double m = std::fmin(std::fabs(mid), fullScale);
+    return mid < 0.0 ? -Curve(m) : Curve(m);
+}
+
+template <double (*Curve)(double) noexcept>
+inline float Step(WaveshaperAntialiasState* s, double u, double f, double fullScale) noexcept
 {
     const double d = u - s->previousArgument;
-    const double r = std::fabs(d) > 1e-10 ? (f - s->previousIntegral) / d : s->previousOutput;
+    const double r = __builtin_expect(std::fabs(d) > 1e-10, 1) ? (f - s->previousIntegral) / d
+                                                               : HeldCurve<Curve>(u, s->previousArgument, fullScale);
     s->previousArgument = u;
     s->previousIntegral = f;
     s->previousOutput = r;
     return static_cast<float>(r);
+}
+
+// The seven curves S(u) for u >= 0, in double.
+double SineCurve(double u) noexcept
+{
+    return std::sin(u);
+}
+double CubicCurve(double u) noexcept
+{
+    return u - 0.15 * u * u - 0.15 * u * u * u;
+}
+double ParabolaCurve(double u) noexcept
+{
+    return 1.0 - (u - 1.0) * (u - 1.0);
+}
+double RationalCurve(double u) noexcept
+{
+    return u / (1.0 + u * u);
+}
+double TanhCurve(double u) noexcept
+{
+    return std::tanh(u);
+}
+double PadeTanhCurve(double u) noexcept
+{
+    return u * (u * u + 27.0) / (9.0 * u * u + 27.0);
+}
+double ArctanCurve(double u) noexcept
+{
+    return std::atan(u);
 }
 
 template <float (*Evaluate)(const WaveshaperParams*, WaveshaperAntialiasState*, float)>
@@ -124,7 +168,7 @@ float evaluateSineAntialiased(const WaveshaperParams*, WaveshaperAntialiasState*
 {
     const double u = static_cast<double>(v) * 1.5707963267948966;
     const double f = std::fabs(v) > 1.0f ? std::fabs(u) - 0.57079632679489656 : 1.0 - std::cos(std::fabs(u));
-    return Step(s, u, f);
+    return Step<SineCurve>(s, u, f, 1.5707963267948966);
 }
 
 float evaluateCubicAntialiased(const WaveshaperParams*, WaveshaperAntialiasState* s, float v) noexcept
@@ -139,7 +183,7 @@ float evaluateCubicAntialiased(const WaveshaperParams*, WaveshaperAntialiasState
         const double c2 = c * c;
         f = 0.5 * c2 - 0.05 * c2 * c - 0.0375 * c2 * c2;
     }
-    return Step(s, u, f);
+    return Step<CubicCurve>(s, u, f, 1.1941918983186133);
 }
 
 float evaluateParabolaAntialiased(const WaveshaperParams*, WaveshaperAntialiasState* s, float v) noexcept
@@ -147,7 +191,7 @@ float evaluateParabolaAntialiased(const WaveshaperParams*, WaveshaperAntialiasSt
     const double u = v;
     const double c = std::fabs(u);
     const double f = c > 1.0 ? c - 0.33333333333333326 : std::fma(-(c * c * c), 0.33333333333333331, c * c);
-    return Step(s, u, f);
+    return Step<ParabolaCurve>(s, u, f, 1.0);
 }
 
 float evaluateRationalAntialiased(const WaveshaperParams*, WaveshaperAntialiasState* s, float v) noexcept
@@ -155,7 +199,7 @@ float evaluateRationalAntialiased(const WaveshaperParams*, WaveshaperAntialiasSt
     const double u = v;
     const double b = std::fabs(u);
     const double f = b > 1.0 ? (0.5 * b - 0.5) + 0.34657359027997264 : 0.5 * std::log(std::fma(b, b, 1.0));
-    return Step(s, u, f);
+    return Step<RationalCurve>(s, u, f, 1.0);
 }
 
 float evaluateTanhAntialiased(const WaveshaperParams*, WaveshaperAntialiasState* s, float v) noexcept
@@ -164,7 +208,7 @@ float evaluateTanhAntialiased(const WaveshaperParams*, WaveshaperAntialiasState*
     const double b = std::fabs(u);
     const double f = std::fabs(v) > 1.0f ? std::fma(b - 3.141592653589793, 0.99627207622075, 2.450311174258146)
                                          : std::log(std::cosh(b));
-    return Step(s, u, f);
+    return Step<TanhCurve>(s, u, f, 3.141592653589793);
 }
 
 float evaluatePadeTanhAntialiased(const WaveshaperParams*, WaveshaperAntialiasState* s, float v) noexcept
@@ -175,7 +219,7 @@ float evaluatePadeTanhAntialiased(const WaveshaperParams*, WaveshaperAntialiasSt
         std::fabs(v) > 1.0f
             ? b - 0.651607518834374
             : std::fma(std::log(9.0 * b * b + 27.0), 1.3333333333333333, b * 0.055555555555555552 * b) - 4.394449155;
-    return Step(s, u, f);
+    return Step<PadeTanhCurve>(s, u, f, 3.0);
 }
 
 float evaluateArctanAntialiased(const WaveshaperParams*, WaveshaperAntialiasState* s, float v) noexcept
@@ -184,7 +228,7 @@ float evaluateArctanAntialiased(const WaveshaperParams*, WaveshaperAntialiasStat
     const double b = std::fabs(u);
     const double f = std::fabs(v) > 1.0f ? std::fma(b - 6.283185307179586, 1.4129651365067377, 7.0275373185492835)
                                          : std::fma(b, std::atan(b), -(0.5 * std::log(b * b + 1.0)));
-    return Step(s, u, f);
+    return Step<ArctanCurve>(s, u, f, 6.283185307179586);
 }
 
 #define ZE_ANTIALIASED_PROCESSOR(Name)                                                                                 \

@@ -2,7 +2,11 @@
 // that a dispatch pointer can replace it without touching the callers.
 #pragma once
 
+#include "core/ZeAssert.h"
+#include "kernels/ZePcmKernels.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -35,50 +39,27 @@ inline void Interleave2(float* interleaved, const float* left, const float* righ
     }
 }
 
-/// out[f × channelCount + c] = trunc(x × 32765 × gain), x limited to [−1, +1] when clip.
+/// A frame count or index of a sample buffer (an int32 length) as the PCM kernels take it.
+inline int32_t KernelFrames(int64_t frames) noexcept
+{
+    ZE_ASSERT(frames <= INT32_MAX && "no more frames than a sample buffer holds");
+    return static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
+}
+
+/// out[f × channelCount + c] = trunc(x × 32765 × gain), x limited to [−1, +1] when clip (a NaN
+/// counts as +1), through the PCM kernel.
 inline void FloatToInt16Interleaved(int16_t* out, const float* const* channels, int64_t frames, int32_t channelCount,
                                     bool clip, float gain, int64_t startIndex) noexcept
 {
-    const float scale = 32765.0f * gain;
-    for (int32_t c = 0; c < channelCount; ++c)
-    {
-        const float* in = channels[c] + startIndex;
-        int16_t* o = out + c;
-        for (int64_t f = 0; f < frames; ++f, o += channelCount)
-        {
-            float x = in[f];
-            if (clip)
-                x = std::min(1.0f, std::max(-1.0f, x));
-            *o = static_cast<int16_t>(static_cast<int32_t>(x * scale));
-        }
-    }
+    interleaveFloatToPcm16(out, channels, KernelFrames(frames), channelCount, clip, gain, KernelFrames(startIndex));
 }
 
-/// trunc(x × 2^31 × gain), saturating at 2147483647 (NaN gives 0).
-inline int32_t FloatToInt32Sample(float x, bool clip, float gain) noexcept
-{
-    if (clip)
-        x = std::min(1.0f, std::max(-1.0f, x));
-    const double v = static_cast<double>(x) * 2147483648.0 * gain;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    if (!(v == v))
-        return 0;
-    return static_cast<int32_t>(v);
-}
-
+/// trunc(x × 2^31 × gain), x limited as above when clip, saturating at the int32 limits, through the
+/// PCM kernel.
 inline void FloatToInt32Interleaved(int32_t* out, const float* const* channels, int64_t frames, int32_t channelCount,
                                     bool clip, float gain, int64_t startIndex) noexcept
 {
-    for (int32_t c = 0; c < channelCount; ++c)
-    {
-        const float* in = channels[c] + startIndex;
-        int32_t* o = out + c;
-        for (int64_t f = 0; f < frames; ++f, o += channelCount)
-            *o = FloatToInt32Sample(in[f], clip, gain);
-    }
+    interleaveFloatToPcm32(out, channels, KernelFrames(frames), channelCount, clip, gain, KernelFrames(startIndex));
 }
 
 /// accumulator[i] += factor × source[i].

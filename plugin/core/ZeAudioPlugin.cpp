@@ -12,6 +12,7 @@
 #include "core/files/ZeFile.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/ZeOversampler.h"
+#include "dsp/ZeSaturator.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -94,6 +95,9 @@ ZeAudioPlugin::ZeAudioPlugin()
 {
     // A new instance starts with its toolbar as the global setting says (collapsed by default).
     m_pluginToolbarCollapsed = ZeGetGlobalSettings().defaultCollapsePluginToolbar;
+    // The saturators of the signal path read the "Saturation antialiasing" switch from the DSP
+    // library, which cannot see the GUI's settings record.
+    SetSaturationAntialiasing(ZeGetGlobalSettings().saturationAntialiasing);
     m_oversamplingNormal.SetupChoice(this, ZeString("Oversampling (normal)"), ZeString("~"), ZeString(),
                                      kOversamplingItems, 15, 0);
     m_oversamplingOffline.SetupChoice(this, ZeString("Oversampling (offline)"), ZeString("~"), ZeString(),

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 using Vec = std::vector<float>;
@@ -281,6 +282,52 @@ TEST(ZeSampleBufferPCMTest, ExportScales)
     int32_t c32[5];
     b.ExportChannel32(c32, 0, true);
     EXPECT_EQ(c32[4], 2147483647);
+}
+
+TEST(ZeSampleBufferPCMTest, IntegerExportsOfNaNAndOverdrivenSamples)
+{
+    // With clipping a NaN counts as full scale (+), as the PCM conversion defines it; without,
+    // 16 bits keep the low bits of the 32-bit step (1.5 wraps to -16389, 2 to -6), a NaN gives 0
+    // and steps beyond the int32 range saturate instead of being undefined.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ZeSampleBuffer b = MakeBuffer({{nan, 1.5f, -1e6f, 1e6f, -0.25f}, {0.5f, nan, 2.0f, -3.0f, 1e-9f}});
+    struct Case
+    {
+        const char* name;
+        bool clip;
+        int32_t bits;
+        std::vector<int64_t> expected; // interleaved: frame 0 left, right, frame 1 ...
+    };
+    const Case cases[] = {
+        {"16 clipped", true, 16, {32765, 16382, 32765, 32765, -32765, 32765, 32765, -32765, -8191, 0}},
+        {"16 unclipped", false, 16, {0, 16382, -16389, 0, -32768, -6, 32767, -32759, -8191, 0}},
+        {"32 clipped",
+         true,
+         32,
+         {INT32_MAX, 1073741824, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, -536870912, 2}},
+        {"32 unclipped",
+         false,
+         32,
+         {0, 1073741824, INT32_MAX, 0, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, -536870912, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        void* out = nullptr;
+        ASSERT_EQ(b.ExportPCM(&out, c.clip, true, c.bits, false), 10 * c.bits / 8);
+        for (int i = 0; i < 10; ++i)
+        {
+            const int64_t v = c.bits == 16 ? static_cast<const int16_t*>(out)[i] : static_cast<const int32_t*>(out)[i];
+            EXPECT_EQ(v, c.expected[static_cast<size_t>(i)]) << "sample " << i;
+        }
+        ZeSampleBuffer::FreePCM(out);
+    }
+    int16_t c16[5];
+    b.ExportChannel16(c16, 1, true);
+    EXPECT_EQ(c16[1], 32765) << "NaN";
+    int32_t c32[5];
+    b.ExportChannel32(c32, 0, true);
+    EXPECT_EQ(c32[0], INT32_MAX) << "NaN";
 }
 
 TEST(ZeSampleBufferPCMTest, ResampleKeepsFormatAndDropsNameAndChunks)

@@ -447,6 +447,21 @@ const BlockCase kBlockCases[] = {
              oversampled->Process(*oversampledState, s.inputs[0], s.outputs[0], n);
          };
      }},
+    {"saturators, block path",
+     []() -> BlockRun
+     {
+         // The waveshaper kernels: anti-aliased, with a threshold, and folding.
+         auto saturators = std::make_shared<ZeSaturator[]>(3);
+         saturators[0].Setup(4, 0.0, true, true);
+         saturators[1].Setup(1, 0.3, false, true);
+         saturators[2].Setup(8, 0.0, true, false);
+         auto states = std::make_shared<ZeSaturatorState[]>(3);
+         return [saturators, states](BlockSignals& s, int32_t n)
+         {
+             for (int32_t k = 0; k < 3; ++k)
+                 saturators[k].Process(states[k], s.inputs[k & 1], s.outputs[k & 1], n, 0.7, 0.0, 0.2, 0.0);
+         };
+     }},
     {"stereo wideners",
      []() -> BlockRun
      {

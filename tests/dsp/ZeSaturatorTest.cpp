@@ -2,6 +2,8 @@
 // anti-aliasing, mixing and ramps.
 #include "dsp/ZeSaturator.h"
 
+#include "kernels/ZeWaveshaperKernels.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -122,9 +124,10 @@ TEST(ZeSaturatorTest, AntiAliasedStepIsTheMeanOfTheShapeOverTheStep)
     const float in[2] = {0.1f, 0.3f};
     float out[2];
     s.Process(state, in, out, 2, 1, 0, 0, 0);
-    // (F(v1) - F(v0)) / (v1 - v0) with F(w) = w atan(w) - ln(1 + w²) / 2, times the output factor.
+    // (F(v1) - F(v0)) / (v1 - v0) with F(w) = w atan(w) - ln(1 + w²) / 2, times the output factor;
+    // the block path (the waveshaper kernel) scales the input by 2 pi in double.
     auto F = [](double w) { return w * std::atan(w) - 0.5 * std::log(1 + w * w); };
-    const double k = 6.2831855f;
+    const double k = 2 * kSaturatorPi;
     const double v0 = k * 0.1f, v1 = k * 0.3f;
     EXPECT_NEAR(out[1], (F(v1) - F(v0)) / (v1 - v0) * 0.15915494f, 1e-6);
     EXPECT_NEAR(state.previousInput, v1, 1e-12);
@@ -151,13 +154,16 @@ TEST(ZeSaturatorTest, MixAndAsymmetry)
     EXPECT_FLOAT_EQ(ShapeOne(s, 0.5f, 0.5f), 0.5f + 0.5f * (y - 0.5f));
     const float q = std::min(std::abs(y), std::abs(y - 0.5f));
     EXPECT_FLOAT_EQ(ShapeOne(s, 0.5f, 1.0f, 2.0f), 0.5f + (y + 2.0f * q * q - 0.5f));
-    // Mix 1 without asymmetry gives the shaped value exactly, at any input.
+    // Mix 1 without asymmetry gives the shaped value, at any input (the block path shapes in single
+    // precision, so to float rounding; the clip exactly).
     for (float x : {0.3f, 0.9f, 4.0f})
     {
         ZeSaturator plain;
         plain.Setup(4, 0, true, false);
         const float shaped = x >= 1 ? 1.0f : static_cast<float>(plain.Shape(x) * plain.gain);
-        EXPECT_EQ(ShapeOne(plain, x), shaped) << x;
+        EXPECT_FLOAT_EQ(ShapeOne(plain, x), shaped) << x;
+        if (x >= 1)
+            EXPECT_EQ(ShapeOne(plain, x), 1.0f);
     }
 }
 
@@ -282,4 +288,62 @@ TEST(ZeSaturatorTest, NamedRoutinesFollowTheirModes)
     r.Setup(3, 0, false, true);
     const double v = 0.5; // rational: input factor 1
     EXPECT_FLOAT_EQ(ShapeRationalAA(r, fresh, 0.5f), static_cast<float>(0.5 * std::log(1 + v * v) / v * r.gain));
+}
+
+TEST(ZeSaturatorTest, TheBlockPathIsTheWaveshaperKernelOfTheFamily)
+{
+    // Seeded inputs inside and beyond full scale, one block of each length past the vector widths.
+    std::vector<float> in(37);
+    uint32_t seed = 12345;
+    for (float& x : in)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<float>(seed >> 8) / 16777216.0f * 5.0f - 2.5f;
+    }
+    for (int32_t type = 0; type <= 8; ++type)
+        for (double threshold : {0.0, 0.3})
+            for (bool antiAlias : {false, true})
+                for (bool normalize : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << "type " << type << " threshold " << threshold << " aa "
+                                                    << antiAlias << " normalize " << normalize);
+                    ZeSaturator s;
+                    s.Setup(type, threshold, normalize, antiAlias);
+                    const bool active = antiAlias && threshold <= 1e-8 && type <= 6;
+                    ASSERT_EQ(s.antiAliased != 0, active);
+                    EXPECT_EQ(s.blockProcessor, selectWaveshaper(active, threshold > 1e-8, type >= 7, type));
+
+                    // The block path and the per-sample routine compute the same formula (the
+                    // kernel in single precision, the routine in double), with the same state.
+                    ZeSaturatorState blockState, sampleState;
+                    std::vector<float> block(in.size()), sample(in.size());
+                    s.Process(blockState, in.data(), block.data(), static_cast<int32_t>(in.size()), 0.8, 0, 0.3, 0);
+                    for (size_t i = 0; i < in.size(); ++i)
+                        sample[i] = s.sampleRoutine(s, sampleState, in[i]);
+                    for (size_t i = 0; i < in.size(); ++i)
+                        EXPECT_NEAR(block[i], sample[i], 2e-5 * (1 + std::abs(sample[i]))) << i;
+                    if (active)
+                        EXPECT_NEAR(blockState.previousResult, sampleState.previousResult, 1e-5);
+                }
+}
+
+TEST(ZeSaturatorTest, TheAntiAliasedBlockPathIsSilentInSilence)
+{
+    // After a signal, held zeros give zeros (and a held level its shaped value), block by block.
+    for (int32_t type = 0; type <= 6; ++type)
+    {
+        SCOPED_TRACE(type);
+        ZeSaturator s;
+        s.Setup(type, 0, true, true);
+        ASSERT_EQ(s.antiAliased, 1);
+        ZeSaturatorState state;
+        const float signal[5] = {0.2f, 0.7f, -0.4f, 0.9f, 0.6f};
+        float out[8];
+        s.Process(state, signal, out, 5, 1, 0, 0, 0);
+        const float held[8] = {0.6f, 0.6f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        s.Process(state, held, out, 8, 1, 0, 0, 0);
+        EXPECT_NEAR(out[1], s.Shape(0.6) * s.gain / s.outputScale, 1e-5);
+        for (int32_t i = 4; i < 8; ++i)
+            EXPECT_EQ(out[i], 0.0f) << i;
+    }
 }

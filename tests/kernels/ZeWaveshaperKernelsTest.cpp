@@ -110,6 +110,42 @@ TEST(ZeWaveshaperKernelsTest, FollowsTheDoubleReferenceInEveryMode)
                 }
 }
 
+TEST(ZeWaveshaperKernelsTest, ASamplesResultDoesNotDependOnItsPlaceInTheBlock)
+{
+    // One call over 237 samples, the same samples one call each, and calls of 5, 3, 9 and the rest:
+    // the same bits, in every mode, with a mix that rounds and with the asymmetry term (the
+    // threshold's fold scale below full scale and the mix are where block forms could part).
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-2.5f, 2.5f);
+    std::vector<float> in(237);
+    for (float& v : in)
+        v = any(rng);
+    in[3] = 0.95f, in[11] = 0.61f, in[20] = -0.999f;
+    for (int curve = 0; curve < 7; ++curve)
+        for (int mode = 0; mode < 4; ++mode)
+            for (float asymmetry : {0.0f, 0.4f})
+            {
+                const bool knee = mode >= 2, fold = mode & 1;
+                const WaveshaperParams p = Params(curve, knee ? 0.3 : 0.0, true, 0.3f + 0.1f * curve, asymmetry);
+                const WaveshaperProcessor f = Processor(curve, knee, fold);
+                const std::vector<float> whole = WaveshaperKernelsShape(f, p, in);
+                std::vector<float> single(in.size()), pieces(in.size());
+                for (size_t i = 0; i < in.size(); ++i)
+                    f(&p, nullptr, &in[i], &single[i], 1);
+                int32_t at = 0;
+                for (int32_t n : {5, 3, 9, 220})
+                {
+                    f(&p, nullptr, in.data() + at, pieces.data() + at, n);
+                    at += n;
+                }
+                for (size_t i = 0; i < in.size(); ++i)
+                {
+                    EXPECT_EQ(single[i], whole[i]) << kCurveNames[curve] << " mode " << mode << " at " << i;
+                    EXPECT_EQ(pieces[i], whole[i]) << kCurveNames[curve] << " mode " << mode << " at " << i;
+                }
+            }
+}
+
 TEST(ZeWaveshaperKernelsTest, WorkedValues)
 {
     // Normalized clip: just below full scale near 1, at and beyond it exactly 1, sign restored.
@@ -235,16 +271,38 @@ TEST(ZeWaveshaperKernelsTest, SelectorTable)
 
 TEST(ZeWaveshaperKernelsTest, AntialiasedMeans)
 {
-    // Normalized Tanh from a zero state: 1, 1, 1, 0, 0 all give the mean over [0, pi], about 0.7829.
+    // Normalized Tanh from a zero state: each change of 1, 1, 1, 0, 0 gives the mean over [0, pi],
+    // about 0.7829; a held sample gives the shaped value itself (1 at full scale, 0 at rest), so
+    // silence after a signal comes out silent.
     WaveshaperParams tanh;
     setupWaveshaperParams(&tanh, 4, 0.0, true, true);
     WaveshaperAntialiasState state;
     std::vector<float> out(5);
     const std::vector<float> in{1, 1, 1, 0, 0};
     selectWaveshaper(1, 0, 0, 4)(&tanh, &state, in.data(), out.data(), 5);
-    for (float y : out)
-        EXPECT_NEAR(y, 0.7829f, 1e-4f);
+    const float expected[5] = {0.7829f, 1.0f, 1.0f, 0.7829f, 0.0f};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(out[i], expected[i], 1e-4f) << i;
+    EXPECT_EQ(out[4], 0.0f);
     EXPECT_EQ(state.previousArgument, 0.0);
+    EXPECT_EQ(state.previousOutput, 0.0);
+
+    // Every curve: a sample held after a step settles on the curve at that sample (held at full
+    // scale beyond it), whatever its sign.
+    for (int type = 0; type < 7; ++type)
+        for (float v : {0.5f, -0.75f, 1.5f})
+        {
+            WaveshaperParams p;
+            setupWaveshaperParams(&p, type, 0.0, false, true);
+            WaveshaperAntialiasState s;
+            const float held[3] = {0.0f, v, v};
+            float y[3];
+            selectWaveshaper(1, 0, 0, type)(&p, &s, held, y, 3);
+            const double c = p.inputScale;
+            const double m = std::fmin(std::fabs(v), 1.0) * c;
+            const double shaped = CurveS(type, m) * p.gain;
+            EXPECT_NEAR(y[2], v < 0 ? -shaped : shaped, 2e-6) << kCurveNames[type] << " at " << v;
+        }
 
     // Sine from 0 to 2: a quarter period of sin, then the held 1; the first sample of 0 gives 0.
     WaveshaperParams sine;

@@ -27,6 +27,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "dsp/ZeSaturator.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/bindings/ZeValueBinding.h"
@@ -240,6 +241,9 @@ ZePluginSettingsWindowBase::ZePluginSettingsWindowBase(ZeControl* parent, ZeAudi
                                  [this](ZeControlEventArgs&)
                                  {
                                      OnGlobalSettingChanged();
+                                     // The saturators pick their routines from this switch at their
+                                     // next set-up.
+                                     SetSaturationAntialiasing(ZeGetGlobalSettings().saturationAntialiasing);
                                      if (m_plugin != nullptr)
                                          m_plugin->UpdateLatency();
                                  });

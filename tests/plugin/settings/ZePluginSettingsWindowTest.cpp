@@ -9,6 +9,7 @@
 #include "core/ZeEvent.h"
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
+#include "dsp/ZeSaturator.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -188,6 +189,39 @@ TEST(ZePluginSettingsWindowTest, EachChangeIsWrittenBackAtOnce)
     const bool before = scope.plugin.m_sampleAccurateEvents;
     SettingsScope::Click(sampleAccurate);
     EXPECT_EQ(scope.plugin.m_sampleAccurateEvents, !before);
+}
+
+TEST(ZePluginSettingsWindowTest, TheSaturationAntialiasingSwitchReachesTheSaturators)
+{
+    const bool saved = GetSaturationAntialiasing();
+    {
+        SettingsScope scope;
+        ZePluginSettingsWindow* window = scope.Open();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(ZeGetGlobalSettings().saturationAntialiasing);
+        SetSaturationAntialiasing(true);
+
+        // Switched off: a saturator set up afterwards, whose owner allows it, shapes without it.
+        SettingsScope::Click(FindByCaption<ZeCheckBox>(window, "Saturation antialiasing"));
+        EXPECT_FALSE(ZeGetGlobalSettings().saturationAntialiasing);
+        EXPECT_EQ(SettingsScope::GPU("SaturationAntialiasing"), "0");
+        EXPECT_FALSE(GetSaturationAntialiasing());
+        ZeSaturator off;
+        off.Setup(4, 0.0, true, true);
+        EXPECT_EQ(off.antiAliased, 0);
+
+        SettingsScope::Click(FindByCaption<ZeCheckBox>(window, "Saturation antialiasing"));
+        EXPECT_TRUE(GetSaturationAntialiasing());
+        ZeSaturator on;
+        on.Setup(4, 0.0, true, true);
+        EXPECT_EQ(on.antiAliased, 1);
+
+        // A plug-in made while the setting is off starts its saturators without it.
+        ZeGetGlobalSettings().saturationAntialiasing = false;
+        ZeGainTestPlugin other(1);
+        EXPECT_FALSE(GetSaturationAntialiasing());
+    }
+    SetSaturationAntialiasing(saved);
 }
 
 TEST(ZePluginSettingsWindowTest, AGlobalSettingsFileThatCannotBeReadIsReportedAndKept)
