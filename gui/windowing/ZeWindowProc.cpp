@@ -224,6 +224,16 @@ int64_t ZeWindowSystem::OnKeyInput(ZeControl* window, const ZeMessage& m, const 
 
 int64_t ZeWindowSystem::OnSetFocus(ZeControl* window, const WindowRoute& route)
 {
+    // The desktop may hand the focus to a window that a modal window blocks (a click on it, a
+    // window switch): the activation passes it on to the blocking window, and the blocked one
+    // neither becomes active nor takes the keys meanwhile. A window that takes input is not
+    // activated again here: the focus arrives through the queue, after a press that activated it
+    // may already hold the capture.
+    if (!window->AcceptsInput())
+    {
+        window->ActivateWindow();
+        return 0;
+    }
     window->flags.active = true;
     ZeControlMessage message;
     message.code = ZeControlMessage::Activation;

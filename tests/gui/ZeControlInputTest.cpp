@@ -632,6 +632,36 @@ TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
     window.ownedWindows.Clear();
 }
 
+// The desktop gives the focus to the owner of an open modal dialog (a window switch, a click that
+// the window manager turns into a focus change): the focus goes back to the dialog at once, and the
+// owner neither turns active nor hands its controls the focus.
+TEST_F(Input, FocusGivenToTheOwnerOfAModalWindowGoesBackToTheModalWindow)
+{
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.SetOwnerWindow(&window);
+    dialog.minimalClientSize = {60, 40};
+    dialog.ShowModalNonBlocking();
+    Pump();
+    ASSERT_TRUE(dialog.flags.active);
+    ASSERT_FALSE(window.flags.active);
+    a->codes.clear();
+
+    Sys().ActivateNativeWindow(&window);
+    Pump();
+    EXPECT_EQ(Sys().activeWindow, &dialog);
+    EXPECT_TRUE(dialog.flags.active);
+    EXPECT_FALSE(window.flags.active);
+    EXPECT_EQ(a->Count(ZeControlMessage::FocusGained), 0);
+
+    // Once the dialog is gone the owner takes the focus as usual.
+    dialog.CloseWindow();
+    Pump();
+    EXPECT_EQ(Sys().activeWindow, &window);
+    EXPECT_TRUE(window.flags.active);
+    dialog.SetOwnerWindow(nullptr);
+}
+
 TEST_F(Input, ModalRunWithoutANativeWindowAnswersTwo)
 {
     Probe loose{&scope.root, "L"};
