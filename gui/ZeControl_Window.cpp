@@ -649,3 +649,14 @@ void ZeControl::ProcessMessages()
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
         system->ProcessMessages();
 }
+
+void ZeControl::FlushMessagesOfThisWindow()
+{
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (!system)
+        return;
+    ZeControl* const saved = s_inputWindow;
+    s_inputWindow = window;
+    auto restore = ZeScopeExit([saved]() noexcept { s_inputWindow = saved; });
+    system->ProcessMessages();
+}
