@@ -178,9 +178,12 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
         const ZePoint at{message.x, message.y};
         if (blocked || !window->FindDeepestChildAt(at, true)->flags.worksInactive)
         {
-            if (kind->activating || window->flags.activateOnAnyClick)
+            // A window that any pointer message activates (a pop-up) goes on to handle that
+            // message as well, a move included.
+            const bool activating = kind->activating || window->flags.activateOnAnyClick;
+            if (activating)
                 window->ActivateWindow();
-            if (blocked || !kind->activating)
+            if (blocked || !activating)
             {
                 window->UpdateCursor();
                 return 1;

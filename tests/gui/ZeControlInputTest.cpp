@@ -613,6 +613,23 @@ TEST_F(Input, PointerInputOfAnInactiveWindowActivatesOnPressOnly)
     EXPECT_EQ(window.focusedControl, b);
 }
 
+// In a window that every pointer message activates, a move into it while it is inactive activates it
+// and reaches the control under the pointer as well.
+TEST_F(Input, AMoveIntoAnInactiveWindowThatAnyMessageActivatesIsHandled)
+{
+    Probe other{&scope.root, "O"};
+    Sys().CreateNativeWindow(&other);
+    other.minimalClientSize = {50, 50};
+    other.ShowWindow();
+    Pump();
+    ASSERT_FALSE(window.flags.active);
+    window.flags.activateOnAnyClick = true;
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
+    Pump();
+    EXPECT_TRUE(window.flags.active);
+    EXPECT_EQ(b->Count(ZeControlMessage::MouseMove), 1);
+}
+
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
 {
     Probe dialog{&scope.root, "D"};
