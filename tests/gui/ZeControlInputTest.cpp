@@ -630,6 +630,40 @@ TEST_F(Input, AMoveIntoAnInactiveWindowThatAnyMessageActivatesIsHandled)
     EXPECT_EQ(b->Count(ZeControlMessage::MouseMove), 1);
 }
 
+// Moving a window keeps it inside the work area: past the right or bottom edge it is put back on
+// that edge; a window wider or taller than the work area keeps its left or top edge on it.
+TEST_F(Input, MovingAWindowKeepsItInsideTheWorkArea)
+{
+    const ZeSize s = window.GetShownSize();
+    const ZeRect wide{100, 50, 100 + s.width + 99, 50 + s.height + 99};
+    const ZeRect narrow{100, 50, 100 + s.width / 2, 50 + s.height / 2};
+    struct Case
+    {
+        const char* name;
+        ZeRect area;
+        ZePoint to;
+        ZePoint expected;
+    };
+    const Case cases[] = {
+        {"inside", wide, {120, 70}, {120, 70}},
+        {"past the right edge", wide, {5000, 70}, {wide.x2 - s.width + 1, 70}},
+        {"past the bottom edge", wide, {120, 5000}, {120, wide.y2 - s.height + 1}},
+        {"before the left and top edges", wide, {-400, -400}, {100, 50}},
+        {"wider and taller than the area", narrow, {5000, 5000}, {100, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sys().workArea = c.area;
+        window.MoveWindowTo(c.to);
+        EXPECT_EQ(window.position.x, c.expected.x);
+        EXPECT_EQ(window.position.y, c.expected.y);
+        const ZeRect native = Sys().GetNativeRect(&window);
+        EXPECT_EQ(native.x1, c.expected.x);
+        EXPECT_EQ(native.y1, c.expected.y);
+    }
+}
+
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
 {
     Probe dialog{&scope.root, "D"};
