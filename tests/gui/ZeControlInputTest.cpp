@@ -958,6 +958,20 @@ TEST_F(Input, HidingAControlClearsTheHoverCaptureAndFocusThatNamedIt)
     EXPECT_EQ(window.focusedControl, a);
 }
 
+// A layout that puts another control under a pointer at rest shows that control's cursor at once,
+// without waiting for the next move.
+TEST_F(Input, ALayoutPassChoosesTheCursorOfWhatNowLiesUnderThePointer)
+{
+    b->flags.captionArea = true;
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(a));
+    Pump();
+    ASSERT_EQ(Sys().cursorKind, 0);
+    a->SetVisible(false);
+    window.LayoutWindow();
+    ASSERT_TRUE(b->ContainsPoint(Sys().GetCursorPositionInWindow(&window)));
+    EXPECT_EQ(Sys().cursorKind, 4);
+}
+
 TEST_F(Input, ACursorSuppliedByAHitTestIsShownInPlaceOfTheStyles)
 {
     // A control with a shape of its own on its left half; the right half asks the sibling beneath.
