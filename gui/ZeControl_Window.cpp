@@ -524,7 +524,12 @@ bool ZeControl::TrackWindowDrag(ZePoint point)
 {
     if (flags.moving)
     {
-        MoveNativeWindow(ZePoint{position.x + point.x - dragAnchor.x, position.y + point.y - dragAnchor.y});
+        // The pointer's place on the screen, not the message's: a move that was queued before the
+        // window's last move took effect is relative to where the window was then, and would make
+        // it overshoot and jump back.
+        const ZePoint screen =
+            SystemOf(this) ? GetCursorPosition() : ZePoint{position.x + point.x, position.y + point.y};
+        MoveNativeWindow(ZePoint{screen.x - dragAnchor.x, screen.y - dragAnchor.y});
         return true;
     }
     if (!resizeEdges)

@@ -548,6 +548,13 @@ TEST_F(Input, DraggingTheBackgroundMovesTheWindowButNotWhenMaximized)
     EXPECT_EQ(window.position.x, start.x + 10);
     EXPECT_EQ(window.position.y, start.y + 15);
     EXPECT_EQ(Sys().GetNativeRect(&window).x1, start.x + 10);
+    // Two moves the desktop queued before the window followed the first are both relative to
+    // where the window was then: it ends where the pointer is, not past it.
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{110, 95}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{120, 110}, kModifierLeftButton);
+    Pump();
+    EXPECT_EQ(window.position.x, start.x + 30);
+    EXPECT_EQ(window.position.y, start.y + 45);
     Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{100, 80});
     Pump();
     EXPECT_FALSE(window.flags.moving);
