@@ -534,7 +534,9 @@ bool ZeControl::TrackWindowDrag(ZePoint point)
     }
     if (!resizeEdges)
         return false;
-    ComputeResizeRect(point);
+    // Where the pointer is now, relative to where the window is now: a resize from the left or top
+    // edge moves the window too, so queued messages are relative to an older place.
+    ComputeResizeRect(SystemOf(this) ? GetCursorPositionInWindow() : point);
     const ZePoint transformed = TransformPoint(ZePoint{dragSize.width, dragSize.height});
     if (flags.embedded)
         SetSize(ZeSize{transformed.x, transformed.y});

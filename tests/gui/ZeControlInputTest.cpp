@@ -598,6 +598,24 @@ TEST_F(Input, ResizingFromTheEdgesKeepsTheMinimalSize)
     Pump();
     EXPECT_EQ(window.size.width, 150);
     EXPECT_EQ(window.GetWindowRect().x2, wide.x2);
+    // Right edge out again, then the left edge 21 out: the moves and the release all queued
+    // before the window followed the first are relative to its place before the drag, and the
+    // left edge ends under the pointer.
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{window.size.width - 2, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{window.size.width - 2 + 60, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{window.size.width - 2 + 60, h - 30});
+    Pump();
+    const ZeRect widened = window.GetWindowRect();
+    ASSERT_EQ(widened.x2, wide.x2 + 60);
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{1, h - 30}, kModifierLeftButton);
+    Pump();
+    ASSERT_EQ(window.resizeEdges, 1);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{11, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{21, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{21, h - 30});
+    Pump();
+    EXPECT_EQ(window.GetWindowRect().x1, widened.x1 + 21);
+    EXPECT_EQ(window.GetWindowRect().x2, widened.x2);
 }
 
 TEST_F(Input, PointerInputOfAnInactiveWindowActivatesOnPressOnly)
