@@ -386,7 +386,9 @@ void ShowHelpMenu(ZeControl* control)
                                       if (g_helpMenu == menu)
                                           g_helpMenu = nullptr;
                                   });
-    ZeMenuItem* item = menu->AddMenuItem(ZeString::Borrow("Help"), 30, 2);
+    auto* item =
+        new ZeMenuItem(ZeString::Borrow("Help"), ZeString::Borrow("Displays information about the control."), 30, 2);
+    menu->AddItem(item);
     item->ChosenEvent.AddHandler(control,
                                  [control](ZeControlEventArgs& args)
                                  {

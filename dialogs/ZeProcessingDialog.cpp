@@ -158,9 +158,10 @@ double ZeProcessingDialog::Fraction(int32_t index) const noexcept
 
 void ZeProcessingDialog::PumpMessages()
 {
-    // Only the GUI thread pumps; the window system's pump does nothing elsewhere.
-    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system && flags.hasNativeWindow)
-        system->ProcessMessages();
+    // Only the GUI thread pumps; the window system's pump does nothing elsewhere. While the work
+    // runs only this window takes input: a click elsewhere must not start more work meanwhile.
+    if (ZeWindowSystem::GetCurrent() && flags.hasNativeWindow)
+        FlushMessagesOfThisWindow();
 }
 
 void ZeProcessingDialog::RunBeside(const std::function<void()>& work)

@@ -722,6 +722,10 @@ public:
     bool IsMinimized() const;
     void ShowHelpMenu();
     void ProcessMessages();
+    /// Runs the pump once with this control's window as the only one that takes input: pointer
+    /// input for every other window is dropped meanwhile (a long operation keeps its own window
+    /// responsive without letting the user start something elsewhere).
+    void FlushMessagesOfThisWindow();
 
     // Window and control state (ZeControl_State.cpp).
     /// Writes the control's state into the element; true when anything of weight was written.

@@ -571,6 +571,8 @@ void ZeControl::LayoutWindow()
     Invalidate();
     if (native)
         SyncNativeWindowSize();
+    // What lies under a pointer at rest may have changed: its cursor is shown without a move.
+    UpdateCursor();
 }
 
 void ZeControl::BuildTabRing() noexcept

@@ -524,12 +524,19 @@ bool ZeControl::TrackWindowDrag(ZePoint point)
 {
     if (flags.moving)
     {
-        MoveNativeWindow(ZePoint{position.x + point.x - dragAnchor.x, position.y + point.y - dragAnchor.y});
+        // The pointer's place on the screen, not the message's: a move that was queued before the
+        // window's last move took effect is relative to where the window was then, and would make
+        // it overshoot and jump back.
+        const ZePoint screen =
+            SystemOf(this) ? GetCursorPosition() : ZePoint{position.x + point.x, position.y + point.y};
+        MoveNativeWindow(ZePoint{screen.x - dragAnchor.x, screen.y - dragAnchor.y});
         return true;
     }
     if (!resizeEdges)
         return false;
-    ComputeResizeRect(point);
+    // Where the pointer is now, relative to where the window is now: a resize from the left or top
+    // edge moves the window too, so queued messages are relative to an older place.
+    ComputeResizeRect(SystemOf(this) ? GetCursorPositionInWindow() : point);
     const ZePoint transformed = TransformPoint(ZePoint{dragSize.width, dragSize.height});
     if (flags.embedded)
         SetSize(ZeSize{transformed.x, transformed.y});
@@ -648,4 +655,15 @@ void ZeControl::ProcessMessages()
 {
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
         system->ProcessMessages();
+}
+
+void ZeControl::FlushMessagesOfThisWindow()
+{
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (!system)
+        return;
+    ZeControl* const saved = s_inputWindow;
+    s_inputWindow = window;
+    auto restore = ZeScopeExit([saved]() noexcept { s_inputWindow = saved; });
+    system->ProcessMessages();
 }

@@ -178,9 +178,12 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
         const ZePoint at{message.x, message.y};
         if (blocked || !window->FindDeepestChildAt(at, true)->flags.worksInactive)
         {
-            if (kind->activating || window->flags.activateOnAnyClick)
+            // A window that any pointer message activates (a pop-up) goes on to handle that
+            // message as well, a move included.
+            const bool activating = kind->activating || window->flags.activateOnAnyClick;
+            if (activating)
                 window->ActivateWindow();
-            if (blocked || !kind->activating)
+            if (blocked || !activating)
             {
                 window->UpdateCursor();
                 return 1;
@@ -224,6 +227,16 @@ int64_t ZeWindowSystem::OnKeyInput(ZeControl* window, const ZeMessage& m, const 
 
 int64_t ZeWindowSystem::OnSetFocus(ZeControl* window, const WindowRoute& route)
 {
+    // The desktop may hand the focus to a window that a modal window blocks (a click on it, a
+    // window switch): the activation passes it on to the blocking window, and the blocked one
+    // neither becomes active nor takes the keys meanwhile. A window that takes input is not
+    // activated again here: the focus arrives through the queue, after a press that activated it
+    // may already hold the capture.
+    if (!window->AcceptsInput())
+    {
+        window->ActivateWindow();
+        return 0;
+    }
     window->flags.active = true;
     ZeControlMessage message;
     message.code = ZeControlMessage::Activation;

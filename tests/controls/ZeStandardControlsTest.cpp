@@ -10,11 +10,14 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
+#include "drawing/ZeContent.h"
+#include "drawing/ZeSTMLDocument.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -228,6 +231,15 @@ TEST(ZeStandardControls, TheRightClickHelpMenuOpensTheControlsHelpAndReplacesThe
     EXPECT_EQ(ZeMenuOwnerSlot::Find(helped), menu);
     ASSERT_EQ(menu->GetCount(), 1);
     EXPECT_EQ(menu->GetMenuItem(0)->GetValue(), 2);
+    {
+        // The one item: "Help", with its line of help below the caption.
+        std::string row;
+        const ZeContent* content = menu->GetMenuItem(0)->content.Get();
+        ASSERT_TRUE(content != nullptr && content->GetSTML() != nullptr);
+        content->GetSTML()->Dump(row, 0);
+        EXPECT_NE(row.find("Help"), std::string::npos) << row;
+        EXPECT_NE(row.find("Displays information about the control."), std::string::npos) << row;
+    }
     menu->SelectIndex(0, false);
     menu->ChooseCurrent();
     ZeGlobalEventQueue().Run(); // the chosen item opens the help

@@ -173,6 +173,50 @@ TEST(ZeProcessingDialogTest, CancelConfirmedMidwayStopsTheOperation)
     EXPECT_THROW(dialog.SetText(ProcessingDialogText("More"), 0, true), ZeException);
 }
 
+// While the operation runs, only the dialog takes input: a click into a window that the dialog does
+// not own (nothing modal blocks it) is dropped by the dialog's text updates, and reaches that window
+// again once the operation is over.
+TEST(ZeProcessingDialogTest, UpdatesDropClicksMeantForOtherWindows)
+{
+    StyledScope scope;
+    FakeClock clock;
+    auto owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    auto other = scope.MakeWindow("Other");
+    scope.system.CreateNativeWindow(other.get());
+    other->minimalClientSize = {80, 40};
+    other->ShowWindow();
+    int32_t presses = 0;
+    other->MessageEvent.AddHandler(other.get(),
+                                   [&presses](ZeControlEventArgs& args)
+                                   {
+                                       if (args.code == ZeControlMessage::LeftDown)
+                                           ++presses;
+                                   });
+    ZeProcessingDialog dialog(owner.get(), ProcessingDialogText("Converting"), 0, 4, 0, true, 1, ZeString("Convert"));
+    dialog.Show();
+    while (scope.system.ProcessMessages() > 0)
+    {
+    }
+
+    for (int32_t item = 0; item < 4; ++item)
+    {
+        scope.system.PostMouse(other.get(), WM_LBUTTONDOWN, ZePoint{10, 10}, kModifierLeftButton);
+        scope.system.PostMouse(other.get(), WM_LBUTTONUP, ZePoint{10, 10});
+        dialog.SetText(ProcessingDialogText("Item"), 0, true);
+    }
+    EXPECT_EQ(presses, 0);
+    EXPECT_EQ(ZeControl::s_inputWindow, nullptr) << "the updates leave no window taking all input";
+
+    dialog.HideWindow();
+    scope.system.ActivateNativeWindow(other.get());
+    scope.system.PostMouse(other.get(), WM_LBUTTONDOWN, ZePoint{10, 10}, kModifierLeftButton);
+    while (scope.system.ProcessMessages() > 0)
+    {
+    }
+    EXPECT_EQ(presses, 1);
+}
+
 TEST(ZeProcessingDialogTest, WorkRunBesideKeepsTheGUIThreadProcessingAndItsFailureComesBack)
 {
     StyledScope scope;

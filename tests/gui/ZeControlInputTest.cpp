@@ -548,6 +548,13 @@ TEST_F(Input, DraggingTheBackgroundMovesTheWindowButNotWhenMaximized)
     EXPECT_EQ(window.position.x, start.x + 10);
     EXPECT_EQ(window.position.y, start.y + 15);
     EXPECT_EQ(Sys().GetNativeRect(&window).x1, start.x + 10);
+    // Two moves the desktop queued before the window followed the first are both relative to
+    // where the window was then: it ends where the pointer is, not past it.
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{110, 95}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{120, 110}, kModifierLeftButton);
+    Pump();
+    EXPECT_EQ(window.position.x, start.x + 30);
+    EXPECT_EQ(window.position.y, start.y + 45);
     Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{100, 80});
     Pump();
     EXPECT_FALSE(window.flags.moving);
@@ -591,6 +598,24 @@ TEST_F(Input, ResizingFromTheEdgesKeepsTheMinimalSize)
     Pump();
     EXPECT_EQ(window.size.width, 150);
     EXPECT_EQ(window.GetWindowRect().x2, wide.x2);
+    // Right edge out again, then the left edge 21 out: the moves and the release all queued
+    // before the window followed the first are relative to its place before the drag, and the
+    // left edge ends under the pointer.
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{window.size.width - 2, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{window.size.width - 2 + 60, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{window.size.width - 2 + 60, h - 30});
+    Pump();
+    const ZeRect widened = window.GetWindowRect();
+    ASSERT_EQ(widened.x2, wide.x2 + 60);
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{1, h - 30}, kModifierLeftButton);
+    Pump();
+    ASSERT_EQ(window.resizeEdges, 1);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{11, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{21, h - 30}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{21, h - 30});
+    Pump();
+    EXPECT_EQ(window.GetWindowRect().x1, widened.x1 + 21);
+    EXPECT_EQ(window.GetWindowRect().x2, widened.x2);
 }
 
 TEST_F(Input, PointerInputOfAnInactiveWindowActivatesOnPressOnly)
@@ -613,6 +638,57 @@ TEST_F(Input, PointerInputOfAnInactiveWindowActivatesOnPressOnly)
     EXPECT_EQ(window.focusedControl, b);
 }
 
+// In a window that every pointer message activates, a move into it while it is inactive activates it
+// and reaches the control under the pointer as well.
+TEST_F(Input, AMoveIntoAnInactiveWindowThatAnyMessageActivatesIsHandled)
+{
+    Probe other{&scope.root, "O"};
+    Sys().CreateNativeWindow(&other);
+    other.minimalClientSize = {50, 50};
+    other.ShowWindow();
+    Pump();
+    ASSERT_FALSE(window.flags.active);
+    window.flags.activateOnAnyClick = true;
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
+    Pump();
+    EXPECT_TRUE(window.flags.active);
+    EXPECT_EQ(b->Count(ZeControlMessage::MouseMove), 1);
+}
+
+// Moving a window keeps it inside the work area: past the right or bottom edge it is put back on
+// that edge; a window wider or taller than the work area keeps its left or top edge on it.
+TEST_F(Input, MovingAWindowKeepsItInsideTheWorkArea)
+{
+    const ZeSize s = window.GetShownSize();
+    const ZeRect wide{100, 50, 100 + s.width + 99, 50 + s.height + 99};
+    const ZeRect narrow{100, 50, 100 + s.width / 2, 50 + s.height / 2};
+    struct Case
+    {
+        const char* name;
+        ZeRect area;
+        ZePoint to;
+        ZePoint expected;
+    };
+    const Case cases[] = {
+        {"inside", wide, {120, 70}, {120, 70}},
+        {"past the right edge", wide, {5000, 70}, {wide.x2 - s.width + 1, 70}},
+        {"past the bottom edge", wide, {120, 5000}, {120, wide.y2 - s.height + 1}},
+        {"before the left and top edges", wide, {-400, -400}, {100, 50}},
+        {"wider and taller than the area", narrow, {5000, 5000}, {100, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sys().workArea = c.area;
+        window.MoveWindowTo(c.to);
+        EXPECT_EQ(window.position.x, c.expected.x);
+        EXPECT_EQ(window.position.y, c.expected.y);
+        const ZeRect native = Sys().GetNativeRect(&window);
+        EXPECT_EQ(native.x1, c.expected.x);
+        EXPECT_EQ(native.y1, c.expected.y);
+    }
+}
+
 TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
 {
     Probe dialog{&scope.root, "D"};
@@ -630,6 +706,36 @@ TEST_F(Input, ModalRunEndsWithTheResultAndBlocksItsOwner)
     EXPECT_FALSE(dialog.flags.modal);
     EXPECT_TRUE(window.AcceptsInput());
     window.ownedWindows.Clear();
+}
+
+// The desktop gives the focus to the owner of an open modal dialog (a window switch, a click that
+// the window manager turns into a focus change): the focus goes back to the dialog at once, and the
+// owner neither turns active nor hands its controls the focus.
+TEST_F(Input, FocusGivenToTheOwnerOfAModalWindowGoesBackToTheModalWindow)
+{
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.SetOwnerWindow(&window);
+    dialog.minimalClientSize = {60, 40};
+    dialog.ShowModalNonBlocking();
+    Pump();
+    ASSERT_TRUE(dialog.flags.active);
+    ASSERT_FALSE(window.flags.active);
+    a->codes.clear();
+
+    Sys().ActivateNativeWindow(&window);
+    Pump();
+    EXPECT_EQ(Sys().activeWindow, &dialog);
+    EXPECT_TRUE(dialog.flags.active);
+    EXPECT_FALSE(window.flags.active);
+    EXPECT_EQ(a->Count(ZeControlMessage::FocusGained), 0);
+
+    // Once the dialog is gone the owner takes the focus as usual.
+    dialog.CloseWindow();
+    Pump();
+    EXPECT_EQ(Sys().activeWindow, &window);
+    EXPECT_TRUE(window.flags.active);
+    dialog.SetOwnerWindow(nullptr);
 }
 
 TEST_F(Input, ModalRunWithoutANativeWindowAnswersTwo)
@@ -875,6 +981,20 @@ TEST_F(Input, HidingAControlClearsTheHoverCaptureAndFocusThatNamedIt)
     EXPECT_EQ(window.Count(ZeControlMessage::KeyDown), 1);
     Key(VK_TAB);
     EXPECT_EQ(window.focusedControl, a);
+}
+
+// A layout that puts another control under a pointer at rest shows that control's cursor at once,
+// without waiting for the next move.
+TEST_F(Input, ALayoutPassChoosesTheCursorOfWhatNowLiesUnderThePointer)
+{
+    b->flags.captionArea = true;
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(a));
+    Pump();
+    ASSERT_EQ(Sys().cursorKind, 0);
+    a->SetVisible(false);
+    window.LayoutWindow();
+    ASSERT_TRUE(b->ContainsPoint(Sys().GetCursorPositionInWindow(&window)));
+    EXPECT_EQ(Sys().cursorKind, 4);
 }
 
 TEST_F(Input, ACursorSuppliedByAHitTestIsShownInPlaceOfTheStyles)
