@@ -212,6 +212,13 @@ void ZeFile::DeleteDirectory(const ZeString& path)
 
 void ZeFile::CopyFile(const ZeString& from, const ZeString& to)
 {
+    // A file packed into a package folder has no bytes of its own on disk: its package gives them.
+    const ZeVirtualFileHooks& hooks = GetVirtualFileHooks();
+    if (hooks.copyFile && !from.IsEmpty() && !FileExists(from, false) && FileExists(from, true))
+    {
+        hooks.copyFile(GetFullPath(from), to);
+        return;
+    }
     ZeFileSystem::CopyStep step{};
     const int error = ZeFileSystem::CopyFile(from.ToUTF8(), to.ToUTF8(), step);
     if (error == 0)
