@@ -117,6 +117,10 @@ ZeArray<ZeString> SortedNames(const ZeString& folder)
 
 void DeleteEntry(const ZeString& path, void*, bool isFolder)
 {
+    // The items of a package folder are listed beside the disk's entries but live in the package
+    // file: there is nothing of them on disk to delete, and the package file goes as any file.
+    if (!ZeFile::Exists(path, false) && !ze::detail::IsLink(path))
+        return;
     if (isFolder)
         ZeFile::RemoveDirectory(path);
     else

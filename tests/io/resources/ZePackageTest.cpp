@@ -309,6 +309,20 @@ TEST_F(ZePackageFoldersTest, FindersListPackageItemsAfterTheDisksEntries)
     ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
 }
 
+TEST_F(ZePackageFoldersTest, DeletingAPackageFolderRemovesWhatIsOnDisk)
+{
+    ZeWriteTestFile(m_root + "/real.txt", "on disk");
+    std::filesystem::create_directories(m_root + "/a");
+    ZeWriteTestFile(m_root + "/a/beside.txt", "on disk too");
+    ZePackageFolders::RegisterVirtualFiles();
+    ASSERT_TRUE(ZeFile::FileExists(F("a/b/x.png"), true));
+    ZeFile::DeleteDirectory(F());
+    EXPECT_FALSE(std::filesystem::exists(m_root));
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
 TEST_F(ZePackageFoldersTest, CopiesTakeTheBytesOfVirtualFilesFromThePackage)
 {
     const std::string out = m_folder.Path("out");
