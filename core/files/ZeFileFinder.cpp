@@ -268,6 +268,10 @@ bool ZeFileFinder::Next(ZeFileEntry& entry)
 
 bool ZeFileFinder::NextPackageItem(ZeFileEntry& entry)
 {
+    // A package item has no size or times of its own on disk: a record reused from the disk's
+    // entries must not show the last file's.
+    if (auto* info = dynamic_cast<ZeFileInfo*>(&entry))
+        *info = ZeFileInfo();
     entry.m_isExtra = true;
     entry.m_isSpecialFolder = false;
     const int32_t folders = m_packageFolders.Count();

@@ -260,7 +260,15 @@ std::vector<std::string> PackageListing(const ZeString& folder, bool folders, bo
     ZeFileFinder finder(folder, folders, files, filter);
     ZeFileInfo entry;
     while (finder.Next(entry))
+    {
         names.push_back(entry.GetName().ToUTF8() + (entry.IsFolder() ? "/" : "") + (entry.IsExtra() ? "+" : ""));
+        // Package items carry no size or times, not those of the disk entry listed before them.
+        if (entry.IsExtra())
+        {
+            EXPECT_EQ(entry.GetSize(), 0) << names.back();
+            EXPECT_EQ(entry.GetModified().ToMicroseconds(), ZeFileInfo().GetModified().ToMicroseconds());
+        }
+    }
     return names;
 }
 
