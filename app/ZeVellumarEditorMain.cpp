@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "core/ZeWinMain.h"
 #include "graphics/fonts/ZeFont.h"
+#include "io/resources/ZePackageFolders.h"
 #include "io/resources/ZeResourceLibrary.h"
 
 std::unique_ptr<ZeModule> CreateApplicationModule(const ZeString& name)
@@ -17,5 +18,7 @@ int main(int argc, char** argv)
     // and down with it.
     ZeResourceLibrary::InstallBuiltIn();
     ZeFont::InstallModuleHooks();
+    // Folders packed into a ".zefiles.zefs" package read, list and copy as if they were on disk.
+    ZePackageFolders::RegisterVirtualFiles();
     return ZeWinMainGuarded(argc, argv);
 }

@@ -156,6 +156,16 @@ double ZeSampleBuffer::MixFromResampled(int32_t targetStart, int32_t count, cons
         if (count <= 0)
             return position;
     }
+    if (targetStart < 0)
+    {
+        // Frames before the target's first one are not written; the play position passes over them.
+        const int32_t k = std::min(count, -targetStart);
+        position += k * step;
+        targetStart += k;
+        count -= k;
+        if (count <= 0)
+            return position;
+    }
     const double readable = std::trunc((source.m_length - position - 1.0) / step);
     int32_t n = static_cast<int32_t>(std::max(0.0, std::min<double>(count, readable)));
     n = std::min(n, std::max(0, m_length - targetStart));
@@ -247,13 +257,19 @@ double ZeSampleBuffer::MixFromPitched(int32_t targetStart, int32_t count, const 
         if (step == 0)
             break;
     }
+    // Frames before the target's first one are stepped over like the others but not written.
+    const int32_t first = std::clamp(-targetStart, 0, n);
+    const int32_t rendered = n;
+    targetStart += first;
+    n -= first;
+    const int64_t* framePositions = positions + first;
     if (n > 0 && source.HasStorage())
     {
         alignas(32) float gains[kBlockFrames];
         const float* gainBlock = nullptr;
         if (envelope != nullptr)
         {
-            envelope->ProcessBuffer(gains, floatPositions, n);
+            envelope->ProcessBuffer(gains, floatPositions + first, n);
             ScaleGains(gains, n, gain);
             gainBlock = gains;
         }
@@ -262,8 +278,8 @@ double ZeSampleBuffer::MixFromPitched(int32_t targetStart, int32_t count, const 
         const int64_t limit = source.m_length - 2;
         if (m_channels == 2 && IsPanned(pan, width))
         {
-            ReadCubicAt(work[0], n, source.m_samples[0], limit, positions);
-            ReadCubicAt(work[1], n, source.m_samples[sourceChannels >= 2 ? 1 : 0], limit, positions);
+            ReadCubicAt(work[0], n, source.m_samples[0], limit, framePositions);
+            ReadCubicAt(work[1], n, source.m_samples[sourceChannels >= 2 ? 1 : 0], limit, framePositions);
             const float* channels[2] = {work[0], work[1]};
             RouteBlock(*this, targetStart, channels, 2, n, gain, pan, width, gainBlock, mix);
         }
@@ -272,12 +288,12 @@ double ZeSampleBuffer::MixFromPitched(int32_t targetStart, int32_t count, const 
             for (int32_t c = 0; c < m_channels; ++c)
             {
                 const int32_t from = (m_channels == 2 && sourceChannels == 1) ? 0 : c % sourceChannels;
-                ReadCubicAt(work[0], n, source.m_samples[from], limit, positions);
+                ReadCubicAt(work[0], n, source.m_samples[from], limit, framePositions);
                 ApplyChannel(m_samples[c] + targetStart, work[0], n, gain, gainBlock, mix);
             }
         }
     }
-    if (!mix && n < count)
-        ZeroFrames(*this, targetStart + n, count - n);
+    if (!mix && rendered < count)
+        ZeroFrames(*this, targetStart + n, count - rendered);
     return static_cast<double>(fixed) * (1.0 / 4294967296.0);
 }

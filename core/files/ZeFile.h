@@ -53,6 +53,13 @@ struct ZeVirtualFileHooks
     bool (*isFolder)(const ZeString& path) = nullptr;
     /// True when the path is a file item of a package.
     bool (*isFile)(const ZeString& path) = nullptr;
+    /// Writes the bytes of the file item at path (uniform form) to the file target, replacing it only
+    /// once the copy is complete; throws the file streams' errors.
+    void (*copyFile)(const ZeString& path, const ZeString& target) = nullptr;
+    /// Appends the names of the package's folder items to folders and of its file items to files
+    /// (either may be null), in the package's order, for the folder at path (uniform form); nothing
+    /// for a folder that no package describes.
+    void (*listItems)(const ZeString& path, ZeArray<ZeString>* folders, ZeArray<ZeString>* files) = nullptr;
 };
 
 /// Static file and path services. Paths travel in one uniform form: absolute (they begin with
@@ -233,8 +240,9 @@ public:
     static void WalkTree(const ZeString& path, ZeFileTreeVisitor visitor, void* context, bool skipRoot);
     /// Deletes a folder with everything in it (or a single file); stops at the first failure.
     static void DeleteDirectory(const ZeString& path);
-    /// Copies one file's bytes to to, replacing it only once the copy is complete. Throws the file
-    /// stream's messages: "File \"{0}\" could not be opened. ..." (257) and the like.
+    /// Copies one file's bytes to to, replacing it only once the copy is complete; a file of a
+    /// package folder is copied out of its package. Throws the file stream's messages:
+    /// "File \"{0}\" could not be opened. ..." (257) and the like.
     static void CopyFile(const ZeString& from, const ZeString& to);
     /// CopyFile into folder under the file's own name.
     static void CopyToFolder(const ZeString& file, const ZeString& folder);

@@ -185,9 +185,14 @@ ZeFileFinder::ZeFileFinder(const ZeString& path, bool includeFolders, bool inclu
             ZeFormatter("Could not access path \"{0}\" to get file list.").AddString(path).GetText(), error);
     }
     auto reader = std::make_unique<ZeDirectoryReader>();
-    // A folder that exists but cannot be opened lists nothing, as one that vanished meanwhile.
+    // A folder that exists but cannot be opened lists nothing, as one that vanished meanwhile (a
+    // folder that only a package holds has nothing on disk to open).
     if (reader->Open(path.ToUTF8()) == 0)
         m_reader = std::move(reader);
+    const ZeVirtualFileHooks& hooks = ZeFile::GetVirtualFileHooks();
+    if (hooks.listItems && (includeFolders || includeFiles))
+        hooks.listItems(ZeFile::GetFullPath(path), includeFolders ? &m_packageFolders : nullptr,
+                        includeFiles ? &m_packageFiles : nullptr);
 }
 
 ZeFileFinder::~ZeFileFinder() = default;
@@ -228,7 +233,7 @@ bool ZeFileFinder::Next(ZeFileEntry& entry)
         return true;
     }
     if (!m_reader)
-        return false;
+        return NextPackageItem(entry);
     std::string name;
     ZeFileStatus status;
     bool folder = false;
@@ -258,5 +263,34 @@ bool ZeFileFinder::Next(ZeFileEntry& entry)
             return true;
     }
     m_reader.reset();
+    return NextPackageItem(entry);
+}
+
+bool ZeFileFinder::NextPackageItem(ZeFileEntry& entry)
+{
+    // A package item has no size or times of its own on disk: a record reused from the disk's
+    // entries must not show the last file's.
+    if (auto* info = dynamic_cast<ZeFileInfo*>(&entry))
+        *info = ZeFileInfo();
+    entry.m_isExtra = true;
+    entry.m_isSpecialFolder = false;
+    const int32_t folders = m_packageFolders.Count();
+    while (m_packageIndex < folders)
+    {
+        const ZeString& name = m_packageFolders[m_packageIndex++];
+        // A folder that is also on disk was listed as a real entry already.
+        if (ZeFile::DirectoryExists(ZeFile::CombinePath(m_path, name), false))
+            continue;
+        entry.m_name = name;
+        entry.m_isFolder = true;
+        return true;
+    }
+    while (m_packageIndex < folders + m_packageFiles.Count())
+    {
+        entry.m_name = m_packageFiles[m_packageIndex++ - folders];
+        entry.m_isFolder = false;
+        if (Accepts(entry))
+            return true;
+    }
     return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZeDateTime.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 
 #include <cstdint>
@@ -98,6 +99,9 @@ public:
 /// names beginning with one '.' (hidden entries) are listed. The empty path lists the machine's
 /// roots instead ("/" and the user's home folder), then the profile, desktop, documents and
 /// downloads folders by full path as special folders; without include-folders it lists nothing.
+/// A package folder's items follow its entries on disk (marked extra, by name, without size and
+/// times): its folders that the disk does not hold, then its files, which are not compared with
+/// the disk (a file in both places is listed twice).
 ///
 /// Holds the filter without owning it. One thread. The constructor throws ZeException "Could not
 /// access path \"{0}\" to get file list." (code 0, followed by the system's error text) for a path
@@ -122,6 +126,9 @@ public:
     bool Accepts(const ZeFileEntry& entry);
 
 private:
+    // After the disk's entries: the package's folders, then its files.
+    bool NextPackageItem(ZeFileEntry& entry);
+
     ZeString m_path;
     bool m_includeFolders;
     bool m_includeFiles;
@@ -130,4 +137,8 @@ private:
     std::unique_ptr<ZeDirectoryReader> m_reader;
     int32_t m_rootIndex = -1;
     bool m_namesOnly = false;
+    // The package's items of this folder, taken when the finder is made, and the next to list.
+    ZeArray<ZeString> m_packageFolders;
+    ZeArray<ZeString> m_packageFiles;
+    int32_t m_packageIndex = 0;
 };

@@ -117,6 +117,10 @@ ZeArray<ZeString> SortedNames(const ZeString& folder)
 
 void DeleteEntry(const ZeString& path, void*, bool isFolder)
 {
+    // The items of a package folder are listed beside the disk's entries but live in the package
+    // file: there is nothing of them on disk to delete, and the package file goes as any file.
+    if (!ZeFile::Exists(path, false) && !ze::detail::IsLink(path))
+        return;
     if (isFolder)
         ZeFile::RemoveDirectory(path);
     else
@@ -212,6 +216,13 @@ void ZeFile::DeleteDirectory(const ZeString& path)
 
 void ZeFile::CopyFile(const ZeString& from, const ZeString& to)
 {
+    // A file packed into a package folder has no bytes of its own on disk: its package gives them.
+    const ZeVirtualFileHooks& hooks = GetVirtualFileHooks();
+    if (hooks.copyFile && !from.IsEmpty() && !FileExists(from, false) && FileExists(from, true))
+    {
+        hooks.copyFile(GetFullPath(from), to);
+        return;
+    }
     ZeFileSystem::CopyStep step{};
     const int error = ZeFileSystem::CopyFile(from.ToUTF8(), to.ToUTF8(), step);
     if (error == 0)

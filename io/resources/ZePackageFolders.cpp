@@ -108,6 +108,26 @@ void ZePackageFolders::RegisterVirtualFiles() noexcept
     ZeVirtualFileHooks hooks;
     hooks.isFolder = [](const ZeString& path) { return Get().FindFolder(path) != nullptr; };
     hooks.isFile = [](const ZeString& path) { return Get().IsFile(path); };
+    hooks.listItems = [](const ZeString& path, ZeArray<ZeString>* folders, ZeArray<ZeString>* files)
+    {
+        const FolderNode* node = Get().FindFolder(path);
+        if (node == nullptr)
+            return;
+        if (folders != nullptr)
+            for (ItemIterator items(*node, ZeString("dir")); items.Next();)
+                folders->Add(items.GetName());
+        if (files != nullptr)
+            for (ItemIterator items(*node, ZeString("file")); items.Next();)
+                files->Add(items.GetName());
+    };
+    hooks.copyFile = [](const ZeString& path, const ZeString& target)
+    {
+        // The target is written as every replacing file stream writes: complete, then renamed over.
+        ZeFileStream source(path, ZeFileStream::kRead);
+        ZeFileStream copy(target, ZeFileStream::kWrite | ZeFileStream::kCreate);
+        ZeStream::CopyData(source, copy, INT64_MAX);
+        copy.Close();
+    };
     ZeFile::SetVirtualFileHooks(hooks);
 }
 

@@ -5,6 +5,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "tests/audio/ZeAudioTestSupport.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,12 +399,21 @@ TEST(ZeSampleBufferMixTest, MixFromRangesAndRouting)
     EXPECT_EQ(Samples(panned, 1), (Vec{3, 3}));
 }
 
+namespace
+{
+/// A mono source at 48 kHz whose sample i holds i.
+void MakeRampSource(ZeSampleBuffer& source, int32_t length)
+{
+    source.SetFormat(1, 48000, length, false);
+    for (int32_t i = 0; i < length; ++i)
+        source.GetChannel(0)[i] = static_cast<float>(i);
+}
+} // namespace
+
 TEST(ZeSampleBufferMixTest, MixFromResampledStepsAndBlocks)
 {
     ZeSampleBuffer source;
-    source.SetFormat(1, 48000, 1000, false);
-    for (int i = 0; i < 1000; ++i)
-        source.GetChannel(0)[i] = static_cast<float>(i);
+    MakeRampSource(source, 1000);
     ZeSampleBuffer target;
     target.SetFormat(1, 48000, 1000, false);
     EXPECT_DOUBLE_EQ(target.MixFromResampled(0, 1000, source, 0.0, 2.0, 1.0f, 0, 1, nullptr, false), 998.0);
@@ -548,6 +558,50 @@ TEST(ZeSampleBufferMixTest, PitchedPlaybackStopsAtTheEndAndSkipsNegativePosition
     EXPECT_DOUBLE_EQ(untouched.MixFromPitched(0, 10, source, 60.0, 50.0, 1.0f, 0, 1, pitchFunction, nullptr, true),
                      60.0);
     EXPECT_EQ(untouched.GetChannel(0)[3], 7.0f);
+}
+
+TEST(ZeSampleBufferMixTest, FramesBeforeTheTargetsStartAreSteppedOverNotWritten)
+{
+    // The target borrows its samples 4 into a guarded array: nothing may land in the guard.
+    ZeSampleBuffer source;
+    MakeRampSource(source, 400);
+    ZeEnvelope pitch;
+    ZeEnvelopeFunction pitchFunction;
+    MakeRamp(pitch, pitchFunction, 1.0, 1.0, 400);
+    struct Case
+    {
+        const char* name;
+        bool pitched;
+        bool mix;
+    } cases[] = {{"resampled, replacing", false, false},
+                 {"resampled, mixing", false, true},
+                 {"pitched, replacing", true, false},
+                 {"pitched, mixing", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> samples(4 + 10, 9.0f);
+        float* channels[1] = {samples.data()};
+        ZeSampleBuffer target;
+        target.AttachExternal(channels, 1, 10, 4);
+        target.SetSampleRate(48000);
+        // Target frames -3 .. 4 at two source samples a frame from 10: frame 0 plays sample 16.
+        // The players run on the audio thread: no allocation.
+        double end = 0.0;
+        {
+            const ZeAllocationCount count;
+            end = c.pitched ? target.MixFromPitched(-3, 8, source, 10.0, 1e9, 1.0f, 0, 1, pitchFunction, nullptr, c.mix)
+                            : target.MixFromResampled(-3, 8, source, 10.0, 2.0, 1.0f, 0, 1, nullptr, c.mix);
+            EXPECT_EQ(count.Count(), 0);
+        }
+        EXPECT_NEAR(end, 26.0, 1e-6);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(samples[i], 9.0f) << "guard " << i;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(target.GetChannel(0)[i], 16.0f + 2 * i + (c.mix ? 9.0f : 0.0f), 1e-3) << i;
+        for (int i = 5; i < 10; ++i)
+            EXPECT_EQ(target.GetChannel(0)[i], 9.0f) << i;
+    }
 }
 
 TEST(ZeSampleBufferPCMTest, HighQualityDownsamplingDoesNotAlias)

@@ -1,11 +1,13 @@
 // Tests of packages: package folders and their virtual files, and packages appended to other files.
 #include "core/files/ZeFile.h"
+#include "core/files/ZeFileFinder.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeAppendedPackageStream.h"
 #include "io/resources/ZePackageFolders.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/io/resources/ZeLargeLibraryTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -247,6 +249,120 @@ TEST_F(ZePackageFoldersTest, FileServicesFindVirtualFilesOnceRegistered)
     ZeVirtualFileStream::SetProvider(nullptr);
     ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
     EXPECT_FALSE(ZeFile::Exists(F("a/b/x.png"), true));
+}
+
+namespace
+{
+/// "name" or "name+" (an extra entry) and "/" after a folder, in the finder's order.
+std::vector<std::string> PackageListing(const ZeString& folder, bool folders, bool files, ZeFileFilter* filter)
+{
+    std::vector<std::string> names;
+    ZeFileFinder finder(folder, folders, files, filter);
+    ZeFileInfo entry;
+    while (finder.Next(entry))
+    {
+        names.push_back(entry.GetName().ToUTF8() + (entry.IsFolder() ? "/" : "") + (entry.IsExtra() ? "+" : ""));
+        // Package items carry no size or times, not those of the disk entry listed before them.
+        if (entry.IsExtra())
+        {
+            EXPECT_EQ(entry.GetSize(), 0) << names.back();
+            EXPECT_EQ(entry.GetModified().ToMicroseconds(), ZeFileInfo().GetModified().ToMicroseconds());
+        }
+    }
+    return names;
+}
+
+struct PackageNoPictures : ZeFileFilter
+{
+    bool Accept(const ZeString& name) override { return !ZeFile::GetFileExtension(name).EqualsNoCase(ZeString("png")); }
+};
+} // namespace
+
+TEST_F(ZePackageFoldersTest, FindersListPackageItemsAfterTheDisksEntries)
+{
+    ZeWriteTestFile(m_root + "/real.txt", "on disk");
+    // Without the registry only the disk's entries are there.
+    std::vector<std::string> all = PackageListing(F(), true, true, nullptr);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{".zefiles.zefs", "real.txt"}));
+
+    ZePackageFolders::RegisterVirtualFiles();
+    all = PackageListing(F(), true, true, nullptr);
+    ASSERT_EQ(all.size(), 4u);
+    std::sort(all.begin(), all.begin() + 2);
+    EXPECT_EQ(all, (std::vector<std::string>{".zefiles.zefs", "real.txt", "a/+", "top.txt+"}));
+    EXPECT_EQ(PackageListing(F(), true, false, nullptr), (std::vector<std::string>{"a/+"}));
+    // A folder that only the package holds lists its items; the filter sees package files too.
+    EXPECT_EQ(PackageListing(F("a"), true, true, nullptr), (std::vector<std::string>{"b/+"}));
+    PackageNoPictures noPictures;
+    EXPECT_EQ(PackageListing(F("a/b"), true, true, nullptr), (std::vector<std::string>{"x.png+"}));
+    EXPECT_EQ(PackageListing(F("a/b"), true, true, &noPictures), (std::vector<std::string>{}));
+    // A package folder that is also on disk is listed once, as the real folder; package files are
+    // not compared with the disk.
+    std::filesystem::create_directories(m_root + "/a");
+    ZeWriteTestFile(m_root + "/top.txt", "also on disk");
+    all = PackageListing(F(), true, true, nullptr);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{".zefiles.zefs", "a/", "real.txt", "top.txt", "top.txt+"}));
+
+    // File lists walk into package folders.
+    std::filesystem::remove(m_root + "/a");
+    ZeArray<ZeString> list;
+    ZeFile::GetFileList(true, true, F(), F("a"), true, list, nullptr, nullptr);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0].ToUTF8(), "a/b");
+    EXPECT_EQ(list[1].ToUTF8(), "a/b/x.png");
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
+TEST_F(ZePackageFoldersTest, DeletingAPackageFolderRemovesWhatIsOnDisk)
+{
+    ZeWriteTestFile(m_root + "/real.txt", "on disk");
+    std::filesystem::create_directories(m_root + "/a");
+    ZeWriteTestFile(m_root + "/a/beside.txt", "on disk too");
+    ZePackageFolders::RegisterVirtualFiles();
+    ASSERT_TRUE(ZeFile::FileExists(F("a/b/x.png"), true));
+    ZeFile::DeleteDirectory(F());
+    EXPECT_FALSE(std::filesystem::exists(m_root));
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
+TEST_F(ZePackageFoldersTest, CopiesTakeTheBytesOfVirtualFilesFromThePackage)
+{
+    const std::string out = m_folder.Path("out");
+    std::filesystem::create_directories(out);
+    // Without the registry a packed file is nowhere to be found.
+    ZeExpectFailure([&] { ZeFile::CopyFile(F("top.txt"), PackageZ(out + "/top.txt")); },
+                    "File \"" + m_root +
+                        "/top.txt\" could not be opened. Make sure that it exists.\nError: \"No "
+                        "such file or directory\".",
+                    257);
+
+    ZePackageFolders::RegisterVirtualFiles();
+    ZeFile::CopyFile(F("top.txt"), PackageZ(out + "/top.txt"));
+    EXPECT_EQ(ZeReadTestFile(out + "/top.txt"), "top file");
+    // An existing target is replaced.
+    ZeWriteTestFile(out + "/x.png", "old bytes that are longer than the picture's");
+    ZeFile::CopyToFolder(F("a/b/x.png"), PackageZ(out));
+    EXPECT_EQ(ZeReadTestFile(out + "/x.png"), m_picture);
+    // A virtual folder is copied with everything in it into real folders and files.
+    ZeFile::Copy(F("a"), PackageZ(out + "/copy"));
+    EXPECT_TRUE(std::filesystem::is_directory(out + "/copy/b"));
+    EXPECT_EQ(ZeReadTestFile(out + "/copy/b/x.png"), m_picture);
+    // A packed file that the package does not list is still an ordinary missing file.
+    ZeExpectFailure([&] { ZeFile::CopyFile(F("a/none.png"), PackageZ(out + "/none.png")); },
+                    "File \"" + m_root +
+                        "/a/none.png\" could not be opened. Make sure that it exists.\nError: \"No "
+                        "such file or directory\".",
+                    257);
+    EXPECT_FALSE(std::filesystem::exists(out + "/none.png"));
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
 }
 
 // ---- Appended packages ----------------------------------------------------------------------------
