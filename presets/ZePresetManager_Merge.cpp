@@ -73,6 +73,18 @@ ZeString BackupPathOf(const ZeString& path)
     return backup;
 }
 
+// The path followed by the first number from 1 that names nothing yet.
+ZeString FreeNumberedPath(const ZeString& path)
+{
+    for (int64_t number = 1;; ++number)
+    {
+        ZeString numbered = path;
+        numbered.Append(ZeString::FromInteger(number));
+        if (!ZeFile::Exists(numbered, false))
+            return numbered;
+    }
+}
+
 ZeString WithNumber(const char* text, int64_t number)
 {
     ZeString line = ZeString::Borrow(text);
@@ -250,11 +262,18 @@ int32_t ZePresetManager::MergeIntoPresetFile(ZeControl* window, const ZeString& 
             throw ZeException("", message);
         }
         AppendLogLine(log, ZeString("Couldn't load existing presets. Rewriting."));
-        // The damaged file is kept beside the new one: it may still hold the user's presets.
+        // The damaged file is kept beside the new one: it may still hold the user's presets. A
+        // backup an earlier install left there is a good copy of them, so it moves to the first
+        // free numbered name instead of being overwritten.
         try
         {
             if (ZeFile::FileExists(path, false))
-                ZeFile::CopyFile(path, BackupPathOf(path));
+            {
+                const ZeString backup = BackupPathOf(path);
+                if (ZeFile::Exists(backup, false))
+                    ZeFile::Rename(backup, FreeNumberedPath(backup), false);
+                ZeFile::CopyFile(path, backup);
+            }
         }
         catch (const ZeException&)
         {

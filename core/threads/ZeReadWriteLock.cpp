@@ -6,6 +6,44 @@
 
 using ze::detail::BackOff;
 
+namespace
+{
+// The read-write locks the calling thread holds shared, with their levels. A thread that holds
+// the lock is never refused a further level or its own shared use, so when the guard stays busy
+// such a call waits for it instead of failing for no reason of its own; everyone else's try fails.
+// A thread that holds more locks than the table keeps counts as holding every lock.
+struct HeldShared
+{
+    const ZeReadWriteLock* lock;
+    int32_t levels;
+};
+constexpr int kTrackedLocks = 16;
+thread_local HeldShared t_heldShared[kTrackedLocks];
+thread_local int t_heldSharedCount = 0;
+
+bool MayHoldShared(const ZeReadWriteLock* lock) noexcept
+{
+    for (int i = 0; i < t_heldSharedCount; ++i)
+        if (t_heldShared[i].lock == lock)
+            return true;
+    return t_heldSharedCount == kTrackedLocks;
+}
+
+void NoteSharedLevel(const ZeReadWriteLock* lock, int32_t delta) noexcept
+{
+    for (int i = 0; i < t_heldSharedCount; ++i)
+    {
+        if (t_heldShared[i].lock != lock)
+            continue;
+        if ((t_heldShared[i].levels += delta) <= 0)
+            t_heldShared[i] = t_heldShared[--t_heldSharedCount];
+        return;
+    }
+    if (delta > 0 && t_heldSharedCount < kTrackedLocks)
+        t_heldShared[t_heldSharedCount++] = HeldShared{lock, delta};
+}
+} // namespace
+
 // Every field changes under m_guard, except the exclusive depth on the owner's recursive path.
 // The counters and the owner are atomics because the back-off loops read them without the guard
 // (a stale read only costs another iteration). Every grant and every release passes through
@@ -26,9 +64,16 @@ bool ZeReadWriteLock::LockExclusive(bool wait, bool spinOnly, uint64_t self)
     }
 
     m_writersWaiting.fetch_add(1);
-    std::unique_lock<std::mutex> guard(m_guard);
+    // A try never waits, not even for the guard: another thread that stays inside it means
+    // "not free now".
+    std::unique_lock<std::mutex> guard(m_guard, std::defer_lock);
     if (!wait)
     {
+        if (!TryGuard(guard))
+        {
+            m_writersWaiting.fetch_sub(1);
+            return false;
+        }
         const bool free = m_owner.load(std::memory_order_relaxed) == 0 && IsFreeForWriter(self);
         m_writersWaiting.fetch_sub(1);
         if (!free)
@@ -36,6 +81,7 @@ bool ZeReadWriteLock::LockExclusive(bool wait, bool spinOnly, uint64_t self)
     }
     else
     {
+        guard.lock();
         int round = 0;
         for (;;)
         {
@@ -66,14 +112,22 @@ bool ZeReadWriteLock::LockShared(bool wait, bool spinOnly, uint64_t self)
 {
     if (m_owner.load(std::memory_order_relaxed) == self)
     {
-        std::lock_guard<std::mutex> guard(m_guard);
+        // The owner's shared use is never refused.
+        std::unique_lock<std::mutex> guard(m_guard, std::defer_lock);
+        LockGuardSpinningFirst(guard);
         AddSharedLevel(self);
         return true;
     }
 
     if (!wait)
     {
-        std::lock_guard<std::mutex> guard(m_guard);
+        std::unique_lock<std::mutex> guard(m_guard, std::defer_lock);
+        if (!TryGuard(guard))
+        {
+            if (!MayHoldShared(this))
+                return false;
+            guard.lock();
+        }
         if (m_owner.load(std::memory_order_relaxed) != 0)
             return false;
         // Readers give way to waiting writers, except a thread that already reads.
@@ -115,7 +169,8 @@ bool ZeReadWriteLock::LockShared(bool wait, bool spinOnly, uint64_t self)
 
 void ZeReadWriteLock::Unlock(int32_t exclusive)
 {
-    std::lock_guard<std::mutex> guard(m_guard);
+    std::unique_lock<std::mutex> guard(m_guard, std::defer_lock);
+    LockGuardSpinningFirst(guard);
     if (exclusive != 0)
     {
         if (m_exclusiveDepth.fetch_sub(1) - 1 <= 0)
@@ -125,8 +180,30 @@ void ZeReadWriteLock::Unlock(int32_t exclusive)
     const int32_t index = FindReader(ZeProcess::CurrentThreadId());
     if (index < 0)
         return;
+    NoteSharedLevel(this, -1);
     if (--m_readers[index].count <= 0)
         m_readers.RemoveAt(index, false, true); // shrinks: inline again at 32, no storage at 0
+}
+
+bool ZeReadWriteLock::TryGuard(std::unique_lock<std::mutex>& guard) noexcept
+{
+    // Others hold the guard for a few instructions, so a short spin almost always gets it; one
+    // that outlasts the spin lost its processor inside, and nobody that only tries may wait for that.
+    for (int i = 0; i < kGuardSpins; ++i)
+    {
+        if (guard.try_lock())
+            return true;
+        ze::detail::Pause(i < 64 ? 1 : 4);
+    }
+    return false;
+}
+
+void ZeReadWriteLock::LockGuardSpinningFirst(std::unique_lock<std::mutex>& guard) noexcept
+{
+    // Unlock cannot refuse, and the audio thread gives back what it tried: it spins for the guard
+    // first, and sleeps only when a holder lost its processor inside (better than spinning against it).
+    if (!TryGuard(guard))
+        guard.lock();
 }
 
 int32_t ZeReadWriteLock::GetReaderCount() const
@@ -169,4 +246,5 @@ void ZeReadWriteLock::AddSharedLevel(uint64_t self)
         ++m_readers[index].count;
     else
         m_readers.Add(Reader{self, 1});
+    NoteSharedLevel(this, 1);
 }

@@ -13,8 +13,12 @@
 /// exclusive one. Waiting readers give way to waiting writers, except in 8 of every 16 attempts,
 /// so that a stream of writers cannot starve readers. A waiting call never fails; it re-tests the
 /// lock in phases of plain tests, processor pauses and yields (spinOnly: more pauses instead of
-/// yields), and only after many rounds sleeps briefly between tests. Unlock wakes nobody.
-/// The internal guard is held for a few instructions only. The lock must be free when destroyed.
+/// yields), and only after many rounds sleeps briefly between tests. A try (wait = false) never
+/// sleeps, not even for the internal guard: when another thread stays inside it through a short
+/// spin, the try fails. Only what a thread asks of a lock it holds already (the owner's shared
+/// use, a reader's further level) is never refused; it waits for the guard as Unlock does.
+/// Unlock wakes nobody. The internal guard is held for a few instructions only; Unlock spins for
+/// it before it would sleep. The lock must be free when destroyed.
 /// Any thread.
 class ZeReadWriteLock final : public ZeLock
 {
@@ -50,11 +54,18 @@ public:
 private:
     bool LockExclusive(bool wait, bool spinOnly, uint64_t self);
     bool LockShared(bool wait, bool spinOnly, uint64_t self);
+    // Spin for the guard without ever sleeping; false when it stayed busy.
+    static bool TryGuard(std::unique_lock<std::mutex>& guard) noexcept;
+    static void LockGuardSpinningFirst(std::unique_lock<std::mutex>& guard) noexcept;
     // The following run with m_guard held.
     int32_t FindReader(uint64_t self) const noexcept;
     bool HoldsShared(uint64_t self) const noexcept;
     bool IsFreeForWriter(uint64_t self) const noexcept;
     void AddSharedLevel(uint64_t self);
+
+    static constexpr int kGuardSpins = 512;
+    // Lets the tests hold the guard from a thread of their own.
+    friend struct ZeReadWriteLockGuardProbe;
 
     mutable std::mutex m_guard;
     ZeSmallArray<Reader, kInlineReaders> m_readers;

@@ -222,8 +222,18 @@ bool ZeThreadPool::CancelTask(ZeTask* task, int32_t waitMilliseconds)
     }
     if (runner == nullptr)
         return false;
-    for (int32_t slept = 0; runner->m_currentTask.load() == task && slept < waitMilliseconds; ++slept)
+    // The runner is looked at only under the pool lock: a SetWorkerCount on another thread may
+    // delete the workers between two looks, and a worker is alive while it is in the array. The
+    // pointer is only compared, never followed outside the lock. The sleeps hold no lock.
+    for (int32_t slept = 0; slept < waitMilliseconds; ++slept)
+    {
+        {
+            PoolLockScope lock(m_lock);
+            if (FindWorkerRunning(task) != runner)
+                break;
+        }
         ZeThread::Sleep(1);
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -160,7 +161,11 @@ bool ZeCustomEditor::LoadLockButton(ZeXMLElement& element, ZeCustomPlugin& custo
                 ZeFormatter(ZeString("Invalid lock multiparameter number {0}.")).AddInteger(p).GetText());
         m_plugin->GetMultiParameter(p - 1)->m_lockIndicator = flag;
     }
-    auto* button = new ZeTemplateButton(this, new ZeCustomGUIFlagBinding(flag), target, true);
+    // The flag starts as the parameter lock holds the value (it may be locked already elsewhere).
+    ZeMultiParameter* locked = m_plugin->GetMultiParameter(first - 1);
+    const int32_t lockedIndex = m_plugin->FindParameterObject(&locked->Value);
+    *flag = lockedIndex >= 0 && m_plugin->GetParamLock()->HasLinkTo(lockedIndex);
+    auto* button = new ZeTemplateButton(this, new ZeCustomGUILockBinding(flag, locked), target, true);
     button->LoadTemplate(element, &custom.images);
     built.control = button;
     built.scale = &button->scaleX;

@@ -58,28 +58,53 @@ ZeCustomGUIFlagBinding::ZeCustomGUIFlagBinding(bool* flag)
 bool ZeCustomGUIFlagBinding::SetNormalized(double position)
 {
     const bool changed = ZeValueBinding_Bool::SetNormalized(position);
-    *m_flag = GetValue();
+    WriteFlag();
     return changed;
 }
 
 void ZeCustomGUIFlagBinding::SetValueString(const ZeString& text)
 {
     ZeValueBinding_Bool::SetValueString(text);
-    *m_flag = GetValue();
+    WriteFlag();
 }
 
 bool ZeCustomGUIFlagBinding::SetText(const ZeString& text)
 {
     const bool changed = ZeValueBinding_Bool::SetText(text);
-    *m_flag = GetValue();
+    WriteFlag();
     return changed;
 }
 
 bool ZeCustomGUIFlagBinding::ResetToDefault()
 {
     const bool changed = ZeValueBinding_Bool::ResetToDefault();
-    *m_flag = GetValue();
+    WriteFlag();
     return changed;
+}
+
+void ZeCustomGUIFlagBinding::WriteFlag()
+{
+    *m_flag = GetValue();
+}
+
+ZeCustomGUILockBinding::ZeCustomGUILockBinding(bool* flag, ZeMultiParameter* multiParameter)
+    : ZeCustomGUIFlagBinding(flag)
+    , m_multiParameter(multiParameter)
+{
+}
+
+double ZeCustomGUILockBinding::GetNormalized()
+{
+    SetValue(*m_flag);
+    return ZeCustomGUIFlagBinding::GetNormalized();
+}
+
+void ZeCustomGUILockBinding::WriteFlag()
+{
+    // The flag only shows the lock: a change asks the parameter lock, which sets the flag.
+    if (GetValue() != *m_flag)
+        m_multiParameter->ToggleLock();
+    SetValue(*m_flag);
 }
 
 // [SECTION] note button ------------------------------------------------------------------------------

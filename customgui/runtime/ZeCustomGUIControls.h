@@ -16,6 +16,7 @@
 
 class ZeAudioPlugin;
 class ZeCustomPlugin;
+class ZeMultiParameter;
 
 /// The analysis of one analyzer display source: the spectrum engine the plug-in's processed output
 /// feeds and the analyzer settings a definition stores with the control. Shared by the display
@@ -53,8 +54,26 @@ public:
     bool SetText(const ZeString& text) override;
     bool ResetToDefault() override;
 
-private:
+protected:
+    /// Passes the binding's new value on to the flag.
+    virtual void WriteFlag();
     bool* m_flag;
+};
+
+/// The value of a "lock" button: the lock flag that the multiparameter shares with those its button
+/// also locks. A change locks or unlocks them in the plug-in's parameter lock
+/// (ZeMultiParameter::ToggleLock), and the value then shows what the lock holds. Borrows the
+/// multiparameter, which outlives the custom GUI's controls. GUI thread.
+class ZeCustomGUILockBinding final : public ZeCustomGUIFlagBinding
+{
+public:
+    ZeCustomGUILockBinding(bool* flag, ZeMultiParameter* multiParameter);
+    /// Follows the flag, which a lock button of the Easy screen may have changed meanwhile.
+    double GetNormalized() override;
+
+private:
+    void WriteFlag() override;
+    ZeMultiParameter* m_multiParameter;
 };
 
 /// The "generatenote" button: value 1 while it is held. A press plays the note into the plug-in and

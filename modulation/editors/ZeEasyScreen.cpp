@@ -738,28 +738,6 @@ bool EasyShowsLock(const EasyBuild& b, const ZeMultiParameter& m, size_t positio
            std::find(always.begin(), always.end(), static_cast<int32_t>(position) + 1) != always.end();
 }
 
-/// Locks or unlocks the multiparameter's value in the plug-in's parameter lock.
-void EasyToggleLock(ZeAudioPlugin& plugin, ZeMultiParameter& m)
-{
-    ZeParamLock* lock = plugin.GetParamLock();
-    const int32_t index = plugin.FindParameterObject(&m.Value);
-    if (lock == nullptr || index < 0)
-        return;
-    if (!lock->HasLinkTo(index))
-    {
-        lock->Lock(index);
-        // A value locked here is meant to stay through the next load: the lock goes on, and the
-        // editor's lock button, bound to it, shows that.
-        lock->Enabled = true;
-        if (ZeControl* editor = plugin.GetEditorWindow())
-            if (ZeControl* button = editor->FindControl(ZeString("ParamLock")))
-                button->Invalidate();
-        return;
-    }
-    ZeLockGuard guard(lock->GetLock(), true, 1);
-    std::erase_if(lock->GetLinks(), [index](const auto& link) { return link->GetTargetIndex() == index; });
-}
-
 /// The "Lock" button of a control: switched while the value is locked, in a new left side layout
 /// of the control that claims its space first.
 void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
@@ -775,9 +753,8 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     button->SetSwitched(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index));
     button->layoutRatio = ZePoint{0, 0};
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
-    ZeAudioPlugin* plugin = &b.plugin;
     ZeMultiParameter* target = &m;
-    button->ClickEvent.AddHandler(button, [plugin, target](ZeControlEventArgs&) { EasyToggleLock(*plugin, *target); });
+    button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->ToggleLock(); });
     ZeSideLayout::ZeSideLayout_Left(&control)->AddControl(button);
     EasyMoveLastLayoutFirst(control);
 }
@@ -794,9 +771,8 @@ void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
     button->switchedContent.Edit().SetIcon(61);
     button->switchable = true;
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
-    ZeAudioPlugin* plugin = &b.plugin;
     ZeMultiParameter* target = &m;
-    button->ClickEvent.AddHandler(&group, [plugin, target](ZeControlEventArgs&) { EasyToggleLock(*plugin, *target); });
+    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->ToggleLock(); });
     group.AddCaptionButton(button);
 }
 

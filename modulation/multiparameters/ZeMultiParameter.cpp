@@ -6,7 +6,10 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeStringList.h"
 #include "core/text/ZeValueText.h"
+#include "core/threads/ZeLock.h"
+#include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
@@ -721,6 +724,43 @@ void ZeMultiParameter::Randomize(bool small)
     ResetTransitionState();
     Value.NotifyChange(false, false, true);
     ApplyValue(true, true);
+}
+
+void ZeMultiParameter::ToggleLock()
+{
+    ZeParamLock* lock = m_owner != nullptr ? m_owner->GetParamLock() : nullptr;
+    const int32_t index = lock != nullptr ? m_owner->FindParameterObject(&Value) : -1;
+    if (index < 0)
+        return;
+    // This one and the multiparameters that share its indicator (one lock button for several).
+    std::vector<int32_t> group{index};
+    if (m_lockIndicator != nullptr)
+        for (int32_t i = 0; i < m_owner->GetMultiParameterCount(); ++i)
+            if (ZeMultiParameter* other = m_owner->GetMultiParameter(i);
+                other != nullptr && other != this && other->m_lockIndicator == m_lockIndicator)
+                if (const int32_t otherIndex = m_owner->FindParameterObject(&other->Value); otherIndex >= 0)
+                    group.push_back(otherIndex);
+    const bool locking = !lock->HasLinkTo(index);
+    if (locking)
+    {
+        for (const int32_t target : group)
+            if (!lock->HasLinkTo(target))
+                lock->Lock(target);
+        // A value locked here is meant to stay through the next load: the lock goes on, and the
+        // editor's lock button, bound to it, shows that.
+        lock->Enabled = true;
+        if (ZeControl* editor = m_owner->GetEditorWindow())
+            if (ZeControl* button = editor->FindControl(ZeString("ParamLock")))
+                button->Invalidate();
+    }
+    else
+    {
+        ZeLockGuard guard(lock->GetLock(), true, 1);
+        std::erase_if(lock->GetLinks(), [&group](const auto& link)
+                      { return std::find(group.begin(), group.end(), link->GetTargetIndex()) != group.end(); });
+    }
+    if (m_lockIndicator != nullptr)
+        *m_lockIndicator = locking;
 }
 
 bool ZeMultiParameter::Apply(bool notify, bool force, bool wait)

@@ -119,6 +119,11 @@ public:
     bool IsTransitionRunning() const noexcept { return m_transition; }
     /// A random value (small: within 0.1 of the value) applied at once; nothing unless randomisable.
     void Randomize(bool small);
+    /// A lock button's click: locks the value in the plug-in's parameter lock when nothing locks it
+    /// yet (and switches the lock on), else unlocks it; the multiparameters sharing its lock
+    /// indicator follow, and the indicator shows the new state. Nothing without a parameter lock.
+    /// GUI thread; "Could not acquire lock." when the lock's list cannot be taken.
+    void ToggleLock();
     void UpdateSteps();
     void ResetTransitionState();
     /// Ends a running transition at once (the list's second pass and a reorder).
@@ -330,7 +335,7 @@ public:
     std::vector<ZeString> BankName;
     std::vector<ZeString> BankNameCheck;
     /// Shared flag of the parameter lock: a locked multiparameter ignores values from custom data.
-    const bool* m_lockIndicator = nullptr;
+    bool* m_lockIndicator = nullptr;
     /// The preset manager's current preset ("CurrentPresetID", "CurrentPresetName").
     ZeCurrentPreset CurrentPreset;
 

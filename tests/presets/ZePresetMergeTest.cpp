@@ -211,6 +211,42 @@ TEST_F(ZePresetMergeTest, StyleSettingsMergeInvertedWithoutDuplicates)
     EXPECT_EQ(Names(merged), "Factory,Mine");
 }
 
+TEST_F(ZePresetMergeTest, RewritingADamagedFileKeepsEveryEarlierBackup)
+{
+    const std::string path = Data("zesynth.presets");
+    ZeXMLElement incomingTree;
+    ParseXML(incomingTree, "<x><preset name=\"New\"/></x>");
+    ZeMemoryStream incoming = StreamOf(incomingTree);
+    // A merge leaves the user's good file as the backup.
+    WriteFile(path, "<x><preset name=\"Mine\"/></x>");
+    const std::string users = ReadFile(path);
+    ZeString log;
+    ASSERT_EQ(ZePresetManager::MergeIntoPresetFile(nullptr, Z(path), incoming, ZeDateTime(2030, 1, 1), log), 1);
+    ASSERT_EQ(ReadFile(path + "backup"), users);
+
+    // Then the file is damaged twice, and each time the user answers Yes: the damaged file becomes
+    // the backup, and the backup before it moves to the first free number.
+    g_answer = ZePresetAnswer::Yes;
+    const std::string first = "\x01 first damage";
+    WriteFile(path, first);
+    EXPECT_EQ(ZePresetManager::MergeIntoPresetFile(nullptr, Z(path), incoming, ZeDateTime(2030, 1, 2), log),
+              ZePresetManager::kWrittenAsNewFile);
+    EXPECT_EQ(ReadFile(path + "backup"), first);
+    EXPECT_EQ(ReadFile(path + "backup1"), users);
+
+    const std::string second = "\x02 second damage";
+    WriteFile(path, second);
+    EXPECT_EQ(ZePresetManager::MergeIntoPresetFile(nullptr, Z(path), incoming, ZeDateTime(2030, 1, 3), log),
+              ZePresetManager::kWrittenAsNewFile);
+    EXPECT_EQ(ReadFile(path + "backup"), second);
+    EXPECT_EQ(ReadFile(path + "backup1"), users);
+    EXPECT_EQ(ReadFile(path + "backup2"), first);
+    ZeXMLElement written;
+    written.LoadFromFile(Z(path));
+    EXPECT_EQ(Names(written), "New");
+    EXPECT_EQ(g_questions, 2);
+}
+
 TEST_F(ZePresetMergeTest, DamagedUserFileAnswers)
 {
     const std::string path = Data("zesynth.presets");

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 /// Takes the lock on a thread of its own; the constructor returns once it is held. The thread holds it
@@ -14,7 +15,12 @@ class ZeLockHeldElsewhere
 {
 public:
     explicit ZeLockHeldElsewhere(ZeLock& lock)
-        : m_thread([this, &lock] { Hold(lock); })
+        : ZeLockHeldElsewhere([&lock] { lock.Lock(true, 1, false); }, [&lock] { lock.Unlock(1); })
+    {
+    }
+    /// Any other kind of lock: take and give run on the holding thread.
+    ZeLockHeldElsewhere(std::function<void()> take, std::function<void()> give)
+        : m_thread([this, take = std::move(take), give = std::move(give)] { Hold(take, give); })
     {
         while (!m_holding.load())
             std::this_thread::yield();
@@ -34,9 +40,9 @@ public:
     }
 
 private:
-    void Hold(ZeLock& lock)
+    void Hold(const std::function<void()>& take, const std::function<void()>& give)
     {
-        lock.Lock(true, 1, false);
+        take();
         m_holding.store(true);
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!m_done.load())
@@ -48,7 +54,7 @@ private:
             }
             std::this_thread::yield();
         }
-        lock.Unlock(1);
+        give();
     }
 
     std::atomic<bool> m_holding{false};

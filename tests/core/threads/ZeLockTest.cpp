@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/threads/ZeReadWriteLock.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,12 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+/// Reaches the read-write lock's internal guard, so that a test can hold it from a thread of its own.
+struct ZeReadWriteLockGuardProbe
+{
+    static std::mutex& Guard(ZeReadWriteLock& lock) { return lock.m_guard; }
+};
 
 namespace
 {
@@ -687,6 +694,52 @@ TEST(ZeReadWriteLockTest, ReaderListKeepsItsInlineRoomAndEndsWithoutStorage)
         readers[static_cast<size_t>(i)]->Do([&] { lock.Unlock(0); });
     EXPECT_EQ(lock.GetReaderCount(), 0);
     EXPECT_EQ(lock.GetReaderCapacity(), 0);
+}
+
+TEST(ZeReadWriteLockTest, TryFailsAtOnceWhileAnotherThreadStaysInsideTheGuard)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t heldFirst; // what this thread holds before it tries: -1 nothing, 0 shared, 1 exclusive
+        int32_t exclusive;
+        bool expected; // the try's result while the guard is held elsewhere
+    };
+    static constexpr Case kCases[] = {
+        {"shared try of a free lock", -1, 0, false},
+        {"exclusive try of a free lock", -1, 1, false},
+        {"exclusive try of the only reader", 0, 1, false},
+        // The owner's exclusive re-entry only counts, without the guard.
+        {"exclusive re-entry of the owner", 1, 1, true},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeReadWriteLock lock;
+        if (c.heldFirst >= 0)
+        {
+            ASSERT_TRUE(lock.Lock(true, c.heldFirst, false));
+        }
+        bool taken = false;
+        {
+            std::mutex& guard = ZeReadWriteLockGuardProbe::Guard(lock);
+            ZeLockHeldElsewhere held([&guard] { guard.lock(); }, [&guard] { guard.unlock(); });
+            taken = lock.Lock(false, c.exclusive, false);
+            EXPECT_EQ(taken, c.expected);
+            EXPECT_EQ(lock.GetWritersWaiting(), 0);
+            EXPECT_FALSE(held.Finish()) << "the try waited for the guard";
+        }
+        if (taken)
+            lock.Unlock(c.exclusive);
+        // With the guard free again the same try succeeds, and everything is given back.
+        ASSERT_TRUE(lock.Lock(false, c.exclusive, false));
+        lock.Unlock(c.exclusive);
+        if (c.heldFirst >= 0)
+            lock.Unlock(c.heldFirst);
+        EXPECT_EQ(lock.GetOwner(), 0u);
+        EXPECT_EQ(lock.GetReaderCount(), 0);
+        EXPECT_EQ(lock.GetExclusiveDepth(), 0);
+    }
 }
 
 TEST(ZeReadWriteLockTest, WritersExcludeEveryoneUnderLoad)

@@ -295,6 +295,37 @@ TEST_F(ZeThreadPoolTest, ATaskCancelledWhileRunningMayBeDeletedAsSoonAsTheCancel
     }
 }
 
+TEST(ZeThreadPoolCancelTest, ACancelThatWaitsLooksAtNoWorkerThatAnotherThreadReplaced)
+{
+    // The cancel waits for the task's worker while the manager thread replaces every worker: it
+    // must not look at the deleted one afterwards (the address sanitizer sees such a look; the
+    // plain build does not).
+    RunLog log;
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 1);
+    for (int32_t round = 0; round < 10; ++round)
+    {
+        NamedTask task(&log, "t");
+        std::atomic<bool> running{false};
+        task.body = [&](ZeThreadPool::Worker*)
+        {
+            running = true;
+            ThreadPoolWaitUntil([&] { return task.IsCancelled(); });
+        };
+        pool.AddTask(&task, 2, false);
+        ThreadPoolWaitUntil([&] { return running.load(); });
+        std::atomic<bool> cancelled{false};
+        std::thread canceller([&] { cancelled = pool.CancelTask(&task, 600000); });
+        ThreadPoolWaitUntil([&] { return task.IsCancelled(); });
+        pool.SetWorkerCount(false, round % 2 == 0 ? 2 : 1);
+        canceller.join();
+        EXPECT_TRUE(cancelled);
+        task.Wait(false);
+        EXPECT_EQ(task.Runs(), 1);
+    }
+    pool.Shutdown();
+}
+
 TEST_F(ZeThreadPoolTest, ReplacingAQueuedTask)
 {
     NamedTask oldTask(&m_log, "old");

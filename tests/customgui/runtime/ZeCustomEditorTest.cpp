@@ -19,6 +19,7 @@
 #include "io/resources/ZeResourceLibrary.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/settings/ZePluginOnline.h"
@@ -1012,6 +1013,69 @@ TEST(ZeCustomEditorTest, LockButtonsShareTheFirstMultiParametersLock)
         ASSERT_EQ(rig.editor->children.Count(), 1);
         EXPECT_EQ(rig.plugin->GetMultiParameter(2)->m_lockIndicator, nullptr);
     }
+}
+
+// A lock button locks its multiparameters in the plug-in's parameter lock, so that their values
+// survive a preset load, and a second click unlocks them; the button shows a lock made elsewhere.
+TEST(ZeCustomEditorTest, LockButtonsLockTheirMultiParametersThroughAPresetLoad)
+{
+    EditorRig rig;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"lock\" target=\"3, 4\" "
+                              "image=\"button\"/></GUI>"),
+              "");
+    ASSERT_EQ(rig.editor->children.Count(), 1);
+    auto* button = dynamic_cast<ZeTemplateButton*>(rig.editor->children[0]);
+    ASSERT_NE(button, nullptr);
+    ZeValueBinding* binding = button->GetBinding(false);
+    ZeParamLock* lock = rig.plugin->GetParamLock();
+    const bool* flag = rig.plugin->GetMultiParameter(2)->m_lockIndicator;
+    ASSERT_NE(flag, nullptr);
+    const auto locked = [&](int32_t mp)
+    {
+        const int32_t index = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(mp)->Value);
+        return rig.plugin->IsParameterLocked(rig.plugin->GetParameterID(index));
+    };
+
+    binding->SetNormalized(1.0);
+    EXPECT_TRUE(lock->Enabled);
+    EXPECT_TRUE(locked(2));
+    EXPECT_TRUE(locked(3));
+    EXPECT_FALSE(locked(0));
+    EXPECT_TRUE(*flag);
+
+    // The locked values stay through a preset load, while an unlocked one takes what the load gives.
+    for (const int32_t mp : {0, 2, 3})
+        rig.plugin->GetMultiParameter(mp)->SetValue(0.25);
+    auto preset = std::make_unique<ZeXMLElement>(ZeString("preset"));
+    ASSERT_TRUE(rig.plugin->SavePresetContent(*preset));
+    preset->SetFlags(ZeXMLElement::kRootFlag);
+    const auto loadOver = [&](double value)
+    {
+        for (const int32_t mp : {0, 2, 3})
+            rig.plugin->GetMultiParameter(mp)->SetValue(value);
+        rig.plugin->LoadPreset(*preset);
+    };
+    loadOver(0.75);
+    const double loaded = rig.plugin->GetMultiParameter(0)->GetValue();
+    EXPECT_NE(loaded, 0.75);
+    EXPECT_NEAR(rig.plugin->GetMultiParameter(2)->GetValue(), 0.75, 1e-9);
+    EXPECT_NEAR(rig.plugin->GetMultiParameter(3)->GetValue(), 0.75, 1e-9);
+
+    // A second click unlocks both, and the next load reaches them too.
+    binding->SetNormalized(0.0);
+    EXPECT_FALSE(locked(2));
+    EXPECT_FALSE(locked(3));
+    EXPECT_FALSE(*flag);
+    EXPECT_DOUBLE_EQ(binding->GetNormalized(), 0.0);
+    loadOver(0.75);
+    EXPECT_NEAR(rig.plugin->GetMultiParameter(2)->GetValue(), loaded, 1e-9);
+    EXPECT_NEAR(rig.plugin->GetMultiParameter(3)->GetValue(), loaded, 1e-9);
+
+    // Locked from elsewhere (the Easy screen's lock of the second one), the button shows it.
+    rig.plugin->GetMultiParameter(3)->ToggleLock();
+    EXPECT_TRUE(locked(2));
+    EXPECT_TRUE(locked(3));
+    EXPECT_DOUBLE_EQ(binding->GetNormalized(), 1.0);
 }
 
 // Action targets make buttons in the custom plug-in window whatever their type, and nothing in a
