@@ -523,7 +523,9 @@ void ZeMultiParameterList::RestoreItemValues(const std::vector<double>& values, 
             continue;
         m.Value.SetValue(values[i]);
         m.ResetTransition();
-        const bool locked = plugin != nullptr && plugin->IsParameterLocked(m.Value.GetName(false));
+        // The lock's links name their targets by the host list's identifier.
+        const bool locked =
+            plugin != nullptr && plugin->IsParameterLocked(plugin->GetParameterID(plugin->FindParameterObject(&m.Value)));
         if (!locked && !(m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) && !m.ControlsMPs)
             m.ApplyValue(false, true);
     }

@@ -394,10 +394,26 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
         }
     } undoHold{root, holdUndo};
     {
-        ZeStoreContext context{0, &tree};
-        StoreSettings(context, false, true);
-    }
-    {
+        // The parameter lock keeps its values over the whole switch, the kept values included: the
+        // bracket of the settings load inside it is an inner one, and the values come back at its end.
+        ParamLockSaveValues();
+        if (&root != this)
+            root.ParamLockSaveValues();
+        struct LockEnd
+        {
+            ZeAudioPlugin& plugin;
+            ZeAudioPlugin& root;
+            ~LockEnd()
+            {
+                plugin.ParamLockRestoreValues();
+                if (&root != &plugin)
+                    root.ParamLockRestoreValues();
+            }
+        } lockEnd{*this, root};
+        {
+            ZeStoreContext context{0, &tree};
+            StoreSettings(context, false, true);
+        }
         ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
         ZeLockGuard processLock(root.GetProcessLock(), true, 1);
         if (m_multiParameterPart != nullptr && static_cast<int32_t>(record.kept.size()) == GetMultiParameterCount())

@@ -153,6 +153,21 @@ TEST(ZeDevicesTest, SwitchingKeepsEachDevicesValuesAndStoresOneUndoStep)
     EXPECT_EQ(plugin.GetMultiParameter(0)->Group.ToUTF8(), "Main");
 }
 
+TEST(ZeDevicesTest, AMultiparameterTheParameterLockHoldsKeepsItsValueThroughASwitch)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    plugin.CreateParamLock();
+    ZeMultiParameter& drive = *plugin.GetMultiParameter(0);
+    drive.SetValue(0.9);
+    rig.Switch(1);
+    ASSERT_NEAR(plugin.extras[0]->GetValue(), 0.55, 1e-9);
+    drive.ToggleLock();
+    ASSERT_TRUE(plugin.IsParameterLocked(plugin.GetParameterID(plugin.FindParameterObject(&drive.Value))));
+    rig.Switch(0);
+    EXPECT_NEAR(DevicesValue(plugin, 0), 0.55, 1e-12) << "the lock keeps the multiparameter's value";
+}
+
 TEST(ZeDevicesTest, KeptValuesOfAnotherMultiparameterCountAreIgnored)
 {
     DeviceRig rig;
