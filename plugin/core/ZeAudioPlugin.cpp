@@ -1078,7 +1078,7 @@ void ZeAudioPlugin::RequestParameterUpdate()
         SetParametersChanged(true);
         return;
     }
-    ZeLockGuard process(*m_processLock, true, 1);
+    ChangeLocks locks(*this);
     SetParametersChanged(false);
     ApplyParameterChanges();
 }
