@@ -190,12 +190,10 @@ void ZeAudioPluginMulti::SetModuleEnabled(int32_t index, bool on)
 
 void ZeAudioPluginMulti::ApplyTabOrder()
 {
-    if (!GetProcessLock().Lock(true, 1, false))
-        throw ZeException(ZeString("ZeAudioPluginMulti"), ZeString("Could not acquire lock."));
-    // The order arrays keep their room (no allocation while the audio thread waits).
+    // The plug-in lock first: a block that meets the change skips instead of waiting for it.
+    const ChangeLocks locks(*this);
     for (int32_t i = 0; i < TabOrder.Count() && i < ProcessingOrder.Count(); ++i)
         ProcessingOrder[i] = TabOrder[i];
-    GetProcessLock().Unlock(1);
 }
 
 void ZeAudioPluginMulti::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
@@ -345,7 +343,7 @@ void ZeAudioPluginMulti::Store(ZeStoreContext& context)
     }
     for (int32_t t = 0; t < tabs.Count(); ++t)
         processing.Add(tabs[t]);
-    ZeLockGuard process(GetProcessLock(), true, 1);
+    const ChangeLocks locks(*this);
     SetOrder(ProcessingOrder, processing);
     SetOrder(TabOrder, processing);
 }

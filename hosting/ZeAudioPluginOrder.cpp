@@ -192,7 +192,7 @@ ZeAudioPluginOrder::Module* ZeAudioPluginOrder::AddModuleLast(const ZeProcessorT
         throw ZeException(ZeString("ZeAudioPluginOrder::AddModule"),
                           ZeString("Sorry, but you cannot add any more items."));
     {
-        ZeLockGuard process(GetProcessLock(), true, 1);
+        const ChangeLocks locks(*this);
         m_permutation.Append();
         m_order.SetValue(m_permutation.code);
     }
@@ -216,7 +216,7 @@ void ZeAudioPluginOrder::SetOrderCode(int32_t code)
 {
     m_order.SetValue(code);
     {
-        ZeLockGuard process(GetProcessLock(), true, 1);
+        const ChangeLocks locks(*this);
         m_permutation.code = code;
         m_permutation.Decode();
     }

@@ -139,8 +139,9 @@ void ZeAudioPlugin::MeasureInstrumentGain()
         ~Unsilence() { plugin.SetSilenceOutput(false); }
     } unsilence{*this};
     {
-        ZeLockGuard processing(GetProcessLock(), true, 1);
+        // The plug-in lock first, as set-up takes them.
         ZeLockGuard locked(GetPluginLock(), true, 1);
+        ZeLockGuard processing(GetProcessLock(), true, 1);
     }
     Setup();
     const ZeAudioTimeInfo time = MeasurementTime();
@@ -217,8 +218,9 @@ void ZeAudioPlugin::MeasureInstrumentGain()
 
 void ZeAudioPlugin::MeasureEffectGain()
 {
-    ZeLockGuard processing(GetProcessLock(), true, 1);
+    // The plug-in lock first, as set-up takes them.
     ZeLockGuard locked(GetPluginLock(), true, 1);
+    ZeLockGuard processing(GetProcessLock(), true, 1);
     Setup();
     const ZeAudioTimeInfo time = MeasurementTime();
     const int32_t stride = std::max(1, GetStride());

@@ -113,7 +113,13 @@ void ZeAudioPlugin::ZeLFO::UpdateShape()
     if (m_generator.IsChanged())
     {
         // A shape parameter moved by the host or a link wrote the edited settings: they become the
-        // working ones and the table is rendered, as an edit in the generator's editor does.
+        // working ones and the table is rendered, as an edit in the generator's editor does. Blocks
+        // write those settings (the host's values for the shape parameters) only while they hold the
+        // plug-in lock, so the copy and the render that reads them take it too: a block that meets
+        // them skips at its refused try and keeps its values for the next block.
+        std::optional<ChangeLocks> locks;
+        if (m_owner != nullptr)
+            locks.emplace(*m_owner);
         m_generator.ApplySettings();
         m_generator.UpdateIfChanged();
     }

@@ -136,7 +136,8 @@ public:
     /// The oscillator's shape as host parameters ("Shape" under the modulator's group).
     ZeShapeParameters& GetShapeParameters() noexcept { return m_shape; }
     /// GUI thread: rebuilds the oscillator's table when its shape changed since (a host or a link
-    /// moved a shape parameter), then hands a table that differs from the one the blocks read over to
+    /// moved a shape parameter), under the plug-in's locks, since blocks write the shape settings
+    /// while they hold them; then hands a table that differs from the one the blocks read over to
     /// them (PublishTable).
     void UpdateShape();
     /// GUI thread: copies the generator's table aside and, when it differs from the one the blocks

@@ -44,7 +44,7 @@ void ZeAudioPlugin::ZeLFO::Randomize()
     // One undo step; the preset load inside finds the step open and stores none of its own.
     ZeUndoStoreGuard undo(m_owner);
     {
-        ZeLockGuard process(m_owner->GetProcessLock(), true, 1);
+        ChangeLocks locks(*m_owner);
         if (Enabled.IsOn() && !m_editingSuspended)
         {
             ZeLockGuard guard(m_lock, false, 1);

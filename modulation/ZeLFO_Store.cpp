@@ -450,7 +450,7 @@ bool ZeAudioPlugin::ZeLFO::LoadPreset(ZeXMLElement& preset, ZeControl*)
 {
     {
         ZeUndoStoreGuard undo(m_owner);
-        ZeLockGuard process(m_owner->GetProcessLock(), true, 1);
+        ChangeLocks locks(*m_owner);
         ZeStoreContext context{0, &preset};
         // The targets first, as the bank loads them: a damaged list leaves the modulator's own.
         StoreTargetList(context);

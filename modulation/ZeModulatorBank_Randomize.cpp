@@ -27,7 +27,7 @@ void ZeModulatorBank::UpdateModulatorsActive()
 
 void ZeModulatorBank::RestoreModulatorTargets()
 {
-    ZeLockGuard process(m_plugin->GetProcessLock(), false, kExclusive);
+    const ZeAudioPlugin::ChangeLocks locks(*m_plugin, ZeAudioPlugin::ChangeWait::Try);
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
         if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended())
         {
@@ -38,7 +38,7 @@ void ZeModulatorBank::RestoreModulatorTargets()
 
 void ZeModulatorBank::DisableModulators()
 {
-    ZeLockGuard process(m_plugin->GetProcessLock(), false, kExclusive);
+    const ZeAudioPlugin::ChangeLocks locks(*m_plugin, ZeAudioPlugin::ChangeWait::Try);
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
     {
         ZeLockGuard guard(modulator->GetLock(), false, kExclusive);
@@ -103,7 +103,7 @@ void ZeModulatorBank::RandomizeEnabledModulators()
 {
     ZeUndoStoreGuard undo(m_plugin);
     {
-        ZeLockGuard process(m_plugin->GetProcessLock(), false, kExclusive);
+        const ZeAudioPlugin::ChangeLocks locks(*m_plugin, ZeAudioPlugin::ChangeWait::Try);
         RestoreModulatorTargets();
         for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
             if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended())

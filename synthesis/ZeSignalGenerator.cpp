@@ -225,7 +225,7 @@ void ZeSignalGenerator::ApplyLoadedSettings()
 {
     analysedSample.Clear();
     analysedPeriod.Clear();
-    m_changed = false;
+    m_changed.store(false, std::memory_order_release);
     m_regenerateSpectrum = false;
     ApplySettings();
     Update();
@@ -309,11 +309,7 @@ void ZeSignalGenerator::PaintWaveform(ZeDrawer& drawer, int32_t x1, int32_t y1, 
 {
     if (x2 - x1 + 1 <= 1)
         return;
-    if (m_changed)
-    {
-        m_changed = false;
-        Update();
-    }
+    UpdateIfChanged();
     const int32_t w = x2 - x1;
     const double step = static_cast<double>(kLength) / w;
     const double h = (y2 - y1) / 2.0;
@@ -362,7 +358,7 @@ void ZeSignalGenerator::PostEvent(ZeEvent<ZeSignalGeneratorEventArgs>& event)
 
 void ZeSignalGenerator::SetChanged()
 {
-    m_changed = true;
+    m_changed.store(true, std::memory_order_release);
     m_regenerateSpectrum = false;
     if (notificationSuspendCount <= 0)
         PostEvent(OnChange);
@@ -370,7 +366,7 @@ void ZeSignalGenerator::SetChanged()
 
 void ZeSignalGenerator::SetHarmonicsChanged()
 {
-    m_changed = true;
+    m_changed.store(true, std::memory_order_release);
     m_regenerateSpectrum = true;
     if (notificationSuspendCount <= 0)
         PostEvent(OnChange);

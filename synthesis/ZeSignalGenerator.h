@@ -174,9 +174,8 @@ public:
     /// Update, only when a setting changed since the last render (the mark is cleared).
     void UpdateIfChanged()
     {
-        if (!m_changed)
+        if (!m_changed.exchange(false, std::memory_order_acq_rel))
             return;
-        m_changed = false;
         Update();
     }
     /// Renders 8192 samples from the edited records into out, leaving the table alone. No lock.
@@ -366,7 +365,7 @@ public:
 
     /// The lock renders take; an owner may point it at its own recursive lock.
     ZeLock* lock = nullptr;
-    bool IsChanged() const noexcept { return m_changed; }
+    bool IsChanged() const noexcept { return m_changed.load(std::memory_order_acquire); }
     bool IsIntegrated() const noexcept { return m_integrated; }
 
 private:
@@ -390,7 +389,9 @@ private:
     ZeCriticalSectionLock m_smootherLock;
     bool m_customSampleFlag = false;
     std::vector<float> m_customSample = std::vector<float>(kLength);
-    bool m_changed = false;
+    /// Set by SetChanged wherever a setting moved, taken by the next update: an atomic, as a change
+    /// made outside the GUI thread marks it too.
+    std::atomic<bool> m_changed{false};
     bool m_regenerateSpectrum = false;
     std::vector<std::unique_ptr<ZeBandLimitedTable>> m_ladder;
     int32_t m_significantHarmonics = 2147483647;

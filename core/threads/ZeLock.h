@@ -163,6 +163,8 @@ public:
         {
             return (m_pair.m_state.load(std::memory_order_relaxed) & m_mask) != 0 && !m_holder.IsThisThread();
         }
+        /// Whether this thread holds this section; only the holder writes the answer, so it is exact.
+        bool IsHeldByThisThread() const noexcept { return m_holder.IsThisThread(); }
 
     private:
         friend class ZeCriticalSectionPair;

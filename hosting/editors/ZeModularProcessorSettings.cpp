@@ -505,7 +505,7 @@ void ZeModularProcessorSettings::SetInput(int32_t input, int32_t selection)
     if (input < 0 || input > 2)
         return;
     {
-        ZeLockGuard lock(m_owner->GetProcessLock(), true, 1);
+        const ZeAudioPlugin::ChangeLocks locks(*m_owner);
         m_inputSelection[input] = selection;
         m_module->InputIndex[input] = selection - 1;
     }
@@ -522,7 +522,7 @@ void ZeModularProcessorSettings::SetInputMasks()
         steal |= static_cast<uint64_t>(m_stealFlags[lane] != 0) << lane;
     }
     {
-        ZeLockGuard lock(m_owner->GetProcessLock(), true, 1);
+        const ZeAudioPlugin::ChangeLocks locks(*m_owner);
         m_module->MaskIn = in;
         m_module->MaskInSteal = steal;
     }
@@ -532,7 +532,7 @@ void ZeModularProcessorSettings::SetInputMasks()
 void ZeModularProcessorSettings::SetOutputCount(int32_t selection)
 {
     {
-        ZeLockGuard lock(m_owner->GetProcessLock(), true, 1);
+        const ZeAudioPlugin::ChangeLocks locks(*m_owner);
         m_outputSelection = selection;
         m_module->OutputCount = selection + 1;
     }

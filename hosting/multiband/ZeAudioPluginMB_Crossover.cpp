@@ -18,7 +18,7 @@ using namespace ze::detail::multiband;
 
 void ZeAudioPluginMB::ReInitializeCrossover(bool rebuildGraph, bool reset)
 {
-    ZeLockGuard guard(GetProcessLock(), true, 1);
+    const ChangeLocks locks(*this);
     CrossoverRebuildPending.store(false);
     if (!FixedBands)
         UpdateSolos();

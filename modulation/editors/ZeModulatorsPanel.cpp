@@ -15,7 +15,6 @@
 
 namespace
 {
-constexpr int32_t kExclusive = 1;
 constexpr uint8_t kCaptionSize = 24;
 
 ZeContentPtr Caption(const ZeString& text, int32_t colorIndex)
@@ -229,7 +228,7 @@ void ZeModulatorsPanel::OnBankMenu(int32_t code)
 
 void ZeModulatorsPanel::RestoreModulatorTargets()
 {
-    ZeLockGuard process(m_plugin.GetProcessLock(), false, kExclusive);
+    const ZeAudioPlugin::ChangeLocks locks(m_plugin, ZeAudioPlugin::ChangeWait::Try);
     for (int32_t i = 0; i < m_bank.GetCount(); ++i)
     {
         ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(i);

@@ -117,16 +117,17 @@ ZeString LinkDescription(ZeAudioPlugin* plugin, const ZeParameterLink& link)
     return text;
 }
 
-// The root's processing and plug-in locks, for changes the audio thread must see whole.
+// The root's plug-in and processing locks, for changes the audio thread must see whole; the
+// plug-in lock first, in the order set-up takes them, so that the two cannot wait for each other.
 struct PluginLocks
 {
     explicit PluginLocks(ZeAudioPlugin* plugin)
-        : process(plugin->GetRoot().GetProcessLock(), true, 1)
-        , locked(plugin->GetRoot().GetPluginLock(), true, 1)
+        : locked(plugin->GetRoot().GetPluginLock(), true, 1)
+        , process(plugin->GetRoot().GetProcessLock(), true, 1)
     {
     }
-    ZeLockGuard process;
     ZeLockGuard locked;
+    ZeLockGuard process;
 };
 } // namespace
 

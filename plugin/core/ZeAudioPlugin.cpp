@@ -1082,7 +1082,7 @@ void ZeAudioPlugin::RequestParameterUpdate()
         SetParametersChanged(true);
         return;
     }
-    ZeLockGuard process(*m_processLock, true, 1);
+    ChangeLocks locks(*this);
     SetParametersChanged(false);
     ApplyParameterChanges();
 }

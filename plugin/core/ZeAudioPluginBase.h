@@ -511,6 +511,31 @@ public:
     ZeLock& GetMeterLock() noexcept { return *m_meterLock; }
     ZeLock& GetHostParameterLock() noexcept { return m_hostParameterLock; }
 
+    /// The locks of a short change made outside the audio thread to what the blocks read: the plug-in
+    /// lock, then the process lock, both waited for. A block that meets the change then skips at its
+    /// refused try of the plug-in lock instead of waiting for the process lock. A thread that holds
+    /// the process lock already (the blocks themselves, processing outside the audio thread) only
+    /// enters it again: taking the plug-in lock after it would turn the order round. With
+    /// ChangeWait::Try neither lock is waited for. The plug-in is borrowed and must outlive the guard.
+    /// Throws ZeException "Could not acquire lock." as ZeLockGuard does (holding nothing then).
+    /// One thread.
+    enum class ChangeWait : uint8_t
+    {
+        Wait,
+        Try
+    };
+    class ChangeLocks
+    {
+    public:
+        explicit ChangeLocks(ZeAudioPluginBase& plugin, ChangeWait wait = ChangeWait::Wait);
+        ChangeLocks(const ChangeLocks&) = delete;
+        ChangeLocks& operator=(const ChangeLocks&) = delete;
+
+    private:
+        ZeLockGuard m_plugin;
+        ZeLockGuard m_process;
+    };
+
     // ---- events ----
     ZeEvent<ZePluginEventArgs> OnClearParametersRequest;
     ZeEvent<ZePluginEventArgs> OnRebuildParametersRequest;

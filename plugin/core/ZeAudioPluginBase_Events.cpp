@@ -38,9 +38,15 @@ void ZeAudioPluginBase::ApplyValueNow(int32_t index, double value)
         record->parameter->ApplyNormalizedValue(value);
 }
 
+ZeAudioPluginBase::ChangeLocks::ChangeLocks(ZeAudioPluginBase& plugin, ChangeWait wait)
+    : m_plugin(plugin.m_processLock->IsHeldByThisThread() ? nullptr : plugin.m_pluginLock, wait == ChangeWait::Wait, 1)
+    , m_process(*plugin.m_processLock, wait == ChangeWait::Wait, 1)
+{
+}
+
 void ZeAudioPluginBase::ReserveParameterEvents(int32_t nodes)
 {
-    ZeLockGuard guard(*m_processLock, true, 1);
+    ChangeLocks guard(*this);
     const size_t lists = std::max(m_parameters.size(), m_nodeStore.size() + static_cast<size_t>(std::max(nodes, 0)));
     m_nodeStore.reserve(lists);
     m_activeNodes.reserve(lists);
@@ -73,7 +79,7 @@ void ZeAudioPluginBase::SetParameterEdited(int32_t position, int32_t index, doub
             SetParameterEdited_Locked(position, index, value, from);
             return;
         }
-        ZeLockGuard guard(*m_processLock, true, 1);
+        ChangeLocks guard(*this);
         SetParameterEdited_Locked(position, index, value, from);
     }
     catch (...)
@@ -176,7 +182,7 @@ void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t inde
 
 void ZeAudioPluginBase::CancelParameterEvents(int32_t index)
 {
-    ZeLockGuard guard(*m_processLock, true, 1);
+    ChangeLocks guard(*this);
     for (size_t i = 0; i < m_activeNodes.size(); ++i)
         if (m_activeNodes[i]->parameterIndex == index)
         {
@@ -187,7 +193,7 @@ void ZeAudioPluginBase::CancelParameterEvents(int32_t index)
 
 void ZeAudioPluginBase::ClearParameterEvents()
 {
-    ZeLockGuard guard(*m_processLock, true, 1);
+    ChangeLocks guard(*this);
     for (ZeParameterEventNode* node : m_activeNodes)
         m_freeNodes.push_back(node);
     m_activeNodes.clear();

@@ -57,7 +57,7 @@ void ZeAudioPlugin::FinishRandomize()
         maker->ResetMultiParameters(*this);
     if (m_arpPart != nullptr)
     {
-        ZeLockGuard process(GetProcessLock(), true, 1);
+        const ChangeLocks locks(*this);
         m_arpPart->RandomizeWithPlugin();
     }
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
@@ -2167,4 +2168,95 @@ TEST(ZeLFOShapeHandOverTest, ShapesRebuiltOnTheGuiSideReachTheBlocksBetweenThem)
     audio.join();
     for (double p : {0.1, 0.6})
         EXPECT_EQ(lfo.Lookup(p), static_cast<float>(shapeAt(p))) << p;
+}
+
+namespace
+{
+/// Blocks run one after another on a thread of their own (block gets the block's number) until the
+/// object goes. WaitForABlock returns once at least one more block has ended, so that blocks run
+/// between the steps of the GUI side.
+class BlocksOnAnAudioThread
+{
+public:
+    explicit BlocksOnAnAudioThread(std::function<void(int32_t)> block)
+        : m_thread(
+              [this, block]
+              {
+                  for (int32_t k = 0; !m_stop.load(); ++k)
+                  {
+                      block(k);
+                      m_count.fetch_add(1);
+                  }
+              })
+    {
+    }
+    ~BlocksOnAnAudioThread()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    BlocksOnAnAudioThread(const BlocksOnAnAudioThread&) = delete;
+    BlocksOnAnAudioThread& operator=(const BlocksOnAnAudioThread&) = delete;
+    void WaitForABlock() const
+    {
+        const int32_t seen = m_count.load();
+        while (m_count.load() == seen)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int32_t> m_count{0};
+    std::thread m_thread; ///< last: it starts once the counters exist
+};
+} // namespace
+
+// The host moves shape values in blocks on an audio thread (the edited and working settings of the
+// generator) while the GUI side copies and renders them: the two meet only under the plug-in lock,
+// which the blocks try, so that nothing of the settings is read while a block writes it. The thread
+// sanitizer script runs this test; here it checks that the last moved values reach the table.
+TEST(ZeLFOShapeHandOverTest, HostMovedShapeValuesMeetTheGuiSidesUpdatesUnderTheLock)
+{
+    V10Modulator rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeSignalGenerator& generator = lfo.GetGenerator();
+    const int32_t shape = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Shape");
+    const int32_t phase = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Transformations - Phase");
+    const int32_t invert = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Transformations - Invert");
+    ASSERT_GE(shape, 0);
+    ASSERT_GE(phase, 0);
+    ASSERT_GE(invert, 0);
+    {
+        std::vector<ZeHostParameterValue> values(3);
+        const BlocksOnAnAudioThread audio(
+            [&](int32_t k)
+            {
+                values[0] = {0, shape, (k % 16) / 16.0};
+                values[1] = {0, phase, (k % 5) / 4.0};
+                values[2] = {0, invert, (k & 1) * 1.0};
+                rig.host.Process(64, values);
+            });
+        for (int32_t k = 0; k < 40; ++k)
+        {
+            // The blocks' change marks arrive through the event queue; a change of the GUI's own too.
+            ZeGlobalEventQueue().Run();
+            generator.SetChanged();
+            lfo.UpdateShape();
+            audio.WaitForABlock();
+        }
+    }
+
+    // One last block of known values, then the GUI side: the table is rendered from them.
+    rig.values = {{0, shape, 0.25}, {0, phase, 0.75}, {0, invert, 1.0}};
+    EXPECT_EQ(rig.CountedBlock(), 0);
+    ZeGlobalEventQueue().Run();
+    lfo.UpdateShape();
+    EXPECT_DOUBLE_EQ(generator.active.value, 3.75);
+    EXPECT_DOUBLE_EQ(generator.active.Phase, 0.5);
+    EXPECT_TRUE(generator.Invert);
+    EXPECT_FALSE(generator.IsChanged());
+    std::vector<float> expected(ZeSignalGenerator::kLength);
+    generator.RenderPreview(expected.data());
+    for (int32_t i : {0, 1000, 4096, 7000})
+        EXPECT_EQ(generator.GetTable()[i], expected[static_cast<size_t>(i)]) << i;
 }

@@ -2318,6 +2318,137 @@ TEST(ZeAudioPluginTest, ABlockThatMeetsAHeldProcessLockWaitsForItAndIsProcessed)
 
 namespace
 {
+/// A block on a thread of its own, started while a change made outside the audio thread holds its
+/// locks. Returned tells whether the block came back before the change ended; the look has a
+/// generous limit, so that a block that waits for the change makes its test fail instead of hanging
+/// the suite (the limit is a safety net, not a measure of time). Join after the change.
+class BlockDuringChange
+{
+public:
+    explicit BlockDuringChange(ZeTestHost& host)
+        : m_host(host)
+    {
+    }
+    ~BlockDuringChange() { Join(); }
+    void Start()
+    {
+        m_thread = std::thread(
+            [this]
+            {
+                m_host.Process(64);
+                m_done.store(true);
+            });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!m_done.load() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        m_returned = m_done.load();
+    }
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool Returned() const { return m_returned; }
+
+private:
+    ZeTestHost& m_host;
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+    bool m_returned = false;
+};
+
+struct ChangingPlugin : DoublingPlugin
+{
+    void ApplyParameterChanges() override
+    {
+        if (insideChange)
+            insideChange();
+    }
+    std::function<void()> insideChange;
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, ABlockMeetingAChangeOutsideTheAudioThreadPassesThroughInsteadOfWaiting)
+{
+    // Short changes made outside the audio thread take the plug-in lock before the process lock, so
+    // that a block meeting one is refused at its try of the plug-in lock and copies its input through
+    // (as during a set-up) instead of waiting for the process lock on the audio thread.
+    struct Case
+    {
+        const char* name;
+        std::function<void(ChangingPlugin&, BlockDuringChange&)> change;
+    };
+    const Case cases[] = {
+        {"the change locks",
+         [](ChangingPlugin& p, BlockDuringChange& block)
+         {
+             const ZeAudioPluginBase::ChangeLocks locks(p);
+             block.Start();
+         }},
+        {"a parameter update applied at once (no audio for a second)",
+         [](ChangingPlugin& p, BlockDuringChange& block)
+         {
+             p.insideChange = [&block] { block.Start(); };
+             g_pluginNow += 2000;
+             p.RequestParameterUpdate();
+             p.insideChange = nullptr;
+         }},
+    };
+    ZeAudioPluginBase::SetMillisecondClock(&PluginClock);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ChangingPlugin();
+        ZeTestHost host(plugin);
+        FillRamp(host, 64);
+        host.Process(64);
+        plugin->subBlocks.clear();
+        {
+            BlockDuringChange block(host);
+            c.change(*plugin, block);
+            block.Join();
+            EXPECT_TRUE(block.Returned()) << "the block waited for the change";
+        }
+        EXPECT_TRUE(plugin->subBlocks.empty()) << "passed through, not processed";
+        EXPECT_FLOAT_EQ(host.outputs[0][5], host.inputs[0][5]);
+        // Once the change is over, blocks are processed again.
+        host.Process(64);
+        EXPECT_EQ(plugin->subBlocks, std::vector<int32_t>{64});
+        EXPECT_FLOAT_EQ(host.outputs[0][5], 2.0f * host.inputs[0][5]);
+    }
+    ZeAudioPluginBase::SetMillisecondClock(nullptr);
+}
+
+TEST(ZeAudioPluginTest, TheChangeLocksOfAThreadHoldingTheProcessLockTakeOnlyThatLockAgain)
+{
+    // The plug-in lock after the process lock would turn the order of set-up round: a thread that
+    // holds the process lock (processing outside the audio thread) enters only that again.
+    ZeTestHost host(new DoublingPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    auto* pluginLock = dynamic_cast<ZeCriticalSectionPair::Section*>(&plugin.GetPluginLock());
+    auto* processLock = dynamic_cast<ZeCriticalSectionPair::Section*>(&plugin.GetProcessLock());
+    ASSERT_NE(pluginLock, nullptr);
+    ASSERT_NE(processLock, nullptr);
+    {
+        const ZeAudioPluginBase::ChangeLocks locks(plugin);
+        EXPECT_TRUE(pluginLock->IsHeldByThisThread());
+        EXPECT_TRUE(processLock->IsHeldByThisThread());
+    }
+    EXPECT_FALSE(pluginLock->IsHeldByThisThread());
+    EXPECT_FALSE(processLock->IsHeldByThisThread());
+    {
+        const ZeLockGuard process(*processLock, true, 1);
+        {
+            const ZeAudioPluginBase::ChangeLocks locks(plugin);
+            EXPECT_FALSE(pluginLock->IsHeldByThisThread());
+        }
+        EXPECT_TRUE(processLock->IsHeldByThisThread()) << "one level given back";
+    }
+    EXPECT_FALSE(processLock->IsHeldByThisThread());
+}
+
+namespace
+{
 /// The floating kinds beside five plain parameters of exact spans (one of them empty), the last two
 /// bound to one variable: enough records of the fast way for blocks of several values.
 struct PlainRanges
