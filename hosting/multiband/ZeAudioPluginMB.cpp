@@ -746,6 +746,12 @@ void ZeAudioPluginMB::SelectBand(int32_t band)
     SelectedBand = band;
     BandGraph->SelectedBand = band;
     ShowSelectedBandPanel();
+    if (!IsEditorShown())
+        return;
+    // A selection can follow a change of the bands in use or of the crossover type that has not
+    // reached the meters and the graph yet.
+    ShowBandMeters();
+    ConfigureBandGraph();
     RepaintEditor();
 }
 

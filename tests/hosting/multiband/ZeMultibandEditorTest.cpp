@@ -832,6 +832,35 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
     RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
 }
 
+TEST(ZeMultibandEditorTest, SelectingABandRefreshesTheBandMetersAndTheGraph)
+{
+    MBEditor e(4, 2, false, true);
+    ASSERT_NE(e.mb.GetBandMeter(2), nullptr);
+    ASSERT_FALSE(e.mb.GetBandMeter(2)->display->shown);
+    // A third band comes into use and the type changes without the editor hearing of either.
+    e.mb.BandCount = 3;
+    const ZeString frequency = e.View().GetXValueText(0.5);
+    e.mb.SetType(ZeAudioPluginMB::Panorama);
+    EXPECT_EQ(e.View().GetXValueText(0.5).ToUTF8(), frequency.ToUTF8());
+
+    e.mb.SelectBand(2);
+    EXPECT_EQ(e.mb.SelectedBand, 2);
+    EXPECT_TRUE(e.mb.GetBandMeter(2)->display->shown) << "the meters follow the bands in use";
+    EXPECT_FALSE(e.mb.GetBandMeter(3)->display->shown);
+    const ZeString panorama = e.View().GetXValueText(0.5);
+    EXPECT_NE(panorama.ToUTF8(), frequency.ToUTF8()) << "the graph follows the crossover type";
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(e.View().GetXValueText(0.5).ToUTF8(), panorama.ToUTF8());
+
+    // A hidden editor only takes the selection.
+    e.mb.SetEditorShown(false);
+    e.mb.BandCount = 2;
+    e.mb.SelectBand(1);
+    EXPECT_EQ(e.mb.SelectedBand, 1);
+    EXPECT_TRUE(e.mb.GetBandMeter(2)->display->shown);
+    e.mb.ShowEditor();
+}
+
 TEST(ZeMultibandEditorTest, AltLinksAnEditToTheOtherBands)
 {
     MBEditor e(4, 3);
