@@ -159,8 +159,14 @@ ZeAudioPlugin::~ZeAudioPlugin()
 
 void ZeAudioPlugin::CreateParameters()
 {
-    // The plug-in's own parameters in list order, then the standard ones (members of this object:
-    // a parameter that lies outside it is none of them).
+    CreateOwnParameters();
+    AddClosingParameters();
+}
+
+void ZeAudioPlugin::CreateOwnParameters()
+{
+    // The plug-in's own parameters in list order, leaving out the standard ones (members of this
+    // object: a parameter that lies outside it is none of them).
     const ZeString noGroup;
     const uintptr_t self = reinterpret_cast<uintptr_t>(this);
     for (ZeParameter* parameter : m_parameters)
@@ -172,6 +178,10 @@ void ZeAudioPlugin::CreateParameters()
     // their assignable shapes), as their last update left them.
     for (ZeModulatorSet* set : GetModulatorSets())
         set->RegisterParameterSet(this);
+}
+
+void ZeAudioPlugin::AddClosingParameters()
+{
     AddStandardParameters();
     for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
         if (part != nullptr)

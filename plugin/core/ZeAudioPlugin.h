@@ -285,8 +285,15 @@ public:
     virtual void ShutdownPlugin();
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
-    /// The plug-in's own parameters, then AddStandardParameters.
+    /// The plug-in's own parameters (CreateOwnParameters), then the framework's
+    /// (AddClosingParameters).
     void CreateParameters() override;
+    /// The plug-in's own parameters in list order (the standard ones left out) and the optional
+    /// parameters of the modulation sources that run on it. A host that registers its
+    /// sub-plug-ins' parameters between the two halves calls them itself.
+    void CreateOwnParameters();
+    /// AddStandardParameters, then the MIDI controllers' and the arpeggiator's parameters.
+    void AddClosingParameters();
     /// "Bypass", the oversampling parameters and the modulators' parameters (not automatable
     /// outside the V10 compatibility mode of layouts before 120000, but for each modulator's
     /// "Enabled"), the multiparameters, then the preset triggers with order values of at least 73.
