@@ -188,6 +188,22 @@ void ZeAudioPlugin::AddClosingParameters()
             part->RegisterParameters();
 }
 
+void ZeAudioPlugin::FinishParameters()
+{
+    if (!m_multiParametersOnlyAutomation)
+        return;
+    const bool modulators = !m_hasDeviceOnlyView && m_parent == nullptr && m_modulatorPart != nullptr;
+    for (int32_t i = 0; i < GetRecordCount(); ++i)
+    {
+        ZeParameter* parameter = GetRecord(i)->parameter;
+        const bool modulator = modulators && m_modulatorPart->FindItemOwning(parameter) >= 0;
+        const bool multi = m_multiParameterPart != nullptr && m_multiParameterPart->FindItemOwning(parameter) >= 0;
+        parameter->SetFlag(ZeParameterFlag::Automatable, multi || modulator || parameter == &m_deviceParameter);
+        if (modulator)
+            parameter->SetOrderValue(120000);
+    }
+}
+
 void ZeAudioPlugin::AddStandardParameters()
 {
     const int32_t first = GetRecordCount();

@@ -220,6 +220,9 @@ public:
     ZeParameter* m_mainGainParameter = nullptr;
     /// The multiparameters' "Switch time", "Speed" and "Step count" are host parameters too.
     bool m_exposeMultiParameterSettings = false;
+    /// The host automates only the multiparameters, the device selection and the modulators'
+    /// switches (FinishParameters).
+    bool m_multiParametersOnlyAutomation = false;
     /// Host ordering of the multiparameters' parameters: from index m_multiParameterOrderFirst on
     /// their order values are at least m_multiParameterOrderBase (when positive); the long order
     /// raises the floors to 30; a "Value" below m_multiParameterFixedSlots sorts before every other
@@ -294,6 +297,10 @@ public:
     void CreateOwnParameters();
     /// AddStandardParameters, then the MIDI controllers' and the arpeggiator's parameters.
     void AddClosingParameters();
+    /// With m_multiParametersOnlyAutomation: only the multiparameters' values and the device
+    /// selection stay automatable, and (unless the plug-in has the device-only view or is hosted)
+    /// each modulator's "Enabled", which gets the order value 120000. Nothing otherwise.
+    void FinishParameters() override;
     /// "Bypass", the oversampling parameters and the modulators' parameters (not automatable
     /// outside the V10 compatibility mode of layouts before 120000, but for each modulator's
     /// "Enabled"), the multiparameters, then the preset triggers with order values of at least 73.
