@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,9 @@ void ZeAudioPluginWithFX::SubPlugin::Store(ZeStoreContext& context)
     }
     else
     {
+        // The preset the sub-plug-in had comes back first, so that what its settings load may
+        // still change it. Making the manager reads no preset file; missing keys load as empty.
+        m_plugin->GetPluginPresetManager().GetCurrentPreset().Store(context);
         ZeXMLAttribute* renamed = element.FindAttribute(ze::detail::Key<"Renamed">());
         Renamed = renamed != nullptr && renamed->GetValue().ToBool();
     }

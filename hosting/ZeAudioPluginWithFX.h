@@ -54,7 +54,8 @@ public:
         void Process(float** inputs, float** outputs, int32_t n);
         void MeterInput(float* const* buffers, int32_t n, int32_t channels);
         void MeterOutput(float* const* buffers, int32_t n, int32_t channels);
-        /// "Renamed" and "PluginSettings" (the sub-plug-in's own settings).
+        /// "Renamed" and "PluginSettings" (the sub-plug-in's own settings); a load first reads the
+        /// sub-plug-in's current preset ("CurrentPresetID", "CurrentPresetName") from the element.
         void Store(ZeStoreContext& context);
 
         ZeAudioPluginWithFX& GetOwner() const noexcept { return *m_owner; }

@@ -177,7 +177,8 @@ void ZeEnvelopeParameterBlock::RegisterParameters(ZeAudioPluginBase* plugin, con
             plugin->RegisterParameter(parameter, prefix, orderValue, -1, true);
     };
     // The six times, the two levels, the five percentages and the tremolo rate, each followed by
-    // its modulation's own parameters; members that do not exist are passed over.
+    // its modulation's own parameters (Depth, Analog drift, then the amounts A1 .. D4); members
+    // that do not exist are passed over.
     for (const int32_t index : {ZeADSRParameters::Delay, ZeADSRParameters::Attack, ZeADSRParameters::Hold,
                                 ZeADSRParameters::Decay, ZeADSRParameters::Release, ZeADSRParameters::TremoloFadeIn,
                                 ZeADSRParameters::Sustain, ZeADSRParameters::HoldLevel, ZeADSRParameters::Smoothing,
@@ -190,6 +191,9 @@ void ZeEnvelopeParameterBlock::RegisterParameters(ZeAudioPluginBase* plugin, con
         {
             add(modulation->GetDepth());
             add(modulation->GetAnalogDrift());
+            for (int32_t slot = 0; slot < ZeParameterModulation::kSlotCount; ++slot)
+                for (int32_t source = 0; source < ZeParameterModulation::kSourcesPerSlot; ++source)
+                    add(modulation->GetSource(slot, source).amount.get());
         }
     }
     for (const std::unique_ptr<ZeDoubleParameter>& placeholder : m_placeholders)

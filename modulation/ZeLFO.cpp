@@ -221,6 +221,9 @@ void ZeAudioPlugin::ZeLFO::RegisterHostParameters()
         add(e.DetectorRelease, envelope, 90000);
         add(e.DetectorHold, envelope, 90000);
         add(e.RMSLength, envelope, 5);
+        add(e.BandpassMin, envelope, 90000);
+        add(e.BandpassMax, envelope, 90000);
+        add(e.BandpassQ, envelope, 90000);
     }
     add(e.Phase, envelope, 5);
     add(e.IntervalSize, envelope, 5);
@@ -340,6 +343,9 @@ void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
         Range(e.DetectorRelease, "Detector Release", 0.0, 10.0, 0.01);
         Range(e.DetectorHold, "Detector Hold", 0.0, 10.0, 0.02);
         Range(e.RMSLength, "RMS length", 0.0, 1.0, 0.02);
+        Range(e.BandpassMin, "Bandpass min", 20.0, 20000.0, 20.0);
+        Range(e.BandpassMax, "Bandpass max", 20.0, 20000.0, 20000.0);
+        Range(e.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476);
     }
     Range(e.Phase, "Phase", 0.0, 1.0, 0.75);
     Range(e.IntervalSize, "Interval size", 0.0, 2.0, 0.5);
@@ -499,10 +505,10 @@ void ZeAudioPlugin::ZeLFO::ConfigureDetectors()
     pitchSettings.mode = p.DetectionMode.GetIndex();
     pitchSettings.stabilisation = p.Stabilization.GetValue();
     pitchSettings.smoothing = p.Speed.GetValue();
-    // The follower hears its band only; the triggered envelope the whole signal.
-    const double bandMinimum = envelope ? 20.0 : f.BandpassMin.GetValue();
-    const double bandMaximum = envelope ? 20000.0 : f.BandpassMax.GetValue();
-    const double bandQ = f.BandpassQ.GetValue();
+    // The follower and the triggered envelope each hear the band of their own settings.
+    const double bandMinimum = envelope ? e.BandpassMin.GetValue() : f.BandpassMin.GetValue();
+    const double bandMaximum = envelope ? e.BandpassMax.GetValue() : f.BandpassMax.GetValue();
+    const double bandQ = envelope ? e.BandpassQ.GetValue() : f.BandpassQ.GetValue();
     // The follower's level comes "Delay" seconds late; the triggered envelope's at once.
     const int32_t delay = envelope ? 0 : static_cast<int32_t>(std::lround(rate * f.Delay.GetValue()));
     // Compared first without the lock (only this thread writes the settings in use), so that an

@@ -203,6 +203,10 @@ public:
         ZeDoubleParameter DetectorRelease{ZeDoubleLaw::LinearTime};
         ZeDoubleParameter DetectorHold{ZeDoubleLaw::LinearTime};
         ZeDoubleParameter RMSLength{ZeDoubleLaw::LinearTime};
+        /// The audio trigger's band-pass, as the follower's ("Off" at 20 Hz and at 20 kHz).
+        ZeFrequencyParameter BandpassMin{ZeOffEnd::Minimum};
+        ZeFrequencyParameter BandpassMax{ZeOffEnd::Maximum};
+        ZeValueParameter_Quartic BandpassQ;
         ZeDoubleParameter Phase{ZeDoubleLaw::Plain};
         ZeDoubleParameter IntervalSize{ZeDoubleLaw::Plain};
         int32_t ActionOn = 0;

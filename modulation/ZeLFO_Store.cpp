@@ -338,6 +338,9 @@ void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
         StoreName(audio, "ReleaseTimeMode", e.ReleaseTimeMode, kReleaseModeNames, 6, 0);
         StoreDouble(audio, "Hold", e.DetectorHold, e.DetectorHold.GetDefault());
         StoreDouble(audio, "RMSLength", e.RMSLength, e.RMSLength.GetDefault());
+        StoreBandFrequency(audio, "BandPassMin", e.BandpassMin);
+        StoreBandFrequency(audio, "BandPassMax", e.BandpassMax);
+        StoreDouble(audio, "BandPassQ", e.BandpassQ, 0.7071067811865476);
     }
     StoreFlag(audio, "Project", e.Project, true);
     StoreDouble(audio, "PhaseShift", e.Phase, 0.75);

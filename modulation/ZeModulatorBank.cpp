@@ -49,6 +49,14 @@ void ZeModulatorBank::RegisterParameters()
         modulator->Enabled.SetFlag(ZeParameterFlag::Automatable, true);
 }
 
+int32_t ZeModulatorBank::FindItemOwning(const ZeParameter* parameter) const
+{
+    for (size_t i = 0; i < m_modulators.size(); ++i)
+        if (&m_modulators[i]->Enabled == parameter)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 ZeModulatorBank::~ZeModulatorBank()
 {
     // A modulator window left open must not outlive its modulator.

@@ -53,6 +53,8 @@ public:
     /// outside the V10 compatibility mode of older layouts only each modulator's "Enabled" stays
     /// automatable.
     void RegisterParameters() override;
+    /// The modulator whose "Enabled" is parameter, or -1.
+    int32_t FindItemOwning(const ZeParameter* parameter) const override;
     /// Every modulator's Prepare; the phase groups forgotten.
     void Prepare() override;
     /// One block: when the bank runs (its switch on, some modulator runnable with a link), every

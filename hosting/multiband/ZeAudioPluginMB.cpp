@@ -355,12 +355,15 @@ void ZeAudioPluginMB::OnLimitOrToneChanged()
 
 void ZeAudioPluginMB::CreateParameters()
 {
-    ZeAudioPlugin::CreateParameters();
+    // The master's and the bands' parameters come between the plug-in's own and the framework's
+    // (bypass, oversampling, modulators, multiparameters, preset triggers, MIDI controllers).
+    CreateOwnParameters();
     if (Master)
         RegisterSubPluginParameters(*this, *Master, MasterPrefix, false);
     if (!FixedBands)
         for (int32_t i = 0; i < MaxBands; ++i)
             RegisterSubPluginParameters(*this, *BandPlugins[i], Numbered("Band ", i + 1), false);
+    AddClosingParameters();
 }
 
 void ZeAudioPluginMB::CollectProcessors(std::vector<ZeAudioPlugin*>& processors)
@@ -746,6 +749,12 @@ void ZeAudioPluginMB::SelectBand(int32_t band)
     SelectedBand = band;
     BandGraph->SelectedBand = band;
     ShowSelectedBandPanel();
+    if (!IsEditorShown())
+        return;
+    // A selection can follow a change of the bands in use or of the crossover type that has not
+    // reached the meters and the graph yet.
+    ShowBandMeters();
+    ConfigureBandGraph();
     RepaintEditor();
 }
 

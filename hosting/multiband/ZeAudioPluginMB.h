@@ -113,6 +113,9 @@ public:
     /// The band graph lies in the collapsible panel "Crossover" (its state kept as
     /// "CollapsedBandEditor").
     bool CollapsibleBandEditor = true;
+    /// The editor's rows lie in a line layout, the parameter container as the last row; without it
+    /// the parameter container is the overlay control under the band graph's row.
+    bool LineLayoutEditor = false;
     float OutputScale = 1.0f;
     int32_t OutputGainOrder = 0;
     double TempGainCompensation = 1.0;

@@ -163,8 +163,14 @@ ZeAudioPlugin::~ZeAudioPlugin()
 
 void ZeAudioPlugin::CreateParameters()
 {
-    // The plug-in's own parameters in list order, then the standard ones (members of this object:
-    // a parameter that lies outside it is none of them).
+    CreateOwnParameters();
+    AddClosingParameters();
+}
+
+void ZeAudioPlugin::CreateOwnParameters()
+{
+    // The plug-in's own parameters in list order, leaving out the standard ones (members of this
+    // object: a parameter that lies outside it is none of them).
     const ZeString noGroup;
     const uintptr_t self = reinterpret_cast<uintptr_t>(this);
     for (ZeParameter* parameter : m_parameters)
@@ -176,10 +182,30 @@ void ZeAudioPlugin::CreateParameters()
     // their assignable shapes), as their last update left them.
     for (ZeModulatorSet* set : GetModulatorSets())
         set->RegisterParameterSet(this);
+}
+
+void ZeAudioPlugin::AddClosingParameters()
+{
     AddStandardParameters();
     for (ZePluginPart* part : {m_controllerPart.get(), m_arpPart.get()})
         if (part != nullptr)
             part->RegisterParameters();
+}
+
+void ZeAudioPlugin::FinishParameters()
+{
+    if (!m_multiParametersOnlyAutomation)
+        return;
+    const bool modulators = !m_hasDeviceOnlyView && m_parent == nullptr && m_modulatorPart != nullptr;
+    for (int32_t i = 0; i < GetRecordCount(); ++i)
+    {
+        ZeParameter* parameter = GetRecord(i)->parameter;
+        const bool modulator = modulators && m_modulatorPart->FindItemOwning(parameter) >= 0;
+        const bool multi = m_multiParameterPart != nullptr && m_multiParameterPart->FindItemOwning(parameter) >= 0;
+        parameter->SetFlag(ZeParameterFlag::Automatable, multi || modulator || parameter == &m_deviceParameter);
+        if (modulator)
+            parameter->SetOrderValue(120000);
+    }
 }
 
 void ZeAudioPlugin::AddStandardParameters()

@@ -220,6 +220,9 @@ public:
     ZeParameter* m_mainGainParameter = nullptr;
     /// The multiparameters' "Switch time", "Speed" and "Step count" are host parameters too.
     bool m_exposeMultiParameterSettings = false;
+    /// The host automates only the multiparameters, the device selection and the modulators'
+    /// switches (FinishParameters).
+    bool m_multiParametersOnlyAutomation = false;
     /// Host ordering of the multiparameters' parameters: from index m_multiParameterOrderFirst on
     /// their order values are at least m_multiParameterOrderBase (when positive); the long order
     /// raises the floors to 30; a "Value" below m_multiParameterFixedSlots sorts before every other
@@ -285,8 +288,19 @@ public:
     virtual void ShutdownPlugin();
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
-    /// The plug-in's own parameters, then AddStandardParameters.
+    /// The plug-in's own parameters (CreateOwnParameters), then the framework's
+    /// (AddClosingParameters).
     void CreateParameters() override;
+    /// The plug-in's own parameters in list order (the standard ones left out) and the optional
+    /// parameters of the modulation sources that run on it. A host that registers its
+    /// sub-plug-ins' parameters between the two halves calls them itself.
+    void CreateOwnParameters();
+    /// AddStandardParameters, then the MIDI controllers' and the arpeggiator's parameters.
+    void AddClosingParameters();
+    /// With m_multiParametersOnlyAutomation: only the multiparameters' values and the device
+    /// selection stay automatable, and (unless the plug-in has the device-only view or is hosted)
+    /// each modulator's "Enabled", which gets the order value 120000. Nothing otherwise.
+    void FinishParameters() override;
     /// "Bypass", the oversampling parameters and the modulators' parameters (not automatable
     /// outside the V10 compatibility mode of layouts before 120000, but for each modulator's
     /// "Enabled"), the multiparameters, then the preset triggers with order values of at least 73.

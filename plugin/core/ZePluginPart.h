@@ -74,7 +74,8 @@ public:
     virtual void FindLinksNamed(const ZeString& /*name*/, std::vector<ZePluginPartLink>& /*found*/) const {}
     /// The length of one of the part's lists (list 0: GetCount).
     virtual int32_t GetListCount(int32_t list) const { return list == 0 ? GetCount() : 0; }
-    /// The item whose own value parameter is parameter (a multiparameter's "Value"), or -1.
+    /// The item whose own value parameter is parameter (a multiparameter's "Value", a modulator's
+    /// "Enabled"), or -1.
     virtual int32_t FindItemOwning(const ZeParameter* /*parameter*/) const { return -1; }
     /// The label that menus show for item, into label; false: the caller's own.
     virtual bool GetItemLabel(int32_t /*item*/, ZeString& /*label*/) const { return false; }

@@ -3,6 +3,7 @@
 #include "core/ZeException.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/state/ZeMissingFiles.h"
+#include "presets/ZePresetManager.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -203,6 +204,55 @@ TEST(ZeAudioPluginWithFXTest, RecordStoreWritesRenamedOnlyWhenSet)
     ZeStoreContext none{0, &empty};
     host.StoreSubPlugins(none);
     EXPECT_DOUBLE_EQ(gain.gain.GetValue(), 2.0) << "no element: the record stays as it is";
+}
+
+TEST(ZeAudioPluginWithFXTest, RecordLoadReadsTheSubPluginsCurrentPresetFirst)
+{
+    ZeTestHost test(new ChainHost());
+    auto& host = static_cast<ChainHost&>(test.plugin());
+    auto* record = host.Add("Gain", MakeGain);
+    host.Setup();
+    ZeCurrentPreset& current = record->GetPlugin().GetPluginPresetManager().GetCurrentPreset();
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        const char* presetName;
+        const char* expectedId;
+        const char* expectedName;
+    };
+    const Case cases[] = {
+        {"id and name", "Bass~Deep", "Deep one", "Bass~Deep", "Deep one"},
+        {"id alone names it by its last part", "Bass~Deep", nullptr, "Bass~Deep", "Deep"},
+        {"no keys clear the record", nullptr, nullptr, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        current.id = ZeString("Old~Record");
+        current.name = ZeString("Record");
+        ZeXMLElement tree(ZeString("state"));
+        ZeXMLElement* element = tree.FindOrAddSubItem(ZeString("SubPluginGain"));
+        element->SetAttribute(ZeHashedString("Renamed"), ZeVariant(true));
+        if (c.id != nullptr)
+            element->SetAttribute(ZeHashedString("CurrentPresetID"), ZeVariant(ZeString::FromUTF8(c.id)));
+        if (c.presetName != nullptr)
+            element->SetAttribute(ZeHashedString("CurrentPresetName"), ZeVariant(ZeString::FromUTF8(c.presetName)));
+        ZeStoreContext load{0, &tree};
+        host.StoreSubPlugins(load);
+        EXPECT_EQ(current.id.ToUTF8(), c.expectedId);
+        EXPECT_EQ(current.name.ToUTF8(), c.expectedName);
+        EXPECT_TRUE(record->Renamed);
+    }
+
+    // A save leaves the preset to the sub-plug-in's own settings: the record writes no key of it.
+    current.id = ZeString("Bass~Deep");
+    ZeXMLElement saved(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    host.StoreSubPlugins(save);
+    ZeXMLElement* element = saved.FindSubItem(ZeString("SubPluginGain"));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->FindAttribute(ZeHashedString("CurrentPresetID")), nullptr);
 }
 
 namespace

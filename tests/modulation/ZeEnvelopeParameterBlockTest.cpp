@@ -1,6 +1,6 @@
 // Tests of an envelope's parameter block: which members and placeholders exist, their defaults from
-// the envelope, and a modulation source's modulatable members, their marks and drift, and the
-// members bound to the envelope's values.
+// the envelope, and a modulation source's modulatable members, their marks and drift, the host
+// parameters of their modulations, and the members bound to the envelope's values.
 #include "modulation/ZeEnvelopeParameterBlock.h"
 
 #include "plugin/parameters/ZeModulatorSet.h"
@@ -209,3 +209,40 @@ TEST(ZeEnvelopeParameterBlockTest, AMemberIsTheEnvelopesValueAndTheVoicesReadIts
     EXPECT_DOUBLE_EQ(envelope.effective.Attack, 2.0);
 }
 } // namespace
+
+TEST(ZeEnvelopeParameterBlockTest, AModulatableMemberRegistersItsModulationsDepthDriftAndSixteenAmounts)
+{
+    struct Host : ZeGainTestPlugin
+    {
+        Host() { block.Setup(this, ZeString("Env"), false, &set); }
+        void CreateParameters() override
+        {
+            ZeGainTestPlugin::CreateParameters();
+            block.RegisterParameters(this, ZeString("Env"), 0);
+        }
+        ZeModulatorSet set;
+        ZeADSR envelope;
+        ZeEnvelopeParameterBlock block{envelope, false};
+    };
+    auto* plugin = new Host();
+    ZeTestHost host(plugin);
+    for (int32_t index : {ZeADSRParameters::Attack, ZeADSRParameters::Sustain, ZeADSRParameters::TremoloRate})
+    {
+        SCOPED_TRACE(index);
+        ZeDoubleParameter* member = plugin->block.GetMember(index);
+        ASSERT_NE(member, nullptr);
+        ZeParameterModulation* modulation = member->GetModulation();
+        ASSERT_NE(modulation, nullptr);
+        EXPECT_GE(plugin->FindParameterObject(member), 0);
+        // The modulation's own parameters share one rank: Depth, Analog drift, then A1 .. D4 in
+        // registration order.
+        std::vector<ZeParameter*> expected{modulation->GetDepth(), modulation->GetAnalogDrift()};
+        for (int32_t slot = 0; slot < ZeParameterModulation::kSlotCount; ++slot)
+            for (int32_t source = 0; source < ZeParameterModulation::kSourcesPerSlot; ++source)
+                expected.push_back(modulation->GetSource(slot, source).amount.get());
+        const int32_t depth = plugin->FindParameterObject(expected[0]);
+        ASSERT_GE(depth, 0);
+        for (size_t k = 1; k < expected.size(); ++k)
+            EXPECT_EQ(plugin->FindParameterObject(expected[k]), depth + static_cast<int32_t>(k)) << k;
+    }
+}

@@ -1215,10 +1215,29 @@ TEST(ZeLFOTest, ARangeTrackerResetOpensItsBoundsAndKeepsTheDirection)
     }
 }
 
+namespace
+{
+// A 100 Hz tone at half scale.
+float LowTone(int64_t i)
+{
+    return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 100.0 * i / kRate));
+}
+
+// What eight blocks of a constant input allocate.
+int32_t SteadyBlockAllocations(ModulatedGain& rig)
+{
+    std::vector<float> in(kBlock, 0.25f), out0(kBlock), out1(kBlock);
+    float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+    float* outputs[2] = {out0.data(), out1.data()};
+    const ZeAllocationCount count;
+    for (int32_t block = 0; block < 8; ++block)
+        rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+    return count.Count();
+}
+} // namespace
+
 TEST(ZeLFOTest, TheFollowerHearsOnlyItsBandThroughTheDetectorItMakesOnce)
 {
-    const auto low = [](int64_t i)
-    { return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 100.0 * i / kRate)); };
     double positions[2] = {0.0, 0.0};
     for (int32_t banded = 0; banded < 2; ++banded)
     {
@@ -1233,22 +1252,114 @@ TEST(ZeLFOTest, TheFollowerHearsOnlyItsBandThroughTheDetectorItMakesOnce)
         EXPECT_EQ(detectors.IsBandpassActive(), banded == 1);
         int64_t position = 0;
         for (int32_t block = 0; block < 40; ++block)
-            ModulatorBlock(rig, position, low);
+            ModulatorBlock(rig, position, LowTone);
         positions[banded] = GainPosition(rig);
         if (banded)
         {
-            std::vector<float> in(kBlock, 0.25f), out0(kBlock), out1(kBlock);
-            float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
-            float* outputs[2] = {out0.data(), out1.data()};
-            const ZeAllocationCount count;
-            for (int32_t block = 0; block < 8; ++block)
-                rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
-            EXPECT_EQ(count.Count(), 0) << "the band-pass allocates nothing per block";
+            EXPECT_EQ(SteadyBlockAllocations(rig), 0) << "the band-pass allocates nothing per block";
         }
     }
     // 100 Hz is 5 octaves below a 4 kHz high-pass of 12 dB per octave: about 60 dB down.
     EXPECT_GT(positions[0], 0.7);
     EXPECT_LT(positions[1], positions[0] - 0.5);
+}
+
+TEST(ZeLFOTest, TheAudioTriggerHearsOnlyTheEnvelopesBand)
+{
+    double positions[2] = {0.0, 0.0};
+    for (int32_t banded = 0; banded < 2; ++banded)
+    {
+        SCOPED_TRACE(banded ? "band from 4 kHz" : "whole band");
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope);
+        lfo.m_envelope.AudioTrigger = 1;
+        // The follower's band is not the envelope's.
+        lfo.m_follower.BandpassMin.SetValue(banded ? 20.0 : 4000.0);
+        if (banded)
+            lfo.m_envelope.BandpassMin.SetValue(4000.0);
+        EXPECT_EQ(lfo.EnsureLevelDetector().IsBandpassActive(), banded == 1);
+        int64_t position = 0;
+        for (int32_t block = 0; block < 12; ++block)
+            ModulatorBlock(rig, position, LowTone);
+        positions[banded] = GainPosition(rig);
+        EXPECT_EQ(SteadyBlockAllocations(rig), 0) << "the envelope's band-pass allocates nothing per block";
+    }
+    // A loud 100 Hz tone opens the gate of the whole band; 60 dB down below a 4 kHz high-pass it
+    // stays under the -40 dB threshold.
+    EXPECT_GT(positions[0], 0.5);
+    EXPECT_EQ(positions[1], 0.0);
+}
+
+TEST(ZeLFOTest, TheEnvelopesBandParametersAreHostParametersStoredWithTheAudioRows)
+{
+    ModulatedGain rig;
+    for (const char* name : {"Bandpass min", "Bandpass max", "Bandpass Q"})
+    {
+        SCOPED_TRACE(name);
+        const int32_t index =
+            rig.plugin->FindParameterByID(ZeString::FromUTF8(std::string("Modulators - Mod 1 - Envelope - ") + name));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(rig.plugin->GetRecord(index)->parameter->GetOrderValue(), 90000);
+    }
+    using Envelope = ZeAudioPlugin::ZeLFO::Envelope;
+    struct Case
+    {
+        const char* key;
+        ZeDoubleParameter& (*get)(Envelope&);
+        double stored; ///< NaN: not in the record
+        double value;
+    } cases[] = {
+        {"BandPassMin", [](Envelope& e) -> ZeDoubleParameter& { return e.BandpassMin; }, std::log10(4000.0), 4000.0},
+        {"BandPassMin", [](Envelope& e) -> ZeDoubleParameter& { return e.BandpassMin; }, NAN, 20.0},
+        {"BandPassMax", [](Envelope& e) -> ZeDoubleParameter& { return e.BandpassMax; }, std::log10(19999.0), 19999.0},
+        {"BandPassMax", [](Envelope& e) -> ZeDoubleParameter& { return e.BandpassMax; }, std::log10(20000.0), 20000.0},
+        {"BandPassQ", [](Envelope& e) -> ZeDoubleParameter& { return e.BandpassQ; }, 2.5, 2.5},
+        {"BandPassQ", [](Envelope& e) -> ZeDoubleParameter& { return e.BandpassQ; }, 99.0, 10.0},
+    };
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        lfo.m_envelope.BandpassMin.SetValue(500.0);
+        lfo.m_envelope.BandpassMax.SetValue(5000.0);
+        lfo.m_envelope.BandpassQ.SetValue(3.0);
+        ZeXMLElement element(ZeString("LFO0"));
+        element.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("MIDI Envelope")));
+        ZeXMLElement* audio = element.AddSubItem(ZeString("AudioEnvelope"));
+        if (!std::isnan(c.stored))
+            audio->SetAttribute(ZeHashedString(ZeString::FromUTF8(c.key)), ZeVariant(c.stored));
+        ZeStoreContext load{0, &element};
+        lfo.Store(load);
+        ASSERT_EQ(lfo.Mode, static_cast<int32_t>(ZeModulatorKind::MIDIEnvelope));
+        ZeDoubleParameter& p = c.get(lfo.m_envelope);
+        EXPECT_NEAR(p.GetValue(), c.value, 1e-9);
+
+        ZeXMLElement saved(ZeString("LFO0"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+        lfo.Store(save);
+        ZeXMLElement* again = saved.FindSubItem(ZeString("AudioEnvelope"));
+        ASSERT_NE(again, nullptr);
+        const bool written = again->HasAttribute(ZeHashedString(ZeString::FromUTF8(c.key)));
+        EXPECT_EQ(written, std::fabs(c.value - p.GetDefault()) >= 1e-10);
+    }
+    // A state of another kind puts the envelope's band back to its defaults.
+    lfo.m_envelope.BandpassMin.SetValue(500.0);
+    lfo.m_envelope.BandpassQ.SetValue(3.0);
+    ZeXMLElement other(ZeString("LFO0"));
+    other.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Normal")));
+    ZeStoreContext load{0, &other};
+    lfo.Store(load);
+    EXPECT_EQ(lfo.m_envelope.BandpassMin.GetValue(), 20.0);
+    EXPECT_EQ(lfo.m_envelope.BandpassQ.GetValue(), 0.7071067811865476);
+
+    // Without audio input the rows are neither host parameters nor set up.
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine, kRate);
+    sine->CreateModulators(1);
+    sine->Setup();
+    EXPECT_LT(sine->FindParameterByID(ZeString("Modulators - Mod 1 - Envelope - Bandpass min")), 0);
+    EXPECT_TRUE(sine->GetModulator(0)->m_envelope.BandpassMin.GetNameText().IsEmpty());
 }
 
 TEST(ZeLFOTest, TheFollowersDelayHandsTheDetectedLevelOnThatManySamplesLater)

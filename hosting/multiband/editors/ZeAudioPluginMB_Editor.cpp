@@ -359,7 +359,10 @@ void ZeAudioPluginMB::RefreshBandGraphView()
 
 void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
 {
-    ZeSideLayout* rows = ZeSideLayout::ZeSideLayout_Top(client);
+    // The line layout takes the parameter container as one more row; the side layout leaves it what
+    // the band graph does not take.
+    ZeSideLayout* rows =
+        LineLayoutEditor ? ZeLineLayout::ZeLineLayout_Vertical(client) : ZeSideLayout::ZeSideLayout_Top(client);
     if (!FixedBands)
     {
         CrossoverAnalyzer.CapabilityFlags &= static_cast<uint8_t>(~0x40);
@@ -405,7 +408,10 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
     auto* parameters = new ZePanel(client, Text("PluginParametersContainer"), false);
     parameters->SetCaptionVisible(false);
     parameters->flags.transparent = true;
-    client->SetOverlayControl(parameters);
+    if (LineLayoutEditor)
+        rows->AddControl(parameters);
+    else
+        client->SetOverlayControl(parameters);
     ZeSideLayout* parts = ZeSideLayout::ZeSideLayout_Top(parameters);
 
     m_globalPanel = nullptr;

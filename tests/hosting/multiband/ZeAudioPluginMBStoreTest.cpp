@@ -4,11 +4,15 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeValueText.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeParameterLink.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace
 {
@@ -545,4 +549,80 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     EXPECT_EQ(once.size(), 3u);
     EXPECT_TRUE(std::adjacent_find(once.begin(), once.end()) == once.end());
     EXPECT_EQ(std::string(ZeAudioPluginMB::GetBandModulationCaption(3)), "Randomize band panorama");
+}
+
+namespace
+{
+int32_t Index(ZeAudioPlugin& plugin, const char* id)
+{
+    return plugin.FindParameterByID(ZeString::FromUTF8(id));
+}
+} // namespace
+
+TEST(ZeAudioPluginMBStoreTest, TheFrameworkParametersFollowTheMasterAndTheBands)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, true));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.CreateModulators(2);
+    // Records of one rank keep the order of registration: the plug-in's own, the master's, the
+    // bands', then the framework's.
+    const char* automatable[] = {"Dry/Wet",
+                                 "Band bypass 4",
+                                 "Band 1 - Gain",
+                                 "Band 4 - Side-chain mix",
+                                 "Modulators - Mod 1 - Enabled",
+                                 "Modulators - Mod 2 - Enabled"};
+    const char* hidden[] = {"Band 1 - Bypass", "Band 4 - HQ oversampling", "Modulators - Mod 1 - Frequency",
+                            "Modulators - Mod 2 - Envelope - Tremolo rate"};
+    for (const auto& list : {std::vector<const char*>(std::begin(automatable), std::end(automatable)),
+                             std::vector<const char*>(std::begin(hidden), std::end(hidden))})
+        for (size_t k = 0; k + 1 < list.size(); ++k)
+        {
+            SCOPED_TRACE(list[k]);
+            ASSERT_GE(Index(mb, list[k]), 0);
+            EXPECT_LT(Index(mb, list[k]), Index(mb, list[k + 1])) << list[k + 1];
+        }
+    // The order values still come first: the preset triggers (73) follow every rank-0 record.
+    EXPECT_LT(Index(mb, "Modulators - Mod 2 - Enabled"), Index(mb, "Preset trigger - previous"));
+}
+
+TEST(ZeAudioPluginMBStoreTest, AStateSavedWithTheFrameworkParametersFirstStillLoads)
+{
+    // Saved when the modulators' parameters stood before the bands' in the host list: the links
+    // name their targets, so they find them at their new places.
+    const std::string old = std::string(ZE_TEST_DATA_DIR) + "/hosting/mb-modulated-bands.zesettings";
+    ZeTestHost host(new ZeMBTestPlugin(4, true));
+    ZeMBTestPlugin& mb = MB(host);
+    mb.CreateModulators(2);
+    mb.LoadSettingsFile(ZeString::FromUTF8(old));
+    EXPECT_EQ(mb.BandCount, 4);
+    EXPECT_EQ(mb.BandGains[1]->GetValue(), -6.0);
+    EXPECT_EQ(mb.band(0).gain.GetValue(), -9.0);
+    EXPECT_EQ(mb.band(2).gain.GetValue(), 3.0);
+    const struct
+    {
+        int32_t modulator;
+        const char* target;
+        double value;
+    } links[] = {{0, "Band 1 - Gain", 0.25}, {1, "Band gain 2", 0.75}};
+    for (const auto& link : links)
+    {
+        SCOPED_TRACE(link.target);
+        ZeAudioPlugin::ZeLFO& lfo = *mb.GetModulator(link.modulator);
+        ASSERT_EQ(lfo.GetLinkCount(), 1);
+        EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), Index(mb, link.target));
+        EXPECT_EQ(lfo.GetLink(0)->m_value.GetValue(), link.value);
+    }
+    EXPECT_TRUE(mb.GetModulator(0)->Enabled.IsOn());
+
+    // Saved again, the file is the old one byte for byte.
+    const std::filesystem::path again = std::filesystem::temp_directory_path() / "ze-mb-modulated-bands.zesettings";
+    mb.SaveSettingsFile(ZeString::FromUTF8(again.string()), true);
+    auto read = [](const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read(again), read(old));
+    std::filesystem::remove(again);
 }

@@ -14,6 +14,7 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
@@ -830,6 +831,79 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
     e.mb.DestroyPluginWindow();
     EXPECT_EQ(e.mb.GetBandMeter(0), nullptr);
     RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
+}
+
+TEST(ZeMultibandEditorTest, SelectingABandRefreshesTheBandMetersAndTheGraph)
+{
+    MBEditor e(4, 2, false, true);
+    ASSERT_NE(e.mb.GetBandMeter(2), nullptr);
+    ASSERT_FALSE(e.mb.GetBandMeter(2)->display->shown);
+    // A third band comes into use and the type changes without the editor hearing of either.
+    e.mb.BandCount = 3;
+    const ZeString frequency = e.View().GetXValueText(0.5);
+    e.mb.SetType(ZeAudioPluginMB::Panorama);
+    EXPECT_EQ(e.View().GetXValueText(0.5).ToUTF8(), frequency.ToUTF8());
+
+    e.mb.SelectBand(2);
+    EXPECT_EQ(e.mb.SelectedBand, 2);
+    EXPECT_TRUE(e.mb.GetBandMeter(2)->display->shown) << "the meters follow the bands in use";
+    EXPECT_FALSE(e.mb.GetBandMeter(3)->display->shown);
+    const ZeString panorama = e.View().GetXValueText(0.5);
+    EXPECT_NE(panorama.ToUTF8(), frequency.ToUTF8()) << "the graph follows the crossover type";
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(e.View().GetXValueText(0.5).ToUTF8(), panorama.ToUTF8());
+
+    // A hidden editor only takes the selection.
+    e.mb.SetEditorShown(false);
+    e.mb.BandCount = 2;
+    e.mb.SelectBand(1);
+    EXPECT_EQ(e.mb.SelectedBand, 1);
+    EXPECT_TRUE(e.mb.GetBandMeter(2)->display->shown);
+    e.mb.ShowEditor();
+}
+
+TEST(ZeMultibandEditorTest, TheLineLayoutEditorPutsTheParameterContainerInARow)
+{
+    struct Case
+    {
+        const char* name;
+        bool lineLayout;
+        bool collapsible;
+    };
+    const Case cases[] = {
+        {"side layout", false, true}, {"line layout", true, true}, {"line layout, bare view", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        static const Case* current = nullptr;
+        current = &c;
+        MBEditor e(4, 3, false, false,
+                   [](ZeMBTestPlugin& mb)
+                   {
+                       mb.LineLayoutEditor = current->lineLayout;
+                       mb.CollapsibleBandEditor = current->collapsible;
+                   });
+        ZeControl* parameters = Find(e.mb.GetEditorWindow(), "PluginParametersContainer");
+        ASSERT_NE(parameters, nullptr);
+        ZeControl* client = parameters->parent;
+        ZeControl* graphRow = c.collapsible ? static_cast<ZeControl*>(e.mb.GetCrossoverPanel()) : &e.View();
+        ASSERT_NE(graphRow, nullptr);
+        if (c.lineLayout)
+        {
+            EXPECT_NE(client->overlayControl, parameters);
+            ASSERT_NE(parameters->ownerLayout, nullptr);
+            EXPECT_NE(dynamic_cast<ZeLineLayout*>(parameters->ownerLayout), nullptr);
+            EXPECT_EQ(graphRow->ownerLayout, parameters->ownerLayout) << "the graph and the parameters share the rows";
+        }
+        else
+        {
+            EXPECT_EQ(client->overlayControl, parameters);
+            EXPECT_EQ(dynamic_cast<ZeLineLayout*>(graphRow->ownerLayout), nullptr);
+        }
+        // Either way the parameters lie below the band graph once laid out.
+        e.View().window->LayoutWindow();
+        EXPECT_GE(parameters->windowPosition.y, graphRow->windowPosition.y + graphRow->GetShownSize().height);
+    }
 }
 
 TEST(ZeMultibandEditorTest, AltLinksAnEditToTheOtherBands)

@@ -1,7 +1,7 @@
 // Tests of the multiparameter list: reorder and move with one undo step each and references that
 // follow, the manager's reset and default actions, seeded random settings, the output gain
 // correction, templates (and their failures) and the bank editing; the "Random" action by its
-// modifier keys and the host ordering of the multiparameters' parameters.
+// modifier keys, the host ordering of the multiparameters' parameters and their automation alone.
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
 #include "core/ZeGlobalDefaults.h"
@@ -9,6 +9,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLFO.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -603,6 +604,51 @@ TEST(ZeMultiParameterListTest, HostOrderValuesAndTheRegistrationFlagFollowThePlu
         }
         else
             EXPECT_FALSE(c.acm) << "the V10 mode keeps the links' host faces";
+    }
+}
+
+TEST(ZeMultiParameterListTest, OnlyTheMultiParametersAndTheModulatorSwitchesAreAutomatedWhenAsked)
+{
+    struct Case
+    {
+        const char* name;
+        bool only;
+        bool deviceOnlyView;
+        bool gain;    ///< the plug-in's own parameter
+        bool enabled; ///< each modulator's "Enabled"
+        int32_t enabledOrder;
+    };
+    const Case cases[] = {
+        {"by default", false, false, true, true, 0},
+        {"multiparameters only", true, false, false, true, 120000},
+        {"multiparameters only, device-only view", true, true, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin(0, 2);
+        plugin->m_multiParametersOnlyAutomation = c.only;
+        plugin->m_hasDeviceOnlyView = c.deviceOnlyView;
+        ZeTestHost host(plugin);
+        // The bank joins the host list, built again with it.
+        plugin->CreateModulators(2);
+        ASSERT_NE(plugin->GetModulator(1), nullptr);
+        EXPECT_EQ(plugin->gain.HasFlag(ZeParameterFlag::Automatable), c.gain);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_TRUE(plugin->GetMultiParameter(i)->Value.HasFlag(ZeParameterFlag::Automatable)) << i;
+            ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(i);
+            EXPECT_EQ(lfo.Enabled.HasFlag(ZeParameterFlag::Automatable), c.enabled) << i;
+            EXPECT_EQ(lfo.Enabled.GetOrderValue(), c.enabledOrder) << i;
+            EXPECT_FALSE(lfo.Frequency.HasFlag(ZeParameterFlag::Automatable)) << i;
+        }
+        if (c.only && c.enabled)
+        {
+            // The switches sort after the multiparameters' values, automatable before the rest.
+            const int32_t enabled = plugin->FindParameterObject(&plugin->GetModulator(0)->Enabled);
+            EXPECT_GT(enabled, plugin->FindParameterObject(&plugin->GetMultiParameter(1)->Value));
+            EXPECT_LT(enabled, plugin->FindParameterObject(&plugin->gain));
+        }
     }
 }
 
