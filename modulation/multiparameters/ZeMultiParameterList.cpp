@@ -524,8 +524,8 @@ void ZeMultiParameterList::RestoreItemValues(const std::vector<double>& values, 
         m.Value.SetValue(values[i]);
         m.ResetTransition();
         // The lock's links name their targets by the host list's identifier.
-        const bool locked =
-            plugin != nullptr && plugin->IsParameterLocked(plugin->GetParameterID(plugin->FindParameterObject(&m.Value)));
+        const bool locked = plugin != nullptr &&
+                            plugin->IsParameterLocked(plugin->GetParameterID(plugin->FindParameterObject(&m.Value)));
         if (!locked && !(m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) && !m.ControlsMPs)
             m.ApplyValue(false, true);
     }
