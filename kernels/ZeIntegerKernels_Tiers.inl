@@ -379,6 +379,21 @@ void SumSquares(T* out, const T* const* inputs, int32_t channels, int32_t count,
         }
         return;
     }
+    // out may be one of the channels: the channel loops would overwrite a later channel with the
+    // first one's squares before reading it, so then every element sums all its channels first.
+    // Wrapping sums are exact, so both orders give the same results.
+    for (int32_t k = 1; k < channels; ++k)
+        if (inputs[k] == out)
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                T s = 0;
+                for (int32_t c = 0; c < channels; ++c)
+                    s = Add(s, Mul(inputs[c][i], inputs[c][i]));
+                out[i] = scaled ? Mul(gain, s) : s;
+            }
+            return;
+        }
     MultiplyArrays(out, inputs[0], inputs[0], count);
     for (int32_t k = 1; k < channels; ++k)
         MultiplyAddArrays(out, inputs[k], inputs[k], count);

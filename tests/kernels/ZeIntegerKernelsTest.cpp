@@ -260,6 +260,45 @@ TEST(ZeIntegerKernelsTest, GainsAndMixesWrapLikeWideArithmetic)
     }
 }
 
+// The sum of squares may write over one of its channels: every element still sums the squares of
+// the channels as they were.
+TEST(ZeIntegerKernelsTest, SumSquaresIntoOneOfItsChannels)
+{
+    for (int32_t channels = 2; channels <= 4; ++channels)
+        for (int32_t into = 0; into < channels; ++into)
+            for (const bool scaled : {false, true})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels, out is channel " << into << (scaled ? ", scaled" : ""));
+                std::vector<V64> data;
+                for (int32_t k = 0; k < channels; ++k)
+                    data.push_back(V64{k + 1, -(k + 2), int64_t{3} << 31, 0, k * 7 - 5});
+                V64 want(5);
+                for (size_t i = 0; i < want.size(); ++i)
+                {
+                    uint64_t sum = 0; // wraps as the kernel does
+                    for (const V64& c : data)
+                        sum += static_cast<uint64_t>(c[i]) * static_cast<uint64_t>(c[i]);
+                    want[i] = static_cast<int64_t>(scaled ? 3 * sum : sum);
+                }
+                std::vector<const int64_t*> inputs;
+                for (const V64& c : data)
+                    inputs.push_back(c.data());
+                int64_t* out = data[into].data();
+                if (scaled)
+                    sumSquaresScaledInt64(out, inputs.data(), channels, 5, 3);
+                else
+                    sumSquaresInt64(out, inputs.data(), channels, 5);
+                EXPECT_EQ(data[into], want);
+            }
+    // The Int32 twin, its square wrapping: 46341^2 passes 2^31.
+    V32 io{2, -3, 46341};
+    const V32 ones{1, 1, 1};
+    const int32_t* inputs[3] = {ones.data(), io.data(), ones.data()};
+    sumSquaresInt32(io.data(), inputs, 3, 3);
+    EXPECT_EQ(io, (V32{6, 11, static_cast<int32_t>(46341u * 46341u + 2u)}));
+}
+
 TEST(ZeIntegerKernelsTest, Utilities)
 {
     V32 src{1, 2, 3}, dst(3);

@@ -5,6 +5,7 @@
 #include "tests/support/ZeKernelTiers.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -92,6 +93,78 @@ TEST(ZePhaseShapeKernelsTest, ShapesFollowTheirCurves)
     double root, p = 0.25;
     evaluateSineRootPhaseDouble(&p, &root, 1);
     EXPECT_NEAR(root, 1.0, 1e-2);
+}
+
+namespace
+{
+// Phases that reach every branch: both halves, the half and whole period edges, values whose
+// fraction rounds up to 1, magnitudes beyond the integer conversions, and the non-finite ones.
+template <class T> std::vector<T> EdgePhases()
+{
+    const T inf = std::numeric_limits<T>::infinity(), nan = std::numeric_limits<T>::quiet_NaN();
+    std::vector<T> phases{T(0),       T(-0.0),      T(0.25),       T(0.5), T(-0.5), T(0.75), T(1), T(-1e-30), T(1e-30),
+                          T(2.0 / 3), T(0.4999999), T(-0.4999999), T(3e9), T(-3e9), T(1e20), nan,  inf,       -inf};
+    for (int i = 0; phases.size() < 43; ++i)
+        phases.push_back(T(i * 0.37 - 7.1));
+    return phases;
+}
+
+/// Every element of a long array (lanes, then the tail) equals the same phase evaluated alone and
+/// evaluated in place; a non-finite phase gives NaN, or +1 for the square.
+template <class T, class Shape> void ExpectElementwise(Shape& shape, bool square)
+{
+    const std::vector<T> phases = EdgePhases<T>();
+    const int32_t n = static_cast<int32_t>(phases.size());
+    std::vector<T> wide(phases.size()), inPlace = phases;
+    shape(phases.data(), wide.data(), n);
+    shape(inPlace.data(), inPlace.data(), n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "phase " << phases[i] << " at " << i);
+        T alone;
+        shape(&phases[i], &alone, 1);
+        EXPECT_EQ(std::memcmp(&alone, &wide[i], sizeof(T)), 0) << alone << " alone, " << wide[i] << " in lanes";
+        EXPECT_EQ(std::memcmp(&alone, &inPlace[i], sizeof(T)), 0) << inPlace[i] << " in place";
+        if (!std::isfinite(phases[i]))
+        {
+            if (square)
+                EXPECT_EQ(alone, T(1));
+            else
+                EXPECT_TRUE(std::isnan(alone)) << alone;
+        }
+    }
+}
+} // namespace
+
+TEST(ZePhaseShapeKernelsTest, EachElementIsComputedAloneWhereverItSits)
+{
+    struct Case
+    {
+        const char* name;
+        FloatShape* f;
+        DoubleShape* d;
+    };
+    const Case cases[] = {
+        {"sine", &evaluateSinePhaseFloat, &evaluateSinePhaseDouble},
+        {"two partials", &evaluateTwoPartialPhaseFloat, &evaluateTwoPartialPhaseDouble},
+        {"three partials", &evaluateThreePartialPhaseFloat, &evaluateThreePartialPhaseDouble},
+        {"sine squared", &evaluateSineSquaredPhaseFloat, &evaluateSineSquaredPhaseDouble},
+        {"saturated", &evaluateSaturatedSinePhaseFloat, &evaluateSaturatedSinePhaseDouble},
+        {"rounded square", &evaluateRoundedSquarePhaseFloat, &evaluateRoundedSquarePhaseDouble},
+        {"triangle", &evaluateTrianglePhaseFloat, &evaluateTrianglePhaseDouble},
+        {"sine root", &evaluateSineRootPhaseFloat, &evaluateSineRootPhaseDouble},
+        {"skewed V", &evaluateSkewedVPhaseFloat, &evaluateSkewedVPhaseDouble},
+        {"half sine", &evaluateHalfSinePhaseFloat, &evaluateHalfSinePhaseDouble},
+        {"square", &evaluateSquarePhaseFloat, &evaluateSquarePhaseDouble},
+        {"saw", &evaluateSawPhaseFloat, &evaluateSawPhaseDouble},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool square = c.f == &evaluateSquarePhaseFloat;
+        ExpectElementwise<float>(*c.f, square);
+        ExpectElementwise<double>(*c.d, square);
+    }
 }
 
 TEST(ZePhaseShapeKernelsTest, EveryTierComputesTheSameBits)
