@@ -163,7 +163,9 @@ TEST(ZeSaturatorTest, MixAndAsymmetry)
         const float shaped = x >= 1 ? 1.0f : static_cast<float>(plain.Shape(x) * plain.gain);
         EXPECT_FLOAT_EQ(ShapeOne(plain, x), shaped) << x;
         if (x >= 1)
+        {
             EXPECT_EQ(ShapeOne(plain, x), 1.0f);
+        }
     }
 }
 
@@ -323,7 +325,9 @@ TEST(ZeSaturatorTest, TheBlockPathIsTheWaveshaperKernelOfTheFamily)
                     for (size_t i = 0; i < in.size(); ++i)
                         EXPECT_NEAR(block[i], sample[i], 2e-5 * (1 + std::abs(sample[i]))) << i;
                     if (active)
+                    {
                         EXPECT_NEAR(blockState.previousResult, sampleState.previousResult, 1e-5);
+                    }
                 }
 }
 

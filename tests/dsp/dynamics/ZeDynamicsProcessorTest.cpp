@@ -669,7 +669,9 @@ TEST(ZeDynamicsProcessorTest, BlocksBeyondTheLongestRunInPiecesWithTheWholeBlock
             ASSERT_EQ(whole.outR[i], pieces.outR[i]) << i;
         }
         if (!c.bypass)
+        {
             EXPECT_NE(whole.outL, left);
+        }
         for (int32_t k = 0; k < 2; ++k)
         {
             EXPECT_EQ(whole.channels[k].level, pieces.channels[k].level);
