@@ -75,6 +75,9 @@ public:
     int64_t flashStart = 0;
     int8_t flashValue = -1;
     ZeArray<Item> items;
+    /// The number a custom GUI remembers with the button: the index of the multiparameter whose
+    /// modulation button it is (-1: none).
+    int32_t multiParameterIndex = -1;
 
 protected:
     /// Whether the flash window [start, start + 100 ms) holds now.

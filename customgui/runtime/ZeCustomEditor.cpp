@@ -13,6 +13,7 @@
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "templates/ZeNeedle.h"
 #include "templates/ZeTemplateButton.h"
@@ -253,6 +254,10 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     }
     custom.ClearDisplays();
 
+    // The custom plug-in window's multiparameters under their groups' enable buttons (a device
+    // panel links them before it builds its GUIs).
+    if (!m_embedded)
+        m_plugin->LinkGroupEnablers();
     const int32_t oldChildren = children.Count();
     ZeArray<ZeCustomGUILayoutRecord> oldRecords = std::move(m_records);
     m_records = ZeArray<ZeCustomGUILayoutRecord>();
@@ -297,6 +302,7 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         scaleX = scaleY = 1.0;
     SortChildren();
     ApplyBypassVisibility();
+    ApplyGroupEnablers();
     if (!m_embedded && firstLayout && custom.resizable)
     {
         // A resizable custom plug-in window opens at the GUI's size and shrinks to half of it at
@@ -400,7 +406,11 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         throw MultiParameterRangeError("Control attached to multiparameter {0} by specifying '{2}' (mp count is {1}).",
                                        n - 1, count, target);
     if (n - 1 >= 0 && n - 1 < count)
+    {
         mp = m_plugin->GetMultiParameter(n - 1);
+        // A control attached anew ends the multiparameter's XY pairing; an XY pad below makes its own.
+        mp->m_xyPartner = nullptr;
+    }
 
     switch (kind)
     {
@@ -481,8 +491,18 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
                 pad->pointContents[static_cast<size_t>(i)] = ZeContentPtr(label, 24);
             }
         }
+        mp->m_xyPartner = y;
+        y->m_xyPartner = mp;
         break;
     }
+    case ZeGUIControlKind::ModulationButton:
+        control = CreateModulationButton(element, custom, *mp, scale);
+        if (control == nullptr)
+        {
+            state.previous = nullptr;
+            return;
+        }
+        break;
     case ZeGUIControlKind::Order:
     {
         auto* order = new ZeTemplateOrder(this, target, &mp->Value.GetDoubleBinding());
@@ -584,9 +604,16 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     built.scale = scale;
     built.natural = control->size;
     FinishControl(element, built, pos, true);
+    m_records[m_records.Count() - 1].multiParameter = mp;
     // The multiparameter's settings gesture on its control.
     if (mp != nullptr)
         mp->SubscribeControlMouse(*control);
+    // A group's enable button switches the controls of its group on and off.
+    if (mp != nullptr && mp->GUIEditorMode == ZeMultiParameter::kTitleEnableButtonMode)
+    {
+        ZeGlobalEventLock lock;
+        mp->Value.OnChange.AddHandlerUnique(this, &ZeCustomEditor::OnTitleEnableChanged);
+    }
     // The control follows its multiparameters' values however they change (automation, a preset,
     // the A/B slots, undo), not only when it is moved itself.
     for (ZeMultiParameter* shown : {mp, second})
@@ -607,6 +634,44 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         }
     }
     state.previous = followable;
+}
+
+ZeControl* ZeCustomEditor::CreateModulationButton(ZeXMLElement& element, ZeCustomPlugin& custom, ZeMultiParameter& mp,
+                                                  double*& scale)
+{
+    ZeModulationSource* source = mp.m_modulationSources.empty() ? nullptr : mp.m_modulationSources.front();
+    ZeControl* made = source != nullptr ? source->CreateGUIButton(this) : nullptr;
+    // A source's button is a template button (it reads the element as buttons do); anything else
+    // the source made is not one this GUI can place.
+    auto* button = dynamic_cast<ZeTemplateButton*>(made);
+    if (button == nullptr)
+    {
+        delete made;
+        return nullptr;
+    }
+    button->LoadTemplate(element, &custom.images);
+    scale = &button->scaleX;
+    button->multiParameterIndex = mp.GetIndex();
+    // It shows whether it is held, not a value, and no step texts.
+    button->stateDisplay = true;
+    button->stepTexts.Clear();
+    return button;
+}
+
+void ZeCustomEditor::ApplyGroupEnablers()
+{
+    for (const ZeCustomGUILayoutRecord& record : m_records)
+        if (record.control != nullptr && record.multiParameter != nullptr)
+        {
+            const ZeMultiParameter* enabler = record.multiParameter->m_groupEnabler;
+            record.control->SetEnabled(enabler == nullptr || enabler->GetValue() >= 0.5);
+        }
+}
+
+void ZeCustomEditor::OnTitleEnableChanged(ZeParameterEventArgs& /*args*/)
+{
+    ApplyGroupEnablers();
+    Invalidate();
 }
 
 void ZeCustomEditor::AttachOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order)

@@ -16,7 +16,9 @@ class ZeCustomPlugin;
 class ZeXMLElement;
 class ZeException;
 class ZeCustomGUIActionButton;
+class ZeMultiParameter;
 class ZeTemplateOrder;
+struct ZeParameterEventArgs;
 
 /// Where one created control goes: its design rectangle (inclusive, pixels of the base background
 /// image) and the scale pair inside the control that follows the display scale (null: none).
@@ -27,6 +29,8 @@ struct ZeCustomGUILayoutRecord
     ZeRect design;
     /// "hideonbypass": the control is hidden while the plug-in is bypassed.
     bool hideOnBypass = false;
+    /// The multiparameter the control was made for (null: a display, lock or action control).
+    ZeMultiParameter* multiParameter = nullptr;
 };
 
 /// What one fitting and placing pass gives, for an editor of the given state (pure arithmetic).
@@ -145,6 +149,16 @@ private:
     /// Shows the controls recorded with "hideonbypass" unless the plug-in is bypassed, then hides
     /// them; repaints when one changed.
     void ApplyBypassVisibility();
+    /// Enables each multiparameter's control while its group enabler (ZeMultiParameter::m_groupEnabler)
+    /// is at 0.5 or more, or when it has none, and disables it otherwise.
+    void ApplyGroupEnablers();
+    /// A "Title enable button" multiparameter changed: its group's controls follow, and the GUI
+    /// repaints.
+    void OnTitleEnableChanged(ZeParameterEventArgs& args);
+    /// A "modulationbutton": the button that the multiparameter's first modulation source makes for
+    /// this editor (null, nothing made: no source, or a source without a button of its own).
+    ZeControl* CreateModulationButton(ZeXMLElement& element, ZeCustomPlugin& custom, ZeMultiParameter& mp,
+                                      double*& scale);
     /// An action's failure shown in the error box over the editor.
     void ShowLoaderError(const ZeException& error);
     void LoadControls(ZeXMLElement& gui, ZeCustomPlugin& custom, LoadState& state);

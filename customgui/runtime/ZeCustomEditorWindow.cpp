@@ -246,6 +246,8 @@ ZeCustomEditor* ZeCustomEditorWindow::Open(ZeAudioPlugin& plugin, const ZeString
 
 bool ZeCustomEditorWindow::BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
 {
+    // The device's multiparameters under their groups' enable buttons, as the controls will show them.
+    plugin.LinkGroupEnablers();
     try
     {
         const ZeString title = plugin.GetDeviceTitle();

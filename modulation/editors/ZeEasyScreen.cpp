@@ -1014,6 +1014,7 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
             b.shown.push_back(m);
     if (b.shown.empty())
         return false;
+    plugin.LinkGroupEnablers();
     // The notice of the last load.
     if (!plugin.GetNoticeText().IsEmpty())
     {

@@ -19,6 +19,7 @@
 
 class ZeControl;
 struct ZeControlEventArgs;
+class ZeModulationSource;
 class ZeOrderControl;
 class ZeLearnMenu;
 class ZePresetManager;
@@ -83,6 +84,8 @@ public:
         kMeter = 4,
     };
     static constexpr int32_t kExpressionValueMode = 9;
+    /// The editor mode "Title enable button": the multiparameter switches its group on and off.
+    static constexpr int32_t kTitleEnableButtonMode = 17;
     static constexpr uint32_t kDefaultColor = 0x808080;
 
     ZeMultiParameter(ZeAudioPlugin* owner, int32_t index);
@@ -336,6 +339,17 @@ public:
     std::vector<ZeString> BankNameCheck;
     /// Shared flag of the parameter lock: a locked multiparameter ignores values from custom data.
     bool* m_lockIndicator = nullptr;
+    /// The "Title enable button" multiparameter of this one's group (ZeAudioPlugin::LinkGroupEnablers):
+    /// while its value is below 0.5 the custom GUI's controls of this one are disabled. Not owned
+    /// (a multiparameter of the same plug-in); null: none.
+    ZeMultiParameter* m_groupEnabler = nullptr;
+    /// The multiparameter that a custom GUI's XY pad pairs with this one, each the other's partner;
+    /// cleared when a custom GUI attaches another control to this one. Not owned; null: none.
+    ZeMultiParameter* m_xyPartner = nullptr;
+    /// The modulation sources that offer a button of their own to a custom GUI ("modulationbutton"
+    /// controls ask the first one). Not owned: a plug-in that gives its multiparameters sources
+    /// fills the list and keeps the sources alive as long as the multiparameters; empty otherwise.
+    std::vector<ZeModulationSource*> m_modulationSources;
     /// The preset manager's current preset ("CurrentPresetID", "CurrentPresetName").
     ZeCurrentPreset CurrentPreset;
 

@@ -575,6 +575,29 @@ void ZeAudioPlugin::ReorderMultiParameters(const std::vector<int32_t>& permutati
         m_multiParameters->Reorder(permutation);
 }
 
+void ZeAudioPlugin::LinkGroupEnablers()
+{
+    const int32_t count = GetMultiParameterCount();
+    for (int32_t i = 0; i < count; ++i)
+        GetMultiParameter(i)->m_groupEnabler = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ZeMultiParameter* enabler = GetMultiParameter(i);
+        if (enabler->GUIEditorMode != ZeMultiParameter::kTitleEnableButtonMode)
+            continue;
+        // Outwards from the enabler, both ways, until a named multiparameter of another group.
+        for (const int32_t step : {-1, 1})
+            for (int32_t j = i + step; j >= 0 && j < count; j += step)
+            {
+                ZeMultiParameter* m = GetMultiParameter(j);
+                if (m->Group == enabler->Group)
+                    m->m_groupEnabler = enabler;
+                else if (!m->Name.IsEmpty())
+                    break;
+            }
+    }
+}
+
 void ZeAudioPlugin::StoreMultiParameterValues(ZeStoreContext& context, bool storeDevices)
 {
     const bool saving = context.IsSaving();

@@ -149,6 +149,10 @@ public:
     void StoreMultiParameterValues(ZeStoreContext& context, bool storeDevices);
     /// Rewrites the list in the permutation's order (ZeMultiParameterList::Reorder).
     void ReorderMultiParameters(const std::vector<int32_t>& permutation);
+    /// Points every multiparameter of a "Title enable button" multiparameter's group to it (its
+    /// group enabler): the run of neighbours before and after it with the same group text, where
+    /// unnamed (unused) multiparameters do not end the run. Every other link is cleared first.
+    void LinkGroupEnablers();
     /// Every randomisable, enabled, named (not "*") multiparameter takes a random step of amount.
     void GenerateRandomSettingsForMultiParameters(double amount);
     /// The modal choice of one multiparameter by its label (window "SelectMultiparameter", with a

@@ -204,6 +204,11 @@ ZeControl* ZeModulationSource::CreateSettingsPanel(ZeControl*)
     return nullptr;
 }
 
+ZeControl* ZeModulationSource::CreateGUIButton(ZeControl*)
+{
+    return nullptr;
+}
+
 bool ZeModulationSource::IsEnabled() const noexcept
 {
     return m_enable == nullptr || m_enable->IsOn();

@@ -120,6 +120,10 @@ public:
     /// The source's settings panel under the parent (owned by the parent), shown by the modulation
     /// editor's settings pop-up; null (the base) when the source has none. GUI thread.
     virtual ZeControl* CreateSettingsPanel(ZeControl* parent);
+    /// The source's own button for a custom GUI's "modulationbutton" control: a template button
+    /// (templates/ZeTemplateButton) created as a child of the editor, which owns it; the custom GUI
+    /// then loads and places it. Null (the base): the source offers none. GUI thread.
+    virtual ZeControl* CreateGUIButton(ZeControl* editor);
     /// The owner rebuilds its parameter list: the source makes or drops the parameters that
     /// depend on its settings (its shape's point parameters); true when its set changed or exists.
     /// GUI thread. The base has none.

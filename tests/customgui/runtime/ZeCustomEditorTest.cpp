@@ -22,6 +22,7 @@
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
@@ -178,6 +179,55 @@ ZeRect PlacedRect(const ZeControl& control)
     return ZeRect{control.position.x, control.position.y, control.position.x + control.size.width - 1,
                   control.position.y + control.size.height - 1};
 }
+
+/// The editor painted alone at the size, then its children over it, each painted over its part of
+/// the background and laid back in place, as the window paints them.
+ZeBitmap PaintWithChildren(ZeCustomEditor& editor, ZeSize size)
+{
+    ZeBitmap painted = controlstest::PaintAlone(editor, size, ZeColor::FromRGBA(0, 0, 0));
+    ZeDrawerToZeBitmap composer(&painted);
+    composer.SetClipRect(ZeRect{0, 0, size.width - 1, size.height - 1});
+    for (ZeControl* child : editor.children)
+    {
+        const ZeRect place = PlacedRect(*child);
+        ZeBitmap part(child->size.width, child->size.height);
+        ZeDrawerToZeBitmap cropper(&part);
+        cropper.SetClipRect(ZeRect{0, 0, child->size.width - 1, child->size.height - 1});
+        cropper.BitBlt(ZeRect{0, 0, child->size.width - 1, child->size.height - 1}, painted,
+                       ZePoint{place.x1, place.y1}, 255, BlendMode::Copy);
+        child->clipRect = ZeRect{0, 0, child->size.width - 1, child->size.height - 1};
+        ZeStyledControlDrawer drawer(child, child->GetPaintState());
+        drawer.SetTarget(&part);
+        child->Paint(drawer);
+        composer.BitBlt(place, part, ZePoint{0, 0}, 255, BlendMode::Copy);
+    }
+    return painted;
+}
+
+/// A modulation source that offers custom GUIs a template button of its own (with two step texts
+/// of its own), or none.
+struct ButtonSource final : ZeModulationSource
+{
+    explicit ButtonSource(bool offers)
+        : offers(offers)
+    {
+    }
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* buffer,
+                int32_t samples) noexcept override
+    {
+        std::fill(buffer, buffer + samples, 0.0f);
+    }
+    ZeControl* CreateGUIButton(ZeControl* editor) override
+    {
+        if (!offers)
+            return nullptr;
+        auto* button = new ZeTemplateButton(editor, nullptr, ZeString("Modulation"));
+        button->stepTexts.Add(ZeString("Off"));
+        button->stepTexts.Add(ZeString("On"));
+        return button;
+    }
+    bool offers;
+};
 } // namespace
 
 TEST(ZeCustomEditorTest, KnobDefinitionBindsKnobsInSortOrderWithTheirDesignRectangles)
@@ -796,25 +846,7 @@ TEST(ZeCustomEditorTest, PaintsTheBackgroundAndTheKnobsAtTheDisplayScale)
     rig.plugin->GetMultiParameter(1)->SetValue(1.0);
     rig.editor->size = ZeSize{200, 100};
     rig.editor->PlaceControls(rig.editor->ComputePlacement(ZeSize{200, 100}, ZeSize{200, 100}));
-    ZeBitmap painted = controlstest::PaintAlone(*rig.editor, ZeSize{200, 100}, ZeColor::FromRGBA(0, 0, 0));
-    // The children over it, each painted over its part of the background and laid back in place,
-    // as the window paints them.
-    ZeDrawerToZeBitmap composer(&painted);
-    composer.SetClipRect(ZeRect{0, 0, 199, 99});
-    for (ZeControl* child : rig.editor->children)
-    {
-        const ZeRect place = PlacedRect(*child);
-        ZeBitmap part(child->size.width, child->size.height);
-        ZeDrawerToZeBitmap cropper(&part);
-        cropper.SetClipRect(ZeRect{0, 0, child->size.width - 1, child->size.height - 1});
-        cropper.BitBlt(ZeRect{0, 0, child->size.width - 1, child->size.height - 1}, painted,
-                       ZePoint{place.x1, place.y1}, 255, BlendMode::Copy);
-        child->clipRect = ZeRect{0, 0, child->size.width - 1, child->size.height - 1};
-        ZeStyledControlDrawer drawer(child, child->GetPaintState());
-        drawer.SetTarget(&part);
-        child->Paint(drawer);
-        composer.BitBlt(place, part, ZePoint{0, 0}, 255, BlendMode::Copy);
-    }
+    ZeBitmap painted = PaintWithChildren(*rig.editor, ZeSize{200, 100});
     painted.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-editor-knobs.png")));
     const auto pixel = [&](int32_t x, int32_t y) { return ZeColor::FromUInt32(painted.GetPixels()[y * 200 + x]); };
     // The background is stretched over the whole content rectangle.
@@ -1193,6 +1225,16 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         auto* plugin = new ZeDeviceTestPlugin();
         ZeTestHost host(plugin);
         plugin->SelectDevice(false, false);
+        // The knob's multiparameter sits in the group of an enable button that is off.
+        ZeMultiParameter& cutoff = *plugin->GetMultiParameter(0);
+        ZeMultiParameter& on = *plugin->GetMultiParameter(1);
+        cutoff.Name = ZeString("Cutoff");
+        cutoff.Group = ZeString("Filter");
+        on.Name = ZeString("On");
+        on.Group = ZeString("Filter");
+        on.GUIEditorMode = ZeMultiParameter::kTitleEnableButtonMode;
+        on.SetValue(0.0);
+        ZeGlobalEventQueue().Run();
         plugin->ShowEditor();
         ZeControl* found = nullptr;
         std::function<void(ZeControl*)> find = [&](ZeControl* c)
@@ -1208,6 +1250,9 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         EXPECT_TRUE(editor->IsEmbedded());
         ASSERT_EQ(editor->children.Count(), 1);
         EXPECT_EQ(editor->GetDesignSize(), (ZeSize{400, 240}));
+        // The device panel links the group before it builds the GUI.
+        EXPECT_EQ(cutoff.m_groupEnabler, &on);
+        EXPECT_FALSE(editor->children[0]->flags.enabled);
         plugin->DestroyPluginWindow();
     }
     // With two "tab" elements, one editor per tab on the pages of a tab set.
@@ -1429,4 +1474,118 @@ TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
     EXPECT_EQ(PlacedRect(*window->GetLayoutRecords()[0].control), (ZeRect{75, 75, 104, 104}));
     ZeCustomPlugin::Of(*plugin).editorWindow.reset();
     ZeAudioPlugin::s_editorModule = nullptr;
+}
+
+// A "modulationbutton" is the button its multiparameter's first modulation source makes: none when
+// the multiparameter has no source or the first offers no button; else loaded and placed as a
+// button, remembering the multiparameter, showing its press and none of the source's step texts.
+TEST(ZeCustomEditorTest, AModulationButtonIsTheFirstSourcesOwnButton)
+{
+    EditorRig rig;
+    const std::string gui = "<GUI Background=\"panel\"><control type=\"modulationbutton\" target=\"3\" "
+                            "pos=\"20,30\" image=\"button\" count=\"2\"/></GUI>";
+    ButtonSource none(false);
+    ButtonSource offering(true);
+    ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(2);
+    struct Case
+    {
+        const char* name;
+        std::vector<ZeModulationSource*> sources;
+        bool made;
+    };
+    const Case cases[] = {
+        {"no source", {}, false},
+        {"a first source without a button", {&none, &offering}, false},
+        {"a first source with one", {&offering, &none}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mp.m_modulationSources = c.sources;
+        ASSERT_EQ(rig.LoadFailure(gui), "");
+        ASSERT_EQ(rig.editor->children.Count(), c.made ? 1 : 0);
+        ASSERT_EQ(rig.editor->GetLayoutRecords().Count(), c.made ? 1 : 0);
+    }
+    auto* button = dynamic_cast<ZeTemplateButton*>(rig.editor->children[0]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->multiParameterIndex, 2);
+    EXPECT_TRUE(button->stateDisplay);
+    EXPECT_EQ(button->stepTexts.Count(), 0);
+    // Read from the element as buttons are: the two-frame strip.
+    EXPECT_EQ(button->frameCount, 2);
+    const ZeCustomGUILayoutRecord& record = rig.editor->GetLayoutRecords()[0];
+    EXPECT_EQ(record.control, button);
+    EXPECT_EQ(record.scale, &button->scaleX);
+    EXPECT_EQ(record.design.x1, 20);
+    EXPECT_EQ(record.design.y1, 30);
+    // A target outside the multiparameters is the loader's error, as for every multiparameter control.
+    EXPECT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"modulationbutton\" target=\"9\"/></GUI>"),
+              "Error loading control 9 of type modulationbutton.\n\nError: Control attached to multiparameter 8 by "
+              "specifying '9' (mp count is 8).");
+    mp.m_modulationSources.clear();
+}
+
+// An XY pad makes its two multiparameters each other's partner; a control attached anew to one of
+// them ends that one's pairing.
+TEST(ZeCustomEditorTest, AnXYPadPairsItsMultiParameters)
+{
+    EditorRig rig;
+    ZeMultiParameter& x = *rig.plugin->GetMultiParameter(5);
+    ZeMultiParameter& y = *rig.plugin->GetMultiParameter(6);
+    ZeXMLElement document;
+    rig.LoadFixture("xypad.xml", document);
+    EXPECT_EQ(x.m_xyPartner, &y);
+    EXPECT_EQ(y.m_xyPartner, &x);
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"6\" image=\"knob\" count=\"2\"/></GUI>"),
+              "");
+    EXPECT_EQ(x.m_xyPartner, nullptr);
+    EXPECT_EQ(y.m_xyPartner, &x);
+}
+
+// In the custom plug-in window a "Title enable button" multiparameter switches the controls of its
+// group: they are disabled (painted at the disabled alpha) while it is off, and follow it.
+TEST(ZeCustomEditorTest, AGroupsEnableButtonSwitchesTheControlsOfItsGroup)
+{
+    EditorRig rig(false);
+    ZeMultiParameter& on = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& cutoff = *rig.plugin->GetMultiParameter(1);
+    on.Name = ZeString("On");
+    on.Group = ZeString("Filter");
+    on.GUIEditorMode = ZeMultiParameter::kTitleEnableButtonMode;
+    cutoff.Name = ZeString("Cutoff");
+    cutoff.Group = ZeString("Filter");
+    on.SetValue(0.0);
+    cutoff.SetValue(1.0);
+    ZeGlobalEventQueue().Run();
+    ZeXMLElement document;
+    rig.LoadFixture("knob.xml", document);
+    EXPECT_EQ(cutoff.m_groupEnabler, &on);
+    ASSERT_EQ(rig.editor->children.Count(), 2);
+    // Sorted by sort index: the enable knob (index 5) is the second child.
+    ZeControl& cutoffKnob = *rig.editor->children[0];
+    ZeControl& enableKnob = *rig.editor->children[1];
+    EXPECT_TRUE(enableKnob.flags.enabled);
+    EXPECT_FALSE(cutoffKnob.flags.enabled);
+
+    rig.editor->size = ZeSize{400, 200};
+    rig.editor->PlaceControls(rig.editor->ComputePlacement(ZeSize{400, 200}, ZeSize{400, 200}));
+    ZeBitmap disabled = PaintWithChildren(*rig.editor, ZeSize{400, 200});
+    disabled.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-editor-group-disabled.png")));
+    on.SetValue(1.0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(cutoffKnob.flags.enabled);
+    ZeBitmap enabled = PaintWithChildren(*rig.editor, ZeSize{400, 200});
+    enabled.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-editor-group-enabled.png")));
+    // The cutoff knob's face (its high frame) at (216, 68): faded over the background while disabled.
+    const auto pixel = [](ZeBitmap& b, int32_t px, int32_t py)
+    { return ZeColor::FromUInt32(b.GetPixels()[py * 400 + px]); };
+    EXPECT_EQ(pixel(enabled, 216, 68), ZeColor::FromRGBA(120, 190, 240));
+    const ZeColor faded = pixel(disabled, 216, 68);
+    EXPECT_NE(faded, ZeColor::FromRGBA(120, 190, 240));
+    EXPECT_NE(faded, ZeColor::FromRGBA(40, 60, 90));
+    // The enable knob itself is never disabled by its own group.
+    on.SetValue(0.0);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(enableKnob.flags.enabled);
+    EXPECT_FALSE(cutoffKnob.flags.enabled);
 }

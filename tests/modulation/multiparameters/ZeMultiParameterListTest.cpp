@@ -672,3 +672,39 @@ TEST(ZeMultiParameterListTest, ARandomLeavesTheParametersThePluginExcludes)
     EXPECT_EQ(plugin->extras[0]->GetValue(), 0.4);
     EXPECT_NE(plugin->extras[1]->GetValue(), 0.4);
 }
+
+TEST(ZeMultiParameterListTest, GroupEnablersLinkTheRunOfTheEnableButtonsGroup)
+{
+    struct Case
+    {
+        const char* name;
+        const char* group;
+        bool titleEnable;
+        int32_t enabler; // expected index of the group enabler, -1: none
+    };
+    const Case cases[] = {
+        {"Cutoff", "Filter", false, 2},
+        // Unnamed (unused) multiparameters of another group do not end the run.
+        {"", "", false, -1},
+        {"On", "Filter", true, -1},
+        {"Resonance", "Filter", false, 2},
+        // A named one of another group ends it: the same group further on stays unlinked.
+        {"Drive", "Amp", false, -1},
+        {"Mix", "Filter", false, -1},
+    };
+    Rig rig(6);
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        rig.Multi(i).Name = ZeString::FromLatin1(cases[i].name);
+        rig.Multi(i).Group = ZeString::FromLatin1(cases[i].group);
+        rig.Multi(i).GUIEditorMode = cases[i].titleEnable ? ZeMultiParameter::kTitleEnableButtonMode : 0;
+    }
+    // A link of an earlier grouping goes.
+    rig.Multi(5).m_groupEnabler = &rig.Multi(0);
+    rig.plugin->LinkGroupEnablers();
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rig.Multi(i).m_groupEnabler, cases[i].enabler < 0 ? nullptr : &rig.Multi(cases[i].enabler));
+    }
+}

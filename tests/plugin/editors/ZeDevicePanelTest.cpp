@@ -667,6 +667,17 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
     EXPECT_EQ(DevicePanelFind(group, "M2"), nullptr) << "a title mode makes no control";
 }
 
+// The Easy screen links every multiparameter of a "Title enable button" multiparameter's group to it.
+TEST(ZeDevicePanelTest, TheEasyScreenLinksAGroupToItsEnableButton)
+{
+    EasyRig rig({"Main", "Main", "Other"});
+    ZeMultiParameter& on = *rig.plugin->GetMultiParameter(1);
+    on.GUIEditorMode = ZeMultiParameter::kTitleEnableButtonMode;
+    rig.Build();
+    EXPECT_EQ(rig.plugin->GetMultiParameter(0)->m_groupEnabler, &on);
+    EXPECT_EQ(rig.plugin->GetMultiParameter(2)->m_groupEnabler, nullptr);
+}
+
 // The settings gesture: a left release with Ctrl and Alt held on a multiparameter's control opens
 // its settings window, on a bar graph the window of the bar under the pointer, on a group's title
 // button the window of its multiparameter; other buttons and keys, and a plug-in that blocks
