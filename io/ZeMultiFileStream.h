@@ -8,19 +8,22 @@
 #include <vector>
 
 class ZeFileStream;
+class ZeXMLElement;
 
 /// A stream whose bytes are spread over part files of a fixed size. Writing creates the parts
 /// (base name + part number + ".cab") as the data grows; Close records each part's size and MD5
-/// digest in the definition file (root "MultiFileDefinition", attribute "PartSize", one "File" item
-/// per part with "Name", "Size" and "MD5"). Reading finds the parts through the definition, beside
-/// it or in a folder above it, and reads and seeks across part boundaries as if the parts were one
-/// file. Part names in a definition must be plain file names: a name with a folder part, "." or
-/// ".." is refused, so a definition cannot reach files elsewhere.
+/// digest in the definition file, an element tree saved compressed (root "MultiFileDefinition",
+/// attribute "PartSize", one "File" item per part with "Name", "Size" and "MD5"); reading takes it
+/// in any stored form of a tree (ZBL or XML text, compressed or not). Reading finds the parts
+/// through the definition, beside it or in a folder above it, and reads and seeks across part
+/// boundaries as if the parts were one file. Part names in a definition must be plain file names:
+/// a name with a folder part, "." or ".." is refused, so a definition cannot reach files elsewhere.
 ///
-/// Owns its part streams. One thread at a time. Failures throw ZeException: the file streams'
-/// errors, "Could not find file {0}." (code 0) for a part found nowhere, the required-attribute
-/// error, "Invalid seek origin." (code 2), "Could not perform file seek." (code 256) and
-/// "Invalid operation (writing to a read-only multistream)." (code 0).
+/// Owns its part streams and its definition tree. One thread at a time. Failures throw
+/// ZeException: the file streams' and the tree loader's errors, "Could not find file {0}." (code
+/// 0) for a part found nowhere, the required-attribute error, "Invalid seek origin." (code 2),
+/// "Could not perform file seek." (code 256) and "Invalid operation (writing to a read-only
+/// multistream)." (code 0).
 class ZeMultiFileStream : public ZeStream
 {
 public:
@@ -71,14 +74,13 @@ private:
         Reading = 0,
         Writing = 1,
     };
-    struct Definition;
     struct Part;
 
     void Release(bool keepWritten) noexcept;
     void StartNextPart();
 
     Mode m_mode = Mode::Closed;
-    std::unique_ptr<Definition> m_definition;
+    std::unique_ptr<ZeXMLElement> m_definition;
     ZeString m_definitionPath;
     std::vector<std::unique_ptr<Part>> m_parts;
     ZeString m_baseName;

@@ -24,10 +24,6 @@ struct ZeCodePage
 
 namespace
 {
-// What a code page writes for a character none of its bytes produces.
-constexpr uint8_t kCodePageReplacement = '?';
-// What UTF-8 writes for a lone surrogate, which no UTF-8 sequence can carry.
-constexpr uint8_t kLoneSurrogateReplacement = '?';
 constexpr int kCodePageCount = 28;
 
 struct CodePageData
@@ -318,14 +314,11 @@ template <class Put> void EncodeUTF8Units(const char16_t* units, int32_t count, 
         if (c >= 0xD800 && c <= 0xDFFF)
         {
             const bool pair = c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+            // A lone surrogate has no UTF-8 form and is dropped. The unit after it is encoded on
+            // its own: dropping it as well would lose a sound character, and in a written line
+            // of markup that can be the quote or bracket that keeps the file readable.
             if (!pair)
-            {
-                // A lone surrogate has no UTF-8 form: it leaves a mark, and the next unit is encoded
-                // on its own.
-                piece[0] = kLoneSurrogateReplacement;
-                put(piece, 1);
                 continue;
-            }
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         }
@@ -749,8 +742,9 @@ int64_t ZeCodePageCodec::EncodeTo(const ZeString& text, bool terminate, uint8_t*
                         *p++ = static_cast<uint8_t>(c);
                         return;
                     }
-                    const uint8_t* byte = reverse.Find(c);
-                    *p++ = byte ? *byte : kCodePageReplacement;
+                    // A character that no byte of the code page produces is dropped.
+                    if (const uint8_t* byte = reverse.Find(c))
+                        *p++ = *byte;
                 });
     if (terminate)
         *p++ = 0;
@@ -780,8 +774,8 @@ void ZeCodePageCodec::Write(ZeWriteBuffer& buffer, const ZeString& text) const
                         stager.Put(static_cast<uint8_t>(c));
                         return;
                     }
-                    const uint8_t* byte = reverse.Find(c);
-                    stager.Put(byte ? *byte : kCodePageReplacement);
+                    if (const uint8_t* byte = reverse.Find(c))
+                        stager.Put(*byte);
                 });
     stager.Flush();
 }

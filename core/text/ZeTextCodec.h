@@ -18,8 +18,8 @@ struct ZeCodePage;
 /// Codecs hold no per-call state: one instance of each lives for the process and is shared by all
 /// threads (GetCodec hands out references; nobody deletes a codec). Characters of an 8-bit literal
 /// string count as U+0000..U+00FF everywhere. Decoding never fails: broken input decodes by each
-/// codec's rules. Encoding never drops a character silently: a character a code page cannot hold,
-/// and a lone UTF-16 surrogate in UTF-8, become '?'.
+/// codec's rules. Encoding drops what the encoding cannot hold: a character no byte of a code page
+/// produces, and a lone UTF-16 surrogate in UTF-8 (the unit after it is still encoded).
 /// Throws ZeException for an unknown encoding name and for a bad UTF-16 byte order mark; stream
 /// failures pass through.
 class ZeTextCodec : public ZeObject
@@ -76,7 +76,8 @@ public:
 
 /// "utf8": UTF-8 without a byte order mark (one on reading is dropped). Broken sequences decode
 /// to U+0001; stray bytes are skipped. The code points U+10FE01..U+10FEFF encode to the single
-/// byte of their low 8 bits, a way to carry raw bytes through UTF-16 text.
+/// byte of their low 8 bits, a way to carry raw bytes through UTF-16 text. A lone surrogate is
+/// dropped on encoding.
 class ZeUTF8Codec final : public ZeTextCodec
 {
 public:
@@ -105,7 +106,7 @@ public:
 };
 
 /// A single-byte code page: bytes 0x00-0x7F are ASCII, 0x80-0xFF go through the code page's
-/// table (U+FFFD for bytes it leaves undefined). Characters it cannot encode become '?'. Its
+/// table (U+FFFD for bytes it leaves undefined). Characters it cannot encode are dropped. Its
 /// reverse map (character to byte) is built once, on first use, under a lock.
 class ZeCodePageCodec final : public ZeTextCodec
 {

@@ -1,6 +1,7 @@
 // Tests of the multi-file stream: writing parts, reading and seeking across them, verification, bad definitions.
 #include "io/ZeMultiFileStream.h"
 
+#include "io/xml/ZeXMLElement.h"
 #include "tests/io/ZeIoTestSupport.h"
 
 namespace
@@ -56,33 +57,56 @@ TEST_F(ZeMultiFileStreamTest, WritingSpreadsTheBytesOverParts)
     EXPECT_EQ(ZeReadTestFile(folder.Path("data1.cab")), bytes.substr(0, 1000));
     EXPECT_EQ(ZeReadTestFile(folder.Path("data2.cab")), bytes.substr(1000, 1000));
     EXPECT_EQ(ZeReadTestFile(folder.Path("data3.cab")), bytes.substr(2000));
-    const std::string definition = ZeReadTestFile(folder.Path("data.def"));
-    EXPECT_NE(definition.find("<MultiFileDefinition PartSize=\"1000\">"), std::string::npos);
-    EXPECT_NE(definition.find("<File Name=\"data3.cab\" Size=\"500\" MD5=\""), std::string::npos);
 }
 
-TEST_F(ZeMultiFileStreamTest, DigestsAreUpperCaseMD5)
+TEST_F(ZeMultiFileStreamTest, TheDefinitionIsACompressedElementTree)
 {
+    // Saved as a tree with compression on (a zlib stream), not as text.
+    const std::string stored = ZeReadTestFile(folder.Path("data.def"));
+    ASSERT_GE(stored.size(), 2u);
+    EXPECT_EQ(static_cast<uint8_t>(stored[0]), 0x78);
+    EXPECT_EQ(stored.find("MultiFileDefinition"), std::string::npos);
+
+    ZeXMLElement definition;
+    definition.LoadFromFile(DefinitionPath());
+    EXPECT_EQ(definition.GetName(), "MultiFileDefinition");
+    EXPECT_EQ(definition.GetRequiredAttribute("PartSize").ToInt64(), 1000);
+    ASSERT_EQ(definition.GetSubItemCount(), 3);
+    const int64_t sizes[] = {1000, 1000, 500};
+    int32_t i = 0;
+    for (ZeXMLElement* item = definition.GetFirstSubItem(); item != nullptr; item = item->GetNext(), ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item->GetName(), "File");
+        EXPECT_EQ(item->GetRequiredAttribute("Name").ToString().ToUTF8(), "data" + std::to_string(i + 1) + ".cab");
+        EXPECT_EQ(item->GetRequiredAttribute("Size").ToInt64(), sizes[i]);
+        EXPECT_EQ(item->GetRequiredAttribute("MD5").ToString().Length(), 32);
+    }
+}
+
+TEST_F(ZeMultiFileStreamTest, DefinitionsInEveryStoredFormOfATreeAreRead)
+{
+    ZeXMLElement definition;
+    definition.LoadFromFile(DefinitionPath());
     struct Case
     {
-        const char* content;
-        const char* digest;
+        const char* name;
+        std::function<void(const ZeString&)> save;
     };
     const Case cases[] = {
-        {"abc", "900150983CD24FB0D6963F7D28E17F72"},
-        {"The quick brown fox jumps over the lazy dog", "9E107D9D372BB6826BD81D3542A419D6"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57EDF4A22BE3C955AC49DA2E2107B67A"},
+        {"plain tree", [&](const ZeString& path) { definition.SaveToFile(path, false); }},
+        {"XML text", [&](const ZeString& path) { definition.SaveXMLToFile(path, false); }},
+        {"compressed XML text", [&](const ZeString& path) { definition.SaveXMLToFile(path, true); }},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.content);
+        SCOPED_TRACE(c.name);
+        c.save(folder.ZePath("form.def"));
         ZeMultiFileStream stream;
-        stream.OpenWrite(folder.ZePath("one.def"), folder.ZePath("one"), 1000);
-        stream.Write(c.content, static_cast<int64_t>(std::strlen(c.content)));
-        stream.Close();
-        const std::string definition = ZeReadTestFile(folder.Path("one.def"));
-        EXPECT_NE(definition.find(std::string("MD5=\"") + c.digest + "\""), std::string::npos) << definition;
+        stream.OpenRead(folder.ZePath("form.def"));
+        EXPECT_EQ(stream.GetPartCount(), 3);
+        EXPECT_TRUE(stream.Verify().IsEmpty());
+        EXPECT_EQ(ReadBytes(stream, 2500), bytes);
     }
 }
 
@@ -263,11 +287,11 @@ TEST_F(ZeMultiFileStreamTest, BadDefinitionsAreRefused)
          "Could not find required attribute (PartSize).", 0},
         {"part without name", head + "<MultiFileDefinition PartSize=\"10\"><File Size=\"3\"/></MultiFileDefinition>",
          "Could not find required attribute (Name).", 0},
-        {"not XML", "PK\x03\x04 garbage", "Invalid file contents. Not a multi-file definition.", 256},
+        {"not a tree", "PK\x03\x04 garbage", "Invalid file contents. The data is not an element tree in a known form.",
+         256},
         {"unclosed root", head + "<MultiFileDefinition PartSize=\"10\"><File Name=\"data1.cab\"/>",
-         "Invalid file contents. Not a multi-file definition.", 256},
-        {"unknown entity", head + "<MultiFileDefinition PartSize=\"&bogus;\"/>",
-         "Invalid file contents. Not a multi-file definition.", 256},
+         "Invalid file contents. The text ends inside an element.", 256},
+        {"empty file", "", "Could not read the required data from stream.", 256},
     };
     for (const Case& c : cases)
     {

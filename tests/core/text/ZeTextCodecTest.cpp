@@ -272,7 +272,7 @@ TEST(ZeTextCodecTest, CodePageDecodeStopsAtZeroAndEncodesTerminator)
 
 // ---- Characters an encoding cannot hold --------------------------------------------------------
 
-TEST(ZeTextCodecTest, CodePageWritesQuestionMarkForUnencodableCharacters)
+TEST(ZeTextCodecTest, CodePageDropsCharactersNoByteProduces)
 {
     struct Case
     {
@@ -281,11 +281,13 @@ TEST(ZeTextCodecTest, CodePageWritesQuestionMarkForUnencodableCharacters)
         TextCodecBytes expected;
     };
     const Case cases[] = {
-        {"windows-1252", u"a\u0100b", {'a', '?', 'b'}},
-        {"windows-1252", u"\u20AC\u4E2D", {0x80, '?'}},
-        {"KOI8-R", u"\u00E9\u0416", {'?', 0xF6}},
-        {"ISO-8859-7", u"\u20AC", {'?'}}, // the 1987 edition has no euro sign
-        {"windows-1252", u"\xD83D\xDE00", {'?', '?'}},
+        {"windows-1252", u"a\u0100b", {'a', 'b'}},
+        {"windows-1252", u"\u20AC\u4E2D", {0x80}},
+        {"KOI8-R", u"\u00E9\u0416", {0xF6}},
+        // The 1987 edition of ISO-8859-7 has no euro sign.
+        {"ISO-8859-7", u"\u20AC", TextCodecBytes{}},
+        {"windows-1252", u"\xD83D\xDE00", TextCodecBytes{}},
+        {"ISO-8859-2", u"\u4E2D\u4E2D", TextCodecBytes{}},
     };
     for (const Case& c : cases)
     {
@@ -293,6 +295,9 @@ TEST(ZeTextCodecTest, CodePageWritesQuestionMarkForUnencodableCharacters)
         const ZeTextCodec& codec = ZeTextCodec::GetCodec(ZeString::Borrow(c.codec));
         EXPECT_EQ(Encode(codec, TextCodecWide(c.text)), c.expected);
         EXPECT_EQ(Written(codec, TextCodecWide(c.text)), c.expected);
+        TextCodecBytes terminated = c.expected;
+        terminated.push_back(0);
+        EXPECT_EQ(Encode(codec, TextCodecWide(c.text), true), terminated);
     }
 }
 
@@ -375,11 +380,14 @@ TEST(ZeTextCodecTest, Utf8Encoding)
         {"U+10FF00 is not a raw byte", u"\xDBFF\xDF00", {0xF4, 0x8F, 0xBC, 0x80}},
         {"byte order mark like any character", u"\uFEFF", {0xEF, 0xBB, 0xBF}},
         {"zero character", std::u16string(1, u'\0'), {0x00}},
-        // A lone surrogate has no UTF-8 form: it becomes '?' and the unit after it is kept.
-        {"high surrogate before a letter", u"\xD800\x0041", {'?', 'A'}},
-        {"lone low surrogate", u"\xDC00", {'?'}},
-        {"high surrogate at the end", u"x\xDBFF", {'x', '?'}},
-        {"two high surrogates then a low one", u"\xD800\xD83D\xDE00", {'?', 0xF0, 0x9F, 0x98, 0x80}},
+        // A lone surrogate has no UTF-8 form: it is dropped, and the unit after it is kept (a
+        // closing quote of a written line must not go with it).
+        {"high surrogate before a letter", u"\xD800\x0041", {'A'}},
+        {"high surrogate before a quote", u"=\"\xD83D\"/>", {'=', '"', '"', '/', '>'}},
+        {"lone low surrogate", u"\xDC00", TextCodecBytes{}},
+        {"low surrogate between letters", std::u16string{u'a', 0xDC00, u'b'}, {'a', 'b'}},
+        {"high surrogate at the end", u"x\xDBFF", {'x'}},
+        {"two high surrogates then a low one", u"\xD800\xD83D\xDE00", {0xF0, 0x9F, 0x98, 0x80}},
     };
     const ZeTextCodec& utf8 = ZeTextCodec::GetCodec("utf8");
     for (const Case& c : cases)
