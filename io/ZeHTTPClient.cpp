@@ -6,6 +6,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
+#include "core/text/ZeStringList.h"
 #include "core/text/ZeValueText.h"
 #include "core/threads/ZeThread.h"
 #include "io/ZeHashStream.h"
@@ -388,28 +389,12 @@ size_t ZeHTTPClient::OnResponseData(const char* data, size_t size) noexcept
 
 ZeString ZeHTTPClient::ReadResponseLine()
 {
-    const uint8_t* bytes = m_response.GetData();
-    int64_t size = m_response.GetSize();
-    ZeString line;
-    if (m_responsePosition >= size)
-        return line;
-    int64_t end = m_responsePosition;
-    while (end < size && bytes[end] != '\n')
-        ++end;
-    line = ZeString::FromLatin1(reinterpret_cast<const char*>(bytes + m_responsePosition),
-                                int32_t(end - m_responsePosition));
-    m_responsePosition = end < size ? end + 1 : end;
-    return line;
+    return ze::detail::ReadLatin1Line(m_response.GetData(), m_response.GetSize(), m_responsePosition);
 }
 
 ZeString ZeHTTPClient::GetResponseText() const
 {
-    const uint8_t* bytes = m_response.GetData();
-    int64_t size = m_response.GetSize();
-    int64_t end = 0;
-    while (end < size && bytes[end] != 0)
-        ++end;
-    return ZeString::FromLatin1(reinterpret_cast<const char*>(bytes), int32_t(end));
+    return ze::detail::Latin1TextOf(m_response.GetData(), m_response.GetSize());
 }
 
 void ZeHTTPClient::GetResponseData(ZeMemoryStream& target) const

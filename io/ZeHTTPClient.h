@@ -101,7 +101,8 @@ public:
     /// final status is 200 to 299; statuses of 400 and up raise libcurl's text.
     bool Execute(int32_t redirectLimit);
 
-    /// The next line of the body (up to a line feed, bytes widened one to one); empty at the end.
+    /// The next line of the body (up to a line feed, which is consumed; cut at its first zero byte;
+    /// bytes widened one to one); empty at the end.
     ZeString ReadResponseLine();
     /// The whole body up to its first zero byte, bytes widened one to one.
     ZeString GetResponseText() const;

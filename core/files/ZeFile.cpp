@@ -1,10 +1,10 @@
 // The path texts of ZeFile.
 #include "core/files/ZeFile.h"
 
+#include "core/containers/ZeArray.h"
 #include "platform/ZeFileHandle.h"
 
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -129,31 +129,22 @@ ZeString ZeFile::MakeRelativePath(const ZeString& pathText, const ZeString& base
         return ZeString();
     if (base.IsEmpty())
         return pathText;
-    const auto split = [](const ZeString& s)
-    {
-        std::vector<ZeString> parts;
-        const Text t = ToText(s);
-        size_t start = 0;
-        for (;;)
-        {
-            const size_t slash = t.find(u'/', start);
-            parts.push_back(FromText(t.substr(start, slash == Text::npos ? Text::npos : slash - start)));
-            if (slash == Text::npos)
-                return parts;
-            start = slash + 1;
-        }
-    };
-    const std::vector<ZeString> pathParts = split(pathText);
-    const std::vector<ZeString> baseParts = split(base);
-    size_t common = 0;
-    while (common < pathParts.size() && common < baseParts.size() && pathParts[common].EqualsNoCase(baseParts[common]))
+    // Parts as Split cuts them: an empty text has none and a trailing '/' adds none, so a base
+    // written with a trailing separator names the same folder as one without.
+    ZeArray<ZeString> pathParts;
+    ZeArray<ZeString> baseParts;
+    pathText.SplitByChar(u'/', pathParts);
+    base.SplitByChar(u'/', baseParts);
+    int32_t common = 0;
+    while (common < pathParts.Count() && common < baseParts.Count() &&
+           pathParts[common].EqualsNoCase(baseParts[common]))
         ++common;
     if (common == 0)
         return pathText;
     ZeString result;
-    for (size_t i = common; i < baseParts.size(); ++i)
+    for (int32_t i = common; i < baseParts.Count(); ++i)
         result = CombinePath(result, "..");
-    for (size_t i = common; i < pathParts.size(); ++i)
+    for (int32_t i = common; i < pathParts.Count(); ++i)
         result = CombinePath(result, pathParts[i]);
     return result;
 }

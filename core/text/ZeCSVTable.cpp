@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 
 namespace
 {
@@ -14,7 +15,7 @@ constexpr char16_t kQuote = u'"';
 // A dash that some code pages carry at 0x96; it reads as a plain '-'.
 constexpr char16_t kEnDashControl = u'\u0096';
 
-bool HasOddQuotes(const std::u16string& text)
+bool HasOddQuotes(std::u16string_view text)
 {
     return std::count(text.begin(), text.end(), kQuote) % 2 != 0;
 }
@@ -35,12 +36,17 @@ void ZeCSVTable::Read(const ZeTextCodec& codec, ZeReadBuffer& reader)
     while (codec.ReadLine(reader, line))
     {
         std::u16string record = line.ToUTF16();
-        while (HasOddQuotes(record))
+        // The parity of the joined record is the parity so far and that of the new line: counting
+        // only the new line keeps a damaged file with one open quote linear instead of quadratic.
+        bool open = HasOddQuotes(record);
+        while (open)
         {
             if (!codec.ReadLine(reader, line))
                 throw ZeException("", "Unfinished CSV entry.");
+            const std::u16string next = line.ToUTF16();
             record += u' ';
-            record += line.ToUTF16();
+            record += next;
+            open = open != HasOddQuotes(next);
         }
         AddRecord(record);
     }
@@ -67,34 +73,38 @@ void ZeCSVTable::AddRecord(std::u16string& record)
 {
     std::replace(record.begin(), record.end(), kEnDashControl, u'-');
     auto row = std::make_unique<Row>();
+    std::u16string field;
     size_t j = 0;
     while (j < record.size())
     {
         size_t next;
         if (record[j] == kQuote)
         {
-            const size_t start = j + 1;
-            size_t k = start;
+            // The field's text is gathered apart from the record, each doubled quote as one, so
+            // that a field of many doubled quotes costs one pass instead of one shift per pair.
+            field.clear();
+            size_t k = j + 1;
             for (;;)
             {
-                k = record.find(kQuote, k);
-                if (k == std::u16string::npos)
+                const size_t quote = record.find(kQuote, k);
+                if (quote == std::u16string::npos)
                 {
-                    k = record.size();
-                    next = k;
+                    field.append(record, k, std::u16string::npos);
+                    next = record.size();
                     break;
                 }
-                if (k + 1 < record.size() && record[k + 1] == kQuote)
+                field.append(record, k, quote - k);
+                if (quote + 1 < record.size() && record[quote + 1] == kQuote)
                 {
-                    record.erase(k, 1);
-                    ++k;
+                    field.push_back(kQuote);
+                    k = quote + 2;
                     continue;
                 }
                 // The character after the closing quote (normally the separator) is skipped.
-                next = k + 2;
+                next = quote + 2;
                 break;
             }
-            row->Add(Trimmed(record, start, k));
+            row->Add(Trimmed(field, 0, field.size()));
         }
         else
         {

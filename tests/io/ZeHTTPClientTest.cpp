@@ -229,6 +229,12 @@ TEST_F(ZeHTTPServerTest, ResponseReaders)
     client.GetResponseData(data);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.GetData()), size_t(data.GetSize())),
               "Hello\nWorld\r\nlast");
+    // The pattern bytes 248, 249, 250, 0, 1 ... 9, 10: both readers stop at the zero byte, and the
+    // line still consumes everything up to its line feed.
+    Get(client, s_plain->URL("/data?size=262&offset=248"));
+    EXPECT_EQ(client.GetResponseText().ToUTF16(), u"\u00F8\u00F9\u00FA");
+    EXPECT_EQ(client.ReadResponseLine().ToUTF16(), u"\u00F8\u00F9\u00FA");
+    EXPECT_EQ(HTTPClientU(client.ReadResponseLine()), "");
 }
 
 TEST_F(ZeHTTPServerTest, HeadersAndQueryReachTheServer)

@@ -148,6 +148,11 @@ TEST(ZeFileTest, MakeRelativePath)
         {"/x", "/y", "../x"},
         {"x/y", "z/w", "x/y"},
         {"/x", "", "/x"},
+        // Parts are cut as Split cuts them: a trailing separator adds no part, an empty text has none.
+        {"/a/b", "/a/", "b"},
+        {"/a/b/", "/a", "b"},
+        {"/a", "/", "a"},
+        {"", "/a", ""},
     };
     for (const Case& c : cases)
     {

@@ -60,6 +60,8 @@ TEST(ZeCSVTableTest, RecordsBecomeRowsOfTrimmedFields)
         {"quote inside an unquoted field stays", "a\"b\"c,d", {{"a\"b\"c", "d"}}},
         {"odd quote inside an unquoted field joins the next line", "a\"b,c\nd\"e", {{"a\"b", "c d\"e"}}},
         {"tab is trimmed too", "\ta\t,b", {{"a", "b"}}},
+        {"doubled quotes on a continued line keep the record open", "\"a\nb\"\"c\nd\",e", {{"a b\"c d", "e"}}},
+        {"field without a closing quote runs to the end", "x\"y,\"ab\"\"c", {{"x\"y", "ab\"c"}}},
     };
     for (const Case& c : cases)
     {
@@ -69,6 +71,38 @@ TEST(ZeCSVTableTest, RecordsBecomeRowsOfTrimmedFields)
         table.Read(stream);
         EXPECT_EQ(RowsOf(table), c.rows);
     }
+}
+
+// A record joined from many lines and a field of many doubled quotes are each read in one pass;
+// their text must come out the same as from the short forms above.
+TEST(ZeCSVTableTest, LongRecordsKeepTheirText)
+{
+    constexpr int kCount = 3000;
+    std::string joined = "\"start";
+    std::string joinedField = "start";
+    for (int i = 0; i < kCount; ++i)
+    {
+        joined += "\nx\"\"y";
+        joinedField += " x\"y";
+    }
+    joined += "\",end\nnext";
+    std::string quotes = "\"";
+    for (int i = 0; i < kCount; ++i)
+        quotes += "a\"\"";
+    quotes += "\",z";
+
+    ZeCSVTable table;
+    ZeTestByteStream first = StreamOf(joined);
+    ZeTestByteStream second = StreamOf(quotes);
+    table.Read(first);
+    table.Read(second);
+    ASSERT_EQ(table.GetRowCount(), 3);
+    EXPECT_EQ(RowsOf(table)[0], (std::vector<std::string>{joinedField, "end"}));
+    EXPECT_EQ(RowsOf(table)[1], (std::vector<std::string>{"next"}));
+    std::string quotesField;
+    for (int i = 0; i < kCount; ++i)
+        quotesField += "a\"";
+    EXPECT_EQ(RowsOf(table)[2], (std::vector<std::string>{quotesField, "z"}));
 }
 
 TEST(ZeCSVTableTest, SeparatorIsTheTables)
