@@ -60,6 +60,9 @@ struct ZeVirtualFileHooks
     /// (either may be null), in the package's order, for the folder at path (uniform form); nothing
     /// for a folder that no package describes.
     void (*listItems)(const ZeString& path, ZeArray<ZeString>* folders, ZeArray<ZeString>* files) = nullptr;
+    /// The path of the package file whose items a package folder at path lists (uniform form); the
+    /// empty text for a folder that no package describes.
+    ZeString (*packageFile)(const ZeString& path) = nullptr;
 };
 
 /// Static file and path services. Paths travel in one uniform form: absolute (they begin with
