@@ -325,6 +325,21 @@ TEST(ZeAudioFileExchangeTest, EightBitFilesCentreOnTheUnsignedZero)
     EXPECT_EQ(sf.samples[0], 0);
     EXPECT_EQ(sf.samples[1] >> 24, 127);
     EXPECT_EQ(sf.samples[2] >> 24, -127);
+
+    // AIFF's signed 8-bit sample s is the unsigned byte s + 128: both forms read alike, -128 too.
+    Bytes aiff = {'F', 'O', 'R', 'M', 0, 0,  0, 50, 'A',  'I',  'F',  'F',  'C', 'O', 'M',  'M',  0,    0,   0,   18,
+                  0,   1,   0,   0,   0, 4,  0, 8,  0x40, 0x0E, 0xAC, 0x44, 0,   0,   0,    0,    0,    0,   'S', 'S',
+                  'N', 'D', 0,   0,   0, 12, 0, 0,  0,    0,    0,    0,    0,   0,   0x00, 0x7F, 0x81, 0x80};
+    const std::string aiffPath = folder.Path("eight.aiff");
+    WriteFileBytes(aiffPath, aiff);
+    ZeSampleBuffer fromAiff;
+    fromAiff.LoadFile(ZeString::FromUTF8(aiffPath));
+    ASSERT_EQ(fromAiff.GetLength(), 4);
+    const float expected[] = {0.0f, 1.0f, -1.0f, -128.0f * static_cast<float>(1.0 / 127.0)};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(fromAiff.GetChannel(0)[i], expected[i]) << "sample " << i;
+    fromAiff.SaveWAVE(ZeString::FromUTF8(path), ZeString());
+    EXPECT_EQ(DataBytes(ReadFileBytes(path)), Bytes({128, 255, 1, 0}));
 }
 
 TEST(ZeAudioFileExchangeTest, WrittenFilesReadBackExactlyInOtherPrograms)
