@@ -164,10 +164,10 @@ try
     }
     if (width == 1)
     {
-        // AIFF stores signed 8-bit samples; the shared conversion reads unsigned bytes centred on 128.
-        // -128 is read as -127, so that the samples stay within full scale as before.
+        // AIFF stores signed 8-bit samples; the shared conversion reads unsigned bytes centred on 128,
+        // so s is the byte s + 128 and every sample reads as a WAVE byte of the same value does.
         for (auto& b : block)
-            b = static_cast<uint8_t>(std::max<int32_t>(static_cast<int8_t>(b), -127) + 128);
+            b = static_cast<uint8_t>(static_cast<int32_t>(static_cast<int8_t>(b)) + 128);
     }
     // AIFF integer samples of every width are integers; only an AIFC float kind sets the float flag.
     ImportPCM(block.data(), byteCount > 0 ? byteCount : 0, m_bits, m_channels, floats, 0, 0);

@@ -85,6 +85,30 @@ uint32_t ZeMIDIFileReader::ReadChunk(ZeStream& stream, ZeStream& target)
            (static_cast<uint32_t>(header[2]) << 8) | header[3];
 }
 
+void ZeMIDIFileReader::Play(const TimedEvent& event, int64_t division)
+{
+    m_position = static_cast<double>(event.tick) / static_cast<double>(division);
+    const double whole = std::trunc(m_position);
+    m_barStart = whole - std::fmod(whole, static_cast<double>(m_beatsPerBar));
+    switch (event.kind)
+    {
+    case TimedEvent::Kind::Message: ProcessMIDIEvent(0, event.message); break;
+    case TimedEvent::Kind::Tempo: m_tempo = event.tempo; break;
+    case TimedEvent::Kind::BeatsPerBar: m_beatsPerBar = event.beatsPerBar; break;
+    case TimedEvent::Kind::Position: break;
+    }
+}
+
+void ZeMIDIFileReader::PlayMerged(std::vector<TimedEvent>& events, int64_t division)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
+    std::vector<TimedEvent> playing;
+    playing.swap(events);
+    for (const TimedEvent& e : playing)
+        Play(e, division);
+}
+
 void ZeMIDIFileReader::Load(ZeStream& stream)
 {
     m_tempo = 120.0;
@@ -94,86 +118,118 @@ void ZeMIDIFileReader::Load(ZeStream& stream)
     int32_t format = 0;
     int64_t tickCount = 0;
     uint8_t runningStatus = 0;
-    for (;;)
+    // The events of a format-1 file, gathered from all its tracks before they play.
+    std::vector<TimedEvent> merged;
+    // Plays an event at once, or keeps it for the merge of a format-1 file.
+    const auto emit = [&](const TimedEvent& e)
     {
-        ZeMemoryStream chunk;
-        const uint32_t id = ReadChunk(stream, chunk);
-        if (id == 0)
-            break;
-        const uint8_t* cursor = static_cast<const uint8_t*>(chunk.GetData());
-        int64_t remaining = chunk.GetSize();
-        if (id == ChunkId("MThd"))
-        {
-            if (remaining < 6)
-                ThrowInvalid();
-            format = (cursor[0] << 8) | cursor[1];
-            const int32_t raw = (cursor[4] << 8) | cursor[5];
-            if ((raw & 0x8000) == 0)
-                division = raw;
-            else
-                division = static_cast<int64_t>(-static_cast<int8_t>(raw >> 8)) * (raw & 0xFF);
-            // A division of 0 would place every event at an infinite beat.
-            if (division <= 0)
-                ThrowInvalid();
-            continue;
-        }
-        if (id != ChunkId("MTrk"))
-            continue;
-        // The tracks of a format-1 file play at the same time: each one starts at the file's start.
         if (format == 1)
-            tickCount = 0;
-        while (remaining > 0)
+            merged.push_back(e);
+        else
+            Play(e, division);
+    };
+    try
+    {
+        for (;;)
         {
-            tickCount += ReadVariableLength(cursor, remaining);
-            m_position = static_cast<double>(tickCount) / static_cast<double>(division);
-            const double whole = std::trunc(m_position);
-            m_barStart = whole - std::fmod(whole, static_cast<double>(m_beatsPerBar));
-            if (remaining < 1)
-                ThrowInvalid();
-            uint8_t status = 0;
-            if (*cursor & 0x80)
+            ZeMemoryStream chunk;
+            const uint32_t id = ReadChunk(stream, chunk);
+            if (id == 0)
+                break;
+            const uint8_t* cursor = static_cast<const uint8_t*>(chunk.GetData());
+            int64_t remaining = chunk.GetSize();
+            if (id == ChunkId("MThd"))
             {
-                status = NextByte(cursor, remaining);
-                if (status < 0xF0)
-                    runningStatus = status;
-            }
-            else
-                status = runningStatus;
-            if (status == 0xFF)
-            {
-                const uint8_t type = NextByte(cursor, remaining);
-                if (type == 0x2F)
-                    break;
-                const uint32_t length = ReadVariableLength(cursor, remaining);
-                if (length > remaining)
+                if (remaining < 6)
                     ThrowInvalid();
-                if (type == 0x51 && length >= 3)
-                {
-                    const uint32_t microseconds = (cursor[0] << 16) | (cursor[1] << 8) | cursor[2];
-                    if (microseconds > 0)
-                        m_tempo = 60000000.0 / microseconds;
-                }
-                else if (type == 0x58 && length >= 1 && cursor[0] > 0)
-                    m_beatsPerBar = cursor[0];
-                Skip(cursor, remaining, length);
+                // Events gathered under an earlier header keep its timing.
+                PlayMerged(merged, division);
+                format = (cursor[0] << 8) | cursor[1];
+                const int32_t raw = (cursor[4] << 8) | cursor[5];
+                if ((raw & 0x8000) == 0)
+                    division = raw;
+                else
+                    division = static_cast<int64_t>(-static_cast<int8_t>(raw >> 8)) * (raw & 0xFF);
+                // A division of 0 would place every event at an infinite beat.
+                if (division <= 0)
+                    ThrowInvalid();
                 continue;
             }
-            if (status >= 0xF0)
+            if (id != ChunkId("MTrk"))
+                continue;
+            // The tracks of a format-1 file play at the same time: each one starts at the file's start.
+            if (format == 1)
+                tickCount = 0;
+            while (remaining > 0)
             {
-                Skip(cursor, remaining, ReadVariableLength(cursor, remaining));
-                continue;
+                TimedEvent event;
+                tickCount += ReadVariableLength(cursor, remaining);
+                event.tick = tickCount;
+                if (remaining < 1)
+                    ThrowInvalid();
+                uint8_t status = 0;
+                if (*cursor & 0x80)
+                {
+                    status = NextByte(cursor, remaining);
+                    if (status < 0xF0)
+                        runningStatus = status;
+                }
+                else
+                    status = runningStatus;
+                if (status == 0xFF)
+                {
+                    const uint8_t type = NextByte(cursor, remaining);
+                    if (type == 0x2F)
+                    {
+                        emit(event);
+                        break;
+                    }
+                    const uint32_t length = ReadVariableLength(cursor, remaining);
+                    if (length > remaining)
+                        ThrowInvalid();
+                    if (type == 0x51 && length >= 3)
+                    {
+                        const uint32_t microseconds = (cursor[0] << 16) | (cursor[1] << 8) | cursor[2];
+                        if (microseconds > 0)
+                        {
+                            event.kind = TimedEvent::Kind::Tempo;
+                            event.tempo = 60000000.0 / microseconds;
+                        }
+                    }
+                    else if (type == 0x58 && length >= 1 && cursor[0] > 0)
+                    {
+                        event.kind = TimedEvent::Kind::BeatsPerBar;
+                        event.beatsPerBar = cursor[0];
+                    }
+                    Skip(cursor, remaining, length);
+                    emit(event);
+                    continue;
+                }
+                if (status >= 0xF0)
+                {
+                    Skip(cursor, remaining, ReadVariableLength(cursor, remaining));
+                    emit(event);
+                    continue;
+                }
+                if (status < 0x80)
+                    ThrowInvalid(); // a data byte with no status to run on
+                event.kind = TimedEvent::Kind::Message;
+                event.message.status = status;
+                event.message.data1 = NextByte(cursor, remaining);
+                const uint8_t kind = status & 0xF0;
+                if (kind != 0xC0 && kind != 0xD0)
+                    event.message.data2 = NextByte(cursor, remaining);
+                emit(event);
             }
-            if (status < 0x80)
-                ThrowInvalid(); // a data byte with no status to run on
-            ZeMIDIMessage message;
-            message.status = status;
-            message.data1 = NextByte(cursor, remaining);
-            const uint8_t kind = status & 0xF0;
-            if (kind != 0xC0 && kind != 0xD0)
-                message.data2 = NextByte(cursor, remaining);
-            ProcessMIDIEvent(0, message);
         }
     }
+    catch (const ZeException&)
+    {
+        // The events decoded before the damage reach the listeners, as they do in the other formats.
+        PlayMerged(merged, division);
+        throw;
+    }
+    PlayMerged(merged, division);
 }
 
 // ---- writer --------------------------------------------------------------------------------------

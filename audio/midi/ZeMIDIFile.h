@@ -13,8 +13,11 @@ class ZeStream;
 /// Plays a whole Standard MIDI File into itself at once: for every channel message it sets the beat
 /// position from the message's tick and decodes it with ProcessMIDIEvent, so that its listeners
 /// receive every note and controller with its beat time. Tempo and time-signature events set the
-/// tempo and beats per bar. Tracks of a format-1 file (simultaneous tracks) each start at tick 0; in
-/// the other formats a track continues from where the previous one ended.
+/// tempo and beats per bar. In a format-0 or format-2 file a track continues from where the previous
+/// one ended and events play in file order. The tracks of a format-1 file play together: each starts
+/// at tick 0, and the events of all tracks play merged in tick order (at equal ticks the earlier
+/// track first), so that the tempo and time-signature events of one track apply to the others from
+/// their tick on.
 /// Failures: ZeException "Invalid MIDI file format." (code 256) for a header without a division, and
 /// for an event that runs past the end of its chunk; events decoded before then have been delivered.
 class ZeMIDIFileReader : public ZeMIDIProcessor
@@ -33,6 +36,29 @@ public:
     static uint32_t ReadChunk(ZeStream& stream, ZeStream& target);
 
 private:
+    /// One decoded event of a track at its absolute tick: a channel message, a tempo or time
+    /// signature change, or only a position (the other meta and system events).
+    struct TimedEvent
+    {
+        enum class Kind : uint8_t
+        {
+            Message,
+            Tempo,
+            BeatsPerBar,
+            Position,
+        };
+        int64_t tick = 0;
+        Kind kind = Kind::Position;
+        ZeMIDIMessage message;
+        double tempo = 0.0;
+        int32_t beatsPerBar = 0;
+    };
+
+    /// Sets the position and bar start of the event's tick and applies the event.
+    void Play(const TimedEvent& event, int64_t division);
+    /// Plays the collected events of a format-1 file in tick order and empties the list.
+    void PlayMerged(std::vector<TimedEvent>& events, int64_t division);
+
     int32_t m_beatsPerBar = 4;
 };
 

@@ -60,6 +60,9 @@ struct ZeVirtualFileHooks
     /// (either may be null), in the package's order, for the folder at path (uniform form); nothing
     /// for a folder that no package describes.
     void (*listItems)(const ZeString& path, ZeArray<ZeString>* folders, ZeArray<ZeString>* files) = nullptr;
+    /// The path of the package file whose items a package folder at path lists (uniform form); the
+    /// empty text for a folder that no package describes.
+    ZeString (*packageFile)(const ZeString& path) = nullptr;
 };
 
 /// Static file and path services. Paths travel in one uniform form: absolute (they begin with
@@ -246,17 +249,21 @@ public:
     static void CopyFile(const ZeString& from, const ZeString& to);
     /// CopyFile into folder under the file's own name.
     static void CopyToFolder(const ZeString& file, const ZeString& folder);
-    /// Copies a file, or a folder with everything in it (in natural order).
+    /// Copies a file, or a folder with everything in it (in natural order). A packed folder stays
+    /// packed: its package file is copied, and the items it holds are not written out beside it;
+    /// a folder inside a packed folder (no package file of its own) is written out as files.
     static void Copy(const ZeString& from, const ZeString& to);
-    /// Moves a file (by renaming, else by copying and deleting), or a folder with everything in it.
-    /// A source that cannot be deleted after its copy stays; nothing is raised for it.
+    /// Moves a file (by renaming, else by copying and deleting), or a folder with everything in it;
+    /// packed folders as Copy. A source that cannot be deleted after its copy stays; nothing is
+    /// raised for it.
     static void Move(const ZeString& from, const ZeString& to);
     /// Move into folder under the file's own name.
     static void MoveToFolder(const ZeString& file, const ZeString& folder);
     /// Copies the named entries of folder from into to; a named folder is only created, empty.
     static void CopySelected(const ZeString& from, const ZeString& to, const ZeArray<ZeString>& names);
     /// Copies a folder tree without the entries whose relative paths equal an excluded name
-    /// (ignoring case); only those items themselves are left out.
+    /// (ignoring case); only those items themselves are left out. Packed folders as Copy, except
+    /// that a package file left out has its items written out as files.
     static void CopyExcept(const ZeString& from, const ZeString& to, const ZeArray<ZeString>& excluded);
     /// A path in the temporary folder that does not exist: the folder, '/', a number and suffix.
     /// Sequential numbers count up from none (then 1, 2, ...) to the first free name; otherwise the

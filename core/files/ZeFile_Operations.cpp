@@ -115,6 +115,110 @@ ZeArray<ZeString> SortedNames(const ZeString& folder)
     return names;
 }
 
+// The package file that carries the entry at path, when the entry is listed only because a package
+// describes its folder (nothing of it is on disk); the empty text for an entry on disk, a link or
+// an entry of no package.
+ZeString CarryingPackageFile(const ZeString& path, const ZeString& folder)
+{
+    const ZeVirtualFileHooks& hooks = ZeFile::GetVirtualFileHooks();
+    if (!hooks.packageFile || ZeFile::Exists(path, false) || ze::detail::IsLink(path))
+        return ZeString();
+    return hooks.packageFile(ZeFile::GetFullPath(folder));
+}
+
+// Whether a copy or move of the tree at root takes the entry at path along inside a package file
+// of the tree: the package is copied or moved as a file, so its items must not also be written out
+// beside it as files. The items of a package above root are written out as files (unpacked).
+bool TravelsInPackage(const ZeString& path, const ZeString& folder, const ZeString& root)
+{
+    const ZeString package = CarryingPackageFile(path, folder);
+    return !package.IsEmpty() && IsWithin(package, root);
+}
+
+// A file present both on disk and in its folder's package is listed twice, the disk's entry first:
+// the second listing names the same file again and is left out.
+bool RepeatsPrevious(const ZeArray<ZeString>& names, int32_t index)
+{
+    return index > 0 && names[index] == names[index - 1];
+}
+
+// The folder tree copy below the checks of ZeFile::Copy.
+void CopyTree(const ZeString& from, const ZeString& to, const ZeString& root)
+{
+    if (!ZeFile::DirectoryExists(from, true))
+    {
+        ZeFile::CopyFile(from, to);
+        return;
+    }
+    ZeFile::CreatePath(to);
+    const ZeArray<ZeString> names = SortedNames(from);
+    for (int32_t i = 0; i < names.Count(); ++i)
+    {
+        const ZeString source = ZeFile::CombinePath(from, names[i]);
+        if (!RepeatsPrevious(names, i) && !TravelsInPackage(source, from, root))
+            CopyTree(source, ZeFile::CombinePath(to, names[i]), root);
+    }
+}
+
+// Moves one file (or link): renamed, or copied and the source deleted when renaming fails.
+void MoveOneFile(const ZeString& from, const ZeString& to)
+{
+    try
+    {
+        ZeFile::Rename(from, to, true);
+        return;
+    }
+    catch (const ZeException&)
+    {
+        // Another file system, or an existing target: copy instead.
+    }
+    ZeFile::CopyFile(from, to);
+    // The same file under two names: deleting the "source" would delete the copy.
+    if (ZeDirectory::IsSameFile(from.ToUTF8(), to.ToUTF8()))
+        return;
+    try
+    {
+        ZeFile::Delete(from);
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeFile::Move");
+    }
+}
+
+// The folder tree move below the checks of ZeFile::Move.
+void MoveTree(const ZeString& from, const ZeString& to, const ZeString& root)
+{
+    if (!IsRealFolder(from))
+    {
+        MoveOneFile(from, to);
+        return;
+    }
+    ZeFile::CreatePath(to);
+    const ZeArray<ZeString> names = SortedNames(from);
+    for (int32_t i = 0; i < names.Count(); ++i)
+    {
+        const ZeString source = ZeFile::CombinePath(from, names[i]);
+        if (!RepeatsPrevious(names, i) && !TravelsInPackage(source, from, root))
+            MoveTree(source, ZeFile::CombinePath(to, names[i]), root);
+    }
+    try
+    {
+        ZeFile::RemoveDirectory(from);
+    }
+    catch (const ZeException&)
+    {
+        // Something could not be moved away; the folder stays with it.
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeFile::Move");
+    }
+}
+
 void DeleteEntry(const ZeString& path, void*, bool isFolder)
 {
     // The items of a package folder are listed beside the disk's entries but live in the package
@@ -274,9 +378,7 @@ void ZeFile::Copy(const ZeString& from, const ZeString& to)
     if (IsWithin(to, from) && ResolvedPath(to) != ResolvedPath(from))
         ThrowRefused(Format2("Could not copy file \"{0}\" to \"{1}\".", from, to),
                      "The target lies inside the source folder.");
-    CreatePath(to);
-    for (const ZeString& name : SortedNames(from))
-        Copy(CombinePath(from, name), CombinePath(to, name));
+    CopyTree(from, to, from);
 }
 
 void ZeFile::Move(const ZeString& from, const ZeString& to)
@@ -286,51 +388,14 @@ void ZeFile::Move(const ZeString& from, const ZeString& to)
         ThrowEmptyPath(message);
     if (!IsRealFolder(from))
     {
-        try
-        {
-            Rename(from, to, true);
-            return;
-        }
-        catch (const ZeException&)
-        {
-            // Another file system, or an existing target: copy instead.
-        }
-        CopyFile(from, to);
-        // The same file under two names: deleting the "source" would delete the copy.
-        if (ZeDirectory::IsSameFile(from.ToUTF8(), to.ToUTF8()))
-            return;
-        try
-        {
-            Delete(from);
-        }
-        catch (const ZeException&)
-        {
-        }
-        catch (...)
-        {
-            ZeLogSystemException("ZeFile::Move");
-        }
+        MoveOneFile(from, to);
         return;
     }
     if (IsProtectedFolder(from))
         ThrowRefused(message, "The root folder and the home folder are never moved with their contents.");
     if (IsWithin(to, from) && ResolvedPath(to) != ResolvedPath(from))
         ThrowRefused(message, "The target lies inside the source folder.");
-    CreatePath(to);
-    for (const ZeString& name : SortedNames(from))
-        Move(CombinePath(from, name), CombinePath(to, name));
-    try
-    {
-        RemoveDirectory(from);
-    }
-    catch (const ZeException&)
-    {
-        // Something could not be moved away; the folder stays with it.
-    }
-    catch (...)
-    {
-        ZeLogSystemException("ZeFile::Move");
-    }
+    MoveTree(from, to, from);
 }
 
 void ZeFile::MoveToFolder(const ZeString& file, const ZeString& folder)
@@ -369,17 +434,30 @@ void ZeFile::CopyExcept(const ZeString& from, const ZeString& to, const ZeArray<
     }
     ZeArray<ZeString> items;
     GetFileList(true, true, from, from, true, items, nullptr, nullptr);
-    for (int32_t i = items.Count() - 1; i >= 0; --i)
+    const auto isExcluded = [&excluded](const ZeString& item)
+    {
         for (const ZeString& name : excluded)
-            if (items[i].EqualsNoCase(name))
-            {
-                items.RemoveAt(i, false, false);
-                break;
-            }
+            if (item.EqualsNoCase(name))
+                return true;
+        return false;
+    };
+    for (int32_t i = items.Count() - 1; i >= 0; --i)
+        if (isExcluded(items[i]) || RepeatsPrevious(items, i))
+            items.RemoveAt(i, false, false);
+    // Items of a package inside the tree travel in its package file, unless that file is left out:
+    // then they are written out as files, so that nothing of the package is lost.
+    const auto travelsInPackage = [&](const ZeString& source)
+    {
+        const ZeString package = CarryingPackageFile(source, GetDirectory(source));
+        return !package.IsEmpty() && IsWithin(package, from) &&
+               !isExcluded(MakeRelativePath(GetFullPath(package), GetFullPath(from)));
+    };
     CreatePath(to);
     for (const ZeString& item : items)
     {
         const ZeString source = CombinePath(from, item);
+        if (travelsInPackage(source))
+            continue;
         if (DirectoryExists(source, true))
             CreateDirectory(CombinePath(to, item));
         else

@@ -120,6 +120,7 @@ void ZePackageFolders::RegisterVirtualFiles() noexcept
             for (ItemIterator items(*node, ZeString("file")); items.Next();)
                 files->Add(items.GetName());
     };
+    hooks.packageFile = [](const ZeString& path) { return Get().FindPackageFile(path); };
     hooks.copyFile = [](const ZeString& path, const ZeString& target)
     {
         // The target is written as every replacing file stream writes: complete, then renamed over.
@@ -138,6 +139,7 @@ void ZePackageFolders::Clear() noexcept
     m_nonPackage.Clear();
     m_nonPackageCount = 0;
     m_libraries.Clear();
+    m_libraryFolders.Clear();
 }
 
 bool ZePackageFolders::IsNonPackage(const ZeString& path) const noexcept
@@ -232,8 +234,21 @@ void ZePackageFolders::OpenPackage(const ZeString& folder)
 
     ZeLargeResourceLibrary* owned = library.get();
     m_libraries.Add(std::move(library));
+    m_libraryFolders.Add(folder);
     for (auto& [key, element] : folders)
         m_folders.Insert(key, std::make_unique<FolderNode>(FolderNode{owned, element}));
+}
+
+ZeString ZePackageFolders::FindPackageFile(const ZeString& path)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const FolderNode* node = FindFolderLocked(path);
+    if (!node)
+        return ZeString();
+    for (int32_t i = 0; i < m_libraries.Count(); ++i)
+        if (m_libraries[i].get() == node->library)
+            return ZeFile::CombinePath(m_libraryFolders[i], PackageFileName());
+    return ZeString();
 }
 
 ZeXMLElement* ZePackageFolders::FindFileItem(const ZeString& path, const FolderNode*& node)

@@ -73,6 +73,9 @@ public:
     bool IsFile(const ZeString& path);
     /// A new reader of that file item's bytes (the caller owns it), or null when there is none.
     std::unique_ptr<ZeStream> OpenFile(const ZeString& path);
+    /// The path of the package file that describes the folder at path (uniform form), or the empty
+    /// text when no package describes it.
+    ZeString FindPackageFile(const ZeString& path);
     /// Forgets every folder and ordinary path and closes every package.
     void Clear() noexcept;
 
@@ -91,6 +94,8 @@ private:
 
     std::mutex m_lock;
     ZeArray<std::unique_ptr<ZeLargeResourceLibrary>> m_libraries;
+    /// The folder of each library's package file, in the order of m_libraries.
+    ZeArray<ZeString> m_libraryFolders;
     ZeHashMap<ZeString, std::unique_ptr<FolderNode>> m_folders;
     ZeHashMap<ZeString, uint8_t> m_nonPackage;
     int32_t m_nonPackageCount = 0;

@@ -325,6 +325,21 @@ TEST(ZeAudioFileExchangeTest, EightBitFilesCentreOnTheUnsignedZero)
     EXPECT_EQ(sf.samples[0], 0);
     EXPECT_EQ(sf.samples[1] >> 24, 127);
     EXPECT_EQ(sf.samples[2] >> 24, -127);
+
+    // AIFF's signed 8-bit sample s is the unsigned byte s + 128: both forms read alike, -128 too.
+    Bytes aiff = {'F', 'O', 'R', 'M', 0, 0,  0, 50, 'A',  'I',  'F',  'F',  'C', 'O', 'M',  'M',  0,    0,   0,   18,
+                  0,   1,   0,   0,   0, 4,  0, 8,  0x40, 0x0E, 0xAC, 0x44, 0,   0,   0,    0,    0,    0,   'S', 'S',
+                  'N', 'D', 0,   0,   0, 12, 0, 0,  0,    0,    0,    0,    0,   0,   0x00, 0x7F, 0x81, 0x80};
+    const std::string aiffPath = folder.Path("eight.aiff");
+    WriteFileBytes(aiffPath, aiff);
+    ZeSampleBuffer fromAiff;
+    fromAiff.LoadFile(ZeString::FromUTF8(aiffPath));
+    ASSERT_EQ(fromAiff.GetLength(), 4);
+    const float expected[] = {0.0f, 1.0f, -1.0f, -128.0f * static_cast<float>(1.0 / 127.0)};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(fromAiff.GetChannel(0)[i], expected[i]) << "sample " << i;
+    fromAiff.SaveWAVE(ZeString::FromUTF8(path), ZeString());
+    EXPECT_EQ(DataBytes(ReadFileBytes(path)), Bytes({128, 255, 1, 0}));
 }
 
 TEST(ZeAudioFileExchangeTest, WrittenFilesReadBackExactlyInOtherPrograms)
@@ -419,6 +434,76 @@ TEST(ZeAudioFileExchangeTest, RF64AndLongDataChunksAreRead)
         c.LoadWAVE(ZeString::FromUTF8(path));
         ASSERT_EQ(c.GetLength(), 300);
         EXPECT_EQ(c.GetChannel(0)[299], 29900.0f * static_cast<float>(1.0 / 32767.0));
+    }
+}
+
+// An RF64 file's 32-bit sizes hold 0xFFFFFFFF; the true sizes are in its "ds64" chunk.
+TEST(ZeAudioFileExchangeTest, RF64SizesComeFromTheirDs64Chunk)
+{
+    ZeTestFolder folder;
+    struct Case
+    {
+        const char* name;
+        const char* form;
+        int32_t ds64Length; // 0: no ds64 chunk
+        uint64_t dataSize;
+        bool instAfterData;
+        int32_t frames; // -1: the load fails with "Invalid ds64 chunk."
+    };
+    const Case cases[] = {
+        {"sizes from ds64, a chunk after the data", "RF64", 28, 600, true, 300},
+        {"ds64 with a table entry", "RF64", 40, 600, true, 300},
+        {"a data size beyond the file reads what is there", "RF64", 28, uint64_t{1} << 33, false, 300},
+        {"without ds64 the data run to the end", "RF64", 0, 0, false, 300},
+        {"ds64 too short", "RF64", 20, 600, false, -1},
+        {"ds64 of a RIFF file is an ordinary chunk", "RIFF", 28, uint64_t{1} << 33, false, 250},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes file;
+        PutId(file, c.form);
+        Put32(file, 0xFFFFFFFFu);
+        PutId(file, "WAVE");
+        if (c.ds64Length > 0)
+        {
+            PutId(file, "ds64");
+            Put32(file, static_cast<uint32_t>(c.ds64Length));
+            Bytes body(static_cast<size_t>(c.ds64Length), 0);
+            for (int i = 0; i < 8 && 8 + i < c.ds64Length; ++i)
+                body[static_cast<size_t>(8 + i)] = static_cast<uint8_t>(c.dataSize >> (8 * i));
+            file.insert(file.end(), body.begin(), body.end());
+        }
+        PutFormat(file, 1, 1, 44100, 16);
+        PutId(file, "data");
+        Put32(file, std::strcmp(c.form, "RF64") == 0 ? 0xFFFFFFFFu : 500u);
+        for (int i = 0; i < 300; ++i)
+            Put16(file, static_cast<uint32_t>(i * 100));
+        if (c.instAfterData)
+        {
+            PutId(file, "inst");
+            Put32(file, 8);
+            file.insert(file.end(), {60, 0, 0, 0, 127, 1, 127, 0});
+        }
+        const std::string path = folder.Path("sizes.rf64");
+        WriteFileBytes(path, file);
+        ZeSampleBuffer b;
+        if (c.frames < 0)
+        {
+            ExpectZeFailure([&] { b.LoadWAVE(ZeString::FromUTF8(path)); }, "Invalid file contents. Invalid ds64 chunk.",
+                            256);
+            continue;
+        }
+        b.LoadWAVE(ZeString::FromUTF8(path));
+        ASSERT_EQ(b.GetLength(), c.frames);
+        EXPECT_EQ(b.GetChannel(0)[c.frames - 1],
+                  static_cast<float>((c.frames - 1) * 100) * static_cast<float>(1.0 / 32767.0));
+        ASSERT_NE(b.GetChunkList(), nullptr);
+        EXPECT_EQ(b.GetChunkList()->hasInstrument, c.instAfterData);
+        // The ds64 chunk of an RF64 file describes that file only: a save is a plain RIFF file
+        // without it. In a RIFF file it is any other chunk, and kept.
+        int64_t length = 0;
+        EXPECT_EQ(b.GetChunkList()->Find("ds64", length) != nullptr, std::strcmp(c.form, "RIFF") == 0);
     }
 }
 

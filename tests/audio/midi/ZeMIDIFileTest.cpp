@@ -183,9 +183,20 @@ TEST(ZeMIDIFileReaderTest, PlaysEventsAtTheirBeats)
          {"on 0:60 @1 bar 0", "on 0:61 @1 bar 0"},
          120.0,
          4},
-        {"tracks of format 1 start together",
+        {"tracks of format 1 start together and play in tick order",
          Join({Header(1, 2, 96), Track({0x81, 0x40, 0x90, 60, 1}), Track({96, 0x90, 61, 1})}),
-         {"on 0:60 @2 bar 0", "on 0:61 @1 bar 0"},
+         {"on 0:61 @1 bar 0", "on 0:60 @2 bar 0"},
+         120.0,
+         4},
+        {"a format-1 time signature applies to the other tracks from its tick on",
+         Join({Header(1, 2, 1), Track({0, 0xFF, 0x58, 4, 4, 2, 24, 8, 8, 0xFF, 0x58, 4, 3, 2, 24, 8, 0, 0xFF, 0x2F, 0}),
+               Track({5, 0x90, 60, 1, 4, 0x80, 60, 0})}),
+         {"on 0:60 @5 bar 4", "off 0:60 @9 bar 9"},
+         120.0,
+         3},
+        {"format-1 events at one tick keep the order of their tracks",
+         Join({Header(1, 3, 96), Track({96, 0x90, 62, 1}), Track({96, 0x90, 60, 1}), Track({0, 0x90, 61, 1})}),
+         {"on 0:61 @0 bar 0", "on 0:62 @1 bar 0", "on 0:60 @1 bar 0"},
          120.0,
          4},
         {"SMPTE division: 25 frames of 40 ticks",
@@ -236,6 +247,7 @@ TEST(ZeMIDIFileReaderTest, DamagedFilesRaiseAfterTheEventsBeforeThem)
         {"data byte without any status", Join({Header(0, 1, 96), Track({0, 60, 1})}), 0},
         {"track chunk header cut short", Join({Header(0, 1, 96), {'M', 'T', 'r', 'k', 0, 0}}), 0},
         {"second chunk header cut short", Join({Header(0, 1, 96), Track({0, 0x90, 60, 1}), {'M', 'T'}}), 1},
+        {"format 1, second track cut", Join({Header(1, 2, 96), Track({0, 0x90, 60, 1}), Track({0, 0x90, 61})}), 1},
     };
     for (const Case& c : cases)
     {
@@ -354,7 +366,7 @@ TEST(ZeMIDIFileReaderTest, PlaysFilesMadeByCsvmidi)
     ZeFileStream file(ZeString::FromUTF8(midPath), ZeFileStream::kRead);
     reader.Load(file);
     const std::vector<std::string> expected = {
-        "on 1:64 @3 bar 0", "off 1:64 @4 bar 0", "cc 2:7 @0.5", "bend 2 0 @1", "off 2:40 @7 bar 6",
+        "cc 2:7 @0.5", "bend 2 0 @1", "on 1:64 @3 bar 0", "off 1:64 @4 bar 0", "off 2:40 @7 bar 6",
     };
     EXPECT_EQ(reader.log, expected);
     EXPECT_DOUBLE_EQ(reader.GetTempo(), 150.0);

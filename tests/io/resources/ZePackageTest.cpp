@@ -365,6 +365,93 @@ TEST_F(ZePackageFoldersTest, CopiesTakeTheBytesOfVirtualFilesFromThePackage)
     ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
 }
 
+namespace
+{
+// Every entry on disk below root, relative, folders with a trailing '/', sorted.
+std::vector<std::string> DiskTree(const std::string& root)
+{
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        entries.push_back(std::filesystem::relative(e.path(), root).string() + (e.is_directory() ? "/" : ""));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::vector<std::string> SortedListing(const ZeString& folder)
+{
+    std::vector<std::string> names = PackageListing(folder, true, true, nullptr);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// A packed folder copied or moved stays packed: its package file goes along as a file and its
+// items are not written out beside it as files as well, so the target lists each item once.
+TEST_F(ZePackageFoldersTest, CopiedAndMovedPackageFoldersStayPacked)
+{
+    ZeWriteTestFile(m_root + "/real.txt", "on disk");
+    std::filesystem::create_directories(m_root + "/a");
+    ZeWriteTestFile(m_root + "/a/beside.txt", "beside the package's folder b");
+    ZePackageFolders::RegisterVirtualFiles();
+    const std::vector<std::string> onDisk = {".zefiles.zefs", "a/", "a/beside.txt", "real.txt"};
+    ASSERT_EQ(DiskTree(m_root), onDisk);
+
+    const std::string copy = m_folder.Path("copy");
+    ZeFile::Copy(F(), PackageZ(copy));
+    EXPECT_EQ(DiskTree(copy), onDisk);
+    EXPECT_EQ(ZeReadTestFile(copy + "/.zefiles.zefs"), ZeReadTestFile(m_root + "/.zefiles.zefs"));
+    EXPECT_EQ(SortedListing(PackageZ(copy)), SortedListing(F()));
+    EXPECT_EQ(SortedListing(PackageZ(copy + "/a")), SortedListing(F("a")));
+
+    const std::string moved = m_folder.Path("moved");
+    ZeFile::Move(PackageZ(copy), PackageZ(moved));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(DiskTree(moved), onDisk);
+    EXPECT_EQ(SortedListing(PackageZ(moved)), SortedListing(F()));
+
+    // Leaving the package file out of a copy writes its items out as files instead.
+    const std::string except = m_folder.Path("except");
+    ZeArray<ZeString> excluded;
+    excluded.Add(ZeString(".zefiles.zefs"));
+    ZeFile::CopyExcept(F(), PackageZ(except), excluded);
+    EXPECT_EQ(DiskTree(except),
+              (std::vector<std::string>{"a/", "a/b/", "a/b/x.png", "a/beside.txt", "real.txt", "top.txt"}));
+    EXPECT_EQ(ZeReadTestFile(except + "/a/b/x.png"), m_picture);
+    const std::string packed = m_folder.Path("packed");
+    ZeFile::CopyExcept(F(), PackageZ(packed), ZeArray<ZeString>());
+    EXPECT_EQ(DiskTree(packed), onDisk);
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
+// A folder inside a packed folder has no package of its own to take along: its packed items are
+// written out as files, and a file both on disk and in the package is taken once, from the disk.
+TEST_F(ZePackageFoldersTest, CopiedAndMovedFoldersInsideAPackageAreUnpacked)
+{
+    std::filesystem::create_directories(m_root + "/a/b");
+    ZeWriteTestFile(m_root + "/a/b/x.png", "the picture on disk");
+    ZeWriteTestFile(m_root + "/a/beside.txt", "beside");
+    ZePackageFolders::RegisterVirtualFiles();
+    const std::vector<std::string> unpacked = {"b/", "b/x.png", "beside.txt"};
+
+    const std::string copy = m_folder.Path("copy");
+    ZeFile::Copy(F("a"), PackageZ(copy));
+    EXPECT_EQ(DiskTree(copy), unpacked);
+    EXPECT_EQ(ZeReadTestFile(copy + "/b/x.png"), "the picture on disk");
+
+    const std::string moved = m_folder.Path("moved");
+    ZeFile::Move(F("a"), PackageZ(moved));
+    EXPECT_EQ(DiskTree(moved), unpacked);
+    EXPECT_EQ(ZeReadTestFile(moved + "/b/x.png"), "the picture on disk");
+    // The package itself cannot give its items away: they stay listed where they were.
+    EXPECT_FALSE(std::filesystem::exists(m_root + "/a"));
+    EXPECT_TRUE(ZeFile::FileExists(F("a/b/x.png"), true));
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
 // ---- Appended packages ----------------------------------------------------------------------------
 
 namespace
