@@ -239,6 +239,76 @@ TEST_F(ZeModuleTest, InitializeNeverThrowsAndSkipsLoadingWhenResourcesArePresent
     EXPECT_NO_THROW(module.Initialize());
 }
 
+namespace
+{
+struct MarkingTranslator : ZeTextTranslator
+{
+    ZeString Translate(const ZeString&, const ZeString&) const override { return "translated"; }
+};
+} // namespace
+
+TEST_F(ZeModuleTest, DestructionDropsTheCurrentTranslation)
+{
+    const ZeTranslationHooks saved = ZeFrameworkGlobals::GetTranslationHooks();
+    ZeTranslationHooks hooks;
+    hooks.fromCompiled = [](int32_t, const void*, int64_t) -> std::unique_ptr<ZeTextTranslator>
+    { return std::make_unique<MarkingTranslator>(); };
+    ZeFrameworkGlobals::SetTranslationHooks(hooks);
+    ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
+    {
+        CountingModule module;
+        globals.LoadTranslation(ZeFrameworkGlobals::kEnglish);
+        ASSERT_NE(globals.GetTranslationTable(), nullptr);
+        EXPECT_EQ(ModuleU(globals.Translate("word", "")), "translated");
+    }
+    EXPECT_EQ(globals.GetTranslationTable(), nullptr);
+    EXPECT_EQ(ModuleU(globals.Translate("word", "")), "word");
+    ZeFrameworkGlobals::SetTranslationHooks(saved);
+}
+
+TEST(ZeModuleServicesTest, DirectSoundErrorTexts)
+{
+    struct Case
+    {
+        uint32_t code;
+        const char* context;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x88780078u, "Init", "DIRECTSOUND ERROR DSERR_NODRIVER - Init"},
+        {0x88780078u, nullptr, "DIRECTSOUND ERROR DSERR_NODRIVER"},
+        {0u, nullptr, "DIRECTSOUND ERROR OK"},
+        {0x887800AAu, "Play", "DIRECTSOUND ERROR DSERR_UNINITIALIZED - Play"},
+        {0x80004001u, nullptr, "DIRECTSOUND ERROR DSERR_UNSUPPORTED"},
+        {0x8878abcdu, "x", "DIRECTSOUND ERROR Unknown error 8878ABCD - x"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ZeDirectSoundErrorText(c.code, c.context), c.text);
+    }
+}
+
+namespace
+{
+std::vector<std::string> s_logged;
+void RecordLog(const ZeString& text)
+{
+    s_logged.push_back(text.ToUTF8());
+}
+} // namespace
+
+TEST(ZeModuleServicesTest, ProcessorSupportGoesToTheLog)
+{
+    s_logged.clear();
+    const ZeDebugLogFunction previous = ZeSetDebugLogFunction(&RecordLog);
+    ZeLogProcessorSupport();
+    ZeSetDebugLogFunction(previous);
+    ASSERT_EQ(s_logged.size(), 1u);
+    // Every x86-64 processor has SSE.
+    EXPECT_EQ(s_logged[0], "SSE enabled");
+}
+
 TEST(ZeModuleNameTest, ApplicationNameAndResourceFileFromThePath)
 {
     struct Case
