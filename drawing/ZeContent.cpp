@@ -236,7 +236,9 @@ bool ZeContent::IsEmpty(const ZeContentPtr& handle) const
 
 bool ZeContent::IsPlainText(const ZeContentPtr& handle) const
 {
-    return (flags & 0x0F) == kHasText && !handle.GetText().IsEmpty();
+    // The text flag and nothing else: own borders count, only the caption mark (not a kind of its
+    // own) is left out.
+    return (flags & ~kCaption) == kHasText && !handle.GetText().IsEmpty();
 }
 
 bool ZeContent::DependsOnWidth(const ZeContentPtr& handle) const

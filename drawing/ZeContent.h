@@ -86,6 +86,7 @@ public:
     int32_t GetTextImageSpacing(ZeDrawer& drawer) const;
 
     bool IsEmpty(const ZeContentPtr& handle) const;
+    /// A non-empty text and nothing else: no picture, drawing or markup, and no border of its own.
     bool IsPlainText(const ZeContentPtr& handle) const;
     bool DependsOnWidth(const ZeContentPtr& handle) const;
     void ComputeSize(const ZeContentPtr& handle, ZeDrawer& drawer, int32_t& width, int32_t& height);

@@ -51,6 +51,34 @@ TEST(ZeContentTest, Describe)
     }
 }
 
+TEST(ZeContentTest, PlainTextIsATextAndNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        ZeContentPtr content;
+        bool plain;
+    };
+    ZeContentPtr withIcon(ZeString("a"), 0);
+    withIcon.Edit().SetIcon(3);
+    ZeContentPtr withBorder(ZeString("a"), 0);
+    withBorder.Edit().SetBorderX(4);
+    ZeContentPtr caption(ZeString("a"), 0);
+    caption.Edit().flags |= ZeContent::kCaption;
+    const Case cases[] = {
+        {"text", ZeContentPtr(ZeString("a"), 0), true},
+        {"empty text", ZeContentPtr(ZeString(), 0), false},
+        {"text and icon", withIcon, false},
+        {"text with its own border", withBorder, false},
+        {"caption text", caption, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.content.Get()->IsPlainText(c.content), c.plain);
+    }
+}
+
 TEST(ZeContentTest, ChangeThroughOneHandleLeavesOthers)
 {
     ZeContentPtr a(ZeString("first"), 0);
