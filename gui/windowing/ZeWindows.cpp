@@ -135,7 +135,8 @@ void ZeWindows::InitializeWindowSystem(std::unique_ptr<ZeWindowSystem> system)
 
 void ZeWindows::OnTimer()
 {
-    if (s_warningBoxOpen)
+    // A framework warning box waits in a loop of its own; the frame's work waits until it is closed.
+    if (IsMessageBoxOpen())
         return;
     try
     {
@@ -417,7 +418,6 @@ void ZeWindows::Run()
     m_mainLoopRunning = false;
 }
 
-bool ZeWindows::s_warningBoxOpen = false;
 ZeControl* ZeWindows::s_dragSource = nullptr;
 ZeString ZeWindows::s_dragText;
 ZePoint ZeWindows::s_resizeOffset;

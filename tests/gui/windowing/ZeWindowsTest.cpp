@@ -10,6 +10,7 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
@@ -296,18 +297,29 @@ TEST_F(FrameTick, TheWaitCursorLastsForTheGuardsScopeEvenWhenItThrows)
 
 TEST_F(FrameTick, NothingHappensWhileAWarningBoxIsOpen)
 {
-    int ticks = 0;
-    windows->TickEvent.AddHandler(windows.get(), [&ticks](ZeTimerEventArgs&) { ++ticks; });
+    // The box's own loop runs the frame timer while the user reads it.
+    static FrameTick* s_test = nullptr;
+    static int s_ticks = 0;
+    static int s_ticksWhileOpen = -1;
+    s_test = this;
+    s_ticks = 0;
+    s_ticksWhileOpen = -1;
+    windows->TickEvent.AddHandler(windows.get(), [](ZeTimerEventArgs&) { ++s_ticks; });
     Pump();
-    ZeWindows::s_warningBoxOpen = true;
-    windows->AddDeferredInvalidate(window.get());
+    const ZeMessageBoxHook previous = ZeMessageBox::SetHook(
+        [](const ZeMessageBoxRequest&)
+        {
+            s_test->windows->AddDeferredInvalidate(s_test->window.get());
+            s_test->system->clockMs += 25;
+            s_test->Pump();
+            s_ticksWhileOpen = s_ticks;
+        });
+    ShowWarningMessage("careful");
+    ZeMessageBox::SetHook(previous);
+    EXPECT_EQ(s_ticksWhileOpen, 0);
     system->clockMs += 25;
     Pump();
-    ZeWindows::s_warningBoxOpen = false;
-    EXPECT_EQ(ticks, 0);
-    system->clockMs += 25;
-    Pump();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(s_ticks, 1);
 }
 
 TEST_F(FrameTick, DestroyedWindowsLeaveTheList)
