@@ -2,6 +2,7 @@
 #include "gui/windowing/ZeWindows.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/ZeModule.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/files/ZeFile.h"
@@ -78,8 +79,8 @@ ZeGlobalSettings& ZeGetGlobalSettings() noexcept
 
 ZeString ZeGlobalSettings::GetDefaultSampleRoot()
 {
-    const ZeString programRoot = ZeFile::GetSpecialPath(ZeSpecialPath::ProgramRoot);
-    return ZeFile::CombinePath(ZeFile::GetDirectory(programRoot), ZeString::Borrow("Samples"));
+    // The framework's one default samples folder (a folder of the user's own on this system).
+    return ZeDefaultSamplesFolder();
 }
 
 ZeWindows::ZeWindows(const ZeString& settingsPath)

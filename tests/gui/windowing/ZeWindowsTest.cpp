@@ -3,6 +3,8 @@
 #include "gui/windowing/ZeWindows.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "core/files/ZeFile_Internal.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -112,6 +114,16 @@ TEST_F(Settings, UnknownAttributesAndStartUpFlagsSurviveASave)
     EXPECT_NE(text.find("Doc=\"1\""), std::string::npos) << text;
     EXPECT_NE(text.find("Mystery=\"x\""), std::string::npos);
     EXPECT_EQ(text.find("SampleRoot"), std::string::npos);
+}
+
+TEST(ZeGlobalSettingsTest, DefaultSampleRootIsTheFrameworksSamplesFolder)
+{
+    ZeTestTempFolder temp;
+    ZeTestEnvironment home("HOME", temp.Path().c_str());
+    ze::detail::ResetSpecialPathCache();
+    EXPECT_EQ(ZeGlobalSettings::GetDefaultSampleRoot().ToUTF8(), temp.Path() + "/Samples");
+    EXPECT_TRUE(ZeGlobalSettings::GetDefaultSampleRoot() == ZeDefaultSamplesFolder());
+    ze::detail::ResetSpecialPathCache();
 }
 
 TEST_F(Settings, DamagedFileLeavesSettingsAndIsNeverWrittenOver)
