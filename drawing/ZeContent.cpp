@@ -314,8 +314,15 @@ void ZeContent::ComputeSize(const ZeContentPtr& handle, ZeDrawer& drawer, int32_
     height += 2 * GetBorderY(drawer);
 }
 
+bool ZeContent::IsDrawnByCallback() const noexcept
+{
+    return (flags & kOwnerDrawn) != 0 && m_ownerDraw == nullptr;
+}
+
 int32_t ZeContent::GetHeight(const ZeContentPtr& handle, ZeDrawer& drawer)
 {
+    if (IsDrawnByCallback())
+        return 0;
     int32_t h = 0;
     if ((flags & kOwnerDrawn) != 0)
         h = m_ownerDraw != nullptr ? m_ownerDraw->GetNaturalHeight(handle, drawer) : 0;
@@ -343,10 +350,12 @@ int32_t ZeContent::GetHeight(const ZeContentPtr& handle, ZeDrawer& drawer)
 
 int32_t ZeContent::GetHeightForWidth(const ZeContentPtr& handle, ZeDrawer& drawer, int32_t width, int32_t& widest)
 {
+    widest = 0;
+    if (IsDrawnByCallback())
+        return 0;
     const int32_t bx = GetBorderX(drawer);
     const int32_t d = width - 2 * bx;
     int32_t h = 0;
-    widest = 0;
     if ((flags & kOwnerDrawn) != 0)
     {
         if (m_ownerDraw != nullptr)
@@ -393,6 +402,8 @@ int32_t ZeContent::GetHeightForWidth(const ZeContentPtr& handle, ZeDrawer& drawe
 
 int32_t ZeContent::GetWidthForHeight(const ZeContentPtr& handle, ZeDrawer& drawer, int32_t height)
 {
+    if (IsDrawnByCallback())
+        return 0;
     const int32_t d = height - 2 * GetBorderY(drawer);
     int32_t w = 0;
     if ((flags & kOwnerDrawn) != 0)

@@ -127,6 +127,9 @@ public:
     uint8_t alignment = 5;
 
 private:
+    /// Owner-drawn through a callback: such a content measures 0 in every measurement.
+    bool IsDrawnByCallback() const noexcept;
+
     ZeContentOwnerDraw* m_ownerDraw = nullptr;
     std::unique_ptr<ZeSTMLDocument> m_document;
     ZeRefPtr<ZeImage> m_ownedPicture;

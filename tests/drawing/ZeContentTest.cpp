@@ -189,6 +189,22 @@ ZeRect PaintedBox(const ZeBitmap& bitmap)
 }
 } // namespace
 
+TEST_F(ZeContentMeasureTest, ACallbackDrawnContentMeasuresNothing)
+{
+    ZeContentPtr handle;
+    handle.Edit().SetOwnerDrawCallback([](const ZeContentPtr&, ZeDrawer&, ZeRect, uint8_t) {});
+    ZeContent& content = handle.Edit();
+    int32_t w = -1, h = -1, widest = -1;
+    content.ComputeSize(handle, m_drawer, w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(content.GetHeight(handle, m_drawer), 0);
+    EXPECT_EQ(content.GetHeightForWidth(handle, m_drawer, 100, widest), 0);
+    EXPECT_EQ(widest, 0);
+    EXPECT_EQ(content.GetWidthForHeight(handle, m_drawer, 100), 0);
+    EXPECT_EQ(content.GetMinimumWidth(handle, m_drawer), 0);
+}
+
 TEST_F(ZeContentMeasureTest, AlignmentPlacesTheMeasuredContent)
 {
     // A 9 x 9 icon without borders in a 40 x 20 rectangle.
