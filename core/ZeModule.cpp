@@ -141,10 +141,21 @@ ZeModule::ZeModule()
     // primitives pick their code on first use.
     m_documentWord = "Doc";
     ZeFrameworkGlobals::Get().SetUp();
-    if (const auto acquire = ZeFrameworkGlobals::GetFontLibraryHooks().acquire)
-        acquire();
     m_mainThreadId = ZeProcess::CurrentThreadId();
     ZeEnableDenormalFlush();
+    // The subsystems come up last; one that fails to start does not stop the module.
+    try
+    {
+        if (const auto acquire = ZeFrameworkGlobals::GetFontLibraryHooks().acquire)
+            acquire();
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("InitZeLibrarySubSystems");
+    }
 }
 
 ZeModule::~ZeModule()

@@ -201,6 +201,39 @@ TEST_F(ZeModuleTest, ConstructionBringsTheServicesUp)
     EXPECT_EQ(half, 0.0f);
 }
 
+TEST_F(ZeModuleTest, AFailingSubsystemStartLeavesTheModuleUsable)
+{
+    static std::vector<std::string> s_lines;
+    s_lines.clear();
+    const ZeFontLibraryHooks saved = ZeFrameworkGlobals::GetFontLibraryHooks();
+    const ZeDebugLogFunction previousLog =
+        ZeSetDebugLogFunction([](const ZeString& text) { s_lines.push_back(text.ToUTF8()); });
+    struct Case
+    {
+        const char* name;
+        void (*acquire)();
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"framework failure", [] { throw ZeException("", "no fonts", ZeErrorCode::General); }, {}},
+        {"other failure", [] { throw std::runtime_error("broken"); }, {"SYSTEM EXCEPTION! InitZeLibrarySubSystems"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_lines.clear();
+        ZeFontLibraryHooks hooks;
+        hooks.acquire = c.acquire;
+        ZeFrameworkGlobals::SetFontLibraryHooks(hooks);
+        std::unique_ptr<CountingModule> module;
+        EXPECT_NO_THROW(module = std::make_unique<CountingModule>());
+        EXPECT_EQ(s_lines, c.logged);
+        EXPECT_TRUE(ZeFrameworkGlobals::IsLive());
+    }
+    ZeSetDebugLogFunction(previousLog);
+    ZeFrameworkGlobals::SetFontLibraryHooks(saved);
+}
+
 TEST_F(ZeModuleTest, InitializeTakesTheExecutablesPathAndName)
 {
     CountingModule module;
