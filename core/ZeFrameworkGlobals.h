@@ -129,6 +129,9 @@ public:
     ZeString Translate(const ZeString& original, const ZeString& info) const;
     /// The global table, or null before the first load. Valid until the table is next replaced.
     const ZeTextTranslator* GetTranslationTable() const noexcept { return m_translation.load().get(); }
+    /// Drops the global table (the module's destructor does): texts go untranslated until the next
+    /// load. A translation in progress keeps the old table until it ends.
+    void ReleaseTranslation() noexcept { m_translation.store(nullptr); }
 
     /// The compiled translation linked into the program (null or size 0: none). The block must live
     /// as long as the process. Process-wide; set before the first load.

@@ -3,14 +3,17 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/ZeProcessorLevel.h"
 #include "core/containers/ZeBufferPool.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
+#include "core/text/ZeFormatter.h"
 #include "core/text/ZeTextCodec.h"
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
 
 #include <bit>
+#include <cstdio>
 #include <limits>
 #include <xmmintrin.h>
 
@@ -74,6 +77,56 @@ ZeString UserFile(const ZeString& userFolder, const ZeString& machineSubFolder, 
 }
 } // namespace
 
+void ZeLogProcessorSupport()
+{
+    DebugLog(ZeFormatter("SSE {0}")
+                 .AddString(detectInstructionSet() > 0 ? ZeString("enabled") : ZeString("disabled"))
+                 .GetText());
+}
+
+std::string ZeDirectSoundErrorText(uint32_t code, const char* context)
+{
+    struct Name
+    {
+        uint32_t code;
+        const char* name;
+    };
+    static constexpr Name kNames[] = {
+        {0x00000000u, "OK"},
+        {0x80004001u, "DSERR_UNSUPPORTED"},
+        {0x80004002u, "DSERR_NOINTERFACE"},
+        {0x80004005u, "DSERR_GENERIC"},
+        {0x80040110u, "DSERR_NOAGGREGATION"},
+        {0x80070005u, "DSERR_ACCESSDENIED"},
+        {0x8007000Eu, "DSERR_OUTOFMEMORY"},
+        {0x80070057u, "DSERR_INVALIDPARAM"},
+        {0x8878000Au, "DSERR_ALLOCATED"},
+        {0x8878001Eu, "DSERR_CONTROLUNAVAIL"},
+        {0x88780032u, "DSERR_INVALIDCALL"},
+        {0x88780046u, "DSERR_PRIOLEVELNEEDED"},
+        {0x88780064u, "DSERR_BADFORMAT"},
+        {0x88780078u, "DSERR_NODRIVER"},
+        {0x88780082u, "DSERR_ALREADYINITIALIZED"},
+        {0x88780096u, "DSERR_BUFFERLOST"},
+        {0x887800A0u, "DSERR_OTHERAPPHASPRIO"},
+        {0x887800AAu, "DSERR_UNINITIALIZED"},
+    };
+    std::string name;
+    for (const Name& entry : kNames)
+        if (entry.code == code)
+            name = entry.name;
+    if (name.empty())
+    {
+        char unknown[32];
+        std::snprintf(unknown, sizeof unknown, "Unknown error %X", static_cast<unsigned>(code));
+        name = unknown;
+    }
+    std::string text = "DIRECTSOUND ERROR " + name;
+    if (context != nullptr)
+        text.append(" - ").append(context);
+    return text;
+}
+
 bool ZeIsDenormalFlushEnabled() noexcept
 {
     return (_mm_getcsr() & ze::detail::kDenormalFlushBits) == ze::detail::kDenormalFlushBits;
@@ -88,10 +141,21 @@ ZeModule::ZeModule()
     // primitives pick their code on first use.
     m_documentWord = "Doc";
     ZeFrameworkGlobals::Get().SetUp();
-    if (const auto acquire = ZeFrameworkGlobals::GetFontLibraryHooks().acquire)
-        acquire();
     m_mainThreadId = ZeProcess::CurrentThreadId();
     ZeEnableDenormalFlush();
+    // The subsystems come up last; one that fails to start does not stop the module.
+    try
+    {
+        if (const auto acquire = ZeFrameworkGlobals::GetFontLibraryHooks().acquire)
+            acquire();
+    }
+    catch (const ZeException&)
+    {
+    }
+    catch (...)
+    {
+        ZeLogSystemException("InitZeLibrarySubSystems");
+    }
 }
 
 ZeModule::~ZeModule()
@@ -102,6 +166,7 @@ ZeModule::~ZeModule()
             release();
         ZeBufferPool::Shared().FreeAll();
         ZeTextCodec::ReleaseCodecs();
+        ZeFrameworkGlobals::Get().ReleaseTranslation();
     }
     catch (const ZeException&)
     {

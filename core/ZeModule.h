@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <xmmintrin.h>
 
 /// The running program (or one plug-in) inside the framework. Its constructor brings the
@@ -105,6 +106,15 @@ private:
     ZeArray<ZeString> m_arguments;
     ZeString m_documentWord;
 };
+
+/// Hands "SSE enabled" (processor level above 0) or "SSE disabled" to the diagnostic log hook.
+void ZeLogProcessorSupport();
+
+/// The text of a DirectSound result code for a report: "DIRECTSOUND ERROR <name> - <context>", or
+/// "DIRECTSOUND ERROR <name>" when the context is null. The name is the code's DSERR_ name ("OK"
+/// for 0), or "Unknown error <code in upper-case hexadecimal>" for a code the interface does not
+/// define. Any thread.
+std::string ZeDirectSoundErrorText(uint32_t code, const char* context);
 
 namespace ze::detail
 {

@@ -236,7 +236,9 @@ bool ZeContent::IsEmpty(const ZeContentPtr& handle) const
 
 bool ZeContent::IsPlainText(const ZeContentPtr& handle) const
 {
-    return (flags & 0x0F) == kHasText && !handle.GetText().IsEmpty();
+    // The text flag and nothing else: own borders count, only the caption mark (not a kind of its
+    // own) is left out.
+    return (flags & ~kCaption) == kHasText && !handle.GetText().IsEmpty();
 }
 
 bool ZeContent::DependsOnWidth(const ZeContentPtr& handle) const
@@ -312,8 +314,15 @@ void ZeContent::ComputeSize(const ZeContentPtr& handle, ZeDrawer& drawer, int32_
     height += 2 * GetBorderY(drawer);
 }
 
+bool ZeContent::IsDrawnByCallback() const noexcept
+{
+    return (flags & kOwnerDrawn) != 0 && m_ownerDraw == nullptr;
+}
+
 int32_t ZeContent::GetHeight(const ZeContentPtr& handle, ZeDrawer& drawer)
 {
+    if (IsDrawnByCallback())
+        return 0;
     int32_t h = 0;
     if ((flags & kOwnerDrawn) != 0)
         h = m_ownerDraw != nullptr ? m_ownerDraw->GetNaturalHeight(handle, drawer) : 0;
@@ -341,10 +350,12 @@ int32_t ZeContent::GetHeight(const ZeContentPtr& handle, ZeDrawer& drawer)
 
 int32_t ZeContent::GetHeightForWidth(const ZeContentPtr& handle, ZeDrawer& drawer, int32_t width, int32_t& widest)
 {
+    widest = 0;
+    if (IsDrawnByCallback())
+        return 0;
     const int32_t bx = GetBorderX(drawer);
     const int32_t d = width - 2 * bx;
     int32_t h = 0;
-    widest = 0;
     if ((flags & kOwnerDrawn) != 0)
     {
         if (m_ownerDraw != nullptr)
@@ -391,6 +402,8 @@ int32_t ZeContent::GetHeightForWidth(const ZeContentPtr& handle, ZeDrawer& drawe
 
 int32_t ZeContent::GetWidthForHeight(const ZeContentPtr& handle, ZeDrawer& drawer, int32_t height)
 {
+    if (IsDrawnByCallback())
+        return 0;
     const int32_t d = height - 2 * GetBorderY(drawer);
     int32_t w = 0;
     if ((flags & kOwnerDrawn) != 0)

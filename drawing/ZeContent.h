@@ -86,6 +86,7 @@ public:
     int32_t GetTextImageSpacing(ZeDrawer& drawer) const;
 
     bool IsEmpty(const ZeContentPtr& handle) const;
+    /// A non-empty text and nothing else: no picture, drawing or markup, and no border of its own.
     bool IsPlainText(const ZeContentPtr& handle) const;
     bool DependsOnWidth(const ZeContentPtr& handle) const;
     void ComputeSize(const ZeContentPtr& handle, ZeDrawer& drawer, int32_t& width, int32_t& height);
@@ -126,6 +127,9 @@ public:
     uint8_t alignment = 5;
 
 private:
+    /// Owner-drawn through a callback: such a content measures 0 in every measurement.
+    bool IsDrawnByCallback() const noexcept;
+
     ZeContentOwnerDraw* m_ownerDraw = nullptr;
     std::unique_ptr<ZeSTMLDocument> m_document;
     ZeRefPtr<ZeImage> m_ownedPicture;

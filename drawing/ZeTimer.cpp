@@ -13,7 +13,17 @@ struct Entry
 {
     ZeTimer* timer;
     int32_t period;
-    int64_t due; // -1: not yet anchored to the clock; anchored at the next dispatch
+    int64_t due;     // -1: not yet anchored to the clock; anchored at the next dispatch
+    uint64_t serial; // one per start, so that a round knows the entry it found due
+};
+
+// A timer's address alone does not name one start: a timer restarted by an earlier tick of a
+// round, or a new timer built where a destroyed one lay, keeps the address of the entry that
+// was due.
+struct DueTick
+{
+    ZeTimer* timer;
+    uint64_t serial;
 };
 
 // The table plays the part of the hidden timer window: one entry per running timer, keyed by the
@@ -22,6 +32,7 @@ struct Entry
 std::mutex g_timerMutex;
 ZeArray<Entry> g_entries;
 std::atomic<int32_t> g_liveTimers{0};
+uint64_t g_nextSerial = 0;
 
 int32_t FindEntry(const ZeTimer* timer) noexcept
 {
@@ -61,7 +72,7 @@ uintptr_t ZeTimer::Start(int32_t periodMs)
         KillEntry(this);
     {
         std::lock_guard<std::mutex> lock(g_timerMutex);
-        g_entries.Add(Entry{this, periodMs < 1 ? 1 : periodMs, -1});
+        g_entries.Add(Entry{this, periodMs < 1 ? 1 : periodMs, -1, ++g_nextSerial});
     }
     m_running = true;
     return reinterpret_cast<uintptr_t>(this);
@@ -84,8 +95,9 @@ void ZeTimer::OnTimer()
 int32_t ZeTimer::DispatchDue(int64_t nowMs)
 {
     // Collect the due timers first, then look each one up again right before its tick: a timer
-    // stopped or destroyed by an earlier tick of this round is no longer in the table.
-    ZeArray<ZeTimer*> due;
+    // stopped or destroyed by an earlier tick of this round is no longer in the table, and one
+    // restarted (or built anew at the same address) has a new start that waits for its period.
+    ZeArray<DueTick> due;
     {
         std::lock_guard<std::mutex> lock(g_timerMutex);
         for (Entry& e : g_entries)
@@ -93,16 +105,17 @@ int32_t ZeTimer::DispatchDue(int64_t nowMs)
             if (e.due < 0)
                 e.due = nowMs + e.period;
             else if (nowMs >= e.due)
-                due.Add(e.timer);
+                due.Add(DueTick{e.timer, e.serial});
         }
     }
     int32_t ticks = 0;
-    for (ZeTimer* timer : due)
+    for (const DueTick& tick : due)
     {
+        ZeTimer* const timer = tick.timer;
         {
             std::lock_guard<std::mutex> lock(g_timerMutex);
             const int32_t at = FindEntry(timer);
-            if (at < 0)
+            if (at < 0 || g_entries[at].serial != tick.serial)
                 continue;
             Entry& e = g_entries[at];
             // Missed periods are not made up: one tick, then the next due time after now.

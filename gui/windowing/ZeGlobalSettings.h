@@ -51,7 +51,7 @@ struct ZeGlobalSettings
 
     /// The frame timer's period: 1000 / FPS milliseconds.
     int32_t GetFramePeriod() const noexcept { return 1000 / (fps > 0 ? fps : 40); }
-    /// The default "SampleRoot": "Samples" beside the program-root special folder.
+    /// The default "SampleRoot": the framework's default samples folder (ZeDefaultSamplesFolder).
     static ZeString GetDefaultSampleRoot();
 };
 

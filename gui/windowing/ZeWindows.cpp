@@ -2,6 +2,7 @@
 #include "gui/windowing/ZeWindows.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/ZeModule.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/files/ZeFile.h"
@@ -78,8 +79,8 @@ ZeGlobalSettings& ZeGetGlobalSettings() noexcept
 
 ZeString ZeGlobalSettings::GetDefaultSampleRoot()
 {
-    const ZeString programRoot = ZeFile::GetSpecialPath(ZeSpecialPath::ProgramRoot);
-    return ZeFile::CombinePath(ZeFile::GetDirectory(programRoot), ZeString::Borrow("Samples"));
+    // The framework's one default samples folder (a folder of the user's own on this system).
+    return ZeDefaultSamplesFolder();
 }
 
 ZeWindows::ZeWindows(const ZeString& settingsPath)
@@ -135,7 +136,8 @@ void ZeWindows::InitializeWindowSystem(std::unique_ptr<ZeWindowSystem> system)
 
 void ZeWindows::OnTimer()
 {
-    if (s_warningBoxOpen)
+    // A framework warning box waits in a loop of its own; the frame's work waits until it is closed.
+    if (IsMessageBoxOpen())
         return;
     try
     {
@@ -417,7 +419,6 @@ void ZeWindows::Run()
     m_mainLoopRunning = false;
 }
 
-bool ZeWindows::s_warningBoxOpen = false;
 ZeControl* ZeWindows::s_dragSource = nullptr;
 ZeString ZeWindows::s_dragText;
 ZePoint ZeWindows::s_resizeOffset;

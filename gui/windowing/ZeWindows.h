@@ -103,9 +103,6 @@ public:
     void Run();
     bool IsMainLoopRunning() const noexcept { return m_mainLoopRunning; }
 
-    /// Set while a framework warning box is open: ticks do nothing.
-    static bool s_warningBoxOpen;
-
     // Input state shared by every window (GUI thread).
     /// The control a drag started from, null when no drag is pending, and the dragged text.
     static ZeControl* s_dragSource;

@@ -201,6 +201,39 @@ TEST_F(ZeModuleTest, ConstructionBringsTheServicesUp)
     EXPECT_EQ(half, 0.0f);
 }
 
+TEST_F(ZeModuleTest, AFailingSubsystemStartLeavesTheModuleUsable)
+{
+    static std::vector<std::string> s_lines;
+    s_lines.clear();
+    const ZeFontLibraryHooks saved = ZeFrameworkGlobals::GetFontLibraryHooks();
+    const ZeDebugLogFunction previousLog =
+        ZeSetDebugLogFunction([](const ZeString& text) { s_lines.push_back(text.ToUTF8()); });
+    struct Case
+    {
+        const char* name;
+        void (*acquire)();
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"framework failure", [] { throw ZeException("", "no fonts", ZeErrorCode::General); }, {}},
+        {"other failure", [] { throw std::runtime_error("broken"); }, {"SYSTEM EXCEPTION! InitZeLibrarySubSystems"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_lines.clear();
+        ZeFontLibraryHooks hooks;
+        hooks.acquire = c.acquire;
+        ZeFrameworkGlobals::SetFontLibraryHooks(hooks);
+        std::unique_ptr<CountingModule> module;
+        EXPECT_NO_THROW(module = std::make_unique<CountingModule>());
+        EXPECT_EQ(s_lines, c.logged);
+        EXPECT_TRUE(ZeFrameworkGlobals::IsLive());
+    }
+    ZeSetDebugLogFunction(previousLog);
+    ZeFrameworkGlobals::SetFontLibraryHooks(saved);
+}
+
 TEST_F(ZeModuleTest, InitializeTakesTheExecutablesPathAndName)
 {
     CountingModule module;
@@ -237,6 +270,76 @@ TEST_F(ZeModuleTest, InitializeNeverThrowsAndSkipsLoadingWhenResourcesArePresent
     hooks.hasContent = []() -> bool { throw ZeException("", "broken", ZeErrorCode::InvalidContent); };
     ZeFrameworkGlobals::SetResourceLibraryHooks(hooks);
     EXPECT_NO_THROW(module.Initialize());
+}
+
+namespace
+{
+struct MarkingTranslator : ZeTextTranslator
+{
+    ZeString Translate(const ZeString&, const ZeString&) const override { return "translated"; }
+};
+} // namespace
+
+TEST_F(ZeModuleTest, DestructionDropsTheCurrentTranslation)
+{
+    const ZeTranslationHooks saved = ZeFrameworkGlobals::GetTranslationHooks();
+    ZeTranslationHooks hooks;
+    hooks.fromCompiled = [](int32_t, const void*, int64_t) -> std::unique_ptr<ZeTextTranslator>
+    { return std::make_unique<MarkingTranslator>(); };
+    ZeFrameworkGlobals::SetTranslationHooks(hooks);
+    ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
+    {
+        CountingModule module;
+        globals.LoadTranslation(ZeFrameworkGlobals::kEnglish);
+        ASSERT_NE(globals.GetTranslationTable(), nullptr);
+        EXPECT_EQ(ModuleU(globals.Translate("word", "")), "translated");
+    }
+    EXPECT_EQ(globals.GetTranslationTable(), nullptr);
+    EXPECT_EQ(ModuleU(globals.Translate("word", "")), "word");
+    ZeFrameworkGlobals::SetTranslationHooks(saved);
+}
+
+TEST(ZeModuleServicesTest, DirectSoundErrorTexts)
+{
+    struct Case
+    {
+        uint32_t code;
+        const char* context;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x88780078u, "Init", "DIRECTSOUND ERROR DSERR_NODRIVER - Init"},
+        {0x88780078u, nullptr, "DIRECTSOUND ERROR DSERR_NODRIVER"},
+        {0u, nullptr, "DIRECTSOUND ERROR OK"},
+        {0x887800AAu, "Play", "DIRECTSOUND ERROR DSERR_UNINITIALIZED - Play"},
+        {0x80004001u, nullptr, "DIRECTSOUND ERROR DSERR_UNSUPPORTED"},
+        {0x8878abcdu, "x", "DIRECTSOUND ERROR Unknown error 8878ABCD - x"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ZeDirectSoundErrorText(c.code, c.context), c.text);
+    }
+}
+
+namespace
+{
+std::vector<std::string> s_logged;
+void RecordLog(const ZeString& text)
+{
+    s_logged.push_back(text.ToUTF8());
+}
+} // namespace
+
+TEST(ZeModuleServicesTest, ProcessorSupportGoesToTheLog)
+{
+    s_logged.clear();
+    const ZeDebugLogFunction previous = ZeSetDebugLogFunction(&RecordLog);
+    ZeLogProcessorSupport();
+    ZeSetDebugLogFunction(previous);
+    ASSERT_EQ(s_logged.size(), 1u);
+    // Every x86-64 processor has SSE.
+    EXPECT_EQ(s_logged[0], "SSE enabled");
 }
 
 TEST(ZeModuleNameTest, ApplicationNameAndResourceFileFromThePath)

@@ -4,8 +4,11 @@
 #include "drawing/ZeSTMLDocument.h"
 #include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/drawing/ZeDrawerTestSupport.h"
 #include "tests/drawing/ZeSTMLTestSupport.h"
 
+#include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace
@@ -45,6 +48,34 @@ TEST(ZeContentTest, Describe)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.content.Describe().ToUTF8(), c.expected);
+    }
+}
+
+TEST(ZeContentTest, PlainTextIsATextAndNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        ZeContentPtr content;
+        bool plain;
+    };
+    ZeContentPtr withIcon(ZeString("a"), 0);
+    withIcon.Edit().SetIcon(3);
+    ZeContentPtr withBorder(ZeString("a"), 0);
+    withBorder.Edit().SetBorderX(4);
+    ZeContentPtr caption(ZeString("a"), 0);
+    caption.Edit().flags |= ZeContent::kCaption;
+    const Case cases[] = {
+        {"text", ZeContentPtr(ZeString("a"), 0), true},
+        {"empty text", ZeContentPtr(ZeString(), 0), false},
+        {"text and icon", withIcon, false},
+        {"text with its own border", withBorder, false},
+        {"caption text", caption, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.content.Get()->IsPlainText(c.content), c.plain);
     }
 }
 
@@ -143,3 +174,81 @@ TEST_F(ZeContentMeasureTest, Sizes)
     }
 }
 } // namespace
+
+namespace
+{
+// The bounding box of the pixels that differ from white.
+ZeRect PaintedBox(const ZeBitmap& bitmap)
+{
+    ZeRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+            if (bitmap.GetPixel(x, y) != ZeColor::FromRGBA(255, 255, 255))
+                box = ZeRect{std::min(box.x1, x), std::min(box.y1, y), std::max(box.x2, x), std::max(box.y2, y)};
+    return box;
+}
+} // namespace
+
+TEST_F(ZeContentMeasureTest, ACallbackDrawnContentMeasuresNothing)
+{
+    ZeContentPtr handle;
+    handle.Edit().SetOwnerDrawCallback([](const ZeContentPtr&, ZeDrawer&, ZeRect, uint8_t) {});
+    ZeContent& content = handle.Edit();
+    int32_t w = -1, h = -1, widest = -1;
+    content.ComputeSize(handle, m_drawer, w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(content.GetHeight(handle, m_drawer), 0);
+    EXPECT_EQ(content.GetHeightForWidth(handle, m_drawer, 100, widest), 0);
+    EXPECT_EQ(widest, 0);
+    EXPECT_EQ(content.GetWidthForHeight(handle, m_drawer, 100), 0);
+    EXPECT_EQ(content.GetMinimumWidth(handle, m_drawer), 0);
+}
+
+TEST_F(ZeContentMeasureTest, AlignmentPlacesTheMeasuredContent)
+{
+    // A 9 x 9 icon without borders in a 40 x 20 rectangle.
+    struct Case
+    {
+        const char* name;
+        int32_t alignment;
+        ZeRect box;
+    };
+    const Case cases[] = {
+        {"center,center", 0, {16, 6, 24, 14}},
+        {"right,bottom", 10, {31, 11, 39, 19}},
+        {"left,center", 1, {0, 6, 8, 14}},
+        {"center,top", 4, {16, 0, 24, 8}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeContentPtr icon;
+        icon.Edit().SetIcon(1);
+        icon.Edit().SetBorder(ZePoint{0, 0});
+        ZeBitmap bitmap = drawertest::Filled(40, 20, ZeColor::FromRGBA(255, 255, 255));
+        m_drawer.SetTarget(&bitmap);
+        const_cast<ZeContent*>(icon.Get())->Paint(icon, m_drawer, ZeRect{0, 0, 39, 19}, c.alignment, 255);
+        const ZeRect box = PaintedBox(bitmap);
+        EXPECT_EQ(box.x1, c.box.x1);
+        EXPECT_EQ(box.y1, c.box.y1);
+        EXPECT_EQ(box.x2, c.box.x2);
+        EXPECT_EQ(box.y2, c.box.y2);
+    }
+}
+
+TEST_F(ZeContentMeasureTest, TextLeftOfAPictureInANarrowRectangleLeavesThePictureFlushRight)
+{
+    ZeContentPtr content(ZeString("ab"), 0);
+    content.Edit().SetIcon(1);
+    content.Edit().arrangement = 0;
+    content.Edit().SetBorder(ZePoint{0, 0});
+    ZeBitmap bitmap = drawertest::Filled(20, 9, ZeColor::FromRGBA(255, 255, 255));
+    m_drawer.SetTarget(&bitmap);
+    const_cast<ZeContent*>(content.Get())->Paint(content, m_drawer, ZeRect{0, 0, 5, 8}, 5, 255);
+    const ZeRect box = PaintedBox(bitmap);
+    // The picture's place is {-3, 0, 5, 8}: the disc's right half within the rectangle, no text.
+    EXPECT_EQ(box.x2, 5);
+    EXPECT_LE(box.x1, 1);
+    EXPECT_EQ(bitmap.GetPixel(5, 4), ZeColor::FromRGBA(128, 128, 128));
+}

@@ -68,4 +68,27 @@ TEST(ZeTimerTest, NoTickAfterStopOrDestructionDuringTheSameRound)
     EXPECT_EQ(ZeTimer::GetLiveCount(), live - 1);
     EXPECT_EQ(ZeTimer::DispatchDue(10), 1); // only the first is left
 }
+
+struct RestartingTimer : ZeTimer
+{
+    ZeTimer* other = nullptr;
+    void OnTimer() override { other->Start(10); }
+};
+
+TEST(ZeTimerTest, ATimerRestartedDuringTheRoundWaitsForItsNewPeriod)
+{
+    RestartingTimer first;
+    CountingTimer second;
+    first.other = &second;
+    first.Start(10);
+    second.Start(10);
+    ZeTimer::DispatchDue(0);
+    EXPECT_EQ(ZeTimer::DispatchDue(10), 1); // the first's tick restarted the second
+    EXPECT_EQ(second.ticks, 0);
+    first.Stop();
+    ZeTimer::DispatchDue(15); // anchors the restarted timer at 25
+    EXPECT_EQ(ZeTimer::DispatchDue(24), 0);
+    EXPECT_EQ(ZeTimer::DispatchDue(25), 1);
+    EXPECT_EQ(second.ticks, 1);
+}
 } // namespace

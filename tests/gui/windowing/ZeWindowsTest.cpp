@@ -3,6 +3,8 @@
 #include "gui/windowing/ZeWindows.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalDefaults.h"
+#include "core/files/ZeFile_Internal.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -10,6 +12,7 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
@@ -111,6 +114,16 @@ TEST_F(Settings, UnknownAttributesAndStartUpFlagsSurviveASave)
     EXPECT_NE(text.find("Doc=\"1\""), std::string::npos) << text;
     EXPECT_NE(text.find("Mystery=\"x\""), std::string::npos);
     EXPECT_EQ(text.find("SampleRoot"), std::string::npos);
+}
+
+TEST(ZeGlobalSettingsTest, DefaultSampleRootIsTheFrameworksSamplesFolder)
+{
+    ZeTestTempFolder temp;
+    ZeTestEnvironment home("HOME", temp.Path().c_str());
+    ze::detail::ResetSpecialPathCache();
+    EXPECT_EQ(ZeGlobalSettings::GetDefaultSampleRoot().ToUTF8(), temp.Path() + "/Samples");
+    EXPECT_TRUE(ZeGlobalSettings::GetDefaultSampleRoot() == ZeDefaultSamplesFolder());
+    ze::detail::ResetSpecialPathCache();
 }
 
 TEST_F(Settings, DamagedFileLeavesSettingsAndIsNeverWrittenOver)
@@ -296,18 +309,29 @@ TEST_F(FrameTick, TheWaitCursorLastsForTheGuardsScopeEvenWhenItThrows)
 
 TEST_F(FrameTick, NothingHappensWhileAWarningBoxIsOpen)
 {
-    int ticks = 0;
-    windows->TickEvent.AddHandler(windows.get(), [&ticks](ZeTimerEventArgs&) { ++ticks; });
+    // The box's own loop runs the frame timer while the user reads it.
+    static FrameTick* s_test = nullptr;
+    static int s_ticks = 0;
+    static int s_ticksWhileOpen = -1;
+    s_test = this;
+    s_ticks = 0;
+    s_ticksWhileOpen = -1;
+    windows->TickEvent.AddHandler(windows.get(), [](ZeTimerEventArgs&) { ++s_ticks; });
     Pump();
-    ZeWindows::s_warningBoxOpen = true;
-    windows->AddDeferredInvalidate(window.get());
+    const ZeMessageBoxHook previous = ZeMessageBox::SetHook(
+        [](const ZeMessageBoxRequest&)
+        {
+            s_test->windows->AddDeferredInvalidate(s_test->window.get());
+            s_test->system->clockMs += 25;
+            s_test->Pump();
+            s_ticksWhileOpen = s_ticks;
+        });
+    ShowWarningMessage("careful");
+    ZeMessageBox::SetHook(previous);
+    EXPECT_EQ(s_ticksWhileOpen, 0);
     system->clockMs += 25;
     Pump();
-    ZeWindows::s_warningBoxOpen = false;
-    EXPECT_EQ(ticks, 0);
-    system->clockMs += 25;
-    Pump();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(s_ticks, 1);
 }
 
 TEST_F(FrameTick, DestroyedWindowsLeaveTheList)
