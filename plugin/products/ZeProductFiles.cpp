@@ -284,8 +284,10 @@ ZeString GetDrumDataPath()
     }
     catch (const ZeException&)
     {
-        return ZeFile::CombinePath(ZeFile::GetDirectory(ZeFile::GetSpecialPath(ZeSpecialPath::ProgramRoot)),
-                                   Text("ZeKestrin"));
+        // The default sits at the top of the user's own space, as the samples folder does: the folder
+        // above the programs folder is the root here, which is not the user's to write in (and whose
+        // uniform form, the empty text, would make the default a relative name).
+        return ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile), Text("ZeKestrin"));
     }
 }
 

@@ -490,9 +490,9 @@ TEST(ZeProductFiles, DrumDataPathIsStoredInItsConfigurationFile)
     ZeXMLElement config;
     config.LoadFromFile(ProductPath(scope.UserData() + "/ZeKestrinConfig.xml"));
     EXPECT_EQ(config.GetName().ToUTF8(), "ZeKestrinConfig");
-    // A configuration without "Path" gives the default beside the program folder.
+    // A configuration without "Path" gives the default, an absolute folder in the user's home.
     std::ofstream(scope.UserData() + "/ZeKestrinConfig.xml") << "<ZeKestrinConfig/>";
-    EXPECT_EQ(ZeFile::GetFileName(GetDrumDataPath()).ToUTF8(), "ZeKestrin");
+    EXPECT_EQ(GetDrumDataPath().ToUTF8(), scope.home.Path() + "/ZeKestrin");
 }
 
 TEST(ZeProductFiles, DrumPackOfTheWrongSizeIsRefused)
