@@ -90,16 +90,19 @@ struct Boxes
         return answer;
     }
     Boxes()
+        : oldHook(ZeMessageBox::SetHook(&Notice))
+        , oldQuestionHook(ZeMessageBox::SetQuestionHook(&Ask))
     {
         seen.clear();
-        ZeMessageBox::SetHook(&Notice);
-        ZeMessageBox::SetQuestionHook(&Ask);
     }
+    // The program's own recorders come back, so that a later test's box never opens a real window.
     ~Boxes()
     {
-        ZeMessageBox::SetHook(nullptr);
-        ZeMessageBox::SetQuestionHook(nullptr);
+        ZeMessageBox::SetHook(oldHook);
+        ZeMessageBox::SetQuestionHook(oldQuestionHook);
     }
+    ZeMessageBoxHook oldHook;
+    ZeQuestionBoxHook oldQuestionHook;
 };
 
 std::vector<std::string> Shown(ZeFileListBox& list)
