@@ -1721,6 +1721,28 @@ TEST(ZeLFOTest, TheTriggeredEnvelopeAllocatesNothingAndOnlyTriesTheGeneratorsLoc
     EXPECT_EQ(allocations, 0) << "the rebuild reuses the generator's room";
 }
 
+TEST(ZeLFOTest, ABlockMeetingAGUISideEnvelopeRebuildPassesThroughInsteadOfWaiting)
+{
+    // The envelope generator's lock is the plug-in's change lock: a rebuild on the GUI side holds the
+    // plug-in lock before the process lock, so a whole block meeting it skips at its try of the
+    // plug-in lock and copies its input through instead of waiting for the process lock.
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+    ASSERT_NE(lfo.m_envelope.adsr.lock, nullptr);
+    for (auto& channel : rig.host.inputs)
+        channel.assign(kBlock, 0.5f);
+    rig.host.Process(kBlock);
+    const int32_t before = rig.plugin->calls;
+    {
+        ZeLockHeldElsewhere rebuild(*lfo.m_envelope.adsr.lock);
+        rig.host.Process(kBlock);
+        EXPECT_FALSE(rebuild.Finish()) << "the block waited for the rebuild";
+    }
+    EXPECT_EQ(rig.plugin->calls, before) << "passed through, not processed";
+    rig.host.Process(kBlock);
+    EXPECT_GT(rig.plugin->calls, before) << "processed again once the rebuild is over";
+}
+
 TEST(ZeLFOTest, TheEnvelopeGeneratorIsStoredFirstInMIDIEnvelope)
 {
     ModulatedGain rig;
