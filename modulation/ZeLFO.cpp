@@ -83,6 +83,11 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     ZeADSR& adsr = m_envelope.adsr;
     if (owner != nullptr)
         adsr.lock = &owner->GetChangeLock();
+    // Blocks write the shape generator's settings (the host's values for its parameters) under the
+    // plug-in lock: every render of them takes the change lock, whoever asks for it (an editor's
+    // picture of the waveform as much as UpdateShape), so that none reads them while a block writes.
+    if (owner != nullptr)
+        m_generator.lock = &owner->GetChangeLock();
     adsr.sampleRate = owner != nullptr && owner->GetSampleRate() >= 1.0 ? owner->GetSampleRate() : 48000.0;
     adsr.PrepareVoice(m_envelope.run);
     SetupParameters();
