@@ -3,6 +3,7 @@
 // and feedback sends.
 #pragma once
 
+#include "core/threads/ZeLock.h"
 #include "hosting/ZeAudioPluginProcessorHost.h"
 #include "hosting/ZeLaneBufferGrid.h"
 
@@ -234,6 +235,9 @@ public:
     int32_t GetPlanStepCount() const noexcept { return static_cast<int32_t>(m_plan.size()); }
     const Module& GetPlanModule(int32_t step) const noexcept;
     const std::vector<Connection>& GetConnections() const noexcept { return m_connections; }
+    /// A copy of the connections as the last plan change handed them over: what the grid paints,
+    /// read without the process lock (the plan's own list is read under it). Any thread.
+    std::vector<Connection> CopyPaintedConnections() const;
     const std::vector<OutputSum>& GetOutputSums() const noexcept { return m_outputSums; }
     int32_t GetNetworkLatency() const noexcept { return m_networkLatency; }
     uint64_t GetLiveLanes(int32_t row) const noexcept { return m_liveLanes[row]; }
@@ -345,6 +349,11 @@ private:
     std::vector<OutputSum> m_outputSums;
     std::vector<uint8_t> m_lanePassThrough;
     std::vector<Connection> m_connections;
+    /// The connections handed over to painting when the plan changes (PublishConnections), and the
+    /// lock between the hand-over and the copy; no block takes it, so a paint never holds one up.
+    std::vector<Connection> m_paintedConnections;
+    mutable ZeCriticalSectionLock m_paintedConnectionsLock;
+    void PublishConnections();
     int32_t m_networkLatency = 0;
     bool m_hasLatency = false;
     std::atomic<int32_t> m_rebuildGuard{0};

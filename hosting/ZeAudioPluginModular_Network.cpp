@@ -203,6 +203,24 @@ void ZeAudioPluginModular::DeletePlan() noexcept
     m_plan.clear();
     m_outputSums.clear();
     m_connections.clear();
+    // A waiting take of a critical section never fails.
+    m_paintedConnectionsLock.Lock(true, 1, false);
+    m_paintedConnections.clear();
+    m_paintedConnectionsLock.Unlock(1);
+}
+
+void ZeAudioPluginModular::PublishConnections()
+{
+    // Copied before the lock, so that a paint waits only for the swap.
+    std::vector<Connection> copy = m_connections;
+    const ZeLockGuard guard(m_paintedConnectionsLock, true, 1);
+    m_paintedConnections.swap(copy);
+}
+
+std::vector<ZeAudioPluginModular::Connection> ZeAudioPluginModular::CopyPaintedConnections() const
+{
+    const ZeLockGuard guard(m_paintedConnectionsLock, true, 1);
+    return m_paintedConnections;
 }
 
 const ZeAudioPluginModular::Module& ZeAudioPluginModular::GetPlanModule(int32_t step) const noexcept
@@ -254,6 +272,7 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
         std::fill(m_lanePassThrough.begin(), m_lanePassThrough.end(), 1);
         m_hasLatency = false;
         m_configurationStamp.fetch_add(1);
+        PublishConnections();
         return;
     }
 
@@ -507,6 +526,7 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
     }
     m_hasLatency = m_networkLatency > 0;
     m_configurationStamp.fetch_add(1);
+    PublishConnections();
     if (reset)
     {
         // The set-up may size the lane buffers anew, and then builds the plan again over them.

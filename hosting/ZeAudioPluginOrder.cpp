@@ -255,7 +255,7 @@ void ZeAudioPluginOrder::Store(ZeStoreContext& context)
 
 void ZeAudioPluginOrder::Setup_Locked()
 {
-    m_permutation.lock = &GetProcessLock();
+    m_permutation.lock = &GetChangeLock();
     ZeAudioPluginListBase::Setup_Locked();
     const int32_t slots = std::max(1, GetStride());
     ze::detail::EnsureScratch(m_scratch, slots * kScratchLength);

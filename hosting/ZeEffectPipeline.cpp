@@ -20,11 +20,12 @@ using ze::detail::Key;
 constexpr int32_t kScratchLength = 4096;
 constexpr int32_t kMaxChannels = 32;
 
-/// The host's second set-up lock for the scope (none without a host).
+/// The host's change lock for the scope (none without a host): the plug-in lock, then the process
+/// lock, so that a block meeting a change of the list skips at its try of the plug-in lock.
 struct ListLock
 {
     ListLock(ZeAudioPlugin* host, bool exclusive)
-        : m_lock(host != nullptr ? &host->GetProcessLock() : nullptr)
+        : m_lock(host != nullptr ? &host->GetChangeLock() : nullptr)
         , m_mode(exclusive ? 1 : 0)
     {
         if (m_lock != nullptr && !m_lock->Lock(true, m_mode, false))

@@ -77,11 +77,17 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     Sync.Options = ZeHostSync::kPhase | ZeHostSync::kCount;
     Sync.Setup(nullptr);
     Sync.UpdateFactor();
-    // The envelope generator works on the plug-in's processing lock from the start, so that the
-    // parts its first build makes (the tremolo's shape) share it.
+    // The envelope generator works on the plug-in's change lock (the plug-in lock, then the process
+    // lock) from the start, so that the parts its first build makes (the tremolo's shape) share it,
+    // and a block meeting a GUI-side rebuild skips at its try of the plug-in lock.
     ZeADSR& adsr = m_envelope.adsr;
     if (owner != nullptr)
-        adsr.lock = &owner->GetProcessLock();
+        adsr.lock = &owner->GetChangeLock();
+    // Blocks write the shape generator's settings (the host's values for its parameters) under the
+    // plug-in lock: every render of them takes the change lock, whoever asks for it (an editor's
+    // picture of the waveform as much as UpdateShape), so that none reads them while a block writes.
+    if (owner != nullptr)
+        m_generator.lock = &owner->GetChangeLock();
     adsr.sampleRate = owner != nullptr && owner->GetSampleRate() >= 1.0 ? owner->GetSampleRate() : 48000.0;
     adsr.PrepareVoice(m_envelope.run);
     SetupParameters();
@@ -446,7 +452,7 @@ void ZeAudioPlugin::ZeLFO::Prepare()
         // The envelope generator at the plug-in's rate, not started, rebuilt.
         ZeADSR& adsr = m_envelope.adsr;
         const double rate = m_owner->GetSampleRate();
-        adsr.lock = &m_owner->GetProcessLock();
+        adsr.lock = &m_owner->GetChangeLock();
         ZeLockGuard guard(*adsr.lock, true, 1);
         adsr.sampleRate = rate >= 1.0 ? rate : 48000.0;
         StopEnvelopeRun();

@@ -674,6 +674,19 @@ void ZeDynamicsProcessor::ProcessSilence(ZeDynamicsChannel& ch, int32_t n)
 {
     if (n < 1)
         return;
+    if (n > maximalBlock)
+    {
+        // As Process does with a long block: pieces of the longest block set up, each going on from
+        // the detector state of the one before, so that the work array never grows on the audio
+        // thread. The kept arrays hold the last piece, as after a long block.
+        for (int32_t offset = 0; offset < n; offset += maximalBlock)
+        {
+            ProcessSilence(ch, std::min(maximalBlock, n - offset));
+            ch.continuesBlock = true;
+        }
+        ch.continuesBlock = false;
+        return;
+    }
     ze::detail::GrowFloats(ch.work, n);
     float* block = ch.work.Items();
     Fill(block, 0.0f, n);

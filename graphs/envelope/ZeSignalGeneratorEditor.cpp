@@ -212,7 +212,12 @@ void ZeSignalGeneratorViewer::PaintContents(ZeDrawer& drawer)
     const int32_t ym = (iy1 + iy2) / 2;
     drawer.Line(ZePoint{ix1 + 4, ym}, ZePoint{ix2 - 4, ym}, ZePen{c31, 1, BlendMode::AlphaBlend});
 
-    generator->RenderPreview(previewTable);
+    {
+        // The edited settings are the owner's too (a plug-in's blocks write them under the lock it
+        // gave the generator): the preview reads them under the generator's lock, as renders do.
+        const ZeLockGuard guard(generator->lock, true, 1);
+        generator->RenderPreview(previewTable);
+    }
     previewBuffer[0] = previewTable[kLength - 1];
     previewTable[kLength] = previewTable[0];
     previewTable[kLength + 1] = previewTable[1];

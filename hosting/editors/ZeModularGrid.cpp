@@ -269,12 +269,9 @@ void ZeModularGrid::PaintContents(ZeDrawer& drawer)
             drawer.AlignedTextOut(*own, box, NumberText(lane + 1), kCentred, text, BlendMode::AlphaBlend);
     }
 
-    // The connections: copied under the processing lock, drawn after it is released.
-    std::vector<ZeAudioPluginModular::Connection> connections;
-    {
-        ZeLockGuard guard(m_owner->GetProcessLock(), true, 0);
-        connections = plugin.GetConnections();
-    }
+    // The connections: the copy the last plan change handed over, taken without the process lock,
+    // so that a block never waits for a paint.
+    const std::vector<ZeAudioPluginModular::Connection> connections = plugin.CopyPaintedConnections();
     const int32_t inputSlotRow = m_showInputs ? -1 : 0;
     for (const ZeAudioPluginModular::Connection& c : connections)
     {

@@ -345,7 +345,7 @@ void ZeAudioPluginMB::SetUpParameters()
     flags = static_cast<uint8_t>((flags | 0x04 | 0x20) & ~0x10);
     CrossoverAnalyzer.CapabilityFlags = flags;
     CrossoverAnalyzer.Alpha = CrossoverAnalyzer.DefaultAlpha = 0.3f;
-    CrossoverAnalyzer.Lock = &GetProcessLock();
+    CrossoverAnalyzer.Lock = &GetChangeLock();
 }
 
 void ZeAudioPluginMB::OnLimitOrToneChanged()
@@ -387,7 +387,7 @@ void ZeAudioPluginMB::Setup_Locked()
     ReInitializeCrossover(false, true);
     PrepareLatencyLines();
     ClearDelayLines();
-    CrossoverAnalyzer.Lock = &GetProcessLock();
+    CrossoverAnalyzer.Lock = &GetChangeLock();
     SetupCrossoverAnalysis();
     ClearCrossoverState();
     // The bands were set up after the base sized the block: size it again with theirs.

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 bool ZeAudioPlugin::s_pluginSleepOnSilence = true;
 bool ZeAudioPlugin::s_silenceWhenBusy = false;
@@ -1302,6 +1303,27 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
     }
 }
 
+namespace
+{
+/// How many times a block looks again at a plug-in lock that another thread holds before it gives up
+/// and passes its input through: a few microseconds of pauses, never a sleep or a wait.
+constexpr int32_t kBusyPluginLockLooks = 128;
+
+/// Looks at a lock held by another thread up to kBusyPluginLockLooks times, a pause before each look,
+/// and tries it whenever it looks free: true once taken, false when the looks ran out. A look costs no
+/// atomic operation on the lock's word, which the holder is about to write.
+[[gnu::noinline]] bool TryAfterBriefSpin(ZeCriticalSectionPair::Section& lock) noexcept
+{
+    for (int32_t look = 0; look < kBusyPluginLockLooks; ++look)
+    {
+        _mm_pause();
+        if (!lock.IsHeldByAnotherThread() && lock.TryLockInline())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 [[gnu::always_inline]] inline void ZeAudioPlugin::ProcessBlockInline(float** inputs, float** outputs, int32_t n,
                                                                      const ZeAudioTimeInfo& time,
                                                                      const ZeHostParameterValue* values, int32_t count)
@@ -1333,6 +1355,15 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
             return;
         }
         if (m_pluginLock->TryLockInline())
+        {
+            ProcessLockedBlock(inputs, outputs, n, time, values, count);
+            CountDownLatencyCheck(n);
+            return;
+        }
+        // Another thread holds the plug-in lock: most often a short change under the change locks,
+        // over within microseconds. A bounded spin of looks hides such a meeting instead of passing
+        // the block through.
+        if (TryAfterBriefSpin(*m_pluginLock))
         {
             ProcessLockedBlock(inputs, outputs, n, time, values, count);
             CountDownLatencyCheck(n);

@@ -535,6 +535,30 @@ public:
         ZeLockGuard m_plugin;
         ZeLockGuard m_process;
     };
+    /// The change locks as one ZeLock, for the parts that guard what the blocks read with a lock
+    /// handed to them (the envelope generator, the crossover analyser, the order's permutation, the
+    /// effect list): Lock takes what ChangeLocks takes (the plug-in lock, then the process lock; on a
+    /// thread that holds the process lock already, only that again), Unlock gives back what the
+    /// matching Lock took. Lock without wait holds nothing when either lock is busy; every use is
+    /// exclusive. A block that meets a GUI-side change under it skips at its try of the plug-in
+    /// lock. Owned by the plug-in (GetChangeLock); any thread.
+    class ChangeLock final : public ZeLock
+    {
+    public:
+        explicit ChangeLock(ZeAudioPluginBase& plugin) noexcept
+            : m_plugin(plugin)
+        {
+        }
+        ChangeLock(const ChangeLock&) = delete;
+        ChangeLock& operator=(const ChangeLock&) = delete;
+
+        bool Lock(bool wait, int32_t exclusive, bool spinOnly) override;
+        void Unlock(int32_t exclusive) override;
+
+    private:
+        ZeAudioPluginBase& m_plugin;
+    };
+    ZeLock& GetChangeLock() noexcept { return m_changeLock; }
 
     // ---- events ----
     ZeEvent<ZePluginEventArgs> OnClearParametersRequest;
@@ -791,6 +815,8 @@ protected:
     std::unique_ptr<ZeCriticalSectionPair> m_lockPair;
     ZeCriticalSectionPair::Section* m_pluginLock = nullptr;
     ZeCriticalSectionPair::Section* m_processLock = nullptr;
+    /// Reads the pair above at each use: a hosted plug-in may be given a pair of its own.
+    ChangeLock m_changeLock{*this};
     std::unique_ptr<ZeLock> m_meterLock;
 
     std::vector<std::unique_ptr<ZeParameterEventNode>> m_nodeStore;

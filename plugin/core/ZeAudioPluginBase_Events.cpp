@@ -44,6 +44,33 @@ ZeAudioPluginBase::ChangeLocks::ChangeLocks(ZeAudioPluginBase& plugin, ChangeWai
 {
 }
 
+bool ZeAudioPluginBase::ChangeLock::Lock(bool wait, int32_t, bool)
+{
+    ZeCriticalSectionPair::Section& process = *m_plugin.m_processLock;
+    // Taking the plug-in lock after the process lock would turn set-up's order round.
+    if (process.IsHeldByThisThread())
+        return process.Lock(wait, 1, false);
+    ZeCriticalSectionPair::Section& plugin = *m_plugin.m_pluginLock;
+    if (!plugin.Lock(wait, 1, false))
+        return false;
+    if (!process.Lock(wait, 1, false))
+    {
+        plugin.UnlockInline();
+        return false;
+    }
+    return true;
+}
+
+void ZeAudioPluginBase::ChangeLock::Unlock(int32_t)
+{
+    ZeCriticalSectionPair::Section& process = *m_plugin.m_processLock;
+    process.UnlockInline();
+    // A Lock that found the process lock free of this thread took the plug-in lock before it: the
+    // level that gives the process lock up is that Lock's (locks are given back in reverse order).
+    if (!process.IsHeldByThisThread())
+        m_plugin.m_pluginLock->UnlockInline();
+}
+
 void ZeAudioPluginBase::ReserveParameterEvents(int32_t nodes)
 {
     ChangeLocks guard(*this);

@@ -155,6 +155,24 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
         KeepPendingHostValue(index, value);
         return;
     }
+    // The ways below wait for the process lock. A thread that runs blocks never waits: it tries the
+    // lock here (after the plug-in lock, as everywhere), and a refused try keeps the value for the
+    // next block as the block's own values are kept; held, the waits below only enter it again.
+    const bool processTried = ZeAudioThreadScope::IsActive();
+    if (processTried && !m_processLock->TryLockInline())
+    {
+        m_pluginLock->UnlockInline();
+        m_hostParameterLock.UnlockInline();
+        KeepPendingHostValue(index, value);
+        return;
+    }
+    const auto unlock = [this, processTried]() noexcept
+    {
+        if (processTried)
+            m_processLock->UnlockInline();
+        m_pluginLock->UnlockInline();
+        m_hostParameterLock.UnlockInline();
+    };
     try
     {
         if (!SetLeanValueFromHost(position, index, value))
@@ -165,12 +183,10 @@ void ZeAudioPluginBase::SetParameterFromHost(int32_t position, int32_t index, do
     }
     catch (...)
     {
-        m_pluginLock->UnlockInline();
-        m_hostParameterLock.UnlockInline();
+        unlock();
         throw;
     }
-    m_pluginLock->UnlockInline();
-    m_hostParameterLock.UnlockInline();
+    unlock();
 }
 
 // [SECTION] the general way and the host lanes -----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <algorithm>
 #include <atomic>
@@ -286,6 +287,26 @@ TEST(ZeAudioPluginOrderTest, EditsWhileAnotherThreadProcesses)
         order.SetOrderCode(i % 5);
     }
     EXPECT_EQ(audio.StopAfter(50), 0);
+}
+
+TEST(ZeAudioPluginOrderTest, ABlockMeetingAGUISidePermutationChangePassesThroughInsteadOfWaiting)
+{
+    // The permutation's lock is the plug-in's change lock: an order change on the GUI side holds the
+    // plug-in lock before the process lock, so a block meeting it skips at its try of the plug-in
+    // lock and copies its input through instead of waiting for the process lock.
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeGainTestType());
+    GainOf(order, 0).gain.SetValue(kAudioPluginOrderTwiceDB);
+    // Past the module's fade-in first.
+    EXPECT_NEAR(RunConstantBlocks(test, 8, 64, 0.5f, 0.5f).left, 1.0f, 1e-5);
+    ASSERT_NE(order.GetPermutation().lock, nullptr);
+    {
+        ZeLockHeldElsewhere change(*order.GetPermutation().lock);
+        EXPECT_EQ(RunConstantBlocks(test, 1, 64, 0.5f, 0.5f).left, 0.5f) << "passed through, not processed";
+        EXPECT_FALSE(change.Finish()) << "the block waited for the change";
+    }
+    EXPECT_NEAR(RunConstantBlocks(test, 8, 64, 0.5f, 0.5f).left, 1.0f, 1e-5) << "processed again after the change";
 }
 
 TEST(ZeAudioPluginOrderTest, BlocksDoNotAllocate)

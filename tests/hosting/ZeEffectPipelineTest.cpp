@@ -9,9 +9,13 @@
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -154,6 +158,70 @@ TEST_F(ZeEffectPipelineTest, RenamedPluginsLoadUnderTheirNewName)
     ZeEffectPipeline::s_effectRenames.clear();
     ASSERT_EQ(pipeline.GetEffectCount(), 1);
     EXPECT_NE(dynamic_cast<ZeGainTestPlugin*>(&pipeline.GetEffect(0)), nullptr);
+}
+
+namespace
+{
+/// Runs while the probe effect is deleted, inside the pipeline's list lock.
+std::function<void()> g_effectPipelineProbe;
+
+struct EffectPipelineProbe : ZeCopyTestPlugin
+{
+    ~EffectPipelineProbe() override
+    {
+        if (g_effectPipelineProbe)
+            g_effectPipelineProbe();
+    }
+};
+
+ZeAudioPlugin* CreateEffectPipelineProbe(const ZePluginCreationContext&)
+{
+    return new EffectPipelineProbe();
+}
+} // namespace
+
+TEST_F(ZeEffectPipelineTest, AHostBlockMeetingAChangeOfTheListPassesThroughInsteadOfWaiting)
+{
+    // The list lock is the host's change lock: a change of the list on the GUI side holds the host's
+    // plug-in lock before its process lock, so a host block meeting it skips at its try of the
+    // plug-in lock instead of waiting for the process lock. The block runs on a thread of its own
+    // while an effect is deleted; the look has a generous limit, so that a block that waits makes the
+    // test fail instead of hanging the suite (a safety net, not a measure of time).
+    ZeEffectPipeline::GetEffectRegistry().Register(ZeString("PipelineProbe"), &CreateEffectPipelineProbe);
+    auto& host = static_cast<ZeCopyTestPlugin&>(test.plugin());
+    for (auto& channel : test.inputs)
+        channel.assign(64, 0.5f);
+    test.Process(64);
+    host.subBlocks.clear();
+    bool returned = false;
+    std::atomic<bool> done{false};
+    std::thread block;
+    g_effectPipelineProbe = [&]
+    {
+        block = std::thread(
+            [&]
+            {
+                test.Process(64);
+                done.store(true);
+            });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done.load() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        returned = done.load();
+    };
+    ASSERT_NE(pipeline.CreateEffect(ZeString("PipelineProbe"), 0), nullptr);
+    pipeline.DeleteEffect(0);
+    g_effectPipelineProbe = nullptr;
+    // Joined once the list lock is free: a block that waits for it ends only then.
+    if (block.joinable())
+    {
+        block.join();
+    }
+    EXPECT_TRUE(returned) << "the block waited for the change of the list";
+    EXPECT_TRUE(host.subBlocks.empty()) << "passed through, not processed";
+    EXPECT_EQ(pipeline.GetEffectCount(), 0);
+    test.Process(64);
+    EXPECT_EQ(host.subBlocks.size(), 1u) << "processed again once the change is over";
 }
 
 TEST_F(ZeEffectPipelineTest, ProcessDoesNotAllocate)

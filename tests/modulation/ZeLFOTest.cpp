@@ -6,7 +6,9 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeValueText.h"
 #include "core/threads/ZeLock.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
+#include "graphics/ZeBitmap.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLearnRing.h"
 #include "modulation/ZeModulatorBank.h"
@@ -1721,6 +1723,28 @@ TEST(ZeLFOTest, TheTriggeredEnvelopeAllocatesNothingAndOnlyTriesTheGeneratorsLoc
     EXPECT_EQ(allocations, 0) << "the rebuild reuses the generator's room";
 }
 
+TEST(ZeLFOTest, ABlockMeetingAGUISideEnvelopeRebuildPassesThroughInsteadOfWaiting)
+{
+    // The envelope generator's lock is the plug-in's change lock: a rebuild on the GUI side holds the
+    // plug-in lock before the process lock, so a whole block meeting it skips at its try of the
+    // plug-in lock and copies its input through instead of waiting for the process lock.
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = TriggeredEnvelope(rig);
+    ASSERT_NE(lfo.m_envelope.adsr.lock, nullptr);
+    for (auto& channel : rig.host.inputs)
+        channel.assign(kBlock, 0.5f);
+    rig.host.Process(kBlock);
+    const int32_t before = rig.plugin->calls;
+    {
+        ZeLockHeldElsewhere rebuild(*lfo.m_envelope.adsr.lock);
+        rig.host.Process(kBlock);
+        EXPECT_FALSE(rebuild.Finish()) << "the block waited for the rebuild";
+    }
+    EXPECT_EQ(rig.plugin->calls, before) << "passed through, not processed";
+    rig.host.Process(kBlock);
+    EXPECT_GT(rig.plugin->calls, before) << "processed again once the rebuild is over";
+}
+
 TEST(ZeLFOTest, TheEnvelopeGeneratorIsStoredFirstInMIDIEnvelope)
 {
     ModulatedGain rig;
@@ -2321,6 +2345,48 @@ private:
     std::thread m_thread; ///< last: it starts once the counters exist
 };
 } // namespace
+
+// An editor's picture of the waveform renders a changed generator first: from the settings the blocks
+// write, so under the plug-in's change lock, which the blocks try. The thread sanitizer script runs
+// this test; here it checks that the shape generator renders under that lock and draws the picture.
+TEST(ZeLFOShapeHandOverTest, APictureOfTheWaveformRendersTheHostMovedValuesUnderTheLock)
+{
+    V10Modulator rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeSignalGenerator& generator = lfo.GetGenerator();
+    EXPECT_EQ(generator.lock, &rig.plugin->GetChangeLock());
+    const int32_t shape = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Shape");
+    const int32_t phase = IndexOf(*rig.plugin, "Modulators - Mod 1 - Shape - Transformations - Phase");
+    ASSERT_GE(shape, 0);
+    ASSERT_GE(phase, 0);
+    ZeBitmap picture(64, 32);
+    ZeDrawerToZeBitmap drawer(&picture);
+    {
+        std::vector<ZeHostParameterValue> values(2);
+        const BlocksOnAnAudioThread audio(
+            [&](int32_t k)
+            {
+                values[0] = {0, shape, (k % 16) / 16.0};
+                values[1] = {0, phase, (k % 5) / 4.0};
+                rig.host.Process(64, values);
+            });
+        for (int32_t k = 0; k < 40; ++k)
+        {
+            ZeGlobalEventQueue().Run();
+            generator.SetChanged();
+            generator.PaintWaveform(drawer, 0, 0, 63, 31, ZeColor::FromRGBA(255, 255, 255, 255), true);
+            audio.WaitForABlock();
+        }
+    }
+
+    // The picture was drawn, and the render it asked for cleared the change mark.
+    EXPECT_FALSE(generator.IsChanged());
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            lit += picture.GetPixel(x, y).r > 0 ? 1 : 0;
+    EXPECT_GT(lit, 32);
+}
 
 // The host moves shape values in blocks on an audio thread (the edited and working settings of the
 // generator) while the GUI side copies and renders them: the two meet only under the plug-in lock,

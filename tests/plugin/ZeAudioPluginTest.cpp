@@ -11,6 +11,7 @@
 #include "plugin/core/ZeChannelModes.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "plugin/state/ZePluginGlobalOptions.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <algorithm>
 #include <atomic>
@@ -2385,6 +2386,12 @@ TEST(ZeAudioPluginTest, ABlockMeetingAChangeOutsideTheAudioThreadPassesThroughIn
              const ZeAudioPluginBase::ChangeLocks locks(p);
              block.Start();
          }},
+        {"the change lock handed to a part",
+         [](ChangingPlugin& p, BlockDuringChange& block)
+         {
+             const ZeLockGuard lock(p.GetChangeLock(), true, 1);
+             block.Start();
+         }},
         {"a parameter update applied at once (no audio for a second)",
          [](ChangingPlugin& p, BlockDuringChange& block)
          {
@@ -2417,6 +2424,52 @@ TEST(ZeAudioPluginTest, ABlockMeetingAChangeOutsideTheAudioThreadPassesThroughIn
         EXPECT_FLOAT_EQ(host.outputs[0][5], 2.0f * host.inputs[0][5]);
     }
     ZeAudioPluginBase::SetMillisecondClock(nullptr);
+}
+
+TEST(ZeAudioPluginTest, TheChangeLockTakesWhatTheChangeLocksTakeAndGivesBackWhatItTook)
+{
+    ZeTestHost host(new DoublingPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    auto* pluginLock = dynamic_cast<ZeCriticalSectionPair::Section*>(&plugin.GetPluginLock());
+    auto* processLock = dynamic_cast<ZeCriticalSectionPair::Section*>(&plugin.GetProcessLock());
+    ASSERT_NE(pluginLock, nullptr);
+    ASSERT_NE(processLock, nullptr);
+    ZeLock& change = plugin.GetChangeLock();
+    const auto held = [&]
+    { return std::make_pair(pluginLock->IsHeldByThisThread(), processLock->IsHeldByThisThread()); };
+    using Held = std::pair<bool, bool>;
+
+    // Nested: both taken by the outer level, given back with it.
+    ASSERT_TRUE(change.Lock(true, 1, false));
+    EXPECT_EQ(held(), Held(true, true));
+    ASSERT_TRUE(change.Lock(true, 1, false));
+    change.Unlock(1);
+    EXPECT_EQ(held(), Held(true, true)) << "the inner level gave back only its own";
+    change.Unlock(1);
+    EXPECT_EQ(held(), Held(false, false));
+
+    // The process lock held already: only that is entered again, never the plug-in lock after it.
+    processLock->Lock(true, 1, false);
+    ASSERT_TRUE(change.Lock(true, 1, false));
+    EXPECT_EQ(held(), Held(false, true));
+    change.Unlock(1);
+    EXPECT_EQ(held(), Held(false, true));
+    processLock->Unlock(1);
+
+    // The plug-in lock held already: entered again with the process lock, and kept after.
+    pluginLock->Lock(true, 1, false);
+    ASSERT_TRUE(change.Lock(true, 1, false));
+    change.Unlock(1);
+    EXPECT_EQ(held(), Held(true, false));
+    pluginLock->Unlock(1);
+
+    // A try that meets either lock busy holds nothing.
+    for (ZeLock* busy : {static_cast<ZeLock*>(pluginLock), static_cast<ZeLock*>(processLock)})
+    {
+        ZeLockHeldElsewhere other(*busy);
+        EXPECT_FALSE(change.Lock(false, 1, false));
+        EXPECT_EQ(held(), Held(false, false));
+    }
 }
 
 TEST(ZeAudioPluginTest, TheChangeLocksOfAThreadHoldingTheProcessLockTakeOnlyThatLockAgain)

@@ -376,7 +376,8 @@ TEST(ZeDynamicsProcessorTest, SilenceSideChainPlayAndChannelResets)
     const double before = ch.level;
     d.ProcessSilence(ch, 2000);
     EXPECT_LT(ch.level, before * 0.01);
-    EXPECT_FLOAT_EQ(ch.gain.Items()[1999], 1.0f);
+    // Longer than the longest block (1024): the kept gain holds the last piece, 976 samples.
+    EXPECT_FLOAT_EQ(ch.gain.Items()[975], 1.0f);
     EXPECT_FALSE(d.IsSettled(1, one) && ch.level >= 1e-5);
 
     // Side-chain play: the output is the filtered side chain (here a low-passed copy).
@@ -678,6 +679,62 @@ TEST(ZeDynamicsProcessorTest, BlocksBeyondTheLongestRunInPiecesWithTheWholeBlock
             EXPECT_EQ(whole.channels[k].blockPeak, pieces.channels[k].blockPeak);
             EXPECT_FALSE(pieces.channels[k].continuesBlock);
         }
+    }
+}
+
+// Silence longer than the longest block set up goes through the work array in pieces too: nothing
+// grows on the audio thread, and the detector ends where a processor set up for the whole length
+// ends.
+TEST(ZeDynamicsProcessorTest, SilenceBeyondTheLongestBlockRunsInPiecesWithTheWholeLengthsState)
+{
+    const int32_t n = 3000; // eleven pieces of 256 and one of 184
+    const std::vector<float> loud = DynamicsProcessorNoise(512, 51, 0.9f);
+    struct Run
+    {
+        ZeDynamicsProcessor d;
+        ZeDynamicsChannel channels[2];
+        ZeDynamicsChannel* states[2] = {&channels[0], &channels[1]};
+    };
+    for (double link : {1.0, 0.0})
+    {
+        SCOPED_TRACE(link);
+        auto run = [&](Run& r, int32_t longest)
+        {
+            r.d.InitializeSideChain(nullptr);
+            r.d.SetSampleRate(48000, longest);
+            ZeDynamicsShaperSettings s = Compressor();
+            s.releaseMode = 3;
+            r.d.Setup(s);
+            r.d.linkChannels = link;
+            r.d.keepEnvelope = r.d.keepGain = true;
+            for (ZeDynamicsChannel& ch : r.channels)
+                r.d.ResetChannel(ch);
+            std::vector<float> left = loud, right = loud;
+            float* io[2] = {left.data(), right.data()};
+            r.d.Process(io, io, nullptr, 512, 2, r.states, false);
+            const ZeAllocationCount count;
+            r.d.ProcessSilenceChannels(n, 2, r.states, link);
+            return count.Count();
+        };
+        Run whole, pieces;
+        run(whole, 4096);
+        EXPECT_EQ(run(pieces, 256), 0);
+        // Fully linked, the first channel alone carries the detector.
+        const int32_t processed = link == 1.0 ? 1 : 2;
+        for (int32_t k = 0; k < processed; ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(pieces.channels[k].work.Count(), 256);
+            EXPECT_EQ(pieces.channels[k].envelope.Count(), 256);
+            EXPECT_EQ(pieces.channels[k].gain.Count(), 256);
+            EXPECT_EQ(whole.channels[k].level, pieces.channels[k].level);
+            EXPECT_EQ(whole.channels[k].blockPeak, pieces.channels[k].blockPeak);
+            EXPECT_FALSE(pieces.channels[k].continuesBlock);
+            // The kept envelope holds the last piece: the whole length's last 184 samples.
+            for (int32_t i = 0; i < 184; ++i)
+                ASSERT_EQ(whole.channels[k].envelope.Items()[n - 184 + i], pieces.channels[k].envelope.Items()[i]) << i;
+        }
+        EXPECT_GT(whole.channels[0].level, 0.0) << "the silence is not so long that nothing is left to compare";
     }
 }
 

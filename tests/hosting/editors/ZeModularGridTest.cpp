@@ -29,6 +29,7 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -436,6 +437,26 @@ TEST(ZeModularGridTest, PicturesOfTheGridAndTheBrowser)
     ZeBitmap* picture = scope.system->GetBackBuffer(browser.get());
     ASSERT_NE(picture, nullptr);
     ExpectStoredPicture(*picture, "processor-browser.png");
+}
+
+TEST(ZeModularGridTest, APaintDrawsTheHandedOverConnectionsWithoutWaitingForTheProcessLock)
+{
+    // The grid paints the copy of the connections the last plan change handed over: with the
+    // process lock held by another thread (a block, or a change) it paints the same picture at once.
+    ZeHostEditorScope scope;
+    GridEditor e(ZeSize{480, 360});
+    e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    e.modular.PlaceModule(1, 1, ZeDelayTestType(), true);
+    auto* copy = e.modular.PlaceModule(0, 2, ZeCopyTestType(), true);
+    copy->FeedbackChannel = 0;
+    e.modular.SelectedLane = 1;
+    e.modular.SelectedRow = 1;
+    e.modular.RebuildLocked();
+    e.Layout(ZeSize{480, 360});
+    ZeLockHeldElsewhere held(e.modular.GetProcessLock());
+    ZeBitmap grid = controlstest::PaintAlone(*e.grid, ZeSize{480, 360}, ZeColor::FromRGBA(40, 40, 40, 255));
+    EXPECT_FALSE(held.Finish()) << "the paint waited for the process lock";
+    ExpectStoredPicture(grid, "modular-grid.png");
 }
 
 namespace modulargridtest

@@ -5,6 +5,7 @@
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <atomic>
 #include <functional>
@@ -574,6 +575,25 @@ TEST(ZeAudioPluginMBTest, ALevelBlockWhoseLimitDisplayIsBusyIsStillProcessed)
     RunConstantBlocks(host, 1, 64, 0.5f, 0.5f);
     EXPECT_FALSE(mb.CrossoverRebuildPending.load());
     EXPECT_EQ(mb.BandLimits[1]->GetDisplay(), ZeLogFrequencyParameter::Display::Decibel);
+}
+
+TEST(ZeAudioPluginMBTest, ABlockMeetingAGUISideAnalyzerChangeDoesNotWaitForIt)
+{
+    // The crossover analyser's lock is the plug-in's change lock: a change of the analysis on the GUI
+    // side holds the plug-in lock before the process lock, so a block meeting it skips at its try of
+    // the plug-in lock (its input copied through) instead of waiting for the process lock.
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    RunConstantBlocks(host, 2, 64, 0.5f, 0.25f);
+    ASSERT_NE(mb.CrossoverAnalyzer.Lock, nullptr);
+    host.outputFill = -9.0f;
+    {
+        ZeLockHeldElsewhere change(*mb.CrossoverAnalyzer.Lock);
+        const ZeConstantBlockResult busy = RunConstantBlocks(host, 1, 64, 0.5f, 0.25f);
+        EXPECT_EQ(busy.left, 0.5f) << "passed through";
+        EXPECT_EQ(busy.right, 0.25f);
+        EXPECT_FALSE(change.Finish()) << "the block waited for the change";
+    }
 }
 
 TEST(ZeAudioPluginMBTest, GainsAndDryWet)

@@ -7,6 +7,7 @@
 #include "plugin/parameters/ZeEqualizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <algorithm>
 #include <atomic>
@@ -613,6 +614,65 @@ TEST(ZeBlockRoadAllocationsTest, HostValueBetweenBlocksOnTheBlocksThreadPostsWit
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(calls, 2);
     EXPECT_DOUBLE_EQ(plugin->gain.GetNormalisedValue(), 0.6);
+}
+
+TEST(ZeBlockRoadAllocationsTest, HostValueBetweenBlocksOnTheBlocksThreadMeetingABusyProcessLockIsKeptForTheNextBlock)
+{
+    // A host's call of its own on its audio thread, between two blocks, while another thread holds
+    // the process lock: every way a value takes (the lean lanes, a lane whose change is listened to,
+    // the general way for a lane made out of date by a new handler, a timed value) only tries the
+    // lock, keeps the value without an allocation and returns; the next block applies it.
+    struct Case
+    {
+        const char* name;
+        ZeParameter& (*parameter)(ZeGainTestPlugin&);
+        int32_t position;
+        double value;
+        bool newHandler;
+    };
+    const Case cases[] = {
+        {"a plain parameter", [](ZeGainTestPlugin& p) -> ZeParameter& { return *p.extras[0]; }, 0, 0.75, false},
+        {"a parameter with a change listener", [](ZeGainTestPlugin& p) -> ZeParameter& { return p.gain; }, 0, 0.3,
+         false},
+        {"the general way", [](ZeGainTestPlugin& p) -> ZeParameter& { return *p.extras[0]; }, 0, 0.75, true},
+        {"a timed value", [](ZeGainTestPlugin& p) -> ZeParameter& { return *p.extras[1]; }, 10, 0.25, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeGainTestPlugin(2);
+        auto road = std::make_unique<RoadHost>(plugin);
+        ZeEventReceiver listener;
+        plugin->gain.OnChange.AddHandler(&listener, [](ZeParameterEventArgs&) {});
+        ZeParameter& parameter = c.parameter(*plugin);
+        const int32_t index = plugin->FindParameterObject(&parameter);
+        ASSERT_GE(index, 0);
+        road->host.Process(64);
+        ZeGlobalEventQueue().Run();
+        if (c.newHandler)
+        {
+            parameter.OnValueApplied.AddHandler(&listener, [](ZeParameterEventArgs&) {});
+        }
+        const double before = parameter.GetNormalisedValue();
+        ASSERT_NE(before, c.value);
+
+        int32_t allocations = 0;
+        {
+            ZeLockHeldElsewhere held(plugin->GetProcessLock());
+            {
+                const ZeAllocationCount count;
+                plugin->SetParameterFromHost(c.position, index, c.value);
+                allocations = count.Count();
+            }
+            EXPECT_FALSE(held.Finish()) << "the call waited for the process lock";
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(parameter.GetNormalisedValue(), before) << "kept, not set while the lock was busy";
+        road->host.Process(64);
+        road->host.Process(64);
+        EXPECT_DOUBLE_EQ(parameter.GetNormalisedValue(), c.value) << "the next block applied it";
+        ZeGlobalEventQueue().Run();
+    }
 }
 
 TEST(ZeBlockRoadAllocationsTest, BlocksWhileAnotherThreadHammersEachLockKeepEveryValueAndAllocateNothing)
