@@ -161,17 +161,6 @@ ZeCustomEditor::~ZeCustomEditor()
         ReleaseLocks();
 }
 
-void ZeCustomEditor::ApplyBypassVisibility()
-{
-    const bool shown = m_plugin == nullptr || !m_plugin->IsBypassed();
-    bool changed = false;
-    for (const ZeCustomGUILayoutRecord& record : m_records)
-        if (record.hideOnBypass && record.control != nullptr)
-            changed = record.control->SetVisible(shown) || changed;
-    if (changed)
-        Invalidate();
-}
-
 void ZeCustomEditor::DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records)
 {
     for (const ZeCustomGUILayoutRecord& record : records)
@@ -301,8 +290,7 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
     if (firstLayout)
         scaleX = scaleY = 1.0;
     SortChildren();
-    ApplyBypassVisibility();
-    ApplyGroupEnablers();
+    ApplyMultiParameterStates();
     if (!m_embedded && firstLayout && custom.resizable)
     {
         // A resizable custom plug-in window opens at the GUI's size and shrinks to half of it at
@@ -612,7 +600,14 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     if (mp != nullptr && mp->GUIEditorMode == ZeMultiParameter::kTitleEnableButtonMode)
     {
         ZeGlobalEventLock lock;
-        mp->Value.OnChange.AddHandlerUnique(this, &ZeCustomEditor::OnTitleEnableChanged);
+        mp->Value.OnChange.AddHandlerUnique(this, &ZeCustomEditor::OnMultiParameterStateChanged);
+    }
+    // The control is switched on and off, shown and hidden with its multiparameter.
+    if (mp != nullptr)
+    {
+        ZeGlobalEventLock lock;
+        mp->Enabled.OnChange.AddHandlerUnique(this, &ZeCustomEditor::OnMultiParameterStateChanged);
+        mp->Visible.OnChange.AddHandlerUnique(this, &ZeCustomEditor::OnMultiParameterStateChanged);
     }
     // The control follows its multiparameters' values however they change (automation, a preset,
     // the A/B slots, undo), not only when it is moved itself.
@@ -628,8 +623,7 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         if (!m_followsBypass)
         {
             ZeGlobalEventLock lock;
-            m_plugin->GetBypassParameter().OnChange.AddHandler(this, [this](ZeParameterEventArgs&)
-                                                               { ApplyBypassVisibility(); });
+            m_plugin->GetBypassParameter().OnChange.AddHandler(this, &ZeCustomEditor::OnMultiParameterStateChanged);
             m_followsBypass = true;
         }
     }
@@ -658,20 +652,32 @@ ZeControl* ZeCustomEditor::CreateModulationButton(ZeXMLElement& element, ZeCusto
     return button;
 }
 
-void ZeCustomEditor::ApplyGroupEnablers()
+void ZeCustomEditor::ApplyMultiParameterStates()
 {
+    const bool bypassed = m_plugin != nullptr && m_plugin->IsBypassed();
+    bool changed = false;
     for (const ZeCustomGUILayoutRecord& record : m_records)
-        if (record.control != nullptr && record.multiParameter != nullptr)
+    {
+        const ZeMultiParameter* mp = record.multiParameter;
+        if (record.control == nullptr || mp == nullptr)
+            continue;
+        const ZeMultiParameter* enabler = mp->m_groupEnabler;
+        const bool enabled = mp->IsActive() && (enabler == nullptr || enabler->GetValue() >= 0.5);
+        if (record.control->flags.enabled != enabled)
         {
-            const ZeMultiParameter* enabler = record.multiParameter->m_groupEnabler;
-            record.control->SetEnabled(enabler == nullptr || enabler->GetValue() >= 0.5);
+            record.control->SetEnabled(enabled);
+            changed = true;
         }
+        const bool shown = mp->IsShown(false) && !(record.hideOnBypass && bypassed);
+        changed = record.control->SetVisible(shown) || changed;
+    }
+    if (changed)
+        Invalidate();
 }
 
-void ZeCustomEditor::OnTitleEnableChanged(ZeParameterEventArgs& /*args*/)
+void ZeCustomEditor::OnMultiParameterStateChanged(ZeParameterEventArgs& /*args*/)
 {
-    ApplyGroupEnablers();
-    Invalidate();
+    ApplyMultiParameterStates();
 }
 
 void ZeCustomEditor::AttachOrderEnableParameters(ZeXMLElement& element, ZeTemplateOrder& order)

@@ -146,15 +146,16 @@ private:
     void DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records);
     /// Unlocks the multiparameters that the lock buttons locked and detaches them from the locks.
     void ReleaseLocks();
-    /// Shows the controls recorded with "hideonbypass" unless the plug-in is bypassed, then hides
-    /// them; repaints when one changed.
-    void ApplyBypassVisibility();
-    /// Enables each multiparameter's control while its group enabler (ZeMultiParameter::m_groupEnabler)
-    /// is at 0.5 or more, or when it has none, and disables it otherwise.
-    void ApplyGroupEnablers();
-    /// A "Title enable button" multiparameter changed: its group's controls follow, and the GUI
-    /// repaints.
-    void OnTitleEnableChanged(ZeParameterEventArgs& args);
+    /// Brings every multiparameter's control up to its multiparameter's state, as the Easy screen's
+    /// controls are: enabled while the multiparameter is enabled (an "Advanced" one only while the
+    /// plug-in shows advanced controls) and its group enabler (ZeMultiParameter::m_groupEnabler),
+    /// when it has one, is at 0.5 or more; shown while the multiparameter is visible (by the same
+    /// advanced rule) and, for a control recorded with "hideonbypass", the plug-in is not bypassed.
+    /// Repaints when a control changed.
+    void ApplyMultiParameterStates();
+    /// A multiparameter's "Enabled" or "Visible", the plug-in's bypass or a "Title enable button"
+    /// changed: the controls follow.
+    void OnMultiParameterStateChanged(ZeParameterEventArgs& args);
     /// A "modulationbutton": the button that the multiparameter's first modulation source makes for
     /// this editor (null, nothing made: no source, or a source without a button of its own).
     ZeControl* CreateModulationButton(ZeXMLElement& element, ZeCustomPlugin& custom, ZeMultiParameter& mp,

@@ -189,6 +189,8 @@ ZeBitmap PaintWithChildren(ZeCustomEditor& editor, ZeSize size)
     composer.SetClipRect(ZeRect{0, 0, size.width - 1, size.height - 1});
     for (ZeControl* child : editor.children)
     {
+        if (!child->flags.visible)
+            continue;
         const ZeRect place = PlacedRect(*child);
         ZeBitmap part(child->size.width, child->size.height);
         ZeDrawerToZeBitmap cropper(&part);
@@ -1253,6 +1255,24 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         // The device panel links the group before it builds the GUI.
         EXPECT_EQ(cutoff.m_groupEnabler, &on);
         EXPECT_FALSE(editor->children[0]->flags.enabled);
+        // An "Advanced" multiparameter's knob is disabled and hidden in basic mode; the Easy
+        // screen's Basic / Advanced switch rebuilds the panel, and the knob comes back.
+        on.SetValue(1.0);
+        cutoff.GUIAdvanced = true;
+        ZeGlobalEventQueue().Run();
+        for (const bool advanced : {false, true})
+        {
+            SCOPED_TRACE(advanced ? "advanced" : "basic");
+            plugin->m_deviceAdvanced = advanced;
+            plugin->ActualiseDevicePanel(false);
+            found = nullptr;
+            find(plugin->m_deviceEditors);
+            auto* rebuilt = dynamic_cast<ZeCustomEditor*>(found);
+            ASSERT_NE(rebuilt, nullptr);
+            ASSERT_EQ(rebuilt->children.Count(), 1);
+            EXPECT_EQ(rebuilt->children[0]->flags.enabled, advanced);
+            EXPECT_EQ(rebuilt->children[0]->flags.visible, advanced);
+        }
         plugin->DestroyPluginWindow();
     }
     // With two "tab" elements, one editor per tab on the pages of a tab set.
@@ -1319,6 +1339,111 @@ TEST(ZeCustomEditorTest, ControlsMarkedHideOnBypassFollowThePluginsBypass)
                               "count=\"2\" hideonbypass=\"1\"/></GUI>"),
               "");
     EXPECT_FALSE(rig.editor->GetLayoutRecords()[0].control->flags.visible);
+}
+
+// A multiparameter's control is enabled and shown as its multiparameter is: "Enabled", "Visible",
+// and an "Advanced" one only while the plug-in shows advanced controls (disabled and hidden in
+// basic mode).
+TEST(ZeCustomEditorTest, ControlsFollowTheirMultiparametersEnabledVisibleAndAdvancedStates)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        bool visible;
+        bool advancedOnly;
+        bool advancedShown;
+        bool expectEnabled;
+        bool expectShown;
+    };
+    const Case cases[] = {
+        {"plain", true, true, false, false, true, true},
+        {"disabled", false, true, false, false, false, true},
+        {"invisible", true, false, false, false, true, false},
+        {"advanced in basic mode", true, true, true, false, false, false},
+        {"advanced in advanced mode", true, true, true, true, true, true},
+        {"disabled advanced in advanced mode", false, true, true, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(0);
+        mp.Enabled.SetOn(c.enabled);
+        mp.Visible.SetOn(c.visible);
+        mp.GUIAdvanced = c.advancedOnly;
+        rig.plugin->m_deviceAdvanced = c.advancedShown;
+        ASSERT_EQ(
+            rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" pos=\"10,10\" image=\"knob\" "
+                            "count=\"2\"/><control target=\"2\" pos=\"60,10\" image=\"knob\" count=\"2\"/></GUI>"),
+            "");
+        const ZeArray<ZeCustomGUILayoutRecord>& records = rig.editor->GetLayoutRecords();
+        ASSERT_EQ(records.Count(), 2);
+        EXPECT_EQ(records[0].control->flags.enabled, c.expectEnabled);
+        EXPECT_EQ(records[0].control->flags.visible, c.expectShown);
+        // The other multiparameter's control keeps its own state.
+        EXPECT_TRUE(records[1].control->flags.enabled);
+        EXPECT_TRUE(records[1].control->flags.visible);
+    }
+}
+
+// The controls follow "Enabled" and "Visible" as they change; a control hidden on bypass stays
+// hidden when the bypass ends while its multiparameter is invisible.
+TEST(ZeCustomEditorTest, ControlsFollowTheirMultiparametersEnabledAndVisibleChanges)
+{
+    EditorRig rig(false);
+    ZeMultiParameter& first = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& second = *rig.plugin->GetMultiParameter(1);
+    first.SetValue(1.0);
+    second.SetValue(1.0);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" pos=\"100,100\" image=\"knob\" "
+                              "count=\"2\"/><control target=\"2\" pos=\"200,40\" image=\"knob\" count=\"2\" "
+                              "hideonbypass=\"1\"/></GUI>"),
+              "");
+    const ZeArray<ZeCustomGUILayoutRecord>& records = rig.editor->GetLayoutRecords();
+    ASSERT_EQ(records.Count(), 2);
+    ZeControl& firstKnob = *records[0].control;
+    ZeControl& secondKnob = *records[1].control;
+    const auto pump = []
+    {
+        for (int i = 0; i < 3; ++i)
+            ZeGlobalEventQueue().Run();
+    };
+    rig.editor->size = ZeSize{400, 200};
+    rig.editor->PlaceControls(rig.editor->ComputePlacement(ZeSize{400, 200}, ZeSize{400, 200}));
+    const auto pixel = [](ZeBitmap& b, int32_t px, int32_t py)
+    { return ZeColor::FromUInt32(b.GetPixels()[py * 400 + px]); };
+    const ZeColor face = ZeColor::FromRGBA(120, 190, 240);
+    const ZeColor background = ZeColor::FromRGBA(40, 60, 90);
+    ZeBitmap before = PaintWithChildren(*rig.editor, ZeSize{400, 200});
+    EXPECT_EQ(pixel(before, 216, 68), face);
+
+    first.Enabled.SetNormalizedValue(0.0);
+    second.Visible.SetNormalizedValue(0.0);
+    pump();
+    EXPECT_FALSE(firstKnob.flags.enabled);
+    EXPECT_TRUE(firstKnob.flags.visible);
+    EXPECT_FALSE(secondKnob.flags.visible);
+    ZeBitmap changed = PaintWithChildren(*rig.editor, ZeSize{400, 200});
+    changed.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("custom-editor-multiparameter-states.png")));
+    EXPECT_EQ(pixel(changed, 216, 68), background) << "the invisible multiparameter's knob is not painted";
+    const ZeColor faded = pixel(changed, 116, 128);
+    EXPECT_NE(faded, face) << "the disabled multiparameter's knob is faded";
+    EXPECT_NE(faded, background);
+
+    // The bypass ending does not bring back a control whose multiparameter is invisible.
+    rig.plugin->SetBypass(true);
+    pump();
+    rig.plugin->SetBypass(false);
+    pump();
+    EXPECT_FALSE(secondKnob.flags.visible);
+
+    first.Enabled.SetNormalizedValue(1.0);
+    second.Visible.SetNormalizedValue(1.0);
+    pump();
+    EXPECT_TRUE(firstKnob.flags.enabled);
+    EXPECT_TRUE(secondKnob.flags.visible);
 }
 
 TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
