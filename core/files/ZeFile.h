@@ -63,6 +63,10 @@ struct ZeVirtualFileHooks
     /// The path of the package file whose items a package folder at path lists (uniform form); the
     /// empty text for a folder that no package describes.
     ZeString (*packageFile)(const ZeString& path) = nullptr;
+    /// Told after the file services deleted, replaced or renamed a package file, or renamed a
+    /// folder: forgets what is known of the packages and ordinary paths at or below the folder at
+    /// path (uniform form), so that the next look-up there asks the disk again.
+    void (*forgetFolder)(const ZeString& path) = nullptr;
 };
 
 /// Static file and path services. Paths travel in one uniform form: absolute (they begin with
