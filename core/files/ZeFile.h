@@ -113,7 +113,8 @@ public:
     /// (ignoring case); the path itself when the base is empty or they share no leading part.
     static ZeString MakeRelativePath(const ZeString& path, const ZeString& base);
 
-    /// The name placed in the folder of path: CombinePath(GetDirectory(path), name).
+    /// The name placed in the folder of path: CombinePath(GetDirectory(path), name); for a path
+    /// directly in the root ("/file") the name in the root ("/name").
     static ZeString GetSiblingPath(ZeString path, const ZeString& name);
 
     /// The text after the last '\', or failing that the last '/'; the whole text without either.
