@@ -151,6 +151,11 @@ ZeString ZeFile::MakeRelativePath(const ZeString& pathText, const ZeString& base
 
 ZeString ZeFile::GetSiblingPath(ZeString path, const ZeString& name)
 {
+    // A path directly in the root has the root's empty text as its folder, and joining that to the
+    // name would give a relative path (a name in the current folder); the sibling stays in the root.
+    const Text text = ToText(path);
+    if (CutSeparator(text) == 0 && !name.IsEmpty())
+        return CombinePath(ZeString("/"), name);
     return CombinePath(GetDirectory(path), name);
 }
 

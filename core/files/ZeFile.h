@@ -63,6 +63,10 @@ struct ZeVirtualFileHooks
     /// The path of the package file whose items a package folder at path lists (uniform form); the
     /// empty text for a folder that no package describes.
     ZeString (*packageFile)(const ZeString& path) = nullptr;
+    /// Told after the file services deleted, replaced or renamed a package file, or renamed a
+    /// folder: forgets what is known of the packages and ordinary paths at or below the folder at
+    /// path (uniform form), so that the next look-up there asks the disk again.
+    void (*forgetFolder)(const ZeString& path) = nullptr;
 };
 
 /// Static file and path services. Paths travel in one uniform form: absolute (they begin with
@@ -109,7 +113,8 @@ public:
     /// (ignoring case); the path itself when the base is empty or they share no leading part.
     static ZeString MakeRelativePath(const ZeString& path, const ZeString& base);
 
-    /// The name placed in the folder of path: CombinePath(GetDirectory(path), name).
+    /// The name placed in the folder of path: CombinePath(GetDirectory(path), name); for a path
+    /// directly in the root ("/file") the name in the root ("/name").
     static ZeString GetSiblingPath(ZeString path, const ZeString& name);
 
     /// The text after the last '\', or failing that the last '/'; the whole text without either.

@@ -36,6 +36,22 @@ ZeString Format2(const char* pattern, const ZeString& a, const ZeString& b)
     throw ZeException("", text, ZeErrorCode::General);
 }
 
+// Tells the registry of package folders that the file services deleted, replaced or renamed the
+// entry at path, so that a package it was (a package file) or held (a folder) stops answering from
+// its old place and one arriving is seen. Other entries change nothing the registry knows.
+void ReportChanged(const ZeString& path, bool isFolder)
+{
+    const ZeVirtualFileHooks& hooks = ZeFile::GetVirtualFileHooks();
+    if (!hooks.forgetFolder || path.IsEmpty())
+        return;
+    static const ZeString s_packageName(".zefiles.zefs");
+    const ZeString full = ZeFile::GetFullPath(path);
+    if (isFolder)
+        hooks.forgetFolder(full);
+    else if (ZeFile::GetFileName(full) == s_packageName)
+        hooks.forgetFolder(ZeFile::GetDirectory(full));
+}
+
 // A folder that a tree operation may enter: a real folder, not a link to one.
 bool IsRealFolder(const ZeString& path)
 {
@@ -199,12 +215,15 @@ void MoveTree(const ZeString& from, const ZeString& to, const ZeString& root)
     }
     ZeFile::CreatePath(to);
     const ZeArray<ZeString> names = SortedNames(from);
+    // Decided before anything moves: once the package file has moved, its items are no longer
+    // listed here, and would be taken for missing files.
+    std::vector<bool> moves(static_cast<size_t>(names.Count()));
     for (int32_t i = 0; i < names.Count(); ++i)
-    {
-        const ZeString source = ZeFile::CombinePath(from, names[i]);
-        if (!RepeatsPrevious(names, i) && !TravelsInPackage(source, from, root))
-            MoveTree(source, ZeFile::CombinePath(to, names[i]), root);
-    }
+        moves[static_cast<size_t>(i)] =
+            !RepeatsPrevious(names, i) && !TravelsInPackage(ZeFile::CombinePath(from, names[i]), from, root);
+    for (int32_t i = 0; i < names.Count(); ++i)
+        if (moves[static_cast<size_t>(i)])
+            MoveTree(ZeFile::CombinePath(from, names[i]), ZeFile::CombinePath(to, names[i]), root);
     try
     {
         ZeFile::RemoveDirectory(from);
@@ -262,8 +281,11 @@ void ZeFile::Rename(const ZeString& from, const ZeString& to, bool skipWhenSame)
     const ZeString message = Format2("Could not rename file \"{0}\" to \"{1}\".", from, to);
     if (from.IsEmpty() || to.IsEmpty())
         ThrowEmptyPath(message);
+    const bool isFolder = GetVirtualFileHooks().forgetFolder && DirectoryExists(from, false);
     if (const int error = ZeDirectory::RenameNoReplace(from.ToUTF8(), to.ToUTF8()); error != 0)
         ThrowFileError(message, error);
+    ReportChanged(from, isFolder);
+    ReportChanged(to, isFolder);
 }
 
 void ZeFile::Delete(const ZeString& path)
@@ -274,6 +296,7 @@ void ZeFile::Delete(const ZeString& path)
     // A read-only file goes as any other: deleting needs only the right to change its folder.
     if (const int error = ZeDirectory::RemoveFile(path.ToUTF8()); error != 0)
         ThrowFileError(message, error);
+    ReportChanged(path, false);
 }
 
 void ZeFile::RemoveDirectory(const ZeString& path)
@@ -325,12 +348,16 @@ void ZeFile::CopyFile(const ZeString& from, const ZeString& to)
     if (hooks.copyFile && !from.IsEmpty() && !FileExists(from, false) && FileExists(from, true))
     {
         hooks.copyFile(GetFullPath(from), to);
+        ReportChanged(to, false);
         return;
     }
     ZeFileSystem::CopyStep step{};
     const int error = ZeFileSystem::CopyFile(from.ToUTF8(), to.ToUTF8(), step);
     if (error == 0)
+    {
+        ReportChanged(to, false);
         return;
+    }
     const ZeString errorText = ZeString::FromUTF8(ZeProcess::ErrorText(error));
     switch (step)
     {

@@ -5,6 +5,7 @@
 #include "core/files/ZeFile.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,18 @@ ZeString ParentOf(const ZeString& path)
     if (cut < 0)
         cut = path.ReverseFindChar(u'/', last);
     return cut < 0 ? ZeString() : path.Mid(0, cut);
+}
+
+// Whether path is folder or lies below it (ignoring case, as the registry's keys compare); every
+// path lies below the root, whose uniform form is the empty text.
+bool IsAtOrBelow(const ZeString& path, const ZeString& folder)
+{
+    const int32_t length = folder.Length();
+    if (length == 0)
+        return true;
+    if (path.Length() < length || folder.CompareNoCase(0, path, 0, length) != 0)
+        return false;
+    return path.Length() == length || path[length] == u'/' || path[length] == u'\\';
 }
 } // namespace
 
@@ -121,6 +134,7 @@ void ZePackageFolders::RegisterVirtualFiles() noexcept
                 files->Add(items.GetName());
     };
     hooks.packageFile = [](const ZeString& path) { return Get().FindPackageFile(path); };
+    hooks.forgetFolder = [](const ZeString& path) { Get().ForgetFolder(path); };
     hooks.copyFile = [](const ZeString& path, const ZeString& target)
     {
         // The target is written as every replacing file stream writes: complete, then renamed over.
@@ -140,6 +154,49 @@ void ZePackageFolders::Clear() noexcept
     m_nonPackageCount = 0;
     m_libraries.Clear();
     m_libraryFolders.Clear();
+    m_retiredNodes.Clear();
+    m_retired.Clear();
+}
+
+void ZePackageFolders::ForgetFolder(const ZeString& path)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<ZeLargeResourceLibrary*> forgotten;
+    for (int32_t i = m_libraries.Count() - 1; i >= 0; --i)
+    {
+        if (!IsAtOrBelow(m_libraryFolders[i], path))
+            continue;
+        forgotten.push_back(m_libraries[i].get());
+        m_retired.Add(std::move(m_libraries[i]));
+        m_libraries.RemoveAt(i, false, false);
+        m_libraryFolders.RemoveAt(i, false, false);
+    }
+
+    // The maps may hold one key twice (nested packages), so they are rebuilt from what stays
+    // rather than thinned out key by key.
+    ZeHashMap<ZeString, std::unique_ptr<FolderNode>> folders;
+    m_folders.ForEach(
+        [&](const ZeString& key, std::unique_ptr<FolderNode>& node)
+        {
+            if (std::find(forgotten.begin(), forgotten.end(), node->library) == forgotten.end())
+                folders.Insert(key, std::move(node));
+            else
+                m_retiredNodes.Add(std::move(node));
+        });
+    m_folders = std::move(folders);
+
+    ZeHashMap<ZeString, uint8_t> nonPackage;
+    int32_t nonPackageCount = 0;
+    m_nonPackage.ForEach(
+        [&](const ZeString& key, uint8_t value)
+        {
+            if (IsAtOrBelow(key, path))
+                return;
+            nonPackage.Insert(key, value);
+            ++nonPackageCount;
+        });
+    m_nonPackage = std::move(nonPackage);
+    m_nonPackageCount = nonPackageCount;
 }
 
 bool ZePackageFolders::IsNonPackage(const ZeString& path) const noexcept

@@ -18,8 +18,11 @@
 ///
 /// Packages open lazily, on the first look-up at or below their folder, and stay open and held in
 /// memory until Clear or the end of the process; paths found to be ordinary are remembered, so a
-/// second look-up touches no file. A package file that cannot be read, or whose index names a
-/// path that leaves its folder, is dropped: its folder stays an ordinary folder.
+/// second look-up touches no file. What the file services change (a package file deleted,
+/// replaced or renamed, a folder renamed) they report through ForgetFolder, so that a moved or
+/// deleted package stops answering and a new one is seen; changes made by others are not seen.
+/// A package file that cannot be read, or whose index names a path that leaves its folder, is
+/// dropped: its folder stays an ordinary folder.
 ///
 /// One process-wide registry (Get); RegisterVirtualFiles makes file streams open its files.
 /// Tests may make their own. Owns its libraries and folder nodes; the nodes, items and libraries
@@ -76,6 +79,10 @@ public:
     /// The path of the package file that describes the folder at path (uniform form), or the empty
     /// text when no package describes it.
     ZeString FindPackageFile(const ZeString& path);
+    /// Forgets the packages whose folder is at or below the folder at path (uniform form; the empty
+    /// text is the root) and the ordinary paths there; the next look-up asks the disk again. The
+    /// forgotten packages stay open, so that nodes and streams handed out stay valid, until Clear.
+    void ForgetFolder(const ZeString& path);
     /// Forgets every folder and ordinary path and closes every package.
     void Clear() noexcept;
 
@@ -96,6 +103,9 @@ private:
     ZeArray<std::unique_ptr<ZeLargeResourceLibrary>> m_libraries;
     /// The folder of each library's package file, in the order of m_libraries.
     ZeArray<ZeString> m_libraryFolders;
+    /// Libraries of forgotten packages: no longer asked, kept for what was handed out of them.
+    ZeArray<std::unique_ptr<ZeLargeResourceLibrary>> m_retired;
+    ZeArray<std::unique_ptr<FolderNode>> m_retiredNodes;
     ZeHashMap<ZeString, std::unique_ptr<FolderNode>> m_folders;
     ZeHashMap<ZeString, uint8_t> m_nonPackage;
     int32_t m_nonPackageCount = 0;

@@ -173,7 +173,8 @@ TEST(ZeFileTest, FileNameDirectoryAndSibling)
     const Case cases[] = {
         {"/a/b.txt", "b.txt", "/a", "/a/n.txt"}, {"/a\\b.txt", "b.txt", "/a", "/a/n.txt"},
         {"a\\b/c", "b/c", "a", "a/n.txt"},       {"/a/", "", "/a", "/a/n.txt"},
-        {"b.txt", "b.txt", "", "n.txt"},         {"/file", "file", "", "n.txt"},
+        {"b.txt", "b.txt", "", "n.txt"},         {"/file", "file", "", "/n.txt"},
+        {"\\file", "file", "", "/n.txt"},
     };
     for (const Case& c : cases)
     {

@@ -452,6 +452,104 @@ TEST_F(ZePackageFoldersTest, CopiedAndMovedFoldersInsideAPackageAreUnpacked)
     ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
 }
 
+// A packed folder moved away answers at its new place only, also where that place was first
+// looked at as an ordinary folder, and its old place lists and reads nothing.
+TEST_F(ZePackageFoldersTest, MovedPackageFoldersAnswerAtTheirNewPlaceOnly)
+{
+    ZePackageFolders::RegisterVirtualFiles();
+    const std::string target = m_folder.Path("target");
+    ASSERT_TRUE(ZeFile::FileExists(F("a/b/x.png"), true));
+    ASSERT_FALSE(ZeFile::FileExists(PackageZ(target + "/a/b/x.png"), true));
+    ASSERT_FALSE(ZeFile::DirectoryExists(PackageZ(target + "/a"), true));
+
+    ZeFile::Move(F(), PackageZ(target));
+    EXPECT_FALSE(std::filesystem::exists(m_root));
+    EXPECT_FALSE(ZeFile::FileExists(F("a/b/x.png"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F("a"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F(), true));
+    ZeExpectFailure([&] { ZeFile::CopyFile(F("top.txt"), PackageZ(m_folder.Path("top.txt"))); },
+                    "File \"" + m_root +
+                        "/top.txt\" could not be opened. Make sure that it exists.\nError: \"No "
+                        "such file or directory\".",
+                    257);
+
+    EXPECT_TRUE(ZeFile::FileExists(PackageZ(target + "/a/b/x.png"), true));
+    EXPECT_TRUE(ZeFile::DirectoryExists(PackageZ(target + "/a"), true));
+    EXPECT_EQ(SortedListing(PackageZ(target)), (std::vector<std::string>{".zefiles.zefs", "a/+", "top.txt+"}));
+    {
+        ZeFileStream file(PackageZ(target + "/top.txt"), ZeFileStream::kRead);
+        EXPECT_EQ(PackageReadAll(file), "top file");
+    }
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
+// Deleting, renaming or copying a package file through the file services changes what its folder
+// lists at once; a stream opened on one of its files before reads on.
+TEST_F(ZePackageFoldersTest, PackageFilesChangedByTheFileServicesAreSeenAtOnce)
+{
+    ZePackageFolders::RegisterVirtualFiles();
+    const ZeString package = F(".zefiles.zefs");
+    const ZeString kept = PackageZ(m_folder.Path("kept.zefs"));
+    ASSERT_TRUE(ZeFile::FileExists(F("top.txt"), true));
+    ZeFileStream early(F("top.txt"), ZeFileStream::kRead);
+
+    ZeFile::Rename(package, kept, true);
+    EXPECT_FALSE(ZeFile::FileExists(F("top.txt"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F("a/b"), true));
+    EXPECT_EQ(PackageReadAll(early), "top file");
+    ZeFile::Rename(kept, package, true);
+    EXPECT_TRUE(ZeFile::FileExists(F("top.txt"), true));
+    EXPECT_TRUE(ZeFile::DirectoryExists(F("a/b"), true));
+
+    ZeFile::CopyFile(package, kept);
+    ZeFile::Delete(package);
+    EXPECT_FALSE(ZeFile::FileExists(F("a/b/x.png"), true));
+    ZeFile::CopyFile(kept, package);
+    EXPECT_TRUE(ZeFile::FileExists(F("a/b/x.png"), true));
+
+    // A folder renamed takes its package along.
+    const std::string renamed = m_folder.Path("renamed");
+    ZeFile::Rename(F(), PackageZ(renamed), true);
+    EXPECT_FALSE(ZeFile::FileExists(F("a/b/x.png"), true));
+    EXPECT_TRUE(ZeFile::FileExists(PackageZ(renamed + "/a/b/x.png"), true));
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
+TEST_F(ZePackageFoldersTest, DeletedPackageFoldersListNothing)
+{
+    ZePackageFolders::RegisterVirtualFiles();
+    ASSERT_TRUE(ZeFile::FileExists(F("top.txt"), true));
+    ZeFile::DeleteDirectory(F());
+    EXPECT_FALSE(ZeFile::Exists(F("top.txt"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F("a/b"), true));
+    EXPECT_FALSE(ZeFile::DirectoryExists(F(), true));
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
+// Files that are no package leave the registry's memory of ordinary paths as it was.
+TEST_F(ZePackageFoldersTest, OrdinaryFilesChangedLeaveOrdinaryPathsRemembered)
+{
+    ZePackageFolders::RegisterVirtualFiles();
+    const std::string plain = m_folder.Path("plain");
+    std::filesystem::create_directories(plain);
+    ZeWriteTestFile(plain + "/one.txt", "one");
+    ASSERT_FALSE(ZeFile::DirectoryExists(PackageZ(plain + "/sub"), true));
+    const int32_t remembered = ZePackageFolders::Get().GetNonPackageCount();
+    ZeFile::CopyFile(PackageZ(plain + "/one.txt"), PackageZ(plain + "/two.txt"));
+    ZeFile::Move(PackageZ(plain + "/two.txt"), PackageZ(plain + "/three.txt"));
+    ZeFile::Delete(PackageZ(plain + "/three.txt"));
+    EXPECT_GE(ZePackageFolders::Get().GetNonPackageCount(), remembered);
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
 // ---- Appended packages ----------------------------------------------------------------------------
 
 namespace
