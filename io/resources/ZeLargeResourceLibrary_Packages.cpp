@@ -187,6 +187,10 @@ void ZeLargeResourceLibrary::PackFolder(const ZeString& folder, bool compress)
     ZeFileResourceProvider files;
     Write(folder, index, package, files, compress ? kCompressedEntries | kCompressedIndex : kCompressedIndex);
     package.Close();
+    // The registry of package folders may know this folder as an ordinary one (or by an earlier
+    // package): it looks again at its next look-up.
+    if (const auto forget = ZeFile::GetVirtualFileHooks().forgetFolder)
+        forget(ZeFile::GetFullPath(folder));
 }
 
 void ZeLargeResourceLibrary::ExtractAll(const ZeString& target, ZeXMLElement* element)

@@ -560,6 +560,29 @@ std::string Trailer(uint64_t length)
 }
 } // namespace
 
+// A folder the registry has already found ordinary sees the package that packing it writes, at
+// once: with the packed file gone from the disk, the package answers for it.
+TEST_F(ZePackageFoldersTest, AFolderPackedWhileKnownAsOrdinaryAnswersFromItsNewPackage)
+{
+    ZePackageFolders::RegisterVirtualFiles();
+    const std::string plain = m_folder.Path("plain");
+    std::filesystem::create_directories(plain + "/sub");
+    ZeWriteTestFile(plain + "/sub/note.txt", "packed note");
+    ASSERT_TRUE(ZeFile::FileExists(PackageZ(plain + "/sub/note.txt"), true));
+    ASSERT_FALSE(ZeFile::FileExists(PackageZ(plain + "/sub/gone.txt"), true));
+
+    ZeLargeResourceLibrary::PackFolder(PackageZ(plain), false);
+    std::filesystem::remove(plain + "/sub/note.txt");
+    EXPECT_TRUE(ZeFile::FileExists(PackageZ(plain + "/sub/note.txt"), true));
+    {
+        ZeFileStream file(PackageZ(plain + "/sub/note.txt"), ZeFileStream::kRead);
+        EXPECT_EQ(PackageReadAll(file), "packed note");
+    }
+
+    ZeVirtualFileStream::SetProvider(nullptr);
+    ZeFile::SetVirtualFileHooks(ZeVirtualFileHooks());
+}
+
 TEST(ZeAppendedPackageTest, WriterAppendsPackageAndTrailer)
 {
     ZeTestFolder folder;
