@@ -410,10 +410,12 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
     host.DestroyPluginWindow();
 }
 
-TEST(ZeModularGridTest, PicturesOfTheGridAndTheBrowser)
+namespace
 {
-    ZeHostEditorScope scope;
-    GridEditor e(ZeSize{480, 360});
+// The modules of the stored grid picture: a gain, a delay below it to the right, and a copy with
+// feedback; the selection on the delay. Answers the copy.
+template <typename Editor> auto* PlaceThePicturedModules(Editor& e)
+{
     e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
     e.modular.PlaceModule(1, 1, ZeDelayTestType(), true);
     auto* copy = e.modular.PlaceModule(0, 2, ZeCopyTestType(), true);
@@ -421,6 +423,15 @@ TEST(ZeModularGridTest, PicturesOfTheGridAndTheBrowser)
     e.modular.SelectedLane = 1;
     e.modular.SelectedRow = 1;
     e.modular.RebuildLocked();
+    return copy;
+}
+} // namespace
+
+TEST(ZeModularGridTest, PicturesOfTheGridAndTheBrowser)
+{
+    ZeHostEditorScope scope;
+    GridEditor e(ZeSize{480, 360});
+    auto* copy = PlaceThePicturedModules(e);
     ASSERT_FALSE(e.modular.GetConnections().empty());
     e.Layout(ZeSize{480, 360});
     ZeBitmap grid = controlstest::PaintAlone(*e.grid, ZeSize{480, 360}, ZeColor::FromRGBA(40, 40, 40, 255));
@@ -445,13 +456,7 @@ TEST(ZeModularGridTest, APaintDrawsTheHandedOverConnectionsWithoutWaitingForTheP
     // process lock held by another thread (a block, or a change) it paints the same picture at once.
     ZeHostEditorScope scope;
     GridEditor e(ZeSize{480, 360});
-    e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
-    e.modular.PlaceModule(1, 1, ZeDelayTestType(), true);
-    auto* copy = e.modular.PlaceModule(0, 2, ZeCopyTestType(), true);
-    copy->FeedbackChannel = 0;
-    e.modular.SelectedLane = 1;
-    e.modular.SelectedRow = 1;
-    e.modular.RebuildLocked();
+    PlaceThePicturedModules(e);
     e.Layout(ZeSize{480, 360});
     ZeLockHeldElsewhere held(e.modular.GetProcessLock());
     ZeBitmap grid = controlstest::PaintAlone(*e.grid, ZeSize{480, 360}, ZeColor::FromRGBA(40, 40, 40, 255));
