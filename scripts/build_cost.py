@@ -20,8 +20,10 @@ from collections import defaultdict
 
 
 def read_log(path):
-    """The last record of every output: a rebuilt output replaces its older lines."""
-    steps = {}
+    """The last record of every output: a rebuilt output replaces its older lines. A step with
+    several outputs (a generator's files, each also under its absolute name) logs one line per
+    output with the same times and command hash; it counts once, under its first output."""
+    records = {}
     with open(path, encoding="utf-8", errors="replace") as log:
         header = log.readline()
         if not header.startswith("# ninja log"):
@@ -30,7 +32,13 @@ def read_log(path):
             fields = line.rstrip("\n").split("\t")
             if len(fields) < 5:
                 continue
-            start, end, output = int(fields[0]), int(fields[1]), fields[3]
+            start, end, output, command = int(fields[0]), int(fields[1]), fields[3], fields[4]
+            records[output] = (start, end, command)
+    steps = {}
+    seen = set()
+    for output, (start, end, command) in records.items():
+        if (start, end, command) not in seen:
+            seen.add((start, end, command))
             steps[output] = (start, end)
     return steps
 
