@@ -7,6 +7,7 @@
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeVariant.h"
+#include "editor/EditorStrings.h"
 #include "editor/SectionImageExport.h"
 #include "editor/StyleSections.h"
 #include "graphics/ZeBitmap.h"

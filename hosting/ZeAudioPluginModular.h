@@ -163,6 +163,12 @@ public:
 
     /// One step of the plan: a module with its prepared input and output pointers.
     struct Processor;
+    /// Deletes a planned step where its type is complete, so that the plug-in's constructor and
+    /// destructor (in another file) destroy the plan without seeing the type.
+    struct ProcessorDelete
+    {
+        void operator()(Processor* processor) const noexcept;
+    };
     /// The latency compensation of one row, attached to the row's last step.
     struct LaneDelay;
 
@@ -341,7 +347,7 @@ private:
     double DrawTrigger() noexcept;
 
     std::vector<Module*> m_grid;
-    std::vector<std::unique_ptr<Processor>> m_plan;
+    std::vector<std::unique_ptr<Processor, ProcessorDelete>> m_plan;
     ZeLaneBufferGrid m_laneBuffers;
     uint64_t m_liveLanes[kMaxRows + 1] = {};
     uint64_t m_stolenLanes[kMaxRows + 1] = {};

@@ -182,6 +182,11 @@ struct ZeAudioPluginModular::Processor
     }
 };
 
+void ZeAudioPluginModular::ProcessorDelete::operator()(Processor* processor) const noexcept
+{
+    delete processor;
+}
+
 /// The forward pass's view of one lane.
 struct ZeAudioPluginModular::LaneState
 {
@@ -373,7 +378,7 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
             if ((m->MaskIn & available) == 0 && m->GetType().inputCount != 0)
                 continue;
             m_writtenLanes[r] |= m->MaskOut;
-            auto step = std::make_unique<Processor>();
+            std::unique_ptr<Processor, ProcessorDelete> step(new Processor());
             Processor& p = *step;
             p.owner = this;
             p.module = m;

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/bindings/ZeValueBinding.h"
+#include "style/ZeTemplatePainting.h"
 #include "templates/ZeTemplateFrames.h"
 #include "templates/ZeTemplateImages.h"
 

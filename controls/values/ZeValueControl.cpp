@@ -6,16 +6,8 @@
 // [SECTION] Looks, size and painting
 // [SECTION] State
 // [SECTION] Keys and geometry
-void ZeValueControl::AnnounceGesture(bool open)
-{
-    if (m_gestureOpen == open)
-        return;
-    m_gestureOpen = open;
-    ZeControlEventArgs args{open ? 0 : 3, this, {}};
-    NotifyEvent.ExecuteImmediately(args);
-}
-
 // [SECTION] Drag value control
+
 #include "controls/values/ZeValueControl.h"
 
 #include "controls/ZeStandardControls_Internal.h"
@@ -567,6 +559,15 @@ void ZeValueControl::LoadDefaultState()
     ZeControlEventArgs args;
     args.control = this;
     StateEvent.ExecuteImmediately(args);
+}
+
+void ZeValueControl::AnnounceGesture(bool open)
+{
+    if (m_gestureOpen == open)
+        return;
+    m_gestureOpen = open;
+    ZeControlEventArgs args{open ? 0 : 3, this, {}};
+    NotifyEvent.ExecuteImmediately(args);
 }
 
 // [SECTION] Keys and geometry

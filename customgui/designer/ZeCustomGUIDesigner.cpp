@@ -36,6 +36,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "customgui/runtime/ZeDevicePresetsWindow.h"
+#include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "io/ZeFileStream.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"

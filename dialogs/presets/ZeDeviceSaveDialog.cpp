@@ -1,12 +1,15 @@
 // The device save dialog: flags and information of an exported device, and its storing.
 #include "dialogs/presets/ZeDeviceSaveDialog.h"
 
+#include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
+#include "dialogs/files/ZeDirectoryTree.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/presets/ZeCategorizerFlagsPanel.h"
+#include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"

@@ -2,6 +2,7 @@
 // mode's position marker.
 #include "graphs/meters/ZeMeters.h"
 
+#include "controls/ZeButton.h"
 #include "core/ZeNumericHelpers.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/ZePitchDetector.h"

@@ -10,6 +10,7 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeSelector.h"
+#include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -22,6 +23,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/state/ZeDevices.h"
+#include "presets/ZePresetManager.h"
 
 #include <memory>
 #include <utility>

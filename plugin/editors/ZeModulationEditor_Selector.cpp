@@ -9,6 +9,7 @@
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
 #include "plugin/parameters/ZeModulatorSet.h"

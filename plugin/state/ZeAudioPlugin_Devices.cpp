@@ -15,6 +15,7 @@
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
+#include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "io/ZeTextHelpers.h"

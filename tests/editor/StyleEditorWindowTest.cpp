@@ -30,6 +30,7 @@
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "style/ZeVellumar.h"
 #include "tests/editor/StyleEditorTestSupport.h"
 #include "tests/support/ZeTestSupport.h"

@@ -7,6 +7,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"

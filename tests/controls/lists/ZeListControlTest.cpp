@@ -2,6 +2,7 @@
 // geometry and columns, scrolling before the first layout, selection gestures, check boxes, item
 // dragging, a bound selection, keys, window state, the layout word, help and a painted list.
 #include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "core/ZeEvent.h"

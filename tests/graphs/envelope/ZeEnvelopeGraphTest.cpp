@@ -2,6 +2,7 @@
 // the envelope curve's help.
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 
+#include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphics/ZeBitmap.h"

@@ -14,6 +14,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"

@@ -3,6 +3,7 @@
 #include "core/ZeEvent.h"
 #include "dsp/filters/ZeCrossoverFilterBank.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"

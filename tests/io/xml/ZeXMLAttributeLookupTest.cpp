@@ -1,5 +1,6 @@
 // Tests of attribute look-ups that follow the written order, out of order, after misses and after
 // removals, and of escaped attribute names read back.
+#include "core/ZeException.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -3,6 +3,8 @@
 // auto-gain, bypass, oversampling, sleep, sub-blocks at MIDI and automation, modulated instruments)
 // run under the allocation counter once the plug-in is set up. What a block hands to the GUI side
 // arrives with the next run of the global event queue.
+#include "modulation/ZeLFO.h"
+#include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "plugin/parameters/ZeEqualizer.h"
 #include "tests/plugin/ZeTestPlugins.h"

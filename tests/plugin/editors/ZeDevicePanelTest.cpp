@@ -15,6 +15,7 @@
 #include "controls/values/ZeXYPad.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeModule.h"
+#include "core/files/ZeFile.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZeCategorizerItemSelector.h"
 #include "dialogs/presets/ZeDeviceSaveDialog.h"

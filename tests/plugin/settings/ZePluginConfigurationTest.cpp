@@ -1,5 +1,6 @@
 // Tests of the plug-in family's configuration files, the clamped settings readers and the default
 // settings of new instances.
+#include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "gui/windowing/ZeGlobalSettings.h"
