@@ -26,6 +26,8 @@ std::string TemporaryFolder()
 }
 
 /// A new temporary file with the suffix, open for writing; -1 on failure. Its path goes to path.
+/// mkstemps makes it readable by its owner alone: a document in the shared temporary folder is
+/// nobody else's to read.
 int CreateTemporaryFile(const char* suffix, std::string& path)
 {
     std::string pattern = TemporaryFolder() + "/ze-print-XXXXXX" + suffix;
