@@ -8,6 +8,7 @@
 #include "core/containers/ZeScopeHolders.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
+#include "dialogs/ZePrintDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -523,4 +524,5 @@ void ZeRegisterStandardDialogs()
     ZeRegisterEditDialogs();
     ZeRegisterFileDialogs();
     ZeRegisterPresetWindows();
+    ZeRegisterPrintDialog();
 }

@@ -108,5 +108,6 @@ int32_t ZeAskQuestionWithButtonsWindow(ZeControl* owner, const ZeString& message
                                        int32_t defaultButton, const ZeString& title);
 
 /// Installs the boxes where the lower layers look for them: the window system's question window,
-/// the built-in error box, and the preset manager's dialog hooks that are still unset. Idempotent.
+/// the built-in error box, the preset manager's dialog hooks that are still unset, and the print
+/// dialog of ZePrinter. Idempotent.
 void ZeRegisterStandardDialogs();

@@ -12,6 +12,8 @@ class ZePages;
 class ZeProcess;
 class ZeChildProcess;
 struct ZeChildProcessResult;
+class ZePrintSpooler;
+struct ZePrintPageSetup;
 class ZeThreadControl;
 class ZeThreadLocalSlot;
 class ZeKernelSemaphore;

@@ -40,6 +40,8 @@ packages=(
     # sound and MIDI: ALSA PCM and sequencer, JACK (its dummy server runs in the device tests),
     # and the MIDI file tools the MIDI file tests check against
     libasound2-dev libjack-jackd2-dev jackd2 midicsv
+    # printing: the CUPS command-line client (lp, lpstat, lpoptions) that hands pages to the spooler
+    cups-client
 )
 # The fuzz build (scripts/fuzz.sh, or ZE_FUZZ=1): clang with its sanitizer and libFuzzer runtimes.
 if [ "${ZE_FUZZ:-0}" = "1" ]; then
