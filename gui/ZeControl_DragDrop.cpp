@@ -1,6 +1,7 @@
-// ZeControl: drag and drop between controls, and files dropped on a window.
+// ZeControl: drag and drop between controls, files dropped on a window and a file dragged out.
 #include "gui/ZeControl.h"
 
+#include "gui/ZeOleFileDrag.h"
 #include "gui/windowing/ZeWindows.h"
 
 namespace
@@ -84,9 +85,16 @@ bool ZeControl::PropagateAcceptFiles()
 
 void ZeControl::StartFileDragDrop(const ZeString& path)
 {
-    // Dragging a file out to other programs needs a desktop drag protocol that the window layer
-    // does not offer; the press ends as it would after the drag.
-    (void)path;
+    // The drag took the button's release, so the press ends here, whatever became of the file.
+    try
+    {
+        ZeOleFileDrag::Run(path);
+    }
+    catch (...)
+    {
+        EndPress();
+        throw;
+    }
     EndPress();
 }
 

@@ -96,6 +96,9 @@ constexpr size_t kMaxDroppedFiles = 4096;
 std::vector<std::string> g_dropping;
 std::unordered_map<uint64_t, std::vector<std::string>> g_drops;
 uint64_t g_nextDrop = 1;
+// Button releases put in SDL's queue after a drag out of the program (left, right, middle), whose
+// button-up events the program does not get.
+int32_t g_releasesAfterDrag[3] = {};
 
 // [SECTION] Display loss and signals
 
@@ -328,14 +331,19 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
     case SDL_MOUSEBUTTONUP:
     {
         const uintptr_t h = HandleOf(e.button.windowID);
-        if (!h)
-            break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         const int index = e.button.button == SDL_BUTTON_LEFT     ? 0
                           : e.button.button == SDL_BUTTON_RIGHT  ? 1
                           : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                  : -1;
         if (index < 0)
+            break;
+        if (!down && g_releasesAfterDrag[index] > 0)
+        {
+            --g_releasesAfterDrag[index];
+            break;
+        }
+        if (!h)
             break;
         static constexpr uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
         static constexpr uint32_t kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
@@ -471,6 +479,7 @@ void ZeSdlVideo::Shutdown() noexcept
     if (!g_initialized)
         return;
     g_handles.clear();
+    std::fill(std::begin(g_releasesAfterDrag), std::end(g_releasesAfterDrag), 0);
     if (g_displayLost)
     {
         // Nothing native can be released on a broken connection; the process ends soon.
@@ -873,6 +882,58 @@ std::string ZeSdlVideo::GetClipboardText(size_t maxBytes)
         result = text;
     SDL_free(text);
     return result;
+}
+
+void ZeSdlVideo::ReleasePointerForDrag() noexcept
+{
+    if (!g_initialized || g_displayLost)
+        return;
+    SDL_CaptureMouse(SDL_FALSE);
+    // The grab a press starts belongs to this connection too; the server must have ended it before
+    // the drag's connection asks for the pointer.
+    if (g_exitHandlerDisplay)
+    {
+        XUngrabPointer(g_exitHandlerDisplay, CurrentTime);
+        XSync(g_exitHandlerDisplay, False);
+    }
+}
+
+void ZeSdlVideo::ForgetButtonsAfterDrag() noexcept
+{
+    if (!g_initialized || g_displayLost)
+        return;
+    SDL_Window* w = SDL_GetMouseFocus();
+    if (!w && !g_handles.empty())
+        w = SDL_GetWindowFromID(g_handles.begin()->first);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return;
+    // SDL keeps the button state itself and learns of a release only from a release event on one
+    // of its windows: the drag's releases are handed to it as such events, ahead of what the
+    // server sends.
+    static constexpr struct
+    {
+        uint32_t sdlMask;
+        unsigned xButton;
+        int index;
+    } kButtons[] = {{SDL_BUTTON_LMASK, Button1, 0}, {SDL_BUTTON_RMASK, Button3, 1}, {SDL_BUTTON_MMASK, Button2, 2}};
+    const uint32_t held = SDL_GetMouseState(nullptr, nullptr);
+    for (const auto& b : kButtons)
+    {
+        if ((held & b.sdlMask) == 0)
+            continue;
+        XEvent e{};
+        e.xbutton.type = ButtonRelease;
+        e.xbutton.display = info.info.x11.display;
+        e.xbutton.window = info.info.x11.window;
+        e.xbutton.root = DefaultRootWindow(info.info.x11.display);
+        e.xbutton.button = b.xButton;
+        e.xbutton.state = Button1Mask << (b.xButton - 1);
+        e.xbutton.same_screen = True;
+        XPutBackEvent(info.info.x11.display, &e);
+        ++g_releasesAfterDrag[b.index];
+    }
 }
 
 std::vector<std::string> ZeSdlVideo::TakeDroppedFiles(uint64_t dropId)

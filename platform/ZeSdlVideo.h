@@ -75,6 +75,14 @@ public:
     /// Text only, at most maxBytes (longer text is refused as empty).
     static std::string GetClipboardText(size_t maxBytes);
 
+    /// Gives up the pointer grab of the program's connection (the one a button press starts, and a
+    /// capture), so that a drag out of the program can take the pointer on a connection of its own.
+    static void ReleasePointerForDrag() noexcept;
+    /// After such a drag: the buttons SDL saw go down were let go while the drag held the pointer.
+    /// SDL is told so, and the program gets no button-up message for them (the drag took the
+    /// release); without it SDL would take the next press of those buttons for no change and drop it.
+    static void ForgetButtonsAfterDrag() noexcept;
+
     /// The paths of the drop that WM_DROPFILES (wParam) announced, UTF-8; empty once taken.
     static std::vector<std::string> TakeDroppedFiles(uint64_t dropId);
 

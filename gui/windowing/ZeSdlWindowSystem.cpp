@@ -8,6 +8,7 @@
 #include "gui/windowing/ZeCursor.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeSdlGLContext.h"
+#include "platform/ZeFileDragSource.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"
@@ -404,4 +405,25 @@ ZeArray<ZeString> ZeSdlWindowSystem::TakeDroppedFiles(uint64_t dropId)
     for (const std::string& path : ZeSdlVideo::TakeDroppedFiles(dropId))
         list.Add(ZeString::FromUTF8(path));
     return list;
+}
+
+bool ZeSdlWindowSystem::DragFileOut(const ZeString& path)
+{
+    if (!m_started || ZeSdlVideo::IsDisplayLost())
+        return false;
+    ZeSdlVideo::ReleasePointerForDrag();
+    ZeFileDragSource::Options options;
+    options.pump = [this] { ProcessMessages(); };
+    ZeFileDragOutcome outcome = ZeFileDragOutcome::Cancelled;
+    try
+    {
+        outcome = ZeFileDragSource::Run(path.ToUTF8(), options);
+    }
+    catch (...)
+    {
+        ZeSdlVideo::ForgetButtonsAfterDrag();
+        throw;
+    }
+    ZeSdlVideo::ForgetButtonsAfterDrag();
+    return outcome == ZeFileDragOutcome::Dropped;
 }

@@ -46,6 +46,8 @@ public:
     ZePoint GetCursorPositionInWindow(ZeControl* window) override;
     void SetClipboardText(const ZeString& text) override;
     ZeArray<ZeString> TakeDroppedFiles(uint64_t dropId) override;
+    /// Through the desktop's drag protocol on a connection of its own (ZeFileDragSource).
+    bool DragFileOut(const ZeString& path) override;
     void SetWindowCursor(ZeControl* window, int32_t kind) override;
     void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
     bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;

@@ -135,6 +135,15 @@ public:
         (void)point;
         return false;
     }
+    /// Drags the file (a full path) out of the program until the pointer's button is let go or
+    /// Escape is pressed, the program's messages running meanwhile; answers whether a window of
+    /// another program (or of this one) took it. The base reaches no desktop and answers false at
+    /// once.
+    virtual bool DragFileOut(const ZeString& path)
+    {
+        (void)path;
+        return false;
+    }
     /// Hands a list of dropped files to the window through the queue (WM_DROPFILES); what a file
     /// manager does to a real window. Any thread.
     void PostDroppedFiles(ZeControl* window, const ZeArray<ZeString>& paths);

@@ -3,6 +3,7 @@
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZeOleFileDrag.h"
 #include "gui/windowing/ZeCursor.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
@@ -834,6 +835,22 @@ TEST_F(Input, DragFromOneControlToAnotherShowsTheCursorAndReportsTheDrop)
         EXPECT_EQ(Sys().captureWindow, nullptr);
         EXPECT_EQ(ZeWindows::s_dragSource, nullptr);
     }
+}
+
+// Without a desktop to drag to (the headless window system) the file drag answers at once as not
+// dropped, and the press ends all the same.
+TEST_F(Input, AFileDragOutEndsThePressWithoutADesktop)
+{
+    EXPECT_FALSE(ZeOleFileDrag::Run(ZeString::Borrow("/tmp/a.wav")));
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(a), kModifierLeftButton);
+    Pump();
+    ASSERT_TRUE(a->flags.leftPressed);
+    ASSERT_TRUE(a->HoldsCapture());
+    a->StartFileDragDrop(ZeString::Borrow("/tmp/a.wav"));
+    EXPECT_FALSE(a->flags.leftPressed);
+    EXPECT_FALSE(a->HoldsCapture());
+    EXPECT_EQ(window.captureChild, nullptr);
+    EXPECT_EQ(Sys().captureWindow, nullptr);
 }
 
 TEST_F(Input, DropOnTheSourceItselfAndAPressThatCancelsTheDrag)

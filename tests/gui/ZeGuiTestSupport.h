@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace guitest
 {
@@ -134,5 +135,19 @@ public:
     ZeColor fillColor;
     ZeColor frameColor;
     int32_t paintCount = 0;
+};
+
+/// A colour box that takes every file dropped on it and keeps the paths (UTF-8) in order.
+class FileTarget : public ColorBox
+{
+public:
+    using ColorBox::ColorBox;
+    bool AcceptFiles(const ZeArray<ZeString>& paths) override
+    {
+        for (const ZeString& p : paths)
+            received.push_back(p.ToUTF8());
+        return true;
+    }
+    std::vector<std::string> received;
 };
 } // namespace guitest

@@ -380,18 +380,7 @@ TEST(ZeWindowSystemClipboard, HeadlessKeepsTextInsideTheProcess)
 
 namespace
 {
-class FileTarget : public ColorBox
-{
-public:
-    using ColorBox::ColorBox;
-    bool AcceptFiles(const ZeArray<ZeString>& paths) override
-    {
-        for (const ZeString& p : paths)
-            received.push_back(p.ToUTF8());
-        return true;
-    }
-    std::vector<std::string> received;
-};
+using guitest::FileTarget;
 
 TEST(ZeWindowProcDrop, DroppedFilesGoAbsoluteToTheControlUnderThePointer)
 {
