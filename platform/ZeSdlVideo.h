@@ -44,6 +44,9 @@ public:
     static void Raise(uint32_t id) noexcept;
     /// Gives the window the keyboard focus without raising it (a shown window only).
     static void TakeInputFocus(uint32_t id) noexcept;
+    /// Raises the top-level window that holds the foreign window (a host's window holding ours);
+    /// X errors (a window gone meanwhile) are caught and ignored.
+    static void RaiseTopLevelOf(unsigned long foreignWindow) noexcept;
     static bool IsVisible(uint32_t id) noexcept;
     static void SetCaption(uint32_t id, const std::string& captionUtf8) noexcept;
     static void SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;

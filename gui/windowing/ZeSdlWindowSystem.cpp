@@ -323,9 +323,11 @@ void ZeSdlWindowSystem::ActivateNativeWindow(ZeControl* window)
     NativeWindow* record = Find(window);
     if (!record)
         return;
-    // The host's window is the host's to bring forward; ours inside it only takes the keyboard.
+    // Inside a host's window the host's top-level window comes forward; ours takes the keyboard
+    // unless the host keeps it.
     if (record->nativeParent)
     {
+        ZeSdlVideo::RaiseTopLevelOf(record->nativeParent);
         if (!window->HostKeepsInput())
             ZeSdlVideo::TakeInputFocus(record->id);
         return;

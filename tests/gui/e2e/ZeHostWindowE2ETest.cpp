@@ -30,6 +30,25 @@ unsigned long ParentOf(Display* display, unsigned long window)
     return parent;
 }
 
+// The place of a top-level window in the root's stacking order (higher is nearer the top), -1 when
+// it is not there.
+int StackIndex(Display* display, unsigned long window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return -1;
+    int index = -1;
+    for (unsigned int i = 0; i < count; ++i)
+        if (children[i] == window)
+            index = static_cast<int>(i);
+    if (children)
+        XFree(children);
+    return index;
+}
+
 uint32_t Rgb(ZeColor c)
 {
     return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
@@ -142,6 +161,18 @@ TEST(ZeHostWindowE2E, AWindowInAHostsWindowPaintsThereTakesClicksAndComesOutAgai
             down = down || (m.code == ZeControlMessage::LeftDown && m.x == 60 && m.y == 40);
         EXPECT_TRUE(down);
     }
+
+    // Activating the window brings the host's top-level window forward, over another one.
+    const Window cover = XCreateSimpleWindow(host.display, screenRoot, HostWindow::kX + 50, HostWindow::kY + 50, 100,
+                                             100, 0, 0, 0x404040);
+    XMapRaised(host.display, cover);
+    XSync(host.display, False);
+    EXPECT_LT(StackIndex(host.display, host.window), StackIndex(host.display, cover));
+    window.ActivateWindow();
+    pump(200);
+    EXPECT_GT(StackIndex(host.display, host.window), StackIndex(host.display, cover));
+    XDestroyWindow(host.display, cover);
+    XSync(host.display, False);
 
     // A host window that does not exist is refused and the window stays usable where it is.
     window.SetHostWindow(0x7ffffff);
