@@ -1,5 +1,6 @@
 // End-to-end test: a real SDL2 window placed inside a plain X window of another client, as a host
 // places a plug-in's editor in a window of its own.
+#include "drawing/ZeDrawerOpenGL.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
@@ -251,6 +252,54 @@ TEST(ZeHostWindowE2E, AHostDestroyingItsWindowLeavesTheWindowWithoutANativeOne)
     pump(200);
     EXPECT_TRUE(system.IsNativeWindowVisible(&window));
     system.DestroyNativeWindow(&window);
+    ZeWindowSystem::SetCurrent(nullptr);
+}
+
+// The same through OpenGL (Mesa under Xvfb): the window inside the host's window shows its frame
+// there, and the host destroying its window with the context's window inside is survived.
+TEST(ZeHostWindowE2E, AnOpenGLWindowPaintsInsideTheHostsWindowAndSurvivesItsEnd)
+{
+    ZE_E2E_DISPLAY(x, "640x480x24");
+    ZeE2EGpuMode gpu(1);
+    ZeSdlWindowSystem system;
+    system.Initialize();
+    ZeWindowSystem::SetCurrent(&system);
+    HostWindow host;
+    ASSERT_NE(host.window, 0u);
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    const ZeColor fill = ZeColor::FromRGBA(30, 140, 230, 255);
+    guitest::ColorBox window{&root, "W", fill};
+    window.minimalClientSize = {120, 80};
+    window.flags.encloseChildren = false;
+    system.CreateNativeWindow(&window);
+    if (!dynamic_cast<ZeDrawerOpenGL*>(system.GetWindowDrawer(&window)))
+    {
+        system.DestroyNativeWindow(&window);
+        ZeWindowSystem::SetCurrent(nullptr);
+        GTEST_SKIP() << "no OpenGL context here";
+    }
+    window.LayoutWindow();
+    system.ShowNativeWindow(&window);
+    const auto pump = [&](int32_t ms) { ZeE2EPumpMessages(system, ms); };
+    pump(200);
+    window.SetHostWindow(host.window);
+    window.InvalidateRect(ZeRect{0, 0, 119, 79});
+    window.FlushNativeDirtyRect();
+    pump(400);
+    std::vector<uint32_t> screen(HostWindow::kWidth * HostWindow::kHeight);
+    ASSERT_TRUE(
+        ZeSdlVideo::ReadScreen(HostWindow::kX, HostWindow::kY, HostWindow::kWidth, HostWindow::kHeight, screen.data()));
+    {
+        ZeBitmap shot(HostWindow::kWidth, HostWindow::kHeight);
+        std::memcpy(shot.GetPixels(), screen.data(), screen.size() * 4);
+        shot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("host-window-embedded-opengl.png")));
+    }
+    EXPECT_EQ(screen[40 * HostWindow::kWidth + 60] & 0xFFFFFF, Rgb(fill));
+    EXPECT_EQ(screen[150 * HostWindow::kWidth + 250] & 0xFFFFFF, HostWindow::kGreen);
+
+    host.Destroy();
+    pump(400);
+    EXPECT_FALSE(window.flags.hasNativeWindow);
     ZeWindowSystem::SetCurrent(nullptr);
 }
 } // namespace
