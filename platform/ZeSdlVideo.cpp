@@ -44,6 +44,8 @@ std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue han
 std::unordered_map<unsigned long, uint32_t> g_xWindows; // X window id -> SDL window id
 // Windows whose X window was destroyed by another client (with the host window holding them).
 std::set<uint32_t> g_gone;
+// Windows inside a foreign window: the system tells them no moves of the host's window.
+std::set<uint32_t> g_parented;
 // While set, X protocol errors are recorded in g_trappedError instead of logged: a request whose
 // failure the caller handles (a foreign window id may name no window).
 bool g_trapErrors = false;
@@ -394,6 +396,11 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         if (!h)
             break;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        // A window inside a host's window learns where it is on the screen before a press, so that
+        // what the press opens (a menu) is placed there even after the host moved its window.
+        if (down && g_parented.contains(e.button.windowID))
+            if (int32_t x = 0, y = 0; ZeSdlVideo::GetScreenPosition(e.button.windowID, x, y))
+                queue.Post(h, WM_MOVE, 0, ZeMakePointParam(x, y));
         const int index = e.button.button == SDL_BUTTON_LEFT     ? 0
                           : e.button.button == SDL_BUTTON_RIGHT  ? 1
                           : e.button.button == SDL_BUTTON_MIDDLE ? 2
@@ -543,6 +550,7 @@ void ZeSdlVideo::Shutdown() noexcept
     g_handles.clear();
     g_xWindows.clear();
     g_gone.clear();
+    g_parented.clear();
     if (g_displayLost)
     {
         // Nothing native can be released on a broken connection; the process ends soon.
@@ -637,6 +645,7 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
         SDL_DestroyWindow(w);
     }
     g_focus.Forget(HandleOf(id));
+    g_parented.erase(id);
     g_handles.erase(id);
     g_geometry.erase(id);
     g_exposed.erase(id);
@@ -784,7 +793,13 @@ bool ZeSdlVideo::SetNativeParent(uint32_t id, unsigned long parent, int32_t x, i
     const int32_t atY = parent ? 0 : y;
     const int error =
         WithTrappedErrors(self.display, [&] { XReparentWindow(self.display, self.window, target, atX, atY); });
-    return error == 0;
+    if (error != 0)
+        return false;
+    if (parent)
+        g_parented.insert(id);
+    else
+        g_parented.erase(id);
+    return true;
 }
 
 bool ZeSdlVideo::GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept

@@ -161,6 +161,17 @@ TEST(ZeHostWindowE2E, AWindowInAHostsWindowPaintsThereTakesClicksAndComesOutAgai
         for (const ZeControlMessage& m : routed)
             down = down || (m.code == ZeControlMessage::LeftDown && m.x == 60 && m.y == 40);
         EXPECT_TRUE(down);
+        // The host moves its window; a press tells the window where it is now.
+        XMoveWindow(host.display, host.window, HostWindow::kX + 40, HostWindow::kY + 30);
+        XSync(host.display, False);
+        pump(100);
+        ZeTestInput("mousemove 200 150 click 1");
+        pump(400);
+        EXPECT_EQ(window.position, (ZePoint{HostWindow::kX + 40, HostWindow::kY + 30}));
+        XMoveWindow(host.display, host.window, HostWindow::kX, HostWindow::kY);
+        XSync(host.display, False);
+        pump(100);
+        window.position = ZePoint{HostWindow::kX, HostWindow::kY};
     }
 
     // Activating the window brings the host's top-level window forward, over another one.
