@@ -676,6 +676,14 @@ public:
     /// Joins the owner's owned windows (leaving the previous owner's) and takes its style; null
     /// leaves the window without owner.
     void SetOwnerWindow(ZeControl* owner);
+    /// Places the native window inside a foreign native window of a host (its id on the display),
+    /// as the host's child at 0, 0, or (0) makes it a free top-level window again; `embedded`
+    /// follows. A host window the system refuses (one that does not exist) changes nothing.
+    /// Nothing without a native window.
+    void SetHostWindow(ZeNativeWindowId hostWindow);
+    /// Whether the host keeps the keyboard and the activation: the window sits in a host's window
+    /// (or was made for one) and the setting "EnablePluginKeyboardInput" is off.
+    bool HostKeepsInput() const noexcept;
     void ShowWindow();
     virtual void HideWindow();
     void ActivateWindow();

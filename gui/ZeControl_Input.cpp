@@ -874,7 +874,7 @@ void ZeControl::SetCursorAt(ZePoint point)
         id = DragOver(ZeWindows::s_dragSource, ZeWindows::s_dragText, point) ? 14 : 15;
     else if (windows && windows->GetForcedCursor() != -1)
         id = windows->GetForcedCursor();
-    else if (!window->flags.active && !(window->flags.focusOnShow && !ZeGetGlobalSettings().enablePluginKeyboardInput))
+    else if (!window->flags.active && !window->HostKeepsInput())
         id = 0;
     else
     {

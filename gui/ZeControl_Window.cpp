@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -98,6 +99,28 @@ void ZeControl::SetOwnerWindow(ZeControl* owner)
         owner->ownedWindows.Add(this);
         TakeStyleFrom(owner);
     }
+}
+
+void ZeControl::SetHostWindow(ZeNativeWindowId hostWindow)
+{
+    ZeWindowSystem* system = SystemOf(this);
+    if (!IsWindow() || !system)
+        return;
+    if (!system->SetNativeParent(this, hostWindow))
+        return;
+    flags.embedded = hostWindow != 0;
+    if (flags.embedded)
+    {
+        // Inside the host the window neither moves nor is moved: a drag in progress ends, and the
+        // window sits at the top-left corner of the host's window.
+        CancelWindowDrag();
+    }
+}
+
+bool ZeControl::HostKeepsInput() const noexcept
+{
+    const ZeControl* win = window ? window : this;
+    return (win->flags.embedded || win->flags.focusOnShow) && !ZeGetGlobalSettings().enablePluginKeyboardInput;
 }
 
 void ZeControl::ShowWindow()
@@ -384,7 +407,9 @@ void ZeGetNativeSizeLimits(const ZeControl& window, ZeSize& minSize, ZeSize& max
 
 void ZeControl::SetWindowRect(ZeRect rect)
 {
-    position = {rect.x1, rect.y1};
+    // A window inside a host's window keeps its place there; only its size changes.
+    if (!flags.embedded)
+        position = {rect.x1, rect.y1};
     const ZeSize wanted{rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1};
     if (wanted.width < 1 || wanted.height < 1)
         size = minimalSize;
@@ -439,6 +464,8 @@ void ZeControl::MoveWindowTo(ZePoint point)
 
 void ZeControl::MoveNativeWindow(ZePoint point)
 {
+    if (flags.embedded)
+        return; // the host's window decides where the window is
     position = point;
     if (ZeWindowSystem* system = SystemOf(this))
         system->Move(this, point);

@@ -41,6 +41,15 @@ volatile std::sig_atomic_t g_terminationSignal = 0;
 Display* g_exitHandlerDisplay = nullptr;
 uint32_t g_wakeEvent = 0;
 std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue handle
+std::unordered_map<unsigned long, uint32_t> g_xWindows; // X window id -> SDL window id
+// Windows whose X window was destroyed by another client (with the host window holding them).
+std::set<uint32_t> g_gone;
+// Windows inside a foreign window: the system tells them no moves of the host's window.
+std::set<uint32_t> g_parented;
+// While set, X protocol errors are recorded in g_trappedError instead of logged: a request whose
+// failure the caller handles (a foreign window id may name no window).
+bool g_trapErrors = false;
+int g_trappedError = 0;
 
 // SDL does not say which window takes the focus when one loses it.
 ZeFocusTracker g_focus;
@@ -132,6 +141,11 @@ void ReturnFromDisplayLoss(Display*, void*)
 // example) is logged and the program goes on; Xlib's default handler would end the process.
 int OnProtocolError(Display* display, XErrorEvent* error)
 {
+    if (g_trapErrors)
+    {
+        g_trappedError = error->error_code;
+        return 0;
+    }
     char text[256] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "X error ignored: %s (request %u.%u, resource 0x%lx)\n", text,
@@ -197,7 +211,58 @@ uintptr_t HandleOf(uint32_t windowId)
 // Null as well once the display is lost, so that no call reaches the broken connection.
 SDL_Window* WindowOf(uint32_t id) noexcept
 {
-    return id && !g_displayLost ? SDL_GetWindowFromID(id) : nullptr;
+    return id && !g_displayLost && !g_gone.contains(id) ? SDL_GetWindowFromID(id) : nullptr;
+}
+
+struct XWindowOf
+{
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+XWindowOf X11Of(SDL_Window* w) noexcept
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+// Runs X requests whose errors the caller handles; answers the X error code (0: none). Errors of
+// earlier requests still meet the usual handler first.
+template <typename Requests> int WithTrappedErrors(Display* display, Requests requests) noexcept
+{
+    XSync(display, False);
+    g_trapErrors = true;
+    g_trappedError = 0;
+    requests();
+    XSync(display, False);
+    g_trapErrors = false;
+    return g_trappedError;
+}
+
+// Another client destroyed one of the windows (a host destroying its window destroys ours inside
+// it): the window takes no more calls, and the queue learns it is gone.
+void OnXWindowDestroyed(ZeMessageQueue& queue, Display* display, unsigned long xWindow)
+{
+    const auto it = g_xWindows.find(xWindow);
+    if (it == g_xWindows.end())
+        return;
+    const uint32_t id = it->second;
+    g_xWindows.erase(it);
+    g_gone.insert(id);
+    // SDL still takes the window for shown, and hiding a shown window (as destroying it does first)
+    // waits for the server's word that it was unmapped, which a destroyed window never sends. An
+    // unmap report handed to SDL with the next events makes it take the window for hidden.
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = display;
+    unmapped.xunmap.event = xWindow;
+    unmapped.xunmap.window = xWindow;
+    XPutBackEvent(display, &unmapped);
+    if (const auto h = g_handles.find(id); h != g_handles.end())
+        queue.Post(h->second, WM_DESTROY);
 }
 
 uint8_t ModifiersOf(uint16_t keyMods, uint32_t buttons) noexcept
@@ -345,6 +410,11 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         }
         if (!h)
             break;
+        // A window inside a host's window learns where it is on the screen before a press, so that
+        // what the press opens (a menu) is placed there even after the host moved its window.
+        if (down && g_parented.contains(e.button.windowID))
+            if (int32_t x = 0, y = 0; ZeSdlVideo::GetScreenPosition(e.button.windowID, x, y))
+                queue.Post(h, WM_MOVE, 0, ZeMakePointParam(x, y));
         static constexpr uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
         static constexpr uint32_t kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
         static constexpr uint32_t kDouble[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
@@ -378,6 +448,11 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
     case SDL_TEXTINPUT:
         if (uintptr_t h = HandleOf(e.text.windowID))
             PostUtf8Characters(queue, h, e.text.text);
+        break;
+    case SDL_SYSWMEVENT:
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 && e.syswm.msg->msg.x11.event.type == DestroyNotify)
+            OnXWindowDestroyed(queue, e.syswm.msg->msg.x11.event.xdestroywindow.display,
+                               e.syswm.msg->msg.x11.event.xdestroywindow.window);
         break;
     case SDL_DROPBEGIN: g_dropping.clear(); break;
     case SDL_DROPFILE:
@@ -468,6 +543,8 @@ bool ZeSdlVideo::Initialize(std::string& error)
     XSetErrorHandler(&OnProtocolError);
     XSetIOErrorHandler(&OnDisplayLost);
     CatchTerminationSignals();
+    // The X events themselves, for the one SDL does not report: a window destroyed by another client.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     g_wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     g_initialized = true;
@@ -480,6 +557,9 @@ void ZeSdlVideo::Shutdown() noexcept
         return;
     g_handles.clear();
     std::fill(std::begin(g_releasesAfterDrag), std::end(g_releasesAfterDrag), 0);
+    g_xWindows.clear();
+    g_gone.clear();
+    g_parented.clear();
     if (g_displayLost)
     {
         // Nothing native can be released on a broken connection; the process ends soon.
@@ -548,14 +628,33 @@ uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUt
     WatchDisplayOf(w);
     const uint32_t id = SDL_GetWindowID(w);
     g_handles[id] = handle;
+    if (const XWindowOf x = X11Of(w); x.window)
+        g_xWindows[x.window] = id;
     return id;
 }
 
 void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
 {
-    if (SDL_Window* w = WindowOf(id))
+    if (g_gone.erase(id) != 0)
+    {
+        // SDL still holds the window's records; the X window they name is gone already, so the
+        // requests that free them fail, as expected.
+        if (SDL_Window* w = WindowOf(id))
+        {
+            Display* display = X11Of(w).display;
+            if (display)
+                WithTrappedErrors(display, [w] { SDL_DestroyWindow(w); });
+            else
+                SDL_DestroyWindow(w);
+        }
+    }
+    else if (SDL_Window* w = WindowOf(id))
+    {
+        std::erase_if(g_xWindows, [id](const auto& entry) { return entry.second == id; });
         SDL_DestroyWindow(w);
+    }
     g_focus.Forget(HandleOf(id));
+    g_parented.erase(id);
     g_handles.erase(id);
     g_geometry.erase(id);
     g_exposed.erase(id);
@@ -580,6 +679,45 @@ void ZeSdlVideo::Raise(uint32_t id) noexcept
         if (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
             SDL_SetWindowInputFocus(w);
     }
+}
+
+void ZeSdlVideo::TakeInputFocus(uint32_t id) noexcept
+{
+    // A window inside an unmapped host window is not viewable, and X refuses it the focus.
+    SDL_Window* w = WindowOf(id);
+    const XWindowOf x = X11Of(w);
+    if (!x.window || !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+        return;
+    WithTrappedErrors(x.display, [&] { XSetInputFocus(x.display, x.window, RevertToParent, CurrentTime); });
+}
+
+void ZeSdlVideo::RaiseTopLevelOf(unsigned long foreignWindow) noexcept
+{
+    Display* display = g_exitHandlerDisplay; // SDL's connection, once it made a window
+    if (!display || g_displayLost || foreignWindow == 0)
+        return;
+    WithTrappedErrors(display,
+                      [&]
+                      {
+                          // Up the tree to the child of the root; a window manager may answer the
+                          // raise of a window it manages as it sees fit.
+                          Window w = foreignWindow;
+                          for (int depth = 0; depth < 64; ++depth)
+                          {
+                              Window root = 0;
+                              Window parent = 0;
+                              Window* children = nullptr;
+                              unsigned int count = 0;
+                              if (!XQueryTree(display, w, &root, &parent, &children, &count))
+                                  return;
+                              if (children)
+                                  XFree(children);
+                              if (parent == 0 || parent == root)
+                                  break;
+                              w = parent;
+                          }
+                          XRaiseWindow(display, w);
+                      });
 }
 
 void ZeSdlVideo::Minimize(uint32_t id) noexcept
@@ -620,6 +758,14 @@ void ZeSdlVideo::SetCaption(uint32_t id, const std::string& captionUtf8) noexcep
 
 void ZeSdlVideo::SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept
 {
+    if (!WindowOf(id))
+        return;
+    Resize(id, width, height);
+    Move(id, x, y);
+}
+
+void ZeSdlVideo::Resize(uint32_t id, int32_t width, int32_t height) noexcept
+{
     SDL_Window* w = WindowOf(id);
     if (!w)
         return;
@@ -633,7 +779,52 @@ void ZeSdlVideo::SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32
         Remember(g_geometry[id].sizes, width, height);
         SDL_SetWindowSize(w, width, height);
     }
-    Move(id, x, y);
+}
+
+bool ZeSdlVideo::SetNativeParent(uint32_t id, unsigned long parent, int32_t x, int32_t y) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    const XWindowOf self = X11Of(w);
+    if (!self.window)
+        return false;
+    // A reparented child is not a top-level window, so no window manager manages or decorates it;
+    // back on the root (the screen the window is on) it is a top-level window again, which the
+    // server maps anew when it was mapped, so that a window manager takes it in.
+    Window target = parent;
+    if (target == 0)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(self.display, self.window, &attributes))
+            return false;
+        target = attributes.root;
+    }
+    const int32_t atX = parent ? 0 : x;
+    const int32_t atY = parent ? 0 : y;
+    const int error =
+        WithTrappedErrors(self.display, [&] { XReparentWindow(self.display, self.window, target, atX, atY); });
+    if (error != 0)
+        return false;
+    if (parent)
+        g_parented.insert(id);
+    else
+        g_parented.erase(id);
+    return true;
+}
+
+bool ZeSdlVideo::GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
+{
+    const XWindowOf self = X11Of(WindowOf(id));
+    if (!self.window)
+        return false;
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    if (!XGetWindowAttributes(self.display, self.window, &attributes) ||
+        !XTranslateCoordinates(self.display, self.window, attributes.root, 0, 0, &rootX, &rootY, &child))
+        return false;
+    x = rootX;
+    y = rootY;
+    return true;
 }
 
 void ZeSdlVideo::Move(uint32_t id, int32_t x, int32_t y) noexcept

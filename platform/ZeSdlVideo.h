@@ -42,9 +42,25 @@ public:
     static void Restore(uint32_t id) noexcept;
     /// Brings the window to the front and asks for the keyboard focus.
     static void Raise(uint32_t id) noexcept;
+    /// Gives the window the keyboard focus without raising it (a shown window only).
+    static void TakeInputFocus(uint32_t id) noexcept;
+    /// Raises the top-level window that holds the foreign window (a host's window holding ours);
+    /// X errors (a window gone meanwhile) are caught and ignored.
+    static void RaiseTopLevelOf(unsigned long foreignWindow) noexcept;
     static bool IsVisible(uint32_t id) noexcept;
     static void SetCaption(uint32_t id, const std::string& captionUtf8) noexcept;
     static void SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
+    /// Changes the size only.
+    static void Resize(uint32_t id, int32_t width, int32_t height) noexcept;
+    /// Makes the window a child of a foreign X window (the host's), at 0, 0 of it, or (parent 0) a
+    /// top-level window again at the screen position x, y. X errors of the request (a parent that
+    /// does not exist, or one inside the window itself) are caught: the answer is false and the
+    /// window stays where it was.
+    static bool SetNativeParent(uint32_t id, unsigned long parent, int32_t x, int32_t y) noexcept;
+    /// Where the window's top-left corner is on the screen now, as the server has it (inside a
+    /// host's window too); false when it cannot be read.
+    static bool GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;
+
     static void Move(uint32_t id, int32_t x, int32_t y) noexcept;
     /// The client sizes the window manager may give the window (a maximum of 0: no bound). A
     /// window whose minimum and maximum meet in both directions is not resizable.
@@ -87,7 +103,9 @@ public:
     static std::vector<std::string> TakeDroppedFiles(uint64_t dropId);
 
     /// Moves every pending SDL event into the queue; a lost display or a termination signal
-    /// becomes the queue's termination request (exit code 1 and 0).
+    /// becomes the queue's termination request (exit code 1 and 0). A window that another client
+    /// destroyed (a host destroying its window destroys ours inside it) becomes WM_DESTROY, and the
+    /// window takes no further calls.
     static void Feed(ZeMessageQueue& queue);
     /// Waits up to the milliseconds for an SDL event (left pending for Feed).
     static void Wait(int32_t timeoutMs) noexcept;

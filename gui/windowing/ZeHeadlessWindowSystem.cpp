@@ -7,6 +7,8 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
+#include <algorithm>
+
 struct ZeHeadlessWindowSystem::NativeWindow
 {
     ZeControl* window = nullptr;
@@ -17,6 +19,7 @@ struct ZeHeadlessWindowSystem::NativeWindow
     int32_t paintCount = 0;
     ZeSize minSize;
     ZeSize maxSize;
+    ZeNativeWindowId nativeParent = 0;
     bool visible = false;
     bool minimized = false;
 };
@@ -62,6 +65,7 @@ void ZeHeadlessWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
         {
             m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
             window->flags.hasNativeWindow = false;
+            window->flags.embedded = false; // a host's window holds native windows only
             if (captureWindow == window)
                 captureWindow = nullptr;
             if (activeWindow == window)
@@ -83,7 +87,7 @@ ZeRect ZeHeadlessWindowSystem::GetWorkArea(ZeControl* window)
 
 void ZeHeadlessWindowSystem::Move(ZeControl* window, ZePoint position)
 {
-    if (NativeWindow* record = Find(window))
+    if (NativeWindow* record = Find(window); record && !record->nativeParent)
     {
         const ZeRect r = record->nativeRect;
         record->nativeRect = ZeRect{position.x, position.y, position.x + r.x2 - r.x1, position.y + r.y2 - r.y1};
@@ -92,8 +96,32 @@ void ZeHeadlessWindowSystem::Move(ZeControl* window, ZePoint position)
 
 void ZeHeadlessWindowSystem::SetRect(ZeControl* window, ZeRect rect)
 {
-    if (NativeWindow* record = Find(window))
-        record->nativeRect = rect;
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    // A window inside a foreign window stays at its top-left corner; only its size changes.
+    if (record->nativeParent)
+        rect = ZeRect{0, 0, rect.x2 - rect.x1, rect.y2 - rect.y1};
+    record->nativeRect = rect;
+}
+
+bool ZeHeadlessWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId parent)
+{
+    NativeWindow* record = Find(window);
+    if (!record || std::find(missingWindows.begin(), missingWindows.end(), parent) != missingWindows.end())
+        return false;
+    record->nativeParent = parent;
+    parentsGiven.push_back(parent);
+    const ZeRect r = record->nativeRect;
+    const ZePoint at = parent ? ZePoint{} : window->position;
+    record->nativeRect = ZeRect{at.x, at.y, at.x + r.x2 - r.x1, at.y + r.y2 - r.y1};
+    return true;
+}
+
+ZeNativeWindowId ZeHeadlessWindowSystem::GetNativeParent(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record ? record->nativeParent : 0;
 }
 
 void ZeHeadlessWindowSystem::InvalidateRect(ZeControl* window, ZeRect rect)
@@ -251,7 +279,16 @@ bool ZeHeadlessWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint 
 
 void ZeHeadlessWindowSystem::ActivateNativeWindow(ZeControl* window)
 {
-    if (!Find(window) || activeWindow == window)
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    if (record->nativeParent)
+    {
+        foregroundForeignWindow = record->nativeParent;
+        if (window->HostKeepsInput())
+            return;
+    }
+    if (activeWindow == window)
         return;
     if (activeWindow)
         GetQueue().Post(HandleOf(activeWindow), WM_KILLFOCUS, HandleOf(window));

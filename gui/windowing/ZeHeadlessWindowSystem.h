@@ -43,8 +43,13 @@ public:
     void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
     bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
     /// Makes the window the active one: the one that was active gets WM_KILLFOCUS (naming it), it
-    /// gets WM_SETFOCUS, both through the queue.
+    /// gets WM_SETFOCUS, both through the queue. A window inside a foreign window brings that one
+    /// forward, and becomes active only when the host does not keep the input.
     void ActivateNativeWindow(ZeControl* window) override;
+    /// Records the parent; the window's rectangle moves to 0, 0 (inside the parent) while it has
+    /// one. Ids listed in missingWindows are refused.
+    bool SetNativeParent(ZeControl* window, ZeNativeWindowId parent) override;
+    ZeNativeWindowId GetNativeParent(ZeControl* window) override;
     void MinimizeNativeWindow(ZeControl* window) override;
     bool IsMinimized(ZeControl* window) override;
     void RestoreNativeWindow(ZeControl* window) override;
@@ -82,6 +87,12 @@ public:
     /// The control's own cursor last shown with it, null when a plain kind was shown last.
     ZeObject* cursorObject = nullptr;
     ZeControl* activeWindow = nullptr;
+    /// Foreign windows that do not exist (refused as parents), and the foreign window last brought
+    /// forward in place of a window inside it (0: none).
+    std::vector<ZeNativeWindowId> missingWindows;
+    ZeNativeWindowId foregroundForeignWindow = 0;
+    /// Every parent that SetNativeParent gave a window, refused ones left out, in order.
+    std::vector<ZeNativeWindowId> parentsGiven;
     /// The manual clock of the message queue (milliseconds); tests advance it.
     int64_t clockMs = 0;
 

@@ -171,9 +171,8 @@ void ZeSdlGLWindow::SetFullRepaint(bool on)
 ZeColor ZeSdlGLWindow::GetFrameShade()
 {
     // A window waiting on a visible modal window of its own is shaded even while it is active.
-    const bool inactive = (!m_window->flags.active &&
-                           !(m_window->flags.focusOnShow && !ZeGetGlobalSettings().enablePluginKeyboardInput)) ||
-                          m_window->FindVisibleModalChild() != nullptr;
+    const bool inactive =
+        (!m_window->flags.active && !m_window->HostKeepsInput()) || m_window->FindVisibleModalChild() != nullptr;
     if (!inactive || g_shadeSource == nullptr)
         return ZeColor{};
     return g_shadeSource(m_window);

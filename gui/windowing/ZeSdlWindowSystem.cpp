@@ -23,6 +23,7 @@ struct ZeSdlWindowSystem::NativeWindow
     ZeBitmap backBuffer;
     ZeDrawerToZeBitmap drawer{&backBuffer};
     ZeRect dirty;                      // window coordinates, inclusive; empty when clean
+    ZeNativeWindowId nativeParent = 0; // the host's window holding it, 0 for a top-level window
     std::unique_ptr<ZeSdlGLWindow> gl; // the OpenGL side, while the window has a context
 };
 
@@ -80,8 +81,10 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
     ZeSdlGL::SetOpenGLWindows(ZeGetGlobalSettings().enable != 0);
-    record->id = ZeSdlVideo::CreateWindow(HandleOf(window), window->GetCaption().ToUTF8(), window->position.x,
-                                          window->position.y, shown.width, shown.height, !window->flags.mainWindow);
+    // A window made for a host's window starts at its top-left corner, where the host places it.
+    const ZePoint at = window->flags.focusOnShow ? ZePoint{} : window->position;
+    record->id = ZeSdlVideo::CreateWindow(HandleOf(window), window->GetCaption().ToUTF8(), at.x, at.y, shown.width,
+                                          shown.height, !window->flags.mainWindow);
     if (record->id == 0)
         throw ZeException(
             ZeString(),
@@ -103,6 +106,7 @@ void ZeSdlWindowSystem::DestroyNativeWindow(ZeControl* window) noexcept
             ZeSdlVideo::DestroyWindow(m_windows[i]->id);
             m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
             window->flags.hasNativeWindow = false;
+            window->flags.embedded = false; // a host's window holds native windows only
             UnregisterWindow(window);
             return;
         }
@@ -131,14 +135,39 @@ void ZeSdlWindowSystem::SetCaption(ZeControl* window)
 
 void ZeSdlWindowSystem::Move(ZeControl* window, ZePoint position)
 {
-    if (NativeWindow* record = Find(window))
+    if (NativeWindow* record = Find(window); record && !record->nativeParent)
         ZeSdlVideo::Move(record->id, position.x, position.y);
 }
 
 void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
 {
-    if (NativeWindow* record = Find(window))
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    // Inside a host's window the window stays at its top-left corner; only its size changes.
+    if (record->nativeParent)
+        ZeSdlVideo::Resize(record->id, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
+    else
         ZeSdlVideo::SetRect(record->id, rect.x1, rect.y1, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
+}
+
+bool ZeSdlWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId parent)
+{
+    NativeWindow* record = Find(window);
+    if (!record || !ZeSdlVideo::SetNativeParent(record->id, parent, window->position.x, window->position.y))
+        return false;
+    record->nativeParent = parent;
+    // Inside the host the window is where the host's window is; pop-ups placed near its controls
+    // go there.
+    if (parent)
+        ZeSdlVideo::GetScreenPosition(record->id, window->position.x, window->position.y);
+    return true;
+}
+
+ZeNativeWindowId ZeSdlWindowSystem::GetNativeParent(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    return record ? record->nativeParent : 0;
 }
 
 uint32_t ZeSdlWindowSystem::GetNativeWindowId(ZeControl* window) noexcept
@@ -292,8 +321,19 @@ void ZeSdlWindowSystem::SetMouseCapture(ZeControl* window, bool capture)
 
 void ZeSdlWindowSystem::ActivateNativeWindow(ZeControl* window)
 {
-    if (NativeWindow* record = Find(window))
-        ZeSdlVideo::Raise(record->id);
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    // Inside a host's window the host's top-level window comes forward; ours takes the keyboard
+    // unless the host keeps it.
+    if (record->nativeParent)
+    {
+        ZeSdlVideo::RaiseTopLevelOf(record->nativeParent);
+        if (!window->HostKeepsInput())
+            ZeSdlVideo::TakeInputFocus(record->id);
+        return;
+    }
+    ZeSdlVideo::Raise(record->id);
 }
 
 void ZeSdlWindowSystem::MinimizeNativeWindow(ZeControl* window)

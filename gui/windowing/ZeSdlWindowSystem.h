@@ -38,7 +38,13 @@ public:
     void HideNativeWindow(ZeControl* window) override;
     bool IsNativeWindowVisible(ZeControl* window) override;
     void SetMouseCapture(ZeControl* window, bool capture) override;
+    /// Raises the window and gives it the keyboard focus; for a window inside a host's window the
+    /// host's top-level window is raised, and ours takes the focus only when the host does not keep
+    /// the input.
     void ActivateNativeWindow(ZeControl* window) override;
+    /// Reparents the X window (see ZeSdlVideo::SetNativeParent); an X error refuses the parent.
+    bool SetNativeParent(ZeControl* window, ZeNativeWindowId parent) override;
+    ZeNativeWindowId GetNativeParent(ZeControl* window) override;
     void MinimizeNativeWindow(ZeControl* window) override;
     bool IsMinimized(ZeControl* window) override;
     void RestoreNativeWindow(ZeControl* window) override;

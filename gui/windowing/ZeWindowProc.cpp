@@ -142,6 +142,7 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         window->position = ZePoint{ZePointParamX(m.lParam), ZePointParamY(m.lParam)};
         return 0;
     case WM_SIZE: return OnNativeSize(window, m);
+    case WM_DESTROY: return OnNativeDestroyed(window);
     case WM_USER + 2: ShowNativeWindow(window); return 0;
     case WM_USER + 3: HideNativeWindow(window); return 0;
     default: return 0;
@@ -170,7 +171,9 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
         if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
             return 1;
     const bool blocked = !window->AcceptsInput();
-    if (blocked || !window->flags.active)
+    // A window in a host's window that leaves the activation to the host takes pointer input
+    // while inactive, without activating itself.
+    if (blocked || (!window->flags.active && !window->HostKeepsInput()))
     {
         // A window that is not active (or that a modal window blocks) takes a press as its
         // activation; other pointer input only updates the cursor. Controls that work in
@@ -282,6 +285,21 @@ int64_t ZeWindowSystem::OnDroppedFiles(ZeControl* window, const ZeMessage& m)
     for (ZeString& path : paths)
         path = ZeFile::GetFullPath(path);
     return window->OnDropFiles(paths) ? 1 : 0;
+}
+
+// The native window went without the framework asking: a host destroyed the window it was embedded
+// in, taking its children along. The control tree stays; the window is left as one without a native
+// window, so that nothing is drawn to or asked of a window that no longer exists, and a later
+// request creates a new one.
+int64_t ZeWindowSystem::OnNativeDestroyed(ZeControl* window)
+{
+    window->CancelWindowDrag();
+    window->ReleaseCaptureChain();
+    DestroyNativeWindow(window);
+    window->flags.visible = false;
+    window->flags.shown = false;
+    window->flags.active = false;
+    return 0;
 }
 
 int64_t ZeWindowSystem::OnNativeSize(ZeControl* window, const ZeMessage& m)

@@ -84,8 +84,26 @@ public:
     /// Gives a maximized window its remembered rectangle again.
     virtual void RestoreNativeWindow(ZeControl* window);
     virtual void MinimizeNativeWindow(ZeControl* window) { (void)window; }
-    /// Brings the window to the front with the keyboard focus.
+    /// Brings the window to the front with the keyboard focus; a window in a host's window brings
+    /// the host's window forward instead and takes the keyboard focus only when the host does not
+    /// keep the input (`ZeControl::HostKeepsInput`).
     virtual void ActivateNativeWindow(ZeControl* window) { (void)window; }
+    /// Makes the native window a child of a foreign native window (a host's), at 0, 0 of it and
+    /// outside the desktop's window management, or (parent 0) a top-level window again at the
+    /// window's position. A refused parent (a window that does not exist) changes nothing and
+    /// answers false.
+    virtual bool SetNativeParent(ZeControl* window, ZeNativeWindowId parent)
+    {
+        (void)window;
+        (void)parent;
+        return false;
+    }
+    /// The foreign parent of the native window, 0 when it has none.
+    virtual ZeNativeWindowId GetNativeParent(ZeControl* window)
+    {
+        (void)window;
+        return 0;
+    }
     /// Marks a rectangle of the native client area dirty (right and bottom exclusive), no erase.
     virtual void InvalidateRect(ZeControl* window, ZeRect rect) = 0;
     /// Paints the native window's dirty area now.
@@ -247,6 +265,7 @@ private:
     int64_t OnCloseRequest(ZeControl* window);
     int64_t OnDroppedFiles(ZeControl* window, const ZeMessage& m);
     int64_t OnNativeSize(ZeControl* window, const ZeMessage& m);
+    int64_t OnNativeDestroyed(ZeControl* window);
     /// Ends the running modal loop of the window as soon as control returns to it.
     void MarkModalEnd(ZeControl* window) noexcept;
     std::unique_ptr<ZeMessageQueue> m_queue;

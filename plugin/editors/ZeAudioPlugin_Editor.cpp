@@ -237,6 +237,8 @@ void ZeAudioPlugin::SetEditorShown(bool shown)
         return;
     CloseEditorPopups();
     m_editorWindow->HideWindow();
+    // Out of the host's window first: the host may destroy its window once the editor is hidden.
+    m_editorWindow->SetHostWindow(0);
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
         system->DestroyNativeWindow(m_editorWindow.get());
 }

@@ -5,6 +5,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeOleFileDrag.h"
 #include "gui/windowing/ZeCursor.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
@@ -1197,3 +1198,153 @@ TEST(ZeControlInputFailures, AFailingKeyOrPointerHandlerIsLoggedUnderItsEvent)
     ZeSetDebugLogFunction(previous);
     ZeGlobalEventQueue().Run();
 }
+
+namespace
+{
+// A window placed in a host's window sits at the host window's top-left corner: it neither moves
+// nor is moved, has no left or top resize edge, and SetWindowRect only resizes it. Taken out again,
+// it is a free window at its position.
+TEST_F(Input, AHostWindowHoldsTheWindowAtItsCornerAndOnlySizeChanges)
+{
+    window.flags.resizableWidth = true;
+    window.flags.resizableHeight = true;
+    window.flags.styleCaption = false;
+    const ZePoint before = window.position;
+    window.SetHostWindow(0x4200001);
+    EXPECT_TRUE(window.flags.embedded);
+    EXPECT_EQ(Sys().GetNativeParent(&window), 0x4200001u);
+    EXPECT_FALSE(window.IsMovable());
+    EXPECT_EQ(Sys().GetNativeRect(&window).x1, 0);
+    EXPECT_EQ(Sys().GetNativeRect(&window).y1, 0);
+
+    window.SetWindowRect(ZeRect{300, 200, 300 + 259, 200 + 149});
+    EXPECT_EQ(window.size.width, 260);
+    EXPECT_EQ(window.size.height, 150);
+    EXPECT_EQ(window.position, before);
+    const ZeRect inHost = Sys().GetNativeRect(&window);
+    EXPECT_EQ(inHost, (ZeRect{0, 0, 259, 149}));
+    window.MoveNativeWindow(ZePoint{50, 60});
+    EXPECT_EQ(window.position, before);
+    EXPECT_EQ(Sys().GetNativeRect(&window), inHost);
+
+    const ZeSize s = window.size;
+    struct Case
+    {
+        const char* name;
+        ZePoint at;
+        uint8_t edges;
+    };
+    const Case cases[] = {
+        {"bottom-left corner: bottom only", {3, s.height - 3}, 8},
+        {"left side: none", {5, 70}, 0},
+        {"bottom-right corner", {s.width - 20, s.height - 20}, 2 | 8},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(window.GetResizeEdges(k.at), k.edges);
+    }
+    Sys().PostMouse(&window, WM_LBUTTONDOWN, ZePoint{100, 80}, kModifierLeftButton);
+    Sys().PostMouse(&window, WM_MOUSEMOVE, ZePoint{130, 95}, kModifierLeftButton);
+    Pump();
+    EXPECT_FALSE(window.flags.moving);
+    EXPECT_EQ(Sys().GetNativeRect(&window), inHost);
+    Sys().PostMouse(&window, WM_LBUTTONUP, ZePoint{130, 95});
+    Pump();
+
+    window.SetHostWindow(0);
+    EXPECT_FALSE(window.flags.embedded);
+    EXPECT_EQ(Sys().GetNativeParent(&window), 0u);
+    EXPECT_TRUE(window.IsMovable());
+    EXPECT_EQ(Sys().GetNativeRect(&window).x1, before.x);
+    EXPECT_EQ(Sys().GetNativeRect(&window).y1, before.y);
+    window.MoveNativeWindow(ZePoint{50, 60});
+    EXPECT_EQ(Sys().GetNativeRect(&window).x1, 50);
+}
+
+// A host window that the system refuses (it does not exist) leaves the window as it was: free,
+// movable, without a parent. A control without a native window has no host to go into.
+TEST_F(Input, ARefusedHostWindowChangesNothing)
+{
+    Sys().missingWindows.push_back(0x7ffffff);
+    window.SetHostWindow(0x7ffffff);
+    EXPECT_FALSE(window.flags.embedded);
+    EXPECT_EQ(Sys().GetNativeParent(&window), 0u);
+    EXPECT_TRUE(window.IsMovable());
+    window.SetHostWindow(0x4200001);
+    window.SetHostWindow(0x7ffffff); // refused: the window stays in the host it is in
+    EXPECT_TRUE(window.flags.embedded);
+    EXPECT_EQ(Sys().GetNativeParent(&window), 0x4200001u);
+
+    Probe loose{&scope.root, "L"};
+    loose.InitializeAsWindow(nullptr, ZeString());
+    Sys().DestroyNativeWindow(&loose);
+    loose.SetHostWindow(0x4200001);
+    EXPECT_FALSE(loose.flags.embedded);
+}
+
+// Inside a host's window, activating the window brings the host's window forward; the window takes
+// the keyboard focus, and a press into it while inactive activates it, only while
+// "EnablePluginKeyboardInput" is on. Off, the press reaches the control and the host keeps the
+// activation.
+TEST_F(Input, AWindowInAHostTakesTheKeyboardOnlyWithPluginKeyboardInput)
+{
+    struct Case
+    {
+        const char* name;
+        bool keyboardInput;
+        bool takesFocus;
+    };
+    const Case cases[] = {{"on", true, true}, {"off", false, false}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ZeGetGlobalSettings().enablePluginKeyboardInput = k.keyboardInput;
+        Probe other{&scope.root, "O"};
+        Sys().CreateNativeWindow(&other);
+        other.minimalClientSize = {50, 50};
+        other.ShowWindow();
+        Pump();
+        ASSERT_EQ(Sys().activeWindow, &other);
+        window.SetHostWindow(0x4200001);
+        Sys().foregroundForeignWindow = 0;
+        window.ActivateWindow();
+        Pump();
+        EXPECT_EQ(Sys().foregroundForeignWindow, 0x4200001u);
+        EXPECT_EQ(Sys().activeWindow == &window, k.takesFocus);
+
+        other.ActivateWindow();
+        Pump();
+        window.flags.active = false;
+        ASSERT_EQ(Sys().activeWindow, &other);
+        b->codes.clear();
+        Sys().PostMouse(&window, WM_LBUTTONDOWN, Centre(b), kModifierLeftButton);
+        Sys().PostMouse(&window, WM_LBUTTONUP, Centre(b));
+        Pump();
+        EXPECT_EQ(b->Count(ZeControlMessage::LeftDown), 1);
+        EXPECT_EQ(Sys().activeWindow == &window, k.takesFocus);
+        EXPECT_EQ(window.flags.active, k.takesFocus);
+        window.SetHostWindow(0);
+        Sys().DestroyNativeWindow(&other);
+    }
+    ZeGetGlobalSettings().enablePluginKeyboardInput = true;
+}
+
+// The native window can go without the framework asking (a host destroys its window, and ours in
+// it): the window is left as one without a native window, out of the host, and asks nothing of the
+// gone window afterwards.
+TEST_F(Input, ANativeWindowDestroyedFromOutsideLeavesAWindowWithoutOne)
+{
+    window.SetHostWindow(0x4200001);
+    Sys().GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_DESTROY);
+    Pump();
+    EXPECT_FALSE(window.flags.hasNativeWindow);
+    EXPECT_FALSE(window.flags.embedded);
+    EXPECT_FALSE(window.flags.visible);
+    EXPECT_EQ(Sys().GetBackBuffer(&window), nullptr);
+    window.SetHostWindow(0x4200001);
+    window.SetWindowRect(ZeRect{0, 0, 99, 99});
+    window.ActivateWindow();
+    EXPECT_FALSE(window.flags.embedded);
+}
+} // namespace

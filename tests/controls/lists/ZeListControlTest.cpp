@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -298,6 +299,53 @@ TEST(ZeListControl, ShiftExtendsFromTheAnchorCtrlInvertsAndCtrlAPostsOneEvent)
     // A plain click selects that item alone.
     w.Click(3);
     EXPECT_EQ(w.Selected(), "3");
+}
+
+// A list that is a pop-up window of its own keeps the other selected items when a selected item that
+// is not the current one is clicked; placed in a host's window it is no pop-up, and the click
+// selects that item alone.
+TEST(ZeListControl, APopUpListKeepsTheSelectionUnlessItSitsInAHostsWindow)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        ZeNativeWindowId host;
+        const char* selected;
+    };
+    const Case cases[] = {{"pop-up", 0, "25"}, {"in a host's window", 0x4200001, "2"}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ZeListBox list(&scope.root, ZeString("list"));
+        list.style = scope.style.get();
+        scope.system.CreateNativeWindow(&list);
+        list.SetHostWindow(k.host);
+        ASSERT_EQ(list.flags.embedded, k.host != 0);
+        for (int32_t i = 0; i < 8; ++i)
+            list.AddItem(new FixedItem(std::to_string(i).c_str(), 40, 16));
+        list.itemHeight = 20;
+        list.itemOptions |= ZeItemControl::kItemHeightInPixels;
+        list.listFlags |= ZeListControl::kMultiSelect;
+        list.size = ZeSize{300, 200};
+        list.clientRect = ZeRect{0, 0, 299, 199};
+        list.Actualise();
+        const auto click = [&list](int32_t index, uint8_t modifiers)
+        {
+            const ZeRect r = list.GetItemRect(index);
+            controlstest::Send(list, Message(ZeControlMessage::LeftDown, r.x1 + 30, r.y1 + 5, modifiers));
+            controlstest::Send(list, Message(ZeControlMessage::LeftUp, r.x1 + 30, r.y1 + 5, modifiers));
+        };
+        click(2, 0);
+        click(5, kModifierControl);
+        click(2, 0);
+        std::string selected;
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i)->IsSelected())
+                selected += std::to_string(i);
+        EXPECT_EQ(selected, k.selected);
+        ZeGlobalEventQueue().Run();
+    }
 }
 
 TEST(ZeListControl, DraggingSelectedItemsUpKeepsTheirOrder)

@@ -231,6 +231,27 @@ TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
     EXPECT_TRUE(plugin.IsEditorShown());
 }
 
+// A host that placed the editor in a window of its own gets it back out of that window when the
+// editor is hidden, before its native window goes; shown again, the editor is a free window.
+TEST(ZeAudioPluginEditorTest, HidingTakesTheEditorOutOfTheHostsWindow)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeControl* window = plugin.GetPluginWindow();
+    window->SetHostWindow(0x4200001);
+    ASSERT_TRUE(window->flags.embedded);
+    scope.system->parentsGiven.clear();
+    plugin.SetEditorShown(false);
+    EXPECT_EQ(scope.system->parentsGiven, std::vector<ZeNativeWindowId>{0});
+    EXPECT_FALSE(window->flags.embedded);
+    EXPECT_FALSE(window->flags.hasNativeWindow);
+    plugin.ShowEditor();
+    EXPECT_FALSE(window->flags.embedded);
+    EXPECT_TRUE(window->IsMovable());
+}
+
 // [SECTION] generic editor --------------------------------------------------------------------------------
 
 TEST(ZeAudioPluginEditorTest, PanelTreeOfTheTestPlugins)
