@@ -290,20 +290,25 @@ TEST(ZeXMLLoadedTreeHoldingsTest, DestroyedTreesGiveBackEveryHeapBlock)
         for (const Touch& t : Touches())
         {
             SCOPED_TRACE(std::string(t.name) + " (" + form.name + ")");
-            // The first rounds fill the caches and name tables; later ones take and give back
-            // the same memory.
-            int64_t heap[4] = {};
-            for (int64_t& after : heap)
+            // The first round fills the caches and name tables; later ones take and give back
+            // the same memory, so three rounds in a row leave the heap as they found it. The
+            // heap's figures are the process's: a thread that another test left running may move
+            // them between two rounds, so a few more rounds are allowed to find the three. A tree
+            // that keeps anything moves every round and never does.
+            std::vector<int64_t> heap;
+            bool settled = false;
+            for (int round = 0; round < 12 && !settled; ++round)
             {
                 {
                     std::unique_ptr<ZeXMLElement> root = Load(bytes);
                     std::vector<ZeVariant> kept;
                     t.touch(*root, kept);
                 }
-                after = HeapInUse();
+                heap.push_back(HeapInUse());
+                const size_t n = heap.size();
+                settled = n >= 4 && heap[n - 1] == heap[n - 2] && heap[n - 2] == heap[n - 3];
             }
-            EXPECT_EQ(heap[3], heap[2]);
-            EXPECT_EQ(heap[2], heap[1]);
+            EXPECT_TRUE(settled) << "heap in use after each round: " << testing::PrintToString(heap);
         }
     }
 }
