@@ -3,11 +3,14 @@
 
 #include "platform/ZeChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -53,21 +56,23 @@ bool WriteAll(int descriptor, const void* data, size_t size)
     return true;
 }
 
-std::string ReadWhole(const std::string& path)
+/// The file's bytes, up to limit of them; empty when it cannot be opened. Opened without waiting,
+/// so that a pipe named where a file was expected gives nothing rather than blocking.
+std::string ReadWhole(const std::string& path, size_t limit = SIZE_MAX)
 {
     std::string text;
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return text;
     char buffer[4096];
-    for (;;)
+    while (text.size() < limit)
     {
         const ssize_t count = read(descriptor, buffer, sizeof(buffer));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
-        text.append(buffer, size_t(count));
+        text.append(buffer, std::min(size_t(count), limit - text.size()));
     }
     close(descriptor);
     return text;
@@ -255,7 +260,7 @@ std::string ZePrintSpooler::GetDefaultDestination() const
 
 ZePrintPageSetup ZePrintSpooler::GetPageSetup(const std::string& destination) const
 {
-    ZePrintPageSetup setup;
+    ZePrintPageSetup setup = SystemPageSetup();
     if (!destination.empty())
         ParsePageSetup(Capture("lpoptions", {"-p", destination, "-l"}), setup);
     return setup;
@@ -354,6 +359,51 @@ void ZePrintSpooler::ParsePageSetup(const std::string& output, ZePrintPageSetup&
         setup.dpiX = dpiX;
         setup.dpiY = dpiY;
     }
+}
+
+ZePrintPageSetup ZePrintSpooler::SystemPageSetup()
+{
+    const char* name = std::getenv("PAPERSIZE");
+    const char* file = std::getenv("PAPERCONF");
+    // The locale's paper, read through a locale object of its own: the program's C locale stays as it is.
+    int32_t widthMm = 0;
+    int32_t heightMm = 0;
+    if (locale_t paper = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr)))
+    {
+        // glibc answers these two as whole numbers in the pointer itself.
+        heightMm = static_cast<int32_t>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, paper)));
+        widthMm = static_cast<int32_t>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, paper)));
+        freelocale(paper);
+    }
+    ZePrintPageSetup setup;
+    ChooseSystemPaper(name != nullptr ? name : "",
+                      ReadWhole(file != nullptr && file[0] != 0 ? file : "/etc/papersize", 4096), widthMm, heightMm,
+                      setup.widthPoints, setup.heightPoints);
+    return setup;
+}
+
+bool ZePrintSpooler::ChooseSystemPaper(const std::string& name, const std::string& file, int32_t localeWidthMm,
+                                       int32_t localeHeightMm, double& widthPoints, double& heightPoints)
+{
+    if (!name.empty() && ParseMediaSize(name, widthPoints, heightPoints))
+        return true;
+    // The paper file: "#" starts a comment that runs to the line's end; the first word names the paper.
+    for (const std::string& line : Lines(file))
+    {
+        const std::vector<std::string> words = Words(line.substr(0, line.find('#')));
+        if (words.empty())
+            continue;
+        if (ParseMediaSize(words[0], widthPoints, heightPoints))
+            return true;
+        break;
+    }
+    if (localeWidthMm > 0 && localeHeightMm > 0 && localeWidthMm <= 10000 && localeHeightMm <= 10000)
+    {
+        widthPoints = localeWidthMm * kMillimetre;
+        heightPoints = localeHeightMm * kMillimetre;
+        return true;
+    }
+    return false;
 }
 
 bool ZePrintSpooler::ParseMediaSize(const std::string& name, double& widthPoints, double& heightPoints)

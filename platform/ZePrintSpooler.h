@@ -35,8 +35,9 @@ struct ZePrintPageSetup
 /// and run in the "C.UTF-8" locale so that their answers can be read.
 ///
 /// Without the client programs or without a CUPS server the destination list is empty, there is no
-/// default, and every page set-up is the default one (A4 at 600 dpi). A value; any thread (each
-/// call starts its own child processes and temporary files, all removed before it returns).
+/// default, and every page set-up is the system's paper (SystemPageSetup) at 600 dpi. A value; any
+/// thread (each call starts its own child processes and temporary files, all removed before it
+/// returns).
 class ZePrintSpooler
 {
 public:
@@ -57,8 +58,18 @@ public:
     /// The default destination ("lpstat -d"); empty when there is none.
     std::string GetDefaultDestination() const;
     /// The destination's default media and resolution ("lpoptions -p <destination> -l"); the
-    /// default set-up for what it does not tell.
+    /// system's set-up for what it does not tell.
     ZePrintPageSetup GetPageSetup(const std::string& destination) const;
+    /// The paper the system is set up for, at the default resolution: the paper named by
+    /// "PAPERSIZE", else by the first word of the file "PAPERCONF" names (of "/etc/papersize" when
+    /// it is not set), as the paper library finds it; else the paper of the user's locale
+    /// (LC_PAPER); else A4.
+    static ZePrintPageSetup SystemPageSetup();
+    /// The paper of a system paper name, a paper file's text (its first word that is not in a
+    /// comment) and the locale's paper in millimetres, taken in that order: false when none
+    /// names a known paper. Empty texts and sizes of 0 stand for what is not there.
+    static bool ChooseSystemPaper(const std::string& name, const std::string& file, int32_t localeWidthMm,
+                                  int32_t localeHeightMm, double& widthPoints, double& heightPoints);
     /// Writes the document to a temporary spool file and runs
     /// "lp -d <destination> -t <title> -n 1 <file>"; the spool file is removed afterwards.
     SubmitResult Submit(const std::string& destination, const std::string& title, const void* data, size_t size) const;

@@ -298,7 +298,8 @@ void ZePrinter::Print(const ZeBitmap& bitmap, ZeString documentName, bool trueSi
         return;
 
     const bool toFile = choice.kind == ZePrintChoice::Kind::File;
-    const ZePrintPageSetup page = toFile ? ZePrintPageSetup() : spooler.GetPageSetup(choice.printer.ToUTF8());
+    const ZePrintPageSetup page =
+        toFile ? ZePrintSpooler::SystemPageSetup() : spooler.GetPageSetup(choice.printer.ToUTF8());
     const ZePrintGeometry geometry = GeometryOf(page);
     if (geometry.pageWidth <= 0 || geometry.pageHeight <= 0)
         Fail(kCannotStart);

@@ -5,6 +5,7 @@
 #include "tests/support/ZeFakePrintSpooler.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 TEST(ZePrintSpoolerTest, ListsTheDestinationsAndFindsTheDefault)
@@ -26,6 +27,7 @@ TEST(ZePrintSpoolerTest, ListsTheDestinationsAndFindsTheDefault)
 TEST(ZePrintSpoolerTest, WithoutTheClientProgramsThereIsNothingToPrintOn)
 {
     ZeTestTempFolder empty;
+    const ZeTestEnvironment paper("PAPERSIZE", "a4");
     const ZePrintSpooler spooler(empty.Path());
     EXPECT_TRUE(spooler.ListDestinations().empty());
     EXPECT_EQ(spooler.GetDefaultDestination(), "");
@@ -116,6 +118,65 @@ TEST(ZePrintSpoolerTest, ThePageSetupComesFromTheDestinationsDefaults)
         EXPECT_EQ(setup.dpiX, c.dpiX);
         EXPECT_EQ(setup.dpiY, c.dpiY);
     }
+}
+
+// The paper taken where a destination names none, and for a file: the paper library's name, its
+// file, then the locale's paper.
+TEST(ZePrintSpoolerTest, TheSystemPaperComesFromThePaperSettingsThenTheLocale)
+{
+    struct Case
+    {
+        const char* name;
+        const char* variable;
+        const char* file;
+        int32_t localeWidth;
+        int32_t localeHeight;
+        bool known;
+        double width;
+        double height;
+    };
+    const double mm = 72.0 / 25.4;
+    const Case cases[] = {
+        {"the variable first", "letter", "a4\n", 210, 297, true, 612, 792},
+        {"an unknown variable: the file", "folio", "legal\n", 210, 297, true, 612, 1008},
+        {"the file's comments and blanks skipped", "", "# paper\n\n   A5   # small\n", 216, 279, true, 148 * mm,
+         210 * mm},
+        {"an unknown first word in the file: the locale", "", "postcard\na4\n", 216, 279, true, 216 * mm, 279 * mm},
+        {"nothing set: the locale", "", "", 210, 297, true, 210 * mm, 297 * mm},
+        {"an impossible locale paper: nothing", "", "", 0, 297, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        double width = 0.0;
+        double height = 0.0;
+        EXPECT_EQ(ZePrintSpooler::ChooseSystemPaper(c.variable, c.file, c.localeWidth, c.localeHeight, width, height),
+                  c.known);
+        EXPECT_NEAR(width, c.width, 1e-9);
+        EXPECT_NEAR(height, c.height, 1e-9);
+    }
+
+    // Read from the environment: "PAPERSIZE", else the file "PAPERCONF" names.
+    ZeTestTempFolder folder;
+    const std::string file = folder.Path() + "/papersize";
+    std::ofstream(file) << "# set by the administrator\nletter\n";
+    const ZeTestEnvironment conf("PAPERCONF", file.c_str());
+    {
+        const ZeTestEnvironment size("PAPERSIZE", "a3");
+        EXPECT_NEAR(ZePrintSpooler::SystemPageSetup().heightPoints, 420 * mm, 1e-9);
+    }
+    const ZeTestEnvironment size("PAPERSIZE", nullptr);
+    const ZePrintPageSetup letter = ZePrintSpooler::SystemPageSetup();
+    EXPECT_DOUBLE_EQ(letter.widthPoints, 612.0);
+    EXPECT_DOUBLE_EQ(letter.heightPoints, 792.0);
+    EXPECT_EQ(letter.dpiX, ZePrintPageSetup::kDefaultResolution);
+    // A destination that names no paper prints on the system's.
+    ZeFakePrintSpooler fake;
+    const ZeTestEnvironment unset("PAPERSIZE", nullptr);
+    fake.SetOptions("Resolution/Res: *300dpi\n");
+    const ZePrintPageSetup office = ZePrintSpooler(fake.SearchPath()).GetPageSetup("Office");
+    EXPECT_DOUBLE_EQ(office.heightPoints, 792.0);
+    EXPECT_EQ(office.dpiX, 300);
 }
 
 TEST(ZePrintSpoolerTest, MediaNamesAndResolutions)

@@ -14,6 +14,7 @@
 /// The folder holds the scripts; put it first in a search path (FolderFirstInPath) to have them
 /// run instead of the real programs. "lp" records each argument ending in a zero byte, the
 /// "LC_ALL" it ran with, copies its last argument (the spool file) and exits with the set status.
+/// While it lives the system's paper is A4 ("PAPERSIZE"), whatever the machine is set up for.
 class ZeFakePrintSpooler
 {
 public:
@@ -98,4 +99,5 @@ private:
     }
 
     ZeTestTempFolder m_folder;
+    ZeTestEnvironment m_paper{"PAPERSIZE", "a4"};
 };
