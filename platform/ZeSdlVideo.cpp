@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -46,6 +47,11 @@ std::unordered_map<unsigned long, uint32_t> g_xWindows; // X window id -> SDL wi
 std::set<uint32_t> g_gone;
 // Windows inside a foreign window: the system tells them no moves of the host's window.
 std::set<uint32_t> g_parented;
+// Windows that take files dragged from other programs. SDL would make every window a drop target
+// and accept whatever is dropped on it; the framework decides per window.
+std::set<uint32_t> g_dropTargets;
+Atom g_xdndAware = None;
+constexpr long kXdndVersion = 5;
 // While set, X protocol errors are recorded in g_trappedError instead of logged: a request whose
 // failure the caller handles (a foreign window id may name no window).
 bool g_trapErrors = false;
@@ -242,6 +248,39 @@ template <typename Requests> int WithTrappedErrors(Display* display, Requests re
     return g_trappedError;
 }
 
+// Sets or removes the window's drag-and-drop awareness as the framework wants it.
+void ApplyDropTarget(uint32_t id) noexcept
+{
+    const XWindowOf self = X11Of(WindowOf(id));
+    if (!self.window)
+        return;
+    if (g_xdndAware == None)
+        g_xdndAware = XInternAtom(self.display, "XdndAware", False);
+    // A window inside a host's window may go with the host's at any moment.
+    WithTrappedErrors(self.display,
+                      [&]
+                      {
+                          if (g_dropTargets.contains(id))
+                              XChangeProperty(self.display, self.window, g_xdndAware, XA_ATOM, 32, PropModeReplace,
+                                              reinterpret_cast<const unsigned char*>(&kXdndVersion), 1);
+                          else
+                              XDeleteProperty(self.display, self.window, g_xdndAware);
+                      });
+}
+
+// SDL sets or removes the awareness of all its windows whenever its drag-and-drop switch changes
+// (and of each new window as it makes it): such a change is taken back.
+void OnPropertyChanged(const XPropertyEvent& e) noexcept
+{
+    if (g_xdndAware == None || e.atom != g_xdndAware)
+        return;
+    const auto it = g_xWindows.find(e.window);
+    if (it == g_xWindows.end())
+        return;
+    if ((e.state == PropertyNewValue) != g_dropTargets.contains(it->second))
+        ApplyDropTarget(it->second);
+}
+
 // Another client destroyed one of the windows (a host destroying its window destroys ours inside
 // it): the window takes no more calls, and the queue learns it is gone.
 void OnXWindowDestroyed(ZeMessageQueue& queue, Display* display, unsigned long xWindow)
@@ -379,6 +418,17 @@ void PostUtf8Characters(ZeMessageQueue& queue, uintptr_t handle, const char* tex
     }
 }
 
+// The X events SDL does not report itself.
+void TranslateX11(ZeMessageQueue& queue, const XEvent& e)
+{
+    switch (e.type)
+    {
+    case DestroyNotify: OnXWindowDestroyed(queue, e.xdestroywindow.display, e.xdestroywindow.window); break;
+    case PropertyNotify: OnPropertyChanged(e.xproperty); break;
+    default: break;
+    }
+}
+
 void Translate(ZeMessageQueue& queue, const SDL_Event& e)
 {
     switch (e.type)
@@ -450,9 +500,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
             PostUtf8Characters(queue, h, e.text.text);
         break;
     case SDL_SYSWMEVENT:
-        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 && e.syswm.msg->msg.x11.event.type == DestroyNotify)
-            OnXWindowDestroyed(queue, e.syswm.msg->msg.x11.event.xdestroywindow.display,
-                               e.syswm.msg->msg.x11.event.xdestroywindow.window);
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11)
+            TranslateX11(queue, e.syswm.msg->msg.x11.event);
         break;
     case SDL_DROPBEGIN: g_dropping.clear(); break;
     case SDL_DROPFILE:
@@ -560,6 +609,8 @@ void ZeSdlVideo::Shutdown() noexcept
     g_xWindows.clear();
     g_gone.clear();
     g_parented.clear();
+    g_dropTargets.clear();
+    g_xdndAware = None;
     if (g_displayLost)
     {
         // Nothing native can be released on a broken connection; the process ends soon.
@@ -630,6 +681,8 @@ uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUt
     g_handles[id] = handle;
     if (const XWindowOf x = X11Of(w); x.window)
         g_xWindows[x.window] = id;
+    // SDL made the window a drop target; it takes none until the framework says so.
+    ApplyDropTarget(id);
     return id;
 }
 
@@ -655,6 +708,7 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
     }
     g_focus.Forget(HandleOf(id));
     g_parented.erase(id);
+    g_dropTargets.erase(id);
     g_handles.erase(id);
     g_geometry.erase(id);
     g_exposed.erase(id);
@@ -809,6 +863,17 @@ bool ZeSdlVideo::SetNativeParent(uint32_t id, unsigned long parent, int32_t x, i
     else
         g_parented.erase(id);
     return true;
+}
+
+void ZeSdlVideo::SetDropTarget(uint32_t id, bool accept) noexcept
+{
+    if (!WindowOf(id) || g_dropTargets.contains(id) == accept)
+        return;
+    if (accept)
+        g_dropTargets.insert(id);
+    else
+        g_dropTargets.erase(id);
+    ApplyDropTarget(id);
 }
 
 bool ZeSdlVideo::GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
