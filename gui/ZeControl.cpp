@@ -480,6 +480,8 @@ void ZeControl::MoveChildrenTo(ZeControl* target, bool fullRelayout)
     target->ResetInteractionState(true);
     window->flags.minimalSizeValid = false;
     target->window->flags.minimalSizeValid = false;
+    // Controls that take dropped files may have come into the target's window.
+    target->PropagateAcceptFiles();
 }
 
 void ZeControl::SetParent(ZeControl* newParent)
@@ -502,6 +504,11 @@ void ZeControl::SetParent(ZeControl* newParent)
     }
     SetWindowInSubtree(window);
     window->ResetInteractionState(true);
+    // The control (or one inside it) may take dropped files, which its new window must then take.
+    if (flags.acceptsDroppedFiles)
+        SetAcceptsDroppedFiles(true);
+    else
+        PropagateAcceptFiles();
 }
 
 void ZeControl::GetHelp(ZeXMLElement& element) const

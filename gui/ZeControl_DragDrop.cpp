@@ -2,6 +2,7 @@
 #include "gui/ZeControl.h"
 
 #include "gui/ZeOleFileDrag.h"
+#include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 
 namespace
@@ -9,6 +10,17 @@ namespace
 bool TakesDroppedFiles(const ZeControl* c) noexcept
 {
     return c->flags.visible && c->flags.interactive && c->IsEnabledUpToRoot();
+}
+
+// Sets or clears the window's flag; its native window takes drops from other programs, or none,
+// from now on rather than from its next paint.
+void SetWindowAccepts(ZeControl* window, bool accept)
+{
+    if (window->flags.acceptsDroppedFiles == accept)
+        return;
+    window->flags.acceptsDroppedFiles = accept;
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system && window->flags.hasNativeWindow)
+        system->SetNativeDropTarget(window, accept);
 }
 } // namespace
 
@@ -64,9 +76,12 @@ bool ZeControl::OnDropFiles(const ZeArray<ZeString>& paths)
 
 void ZeControl::SetAcceptsDroppedFiles(bool accept)
 {
-    flags.acceptsDroppedFiles = accept;
+    if (window == this)
+        SetWindowAccepts(this, accept);
+    else
+        flags.acceptsDroppedFiles = accept;
     if (accept && window)
-        window->flags.acceptsDroppedFiles = true;
+        SetWindowAccepts(window, true);
 }
 
 bool ZeControl::PropagateAcceptFiles()
@@ -76,7 +91,7 @@ bool ZeControl::PropagateAcceptFiles()
         if (child->flags.acceptsDroppedFiles || child->PropagateAcceptFiles())
         {
             if (window)
-                window->flags.acceptsDroppedFiles = true;
+                SetWindowAccepts(window, true);
             return true;
         }
     }

@@ -17,11 +17,13 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +46,24 @@ std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue han
 std::unordered_map<unsigned long, uint32_t> g_xWindows; // X window id -> SDL window id
 // Windows whose X window was destroyed by another client (with the host window holding them).
 std::set<uint32_t> g_gone;
-// Windows inside a foreign window: the system tells them no moves of the host's window.
-std::set<uint32_t> g_parented;
+// Windows inside a foreign window. X tells a child nothing when its ancestors move, so the
+// top-level window holding it (the child of the root that contains it) is watched: its moves, and
+// changes among its own children, become the window's move message. The press path still tells the
+// window where it is, for ancestors further down that move.
+struct Embedding
+{
+    Window topLevel = None; // None when it cannot be watched
+    int32_t x = INT32_MIN;  // the screen position last reported
+    int32_t y = INT32_MIN;
+};
+std::unordered_map<uint32_t, Embedding> g_parented;
+// Foreign top-level windows watched, with the number of our windows inside each.
+std::unordered_map<Window, int32_t> g_watched;
+// Windows that take files dragged from other programs. SDL would make every window a drop target
+// and accept whatever is dropped on it; the framework decides per window.
+std::set<uint32_t> g_dropTargets;
+Atom g_xdndAware = None;
+constexpr long kXdndVersion = 5;
 // While set, X protocol errors are recorded in g_trappedError instead of logged: a request whose
 // failure the caller handles (a foreign window id may name no window).
 bool g_trapErrors = false;
@@ -242,6 +260,143 @@ template <typename Requests> int WithTrappedErrors(Display* display, Requests re
     return g_trappedError;
 }
 
+// Sets or removes the window's drag-and-drop awareness as the framework wants it.
+void ApplyDropTarget(uint32_t id) noexcept
+{
+    const XWindowOf self = X11Of(WindowOf(id));
+    if (!self.window)
+        return;
+    if (g_xdndAware == None)
+        g_xdndAware = XInternAtom(self.display, "XdndAware", False);
+    // A window inside a host's window may go with the host's at any moment.
+    WithTrappedErrors(self.display,
+                      [&]
+                      {
+                          if (g_dropTargets.contains(id))
+                              XChangeProperty(self.display, self.window, g_xdndAware, XA_ATOM, 32, PropModeReplace,
+                                              reinterpret_cast<const unsigned char*>(&kXdndVersion), 1);
+                          else
+                              XDeleteProperty(self.display, self.window, g_xdndAware);
+                      });
+}
+
+// SDL sets or removes the awareness of all its windows whenever its drag-and-drop switch changes
+// (and of each new window as it makes it): such a change is taken back.
+void OnPropertyChanged(const XPropertyEvent& e) noexcept
+{
+    if (g_xdndAware == None || e.atom != g_xdndAware)
+        return;
+    const auto it = g_xWindows.find(e.window);
+    if (it == g_xWindows.end())
+        return;
+    if ((e.state == PropertyNewValue) != g_dropTargets.contains(it->second))
+        ApplyDropTarget(it->second);
+}
+
+// The child of the root that holds the X window, None when the tree cannot be read.
+Window TopLevelOf(Display* display, Window w) noexcept
+{
+    Window found = None;
+    WithTrappedErrors(display,
+                      [&]
+                      {
+                          for (int depth = 0; depth < 64; ++depth)
+                          {
+                              Window root = None;
+                              Window parent = None;
+                              Window* children = nullptr;
+                              unsigned int count = 0;
+                              if (!XQueryTree(display, w, &root, &parent, &children, &count))
+                                  return;
+                              if (children)
+                                  XFree(children);
+                              if (parent == None)
+                                  return;
+                              if (parent == root)
+                              {
+                                  found = w;
+                                  return;
+                              }
+                              w = parent;
+                          }
+                      });
+    return found;
+}
+
+// Stops watching the top-level window of an embedded window; the last of our windows in it gives
+// up the selection (a window gone meanwhile is no error).
+void Unwatch(Embedding& embedding) noexcept
+{
+    const Window top = embedding.topLevel;
+    embedding.topLevel = None;
+    const auto it = g_watched.find(top);
+    if (it == g_watched.end() || --it->second > 0)
+        return;
+    g_watched.erase(it);
+    if (Display* display = g_exitHandlerDisplay; display && !g_displayLost)
+        WithTrappedErrors(display, [&] { XSelectInput(display, top, NoEventMask); });
+}
+
+// Watches the top-level window that now holds the embedded window. Moves of that window and
+// changes among its children (the host's window moved or reparented inside it) are reported; one
+// of the program's own windows is left alone, since SDL owns what is selected on it.
+void Watch(uint32_t id, Embedding& embedding) noexcept
+{
+    const XWindowOf self = X11Of(WindowOf(id));
+    const Window top = self.window ? TopLevelOf(self.display, self.window) : None;
+    if (top == embedding.topLevel)
+        return;
+    Unwatch(embedding);
+    if (top == None || top == self.window || g_xWindows.contains(top))
+        return;
+    embedding.topLevel = top;
+    if (++g_watched[top] == 1)
+        WithTrappedErrors(self.display,
+                          [&] { XSelectInput(self.display, top, StructureNotifyMask | SubstructureNotifyMask); });
+}
+
+// Posts the window's move message when its place on the screen changed since it was last told.
+void ReportScreenPosition(ZeMessageQueue& queue, uint32_t id, Embedding& embedding)
+{
+    int32_t x = 0, y = 0;
+    const auto h = g_handles.find(id);
+    if (h == g_handles.end() || !ZeSdlVideo::GetScreenPosition(id, x, y) || (x == embedding.x && y == embedding.y))
+        return;
+    embedding.x = x;
+    embedding.y = y;
+    queue.Post(h->second, WM_MOVE, 0, ZeMakePointParam(x, y));
+}
+
+// Something happened to a watched top-level window or among its children: a move or resize may
+// have moved the windows inside, a reparenting may have given them another top-level window, and a
+// destroyed top-level window is forgotten without a further request to it.
+void OnWatchedWindowChanged(ZeMessageQueue& queue, const XEvent& e)
+{
+    // The window the event was selected on: the top-level window itself, or the parent of the child
+    // that changed.
+    const Window top = e.type == DestroyNotify    ? e.xdestroywindow.event
+                       : e.type == ReparentNotify ? e.xreparent.event
+                                                  : e.xconfigure.event;
+    if (!g_watched.contains(top))
+        return;
+    if (e.type == DestroyNotify && e.xdestroywindow.window == top)
+    {
+        g_watched.erase(top);
+        for (auto& [id, embedding] : g_parented)
+            if (embedding.topLevel == top)
+                embedding.topLevel = None;
+        return;
+    }
+    for (auto& [id, embedding] : g_parented)
+    {
+        if (embedding.topLevel != top)
+            continue;
+        if (e.type == ReparentNotify)
+            Watch(id, embedding);
+        ReportScreenPosition(queue, id, embedding);
+    }
+}
+
 // Another client destroyed one of the windows (a host destroying its window destroys ours inside
 // it): the window takes no more calls, and the queue learns it is gone.
 void OnXWindowDestroyed(ZeMessageQueue& queue, Display* display, unsigned long xWindow)
@@ -379,6 +534,22 @@ void PostUtf8Characters(ZeMessageQueue& queue, uintptr_t handle, const char* tex
     }
 }
 
+// The X events SDL does not report itself.
+void TranslateX11(ZeMessageQueue& queue, const XEvent& e)
+{
+    switch (e.type)
+    {
+    case DestroyNotify:
+        OnXWindowDestroyed(queue, e.xdestroywindow.display, e.xdestroywindow.window);
+        OnWatchedWindowChanged(queue, e);
+        break;
+    case ConfigureNotify:
+    case ReparentNotify: OnWatchedWindowChanged(queue, e); break;
+    case PropertyNotify: OnPropertyChanged(e.xproperty); break;
+    default: break;
+    }
+}
+
 void Translate(ZeMessageQueue& queue, const SDL_Event& e)
 {
     switch (e.type)
@@ -411,10 +582,15 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         if (!h)
             break;
         // A window inside a host's window learns where it is on the screen before a press, so that
-        // what the press opens (a menu) is placed there even after the host moved its window.
-        if (down && g_parented.contains(e.button.windowID))
+        // what the press opens (a menu) is placed there even after a move that nobody reported (of
+        // a host's window below the watched top-level one).
+        if (const auto embedded = g_parented.find(e.button.windowID); down && embedded != g_parented.end())
             if (int32_t x = 0, y = 0; ZeSdlVideo::GetScreenPosition(e.button.windowID, x, y))
+            {
+                embedded->second.x = x;
+                embedded->second.y = y;
                 queue.Post(h, WM_MOVE, 0, ZeMakePointParam(x, y));
+            }
         static constexpr uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
         static constexpr uint32_t kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
         static constexpr uint32_t kDouble[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
@@ -450,9 +626,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
             PostUtf8Characters(queue, h, e.text.text);
         break;
     case SDL_SYSWMEVENT:
-        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 && e.syswm.msg->msg.x11.event.type == DestroyNotify)
-            OnXWindowDestroyed(queue, e.syswm.msg->msg.x11.event.xdestroywindow.display,
-                               e.syswm.msg->msg.x11.event.xdestroywindow.window);
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11)
+            TranslateX11(queue, e.syswm.msg->msg.x11.event);
         break;
     case SDL_DROPBEGIN: g_dropping.clear(); break;
     case SDL_DROPFILE:
@@ -559,7 +734,11 @@ void ZeSdlVideo::Shutdown() noexcept
     std::fill(std::begin(g_releasesAfterDrag), std::end(g_releasesAfterDrag), 0);
     g_xWindows.clear();
     g_gone.clear();
+    // The selections on foreign windows end with the connection.
     g_parented.clear();
+    g_watched.clear();
+    g_dropTargets.clear();
+    g_xdndAware = None;
     if (g_displayLost)
     {
         // Nothing native can be released on a broken connection; the process ends soon.
@@ -630,6 +809,8 @@ uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUt
     g_handles[id] = handle;
     if (const XWindowOf x = X11Of(w); x.window)
         g_xWindows[x.window] = id;
+    // SDL made the window a drop target; it takes none until the framework says so.
+    ApplyDropTarget(id);
     return id;
 }
 
@@ -654,7 +835,12 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
         SDL_DestroyWindow(w);
     }
     g_focus.Forget(HandleOf(id));
-    g_parented.erase(id);
+    if (const auto it = g_parented.find(id); it != g_parented.end())
+    {
+        Unwatch(it->second);
+        g_parented.erase(it);
+    }
+    g_dropTargets.erase(id);
     g_handles.erase(id);
     g_geometry.erase(id);
     g_exposed.erase(id);
@@ -805,10 +991,28 @@ bool ZeSdlVideo::SetNativeParent(uint32_t id, unsigned long parent, int32_t x, i
     if (error != 0)
         return false;
     if (parent)
-        g_parented.insert(id);
-    else
-        g_parented.erase(id);
+    {
+        Embedding& embedding = g_parented[id];
+        Watch(id, embedding);
+        GetScreenPosition(id, embedding.x, embedding.y);
+    }
+    else if (const auto it = g_parented.find(id); it != g_parented.end())
+    {
+        Unwatch(it->second);
+        g_parented.erase(it);
+    }
     return true;
+}
+
+void ZeSdlVideo::SetDropTarget(uint32_t id, bool accept) noexcept
+{
+    if (!WindowOf(id) || g_dropTargets.contains(id) == accept)
+        return;
+    if (accept)
+        g_dropTargets.insert(id);
+    else
+        g_dropTargets.erase(id);
+    ApplyDropTarget(id);
 }
 
 bool ZeSdlVideo::GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept

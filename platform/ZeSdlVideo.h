@@ -55,8 +55,15 @@ public:
     /// Makes the window a child of a foreign X window (the host's), at 0, 0 of it, or (parent 0) a
     /// top-level window again at the screen position x, y. X errors of the request (a parent that
     /// does not exist, or one inside the window itself) are caught: the answer is false and the
-    /// window stays where it was.
+    /// window stays where it was. While inside, moves of the top-level window holding it (and changes
+    /// among that window's children) reach it as its move message (WM_MOVE, the screen position);
+    /// the selection on the foreign window ends when the window leaves it or is destroyed.
     static bool SetNativeParent(uint32_t id, unsigned long parent, int32_t x, int32_t y) noexcept;
+    /// Makes the window a target of the desktop's drag and drop (XDND) or no target at all, so that
+    /// a drag source over a window that takes no files shows that nothing can be dropped there and
+    /// learns that no drop happened. Windows are made refusing drops; the choice holds whatever SDL
+    /// does with its own drag-and-drop switch.
+    static void SetDropTarget(uint32_t id, bool accept) noexcept;
     /// Where the window's top-left corner is on the screen now, as the server has it (inside a
     /// host's window too); false when it cannot be read.
     static bool GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;

@@ -20,6 +20,7 @@ struct ZeHeadlessWindowSystem::NativeWindow
     ZeSize minSize;
     ZeSize maxSize;
     ZeNativeWindowId nativeParent = 0;
+    bool dropTarget = false;
     bool visible = false;
     bool minimized = false;
 };
@@ -51,6 +52,7 @@ void ZeHeadlessWindowSystem::CreateNativeWindow(ZeControl* window)
         return;
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
+    record->dropTarget = window->flags.acceptsDroppedFiles;
     m_windows.push_back(std::move(record));
     window->flags.hasNativeWindow = true;
     window->GetPaintDispatch();
@@ -116,6 +118,18 @@ bool ZeHeadlessWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId
     const ZePoint at = parent ? ZePoint{} : window->position;
     record->nativeRect = ZeRect{at.x, at.y, at.x + r.x2 - r.x1, at.y + r.y2 - r.y1};
     return true;
+}
+
+void ZeHeadlessWindowSystem::SetNativeDropTarget(ZeControl* window, bool accept)
+{
+    if (NativeWindow* record = Find(window))
+        record->dropTarget = accept;
+}
+
+bool ZeHeadlessWindowSystem::IsDropTarget(ZeControl* window) noexcept
+{
+    NativeWindow* record = Find(window);
+    return record && record->dropTarget;
 }
 
 ZeNativeWindowId ZeHeadlessWindowSystem::GetNativeParent(ZeControl* window)

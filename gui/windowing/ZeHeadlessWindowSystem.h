@@ -50,6 +50,10 @@ public:
     /// one. Ids listed in missingWindows are refused.
     bool SetNativeParent(ZeControl* window, ZeNativeWindowId parent) override;
     ZeNativeWindowId GetNativeParent(ZeControl* window) override;
+    /// Records whether the window takes files dropped from other programs (IsDropTarget).
+    void SetNativeDropTarget(ZeControl* window, bool accept) override;
+    /// Whether the native window was last made a drop target; false without a native window.
+    bool IsDropTarget(ZeControl* window) noexcept;
     void MinimizeNativeWindow(ZeControl* window) override;
     bool IsMinimized(ZeControl* window) override;
     void RestoreNativeWindow(ZeControl* window) override;

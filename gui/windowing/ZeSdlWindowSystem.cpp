@@ -94,6 +94,7 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     window->flags.hasNativeWindow = true;
     window->GetPaintDispatch();
     added.gl = ZeSdlGLWindow::Attach(window, added.id);
+    ZeSdlVideo::SetDropTarget(added.id, window->flags.acceptsDroppedFiles);
     RegisterWindow(window);
 }
 
@@ -168,6 +169,12 @@ ZeNativeWindowId ZeSdlWindowSystem::GetNativeParent(ZeControl* window)
 {
     NativeWindow* record = Find(window);
     return record ? record->nativeParent : 0;
+}
+
+void ZeSdlWindowSystem::SetNativeDropTarget(ZeControl* window, bool accept)
+{
+    if (NativeWindow* record = Find(window))
+        ZeSdlVideo::SetDropTarget(record->id, accept);
 }
 
 uint32_t ZeSdlWindowSystem::GetNativeWindowId(ZeControl* window) noexcept

@@ -115,6 +115,8 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     case WM_PAINT:
         queue.Validate(m.window);
         PaintNow(window);
+        // Whatever set or cleared the window's flag since, the native window follows it now.
+        SetNativeDropTarget(window, window->flags.acceptsDroppedFiles);
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

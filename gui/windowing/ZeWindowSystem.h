@@ -98,6 +98,15 @@ public:
         (void)parent;
         return false;
     }
+    /// Makes the native window a target for files dragged from other programs, or (accept false)
+    /// no target at all: a drag source over it then shows that nothing can be dropped and learns
+    /// that no drop happened. Follows the window's `acceptsDroppedFiles` when it changes and after
+    /// each paint.
+    virtual void SetNativeDropTarget(ZeControl* window, bool accept)
+    {
+        (void)window;
+        (void)accept;
+    }
     /// The foreign parent of the native window, 0 when it has none.
     virtual ZeNativeWindowId GetNativeParent(ZeControl* window)
     {

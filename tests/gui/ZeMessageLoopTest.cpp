@@ -408,6 +408,38 @@ TEST(ZeWindowProcDrop, DroppedFilesGoAbsoluteToTheControlUnderThePointer)
     EXPECT_EQ(target->received[1], std::filesystem::current_path().string() + "/rel/c.wav");
     EXPECT_TRUE(scope.system.TakeDroppedFiles(1).IsEmpty());
 }
+
+// The native window is a drop target exactly while its window takes files: from the moment the
+// flag changes, from the next paint when the flag was written directly, and when a control that
+// takes files comes into the window.
+TEST(ZeWindowProcDrop, TheNativeWindowIsADropTargetWhileItsWindowTakesFiles)
+{
+    HeadlessScope scope;
+    ColorBox window{&scope.root, "W", ZeColor::FromRGBA(1, 2, 3, 255)};
+    window.minimalClientSize = {40, 30};
+    scope.system.CreateNativeWindow(&window);
+    window.LayoutWindow();
+    EXPECT_FALSE(scope.system.IsDropTarget(&window));
+    auto* target = new FileTarget(&window, "T", ZeColor::FromRGBA(5, 5, 5, 255));
+    target->SetAcceptsDroppedFiles(true);
+    EXPECT_TRUE(scope.system.IsDropTarget(&window));
+    window.SetAcceptsDroppedFiles(false);
+    EXPECT_FALSE(scope.system.IsDropTarget(&window));
+
+    window.flags.acceptsDroppedFiles = true;
+    window.InvalidateRect(ZeRect{0, 0, 39, 29});
+    window.FlushNativeDirtyRect();
+    scope.system.ProcessMessages();
+    EXPECT_TRUE(scope.system.IsDropTarget(&window));
+
+    // A second window gets the flag when the control moves into it.
+    ColorBox second{&scope.root, "S", ZeColor::FromRGBA(1, 2, 3, 255)};
+    scope.system.CreateNativeWindow(&second);
+    EXPECT_FALSE(scope.system.IsDropTarget(&second));
+    target->SetParent(&second);
+    EXPECT_TRUE(second.flags.acceptsDroppedFiles);
+    EXPECT_TRUE(scope.system.IsDropTarget(&second));
+}
 } // namespace
 
 namespace

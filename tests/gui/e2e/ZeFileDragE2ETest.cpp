@@ -4,7 +4,9 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "platform/ZeFileDragSource.h"
+#include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
+#include "tests/gui/e2e/ZeX11Probe.h"
 #include "tests/gui/e2e/ZeXdndTestTarget.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
@@ -176,6 +178,77 @@ TEST(ZeFileDragE2E, AFileDraggedFromOneWindowIsDroppedOnAnother)
         EXPECT_EQ(std::count(later.begin(), later.end(), ZeControlMessage::LeftUp), 1);
         system.DestroyNativeWindow(&target);
         system.DestroyNativeWindow(&sourceWindow);
+    }
+    ZeWindowSystem::SetCurrent(nullptr);
+}
+
+// Only a window that takes files is a drop target: over one that does not, the drag source finds
+// no target and learns that nothing was dropped, and nothing arrives. The window's flag decides at
+// any time, whatever windows are made after it.
+TEST(ZeFileDragE2E, AWindowTakesDroppedFilesOnlyWhileItAcceptsThem)
+{
+    ZE_E2E_DISPLAY(x, "640x480x24");
+    if (!ZeTestInput("mousemove 20 440"))
+        GTEST_SKIP() << "the display takes no XTest input";
+    ZeE2EGpuMode software(0);
+    guitest::DataFolderScope data;
+    ZeSdlWindowSystem system;
+    system.Initialize();
+    ZeWindowSystem::SetCurrent(&system);
+    {
+        ZeControl root{ZeControl::RootTag::Root, nullptr};
+        guitest::FileTarget target{&root, "T", ZeColor::FromRGBA(10, 120, 200, 255)};
+        Place(system, target, ZeRect{300, 60, 459, 199});
+        // A window made later that takes files leaves the first one as it is.
+        guitest::FileTarget other{&root, "O", ZeColor::FromRGBA(10, 200, 120, 255)};
+        other.SetAcceptsDroppedFiles(true);
+        Place(system, other, ZeRect{40, 300, 139, 379});
+        ZeE2EPumpMessages(system, 300);
+        const unsigned long targetId = ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&target));
+        ASSERT_NE(targetId, 0u);
+        EXPECT_FALSE(ZeX11IsDropAware(targetId));
+        EXPECT_TRUE(ZeX11IsDropAware(ZeSdlVideo::GetNativeId(system.GetNativeWindowId(&other))));
+        // Marked a drop target behind the framework's back (SDL does so to all its windows when
+        // its own drag-and-drop switch turns), the window is no target again at the next events.
+        ASSERT_TRUE(ZeX11MarkDropAware(targetId));
+        const auto unmarked = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (ZeX11IsDropAware(targetId) && std::chrono::steady_clock::now() < unmarked)
+            ZeE2EPumpMessages(system, 20);
+        EXPECT_FALSE(ZeX11IsDropAware(targetId));
+
+        struct Case
+        {
+            const char* name;
+            bool accept;
+        };
+        const Case cases[] = {{"made without the flag", false}, {"given it", true}, {"without it again", false}};
+        bool first = true;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            if (!first)
+                target.SetAcceptsDroppedFiles(c.accept);
+            first = false;
+            target.received.clear();
+            // Pressed beside every window, let go over the target.
+            ASSERT_TRUE(ZeTestInput("mousemove 20 440 mousedown 1"));
+            bool moved = false;
+            std::thread input(
+                [&] {
+                    moved = ZeTestInput("sleep 0.3 mousemove 370 130 sleep 0.3 mousemove 380 140 sleep 0.3 mouseup 1");
+                });
+            const bool dropped = system.DragFileOut(ZeString::FromUTF8(kPath));
+            input.join();
+            ASSERT_TRUE(moved);
+            EXPECT_EQ(dropped, c.accept);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.accept ? 5000 : 400);
+            while (target.received.empty() && std::chrono::steady_clock::now() < giveUp)
+                ZeE2EPumpMessages(system, 50);
+            EXPECT_EQ(target.received, c.accept ? std::vector<std::string>{kPath} : std::vector<std::string>{});
+        }
+        EXPECT_TRUE(other.received.empty());
+        system.DestroyNativeWindow(&other);
+        system.DestroyNativeWindow(&target);
     }
     ZeWindowSystem::SetCurrent(nullptr);
 }

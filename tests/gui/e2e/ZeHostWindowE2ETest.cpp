@@ -11,6 +11,7 @@
 #include "tests/support/ZeTestInput.h"
 
 #include <X11/Xlib.h>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -48,6 +49,14 @@ int StackIndex(Display* display, unsigned long window)
     if (children)
         XFree(children);
     return index;
+}
+
+// Whether some client (ours: the host selects nothing) watches what happens among the window's
+// children.
+bool IsWatched(Display* display, unsigned long window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && (attributes.all_event_masks & SubstructureNotifyMask);
 }
 
 uint32_t Rgb(ZeColor c)
@@ -120,8 +129,10 @@ TEST(ZeHostWindowE2E, AWindowInAHostsWindowPaintsThereTakesClicksAndComesOutAgai
     const unsigned long screenRoot = DefaultRootWindow(host.display);
     EXPECT_EQ(ParentOf(host.display, self), screenRoot);
 
+    EXPECT_FALSE(IsWatched(host.display, host.window));
     window.SetHostWindow(host.window);
     EXPECT_TRUE(window.flags.embedded);
+    EXPECT_TRUE(IsWatched(host.display, host.window));
     EXPECT_EQ(ParentOf(host.display, self), host.window);
     EXPECT_EQ(system.GetNativeParent(&window), host.window);
     // On the screen the window is where the host's window is.
@@ -151,6 +162,33 @@ TEST(ZeHostWindowE2E, AWindowInAHostsWindowPaintsThereTakesClicksAndComesOutAgai
     EXPECT_EQ(at(60, 40), Rgb(fill));
     EXPECT_EQ(at(120, 40), HostWindow::kGreen);
     EXPECT_EQ(at(250, 150), HostWindow::kGreen);
+
+    // The host moves its window, then puts it into a frame (as a window manager does) that moves:
+    // the window learns each new place on the screen without a press.
+    const auto follows = [&](ZePoint expected)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!(window.position == expected) && std::chrono::steady_clock::now() < giveUp)
+            pump(20);
+        return window.position == expected;
+    };
+    XMoveWindow(host.display, host.window, HostWindow::kX + 60, HostWindow::kY + 20);
+    XSync(host.display, False);
+    EXPECT_TRUE(follows(ZePoint{HostWindow::kX + 60, HostWindow::kY + 20}));
+    const Window frameWindow = XCreateSimpleWindow(host.display, screenRoot, 30, 40, 400, 300, 0, 0, 0x202020);
+    XMapWindow(host.display, frameWindow);
+    XReparentWindow(host.display, host.window, frameWindow, 10, 10);
+    XSync(host.display, False);
+    EXPECT_TRUE(follows(ZePoint{40, 50}));
+    XMoveWindow(host.display, frameWindow, 50, 60);
+    XSync(host.display, False);
+    EXPECT_TRUE(follows(ZePoint{60, 70}));
+    XReparentWindow(host.display, host.window, screenRoot, HostWindow::kX, HostWindow::kY);
+    XSync(host.display, False);
+    EXPECT_TRUE(follows(ZePoint{HostWindow::kX, HostWindow::kY}));
+    XDestroyWindow(host.display, frameWindow);
+    XSync(host.display, False);
+    pump(100);
 
     // A click at a point of the host's window reaches our window at that point of it.
     const bool clicked = ZeTestInput("mousemove 160 120 click 1");
@@ -201,9 +239,11 @@ TEST(ZeHostWindowE2E, AWindowInAHostsWindowPaintsThereTakesClicksAndComesOutAgai
     EXPECT_EQ(attributes.x, 0);
     EXPECT_EQ(attributes.y, 0);
 
-    // Out of the host again: a top-level window, where it was on the screen.
+    // Out of the host again: a top-level window, where it was on the screen, and the host's window
+    // is watched no more.
     window.SetHostWindow(0);
     EXPECT_FALSE(window.flags.embedded);
+    EXPECT_FALSE(IsWatched(host.display, host.window));
     EXPECT_EQ(ParentOf(host.display, self), screenRoot);
     pump(200);
     ASSERT_TRUE(XGetWindowAttributes(host.display, self, &attributes));
@@ -245,6 +285,25 @@ TEST(ZeHostWindowE2E, AHostDestroyingItsWindowLeavesTheWindowWithoutANativeOne)
     system.ShowNativeWindow(&window);
     const auto pump = [&](int32_t ms) { ZeE2EPumpMessages(system, ms); };
     pump(200);
+    // A window destroyed inside the host's window stops watching it, once the last one inside goes.
+    {
+        guitest::ColorBox other{&root, "O", ZeColor::FromRGBA(200, 120, 30, 255)};
+        other.minimalClientSize = {40, 30};
+        system.CreateNativeWindow(&other);
+        other.LayoutWindow();
+        other.SetHostWindow(host.window);
+        window.SetHostWindow(host.window);
+        system.DestroyNativeWindow(&other);
+        EXPECT_TRUE(IsWatched(host.display, host.window));
+        window.SetHostWindow(0);
+        other.SetHostWindow(host.window); // no native window: nothing happens
+        EXPECT_FALSE(IsWatched(host.display, host.window));
+        system.CreateNativeWindow(&other);
+        other.SetHostWindow(host.window);
+        EXPECT_TRUE(IsWatched(host.display, host.window));
+        system.DestroyNativeWindow(&other);
+        EXPECT_FALSE(IsWatched(host.display, host.window));
+    }
     window.SetHostWindow(host.window);
     pump(200);
     ASSERT_TRUE(window.flags.embedded);

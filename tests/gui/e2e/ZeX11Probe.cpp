@@ -47,6 +47,39 @@ bool ZeX11DestroyWindow(unsigned long windowId)
     return true;
 }
 
+bool ZeX11MarkDropAware(unsigned long windowId)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const long version = 5;
+    XChangeProperty(display, static_cast<Window>(windowId), XInternAtom(display, "XdndAware", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&version), 1);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
+
+bool ZeX11IsDropAware(unsigned long windowId)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const bool aware =
+        XGetWindowProperty(display, static_cast<Window>(windowId), XInternAtom(display, "XdndAware", False), 0, 1,
+                           False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
+        type == XA_ATOM && count == 1;
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return aware;
+}
+
 bool ZeX11SetRootText(const char* property, const char* text)
 {
     Display* display = XOpenDisplay(nullptr);

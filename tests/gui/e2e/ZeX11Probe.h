@@ -18,6 +18,12 @@ bool ZeX11SetRootText(const char* property, const char* text);
 /// display cannot be opened.
 bool ZeX11GetRootText(const char* property, std::string& text);
 
+/// Marks the window as a target of the desktop's drag and drop (XdndAware, version 5), as a toolkit
+/// in the program could behind its back; false when the display cannot be opened.
+bool ZeX11MarkDropAware(unsigned long windowId);
+/// Whether the window carries XdndAware; false as well when the display cannot be opened.
+bool ZeX11IsDropAware(unsigned long windowId);
+
 /// A window manager that answers late, as a busy desktop does: it takes over the configuration of
 /// the display's top-level windows (their requests to move or resize come to it instead of the
 /// server) and carries out each request only when the test says so, oldest first. Windows mapped
