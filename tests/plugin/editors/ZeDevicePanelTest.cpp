@@ -556,8 +556,7 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
 
 // Each multiparameter's control is enabled while the multiparameter is active and shown while it is
 // shown: an "Advanced" one only while the plug-in shows advanced controls. The controls follow a
-// change of "Enabled" or "Visible" and the plug-in's refresh after the show-advanced switch, without
-// a new build.
+// change of "Enabled" or "Visible" and the Basic / Advanced switch without a new build.
 TEST(ZeDevicePanelTest, ControlsFollowTheirMultiparametersShownAndActiveStates)
 {
     EasyRig rig({"Main", "Main", "Main"});
@@ -584,10 +583,20 @@ TEST(ZeDevicePanelTest, ControlsFollowTheirMultiparametersShownAndActiveStates)
     EXPECT_TRUE(shown("M2"));
     EXPECT_FALSE(enabled("M2")) << "a disabled multiparameter is greyed";
 
-    rig.plugin->m_deviceAdvanced = true;
-    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    // A click on the Basic / Advanced switch shows the advanced control at once.
+    rig.Show();
+    ZeControl* basic = DevicePanelFind(rig.panel, "Advanced");
+    ASSERT_NE(basic, nullptr);
+    rig.scope.system->PostClick(rig.window.get(), ZePoint{basic->windowPosition.x + basic->size.width / 2,
+                                                          basic->windowPosition.y + basic->size.height / 2});
+    rig.scope.system->ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    ASSERT_TRUE(rig.plugin->m_deviceAdvanced);
     EXPECT_TRUE(shown("M1"));
     EXPECT_TRUE(enabled("M1"));
+    rig.plugin->m_deviceAdvanced = false;
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_FALSE(shown("M1")) << "the refresh after the switch goes back";
 
     const auto change = [](ZeSwitchParameter& parameter, bool on)
     {
