@@ -117,6 +117,13 @@ ZeCustomEditor::ZeCustomEditor(ZeControl* parent, const ZeString& id, ZeAudioPlu
     , m_plugin(plugin)
     , m_embedded(embedded)
 {
+    // A change that leaves the multiparameters' parameters alone (an "Advanced" mark, the
+    // show-advanced switch) reaches the controls through the plug-in's refresh.
+    if (plugin != nullptr)
+    {
+        ZeGlobalEventLock lock;
+        plugin->OnMultiParameterControls.AddHandler(this, [this](ZePluginEventArgs&) { ApplyMultiParameterStates(); });
+    }
     if (embedded)
         return;
     // The custom plug-in window: a right click anywhere opens the settings menu, and the "gui"
@@ -668,7 +675,10 @@ void ZeCustomEditor::ApplyMultiParameterStates()
             record.control->SetEnabled(enabled);
             changed = true;
         }
-        const bool shown = mp->IsShown(false) && !(record.hideOnBypass && bypassed);
+        // A collapsed multiparameter's control is hidden while the plug-in's multiparameter panel
+        // is collapsed too.
+        const bool collapsed = mp->GUICollapsed && m_plugin != nullptr && m_plugin->m_multiParametersCollapsed;
+        const bool shown = mp->IsShown(false) && !collapsed && !(record.hideOnBypass && bypassed);
         changed = record.control->SetVisible(shown) || changed;
     }
     if (changed)

@@ -28,6 +28,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeTextHelpers.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -381,6 +382,27 @@ void EasyListen(ZeControl* control, ZeMultiParameter& m)
     m.SubscribeControlMouse(*control);
 }
 
+/// The control placed for the multiparameter is enabled while the multiparameter is active and
+/// shown while it is shown (an "Advanced" one only while the plug-in shows advanced controls): at
+/// once, and again whenever its "Enabled" or "Visible" changes or the plug-in refreshes its
+/// multiparameters' controls. A control that appears or goes makes its parent lay out again.
+void EasyFollowState(ZeControl* control, ZeMultiParameter& m)
+{
+    ZeMultiParameter* multi = &m;
+    const auto apply = [control, multi]
+    {
+        control->SetEnabled(multi->IsActive());
+        if (control->SetVisible(multi->IsShown(false)) && control->parent != nullptr)
+            control->parent->RequestLayout();
+    };
+    apply();
+    ZeGlobalEventLock lock;
+    m.Enabled.OnChange.AddHandler(control, [apply](ZeParameterEventArgs&) { apply(); });
+    m.Visible.OnChange.AddHandler(control, [apply](ZeParameterEventArgs&) { apply(); });
+    if (ZeAudioPlugin* plugin = m.GetPlugin())
+        plugin->OnMultiParameterControls.AddHandler(control, [apply](ZePluginEventArgs&) { apply(); });
+}
+
 /// The inner panel of a check-box bank: it owns the bank's radio group (which clears its members'
 /// pointers when it goes before them).
 class EasyBankPanel final : public ZePanel
@@ -514,6 +536,7 @@ size_t EasyXYPad(EasyBuild& b, size_t index)
     ++b.rowUnits;
     EasyWire(pad, x, false);
     EasyListen(pad, x);
+    EasyFollowState(pad, x);
     ZeString help = x.Info;
     if (!x.Info.IsEmpty() && !y.Info.IsEmpty())
         help.Append(ZeString("<p>")).Append(y.Info);
@@ -570,6 +593,7 @@ void EasyMeter(EasyBuild& b, ZeMultiParameter& m)
     into->AddControl(meter);
     EasyWire(meter, m, false);
     EasyListen(meter, m);
+    EasyFollowState(meter, m);
 }
 
 /// An order control (editor modes "Order" and "Order big") on the multiparameter's value, filled
@@ -581,6 +605,7 @@ ZeControl* EasyOrder(EasyBuild& b, ZeMultiParameter& m)
     // The help and colour first: the filler's help (the part of Info from its markup on) wins.
     EasyWire(order, m, false);
     EasyListen(order, m);
+    EasyFollowState(order, m);
     if (!m.FillOrderControl(*order))
     {
         const int32_t count = std::clamp(m.BankCount, 0, ZeOrderPermutation::kMaxCount);
@@ -705,6 +730,7 @@ ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
                                     });
     EasyWire(control, m, false);
     EasyListen(placed, m);
+    EasyFollowState(placed, m);
     return placed;
 }
 
@@ -793,6 +819,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         line->minimalSize = ZeSize{4, 4};
         EasyWire(line, m, false);
         EasyListen(line, m);
+        EasyFollowState(line, m);
         ZeSideLayout::ZeSideLayout_Top(b.groupPanel)->AddControl(line);
         b.controlRow = nullptr;
         b.rowUnits = 0;
@@ -932,6 +959,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
     }
     EasyWire(made, m, false);
     EasyListen(made, m);
+    EasyFollowState(made, m);
     return made;
 }
 
@@ -966,7 +994,14 @@ void EasyBottomSwitches(EasyBuild& b)
             &plugin.m_deviceAdvanced,
             "<name>Basic / Advanced</name> button lets you switch between 2 editor modes - basic and advanced. In "
             "basic mode various controls are disabled making it easier to use.")
-            ->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&) { plugin.ActualiseDevicePanel(false); });
+            ->ClickEvent.AddHandler(&plugin,
+                                    [&plugin](ZeControlEventArgs&)
+                                    {
+                                        // The rebuilt panel shows the new mode; every other window
+                                        // showing multiparameters follows at once.
+                                        plugin.ActualiseDevicePanel(false);
+                                        ZeActualiseMultiParameterControls(plugin, false);
+                                    });
     if (stepped)
         add("Continuous", "<l1><cgreen>Stepped</cgreen></l1> / Continuous",
             "Stepped / <l1><cgreen>Continuous</cgreen></l1>", &plugin.m_deviceContinuous,

@@ -41,6 +41,8 @@ Rows* FindRows(const ZeAudioPlugin& plugin)
     return nullptr;
 }
 
+void ActualiseRows(ZeAudioPlugin& plugin);
+
 // The group as shown: the text after its first "#".
 ZeString ShownGroup(const ZeString& group)
 {
@@ -161,6 +163,17 @@ void ZeActualiseMultiParameterControls(ZeAudioPlugin& plugin, bool /*full*/)
     for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
         if (ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Find(plugin.GetMultiParameter(i)))
             editor->Actualise();
+    ActualiseRows(plugin);
+    // The controls other editors made for the multiparameters (a custom GUI) follow as well.
+    ZePluginEventArgs args;
+    args.sender = &plugin;
+    plugin.OnMultiParameterControls.ExecuteImmediately(args);
+}
+
+namespace
+{
+void ActualiseRows(ZeAudioPlugin& plugin)
+{
     Rows* rows = FindRows(plugin);
     if (rows == nullptr)
         return;
@@ -208,3 +221,4 @@ void ZeActualiseMultiParameterControls(ZeAudioPlugin& plugin, bool /*full*/)
         number->Invalidate();
     }
 }
+} // namespace

@@ -1369,6 +1369,10 @@ public:
     ZeEvent<ZePluginEventArgs> OnAfterReset;
     /// A host parameter changed by a control (argument: the host index).
     ZeEvent<ZePluginEventArgs> OnParameterChanged;
+    /// The multiparameters' controls were brought up to date (a settings change, the show-advanced
+    /// switch): the editors that made controls of their own for multiparameters (a custom GUI)
+    /// refresh their enabled and shown states. Executed at once, GUI thread.
+    ZeEvent<ZePluginEventArgs> OnMultiParameterControls;
     void ParameterChanged(int32_t index, double value) override;
     /// Every edit of a listed parameter: reported to the host (ChangeParameter), then announced as
     /// ParameterChanged, so that learning follows the whole move, not only the press.

@@ -3,6 +3,7 @@
 // copies, the fitting and placing arithmetic and the keeping of the GUI shown when a load fails.
 #include "customgui/runtime/ZeCustomEditor.h"
 
+#include "controls/ZeCheckBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeXYPad.h"
@@ -17,6 +18,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -1385,6 +1387,79 @@ TEST(ZeCustomEditorTest, ControlsFollowTheirMultiparametersEnabledVisibleAndAdva
         EXPECT_TRUE(records[1].control->flags.enabled);
         EXPECT_TRUE(records[1].control->flags.visible);
     }
+}
+
+// A collapsed multiparameter's control is hidden while the plug-in's multiparameter panel is
+// collapsed as well; either one open shows it. The plug-in's refresh applies the rule.
+TEST(ZeCustomEditorTest, ControlsOfACollapsedMultiparameterHideWhileTheMultiparameterPanelIsCollapsed)
+{
+    struct Case
+    {
+        const char* name;
+        bool collapsed;
+        bool panelCollapsed;
+        bool expectShown;
+    };
+    const Case cases[] = {
+        {"both collapsed", true, true, false},
+        {"only the multiparameter", true, false, true},
+        {"only the panel", false, true, true},
+        {"neither", false, false, true},
+    };
+    EditorRig rig;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" pos=\"10,10\" image=\"knob\" "
+                              "count=\"2\"/><control target=\"2\" pos=\"60,10\" image=\"knob\" count=\"2\"/></GUI>"),
+              "");
+    const ZeArray<ZeCustomGUILayoutRecord>& records = rig.editor->GetLayoutRecords();
+    ASSERT_EQ(records.Count(), 2);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rig.plugin->GetMultiParameter(0)->GUICollapsed = c.collapsed;
+        rig.plugin->m_multiParametersCollapsed = c.panelCollapsed;
+        ZeActualiseMultiParameterControls(*rig.plugin, false);
+        EXPECT_EQ(records[0].control->flags.visible, c.expectShown);
+        EXPECT_TRUE(records[0].control->flags.enabled) << "collapsing only hides";
+        EXPECT_TRUE(records[1].control->flags.visible) << "the other multiparameter is not collapsed";
+    }
+}
+
+// "Advanced" ticked and cleared in the multiparameter's settings window reaches the open GUI at
+// once: the control goes in basic mode and comes back, without the GUI being loaded again. The
+// show-advanced switch's refresh brings it back as well.
+TEST(ZeCustomEditorTest, AnAdvancedMarkSetInTheSettingsWindowReachesTheOpenGUIAtOnce)
+{
+    EditorRig rig;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control target=\"1\" pos=\"10,10\" image=\"knob\" "
+                              "count=\"2\"/></GUI>"),
+              "");
+    rig.ShowInWindow();
+    const ZeControl& knob = *rig.editor->GetLayoutRecords()[0].control;
+    ASSERT_TRUE(knob.flags.visible);
+    ZeMultiParameter& mp = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameterEditor* settings = ZeMultiParameterEditor::Open(mp, -1);
+    ASSERT_NE(settings, nullptr);
+    auto* advanced = dynamic_cast<ZeCheckBox*>(settings->FindControl(ZeString("Advanced")));
+    ASSERT_NE(advanced, nullptr);
+    advanced->Toggle();
+    ZeGlobalEventQueue().Run();
+    ASSERT_TRUE(mp.GUIAdvanced);
+    EXPECT_FALSE(knob.flags.visible) << "basic mode hides an advanced control";
+    EXPECT_FALSE(knob.flags.enabled);
+
+    // The show-advanced switch on: the refresh that follows it shows the control again.
+    rig.plugin->m_deviceAdvanced = true;
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_TRUE(knob.flags.visible);
+    EXPECT_TRUE(knob.flags.enabled);
+    rig.plugin->m_deviceAdvanced = false;
+
+    advanced->Toggle();
+    ZeGlobalEventQueue().Run();
+    ASSERT_FALSE(mp.GUIAdvanced);
+    EXPECT_TRUE(knob.flags.visible);
+    EXPECT_TRUE(knob.flags.enabled);
+    ZeMultiParameterEditor::CloseAll(rig.plugin);
 }
 
 // The controls follow "Enabled" and "Visible" as they change; a control hidden on bypass stays

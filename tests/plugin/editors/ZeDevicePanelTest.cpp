@@ -29,6 +29,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -551,6 +552,64 @@ TEST(ZeDevicePanelTest, BottomSwitchesFollowWhatTheMultiparametersAsk)
     ASSERT_NE(advanced, nullptr);
     EXPECT_EQ(continuous->ownerLayout, rig.panel->layouts[0]) << "the bottom layout claims its space first";
     EXPECT_EQ(advanced->ownerLayout, rig.panel->layouts[0]);
+}
+
+// Each multiparameter's control is enabled while the multiparameter is active and shown while it is
+// shown: an "Advanced" one only while the plug-in shows advanced controls. The controls follow a
+// change of "Enabled" or "Visible" and the Basic / Advanced switch without a new build.
+TEST(ZeDevicePanelTest, ControlsFollowTheirMultiparametersShownAndActiveStates)
+{
+    EasyRig rig({"Main", "Main", "Main"});
+    ZeMultiParameter& plain = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& advanced = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& disabled = *rig.plugin->GetMultiParameter(2);
+    advanced.GUIAdvanced = true;
+    disabled.Enabled.SetOn(false);
+    rig.Build();
+    const auto knob = [&](const char* id) { return DevicePanelFindAs<ZeKnob>(rig.panel, id); };
+    const auto shown = [&](const char* id)
+    {
+        for (const ZeControl* c = knob(id); c != nullptr && c != rig.panel; c = c->parent)
+            if (!c->flags.visible)
+                return false;
+        return true;
+    };
+    const auto enabled = [&](const char* id) { return knob(id)->IsEnabledUpToRoot(); };
+    ASSERT_TRUE(knob("M0") && knob("M1") && knob("M2"));
+    EXPECT_TRUE(shown("M0"));
+    EXPECT_TRUE(enabled("M0"));
+    EXPECT_FALSE(shown("M1")) << "basic mode hides an advanced multiparameter";
+    EXPECT_FALSE(enabled("M1"));
+    EXPECT_TRUE(shown("M2"));
+    EXPECT_FALSE(enabled("M2")) << "a disabled multiparameter is greyed";
+
+    // A click on the Basic / Advanced switch shows the advanced control at once.
+    rig.Show();
+    ZeControl* basic = DevicePanelFind(rig.panel, "Advanced");
+    ASSERT_NE(basic, nullptr);
+    rig.scope.system->PostClick(rig.window.get(), ZePoint{basic->windowPosition.x + basic->size.width / 2,
+                                                          basic->windowPosition.y + basic->size.height / 2});
+    rig.scope.system->ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    ASSERT_TRUE(rig.plugin->m_deviceAdvanced);
+    EXPECT_TRUE(shown("M1"));
+    EXPECT_TRUE(enabled("M1"));
+    rig.plugin->m_deviceAdvanced = false;
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_FALSE(shown("M1")) << "the refresh after the switch goes back";
+
+    const auto change = [](ZeSwitchParameter& parameter, bool on)
+    {
+        if (parameter.SetOn(on))
+            parameter.NotifyChange(true, false, true);
+        ZeGlobalEventQueue().Run();
+    };
+    change(plain.Visible, false);
+    change(disabled.Enabled, true);
+    EXPECT_FALSE(shown("M0"));
+    EXPECT_TRUE(enabled("M2"));
+    change(plain.Visible, true);
+    EXPECT_TRUE(shown("M0"));
 }
 
 // A captioned group panel collapses into the multiparameter's "GUICollapsed"; the panels of one row
