@@ -33,6 +33,7 @@
 #include "modulation/editors/ZeLearnActions.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 
@@ -748,6 +749,7 @@ void ZeLFOEditor::AddTargets(const std::vector<int32_t>& parameters)
         m_modulator.Enabled.SetOn(wasOn);
     }
     UpdateParameterList(true);
+    NotifyHost();
 }
 
 void ZeLFOEditor::DeleteTarget()
@@ -766,6 +768,7 @@ void ZeLFOEditor::DeleteTarget()
         links.erase(links.begin() + at);
     }
     UpdateParameterList(true);
+    NotifyHost();
 }
 
 void ZeLFOEditor::MoveTarget(int32_t step)
@@ -781,6 +784,14 @@ void ZeLFOEditor::MoveTarget(int32_t step)
     }
     m_selected = to;
     UpdateParameterList(true);
+    NotifyHost();
+}
+
+void ZeLFOEditor::NotifyHost()
+{
+    // The targets' order and count decide what the modulator's host parameters stand for: the host
+    // hears the values that changed with them.
+    ZeAudioPluginInterface::SendAllAutomation(*m_plugin, false);
 }
 
 void ZeLFOEditor::ChooseTarget(int32_t parameter)

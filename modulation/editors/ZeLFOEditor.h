@@ -107,6 +107,8 @@ public:
     std::vector<ZePanel*> projectionPanels;
 
 private:
+    /// Tells the host the host-parameter values that changed (after adding, deleting or moving targets).
+    void NotifyHost();
     void BuildCaptionButtons();
     void BuildModePanel();
     /// The "Input from feedback" switcher of a signal page (Off, channels 1 to 16).

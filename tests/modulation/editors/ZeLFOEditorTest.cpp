@@ -28,12 +28,15 @@
 #include "modulation/editors/ZeModulatorsPanel.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -226,6 +229,39 @@ TEST(ZeLFOEditorTest, DeleteMoveRenameAndChoose)
         editor.MoveTarget(-1);
         ASSERT_EQ(rig.LFO(0).GetLink(0)->GetTargetIndex(), rig.Extra(0));
     }
+}
+
+// Adding, deleting and moving targets change what the modulator's host faces of the first targets
+// hold (host parameters in the older automation layout): the host hears the faces that changed.
+TEST(ZeLFOEditorTest, AddDeleteAndMoveTellTheHostWhatChanged)
+{
+    LFORig rig;
+    rig.plugin->m_automationCompatibilityV10 = true;
+    rig.plugin->m_parameterLayoutVersion = 119999;
+    ZeAudioPlugin::Reset(*rig.plugin, true);
+    ASSERT_NE(rig.LFO(0).GetLinkParameters(), nullptr);
+    ZeLFOEditor& editor = rig.Show(0);
+    editor.AddTargets({rig.Extra(0)});
+    rig.LFO(0).GetLink(0)->m_value.SetValue(0.25);
+    const int32_t firstValue = rig.plugin->FindParameterObject(&(*rig.LFO(0).GetLinkParameters())[0].parameters[0]);
+    ASSERT_GE(firstValue, 0);
+    ASSERT_LT(firstValue, rig.plugin->GetParameterCount());
+    ZeAudioPluginInterface::SendAllAutomation(*rig.plugin, false);
+    const auto heard = [&](const std::function<void()>& action)
+    {
+        rig.host.adapter.log.clear();
+        action();
+        const std::vector<std::string>& log = rig.host.adapter.log;
+        return std::find(log.begin(), log.end(), "automate " + std::to_string(firstValue)) != log.end();
+    };
+    editor.AddTargets({rig.Extra(1)});
+    EXPECT_TRUE(heard([&]() { editor.MoveTarget(-1); })) << "moved";
+    EXPECT_FALSE(heard([&]() { editor.MoveTarget(-1); })) << "a move that goes nowhere";
+    EXPECT_TRUE(heard([&]() { editor.DeleteTarget(); })) << "deleted";
+    // A new first target takes the first face over.
+    rig.LFO(0).GetLink(0)->m_value.SetValue(0.75);
+    ZeAudioPluginInterface::SendAllAutomation(*rig.plugin, false);
+    EXPECT_TRUE(heard([&]() { editor.DeleteTarget(); })) << "the last deleted";
 }
 
 TEST(ZeLFOEditorTest, ShiftRandomRestoresOnce)
