@@ -4,6 +4,8 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeImageStatic.h"
+#include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
@@ -31,6 +33,7 @@
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
@@ -230,6 +233,50 @@ TEST(ZeDevicePanelTest, HiddenMultiparametersLeaveTheEmptyScreen)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr) << "no control of a hidden one";
     EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Continuous"), nullptr) << "no bottom switches";
+    plugin->DestroyPluginWindow();
+}
+
+// The settings editor's actions end in the plug-in's refresh: every multiparameter's steps follow
+// its fine-control flag, the Easy screen is built again, the host hears of a changed name (and only
+// then), and the open manager shows it.
+TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    plugin->ActualiseParameterNames(false);
+    ZeMultiParameterManager* manager = ZeMultiParameterManager::Open(plugin->GetPluginWindow(), plugin, 0);
+    ASSERT_NE(manager, nullptr);
+    ZeMultiParameter& width = *plugin->GetMultiParameter(2);
+    const auto fineStep = [&] { return width.Value.GetDoubleBinding().GetFineStep(); };
+    ASSERT_NEAR(fineStep(), 2.5e-4, 1e-12);
+    ASSERT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Advanced"), nullptr) << "no advanced multiparameter yet";
+    ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Open(*plugin->GetMultiParameter(1), -1);
+    ASSERT_NE(editor, nullptr);
+
+    // "Advanced" on "Tone": the Easy screen gains its Basic / Advanced switch; no name changed.
+    width.GUIFineControl = true;
+    const int32_t told = host.adapter.namesChanged;
+    auto* advanced = dynamic_cast<ZeCheckBox*>(editor->FindControl(ZeString("Advanced")));
+    ASSERT_NE(advanced, nullptr);
+    advanced->Toggle();
+    EXPECT_TRUE(plugin->GetMultiParameter(1)->GUIAdvanced);
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Advanced"), nullptr) << "the Easy screen was built again";
+    EXPECT_NEAR(fineStep(), 2.5e-5, 1e-12) << "every multiparameter's steps, not only the edited one's";
+    EXPECT_EQ(host.adapter.namesChanged, told) << "the names stayed";
+
+    // A new name: the host is told once, the Easy screen and the manager's row show it.
+    editor->nameEdit->SetText(ZeString("Colour"));
+    editor->nameEdit->FireChangeEvent();
+    EXPECT_EQ(plugin->GetMultiParameter(1)->Name.ToUTF8(), "Colour");
+    EXPECT_EQ(host.adapter.namesChanged, told + 1);
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Colour"), nullptr);
+    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Tone"), nullptr);
+    EXPECT_NE(manager->GetRowText(1).Find(ZeString("Colour")), -1) << manager->GetRowText(1).ToUTF8();
+    ZeMultiParameterEditor::CloseAll(plugin);
+    ZeMultiParameterManager::Close(plugin);
     plugin->DestroyPluginWindow();
 }
 
