@@ -48,6 +48,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -238,7 +239,8 @@ TEST(ZeDevicePanelTest, HiddenMultiparametersLeaveTheEmptyScreen)
 
 // The settings editor's actions end in the plug-in's refresh: every multiparameter's steps follow
 // its fine-control flag, the Easy screen is built again, the host hears of a changed name (and only
-// then), and the open manager shows it.
+// then), and the open manager shows it. The plug-in menu's "Custom GUI for devices" (920) flips the
+// option and builds the Easy screen again.
 TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
 {
     DevicePanelScope scope;
@@ -277,6 +279,41 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     EXPECT_NE(manager->GetRowText(1).Find(ZeString("Colour")), -1) << manager->GetRowText(1).ToUTF8();
     ZeMultiParameterEditor::CloseAll(plugin);
     ZeMultiParameterManager::Close(plugin);
+
+    // The plug-in menu's 920: the option flips and the Easy screen is built anew.
+    const bool custom = plugin->IsDeviceCustomGUIEnabled();
+    new ZeStatic(plugin->m_deviceEditors, ZeString("Marker"), ZeContentPtr(ZeString(), 0));
+    width.GUIFineControl = false;
+    plugin->OnPluginMenu(920);
+    EXPECT_NE(plugin->IsDeviceCustomGUIEnabled(), custom);
+    EXPECT_NEAR(fineStep(), 2.5e-4, 1e-12);
+    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Marker"), nullptr) << "the panel was emptied and built again";
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr);
+    plugin->OnPluginMenu(920);
+    EXPECT_EQ(plugin->IsDeviceCustomGUIEnabled(), custom);
+
+    // The settings window's "Custom GUI for devices" box (offered for a device with a GUI) as well.
+    plugin->m_deviceSideSettings.AddSubItem(ZeString("GUI"));
+    plugin->OnSettingsButton();
+    ZeControl* settings = plugin->GetPluginSettingsWindow();
+    ASSERT_NE(settings, nullptr);
+    std::function<ZeCheckBox*(ZeControl*)> find = [&](ZeControl* control) -> ZeCheckBox*
+    {
+        if (auto* box = dynamic_cast<ZeCheckBox*>(control);
+            box != nullptr && box->GetContentHandle()->GetText().ToUTF8() == "Custom GUI for devices")
+            return box;
+        for (ZeControl* child : control->children)
+            if (ZeCheckBox* found = find(child))
+                return found;
+        return nullptr;
+    };
+    ZeCheckBox* box = find(settings);
+    ASSERT_NE(box, nullptr);
+    new ZeStatic(plugin->m_deviceEditors, ZeString("Marker"), ZeContentPtr(ZeString(), 0));
+    box->Toggle();
+    ZeGlobalEventQueue().Run();
+    EXPECT_NE(plugin->IsDeviceCustomGUIEnabled(), custom);
+    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Marker"), nullptr) << "the Easy screen was built again";
     plugin->DestroyPluginWindow();
 }
 
