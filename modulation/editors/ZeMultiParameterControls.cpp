@@ -64,6 +64,14 @@ void ZeMultiParameterList::DestroyEditorControls()
     ZeCloseMultiParameterEditors(m_plugin, true);
 }
 
+void ZeMultiParameterList::ActualiseItemsAfterChange()
+{
+    if (ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(m_plugin))
+        manager->Repaint();
+    // A link added, deleted or given another expression changes which multiparameters read which.
+    RegisterDependencies();
+}
+
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)
 {
     if (FindRows(plugin) != nullptr)

@@ -271,14 +271,24 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
         behaviour->AddCaptionButton(button);
         *buttons[i] = button;
     }
-    xyPadButton->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnXYPadChanged(m_multi.XYPad4Banks); });
+    xyPadButton->ChangeEvent.AddHandler(this,
+                                        [this](ZeControlEventArgs&)
+                                        {
+                                            OnXYPadChanged(m_multi.XYPad4Banks);
+                                            ActualiseAfterChange();
+                                        });
     m_modeChoice = std::clamp(m_multi.Mode, 0, 4);
     auto* mode = AddRow(
         behaviour, "Mode",
         new ZeSwitcher(behaviour, ZeString("Mode"),
                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modeChoice), kMultiParameterModeNames, 5),
                        true, true));
-    mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnModeChanged(m_modeChoice); });
+    mode->ChangeEvent.AddHandler(this,
+                                 [this](ZeControlEventArgs&)
+                                 {
+                                     OnModeChanged(m_modeChoice);
+                                     ActualiseAfterChange();
+                                 });
     auto* knobs = new ZeSideLayout(behaviour, 2);
     struct KnobSpec
     {
@@ -308,7 +318,11 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     {
         auto* knob = new ZeKnob(behaviour, Latin(spec.id), spec.parameter->GetBinding(), false);
         knob->SetHelp(Latin(spec.help));
-        knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.UpdateSteps(); });
+        // A new step count changes the Easy screen's control and the host's steps: the whole refresh.
+        if (spec.parameter == &m_multi.StepCount)
+            knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseAfterChange(); });
+        else
+            knob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.UpdateSteps(); });
         knobs->AddControl(knob);
     }
     m_multi.ValueMode = std::clamp(m_multi.ValueMode, 0, 9);
@@ -317,7 +331,12 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
                new ZeSwitcher(behaviour, ZeString("ValueMode"),
                               new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.ValueMode), kValueModeNames, 10),
                               true, true));
-    valueMode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateModeControls(); });
+    valueMode->ChangeEvent.AddHandler(this,
+                                      [this](ZeControlEventArgs&)
+                                      {
+                                          UpdateModeControls();
+                                          ActualiseAfterChange();
+                                      });
     // "Off : " Min, Max and Origin beside the value mode.
     auto* off = new ZeSideLayout(behaviour, 2);
     off->AddControl(new ZeStatic(behaviour, ZeString("Off"), ZeContentPtr(Latin("Off : "), 0)));
@@ -404,7 +423,12 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         "the first parameter of the new group. This makes it possible to build a complex devices with dozens of "
         "parameters."));
     for (ZeEdit* edit : {nameEdit, groupEdit})
-        edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnNameChanged(); });
+        edit->ChangeEvent.AddHandler(this,
+                                     [this](ZeControlEventArgs&)
+                                     {
+                                         OnNameChanged();
+                                         ActualiseAfterChange();
+                                     });
     m_multi.GUIEditorMode = std::clamp(m_multi.GUIEditorMode, 0, 32);
     m_multi.GUIPanelType = std::clamp(m_multi.GUIPanelType, 0, 18);
     ZeLayout* modes = new ZeSideLayout(appearance, 2);
@@ -1179,6 +1203,7 @@ void ZeMultiParameterEditor::ActualiseAfterChange()
 {
     ZeActualiseMultiParameterControls(*m_plugin, false);
     m_plugin->SetParametersChanged(true);
+    m_plugin->ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::OnPresetLoaded()
@@ -1327,6 +1352,7 @@ void ZeMultiParameterEditor::OnValueExpressionsChanged()
     }
     expressionMessage->SetContent(ZeContentPtr(message, 0));
     m_multi.ApplyValue(true, true);
+    ActualiseAfterChange();
 }
 
 // [SECTION] the link handlers --------------------------------------------------------------------------
@@ -1353,6 +1379,7 @@ void ZeMultiParameterEditor::OnAddLinks(const std::vector<int32_t>& parameters)
     m_multi.CreateLinkParametersIfNeeded();
     m_plugin->GetMultiParameters()->UpdateActive();
     UpdateLinkControls();
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::OnAssignableRangesChanged()
@@ -1378,6 +1405,7 @@ void ZeMultiParameterEditor::OnDeleteLink()
     m_multi.CreateLinkParametersIfNeeded();
     m_plugin->GetMultiParameters()->UpdateActive();
     UpdateLinkControls();
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::OnMakeFirst()
@@ -1392,6 +1420,7 @@ void ZeMultiParameterEditor::OnMakeFirst()
     }
     m_selected = 0;
     UpdateLinkControls();
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::OnMoveLink(int32_t direction)
@@ -1406,6 +1435,7 @@ void ZeMultiParameterEditor::OnMoveLink(int32_t direction)
     }
     m_selected = to;
     UpdateLinkControls();
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::OnLearn(bool on)
@@ -1590,6 +1620,7 @@ void ZeMultiParameterEditor::OnRandomizeBank(int32_t bank, uint8_t modifiers)
     }
     m_multi.SelectBank(bank);
     UpdateLinkControls();
+    ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::RandomizeBankThroughPlugin(int32_t bank)

@@ -204,7 +204,8 @@ private:
                            ZeSwitchParameter* parameter, FlagAction action);
     void BuildDisplayFlags(ZePanel* appearance);
     void BuildExpressionPanel(ZeParameterLink& link);
-    /// The multiparameters' controls refreshed and the plug-in's settings marked changed.
+    /// The multiparameters' controls refreshed, the plug-in's settings marked changed and the
+    /// plug-in brought up to date (ZeAudioPlugin::ActualiseAfterChange).
     void ActualiseAfterChange();
     void BuildBehaviour(ZePanel* global);
     void BuildAppearance(ZePanel* global);

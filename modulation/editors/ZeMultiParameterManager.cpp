@@ -20,6 +20,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -302,6 +303,7 @@ void ZeMultiParameterManager::OnReordered()
                           return;
                       ZeCloseMultiParameterEditors(m_plugin, false);
                       m_plugin->ReorderMultiParameters(order);
+                      RefreshPlugin(false);
                       Repaint();
                   });
 }
@@ -334,6 +336,7 @@ void ZeMultiParameterManager::SetGroup()
                       for (int32_t i = 0; i < static_cast<int32_t>(selected.size()); ++i)
                           if (selected[static_cast<size_t>(i)])
                               m_plugin->GetMultiParameter(i)->Group = group;
+                      RefreshPlugin(false);
                       Repaint();
                   });
 }
@@ -408,8 +411,8 @@ void ZeMultiParameterManager::PasteSet(ZeXMLElement& set)
         multi->StoreLocked(loading, true);
         multi->ApplyValue(true, true);
     }
-    m_plugin->GetMultiParameters()->RegisterDependencies();
     m_plugin->GetMultiParameters()->UpdateActive();
+    RefreshPlugin(true);
     Repaint();
     m_plugin->FlushParameterReplacementLog(false, ZeString());
 }
@@ -428,6 +431,7 @@ void ZeMultiParameterManager::InsertEmpty()
                               continue;
                           ZeCloseMultiParameterEditors(m_plugin, false);
                           m_plugin->GetMultiParameters()->MoveTo(i, current);
+                          RefreshPlugin(false);
                           Repaint();
                           return;
                       }
@@ -460,6 +464,7 @@ void ZeMultiParameterManager::DeleteSelected()
                           --target;
                       }
                       m_plugin->ReorderMultiParameters(order);
+                      RefreshPlugin(false);
                       m_list->SelectIndex(current, false);
                       Repaint();
                   });
@@ -473,6 +478,7 @@ void ZeMultiParameterManager::ResetSelected()
                       ZeCloseMultiParameterEditors(m_plugin, false);
                       m_plugin->GetMultiParameters()->ResetSelected(GetSelectedRows());
                       Repaint();
+                      RefreshPlugin(false);
                   });
 }
 
@@ -586,6 +592,14 @@ void ZeMultiParameterManager::ProcessTemplate()
                           return;
                       ZeCloseMultiParameterEditors(m_plugin, false);
                       m_plugin->GetMultiParameters()->ProcessTemplateAction(path);
-                      Repaint();
                   });
+    // Whatever the dialog and the template did, the plug-in and the rows show it.
+    RefreshPlugin(true);
+    Repaint();
+}
+
+void ZeMultiParameterManager::RefreshPlugin(bool full)
+{
+    m_plugin->ActualiseAfterChange();
+    ZeActualiseMultiParameterControls(*m_plugin, full);
 }

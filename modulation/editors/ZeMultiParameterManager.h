@@ -69,6 +69,9 @@ public:
 
 private:
     void Rebuild();
+    /// The plug-in brought up to date after an action (ZeAudioPlugin::ActualiseAfterChange), then
+    /// the editor's multiparameter controls (full: rebuilt).
+    void RefreshPlugin(bool full);
 
     ZeAudioPlugin* m_plugin;
     ZeListControl* m_list = nullptr;

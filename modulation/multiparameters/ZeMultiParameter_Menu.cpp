@@ -214,6 +214,7 @@ bool ZeMultiParameter::InsertEmptyHere()
             continue;
         ZeCloseMultiParameterEditors(plugin, true);
         plugin->GetMultiParameters()->MoveTo(i, m_index);
+        plugin->ActualiseAfterChange();
         RefreshEditor(plugin);
         return true;
     }
@@ -228,6 +229,7 @@ void ZeMultiParameter::DeleteAndMoveToEnd()
     Reset();
     ZeCloseMultiParameterEditors(plugin, true);
     plugin->GetMultiParameters()->MoveTo(m_index, plugin->GetMultiParameterCount() - 1);
+    plugin->ActualiseAfterChange();
     RefreshEditor(plugin);
 }
 

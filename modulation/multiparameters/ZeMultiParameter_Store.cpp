@@ -371,6 +371,7 @@ bool ZeMultiParameter::LoadPreset(ZeXMLElement& preset, ZeControl*)
             StoreLocked(context, true);
             ApplyValue(true, true);
         }
+        m_owner->ActualiseAfterChange();
         PostChange();
         m_owner->FlushParameterReplacementLog(false, ZeString());
     }

@@ -101,6 +101,10 @@ public:
     virtual bool HasNamedItem() const { return false; }
     /// The Easy screen's switches changed ("Continuous", "Advanced"): recompute the items' steps.
     virtual void UpdateItemSteps(bool /*continuous*/) {}
+    /// An editor changed the items' settings (ZeAudioPlugin::ActualiseAfterChange): the part's own
+    /// window shows them again and the items bring up to date what they derive from their links
+    /// (which items re-apply after which). Nothing here. GUI thread.
+    virtual void ActualiseItemsAfterChange() {}
     /// The editor is taking its contents down: the part forgets the controls it made there and
     /// closes the windows that belong to the editor (a manager). Nothing here. GUI thread.
     virtual void DestroyEditorControls() {}

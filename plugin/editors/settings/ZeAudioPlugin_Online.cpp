@@ -583,6 +583,10 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
         // The companion installer when one is set up, else the maker's downloads page.
         ZeRunCompanionProgram(GetEditorWindow(), ZeString());
         break;
+    case 920:
+        ToggleDeviceCustomGUI();
+        ActualiseAfterChange();
+        break;
     case 1001: ExportDevice(false); break;
     case 1002:
         if (const ZeString folder = GetDeviceFolder(); !folder.IsEmpty())

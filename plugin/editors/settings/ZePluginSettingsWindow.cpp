@@ -506,8 +506,10 @@ void ZePluginSettingsWindow::BuildPluginPanel()
             ->ChangeEvent.AddHandler(this,
                                      [this](ZeControlEventArgs&)
                                      {
-                                         // The option flips in its file, whatever the box shows.
+                                         // The option flips in its file, whatever the box shows; the
+                                         // Easy screen is built again with or without the device's GUI.
                                          m_plugin->ToggleDeviceCustomGUI();
+                                         m_plugin->ActualiseAfterChange();
                                          m_plugin->RequestEditorUpdate(ZeAudioPlugin::kUpdateRelayout);
                                      });
     }

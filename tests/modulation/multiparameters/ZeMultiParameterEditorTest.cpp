@@ -196,6 +196,30 @@ TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
     EXPECT_EQ(rig.Stored(0)->Compare(*stored), 0) << "undo restores the stored state exactly";
 }
 
+// The link handlers end in the plug-in's refresh: a link whose expression read another
+// multiparameter no longer makes this one re-apply after it once it is deleted, and the host hears
+// of the names only when they changed.
+TEST(ZeMultiParameterEditorTest, LinkEditsRefreshTheDependentsAndTheSteps)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.plugin->ActualiseParameterNames(false);
+    ZeParameterLink* reader = rig.Multi(0).AddLink(rig.Target(0));
+    reader->m_expression.SetEnabled(true);
+    reader->m_expression.SetExpression(ZeString("mp3*x"));
+    rig.Multi(0).AddLink(rig.Target(1));
+    rig.plugin->GetMultiParameters()->RegisterDependencies();
+    ASSERT_EQ(rig.Multi(2).GetDependents(), std::vector<int32_t>{0});
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    rig.Multi(1).GUIFineControl = true;
+    const int32_t told = rig.host.adapter.namesChanged;
+    editor.OnDeleteLink();
+    ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
+    EXPECT_TRUE(rig.Multi(2).GetDependents().empty()) << "the deleted link's reference is gone";
+    EXPECT_NEAR(rig.Multi(1).Value.GetDoubleBinding().GetFineStep(), 2.5e-5, 1e-12);
+    EXPECT_EQ(rig.host.adapter.namesChanged, told);
+}
+
 TEST(ZeMultiParameterEditorTest, LearningTakesTheParameterTheUserMoves)
 {
     StyledScope scope;

@@ -474,6 +474,70 @@ TEST(ZeMultiParameterManagerTest, ReorderByDraggingIsOneUndoStep)
     ZeMultiParameterManager::Close(rig.plugin);
 }
 
+// Every group action that changes the multiparameters, and the multiparameter menu's moves, end in
+// the plug-in's refresh: the host hears of the names that moved or went, and every multiparameter's
+// steps follow its fine-control flag.
+TEST(ZeMultiParameterManagerTest, EachActionBringsThePluginUpToDate)
+{
+    struct Case
+    {
+        const char* name;
+        void (*action)(Rig& rig, Shown& shown);
+    };
+    const Case cases[] = {
+        {"delete",
+         [](Rig&, Shown& shown)
+         {
+             shown.Select({0});
+             shown.manager->DeleteSelected();
+         }},
+        {"reset",
+         [](Rig&, Shown& shown)
+         {
+             shown.Select({0});
+             shown.manager->ResetSelected();
+         }},
+        {"insert",
+         [](Rig&, Shown& shown)
+         {
+             shown.Select({1});
+             shown.manager->InsertEmpty();
+         }},
+        {"paste",
+         [](Rig&, Shown& shown)
+         {
+             shown.Select({0});
+             ZeXMLElement set;
+             shown.manager->BuildCopy(set);
+             shown.Select({1});
+             shown.manager->PasteSet(set);
+         }},
+        // The multiparameter menu's "Insert" and "Delete" (which close the manager).
+        {"menu insert", [](Rig& rig, Shown&) { rig.Multi(1).InsertEmptyHere(); }},
+        {"menu delete", [](Rig& rig, Shown&) { rig.Multi(0).DeleteAndMoveToEnd(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        Rig rig(8);
+        rig.Name({6});
+        rig.plugin->ActualiseParameterNames(false);
+        for (int32_t i = 0; i < 8; ++i)
+            rig.Multi(i).GUIFineControl = true;
+        Shown shown(scope, rig);
+        const int32_t told = rig.host.adapter.namesChanged;
+        c.action(rig, shown);
+        EXPECT_EQ(rig.host.adapter.namesChanged, told + 1);
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(rig.Multi(i).Value.GetDoubleBinding().GetFineStep(),
+                        rig.Multi(i).GUIFineControl ? 2.5e-5 : 2.5e-4, 1e-12);
+        }
+    }
+}
+
 TEST(ZeMultiParameterManagerTest, Picture)
 {
     StyledScope scope;

@@ -366,8 +366,11 @@ TEST(ZeMultiParameterStoreTest, APresetHoldsTheWholeMultiParameterInData)
     EXPECT_EQ(preset.GetAttributeString(ZeHashedString(ZeString("info")), ZeString()), ZeString("Stereo width"));
     ASSERT_NE(preset.FindSubItem(ZeString("Data")), nullptr);
     ZeMultiParameter& n = rig.Multi(2);
+    rig.plugin->ActualiseParameterNames(false);
+    const int32_t told = rig.host.adapter.namesChanged;
     ASSERT_TRUE(n.LoadPreset(preset));
     EXPECT_EQ(n.Name, ZeString("Wide"));
+    EXPECT_EQ(rig.host.adapter.namesChanged, told + 1) << "the host hears of the loaded name";
     EXPECT_EQ(n.GetLinkCount(), 1);
     EXPECT_NEAR(rig.plugin->extras[1]->GetValue(), 0.3, 1e-12);
     ZeXMLElement empty(ZeString("Preset"));

@@ -4,6 +4,8 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeImageStatic.h"
+#include "controls/ZeStatic.h"
+#include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
@@ -31,6 +33,7 @@
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
@@ -45,6 +48,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -230,6 +234,86 @@ TEST(ZeDevicePanelTest, HiddenMultiparametersLeaveTheEmptyScreen)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr) << "no control of a hidden one";
     EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Continuous"), nullptr) << "no bottom switches";
+    plugin->DestroyPluginWindow();
+}
+
+// The settings editor's actions end in the plug-in's refresh: every multiparameter's steps follow
+// its fine-control flag, the Easy screen is built again, the host hears of a changed name (and only
+// then), and the open manager shows it. The plug-in menu's "Custom GUI for devices" (920) flips the
+// option and builds the Easy screen again.
+TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    plugin->ActualiseParameterNames(false);
+    ZeMultiParameterManager* manager = ZeMultiParameterManager::Open(plugin->GetPluginWindow(), plugin, 0);
+    ASSERT_NE(manager, nullptr);
+    ZeMultiParameter& width = *plugin->GetMultiParameter(2);
+    const auto fineStep = [&] { return width.Value.GetDoubleBinding().GetFineStep(); };
+    ASSERT_NEAR(fineStep(), 2.5e-4, 1e-12);
+    ASSERT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Advanced"), nullptr) << "no advanced multiparameter yet";
+    ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Open(*plugin->GetMultiParameter(1), -1);
+    ASSERT_NE(editor, nullptr);
+
+    // "Advanced" on "Tone": the Easy screen gains its Basic / Advanced switch; no name changed.
+    width.GUIFineControl = true;
+    const int32_t told = host.adapter.namesChanged;
+    auto* advanced = dynamic_cast<ZeCheckBox*>(editor->FindControl(ZeString("Advanced")));
+    ASSERT_NE(advanced, nullptr);
+    advanced->Toggle();
+    EXPECT_TRUE(plugin->GetMultiParameter(1)->GUIAdvanced);
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Advanced"), nullptr) << "the Easy screen was built again";
+    EXPECT_NEAR(fineStep(), 2.5e-5, 1e-12) << "every multiparameter's steps, not only the edited one's";
+    EXPECT_EQ(host.adapter.namesChanged, told) << "the names stayed";
+
+    // A new name: the host is told once, the Easy screen and the manager's row show it.
+    editor->nameEdit->SetText(ZeString("Colour"));
+    editor->nameEdit->FireChangeEvent();
+    EXPECT_EQ(plugin->GetMultiParameter(1)->Name.ToUTF8(), "Colour");
+    EXPECT_EQ(host.adapter.namesChanged, told + 1);
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Colour"), nullptr);
+    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Tone"), nullptr);
+    EXPECT_NE(manager->GetRowText(1).Find(ZeString("Colour")), -1) << manager->GetRowText(1).ToUTF8();
+    ZeMultiParameterEditor::CloseAll(plugin);
+    ZeMultiParameterManager::Close(plugin);
+
+    // The plug-in menu's 920: the option flips and the Easy screen is built anew.
+    const bool custom = plugin->IsDeviceCustomGUIEnabled();
+    new ZeStatic(plugin->m_deviceEditors, ZeString("Marker"), ZeContentPtr(ZeString(), 0));
+    width.GUIFineControl = false;
+    plugin->OnPluginMenu(920);
+    EXPECT_NE(plugin->IsDeviceCustomGUIEnabled(), custom);
+    EXPECT_NEAR(fineStep(), 2.5e-4, 1e-12);
+    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Marker"), nullptr) << "the panel was emptied and built again";
+    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr);
+    plugin->OnPluginMenu(920);
+    EXPECT_EQ(plugin->IsDeviceCustomGUIEnabled(), custom);
+
+    // The settings window's "Custom GUI for devices" box (offered for a device with a GUI) as well.
+    plugin->m_deviceSideSettings.AddSubItem(ZeString("GUI"));
+    plugin->OnSettingsButton();
+    ZeControl* settings = plugin->GetPluginSettingsWindow();
+    ASSERT_NE(settings, nullptr);
+    std::function<ZeCheckBox*(ZeControl*)> find = [&](ZeControl* control) -> ZeCheckBox*
+    {
+        if (auto* box = dynamic_cast<ZeCheckBox*>(control);
+            box != nullptr && box->GetContentHandle()->GetText().ToUTF8() == "Custom GUI for devices")
+            return box;
+        for (ZeControl* child : control->children)
+            if (ZeCheckBox* found = find(child))
+                return found;
+        return nullptr;
+    };
+    ZeCheckBox* box = find(settings);
+    ASSERT_NE(box, nullptr);
+    new ZeStatic(plugin->m_deviceEditors, ZeString("Marker"), ZeContentPtr(ZeString(), 0));
+    box->Toggle();
+    ZeGlobalEventQueue().Run();
+    EXPECT_NE(plugin->IsDeviceCustomGUIEnabled(), custom);
+    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Marker"), nullptr) << "the Easy screen was built again";
     plugin->DestroyPluginWindow();
 }
 
