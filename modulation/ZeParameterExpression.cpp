@@ -3,6 +3,7 @@
 #include "modulation/ZeParameterExpression.h"
 
 #include "core/ZeException.h"
+#include "core/text/ZeValueText.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "networks/expressions/ZeExpression.h"
@@ -17,6 +18,40 @@ namespace
 bool IsDigit(char16_t c) noexcept
 {
     return c >= u'0' && c <= u'9';
+}
+
+// The format keywords of a template block's option; a keyword's index is its format kind.
+constexpr const char* kFormatKeywords[] = {"",      "percents",  "volume", "panorama", "time",
+                                           "phase", "frequency", "note",   "cents",    "noteandcents"};
+
+int32_t LookupFormatKind(const ZeString& option)
+{
+    for (int32_t kind = 1; kind < static_cast<int32_t>(std::size(kFormatKeywords)); ++kind)
+        if (option.EqualsNoCase(ZeString::FromUTF8(kFormatKeywords[kind])))
+            return kind;
+    return 0;
+}
+
+ZeString FormatBlockValue(double value, int32_t kind, int32_t decimals)
+{
+    switch (kind)
+    {
+    case 1: return FormatRatioAsPercent(value);
+    case 2: return FormatDecibels(value);
+    case 3: return FormatPanning(value);
+    case 4: return FormatMilliseconds(value);
+    case 5: return FormatPhase(value);
+    case 6: return FormatFrequency(value);
+    case 7: return FormatFrequencyNoteName(std::max(1.0, value));
+    case 8: return FormatFrequencyCents(std::max(1.0, value));
+    case 9: return FormatFrequencyAsNote(std::max(1.0, value));
+    default:
+    {
+        char buffer[400];
+        std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, value);
+        return ZeString::FromUTF8(buffer);
+    }
+    }
 }
 } // namespace
 
@@ -116,6 +151,12 @@ ZeParameterExpression::ZeParameterExpression()
 
 ZeParameterExpression::~ZeParameterExpression() = default;
 
+ZeValueModeExpression::ZeValueModeExpression()
+    : m_textToValueText("x")
+{
+    m_textToValue.SetEnabled(true);
+}
+
 void ZeParameterExpression::SetExpression(const ZeString& text)
 {
     ZeLockGuard guard(m_lock, true, 1);
@@ -180,6 +221,18 @@ void ZeParameterExpression::DeleteProgram() noexcept
     m_lock.Unlock(1);
 }
 
+void ZeParameterExpression::RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    if (!m_enabled || m_program == nullptr || !m_program->IsValid())
+        return;
+    // A multiparameter never depends on itself: it would be applied again without end.
+    for (const ZeParameterExpressionProgram::Reference& reference : m_program->GetReferences())
+        if (reference.multiParameter && reference.index != owner)
+            if (ZeMultiParameter* multi = plugin.GetMultiParameter(reference.index))
+                multi->AddDependent(owner);
+}
+
 ZeString ZeParameterExpression::GetError() const
 {
     return m_program != nullptr ? m_program->GetError() : ZeString();
@@ -225,7 +278,7 @@ void ZeValueModeExpression::Parse()
                 else
                 {
                     block.decimals = 2;
-                    block.kind = option.EqualsNoCase(ZeString("Percents")) ? 1 : 0;
+                    block.kind = LookupFormatKind(option);
                 }
             }
             block.expression = std::make_unique<ZeParameterExpression>();
@@ -253,12 +306,41 @@ ZeString ZeValueModeExpression::Render(ZeAudioPlugin* plugin,
     {
         block.expression->FillVariables(plugin, links);
         const double value = block.expression->Evaluate(x);
-        char buffer[400];
-        std::snprintf(buffer, sizeof(buffer), "%.*f", block.decimals, block.kind == 1 ? value * 100.0 : value);
-        ZeString number = ZeString::FromUTF8(buffer);
-        if (block.kind == 1)
-            number.AppendChar(u'%');
-        text.Insert(std::min(block.position, text.Length()), number);
+        text.Insert(std::min(block.position, text.Length()), FormatBlockValue(value, block.kind, block.decimals));
     }
     return text;
+}
+
+void ZeValueModeExpression::CompileTextToValue()
+{
+    // Typing a value compiles only when the formula changed; a failing formula stays invalid and
+    // passes typed numbers through.
+    const ZeParameterExpressionProgram* program = m_textToValue.GetProgram();
+    if (program != nullptr && program->GetText().EqualsNoCase(m_textToValueText))
+        return;
+    try
+    {
+        m_textToValue.SetExpression(m_textToValueText);
+    }
+    catch (const ZeException&)
+    {
+    }
+}
+
+double ZeValueModeExpression::TextToValue(ZeAudioPlugin* plugin,
+                                          const std::vector<std::unique_ptr<ZeParameterLink>>* links,
+                                          const ZeString& text)
+{
+    CompileTextToValue();
+    const double typed = text.ToDouble();
+    if (!m_textToValue.FillVariables(plugin, links))
+        return typed;
+    return std::clamp(m_textToValue.Evaluate(typed), 0.0, 1.0);
+}
+
+void ZeValueModeExpression::RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner)
+{
+    for (Block& block : m_blocks)
+        block.expression->RegisterDependencies(plugin, owner);
+    m_textToValue.RegisterDependencies(plugin, owner);
 }

@@ -82,6 +82,9 @@ public:
     /// disabled, without program or invalid. Reads the plug-in's parameters; no allocation.
     bool FillVariables(ZeAudioPlugin* plugin, const std::vector<std::unique_ptr<ZeParameterLink>>* links) noexcept;
     void DeleteProgram() noexcept;
+    /// Makes multiparameter owner a dependent of every multiparameter that the valid program reads
+    /// ("mp" + n, never owner itself), so that owner is applied again after it. Waits for the lock.
+    void RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner);
 
     const ZeString& GetText() const noexcept { return m_text; }
     bool IsEnabled() const noexcept { return m_enabled; }
@@ -104,8 +107,9 @@ private:
 };
 
 /// A value-to-text template such as "Gain {x*100;1} %": text with formula blocks in braces, each
-/// with an optional ";" option (decimals 0..10, or a format keyword). Parsed only when its text
-/// changed (ignoring case); a brace left open shows "Missing '}'" as the whole text. GUI thread.
+/// with an optional ";" option (decimals 0..10, or a format keyword), and the "Text to value"
+/// formula that turns a typed number back into a value. Parsed only when its text changed
+/// (ignoring case); a brace left open shows "Missing '}'" as the whole text. GUI thread.
 class ZeValueModeExpression
 {
 public:
@@ -114,8 +118,10 @@ public:
         std::unique_ptr<ZeParameterExpression> expression;
         int32_t position = 0;
         int32_t decimals = 2;
-        int32_t kind = 0; ///< 0 plain number, 1 percent
+        int32_t kind = 0; ///< 0 plain number, 1 "percents" … 9 "noteandcents"
     };
+
+    ZeValueModeExpression();
 
     void SetTemplate(const ZeString& text) { m_template = text; }
     const ZeString& GetTemplate() const noexcept { return m_template; }
@@ -126,10 +132,25 @@ public:
     const ZeString& GetDisplayText() const noexcept { return m_displayText; }
     int32_t GetBlockCount() const noexcept { return static_cast<int32_t>(m_blocks.size()); }
 
+    /// The "Text to value" formula's text (compiled by CompileTextToValue).
+    void SetTextToValue(const ZeString& text) { m_textToValueText = text; }
+    const ZeString& GetTextToValue() const noexcept { return m_textToValueText; }
+    /// Compiles the "Text to value" formula when its text changed (ignoring case); never throws.
+    void CompileTextToValue();
+    /// The typed number through the "Text to value" formula, clamped to 0..1; the number itself,
+    /// unclamped, when the formula does not compile.
+    double TextToValue(ZeAudioPlugin* plugin, const std::vector<std::unique_ptr<ZeParameterLink>>* links,
+                       const ZeString& text);
+    /// Every block's and the "Text to value" formula's multiparameter references as dependencies of
+    /// multiparameter owner (ZeParameterExpression::RegisterDependencies).
+    void RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner);
+
 private:
     ZeString m_template;
     ZeString m_parsedTemplate;
     bool m_parsed = false;
     ZeString m_displayText;
     std::vector<Block> m_blocks;
+    ZeString m_textToValueText;
+    ZeParameterExpression m_textToValue;
 };

@@ -1081,6 +1081,28 @@ ZeString UnitOf(const ZeString& name)
 }
 } // namespace
 
+bool ZeMultiParameter::PrepareValueModeExpression()
+{
+    if (ValueMode != kExpressionValueMode)
+        return false;
+    m_valueModeExpression.SetTemplate(VMExpression);
+    m_valueModeExpression.Parse();
+    m_valueModeExpression.SetTextToValue(VMExpressionToValue);
+    m_valueModeExpression.CompileTextToValue();
+    return true;
+}
+
+void ZeMultiParameter::RegisterExpressionDependencies()
+{
+    if (m_owner == nullptr)
+        return;
+    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        if (link->m_enabled)
+            link->m_expression.RegisterDependencies(*m_owner, m_index);
+    if (PrepareValueModeExpression())
+        m_valueModeExpression.RegisterDependencies(*m_owner, m_index);
+}
+
 ZeString ZeMultiParameter::GetValueText(double x)
 {
     if ((MinIsOff && x <= kEqual) || (MaxIsOff && x + kEqual >= 1.0) || (OriginIsOff && std::fabs(Origin - x) < kEqual))
@@ -1160,6 +1182,8 @@ ZeString ZeMultiParameter::GetValueText(double x)
     }
     if (ValueMode == 1)
         return FormatRatioAsSignedPercent(2.0 * x - 1.0);
+    if (PrepareValueModeExpression())
+        return m_valueModeExpression.Render(m_owner, &m_links, x);
     if (ValueMode == 2 && !m_links.empty() && m_owner != nullptr)
     {
         double v = x;
@@ -1227,6 +1251,8 @@ double ZeMultiParameter::GetValueFromText(const ZeString& text)
     }
     if (ValueMode == 1)
         return text.ToDouble() * 0.005 + 0.5;
+    if (PrepareValueModeExpression())
+        return m_valueModeExpression.TextToValue(m_owner, &m_links, text);
     if (ValueMode == 2 && !m_links.empty() && m_owner != nullptr)
     {
         const double f = m_owner->ParameterTextToValue(m_links.front()->GetTargetIndex(), text);

@@ -160,6 +160,13 @@ public:
     std::vector<int32_t> GetDependents() const;
 
     // ---- texts and queries ----
+    /// In value mode "Expression" only: the template parsed and the "Text to value" formula compiled
+    /// from VMExpression and VMExpressionToValue; true. Any other value mode: false.
+    bool PrepareValueModeExpression();
+    /// The dependents that this one's expressions make (its links' formulas and, in value mode
+    /// "Expression", the template's blocks and the "Text to value" formula): it is made a dependent
+    /// of each multiparameter they read.
+    void RegisterExpressionDependencies();
     ZeString GetValueText(double x);
     double GetValueFromText(const ZeString& text);
     double TextToValue(const ZeString& text) override { return GetValueFromText(text); }
@@ -370,6 +377,7 @@ private:
 
     ZeAudioPlugin* m_owner;
     int32_t m_index;
+    ZeValueModeExpression m_valueModeExpression;
     double m_current = 0.5;
     bool m_transition = false;
     double m_switchPosition = 0.0;

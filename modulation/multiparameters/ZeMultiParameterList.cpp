@@ -288,17 +288,8 @@ void ZeMultiParameterList::RegisterDependencies()
 {
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
         multi->ClearDependents();
-    for (int32_t reader = 0; reader < GetCount(); ++reader)
-        for (const std::unique_ptr<ZeParameterLink>& link : Get(reader).GetLinks())
-        {
-            ZeParameterExpressionProgram* program = link->m_expression.GetProgram();
-            if (!link->m_enabled || !link->m_expression.IsEnabled() || program == nullptr || !program->IsValid())
-                continue;
-            for (const ZeParameterExpressionProgram::Reference& reference : program->GetReferences())
-                if (reference.multiParameter && reference.index >= 0 && reference.index < GetCount() &&
-                    reference.index != reader)
-                    Get(reference.index).AddDependent(reader);
-        }
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->RegisterExpressionDependencies();
 }
 
 void ZeMultiParameterList::ResetAll()

@@ -2,6 +2,7 @@
 // templates.
 #include "modulation/ZeParameterExpression.h"
 
+#include "core/text/ZeValueText.h"
 #include "modulation/ZeLFO.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -103,6 +104,36 @@ TEST(ZeParameterExpressionTest, TemplatesRenderTheirBlocks)
         ZeValueModeExpression expression;
         expression.SetTemplate(ZeString::FromUTF8(c.text));
         EXPECT_EQ(expression.Render(nullptr, nullptr, c.x).ToUTF8(), std::string(c.expected));
+    }
+}
+
+TEST(ZeParameterExpressionTest, BlockKeywordsChooseTheValueFormat)
+{
+    struct Case
+    {
+        const char* option;
+        double x;
+        ZeString expected;
+    } cases[] = {
+        {"Percents", 0.125, FormatRatioAsPercent(0.125)},
+        {"VOLUME", 0.5, FormatDecibels(0.5)},
+        {"panorama", -0.5, FormatPanning(-0.5)},
+        {"time", 0.25, FormatMilliseconds(0.25)},
+        {"phase", 0.25, FormatPhase(0.25)},
+        {"frequency", 440.0, FormatFrequency(440.0)},
+        {"note", 0.5, FormatFrequencyNoteName(1.0)},
+        {"cents", 445.0, FormatFrequencyCents(445.0)},
+        {"NoteAndCents", 445.0, FormatFrequencyAsNote(445.0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.option);
+        ZeValueModeExpression expression;
+        ZeString text("{x;");
+        text.Append(ZeString::FromUTF8(c.option));
+        text.AppendChar(u'}');
+        expression.SetTemplate(text);
+        EXPECT_EQ(expression.Render(nullptr, nullptr, c.x).ToUTF8(), c.expected.ToUTF8());
     }
 }
 

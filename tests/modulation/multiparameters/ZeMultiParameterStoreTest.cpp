@@ -278,6 +278,22 @@ TEST(ZeMultiParameterStoreTest, ModeDependentKeysAreClearedOutsideTheirModes)
     EXPECT_EQ(Attribute(*Save(m), "GUISelectedTab"), ZeString("<none>"));
 }
 
+TEST(ZeMultiParameterStoreTest, TheExpressionValueModeComesBackWithItsTemplate)
+{
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    m.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    m.VMExpression = ZeString("Gain {x*100;1} %");
+    m.VMExpressionToValue = ZeString("x/100");
+    std::unique_ptr<ZeXMLElement> element = Save(m);
+    EXPECT_EQ(Attribute(*element, "VMExpression"), ZeString("Gain {x*100;1} %"));
+    EXPECT_EQ(Attribute(*element, "VMExpressionToValue"), ZeString("x/100"));
+    ZeMultiParameter& loaded = rig.Multi(1);
+    Load(loaded, *element);
+    EXPECT_EQ(loaded.GetValueText(0.25), ZeString("Gain 25.0 %"));
+    EXPECT_DOUBLE_EQ(loaded.GetValueFromText(ZeString("40")), 0.4);
+}
+
 TEST(ZeMultiParameterStoreTest, BankValuesRoundTripAndOlderFloatBlocksLoad)
 {
     Rig rig;

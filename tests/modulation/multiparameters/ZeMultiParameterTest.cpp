@@ -435,6 +435,68 @@ TEST(ZeMultiParameterTest, ValueTextsFollowTheValueMode)
     EXPECT_EQ(m.GetValueFromText(ZeString("200")), 1.5);
 }
 
+TEST(ZeMultiParameterTest, TheExpressionValueModeRendersItsTemplate)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.VMExpression = ZeString("Gain {x*100;1} %");
+    EXPECT_FALSE(m.PrepareValueModeExpression()) << "only the value mode Expression has a template";
+    m.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    EXPECT_TRUE(m.PrepareValueModeExpression());
+    EXPECT_EQ(m.GetValueText(0.25), ZeString("Gain 25.0 %"));
+    m.SetValue(0.5);
+    EXPECT_EQ(m.Value.GetValueText(), ZeString("Gain 50.0 %")) << "the host face shows the same text";
+    m.VMExpression = ZeString("{1-x;0} left");
+    EXPECT_EQ(m.GetValueText(0.25), ZeString("1 left")) << "a changed template is parsed again";
+}
+
+TEST(ZeMultiParameterTest, TypedNumbersGoThroughTheTextToValueExpression)
+{
+    struct Case
+    {
+        const char* name;
+        const char* expression;
+        const char* typed;
+        double expected;
+    } cases[] = {
+        {"through the formula", "x/100", "25", 0.25},
+        {"clamped above", "x/100", "250", 1.0},
+        {"clamped below", "x/100", "-5", 0.0},
+        {"a formula that does not compile leaves the number", "x*(2+", "42", 42.0},
+        {"no formula leaves the number", "", "3", 3.0},
+    };
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m.VMExpressionToValue = ZeString::FromUTF8(c.expression);
+        double value = -1.0;
+        EXPECT_NO_THROW(value = m.GetValueFromText(ZeString::FromUTF8(c.typed)));
+        EXPECT_DOUBLE_EQ(value, c.expected);
+    }
+}
+
+TEST(ZeMultiParameterTest, ATemplateReadingAnotherMultiParameterMakesItsReaderDependent)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    m.VMExpression = ZeString("{mp2*100;0} of {x*100;0}");
+    m.VMExpressionToValue = ZeString("x*mp3");
+    g.plugin->GetMultiParameters()->RegisterDependencies();
+    EXPECT_EQ(g.Multi(1).GetDependents(), std::vector<int32_t>{0}) << "a block reads mp2";
+    EXPECT_EQ(g.Multi(2).GetDependents(), std::vector<int32_t>{0}) << "the text-to-value formula reads mp3";
+    g.Multi(1).SetValue(0.3);
+    EXPECT_EQ(m.GetValueText(0.5), ZeString("30 of 50"));
+    g.Multi(2).SetValue(0.5);
+    EXPECT_DOUBLE_EQ(m.GetValueFromText(ZeString("1")), 0.5);
+    m.ValueMode = 0;
+    g.plugin->GetMultiParameters()->RegisterDependencies();
+    EXPECT_TRUE(g.Multi(1).GetDependents().empty()) << "outside the value mode the template is not read";
+}
+
 TEST(ZeMultiParameterTest, TheValueByFirstParameterGoesBothWays)
 {
     MultiGain g;
