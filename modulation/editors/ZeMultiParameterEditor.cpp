@@ -33,6 +33,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/ZeNamedChoices.h"
@@ -1206,6 +1207,11 @@ void ZeMultiParameterEditor::ActualiseAfterChange()
     m_plugin->ActualiseAfterChange();
 }
 
+void ZeMultiParameterEditor::SendChangedAutomation()
+{
+    ZeAudioPluginInterface::SendAllAutomation(*m_plugin, false);
+}
+
 void ZeMultiParameterEditor::OnPresetLoaded()
 {
     UpdateLinkControls();
@@ -1380,6 +1386,7 @@ void ZeMultiParameterEditor::OnAddLinks(const std::vector<int32_t>& parameters)
     m_plugin->GetMultiParameters()->UpdateActive();
     UpdateLinkControls();
     ActualiseAfterChange();
+    SendChangedAutomation();
 }
 
 void ZeMultiParameterEditor::OnAssignableRangesChanged()
@@ -1406,6 +1413,7 @@ void ZeMultiParameterEditor::OnDeleteLink()
     m_plugin->GetMultiParameters()->UpdateActive();
     UpdateLinkControls();
     ActualiseAfterChange();
+    SendChangedAutomation();
 }
 
 void ZeMultiParameterEditor::OnMakeFirst()
@@ -1421,6 +1429,7 @@ void ZeMultiParameterEditor::OnMakeFirst()
     m_selected = 0;
     UpdateLinkControls();
     ActualiseAfterChange();
+    SendChangedAutomation();
 }
 
 void ZeMultiParameterEditor::OnMoveLink(int32_t direction)
@@ -1436,6 +1445,7 @@ void ZeMultiParameterEditor::OnMoveLink(int32_t direction)
     m_selected = to;
     UpdateLinkControls();
     ActualiseAfterChange();
+    SendChangedAutomation();
 }
 
 void ZeMultiParameterEditor::OnLearn(bool on)

@@ -207,6 +207,9 @@ private:
     /// The multiparameters' controls refreshed, the plug-in's settings marked changed and the
     /// plug-in brought up to date (ZeAudioPlugin::ActualiseAfterChange).
     void ActualiseAfterChange();
+    /// After a link was added, deleted or moved: the host hears the host-parameter values that
+    /// changed with the link order (the link faces stand for links by position).
+    void SendChangedAutomation();
     void BuildBehaviour(ZePanel* global);
     void BuildAppearance(ZePanel* global);
     void BuildParameters();

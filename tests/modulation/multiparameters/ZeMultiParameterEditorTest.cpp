@@ -28,11 +28,14 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -1200,6 +1203,63 @@ TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(load->windowPosition.y, name->windowPosition.y);
     EXPECT_LT(load->windowPosition.x, name->windowPosition.x);
+}
+
+// The links' host faces stand for the links by position: adding, deleting and moving links change
+// what they hold, and the host hears the faces that changed.
+TEST(ZeMultiParameterEditorTest, LinkListChangesTellTheHostWhatChanged)
+{
+    StyledScope scope;
+    auto* plugin = new ZeGainTestPlugin(4, 2);
+    plugin->m_exposeMultiParameterSettings = true;
+    plugin->m_automationCompatibilityV10 = true;
+    // The older automation layout makes the first multiparameter's link faces host parameters.
+    plugin->m_parameterLayoutVersion = 119999;
+    plugin->m_multiParameterFlaggedCount = 1;
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    ZeMultiParameter& multi = *plugin->GetMultiParameter(0);
+    for (int32_t i = 0; i < 2; ++i)
+        multi.AddLink(plugin->FindParameterObject(plugin->extras[static_cast<size_t>(i)]));
+    multi.GetLink(0)->m_value.SetValue(0.2);
+    multi.GetLink(1)->m_value.SetValue(0.8);
+    plugin->RebuildParameterList();
+    auto* block = multi.GetLinkParameters();
+    ASSERT_NE(block, nullptr);
+    const int32_t first = plugin->FindParameterObject(&(*block)[0].parameters[0]);
+    ASSERT_GE(first, 0);
+    ASSERT_LT(first, plugin->GetParameterCount()) << "the host hears only its own parameters";
+    ZeAudioPluginInterface::SendAllAutomation(*plugin, false);
+
+    std::vector<int32_t> secondFaces;
+    for (ZeLinkParameter& face : (*block)[1].parameters)
+    {
+        secondFaces.push_back(plugin->FindParameterObject(&face));
+        ASSERT_LT(secondFaces.back(), plugin->GetParameterCount());
+        ASSERT_GE(secondFaces.back(), 0);
+    }
+
+    auto* editor = new ZeMultiParameterEditor(multi, 0);
+    graphstest::ShowHeadless(scope, *editor);
+    const auto heard = [&](const std::function<void()>& action, const std::vector<int32_t>& faces)
+    {
+        host.adapter.log.clear();
+        action();
+        const std::vector<std::string>& log = host.adapter.log;
+        return std::any_of(
+            faces.begin(), faces.end(),
+            [&](int32_t face)
+            { return std::find(log.begin(), log.end(), "automate " + std::to_string(face)) != log.end(); });
+    };
+    EXPECT_FALSE(heard([&]() { editor->OnMoveLink(-1); }, {first})) << "a move that goes nowhere";
+    EXPECT_TRUE(heard([&]() { editor->OnMoveLink(1); }, {first})) << "moved";
+    EXPECT_TRUE(heard([&]() { editor->OnMakeFirst(); }, {first})) << "made first";
+    EXPECT_TRUE(heard([&]() { editor->OnDeleteLink(); }, {first})) << "deleted";
+    multi.GetLink(0)->m_value.SetValue(0.2);
+    ZeAudioPluginInterface::SendAllAutomation(*plugin, false);
+    EXPECT_TRUE(heard([&]() { editor->OnAddLinks({plugin->FindParameterObject(plugin->extras[2])}); }, secondFaces))
+        << "added as the second link";
+    ZeMultiParameterEditor::CloseAll(plugin);
 }
 
 // With the links' host faces in place, turning a range control of the selected link is an edit of
