@@ -221,16 +221,24 @@ void ZeParameterExpression::DeleteProgram() noexcept
     m_lock.Unlock(1);
 }
 
-void ZeParameterExpression::RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner)
+void ZeParameterExpression::RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner, int32_t target)
 {
     ZeLockGuard guard(m_lock, true, 1);
     if (!m_enabled || m_program == nullptr || !m_program->IsValid())
         return;
     // A multiparameter never depends on itself: it would be applied again without end.
+    const auto add = [&](int32_t index)
+    {
+        if (index == owner)
+            return;
+        if (ZeMultiParameter* multi = plugin.GetMultiParameter(index))
+            multi->AddDependent(owner);
+    };
     for (const ZeParameterExpressionProgram::Reference& reference : m_program->GetReferences())
-        if (reference.multiParameter && reference.index != owner)
-            if (ZeMultiParameter* multi = plugin.GetMultiParameter(reference.index))
-                multi->AddDependent(owner);
+        if (reference.multiParameter)
+            add(reference.index);
+    if (target >= 0)
+        add(target);
 }
 
 ZeString ZeParameterExpression::GetError() const

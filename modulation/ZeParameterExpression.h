@@ -83,8 +83,10 @@ public:
     bool FillVariables(ZeAudioPlugin* plugin, const std::vector<std::unique_ptr<ZeParameterLink>>* links) noexcept;
     void DeleteProgram() noexcept;
     /// Makes multiparameter owner a dependent of every multiparameter that the valid program reads
-    /// ("mp" + n, never owner itself), so that owner is applied again after it. Waits for the lock.
-    void RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner);
+    /// ("mp" + n) and of multiparameter target (a link's target when it is a multiparameter's value;
+    /// -1: none), never of owner itself, so that owner is applied again after them. Nothing without
+    /// a valid program. Waits for the lock.
+    void RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner, int32_t target = -1);
 
     const ZeString& GetText() const noexcept { return m_text; }
     bool IsEnabled() const noexcept { return m_enabled; }

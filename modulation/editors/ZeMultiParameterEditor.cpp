@@ -1494,11 +1494,14 @@ void ZeMultiParameterEditor::OnLinkExpressionChanged(const ZeString& text)
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     if (link == nullptr)
         return;
-    link->m_expression.SetEnabled(true);
+    // The expression's own "Enable" switch decides whether it works; the text is kept either way.
     link->m_expression.SetExpression(text);
     if (ZeControl* message =
             normalPanel != nullptr ? normalPanel->FindControl(ZeString("ParameterExpressionMessage")) : nullptr)
         static_cast<ZeStatic*>(message)->SetContent(ZeContentPtr(link->m_expression.GetError(), 0));
+    // A formula that now reads another multiparameter follows it from now on, not from the next
+    // refresh of the plug-in.
+    m_plugin->GetMultiParameters()->RegisterDependencies();
     m_multi.ApplyValue(true, true);
 }
 

@@ -1096,9 +1096,16 @@ void ZeMultiParameter::RegisterExpressionDependencies()
 {
     if (m_owner == nullptr)
         return;
+    const ZeMultiParameterList* list = m_owner->GetMultiParameters();
     for (const std::unique_ptr<ZeParameterLink>& link : m_links)
-        if (link->m_enabled)
-            link->m_expression.RegisterDependencies(*m_owner, m_index);
+    {
+        if (!link->m_enabled)
+            continue;
+        // A link that drives another multiparameter's value makes this one follow that one too.
+        const ZeAudioPluginBase::Parameter* record = m_owner->GetRecord(link->GetTargetIndex());
+        const int32_t target = list != nullptr && record != nullptr ? list->FindItemOwning(record->parameter) : -1;
+        link->m_expression.RegisterDependencies(*m_owner, m_index, target);
+    }
     if (PrepareValueModeExpression())
         m_valueModeExpression.RegisterDependencies(*m_owner, m_index);
 }

@@ -1205,6 +1205,33 @@ TEST(ZeMultiParameterEditorTest, ManyBanksScrollInsteadOfGrowingTheWindow)
     EXPECT_LT(load->windowPosition.x, name->windowPosition.x);
 }
 
+// A formula typed into the link's expression that reads another multiparameter follows it at once;
+// the expression's "Enable" switch turns it off again, and the reader no longer follows.
+TEST(ZeMultiParameterEditorTest, ATypedLinkExpressionFollowsTheMultiParameterItReads)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(0).AddLink(rig.Target(0));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    auto* panel = editor.FindControl(ZeString("ParameterExpressionPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GT(panel->captionButtons.Count(), 0);
+    ZeCaptionButton* enable = panel->captionButtons[0];
+    ASSERT_EQ(enable->id, ZeString("Enable"));
+    enable->SetSwitched(true);
+    ZeParameterLink& link = *rig.Multi(0).GetLink(0);
+    ASSERT_TRUE(link.m_expression.IsEnabled());
+    editor.OnLinkExpressionChanged(ZeString("mp2"));
+    EXPECT_EQ(rig.Multi(1).GetDependents(), std::vector<int32_t>{0}) << "registered without a refresh";
+    rig.Multi(1).SetValue(0.7);
+    EXPECT_NEAR(rig.plugin->extras[0]->GetNormalisedValue(), 0.7, 1e-9);
+
+    enable->SetSwitched(false);
+    EXPECT_FALSE(link.m_expression.IsEnabled()) << "the switch turns the expression off";
+    EXPECT_EQ(link.m_expression.GetText(), ZeString("mp2")) << "and keeps its text";
+    EXPECT_TRUE(rig.Multi(1).GetDependents().empty());
+}
+
 // The links' host faces stand for the links by position: adding, deleting and moving links change
 // what they hold, and the host hears the faces that changed.
 TEST(ZeMultiParameterEditorTest, LinkListChangesTellTheHostWhatChanged)

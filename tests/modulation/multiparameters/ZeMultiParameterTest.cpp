@@ -724,6 +724,34 @@ TEST(ZeMultiParameterTest, AnExpressionReaderFollowsTheMultiParameterItReads)
     EXPECT_NEAR(g.Target(0), 0.7, 1e-12) << "moving multiparameter 2 applies its reader again";
 }
 
+// A link with a working formula that drives another multiparameter's value makes its owner follow
+// that multiparameter too; without a working formula, or for a plain parameter, it does not.
+TEST(ZeMultiParameterTest, ALinkExpressionOnAMultiParameterFollowsItsTarget)
+{
+    MultiGain g;
+    const int32_t value = g.plugin->FindParameterObject(&g.Multi(2).Value);
+    ASSERT_GE(value, 0);
+    ZeParameterLink* onMulti = g.Multi(0).AddLink(value);
+    ZeParameterLink* onPlain = g.Multi(1).AddLink(g.targets[0]);
+    onPlain->m_expression.SetEnabled(true);
+    onPlain->m_expression.SetExpression(ZeString("1-x"));
+    g.plugin->GetMultiParameters()->RegisterDependencies();
+    EXPECT_TRUE(g.Multi(2).GetDependents().empty()) << "no formula";
+    onMulti->m_expression.SetEnabled(true);
+    onMulti->m_expression.SetExpression(ZeString("1-x"));
+    g.plugin->GetMultiParameters()->RegisterDependencies();
+    EXPECT_EQ(g.Multi(2).GetDependents(), std::vector<int32_t>{0});
+    for (int32_t i : {0, 1})
+    {
+        EXPECT_TRUE(g.Multi(i).GetDependents().empty()) << i;
+    }
+    // Moving the target applies its follower again, which drives the target back: the nested
+    // application returns at once.
+    g.Multi(0).SetValue(0.25);
+    g.Multi(2).SetValue(0.9);
+    EXPECT_NEAR(g.Multi(2).Value.GetValue(), 0.75, 1e-9) << "the follower's link has the last word";
+}
+
 TEST(ZeMultiParameterTest, CustomDataCarriesTheStorableValues)
 {
     MultiGain g;
