@@ -882,28 +882,10 @@ void ZeSdlVideo::RaiseTopLevelOf(unsigned long foreignWindow) noexcept
     Display* display = g_exitHandlerDisplay; // SDL's connection, once it made a window
     if (!display || g_displayLost || foreignWindow == 0)
         return;
-    WithTrappedErrors(display,
-                      [&]
-                      {
-                          // Up the tree to the child of the root; a window manager may answer the
-                          // raise of a window it manages as it sees fit.
-                          Window w = foreignWindow;
-                          for (int depth = 0; depth < 64; ++depth)
-                          {
-                              Window root = 0;
-                              Window parent = 0;
-                              Window* children = nullptr;
-                              unsigned int count = 0;
-                              if (!XQueryTree(display, w, &root, &parent, &children, &count))
-                                  return;
-                              if (children)
-                                  XFree(children);
-                              if (parent == 0 || parent == root)
-                                  break;
-                              w = parent;
-                          }
-                          XRaiseWindow(display, w);
-                      });
+    // A window manager may answer the raise of a window it manages as it sees fit.
+    const Window top = TopLevelOf(display, foreignWindow);
+    if (top != None)
+        WithTrappedErrors(display, [&] { XRaiseWindow(display, top); });
 }
 
 void ZeSdlVideo::Minimize(uint32_t id) noexcept
