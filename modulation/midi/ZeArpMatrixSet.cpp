@@ -11,8 +11,8 @@ namespace
 {
 void SetRow(uint8_t* matrix, int32_t rows, int32_t row) noexcept
 {
-    std::memset(matrix, 0, static_cast<size_t>(rows * ZeArpMatrixSet::kSteps));
-    std::memset(matrix + ZeArpMatrixSet::Cell(row, 0), 1, ZeArpMatrixSet::kSteps);
+    std::fill_n(matrix, rows * ZeArpMatrixSet::kSteps, uint8_t{0});
+    std::fill_n(matrix + ZeArpMatrixSet::Cell(row, 0), ZeArpMatrixSet::kSteps, uint8_t{1});
 }
 
 bool IsRow(const uint8_t* matrix, int32_t rows, int32_t row) noexcept

@@ -213,6 +213,7 @@ TEST(AllImagesFile, ATallNarrowPictureIsRefusedBeforeTheSquaresAreMade)
         _exit(2);
     };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static_cast<void>(cut);
     GTEST_SKIP() << "the sanitizers reserve terabytes of address space, so an address-space limit cannot be set";
 #else
     EXPECT_EXIT(cut(), testing::ExitedWithCode(0), "");
