@@ -31,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -46,18 +47,19 @@ std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue han
 std::unordered_map<unsigned long, uint32_t> g_xWindows; // X window id -> SDL window id
 // Windows whose X window was destroyed by another client (with the host window holding them).
 std::set<uint32_t> g_gone;
-// Windows inside a foreign window. X tells a child nothing when its ancestors move, so the
-// top-level window holding it (the child of the root that contains it) is watched: its moves, and
-// changes among its own children, become the window's move message. The press path still tells the
-// window where it is, for ancestors further down that move.
+// Windows inside a foreign window. X tells a child nothing when its ancestors move, so every
+// foreign window between it and the root is watched: a move of the top-level window holding it, and
+// a move or reparenting among the children of any of them, becomes the window's move message.
 struct Embedding
 {
-    Window topLevel = None; // None when it cannot be watched
-    int32_t x = INT32_MIN;  // the screen position last reported
+    // The foreign ancestors watched, from the host's window up to the top-level one (the child of
+    // the root); empty when the tree cannot be read.
+    std::vector<Window> watched;
+    int32_t x = INT32_MIN; // the screen position last reported
     int32_t y = INT32_MIN;
 };
 std::unordered_map<uint32_t, Embedding> g_parented;
-// Foreign top-level windows watched, with the number of our windows inside each.
+// Foreign windows watched, with the number of our windows below each.
 std::unordered_map<Window, int32_t> g_watched;
 // Windows that take files dragged from other programs. SDL would make every window a drop target
 // and accept whatever is dropped on it; the framework decides per window.
@@ -293,8 +295,10 @@ void OnPropertyChanged(const XPropertyEvent& e) noexcept
         ApplyDropTarget(it->second);
 }
 
-// The child of the root that holds the X window, None when the tree cannot be read.
-Window TopLevelOf(Display* display, Window w) noexcept
+// Walks up from the X window to the child of the root that holds it (the window itself when it is
+// one) and returns that, None when the tree cannot be read. Each ancestor passed, from the parent up
+// to the top-level window, is added to `ancestors` when given (left empty when the walk fails).
+Window WalkToTopLevel(Display* display, Window w, std::vector<Window>* ancestors)
 {
     Window found = None;
     WithTrappedErrors(display,
@@ -317,42 +321,53 @@ Window TopLevelOf(Display* display, Window w) noexcept
                                   found = w;
                                   return;
                               }
+                              if (ancestors)
+                                  ancestors->push_back(parent);
                               w = parent;
                           }
                       });
+    if (found == None && ancestors)
+        ancestors->clear();
     return found;
 }
 
-// Stops watching the top-level window of an embedded window; the last of our windows in it gives
-// up the selection (a window gone meanwhile is no error).
+// Stops watching the ancestors of an embedded window; the last of our windows below one gives up
+// its selection (a window gone meanwhile is no error).
 void Unwatch(Embedding& embedding) noexcept
 {
-    const Window top = embedding.topLevel;
-    embedding.topLevel = None;
-    const auto it = g_watched.find(top);
-    if (it == g_watched.end() || --it->second > 0)
-        return;
-    g_watched.erase(it);
-    if (Display* display = g_exitHandlerDisplay; display && !g_displayLost)
-        WithTrappedErrors(display, [&] { XSelectInput(display, top, NoEventMask); });
+    std::vector<Window> watched;
+    watched.swap(embedding.watched);
+    Display* display = g_displayLost ? nullptr : g_exitHandlerDisplay;
+    for (const Window w : watched)
+    {
+        const auto it = g_watched.find(w);
+        if (it == g_watched.end() || --it->second > 0)
+            continue;
+        g_watched.erase(it);
+        if (display)
+            WithTrappedErrors(display, [&] { XSelectInput(display, w, NoEventMask); });
+    }
 }
 
-// Watches the top-level window that now holds the embedded window. Moves of that window and
-// changes among its children (the host's window moved or reparented inside it) are reported; one
-// of the program's own windows is left alone, since SDL owns what is selected on it.
-void Watch(uint32_t id, Embedding& embedding) noexcept
+// Watches the foreign windows that now hold the embedded window: the top-level one for its own
+// moves, each of them for changes among its children (one of them moved or reparented). The
+// program's own windows are left alone, since SDL owns what is selected on them.
+void Watch(uint32_t id, Embedding& embedding)
 {
     const XWindowOf self = X11Of(WindowOf(id));
-    const Window top = self.window ? TopLevelOf(self.display, self.window) : None;
-    if (top == embedding.topLevel)
+    std::vector<Window> chain;
+    const Window top = self.window ? WalkToTopLevel(self.display, self.window, &chain) : None;
+    std::erase_if(chain, [](Window w) { return g_xWindows.contains(w); });
+    if (chain == embedding.watched)
         return;
     Unwatch(embedding);
-    if (top == None || top == self.window || g_xWindows.contains(top))
-        return;
-    embedding.topLevel = top;
-    if (++g_watched[top] == 1)
-        WithTrappedErrors(self.display,
-                          [&] { XSelectInput(self.display, top, StructureNotifyMask | SubstructureNotifyMask); });
+    embedding.watched = chain;
+    for (const Window w : chain)
+        if (++g_watched[w] == 1)
+        {
+            const long mask = w == top ? StructureNotifyMask | SubstructureNotifyMask : SubstructureNotifyMask;
+            WithTrappedErrors(self.display, [&] { XSelectInput(self.display, w, mask); });
+        }
 }
 
 // Posts the window's move message when its place on the screen changed since it was last told.
@@ -367,29 +382,27 @@ void ReportScreenPosition(ZeMessageQueue& queue, uint32_t id, Embedding& embeddi
     queue.Post(h->second, WM_MOVE, 0, ZeMakePointParam(x, y));
 }
 
-// Something happened to a watched top-level window or among its children: a move or resize may
-// have moved the windows inside, a reparenting may have given them another top-level window, and a
-// destroyed top-level window is forgotten without a further request to it.
+// Something happened to a watched window or among its children: a move or resize may have moved
+// the windows below, a reparenting may have given them other ancestors, and a destroyed watched
+// window is forgotten without a further request to it.
 void OnWatchedWindowChanged(ZeMessageQueue& queue, const XEvent& e)
 {
-    // The window the event was selected on: the top-level window itself, or the parent of the child
-    // that changed.
-    const Window top = e.type == DestroyNotify    ? e.xdestroywindow.event
-                       : e.type == ReparentNotify ? e.xreparent.event
-                                                  : e.xconfigure.event;
-    if (!g_watched.contains(top))
-        return;
-    if (e.type == DestroyNotify && e.xdestroywindow.window == top)
+    if (e.type == DestroyNotify)
     {
-        g_watched.erase(top);
-        for (auto& [id, embedding] : g_parented)
-            if (embedding.topLevel == top)
-                embedding.topLevel = None;
+        const Window gone = e.xdestroywindow.window;
+        if (g_watched.erase(gone) != 0)
+            for (auto& [id, embedding] : g_parented)
+                std::erase(embedding.watched, gone);
         return;
     }
+    // The window the event was selected on: the window itself, or the parent of the child that
+    // changed.
+    const Window watched = e.type == ReparentNotify ? e.xreparent.event : e.xconfigure.event;
+    if (!g_watched.contains(watched))
+        return;
     for (auto& [id, embedding] : g_parented)
     {
-        if (embedding.topLevel != top)
+        if (std::find(embedding.watched.begin(), embedding.watched.end(), watched) == embedding.watched.end())
             continue;
         if (e.type == ReparentNotify)
             Watch(id, embedding);
@@ -582,8 +595,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         if (!h)
             break;
         // A window inside a host's window learns where it is on the screen before a press, so that
-        // what the press opens (a menu) is placed there even after a move that nobody reported (of
-        // a host's window below the watched top-level one).
+        // what the press opens (a menu) is placed there even after a move that nobody reported (the
+        // ancestors could not be watched).
         if (const auto embedded = g_parented.find(e.button.windowID); down && embedded != g_parented.end())
             if (int32_t x = 0, y = 0; ZeSdlVideo::GetScreenPosition(e.button.windowID, x, y))
             {
@@ -883,7 +896,7 @@ void ZeSdlVideo::RaiseTopLevelOf(unsigned long foreignWindow) noexcept
     if (!display || g_displayLost || foreignWindow == 0)
         return;
     // A window manager may answer the raise of a window it manages as it sees fit.
-    const Window top = TopLevelOf(display, foreignWindow);
+    const Window top = WalkToTopLevel(display, foreignWindow, nullptr);
     if (top != None)
         WithTrappedErrors(display, [&] { XRaiseWindow(display, top); });
 }

@@ -183,9 +183,27 @@ TEST(ZeHostWindowE2E, AWindowInAHostsWindowPaintsThereTakesClicksAndComesOutAgai
     XMoveWindow(host.display, frameWindow, 50, 60);
     XSync(host.display, False);
     EXPECT_TRUE(follows(ZePoint{60, 70}));
+    // Deeper in the host's tree: the host's window inside a panel of the frame, the panel moving
+    // inside the frame, and the host's window moving inside the panel.
+    const Window panel = XCreateSimpleWindow(host.display, frameWindow, 20, 20, 350, 250, 0, 0, 0x303030);
+    XMapWindow(host.display, panel);
+    XReparentWindow(host.display, host.window, panel, 5, 5);
+    XSync(host.display, False);
+    EXPECT_TRUE(follows(ZePoint{75, 85}));
+    EXPECT_TRUE(IsWatched(host.display, panel));
+    XMoveWindow(host.display, panel, 30, 25);
+    XSync(host.display, False);
+    EXPECT_TRUE(follows(ZePoint{85, 90}));
+    XMoveWindow(host.display, host.window, 0, 0);
+    XSync(host.display, False);
+    EXPECT_TRUE(follows(ZePoint{80, 85}));
     XReparentWindow(host.display, host.window, screenRoot, HostWindow::kX, HostWindow::kY);
     XSync(host.display, False);
     EXPECT_TRUE(follows(ZePoint{HostWindow::kX, HostWindow::kY}));
+    // Out of the frame, its windows are watched no more.
+    pump(50);
+    EXPECT_FALSE(IsWatched(host.display, panel));
+    EXPECT_FALSE(IsWatched(host.display, frameWindow));
     XDestroyWindow(host.display, frameWindow);
     XSync(host.display, False);
     pump(100);
