@@ -46,6 +46,8 @@ void ZeAlphaMask::AddMask(ZeRect destination, const ZeAlphaMask& source, ZePoint
             to[x] = static_cast<uint8_t>(std::min(sum, 255));
         }
     }
+    // The coloured bitmap, the runs and the distance map describe the old bytes.
+    DropDerivedData();
     SetModified();
 }
 

@@ -380,6 +380,11 @@ TEST(ZeAlphaMaskTest, AddMaskSaturatesScalesByLevelAndClips)
     clipped.SetClipRect(ZeRect{1, 0, 2, 0});
     clipped.AddMask(ZeRect{0, 0, 4, 0}, MakeMask(5, 1, {9, 9, 9, 9, 9}), ZePoint{0, 0}, 255, false);
     EXPECT_EQ(Bytes(clipped), (std::vector<uint8_t>{0, 9, 9, 0, 0}));
+    // What was derived from the old bytes is made again from the new ones.
+    const ZeColor red = ZeColor::FromRGBA(255, 0, 0, 255);
+    EXPECT_EQ(clipped.GetColouredBitmap(red).GetPixels()[1] >> 24, 9u);
+    clipped.AddMask(ZeRect{1, 0, 1, 0}, MakeMask(1, 1, {100}), ZePoint{0, 0}, 255, false);
+    EXPECT_EQ(clipped.GetColouredBitmap(red).GetPixels()[1] >> 24, 109u);
 }
 
 TEST(ZeAlphaMaskTest, BoxBlurAndBlur)
