@@ -160,6 +160,11 @@ public:
     /// sample bilinearly. The rectangle comes back clipped.
     void StretchCopy(ZeRect& destination, const ZeAlphaMask& source, float sx1, float sy1, float sx2, float sy2,
                      uint8_t level, int32_t quality) noexcept;
+    /// Adds source's bytes from sourcePosition into the destination rectangle (inclusive corners,
+    /// clipped by ClipBlit): byte = min(255, byte + (((level + 1) x v) >> 8)), v being the source
+    /// byte, or 255 minus it with invert set.
+    void AddMask(ZeRect destination, const ZeAlphaMask& source, ZePoint sourcePosition, uint8_t level,
+                 bool invert) noexcept;
     /// One running-sum box blur of radius r along the rows into target (same size); edge samples
     /// repeat, each output rint(sum / (2r + 1)).
     void BoxBlurH(ZeAlphaMask& target, int32_t radius) const noexcept;

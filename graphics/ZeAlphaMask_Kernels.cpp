@@ -29,6 +29,28 @@ void BoxBlurLine(const uint8_t* in, uint8_t* out, int32_t count, int64_t stride,
 
 } // namespace
 
+void ZeAlphaMask::AddMask(ZeRect destination, const ZeAlphaMask& source, ZePoint sourcePosition, uint8_t level,
+                          bool invert) noexcept
+{
+    if (ClipBlit(destination, source, sourcePosition))
+        return;
+    const int32_t scale = level + 1;
+    const uint8_t flip = invert ? 255 : 0;
+    for (int32_t y = destination.y1; y <= destination.y2; ++y)
+    {
+        const uint8_t* from = source.GetRow(sourcePosition.y + (y - destination.y1)) + sourcePosition.x;
+        uint8_t* to = GetRow(y);
+        for (int32_t x = destination.x1; x <= destination.x2; ++x)
+        {
+            const int32_t sum = to[x] + ((scale * (from[x - destination.x1] ^ flip)) >> 8);
+            to[x] = static_cast<uint8_t>(std::min(sum, 255));
+        }
+    }
+    // The coloured bitmap, the runs and the distance map describe the old bytes.
+    DropDerivedData();
+    SetModified();
+}
+
 void ZeAlphaMask::StretchCopy(ZeRect& destination, const ZeAlphaMask& source, float sx1, float sy1, float sx2,
                               float sy2, uint8_t level, int32_t quality) noexcept
 {

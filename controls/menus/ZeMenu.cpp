@@ -140,6 +140,8 @@ ZeMenu::ZeMenu(ZeControl* ownerControl, const ZeString& id)
     scrollBar->hideWhenUnneeded = true;
     scrollBar->SetVisible(false);
     minVisibleRows = 0;
+    // A pop-up is never resized by the mouse: a press at its edge belongs to the item there.
+    resizingBorderSize = 0;
     minimalClientSize.width = 100;
 
     // A strip along the bottom closes the menu like Escape does.

@@ -6,28 +6,6 @@
 
 namespace
 {
-// Adds a glyph's coverage into target with its top left at (x, y), saturating at 255; what lies
-// outside target is cut off.
-void AddCoverage(ZeAlphaMask& target, const ZeAlphaMask& glyph, int32_t x, int32_t y) noexcept
-{
-    for (int32_t gy = 0; gy < glyph.GetHeight(); ++gy)
-    {
-        const int64_t ty = static_cast<int64_t>(y) + gy;
-        if (ty < 0 || ty >= target.GetHeight())
-            continue;
-        const uint8_t* from = glyph.GetRow(gy);
-        uint8_t* to = target.GetRow(static_cast<int32_t>(ty));
-        for (int32_t gx = 0; gx < glyph.GetWidth(); ++gx)
-        {
-            const int64_t tx = static_cast<int64_t>(x) + gx;
-            if (tx < 0 || tx >= target.GetWidth())
-                continue;
-            const int32_t sum = to[tx] + from[gx];
-            to[tx] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
-        }
-    }
-}
-
 struct FitResult
 {
     int32_t count = 0;
@@ -146,7 +124,9 @@ void ZeFont::RenderText(const ZeString& text, ZeAlphaMask& mask)
         ZeTextLayoutItem item;
         while (layout.NextItem(item))
             if (item.image != nullptr)
-                AddCoverage(mask, *item.image, item.glyphX, item.glyphY);
+                mask.AddMask(ZeRect{item.glyphX, item.glyphY, item.glyphX + item.image->GetWidth() - 1,
+                                    item.glyphY + item.image->GetHeight() - 1},
+                             *item.image, ZePoint{0, 0}, 255, false);
     }
     mask.SetModified();
 }

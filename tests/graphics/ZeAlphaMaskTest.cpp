@@ -345,6 +345,48 @@ TEST(ZeAlphaMaskTest, StretchCopyClipsToTargetAndSource)
     EXPECT_EQ(Bytes(target), (std::vector<uint8_t>{5, 10, 15}));
 }
 
+TEST(ZeAlphaMaskTest, AddMaskSaturatesScalesByLevelAndClips)
+{
+    struct Case
+    {
+        const char* name;
+        ZeRect destination;
+        ZePoint sourcePosition;
+        uint8_t level;
+        bool invert;
+        std::vector<uint8_t> expected;
+    };
+    // Target row 200, 10, 0, 100, 250 gets the source row 255, 40, 0.
+    const Case cases[] = {
+        {"full level saturates", {0, 0, 2, 0}, {0, 0}, 255, false, {255, 50, 0, 100, 250}},
+        {"inverted full source adds nothing", {0, 0, 0, 0}, {0, 0}, 255, true, {200, 10, 0, 100, 250}},
+        {"inverted", {1, 0, 2, 0}, {1, 0}, 255, true, {200, 225, 255, 100, 250}},
+        {"level 127", {2, 0, 4, 0}, {0, 0}, 127, false, {200, 10, 127, 120, 250}},
+        {"left of the target moves the source", {-1, 0, 1, 0}, {0, 0}, 255, false, {240, 10, 0, 100, 250}},
+        {"past the source's end", {3, 0, 4, 0}, {2, 0}, 255, false, {200, 10, 0, 100, 250}},
+        {"right of the target", {4, 0, 9, 0}, {0, 0}, 255, false, {200, 10, 0, 100, 255}},
+        {"empty rectangle", {2, 0, 1, 0}, {0, 0}, 255, false, {200, 10, 0, 100, 250}},
+    };
+    const ZeAlphaMask source = MakeMask(3, 1, {255, 40, 0});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAlphaMask target = MakeMask(5, 1, {200, 10, 0, 100, 250});
+        target.AddMask(c.destination, source, c.sourcePosition, c.level, c.invert);
+        EXPECT_EQ(Bytes(target), c.expected);
+    }
+    // A clip rectangle narrower than the mask keeps the rest untouched.
+    ZeAlphaMask clipped = MakeMask(5, 1, {0, 0, 0, 0, 0});
+    clipped.SetClipRect(ZeRect{1, 0, 2, 0});
+    clipped.AddMask(ZeRect{0, 0, 4, 0}, MakeMask(5, 1, {9, 9, 9, 9, 9}), ZePoint{0, 0}, 255, false);
+    EXPECT_EQ(Bytes(clipped), (std::vector<uint8_t>{0, 9, 9, 0, 0}));
+    // What was derived from the old bytes is made again from the new ones.
+    const ZeColor red = ZeColor::FromRGBA(255, 0, 0, 255);
+    EXPECT_EQ(clipped.GetColouredBitmap(red).GetPixels()[1] >> 24, 9u);
+    clipped.AddMask(ZeRect{1, 0, 1, 0}, MakeMask(1, 1, {100}), ZePoint{0, 0}, 255, false);
+    EXPECT_EQ(clipped.GetColouredBitmap(red).GetPixels()[1] >> 24, 109u);
+}
+
 TEST(ZeAlphaMaskTest, BoxBlurAndBlur)
 {
     const ZeAlphaMask row = MakeMask(5, 1, {0, 0, 255, 0, 0});

@@ -163,6 +163,26 @@ struct ChainMenus
     }
 };
 
+TEST(ZeMenu, HasNoResizeBorderSoItsEdgesNeverStartAWindowResize)
+{
+    MenuScope s;
+    ZeMenu menu(s.owner.get(), ZeString("Menu"));
+    menu.AddMenuItem(ZeString("First"), -1, 1);
+    menu.AddMenuItem(ZeString("Second"), -1, 2);
+    menu.ShowAtCursor();
+    s.scope.system.ProcessMessages();
+    EXPECT_EQ(menu.GetResizingBorderSize(), 0);
+    const ZeRect row = menu.GetItemRect(0);
+    const int32_t w = menu.size.width;
+    const int32_t h = menu.size.height;
+    for (const ZePoint p : {ZePoint{w - 1, (row.y1 + row.y2) / 2}, ZePoint{0, (row.y1 + row.y2) / 2},
+                            ZePoint{w - 1, h - 1}, ZePoint{w / 2, h - 1}, ZePoint{1, 1}})
+    {
+        SCOPED_TRACE(p.x * 10000 + p.y);
+        EXPECT_EQ(menu.GetResizeEdges(p), 0);
+    }
+}
+
 TEST(ZeMenu, EscapeInASubmenuClosesTheWholeChain)
 {
     MenuScope s;
