@@ -185,9 +185,11 @@ void ZeBarGraph::ShowMenu(ZeGraphEditor& ed, int32_t bar)
 {
     auto menu = std::make_unique<ZeMenu>(&ed, ZeString::Borrow("Menu"));
     menu->AddDefaultValueItems(ed.help.Length() > 0);
-    // The graph is a member of the editor's owner, which outlives the editor and so the menu.
+    // The graph subscribes itself, so its handler goes with it; the editor deletes the menu with
+    // itself.
     m_menuBar = bar;
-    menu->ChosenEvent.AddHandler(&ed, [this, &ed](ZeControlEventArgs& args) { OnMenuChoice(ed, m_menuBar, args.code); });
+    menu->ChosenEvent.AddHandler(this,
+                                 [this, &ed](ZeControlEventArgs& args) { OnMenuChoice(ed, m_menuBar, args.code); });
     ZeMenu* shown = menu.get();
     ZeMenuOwnerSlot::Hold(&ed, menu.release());
     if (shown->flags.hasNativeWindow)

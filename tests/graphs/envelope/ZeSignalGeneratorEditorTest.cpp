@@ -37,10 +37,12 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -764,29 +766,50 @@ TEST(ZeHarmonicsGeneratorWindowTest, KnobsAndSeedRegenerateTheHarmonics)
 
 // [SECTION] Bar graph
 
-TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
+// Four bars at a start value in a graph editor filling a window; counts the value events.
+struct BarGraphScene
 {
     StyledScope scope;
-    auto window = scope.MakeWindow("Window");
-    auto* ed = new ZeGraphEditor(window.get(), ZeString("graph"));
-    window->SetOverlayControl(ed);
-    float values[4] = {0, 0, 0, 0};
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
+    ZeGraphEditor* ed = new ZeGraphEditor(window.get(), ZeString("graph"));
+    float values[4] = {};
     int32_t count = 4;
     ZeBarGraph bars;
-    bars.values = values;
-    bars.count = &count;
-    bars.steps = 5;
     int32_t events = 0;
     int64_t lastBar = -1;
-    bars.ValueEvent.AddHandler(window.get(),
-                               [&events, &lastBar](ZeControlEventArgs& args)
-                               {
-                                   ++events;
-                                   lastBar = args.code;
-                               });
-    ed->AddGraph(&bars, true);
-    graphstest::ShowHeadless(scope, *window);
-    bars.UpdateTransform(*ed);
+
+    explicit BarGraphScene(float start)
+    {
+        window->SetOverlayControl(ed);
+        std::fill(std::begin(values), std::end(values), start);
+        bars.values = values;
+        bars.count = &count;
+        bars.ValueEvent.AddHandler(window.get(),
+                                   [this](ZeControlEventArgs& args)
+                                   {
+                                       ++events;
+                                       lastBar = args.code;
+                                   });
+    }
+    ~BarGraphScene() { ed->RemoveAllGraphs(true, false); }
+    void Show()
+    {
+        ed->AddGraph(&bars, true);
+        graphstest::ShowHeadless(scope, *window);
+        bars.UpdateTransform(*ed);
+    }
+};
+
+TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
+{
+    BarGraphScene scene(0.0f);
+    ZeBarGraph& bars = scene.bars;
+    ZeGraphEditor* ed = scene.ed;
+    const float* values = scene.values;
+    const int32_t& events = scene.events;
+    const int64_t& lastBar = scene.lastBar;
+    bars.steps = 5;
+    scene.Show();
     EXPECT_EQ(bars.BarAt(ZePoint{static_cast<int32_t>(bars.mapping.PixelX(1.5)), 0}), 1);
     EXPECT_EQ(bars.BarAt(ZePoint{static_cast<int32_t>(bars.mapping.PixelX(4.5)), 0}), -1);
     // Five steps: 0, 0.25, 0.5, 0.75, 1.
@@ -797,28 +820,18 @@ TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
     EXPECT_EQ(lastBar, 3);
     bars.SetBarValue(*ed, 9, 0.5);
     EXPECT_EQ(events, 1);
-    ed->RemoveAllGraphs(true, false);
 }
 
 // A right press on a bar opens its menu, held by the editor: "Default value" resets that bar (the
 // value event runs), and "Help" is offered only while the editor has a help text.
 TEST(ZeBarGraphTest, RightPressOpensTheBarMenu)
 {
-    StyledScope scope;
-    auto window = scope.MakeWindow("Window");
-    auto* ed = new ZeGraphEditor(window.get(), ZeString("graph"));
-    window->SetOverlayControl(ed);
-    float values[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-    int32_t count = 4;
-    ZeBarGraph bars;
-    bars.values = values;
-    bars.count = &count;
+    BarGraphScene scene(0.5f);
+    ZeBarGraph& bars = scene.bars;
+    ZeGraphEditor* ed = scene.ed;
+    const float* values = scene.values;
     bars.defaultValue = 0.25;
-    int64_t lastBar = -1;
-    bars.ValueEvent.AddHandler(window.get(), [&lastBar](ZeControlEventArgs& args) { lastBar = args.code; });
-    ed->AddGraph(&bars, true);
-    graphstest::ShowHeadless(scope, *window);
-    bars.UpdateTransform(*ed);
+    scene.Show();
     ZeControlMessage m;
     m.code = ZeControlMessage::RightDown;
     m.x = static_cast<int32_t>(std::lround(bars.mapping.PixelX(2.5))) + ed->windowPosition.x;
@@ -835,7 +848,7 @@ TEST(ZeBarGraphTest, RightPressOpensTheBarMenu)
     menu->ChosenEvent.ExecuteImmediately(choice);
     EXPECT_EQ(values[2], 0.25f);
     EXPECT_EQ(values[1], 0.5f);
-    EXPECT_EQ(lastBar, 2);
+    EXPECT_EQ(scene.lastBar, 2);
 
     ed->SetHelp(ZeString("Bars"));
     m.code = ZeControlMessage::RightDown;
@@ -857,7 +870,6 @@ TEST(ZeBarGraphTest, RightPressOpensTheBarMenu)
     // Outside the bars the press is not the graph's.
     m.x = static_cast<int32_t>(std::lround(bars.mapping.PixelX(5.5))) + ed->windowPosition.x;
     EXPECT_EQ(bars.OnMessage(*ed, m), 0);
-    ed->RemoveAllGraphs(true, false);
 }
 } // namespace
 
