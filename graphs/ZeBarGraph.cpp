@@ -1,15 +1,18 @@
-// ZeBarGraph: painting the bars with their octave labels, and setting bars by dragging.
+// ZeBarGraph: painting the bars with their octave labels, setting bars by dragging, and the bar menu.
 #include "graphs/ZeBarGraph.h"
 
+#include "controls/menus/ZeMenu.h"
 #include "core/text/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeWindows.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -155,10 +158,50 @@ int32_t ZeBarGraph::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
     {
         const bool was = m_dragging;
         m_dragging = false;
+        m_rightPress = false;
+        return was ? 1 : 0;
+    }
+    case ZeControlMessage::RightDown:
+    {
+        const int32_t bar = BarAt(at);
+        if (bar < 0)
+            return 0;
+        m_rightPress = true;
+        ShowMenu(ed, bar);
+        return 1;
+    }
+    case ZeControlMessage::RightUp:
+    {
+        // The release of the press that opened the menu is the menu's, not the editor's.
+        const bool was = m_rightPress;
+        m_rightPress = false;
         return was ? 1 : 0;
     }
     default: return 0;
     }
+}
+
+void ZeBarGraph::ShowMenu(ZeGraphEditor& ed, int32_t bar)
+{
+    auto menu = std::make_unique<ZeMenu>(&ed, ZeString::Borrow("Menu"));
+    menu->AddDefaultValueItems(ed.help.Length() > 0);
+    // The graph subscribes itself, so its handler goes with it; the editor deletes the menu with
+    // itself.
+    m_menuBar = bar;
+    menu->ChosenEvent.AddHandler(this,
+                                 [this, &ed](ZeControlEventArgs& args) { OnMenuChoice(ed, m_menuBar, args.code); });
+    ZeMenu* shown = menu.get();
+    ZeMenuOwnerSlot::Hold(&ed, menu.release());
+    if (shown->flags.hasNativeWindow)
+        shown->ShowAtCursor();
+}
+
+void ZeBarGraph::OnMenuChoice(ZeGraphEditor& ed, int32_t bar, int64_t choice)
+{
+    if (choice == 1)
+        SetBarValue(ed, bar, defaultValue);
+    else if (choice == 2 && ZeWindows::s_showControlHelp)
+        ZeWindows::s_showControlHelp(false, &ed);
 }
 
 int32_t ZeBarGraph::GetCursor(ZeGraphEditor&, ZePoint)

@@ -12,7 +12,8 @@
 /// value's level to the value's level over minimum..maximum. The first bar is labelled
 /// "Fundamental" and every bar whose number is 2^k "+k oct". Dragging with the left button sets the
 /// bar under the pointer (quantised to the step count when it is above 1) and executes ValueEvent
-/// at once with the bar index as code. The array and the count belong to the caller and must
+/// at once with the bar index as code. A right press on a bar opens its menu ("Default value", and
+/// "Help" when the editor has a help text). The array and the count belong to the caller and must
 /// outlive the graph. GUI thread.
 class ZeBarGraph : public ZeGraph
 {
@@ -32,6 +33,11 @@ public:
     /// Stores value into the bar's slot, executes ValueEvent with the index and repaints.
     void SetBarValue(ZeGraphEditor& editor, int32_t bar, double value);
     int32_t GetCount() const noexcept { return count != nullptr ? *count : 0; }
+    /// Opens the bar's menu at the cursor, held by the editor (replacing its open menu).
+    void ShowMenu(ZeGraphEditor& editor, int32_t bar);
+    /// The menu's choice for the bar: 1 resets it to the default value (ValueEvent, repaint),
+    /// 2 opens the help window for the editor; other values do nothing.
+    void OnMenuChoice(ZeGraphEditor& editor, int32_t bar, int64_t choice);
 
     float* values = nullptr;
     int32_t* count = nullptr;
@@ -47,4 +53,7 @@ public:
 
 private:
     bool m_dragging = false;
+    bool m_rightPress = false;
+    /// The bar whose menu is open.
+    int32_t m_menuBar = -1;
 };

@@ -734,6 +734,9 @@ public:
     /// input for every other window is dropped meanwhile (a long operation keeps its own window
     /// responsive without letting the user start something elsewhere).
     void FlushMessagesOfThisWindow();
+    /// Keeps the program answering while it waits: until the time has passed, runs the message pump
+    /// once, then the global event queue, then sleeps 10 ms. GUI thread.
+    void WaitWithMessages(int32_t milliseconds);
 
     // Window and control state (ZeControl_State.cpp).
     /// Writes the control's state into the element; true when anything of weight was written.

@@ -3,11 +3,13 @@
 
 #include "core/ZeException.h"
 #include "core/containers/ZeScopeHolders.h"
+#include "core/threads/ZeThread.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
+#include "platform/ZeClock.h"
 
 #include <algorithm>
 #include <vector>
@@ -693,4 +695,15 @@ void ZeControl::FlushMessagesOfThisWindow()
     s_inputWindow = window;
     auto restore = ZeScopeExit([saved]() noexcept { s_inputWindow = saved; });
     system->ProcessMessages();
+}
+
+void ZeControl::WaitWithMessages(int32_t milliseconds)
+{
+    const uint64_t start = ZeClock::MonotonicMilliseconds();
+    do
+    {
+        ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        ZeThread::Sleep(10);
+    } while (ZeClock::MonotonicMilliseconds() - start < static_cast<uint64_t>(std::max(milliseconds, 0)));
 }

@@ -1,7 +1,9 @@
 // Tests of the message loops, the window procedure and modal runs on the headless window system.
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeClock.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
@@ -137,6 +139,23 @@ TEST_F(Loops, InvalidationPaintsThroughTheQueue)
     EXPECT_EQ(scope.system.ProcessMessages(), 1);
     EXPECT_EQ(scope.system.GetPaintCount(&window), before + 1);
     EXPECT_FALSE(Queue().NeedsPaint(H(&window)));
+}
+
+// A wait keeps the program answering: the pump runs (posted input reaches the window) and the
+// global event queue runs, and it returns only once the time has passed.
+TEST_F(Loops, WaitWithMessagesPumpsAndRunsPostedEventsUntilTheTimeHasPassed)
+{
+    Queue().Post(H(&window), WM_MOUSEMOVE, 0, ZeMakePointParam(5, 5));
+    ZeEvent<ZeControlEventArgs> posted;
+    int32_t runs = 0;
+    posted.AddHandler(&window, [&runs](ZeControlEventArgs&) { ++runs; });
+    ASSERT_TRUE(posted.Post(ZeGlobalEventQueue(), ZeControlEventArgs{}));
+    const uint64_t start = ZeClock::MonotonicMilliseconds();
+    window.WaitWithMessages(25);
+    EXPECT_GE(ZeClock::MonotonicMilliseconds() - start, 25u);
+    EXPECT_EQ(runs, 1);
+    ASSERT_FALSE(routed.empty());
+    EXPECT_EQ(routed[0].code, ZeControlMessage::MouseMove);
 }
 
 TEST_F(Loops, ModalLoopEndsWithTheFirstResult)

@@ -28,6 +28,7 @@
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
@@ -36,10 +37,12 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -763,29 +766,50 @@ TEST(ZeHarmonicsGeneratorWindowTest, KnobsAndSeedRegenerateTheHarmonics)
 
 // [SECTION] Bar graph
 
-TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
+// Four bars at a start value in a graph editor filling a window; counts the value events.
+struct BarGraphScene
 {
     StyledScope scope;
-    auto window = scope.MakeWindow("Window");
-    auto* ed = new ZeGraphEditor(window.get(), ZeString("graph"));
-    window->SetOverlayControl(ed);
-    float values[4] = {0, 0, 0, 0};
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
+    ZeGraphEditor* ed = new ZeGraphEditor(window.get(), ZeString("graph"));
+    float values[4] = {};
     int32_t count = 4;
     ZeBarGraph bars;
-    bars.values = values;
-    bars.count = &count;
-    bars.steps = 5;
     int32_t events = 0;
     int64_t lastBar = -1;
-    bars.ValueEvent.AddHandler(window.get(),
-                               [&events, &lastBar](ZeControlEventArgs& args)
-                               {
-                                   ++events;
-                                   lastBar = args.code;
-                               });
-    ed->AddGraph(&bars, true);
-    graphstest::ShowHeadless(scope, *window);
-    bars.UpdateTransform(*ed);
+
+    explicit BarGraphScene(float start)
+    {
+        window->SetOverlayControl(ed);
+        std::fill(std::begin(values), std::end(values), start);
+        bars.values = values;
+        bars.count = &count;
+        bars.ValueEvent.AddHandler(window.get(),
+                                   [this](ZeControlEventArgs& args)
+                                   {
+                                       ++events;
+                                       lastBar = args.code;
+                                   });
+    }
+    ~BarGraphScene() { ed->RemoveAllGraphs(true, false); }
+    void Show()
+    {
+        ed->AddGraph(&bars, true);
+        graphstest::ShowHeadless(scope, *window);
+        bars.UpdateTransform(*ed);
+    }
+};
+
+TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
+{
+    BarGraphScene scene(0.0f);
+    ZeBarGraph& bars = scene.bars;
+    ZeGraphEditor* ed = scene.ed;
+    const float* values = scene.values;
+    const int32_t& events = scene.events;
+    const int64_t& lastBar = scene.lastBar;
+    bars.steps = 5;
+    scene.Show();
     EXPECT_EQ(bars.BarAt(ZePoint{static_cast<int32_t>(bars.mapping.PixelX(1.5)), 0}), 1);
     EXPECT_EQ(bars.BarAt(ZePoint{static_cast<int32_t>(bars.mapping.PixelX(4.5)), 0}), -1);
     // Five steps: 0, 0.25, 0.5, 0.75, 1.
@@ -796,7 +820,56 @@ TEST(ZeBarGraphTest, BarsFollowThePointerAndQuantise)
     EXPECT_EQ(lastBar, 3);
     bars.SetBarValue(*ed, 9, 0.5);
     EXPECT_EQ(events, 1);
-    ed->RemoveAllGraphs(true, false);
+}
+
+// A right press on a bar opens its menu, held by the editor: "Default value" resets that bar (the
+// value event runs), and "Help" is offered only while the editor has a help text.
+TEST(ZeBarGraphTest, RightPressOpensTheBarMenu)
+{
+    BarGraphScene scene(0.5f);
+    ZeBarGraph& bars = scene.bars;
+    ZeGraphEditor* ed = scene.ed;
+    const float* values = scene.values;
+    bars.defaultValue = 0.25;
+    scene.Show();
+    ZeControlMessage m;
+    m.code = ZeControlMessage::RightDown;
+    m.x = static_cast<int32_t>(std::lround(bars.mapping.PixelX(2.5))) + ed->windowPosition.x;
+    m.y = static_cast<int32_t>(std::lround(bars.mapping.PixelY(0.9))) + ed->windowPosition.y;
+    EXPECT_EQ(bars.OnMessage(*ed, m), 1);
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(ed));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetCount(), 1) << "no help text, so no Help item";
+    EXPECT_EQ(menu->GetMenuItem(0)->GetValue(), 1);
+    m.code = ZeControlMessage::RightUp;
+    EXPECT_EQ(bars.OnMessage(*ed, m), 1) << "the release belongs to the press that opened the menu";
+    ZeControlEventArgs choice;
+    choice.code = 1;
+    menu->ChosenEvent.ExecuteImmediately(choice);
+    EXPECT_EQ(values[2], 0.25f);
+    EXPECT_EQ(values[1], 0.5f);
+    EXPECT_EQ(scene.lastBar, 2);
+
+    ed->SetHelp(ZeString("Bars"));
+    m.code = ZeControlMessage::RightDown;
+    EXPECT_EQ(bars.OnMessage(*ed, m), 1);
+    auto* withHelp = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(ed));
+    ASSERT_NE(withHelp, nullptr);
+    ASSERT_EQ(withHelp->GetCount(), 2);
+    EXPECT_EQ(withHelp->GetMenuItem(1)->GetValue(), 2);
+    ZeControl* helped = nullptr;
+    auto saved = ZeWindows::s_showControlHelp;
+    static ZeControl** s_helped = nullptr;
+    s_helped = &helped;
+    ZeWindows::s_showControlHelp = [](bool, ZeControl* control) { *s_helped = control; };
+    choice.code = 2;
+    withHelp->ChosenEvent.ExecuteImmediately(choice);
+    ZeWindows::s_showControlHelp = saved;
+    EXPECT_EQ(helped, ed);
+
+    // Outside the bars the press is not the graph's.
+    m.x = static_cast<int32_t>(std::lround(bars.mapping.PixelX(5.5))) + ed->windowPosition.x;
+    EXPECT_EQ(bars.OnMessage(*ed, m), 0);
 }
 } // namespace
 
