@@ -259,6 +259,36 @@ ZePresetManager& ZeAudioPlugin::GetPluginPresetManager()
     return *m_presetManager;
 }
 
+void ZeAudioPlugin::OnPresetStepRequest(int32_t step)
+{
+    // The manager reads its file only once an editor attached it: a plug-in without one has no
+    // preset list to move in yet.
+    if (m_presetManager == nullptr || !m_presetManager->IsAttached() || step == 0)
+        return;
+    try
+    {
+        m_presetManager->SelectRelativePreset(GetEditorWindow(), step);
+    }
+    catch (const ZeException&)
+    {
+        // A preset that fails to load leaves the plug-in as it was; the next step tries again.
+    }
+}
+
+bool ZeAudioPlugin::SelectProgramInFolder(int32_t program)
+{
+    if (m_presetManager == nullptr || !m_presetManager->IsAttached())
+        return false;
+    try
+    {
+        return m_presetManager->SelectPresetInDirectory(GetEditorWindow(), m_programChangeFolder, program);
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+}
+
 void ZeAudioPlugin::CreatePresetCaptionButtons(ZeControl* window)
 {
     auto& manager = static_cast<ZePluginPresetManager&>(GetPluginPresetManager());

@@ -550,8 +550,7 @@ void ZeAudioPlugin::ProcessProgramChange(int32_t program, int32_t channel)
     if (m_programChangeFromFolder && (m_programChangeChannel == 0 || m_programChangeChannel == channel + 1))
     {
         // Folder presets belong to the plug-in's preset manager.
-        ZePluginEventArgs args{this, program};
-        OnProgramChange.ExecuteImmediately(args);
+        SelectProgramInFolder(program);
         return;
     }
     const int32_t slot = ((program % 8) + 8) % 8;
