@@ -1693,6 +1693,8 @@ public:
     ZeControl* GetToolbarContainer() const noexcept { return m_toolbarContainer; }
     ZeLayout* GetToolbarLeftLayout() const noexcept { return m_toolbarLeftLayout; }
     ZeSelector* GetAHSelector() const noexcept { return m_ahSelector; }
+    /// The A-H selector (when the toolbar has one) shows the current slot, whichever way it changed.
+    void ShowCurrentAHSlot();
     ZeButton* GetToolbarChannelModeButton() const noexcept { return m_toolbarChannelMode; }
     ZeButton* GetToolbarOversamplingButton() const noexcept { return m_toolbarOversampling; }
     /// Editor features of the toolbar (the plug-in class sets them in its constructor). The full

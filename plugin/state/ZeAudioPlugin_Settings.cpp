@@ -529,6 +529,7 @@ void ZeAudioPlugin::PerformChangeAHPreset()
     m_ahPrevious = m_ahCurrent;
     m_ahCurrent = m_ahRequested & 7;
     LoadCurrentAHSlot();
+    ShowCurrentAHSlot();
 }
 
 void ZeAudioPlugin::SelectAHSlot(int32_t index)
