@@ -554,6 +554,10 @@ void ZeAudioPlugin::ProcessProgramChange(int32_t program, int32_t channel)
         SelectProgramInFolder(program);
         return;
     }
+    // A plug-in without slots has no slot states to switch to: loading one would put its
+    // parameters back to their defaults.
+    if (!m_hasAHSlots)
+        return;
     const int32_t slot = ((program % 8) + 8) % 8;
     if (slot != m_ahRequested)
         SelectAHSlot(slot);

@@ -478,6 +478,20 @@ TEST_F(StateFixture, MIDIProgramChangesSelectTheirSlotOnTheGUISide)
     }
 }
 
+TEST(ZePluginStateTest, AProgramChangeLeavesAPluginWithoutSlotsAsItWas)
+{
+    auto* raw = new ZeGainTestPlugin();
+    raw->m_hasAHSlots = false;
+    ZeTestHost host(raw);
+    raw->gain.SetValue(5.0);
+    const uint8_t message[4] = {0xC0, 10, 0, 0};
+    raw->ScheduleMIDIEvent(0, message);
+    host.Process(32);
+    ZeGlobalEventQueue().Run();
+    EXPECT_DOUBLE_EQ(raw->gain.GetValue(), 5.0) << "no empty slot state is loaded over the settings";
+    EXPECT_EQ(raw->GetAHCurrent(), 0);
+}
+
 TEST_F(StateFixture, PresetStepsAndFolderProgramChangesMoveTheAttachedPresetManager)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ze-auc-preset-steps";
