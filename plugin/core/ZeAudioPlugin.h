@@ -2063,6 +2063,9 @@ protected:
     /// The program change's folder choice: the preset manager loads the program-th preset (clamped
     /// to the last) of the folder named by "ProgramChange" "Folder"; false when nothing was loaded.
     bool SelectProgramInFolder(int32_t program);
+    /// Whether the preset manager is attached to its file; it then refers to the present editor
+    /// window (or none), never to one already destroyed.
+    bool AttachPresetManagerToEditor();
     bool m_snapshotMark = false;
     ZeString m_noticeText;
     ZeString m_noticeLink;

@@ -259,11 +259,24 @@ ZePresetManager& ZeAudioPlugin::GetPluginPresetManager()
     return *m_presetManager;
 }
 
+bool ZeAudioPlugin::AttachPresetManagerToEditor()
+{
+    if (m_presetManager == nullptr || !m_presetManager->IsAttached())
+        return false;
+    // The manager keeps the window its preset bar was made on, and a loaded preset relayouts it:
+    // once that editor is gone, the manager follows the present one (or none).
+    ZeControl* window = GetEditorWindow();
+    if (m_presetManager->GetWindow() != window)
+        m_presetManager->Setup(m_presetManager->GetOwner(), m_presetManager->GetPresetName(), window,
+                               m_presetManager->GetExplicitPath());
+    return true;
+}
+
 void ZeAudioPlugin::OnPresetStepRequest(int32_t step)
 {
     // The manager reads its file only once an editor attached it: a plug-in without one has no
     // preset list to move in yet.
-    if (m_presetManager == nullptr || !m_presetManager->IsAttached() || step == 0)
+    if (step == 0 || !AttachPresetManagerToEditor())
         return;
     try
     {
@@ -277,7 +290,7 @@ void ZeAudioPlugin::OnPresetStepRequest(int32_t step)
 
 bool ZeAudioPlugin::SelectProgramInFolder(int32_t program)
 {
-    if (m_presetManager == nullptr || !m_presetManager->IsAttached())
+    if (!AttachPresetManagerToEditor())
         return false;
     try
     {

@@ -212,6 +212,24 @@ TEST(ZeAudioPluginEditorLayoutTest, TheSlotSelectorFollowsEverySlotChange)
     raw->DestroyPluginWindow();
 }
 
+TEST(ZeAudioPluginEditorLayoutTest, PresetStepsAfterTheEditorClosedLeaveItsWindowAlone)
+{
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    raw->SetName(ZeString("GainTest"));
+    raw->m_takesMIDI = true;
+    raw->ShowEditor();
+    ZePresetManager& manager = raw->GetPluginPresetManager();
+    ASSERT_TRUE(manager.IsAttached());
+    ASSERT_NE(manager.GetWindow(), nullptr);
+    raw->DestroyPluginWindow();
+    ZePluginEventArgs step{raw, 1};
+    raw->OnPresetStep.ExecuteImmediately(step);
+    EXPECT_EQ(manager.GetWindow(), nullptr) << "the manager no longer refers to the destroyed window";
+    EXPECT_TRUE(manager.IsAttached());
+}
+
 TEST(ZeAudioPluginEditorLayoutTest, RowsPerFeatureSet)
 {
     EditorScope scope;
