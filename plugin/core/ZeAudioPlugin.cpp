@@ -137,6 +137,9 @@ ZeAudioPlugin::ZeAudioPlugin()
     m_latencyCheckDue.AddHandler(this, [this](ZePluginEventArgs&) { MakeDueLatencyCheck(); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
+    OnPresetStep.AddHandler(this, [this](ZePluginEventArgs& args) { OnPresetStepRequest(args.value); });
+    OnProgramChange.AddHandler(this, [this](ZePluginEventArgs& args)
+                               { ProcessProgramChange(args.value & 0xFF, (args.value >> 8) & 0xFF); });
     m_surround.Reset(m_maximalChannels);
     m_inputBusCount = 1;
     m_outputBusCount = 1;
@@ -1841,6 +1844,59 @@ void ZeAudioPlugin::PostRecordedPresetSteps(void* plugin) noexcept
     }
 }
 
+void ZeAudioPlugin::DispatchProgramChange(uint32_t, double, uint8_t channel, uint8_t program) noexcept
+{
+    // The controller and modulator parts, which take the plug-in's MIDI, have the message already.
+    if (!m_midiProgramChangeEnable)
+        return;
+    const int32_t value = program | (channel << 8);
+    if (!ZeAudioThreadScope::IsActive())
+    {
+        try
+        {
+            OnProgramChange.Post(ZePluginEventArgs{this, value});
+        }
+        catch (...)
+        {
+            ZeLogSystemException("ZeAudioPlugin::DispatchProgramChange");
+        }
+        return;
+    }
+    // A post would take the global event lock and allocate its record: the block records the
+    // change instead, and the deferred post hands it over.
+    const uint32_t written = m_programsWritten.load(std::memory_order_relaxed);
+    if (written - m_programsPosted.load(std::memory_order_acquire) >= kRecordedProgramChanges)
+    {
+        // A full ring: the newest change takes the last place, the one a player ends on.
+        m_recordedPrograms[(written - 1) % kRecordedProgramChanges].store(value, std::memory_order_relaxed);
+    }
+    else
+    {
+        m_recordedPrograms[written % kRecordedProgramChanges].store(value, std::memory_order_relaxed);
+        m_programsWritten.store(written + 1, std::memory_order_release);
+    }
+    m_programChangePost.Defer();
+}
+
+void ZeAudioPlugin::PostRecordedProgramChanges(void* plugin) noexcept
+{
+    // Called under the global event lock by the queue's run.
+    auto* self = static_cast<ZeAudioPlugin*>(plugin);
+    const uint32_t written = self->m_programsWritten.load(std::memory_order_acquire);
+    uint32_t posted = self->m_programsPosted.load(std::memory_order_relaxed);
+    try
+    {
+        for (; posted != written; ++posted)
+            self->OnProgramChange.Post(ZePluginEventArgs{
+                self, self->m_recordedPrograms[posted % kRecordedProgramChanges].load(std::memory_order_relaxed)});
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::PostRecordedProgramChanges");
+    }
+    self->m_programsPosted.store(written, std::memory_order_release);
+}
+
 void ZeAudioPlugin::ToggleRunState()
 {
     m_runTogglePending = false;
@@ -1865,6 +1921,9 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
             m_controllerPart->ProcessMIDIMessage(entry.bytes);
         if (m_modulatorPart != nullptr)
             m_modulatorPart->ProcessMIDIMessage(entry.bytes);
+        if ((entry.bytes[0] & 0xF0) == 0xC0)
+            DispatchProgramChange(0, 0.0, static_cast<uint8_t>(entry.bytes[0] & 0x0F),
+                                  static_cast<uint8_t>(entry.bytes[1] & 0x7F));
         ProcessMIDIEvent(entry.bytes);
     }
     if (performed > 0 && limitByAutomation)

@@ -13,6 +13,7 @@
 #include "plugin/state/ZeKeptElement.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -815,6 +816,11 @@ public:
     void OnAHPresetAB();
     /// A MIDI program change: folder presets when enabled, else the slot program mod 8.
     virtual void ProcessProgramChange(int32_t program, int32_t channel);
+    /// A program change message of the block's MIDI (channel 0..15, program 0..127): with
+    /// "MIDIProgramChangeEnable" on, OnProgramChange carries program | (channel << 8) to the GUI
+    /// side, whose handler runs ProcessProgramChange. Inside a plug-in block the change is recorded
+    /// without a lock or an allocation and posted at the global event queue's next run.
+    void DispatchProgramChange(uint32_t offset, double time, uint8_t channel, uint8_t program) noexcept;
     int32_t GetAHCurrent() const noexcept { return m_ahCurrent; }
     int32_t GetAHRequested() const noexcept { return m_ahRequested; }
     int32_t GetAHPrevious() const noexcept { return m_ahPrevious; }
@@ -1687,6 +1693,8 @@ public:
     ZeControl* GetToolbarContainer() const noexcept { return m_toolbarContainer; }
     ZeLayout* GetToolbarLeftLayout() const noexcept { return m_toolbarLeftLayout; }
     ZeSelector* GetAHSelector() const noexcept { return m_ahSelector; }
+    /// The A-H selector (when the toolbar has one) shows the current slot, whichever way it changed.
+    void ShowCurrentAHSlot();
     ZeButton* GetToolbarChannelModeButton() const noexcept { return m_toolbarChannelMode; }
     ZeButton* GetToolbarOversamplingButton() const noexcept { return m_toolbarOversampling; }
     /// Editor features of the toolbar (the plug-in class sets them in its constructor). The full
@@ -2041,6 +2049,23 @@ protected:
     void RecordPresetStep(int32_t step) noexcept;
     static void PostRecordedPresetSteps(void* plugin) noexcept;
     ZeDeferredPost m_presetStepPost{&PostRecordedPresetSteps, this};
+    /// The program changes that blocks recorded since the GUI side last took them, oldest first
+    /// (single producer: the block's thread; a full ring keeps the newest in its last place).
+    static constexpr uint32_t kRecordedProgramChanges = 8;
+    std::array<std::atomic<int32_t>, kRecordedProgramChanges> m_recordedPrograms{};
+    std::atomic<uint32_t> m_programsWritten{0};
+    std::atomic<uint32_t> m_programsPosted{0};
+    static void PostRecordedProgramChanges(void* plugin) noexcept;
+    ZeDeferredPost m_programChangePost{&PostRecordedProgramChanges, this};
+    /// The handler of OnPresetStep: moves the selection of the plug-in's preset manager by the step
+    /// (nothing while no editor has attached the manager to its preset file).
+    void OnPresetStepRequest(int32_t step);
+    /// The program change's folder choice: the preset manager loads the program-th preset (clamped
+    /// to the last) of the folder named by "ProgramChange" "Folder"; false when nothing was loaded.
+    bool SelectProgramInFolder(int32_t program);
+    /// Whether the preset manager is attached to its file; it then refers to the present editor
+    /// window (or none), never to one already destroyed.
+    bool AttachPresetManagerToEditor();
     bool m_snapshotMark = false;
     ZeString m_noticeText;
     ZeString m_noticeLink;

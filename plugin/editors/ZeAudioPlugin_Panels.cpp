@@ -259,6 +259,49 @@ ZePresetManager& ZeAudioPlugin::GetPluginPresetManager()
     return *m_presetManager;
 }
 
+bool ZeAudioPlugin::AttachPresetManagerToEditor()
+{
+    if (m_presetManager == nullptr || !m_presetManager->IsAttached())
+        return false;
+    // The manager keeps the window its preset bar was made on, and a loaded preset relayouts it:
+    // once that editor is gone, the manager follows the present one (or none).
+    ZeControl* window = GetEditorWindow();
+    if (m_presetManager->GetWindow() != window)
+        m_presetManager->Setup(m_presetManager->GetOwner(), m_presetManager->GetPresetName(), window,
+                               m_presetManager->GetExplicitPath());
+    return true;
+}
+
+void ZeAudioPlugin::OnPresetStepRequest(int32_t step)
+{
+    // The manager reads its file only once an editor attached it: a plug-in without one has no
+    // preset list to move in yet.
+    if (step == 0 || !AttachPresetManagerToEditor())
+        return;
+    try
+    {
+        m_presetManager->SelectRelativePreset(GetEditorWindow(), step);
+    }
+    catch (const ZeException&)
+    {
+        // A preset that fails to load leaves the plug-in as it was; the next step tries again.
+    }
+}
+
+bool ZeAudioPlugin::SelectProgramInFolder(int32_t program)
+{
+    if (!AttachPresetManagerToEditor())
+        return false;
+    try
+    {
+        return m_presetManager->SelectPresetInDirectory(GetEditorWindow(), m_programChangeFolder, program);
+    }
+    catch (const ZeException&)
+    {
+        return false;
+    }
+}
+
 void ZeAudioPlugin::CreatePresetCaptionButtons(ZeControl* window)
 {
     auto& manager = static_cast<ZePluginPresetManager&>(GetPluginPresetManager());

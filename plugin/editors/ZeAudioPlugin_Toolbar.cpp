@@ -390,3 +390,10 @@ void ZeAudioPlugin::CreateToolbar()
     if (tools && m_showImpulseResponse)
         AddToolbarButton(current, CreateImpulseResponseButton(current), toolRow, false);
 }
+
+void ZeAudioPlugin::ShowCurrentAHSlot()
+{
+    // The selector's own change arrives here with its selection already current: nothing moves.
+    if (m_ahSelector != nullptr)
+        m_ahSelector->SetSelection(m_ahCurrent, false);
+}

@@ -529,6 +529,7 @@ void ZeAudioPlugin::PerformChangeAHPreset()
     m_ahPrevious = m_ahCurrent;
     m_ahCurrent = m_ahRequested & 7;
     LoadCurrentAHSlot();
+    ShowCurrentAHSlot();
 }
 
 void ZeAudioPlugin::SelectAHSlot(int32_t index)
@@ -550,10 +551,13 @@ void ZeAudioPlugin::ProcessProgramChange(int32_t program, int32_t channel)
     if (m_programChangeFromFolder && (m_programChangeChannel == 0 || m_programChangeChannel == channel + 1))
     {
         // Folder presets belong to the plug-in's preset manager.
-        ZePluginEventArgs args{this, program};
-        OnProgramChange.ExecuteImmediately(args);
+        SelectProgramInFolder(program);
         return;
     }
+    // A plug-in without slots has no slot states to switch to: loading one would put its
+    // parameters back to their defaults.
+    if (!m_hasAHSlots)
+        return;
     const int32_t slot = ((program % 8) + 8) % 8;
     if (slot != m_ahRequested)
         SelectAHSlot(slot);

@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/ZePluginPresetManager.h"
 #include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "plugin/parameters/ZeParameterModulation.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -446,6 +448,87 @@ TEST_F(StateFixture, AHSlotsSwitchSaveAndRestore)
     plugin.ProcessProgramChange(10, 0);
     EXPECT_EQ(plugin.GetAHCurrent(), 2);
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), -7.0);
+}
+
+TEST_F(StateFixture, MIDIProgramChangesSelectTheirSlotOnTheGUISide)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        uint8_t status;
+        uint8_t program;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"program 10 on channel 1 selects C", true, 0xC0, 10, 2},
+        {"program 3 on channel 6 selects D", true, 0xC5, 3, 3},
+        {"switched off, nothing changes", false, 0xC0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plugin.SelectAHSlot(0);
+        plugin.m_midiProgramChangeEnable = c.enabled;
+        const uint8_t message[4] = {c.status, c.program, 0, 0};
+        plugin.ScheduleMIDIEvent(0, message);
+        host.Process(32);
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(plugin.GetAHCurrent(), c.expected);
+    }
+}
+
+TEST(ZePluginStateTest, AProgramChangeLeavesAPluginWithoutSlotsAsItWas)
+{
+    auto* raw = new ZeGainTestPlugin();
+    raw->m_hasAHSlots = false;
+    ZeTestHost host(raw);
+    raw->gain.SetValue(5.0);
+    const uint8_t message[4] = {0xC0, 10, 0, 0};
+    raw->ScheduleMIDIEvent(0, message);
+    host.Process(32);
+    ZeGlobalEventQueue().Run();
+    EXPECT_DOUBLE_EQ(raw->gain.GetValue(), 5.0) << "no empty slot state is loaded over the settings";
+    EXPECT_EQ(raw->GetAHCurrent(), 0);
+}
+
+TEST_F(StateFixture, PresetStepsAndFolderProgramChangesMoveTheAttachedPresetManager)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ze-auc-preset-steps";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "steps.presets";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << "<r><preset name=\"p0\"/><preset name=\"p1\"/><preset name=\"p2\"/>"
+               "<Directory Name=\"PROGRAMS\"><preset name=\"q0\"/><preset name=\"q1\"/></Directory></r>";
+    }
+    ZePresetManager& manager = plugin.GetPluginPresetManager();
+    // Without an editor the manager is not attached to a file: a step moves nothing.
+    ZePluginEventArgs forward{&plugin, 1};
+    plugin.OnPresetStep.ExecuteImmediately(forward);
+    EXPECT_TRUE(manager.GetCurrentPreset().name.IsEmpty());
+
+    manager.Setup(&static_cast<ZePluginPresetManager&>(manager).GetPresetObject(), plugin.GetName(), nullptr,
+                  ZeString::FromUTF8(file.string()));
+    struct Step
+    {
+        int32_t step;
+        const char* expected;
+    };
+    for (const Step& s : {Step{1, "p0"}, Step{1, "p1"}, Step{-1, "p0"}})
+    {
+        SCOPED_TRACE(s.expected);
+        ZePluginEventArgs args{&plugin, s.step};
+        plugin.OnPresetStep.ExecuteImmediately(args);
+        EXPECT_EQ(manager.GetCurrentPreset().name.ToUTF8(), s.expected);
+    }
+    plugin.m_programChangeFromFolder = true;
+    plugin.ProcessProgramChange(1, 0);
+    EXPECT_EQ(manager.GetCurrentPreset().name.ToUTF8(), "q1") << "the program-th preset of the folder";
+    plugin.ProcessProgramChange(7, 0);
+    EXPECT_EQ(manager.GetCurrentPreset().name.ToUTF8(), "q1") << "clamped to the folder's last preset";
+    EXPECT_EQ(plugin.GetAHCurrent(), 0) << "folder presets leave the slots alone";
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ZePluginStateTest, AToBBeforeAnySwitchSelectsB)

@@ -945,6 +945,44 @@ TEST(ZeBlockRoadAllocationsTest, MorePresetStepsThanABlockUsuallyMakesAreAllKept
     EXPECT_EQ(StepText({steps.begin(), steps.begin() + 6}), "+1 -1 +1 -1 +1 -1");
 }
 
+TEST(ZeBlockRoadAllocationsTest, ProgramChangesOfABlockReachTheGUISideInOrderWithoutLockOrAllocation)
+{
+    auto* plugin = new RoadCopyPlugin();
+    RoadHost road(plugin);
+    std::vector<int32_t> programs;
+    programs.reserve(64);
+    plugin->OnProgramChange.AddHandler(plugin, [&programs](ZePluginEventArgs& a) { programs.push_back(a.value); });
+    road.host.Process(64);
+    ZeGlobalEventQueue().Run();
+    programs.clear();
+
+    CountedBlocks blocks(road);
+    const uint8_t first[4] = {0xC0, 5, 0, 0};
+    const uint8_t second[4] = {0xC3, 9, 0, 0};
+    plugin->ScheduleMIDIEvent(0, first);
+    plugin->ScheduleMIDIEvent(10, second);
+    blocks.Process();
+    // More changes than the ring holds: the newest takes its last place.
+    for (int32_t k = 0; k < 20; ++k)
+    {
+        const uint8_t message[4] = {0xC1, static_cast<uint8_t>(k), 0, 0};
+        plugin->ScheduleMIDIEvent(k, message);
+    }
+    blocks.Process();
+    EXPECT_EQ(blocks.allocations, 0);
+    EXPECT_EQ(blocks.LockEntries(), 0u);
+    EXPECT_TRUE(programs.empty()) << "the changes wait for the global queue";
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(programs.size(), 8u);
+    EXPECT_EQ(programs[0], 5) << "program 5 on channel 1";
+    EXPECT_EQ(programs[1], 9 | (3 << 8)) << "program 9 on channel 4";
+    EXPECT_EQ(programs[2], 0 | (1 << 8));
+    EXPECT_EQ(programs[7], 19 | (1 << 8)) << "the last change of the block is kept";
+    programs.clear();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(programs.empty()) << "each change arrives once";
+}
+
 TEST(ZeBlockRoadAllocationsTest, ALatencyCheckDueInABlockIsMadeOnTheGUISide)
 {
     struct Case

@@ -32,6 +32,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -178,6 +179,55 @@ TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAn
     EXPECT_EQ(raw->GetToolbarLeftLayout(), nullptr);
     EXPECT_EQ(raw->GetAHSelector(), nullptr);
     EXPECT_EQ(raw->GetToolbarOversamplingButton(), nullptr);
+}
+
+TEST(ZeAudioPluginEditorLayoutTest, TheSlotSelectorFollowsEverySlotChange)
+{
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZeSelector* slots = raw->GetAHSelector();
+    ASSERT_NE(slots, nullptr);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        int32_t expected;
+    };
+    const Step steps[] = {
+        {"a program change", [raw] { raw->ProcessProgramChange(10, 0); }, 2},
+        {"A/B back", [raw] { raw->OnAHPresetAB(); }, 0},
+        {"A/B forth", [raw] { raw->OnAHPresetAB(); }, 2},
+        {"the selector itself", [slots] { slots->SetSelection(5, true); }, 5},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(raw->GetAHCurrent(), step.expected);
+        EXPECT_EQ(slots->GetSelection(), step.expected);
+    }
+    raw->DestroyPluginWindow();
+}
+
+TEST(ZeAudioPluginEditorLayoutTest, PresetStepsAfterTheEditorClosedLeaveItsWindowAlone)
+{
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    raw->SetName(ZeString("GainTest"));
+    raw->m_takesMIDI = true;
+    raw->ShowEditor();
+    ZePresetManager& manager = raw->GetPluginPresetManager();
+    ASSERT_TRUE(manager.IsAttached());
+    ASSERT_NE(manager.GetWindow(), nullptr);
+    raw->DestroyPluginWindow();
+    ZePluginEventArgs step{raw, 1};
+    raw->OnPresetStep.ExecuteImmediately(step);
+    EXPECT_EQ(manager.GetWindow(), nullptr) << "the manager no longer refers to the destroyed window";
+    EXPECT_TRUE(manager.IsAttached());
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, RowsPerFeatureSet)
