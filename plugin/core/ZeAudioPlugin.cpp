@@ -658,8 +658,8 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
-    for (ZePluginPart* part :
-         {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(), m_arpPart.get()})
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
+                               m_arpPart.get(), m_customPluginPart.get()})
         if (part != nullptr)
             part->Prepare();
     ReserveBlockRoad();
