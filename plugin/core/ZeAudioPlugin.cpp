@@ -1100,6 +1100,28 @@ bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs
     return false;
 }
 
+bool ZeAudioPlugin::HasTailEnded(float* const* inputs, float* const* outputs, int32_t n)
+{
+    const bool silent = IsOutputSilent(outputs, n) && IsInputSilent(inputs, n);
+    if (!silent || m_tailEndCountdown < 0)
+    {
+        if (m_hostSampleRate != m_twoSecondsRate)
+            UpdateTwoSeconds();
+        m_tailEndCountdown = m_twoSeconds;
+        m_tailEndAsked = false;
+        if (!silent)
+            return false;
+    }
+    if (m_tailEndCountdown > 0)
+        m_tailEndCountdown -= n;
+    if (!m_tailEndAsked && m_tailEndCountdown < 1)
+    {
+        m_tailEndAsked = true;
+        m_tailEndCountdown = GetSleepTail();
+    }
+    return m_tailEndAsked && m_tailEndCountdown < 1 && MaySleep();
+}
+
 void ZeAudioPlugin::RequestParameterUpdate()
 {
     const uint64_t now = Milliseconds();
