@@ -1073,6 +1073,23 @@ void ZeAudioPlugin::WakeUpChain()
         p->WakeUpWork();
 }
 
+namespace
+{
+/// One silent block of a tail countdown: the samples still to wait run down, then the plug-in's
+/// own tail is asked for once and runs down too; true once both have run out.
+template <class Tail> bool RunTailCountdown(int32_t& countdown, bool& tailAsked, int32_t n, Tail tail)
+{
+    if (countdown > 0)
+        countdown -= n;
+    if (!tailAsked && countdown < 1)
+    {
+        tailAsked = true;
+        countdown = tail();
+    }
+    return tailAsked && countdown < 1;
+}
+} // namespace
+
 bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n)
 {
     // An arpeggiator with held keys plays on in silence.
@@ -1082,14 +1099,7 @@ bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs
         WakeUpWork();
         return false;
     }
-    if (m_silenceCountdown > 0)
-        m_silenceCountdown -= n;
-    if (!m_tailRunning && m_silenceCountdown < 1)
-    {
-        m_tailRunning = true;
-        m_silenceCountdown = GetSleepTail();
-    }
-    if (m_tailRunning && m_silenceCountdown < 1 && MaySleep())
+    if (RunTailCountdown(m_silenceCountdown, m_tailRunning, n, [this] { return GetSleepTail(); }) && MaySleep())
         m_silenceCountdown = kAsleep;
     if (m_silenceCountdown == kAsleep && !m_sleeping)
     {
@@ -1112,14 +1122,7 @@ bool ZeAudioPlugin::HasTailEnded(float* const* inputs, float* const* outputs, in
         if (!silent)
             return false;
     }
-    if (m_tailEndCountdown > 0)
-        m_tailEndCountdown -= n;
-    if (!m_tailEndAsked && m_tailEndCountdown < 1)
-    {
-        m_tailEndAsked = true;
-        m_tailEndCountdown = GetSleepTail();
-    }
-    return m_tailEndAsked && m_tailEndCountdown < 1 && MaySleep();
+    return RunTailCountdown(m_tailEndCountdown, m_tailEndAsked, n, [this] { return GetSleepTail(); }) && MaySleep();
 }
 
 void ZeAudioPlugin::RequestParameterUpdate()
