@@ -351,6 +351,7 @@ ZeAudioPluginSelector::ZeAudioPluginSelector()
 {
     SetBusCounts(2, 1);
     m_selector.SetupRange(this, ZeString("Selector"), ZeString(), ZeString(), 0.0, 63.0, 0.0);
+    m_selector.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { RepaintListControl(); });
 }
 
 ZeAudioPluginSelector::~ZeAudioPluginSelector()

@@ -124,6 +124,9 @@ public:
     Module* AddSelectorModule(const ZeProcessorType& type);
     /// The selector form of the module list (hosting/editors/ZeModuleListPanel.cpp).
     ZeModuleListPanel* CreateListPanel(ZeControl* parent) override;
+    /// "Selector" changed (GUI thread, also after the host moved it): the list panel shows the
+    /// selected module's row (hosting/editors/ZeModuleListPanel.cpp).
+    void RepaintListControl();
 
     ZeDoubleParameter m_selector{ZeDoubleLaw::Plain};
 

@@ -573,6 +573,26 @@ TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
     e.plugin.ListPanel = nullptr;
 }
 
+TEST(ZeModuleListPanelTest, ASelectionTheHostAutomatesShowsInTheSelectorList)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeSelectorTestPlugin> e;
+    e.plugin.ListPanel = e.panel;
+    for (int32_t k : {0, 2, 3})
+        e.AddEntry(k);
+    e.panel->Refresh();
+    e.plugin.SetSelected(0);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(e.panel->GetList()->GetSelection(), 0);
+    const int32_t selector = e.plugin.FindParameterObject(&e.plugin.m_selector);
+    ASSERT_GE(selector, 0);
+    e.test.Process(64, {{0, selector, 2.0 / 63.0}});
+    EXPECT_EQ(e.plugin.GetSelected(), 2);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(e.panel->GetList()->GetSelection(), 2);
+    e.plugin.ListPanel = nullptr;
+}
+
 TEST(ZeModuleListPanelTest, ADoubleClickInTheSelectorFormOpensTheBrowser)
 {
     ZeHostEditorScope scope;
