@@ -178,6 +178,7 @@ ZeAudioPluginOrder::ZeAudioPluginOrder()
 {
     SetBusCounts(2, 1);
     m_order.SetupRange(this, ZeString("Order"), ZeString(), ZeString(), 0.0, 479001599.0, 0.0);
+    m_order.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnOrderParameterChanged(); });
 }
 
 ZeAudioPluginOrder::~ZeAudioPluginOrder()
@@ -221,6 +222,18 @@ void ZeAudioPluginOrder::SetOrderCode(int32_t code)
         m_permutation.Decode();
     }
     m_order.NotifyChange(true, false, true);
+}
+
+void ZeAudioPluginOrder::OnOrderParameterChanged()
+{
+    const int32_t code = static_cast<int32_t>(std::lrint(std::clamp(m_order.GetValue(), 0.0, 479001599.0)));
+    {
+        const ChangeLocks locks(*this);
+        m_permutation.code = code;
+        m_permutation.Decode();
+    }
+    // The rows are the modules in processing order: they are listed again, not only repainted.
+    RefreshListControl();
 }
 
 void ZeAudioPluginOrder::ApplyParameterChanges()
@@ -338,6 +351,7 @@ ZeAudioPluginSelector::ZeAudioPluginSelector()
 {
     SetBusCounts(2, 1);
     m_selector.SetupRange(this, ZeString("Selector"), ZeString(), ZeString(), 0.0, 63.0, 0.0);
+    m_selector.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { RepaintListControl(); });
 }
 
 ZeAudioPluginSelector::~ZeAudioPluginSelector()

@@ -72,6 +72,9 @@ public:
     void MoveRow(int32_t from, int32_t to);
     /// Sets the order code, as the host does through "Order".
     void SetOrderCode(int32_t code);
+    /// "Order" changed (GUI thread, also after the host moved it): the positions follow its code
+    /// and the list panel shows the modules in the new order.
+    void OnOrderParameterChanged();
     /// The order form of the module list (hosting/editors/ZeModuleListPanel.cpp).
     ZeModuleListPanel* CreateListPanel(ZeControl* parent) override;
     const ZePermutationCode& GetPermutation() const noexcept { return m_permutation; }
@@ -121,6 +124,9 @@ public:
     Module* AddSelectorModule(const ZeProcessorType& type);
     /// The selector form of the module list (hosting/editors/ZeModuleListPanel.cpp).
     ZeModuleListPanel* CreateListPanel(ZeControl* parent) override;
+    /// "Selector" changed (GUI thread, also after the host moved it): the list panel shows the
+    /// selected module's row (hosting/editors/ZeModuleListPanel.cpp).
+    void RepaintListControl();
 
     ZeDoubleParameter m_selector{ZeDoubleLaw::Plain};
 

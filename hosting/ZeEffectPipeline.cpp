@@ -358,7 +358,7 @@ bool ZeEffectPipeline::Process(float** channels, int32_t length, bool reportTail
             continue;
         }
         plugin.ProcessBlock(in, out, length, m_host != nullptr ? m_host->GetTimeInfo() : plugin.GetTimeInfo());
-        if (reportTail && plugin.IsInputSilent(in, length) && plugin.IsOutputSilent(out, length))
+        if (reportTail && plugin.HasTailEnded(in, out, length))
             ++finished;
         std::swap(in, out);
         ++processed;

@@ -44,6 +44,7 @@ ZeCustomPlugin& ZeCustomPlugin::Of(ZeAudioPlugin& plugin)
         return *existing;
     auto made = std::make_unique<ZeCustomPlugin>();
     ZeCustomPlugin* custom = made.get();
+    custom->owner = &plugin;
     plugin.AdoptCustomPlugin(custom, std::move(made));
     return *custom;
 }
@@ -339,6 +340,14 @@ void ZeCustomPlugin::ClearDisplays()
         analyzerSlots[i].reset();
         tunerSlots[i].reset();
     }
+}
+
+void ZeCustomPlugin::Prepare()
+{
+    // A host that changes the rate sets the plug-in up again: the analyzers' frequency scale and
+    // the tuners' pitch are measured at the new rate from the next block on.
+    if (owner != nullptr && displaysPresent != 0)
+        UpdateDisplayRates(owner->GetSampleRate());
 }
 
 void ZeCustomPlugin::UpdateDisplayRates(double sampleRate)

@@ -61,6 +61,8 @@ public:
     ~ZeCustomPlugin() override;
     /// Not stored with the plug-in: a custom plug-in is defined by its data folder.
     void Store(ZeStoreContext& /*context*/) override {}
+    /// The plug-in's set-up: the displays shown follow its sample rate.
+    void Prepare() override;
 
     /// Appends a preset ID: with an element, its required "name" and "id" (default: the name);
     /// without one an empty name and id. Throws "Could not find required attribute ({0}).".
@@ -172,6 +174,8 @@ public:
     bool* GetLockFlag(int32_t index, int32_t count);
 
     ZeXMLElement root;
+    /// The plug-in that owns this part (set by Of).
+    ZeAudioPlugin* owner = nullptr;
     uint8_t currentSlot = 0;
     uint8_t slotsFilled = 0;
     std::vector<double> snapshots[2];

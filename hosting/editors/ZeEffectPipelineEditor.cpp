@@ -122,6 +122,25 @@ void ZeEffectPipelineEditor::SetPipeline(ZeEffectPipeline* pipeline)
 
 void ZeEffectPipelineEditor::Refresh()
 {
+    SubscribeEffects();
+    RefreshRows();
+}
+
+void ZeEffectPipelineEditor::SubscribeEffects()
+{
+    if (m_pipeline == nullptr)
+        return;
+    for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)
+    {
+        auto& changed = m_pipeline->GetEffect(i).GetBypassParameter().OnChange;
+        // Taken off first, so that subscribing again adds nothing twice.
+        changed.RemoveHandlersOf(this);
+        changed.AddHandler(this, [this](ZeParameterEventArgs&) { RefreshRows(); });
+    }
+}
+
+void ZeEffectPipelineEditor::RefreshRows()
+{
     ClearItems();
     if (m_pipeline != nullptr)
         for (int32_t i = 0; i < m_pipeline->GetEffectCount(); ++i)

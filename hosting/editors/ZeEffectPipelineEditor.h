@@ -40,8 +40,11 @@ public:
     /// Binds the pipeline (null: none) and shows its effects.
     void SetPipeline(ZeEffectPipeline* pipeline);
     ZeEffectPipeline* GetPipeline() const noexcept { return m_pipeline; }
-    /// Rebuilds the rows: one per effect; the extra row follows them.
+    /// Rebuilds the rows: one per effect; the extra row follows them. Subscribes the effects first.
     void Refresh();
+    /// Subscribes the rows' rebuild to every effect's bypass change, so that a bypass switched
+    /// elsewhere (the effect's editor, the host) shows in its check mark; each effect once.
+    void SubscribeEffects();
 
     /// Opens the browser over the effect registry at the pointer.
     void ShowEffectBrowser();
@@ -94,6 +97,8 @@ public:
     static void CheckEffectList(ZeXMLElement& list);
 
 private:
+    /// The rows only (the subscribed effects' handler).
+    void RefreshRows();
     /// Replaces (clear) or extends the pipeline by a checked list, as one undo step.
     void LoadList(ZeXMLElement& list, bool clear);
 

@@ -418,6 +418,9 @@ void ZeModularGrid::OpenSettings(Cell cell)
                                        [this](ZeControlEventArgs&)
                                        {
                                            m_owner->RebuildLocked();
+                                           // A renamed module renames its parameters, so the host
+                                           // and the multiparameter links read them anew.
+                                           m_owner->ActualiseAfterChange();
                                            Invalidate();
                                        });
     m_settings->ItemChosenEvent.AddHandler(this, [this, cell](ZeControlEventArgs& args)

@@ -92,6 +92,12 @@ ZeModuleListPanel* ZeAudioPluginSelector::CreateListPanel(ZeControl* parent)
     return ZeModuleListPanel::ZeModuleListPanel_Selector(parent, *this);
 }
 
+void ZeAudioPluginSelector::RepaintListControl()
+{
+    if (ListPanel != nullptr)
+        ListPanel->ShowSelectedRow(GetSelected());
+}
+
 void ZeModuleListPanel::Build(const ZeString& listId)
 {
     m_list = new ZeListControl(this, listId);
@@ -159,6 +165,16 @@ void ZeModuleListPanel::Refresh()
     for (int32_t position = 0; position < count; ++position)
         m_model->Add(new ZeListBoxItem(m_owner->GetModule(m_owner->PositionToIndex(position)).Name));
     m_list->SelectIndex(std::min(previous, count - 1), false);
+    Invalidate();
+}
+
+void ZeModuleListPanel::ShowSelectedRow(int32_t row)
+{
+    // A row the user chose whose selection event is still on its way wins: that event makes it
+    // the host's selection.
+    if (m_list->SelectionChangedEvent.GetPendingCount() == 0 && row >= 0 && row < m_owner->GetModuleCount() &&
+        row != m_list->GetSelection())
+        m_list->SelectIndex(row, false);
     Invalidate();
 }
 

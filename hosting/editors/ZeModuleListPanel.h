@@ -32,6 +32,9 @@ public:
 
     /// Rebuilds the rows from the host's modules; the selection stays, cut to the last row.
     void Refresh();
+    /// Selects the row without raising the list's events (the host moved the selection) and
+    /// repaints.
+    void ShowSelectedRow(int32_t row);
     void Add();
     void Rename();
     void Delete();

@@ -369,6 +369,11 @@ public:
     /// The numbered band meters: a peak meter of each band's input in the group "Bands" of the
     /// meters panel (one per band plug-in; those of bands not in use hidden).
     void AddCustomMeters() override;
+    /// At the end of the meters' creation: AdjustBaseMeters.
+    void EndCreateMeters() override { AdjustBaseMeters(); }
+    /// The standard side-chain meter shows the current level, not the held maximum: the band
+    /// meters carry the maxima.
+    void AdjustBaseMeters();
     ZeString GetMetersHelp() override;
     /// Shows the meters of the bands in use and hides the others.
     void ShowBandMeters();

@@ -661,8 +661,8 @@ void ZeAudioPlugin::Setup_Locked()
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
-    for (ZePluginPart* part :
-         {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(), m_arpPart.get()})
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
+                               m_arpPart.get(), m_customPluginPart.get()})
         if (part != nullptr)
             part->Prepare();
     ReserveBlockRoad();
@@ -1076,6 +1076,23 @@ void ZeAudioPlugin::WakeUpChain()
         p->WakeUpWork();
 }
 
+namespace
+{
+/// One silent block of a tail countdown: the samples still to wait run down, then the plug-in's
+/// own tail is asked for once and runs down too; true once both have run out.
+template <class Tail> bool RunTailCountdown(int32_t& countdown, bool& tailAsked, int32_t n, Tail tail)
+{
+    if (countdown > 0)
+        countdown -= n;
+    if (!tailAsked && countdown < 1)
+    {
+        tailAsked = true;
+        countdown = tail();
+    }
+    return tailAsked && countdown < 1;
+}
+} // namespace
+
 bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n)
 {
     // An arpeggiator with held keys plays on in silence.
@@ -1085,14 +1102,7 @@ bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs
         WakeUpWork();
         return false;
     }
-    if (m_silenceCountdown > 0)
-        m_silenceCountdown -= n;
-    if (!m_tailRunning && m_silenceCountdown < 1)
-    {
-        m_tailRunning = true;
-        m_silenceCountdown = GetSleepTail();
-    }
-    if (m_tailRunning && m_silenceCountdown < 1 && MaySleep())
+    if (RunTailCountdown(m_silenceCountdown, m_tailRunning, n, [this] { return GetSleepTail(); }) && MaySleep())
         m_silenceCountdown = kAsleep;
     if (m_silenceCountdown == kAsleep && !m_sleeping)
     {
@@ -1101,6 +1111,21 @@ bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs
         return true;
     }
     return false;
+}
+
+bool ZeAudioPlugin::HasTailEnded(float* const* inputs, float* const* outputs, int32_t n)
+{
+    const bool silent = IsOutputSilent(outputs, n) && IsInputSilent(inputs, n);
+    if (!silent || m_tailEndCountdown < 0)
+    {
+        if (m_hostSampleRate != m_twoSecondsRate)
+            UpdateTwoSeconds();
+        m_tailEndCountdown = m_twoSeconds;
+        m_tailEndAsked = false;
+        if (!silent)
+            return false;
+    }
+    return RunTailCountdown(m_tailEndCountdown, m_tailEndAsked, n, [this] { return GetSleepTail(); }) && MaySleep();
 }
 
 void ZeAudioPlugin::RequestParameterUpdate()

@@ -427,6 +427,11 @@ public:
     bool IsOutputSilent(float* const* outputs, int32_t n) const;
     bool IsInputSilentWithoutMIDI(float* const* inputs, int32_t n) const;
     bool UpdateSleepState(float* const* inputs, float* const* outputs, int32_t n);
+    /// Whether the plug-in's tail has ended after this block (audio thread, allocates nothing):
+    /// false while input or output sound, which restarts two seconds of host samples; once both
+    /// stayed silent that long the plug-in's own tail (GetSleepTail) is waited for, then true while
+    /// MaySleep agrees. Its own countdown: the sleep state is not touched.
+    bool HasTailEnded(float* const* inputs, float* const* outputs, int32_t n);
     bool IsSleeping() const;
     void EnterSleep();
     void WakeUp(bool force);
@@ -2123,6 +2128,9 @@ protected:
     double m_twoSecondsRate = 0.0;
     int32_t m_twoSeconds = 0;
     bool m_tailRunning = false;
+    /// HasTailEnded's countdown (-1 before its first block) and whether the tail was asked for.
+    int32_t m_tailEndCountdown = -1;
+    bool m_tailEndAsked = false;
     bool m_silenceOutput = false;
     bool m_sleepStateChanged = false;
     int32_t m_lastLatency = 0;

@@ -76,9 +76,22 @@ TEST_F(ZeEffectPipelineTest, ProcessingTable)
     EXPECT_EQ(Run(0.5f, 0.25f, false, &finished), std::make_pair(0.5f, 0.25f));
     EXPECT_TRUE(finished) << "only bypassed effects";
     GainAt(1).m_bypass.SetOn(false);
-    Run(0.0f, 0.0f, true, &finished);
-    Run(0.0f, 0.0f, true, &finished);
-    EXPECT_TRUE(finished) << "silent in and out: the tail has ended";
+    // Silent in and out for two seconds (750 blocks at 48 kHz), then the tail has ended; a block
+    // with sound starts the two seconds again.
+    const auto silentBlocksUntilFinished = [&]
+    {
+        int32_t blocks = 0;
+        do
+        {
+            Run(0.0f, 0.0f, true, &finished);
+            ++blocks;
+        } while (!finished && blocks < 2000);
+        return blocks;
+    };
+    EXPECT_EQ(silentBlocksUntilFinished(), 750);
+    Run(0.5f, 0.25f, true, &finished);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(silentBlocksUntilFinished(), 750);
 }
 
 TEST_F(ZeEffectPipelineTest, CreationPositionsAndNames)

@@ -3,6 +3,7 @@
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeters.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "plugin/editors/meters/ZeAxisPanel.h"
@@ -56,10 +57,26 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
         break;
     default: settings.trace[0] = settings.trace[1] = 0.5f; break;
     }
+    // The peak, input/output and gain items show the held maximum; the others the current value.
+    settings.displayMaximum = kind == ZeMeterKind::Peak || kind == ZeMeterKind::GainReduction;
     settings.groups = ZeString::FromUTF8(groups);
     slot->Create(meters, settings);
 }
+/// Sets a meter bar's display of the held maximum and its default together (nothing for a slot
+/// without a bar).
+void SetDisplayMaximum(ZeMeterSlot& slot, bool on) noexcept
+{
+    if (slot.display != nullptr)
+        slot.display->displayMaximum = slot.display->displayMaximumDefault = on;
+}
 } // namespace
+
+void ZeAudioPluginMB::AdjustBaseMeters()
+{
+    if (ZePluginMeterSet* set = GetMeterSet())
+        for (ZeMeterSlot* slot : {&set->inputWaveform, &set->outputWaveform, &set->sideChain, &set->sideChainWaveform})
+            SetDisplayMaximum(*slot, false);
+}
 
 void ZeAudioPluginMB::AddCustomMeters()
 {
@@ -73,6 +90,8 @@ void ZeAudioPluginMB::AddCustomMeters()
     if (ZeCollapsiblePanel* group = meters.BeginGroup(ZeString("Bands")))
         group->BindCollapsed(ZeBoolBinding::Outside(&CollapsedMultiBandMeters));
     meters.AddMeterControl(new ZeAxisRangePanel(meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
+    for (ZeMeterSlot* slot : {&set->input, &set->sideChain, &set->output})
+        SetDisplayMaximum(*slot, false);
     // The gain-reduction kind shows each band's input peak with the band's gain change beside it,
     // and its level detector.
     const bool inputOutput = BandMetersInputOutput && !BandMetersGainReduction;

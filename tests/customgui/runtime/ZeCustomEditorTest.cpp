@@ -982,6 +982,20 @@ TEST(ZeCustomEditorTest, DisplaysTakeTheirSourceSlotsAndAreFedWithoutAllocating)
     EXPECT_NE(first->GetAnalyzer(), nullptr);
 }
 
+TEST(ZeCustomEditorTest, DisplaysFollowTheSampleRateThatTheHostSetsUp)
+{
+    EditorRig rig;
+    ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"analyzer\" source=\"3\" size=\"100,50\"/>"
+                              "<control type=\"tuner\" source=\"16\" size=\"100,50\" pos=\"100,0\"/></GUI>"),
+              "");
+    ZeCustomPlugin& custom = ZeCustomPlugin::Of(*rig.plugin);
+    ASSERT_NE(custom.analyzerSlots[2], nullptr);
+    EXPECT_DOUBLE_EQ(custom.analyzerSlots[2]->engine.sampleRate, rig.plugin->GetSampleRate());
+    ASSERT_TRUE(rig.host.adapter.SetSampleRate(96000.0));
+    rig.plugin->Setup();
+    EXPECT_DOUBLE_EQ(custom.analyzerSlots[2]->engine.sampleRate, 96000.0);
+}
+
 // Held down, a note button sounds its note with the velocity of the press's height, and the
 // release ends it; the press wakes a sleeping plug-in first.
 TEST(ZeCustomEditorTest, NoteButtonsWakeTheSleepingPluginAndPlayTheirNote)

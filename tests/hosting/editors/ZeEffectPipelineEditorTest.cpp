@@ -164,6 +164,29 @@ TEST(ZeEffectPipelineEditorTest, ChecksSwitchBypassClicksActAndDraggedRowsReorde
     EXPECT_EQ(fx.test.plugin().m_automationDepth.load(), 0);
 }
 
+TEST(ZeEffectPipelineEditorTest, ABypassSwitchedElsewhereShowsInItsCheckMark)
+{
+    ZeHostEditorScope scope;
+    FxList fx;
+    fx.Choose("GainTest");
+    fx.Choose("CopyTest");
+    ZeGlobalEventQueue().Run();
+    ZeEffectPipelineEditor& list = *fx.editor;
+    ASSERT_EQ(list.GetItem(1)->GetCheck(), 1);
+    // As the effect's own editor or the host switches it.
+    fx.pipeline.GetEffect(1).SetBypass(true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(list.GetItem(1)->GetCheck(), 0);
+    // Subscribing again adds nothing twice: one change, one rebuild.
+    auto& changed = fx.pipeline.GetEffect(1).GetBypassParameter().OnChange;
+    const int32_t handlers = changed.GetHandlerCount();
+    list.SubscribeEffects();
+    EXPECT_EQ(changed.GetHandlerCount(), handlers);
+    fx.pipeline.GetEffect(1).SetBypass(false);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(list.GetItem(1)->GetCheck(), 1);
+}
+
 TEST(ZeEffectPipelineEditorTest, AnEffectDraggedToAnotherListIsCopiedOrWithShiftMoved)
 {
     ZeHostEditorScope scope;

@@ -550,6 +550,49 @@ TEST(ZeModuleListPanelTest, ARowDraggedInTheOrderFormMovesItsModuleInTheProcessi
     EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
 }
 
+TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeOrderTestPlugin> e;
+    e.plugin.ListPanel = e.panel;
+    e.AddEntry(0);
+    e.AddEntry(2);
+    e.AddEntry(3);
+    const std::string first = e.plugin.GetModule(0).Name.ToUTF8();
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(e.panel->GetList()->GetItem(0)->GetContent().GetText().ToUTF8(), first);
+    // Code 4 runs modules 1, 2, 0 (as the row dragged to the last place).
+    const int32_t order = e.plugin.FindParameterObject(&e.plugin.m_order);
+    ASSERT_GE(order, 0);
+    e.test.Process(64, {{0, order, 4.0 / 479001599.0}});
+    const ZePermutationCode& permutation = e.plugin.GetPermutation();
+    EXPECT_EQ((std::vector<int32_t>{permutation.positions[0], permutation.positions[1], permutation.positions[2]}),
+              (std::vector<int32_t>{1, 2, 0}));
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
+    e.plugin.ListPanel = nullptr;
+}
+
+TEST(ZeModuleListPanelTest, ASelectionTheHostAutomatesShowsInTheSelectorList)
+{
+    ZeHostEditorScope scope;
+    ListEditor<ZeSelectorTestPlugin> e;
+    e.plugin.ListPanel = e.panel;
+    for (int32_t k : {0, 2, 3})
+        e.AddEntry(k);
+    e.panel->Refresh();
+    e.plugin.SetSelected(0);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(e.panel->GetList()->GetSelection(), 0);
+    const int32_t selector = e.plugin.FindParameterObject(&e.plugin.m_selector);
+    ASSERT_GE(selector, 0);
+    e.test.Process(64, {{0, selector, 2.0 / 63.0}});
+    EXPECT_EQ(e.plugin.GetSelected(), 2);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(e.panel->GetList()->GetSelection(), 2);
+    e.plugin.ListPanel = nullptr;
+}
+
 TEST(ZeModuleListPanelTest, ADoubleClickInTheSelectorFormOpensTheBrowser)
 {
     ZeHostEditorScope scope;
@@ -1109,6 +1152,26 @@ TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronises
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->GetPlugin().SynchronizePhaseIndex, 2);
     window.Finish(ZeModularProcessorSettings::kClose);
+}
+
+TEST(ZeModularProcessorSettingsTest, AChangeInTheWindowOpenedFromTheGridBringsThePluginUpToDate)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    e.Press(ZeControlMessage::RightDown, 0, 0);
+    ZeModularProcessorSettings* window = e.grid->GetSettings();
+    ASSERT_NE(window, nullptr);
+    window->editName = [](ZeString& text)
+    {
+        text = ZeString("Drive");
+        return true;
+    };
+    window->confirmRename = [] { return true; };
+    // The module's parameters carry its name: the host reads their names anew once.
+    const int32_t before = e.test.adapter.namesChanged;
+    window->Rename();
+    EXPECT_EQ(e.test.adapter.namesChanged, before + 1);
 }
 
 TEST(ZeModularProcessorSettingsTest, RenameCopyAndTheButtonsThatEndTheWindow)

@@ -833,6 +833,27 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
     RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
 }
 
+TEST(ZeMultibandEditorTest, TheBandMetersShowTheirHeldMaximaAndTheStandardMetersTheirLevels)
+{
+    const auto inputsAndOutputs = [](ZeMBTestPlugin& mb)
+    { mb.m_meterKinds |= ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput; };
+    MBEditor e(4, 2, false, true, inputsAndOutputs);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        ASSERT_NE(e.mb.GetBandMeter(i), nullptr);
+        EXPECT_TRUE(e.mb.GetBandMeter(i)->display->displayMaximum) << i;
+        EXPECT_TRUE(e.mb.GetBandMeter(i)->display->displayMaximumDefault) << i;
+    }
+    const ZePluginMeterSet* set = e.mb.GetMeterSet();
+    ASSERT_NE(set, nullptr);
+    for (const ZeMeterSlot* base : {&set->input, &set->output})
+    {
+        ASSERT_NE(base->display, nullptr) << base->name.ToUTF8();
+        EXPECT_FALSE(base->display->displayMaximum) << base->name.ToUTF8();
+        EXPECT_FALSE(base->display->displayMaximumDefault) << base->name.ToUTF8();
+    }
+}
+
 TEST(ZeMultibandEditorTest, SelectingABandRefreshesTheBandMetersAndTheGraph)
 {
     MBEditor e(4, 2, false, true);
