@@ -612,6 +612,47 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     --e.mb.CrossoverAnalysis->openViews;
 }
 
+TEST(ZeMultibandEditorTest, TheChannelModeAndTheGraphSwitchesReachTheAnalysisAndItsView)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    const auto shownCurves = [&]
+    {
+        int32_t n = 0;
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t k = 0; k < ZeAnalyzerView::kGraphs; ++k)
+                n += e.View().IsShown(e.View().GetCurve(c, k)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shownCurves(), 2) << "input and output (the default of two input buses): two curves of graph 0";
+    settings.Source = 1;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(shownCurves(), 1) << "the mix of one stage: one curve";
+
+    // "Left and right" of one stage analyses both channels and shows a second curve; a second
+    // graph switched on shows its curves too.
+    settings.AnalyzerChannelMode = 3;
+    settings.GraphEnabled[2] = true;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(e.mb.CrossoverAnalysis->channelMode, 3);
+    EXPECT_TRUE(e.View().IsShown(e.View().GetCurve(1, 0)));
+    EXPECT_TRUE(e.View().IsShown(e.View().GetCurve(1, 2)));
+    EXPECT_EQ(shownCurves(), 4);
+    RunSignal(e.host, Noise(24000, 9), 512);
+    EXPECT_GT(e.mb.CrossoverAnalysis->GetFrameCount(1), 0);
+    ASSERT_TRUE(e.View().Refresh());
+    const float* right = e.View().GetCurve(1, 0).curve;
+    EXPECT_GT(*std::max_element(right, right + ZeSpectrumCurveGraph::kPoints), 0.0f);
+
+    // Back to the mix: one channel, so one curve per graph again.
+    settings.AnalyzerChannelMode = 2;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(shownCurves(), 2);
+}
+
 TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
 {
     // The file window runs on its own here, answered by the test before it shows.
