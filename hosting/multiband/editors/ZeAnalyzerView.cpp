@@ -75,6 +75,7 @@ void ZeAnalyzerView::AddAnalyzerGraphs()
             curve.lineWidth = std::max(1, style.LineWidth);
             curve.lineOpacity = style.Line;
             curve.peakLabels = k == 0 && c == 0;
+            curve.viewTypeSetting = &m_settings->ViewType;
             // The second curve takes the graph's second colour. Without a colour of the settings'
             // own a curve is drawn light, so that it shows over the dark band colours.
             const uint32_t own = c == 0 ? style.Color0 : style.Color1;
@@ -119,12 +120,18 @@ bool ZeAnalyzerView::Refresh()
         return false;
     bool any = false;
     float spectrum[ZeSpectrumAnalyzer::kPoints];
+    // The tilt and, while the curves are not normalised, the gain of the settings.
+    ZeDisplayShaping shaping;
+    shaping.slope = &m_settings->Slope;
+    if (!m_settings->Normalize)
+        shaping.gain = &m_settings->Gain;
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t k = 0; k < kGraphs; ++k)
         {
             ZeSpectrumCurveGraph& curve = *m_curves[c][k];
             if (!IsShown(curve) || !m_engine->GetDisplaySpectrum(c, spectrum, k))
                 continue;
+            ZeSpectrumAnalyzer::ShapeDisplayCurve(spectrum, shaping);
             std::copy(std::begin(spectrum), std::end(spectrum), std::begin(curve.curve));
             any = true;
         }

@@ -653,6 +653,35 @@ TEST(ZeMultibandEditorTest, TheChannelModeAndTheGraphSwitchesReachTheAnalysisAnd
     EXPECT_EQ(shownCurves(), 2);
 }
 
+TEST(ZeMultibandEditorTest, TheViewTiltsItsCurvesByTheSlopeAndShowsTheViewType)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.Freeze = false;
+    RunSignal(e.host, Noise(24000, 11), 512);
+    const auto curve = [&](double slope, double gain, bool normalize)
+    {
+        settings.Slope = slope;
+        settings.Gain = gain;
+        settings.Normalize = normalize;
+        EXPECT_TRUE(e.View().Refresh());
+        const float* c = e.View().GetCurve().curve;
+        return std::vector<float>(c, c + ZeSpectrumCurveGraph::kPoints);
+    };
+    const std::vector<float> flat = curve(0.0, 0.0, true);
+    const std::vector<float> tilted = curve(6.0, 0.0, true);
+    // 6 dB per octave turns about 1 kHz: about 20 dB up at 20 kHz, 34 dB down at 20 Hz.
+    EXPECT_NEAR(20.0 * std::log10(tilted[1023] / flat[1023]), 6.0 * std::log2(20.0), 0.1);
+    EXPECT_NEAR(20.0 * std::log10(tilted[0] / flat[0]), -6.0 * std::log2(50.0), 0.1);
+    // The gain counts only while the curves are not normalised.
+    EXPECT_EQ(curve(0.0, 6.0, true), flat);
+    const std::vector<float> louder = curve(0.0, 6.0, false);
+    EXPECT_NEAR(20.0 * std::log10(louder[500] / flat[500]), 6.0, 1e-3);
+
+    settings.ViewType = 1;
+    EXPECT_EQ(e.View().GetCurve().ResolveBarCount(), 30) << "third-octave bars";
+}
+
 TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
 {
     // The file window runs on its own here, answered by the test before it shows.
