@@ -2,6 +2,7 @@
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
+#include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
@@ -13,6 +14,7 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
     , m_engine(engine)
     , m_comparison(std::make_unique<ZeSpectrumCurveGraph>())
     , m_sonogram(std::make_unique<Sonogram>())
+    , m_smoothing(std::make_unique<ZeSpectrumSmootherBank>())
 {
     minimalClientSize.height = 200;
     SetHelp(ZeString("<name>Analyzer view</name> contains the different forms of analysis that you can display at "
@@ -125,6 +127,14 @@ bool ZeAnalyzerView::Refresh()
     shaping.slope = &m_settings->Slope;
     if (!m_settings->Normalize)
         shaping.gain = &m_settings->Gain;
+    m_smoothing->SetWidths(m_settings->SmoothingMinWidth, m_settings->SmoothingWidth);
+    if (m_smoothingShape != m_settings->SmoothnessEnvelope.changeCounter || m_smoothingShape == 0)
+    {
+        m_smoothing->shape = m_settings->SmoothnessEnvelope;
+        m_smoothingShape = m_settings->SmoothnessEnvelope.changeCounter;
+    }
+    ZeSpectrumSmootherBank::Arguments smoothing;
+    smoothing.smoothers = &m_smoothing->GetSmoothers();
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t k = 0; k < kGraphs; ++k)
         {
@@ -132,6 +142,7 @@ bool ZeAnalyzerView::Refresh()
             if (!IsShown(curve) || !m_engine->GetDisplaySpectrum(c, spectrum, k))
                 continue;
             ZeSpectrumAnalyzer::ShapeDisplayCurve(spectrum, shaping);
+            m_smoothing->ProcessGaussian(spectrum, spectrum, ZeSpectrumAnalyzer::kPoints, smoothing);
             std::copy(std::begin(spectrum), std::end(spectrum), std::begin(curve.curve));
             any = true;
         }

@@ -9,6 +9,7 @@ class Sonogram;
 class ZeSpectralAnalyzer;
 class ZeSpectrumAnalyzer;
 class ZeSpectrumCurveGraph;
+class ZeSpectrumSmootherBank;
 
 /// A graph editor named "Graph" that shows the display spectra of an analysis engine as curves, one
 /// for each graph (averaging kind) the settings enable, and a second one of each from channel 1
@@ -23,8 +24,10 @@ public:
     ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, ZeSpectrumAnalyzer* engine);
     ~ZeAnalyzerView() override;
 
-    /// Copies the engine's newest display spectra into the shown curves; true when there was one, and
-    /// the view then repaints. The sonogram takes its rows from the engine's frames while it is shown.
+    /// Copies the engine's newest display spectra into the shown curves, tilted by the settings'
+    /// slope, raised by their gain (while not normalised) and smoothed by their smoothing widths;
+    /// true when there was one, and the view then repaints. The sonogram takes its rows from the engine's frames while
+    /// it is shown.
     bool Refresh();
     /// Puts the curves (graph 0 of channel 0 first), the comparison curve and the sonogram into the
     /// graph list after the caller's graphs, as the settings ask.
@@ -50,4 +53,8 @@ private:
     /// The pasted comparison curve, shown while the settings switch it on.
     std::unique_ptr<ZeSpectrumCurveGraph> m_comparison;
     std::unique_ptr<Sonogram> m_sonogram;
+    /// The curves' smoothing: the settings' widths, its strength across the spectrum following
+    /// their smoothness envelope (copied again when that changes).
+    std::unique_ptr<ZeSpectrumSmootherBank> m_smoothing;
+    int32_t m_smoothingShape = -1;
 };

@@ -658,6 +658,7 @@ TEST(ZeMultibandEditorTest, TheViewTiltsItsCurvesByTheSlopeAndShowsTheViewType)
     MBEditor e;
     ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
     settings.Freeze = false;
+    settings.SmoothingWidth = settings.SmoothingMinWidth = 0.0; // no smoothing until set up
     RunSignal(e.host, Noise(24000, 11), 512);
     const auto curve = [&](double slope, double gain, bool normalize)
     {
@@ -677,6 +678,20 @@ TEST(ZeMultibandEditorTest, TheViewTiltsItsCurvesByTheSlopeAndShowsTheViewType)
     EXPECT_EQ(curve(0.0, 6.0, true), flat);
     const std::vector<float> louder = curve(0.0, 6.0, false);
     EXPECT_NEAR(20.0 * std::log10(louder[500] / flat[500]), 6.0, 1e-3);
+
+    // The smoothing widths the settings set up smooth the curve (noise: a rough curve before).
+    const auto roughness = [](const std::vector<float>& c)
+    {
+        double sum = 0;
+        for (size_t i = 1; i < c.size(); ++i)
+            sum += std::fabs(std::log(c[i] + 1e-20) - std::log(c[i - 1] + 1e-20));
+        return sum;
+    };
+    settings.Smoothness = 0.05;
+    settings.MinSmoothness = 1.0;
+    settings.SetupSmoothing();
+    const std::vector<float> smooth = curve(0.0, 0.0, true);
+    EXPECT_LT(roughness(smooth), 0.5 * roughness(flat));
 
     settings.ViewType = 1;
     EXPECT_EQ(e.View().GetCurve().ResolveBarCount(), 30) << "third-octave bars";
