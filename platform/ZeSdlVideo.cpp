@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -547,6 +548,26 @@ void PostUtf8Characters(ZeMessageQueue& queue, uintptr_t handle, const char* tex
     }
 }
 
+// A touch contact: its id in the low word, the window point from SDL's position relative to the
+// window (0 to 1 across it).
+void PostTouch(ZeMessageQueue& queue, const SDL_TouchFingerEvent& e)
+{
+    const uintptr_t h = HandleOf(e.windowID);
+    SDL_Window* window = SDL_GetWindowFromID(e.windowID);
+    if (!h || !window)
+        return;
+    int32_t width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const uint32_t message = e.type == SDL_FINGERDOWN ? WM_POINTERDOWN
+                             : e.type == SDL_FINGERUP ? WM_POINTERUP
+                                                      : WM_POINTERUPDATE;
+    const uint32_t flags = kPointerFlagFirstButton | (e.type != SDL_FINGERUP ? kPointerFlagInContact : 0);
+    const auto x = static_cast<int32_t>(std::lround(e.x * width));
+    const auto y = static_cast<int32_t>(std::lround(e.y * height));
+    queue.Post(h, message, ZeMakePointerWParam(static_cast<uint16_t>(e.fingerId & 0xFFFF), flags),
+               ZeMakePointParam(x, y));
+}
+
 // The X events SDL does not report itself.
 void TranslateX11(ZeMessageQueue& queue, const XEvent& e)
 {
@@ -571,7 +592,12 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         // Asked to end from outside: every loop ends, and the windows save their state as they go.
         queue.RequestTermination(0);
         break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: PostTouch(queue, e.tfinger); break;
     case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
+            break;
         if (uintptr_t h = HandleOf(e.motion.windowID))
             queue.Post(h, WM_MOUSEMOVE, ModifiersOf(static_cast<uint16_t>(SDL_GetModState()), e.motion.state),
                        ZeMakePointParam(e.motion.x, e.motion.y));
@@ -579,6 +605,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     {
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            break;
         const uintptr_t h = HandleOf(e.button.windowID);
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         const int index = e.button.button == SDL_BUTTON_LEFT     ? 0
@@ -709,6 +737,9 @@ bool ZeSdlVideo::Initialize(std::string& error)
     // termination signal may end the program from outside.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Touch contacts arrive as touch messages of their own (two-finger and double taps included);
+    // SDL's mouse events made from them would press the controls a second time.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     // Window surfaces go to X directly: SDL would otherwise put an OpenGL renderer behind them, and
     // software drawing would start an OpenGL context (and Mesa its threads) all the same.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

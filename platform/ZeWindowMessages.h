@@ -34,6 +34,9 @@ constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
+constexpr uint32_t WM_POINTERUPDATE = 0x0245;
+constexpr uint32_t WM_POINTERDOWN = 0x0246;
+constexpr uint32_t WM_POINTERUP = 0x0247;
 constexpr uint32_t WM_DROPFILES = 0x0233;
 constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 constexpr uint32_t WM_USER = 0x0400;
@@ -86,6 +89,18 @@ constexpr uint8_t kModifierRightButton = 4;
 constexpr uint8_t kModifierControl = 16;
 constexpr uint8_t kModifierAlt = 32;
 constexpr uint8_t kModifierShift = 64;
+
+// Touch messages carry the contact's id in the low word of wParam and these flags in its high word;
+// lParam holds the point in window coordinates, packed as for mouse messages.
+constexpr uint32_t kPointerFlagInContact = 0x0004;
+constexpr uint32_t kPointerFlagFirstButton = 0x0010;
+constexpr uint32_t kPointerFlagSecondButton = 0x0020;
+constexpr uint32_t kPointerFlagThirdButton = 0x0040;
+
+constexpr uint64_t ZeMakePointerWParam(uint16_t pointerId, uint32_t flags) noexcept
+{
+    return (static_cast<uint64_t>(flags & 0xFFFF) << 16) | pointerId;
+}
 
 /// Packs two signed 16-bit coordinates the way mouse messages carry them in lParam.
 constexpr int64_t ZeMakePointParam(int32_t x, int32_t y) noexcept

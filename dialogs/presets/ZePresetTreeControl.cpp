@@ -206,17 +206,22 @@ bool ZePresetTreeControl::Drop(ZeControl*, const ZeString& text, ZePoint point)
 
 bool ZePresetTreeControl::SaveNodeStates(ZeTreeControlItem* node, ZeXMLElement& element)
 {
+    // "check" is written only for a checked node, and always as 1.
     bool wrote = false;
+    if (ShowsCheckBoxes() && (node->flags & 3) != 0)
+    {
+        element.SetAttribute("check", ZeVariant(1));
+        wrote = true;
+    }
+    // Without check boxes nothing below a closed folder is kept: it comes back closed, and so do
+    // the folders inside it.
     if (node->IsOpen())
     {
         element.SetAttribute("open", ZeVariant(1));
         wrote = true;
     }
-    if (ShowsCheckBoxes() && (node->flags & ZeTreeControlItem::kCheckBox))
-    {
-        element.SetAttribute("check", ZeVariant(static_cast<int32_t>(node->flags & 3)));
-        wrote = true;
-    }
+    else if (!ShowsCheckBoxes())
+        return wrote;
     for (ZeTreeControlItem* child : node->children)
     {
         const ZeString& name = NameOf(child);

@@ -319,6 +319,13 @@ void ZeHeadlessWindowSystem::PostMouse(ZeControl* window, uint32_t message, ZePo
     GetQueue().Post(HandleOf(window), message, wParam, ZeMakePointParam(point.x, point.y));
 }
 
+void ZeHeadlessWindowSystem::PostTouch(ZeControl* window, uint32_t message, uint16_t pointerId, ZePoint point)
+{
+    const uint32_t flags = kPointerFlagFirstButton | (message != WM_POINTERUP ? kPointerFlagInContact : 0);
+    GetQueue().Post(HandleOf(window), message, ZeMakePointerWParam(pointerId, flags),
+                    ZeMakePointParam(point.x, point.y));
+}
+
 void ZeHeadlessWindowSystem::PostClick(ZeControl* window, ZePoint point, uint32_t downMessage)
 {
     const uint8_t button = downMessage == WM_RBUTTONDOWN   ? kModifierRightButton

@@ -63,6 +63,9 @@ public:
     void PostMouse(ZeControl* window, uint32_t message, ZePoint point, uint8_t held = 0, int32_t wheelDelta = 0);
     /// A left (or right, middle) press and release at the point.
     void PostClick(ZeControl* window, ZePoint point, uint32_t downMessage = 0x0201);
+    /// A touch message (WM_POINTERDOWN, WM_POINTERUPDATE, WM_POINTERUP) of a contact at the point,
+    /// in window coordinates; a press and a move are in contact, with the first button.
+    void PostTouch(ZeControl* window, uint32_t message, uint16_t pointerId, ZePoint point);
     void PostKey(ZeControl* window, int32_t key, uint8_t held = 0);
     void PostCharacter(ZeControl* window, char16_t character);
 

@@ -8,7 +8,12 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <memory>
+#include <utility>
 
 /// One native mouse message and the control message it becomes.
 struct ze::detail::MouseKind
@@ -65,7 +70,49 @@ template <class Handle> int64_t GuardInput(const char* handler, const char* even
         return 0;
     }
 }
+// Whether the control is still in the window's tree; compares addresses only, so a control that was
+// deleted since it was pressed is never touched.
+bool IsInTree(const ZeControl* root, const ZeControl* control) noexcept
+{
+    if (root == control)
+        return true;
+    for (const ZeControl* child : root->children)
+        if (IsInTree(child, control))
+            return true;
+    return false;
+}
+
+// Taps: a second tap within this time and distance (style units) of the first is a double tap; a
+// second finger within the shorter time and the larger distance while the first is down is a
+// two-finger tap.
+constexpr int64_t kDoubleTapMs = 399;
+constexpr int64_t kTwoFingerTapMs = 199;
+constexpr int32_t kDoubleTapDistance = 16;
+constexpr int32_t kTwoFingerTapDistance = 150;
 } // namespace
+
+int32_t ZeTouchPointers::FindPointerSlot(int64_t id, bool allocate) noexcept
+{
+    for (int32_t i = 0; i < kSlots; ++i)
+        if (ids[i] == id)
+            return i;
+    if (!allocate)
+        return -1;
+    for (int32_t i = 0; i < kSlots; ++i)
+        if (ids[i] == -1)
+        {
+            ids[i] = id;
+            return i;
+        }
+    std::fill(ids + 1, ids + kSlots, -1);
+    ids[0] = id;
+    return 0;
+}
+
+int32_t ZeTouchPointers::CountInContact() const noexcept
+{
+    return static_cast<int32_t>(std::count_if(ids, ids + kSlots, [](int64_t id) { return id >= 0; }));
+}
 
 int64_t ZeWindowSystem::WindowProc(const ZeMessage& m)
 {
@@ -109,6 +156,8 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
 
     if (const MouseKind* kind = FindMouseKind(m.message))
         return OnMouseInput(window, m, kind, route);
+    if (m.message >= WM_POINTERUPDATE && m.message <= WM_POINTERUP)
+        return GuardInput("WndProcTouch", "", [&] { return OnTouchInput(window, m); });
 
     switch (m.message)
     {
@@ -208,6 +257,97 @@ int64_t ZeWindowSystem::OnMouseInput(ZeControl* window, const ZeMessage& m, cons
                           }
                           return result;
                       });
+}
+
+ZeWindowSystem::TouchWindow& ZeWindowSystem::TouchOf(ZeControl* window)
+{
+    for (const std::unique_ptr<TouchWindow>& t : m_touch)
+        if (t->window == window)
+            return *t;
+    TouchWindow& t = *m_touch.emplace_back(std::make_unique<TouchWindow>());
+    t.window = window;
+    return t;
+}
+
+int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
+{
+    if (ZeWindows* windows = ZeWindows::Get(); windows && !windows->IsPointerInputAllowed())
+        return 0;
+    const uint32_t flags = static_cast<uint32_t>((m.wParam >> 16) & 0xFFFF);
+    if (m.message != WM_POINTERUP && (flags & kPointerFlagInContact) == 0)
+        return 0;
+    TouchWindow& touch = TouchOf(window);
+    const int64_t id = static_cast<int64_t>(m.wParam & 0xFFFF);
+    const int32_t slot = touch.pointers.FindPointerSlot(id, m.message == WM_POINTERDOWN);
+    if (slot < 0)
+        return 0;
+    const int32_t button = (flags & kPointerFlagSecondButton) ? 1 : (flags & kPointerFlagThirdButton) ? 2 : 0;
+    const bool single = touch.pointers.CountInContact() <= 1;
+    ZeControlMessage message;
+    message.x = ZePointParamX(m.lParam);
+    message.y = ZePointParamY(m.lParam);
+    message.modifiers = window->GetModifierKeys();
+    message.pointerId = slot + 1;
+    ZeControl*& pressed = touch.pressed[slot];
+    if (pressed && !IsInTree(window, pressed))
+        pressed = nullptr;
+    const auto deliver = [&](ZeControl* control, int32_t code, ZePoint at)
+    {
+        ZeControlMessage sent = message;
+        sent.code = code;
+        sent.x = at.x;
+        sent.y = at.y;
+        sent.target = window;
+        return control->DeliverPointerMessage(sent, single);
+    };
+    const ZePoint point{message.x, message.y};
+
+    if (m.message == WM_POINTERUPDATE)
+        return pressed ? deliver(pressed, ZeControlMessage::MouseMove, point) : 0;
+    if (m.message == WM_POINTERUP)
+    {
+        touch.pointers.ids[slot] = -1;
+        ZeControl* control = std::exchange(pressed, nullptr);
+        if (!control)
+            return 0;
+        return deliver(control, touch.twoFingers ? ZeControlMessage::RightUp : ZeControlMessage::LeftUp + button,
+                       point);
+    }
+
+    // A contact begins: the control under it takes the contact's later messages.
+    pressed = window->FindDeepestChildAt(point, true);
+    touch.twoFingers = false;
+    if (!pressed)
+        return 0;
+    const int64_t now = GetQueue().Now();
+    const double distance = std::hypot(point.x - touch.lastTapPoint.x, point.y - touch.lastTapPoint.y);
+    const bool lastStillDown = touch.hasLastTap && touch.pointers.FindPointerSlot(touch.lastTapId, false) >= 0;
+    const int64_t sinceLast = touch.hasLastTap ? now - touch.lastTapTime : std::numeric_limits<int64_t>::max();
+    if (std::abs(sinceLast) <= kDoubleTapMs && distance < window->ScaleWidth(kDoubleTapDistance) && !lastStillDown)
+    {
+        touch.hasLastTap = false;
+        if (const int64_t answer = deliver(pressed, ZeControlMessage::LeftDoubleClick + button, point))
+            return answer;
+    }
+    else if (sinceLast > kTwoFingerTapMs || distance >= window->ScaleWidth(kTwoFingerTapDistance) || !lastStillDown)
+    {
+        touch.lastTapId = id;
+        touch.lastTapPoint = point;
+        touch.lastTapTime = now;
+        touch.hasLastTap = true;
+    }
+    else
+    {
+        // A second finger beside the first: a right click at the first finger's point, whose
+        // release then ends it.
+        ZeControl* control = std::exchange(pressed, nullptr);
+        deliver(control, ZeControlMessage::LeftUp, touch.lastTapPoint);
+        touch.twoFingers = true;
+        deliver(control, ZeControlMessage::RightDown, touch.lastTapPoint);
+        touch.hasLastTap = false;
+        return 1;
+    }
+    return deliver(pressed, ZeControlMessage::LeftDown + button, point);
 }
 
 int64_t ZeWindowSystem::OnKeyInput(ZeControl* window, const ZeMessage& m, const WindowRoute& route)

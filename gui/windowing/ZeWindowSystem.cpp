@@ -100,6 +100,7 @@ void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
             break;
         }
     m_queue->ForgetWindow(HandleOf(window));
+    std::erase_if(m_touch, [window](const std::unique_ptr<TouchWindow>& t) { return t->window == window; });
     for (int32_t i = 0; i < m_maximized.Count(); ++i)
         if (m_maximized[i].window == window)
         {

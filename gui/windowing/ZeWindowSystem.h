@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ZeBitmap;
 class ZeDrawer;
@@ -20,6 +21,21 @@ namespace ze::detail
 {
 struct MouseKind;
 } // namespace ze::detail
+
+/// The touch contacts of one native window: the ids of up to 15 pointers in contact (-1 marks a
+/// free slot). A contact's slot number + 1 is the pointer id its control messages carry.
+struct ZeTouchPointers
+{
+    static constexpr int32_t kSlots = 15;
+    int64_t ids[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+    /// The slot of the id, or -1. With allocate, a missing id takes the first free slot; when none
+    /// is free, every slot is freed and the id takes slot 0 (a contact whose release was lost must
+    /// not block touch input for good).
+    int32_t FindPointerSlot(int64_t id, bool allocate) noexcept;
+    /// The contacts in use: the slots that are not free.
+    int32_t CountInContact() const noexcept;
+};
 
 /// The native window layer as the control tree uses it: monitor work areas, the display scale,
 /// moving and sizing a control's native window, invalidating its client area and painting it, and
@@ -257,6 +273,22 @@ private:
     std::unique_ptr<ZeString> m_clipboard;
     struct Drops;
     std::unique_ptr<Drops> m_drops;
+    /// The touch state of one window: its contacts, the control each contact pressed (by slot), the
+    /// last tap (for double taps and two-finger taps) and whether a two-finger tap is being held.
+    struct TouchWindow
+    {
+        ZeControl* window = nullptr;
+        ZeTouchPointers pointers;
+        ZeControl* pressed[ZeTouchPointers::kSlots] = {};
+        int64_t lastTapId = -1;
+        ZePoint lastTapPoint;
+        bool hasLastTap = false;
+        int64_t lastTapTime = 0;
+        bool twoFingers = false;
+    };
+    // Owned one by one, so that a record stays where it is while a nested loop adds another.
+    std::vector<std::unique_ptr<TouchWindow>> m_touch;
+    TouchWindow& TouchOf(ZeControl* window);
     int64_t HandleMessage(const ZeMessage& message);
     /// What the window procedure's handlers hand a control message to: routeMessage, for one window.
     struct WindowRoute
@@ -268,6 +300,7 @@ private:
     // HandleMessage's handlers, one per kind of native message.
     int64_t OnMouseInput(ZeControl* window, const ZeMessage& m, const ze::detail::MouseKind* kind,
                          const WindowRoute& route);
+    int64_t OnTouchInput(ZeControl* window, const ZeMessage& m);
     int64_t OnKeyInput(ZeControl* window, const ZeMessage& m, const WindowRoute& route);
     int64_t OnSetFocus(ZeControl* window, const WindowRoute& route);
     int64_t OnKillFocus(ZeControl* window, const ZeMessage& m, ZeMessageQueue& queue, const WindowRoute& route);

@@ -15,6 +15,32 @@ constexpr int32_t kStackBins = 1024;
 constexpr int32_t kStackLevels = 8;
 } // namespace
 
+ZeSpectrumSmootherBank::ZeSpectrumSmootherBank() = default;
+ZeSpectrumSmootherBank::~ZeSpectrumSmootherBank() = default;
+
+void ZeSpectrumSmootherBank::SetWidths(double minimum, double maximum)
+{
+    const double m = std::max(minimum, 1.0);
+    const double top = std::max(m, maximum);
+    if (std::fabs(m - m_minimumWidth) < 1e-10 && std::fabs(top - m_maximumWidth) < 1e-10)
+        return;
+    ZeLockGuard guard(m_lock, true, 1);
+    m_minimumWidth = m;
+    m_maximumWidth = top;
+    const auto e = static_cast<int32_t>(std::ceil(std::log2(top / m)));
+    const int32_t levels = e > 0 ? e + 1 : (m > 1.0 ? 1 : 0);
+    m_levels.clear();
+    m_levelPointers.clear();
+    for (int32_t g = 0; g < levels; ++g)
+    {
+        auto& level = m_levels.emplace_back(std::make_unique<ZeGaussianSmoother>());
+        level->SetWidth(e > 0 ? m + double(g) * g * (top - m) / (double(e) * e) : m, 0.0);
+        m_levelPointers.push_back(level.get());
+    }
+    // The positions are made again for the new level count.
+    m_positions.clear();
+}
+
 void ZeSpectrumSmootherBank::ProcessGaussian(const float* input, float* output, int32_t count,
                                              const Arguments& arguments)
 {

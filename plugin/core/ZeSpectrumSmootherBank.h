@@ -8,6 +8,7 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ZeGaussianSmoother;
@@ -28,6 +29,19 @@ public:
         bool allowFFT = true;
     };
 
+    ZeSpectrumSmootherBank();
+    ~ZeSpectrumSmootherBank();
+    ZeSpectrumSmootherBank(const ZeSpectrumSmootherBank&) = delete;
+    ZeSpectrumSmootherBank& operator=(const ZeSpectrumSmootherBank&) = delete;
+
+    /// Gives the bank its own strength levels between the narrowest and widest Gaussian widths (in
+    /// bins): m = max(minimum, 1), M = max(m, maximum), e = ceil(log2(M / m)); with e above 0 there
+    /// are e + 1 levels of width m + g^2 (M - m) / e^2 (g = 0 .. e), with e = 0 and m above 1 one level
+    /// of width m, else none. Nothing when both widths are unchanged within 1e-10.
+    void SetWidths(double minimum, double maximum);
+    /// The levels SetWidths made (weakest first), for the arguments' smoother list.
+    const std::vector<ZeGaussianSmoother*>& GetSmoothers() const noexcept { return m_levelPointers; }
+
     /// Smooths count bins of input into output (which may be the input).
     void ProcessGaussian(const float* input, float* output, int32_t count, const Arguments& arguments);
     /// The same without the FFT path of the smoothers.
@@ -41,6 +55,10 @@ private:
 
     ZeEnvelopeFunction m_shapeFunction;
     std::vector<float> m_positions;
+    std::vector<std::unique_ptr<ZeGaussianSmoother>> m_levels;
+    std::vector<ZeGaussianSmoother*> m_levelPointers;
+    double m_minimumWidth = -1.0;
+    double m_maximumWidth = -1.0;
     ZeCriticalSectionLock m_lock;
 };
 

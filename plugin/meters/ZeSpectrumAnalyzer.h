@@ -138,6 +138,12 @@ public:
     int32_t GetWindowLength() const noexcept { return m_windowLength; }
     /// The internal source code for the "Source" setting and the plug-in's available signals.
     static int32_t SourceCode(int32_t source, bool inputAvailable, bool sideChainAvailable) noexcept;
+    /// Whether channel 1 is analysed beside channel 0: the source is a pair of stages, or one stage
+    /// in "Left and right" (channel mode 3). The views then show a second curve of every graph.
+    bool UsesExtraGraphs() const noexcept
+    {
+        return SourceCode(source, inputAvailable, sideChainAvailable) >= 3 || channelMode == 3;
+    }
     /// 1 up to 100 kHz; above, floor(rate) / 50000 raised to a power of two and halved while the
     /// decimated rate would fall below 50 kHz (2 at 192 kHz, 4 at 384 kHz).
     static int32_t DecimationFactor(double sampleRate) noexcept;

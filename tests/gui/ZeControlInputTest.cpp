@@ -1076,6 +1076,87 @@ public:
 };
 } // namespace
 
+TEST(ZeTouchPointers, FindPointerSlotTakesFreeSlotsAndStartsOverWhenAllAreTaken)
+{
+    ZeTouchPointers p;
+    EXPECT_EQ(p.FindPointerSlot(7, false), -1);
+    EXPECT_EQ(p.FindPointerSlot(7, true), 0);
+    EXPECT_EQ(p.FindPointerSlot(9, true), 1);
+    EXPECT_EQ(p.FindPointerSlot(7, false), 0);
+    p.ids[0] = -1; // contact 7 ended
+    EXPECT_EQ(p.FindPointerSlot(11, true), 0);
+    EXPECT_EQ(p.CountInContact(), 2);
+    for (int64_t id = 100; id < 113; ++id)
+        p.FindPointerSlot(id, true);
+    EXPECT_EQ(p.CountInContact(), 15);
+    // A 16th contact: the others are taken for lost and it starts over in slot 0.
+    EXPECT_EQ(p.FindPointerSlot(500, true), 0);
+    EXPECT_EQ(p.CountInContact(), 1);
+    EXPECT_EQ(p.FindPointerSlot(9, false), -1);
+}
+
+TEST_F(Input, ATouchContactStaysWithTheControlItPressed)
+{
+    b->answer = 1; // takes what it gets, so nothing goes on to the mouse routing
+    Sys().PostTouch(&window, WM_POINTERUPDATE, 3, Centre(a)); // no contact yet: nothing
+    Sys().PostTouch(&window, WM_POINTERDOWN, 3, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUPDATE, 3, Centre(c));
+    Sys().PostTouch(&window, WM_POINTERUP, 3, Centre(c));
+    Pump();
+    EXPECT_EQ(a->codes, std::vector<int32_t>{});
+    EXPECT_EQ(c->codes, std::vector<int32_t>{});
+    EXPECT_EQ(b->codes, (std::vector<int32_t>{ZeControlMessage::LeftDown, ZeControlMessage::MouseMove,
+                                              ZeControlMessage::LeftUp}));
+    // A message of a contact that is not in contact any more (a lost press) is dropped.
+    ZeGlobalEventQueue().Run();
+    b->codes.clear();
+    Sys().GetQueue().Post(reinterpret_cast<uintptr_t>(&window), WM_POINTERDOWN,
+                          ZeMakePointerWParam(4, kPointerFlagFirstButton), ZeMakePointParam(Centre(b).x, Centre(b).y));
+    Pump();
+    EXPECT_EQ(b->codes, std::vector<int32_t>{});
+}
+
+TEST_F(Input, ASecondTapSoonAtTheSamePlaceIsADoubleClick)
+{
+    b->answer = 1;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUP, 1, Centre(b));
+    Pump();
+    Sys().clockMs += 300;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 2, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUP, 2, Centre(b));
+    Pump();
+    // Too late for another double tap: a plain press again.
+    Sys().clockMs += 500;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, Centre(b));
+    Pump();
+    EXPECT_EQ(b->codes, (std::vector<int32_t>{ZeControlMessage::LeftDown, ZeControlMessage::LeftUp,
+                                              ZeControlMessage::LeftDoubleClick, ZeControlMessage::LeftUp,
+                                              ZeControlMessage::LeftDown}));
+    ZeGlobalEventQueue().Run();
+}
+
+TEST_F(Input, ASecondFingerBesideTheFirstIsARightClickAtTheFirst)
+{
+    b->answer = 1;
+    const ZePoint first = Centre(b);
+    const ZePoint second{first.x + 20, first.y};
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, first);
+    Pump();
+    Sys().clockMs += 100;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 2, second);
+    Sys().PostTouch(&window, WM_POINTERUPDATE, 2, second); // forgotten: goes nowhere
+    Sys().PostTouch(&window, WM_POINTERUP, 2, second);
+    Sys().PostTouch(&window, WM_POINTERUP, 1, first);
+    Pump();
+    // A right press from a touch contact focuses as a mouse one does (a left one does not).
+    EXPECT_EQ(b->codes,
+              (std::vector<int32_t>{ZeControlMessage::LeftDown, ZeControlMessage::LeftUp, ZeControlMessage::FocusGained,
+                                    ZeControlMessage::RightDown, ZeControlMessage::RightUp}));
+    EXPECT_EQ(a->codes, std::vector<int32_t>{ZeControlMessage::FocusLost});
+    ZeGlobalEventQueue().Run();
+}
+
 // A mouse-transparent container (a panel without caption) over another control: the pointer passes
 // through where none of its children is, and still reaches the children inside it.
 TEST(ZeControlPointerSearch, AMouseTransparentContainerLetsClicksThroughButNotPastItsChildren)

@@ -23,6 +23,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tools/maintenance/ZeProcessingSettingsGuard.h"
 #include "tools/matcher/ZeParameterMatcher.h"
 #include "tools/render/ZePluginRenderTest.h"
 
@@ -445,4 +446,25 @@ TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEdito
     EXPECT_EQ(ZePluginMaintenance::FixAssignablesForAllPlugins(registry).ToUTF8(), "DeviceTest: OK\n");
     ASSERT_EQ(g_sights.size(), 2u);
     EXPECT_EQ(g_sights[0].progress, -1.0);
+}
+
+TEST(ZeProcessingSettingsGuard, GivesBackTheHostChannelCountThatARunChanged)
+{
+    // A stereo plug-in on four host channels processes two of them: the run's change of the host
+    // count to two must not pass for "unchanged" because it equals the processed count.
+    ZeGainTestPlugin plugin;
+    plugin.InitializePlugin();
+    plugin.SetHostChannelCount(4);
+    plugin.Setup();
+    ASSERT_EQ(plugin.GetHostChannelCount(), 4);
+    ASSERT_EQ(plugin.GetProcessedChannelCount(), 2);
+    const double rate = plugin.GetSampleRate();
+    {
+        ZeProcessingSettingsGuard format(plugin);
+        plugin.SetHostChannelCount(2);
+        plugin.Setup();
+    }
+    EXPECT_EQ(plugin.GetHostChannelCount(), 4);
+    EXPECT_EQ(plugin.GetProcessedChannelCount(), 2);
+    EXPECT_DOUBLE_EQ(plugin.GetSampleRate(), rate);
 }

@@ -16,7 +16,6 @@ public:
     explicit ZeProcessingSettingsGuard(ZeAudioPlugin& plugin)
         : m_plugin(plugin)
         , m_rate(plugin.GetSampleRate())
-        , m_processed(plugin.GetProcessedChannelCount())
         , m_host(plugin.GetHostChannelCount())
         , m_passUnprocessed(plugin.m_passUnprocessedChannels)
     {
@@ -24,7 +23,9 @@ public:
     }
     ~ZeProcessingSettingsGuard()
     {
-        if (std::fabs(m_plugin.GetSampleRate() - m_rate) < 1e-10 && m_processed == m_plugin.GetHostChannelCount())
+        // The host count is what the run asked for; the processed count follows from it and may
+        // differ (a stereo plug-in on four host channels processes two).
+        if (std::fabs(m_plugin.GetSampleRate() - m_rate) < 1e-10 && m_host == m_plugin.GetHostChannelCount())
             return;
         m_plugin.SetSampleRate(m_rate);
         m_plugin.SetHostChannelCount(m_host);
@@ -43,7 +44,6 @@ public:
 private:
     ZeAudioPlugin& m_plugin;
     double m_rate;
-    int32_t m_processed;
     int32_t m_host;
     bool m_passUnprocessed;
 };

@@ -2,6 +2,7 @@
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
+#include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
@@ -11,19 +12,24 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
     : ZeGraphEditor(parent, ZeString("Graph"))
     , m_settings(settings)
     , m_engine(engine)
-    , m_curve(std::make_unique<ZeSpectrumCurveGraph>())
     , m_comparison(std::make_unique<ZeSpectrumCurveGraph>())
     , m_sonogram(std::make_unique<Sonogram>())
+    , m_smoothing(std::make_unique<ZeSpectrumSmootherBank>())
 {
     minimalClientSize.height = 200;
     SetHelp(ZeString("<name>Analyzer view</name> contains the different forms of analysis that you can display at "
                      "once. This mainly consists of a powerful spectrum analyzer and sonogram."));
-    m_curve->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
+    for (auto& channel : m_curves)
+        for (std::unique_ptr<ZeSpectrumCurveGraph>& curve : channel)
+        {
+            curve = std::make_unique<ZeSpectrumCurveGraph>();
+            curve->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
+            curve->name = ZeString("Spectrum");
+        }
     m_comparison->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
     m_comparison->name = ZeString("Comparison");
     m_comparison->peakLabels = false;
     m_sonogram->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
-    m_curve->name = ZeString("Spectrum");
     m_sonogram->name = ZeString("Sonogram");
     if (m_engine != nullptr)
         ++m_engine->openViews;
@@ -38,35 +44,59 @@ ZeAnalyzerView::~ZeAnalyzerView()
     RemoveAllGraphs(true, false);
 }
 
+bool ZeAnalyzerView::IsShown(const ZeGraph& graph) const noexcept
+{
+    for (const ZeGraph* shown : GetGraphs())
+        if (shown == &graph)
+            return true;
+    return false;
+}
+
 void ZeAnalyzerView::AddAnalyzerGraphs()
 {
-    RemoveGraph(m_curve.get(), false);
+    for (auto& channel : m_curves)
+        for (std::unique_ptr<ZeSpectrumCurveGraph>& curve : channel)
+            RemoveGraph(curve.get(), false);
     RemoveGraph(m_comparison.get(), false);
     RemoveGraph(m_sonogram.get(), false);
     if (m_settings == nullptr)
         return;
-    const ZeAnalyzerGraphStyle& style = m_settings->GraphStyles[0];
-    m_curve->minimumLevel = std::min(-30, m_settings->ResolutiondB);
-    m_curve->opacity = m_settings->Alpha;
-    m_curve->lineWidth = std::max(1, style.LineWidth);
-    m_curve->lineOpacity = style.Line;
-    // Without a colour of the settings' own the curve is drawn light, so that it shows over the
-    // dark band colours.
-    m_curve->customColor = ZeColor::FromUInt32((style.Color0 >> 24) != 0 ? style.Color0 : 0xFFE8F0FFu);
-    if (m_settings->Enabled)
-        AddGraph(m_curve.get(), false);
+    const int32_t minimumLevel = std::min(-30, m_settings->ResolutiondB);
+    const int32_t channels = m_engine != nullptr && m_engine->UsesExtraGraphs() ? 2 : 1;
+    for (int32_t k = 0; k < kGraphs; ++k)
+    {
+        // Graph 0 is the analyzer's own curve: it shows whenever the analyzer does.
+        if (!m_settings->Enabled || (k > 0 && !m_settings->GraphEnabled[k]))
+            continue;
+        const ZeAnalyzerGraphStyle& style = m_settings->GraphStyles[k];
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            ZeSpectrumCurveGraph& curve = *m_curves[c][k];
+            curve.minimumLevel = minimumLevel;
+            curve.opacity = m_settings->Alpha;
+            curve.lineWidth = std::max(1, style.LineWidth);
+            curve.lineOpacity = style.Line;
+            curve.peakLabels = k == 0 && c == 0;
+            curve.viewTypeSetting = &m_settings->ViewType;
+            // The second curve takes the graph's second colour. Without a colour of the settings'
+            // own a curve is drawn light, so that it shows over the dark band colours.
+            const uint32_t own = c == 0 ? style.Color0 : style.Color1;
+            curve.customColor = ZeColor::FromUInt32((own >> 24) != 0 ? own : 0xFFE8F0FFu);
+            AddGraph(&curve, false);
+        }
+    }
     if (m_settings->ComparisonEnable)
     {
         const ZeAnalyzerGraphStyle& look = m_settings->GraphStyles[5];
         std::copy(std::begin(m_settings->ComparisonCurve), std::end(m_settings->ComparisonCurve),
                   std::begin(m_comparison->curve));
-        m_comparison->minimumLevel = m_curve->minimumLevel;
+        m_comparison->minimumLevel = minimumLevel;
         m_comparison->opacity = m_settings->Alpha;
         m_comparison->fillOpacity = 0.0f;
         m_comparison->customColor = ZeColor::FromUInt32((look.Color0 >> 24) != 0 ? look.Color0 : 0xFFFFC040u);
         AddGraph(m_comparison.get(), false);
     }
-    m_sonogram->minimumLevel = m_curve->minimumLevel;
+    m_sonogram->minimumLevel = minimumLevel;
     std::copy(std::begin(m_settings->SonogramPalette), std::end(m_settings->SonogramPalette),
               std::begin(m_sonogram->levelColors));
     m_sonogram->opacity = m_settings->SonogramAlpha;
@@ -90,10 +120,33 @@ bool ZeAnalyzerView::Refresh()
 {
     if (m_engine == nullptr || m_settings == nullptr || !m_settings->Enabled || m_settings->Freeze)
         return false;
+    bool any = false;
     float spectrum[ZeSpectrumAnalyzer::kPoints];
-    if (!m_engine->GetDisplaySpectrum(0, spectrum, 0))
-        return false;
-    std::copy(std::begin(spectrum), std::end(spectrum), std::begin(m_curve->curve));
-    Invalidate();
-    return true;
+    // The tilt and, while the curves are not normalised, the gain of the settings.
+    ZeDisplayShaping shaping;
+    shaping.slope = &m_settings->Slope;
+    if (!m_settings->Normalize)
+        shaping.gain = &m_settings->Gain;
+    m_smoothing->SetWidths(m_settings->SmoothingMinWidth, m_settings->SmoothingWidth);
+    if (m_smoothingShape != m_settings->SmoothnessEnvelope.changeCounter || m_smoothingShape == 0)
+    {
+        m_smoothing->shape = m_settings->SmoothnessEnvelope;
+        m_smoothingShape = m_settings->SmoothnessEnvelope.changeCounter;
+    }
+    ZeSpectrumSmootherBank::Arguments smoothing;
+    smoothing.smoothers = &m_smoothing->GetSmoothers();
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t k = 0; k < kGraphs; ++k)
+        {
+            ZeSpectrumCurveGraph& curve = *m_curves[c][k];
+            if (!IsShown(curve) || !m_engine->GetDisplaySpectrum(c, spectrum, k))
+                continue;
+            ZeSpectrumAnalyzer::ShapeDisplayCurve(spectrum, shaping);
+            m_smoothing->ProcessGaussian(spectrum, spectrum, ZeSpectrumAnalyzer::kPoints, smoothing);
+            std::copy(std::begin(spectrum), std::end(spectrum), std::begin(curve.curve));
+            any = true;
+        }
+    if (any)
+        Invalidate();
+    return any;
 }

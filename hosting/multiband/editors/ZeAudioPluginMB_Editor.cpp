@@ -339,6 +339,7 @@ void ZeAudioPluginMB::SetupCrossoverAnalysis()
     engine.freeze = CrossoverAnalyzer.Freeze;
     engine.enableWhenHidden = CrossoverAnalyzer.EnableWhenHidden;
     engine.source = CrossoverAnalyzer.Source;
+    engine.channelMode = CrossoverAnalyzer.AnalyzerChannelMode;
     engine.fftOrder = std::clamp(CrossoverAnalyzer.FFTSizePow, 9, 15);
     engine.averagingTime = std::max(0.01, CrossoverAnalyzer.AverageLength);
     engine.logAveraging = CrossoverAnalyzer.LogAveraging;

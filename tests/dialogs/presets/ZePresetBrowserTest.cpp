@@ -612,6 +612,29 @@ TEST_F(ZePresetBrowserTest, TheTreeStateNamesFoldersAndSurvivesChangingCounts)
     EXPECT_FALSE(Tree().DragOver(nullptr, ZeString("file"), ZePoint{5, 5}));
 }
 
+TEST_F(ZePresetBrowserTest, TheTreeStateKeepsNothingBelowAClosedFolder)
+{
+    Open("<Presets><Directory Name=\"A\"><Directory Name=\"A1\"/></Directory><Directory Name=\"B\"/></Presets>");
+    Tree().SetOpenRecursive(nullptr, true);
+    FolderNode("A")->flags &= static_cast<uint8_t>(~ZeTreeControlItem::kOpen); // A1 stays open inside
+    ZeXMLElement state;
+    Tree().SaveState(state);
+    // The root keeps "open" and one "item" for B; A and what lies inside it are left out.
+    int32_t items = 0;
+    for (ZeXMLElement* item = state.GetFirstSubItem(); item; item = item->GetNext())
+        if (PresetBrowserU(item->GetName()) == "item")
+        {
+            ++items;
+            EXPECT_EQ(PresetBrowserU(item->GetAttributeString(ZeHashedString("id"), ZeString())), "B");
+            EXPECT_FALSE(item->HasAttribute(ZeHashedString("check")));
+        }
+    EXPECT_EQ(items, 1);
+    Tree().LoadState(state);
+    EXPECT_FALSE(FolderNode("A")->IsOpen());
+    EXPECT_FALSE(FolderNode("A")->Child(0)->IsOpen());
+    EXPECT_TRUE(FolderNode("B")->IsOpen());
+}
+
 TEST_F(ZePresetBrowserTest, ExportImportAndTheAuthorReport)
 {
     Open("<Presets><preset name=\"a\" info=\"Author: Ann&#10;more\"/><preset name=\"b\" info=\"author: ann\"/>"

@@ -612,6 +612,91 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     --e.mb.CrossoverAnalysis->openViews;
 }
 
+TEST(ZeMultibandEditorTest, TheChannelModeAndTheGraphSwitchesReachTheAnalysisAndItsView)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    const auto shownCurves = [&]
+    {
+        int32_t n = 0;
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t k = 0; k < ZeAnalyzerView::kGraphs; ++k)
+                n += e.View().IsShown(e.View().GetCurve(c, k)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shownCurves(), 2) << "input and output (the default of two input buses): two curves of graph 0";
+    settings.Source = 1;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(shownCurves(), 1) << "the mix of one stage: one curve";
+
+    // "Left and right" of one stage analyses both channels and shows a second curve; a second
+    // graph switched on shows its curves too.
+    settings.AnalyzerChannelMode = 3;
+    settings.GraphEnabled[2] = true;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(e.mb.CrossoverAnalysis->channelMode, 3);
+    EXPECT_TRUE(e.View().IsShown(e.View().GetCurve(1, 0)));
+    EXPECT_TRUE(e.View().IsShown(e.View().GetCurve(1, 2)));
+    EXPECT_EQ(shownCurves(), 4);
+    RunSignal(e.host, Noise(24000, 9), 512);
+    EXPECT_GT(e.mb.CrossoverAnalysis->GetFrameCount(1), 0);
+    ASSERT_TRUE(e.View().Refresh());
+    const float* right = e.View().GetCurve(1, 0).curve;
+    EXPECT_GT(*std::max_element(right, right + ZeSpectrumCurveGraph::kPoints), 0.0f);
+
+    // Back to the mix: one channel, so one curve per graph again.
+    settings.AnalyzerChannelMode = 2;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(shownCurves(), 2);
+}
+
+TEST(ZeMultibandEditorTest, TheViewTiltsItsCurvesByTheSlopeAndShowsTheViewType)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.Freeze = false;
+    settings.SmoothingWidth = settings.SmoothingMinWidth = 0.0; // no smoothing until set up
+    RunSignal(e.host, Noise(24000, 11), 512);
+    const auto curve = [&](double slope, double gain, bool normalize)
+    {
+        settings.Slope = slope;
+        settings.Gain = gain;
+        settings.Normalize = normalize;
+        EXPECT_TRUE(e.View().Refresh());
+        const float* c = e.View().GetCurve().curve;
+        return std::vector<float>(c, c + ZeSpectrumCurveGraph::kPoints);
+    };
+    const std::vector<float> flat = curve(0.0, 0.0, true);
+    const std::vector<float> tilted = curve(6.0, 0.0, true);
+    // 6 dB per octave turns about 1 kHz: about 20 dB up at 20 kHz, 34 dB down at 20 Hz.
+    EXPECT_NEAR(20.0 * std::log10(tilted[1023] / flat[1023]), 6.0 * std::log2(20.0), 0.1);
+    EXPECT_NEAR(20.0 * std::log10(tilted[0] / flat[0]), -6.0 * std::log2(50.0), 0.1);
+    // The gain counts only while the curves are not normalised.
+    EXPECT_EQ(curve(0.0, 6.0, true), flat);
+    const std::vector<float> louder = curve(0.0, 6.0, false);
+    EXPECT_NEAR(20.0 * std::log10(louder[500] / flat[500]), 6.0, 1e-3);
+
+    // The smoothing widths the settings set up smooth the curve (noise: a rough curve before).
+    const auto roughness = [](const std::vector<float>& c)
+    {
+        double sum = 0;
+        for (size_t i = 1; i < c.size(); ++i)
+            sum += std::fabs(std::log(c[i] + 1e-20) - std::log(c[i - 1] + 1e-20));
+        return sum;
+    };
+    settings.Smoothness = 0.05;
+    settings.MinSmoothness = 1.0;
+    settings.SetupSmoothing();
+    const std::vector<float> smooth = curve(0.0, 0.0, true);
+    EXPECT_LT(roughness(smooth), 0.5 * roughness(flat));
+
+    settings.ViewType = 1;
+    EXPECT_EQ(e.View().GetCurve().ResolveBarCount(), 30) << "third-octave bars";
+}
+
 TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
 {
     // The file window runs on its own here, answered by the test before it shows.

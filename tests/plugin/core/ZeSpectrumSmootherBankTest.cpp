@@ -153,3 +153,38 @@ TEST(ZeSpectrumSmootherBankTest, ResampleSumAndDistance)
     const double curved = std::fabs(s(1.0) - s(0.1)) + 0.0 + std::fabs(s(0.0) - s(1.0));
     EXPECT_NEAR(LogSpectralDistance(a, b, 3, 1.0, 1e-3, 2.0), curved, 1e-6);
 }
+
+TEST(ZeSpectrumSmootherBankTest, SetWidthsMakesLevelsOnASquareLaw)
+{
+    struct Case
+    {
+        const char* name;
+        double minimum, maximum;
+        std::vector<double> widths;
+    };
+    const Case cases[] = {
+        {"4 to 16", 4.0, 16.0, {4.0, 7.0, 16.0}}, {"one width above 1", 5.0, 5.0, {5.0}},
+        {"narrower than one bin", 0.2, 0.5, {}},  {"a maximum below the minimum", 6.0, 2.0, {6.0}},
+        {"1 to 3", 1.0, 3.0, {1.0, 1.5, 3.0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectrumSmootherBank bank;
+        bank.SetWidths(c.minimum, c.maximum);
+        std::vector<double> widths;
+        for (const ZeGaussianSmoother* level : bank.GetSmoothers())
+            widths.push_back(level->GetWidth());
+        EXPECT_EQ(widths, c.widths);
+    }
+    // The bank smooths with its own levels: a spike spreads.
+    ZeSpectrumSmootherBank bank;
+    bank.SetWidths(4.0, 16.0);
+    std::vector<float> v(64, 0.0f);
+    v[32] = 1.0f;
+    ZeSpectrumSmootherBank::Arguments arguments;
+    arguments.smoothers = &bank.GetSmoothers();
+    bank.ProcessGaussian(v.data(), v.data(), 64, arguments);
+    EXPECT_LT(v[32], 1.0f);
+    EXPECT_GT(v[30], 0.0f);
+}
