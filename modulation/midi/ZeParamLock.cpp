@@ -41,6 +41,27 @@ bool ZeParamLock::IsLocked(const ZeString& name) const noexcept
     return Enabled && IsLinkedTo(name);
 }
 
+bool ZeParamLock::KeepsIndex(int32_t parameterIndex) const noexcept
+{
+    return parameterIndex >= 0 && std::any_of(m_links.begin(), m_links.end(),
+                                              [parameterIndex](const std::unique_ptr<ZeParameterLink>& link)
+                                              { return link->m_enabled && link->GetTargetIndex() == parameterIndex; });
+}
+
+void ZeParamLock::LockIndex(int32_t parameterIndex)
+{
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            if (link->GetTargetIndex() == parameterIndex)
+            {
+                link->m_enabled = true;
+                return;
+            }
+    }
+    Lock(parameterIndex);
+}
+
 void ZeParamLock::BeforeLoad()
 {
     m_activeDuringLoad = Enabled;

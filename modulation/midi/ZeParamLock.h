@@ -33,6 +33,11 @@ public:
     bool TargetsParameter(int32_t index) const noexcept override { return HasLinkTo(index); }
     /// Adds a link that locks the host parameter at index (under the lock).
     ZeParameterLink* Lock(int32_t parameterIndex) { return AddLink(parameterIndex); }
+    /// Whether a switched-on link targets the host parameter at index (the value the lock keeps
+    /// while it is on). A link switched off in the lock window keeps nothing.
+    bool KeepsIndex(int32_t parameterIndex) const noexcept;
+    /// Locks the host parameter at index: its link switched on again, else a new link (under the lock).
+    void LockIndex(int32_t parameterIndex);
 
     /// The start of a settings load: the outermost one saves every link's target value.
     void BeforeLoad() override;
