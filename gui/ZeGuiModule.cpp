@@ -420,7 +420,7 @@ bool ZeWindowsModule::EnsureWindowFitsTheScreen(ZeControl* window, bool save, in
     try
     {
         ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
-        if (!system || !m_style)
+        if (!system || !m_style || system->noClamp)
             return true;
         const ZeRect area = system->GetDefaultWorkArea();
         if (Fits(window, area, extraWidth, extraHeight))

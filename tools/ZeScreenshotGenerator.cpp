@@ -282,8 +282,10 @@ int32_t ZeScreenshotGenerator::GeneratePluginScreenshots(ZeAudioPlugin& plugin, 
     bool configurationWritten = false;
     try
     {
-        // Devices show their custom GUIs in the pictures (left on in the global configuration).
+        // Devices show their custom GUIs in the pictures (left on in the global configuration), and
+        // the pictures keep the sizes the list asks for, larger than the screen or not.
         plugin.SetDeviceCustomGUIEnabled(true);
+        ZeWindows::IgnoreScreenLimits();
         if (owner == nullptr || module == nullptr)
             throw ZeException(ZeString(), Text("The plugin has no editor."));
         if (entry == nullptr)
@@ -465,6 +467,7 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
     try
     {
         plugin.SetDeviceCustomGUIEnabled(true);
+        ZeWindows::IgnoreScreenLimits();
         if (editor == nullptr)
             throw ZeException(ZeString(), Text("The plugin has no editor."));
         if (ZeWindowsModule* module = EditorModule(plugin))

@@ -164,7 +164,7 @@ bool ZeCustomEditor::LoadLockButton(ZeXMLElement& element, ZeCustomPlugin& custo
     // The flag starts as the parameter lock holds the value (it may be locked already elsewhere).
     ZeMultiParameter* locked = m_plugin->GetMultiParameter(first - 1);
     const int32_t lockedIndex = m_plugin->FindParameterObject(&locked->Value);
-    *flag = lockedIndex >= 0 && m_plugin->GetParamLock()->HasLinkTo(lockedIndex);
+    *flag = m_plugin->GetParamLock()->KeepsIndex(lockedIndex);
     auto* button = new ZeTemplateButton(this, new ZeCustomGUILockBinding(flag, locked), target, true);
     button->LoadTemplate(element, &custom.images);
     built.control = button;

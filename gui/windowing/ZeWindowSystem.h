@@ -259,7 +259,8 @@ public:
 
     /// Window sizes are rounded up to a multiple of this step; 1 or less means no grid.
     int32_t sizeGridStep = 1;
-    /// Set while windows may be larger than their monitor's work area (screenshots).
+    /// Set while windows may be larger than their monitor's work area (screenshots,
+    /// ZeWindows::IgnoreScreenLimits): no size, layout or fitting clamps them.
     bool noClamp = false;
     /// Colorizing of controls of type above 6, and of the others.
     bool colorizeTypesAbove6 = true;

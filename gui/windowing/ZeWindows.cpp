@@ -430,6 +430,13 @@ ZeEvent<ZeControlEventArgs>& ZeWindows::OnDocumentWindow() noexcept
     static ZeEvent<ZeControlEventArgs> event;
     return event;
 }
+
+void ZeWindows::IgnoreScreenLimits() noexcept
+{
+    if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+        system->noClamp = true;
+}
+
 void (*ZeWindows::s_showHelpMenu)(ZeControl*) = nullptr;
 int32_t (*ZeWindows::s_styleMessageHook)(ZeObject*, ZeControl*, ZeControlMessage&) = nullptr;
 double (*ZeWindows::s_styleResizeFactor)(ZeObject*) = nullptr;

@@ -116,6 +116,11 @@ public:
     /// to document is reset and laid out and before it is painted and captured, with the record
     /// (0, that control, no point). Process-wide; GUI thread.
     static ZeEvent<ZeControlEventArgs>& OnDocumentWindow() noexcept;
+    /// From now on windows may be larger than their screen's work area: a size set on a window, the
+    /// window layout and the module's fitting to the screen no longer shrink them (the screenshot
+    /// and documentation runs, whose pictures have sizes of their own). Lasts as long as the
+    /// current window system.
+    static void IgnoreScreenLimits() noexcept;
 
     // Services that live above the control base; each does nothing while not set.
     /// Opens a control's help (asked: the user asked for it through a button rather than a key).

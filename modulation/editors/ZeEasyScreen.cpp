@@ -776,7 +776,20 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     button->SetSwitchedContent(locked);
     button->switchable = true;
     const int32_t index = b.plugin.FindParameterObject(&m.Value);
-    button->SetSwitched(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index));
+    // The button shows whether the lock keeps the value, also after the lock window or a lock
+    // preset changed that (they refresh the multiparameter controls).
+    ZeMultiParameter* shown = &m;
+    const auto show = [button, shown]
+    {
+        ZeAudioPlugin& plugin = *shown->GetPlugin();
+        button->SetSwitched(plugin.GetParamLock()->KeepsIndex(plugin.FindParameterObject(&shown->Value)));
+        button->Invalidate();
+    };
+    button->SetSwitched(b.plugin.GetParamLock()->KeepsIndex(index));
+    {
+        ZeGlobalEventLock lock;
+        b.plugin.OnMultiParameterControls.AddHandler(button, [show](ZePluginEventArgs&) { show(); });
+    }
     button->layoutRatio = ZePoint{0, 0};
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
     ZeMultiParameter* target = &m;
@@ -793,7 +806,7 @@ void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
     unlocked.Edit().SetIcon(62);
     const int32_t index = b.plugin.FindParameterObject(&m.Value);
     auto* button = new ZeCaptionButton(ZeString(m.Name).Append(ZeString("Lock")), unlocked, false,
-                                       ZeBoolBinding::Value(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index)));
+                                       ZeBoolBinding::Value(b.plugin.GetParamLock()->KeepsIndex(index)));
     button->switchedContent.Edit().SetIcon(61);
     button->switchable = true;
     button->SetHelp(ZeString::FromLatin1(kLockHelp));

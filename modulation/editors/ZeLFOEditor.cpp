@@ -45,6 +45,8 @@ const char* const ZeLFOEditor::kModeNames[5] = {"Normal", "Follower", "Envelope"
 namespace
 {
 constexpr int32_t kExclusive = 1;
+/// The kind each tab stands for when the plug-in has no audio input.
+constexpr int32_t kInputlessModes[3] = {0, 2, 3};
 
 ZeString Latin(const char* text)
 {
@@ -241,9 +243,12 @@ void ZeLFOEditor::BuildModePanel()
 {
     modePanel = new ZePanel(this, ZeString("LFOMode"), true);
     modePanel->SetCaption(Latin("Mode"), 2);
-    auto* mode =
-        new ZeSwitcher(modePanel, ZeString("Mode"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.Mode), kModeNames, 5), true, true);
+    // Without an audio input only the kinds that need none have a tab: Normal, Envelope and Random.
+    m_audioInput = m_plugin->GetInputBusCount() > 0;
+    static const char* const kInputlessNames[3] = {"Normal", "Envelope", "Random"};
+    auto* binding = m_audioInput ? new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.Mode), kModeNames, 5)
+                                 : new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modeTab), kInputlessNames, 3);
+    auto* mode = new ZeSwitcher(modePanel, ZeString("Mode"), binding, true, true);
     mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { OnModeChanged(); }); });
     (new ZeSideLayout(modePanel, 2))->AddControl(mode);
     for (int32_t m = 0; m < 5; ++m)
@@ -687,7 +692,12 @@ void ZeLFOEditor::UpdateParameterList(bool rebuild)
 
 void ZeLFOEditor::SelectModeTab()
 {
-    const int32_t mode = std::clamp(m_modulator.Mode, 0, 4);
+    // Without an audio input a follower or pitch kind left from elsewhere shows the Normal or the
+    // Random tab; its pages are never offered.
+    static constexpr int32_t kInputlessTab[5] = {0, 0, 1, 2, 2};
+    const int32_t kind = std::clamp(m_modulator.Mode, 0, 4);
+    m_modeTab = m_audioInput ? kind : kInputlessTab[kind];
+    const int32_t mode = m_audioInput ? kind : kInputlessModes[m_modeTab];
     for (int32_t m = 0; m < static_cast<int32_t>(pages.size()); ++m)
         pages[static_cast<size_t>(m)]->flags.visible = m == mode;
     flags.minimalSizeValid = false;
@@ -706,7 +716,15 @@ void ZeLFOEditor::Refresh()
 
 void ZeLFOEditor::OnModeChanged()
 {
-    m_modulator.Mode = std::clamp(m_modulator.Mode, 0, 4);
+    {
+        ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
+        m_modulator.Mode =
+            m_audioInput ? std::clamp(m_modulator.Mode, 0, 4) : kInputlessModes[std::clamp(m_modeTab, 0, 2)];
+        // A kind that listens to the input gets its detectors set up now, not only at the plug-in's
+        // next preparation, so that it follows the input from the next block on (without an audio
+        // input there is nothing to set up).
+        m_modulator.ConfigureDetectors();
+    }
     SelectModeTab();
 }
 

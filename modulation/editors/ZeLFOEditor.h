@@ -46,7 +46,8 @@ public:
 
     /// The list (rebuilt when asked) and the selected target's controls from the modulator.
     void UpdateParameterList(bool rebuild);
-    /// Shows the page of the modulator's mode.
+    /// Shows the page of the modulator's mode. Without an audio input the tabs are "Normal",
+    /// "Envelope" and "Random": a follower kind shows the Normal tab, a pitch kind the Random tab.
     void SelectModeTab();
     /// After a preset load or a randomisation: the list, the mode page and a repaint.
     void Refresh();
@@ -77,6 +78,9 @@ public:
     /// Without Shift: the settings are kept for Shift and a random "ZeModulator" preset is loaded;
     /// with Shift: the kept settings come back once. The targets never change.
     void Randomize(bool shift);
+    /// The mode tab changed: under the plug-in lock the mode takes the tab's kind (without an audio
+    /// input tab 0, 1, 2 stand for the kinds 0, 2, 3) and, with an audio input, the detectors the new
+    /// kind listens through are set up; the kind's page shows.
     void OnModeChanged();
     /// "Set frequency": the frequency becomes the speed the modulator last ran at (clamped to its
     /// range); before the modulator has run, the error box says "Please run the modulator first.".
@@ -133,6 +137,10 @@ private:
     ZeAudioPlugin::ZeLFO& m_modulator;
     int32_t m_index;
     int32_t m_selected = 0;
+    /// Whether the plug-in has an audio input: all five kinds have tabs, else only three.
+    bool m_audioInput = true;
+    /// The selected tab while only three are offered.
+    int32_t m_modeTab = 0;
     int32_t m_ownRangeMode = 4;
     uint8_t m_invert = 0;
     uint8_t m_useFirstRange = 0;

@@ -354,22 +354,7 @@ void ZeMIDISettingsWindow::BuildControllersPage()
     m_controllerList->ownSelection = -1;
     m_controllerList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
     m_controllerList->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(0); });
-    m_controllerList->CheckChangedEvent.AddHandler(this,
-                                                   [this](ZeControlEventArgs&)
-                                                   {
-                                                       for (int32_t i = 0; i < m_set->GetControllerCount(); ++i)
-                                                       {
-                                                           ZeMIDIController& c = m_set->GetController(i);
-                                                           const bool on =
-                                                               m_controllerList->GetItems().GetItem(i)->GetCheck() != 0;
-                                                           if (c.Enabled.IsOn() != on)
-                                                           {
-                                                               c.Enabled.SetOn(on);
-                                                               c.Enabled.NotifyChange(true, false, false);
-                                                           }
-                                                       }
-                                                       RefreshRows();
-                                                   });
+    m_controllerList->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SetRowsChecked(0); });
 
     m_controllerDetails = ZeAddSidePanel(page, "ControllerDetails", nullptr, 1);
 }
@@ -403,6 +388,7 @@ void ZeMIDISettingsWindow::BuildNotesPage()
     m_noteList->ownSelection = -1;
     m_noteList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
     m_noteList->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(1); });
+    m_noteList->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SetRowsChecked(1); });
     m_noteDetails = ZeAddSidePanel(page, "NoteDetails", nullptr, 1);
 }
 
@@ -1141,6 +1127,25 @@ void ZeMIDISettingsWindow::SetSelectedTarget(int32_t list, int32_t index)
         *name = m_plugin->GetParameterID(index);
     }
     ActualiseControls();
+}
+
+void ZeMIDISettingsWindow::SetRowsChecked(int32_t list)
+{
+    ZeListBox* box = list == 0 ? m_controllerList : m_noteList;
+    if (box == nullptr)
+        return;
+    const int32_t count = list == 0 ? m_set->GetControllerCount() : m_set->GetNoteControllerCount();
+    for (int32_t i = 0; i < count && i < box->GetItems().GetCount(); ++i)
+    {
+        ZeSwitchParameter& enabled = list == 0 ? m_set->GetController(i).Enabled : m_set->GetNoteController(i).Enabled;
+        const bool on = box->GetItems().GetItem(i)->GetCheck() != 0;
+        if (enabled.IsOn() != on)
+        {
+            enabled.SetOn(on);
+            enabled.NotifyChange(true, false, false);
+        }
+    }
+    RefreshRows();
 }
 
 void ZeMIDISettingsWindow::ChooseTarget(int32_t list)

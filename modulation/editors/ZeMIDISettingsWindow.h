@@ -61,6 +61,9 @@ public:
     void SetSelectedTarget(int32_t list, int32_t index);
     /// Enables the selected row and runs the plug-in's parameter chooser for its target.
     void ChooseTarget(int32_t list);
+    /// A row's check box changed: every row's controller (list 0) or note controller (list 1)
+    /// takes its row's check as "Enabled" and announces a change; the rows are shown again.
+    void SetRowsChecked(int32_t list);
 
     ZeMIDIController* GetSelectedController() const noexcept;
     ZeMIDINoteController* GetSelectedNoteController() const noexcept;

@@ -18,6 +18,7 @@
 #include "core/ZeForward.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
@@ -208,14 +209,13 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
         m_selected = link;
     OpenEditors().emplace_back(&multi, this);
     // What changes the multiparameter from outside (learning, a reset from its menu) shows here.
-    multi.OnChange.AddHandler(this,
-                              [this](ZeLinkOwnerEventArgs<ZeMultiParameter>&)
-                              {
-                                  nameEdit->SetText(m_multi.Name);
-                                  groupEdit->SetText(m_multi.Group);
-                                  UpdateLinkControls();
-                                  UpdateCaption();
-                              });
+    multi.OnChange.AddHandler(this, [this](ZeLinkOwnerEventArgs<ZeMultiParameter>&) { OnMultiParameterChanged(); });
+    // A value set from outside (the host, automation, a control) moves the bank highlight at the
+    // tick that runs its posted change; the value may be posted from the audio thread.
+    {
+        ZeGlobalEventLock lock;
+        multi.Value.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Actualise(); });
+    }
     UpdateLinkControls();
     UpdateModeControls();
     UpdateCaption();
@@ -613,14 +613,7 @@ void ZeMultiParameterEditor::BuildParameters()
         left, buttons, "Add",
         "<name>Add</name> button adds a parameter to the list of controlled parameters. Alternatively you can use "
         "the learn feature available by right-clicking the multiparameter button.")
-        ->clickEvent.AddHandler(this,
-                                [this](ZeControlEventArgs&)
-                                {
-                                    std::vector<int64_t> chosen;
-                                    m_plugin->ChooseParameters(this, &chosen, -1);
-                                    std::vector<int32_t> parameters(chosen.begin(), chosen.end());
-                                    OnAddLinks(parameters);
-                                });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAddParameters(); });
     AddButton(left, buttons, "Delete",
               "<name>Delete</name> button deletes the selected parameter from the list of controlled parameters.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteLink(); });
@@ -642,6 +635,7 @@ void ZeMultiParameterEditor::BuildParameters()
     left->SetOverlayControl(linkList);
     linkList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                                { OnLinkSelected(linkList->GetSelection()); });
+    linkList->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnChooseParameter(); });
     linkList->CheckChangedEvent.AddHandler(this,
                                            [this](ZeControlEventArgs& args)
                                            {
@@ -671,6 +665,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     auto* target =
         AddRow(settings, "Parameter", new ZeButton(settings, ZeString("Parameter"), ZeContentPtr(description, 24)));
     target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated."));
+    target->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnChooseParameter(); });
     auto* name = AddRow(settings, "Name",
                         new ZeEdit(settings, ZeString("Name"), link != nullptr ? link->GetName() : ZeString(), false));
     name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
@@ -1214,12 +1209,21 @@ void ZeMultiParameterEditor::SendChangedAutomation()
 
 void ZeMultiParameterEditor::OnPresetLoaded()
 {
+    OnMultiParameterChanged();
+}
+
+void ZeMultiParameterEditor::OnMultiParameterChanged()
+{
     UpdateLinkControls();
     nameEdit->SetText(m_multi.Name);
     groupEdit->SetText(m_multi.Group);
+    // The selectors show copies of the settings; they take the changed ones.
+    m_modeChoice = std::clamp(m_multi.Mode, 0, 4);
     m_defaultValue = m_multi.Value.GetDefault();
+    UpdateCaption();
     UpdateModeControls();
     Relayout();
+    Invalidate();
     ActualiseAfterChange();
 }
 
@@ -1387,6 +1391,24 @@ void ZeMultiParameterEditor::OnAddLinks(const std::vector<int32_t>& parameters)
     UpdateLinkControls();
     ActualiseAfterChange();
     SendChangedAutomation();
+}
+
+void ZeMultiParameterEditor::OnAddParameters()
+{
+    std::vector<int64_t> chosen;
+    m_plugin->ChooseParameters(this, &chosen, -1);
+    OnAddLinks(std::vector<int32_t>(chosen.begin(), chosen.end()));
+}
+
+void ZeMultiParameterEditor::OnChooseParameter()
+{
+    const ZeParameterLink* link = m_multi.GetLink(m_selected);
+    if (link == nullptr)
+    {
+        OnAddParameters();
+        return;
+    }
+    OnChooseTarget(m_plugin->ChooseParameters(this, nullptr, link->GetTargetIndex()));
 }
 
 void ZeMultiParameterEditor::OnAssignableRangesChanged()

@@ -72,6 +72,11 @@ public:
     void OnValueExpressionsChanged();
     /// Inserts links to the parameters after the selected link, the last one selected. One undo step.
     void OnAddLinks(const std::vector<int32_t>& parameters);
+    /// "Add": the parameters picked in the plug-in's chooser become links (OnAddLinks).
+    void OnAddParameters();
+    /// The "Parameter" button and a double click in the list: the chooser, opened at the selected
+    /// link's target, picks its new target; without a selected link it adds links instead.
+    void OnChooseParameter();
     void OnDeleteLink();
     void OnMakeFirst();
     /// The selected link one place up (-1) or down (+1); no undo step.
@@ -131,6 +136,9 @@ public:
     // ---- behaviour and appearance ----
     /// A preset of the multiparameter was loaded: every control shows it again.
     void OnPresetLoaded();
+    /// The multiparameter changed from outside (learning, its menu, a load): the links, name,
+    /// group, mode and default show again, the mode's controls follow, and the plug-in refreshes.
+    void OnMultiParameterChanged();
     /// "Default" or "Origin" was edited: the default value is the multiparameter's again.
     void OnDefaultChanged();
     void OnSetDefaultFromCurrent();

@@ -16,6 +16,7 @@
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -60,6 +61,12 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
                        ZeString::FromLatin1("Parameter lock"));
     flags.saveSubControlState = false;
     minimalClientSize.height = 300;
+    // The lock's own presets and their clipboard; a loaded preset shows in the list, the lock button
+    // and the multiparameter controls.
+    ZePresetManager& presets = lock->GetPresets();
+    presets.CreatePresetButtons(this, 0, false, false, true);
+    presets.AddClipboardButtons(this);
+    presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
 
     m_list = new ZeListBox(this, ZeString("ParameterList"));
     m_list->SetHelp(ZeString("<name>Parameters panel</name> configures the list of the parameters which are locked."));
@@ -146,6 +153,16 @@ void ZeParamLockEditor::UpdateLinkControls()
     }
     m_list->ownSelection = m_selected;
     m_list->Invalidate();
+}
+
+void ZeParamLockEditor::OnPresetLoaded()
+{
+    UpdateLinkControls();
+    RequestRepaint();
+    if (ZeControl* editor = m_plugin->GetEditorWindow())
+        if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
+            ZeActualiseParamLockButton(*m_plugin, *button);
+    ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
 void ZeParamLockEditor::AddParameters(const std::vector<int32_t>& indexes)

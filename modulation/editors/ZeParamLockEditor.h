@@ -14,8 +14,8 @@ class ZeParamLock;
 
 /// The "ParamLock_Settings" window ("Parameter lock") of a plug-in's lock: the check list
 /// "ParameterList" (one row per link, its check box the link's on/off state) with "add", "delete"
-/// and "Learn" above it. At most one per lock (ZeParamLock::OpenEditor). The lock and the plug-in
-/// must outlive it. GUI thread.
+/// and "Learn" above it, and the lock's presets in the caption. At most one per lock (ZeParamLock::OpenEditor). The
+/// lock and the plug-in must outlive it. GUI thread.
 class ZeParamLockEditor final : public ZeControl
 {
 public:
@@ -43,6 +43,9 @@ public:
     void OnRowCheck();
     /// The learn switch: starts learning (without clearing) or stops it.
     void SetLearning(bool on);
+    /// A preset of the lock was loaded: the list, the window, the lock button and the
+    /// multiparameter controls show it.
+    void OnPresetLoaded();
     ZeListBox* GetList() const noexcept { return m_list; }
     int32_t GetSelected() const noexcept { return m_selected; }
 

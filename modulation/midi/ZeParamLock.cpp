@@ -1,7 +1,12 @@
 // ZeParamLock: the load brackets, the store and the target look-up of the parameter lock.
 #include "modulation/midi/ZeParamLock.h"
 
+#include "core/ZeException.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIController.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "presets/ZePresetManager.h"
+#include "presets/ZePresetObject.h"
 
 #include <algorithm>
 
@@ -34,6 +39,27 @@ void ZeParamLock::EndLearning()
 bool ZeParamLock::IsLocked(const ZeString& name) const noexcept
 {
     return Enabled && IsLinkedTo(name);
+}
+
+bool ZeParamLock::KeepsIndex(int32_t parameterIndex) const noexcept
+{
+    return parameterIndex >= 0 && std::any_of(m_links.begin(), m_links.end(),
+                                              [parameterIndex](const std::unique_ptr<ZeParameterLink>& link)
+                                              { return link->m_enabled && link->GetTargetIndex() == parameterIndex; });
+}
+
+void ZeParamLock::LockIndex(int32_t parameterIndex)
+{
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            if (link->GetTargetIndex() == parameterIndex)
+            {
+                link->m_enabled = true;
+                return;
+            }
+    }
+    Lock(parameterIndex);
 }
 
 void ZeParamLock::BeforeLoad()
@@ -112,6 +138,44 @@ void ZeParamLock::Store(ZeStoreContext& context)
         return;
     ResolveLinkTargets();
     EndLearning();
+}
+
+ZePresetManager& ZeParamLock::GetPresets()
+{
+    if (!m_presets)
+    {
+        m_presetObject = std::make_unique<ZeForwardingPresetObject<ZeParamLock>>(*this);
+        m_presets = std::make_unique<ZePresetManager>();
+        ZeString name = m_plugin != nullptr ? m_plugin->GetName() : ZeString();
+        name.Append(ZeString("ParamLock"));
+        m_presets->Setup(m_presetObject.get(), name, nullptr, ZeString());
+        m_presets->SetCurrentPresetRecord(&m_currentPreset);
+    }
+    return *m_presets;
+}
+
+bool ZeParamLock::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                             const ZeString& proposedName)
+{
+    ZePresetObject header;
+    if (!header.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+        return false;
+    ZeStoreContext context{ZeStoreContext::kSaving, preset.FindOrAddSubItem(ZeString("Data"))};
+    Store(context);
+    return true;
+}
+
+bool ZeParamLock::LoadPreset(ZeXMLElement& preset, ZeControl*)
+{
+    // Loading an empty tree would unlock everything the user locked.
+    ZeXMLElement* data = preset.FindSubItem(ZeString("Data"));
+    if (data == nullptr)
+        throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
+    ZeUndoStoreGuard undo(m_plugin);
+    ZeLockGuard plugin(m_plugin->GetPluginLock(), true, 1);
+    ZeStoreContext context{0, data};
+    Store(context);
+    return true;
 }
 
 void ZeMakeParamLock(ZeAudioPlugin& plugin)

@@ -7,9 +7,13 @@
 #include "presets/ZeCurrentPreset.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ZeControl;
+class ZePresetManager;
+class ZePresetObject;
+class ZeXMLElement;
 
 /// Owned by its plug-in (ZeAudioPlugin::CreateParamLock), which outlives it. Each link names one
 /// locked parameter; its "Value" keeps the value saved at the start of a load. The link list is
@@ -29,6 +33,11 @@ public:
     bool TargetsParameter(int32_t index) const noexcept override { return HasLinkTo(index); }
     /// Adds a link that locks the host parameter at index (under the lock).
     ZeParameterLink* Lock(int32_t parameterIndex) { return AddLink(parameterIndex); }
+    /// Whether a switched-on link targets the host parameter at index (the value the lock keeps
+    /// while it is on). A link switched off in the lock window keeps nothing.
+    bool KeepsIndex(int32_t parameterIndex) const noexcept;
+    /// Locks the host parameter at index: its link switched on again, else a new link (under the lock).
+    void LockIndex(int32_t parameterIndex);
 
     /// The start of a settings load: the outermost one saves every link's target value.
     void BeforeLoad() override;
@@ -53,6 +62,16 @@ public:
     /// The plug-in's editor is taking its contents down: the editor window goes with them.
     void DestroyEditorControls() override { CloseEditor(true); }
 
+    /// The lock's own presets (the plug-in's name + "ParamLock"), made on first use.
+    ZePresetManager& GetPresets();
+    /// Asks for the preset's name and information, then stores the lock into the preset's "Data".
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName);
+    /// One undo step; under the plug-in lock the lock loads from the preset's "Data" ("Enabled" and
+    /// the links). A preset without its data is damaged and raises "Value doesn't have correct
+    /// format." before anything changes.
+    bool LoadPreset(ZeXMLElement& preset, ZeControl* window);
+
     bool Enabled = false;
     /// The lock's own preset last loaded.
     ZeCurrentPreset m_currentPreset;
@@ -73,6 +92,8 @@ private:
     };
 
     ZeAudioPlugin* m_plugin;
+    std::unique_ptr<ZePresetObject> m_presetObject;
+    std::unique_ptr<ZePresetManager> m_presets;
     int32_t m_loadDepth = 0;
     bool m_activeDuringLoad = false;
     std::vector<Saved> m_saved;

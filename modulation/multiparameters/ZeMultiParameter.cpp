@@ -741,12 +741,13 @@ void ZeMultiParameter::ToggleLock()
                 other != nullptr && other != this && other->m_lockIndicator == m_lockIndicator)
                 if (const int32_t otherIndex = m_owner->FindParameterObject(&other->Value); otherIndex >= 0)
                     group.push_back(otherIndex);
-    const bool locking = !lock->HasLinkTo(index);
+    // A link switched off in the lock window keeps nothing: the click locks the value again.
+    const bool locking = !lock->KeepsIndex(index);
     if (locking)
     {
         for (const int32_t target : group)
-            if (!lock->HasLinkTo(target))
-                lock->Lock(target);
+            if (!lock->KeepsIndex(target))
+                lock->LockIndex(target);
         // A value locked here is meant to stay through the next load: the lock goes on, and the
         // editor's lock button, bound to it, shows that.
         lock->Enabled = true;

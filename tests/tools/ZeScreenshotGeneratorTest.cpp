@@ -129,6 +129,28 @@ TEST(ZeScreenshotGeneratorTest, PicturesPerStyleAndScreenNumberedFromZero)
     multi->DestroyPluginWindow();
 }
 
+// The list's picture size holds even on a screen smaller than it: the series lets windows exceed
+// the work area, and they may from then on.
+TEST(ZeScreenshotGeneratorTest, PicturesKeepTheListsSizeOnASmallerScreen)
+{
+    SeriesScope scope;
+    ASSERT_NE(scope.system, nullptr);
+    scope.system->workArea = ZeRect{0, 0, 399, 299};
+    scope.WriteList("<Screenshots><GainTest size=\"640,360\"/></Screenshots>");
+    ZeTestHost host(new ZeGainTestPlugin());
+    host.plugin().SetName(ZeString("GainTest"));
+    host.plugin().ShowEditor();
+    EXPECT_EQ(ZeScreenshotGenerator::GeneratePluginScreenshots(host.plugin(), ZeString(), false, false, false, nullptr),
+              1);
+    EXPECT_TRUE(scope.errors.empty()) << scope.errors;
+    ZeBitmap picture;
+    picture.LoadPNGFile(scope.Picture("GainTest00.png"));
+    EXPECT_EQ(picture.GetWidth(), 640);
+    EXPECT_EQ(picture.GetHeight(), 360);
+    EXPECT_TRUE(scope.system->noClamp);
+    host.plugin().DestroyPluginWindow();
+}
+
 TEST(ZeScreenshotGeneratorTest, TheBatchRunWritesOneLinePerRegisteredPlugin)
 {
     SeriesScope scope;

@@ -492,6 +492,67 @@ TEST(ZeLFOEditorTest, TheSignalPagesOfferTheFeedbackInputOnlyWhereThereIsOne)
     }
 }
 
+// Without an audio input only Normal, Envelope and Random have tabs: a tab stores its own kind,
+// and a follower or pitch kind left from elsewhere shows the Normal or the Random page.
+TEST(ZeLFOEditorTest, AnInstrumentOffersOnlyTheKindsThatNeedNoInput)
+{
+    controlstest::StyledScope scope;
+    auto* plugin = new ZeSineTestPlugin();
+    ZeTestHost host{plugin, 48000.0};
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeLFOEditor* editor = ZeLFOEditor::Open(lfo, -1);
+    graphstest::ShowHeadless(scope, *editor);
+    auto* mode = dynamic_cast<ZeSwitcher*>(editor->modePanel->FindControl(ZeString("Mode")));
+    ASSERT_NE(mode, nullptr);
+    ZeValueBinding* tabs = mode->GetBinding(false);
+    EXPECT_EQ(tabs->GetCount(), 3);
+    struct Case
+    {
+        int32_t tab;
+        int32_t kind;
+        const char* text;
+    } chosen[] = {{0, 0, "Normal"}, {1, 2, "Envelope"}, {2, 3, "Random"}};
+    for (const Case& c : chosen)
+    {
+        SCOPED_TRACE(c.text);
+        tabs->SetIndex(c.tab);
+        ZeControlEventArgs args{};
+        mode->ChangeEvent.ExecuteImmediately(args);
+        EXPECT_EQ(lfo.Mode, c.kind);
+        EXPECT_EQ(tabs->GetValueText(), ZeString::FromLatin1(c.text));
+        EXPECT_TRUE(editor->pages[static_cast<size_t>(c.kind)]->flags.visible);
+    }
+    for (const int32_t kind : {1, 4})
+    {
+        SCOPED_TRACE(kind);
+        lfo.Mode = kind;
+        editor->SelectModeTab();
+        EXPECT_EQ(tabs->GetValueText(), ZeString::FromLatin1(kind == 1 ? "Normal" : "Random"));
+        EXPECT_TRUE(editor->pages[kind == 1 ? 0 : 3]->flags.visible);
+        EXPECT_FALSE(editor->pages[static_cast<size_t>(kind)]->flags.visible);
+    }
+    ZeLFOEditor::CloseAll(plugin);
+}
+
+// Choosing a listening kind on the mode tabs sets up its detectors at once, so that the modulator
+// follows the input from the next block, not only after the plug-in is prepared again.
+TEST(ZeLFOEditorTest, ChoosingAListeningModeSetsUpItsDetectorsAtOnce)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.Show(0);
+    ASSERT_EQ(lfo.GetDetectors(), nullptr) << "the Normal kind listens to nothing";
+    auto* mode = dynamic_cast<ZeSwitcher*>(editor.modePanel->FindControl(ZeString("Mode")));
+    ASSERT_NE(mode, nullptr);
+    lfo.Mode = 1; // the follower, as the tab's binding writes it
+    ZeControlEventArgs args{};
+    mode->ChangeEvent.ExecuteImmediately(args);
+    ASSERT_NE(lfo.GetDetectors(), nullptr);
+    EXPECT_TRUE(editor.pages[1]->flags.visible);
+}
+
 // "Advanced" on a detector page opens the level detector's "Advanced settings" window in place of
 // the earlier one; a click in it sets the detector up again, and the equalizer it switches on runs
 // on the audio thread without allocating.

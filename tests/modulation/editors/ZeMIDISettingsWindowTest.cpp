@@ -550,6 +550,36 @@ TEST(ZeMIDISettingsWindowTest, ListTextsAddTheCurrentNameOnlyWhenItDiffers)
     }
 }
 
+// The check box of a row switches its controller or note controller off and on again, and the
+// row shows the new state.
+TEST(ZeMIDISettingsWindowTest, ARowsCheckBoxSwitchesItsControllerOrNoteController)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    rig.set->GetController(1).Enabled.SetOn(true);
+    rig.set->GetNoteController(1).Enabled.SetOn(true);
+    ZeMIDISettingsWindow window(rig.plugin, 0, false);
+    struct Case
+    {
+        ZeListBox* list;
+        ZeSwitchParameter* enabled;
+    } cases[] = {{window.GetControllerList(), &rig.set->GetController(1).Enabled},
+                 {window.GetNoteControllerList(), &rig.set->GetNoteController(1).Enabled}};
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.list, nullptr);
+        ASSERT_EQ(c.list->GetItem(1)->GetCheck(), 1);
+        for (const bool on : {false, true})
+        {
+            SCOPED_TRACE(on);
+            c.list->ToggleItemCheck(1, true);
+            ZeGlobalEventQueue().Run();
+            EXPECT_EQ(c.enabled->IsOn(), on);
+            EXPECT_EQ(c.list->GetItem(1)->GetCheck(), on ? 1 : 0);
+        }
+    }
+}
+
 TEST(ZeMIDISettingsWindowTest, ADisabledControllerRowIsDimmedButItsCheckTurnsItBackOn)
 {
     controlstest::StyledScope scope;

@@ -11,10 +11,14 @@
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeParamLock.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "presets/ZePresetManager.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -248,4 +252,38 @@ TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
     EXPECT_NE(editor.GetList()->GetItems().GetItem(1)->GetContent().GetText().Find(ZeString("3")), -1)
         << "the row shows its new target";
     ZeAudioPluginBase::s_selectorShown = nullptr;
+}
+
+// The lock's own presets: the window offers them; a preset holds "Enabled" and the links in its
+// "Data" and, applied through the lock's preset manager, replaces them in one undo step and shows
+// in the list; a preset without its data changes nothing.
+TEST(ZeParamLockEditorTest, TheLocksOwnPresetsKeepItsLinksAndShowWhenLoaded)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParamLockEditor editor(rig.plugin, rig.lock);
+    bool offered = false;
+    for (const ZeCaptionButton* button : editor.captionButtons)
+        offered = offered || button->id == ZeString("Presets");
+    EXPECT_TRUE(offered);
+    editor.AddParameters({rig.Extra(0), rig.Extra(1)});
+    rig.lock->Enabled = true;
+    ZeXMLElement preset(ZeString("preset"));
+    ASSERT_TRUE(rig.lock->SavePreset(preset, 0, nullptr, true, ZeString()));
+    ASSERT_NE(preset.FindSubItem(ZeString("Data")), nullptr);
+
+    editor.DeleteSelected();
+    rig.lock->Enabled = false;
+    ASSERT_EQ(rig.Targets(), "1");
+    const int32_t undo = rig.plugin->GetUndoHistory().GetCount();
+    ASSERT_TRUE(rig.lock->GetPresets().ApplyPreset(preset, &editor));
+    EXPECT_EQ(rig.Targets(), "1,2");
+    EXPECT_TRUE(rig.lock->Enabled);
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 2) << "the list shows the loaded links";
+    EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), undo + 1);
+
+    ZeXMLElement damaged(ZeString("preset"));
+    EXPECT_FALSE(rig.lock->GetPresets().ApplyPreset(damaged, &editor));
+    EXPECT_EQ(rig.Targets(), "1,2");
+    EXPECT_TRUE(rig.lock->Enabled);
 }

@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
@@ -18,6 +19,7 @@
 #include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/ZeGraphEditor.h"
+#include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindowSystem.h"
@@ -138,6 +140,48 @@ TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
     EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
 }
 
+// A change of the multiparameter from outside (its menu, a load, learning) shows in the open window:
+// the name, the links, the mode on its selector and the mode's controls.
+TEST(ZeMultiParameterEditorTest, AChangeFromOutsideShowsItsModeNameAndLinks)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    ASSERT_TRUE(editor.FindControl(ZeString("Speed"))->flags.enabled);
+    ZeMultiParameter& multi = rig.Multi(0);
+    multi.Mode = ZeMultiParameter::kSwitch;
+    multi.Name = ZeString("Drive");
+    multi.AddLink(rig.Target(2));
+    ZeLinkOwnerEventArgs<ZeMultiParameter> args{&multi};
+    multi.OnChange.ExecuteImmediately(args);
+    auto* mode = dynamic_cast<ZeSwitcher*>(editor.FindControl(ZeString("Mode")));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetBinding(false)->GetValueText(), ZeString("Switch"));
+    EXPECT_FALSE(editor.FindControl(ZeString("Speed"))->flags.enabled);
+    EXPECT_TRUE(editor.FindControl(ZeString("SwitchTime"))->flags.enabled);
+    EXPECT_EQ(editor.nameEdit->GetText(), ZeString("Drive"));
+    EXPECT_EQ(editor.GetCaption(), ZeString("Multiparameter 1 : Drive"));
+    EXPECT_EQ(editor.linkList->GetCount(), 1);
+}
+
+// A value that reaches the multiparameter from outside (the host posts its change) moves the open
+// window's bank highlight at the tick that runs the change.
+TEST(ZeMultiParameterEditorTest, TheBankHighlightFollowsAValueFromOutside)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 4);
+    ZeMultiParameter& multi = rig.Multi(0);
+    multi.SelectBank(0);
+    editor.Actualise();
+    ASSERT_EQ(editor.GetBankHighlight(0), 255);
+    multi.Value.SetValue(1.0);
+    multi.Value.PostChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(editor.GetBankHighlight(3), 255);
+    EXPECT_EQ(editor.GetBankHighlight(0), 0);
+}
+
 TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
 {
     StyledScope scope;
@@ -197,6 +241,75 @@ TEST(ZeMultiParameterEditorTest, LinkEditsAreOneUndoStepEachAndUndoRestoresThem)
     EXPECT_EQ(rig.UndoCount(), undo + 1);
     rig.plugin->Undo();
     EXPECT_EQ(rig.Stored(0)->Compare(*stored), 0) << "undo restores the stored state exactly";
+}
+
+namespace mpeditortest
+{
+int32_t g_chooserRuns = 0;
+int64_t g_pick = -1;
+int32_t AnswerChooser(ZeControl& control)
+{
+    ++g_chooserRuns;
+    if (g_pick < 0)
+        return 2;
+    static_cast<ZeParameterSelectorWindow&>(control).SetSelectedValue(static_cast<uint64_t>(g_pick));
+    return 1;
+}
+} // namespace mpeditortest
+
+// The selected link's "Parameter" button and a double click in the list open the chooser at the
+// link's target and retarget the link to the pick; cancelling changes nothing, and without a link
+// the same gestures add the picked parameter.
+TEST(ZeMultiParameterEditorTest, TheParameterButtonAndADoubleClickChooseTheLinksTarget)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(0).AddLink(rig.Target(0));
+    rig.Multi(0).AddLink(rig.Target(1));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 1);
+    ZeAudioPluginBase::s_selectorShown = &AnswerChooser;
+    g_chooserRuns = 0;
+    const auto clickParameter = [&editor]
+    {
+        auto* button = static_cast<ZeButton*>(editor.linkSettings->FindControl(ZeString("Parameter")));
+        ASSERT_NE(button, nullptr);
+        ZeControlEventArgs args{};
+        button->clickEvent.ExecuteImmediately(args);
+    };
+    const auto doubleClick = [&editor]
+    {
+        ZeControlEventArgs args{};
+        editor.linkList->ItemActivatedEvent.ExecuteImmediately(args);
+    };
+    struct Case
+    {
+        int64_t pick;
+        bool button;
+        int32_t second;
+    } cases[] = {
+        {-1, true, rig.Target(1)}, {rig.Target(3), true, rig.Target(3)}, {rig.Target(2), false, rig.Target(2)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pick);
+        g_pick = c.pick;
+        if (c.button)
+            clickParameter();
+        else
+            doubleClick();
+        EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), c.second}));
+        EXPECT_EQ(editor.GetSelectedLink(), 1);
+    }
+    EXPECT_EQ(g_chooserRuns, 3);
+    EXPECT_NE(editor.linkList->GetItem(1)->GetContent().GetText().Find(rig.plugin->GetParameterID(rig.Target(2))), -1)
+        << "the row shows its new target";
+
+    // Without a link the button adds the pick as the first link.
+    rig.Multi(0).DeleteLinks();
+    editor.UpdateLinkControls();
+    g_pick = rig.Target(3);
+    clickParameter();
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(3)}));
+    ZeAudioPluginBase::s_selectorShown = nullptr;
 }
 
 // The link handlers end in the plug-in's refresh: a link whose expression read another

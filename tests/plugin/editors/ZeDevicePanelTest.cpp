@@ -1671,3 +1671,31 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     EXPECT_EQ(group->captionButtons[0]->id.ToUTF8(), "M0Lock");
     EXPECT_EQ(group->captionButtons[1]->id.ToUTF8(), "M0");
 }
+
+// A value's lock shows what the parameter lock keeps: a link switched off in the lock window
+// unlocks the button as soon as the multiparameter controls refresh, and the next click switches
+// that link on again instead of adding a second one.
+TEST(ZeDevicePanelTest, ALockFollowsTheLinkSwitchedOffInTheLockWindow)
+{
+    EasyRig rig({"Main", "Main"});
+    rig.plugin->CreateParamLock();
+    rig.plugin->GetMultiParameter(1)->GUILockable = true;
+    rig.plugin->m_deviceShowLocks = true;
+    rig.Build();
+    ZeButton* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M1"), "Lock");
+    ASSERT_NE(lock, nullptr);
+    ZeParamLock& params = *rig.plugin->GetParamLock();
+    const int32_t value = rig.plugin->FindParameterObject(&rig.plugin->GetMultiParameter(1)->Value);
+    ZeControlEventArgs click;
+    lock->ClickEvent.ExecuteImmediately(click);
+    ASSERT_EQ(params.GetLinkCount(), 1);
+    params.GetLink(0)->m_enabled = false;
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_FALSE(lock->IsSwitched());
+    EXPECT_FALSE(params.KeepsIndex(value));
+    lock->ClickEvent.ExecuteImmediately(click);
+    EXPECT_EQ(params.GetLinkCount(), 1);
+    EXPECT_TRUE(params.KeepsIndex(value));
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_TRUE(lock->IsSwitched());
+}
