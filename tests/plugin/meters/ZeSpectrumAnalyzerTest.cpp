@@ -563,3 +563,38 @@ TEST(ZeSpectrumAnalyzerTest, AnalyzerGraphLinksReadTheirValuesOrZero)
     EXPECT_EQ(curve.links.GetThird(), 3.25);
     EXPECT_EQ(curve.links.GetFlag(), 0x81) << "the byte as it is, not a truth value";
 }
+
+TEST(ZeSpectrumAnalyzerTest, SecondCurvesFollowTheMappedSourceAndTheChannelMode)
+{
+    struct Case
+    {
+        const char* name;
+        bool input;
+        bool sideChain;
+        int32_t source;
+        int32_t channelMode;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"both offered: input and side-chain", true, true, 4, 2, true},
+        {"both offered: the output alone", true, true, 1, 2, false},
+        {"input only: item 2 is input and output", true, false, 2, 2, true},
+        {"input only: index 5 reads as input and output", true, false, 5, 2, true},
+        {"input only: the output", true, false, 1, 0, false},
+        {"side-chain only: item 2 is output and side-chain", false, true, 2, 2, true},
+        {"side-chain only: index 3 reads as the output", false, true, 3, 1, false},
+        {"neither: the output", false, false, 0, 2, false},
+        {"neither, in left and right", false, false, 0, 3, true},
+        {"one stage in left and right", true, true, 1, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectrumAnalyzer analyzer;
+        analyzer.inputAvailable = c.input;
+        analyzer.sideChainAvailable = c.sideChain;
+        analyzer.source = c.source;
+        analyzer.channelMode = c.channelMode;
+        EXPECT_EQ(analyzer.UsesExtraGraphs(), c.expected);
+    }
+}
