@@ -424,8 +424,9 @@ public:
     void SetLimitsFromSpectrum(const float* bins);
     /// The split value of a new band at an x pixel of the band graph view.
     double LimitAtPixel(int32_t x) const;
-    /// The crossover analyzer's current 1024-point curve; false when there is none yet.
-    bool GetCrossoverCurve(float* curve);
+    /// The crossover analyzer's current 1024-point curve of a graph (0 "Average" to 4 "Maximum
+    /// from average", the first curve); false when there is none yet or the graph does not exist.
+    bool GetCrossoverCurve(float* curve, int32_t graph = 0);
     /// "Copy analysis": the curve onto the clipboard, or with Ctrl held saved as CSV.
     void CopyCrossoverAnalysis(ZeControl* clicked);
     /// Asks for a file ("Save analysis as CSV") and writes the curve there; a cancelled dialog

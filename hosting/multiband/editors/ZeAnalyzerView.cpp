@@ -1,4 +1,4 @@
-// ZeAnalyzerView: the analyzer's graph editor, its curve and its sonogram.
+// ZeAnalyzerView: the analyzer's graph editor, its curves, their looks and shared maximum, the sonogram.
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
@@ -52,6 +52,73 @@ bool ZeAnalyzerView::IsShown(const ZeGraph& graph) const noexcept
     return false;
 }
 
+bool ZeAnalyzerView::UsesExtraGraphs() const noexcept
+{
+    return m_engine != nullptr && m_engine->UsesExtraGraphs();
+}
+
+void ZeAnalyzerView::ActualiseGraphs()
+{
+    if (m_settings == nullptr)
+        return;
+    const ZeSpectralAnalyzer& s = *m_settings;
+    const int32_t minimumLevel = std::min(-30, s.ResolutiondB);
+    auto color = [](uint32_t setting, uint32_t automatic) noexcept
+    { return ZeColor::FromUInt32((setting >> 24) != 0 ? setting : automatic); };
+    // The micro-sonogram rows are numbered in graph order over the curves that draw one as a row.
+    int32_t row = 0;
+    auto number = [&row](ZeSpectrumCurveGraph& curve, bool advance) noexcept
+    {
+        curve.labelNumber = -1;
+        if (curve.showColorValues && !curve.showColorValuesFill && curve.colorValuesOffered)
+        {
+            curve.labelNumber = row;
+            if (advance)
+                ++row;
+        }
+    };
+    auto look = [&](ZeSpectrumCurveGraph& curve, const ZeAnalyzerGraphStyle& style) noexcept
+    {
+        curve.minimumLevel = minimumLevel;
+        curve.opacity = s.Alpha;
+        curve.fillOpacity = style.Fill;
+        curve.lineOpacity = style.Line;
+        curve.lineWidth = std::max(1, style.LineWidth);
+        curve.showColorValues = style.ShowColorValues;
+        curve.showColorValuesFill = style.ShowColorValuesFill;
+        curve.colorValuePalette = s.SonogramPalette;
+    };
+    for (int32_t k = 0; k < kGraphs; ++k)
+    {
+        const ZeAnalyzerGraphStyle& style = s.GraphStyles[k];
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            ZeSpectrumCurveGraph& curve = *m_curves[c][k];
+            look(curve, style);
+            curve.viewTypeSetting = &s.ViewType;
+            // Channel 1 draws neither peaks nor a micro-sonogram of its own.
+            curve.peakLabels = c == 0 && style.Peaks;
+            curve.colorValuesOffered = c == 0;
+            curve.customColor = color(c == 0 ? style.Color0 : style.Color1, kAutomaticCurveColor);
+            number(curve, true);
+        }
+    }
+    const ZeAnalyzerGraphStyle& compared = s.GraphStyles[5];
+    look(*m_comparison, compared);
+    m_comparison->peakLabels = false;
+    m_comparison->customColor = color(compared.Color0, kAutomaticComparisonColor);
+    // The comparison shares the row that would come next.
+    number(*m_comparison, false);
+    std::copy(std::begin(s.ComparisonCurve), std::end(s.ComparisonCurve), std::begin(m_comparison->curve));
+
+    m_sonogram->minimumLevel = minimumLevel;
+    std::copy(std::begin(s.SonogramPalette), std::end(s.SonogramPalette), std::begin(m_sonogram->levelColors));
+    m_sonogram->opacity = s.SonogramAlpha * s.Alpha;
+    axisColor = ZeColor::FromUInt32(s.AxisColor);
+    gridColor = ZeColor::FromUInt32(s.GridColor);
+    Invalidate();
+}
+
 void ZeAnalyzerView::AddAnalyzerGraphs()
 {
     for (auto& channel : m_curves)
@@ -61,48 +128,52 @@ void ZeAnalyzerView::AddAnalyzerGraphs()
     RemoveGraph(m_sonogram.get(), false);
     if (m_settings == nullptr)
         return;
-    const int32_t minimumLevel = std::min(-30, m_settings->ResolutiondB);
-    const int32_t channels = m_engine != nullptr && m_engine->UsesExtraGraphs() ? 2 : 1;
+    ActualiseGraphs();
+    const int32_t channels = UsesExtraGraphs() ? 2 : 1;
     for (int32_t k = 0; k < kGraphs; ++k)
     {
-        // Graph 0 is the analyzer's own curve: it shows whenever the analyzer does.
-        if (!m_settings->Enabled || (k > 0 && !m_settings->GraphEnabled[k]))
+        if (!m_settings->Enabled || !m_settings->GraphEnabled[k])
             continue;
-        const ZeAnalyzerGraphStyle& style = m_settings->GraphStyles[k];
         for (int32_t c = 0; c < channels; ++c)
-        {
-            ZeSpectrumCurveGraph& curve = *m_curves[c][k];
-            curve.minimumLevel = minimumLevel;
-            curve.opacity = m_settings->Alpha;
-            curve.lineWidth = std::max(1, style.LineWidth);
-            curve.lineOpacity = style.Line;
-            curve.peakLabels = k == 0 && c == 0;
-            curve.viewTypeSetting = &m_settings->ViewType;
-            // The second curve takes the graph's second colour. Without a colour of the settings'
-            // own a curve is drawn light, so that it shows over the dark band colours.
-            const uint32_t own = c == 0 ? style.Color0 : style.Color1;
-            curve.customColor = ZeColor::FromUInt32((own >> 24) != 0 ? own : 0xFFE8F0FFu);
-            AddGraph(&curve, false);
-        }
+            AddGraph(m_curves[c][k].get(), false);
     }
     if (m_settings->ComparisonEnable)
-    {
-        const ZeAnalyzerGraphStyle& look = m_settings->GraphStyles[5];
-        std::copy(std::begin(m_settings->ComparisonCurve), std::end(m_settings->ComparisonCurve),
-                  std::begin(m_comparison->curve));
-        m_comparison->minimumLevel = minimumLevel;
-        m_comparison->opacity = m_settings->Alpha;
-        m_comparison->fillOpacity = 0.0f;
-        m_comparison->customColor = ZeColor::FromUInt32((look.Color0 >> 24) != 0 ? look.Color0 : 0xFFFFC040u);
         AddGraph(m_comparison.get(), false);
-    }
-    m_sonogram->minimumLevel = minimumLevel;
-    std::copy(std::begin(m_settings->SonogramPalette), std::end(m_settings->SonogramPalette),
-              std::begin(m_sonogram->levelColors));
-    m_sonogram->opacity = m_settings->SonogramAlpha;
     if (m_settings->SonogramEnabled)
         AddGraph(m_sonogram.get(), false);
     FollowEngineFrames(m_settings->SonogramEnabled);
+    UpdateSharedMaximum();
+}
+
+float ZeAnalyzerView::NormalizationFor(float maximum) const noexcept
+{
+    if (m_settings == nullptr || !m_settings->Normalize || !(maximum > 1e-10f))
+        return 1.0f;
+    if (maximum > 1.0f && !m_settings->NormalizeAbove0)
+        return 1.0f;
+    return 1.0f / maximum;
+}
+
+float ZeAnalyzerView::UpdateSharedMaximum()
+{
+    // The curves are the view's own copies, filled on the GUI thread: nothing read here is
+    // shared with the analysis, so no lock is taken.
+    m_sharedMaximum = 0.0f;
+    if (m_settings == nullptr)
+        return 0.0f;
+    const int32_t channels = UsesExtraGraphs() ? 2 : 1;
+    for (int32_t k = 0; k < kGraphs; ++k)
+        if (m_settings->GraphEnabled[k])
+            for (int32_t c = 0; c < channels; ++c)
+                m_sharedMaximum = std::max(m_sharedMaximum, m_curves[c][k]->GetMaximum());
+    const bool global = m_settings->UsePeakMax;
+    auto normalize = [&](ZeSpectrumCurveGraph& curve) noexcept
+    { curve.levelScale = NormalizationFor(global ? m_sharedMaximum : curve.GetMaximum()); };
+    for (auto& channel : m_curves)
+        for (std::unique_ptr<ZeSpectrumCurveGraph>& curve : channel)
+            normalize(*curve);
+    normalize(*m_comparison);
+    return m_sharedMaximum;
 }
 
 void ZeAnalyzerView::FollowEngineFrames(bool on)
@@ -146,7 +217,9 @@ bool ZeAnalyzerView::Refresh()
             std::copy(std::begin(spectrum), std::end(spectrum), std::begin(curve.curve));
             any = true;
         }
-    if (any)
-        Invalidate();
-    return any;
+    if (!any)
+        return false;
+    UpdateSharedMaximum();
+    Invalidate();
+    return true;
 }

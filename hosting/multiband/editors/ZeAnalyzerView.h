@@ -1,4 +1,4 @@
-// ZeAnalyzerView: the graph editor in which a spectral analyzer shows its spectrum and sonogram.
+// ZeAnalyzerView: the graph editor in which a spectral analyzer shows its graphs, comparison and sonogram.
 #pragma once
 
 #include "graphs/ZeGraphEditor.h"
@@ -30,13 +30,30 @@ public:
     /// it is shown.
     bool Refresh();
     /// Puts the curves (graph 0 of channel 0 first), the comparison curve and the sonogram into the
-    /// graph list after the caller's graphs, as the settings ask.
+    /// graph list after the caller's graphs, as the settings ask; takes the looks first
+    /// (ActualiseGraphs) and normalises the shown curves (UpdateSharedMaximum).
     void AddAnalyzerGraphs();
+    /// Hands the settings' looks to every curve, shown or not: opacity (Alpha), fill, line and its
+    /// width, peaks (channel 0 only), the micro-sonogram with its row number, the colour (Color0 on
+    /// channel 0, Color1 on channel 1; a colour without alpha gives the light automatic tone); the
+    /// comparison style to the comparison curve; SonogramAlpha x Alpha and the palette to the
+    /// sonogram; the axis and grid colours to the view.
+    void ActualiseGraphs();
+    /// The largest point of the curves normalised together: channel 0 of every enabled graph, and
+    /// channel 1 while the engine analyses two (UsesExtraGraphs). With "Normalize" every curve is
+    /// then scaled so that this maximum (each curve's own without "Global normalization") reaches
+    /// 0 dB; a maximum above 0 dB only with "Normalize above 0dB". Returns the shared maximum.
+    float UpdateSharedMaximum();
+    float GetSharedMaximum() const noexcept { return m_sharedMaximum; }
     /// Lets the sonogram take the engine's frames (AddAnalyzerGraphs does it while the settings
     /// show the sonogram), or stops it.
     void FollowEngineFrames(bool on);
 
     static constexpr int32_t kGraphs = 5;
+    /// The tones of curves whose colour setting has no alpha: light, so that they show over the
+    /// dark band colours (the spectrum curves, the comparison curve).
+    static constexpr uint32_t kAutomaticCurveColor = 0xFFE8F0FFu;
+    static constexpr uint32_t kAutomaticComparisonColor = 0xFFFFC040u;
     /// Graph 0 of channel 0.
     ZeSpectrumCurveGraph& GetCurve() noexcept { return *m_curves[0][0]; }
     /// The curve of a graph (0 to kGraphs - 1) of channel 0 or 1, shown or not.
@@ -47,6 +64,10 @@ public:
     Sonogram& GetSonogram() noexcept { return *m_sonogram; }
 
 private:
+    /// 1 / maximum while the settings normalise it (above 0 dB only with NormalizeAbove0), else 1.
+    float NormalizationFor(float maximum) const noexcept;
+    bool UsesExtraGraphs() const noexcept;
+
     ZeSpectralAnalyzer* m_settings;
     ZeSpectrumAnalyzer* m_engine;
     std::unique_ptr<ZeSpectrumCurveGraph> m_curves[2][kGraphs];
@@ -57,4 +78,5 @@ private:
     /// their smoothness envelope (copied again when that changes).
     std::unique_ptr<ZeSpectrumSmootherBank> m_smoothing;
     int32_t m_smoothingShape = -1;
+    float m_sharedMaximum = 0.0f;
 };

@@ -243,10 +243,12 @@ double ZeAudioPluginMB::LimitAtPixel(int32_t x) const
     return kLog20 + 3.0 * BandGraph->mapping.DataX(x);
 }
 
-bool ZeAudioPluginMB::GetCrossoverCurve(float* curve)
+bool ZeAudioPluginMB::GetCrossoverCurve(float* curve, int32_t graph)
 {
     std::fill(curve, curve + ZeSpectrumAnalyzer::kPoints, 0.0f);
-    return CrossoverAnalyzer.Enabled && CrossoverAnalysis && CrossoverAnalysis->GetDisplaySpectrum(0, curve, 0);
+    // Each graph shows one of the engine's averaging kinds.
+    return graph >= 0 && graph < ZeSpectrumAnalyzer::kKinds && CrossoverAnalyzer.Enabled && CrossoverAnalysis &&
+           CrossoverAnalysis->GetDisplaySpectrum(0, curve, graph);
 }
 
 void ZeAudioPluginMB::CopyCrossoverAnalysis(ZeControl* clicked)
@@ -281,8 +283,12 @@ public:
     void ApplyGraphSettings() override { m_plugin.ConfigureBandGraph(); }
     void RepaintViews() override
     {
+        // A switch of the normalisation shows at once, also while the analysis is paused.
         if (ZeAnalyzerView* view = m_plugin.GetBandGraphView())
+        {
+            view->UpdateSharedMaximum();
             view->Invalidate();
+        }
     }
     // The crossover analysis takes all its settings at every set-up, whichever form is asked for.
     void SetupAnalysis(ZeAnalyzerSetup) override
@@ -295,7 +301,7 @@ public:
         m_plugin.CrossoverAnalysis->SetTimeResolution(m_plugin.CrossoverAnalyzer.TimeResolution);
     }
     void ResetAnalysis() override { m_plugin.SetupCrossoverAnalysis(); }
-    bool GetGraphCurve(int32_t graph, float* curve) override { return graph == 0 && m_plugin.GetCrossoverCurve(curve); }
+    bool GetGraphCurve(int32_t graph, float* curve) override { return m_plugin.GetCrossoverCurve(curve, graph); }
 
 private:
     ZeAudioPluginMB& m_plugin;

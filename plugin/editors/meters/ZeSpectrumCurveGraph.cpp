@@ -82,16 +82,59 @@ ZeString ZeSpectrumCurveGraph::LabelText(double frequency)
     return text;
 }
 
+float ZeSpectrumCurveGraph::GetMaximum() const noexcept
+{
+    float largest = 0.0f;
+    for (const float v : curve)
+        largest = v > largest ? v : largest;
+    return largest;
+}
+
+void ZeSpectrumCurveGraph::PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer)
+{
+    if (colorValuePalette == nullptr || !colorValuesOffered)
+        return;
+    const ZeRect plot = editor.plotRect;
+    int32_t top = plot.y1, bottom = plot.y2;
+    if (!showColorValuesFill)
+    {
+        if (labelNumber < 0)
+            return;
+        bottom = plot.y2 - labelNumber * kColorValueRowHeight;
+        top = std::max(plot.y1, bottom - kColorValueRowHeight + 1);
+        if (bottom < plot.y1)
+            return;
+    }
+    uint32_t palette[5];
+    std::copy(colorValuePalette, colorValuePalette + 5, palette);
+    const double x0 = editor.viewXStart.Get(), x1 = editor.viewXEnd.Get();
+    const double step = (x1 - x0) / std::max(1, plot.x2 - plot.x1);
+    const float alpha = std::clamp(opacity, 0.0f, 1.0f);
+    for (int32_t x = plot.x1; x <= plot.x2; ++x)
+    {
+        const double u = std::clamp(x0 + (x - plot.x1) * step, 0.0, 1.0) * (kPoints - 1);
+        const auto i = std::min(kPoints - 2, static_cast<int32_t>(u));
+        const double level = std::clamp(display[i] + (u - i) * (display[i + 1] - display[i]), 0.0, 1.0);
+        ZeColor c = ZeColor::FromUInt32(SonogramGradientColor(palette, level));
+        c.a = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(c.a * alpha), 0, 255));
+        if (c.a != 0)
+            drawer.FillRectangle(ZeRect{x, top, x, bottom}, c, BlendMode::AlphaBlend);
+    }
+}
+
 void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
 {
     const double m = minimumLevel < 0.0 ? minimumLevel : -80.0;
+    const double scale = std::isfinite(levelScale) && levelScale > 0.0f ? double(levelScale) : 1.0;
     for (int32_t i = 0; i < kPoints; ++i)
     {
-        const double db = 20.0 * std::log10(std::max(double(curve[i]), 1e-10) + 1e-15);
+        const double db = 20.0 * std::log10(std::max(double(curve[i]) * scale, 1e-10) + 1e-15);
         display[i] = static_cast<float>(1.0 + db / -m);
     }
     barCount = ResolveBarCount();
     ZeGraph::Paint(editor, drawer);
+    if (showColorValues)
+        PaintColorValues(editor, drawer);
     const ZeColor color = GetColor(&editor, drawer);
     labelled.clear();
     if (barCount == 0 && peakLabels)

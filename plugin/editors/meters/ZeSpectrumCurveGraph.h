@@ -11,6 +11,21 @@
 #include <cstdint>
 #include <vector>
 
+/// Values an analyzer graph reads from its owner: three doubles and a flag byte, each linked by a
+/// borrowed pointer (the owner keeps them alive). An unlinked value reads 0.
+struct ZeAnalyzerGraphLinks
+{
+    const double* first = nullptr;
+    const double* second = nullptr;
+    const double* third = nullptr;
+    const uint8_t* flag = nullptr;
+
+    double GetFirst() const noexcept { return first != nullptr ? *first : 0.0; }
+    double GetSecond() const noexcept { return second != nullptr ? *second : 0.0; }
+    double GetThird() const noexcept { return third != nullptr ? *third : 0.0; }
+    uint8_t GetFlag() const noexcept { return flag != nullptr ? *flag : uint8_t(0); }
+};
+
 /// A 1024-point spectrum (linear magnitudes, 20 Hz to 20 kHz) drawn as a filled line or as bars,
 /// with up to four peak labels (frequency and note name). The curve is set by the owner on the GUI
 /// thread before painting.
@@ -37,6 +52,13 @@ public:
     static ZeString LabelText(double frequency);
     /// The resolved bar count: the bar count setting above 0, else the view type's table value.
     int32_t ResolveBarCount() const noexcept;
+    /// The largest point of the curve (linear magnitude), 0 for an empty curve.
+    float GetMaximum() const noexcept;
+    /// Draws the micro-sonogram: each column of the plot in the colour of its level through
+    /// colorValuePalette, over the whole plot height (showColorValuesFill) or as one row of
+    /// kColorValueRowHeight pixels at the bottom, raised by labelNumber rows.
+    void PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer);
+    static constexpr int32_t kColorValueRowHeight = 6;
 
     float curve[kPoints] = {};
     float display[kPoints] = {};
@@ -49,6 +71,20 @@ public:
     float lineOpacity = 1.0f;
     int32_t lineWidth = 2;
     float fillOpacity = 0.3f;
+    /// Applied to the curve before it is drawn (normalisation: 1 / the maximum it is normalised by).
+    float levelScale = 1.0f;
+    /// The micro-sonogram is drawn (a row at the bottom, or the whole plot with the fill flag).
+    bool showColorValues = false;
+    bool showColorValuesFill = false;
+    /// Whether this graph can show colour values at all (the first curve of an entry and the
+    /// comparison can; the owner may turn it off).
+    bool colorValuesOffered = true;
+    /// The row of the micro-sonogram counted from the bottom; -1 when the graph has no row.
+    int32_t labelNumber = -1;
+    /// Five colours 0xAARRGGBB from the lowest level up (borrowed; none: no micro-sonogram).
+    const uint32_t* colorValuePalette = nullptr;
+    /// What the owner links into the graph.
+    ZeAnalyzerGraphLinks links;
     /// The peaks labelled by the last paint.
     std::vector<PeakLabel> labelled;
 

@@ -697,6 +697,290 @@ TEST(ZeMultibandEditorTest, TheViewTiltsItsCurvesByTheSlopeAndShowsTheViewType)
     EXPECT_EQ(e.View().GetCurve().ResolveBarCount(), 30) << "third-octave bars";
 }
 
+namespace
+{
+/// The analyzer graphs in the view's list, as (graph, curve) pairs; the comparison is (5, 0).
+std::vector<std::pair<int32_t, int32_t>> ShownAnalyzerGraphs(ZeAnalyzerView& view)
+{
+    std::vector<std::pair<int32_t, int32_t>> shown;
+    for (ZeGraph* graph : view.graphs)
+    {
+        for (int32_t e = 0; e < ZeAnalyzerView::kGraphs; ++e)
+            for (int32_t k = 0; k < 2; ++k)
+                if (graph == &view.GetCurve(k, e))
+                    shown.emplace_back(e, k);
+        if (graph == &view.GetComparison())
+            shown.emplace_back(5, 0);
+    }
+    return shown;
+}
+
+/// Offers the input stage but no side-chain (Source 0 "Input", 1 "Output", 2 "Input & Output").
+void OfferInputOnly(ZeSpectralAnalyzer& a)
+{
+    a.CapabilityFlags = static_cast<uint8_t>((a.CapabilityFlags & ~0x02) | 0x04);
+}
+
+/// The output alone, in a channel mode.
+void AnalyseTheOutput(ZeSpectralAnalyzer& a, int32_t channelMode)
+{
+    OfferInputOnly(a);
+    a.Source = 1;
+    a.AnalyzerChannelMode = channelMode;
+}
+
+/// Runs different left and right signals through the host in blocks of n.
+void RunStereo(ZeTestHost& host, const std::vector<float>& left, const std::vector<float>& right, int32_t n)
+{
+    for (size_t start = 0; start + static_cast<size_t>(n) <= left.size(); start += static_cast<size_t>(n))
+    {
+        for (size_t c = 0; c < host.inputs.size(); ++c)
+        {
+            host.inputs[c].assign(static_cast<size_t>(n), 0.0f);
+            if (c < 2)
+                for (int32_t k = 0; k < n; ++k)
+                    host.inputs[c][static_cast<size_t>(k)] = (c == 0 ? left : right)[start + static_cast<size_t>(k)];
+        }
+        host.Process(n);
+    }
+}
+
+std::vector<float> Tone(double frequency, size_t length, double amplitude)
+{
+    std::vector<float> v(length);
+    for (size_t k = 0; k < length; ++k)
+        v[k] = static_cast<float>(amplitude * std::sin(2 * 3.141592653589793 * frequency * k / 48000.0));
+    return v;
+}
+
+double PeakFrequency(const float* curve)
+{
+    return ZeSpectrumAnalyzer::PointFrequency(static_cast<double>(std::max_element(curve, curve + 1024) - curve));
+}
+} // namespace
+
+TEST(ZeMultibandEditorTest, EnabledAnalyzerGraphsShowTheirCurvesWithTheirLooks)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& a = e.mb.CrossoverAnalyzer;
+    OfferInputOnly(a);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        ZeAnalyzerGraphStyle& style = a.GraphStyles[i];
+        style.Fill = 0.1f * static_cast<float>(i + 1);
+        style.Line = 0.5f + 0.1f * static_cast<float>(i);
+        style.LineWidth = i + 1;
+        style.Peaks = i % 2 == 0;
+    }
+    a.Alpha = 0.6f;
+    using Shown = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case
+    {
+        const char* name;
+        bool enabled[5];
+        int32_t source;
+        int32_t channelMode;
+        bool analyzer;
+        bool comparison;
+        Shown expected;
+    };
+    const Case cases[] = {
+        {"the first graph of the output", {true, false, false, false, false}, 1, 2, true, false, {{0, 0}}},
+        {"two graphs, left and right",
+         {true, false, true, false, false},
+         1,
+         3,
+         true,
+         false,
+         {{0, 0}, {0, 1}, {2, 0}, {2, 1}}},
+        {"the right channel alone is one curve", {false, true, false, false, false}, 1, 1, true, false, {{1, 0}}},
+        {"input and output in mix mode", {false, false, false, false, true}, 2, 2, true, false, {{4, 0}, {4, 1}}},
+        {"all five of the input",
+         {true, true, true, true, true},
+         0,
+         0,
+         true,
+         true,
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+        {"the analyzer off keeps the comparison", {true, true, false, false, false}, 1, 3, false, true, {{5, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::copy(std::begin(c.enabled), std::end(c.enabled), std::begin(a.GraphEnabled));
+        a.Source = c.source;
+        a.AnalyzerChannelMode = c.channelMode;
+        a.Enabled = c.analyzer;
+        a.ComparisonEnable = c.comparison;
+        e.mb.SetupCrossoverAnalysis();
+        e.mb.ConfigureBandGraph();
+        EXPECT_EQ(ShownAnalyzerGraphs(e.View()), c.expected);
+        for (const auto& [entry, second] : c.expected)
+        {
+            if (entry == 5)
+                continue;
+            const ZeAnalyzerGraphStyle& style = a.GraphStyles[entry];
+            const ZeSpectrumCurveGraph& graph = e.View().GetCurve(second, entry);
+            EXPECT_FLOAT_EQ(graph.opacity, 0.6f);
+            EXPECT_FLOAT_EQ(graph.fillOpacity, style.Fill);
+            EXPECT_FLOAT_EQ(graph.lineOpacity, style.Line);
+            EXPECT_EQ(graph.lineWidth, style.LineWidth);
+            EXPECT_EQ(graph.peakLabels, second == 0 && style.Peaks) << "only first curves mark their peaks";
+            const uint32_t color = second == 1 ? style.Color1 : style.Color0;
+            EXPECT_EQ(graph.customColor.ToUInt32(), color) << entry << "/" << second;
+        }
+    }
+}
+
+TEST(ZeMultibandEditorTest, MicroSonogramRowsAndAutomaticColours)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& a = e.mb.CrossoverAnalyzer;
+    AnalyseTheOutput(a, 3);
+    for (ZeAnalyzerGraphStyle& style : a.GraphStyles)
+        style.ShowColorValues = false;
+    // Rows number the graphs that draw a row, in graph order; a filled one draws no row; the
+    // comparison takes the next number without using it up.
+    a.GraphStyles[1].ShowColorValues = true;
+    a.GraphStyles[2].ShowColorValues = true;
+    a.GraphStyles[2].ShowColorValuesFill = true;
+    a.GraphStyles[3].ShowColorValues = true;
+    a.GraphStyles[5].ShowColorValues = true;
+    // Colours without alpha give the automatic looks.
+    a.GraphStyles[1].Color1 = 0x00000000u;
+    a.GraphStyles[3].Color0 = 0x00FF0000u;
+    a.GraphStyles[5].Color0 = 0x00123456u;
+    a.SonogramAlpha = 0.5f;
+    a.Alpha = 0.6f;
+    e.View().ActualiseGraphs();
+    ZeAnalyzerView& v = e.View();
+    EXPECT_EQ(v.GetCurve(0, 0).labelNumber, -1);
+    EXPECT_EQ(v.GetCurve(0, 1).labelNumber, 0);
+    EXPECT_EQ(v.GetCurve(0, 2).labelNumber, -1) << "a filled micro-sonogram has no row";
+    EXPECT_EQ(v.GetCurve(0, 3).labelNumber, 1);
+    EXPECT_EQ(v.GetComparison().labelNumber, 2);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(v.GetCurve(1, i).labelNumber, -1) << "second curves draw no row";
+    }
+    EXPECT_EQ(v.GetCurve(1, 1).customColor.ToUInt32(), ZeAnalyzerView::kAutomaticCurveColor);
+    EXPECT_EQ(v.GetCurve(0, 1).customColor.ToUInt32(), a.GraphStyles[1].Color0);
+    EXPECT_EQ(v.GetCurve(0, 3).customColor.ToUInt32(), ZeAnalyzerView::kAutomaticCurveColor);
+    EXPECT_EQ(v.GetComparison().customColor.ToUInt32(), ZeAnalyzerView::kAutomaticComparisonColor);
+    // The sonogram's opacity is its own times that of all graphs.
+    EXPECT_FLOAT_EQ(v.GetSonogram().opacity, 0.3f);
+}
+
+TEST(ZeMultibandEditorTest, TheSharedMaximumNormalisesTheShownGraphsTogether)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& a = e.mb.CrossoverAnalyzer;
+    AnalyseTheOutput(a, 2);
+    a.GraphEnabled[0] = a.GraphEnabled[2] = true;
+    ZeAnalyzerView& v = e.View();
+    auto peak = [&](int32_t entry, int32_t second, float value)
+    {
+        float* curve = v.GetCurve(second, entry).curve;
+        std::fill(curve, curve + 1024, 0.0f);
+        curve[100 + 50 * entry] = value;
+    };
+    peak(0, 0, 0.5f);
+    peak(2, 0, 0.25f);
+    peak(1, 0, 8.0f); // graph 1 is not enabled
+    peak(0, 1, 4.0f); // a second curve counts only while two signals are analysed
+    struct Case
+    {
+        const char* name;
+        int32_t source;
+        int32_t channelMode;
+        bool normalize;
+        bool above0;
+        bool global;
+        float maximum;
+        float scale0;
+        float scale2;
+    };
+    const Case cases[] = {
+        {"one curve each", 1, 2, true, true, true, 0.5f, 2.0f, 2.0f},
+        {"left and right counts the second curves", 1, 3, true, true, true, 4.0f, 0.25f, 0.25f},
+        {"so does input and output (mapped source 3)", 2, 2, true, true, true, 4.0f, 0.25f, 0.25f},
+        {"the input alone does not", 0, 2, true, true, true, 0.5f, 2.0f, 2.0f},
+        {"above 0 dB left as it is", 1, 3, true, false, true, 4.0f, 1.0f, 1.0f},
+        {"each graph by its own maximum", 1, 2, true, true, false, 0.5f, 2.0f, 4.0f},
+        {"no normalisation", 1, 2, false, true, true, 0.5f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        a.Source = c.source;
+        a.AnalyzerChannelMode = c.channelMode;
+        e.mb.SetupCrossoverAnalysis();
+        a.Normalize = c.normalize;
+        a.NormalizeAbove0 = c.above0;
+        a.UsePeakMax = c.global;
+        EXPECT_FLOAT_EQ(v.UpdateSharedMaximum(), c.maximum);
+        EXPECT_FLOAT_EQ(v.GetCurve(0, 0).levelScale, c.scale0);
+        EXPECT_FLOAT_EQ(v.GetCurve(0, 2).levelScale, c.scale2);
+    }
+    // Silence normalises nothing.
+    for (int32_t i = 0; i < 5; ++i)
+        for (int32_t k = 0; k < 2; ++k)
+            peak(i, k, 0.0f);
+    a.UsePeakMax = true;
+    EXPECT_FLOAT_EQ(v.UpdateSharedMaximum(), 0.0f);
+    EXPECT_FLOAT_EQ(v.GetCurve(0, 0).levelScale, 1.0f);
+}
+
+TEST(ZeMultibandEditorTest, LeftAndRightShowEachChannelInItsOwnCurve)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& a = e.mb.CrossoverAnalyzer;
+    AnalyseTheOutput(a, 3);
+    a.GraphEnabled[0] = a.GraphEnabled[3] = true;
+    a.Alpha = 1.0f;
+    a.GraphStyles[0].Fill = 0.4f;
+    a.GraphStyles[3].Fill = 0.0f;
+    a.GraphStyles[3].LineWidth = 2;
+    // Colours that tell the channels apart in the picture: green left, yellow right.
+    a.GraphStyles[0].Color0 = 0xFF40FF40u;
+    a.GraphStyles[0].Color1 = 0xFFFFFF40u;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    EXPECT_EQ(e.mb.CrossoverAnalysis->channelMode, 3) << "the settings' channel mode reaches the analysis";
+    // Each tone over a quiet noise floor of its own, so that both curves run across the graph.
+    std::vector<float> left = Tone(200.0, 48000, 0.5), right = Tone(3000.0, 48000, 0.25);
+    const std::vector<float> noiseLeft = Noise(48000, 11), noiseRight = Noise(48000, 12);
+    for (size_t k = 0; k < left.size(); ++k)
+    {
+        left[k] += 0.02f * noiseLeft[k];
+        right[k] += 0.02f * noiseRight[k];
+    }
+    RunStereo(e.host, left, right, 512);
+    // Both channels are analysed on the audio thread without allocating.
+    EXPECT_EQ(CountBlockAllocations(e.host, 256), 0);
+    ASSERT_TRUE(e.View().Refresh());
+    for (const int32_t entry : {0, 3})
+    {
+        SCOPED_TRACE(entry);
+        EXPECT_NEAR(PeakFrequency(e.View().GetCurve(0, entry).curve), 200.0, 20.0) << "left";
+        EXPECT_NEAR(PeakFrequency(e.View().GetCurve(1, entry).curve), 3000.0, 300.0) << "right";
+    }
+    // Both channels of both graphs are normalised by their common maximum.
+    float largest = 0.0f;
+    for (const int32_t entry : {0, 3})
+        for (const int32_t channel : {0, 1})
+            largest = std::max(largest, e.View().GetCurve(channel, entry).GetMaximum());
+    EXPECT_FLOAT_EQ(e.View().GetSharedMaximum(), largest);
+    EXPECT_FLOAT_EQ(e.View().GetCurve(0, 0).levelScale, 1.0f / largest);
+    EXPECT_FLOAT_EQ(e.View().GetCurve(1, 3).levelScale, 1.0f / largest);
+    float curve[1024];
+    EXPECT_TRUE(e.mb.GetCrossoverCurve(curve, 3)) << "each graph's curve can be copied";
+    EXPECT_FALSE(e.mb.GetCrossoverCurve(curve, 5));
+    // The picture, for the eye: each channel in its own colour.
+    ZeBitmap picture = ViewPicture(e);
+    picture.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-analyzer-left-and-right.png")));
+}
+
 TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
 {
     // The file window runs on its own here, answered by the test before it shows.
@@ -1153,6 +1437,16 @@ TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEdi
     fft->ChangeEvent.ExecuteImmediately(args);
     EXPECT_EQ(e.mb.CrossoverAnalyzer.FFTSizePow, 10);
     EXPECT_EQ(e.mb.CrossoverAnalysis->fftOrder, 10);
+
+    // The normalisation switches show at once, also while the analysis is paused.
+    e.mb.CrossoverAnalyzer.Freeze = true;
+    std::fill(std::begin(e.View().GetCurve().curve), std::end(e.View().GetCurve().curve), 0.0f);
+    e.View().GetCurve().curve[300] = 0.5f;
+    window->OnAnalyzerViewsRepaint();
+    EXPECT_FLOAT_EQ(e.View().GetCurve().levelScale, 2.0f);
+    e.mb.CrossoverAnalyzer.Normalize = false;
+    window->OnAnalyzerViewsRepaint();
+    EXPECT_FLOAT_EQ(e.View().GetCurve().levelScale, 1.0f);
 
     // A second opening replaces the first window; the editor's teardown closes the window.
     e.mb.OpenCrossoverAnalyzerSettings(e.View().window);

@@ -487,3 +487,114 @@ TEST(ZeSpectrumAnalyzerTest, PictureOfTheCurveWithLabelsAndOfTheSonogram)
     ExpectPicture(*shot, "sonogram.png");
     editor->RemoveGraph(&sonogram, false);
 }
+
+TEST(ZeSpectrumAnalyzerTest, TheMicroSonogramRowAndTheCurvesLevelScale)
+{
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Analyzer"));
+    window->minimalClientSize = ZeSize{240, 160};
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
+    window->SetOverlayControl(editor);
+    ZeSpectrumCurveGraph curve;
+    // Only the micro-sonogram paints: no line, no fill, no labels.
+    curve.lineOpacity = 0.0f;
+    curve.fillOpacity = 0.0f;
+    curve.peakLabels = false;
+    curve.minimumLevel = -60.0;
+    const uint32_t palette[5] = {0x00000000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    curve.colorValuePalette = palette;
+    curve.showColorValues = true;
+    std::fill(std::begin(curve.curve), std::end(curve.curve), 1.0f);
+    editor->AddGraph(&curve, true);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    auto pixel = [&](int32_t up)
+    {
+        ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
+        const ZeRect plot = editor->plotRect;
+        const int32_t x = editor->windowPosition.x + (plot.x1 + plot.x2) / 2;
+        const int32_t y = editor->windowPosition.y + plot.y2 - up;
+        return shot->GetPixels()[y * shot->GetWidth() + x] & 0x00FFFFFFu;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t labelNumber;
+        bool fill;
+        float levelScale;
+        bool bottomRow; // red in the lowest row
+        bool secondRow; // red in the row above it
+        bool top;       // red near the top of the plot
+    };
+    const Case cases[] = {
+        {"row 0 at the bottom", 0, false, 1.0f, true, false, false},
+        {"row 1 above it", 1, false, 1.0f, false, true, false},
+        {"no row number, no row", -1, false, 1.0f, false, false, false},
+        {"filled over the whole plot", -1, true, 1.0f, true, true, true},
+        {"scaled down to the floor: the lowest colour, transparent", 0, false, 0.001f, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        curve.labelNumber = c.labelNumber;
+        curve.showColorValuesFill = c.fill;
+        curve.levelScale = c.levelScale;
+        editor->Invalidate();
+        scope.system.Frame(window.get());
+        const int32_t row = ZeSpectrumCurveGraph::kColorValueRowHeight;
+        EXPECT_EQ(pixel(1) == 0x00FF0000u, c.bottomRow);
+        EXPECT_EQ(pixel(row + 1) == 0x00FF0000u, c.secondRow);
+        EXPECT_EQ(pixel(editor->plotRect.y2 - editor->plotRect.y1 - 2) == 0x00FF0000u, c.top);
+    }
+}
+
+TEST(ZeSpectrumAnalyzerTest, AnalyzerGraphLinksReadTheirValuesOrZero)
+{
+    ZeSpectrumCurveGraph curve;
+    EXPECT_EQ(curve.links.GetFirst(), 0.0);
+    EXPECT_EQ(curve.links.GetSecond(), 0.0);
+    EXPECT_EQ(curve.links.GetThird(), 0.0);
+    EXPECT_EQ(curve.links.GetFlag(), 0);
+    const double values[3] = {1.5, -2.0, 3.25};
+    const uint8_t flag = 0x81;
+    curve.links = ZeAnalyzerGraphLinks{&values[0], &values[1], &values[2], &flag};
+    EXPECT_EQ(curve.links.GetFirst(), 1.5);
+    EXPECT_EQ(curve.links.GetSecond(), -2.0);
+    EXPECT_EQ(curve.links.GetThird(), 3.25);
+    EXPECT_EQ(curve.links.GetFlag(), 0x81) << "the byte as it is, not a truth value";
+}
+
+TEST(ZeSpectrumAnalyzerTest, SecondCurvesFollowTheMappedSourceAndTheChannelMode)
+{
+    struct Case
+    {
+        const char* name;
+        bool input;
+        bool sideChain;
+        int32_t source;
+        int32_t channelMode;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"both offered: input and side-chain", true, true, 4, 2, true},
+        {"both offered: the output alone", true, true, 1, 2, false},
+        {"input only: item 2 is input and output", true, false, 2, 2, true},
+        {"input only: index 5 reads as input and output", true, false, 5, 2, true},
+        {"input only: the output", true, false, 1, 0, false},
+        {"side-chain only: item 2 is output and side-chain", false, true, 2, 2, true},
+        {"side-chain only: index 3 reads as the output", false, true, 3, 1, false},
+        {"neither: the output", false, false, 0, 2, false},
+        {"neither, in left and right", false, false, 0, 3, true},
+        {"one stage in left and right", true, true, 1, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectrumAnalyzer analyzer;
+        analyzer.inputAvailable = c.input;
+        analyzer.sideChainAvailable = c.sideChain;
+        analyzer.source = c.source;
+        analyzer.channelMode = c.channelMode;
+        EXPECT_EQ(analyzer.UsesExtraGraphs(), c.expected);
+    }
+}
