@@ -72,6 +72,11 @@ void ZeMultiParameterList::ActualiseItemsAfterChange()
     RegisterDependencies();
 }
 
+void ZeMultiParameterList::ActualiseEditorControls()
+{
+    ZeActualiseMultiParameterControls(*m_plugin, false);
+}
+
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)
 {
     if (FindRows(plugin) != nullptr)

@@ -80,6 +80,7 @@ public:
     /// After an editor's change: the open manager shows every row again, then the dependents are
     /// made again from the link expressions (RegisterDependencies).
     void ActualiseItemsAfterChange() override;
+    void ActualiseEditorControls() override;
     /// First pass: each used multiparameter's settings as "MultiParameter" + position children of
     /// the context's element ("MultiParameters"); a multiparameter without child is reset.
     void Store(ZeStoreContext& context) override;

@@ -105,6 +105,10 @@ public:
     /// window shows them again and the items bring up to date what they derive from their links
     /// (which items re-apply after which). Nothing here. GUI thread.
     virtual void ActualiseItemsAfterChange() {}
+    /// The editor's view of the items changed without the items changing (the multiparameter panel
+    /// collapsed or expanded): the controls made for the items, the part's own and other editors',
+    /// show their states again. Nothing here. GUI thread.
+    virtual void ActualiseEditorControls() {}
     /// The editor is taking its contents down: the part forgets the controls it made there and
     /// closes the windows that belong to the editor (a manager). Nothing here. GUI thread.
     virtual void DestroyEditorControls() {}

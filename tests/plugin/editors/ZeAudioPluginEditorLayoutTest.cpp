@@ -17,6 +17,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZeProgressReporter.h"
@@ -1027,4 +1028,44 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
     raw->OnParameterMenu(index, 3);
     EXPECT_EQ(opened, (std::vector<int32_t>{-1, -1}));
     ZeAudioPlugin::s_showMIDIEditor = nullptr;
+}
+
+// The multiparameter panel's collapse and expand refresh the multiparameters' controls: what they
+// show depends on the panel's state.
+TEST(ZeAudioPluginEditorLayoutTest, CollapsingTheMultiParameterPanelRefreshesTheMultiParameterControls)
+{
+    struct CountingPart final : ZePluginPart
+    {
+        void Store(ZeStoreContext&) override {}
+        int32_t GetCount() const noexcept override { return 2; }
+        void ActualiseEditorControls() override { ++refreshes; }
+        int32_t refreshes = 0;
+    };
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    auto part = std::make_unique<CountingPart>();
+    CountingPart* counter = part.get();
+    raw->AdoptMultiParameters(nullptr, std::move(part));
+    raw->m_hasRightPanel = true;
+    raw->m_hasMultiParameterPanel = true;
+    raw->m_multiParametersCollapsed = false;
+    raw->ShowEditor();
+    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(Find(raw->GetPluginWindow(), "MultiParameters"));
+    ASSERT_NE(panel, nullptr);
+    ZeGlobalEventQueue().Run();
+    const int32_t before = counter->refreshes;
+    ZeControlEventArgs args;
+    args.control = panel->collapseButton;
+    panel->OnToggle(args);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(raw->m_multiParametersCollapsed);
+    EXPECT_EQ(counter->refreshes, before + 1);
+    args.control = panel->expandButton;
+    panel->OnToggle(args);
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(raw->m_multiParametersCollapsed);
+    EXPECT_EQ(counter->refreshes, before + 2);
+    raw->DestroyPluginWindow();
+    raw->AdoptMultiParameters(nullptr, nullptr);
 }
