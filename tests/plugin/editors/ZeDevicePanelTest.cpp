@@ -1005,8 +1005,8 @@ struct FolderRig
         ZeTestMessageBoxes::Clear();
         plugin->DestroyPluginWindow();
     }
-    /// "Install product" with the product file chosen in the file selector (and a sample root set
-    /// for the run); the message boxes it showed.
+    /// "Install product" (the menu's item 900) with the product file chosen in the file selector
+    /// (and a sample root set for the run); the message boxes it showed.
     std::vector<ZeMessageBoxRequest> InstallProduct(const std::string& product)
     {
         const ZeString savedSampleRoot = ZeGetGlobalSettings().sampleRoot;
@@ -1017,7 +1017,7 @@ struct FolderRig
             w->OnOkClicked();
         };
         ZeTestMessageBoxes::Clear();
-        plugin->InstallProduct();
+        plugin->OnPluginMenu(900);
         ZeGetFileSelectorWindowHooks().windowShown = nullptr;
         ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
         ZeSetInstallDialogMaker(nullptr);
