@@ -335,16 +335,6 @@ ZePanel* EasyHolder(EasyBuild& b, const ZeMultiParameter& m)
     return holder;
 }
 
-/// A click on a switch, trigger or title control of the multiparameter: a switch toggles, a trigger
-/// fires (its value goes to 1 and is applied, the multiparameter's trigger logic takes it back).
-void EasyToggle(ZeMultiParameter& m)
-{
-    if (m.Mode == ZeMultiParameter::kTrigger)
-        m.SetValue(1.0);
-    else
-        m.SetValue(m.GetValue() >= 0.5 ? 0.0 : 1.0);
-}
-
 /// The title button or the enable button of a group panel (editor modes "Title button" and "Title
 /// enable button"): a caption button of the group panel that toggles the multiparameter.
 void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
@@ -361,7 +351,7 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
     button->switchable = enable || m.Mode != ZeMultiParameter::kTrigger;
     button->SetHelp(m.Info);
     ZeMultiParameter* target = &m;
-    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
     button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args) { target->OnControlMouse(args); });
     group.AddCaptionButton(button);
 }
@@ -840,7 +830,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             auto* box = new ZeCheckBox(b.groupPanel, m.Name, ZeContentPtr(m.Name, 24),
                                        ZeCheckStateReference::Value(m.IsSwitchOn() ? 1 : 0));
             ZeMultiParameter* target = &m;
-            box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+            box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
             b.controlRow->AddControl(box);
             made = box;
         }
@@ -852,7 +842,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             if (button->switchable)
                 button->SetSwitched(m.IsSwitchOn());
             ZeMultiParameter* target = &m;
-            button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+            button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
             button->minimalSize = ZeSize{4, 4};
             button->layoutRatio.x = 0;
             button->minimalClientSize = mode == kModeBig ? ZeSize{120, 60} : ZeSize{80, 24};

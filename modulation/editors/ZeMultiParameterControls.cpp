@@ -158,8 +158,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), ZeContentPtr(ZeString::FromLatin1("On"), 24));
         toggle->switchable = true;
         toggle->flags.visible = false;
-        toggle->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&)
-                                      { multi->SetValue(multi->IsSwitchOn() ? 0.0 : 1.0); });
+        toggle->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&) { multi->OnSwitchClicked(); });
         auto* line = new ZeSideLayout(valuePanel, 0);
         line->AddControl(value);
         line->AddControl(toggle);
