@@ -125,8 +125,12 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         number->clickEvent.AddHandler(&plugin,
                                       [multi](ZeControlEventArgs&)
                                       {
-                                          // The button toggles the settings window.
-                                          if (ZeMultiParameterEditor* open = ZeMultiParameterEditor::Find(multi))
+                                          // The button toggles the settings window; while the
+                                          // multiparameter learns it ends the learning instead, and
+                                          // while editing is blocked it does nothing (Open's rules).
+                                          ZeMultiParameterEditor* open = ZeMultiParameterEditor::Find(multi);
+                                          if (open != nullptr && !multi->IsLearning() &&
+                                              !multi->GetPlugin()->m_editingBlocked)
                                           {
                                               open->HideWindow();
                                               open->CloseWindow();
