@@ -334,8 +334,7 @@ void ZeMultiParameter::OnSwitchClicked()
     const auto clamped = [this](double v) { return std::clamp(v, Value.GetMinimum(), Value.GetMaximum()); };
     Value.SetValue(clamped(Mode == kTrigger ? 1.0 : (GetValue() < 0.5 ? 1.0 : 0.0)));
     ZeAudioPlugin* plugin = m_owner;
-    if (plugin != nullptr && ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) &&
-        SwitchTime.GetValue() < 1e-10)
+    if (plugin != nullptr && ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) && SwitchTime.GetValue() < 1e-10)
     {
         {
             ZeLockGuard processing(plugin->GetProcessLock(), true, 1);
