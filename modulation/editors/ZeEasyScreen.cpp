@@ -754,6 +754,15 @@ bool EasyShowsLock(const EasyBuild& b, const ZeMultiParameter& m, size_t positio
            std::find(always.begin(), always.end(), static_cast<int32_t>(position) + 1) != always.end();
 }
 
+/// Whether the parameter lock holds the multiparameter's value.
+bool EasyIsLocked(const ZeMultiParameter& m)
+{
+    ZeAudioPlugin* plugin = m.GetPlugin();
+    const ZeParamLock* lock = plugin != nullptr ? plugin->GetParamLock() : nullptr;
+    const int32_t index = lock != nullptr ? plugin->FindParameterObject(&m.Value) : -1;
+    return index >= 0 && lock->HasLinkTo(index);
+}
+
 /// The "Lock" button of a control: switched while the value is locked, in a new left side layout
 /// of the control that claims its space first.
 void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
@@ -765,12 +774,16 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     auto* button = new ZeButton(&control, ZeString("Lock"), unlocked);
     button->SetSwitchedContent(locked);
     button->switchable = true;
-    const int32_t index = b.plugin.FindParameterObject(&m.Value);
-    button->SetSwitched(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index));
+    button->SetSwitched(EasyIsLocked(m));
     button->layoutRatio = ZePoint{0, 0};
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->ToggleLock(); });
+    // A lock toggled elsewhere (a multiparameter of the same lock group, the lock's window) shows
+    // at the next refresh of the multiparameter controls.
+    ZeGlobalEventLock events;
+    b.plugin.OnMultiParameterControls.AddHandler(button, [target, button](ZePluginEventArgs&)
+                                                 { button->SetSwitched(EasyIsLocked(*target)); });
     ZeSideLayout::ZeSideLayout_Left(&control)->AddControl(button);
     EasyMoveLastLayoutFirst(control);
 }
@@ -781,14 +794,20 @@ void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
 {
     ZeContentPtr unlocked;
     unlocked.Edit().SetIcon(62);
-    const int32_t index = b.plugin.FindParameterObject(&m.Value);
     auto* button = new ZeCaptionButton(ZeString(m.Name).Append(ZeString("Lock")), unlocked, false,
-                                       ZeBoolBinding::Value(index >= 0 && b.plugin.GetParamLock()->HasLinkTo(index)));
+                                       ZeBoolBinding::Value(EasyIsLocked(m)));
     button->switchedContent.Edit().SetIcon(61);
     button->switchable = true;
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->ToggleLock(); });
+    ZeGlobalEventLock events;
+    b.plugin.OnMultiParameterControls.AddHandler(&group,
+                                                 [target, button](ZePluginEventArgs&)
+                                                 {
+                                                     *button->value.flag = EasyIsLocked(*target);
+                                                     button->InvalidateOwner();
+                                                 });
     group.AddCaptionButton(button);
 }
 

@@ -14,6 +14,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeParamLock.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -158,6 +159,24 @@ TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
     editor.GetList()->CheckChangedEvent.ExecuteImmediately(args);
     EXPECT_EQ(rig.lock->GetLinkCount(), 3);
     EXPECT_FALSE(rig.lock->IsLocked(ZeString("3")));
+}
+
+// A multiparameter locked or unlocked on its own control (the Easy screen, a custom GUI) shows at once
+// in the lock's open window.
+TEST(ZeParamLockEditorTest, TheOpenWindowFollowsAMultiparameterLockedOnItsControl)
+{
+    controlstest::StyledScope scope;
+    auto* plugin = new ZeGainTestPlugin(3, 2);
+    plugin->m_hasParameterLock = true;
+    ZeTestHost host(plugin, 48000.0);
+    plugin->Setup();
+    ZeParamLockEditor editor(plugin, plugin->GetParamLock());
+    ASSERT_EQ(editor.GetList()->GetItems().GetCount(), 0);
+    ZeMultiParameter& m = *plugin->GetMultiParameter(0);
+    m.ToggleLock();
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 1);
+    m.ToggleLock();
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 0);
 }
 
 TEST(ZeParamLockEditorTest, RowsShowNameOrDescriptionAndTheSelectionFollowsTheCount)

@@ -1671,3 +1671,22 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     EXPECT_EQ(group->captionButtons[0]->id.ToUTF8(), "M0Lock");
     EXPECT_EQ(group->captionButtons[1]->id.ToUTF8(), "M0");
 }
+
+// A value locked or unlocked elsewhere (a custom GUI, a multiparameter of the same lock group) shows
+// on the Easy screen's lock at once.
+TEST(ZeDevicePanelTest, TheEasyScreensLockFollowsALockMadeElsewhere)
+{
+    EasyRig rig({"Main", "Main"});
+    rig.plugin->CreateParamLock();
+    for (int32_t i = 0; i < 2; ++i)
+        rig.plugin->GetMultiParameter(i)->GUILockable = true;
+    rig.plugin->m_deviceShowLocks = true;
+    rig.Build();
+    auto* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M1"), "Lock");
+    ASSERT_NE(lock, nullptr);
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(1);
+    m.ToggleLock();
+    EXPECT_TRUE(lock->IsSwitched());
+    m.ToggleLock();
+    EXPECT_FALSE(lock->IsSwitched());
+}
