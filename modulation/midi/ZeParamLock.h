@@ -52,6 +52,12 @@ public:
     void CloseEditor(bool destroy);
     /// The plug-in's editor is taking its contents down: the editor window goes with them.
     void DestroyEditorControls() override { CloseEditor(true); }
+    /// The parameter menu's "Lock": the link that names the parameter (ignoring case; made when
+    /// there is none) locks it when it is not locked, else stops locking it; locking switches the
+    /// lock on. The open window and the lock button follow.
+    void ToggleParameterLock(const ZeString& id) override;
+    /// "Parameter lock settings": the lock's window.
+    void OpenSettingsWindow() override { OpenEditor(false); }
 
     bool Enabled = false;
     /// The lock's own preset last loaded.

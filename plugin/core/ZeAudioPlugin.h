@@ -1725,8 +1725,8 @@ public:
     /// The parameter-lock button of the "LFOs" panel (null: none); the lock feature overrides it.
     virtual ZeControl* CreateParameterLockButton(ZeControl* /*parent*/) { return nullptr; }
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
-    /// lock settings"; the lock feature overrides it.
-    virtual void OnParameterLockMenu(const ZeString& /*id*/, bool /*settings*/) {}
+    /// lock settings": handed to the lock part; nothing without a parameter lock.
+    virtual void OnParameterLockMenu(const ZeString& id, bool settings);
     /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
     /// developer tools' window), nothing without one.
     virtual void OpenParameterMatcher()

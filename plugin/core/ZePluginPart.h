@@ -117,6 +117,11 @@ public:
     /// new ones, for the parts whose window stays through a rebuild (the arpeggiator). GUI thread.
     virtual bool IsEditorWindowOpen() const { return false; }
     virtual void ReopenEditorWindow() {}
+    /// The parameter menu's view of the parameter lock: "Lock" toggles the lock of the parameter
+    /// with the id (locking switches the lock on); "Parameter lock settings" opens the part's
+    /// window. Nothing here. GUI thread.
+    virtual void ToggleParameterLock(const ZeString& /*id*/) {}
+    virtual void OpenSettingsWindow() {}
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

@@ -263,6 +263,16 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
     }
 }
 
+void ZeAudioPlugin::OnParameterLockMenu(const ZeString& id, bool settings)
+{
+    if (m_lockPart == nullptr)
+        return;
+    if (settings)
+        m_lockPart->OpenSettingsWindow();
+    else
+        m_lockPart->ToggleParameterLock(id);
+}
+
 bool ZeAudioPlugin::ShowAssignMenu(int32_t index, bool multiParameters)
 {
     ZePluginPart* part = multiParameters ? m_multiParameterPart.get() : m_modulatorPart.get();

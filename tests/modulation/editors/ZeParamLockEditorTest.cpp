@@ -161,6 +161,31 @@ TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
     EXPECT_FALSE(rig.lock->IsLocked(ZeString("3")));
 }
 
+// The parameter menu's "Lock" locks the parameter (switching the lock on) and unlocks it again, and
+// "Parameter lock settings" opens the lock's window.
+TEST(ZeParamLockEditorTest, TheParameterMenuLocksUnlocksAndOpensTheSettings)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    const int32_t index = rig.Extra(1);
+    const ZeString id = rig.plugin->GetParameterID(index);
+    ASSERT_FALSE(rig.lock->Enabled);
+    rig.plugin->OnParameterMenu(index, 5);
+    EXPECT_TRUE(rig.lock->Enabled);
+    EXPECT_TRUE(rig.plugin->IsParameterLocked(id));
+    EXPECT_EQ(rig.Targets(), id.ToUTF8());
+    rig.plugin->OnParameterMenu(index, 5);
+    EXPECT_FALSE(rig.plugin->IsParameterLocked(id));
+    EXPECT_EQ(rig.lock->GetLinkCount(), 1) << "the link stays, no longer locking";
+    rig.plugin->OnParameterMenu(index, 5);
+    EXPECT_TRUE(rig.plugin->IsParameterLocked(id)) << "the same link locks again";
+    EXPECT_EQ(rig.lock->GetLinkCount(), 1);
+    ASSERT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr);
+    rig.plugin->OnParameterMenu(index, 6);
+    EXPECT_NE(ZeParamLockEditor::Find(rig.lock), nullptr);
+    rig.lock->CloseEditor(true);
+}
+
 // A multiparameter locked or unlocked on its own control (the Easy screen, a custom GUI) shows at once
 // in the lock's open window.
 TEST(ZeParamLockEditorTest, TheOpenWindowFollowsAMultiparameterLockedOnItsControl)
