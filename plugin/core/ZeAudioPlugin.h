@@ -1722,8 +1722,9 @@ public:
     virtual void CreateMultiParameterControls(ZeControl* panel, int32_t columns);
     /// The modulator bank's editor controls (its part's CreateEditorControls).
     virtual void CreateModulatorControls(ZeControl* panel, int32_t columns);
-    /// The parameter-lock button of the "LFOs" panel (null: none); the lock feature overrides it.
-    virtual ZeControl* CreateParameterLockButton(ZeControl* /*parent*/) { return nullptr; }
+    /// The parameter-lock button of the "LFOs" panel (null: none): the lock button
+    /// (CreateParamLockButton) unless the editor's full toolbar holds it already.
+    virtual ZeControl* CreateParameterLockButton(ZeControl* parent);
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
     /// lock settings": handed to the lock part; nothing without a parameter lock.
     virtual void OnParameterLockMenu(const ZeString& id, bool settings);

@@ -56,6 +56,16 @@ ZeControl* ZeAudioPlugin::CreateParamLockButton(ZeControl* parent)
 {
     return s_createParamLockButton ? s_createParamLockButton(*this, parent) : nullptr;
 }
+
+ZeControl* ZeAudioPlugin::CreateParameterLockButton(ZeControl* parent)
+{
+    // The full toolbar carries the button; the compact caption-button form and an editor without a
+    // window of its own have no place for it but the utilities.
+    if (ZeControl* container = GetEditorContainer();
+        container != nullptr && container->FindControl(ZeString("ParamLock")) != nullptr)
+        return nullptr;
+    return CreateParamLockButton(parent);
+}
 std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
 
 namespace

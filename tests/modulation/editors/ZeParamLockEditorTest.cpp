@@ -161,6 +161,31 @@ TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
     EXPECT_FALSE(rig.lock->IsLocked(ZeString("3")));
 }
 
+// Without the full toolbar the lock button sits in the utilities' "LFOs" panel; with it, only the
+// toolbar has one.
+TEST(ZeParamLockEditorTest, TheButtonSitsInTheUtilitiesWithoutTheToolbar)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    for (const bool toolbar : {false, true})
+    {
+        SCOPED_TRACE(toolbar ? "toolbar" : "compact");
+        Rig rig;
+        rig.plugin->m_hasRightPanel = true;
+        rig.plugin->m_showToolbar = toolbar;
+        rig.plugin->m_pluginToolbarCollapsed = false;
+        rig.plugin->ShowEditor();
+        ZeControl* window = rig.plugin->GetPluginWindow();
+        ASSERT_NE(window, nullptr);
+        ZeControl* lfos = window->FindControl(ZeString("LFOs"));
+        ASSERT_NE(lfos, nullptr);
+        EXPECT_EQ(lfos->FindControl(ZeString("ParamLock")) != nullptr, !toolbar);
+        EXPECT_NE(window->FindControl(ZeString("ParamLock")), nullptr);
+        rig.plugin->DestroyPluginWindow();
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
+}
+
 // The parameter menu's "Lock" locks the parameter (switching the lock on) and unlocks it again, and
 // "Parameter lock settings" opens the lock's window.
 TEST(ZeParamLockEditorTest, TheParameterMenuLocksUnlocksAndOpensTheSettings)
