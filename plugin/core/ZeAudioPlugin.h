@@ -1536,6 +1536,10 @@ public:
     ZeCaptionButton* AddMIDICaptionButton(ZeControl* window);
     /// The MIDI settings window; runs s_showMIDIEditor (nothing without one).
     virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal);
+    /// The parameter menu's "MIDI learn": the parameter with the id gets its MIDI controller (or
+    /// the first free one) and the MIDI settings open on it, learning; without MIDI controllers the
+    /// settings open learning. Throws "Sorry, all controllers are already in use.".
+    void StartMIDILearn(const ZeString& id);
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
     /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;

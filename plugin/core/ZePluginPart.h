@@ -122,6 +122,10 @@ public:
     /// window. Nothing here. GUI thread.
     virtual void ToggleParameterLock(const ZeString& /*id*/) {}
     virtual void OpenSettingsWindow() {}
+    /// The parameter menu's "MIDI learn" (the MIDI controllers): the parameter with the id gets its
+    /// controller, or the first free one, and the MIDI settings open on it, learning; the
+    /// controller's index, or -1 without controllers. Throws the controllers' "in use" refusal.
+    virtual int32_t AssignParameterToController(const ZeString& /*id*/) { return -1; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

@@ -929,6 +929,12 @@ void ZeAudioPlugin::ShowMIDIEditor(int32_t controller, bool learn, bool)
         s_showMIDISettings(*this, controller, learn);
 }
 
+void ZeAudioPlugin::StartMIDILearn(const ZeString& id)
+{
+    if (m_controllerPart == nullptr || m_controllerPart->AssignParameterToController(id) < 0)
+        ShowMIDIEditor(-1, true, true);
+}
+
 void ZeAudioPlugin::CreatePianoView()
 {
     ZeControl* window = GetEditorContainer();

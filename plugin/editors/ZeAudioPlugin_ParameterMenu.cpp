@@ -222,7 +222,7 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
             ShowHelpDialog(GetEditorContainer(), ZeContentPtr(std::move(document)), ZeString("Help"), true);
             break;
         }
-        case 2: ShowMIDIEditor(-1, true, true); break;
+        case 2: StartMIDILearn(GetParameterID(index)); break;
         case 3: ShowMIDIEditor(-1, false, true); break;
         case 5:
         case 6: OnParameterLockMenu(GetParameterID(index), value == 6); break;
