@@ -57,11 +57,16 @@ void ZeMultiParameterList::CreateEditorControls(ZeControl* panel, int32_t /*colu
     ZeCreateMultiParameterButtons(*m_plugin, panel);
 }
 
+void ZeMultiParameterList::CloseEditorWindows()
+{
+    // The settings windows and the manager are owned by the editor's window.
+    ZeCloseMultiParameterEditors(m_plugin, true);
+}
+
 void ZeMultiParameterList::DestroyEditorControls()
 {
     ZeClearMultiParameterButtons(*m_plugin);
-    // The settings windows and the manager are owned by the editor's window.
-    ZeCloseMultiParameterEditors(m_plugin, true);
+    CloseEditorWindows();
 }
 
 void ZeMultiParameterList::ActualiseItemsAfterChange()

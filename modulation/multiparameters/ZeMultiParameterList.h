@@ -75,6 +75,8 @@ public:
     void UpdateItemSteps(bool continuous) override;
     /// The editor's rows, one per multiparameter (modulation/editors/ZeMultiParameterControls.cpp).
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
+    /// The settings windows and the manager closed.
+    void CloseEditorWindows() override;
     /// The rows forgotten, the settings windows and the manager closed.
     void DestroyEditorControls() override;
     /// After an editor's change: the open manager shows every row again, then the dependents are

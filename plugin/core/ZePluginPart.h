@@ -109,9 +109,13 @@ public:
     /// collapsed or expanded): the controls made for the items, the part's own and other editors',
     /// show their states again. Nothing here. GUI thread.
     virtual void ActualiseEditorControls() {}
+    /// The editor is hidden (or taken down): the part closes the windows that belong to the editor
+    /// (a manager, settings windows) and keeps the controls it made in the editor. Nothing here.
+    /// GUI thread.
+    virtual void CloseEditorWindows() {}
     /// The editor is taking its contents down: the part forgets the controls it made there and
-    /// closes the windows that belong to the editor (a manager). Nothing here. GUI thread.
-    virtual void DestroyEditorControls() {}
+    /// closes the windows that belong to the editor (CloseEditorWindows here). GUI thread.
+    virtual void DestroyEditorControls() { CloseEditorWindows(); }
     /// Whether the part's own editor window is open, and opening it again: the editor's rebuild
     /// (ZeAudioPlugin::ReCreatePluginWindow) closes it with the old contents and opens it over the
     /// new ones, for the parts whose window stays through a rebuild (the arpeggiator). GUI thread.

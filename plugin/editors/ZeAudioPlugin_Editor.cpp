@@ -376,6 +376,13 @@ void ZeAudioPlugin::CloseEditorPopups()
 {
     // The parameter menu is the window's one pop-up; it goes with the window's pop-up slot.
     m_menuParameter = -1;
+    // The tool windows sit beside the editor: a hidden editor leaves none of them on screen.
+    if (s_closeMIDISettings)
+        s_closeMIDISettings(*this);
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
+                               m_arpPart.get(), m_lockPart.get(), m_customPluginPart.get()})
+        if (part != nullptr)
+            part->CloseEditorWindows();
 }
 
 ZeButton* ZeAudioPlugin::CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name, const ZeString& caption)

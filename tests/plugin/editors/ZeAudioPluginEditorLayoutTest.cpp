@@ -1069,3 +1069,31 @@ TEST(ZeAudioPluginEditorLayoutTest, CollapsingTheMultiParameterPanelRefreshesThe
     raw->DestroyPluginWindow();
     raw->AdoptMultiParameters(nullptr, nullptr);
 }
+
+// Hiding the editor (the host closes its window) closes the windows that belong to it and keeps its
+// controls: shown again, the editor has its multiparameter rows.
+TEST(ZeAudioPluginEditorLayoutTest, HidingTheEditorClosesItsToolWindowsAndKeepsItsControls)
+{
+    struct CountingPart final : ZePluginPart
+    {
+        void Store(ZeStoreContext&) override {}
+        int32_t GetCount() const noexcept override { return 1; }
+        void CloseEditorWindows() override { ++closed; }
+        void DestroyEditorControls() override { ++destroyed; }
+        int32_t closed = 0;
+        int32_t destroyed = 0;
+    };
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    auto part = std::make_unique<CountingPart>();
+    CountingPart* counter = part.get();
+    raw->AdoptMultiParameters(nullptr, std::move(part));
+    raw->ShowEditor();
+    raw->SetEditorShown(false);
+    EXPECT_EQ(counter->closed, 1) << "the part's windows close";
+    EXPECT_EQ(counter->destroyed, 0) << "its controls in the editor stay";
+    raw->DestroyPluginWindow();
+    EXPECT_EQ(counter->destroyed, 1);
+    raw->AdoptMultiParameters(nullptr, nullptr);
+}
