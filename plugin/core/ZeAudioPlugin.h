@@ -1447,6 +1447,9 @@ public:
     /// windows (ZePluginPart::DestroyEditorControls). They go with the editor's contents and, at
     /// the latest, with the plug-in, whether or not it ever had an editor. GUI thread.
     void CloseToolWindows();
+    /// The same; without withControls the parts keep the controls they made in the editor
+    /// (ZePluginPart::CloseEditorWindows instead of DestroyEditorControls).
+    void CloseToolWindows(bool withControls);
     /// Fills the editor's container: caption buttons, then the parameter editor.
     virtual void BuildEditorContents();
     /// The generic parameter editor "PluginEditor" in the client area.

@@ -362,27 +362,32 @@ void ZeAudioPlugin::DestroyEditorContents()
 
 void ZeAudioPlugin::CloseToolWindows()
 {
+    CloseToolWindows(true);
+}
+
+void ZeAudioPlugin::CloseToolWindows(bool withControls)
+{
     // These windows sit under the application's dialog root, not under the editor window, so
     // nothing else takes them down; each holds pointers into the plug-in.
     if (s_closeMIDISettings)
         s_closeMIDISettings(*this);
     for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
                                m_arpPart.get(), m_lockPart.get(), m_customPluginPart.get()})
-        if (part != nullptr)
+    {
+        if (part != nullptr && withControls)
             part->DestroyEditorControls();
+        else if (part != nullptr)
+            part->CloseEditorWindows();
+    }
 }
 
 void ZeAudioPlugin::CloseEditorPopups()
 {
     // The parameter menu is the window's one pop-up; it goes with the window's pop-up slot.
     m_menuParameter = -1;
-    // The tool windows sit beside the editor: a hidden editor leaves none of them on screen.
-    if (s_closeMIDISettings)
-        s_closeMIDISettings(*this);
-    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
-                               m_arpPart.get(), m_lockPart.get(), m_customPluginPart.get()})
-        if (part != nullptr)
-            part->CloseEditorWindows();
+    // The tool windows sit beside the editor: a hidden editor leaves none of them on screen, and
+    // keeps the controls the parts made in it.
+    CloseToolWindows(false);
 }
 
 ZeButton* ZeAudioPlugin::CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name, const ZeString& caption)

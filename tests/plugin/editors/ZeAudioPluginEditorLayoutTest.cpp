@@ -1030,21 +1030,35 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
     ZeAudioPlugin::s_showMIDIEditor = nullptr;
 }
 
+namespace
+{
+/// A multiparameter part that counts what the editor asks of it.
+struct CountingPart final : ZePluginPart
+{
+    explicit CountingPart(int32_t items)
+        : count(items)
+    {
+    }
+    void Store(ZeStoreContext&) override {}
+    int32_t GetCount() const noexcept override { return count; }
+    void ActualiseEditorControls() override { ++refreshes; }
+    void CloseEditorWindows() override { ++closed; }
+    void DestroyEditorControls() override { ++destroyed; }
+    int32_t count;
+    int32_t refreshes = 0;
+    int32_t closed = 0;
+    int32_t destroyed = 0;
+};
+} // namespace
+
 // The multiparameter panel's collapse and expand refresh the multiparameters' controls: what they
 // show depends on the panel's state.
 TEST(ZeAudioPluginEditorLayoutTest, CollapsingTheMultiParameterPanelRefreshesTheMultiParameterControls)
 {
-    struct CountingPart final : ZePluginPart
-    {
-        void Store(ZeStoreContext&) override {}
-        int32_t GetCount() const noexcept override { return 2; }
-        void ActualiseEditorControls() override { ++refreshes; }
-        int32_t refreshes = 0;
-    };
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    auto part = std::make_unique<CountingPart>();
+    auto part = std::make_unique<CountingPart>(2);
     CountingPart* counter = part.get();
     raw->AdoptMultiParameters(nullptr, std::move(part));
     raw->m_hasRightPanel = true;
@@ -1074,19 +1088,10 @@ TEST(ZeAudioPluginEditorLayoutTest, CollapsingTheMultiParameterPanelRefreshesThe
 // controls: shown again, the editor has its multiparameter rows.
 TEST(ZeAudioPluginEditorLayoutTest, HidingTheEditorClosesItsToolWindowsAndKeepsItsControls)
 {
-    struct CountingPart final : ZePluginPart
-    {
-        void Store(ZeStoreContext&) override {}
-        int32_t GetCount() const noexcept override { return 1; }
-        void CloseEditorWindows() override { ++closed; }
-        void DestroyEditorControls() override { ++destroyed; }
-        int32_t closed = 0;
-        int32_t destroyed = 0;
-    };
     EditorScope scope;
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
-    auto part = std::make_unique<CountingPart>();
+    auto part = std::make_unique<CountingPart>(1);
     CountingPart* counter = part.get();
     raw->AdoptMultiParameters(nullptr, std::move(part));
     raw->ShowEditor();
