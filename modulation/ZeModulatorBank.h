@@ -100,8 +100,8 @@ public:
 
     /// The modulators panel (ZeModulatorsPanel) in the editor's "LFOs" panel, columns buttons a row.
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
-    /// The plug-in's editor is taking its contents down: the modulators' windows go with them.
-    void DestroyEditorControls() override;
+    /// The plug-in's editor is hidden or taken down: the modulators' windows go.
+    void CloseEditorWindows() override;
     /// The panel shown now, or null; the panel sets and clears it.
     ZeModulatorsPanel* GetPanel() const noexcept { return m_panel; }
     void SetPanel(ZeModulatorsPanel* panel) noexcept { m_panel = panel; }

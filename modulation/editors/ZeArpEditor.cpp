@@ -103,6 +103,23 @@ const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {{"Matrix", "Matrix",
                                                             {"VelocityMatrix", "Velocity", "velocity"},
                                                             {"LengthMatrix", "Length", "length"},
                                                             {"ProbabilityMatrix", "Probability", "probability"}};
+/// An Enable box of the arpeggiator (its window's or its button's): a click switches it
+/// (ZeArp::ApplyEnableSwitch); every change of Enabled, from whichever box, the host or a loaded
+/// state, shows in the box. The box owns the subscription.
+ZeCheckBox* MakeEnableBox(ZeControl* parent, ZeArp* arp, const ZeContentPtr& caption)
+{
+    auto* enable =
+        new ZeCheckBox(parent, ZeString("Enable"), caption, ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
+    enable->ChangeEvent.AddHandler(enable,
+                                   [arp, enable](ZeControlEventArgs&) { arp->ApplyEnableSwitch(enable->IsChecked()); });
+    arp->Enabled.OnChange.AddHandler(enable,
+                                     [arp, enable](ZeParameterEventArgs&)
+                                     {
+                                         enable->SetState(ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
+                                         enable->Invalidate();
+                                     });
+    return enable;
+}
 } // namespace
 
 // [SECTION] the grid ----------------------------------------------------------------------------------
@@ -236,10 +253,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     arp->Bank.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
 
     auto* top = new ZeSideLayout(this, 2);
-    auto* enable = new ZeCheckBox(this, ZeString("Enable"), ZeContentPtr(ArpLatin("Enable"), 0),
-                                  ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
-    enable->ChangeEvent.AddHandler(this,
-                                   [arp, enable](ZeControlEventArgs&) { arp->ApplyEnableSwitch(enable->IsChecked()); });
+    ZeCheckBox* enable = MakeEnableBox(this, arp, ZeContentPtr(ArpLatin("Enable"), 0));
     top->AddControl(enable);
     struct Switch
     {
@@ -486,10 +500,7 @@ void ZeInstallArpEditor()
         auto* button = new ZeButton(parent, ZeString("Arp"), ZeContentPtr(ArpLatin("Arp"), 24));
         button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ArpButton")));
         button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
-        auto* enable = new ZeCheckBox(button, ZeString("Enable"), ZeContentPtr(ZeString(), 0),
-                                      ZeCheckStateReference::Value(arp->Enabled.IsOn() ? 1 : 0));
-        enable->ChangeEvent.AddHandler(button, [arp, enable](ZeControlEventArgs&)
-                                       { arp->ApplyEnableSwitch(enable->IsChecked()); });
+        ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));
         (new ZeSideLayout(button, 0))->AddControl(enable);
         auto* randomize = new ZeButton(button, ZeString("Randomize"), ZeContentPtr(ArpLatin("?"), 24));
         randomize->SetHelp(ArpLatin("<name><img icon=Randomize> Randomize</name> button generates random arpeggiator "

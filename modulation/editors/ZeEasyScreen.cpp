@@ -335,16 +335,6 @@ ZePanel* EasyHolder(EasyBuild& b, const ZeMultiParameter& m)
     return holder;
 }
 
-/// A click on a switch, trigger or title control of the multiparameter: a switch toggles, a trigger
-/// fires (its value goes to 1 and is applied, the multiparameter's trigger logic takes it back).
-void EasyToggle(ZeMultiParameter& m)
-{
-    if (m.Mode == ZeMultiParameter::kTrigger)
-        m.SetValue(1.0);
-    else
-        m.SetValue(m.GetValue() >= 0.5 ? 0.0 : 1.0);
-}
-
 /// The title button or the enable button of a group panel (editor modes "Title button" and "Title
 /// enable button"): a caption button of the group panel that toggles the multiparameter.
 void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
@@ -361,7 +351,7 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
     button->switchable = enable || m.Mode != ZeMultiParameter::kTrigger;
     button->SetHelp(m.Info);
     ZeMultiParameter* target = &m;
-    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+    button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
     button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args) { target->OnControlMouse(args); });
     group.AddCaptionButton(button);
 }
@@ -764,6 +754,16 @@ bool EasyShowsLock(const EasyBuild& b, const ZeMultiParameter& m, size_t positio
            std::find(always.begin(), always.end(), static_cast<int32_t>(position) + 1) != always.end();
 }
 
+/// Whether the parameter lock keeps the multiparameter's value: a link to it that is switched on
+/// (one switched off in the lock window keeps nothing).
+bool EasyIsLocked(const ZeMultiParameter& m)
+{
+    ZeAudioPlugin* plugin = m.GetPlugin();
+    const ZeParamLock* lock = plugin != nullptr ? plugin->GetParamLock() : nullptr;
+    const int32_t index = lock != nullptr ? plugin->FindParameterObject(&m.Value) : -1;
+    return index >= 0 && lock->KeepsIndex(index);
+}
+
 /// The "Lock" button of a control: switched while the value is locked, in a new left side layout
 /// of the control that claims its space first.
 void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
@@ -775,25 +775,16 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     auto* button = new ZeButton(&control, ZeString("Lock"), unlocked);
     button->SetSwitchedContent(locked);
     button->switchable = true;
-    const int32_t index = b.plugin.FindParameterObject(&m.Value);
-    // The button shows whether the lock keeps the value, also after the lock window or a lock
-    // preset changed that (they refresh the multiparameter controls).
-    ZeMultiParameter* shown = &m;
-    const auto show = [button, shown]
-    {
-        ZeAudioPlugin& plugin = *shown->GetPlugin();
-        button->SetSwitched(plugin.GetParamLock()->KeepsIndex(plugin.FindParameterObject(&shown->Value)));
-        button->Invalidate();
-    };
-    button->SetSwitched(b.plugin.GetParamLock()->KeepsIndex(index));
-    {
-        ZeGlobalEventLock lock;
-        b.plugin.OnMultiParameterControls.AddHandler(button, [show](ZePluginEventArgs&) { show(); });
-    }
+    button->SetSwitched(EasyIsLocked(m));
     button->layoutRatio = ZePoint{0, 0};
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->ToggleLock(); });
+    // A lock toggled elsewhere (a multiparameter of the same lock group, the lock's window) shows
+    // at the next refresh of the multiparameter controls.
+    ZeGlobalEventLock events;
+    b.plugin.OnMultiParameterControls.AddHandler(button, [target, button](ZePluginEventArgs&)
+                                                 { button->SetSwitched(EasyIsLocked(*target)); });
     ZeSideLayout::ZeSideLayout_Left(&control)->AddControl(button);
     EasyMoveLastLayoutFirst(control);
 }
@@ -804,14 +795,20 @@ void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
 {
     ZeContentPtr unlocked;
     unlocked.Edit().SetIcon(62);
-    const int32_t index = b.plugin.FindParameterObject(&m.Value);
     auto* button = new ZeCaptionButton(ZeString(m.Name).Append(ZeString("Lock")), unlocked, false,
-                                       ZeBoolBinding::Value(b.plugin.GetParamLock()->KeepsIndex(index)));
+                                       ZeBoolBinding::Value(EasyIsLocked(m)));
     button->switchedContent.Edit().SetIcon(61);
     button->switchable = true;
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->ToggleLock(); });
+    ZeGlobalEventLock events;
+    b.plugin.OnMultiParameterControls.AddHandler(&group,
+                                                 [target, button](ZePluginEventArgs&)
+                                                 {
+                                                     *button->value.flag = EasyIsLocked(*target);
+                                                     button->InvalidateOwner();
+                                                 });
     group.AddCaptionButton(button);
 }
 
@@ -853,7 +850,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             auto* box = new ZeCheckBox(b.groupPanel, m.Name, ZeContentPtr(m.Name, 24),
                                        ZeCheckStateReference::Value(m.IsSwitchOn() ? 1 : 0));
             ZeMultiParameter* target = &m;
-            box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+            box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
             b.controlRow->AddControl(box);
             made = box;
         }
@@ -865,7 +862,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             if (button->switchable)
                 button->SetSwitched(m.IsSwitchOn());
             ZeMultiParameter* target = &m;
-            button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { EasyToggle(*target); });
+            button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
             button->minimalSize = ZeSize{4, 4};
             button->layoutRatio.x = 0;
             button->minimalClientSize = mode == kModeBig ? ZeSize{120, 60} : ZeSize{80, 24};

@@ -47,7 +47,7 @@ void ZeModulatorBank::CreateEditorControls(ZeControl* panel, int32_t columns)
     ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(modulators);
 }
 
-void ZeModulatorBank::DestroyEditorControls()
+void ZeModulatorBank::CloseEditorWindows()
 {
     // The panel goes with the editor's controls and clears its own pointer; the modulators' editor
     // windows sit outside the editor and are closed here.

@@ -57,11 +57,16 @@ void ZeMultiParameterList::CreateEditorControls(ZeControl* panel, int32_t /*colu
     ZeCreateMultiParameterButtons(*m_plugin, panel);
 }
 
+void ZeMultiParameterList::CloseEditorWindows()
+{
+    // The settings windows and the manager are owned by the editor's window.
+    ZeCloseMultiParameterEditors(m_plugin, true);
+}
+
 void ZeMultiParameterList::DestroyEditorControls()
 {
     ZeClearMultiParameterButtons(*m_plugin);
-    // The settings windows and the manager are owned by the editor's window.
-    ZeCloseMultiParameterEditors(m_plugin, true);
+    CloseEditorWindows();
 }
 
 void ZeMultiParameterList::ActualiseItemsAfterChange()
@@ -70,6 +75,11 @@ void ZeMultiParameterList::ActualiseItemsAfterChange()
         manager->Repaint();
     // A link added, deleted or given another expression changes which multiparameters read which.
     RegisterDependencies();
+}
+
+void ZeMultiParameterList::ActualiseEditorControls()
+{
+    ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)
@@ -120,8 +130,12 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         number->clickEvent.AddHandler(&plugin,
                                       [multi](ZeControlEventArgs&)
                                       {
-                                          // The button toggles the settings window.
-                                          if (ZeMultiParameterEditor* open = ZeMultiParameterEditor::Find(multi))
+                                          // The button toggles the settings window; while the
+                                          // multiparameter learns it ends the learning instead, and
+                                          // while editing is blocked it does nothing (Open's rules).
+                                          ZeMultiParameterEditor* open = ZeMultiParameterEditor::Find(multi);
+                                          if (open != nullptr && !multi->IsLearning() &&
+                                              !multi->GetPlugin()->m_editingBlocked)
                                           {
                                               open->HideWindow();
                                               open->CloseWindow();
@@ -153,8 +167,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), ZeContentPtr(ZeString::FromLatin1("On"), 24));
         toggle->switchable = true;
         toggle->flags.visible = false;
-        toggle->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&)
-                                      { multi->SetValue(multi->IsSwitchOn() ? 0.0 : 1.0); });
+        toggle->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&) { multi->OnSwitchClicked(); });
         auto* line = new ZeSideLayout(valuePanel, 0);
         line->AddControl(value);
         line->AddControl(toggle);

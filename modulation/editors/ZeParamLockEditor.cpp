@@ -260,6 +260,29 @@ ZeControl* ZeParamLock::OpenEditor(bool toggle)
     return editor;
 }
 
+void ZeParamLock::ToggleParameterLock(const ZeString& id)
+{
+    const bool locked = IsLocked(id);
+    ZeParameterLink* link = nullptr;
+    for (const std::unique_ptr<ZeParameterLink>& candidate : m_links)
+        if (candidate->GetTargetName().EqualsNoCase(id))
+        {
+            link = candidate.get();
+            break;
+        }
+    if (link == nullptr)
+        link = AddLink(m_plugin->FindParameter(id, nullptr));
+    link->m_enabled = !locked;
+    if (!locked)
+        Enabled = true;
+    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(this))
+        open->UpdateLinkControls();
+    ZeActualiseMultiParameterControls(*m_plugin, false);
+    if (ZeControl* editor = m_plugin->GetEditorWindow())
+        if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
+            ZeActualiseParamLockButton(*m_plugin, *button);
+}
+
 void ZeParamLock::CloseEditor(bool destroy)
 {
     if (!destroy)

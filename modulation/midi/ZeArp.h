@@ -92,8 +92,8 @@ public:
     /// announces it (host, controls), the open window is repainted and the plug-in set up again,
     /// reporting its latency (modulation/editors/ZeArpEditor.cpp). GUI thread.
     void ApplyEnableSwitch(bool on);
-    /// The plug-in's editor is taking its contents down: the editor window goes with them.
-    void DestroyEditorControls() override { OnEditorClosed(true); }
+    /// The plug-in's editor is hidden or taken down: the arpeggiator's window goes.
+    void CloseEditorWindows() override { OnEditorClosed(true); }
     /// The editor's rebuild closed the window with the old contents; it opens again over the new.
     bool IsEditorWindowOpen() const override;
     void ReopenEditorWindow() override { ToggleEditor(false); }

@@ -69,7 +69,7 @@ public:
     /// set up for it (modulation wheel, the full range). Its index, or -1 without controllers. Opens
     /// the plug-in's MIDI settings learning on it. Throws "Sorry, all controllers are already in
     /// use." when none is free (only the switches have then changed).
-    int32_t AssignParameterToController(const ZeString& name);
+    int32_t AssignParameterToController(const ZeString& name) override;
     /// Finds every assigned target again by name.
     void ResolveTargets();
     /// The decoder's MPE zones (ZeAudioPlugin::ApplyMPEZones).

@@ -59,8 +59,14 @@ public:
     /// (modulation/editors/ZeParamLockEditor.cpp).
     ZeControl* OpenEditor(bool toggle);
     void CloseEditor(bool destroy);
-    /// The plug-in's editor is taking its contents down: the editor window goes with them.
-    void DestroyEditorControls() override { CloseEditor(true); }
+    /// The plug-in's editor is hidden or taken down: the lock's window goes.
+    void CloseEditorWindows() override { CloseEditor(true); }
+    /// The parameter menu's "Lock": the link that names the parameter (ignoring case; made when
+    /// there is none) locks it when it is not locked, else stops locking it; locking switches the
+    /// lock on. The open window and the lock button follow.
+    void ToggleParameterLock(const ZeString& id) override;
+    /// "Parameter lock settings": the lock's window.
+    void OpenSettingsWindow() override { OpenEditor(false); }
 
     /// The lock's own presets (the plug-in's name + "ParamLock"), made on first use.
     ZePresetManager& GetPresets();

@@ -9,6 +9,8 @@
 #include "core/threads/ZeLock.h"
 #include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
+#include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/ZeNamedChoices.h"
@@ -763,6 +765,11 @@ void ZeMultiParameter::ToggleLock()
     }
     if (m_lockIndicator != nullptr)
         *m_lockIndicator = locking;
+    // The lock's open window lists its links anew, and every control that shows a lock state (the
+    // lock buttons of the group's other multiparameters among them) follows.
+    if (ZeParamLockEditor* editor = ZeParamLockEditor::Find(lock))
+        editor->UpdateLinkControls();
+    ZeActualiseMultiParameterControls(*m_owner, false);
 }
 
 bool ZeMultiParameter::Apply(bool notify, bool force, bool wait)

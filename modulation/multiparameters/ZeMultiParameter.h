@@ -267,6 +267,12 @@ public:
     /// Subscribes OnControlMouse to the control's messages, once per control (the control owns the
     /// subscription). The Easy screen and the custom GUI do it for the controls they make.
     void SubscribeControlMouse(ZeControl& control);
+    /// The click on the multiparameter's switch or trigger button: a trigger goes to 1, a switch
+    /// flips. A randomizer trigger (or one that acts like a randomizer) without switch time fires at
+    /// once under the plug-in's two locks as one undo step and ends back at 0, so that every click
+    /// fires again; otherwise the switch moves over its switch time (a trigger falls back by itself).
+    /// The controls follow. GUI thread; "Could not acquire lock." when the locks cannot be had.
+    void OnSwitchClicked();
 
     /// The randomising mark: set while a bank randomisation runs the plug-in's random action
     /// around this multiparameter; its settings window is then left open by the closing operations.

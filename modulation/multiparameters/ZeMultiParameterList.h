@@ -75,11 +75,14 @@ public:
     void UpdateItemSteps(bool continuous) override;
     /// The editor's rows, one per multiparameter (modulation/editors/ZeMultiParameterControls.cpp).
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
+    /// The settings windows and the manager closed.
+    void CloseEditorWindows() override;
     /// The rows forgotten, the settings windows and the manager closed.
     void DestroyEditorControls() override;
     /// After an editor's change: the open manager shows every row again, then the dependents are
     /// made again from the link expressions (RegisterDependencies).
     void ActualiseItemsAfterChange() override;
+    void ActualiseEditorControls() override;
     /// First pass: each used multiparameter's settings as "MultiParameter" + position children of
     /// the context's element ("MultiParameters"); a multiparameter without child is reset.
     void Store(ZeStoreContext& context) override;

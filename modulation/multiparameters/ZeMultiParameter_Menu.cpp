@@ -327,6 +327,49 @@ void ZeMultiParameter::QuickLearnAttach(int32_t parameterIndex, double defaultVa
     PostChange();
 }
 
+// [SECTION] the switch button ------------------------------------------------------------------------------
+
+void ZeMultiParameter::OnSwitchClicked()
+{
+    const auto clamped = [this](double v) { return std::clamp(v, Value.GetMinimum(), Value.GetMaximum()); };
+    Value.SetValue(clamped(Mode == kTrigger ? 1.0 : (GetValue() < 0.5 ? 1.0 : 0.0)));
+    ZeAudioPlugin* plugin = m_owner;
+    if (plugin != nullptr && ((Mode == kTrigger && Randomizer) || ActLikeRandomizer) && SwitchTime.GetValue() < 1e-10)
+    {
+        {
+            ZeLockGuard processing(plugin->GetProcessLock(), true, 1);
+            ZeLockGuard locked(plugin->GetPluginLock(), true, 1);
+            Value.SetValue(clamped(0.0));
+            ZeUndoStoreGuard undo(plugin);
+            // The press: the trigger rises from 0 to 1 (a randomizer draws its targets' values once).
+            m_previousTrigger = 0.0;
+            Value.SetValue(clamped(1.0));
+            ApplyValue(true, true);
+            if (ActLikeRandomizer)
+            {
+                // The release follows at once: the targets see the whole pulse inside the one step.
+                m_previousTrigger = 1.0;
+                Value.SetValue(clamped(0.0));
+                ApplyValue(true, true);
+            }
+            m_previousTrigger = 0.0;
+            m_switchPosition = 0.0;
+            m_transition = false;
+            Value.SetValue(clamped(0.0));
+            // What the values posted runs while the undo step is still open.
+            ZeGlobalEventQueue().Run();
+        }
+        ZeActualiseMultiParameterControls(*plugin, false);
+        return;
+    }
+    if (Mode == kSwitch || Mode == kTrigger)
+        StartTransition(false);
+    ApplyValue(true, false);
+    if (plugin != nullptr)
+        ZeActualiseMultiParameterControls(*plugin, false);
+    Value.NotifyChange(false, false, true);
+}
+
 // [SECTION] the settings gesture on the controls ---------------------------------------------------------
 
 void ZeMultiParameter::OnControlMouse(ZeControlEventArgs& args)

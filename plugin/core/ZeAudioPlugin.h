@@ -1458,6 +1458,9 @@ public:
     /// windows (ZePluginPart::DestroyEditorControls). They go with the editor's contents and, at
     /// the latest, with the plug-in, whether or not it ever had an editor. GUI thread.
     void CloseToolWindows();
+    /// The same; without withControls the parts keep the controls they made in the editor
+    /// (ZePluginPart::CloseEditorWindows instead of DestroyEditorControls).
+    void CloseToolWindows(bool withControls);
     /// Fills the editor's container: caption buttons, then the parameter editor.
     virtual void BuildEditorContents();
     /// The generic parameter editor "PluginEditor" in the client area.
@@ -1547,6 +1550,10 @@ public:
     ZeCaptionButton* AddMIDICaptionButton(ZeControl* window);
     /// The MIDI settings window; runs s_showMIDIEditor (nothing without one).
     virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal);
+    /// The parameter menu's "MIDI learn": the parameter with the id gets its MIDI controller (or
+    /// the first free one) and the MIDI settings open on it, learning; without MIDI controllers the
+    /// settings open learning. Throws "Sorry, all controllers are already in use.".
+    void StartMIDILearn(const ZeString& id);
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
     /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;
@@ -1735,11 +1742,12 @@ public:
     virtual void CreateMultiParameterControls(ZeControl* panel, int32_t columns);
     /// The modulator bank's editor controls (its part's CreateEditorControls).
     virtual void CreateModulatorControls(ZeControl* panel, int32_t columns);
-    /// The parameter-lock button of the "LFOs" panel (null: none); the lock feature overrides it.
-    virtual ZeControl* CreateParameterLockButton(ZeControl* /*parent*/) { return nullptr; }
+    /// The parameter-lock button of the "LFOs" panel (null: none): the lock button
+    /// (CreateParamLockButton) unless the editor's full toolbar holds it already.
+    virtual ZeControl* CreateParameterLockButton(ZeControl* parent);
     /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
-    /// lock settings"; the lock feature overrides it.
-    virtual void OnParameterLockMenu(const ZeString& /*id*/, bool /*settings*/) {}
+    /// lock settings": handed to the lock part; nothing without a parameter lock.
+    virtual void OnParameterLockMenu(const ZeString& id, bool settings);
     /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
     /// developer tools' window), nothing without one.
     virtual void OpenParameterMatcher()

@@ -105,14 +105,31 @@ public:
     /// window shows them again and the items bring up to date what they derive from their links
     /// (which items re-apply after which). Nothing here. GUI thread.
     virtual void ActualiseItemsAfterChange() {}
+    /// The editor's view of the items changed without the items changing (the multiparameter panel
+    /// collapsed or expanded): the controls made for the items, the part's own and other editors',
+    /// show their states again. Nothing here. GUI thread.
+    virtual void ActualiseEditorControls() {}
+    /// The editor is hidden (or taken down): the part closes the windows that belong to the editor
+    /// (a manager, settings windows) and keeps the controls it made in the editor. Nothing here.
+    /// GUI thread.
+    virtual void CloseEditorWindows() {}
     /// The editor is taking its contents down: the part forgets the controls it made there and
-    /// closes the windows that belong to the editor (a manager). Nothing here. GUI thread.
-    virtual void DestroyEditorControls() {}
+    /// closes the windows that belong to the editor (CloseEditorWindows here). GUI thread.
+    virtual void DestroyEditorControls() { CloseEditorWindows(); }
     /// Whether the part's own editor window is open, and opening it again: the editor's rebuild
     /// (ZeAudioPlugin::ReCreatePluginWindow) closes it with the old contents and opens it over the
     /// new ones, for the parts whose window stays through a rebuild (the arpeggiator). GUI thread.
     virtual bool IsEditorWindowOpen() const { return false; }
     virtual void ReopenEditorWindow() {}
+    /// The parameter menu's view of the parameter lock: "Lock" toggles the lock of the parameter
+    /// with the id (locking switches the lock on); "Parameter lock settings" opens the part's
+    /// window. Nothing here. GUI thread.
+    virtual void ToggleParameterLock(const ZeString& /*id*/) {}
+    virtual void OpenSettingsWindow() {}
+    /// The parameter menu's "MIDI learn" (the MIDI controllers): the parameter with the id gets its
+    /// controller, or the first free one, and the MIDI settings open on it, learning; the
+    /// controller's index, or -1 without controllers. Throws the controllers' "in use" refusal.
+    virtual int32_t AssignParameterToController(const ZeString& /*id*/) { return -1; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

@@ -56,6 +56,16 @@ ZeControl* ZeAudioPlugin::CreateParamLockButton(ZeControl* parent)
 {
     return s_createParamLockButton ? s_createParamLockButton(*this, parent) : nullptr;
 }
+
+ZeControl* ZeAudioPlugin::CreateParameterLockButton(ZeControl* parent)
+{
+    // The full toolbar carries the button; the compact caption-button form and an editor without a
+    // window of its own have no place for it but the utilities.
+    if (ZeControl* container = GetEditorContainer();
+        container != nullptr && container->FindControl(ZeString("ParamLock")) != nullptr)
+        return nullptr;
+    return CreateParamLockButton(parent);
+}
 std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
 
 namespace
@@ -352,20 +362,32 @@ void ZeAudioPlugin::DestroyEditorContents()
 
 void ZeAudioPlugin::CloseToolWindows()
 {
+    CloseToolWindows(true);
+}
+
+void ZeAudioPlugin::CloseToolWindows(bool withControls)
+{
     // These windows sit under the application's dialog root, not under the editor window, so
     // nothing else takes them down; each holds pointers into the plug-in.
     if (s_closeMIDISettings)
         s_closeMIDISettings(*this);
     for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
                                m_arpPart.get(), m_lockPart.get(), m_customPluginPart.get()})
-        if (part != nullptr)
+    {
+        if (part != nullptr && withControls)
             part->DestroyEditorControls();
+        else if (part != nullptr)
+            part->CloseEditorWindows();
+    }
 }
 
 void ZeAudioPlugin::CloseEditorPopups()
 {
     // The parameter menu is the window's one pop-up; it goes with the window's pop-up slot.
     m_menuParameter = -1;
+    // The tool windows sit beside the editor: a hidden editor leaves none of them on screen, and
+    // keeps the controls the parts made in it.
+    CloseToolWindows(false);
 }
 
 ZeButton* ZeAudioPlugin::CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name, const ZeString& caption)
@@ -917,6 +939,12 @@ void ZeAudioPlugin::ShowMIDIEditor(int32_t controller, bool learn, bool)
         s_showMIDIEditor(*this, controller);
     else if (s_showMIDISettings)
         s_showMIDISettings(*this, controller, learn);
+}
+
+void ZeAudioPlugin::StartMIDILearn(const ZeString& id)
+{
+    if (m_controllerPart == nullptr || m_controllerPart->AssignParameterToController(id) < 0)
+        ShowMIDIEditor(-1, true, true);
 }
 
 void ZeAudioPlugin::CreatePianoView()

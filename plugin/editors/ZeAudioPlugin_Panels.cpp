@@ -160,6 +160,14 @@ void ZeAudioPlugin::CreateUtilityPanels(int32_t toolbarPosition)
                                                           : ZeSideLayout::ZeSideLayout_Left(m_editScreen);
             sideLayout->AddControl(panel);
             panel->BindCollapsed(ZeBoolBinding::Outside(&m_multiParametersCollapsed));
+            // What the multiparameters' controls show depends on the panel's state (a control of a
+            // collapsed multiparameter hides while the panel is collapsed too): a toggle refreshes them.
+            panel->ChangeEvent.AddHandler(this,
+                                          [this](ZeControlEventArgs&)
+                                          {
+                                              if (m_multiParameterPart != nullptr)
+                                                  m_multiParameterPart->ActualiseEditorControls();
+                                          });
             // Among the edit screen's layouts at the toolbar's place.
             ZeArray<ZeLayout*>& layouts = m_editScreen->layouts;
             const int32_t last = layouts.Count() - 1;

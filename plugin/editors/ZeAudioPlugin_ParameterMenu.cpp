@@ -222,7 +222,7 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
             ShowHelpDialog(GetEditorContainer(), ZeContentPtr(std::move(document)), ZeString("Help"), true);
             break;
         }
-        case 2: ShowMIDIEditor(-1, true, true); break;
+        case 2: StartMIDILearn(GetParameterID(index)); break;
         case 3: ShowMIDIEditor(-1, false, true); break;
         case 5:
         case 6: OnParameterLockMenu(GetParameterID(index), value == 6); break;
@@ -261,6 +261,16 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
     {
         ShowErrorBox(GetEditorContainer(), ZeContentPtr(failure.GetMessage(), 24), ZeString());
     }
+}
+
+void ZeAudioPlugin::OnParameterLockMenu(const ZeString& id, bool settings)
+{
+    if (m_lockPart == nullptr)
+        return;
+    if (settings)
+        m_lockPart->OpenSettingsWindow();
+    else
+        m_lockPart->ToggleParameterLock(id);
 }
 
 bool ZeAudioPlugin::ShowAssignMenu(int32_t index, bool multiParameters)

@@ -567,7 +567,7 @@ void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& entries)
     add("Create product",
         "Creates a product (presets, devices, samples...), the users can install using the Install product item.",
         kZeIconSave, 1004);
-    add("Install product", "Installs a product file (presets, devices, samples...).", kZeIconDirectory, 1005);
+    add("Install product", "Installs a product file (presets, devices, samples...).", kZeIconDirectory, 900);
 }
 
 void ZeAudioPlugin::OnPluginMenu(int32_t value)
@@ -579,6 +579,7 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
     }
     switch (value)
     {
+    case 900: InstallProduct(); break;
     case 910:
         // The companion installer when one is set up, else the maker's downloads page.
         ZeRunCompanionProgram(GetEditorWindow(), ZeString());
@@ -594,7 +595,6 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
         break;
     case 1003: ResetDeviceInfo(); break;
     case 1004: CreateProduct(); break;
-    case 1005: InstallProduct(); break;
     case 1006: ShowCustomGUIDesigner(); break;
     case 1007: DetachDevice(); break;
     case 1008: StoreDeviceImage(); break;

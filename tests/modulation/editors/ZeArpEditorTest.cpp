@@ -99,6 +99,31 @@ TEST(ZeArpEditorTest, TheEnableSwitchAnnouncesItAndSetsThePluginUpAgain)
     rig.arp->Enabled.OnChange.RemoveHandlersOf(window.get());
 }
 
+// The Enable boxes of the button and of the window show every change of Enabled: one made with the
+// other box, by the host or by a loaded state.
+TEST(ZeArpEditorTest, BothEnableBoxesFollowEveryChangeOfEnabled)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    ZeControl* button = rig.plugin->CreateArpButton(window.get());
+    ASSERT_NE(button, nullptr);
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    auto* inButton = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
+    auto* inWindow = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("Enable")));
+    ASSERT_NE(inButton, nullptr);
+    ASSERT_NE(inWindow, nullptr);
+    inButton->Toggle();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(rig.arp->Enabled.IsOn());
+    EXPECT_TRUE(inWindow->IsChecked()) << "the window's box follows the button's";
+    rig.arp->Enabled.SetOn(false);
+    rig.arp->Enabled.NotifyChange(false, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(inButton->IsChecked()) << "a change from outside shows in both";
+    EXPECT_FALSE(inWindow->IsChecked());
+}
+
 TEST(ZeArpEditorTest, CellsFollowTheOneRowRuleOfTheirMatrix)
 {
     controlstest::StyledScope scope;

@@ -317,11 +317,14 @@ TEST(ZeLFOEditorTest, TheParameterMenuOpensAndAssignsModulators)
     ZeLFOEditor* editor = ZeLFOEditor::Find(&rig.LFO(1));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetSelectedTarget(), 1);
-    // Assigning links the parameter (once) and shows it in the modulator's window.
+    // Assigning links the parameter (once), switches the modulator on and shows the target in the
+    // modulator's window.
+    rig.LFO(0).Enabled.SetOn(false);
     for (int32_t round = 0; round < 2; ++round)
         ZeAudioPlugin::s_modulationMenuAction(*rig.plugin, ZeAudioPlugin::ModulationAction::AssignModulator, rig.Gain(),
                                               0, -1);
     EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Gain()}));
+    EXPECT_TRUE(rig.LFO(0).Enabled.IsOn());
     ASSERT_NE(ZeLFOEditor::Find(&rig.LFO(0)), nullptr);
     EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(0))->parameterList->GetCount(), 1);
     // The multiparameters' actions still pass, and an action nobody takes ends.

@@ -16,6 +16,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeParamLock.h"
+#include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "presets/ZePresetManager.h"
@@ -162,6 +163,74 @@ TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
     editor.GetList()->CheckChangedEvent.ExecuteImmediately(args);
     EXPECT_EQ(rig.lock->GetLinkCount(), 3);
     EXPECT_FALSE(rig.lock->IsLocked(ZeString("3")));
+}
+
+// Without the full toolbar the lock button sits in the utilities' "LFOs" panel; with it, only the
+// toolbar has one.
+TEST(ZeParamLockEditorTest, TheButtonSitsInTheUtilitiesWithoutTheToolbar)
+{
+    stylescopetest::ModuleScope scope;
+    ZeAudioPlugin::s_editorModule = &scope.module;
+    for (const bool toolbar : {false, true})
+    {
+        SCOPED_TRACE(toolbar ? "toolbar" : "compact");
+        Rig rig;
+        rig.plugin->m_hasRightPanel = true;
+        rig.plugin->m_showToolbar = toolbar;
+        rig.plugin->m_pluginToolbarCollapsed = false;
+        rig.plugin->ShowEditor();
+        ZeControl* window = rig.plugin->GetPluginWindow();
+        ASSERT_NE(window, nullptr);
+        ZeControl* lfos = window->FindControl(ZeString("LFOs"));
+        ASSERT_NE(lfos, nullptr);
+        EXPECT_EQ(lfos->FindControl(ZeString("ParamLock")) != nullptr, !toolbar);
+        EXPECT_NE(window->FindControl(ZeString("ParamLock")), nullptr);
+        rig.plugin->DestroyPluginWindow();
+    }
+    ZeAudioPlugin::s_editorModule = nullptr;
+}
+
+// The parameter menu's "Lock" locks the parameter (switching the lock on) and unlocks it again, and
+// "Parameter lock settings" opens the lock's window.
+TEST(ZeParamLockEditorTest, TheParameterMenuLocksUnlocksAndOpensTheSettings)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    const int32_t index = rig.Extra(1);
+    const ZeString id = rig.plugin->GetParameterID(index);
+    ASSERT_FALSE(rig.lock->Enabled);
+    rig.plugin->OnParameterMenu(index, 5);
+    EXPECT_TRUE(rig.lock->Enabled);
+    EXPECT_TRUE(rig.plugin->IsParameterLocked(id));
+    EXPECT_EQ(rig.Targets(), id.ToUTF8());
+    rig.plugin->OnParameterMenu(index, 5);
+    EXPECT_FALSE(rig.plugin->IsParameterLocked(id));
+    EXPECT_EQ(rig.lock->GetLinkCount(), 1) << "the link stays, no longer locking";
+    rig.plugin->OnParameterMenu(index, 5);
+    EXPECT_TRUE(rig.plugin->IsParameterLocked(id)) << "the same link locks again";
+    EXPECT_EQ(rig.lock->GetLinkCount(), 1);
+    ASSERT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr);
+    rig.plugin->OnParameterMenu(index, 6);
+    EXPECT_NE(ZeParamLockEditor::Find(rig.lock), nullptr);
+    rig.lock->CloseEditor(true);
+}
+
+// A multiparameter locked or unlocked on its own control (the Easy screen, a custom GUI) shows at once
+// in the lock's open window.
+TEST(ZeParamLockEditorTest, TheOpenWindowFollowsAMultiparameterLockedOnItsControl)
+{
+    controlstest::StyledScope scope;
+    auto* plugin = new ZeGainTestPlugin(3, 2);
+    plugin->m_hasParameterLock = true;
+    ZeTestHost host(plugin, 48000.0);
+    plugin->Setup();
+    ZeParamLockEditor editor(plugin, plugin->GetParamLock());
+    ASSERT_EQ(editor.GetList()->GetItems().GetCount(), 0);
+    ZeMultiParameter& m = *plugin->GetMultiParameter(0);
+    m.ToggleLock();
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 1);
+    m.ToggleLock();
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 0);
 }
 
 TEST(ZeParamLockEditorTest, RowsShowNameOrDescriptionAndTheSelectionFollowsTheCount)

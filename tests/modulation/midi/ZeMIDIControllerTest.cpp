@@ -608,6 +608,23 @@ TEST(ZeMIDIControllerTest, AssignmentReusesFindsFreeOrRefuses)
     }
 }
 
+// The parameter menu's "MIDI learn" gives the parameter a controller (its own, or the first free
+// one) and opens the MIDI settings on that controller.
+TEST(ZeMIDIControllerTest, TheParameterMenusMIDILearnAssignsAControllerAndOpensItsSettings)
+{
+    ControllerRig rig(2);
+    std::vector<int32_t> opened;
+    ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
+    rig.plugin->OnParameterMenu(rig.second, 2);
+    rig.plugin->OnParameterMenu(rig.first, 2);
+    rig.plugin->OnParameterMenu(rig.second, 2);
+    ZeAudioPlugin::s_showMIDIEditor = nullptr;
+    EXPECT_EQ(opened, (std::vector<int32_t>{0, 1, 0}));
+    EXPECT_EQ(rig.Controller(0).targetIndex, rig.second);
+    EXPECT_EQ(rig.Controller(1).targetIndex, rig.first);
+    EXPECT_TRUE(rig.Controller(0).Enabled.IsOn());
+}
+
 TEST(ZeMIDIControllerTest, TheFirst32ControllersBecomeHostParameters)
 {
     ControllerRig rig(40);

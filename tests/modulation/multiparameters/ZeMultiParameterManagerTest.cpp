@@ -762,6 +762,37 @@ TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
     EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
 }
 
+// The number button toggles the settings window; while its multiparameter learns, a click ends the
+// learning and leaves the window open, and while editing is blocked a click changes nothing.
+TEST(ZeMultiParameterManagerTest, TheNumberButtonTogglesTheSettingsWindowUnlessLearningOrBlocked)
+{
+    StyledScope scope;
+    Rig rig(2);
+    rig.Multi(0).Name = ZeString("Drive");
+    auto window = scope.MakeWindow("Editor");
+    ZeCreateMultiParameterButtons(*rig.plugin, window.get());
+    graphstest::ShowHeadless(scope, *window);
+    const auto click = [&]
+    {
+        ZeControlEventArgs args;
+        static_cast<ZeButton*>(ZeGetMultiParameterRow(*rig.plugin, 0).number)->clickEvent.ExecuteImmediately(args);
+    };
+    ZeMultiParameter& m = rig.Multi(0);
+    click();
+    ASSERT_NE(ZeMultiParameterEditor::Find(&m), nullptr);
+    m.StartLearn(false);
+    click();
+    EXPECT_FALSE(m.IsLearning());
+    EXPECT_NE(ZeMultiParameterEditor::Find(&m), nullptr) << "ending the learning keeps the window";
+    rig.plugin->m_editingBlocked = true;
+    click();
+    EXPECT_NE(ZeMultiParameterEditor::Find(&m), nullptr) << "blocked: nothing changes";
+    rig.plugin->m_editingBlocked = false;
+    click();
+    EXPECT_EQ(ZeMultiParameterEditor::Find(&m), nullptr);
+    ZeClearMultiParameterButtons(*rig.plugin);
+}
+
 TEST(ZeMultiParameterManagerTest, TheLearnMenusResetIsOneStepAndTheRowsFollowIt)
 {
     StyledScope scope;

@@ -10,6 +10,7 @@
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -232,6 +233,71 @@ TEST(ZeMultiParameterTest, ARandomizerTriggerSendsFreshRandomValuesOnEachPressOn
     EXPECT_EQ(a, b) << "a seeded run repeats";
     EXPECT_NE(a[0], a[1]);
     EXPECT_NE(a[0], a[2]) << "each press draws again";
+}
+
+// A click on a randomizer trigger without switch time fires at once as one undo step and ends at 0,
+// so that the next click fires again; one that only acts like a randomizer sends its targets the
+// whole pulse (up, then down) in that step.
+TEST(ZeMultiParameterTest, AnInstantRandomizerClickFiresEveryTimeAsOneUndoStep)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    g.Link(0, 1, 0.2, 0.9);
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kTrigger;
+    m.Randomizer = true;
+    ZeRandom::SetState(777);
+    std::vector<double> draws;
+    for (int32_t click = 0; click < 2; ++click)
+    {
+        const int32_t undo = g.plugin->GetUndoHistory().GetCount();
+        m.OnSwitchClicked();
+        draws.push_back(g.Target(0));
+        EXPECT_EQ(g.plugin->GetUndoHistory().GetCount(), undo + 1) << click;
+        EXPECT_EQ(m.GetValue(), 0.0) << click;
+        EXPECT_EQ(m.GetSwitchPosition(), 0.0) << click;
+    }
+    EXPECT_NE(draws[0], draws[1]) << "the second click draws again";
+
+    m.Randomizer = false;
+    m.ActLikeRandomizer = true;
+    const int32_t undo = g.plugin->GetUndoHistory().GetCount();
+    m.OnSwitchClicked();
+    EXPECT_EQ(g.plugin->GetUndoHistory().GetCount(), undo + 1);
+    EXPECT_NEAR(g.Target(1), 0.2, 1e-9) << "the pulse is over: the target is back at its low end";
+    EXPECT_NEAR(g.Target(0), 0.0, 1e-9);
+    EXPECT_EQ(m.GetValue(), 0.0);
+}
+
+// A plain trigger without switch time rises on a click and falls back at the next blocks, ready for
+// the next click; a switch flips on each click.
+TEST(ZeMultiParameterTest, ClickedTriggersFallBackAndSwitchesFlip)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& trigger = g.Multi(0);
+    trigger.Mode = ZeMultiParameter::kTrigger;
+    for (int32_t click = 0; click < 2; ++click)
+    {
+        trigger.OnSwitchClicked();
+        EXPECT_NEAR(g.Target(0), 1.0, 1e-9) << click;
+        g.Block(64);
+        g.Block(64);
+        EXPECT_EQ(trigger.GetValue(), 0.0) << click;
+        EXPECT_NEAR(g.Target(0), 0.0, 1e-9) << click;
+    }
+    g.Link(1, 1);
+    ZeMultiParameter& flip = g.Multi(1);
+    flip.Mode = ZeMultiParameter::kSwitch;
+    flip.SetValue(0.0);
+    flip.OnSwitchClicked();
+    g.Block(64);
+    EXPECT_EQ(flip.GetValue(), 1.0);
+    EXPECT_NEAR(g.Target(1), 1.0, 1e-9);
+    flip.OnSwitchClicked();
+    g.Block(64);
+    EXPECT_EQ(flip.GetValue(), 0.0);
+    EXPECT_NEAR(g.Target(1), 0.0, 1e-9);
 }
 
 TEST(ZeMultiParameterTest, BanksSelectAndInterpolatePerLink)

@@ -17,6 +17,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZeProgressReporter.h"
@@ -1077,4 +1078,77 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
     raw->OnParameterMenu(index, 3);
     EXPECT_EQ(opened, (std::vector<int32_t>{-1, -1}));
     ZeAudioPlugin::s_showMIDIEditor = nullptr;
+}
+
+namespace
+{
+/// A multiparameter part that counts what the editor asks of it.
+struct CountingPart final : ZePluginPart
+{
+    explicit CountingPart(int32_t items)
+        : count(items)
+    {
+    }
+    void Store(ZeStoreContext&) override {}
+    int32_t GetCount() const noexcept override { return count; }
+    void ActualiseEditorControls() override { ++refreshes; }
+    void CloseEditorWindows() override { ++closed; }
+    void DestroyEditorControls() override { ++destroyed; }
+    int32_t count;
+    int32_t refreshes = 0;
+    int32_t closed = 0;
+    int32_t destroyed = 0;
+};
+} // namespace
+
+// The multiparameter panel's collapse and expand refresh the multiparameters' controls: what they
+// show depends on the panel's state.
+TEST(ZeAudioPluginEditorLayoutTest, CollapsingTheMultiParameterPanelRefreshesTheMultiParameterControls)
+{
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    auto part = std::make_unique<CountingPart>(2);
+    CountingPart* counter = part.get();
+    raw->AdoptMultiParameters(nullptr, std::move(part));
+    raw->m_hasRightPanel = true;
+    raw->m_hasMultiParameterPanel = true;
+    raw->m_multiParametersCollapsed = false;
+    raw->ShowEditor();
+    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(Find(raw->GetPluginWindow(), "MultiParameters"));
+    ASSERT_NE(panel, nullptr);
+    ZeGlobalEventQueue().Run();
+    const int32_t before = counter->refreshes;
+    ZeControlEventArgs args;
+    args.control = panel->collapseButton;
+    panel->OnToggle(args);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(raw->m_multiParametersCollapsed);
+    EXPECT_EQ(counter->refreshes, before + 1);
+    args.control = panel->expandButton;
+    panel->OnToggle(args);
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(raw->m_multiParametersCollapsed);
+    EXPECT_EQ(counter->refreshes, before + 2);
+    raw->DestroyPluginWindow();
+    raw->AdoptMultiParameters(nullptr, nullptr);
+}
+
+// Hiding the editor (the host closes its window) closes the windows that belong to it and keeps its
+// controls: shown again, the editor has its multiparameter rows.
+TEST(ZeAudioPluginEditorLayoutTest, HidingTheEditorClosesItsToolWindowsAndKeepsItsControls)
+{
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    auto part = std::make_unique<CountingPart>(1);
+    CountingPart* counter = part.get();
+    raw->AdoptMultiParameters(nullptr, std::move(part));
+    raw->ShowEditor();
+    raw->SetEditorShown(false);
+    EXPECT_EQ(counter->closed, 1) << "the part's windows close";
+    EXPECT_EQ(counter->destroyed, 0) << "its controls in the editor stay";
+    raw->DestroyPluginWindow();
+    EXPECT_EQ(counter->destroyed, 1);
+    raw->AdoptMultiParameters(nullptr, nullptr);
 }

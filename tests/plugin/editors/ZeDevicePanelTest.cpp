@@ -1005,8 +1005,8 @@ struct FolderRig
         ZeTestMessageBoxes::Clear();
         plugin->DestroyPluginWindow();
     }
-    /// "Install product" with the product file chosen in the file selector (and a sample root set
-    /// for the run); the message boxes it showed.
+    /// "Install product" (the menu's item 900) with the product file chosen in the file selector
+    /// (and a sample root set for the run); the message boxes it showed.
     std::vector<ZeMessageBoxRequest> InstallProduct(const std::string& product)
     {
         const ZeString savedSampleRoot = ZeGetGlobalSettings().sampleRoot;
@@ -1017,7 +1017,7 @@ struct FolderRig
             w->OnOkClicked();
         };
         ZeTestMessageBoxes::Clear();
-        plugin->InstallProduct();
+        plugin->OnPluginMenu(900);
         ZeGetFileSelectorWindowHooks().windowShown = nullptr;
         ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
         ZeSetInstallDialogMaker(nullptr);
@@ -1698,4 +1698,23 @@ TEST(ZeDevicePanelTest, ALockFollowsTheLinkSwitchedOffInTheLockWindow)
     EXPECT_TRUE(params.KeepsIndex(value));
     ZeActualiseMultiParameterControls(*rig.plugin, false);
     EXPECT_TRUE(lock->IsSwitched());
+}
+
+// A value locked or unlocked elsewhere (a custom GUI, a multiparameter of the same lock group) shows
+// on the Easy screen's lock at once.
+TEST(ZeDevicePanelTest, TheEasyScreensLockFollowsALockMadeElsewhere)
+{
+    EasyRig rig({"Main", "Main"});
+    rig.plugin->CreateParamLock();
+    for (int32_t i = 0; i < 2; ++i)
+        rig.plugin->GetMultiParameter(i)->GUILockable = true;
+    rig.plugin->m_deviceShowLocks = true;
+    rig.Build();
+    auto* lock = DevicePanelFindAs<ZeButton>(DevicePanelFind(rig.panel, "M1"), "Lock");
+    ASSERT_NE(lock, nullptr);
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(1);
+    m.ToggleLock();
+    EXPECT_TRUE(lock->IsSwitched());
+    m.ToggleLock();
+    EXPECT_FALSE(lock->IsSwitched());
 }
