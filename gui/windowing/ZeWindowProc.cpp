@@ -276,6 +276,10 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     const uint32_t flags = static_cast<uint32_t>((m.wParam >> 16) & 0xFFFF);
     if (m.message != WM_POINTERUP && (flags & kPointerFlagInContact) == 0)
         return 0;
+    // A window that a modal window blocks takes no new contact, as it takes no press; contacts that
+    // began before still end where they began.
+    if (m.message == WM_POINTERDOWN && !window->AcceptsInput())
+        return 0;
     TouchWindow& touch = TouchOf(window);
     const int64_t id = static_cast<int64_t>(m.wParam & 0xFFFF);
     const int32_t slot = touch.pointers.FindPointerSlot(id, m.message == WM_POINTERDOWN);
@@ -291,13 +295,15 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     ZeControl*& pressed = touch.pressed[slot];
     if (pressed && !IsInTree(window, pressed))
         pressed = nullptr;
-    const auto deliver = [&](ZeControl* control, int32_t code, ZePoint at)
+    const auto deliver = [&](ZeControl* control, int32_t code, ZePoint at, int32_t contact = -1)
     {
         ZeControlMessage sent = message;
         sent.code = code;
         sent.x = at.x;
         sent.y = at.y;
         sent.target = window;
+        if (contact >= 0)
+            sent.pointerId = contact + 1;
         return control->DeliverPointerMessage(sent, single);
     };
     const ZePoint point{message.x, message.y};
@@ -321,7 +327,12 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
         return 0;
     const int64_t now = GetQueue().Now();
     const double distance = std::hypot(point.x - touch.lastTapPoint.x, point.y - touch.lastTapPoint.y);
-    const bool lastStillDown = touch.hasLastTap && touch.pointers.FindPointerSlot(touch.lastTapId, false) >= 0;
+    const int32_t lastSlot = touch.hasLastTap ? touch.pointers.FindPointerSlot(touch.lastTapId, false) : -1;
+    const bool lastStillDown = lastSlot >= 0;
+    // The control the first finger of a two-finger tap holds (null when it went meanwhile).
+    ZeControl* const firstPressed =
+        lastStillDown && touch.pressed[lastSlot] && IsInTree(window, touch.pressed[lastSlot]) ? touch.pressed[lastSlot]
+                                                                                              : nullptr;
     const int64_t sinceLast = touch.hasLastTap ? now - touch.lastTapTime : std::numeric_limits<int64_t>::max();
     if (std::abs(sinceLast) <= kDoubleTapMs && distance < window->ScaleWidth(kDoubleTapDistance) && !lastStillDown)
     {
@@ -329,7 +340,7 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
         if (const int64_t answer = deliver(pressed, ZeControlMessage::LeftDoubleClick + button, point))
             return answer;
     }
-    else if (sinceLast > kTwoFingerTapMs || distance >= window->ScaleWidth(kTwoFingerTapDistance) || !lastStillDown)
+    else if (sinceLast > kTwoFingerTapMs || distance >= window->ScaleWidth(kTwoFingerTapDistance) || !firstPressed)
     {
         touch.lastTapId = id;
         touch.lastTapPoint = point;
@@ -338,13 +349,17 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     }
     else
     {
-        // A second finger beside the first: a right click at the first finger's point, whose
-        // release then ends it.
-        ZeControl* control = std::exchange(pressed, nullptr);
-        deliver(control, ZeControlMessage::LeftUp, touch.lastTapPoint);
+        // A second finger beside the first: the first finger's press turns into a right press of
+        // the control that finger holds, at its point, which the first finger's release then ends.
+        // The second finger delivers nothing, wherever it landed: a control under it that saw no
+        // press must get neither a release (a click) nor a right press it would never see end.
+        pressed = nullptr;
         touch.twoFingers = true;
-        deliver(control, ZeControlMessage::RightDown, touch.lastTapPoint);
         touch.hasLastTap = false;
+        deliver(firstPressed, ZeControlMessage::LeftUp, touch.lastTapPoint, lastSlot);
+        // The left release may have removed the control.
+        if (IsInTree(window, firstPressed))
+            deliver(firstPressed, ZeControlMessage::RightDown, touch.lastTapPoint, lastSlot);
         return 1;
     }
     return deliver(pressed, ZeControlMessage::LeftDown + button, point);

@@ -35,6 +35,8 @@ public:
     int32_t OnMessage(ZeControlMessage& m) override
     {
         codes.push_back(m.code);
+        if (m.code <= ZeControlMessage::MouseMove)
+            pointers.push_back(m.pointerId);
         if (m.code == ZeControlMessage::KeyDown)
             keys.push_back(m.key);
         const int32_t base = ZeControl::OnMessage(m);
@@ -70,6 +72,8 @@ public:
     int32_t Count(int32_t code) const { return static_cast<int32_t>(std::count(codes.begin(), codes.end(), code)); }
 
     std::vector<int32_t> codes;
+    // The pointer id of each pointer message, in order.
+    std::vector<int32_t> pointers;
     std::vector<int32_t> keys;
     std::vector<bool> finishedDrags;
     std::vector<std::string> drops;
@@ -1154,6 +1158,66 @@ TEST_F(Input, ASecondFingerBesideTheFirstIsARightClickAtTheFirst)
               (std::vector<int32_t>{ZeControlMessage::LeftDown, ZeControlMessage::LeftUp, ZeControlMessage::FocusGained,
                                     ZeControlMessage::RightDown, ZeControlMessage::RightUp}));
     EXPECT_EQ(a->codes, std::vector<int32_t>{ZeControlMessage::FocusLost});
+    ZeGlobalEventQueue().Run();
+}
+
+// The second finger of a two-finger tap lands on the next control: the right click is still the
+// first finger's control's, with the first finger's pointer id, and the control under the second
+// finger sees nothing (no click, no right press left holding the capture).
+TEST_F(Input, ATwoFingerTapAcrossTwoControlsRightClicksTheFirstFingersControl)
+{
+    a->answer = 1;
+    b->answer = 1;
+    const EventCounts& countsB = Watch(b);
+    int32_t rightClicks = 0;
+    a->RightClickEvent.AddHandler(a, [&rightClicks](ZeControlEventArgs&) { ++rightClicks; });
+    const ZePoint first = Centre(a);
+    const ZePoint second = Centre(b); // 20 pixels below: within reach of a two-finger tap
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, first);
+    Pump();
+    Sys().clockMs += 100;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 2, second);
+    Sys().PostTouch(&window, WM_POINTERUP, 2, second);
+    Sys().PostTouch(&window, WM_POINTERUP, 1, first);
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(a->codes, (std::vector<int32_t>{ZeControlMessage::LeftDown, ZeControlMessage::LeftUp,
+                                              ZeControlMessage::RightDown, ZeControlMessage::RightUp}));
+    EXPECT_EQ(a->pointers, (std::vector<int32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(rightClicks, 1);
+    EXPECT_EQ(b->pointers, std::vector<int32_t>{});
+    EXPECT_EQ(countsB.clicks, 0);
+    EXPECT_FALSE(b->flags.rightPressed);
+    EXPECT_EQ(window.captureChild, nullptr);
+    EXPECT_EQ(Sys().captureWindow, nullptr);
+}
+
+// A modal window blocks touch as it blocks the mouse: a contact that begins on its owner reaches
+// no control there.
+TEST_F(Input, AWindowThatAModalWindowBlocksTakesNoNewTouch)
+{
+    b->answer = 1;
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.SetOwnerWindow(&window);
+    dialog.minimalClientSize = {60, 40};
+    dialog.ShowModalNonBlocking();
+    Pump();
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUPDATE, 1, Centre(c));
+    Sys().PostTouch(&window, WM_POINTERUP, 1, Centre(c));
+    Pump();
+    EXPECT_EQ(b->pointers, std::vector<int32_t>{});
+    EXPECT_EQ(c->pointers, std::vector<int32_t>{});
+    // Once the dialog is gone the owner takes touches again.
+    dialog.CloseWindow();
+    Pump();
+    dialog.SetOwnerWindow(nullptr);
+    Sys().clockMs += 1000;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 2, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUP, 2, Centre(b));
+    Pump();
+    EXPECT_EQ(b->pointers, (std::vector<int32_t>{1, 1}));
     ZeGlobalEventQueue().Run();
 }
 
