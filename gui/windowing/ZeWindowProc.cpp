@@ -70,6 +70,26 @@ template <class Handle> int64_t GuardInput(const char* handler, const char* even
         return 0;
     }
 }
+// Keeps the controls from moving the mouse pointer while they handle a touch, and gives the switch
+// back on every way out.
+class PointerMovesOff
+{
+public:
+    explicit PointerMovesOff(bool& allowed) noexcept
+        : m_allowed(allowed)
+        , m_was(allowed)
+    {
+        allowed = false;
+    }
+    ~PointerMovesOff() { m_allowed = m_was; }
+    PointerMovesOff(const PointerMovesOff&) = delete;
+    PointerMovesOff& operator=(const PointerMovesOff&) = delete;
+
+private:
+    bool& m_allowed;
+    bool m_was;
+};
+
 // Whether the control is still in the window's tree; compares addresses only, so a control that was
 // deleted since it was pressed is never touched.
 bool IsInTree(const ZeControl* root, const ZeControl* control) noexcept
@@ -295,6 +315,12 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     ZeControl*& pressed = touch.pressed[slot];
     if (pressed && !IsInTree(window, pressed))
         pressed = nullptr;
+    // A single touch takes the mouse pointer along, so that what opens at the pointer (a context
+    // menu after a two-finger tap) opens at the finger. Then, while the controls have the touch,
+    // none of them may move the pointer.
+    if (m.message == WM_POINTERDOWN && single)
+        window->SetCursorPosition(ZePoint{message.x, message.y}, ZePoint{message.x, message.y}, false);
+    const PointerMovesOff movesOff(pointerMovesAllowed);
     const auto deliver = [&](ZeControl* control, int32_t code, ZePoint at, int32_t contact = -1)
     {
         ZeControlMessage sent = message;

@@ -37,6 +37,8 @@ public:
         codes.push_back(m.code);
         if (m.code <= ZeControlMessage::MouseMove)
             pointers.push_back(m.pointerId);
+        if (warpOnMove && m.code == ZeControlMessage::MouseMove)
+            warped.push_back(SetCursorPosition(ZePoint{1, 1}, ZePoint{-1, -1}, false));
         if (m.code == ZeControlMessage::KeyDown)
             keys.push_back(m.key);
         const int32_t base = ZeControl::OnMessage(m);
@@ -74,6 +76,9 @@ public:
     std::vector<int32_t> codes;
     // The pointer id of each pointer message, in order.
     std::vector<int32_t> pointers;
+    // With warpOnMove, each move asks to put the pointer at 1, 1; what that answered.
+    bool warpOnMove = false;
+    std::vector<ZePoint> warped;
     std::vector<int32_t> keys;
     std::vector<bool> finishedDrags;
     std::vector<std::string> drops;
@@ -1218,6 +1223,36 @@ TEST_F(Input, AWindowThatAModalWindowBlocksTakesNoNewTouch)
     Sys().PostTouch(&window, WM_POINTERUP, 2, Centre(b));
     Pump();
     EXPECT_EQ(b->pointers, (std::vector<int32_t>{1, 1}));
+    ZeGlobalEventQueue().Run();
+}
+
+// A single touch takes the mouse pointer to the finger (what opens at the pointer opens there), a
+// second finger leaves it, and a control following a finger cannot move it; the mouse still can.
+TEST_F(Input, ASingleTouchMovesThePointerAndControlsFollowingAFingerCannot)
+{
+    b->answer = 1;
+    b->warpOnMove = true;
+    const ZePoint origin{window.position.x, window.position.y};
+    const ZePoint first{Centre(b).x + 7, Centre(b).y};
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, first);
+    Pump();
+    EXPECT_EQ(Sys().cursorScreen, (ZePoint{origin.x + first.x, origin.y + first.y}));
+    Sys().PostTouch(&window, WM_POINTERUPDATE, 1, Centre(c));
+    Pump();
+    EXPECT_EQ(b->warped, (std::vector<ZePoint>{{-1, -1}}));
+    EXPECT_TRUE(Sys().pointerMovesAllowed);
+    EXPECT_EQ(Sys().cursorScreen, (ZePoint{origin.x + first.x, origin.y + first.y}));
+    Sys().clockMs += 300;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 2, Centre(a));
+    Pump();
+    EXPECT_EQ(Sys().cursorScreen, (ZePoint{origin.x + first.x, origin.y + first.y}));
+    Sys().PostTouch(&window, WM_POINTERUP, 2, Centre(a));
+    Sys().PostTouch(&window, WM_POINTERUP, 1, Centre(c));
+    Pump();
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
+    Pump();
+    ASSERT_EQ(b->warped.size(), 2u);
+    EXPECT_EQ(b->warped[1], (ZePoint{1, 1}));
     ZeGlobalEventQueue().Run();
 }
 
