@@ -1410,6 +1410,57 @@ void ZeSdlVideo::Wake() noexcept
     SDL_PushEvent(&e);
 }
 
+bool ZeSdlVideo::PushFinger(uint32_t id, uint32_t kind, int64_t fingerId, int32_t x, int32_t y,
+                            bool touchMouse) noexcept
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return false;
+    int32_t width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+    const bool down = kind == WM_POINTERDOWN;
+    const bool up = kind == WM_POINTERUP;
+    SDL_Event finger{};
+    finger.type = down ? SDL_FINGERDOWN : up ? SDL_FINGERUP : SDL_FINGERMOTION;
+    finger.tfinger.timestamp = SDL_GetTicks();
+    finger.tfinger.touchId = 1;
+    finger.tfinger.fingerId = fingerId;
+    finger.tfinger.x = static_cast<float>(x) / static_cast<float>(width);
+    finger.tfinger.y = static_cast<float>(y) / static_cast<float>(height);
+    finger.tfinger.pressure = up ? 0.0f : 1.0f;
+    finger.tfinger.windowID = id;
+    if (SDL_PushEvent(&finger) < 0)
+        return false;
+    if (!touchMouse)
+        return true;
+    SDL_Event mouse{};
+    if (!down && !up)
+    {
+        mouse.type = SDL_MOUSEMOTION;
+        mouse.motion.timestamp = finger.tfinger.timestamp;
+        mouse.motion.windowID = id;
+        mouse.motion.which = SDL_TOUCH_MOUSEID;
+        mouse.motion.state = SDL_BUTTON_LMASK;
+        mouse.motion.x = x;
+        mouse.motion.y = y;
+    }
+    else
+    {
+        mouse.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        mouse.button.timestamp = finger.tfinger.timestamp;
+        mouse.button.windowID = id;
+        mouse.button.which = SDL_TOUCH_MOUSEID;
+        mouse.button.button = SDL_BUTTON_LEFT;
+        mouse.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        mouse.button.clicks = 1;
+        mouse.button.x = x;
+        mouse.button.y = y;
+    }
+    return SDL_PushEvent(&mouse) >= 0;
+}
+
 bool ZeSdlVideo::ReadScreen(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) noexcept
 {
     Display* display = XOpenDisplay(nullptr);
