@@ -177,7 +177,10 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     if (const MouseKind* kind = FindMouseKind(m.message))
         return OnMouseInput(window, m, kind, route);
     if (m.message >= WM_POINTERUPDATE && m.message <= WM_POINTERUP)
-        return GuardInput("WndProcTouch", "", [&] { return OnTouchInput(window, m); });
+        return GuardInput(m.message == WM_POINTERDOWN ? "Touch down"
+                          : m.message == WM_POINTERUP ? "Touch up"
+                                                      : "Touch move",
+                          "", [&] { return OnTouchInput(window, m); });
 
     switch (m.message)
     {
@@ -305,7 +308,10 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     const int32_t slot = touch.pointers.FindPointerSlot(id, m.message == WM_POINTERDOWN);
     if (slot < 0)
         return 0;
-    const int32_t button = (flags & kPointerFlagSecondButton) ? 1 : (flags & kPointerFlagThirdButton) ? 2 : 0;
+    const int32_t button = (flags & kPointerFlagFirstButton)    ? 0
+                           : (flags & kPointerFlagSecondButton) ? 1
+                           : (flags & kPointerFlagThirdButton)  ? 2
+                                                                : 0;
     const bool single = touch.pointers.CountInContact() <= 1;
     ZeControlMessage message;
     message.x = ZePointParamX(m.lParam);

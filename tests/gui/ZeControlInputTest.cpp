@@ -1166,6 +1166,49 @@ TEST_F(Input, ASecondFingerBesideTheFirstIsARightClickAtTheFirst)
     ZeGlobalEventQueue().Run();
 }
 
+// The pointer's button flags choose the press: the first button wins over the others, and no
+// button flag is the first button.
+TEST_F(Input, ATouchPressesTheButtonItsFlagsName)
+{
+    b->answer = 1;
+    struct Case
+    {
+        const char* name;
+        uint32_t buttons;
+        int32_t down;
+        int32_t up;
+    };
+    const Case cases[] = {
+        {"first", kPointerFlagFirstButton, ZeControlMessage::LeftDown, ZeControlMessage::LeftUp},
+        {"second", kPointerFlagSecondButton, ZeControlMessage::RightDown, ZeControlMessage::RightUp},
+        {"third", kPointerFlagThirdButton, ZeControlMessage::MiddleDown, ZeControlMessage::MiddleUp},
+        {"first and second", kPointerFlagFirstButton | kPointerFlagSecondButton, ZeControlMessage::LeftDown,
+         ZeControlMessage::LeftUp},
+        {"none", 0, ZeControlMessage::LeftDown, ZeControlMessage::LeftUp},
+    };
+    const auto post = [&](uint32_t message, uint32_t flags)
+    {
+        Sys().GetQueue().Post(reinterpret_cast<uintptr_t>(&window), message, ZeMakePointerWParam(9, flags),
+                              ZeMakePointParam(Centre(b).x, Centre(b).y));
+        Pump();
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Sys().clockMs += 1000; // no double taps
+        b->pointers.clear();
+        b->codes.clear();
+        post(WM_POINTERDOWN, k.buttons | kPointerFlagInContact);
+        post(WM_POINTERUP, k.buttons);
+        std::vector<int32_t> pointerCodes;
+        for (int32_t code : b->codes)
+            if (code <= ZeControlMessage::MouseMove)
+                pointerCodes.push_back(code);
+        EXPECT_EQ(pointerCodes, (std::vector<int32_t>{k.down, k.up}));
+    }
+    ZeGlobalEventQueue().Run();
+}
+
 // The second finger of a two-finger tap lands on the next control: the right click is still the
 // first finger's control's, with the first finger's pointer id, and the control under the second
 // finger sees nothing (no click, no right press left holding the capture).
@@ -1319,8 +1362,11 @@ public:
     using ZeControl::ZeControl;
     int32_t OnMessage(ZeControlMessage& m) override
     {
+        // Touch contacts fail on their moves and releases as well.
+        const bool touchFails =
+            m.pointerId > 0 && (m.code == ZeControlMessage::MouseMove || m.code == ZeControlMessage::LeftUp);
         if (m.code == ZeControlMessage::KeyDown || m.code == ZeControlMessage::KeyUp ||
-            m.code == ZeControlMessage::Character || m.code == ZeControlMessage::LeftDown)
+            m.code == ZeControlMessage::Character || m.code == ZeControlMessage::LeftDown || touchFails)
         {
             if (zeException)
                 throw ZeException(ZeString(), "Broken.");
@@ -1358,9 +1404,16 @@ TEST(ZeControlInputFailures, AFailingKeyOrPointerHandlerIsLoggedUnderItsEvent)
         scope.system.PostMouse(&window, WM_LBUTTONDOWN, ZePoint{10, 10}, kModifierLeftButton);
         scope.system.PostMouse(&window, WM_LBUTTONUP, ZePoint{10, 10});
         scope.system.ProcessMessages();
+        scope.system.PostTouch(&window, WM_POINTERDOWN, 5, ZePoint{20, 10});
+        scope.system.PostTouch(&window, WM_POINTERUPDATE, 5, ZePoint{30, 10});
+        scope.system.PostTouch(&window, WM_POINTERUP, 5, ZePoint{30, 10});
+        scope.system.ProcessMessages();
         const std::vector<std::string> expected = {"SYSTEM EXCEPTION! Processing keyboard event KeyDown",
                                                    "SYSTEM EXCEPTION! Processing keyboard event KeyUp",
-                                                   "SYSTEM EXCEPTION! WndProcMouse"};
+                                                   "SYSTEM EXCEPTION! WndProcMouse",
+                                                   "SYSTEM EXCEPTION! Touch down",
+                                                   "SYSTEM EXCEPTION! Touch move",
+                                                   "SYSTEM EXCEPTION! Touch up"};
         std::vector<std::string> seen = g_debugLines;
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
         for (const std::string& line : expected)
