@@ -562,8 +562,10 @@ void PostTouch(ZeMessageQueue& queue, const SDL_TouchFingerEvent& e)
                              : e.type == SDL_FINGERUP ? WM_POINTERUP
                                                       : WM_POINTERUPDATE;
     const uint32_t flags = kPointerFlagFirstButton | (e.type != SDL_FINGERUP ? kPointerFlagInContact : 0);
-    const auto x = static_cast<int32_t>(std::lround(e.x * width));
-    const auto y = static_cast<int32_t>(std::lround(e.y * height));
+    // SDL's X11 layer gives the last pixel of a row as 1 (event x / (width - 1)); going back by the
+    // same factor puts a finger on the pixel it touched, the right and bottom edges included.
+    const auto x = static_cast<int32_t>(std::lround(e.x * std::max(width - 1, 0)));
+    const auto y = static_cast<int32_t>(std::lround(e.y * std::max(height - 1, 0)));
     queue.Post(h, message, ZeMakePointerWParam(static_cast<uint16_t>(e.fingerId & 0xFFFF), flags),
                ZeMakePointParam(x, y));
 }
@@ -1427,8 +1429,9 @@ bool ZeSdlVideo::PushFinger(uint32_t id, uint32_t kind, int64_t fingerId, int32_
     finger.tfinger.timestamp = SDL_GetTicks();
     finger.tfinger.touchId = 1;
     finger.tfinger.fingerId = fingerId;
-    finger.tfinger.x = static_cast<float>(x) / static_cast<float>(width);
-    finger.tfinger.y = static_cast<float>(y) / static_cast<float>(height);
+    // As SDL's X11 layer reports a touch: the pixel over the window's size less one.
+    finger.tfinger.x = width > 1 ? static_cast<float>(x) / static_cast<float>(width - 1) : 0.5f;
+    finger.tfinger.y = height > 1 ? static_cast<float>(y) / static_cast<float>(height - 1) : 0.5f;
     finger.tfinger.pressure = up ? 0.0f : 1.0f;
     finger.tfinger.windowID = id;
     if (SDL_PushEvent(&finger) < 0)
