@@ -957,7 +957,7 @@ ZePoint ZeControl::GetScreenOrigin() const
 ZePoint ZeControl::SetCursorPosition(ZePoint point, ZePoint fallback, bool suppress)
 {
     ZeWindowSystem* system = NativeSystemOf(this);
-    if (!system || suppress || ZeGetGlobalSettings().tabletMode)
+    if (!system || suppress || !system->pointerMovesAllowed || ZeGetGlobalSettings().tabletMode)
         return fallback;
     const ZePoint inWindow{point.x + windowPosition.x, point.y + windowPosition.y};
     return system->SetNativeCursorPosition(window, inWindow) ? point : fallback;

@@ -562,8 +562,10 @@ void PostTouch(ZeMessageQueue& queue, const SDL_TouchFingerEvent& e)
                              : e.type == SDL_FINGERUP ? WM_POINTERUP
                                                       : WM_POINTERUPDATE;
     const uint32_t flags = kPointerFlagFirstButton | (e.type != SDL_FINGERUP ? kPointerFlagInContact : 0);
-    const auto x = static_cast<int32_t>(std::lround(e.x * width));
-    const auto y = static_cast<int32_t>(std::lround(e.y * height));
+    // SDL's X11 layer gives the last pixel of a row as 1 (event x / (width - 1)); going back by the
+    // same factor puts a finger on the pixel it touched, the right and bottom edges included.
+    const auto x = static_cast<int32_t>(std::lround(e.x * std::max(width - 1, 0)));
+    const auto y = static_cast<int32_t>(std::lround(e.y * std::max(height - 1, 0)));
     queue.Post(h, message, ZeMakePointerWParam(static_cast<uint16_t>(e.fingerId & 0xFFFF), flags),
                ZeMakePointParam(x, y));
 }
@@ -1408,6 +1410,58 @@ void ZeSdlVideo::Wake() noexcept
     SDL_Event e{};
     e.type = g_wakeEvent;
     SDL_PushEvent(&e);
+}
+
+bool ZeSdlVideo::PushFinger(uint32_t id, uint32_t kind, int64_t fingerId, int32_t x, int32_t y,
+                            bool touchMouse) noexcept
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return false;
+    int32_t width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+    const bool down = kind == WM_POINTERDOWN;
+    const bool up = kind == WM_POINTERUP;
+    SDL_Event finger{};
+    finger.type = down ? SDL_FINGERDOWN : up ? SDL_FINGERUP : SDL_FINGERMOTION;
+    finger.tfinger.timestamp = SDL_GetTicks();
+    finger.tfinger.touchId = 1;
+    finger.tfinger.fingerId = fingerId;
+    // As SDL's X11 layer reports a touch: the pixel over the window's size less one.
+    finger.tfinger.x = width > 1 ? static_cast<float>(x) / static_cast<float>(width - 1) : 0.5f;
+    finger.tfinger.y = height > 1 ? static_cast<float>(y) / static_cast<float>(height - 1) : 0.5f;
+    finger.tfinger.pressure = up ? 0.0f : 1.0f;
+    finger.tfinger.windowID = id;
+    if (SDL_PushEvent(&finger) < 0)
+        return false;
+    if (!touchMouse)
+        return true;
+    SDL_Event mouse{};
+    if (!down && !up)
+    {
+        mouse.type = SDL_MOUSEMOTION;
+        mouse.motion.timestamp = finger.tfinger.timestamp;
+        mouse.motion.windowID = id;
+        mouse.motion.which = SDL_TOUCH_MOUSEID;
+        mouse.motion.state = SDL_BUTTON_LMASK;
+        mouse.motion.x = x;
+        mouse.motion.y = y;
+    }
+    else
+    {
+        mouse.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        mouse.button.timestamp = finger.tfinger.timestamp;
+        mouse.button.windowID = id;
+        mouse.button.which = SDL_TOUCH_MOUSEID;
+        mouse.button.button = SDL_BUTTON_LEFT;
+        mouse.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        mouse.button.clicks = 1;
+        mouse.button.x = x;
+        mouse.button.y = y;
+    }
+    return SDL_PushEvent(&mouse) >= 0;
 }
 
 bool ZeSdlVideo::ReadScreen(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) noexcept

@@ -119,6 +119,12 @@ public:
     /// Interrupts Wait from any thread.
     static void Wake() noexcept;
 
+    /// Puts a touch screen's finger event for the window into SDL's event queue, as SDL reports a
+    /// finger: kind WM_POINTERDOWN, WM_POINTERUPDATE or WM_POINTERUP, the point in the window's
+    /// pixels. With touchMouse the mouse event that SDL makes of a finger (when asked to) follows
+    /// it. False when the window is unknown or SDL refuses the event. For end-to-end tests.
+    static bool PushFinger(uint32_t id, uint32_t kind, int64_t fingerId, int32_t x, int32_t y,
+                           bool touchMouse) noexcept;
     /// Reads the screen pixels (BGRA) of a rectangle of the X display, for end-to-end tests.
     static bool ReadScreen(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) noexcept;
 };

@@ -70,6 +70,26 @@ template <class Handle> int64_t GuardInput(const char* handler, const char* even
         return 0;
     }
 }
+// Keeps the controls from moving the mouse pointer while they handle a touch, and gives the switch
+// back on every way out.
+class PointerMovesOff
+{
+public:
+    explicit PointerMovesOff(bool& allowed) noexcept
+        : m_allowed(allowed)
+        , m_was(allowed)
+    {
+        allowed = false;
+    }
+    ~PointerMovesOff() { m_allowed = m_was; }
+    PointerMovesOff(const PointerMovesOff&) = delete;
+    PointerMovesOff& operator=(const PointerMovesOff&) = delete;
+
+private:
+    bool& m_allowed;
+    bool m_was;
+};
+
 // Whether the control is still in the window's tree; compares addresses only, so a control that was
 // deleted since it was pressed is never touched.
 bool IsInTree(const ZeControl* root, const ZeControl* control) noexcept
@@ -157,7 +177,10 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
     if (const MouseKind* kind = FindMouseKind(m.message))
         return OnMouseInput(window, m, kind, route);
     if (m.message >= WM_POINTERUPDATE && m.message <= WM_POINTERUP)
-        return GuardInput("WndProcTouch", "", [&] { return OnTouchInput(window, m); });
+        return GuardInput(m.message == WM_POINTERDOWN ? "Touch down"
+                          : m.message == WM_POINTERUP ? "Touch up"
+                                                      : "Touch move",
+                          "", [&] { return OnTouchInput(window, m); });
 
     switch (m.message)
     {
@@ -276,12 +299,19 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     const uint32_t flags = static_cast<uint32_t>((m.wParam >> 16) & 0xFFFF);
     if (m.message != WM_POINTERUP && (flags & kPointerFlagInContact) == 0)
         return 0;
+    // A window that a modal window blocks takes no new contact, as it takes no press; contacts that
+    // began before still end where they began.
+    if (m.message == WM_POINTERDOWN && !window->AcceptsInput())
+        return 0;
     TouchWindow& touch = TouchOf(window);
     const int64_t id = static_cast<int64_t>(m.wParam & 0xFFFF);
     const int32_t slot = touch.pointers.FindPointerSlot(id, m.message == WM_POINTERDOWN);
     if (slot < 0)
         return 0;
-    const int32_t button = (flags & kPointerFlagSecondButton) ? 1 : (flags & kPointerFlagThirdButton) ? 2 : 0;
+    const int32_t button = (flags & kPointerFlagFirstButton)    ? 0
+                           : (flags & kPointerFlagSecondButton) ? 1
+                           : (flags & kPointerFlagThirdButton)  ? 2
+                                                                : 0;
     const bool single = touch.pointers.CountInContact() <= 1;
     ZeControlMessage message;
     message.x = ZePointParamX(m.lParam);
@@ -291,13 +321,21 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     ZeControl*& pressed = touch.pressed[slot];
     if (pressed && !IsInTree(window, pressed))
         pressed = nullptr;
-    const auto deliver = [&](ZeControl* control, int32_t code, ZePoint at)
+    // A single touch takes the mouse pointer along, so that what opens at the pointer (a context
+    // menu after a two-finger tap) opens at the finger. Then, while the controls have the touch,
+    // none of them may move the pointer.
+    if (m.message == WM_POINTERDOWN && single)
+        window->SetCursorPosition(ZePoint{message.x, message.y}, ZePoint{message.x, message.y}, false);
+    const PointerMovesOff movesOff(pointerMovesAllowed);
+    const auto deliver = [&](ZeControl* control, int32_t code, ZePoint at, int32_t contact = -1)
     {
         ZeControlMessage sent = message;
         sent.code = code;
         sent.x = at.x;
         sent.y = at.y;
         sent.target = window;
+        if (contact >= 0)
+            sent.pointerId = contact + 1;
         return control->DeliverPointerMessage(sent, single);
     };
     const ZePoint point{message.x, message.y};
@@ -321,7 +359,12 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
         return 0;
     const int64_t now = GetQueue().Now();
     const double distance = std::hypot(point.x - touch.lastTapPoint.x, point.y - touch.lastTapPoint.y);
-    const bool lastStillDown = touch.hasLastTap && touch.pointers.FindPointerSlot(touch.lastTapId, false) >= 0;
+    const int32_t lastSlot = touch.hasLastTap ? touch.pointers.FindPointerSlot(touch.lastTapId, false) : -1;
+    const bool lastStillDown = lastSlot >= 0;
+    // The control the first finger of a two-finger tap holds (null when it went meanwhile).
+    ZeControl* const firstPressed =
+        lastStillDown && touch.pressed[lastSlot] && IsInTree(window, touch.pressed[lastSlot]) ? touch.pressed[lastSlot]
+                                                                                              : nullptr;
     const int64_t sinceLast = touch.hasLastTap ? now - touch.lastTapTime : std::numeric_limits<int64_t>::max();
     if (std::abs(sinceLast) <= kDoubleTapMs && distance < window->ScaleWidth(kDoubleTapDistance) && !lastStillDown)
     {
@@ -329,7 +372,7 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
         if (const int64_t answer = deliver(pressed, ZeControlMessage::LeftDoubleClick + button, point))
             return answer;
     }
-    else if (sinceLast > kTwoFingerTapMs || distance >= window->ScaleWidth(kTwoFingerTapDistance) || !lastStillDown)
+    else if (sinceLast > kTwoFingerTapMs || distance >= window->ScaleWidth(kTwoFingerTapDistance) || !firstPressed)
     {
         touch.lastTapId = id;
         touch.lastTapPoint = point;
@@ -338,13 +381,17 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     }
     else
     {
-        // A second finger beside the first: a right click at the first finger's point, whose
-        // release then ends it.
-        ZeControl* control = std::exchange(pressed, nullptr);
-        deliver(control, ZeControlMessage::LeftUp, touch.lastTapPoint);
+        // A second finger beside the first: the first finger's press turns into a right press of
+        // the control that finger holds, at its point, which the first finger's release then ends.
+        // The second finger delivers nothing, wherever it landed: a control under it that saw no
+        // press must get neither a release (a click) nor a right press it would never see end.
+        pressed = nullptr;
         touch.twoFingers = true;
-        deliver(control, ZeControlMessage::RightDown, touch.lastTapPoint);
         touch.hasLastTap = false;
+        deliver(firstPressed, ZeControlMessage::LeftUp, touch.lastTapPoint, lastSlot);
+        // The left release may have removed the control.
+        if (IsInTree(window, firstPressed))
+            deliver(firstPressed, ZeControlMessage::RightDown, touch.lastTapPoint, lastSlot);
         return 1;
     }
     return deliver(pressed, ZeControlMessage::LeftDown + button, point);

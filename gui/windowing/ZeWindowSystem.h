@@ -172,6 +172,8 @@ public:
         SetWindowCursor(window, kind);
     }
     /// Moves the pointer to a point of the window (client coordinates); false when refused.
+    /// Controls go through `ZeControl::SetCursorPosition`, which refuses while pointerMovesAllowed
+    /// is off.
     virtual bool SetNativeCursorPosition(ZeControl* window, ZePoint point)
     {
         (void)window;
@@ -254,6 +256,9 @@ public:
     std::function<void(ZeControl* window)> closeWindow;
     /// Time (queue clock) of the last show and of the start of the last modal loop.
     int64_t lastShowTime = 0;
+    /// Off while the window procedure hands a touch to the controls: a control following a finger
+    /// must not move the mouse pointer away (`ZeControl::SetCursorPosition` answers its fallback).
+    bool pointerMovesAllowed = true;
     /// While 0, the message pump does nothing (lowered while all windows are re-styled).
     static int32_t s_pumpEnable;
 

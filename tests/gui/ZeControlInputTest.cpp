@@ -35,6 +35,10 @@ public:
     int32_t OnMessage(ZeControlMessage& m) override
     {
         codes.push_back(m.code);
+        if (m.code <= ZeControlMessage::MouseMove)
+            pointers.push_back(m.pointerId);
+        if (warpOnMove && m.code == ZeControlMessage::MouseMove)
+            warped.push_back(SetCursorPosition(ZePoint{1, 1}, ZePoint{-1, -1}, false));
         if (m.code == ZeControlMessage::KeyDown)
             keys.push_back(m.key);
         const int32_t base = ZeControl::OnMessage(m);
@@ -70,6 +74,11 @@ public:
     int32_t Count(int32_t code) const { return static_cast<int32_t>(std::count(codes.begin(), codes.end(), code)); }
 
     std::vector<int32_t> codes;
+    // The pointer id of each pointer message, in order.
+    std::vector<int32_t> pointers;
+    // With warpOnMove, each move asks to put the pointer at 1, 1; what that answered.
+    bool warpOnMove = false;
+    std::vector<ZePoint> warped;
     std::vector<int32_t> keys;
     std::vector<bool> finishedDrags;
     std::vector<std::string> drops;
@@ -1157,6 +1166,139 @@ TEST_F(Input, ASecondFingerBesideTheFirstIsARightClickAtTheFirst)
     ZeGlobalEventQueue().Run();
 }
 
+// The pointer's button flags choose the press: the first button wins over the others, and no
+// button flag is the first button.
+TEST_F(Input, ATouchPressesTheButtonItsFlagsName)
+{
+    b->answer = 1;
+    struct Case
+    {
+        const char* name;
+        uint32_t buttons;
+        int32_t down;
+        int32_t up;
+    };
+    const Case cases[] = {
+        {"first", kPointerFlagFirstButton, ZeControlMessage::LeftDown, ZeControlMessage::LeftUp},
+        {"second", kPointerFlagSecondButton, ZeControlMessage::RightDown, ZeControlMessage::RightUp},
+        {"third", kPointerFlagThirdButton, ZeControlMessage::MiddleDown, ZeControlMessage::MiddleUp},
+        {"first and second", kPointerFlagFirstButton | kPointerFlagSecondButton, ZeControlMessage::LeftDown,
+         ZeControlMessage::LeftUp},
+        {"none", 0, ZeControlMessage::LeftDown, ZeControlMessage::LeftUp},
+    };
+    const auto post = [&](uint32_t message, uint32_t flags)
+    {
+        Sys().GetQueue().Post(reinterpret_cast<uintptr_t>(&window), message, ZeMakePointerWParam(9, flags),
+                              ZeMakePointParam(Centre(b).x, Centre(b).y));
+        Pump();
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Sys().clockMs += 1000; // no double taps
+        b->pointers.clear();
+        b->codes.clear();
+        post(WM_POINTERDOWN, k.buttons | kPointerFlagInContact);
+        post(WM_POINTERUP, k.buttons);
+        std::vector<int32_t> pointerCodes;
+        for (int32_t code : b->codes)
+            if (code <= ZeControlMessage::MouseMove)
+                pointerCodes.push_back(code);
+        EXPECT_EQ(pointerCodes, (std::vector<int32_t>{k.down, k.up}));
+    }
+    ZeGlobalEventQueue().Run();
+}
+
+// The second finger of a two-finger tap lands on the next control: the right click is still the
+// first finger's control's, with the first finger's pointer id, and the control under the second
+// finger sees nothing (no click, no right press left holding the capture).
+TEST_F(Input, ATwoFingerTapAcrossTwoControlsRightClicksTheFirstFingersControl)
+{
+    a->answer = 1;
+    b->answer = 1;
+    const EventCounts& countsB = Watch(b);
+    int32_t rightClicks = 0;
+    a->RightClickEvent.AddHandler(a, [&rightClicks](ZeControlEventArgs&) { ++rightClicks; });
+    const ZePoint first = Centre(a);
+    const ZePoint second = Centre(b); // 20 pixels below: within reach of a two-finger tap
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, first);
+    Pump();
+    Sys().clockMs += 100;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 2, second);
+    Sys().PostTouch(&window, WM_POINTERUP, 2, second);
+    Sys().PostTouch(&window, WM_POINTERUP, 1, first);
+    Pump();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(a->codes, (std::vector<int32_t>{ZeControlMessage::LeftDown, ZeControlMessage::LeftUp,
+                                              ZeControlMessage::RightDown, ZeControlMessage::RightUp}));
+    EXPECT_EQ(a->pointers, (std::vector<int32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(rightClicks, 1);
+    EXPECT_EQ(b->pointers, std::vector<int32_t>{});
+    EXPECT_EQ(countsB.clicks, 0);
+    EXPECT_FALSE(b->flags.rightPressed);
+    EXPECT_EQ(window.captureChild, nullptr);
+    EXPECT_EQ(Sys().captureWindow, nullptr);
+}
+
+// A modal window blocks touch as it blocks the mouse: a contact that begins on its owner reaches
+// no control there.
+TEST_F(Input, AWindowThatAModalWindowBlocksTakesNoNewTouch)
+{
+    b->answer = 1;
+    Probe dialog{&scope.root, "D"};
+    Sys().CreateNativeWindow(&dialog);
+    dialog.SetOwnerWindow(&window);
+    dialog.minimalClientSize = {60, 40};
+    dialog.ShowModalNonBlocking();
+    Pump();
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUPDATE, 1, Centre(c));
+    Sys().PostTouch(&window, WM_POINTERUP, 1, Centre(c));
+    Pump();
+    EXPECT_EQ(b->pointers, std::vector<int32_t>{});
+    EXPECT_EQ(c->pointers, std::vector<int32_t>{});
+    // Once the dialog is gone the owner takes touches again.
+    dialog.CloseWindow();
+    Pump();
+    dialog.SetOwnerWindow(nullptr);
+    Sys().clockMs += 1000;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 2, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUP, 2, Centre(b));
+    Pump();
+    EXPECT_EQ(b->pointers, (std::vector<int32_t>{1, 1}));
+    ZeGlobalEventQueue().Run();
+}
+
+// A single touch takes the mouse pointer to the finger (what opens at the pointer opens there), a
+// second finger leaves it, and a control following a finger cannot move it; the mouse still can.
+TEST_F(Input, ASingleTouchMovesThePointerAndControlsFollowingAFingerCannot)
+{
+    b->answer = 1;
+    b->warpOnMove = true;
+    const ZePoint origin{window.position.x, window.position.y};
+    const ZePoint first{Centre(b).x + 7, Centre(b).y};
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, first);
+    Pump();
+    EXPECT_EQ(Sys().cursorScreen, (ZePoint{origin.x + first.x, origin.y + first.y}));
+    Sys().PostTouch(&window, WM_POINTERUPDATE, 1, Centre(c));
+    Pump();
+    EXPECT_EQ(b->warped, (std::vector<ZePoint>{{-1, -1}}));
+    EXPECT_TRUE(Sys().pointerMovesAllowed);
+    EXPECT_EQ(Sys().cursorScreen, (ZePoint{origin.x + first.x, origin.y + first.y}));
+    Sys().clockMs += 300;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 2, Centre(a));
+    Pump();
+    EXPECT_EQ(Sys().cursorScreen, (ZePoint{origin.x + first.x, origin.y + first.y}));
+    Sys().PostTouch(&window, WM_POINTERUP, 2, Centre(a));
+    Sys().PostTouch(&window, WM_POINTERUP, 1, Centre(c));
+    Pump();
+    Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
+    Pump();
+    ASSERT_EQ(b->warped.size(), 2u);
+    EXPECT_EQ(b->warped[1], (ZePoint{1, 1}));
+    ZeGlobalEventQueue().Run();
+}
+
 // A mouse-transparent container (a panel without caption) over another control: the pointer passes
 // through where none of its children is, and still reaches the children inside it.
 TEST(ZeControlPointerSearch, AMouseTransparentContainerLetsClicksThroughButNotPastItsChildren)
@@ -1220,8 +1362,11 @@ public:
     using ZeControl::ZeControl;
     int32_t OnMessage(ZeControlMessage& m) override
     {
+        // Touch contacts fail on their moves and releases as well.
+        const bool touchFails =
+            m.pointerId > 0 && (m.code == ZeControlMessage::MouseMove || m.code == ZeControlMessage::LeftUp);
         if (m.code == ZeControlMessage::KeyDown || m.code == ZeControlMessage::KeyUp ||
-            m.code == ZeControlMessage::Character || m.code == ZeControlMessage::LeftDown)
+            m.code == ZeControlMessage::Character || m.code == ZeControlMessage::LeftDown || touchFails)
         {
             if (zeException)
                 throw ZeException(ZeString(), "Broken.");
@@ -1259,9 +1404,16 @@ TEST(ZeControlInputFailures, AFailingKeyOrPointerHandlerIsLoggedUnderItsEvent)
         scope.system.PostMouse(&window, WM_LBUTTONDOWN, ZePoint{10, 10}, kModifierLeftButton);
         scope.system.PostMouse(&window, WM_LBUTTONUP, ZePoint{10, 10});
         scope.system.ProcessMessages();
+        scope.system.PostTouch(&window, WM_POINTERDOWN, 5, ZePoint{20, 10});
+        scope.system.PostTouch(&window, WM_POINTERUPDATE, 5, ZePoint{30, 10});
+        scope.system.PostTouch(&window, WM_POINTERUP, 5, ZePoint{30, 10});
+        scope.system.ProcessMessages();
         const std::vector<std::string> expected = {"SYSTEM EXCEPTION! Processing keyboard event KeyDown",
                                                    "SYSTEM EXCEPTION! Processing keyboard event KeyUp",
-                                                   "SYSTEM EXCEPTION! WndProcMouse"};
+                                                   "SYSTEM EXCEPTION! WndProcMouse",
+                                                   "SYSTEM EXCEPTION! Touch down",
+                                                   "SYSTEM EXCEPTION! Touch move",
+                                                   "SYSTEM EXCEPTION! Touch up"};
         std::vector<std::string> seen = g_debugLines;
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
         for (const std::string& line : expected)

@@ -8,10 +8,12 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "gui/layouts/ZeLayout.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeElementLooks.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -283,4 +285,65 @@ TEST(ZeTracker, ThePointerNeverCoversTheValueText)
         EXPECT_EQ(at.g, 0);
         EXPECT_EQ(at.b, 255);
     }
+}
+
+namespace
+{
+// The value a press at the x (tracker coordinates) gives.
+double ValueAt(ZeTracker& t, int32_t x)
+{
+    return std::clamp(t.GetPositionAt(x), 0.0, 1.0);
+}
+} // namespace
+
+// Two fingers on two trackers of one window, through the window procedure: each tracker follows its
+// own finger, wherever the other one goes, and neither takes the focus or the capture.
+TEST(ZeTracker, TwoFingersDragTwoTrackersAtOnce)
+{
+    TrackerFixture f;
+    double second = 0.5;
+    ZeTracker* t1 = f.Make(false);
+    auto* t2 = new ZeTracker(f.window.get(), ZeString("t2"),
+                             new ZeValueBindingDouble(ZeValueRef<double>(&second), 0.0, 1.0), true, nullptr, false);
+    auto* column = new ZeSideLayout(f.window.get(), 2);
+    for (ZeTracker* t : {t1, t2})
+    {
+        t->minimalClientSize = ZeSize{200, 20};
+        column->AddControl(t);
+    }
+    ZeHeadlessWindowSystem& system = f.scope.system;
+    system.clockMs = 10000;
+    system.CreateNativeWindow(f.window.get());
+    f.window->ShowWindow();
+    system.ProcessMessages();
+    const auto at = [](const ZeControl* t, int32_t dx) {
+        return ZePoint{t->windowPosition.x + dx, t->windowPosition.y + t->GetShownSize().height / 2};
+    };
+    const auto touch = [&](uint32_t message, uint16_t id, ZePoint p)
+    {
+        system.PostTouch(f.window.get(), message, id, p);
+        system.ProcessMessages();
+    };
+    touch(WM_POINTERDOWN, 1, at(t1, 20));
+    system.clockMs += 300; // not a two-finger tap
+    touch(WM_POINTERDOWN, 2, at(t2, 180));
+    EXPECT_NEAR(f.low, ValueAt(*t1, 20), 1e-9);
+    EXPECT_NEAR(second, ValueAt(*t2, 180), 1e-9);
+    for (int32_t step = 1; step <= 3; ++step)
+    {
+        SCOPED_TRACE(step);
+        touch(WM_POINTERUPDATE, 1, ZePoint{at(t1, 20 + 40 * step).x, at(t2, 0).y});
+        touch(WM_POINTERUPDATE, 2, ZePoint{at(t2, 180 - 40 * step).x, at(t1, 0).y});
+        EXPECT_NEAR(f.low, ValueAt(*t1, 20 + 40 * step), 1e-9);
+        EXPECT_NEAR(second, ValueAt(*t2, 180 - 40 * step), 1e-9);
+        EXPECT_EQ(f.window->captureChild, nullptr);
+    }
+    touch(WM_POINTERUP, 1, at(t1, 140));
+    touch(WM_POINTERUP, 2, at(t2, 60));
+    EXPECT_GT(f.low, 0.6);
+    EXPECT_LT(second, 0.4);
+    EXPECT_EQ(t1->dragState, 0);
+    EXPECT_EQ(t2->dragState, 0);
+    EXPECT_NE(f.window->focusedControl, t1);
+    system.DestroyNativeWindow(f.window.get());
 }
