@@ -2,6 +2,7 @@
 // and lane buffers; a voice of an older plan ends; the voice note test picks the modules.
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -151,4 +152,20 @@ TEST(ZeAudioPluginModularVoicesTest, RenderedVoicesAllocateNothing)
     rig.modular().ReleaseVoice(a->note, a->state.get());
     rig.Render(*a, 256);
     EXPECT_EQ(count.Count(), 0);
+}
+
+TEST(ZeAudioPluginModularVoicesTest, AModuleBeingSetUpElsewhereGivesASilentBlockAndTheVoiceGoesOn)
+{
+    VoicedRig rig;
+    auto voice = rig.NewVoice(60);
+    ASSERT_TRUE(rig.modular().StartVoice(voice->note, voice->state.get()));
+    ASSERT_EQ(rig.Render(*voice, 16), 0);
+    {
+        const ZeLockHeldElsewhere busy(rig.counter().GetPlugin().GetPluginLock());
+        EXPECT_EQ(rig.Render(*voice, 16), 0);
+        EXPECT_EQ(voice->left[0], 0.0f);
+        EXPECT_EQ(voice->right[15], 0.0f);
+    }
+    ASSERT_EQ(rig.Render(*voice, 16), 0);
+    EXPECT_EQ(voice->left[0], 34.0f) << "the counter resumes where it stopped";
 }
