@@ -214,8 +214,11 @@ public:
 
     // ---- the voiced mode: played only through the voices of a parent instrument ----
     /// Switches the voiced mode (the plug-in base's inactive-instance flag); GUI thread, before the
-    /// voices' states are built. The plan is built again when the plug-in is set up.
-    void SetVoicedMode(bool voiced);
+    /// modules are placed and the voices' states are built. instrument: the plug-in whose voices
+    /// play this one when it is not this plug-in's parent (not owned; null for none).
+    void SetVoicedMode(bool voiced, ZeAudioPlugin* instrument = nullptr);
+    /// Passed on to the parent, or else to the instrument of the voiced mode.
+    void RebuildVoiceStates() override;
     bool IsVoicedMode() const noexcept { return m_inactiveInstance; }
     /// The voice targets are the plan's steps, in plan order.
     int32_t GetVoiceTargetCount() const override;
@@ -397,4 +400,5 @@ private:
     ZeAlignedArray<float> m_monoScratch;
     uint64_t m_triggerRandom = 0;
     std::unique_ptr<ZeExternalEditors> m_externalEditors;
+    ZeAudioPlugin* m_voiceInstrument = nullptr;
 };

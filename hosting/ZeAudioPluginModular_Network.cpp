@@ -702,9 +702,18 @@ void ZeAudioPluginModular::SizeLaneBuffers(ZeLaneBufferGrid& set) const
     set.Prepare(LaneCount, channels, std::max(1, GetStride()), length);
 }
 
-void ZeAudioPluginModular::SetVoicedMode(bool voiced)
+void ZeAudioPluginModular::SetVoicedMode(bool voiced, ZeAudioPlugin* instrument)
 {
     m_inactiveInstance = voiced;
+    m_voiceInstrument = voiced ? instrument : nullptr;
+}
+
+void ZeAudioPluginModular::RebuildVoiceStates()
+{
+    if (GetParent() != nullptr)
+        ZeAudioPluginProcessorHost::RebuildVoiceStates();
+    else if (m_voiceInstrument != nullptr)
+        m_voiceInstrument->RebuildVoiceStates();
 }
 
 int32_t ZeAudioPluginModular::GetVoiceTargetCount() const

@@ -18,10 +18,10 @@ ZeVoiceNote NoteOf(const ZeSynthesizerVoice& voice) noexcept
 }
 } // namespace
 
-ZeModularVoiceGenerator::ZeModularVoiceGenerator(ZeAudioPluginModular& modular)
+ZeModularVoiceGenerator::ZeModularVoiceGenerator(ZeAudioPluginModular& modular, ZeAudioPlugin* instrument)
     : m_modular(&modular)
 {
-    modular.SetVoicedMode(true);
+    modular.SetVoicedMode(true, instrument);
 }
 
 std::unique_ptr<ZeVoiceState> ZeModularVoiceGenerator::CreateGeneratorVoice()

@@ -4,6 +4,7 @@
 
 #include "hosting/synth/ZeSynthesizerVoice.h"
 
+class ZeAudioPlugin;
 class ZeAudioPluginModular;
 
 /// Puts the modular plug-in into its voiced mode and hands it the instrument's voices: a voice's
@@ -11,11 +12,12 @@ class ZeAudioPluginModular;
 /// released: release, retuned: retrigger), and a voice renders by the modular's voice processing
 /// with the voice's own lane buffers, so that workers may render voices at once. A voice whose
 /// state was built for another plan ends. Does not own the modular, which must outlive it; the
-/// modular is set up by its owner (GUI thread), the voice calls run on the audio thread.
+/// modular is set up by its owner (GUI thread), the voice calls run on the audio thread. Given the
+/// instrument, a rebuilt network has the instrument build its voices' records again.
 class ZeModularVoiceGenerator final : public ZeSynthesizerGenerator
 {
 public:
-    explicit ZeModularVoiceGenerator(ZeAudioPluginModular& modular);
+    explicit ZeModularVoiceGenerator(ZeAudioPluginModular& modular, ZeAudioPlugin* instrument = nullptr);
 
     std::unique_ptr<ZeVoiceState> CreateGeneratorVoice() override;
     bool OnVoiceStart(ZeSynthesizerVoice& voice, ZeVoiceState* state) override;

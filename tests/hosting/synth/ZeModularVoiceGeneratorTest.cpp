@@ -18,9 +18,9 @@ struct ModularSynthRig
 {
     ModularSynthRig()
         : modularHost(new ZeVoicedModularTestPlugin())
-        , generator(modular())
         , synthPlugin(new ZeSineSynthTestPlugin())
         , synthHost(synthPlugin, 48000.0, 2)
+        , generator(modular(), synthPlugin)
     {
         modular().PlaceModule(0, 0, ZeVoiceCounterTestType(), true);
         modular().PlaceModule(0, 1, ZeVoiceDoubleTestType(), true);
@@ -48,9 +48,9 @@ struct ModularSynthRig
     }
 
     ZeTestHost modularHost;
-    ZeModularVoiceGenerator generator;
     ZeSineSynthTestPlugin* synthPlugin;
     ZeTestHost synthHost;
+    ZeModularVoiceGenerator generator;
 };
 
 int32_t ActiveVoices(ZeSynthesizer& synth)
@@ -92,13 +92,15 @@ TEST(ZeModularVoiceGeneratorTest, TwoNotesRenderWithoutAllocating)
     EXPECT_EQ(count.Count(), 0);
 }
 
-TEST(ZeModularVoiceGeneratorTest, AChangedNetworkPlaysAgainOnceTheVoicesAreRebuilt)
+TEST(ZeModularVoiceGeneratorTest, AChangedNetworkHasTheInstrumentRebuildItsVoices)
 {
     ModularSynthRig rig;
-    rig.modular().RebuildLocked();
     rig.Midi(0x90, 60, 100);
-    EXPECT_EQ(rig.Peak(2, 256), 0.0f) << "voice states of the old plan do not start";
-    rig.synth().RebuildVoiceStates();
+    EXPECT_GT(rig.Peak(2, 256), 1.0f);
+    // An edit of the network: the playing voice ends, and the next note plays the new plan.
+    rig.modular().PlaceModule(0, 1, ZeVoiceDoubleTestType(), true);
+    EXPECT_EQ(ActiveVoices(rig.synth()), 0);
     rig.Midi(0x90, 62, 100);
     EXPECT_GT(rig.Peak(2, 256), 1.0f);
+    EXPECT_EQ(ActiveVoices(rig.synth()), 1);
 }
