@@ -2,6 +2,7 @@
 #include "hosting/synth/ZeModularVoiceGenerator.h"
 
 #include "hosting/ZeAudioPluginModular.h"
+#include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/core/ZeVoiceState.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ ZeVoiceNote NoteOf(const ZeSynthesizerVoice& voice) noexcept
 
 ZeModularVoiceGenerator::ZeModularVoiceGenerator(ZeAudioPluginModular& modular, ZeAudioPlugin* instrument)
     : m_modular(&modular)
+    , m_instrument(instrument)
 {
     modular.SetVoicedMode(true, instrument);
 }
@@ -51,6 +53,9 @@ void ZeModularVoiceGenerator::OnVoiceRetuned(ZeSynthesizerVoice& voice, ZeVoiceS
 
 void ZeModularVoiceGenerator::OnBlockStart(int32_t n)
 {
+    // The network is not processed block by block: its timing is the instrument's.
+    if (m_instrument != nullptr)
+        ZeAudioPlugin::TakeOverTiming(*m_modular, m_instrument->GetTimeInfo());
     m_modular->OnVoiceBlock(n);
 }
 

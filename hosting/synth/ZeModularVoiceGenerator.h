@@ -13,7 +13,8 @@ class ZeAudioPluginModular;
 /// with the voice's own lane buffers, so that workers may render voices at once. A voice whose
 /// state was built for another plan ends. Does not own the modular, which must outlive it; the
 /// modular is set up by its owner (GUI thread), the voice calls run on the audio thread. Given the
-/// instrument, a rebuilt network has the instrument build its voices' records again.
+/// instrument, a rebuilt network has the instrument build its voices' records again, and every
+/// block hands the instrument's tempo, position and time signature to the network.
 class ZeModularVoiceGenerator final : public ZeSynthesizerGenerator
 {
 public:
@@ -32,4 +33,5 @@ public:
 
 private:
     ZeAudioPluginModular* m_modular;
+    ZeAudioPlugin* m_instrument;
 };

@@ -2,6 +2,7 @@
 // voices, sound through it and end with the instrument's envelope.
 #include "hosting/synth/ZeModularVoiceGenerator.h"
 
+#include "plugin/core/ZeAudioTimeInfo.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -103,4 +104,15 @@ TEST(ZeModularVoiceGeneratorTest, AChangedNetworkHasTheInstrumentRebuildItsVoice
     rig.Midi(0x90, 62, 100);
     EXPECT_GT(rig.Peak(2, 256), 1.0f);
     EXPECT_EQ(ActiveVoices(rig.synth()), 1);
+}
+
+TEST(ZeModularVoiceGeneratorTest, TheNetworkTakesTheInstrumentsTiming)
+{
+    ModularSynthRig rig;
+    rig.Midi(0x90, 60, 100);
+    rig.Peak(1, 256);
+    const ZeAudioTimeInfo& instrument = rig.synth().GetTimeInfo();
+    ASSERT_GT(instrument.tempo, 0.0);
+    EXPECT_EQ(rig.modular().GetTimeInfo().tempo, instrument.tempo);
+    EXPECT_EQ(rig.modular().GetTimeInfo().numerator, instrument.numerator);
 }
