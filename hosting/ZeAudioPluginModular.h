@@ -200,8 +200,41 @@ public:
         ZeAlignedArray<float> samples[2];
     };
 
+    /// The voice state of the voiced mode: the processor host's block over the plan's steps, and
+    /// the voice's own lane buffers, sized with the block so that a voice never allocates.
+    class VoiceState : public ZeProcessorStateBlock
+    {
+    public:
+        VoiceState(ZeAudioPluginModular& owner, int32_t stamp);
+        ZeLaneBufferGrid lanes;
+    };
+
     ZeAudioPluginModular();
     ~ZeAudioPluginModular() override;
+
+    // ---- the voiced mode: played only through the voices of a parent instrument ----
+    /// Switches the voiced mode (the plug-in base's inactive-instance flag); GUI thread, before the
+    /// modules are placed and the voices' states are built. instrument: the plug-in whose voices
+    /// play this one when it is not this plug-in's parent (not owned; null for none).
+    void SetVoicedMode(bool voiced, ZeAudioPlugin* instrument = nullptr);
+    /// Passed on to the parent, or else to the instrument of the voiced mode.
+    void RebuildVoiceStates() override;
+    bool IsVoicedMode() const noexcept { return m_inactiveInstance; }
+    /// The voice targets are the plan's steps, in plan order.
+    int32_t GetVoiceTargetCount() const override;
+    SubPlugin& GetVoiceTarget(int32_t position) const override;
+    /// The voiced mode's note test of the step's module: its MIDI channel and note range, the
+    /// sustain rule (TSustainOn while the pedal is down, TSustainOff while it is up), its velocity
+    /// range on the 0..127 scale, and its plug-in not bypassed.
+    bool AcceptsVoiceNote(int32_t position, const ZeVoiceNote& voice, ZeProcessorStateBlock& state) override;
+    std::unique_ptr<ZeProcessorStateBlock> NewStateBlock(int32_t stamp) override;
+    /// Runs the plan for one voice: each step with its module's sub-voice. With ownLanes the voice's
+    /// own lane buffers carry the lanes (voices may then render at once on different threads), else
+    /// the plug-in's. 3 when the state was built for another plan (the voice ends), else 0.
+    int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs, int32_t n,
+                         bool ownLanes) override;
+    /// Sizes a lane buffer set as the set-up sizes the plug-in's own.
+    void SizeLaneBuffers(ZeLaneBufferGrid& set) const;
 
     // ---- network edits (GUI thread) ----
     /// Creates a module of the type in the cell, replacing what was there. With notify: one undo
@@ -367,4 +400,5 @@ private:
     ZeAlignedArray<float> m_monoScratch;
     uint64_t m_triggerRandom = 0;
     std::unique_ptr<ZeExternalEditors> m_externalEditors;
+    ZeAudioPlugin* m_voiceInstrument = nullptr;
 };

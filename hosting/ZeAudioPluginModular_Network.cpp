@@ -6,6 +6,7 @@
 #include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -179,6 +180,92 @@ struct ZeAudioPluginModular::Processor
         }
         if (laneDelay != nullptr)
             laneDelay->Process(block);
+    }
+
+    /// One step for a voice: 1 when the module is skipped (bypassed with "DWB"), 3 when the module's
+    /// voice no longer matches, else 0. lanes: the voice's own lane buffers, or null for the fixed
+    /// lane arrays of the plan.
+    int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState& stepState, const ZeModularBlock& block,
+                         ZeLaneBufferGrid* lanes)
+    {
+        ZeAudioPlugin& plugin = module->GetPlugin();
+        const bool bypassed = plugin.IsBypassed();
+        if (module->DWB && bypassed)
+            return 1;
+        const int32_t s = block.stride;
+        float* in[kMaxStepPointers];
+        float* out[kMaxStepPointers];
+        const int32_t inSlots = std::min(inputsUsed * s, kMaxStepPointers);
+        const int32_t outSlots = std::min(outputsUsed * s, kMaxStepPointers);
+        const int32_t readSlots = std::clamp(plugin.GetInputBusCount() * s, inSlots, kMaxStepPointers);
+        const int32_t writeSlots = std::clamp(plugin.GetOutputBusCount() * s, outSlots, kMaxStepPointers);
+        for (int32_t i = inSlots; i < readSlots; ++i)
+            in[i] = nullptr;
+        for (int32_t i = outSlots; i < writeSlots; ++i)
+            out[i] = nullptr;
+        for (int32_t i = 0; i < inSlots; ++i)
+        {
+            const int32_t source = inputSource[static_cast<size_t>(i)];
+            const auto input = static_cast<size_t>(i / s);
+            if (source >= 0)
+                in[i] = block.inputs != nullptr ? block.inputs[source] : nullptr;
+            else if (lanes != nullptr)
+                in[i] = lanes->GetArray(inputLaneBase[input] + i % s, inputParity[input]);
+            else
+                in[i] = inputs[static_cast<size_t>(i)];
+        }
+        for (int32_t i = 0; i < outSlots; ++i)
+        {
+            const int32_t target = outputTarget[static_cast<size_t>(i)];
+            const auto output = static_cast<size_t>(i / s);
+            if (target >= 0)
+                out[i] = block.outputs[target];
+            else if (lanes != nullptr)
+                out[i] = lanes->GetArray(outputLaneBase[output] + i % s, outputParity[output]);
+            else
+                out[i] = outputs[static_cast<size_t>(i)];
+        }
+        if (block.channels == 1 && s >= 2)
+        {
+            // A mono voice: the second channel is the first, for every input and output.
+            for (int32_t i = 0; i < inputsUsed; ++i)
+                in[i * s + 1] = in[i * s];
+            for (int32_t o = 0; o < outputsUsed; ++o)
+                out[o * s + 1] = out[o * s];
+        }
+        int32_t result = 0;
+        bool processed = false;
+        if (stepState.IsSubVoiceActive())
+        {
+            ZeAudioPlugin::TakeOverTiming(plugin, owner->GetTimeInfo());
+            if (stepState.IsSubVoiceReleased() && !bypassed)
+            {
+                result = plugin.ProcessVoiceLocked(voice, &stepState, inputsUsed > 0 ? in : nullptr, out, block.n,
+                                                   lanes != nullptr);
+                processed = true;
+            }
+        }
+        const int32_t channels = std::min(std::max(block.channels, 1), s);
+        if (!processed)
+        {
+            // The module does not play this voice: its inputs pass (or, without inputs, silence).
+            for (int32_t o = 0; o < outputsUsed; ++o)
+                for (int32_t k = 0; k < channels; ++k)
+                {
+                    float* to = out[o * s + k];
+                    const float* from = !module->Mute && o < inputsUsed ? in[o * s + k] : nullptr;
+                    if (to == nullptr)
+                        continue;
+                    if (from == nullptr)
+                        Clear(to, block.n);
+                    else if (from != to)
+                        std::memcpy(to, from, sizeof(float) * static_cast<size_t>(block.n));
+                }
+        }
+        if (module->Mute)
+            for (int32_t i = 0; i < outSlots; ++i)
+                Clear(out[i], block.n);
+        return result;
     }
 };
 
@@ -537,6 +624,9 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
         // The set-up may size the lane buffers anew, and then builds the plan again over them.
         m_rebuildGuard.store(0);
         Setup();
+        // The voices' states were built over the old plan.
+        if (m_inactiveInstance)
+            RebuildVoiceStates();
     }
 }
 
@@ -597,6 +687,133 @@ void ZeAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, i
                 to[i] += from[i];
         }
     }
+}
+
+ZeAudioPluginModular::VoiceState::VoiceState(ZeAudioPluginModular& owner, int32_t stamp)
+    : ZeProcessorStateBlock(owner, stamp)
+{
+    owner.SizeLaneBuffers(lanes);
+}
+
+void ZeAudioPluginModular::SizeLaneBuffers(ZeLaneBufferGrid& set) const
+{
+    const int32_t channels = std::max(2, GetActiveChannelCount());
+    const int32_t length = std::max(1024, GetMaxBlockSize());
+    set.Prepare(LaneCount, channels, std::max(1, GetStride()), length);
+}
+
+void ZeAudioPluginModular::SetVoicedMode(bool voiced, ZeAudioPlugin* instrument)
+{
+    m_inactiveInstance = voiced;
+    m_voiceInstrument = voiced ? instrument : nullptr;
+}
+
+void ZeAudioPluginModular::RebuildVoiceStates()
+{
+    if (GetParent() != nullptr)
+        ZeAudioPluginProcessorHost::RebuildVoiceStates();
+    else if (m_voiceInstrument != nullptr)
+        m_voiceInstrument->RebuildVoiceStates();
+}
+
+int32_t ZeAudioPluginModular::GetVoiceTargetCount() const
+{
+    return static_cast<int32_t>(m_plan.size());
+}
+
+ZeAudioPluginWithFX::SubPlugin& ZeAudioPluginModular::GetVoiceTarget(int32_t position) const
+{
+    return *m_plan[static_cast<size_t>(position)]->module;
+}
+
+bool ZeAudioPluginModular::AcceptsVoiceNote(int32_t position, const ZeVoiceNote& voice,
+                                            ZeProcessorStateBlock& /*state*/)
+{
+    if (position < 0 || position >= GetVoiceTargetCount())
+        return false;
+    const Module& module = *m_plan[static_cast<size_t>(position)]->module;
+    if (module.MIDIChannel != 0 && module.MIDIChannel != voice.channel + 1)
+        return false;
+    if (voice.note < module.NoteMin || voice.note > module.NoteMax)
+        return false;
+    if (m_sustainDown ? !module.VoiceSustainOn : !module.VoiceSustainOff)
+        return false;
+    const auto velocity = static_cast<int32_t>(std::lround(voice.velocity * 127.0));
+    if (velocity < module.TVelocityOn || velocity > module.TVelocityMax)
+        return false;
+    return !module.GetPlugin().IsBypassed();
+}
+
+std::unique_ptr<ZeProcessorStateBlock> ZeAudioPluginModular::NewStateBlock(int32_t stamp)
+{
+    return std::make_unique<VoiceState>(*this, stamp);
+}
+
+int32_t ZeAudioPluginModular::ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs,
+                                           float** outputs, int32_t n, bool ownLanes)
+{
+    auto* block = dynamic_cast<VoiceState*>(CurrentBlock(state));
+    if (block == nullptr || block->GetMemberCount() != static_cast<int32_t>(m_plan.size()))
+        return 3;
+    ZeLaneBufferGrid& lanes = ownLanes ? block->lanes : m_laneBuffers;
+    // The voice's lanes were sized with its state; a plan built over other sizes has a new stamp, so
+    // a difference here means a state made while a set-up ran.
+    if (lanes.GetSlotCount() != m_laneBuffers.GetSlotCount() || lanes.GetLength() != m_laneBuffers.GetLength())
+        return 3;
+    const int32_t length = lanes.GetLength();
+    if (length > 0 && n > length)
+    {
+        // Longer than the lane buffers: pieces of their length, each through the whole plan.
+        const int32_t s = std::max(1, GetStride());
+        int32_t result = 0;
+        ze::detail::ProcessInPieces(inputs, inputs != nullptr ? GetInputBusCount() * s : 0, outputs,
+                                    std::max(1, GetOutputBusCount()) * s, n, length,
+                                    [&](float** in, float** out, int32_t piece)
+                                    {
+                                        if (result == 0)
+                                            result = ProcessVoice(voice, state, in, out, piece, ownLanes);
+                                    });
+        return result;
+    }
+    const int32_t c = GetActiveChannelCount();
+    const int32_t s = std::max(1, GetStride());
+    const int32_t outBuses = std::max(1, GetOutputBusCount());
+    const int32_t inBuses = inputs != nullptr ? GetInputBusCount() : 0;
+    if (m_plan.empty())
+    {
+        for (int32_t b = 0; b < outBuses; ++b)
+            if (b < inBuses)
+                CopyChannels(inputs + b * s, c, outputs + b * s, c, n);
+            else
+                for (int32_t k = 0; k < c; ++k)
+                    Clear(outputs[b * s + k], n);
+        return 0;
+    }
+    if (inBuses > 0 && !m_lanePassThrough.empty() && m_lanePassThrough[0] != 0)
+        CopyChannels(inputs, c, outputs, c, n);
+    const ZeModularBlock context{inputs, outputs, n, c, s};
+    ZeLaneBufferGrid* own = ownLanes ? &block->lanes : nullptr;
+    for (size_t i = 0; i < m_plan.size(); ++i)
+        if (m_plan[i]->ProcessVoice(voice, block->GetMember(static_cast<int32_t>(i)), context, own) == 3)
+            return 3;
+    if (m_hasLatency)
+        for (int32_t b = 0; b < outBuses; ++b)
+            for (int32_t k = 0; k < c; ++k)
+                Clear(outputs[b * s + k], n);
+    for (const OutputSum& sum : m_outputSums)
+    {
+        const int32_t bus = sum.bus % outBuses;
+        for (int32_t k = 0; k < c; ++k)
+        {
+            const float* from = lanes.GetArray(sum.lane * s + k, sum.parity);
+            float* to = outputs[bus * s + k];
+            if (from == nullptr || to == nullptr)
+                continue;
+            for (int32_t i = 0; i < n; ++i)
+                to[i] += from[i];
+        }
+    }
+    return 0;
 }
 
 void ZeAudioPluginModular::NotifySubPlugins(intptr_t value, ZeEventReceiver* /*record*/)

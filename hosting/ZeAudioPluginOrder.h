@@ -64,6 +64,12 @@ public:
     ZeAudioPlugin* GetActiveProcessor() override;
     /// A new voice records the order code it was built under.
     std::unique_ptr<ZeVoiceState> CreateVoiceState() override;
+    /// The chain in its order for one voice: every switched-on module whose plug-in is not bypassed
+    /// plays its sub-voice (with this plug-in's timing), the side-chain reaching each unchanged; no
+    /// meters and no fades. 3 for a state of another configuration or order code, or when a
+    /// module's voice ended; else 0. The scratch lives on the stack, so voices may render at once.
+    int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs, int32_t n,
+                         bool flag) override;
 
     /// Adds a module last in the list and in the order; "Sorry, but you cannot add any more
     /// items." for a 13th.
@@ -119,6 +125,11 @@ public:
     void ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
     void RetriggerVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
     void EndVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    /// The latched module plays the voice when it is switched on and its plug-in is not bypassed;
+    /// otherwise the input passes (silence without one). 3 for a stale state, a latched module
+    /// outside the list, or when the module's voice ended.
+    int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs, int32_t n,
+                         bool flag) override;
 
     /// Adds a module as the selected one; "Sorry, but you cannot add any more items." for a 65th.
     Module* AddSelectorModule(const ZeProcessorType& type);

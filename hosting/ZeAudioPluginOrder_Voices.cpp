@@ -2,6 +2,11 @@
 // order code they were built under, the selector's play through the module latched at their start.
 #include "hosting/ZeAudioPluginOrder.h"
 
+#include "hosting/ZeHosting_Internal.h"
+
+#include <algorithm>
+#include <cstring>
+
 ZeAudioPlugin* ZeAudioPluginOrder::GetActiveProcessor()
 {
     const int32_t active = GetActiveIndex();
@@ -15,6 +20,114 @@ std::unique_ptr<ZeVoiceState> ZeAudioPluginOrder::CreateVoiceState()
     std::unique_ptr<ZeVoiceState> state = ZeAudioPluginListBase::CreateVoiceState();
     static_cast<ZeProcessorStateBlock&>(*state).selection = m_permutation.code;
     return state;
+}
+
+namespace
+{
+constexpr int32_t kVoicePointers = 64;
+/// The samples of the voice chain's second buffer list, on the stack of the rendering thread.
+constexpr int32_t kVoiceScratchSamples = 4096;
+
+/// The first channels of the input list into the output list, or silence without an input.
+void PassOrClear(float* const* inputs, float* const* outputs, int32_t channels, int32_t n) noexcept
+{
+    for (int32_t k = 0; k < channels; ++k)
+    {
+        float* to = outputs[k];
+        const float* from = inputs != nullptr ? inputs[k] : nullptr;
+        if (to == nullptr || from == to)
+            continue;
+        if (from != nullptr)
+            std::memcpy(to, from, sizeof(float) * static_cast<size_t>(n));
+        else
+            std::fill(to, to + n, 0.0f);
+    }
+}
+} // namespace
+
+int32_t ZeAudioPluginOrder::ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs,
+                                         int32_t n, bool flag)
+{
+    ZeProcessorStateBlock* block = CurrentBlock(state);
+    if (block == nullptr || block->selection != m_permutation.code)
+        return 3;
+    const int32_t c = GetActiveChannelCount();
+    const int32_t s = std::max(1, GetStride());
+    const int32_t count = std::min({GetModuleCount(), m_permutation.count, block->GetMemberCount()});
+    if (count == 0 || 2 * s > kVoicePointers || c > s)
+    {
+        PassOrClear(inputs, outputs, c, n);
+        return 0;
+    }
+    const int32_t piece = kVoiceScratchSamples / std::max(1, c);
+    if (n > piece && count >= 2)
+    {
+        // Pieces no longer than the scratch, each through the whole chain.
+        int32_t result = 0;
+        ze::detail::ProcessInPieces(inputs, 2 * s, outputs, s, n, piece,
+                                    [&](float** in, float** out, int32_t length)
+                                    {
+                                        if (result == 0)
+                                            result = ProcessVoice(voice, state, in, out, length, flag);
+                                    });
+        return result;
+    }
+    alignas(32) float scratch[kVoiceScratchSamples];
+    float* a[kVoicePointers] = {};
+    float* b[kVoicePointers] = {};
+    const bool sideChain = inputs != nullptr && GetInputBusCount() > 1;
+    for (int32_t i = 0; i < c; ++i)
+    {
+        a[i] = outputs[i];
+        if (sideChain)
+            a[s + i] = b[s + i] = inputs[s + i];
+        if (count >= 2)
+            b[i] = scratch + static_cast<size_t>(i) * static_cast<size_t>(n);
+    }
+    float** in = inputs;
+    float** out = a;
+    float** lastWritten = nullptr;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const int32_t index = m_permutation.positions[k];
+        if (index < 0 || index >= GetModuleCount() || index >= block->GetMemberCount())
+            continue;
+        Module& module = GetModule(index);
+        ZeAudioPlugin& plugin = module.GetPlugin();
+        if (!module.Enabled.IsOn() || plugin.IsBypassed())
+            continue;
+        ZeAudioPlugin::TakeOverTiming(plugin, GetTimeInfo());
+        if (plugin.ProcessVoiceLocked(voice, &block->GetMember(index), in, out, n, flag) == 3)
+            return 3;
+        lastWritten = out;
+        float** read = in;
+        in = out;
+        out = read == inputs ? b : read;
+    }
+    if (lastWritten == nullptr)
+        PassOrClear(inputs, outputs, c, n);
+    else if (lastWritten != a)
+        PassOrClear(lastWritten, outputs, c, n);
+    return 0;
+}
+
+int32_t ZeAudioPluginSelector::ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs,
+                                            float** outputs, int32_t n, bool flag)
+{
+    ZeProcessorStateBlock* block = CurrentBlock(state);
+    if (block == nullptr || block->selection < 0 || block->selection >= GetModuleCount() ||
+        block->selection >= block->GetMemberCount())
+        return 3;
+    Module& module = GetModule(block->selection);
+    ZeAudioPlugin& plugin = module.GetPlugin();
+    if (module.Enabled.IsOn() && !plugin.IsBypassed())
+    {
+        ZeAudioPlugin::TakeOverTiming(plugin, GetTimeInfo());
+        return plugin.ProcessVoiceLocked(voice, &block->GetMember(block->selection), inputs, outputs, n, flag) == 3 ? 3
+                                                                                                                    : 0;
+    }
+    PassOrClear(inputs, outputs, GetActiveChannelCount(), n);
+    return 0;
 }
 
 int32_t ZeAudioPluginSelector::GetActiveIndex()

@@ -31,7 +31,7 @@ class ZeAudioPluginProcessorHost;
 
 /// The voice state of a processor host: the host, the configuration stamp it was built under, a
 /// selection value (-1; the selector keeps the module latched at the voice's start there, the order
-/// plug-in its permutation code) and one member per module in module order: the module plug-in's
+/// plug-in its permutation code) and one member per voice target in position order: the module plug-in's
 /// own voice state, or an empty state when it keeps none. Notify forwards to every member in
 /// order. Built outside the audio thread; owns its members.
 class ZeProcessorStateBlock : public ZeVoiceState
@@ -119,6 +119,9 @@ public:
     /// module is being set up (its first set-up lock held elsewhere), it carries a stale stamp so that
     /// the voice is rebuilt. Not on the audio thread.
     std::unique_ptr<ZeVoiceState> CreateVoiceState() override;
+    /// The empty block CreateVoiceState fills (a derived host may keep more per voice). Not on the
+    /// audio thread.
+    virtual std::unique_ptr<ZeProcessorStateBlock> NewStateBlock(int32_t stamp);
     /// False when the state's stamp is stale. Otherwise every accepting module's sub-voice starts
     /// (released from the start unless the record receives notes); a module whose sub-plug-in is
     /// being set up, or whose StartVoice says false, stays inactive.

@@ -65,24 +65,30 @@ void ZeProcessorStateBlock::AddMember(std::unique_ptr<ZeVoiceState> state, ZeAud
     m_members.push_back(std::move(state));
 }
 
+std::unique_ptr<ZeProcessorStateBlock> ZeAudioPluginProcessorHost::NewStateBlock(int32_t stamp)
+{
+    return std::make_unique<ZeProcessorStateBlock>(*this, stamp);
+}
+
 std::unique_ptr<ZeVoiceState> ZeAudioPluginProcessorHost::CreateVoiceState()
 {
     // A module in the middle of its set-up may change the shape of its voice state: the block then
     // carries a stale stamp, so that the voice is built again before it plays.
+    const int32_t count = GetVoiceTargetCount();
     bool busy = false;
-    for (int32_t i = 0; i < GetSubPluginCount() && !busy; ++i)
+    for (int32_t i = 0; i < count && !busy; ++i)
     {
-        ZeLock& first = GetSubPlugin(i).GetPlugin().GetPluginLock();
+        ZeLock& first = GetVoiceTarget(i).GetPlugin().GetPluginLock();
         if (first.Lock(false, 0, false))
             first.Unlock(0);
         else
             busy = true;
     }
     const int32_t stamp = m_configurationStamp.load();
-    auto block = std::make_unique<ZeProcessorStateBlock>(*this, busy ? stamp - 1 : stamp);
-    for (int32_t i = 0; i < GetSubPluginCount(); ++i)
+    std::unique_ptr<ZeProcessorStateBlock> block = NewStateBlock(busy ? stamp - 1 : stamp);
+    for (int32_t i = 0; i < count; ++i)
     {
-        ZeAudioPlugin& plugin = GetSubPlugin(i).GetPlugin();
+        ZeAudioPlugin& plugin = GetVoiceTarget(i).GetPlugin();
         block->AddMember(plugin.CreateVoiceState(), &plugin);
     }
     return block;

@@ -706,6 +706,15 @@ void ZeSynthesizer::SetGenerator(ZeAudioPlugin* plugin, ZeSynthesizerGenerator* 
         voice->generatorVoice = generator != nullptr ? generator->CreateGeneratorVoice() : nullptr;
 }
 
+void ZeSynthesizer::RebuildVoiceStates()
+{
+    ZeAudioPluginWithFX::RebuildVoiceStates();
+    ZeAudioPlugin& root = GetRoot();
+    const ZeLockGuard first(root.GetPluginLock(), true, 1);
+    const ZeLockGuard second(root.GetProcessLock(), true, 1);
+    ResetVoices();
+}
+
 // ---- stored state -------------------------------------------------------------------------------------
 
 void ZeSynthesizer::StoreTuning(ZeStoreContext& context)

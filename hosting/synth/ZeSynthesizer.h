@@ -78,6 +78,9 @@ public:
     /// The generator that renders the voices (not owned; null: voices end at once). GUI thread,
     /// before processing; the voices get generator records made now.
     void SetGenerator(ZeAudioPlugin* plugin, ZeSynthesizerGenerator* generator);
+    /// Passed on to the parent, then under the root's two set-up locks every voice ends and gets a
+    /// generator record made afresh (the generator's voices were built for another configuration).
+    void RebuildVoiceStates() override;
 
     // ---- processing ----
     void Setup_Locked() override;

@@ -529,6 +529,24 @@ public:
     virtual void EndVoice(const ZeVoiceNote& voice, ZeVoiceState* state);
     /// Once per voice block of n samples, before the voices are processed; nothing here.
     virtual void OnVoiceBlock(int32_t n);
+    /// Renders n samples of one voice from the input buses into the output buses (stride addressing;
+    /// inputs may be null); flag is the caller's (the modular network: its lane buffers are the
+    /// voice's own). 0 while the voice plays, 3 when it ended or its state no longer matches the
+    /// plug-in; 3 here. Audio thread: never allocates nor waits.
+    virtual int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs,
+                                 int32_t n, bool flag);
+    /// ProcessVoice under both set-up locks taken shared without waiting. While either is busy (a
+    /// set-up or an edit runs) the voice's output buses are cleared for this block and it goes on
+    /// (0).
+    int32_t ProcessVoiceLocked(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs,
+                               int32_t n, bool flag) noexcept;
+    /// Asks for every voice's state to be built again: passed on to the parent; nothing without one.
+    /// Instruments that keep voice states answer it.
+    virtual void RebuildVoiceStates();
+    /// Before the plug-in renders a voice: tempo, position and time signature of the timing record
+    /// become the plug-in's, each only where the record supplies it (the old value stays, and the
+    /// tempo is 120 when neither has one).
+    static void TakeOverTiming(ZeAudioPlugin& plugin, const ZeAudioTimeInfo& timing) noexcept;
     /// Forgets every queued note: here only the arpeggiator's reset.
     virtual void ResetNotes();
     /// A value a host hands down to its hosted plug-ins, with the record (module) that hosts this

@@ -3,6 +3,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/threads/ZeLock.h"
+#include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/core/ZeVoiceState.h"
 
 #include <algorithm>
@@ -36,6 +37,76 @@ void ZeAudioPlugin::EndVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state
 
 void ZeAudioPlugin::OnVoiceBlock(int32_t /*n*/)
 {
+}
+
+int32_t ZeAudioPlugin::ProcessVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/, float** /*inputs*/,
+                                    float** /*outputs*/, int32_t /*n*/, bool /*flag*/)
+{
+    return 3;
+}
+
+int32_t ZeAudioPlugin::ProcessVoiceLocked(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs,
+                                          float** outputs, int32_t n, bool flag) noexcept
+{
+    ZeLock& first = GetPluginLock();
+    if (first.Lock(false, 0, false))
+    {
+        ZeLock& second = GetProcessLock();
+        if (second.Lock(false, 0, false))
+        {
+            int32_t result = 3;
+            try
+            {
+                result = ProcessVoice(voice, state, inputs, outputs, n, flag);
+            }
+            catch (...)
+            {
+                // A failing voice ends; the audio thread goes on with the others.
+                result = 3;
+            }
+            second.Unlock(0);
+            first.Unlock(0);
+            return result;
+        }
+        first.Unlock(0);
+    }
+    // A set-up or an edit holds the plug-in: this block of the voice is silent.
+    if (outputs != nullptr)
+    {
+        const int32_t stride = std::max(1, GetStride());
+        const int32_t channels = std::min(std::max(1, GetActiveChannelCount()), stride);
+        for (int32_t b = 0; b < GetOutputBusCount(); ++b)
+            for (int32_t k = 0; k < channels; ++k)
+                if (float* out = outputs[b * stride + k]; out != nullptr)
+                    std::fill(out, out + n, 0.0f);
+    }
+    return 0;
+}
+
+void ZeAudioPlugin::RebuildVoiceStates()
+{
+    if (m_parent != nullptr)
+        m_parent->RebuildVoiceStates();
+}
+
+void ZeAudioPlugin::TakeOverTiming(ZeAudioPlugin& plugin, const ZeAudioTimeInfo& timing) noexcept
+{
+    ZeAudioTimeInfo& time = plugin.m_time;
+    if (timing.tempo > 0.0)
+        time.tempo = timing.tempo;
+    else if (!(time.tempo > 0.0))
+        time.tempo = 120.0;
+    if (timing.beatPosition >= 0.0)
+        time.beatPosition = timing.beatPosition;
+    if (timing.barStart >= 0.0)
+        time.barStart = timing.barStart;
+    if (timing.samplePosition >= 0)
+        time.samplePosition = timing.samplePosition;
+    if (timing.numerator > 0 && timing.denominator > 0)
+    {
+        time.numerator = timing.numerator;
+        time.denominator = timing.denominator;
+    }
 }
 
 void ZeAudioPlugin::ResetNotes()

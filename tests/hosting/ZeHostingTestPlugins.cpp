@@ -3,6 +3,7 @@
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -46,6 +47,75 @@ const ZeProcessorType& ZeDelayTestType()
     static const ZeProcessorType type = MakeType(
         "DelayTest", 1, [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeDelayTestPlugin(); });
     return type;
+}
+
+const ZeProcessorType& ZeVoiceCounterTestType()
+{
+    static const ZeProcessorType type =
+        MakeType("VoiceCounterTest", 0,
+                 [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeVoiceCounterTestPlugin(); });
+    return type;
+}
+
+const ZeProcessorType& ZeVoiceDoubleTestType()
+{
+    static const ZeProcessorType type =
+        MakeType("VoiceDoubleTest", 1,
+                 [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeVoiceDoubleTestPlugin(); });
+    return type;
+}
+
+bool ZeVoiceCounterTestPlugin::StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state)
+{
+    auto* own = dynamic_cast<State*>(state);
+    if (own == nullptr || own->GetPlugin() != this)
+        return false;
+    own->count = 0;
+    own->note = voice.note;
+    own->released = false;
+    ++starts;
+    return true;
+}
+
+void ZeVoiceCounterTestPlugin::ReleaseVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* state)
+{
+    if (auto* own = dynamic_cast<State*>(state); own != nullptr)
+        own->released = true;
+    ++releases;
+}
+
+int32_t ZeVoiceCounterTestPlugin::ProcessVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* state, float** /*inputs*/,
+                                               float** outputs, int32_t n, bool /*flag*/)
+{
+    auto* own = dynamic_cast<State*>(state);
+    if (own == nullptr || own->GetPlugin() != this)
+        return 3;
+    const int32_t stride = std::max(1, GetStride());
+    for (int32_t i = 0; i < n; ++i)
+    {
+        ++own->count;
+        for (int32_t k = 0; k < std::min(2, stride); ++k)
+            if (outputs[k] != nullptr)
+                outputs[k][i] = static_cast<float>(own->count);
+    }
+    return 0;
+}
+
+int32_t ZeVoiceDoubleTestPlugin::ProcessVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* state, float** inputs,
+                                              float** outputs, int32_t n, bool /*flag*/)
+{
+    if (state == nullptr || state->GetPlugin() != this)
+        return 3;
+    const int32_t stride = std::max(1, GetStride());
+    for (int32_t k = 0; k < std::min(2, stride); ++k)
+    {
+        const float* in = inputs != nullptr ? inputs[k] : nullptr;
+        if (outputs[k] == nullptr)
+            continue;
+        for (int32_t i = 0; i < n; ++i)
+            outputs[k][i] = in != nullptr ? in[i] * 2.0f : 0.0f;
+    }
+    return 0;
 }
 
 void AddTestProcessorTypes(ZeAudioPluginProcessorHost& host)

@@ -71,6 +71,60 @@ public:
     ZeModularTestPlugin() { AddTestProcessorTypes(*this); }
 };
 
+/// A generator that plays only through voices: each voice's state counts the samples it rendered,
+/// and every output channel gets the running count (1, 2, 3 ...) of that voice. The voice events
+/// it saw are counted.
+class ZeVoiceCounterTestPlugin : public ZeAudioPlugin
+{
+public:
+    struct State : ZeVoiceState
+    {
+        explicit State(ZeAudioPlugin* plugin) noexcept
+            : ZeVoiceState(plugin)
+        {
+        }
+        int64_t count = 0;
+        int32_t note = -1;
+        bool released = false;
+    };
+
+    ZeVoiceCounterTestPlugin() { SetBusCounts(0, 1); }
+    std::unique_ptr<ZeVoiceState> CreateVoiceState() override { return std::make_unique<State>(this); }
+    bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    void ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs, int32_t n,
+                         bool flag) override;
+
+    std::atomic<int32_t> starts{0};
+    std::atomic<int32_t> releases{0};
+};
+
+/// An effect that plays only through voices: out = in x 2, a voice of a state built for another
+/// plug-in (or none) ends (3).
+class ZeVoiceDoubleTestPlugin : public ZeAudioPlugin
+{
+public:
+    ZeVoiceDoubleTestPlugin() { SetBusCounts(1, 1); }
+    std::unique_ptr<ZeVoiceState> CreateVoiceState() override { return std::make_unique<ZeVoiceState>(this); }
+    int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs, int32_t n,
+                         bool flag) override;
+};
+
+const ZeProcessorType& ZeVoiceCounterTestType();
+const ZeProcessorType& ZeVoiceDoubleTestType();
+
+/// A modular plug-in whose catalogue holds the test family and the two voice plug-ins.
+class ZeVoicedModularTestPlugin : public ZeAudioPluginModular
+{
+public:
+    ZeVoicedModularTestPlugin()
+    {
+        AddTestProcessorTypes(*this);
+        AddProcessorType(&ZeVoiceCounterTestType());
+        AddProcessorType(&ZeVoiceDoubleTestType());
+    }
+};
+
 /// A multi-effect host of three modules: "Gain" (GainTest), "Delay" (DelayTest), "Trim" (GainTest).
 class ZeMultiTestPlugin : public ZeAudioPluginMulti
 {
