@@ -111,6 +111,21 @@ struct ZeAudioPluginModular::Processor
     std::vector<int32_t> outputTarget;
     std::unique_ptr<LaneDelay> laneDelay;
 
+    /// The slots of the step's pointer arrays that the network fills (inSlots, outSlots), and the
+    /// ones beyond them that the hosted plug-in reads or writes, set to null.
+    void ClearUnusedSlots(ZeAudioPlugin& plugin, int32_t s, float** in, float** out, int32_t& inSlots,
+                          int32_t& outSlots) const noexcept
+    {
+        inSlots = std::min(inputsUsed * s, kMaxStepPointers);
+        outSlots = std::min(outputsUsed * s, kMaxStepPointers);
+        const int32_t readSlots = std::clamp(plugin.GetInputBusCount() * s, inSlots, kMaxStepPointers);
+        const int32_t writeSlots = std::clamp(plugin.GetOutputBusCount() * s, outSlots, kMaxStepPointers);
+        for (int32_t i = inSlots; i < readSlots; ++i)
+            in[i] = nullptr;
+        for (int32_t i = outSlots; i < writeSlots; ++i)
+            out[i] = nullptr;
+    }
+
     void Process(const ZeModularBlock& block)
     {
         ZeAudioPlugin& plugin = module->GetPlugin();
@@ -122,14 +137,9 @@ struct ZeAudioPluginModular::Processor
         // every step: that alone cost more than a small module's processing).
         float* in[kMaxStepPointers];
         float* out[kMaxStepPointers];
-        const int32_t inSlots = std::min(inputsUsed * s, kMaxStepPointers);
-        const int32_t outSlots = std::min(outputsUsed * s, kMaxStepPointers);
-        const int32_t readSlots = std::clamp(plugin.GetInputBusCount() * s, inSlots, kMaxStepPointers);
-        const int32_t writeSlots = std::clamp(plugin.GetOutputBusCount() * s, outSlots, kMaxStepPointers);
-        for (int32_t i = inSlots; i < readSlots; ++i)
-            in[i] = nullptr;
-        for (int32_t i = outSlots; i < writeSlots; ++i)
-            out[i] = nullptr;
+        int32_t inSlots = 0;
+        int32_t outSlots = 0;
+        ClearUnusedSlots(plugin, s, in, out, inSlots, outSlots);
         for (int32_t i = 0; i < inSlots; ++i)
             in[i] = inputSource[static_cast<size_t>(i)] >= 0
                         ? block.inputs != nullptr ? block.inputs[inputSource[static_cast<size_t>(i)]] : nullptr
@@ -195,14 +205,9 @@ struct ZeAudioPluginModular::Processor
         const int32_t s = block.stride;
         float* in[kMaxStepPointers];
         float* out[kMaxStepPointers];
-        const int32_t inSlots = std::min(inputsUsed * s, kMaxStepPointers);
-        const int32_t outSlots = std::min(outputsUsed * s, kMaxStepPointers);
-        const int32_t readSlots = std::clamp(plugin.GetInputBusCount() * s, inSlots, kMaxStepPointers);
-        const int32_t writeSlots = std::clamp(plugin.GetOutputBusCount() * s, outSlots, kMaxStepPointers);
-        for (int32_t i = inSlots; i < readSlots; ++i)
-            in[i] = nullptr;
-        for (int32_t i = outSlots; i < writeSlots; ++i)
-            out[i] = nullptr;
+        int32_t inSlots = 0;
+        int32_t outSlots = 0;
+        ClearUnusedSlots(plugin, s, in, out, inSlots, outSlots);
         for (int32_t i = 0; i < inSlots; ++i)
         {
             const int32_t source = inputSource[static_cast<size_t>(i)];

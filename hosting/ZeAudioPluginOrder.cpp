@@ -283,6 +283,21 @@ int32_t ZeAudioPluginOrder::GetProcessingLatency()
     return latency;
 }
 
+void ZeAudioPluginOrder::PrepareChainPointers(float** a, float** b, float** inputs, float** outputs, int32_t c,
+                                              int32_t s, int32_t count, float* scratch,
+                                              size_t scratchStride) const noexcept
+{
+    const bool sideChain = inputs != nullptr && GetInputBusCount() > 1;
+    for (int32_t i = 0; i < c; ++i)
+    {
+        a[i] = outputs[i];
+        if (sideChain)
+            a[s + i] = b[s + i] = inputs[s + i];
+        if (count >= 2)
+            b[i] = scratch + static_cast<size_t>(i) * scratchStride;
+    }
+}
+
 void ZeAudioPluginOrder::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     const int32_t c = GetActiveChannelCount();
@@ -303,15 +318,7 @@ void ZeAudioPluginOrder::ProcessBasicPlugin(float** inputs, float** outputs, int
     }
     float* a[kMaxPointers] = {};
     float* b[kMaxPointers] = {};
-    const bool sideChain = inputs != nullptr && GetInputBusCount() > 1;
-    for (int32_t i = 0; i < c; ++i)
-    {
-        a[i] = outputs[i];
-        if (sideChain)
-            a[s + i] = b[s + i] = inputs[s + i];
-        if (count >= 2)
-            b[i] = m_scratch.Items() + static_cast<size_t>(i) * kScratchLength;
-    }
+    PrepareChainPointers(a, b, inputs, outputs, c, s, count, m_scratch.Items(), kScratchLength);
     float** in = inputs;
     float** out = a;
     float** lastWritten = nullptr;

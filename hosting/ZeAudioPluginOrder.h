@@ -91,6 +91,12 @@ protected:
     void OnModulesLoaded(int32_t count) override { m_permutation.Reset(count); }
 
 private:
+    /// The chain's two pointer sets for c channels of stride s: a writes the outputs, b the scratch
+    /// (channel i at scratch + i x scratchStride, only when two or more modules run); both read the
+    /// side-chain from the inputs.
+    void PrepareChainPointers(float** a, float** b, float** inputs, float** outputs, int32_t c, int32_t s,
+                              int32_t count, float* scratch, size_t scratchStride) const noexcept;
+
     int32_t m_selected = 0;
     ZePermutationCode m_permutation;
     ZeAlignedArray<float> m_scratch;

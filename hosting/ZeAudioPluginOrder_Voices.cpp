@@ -75,15 +75,7 @@ int32_t ZeAudioPluginOrder::ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState*
     alignas(32) float scratch[kVoiceScratchSamples];
     float* a[kVoicePointers] = {};
     float* b[kVoicePointers] = {};
-    const bool sideChain = inputs != nullptr && GetInputBusCount() > 1;
-    for (int32_t i = 0; i < c; ++i)
-    {
-        a[i] = outputs[i];
-        if (sideChain)
-            a[s + i] = b[s + i] = inputs[s + i];
-        if (count >= 2)
-            b[i] = scratch + static_cast<size_t>(i) * static_cast<size_t>(n);
-    }
+    PrepareChainPointers(a, b, inputs, outputs, c, s, count, scratch, static_cast<size_t>(n));
     float** in = inputs;
     float** out = a;
     float** lastWritten = nullptr;
