@@ -196,7 +196,10 @@ void ZePolyTuningDetector::OnSpectrum(int32_t, const float* spectrum)
         for (int32_t j = 1; j <= h; ++j)
             estimates[static_cast<size_t>(j - 1)] =
                 12.0 * std::log2(m_list[static_cast<size_t>(best[static_cast<size_t>(j)])].frequency / j / w);
-        std::sort(estimates.begin(), estimates.begin() + h);
+        // At most kMaxHarmonics estimates: an insertion sort.
+        for (int32_t a = 1; a < h; ++a)
+            for (int32_t b = a; b > 0 && estimates[static_cast<size_t>(b - 1)] > estimates[static_cast<size_t>(b)]; --b)
+                std::swap(estimates[static_cast<size_t>(b - 1)], estimates[static_cast<size_t>(b)]);
         // The upper median; with one harmonic, that one.
         const double d = estimates[static_cast<size_t>(std::min((h + 1) / 2, h - 1))];
         if (std::fabs(d - m_lastDeviation[m]) < 0.1)
