@@ -29,6 +29,25 @@ void Clear(float* buffer, int32_t n) noexcept
     if (buffer != nullptr)
         std::memset(buffer, 0, sizeof(float) * static_cast<size_t>(n));
 }
+
+/// Adds each lane that ends at an output bus into that bus (c channels of stride s).
+void AddOutputSums(const std::vector<ZeAudioPluginModular::OutputSum>& sums, ZeLaneBufferGrid& lanes, float** outputs,
+                   int32_t outBuses, int32_t c, int32_t s, int32_t n) noexcept
+{
+    for (const ZeAudioPluginModular::OutputSum& sum : sums)
+    {
+        const int32_t bus = sum.bus % outBuses;
+        for (int32_t k = 0; k < c; ++k)
+        {
+            const float* from = lanes.GetArray(sum.lane * s + k, sum.parity);
+            float* to = outputs[bus * s + k];
+            if (from == nullptr || to == nullptr)
+                continue;
+            for (int32_t i = 0; i < n; ++i)
+                to[i] += from[i];
+        }
+    }
+}
 } // namespace
 
 /// What a block hands the steps.
@@ -679,19 +698,7 @@ void ZeAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, i
     if (m_hasLatency)
         for (int32_t k = 0; k < c; ++k)
             Clear(outputs[k], n);
-    for (const OutputSum& sum : m_outputSums)
-    {
-        const int32_t bus = sum.bus % outBuses;
-        for (int32_t k = 0; k < c; ++k)
-        {
-            const float* from = m_laneBuffers.GetArray(sum.lane * s + k, sum.parity);
-            float* to = outputs[bus * s + k];
-            if (from == nullptr || to == nullptr)
-                continue;
-            for (int32_t i = 0; i < n; ++i)
-                to[i] += from[i];
-        }
-    }
+    AddOutputSums(m_outputSums, m_laneBuffers, outputs, outBuses, c, s, n);
 }
 
 ZeAudioPluginModular::VoiceState::VoiceState(ZeAudioPluginModular& owner, int32_t stamp)
@@ -805,19 +812,7 @@ int32_t ZeAudioPluginModular::ProcessVoice(const ZeVoiceNote& voice, ZeVoiceStat
         for (int32_t b = 0; b < outBuses; ++b)
             for (int32_t k = 0; k < c; ++k)
                 Clear(outputs[b * s + k], n);
-    for (const OutputSum& sum : m_outputSums)
-    {
-        const int32_t bus = sum.bus % outBuses;
-        for (int32_t k = 0; k < c; ++k)
-        {
-            const float* from = lanes.GetArray(sum.lane * s + k, sum.parity);
-            float* to = outputs[bus * s + k];
-            if (from == nullptr || to == nullptr)
-                continue;
-            for (int32_t i = 0; i < n; ++i)
-                to[i] += from[i];
-        }
-    }
+    AddOutputSums(m_outputSums, lanes, outputs, outBuses, c, s, n);
     return 0;
 }
 
