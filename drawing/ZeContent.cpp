@@ -645,16 +645,19 @@ void ZeContent::Load(const ZeXMLElement& element)
 // ---- The handle ----------------------------------------------------------------------------------
 
 ZeContentPtr::ZeContentPtr(const ZeString& text, uint8_t textFlags)
-    : m_block(new Block)
 {
-    m_block->content.SetText(text);
-    m_block->content.textFlags = textFlags;
+    // The block is owned here until it is filled: a text that cannot be taken frees it again.
+    auto block = std::make_unique<Block>();
+    block->content.SetText(text);
+    block->content.textFlags = textFlags;
+    m_block = block.release();
 }
 
 ZeContentPtr::ZeContentPtr(std::unique_ptr<ZeSTMLDocument> document)
-    : m_block(new Block)
 {
-    m_block->content.SetSTML(std::move(document));
+    auto block = std::make_unique<Block>();
+    block->content.SetSTML(std::move(document));
+    m_block = block.release();
 }
 
 ZeContentPtr::ZeContentPtr(const ZeContentPtr& other) noexcept

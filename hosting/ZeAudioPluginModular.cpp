@@ -542,7 +542,6 @@ void ZeAudioPluginModular::NotifyNetworkChanged(int32_t lane, int32_t row)
 {
     OnAfterChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
     RebuildLocked();
-    GetRoot();
     if (auto* root = dynamic_cast<ZeAudioPluginWithFX*>(&GetRoot()))
         root->RestartSilenceDetection();
     if (lane >= 0 && row >= 0)
