@@ -180,6 +180,23 @@ void ZeEditDialog::ShowNonBlocking()
     ShowModalNonBlocking();
 }
 
+void ZeEditDialog::Dismiss() noexcept
+{
+    if (!m_closedOnce)
+    {
+        try
+        {
+            CloseWindow();
+        }
+        catch (...)
+        {
+            // Owners dismiss from their destructors; the deletion below takes the window down anyway.
+        }
+    }
+    if (m_deleteWhenClosed && !m_notifying)
+        delete this;
+}
+
 void ZeEditDialog::ShowModalNonBlocking()
 {
     ZeControl::ShowModalNonBlocking();
@@ -207,7 +224,13 @@ void ZeEditDialog::PostNotify()
         return;
     m_closedOnce = flags.nonBlockingModal || m_deleteWhenClosed;
     if (modalResult == 1 && flags.nonBlockingModal)
+    {
+        // A handler may take down the window that opened the dialog, which then dismisses it: the
+        // dialog is still running here, so the deletion posted below is left to do it.
+        m_notifying = true;
         accepted.ExecuteImmediately(ZeTextEventArgs{0, this, 0, editor->GetText()});
+        m_notifying = false;
+    }
     if (m_deleteWhenClosed)
         m_deleteEvent.Post(ZeControlEventArgs{0, this, {}});
 }

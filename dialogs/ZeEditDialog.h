@@ -31,9 +31,10 @@ using ZeTextEvent = ZeEvent<ZeTextEventArgs>;
 /// window-state file, so dialogs of one id share one remembered position.
 ///
 /// A modal dialog lives for its call (EditDialog and kin). A non-blocking dialog (OpenNonBlocking)
-/// deletes itself at the frame tick after it closes; when it ends with "Ok" its `accepted` event
-/// runs at once with the edit's text. Handlers of `accepted` are removed with the dialog, so a
-/// handler owner that outlives it is not called again. GUI thread.
+/// deletes itself at the frame tick after it closes, or when the code that opened it dismisses it
+/// (Dismiss), whichever comes first; when it ends with "Ok" its `accepted` event runs at once with
+/// the edit's text. Handlers of `accepted` are removed with the dialog, so a handler owner that
+/// outlives it is not called again. GUI thread.
 class ZeEditDialog : public ZeControl
 {
 public:
@@ -57,6 +58,12 @@ public:
                                          bool password, int32_t kind);
     /// Shows a dialog made by OpenNonBlocking without waiting for it.
     void ShowNonBlocking();
+    /// For the window that opened a non-blocking dialog, when it goes: an open dialog is closed as a
+    /// close does (modal result 2, `accepted` not run), and the dialog is deleted at once instead of
+    /// at the next frame tick, which may never come (a plug-in unloaded, the program ending). Inside
+    /// the dialog's own `accepted` handlers the deletion it posts is left to do it. A dialog not made
+    /// by OpenNonBlocking is only closed.
+    void Dismiss() noexcept;
     /// Shows the dialog without waiting, with the caret in its edit (also when an owner that holds
     /// the dialog, such as a value control, shows it).
     void ShowModalNonBlocking() override;
@@ -81,6 +88,8 @@ private:
 
     bool m_deleteWhenClosed = false;
     bool m_closedOnce = false;
+    /// Set while `accepted` runs from the close notification.
+    bool m_notifying = false;
     /// Posted once a non-blocking dialog has closed; its handler deletes the dialog.
     ZeControlEvent m_deleteEvent;
 };

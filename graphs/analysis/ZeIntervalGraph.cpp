@@ -59,7 +59,8 @@ ZeIntervalGraph::~ZeIntervalGraph()
     {
         m_textDialog->accepted.RemoveHandlersOf(this);
         m_textDialog->DestroyEvent.RemoveHandlersOf(this);
-        m_textDialog->CloseWindow();
+        // Deleted now, not at a frame tick that may come after the graph's editor is gone.
+        m_textDialog->Dismiss();
     }
 }
 
@@ -317,7 +318,7 @@ void ZeIntervalGraph::OpenTextDialog(ZeGraphEditor& editor)
     {
         m_textDialog->accepted.RemoveHandlersOf(this);
         m_textDialog->DestroyEvent.RemoveHandlersOf(this);
-        m_textDialog->CloseWindow();
+        m_textDialog->Dismiss();
         m_textDialog = nullptr;
     }
     ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(&editor, ZeString("ValueByText"), ZeString("Enter new value"),

@@ -224,6 +224,7 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
 
 ZeMultiParameterEditor::~ZeMultiParameterEditor()
 {
+    DismissInfoDialog();
     auto& editors = OpenEditors();
     editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
                   editors.end());
@@ -1326,12 +1327,32 @@ void ZeMultiParameterEditor::OnEditInfo()
         text.Append(m_multi.Name);
         text.Append(ZeString("</name>"));
     }
+    DismissInfoDialog();
     ZeControl* owner = infoButton;
     ZeEditDialog* dialog = ZeEditDialog::OpenNonBlocking(
         owner != nullptr ? owner : this, ZeString("MultiParameterInfo"), Latin("Specify multiparameter information"),
         text, true, nullptr, false, ZeEditDialog::MultiLine);
+    m_infoDialog = dialog;
     dialog->accepted.AddHandler(this, [this](ZeTextEventArgs& args) { OnInfoEdited(args.text); });
+    dialog->DestroyEvent.AddHandler(this,
+                                    [this, dialog](ZeControlEventArgs&)
+                                    {
+                                        if (m_infoDialog == dialog)
+                                            m_infoDialog = nullptr;
+                                    });
     dialog->ShowNonBlocking();
+}
+
+void ZeMultiParameterEditor::DismissInfoDialog() noexcept
+{
+    // A closed dialog is deleted by the next frame tick, which need not come before the plug-in
+    // and its windows are gone: the dialog goes with the window that opened it.
+    if (ZeEditDialog* dialog = std::exchange(m_infoDialog, nullptr))
+    {
+        dialog->DestroyEvent.RemoveHandlersOf(this);
+        dialog->accepted.RemoveHandlersOf(this);
+        dialog->Dismiss();
+    }
 }
 
 void ZeMultiParameterEditor::OnInfoEdited(const ZeString& text)

@@ -18,6 +18,7 @@ class ZeCheckBox;
 class ZeColorBox;
 class ZeColorSelectButton;
 class ZeEdit;
+class ZeEditDialog;
 class ZeMultiParameterValueBinding;
 class ZeParameterLink;
 class ZeSwitchParameter;
@@ -150,7 +151,8 @@ public:
     /// takes this one's group colour as colour and group colour, and its panel type.
     void OnSetGroupColors();
     void OnFineControlChanged();
-    /// "Info": the information text (else "<name>" + name + "</name>") in a non-modal edit dialog.
+    /// "Info": the information text (else "<name>" + name + "</name>") in a non-modal edit dialog,
+    /// which goes with the window (one opened before is dismissed first).
     void OnEditInfo();
     void OnInfoEdited(const ZeString& text);
     /// The selected link's transformation shape in the modal envelope editor
@@ -227,6 +229,8 @@ private:
     /// The value applied, the bank panel rebuilt and repainted, the controls refreshed.
     void RefreshAfterBankChange();
     void Relayout();
+    /// The "Info" dialog dismissed (ZeEditDialog::Dismiss), its handlers on this window removed.
+    void DismissInfoDialog() noexcept;
 
     ZeMultiParameter& m_multi;
     ZeAudioPlugin* m_plugin;
@@ -254,4 +258,6 @@ private:
     bool m_expressionEnabled = false;
     bool m_expressionPost = false;
     bool m_expressionCollapsed = true;
+    /// The "Info" dialog until it is deleted; the window dismisses it when it goes.
+    ZeEditDialog* m_infoDialog = nullptr;
 };

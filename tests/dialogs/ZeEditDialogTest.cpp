@@ -245,6 +245,68 @@ TEST(ZeEditDialogTest, NonBlockingDialogReportsTheTextOnOkAndGoesAway)
     owner->HideWindow();
 }
 
+TEST(ZeEditDialogTest, ADismissedNonBlockingDialogGoesAtOnceUnlessItsOwnHandlerDismissedIt)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> owner = scope.MakeWindow("Owner");
+    scope.system.CreateNativeWindow(owner.get());
+    owner->ShowWindow();
+    struct Receiver : ZeEventReceiver
+    {
+        int32_t calls = 0;
+        void OnText(ZeTextEventArgs&) { ++calls; }
+    };
+    enum class Before
+    {
+        Nothing,
+        Ok,
+        Cancel,
+        OkWhoseHandlerDismisses,
+    };
+    struct Case
+    {
+        const char* name;
+        Before before;
+        int32_t accepted;
+        bool goneAtOnce;
+    } cases[] = {{"open", Before::Nothing, 0, true},
+                 {"after Ok", Before::Ok, 1, true},
+                 {"after Cancel", Before::Cancel, 0, true},
+                 {"from its own handler", Before::OkWhoseHandlerDismisses, 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Receiver receiver;
+        ZeEditDialog* dialog = EditDialogNonBlocking(owner.get(), ZeString("Enter new value"), ZeString("440"),
+                                                     &receiver, &Receiver::OnText);
+        ASSERT_NE(dialog, nullptr);
+        ZeEventReceiver watcher;
+        bool destroyed = false;
+        dialog->DestroyEvent.AddHandler(&watcher, [&destroyed](ZeControlEventArgs&) { destroyed = true; });
+        if (c.before == Before::OkWhoseHandlerDismisses)
+            dialog->accepted.AddHandler(&watcher, [dialog](ZeTextEventArgs&) { dialog->Dismiss(); });
+        if (c.before == Before::Cancel)
+            dialog->cancelButton->Click();
+        else if (c.before != Before::Nothing)
+            dialog->okButton->Click();
+        scope.system.ProcessMessages();
+        EXPECT_EQ(receiver.calls, c.accepted);
+        if (c.before == Before::Nothing || c.before == Before::Ok || c.before == Before::Cancel)
+        {
+            EXPECT_FALSE(destroyed) << "nothing but the tick or a dismissal deletes it";
+            dialog->Dismiss();
+        }
+        EXPECT_EQ(destroyed, c.goneAtOnce);
+        EXPECT_EQ(receiver.calls, c.accepted) << "a dismissed open dialog ends as a close does";
+        // The tick after it finds nothing of a dismissed dialog, and deletes one that dismissed
+        // itself while it was still running.
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(owner->ownedWindows.Count(), 0) << "the owner keeps no pointer to it";
+    }
+    owner->HideWindow();
+}
+
 TEST(ZeEditDialogTest, AValueControlTakesATypedValueThroughTheRegisteredDialog)
 {
     StyledScope scope;

@@ -645,7 +645,7 @@ TEST(ZeSideChainFilterTest, MoreEqualizerBandsBetweenBlocksAllocateNothing)
         channel.equalizer->sections.resize(2);
         if (c.prepared)
             f.PrepareChannel(channel);
-        const int32_t blockAllocations = CountedProcess(f, channel, in, out);
+        [[maybe_unused]] const int32_t blockAllocations = CountedProcess(f, channel, in, out);
 #if defined(ZE_COUNTS_ALLOCATIONS)
         EXPECT_EQ(blockAllocations, 0);
 #endif
@@ -667,7 +667,7 @@ TEST(ZeSideChainFilterTest, TheFirstEqualizerBlockOfAChannelAllocatesNothing)
     f.equalizerEnabled = true;
     SetupBands(f.equalizer, ZeSideChainFilter::kEqualizerBands);
     ZeSideChainChannel channel;
-    const int32_t allocations = CountedProcess(f, channel, in, out);
+    [[maybe_unused]] const int32_t allocations = CountedProcess(f, channel, in, out);
 #if defined(ZE_COUNTS_ALLOCATIONS)
     EXPECT_EQ(allocations, 0);
 #endif

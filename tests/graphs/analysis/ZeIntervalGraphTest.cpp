@@ -203,6 +203,24 @@ TEST(ZeIntervalGraph, ButtonsPostTheirClickAndShiftClickOpensTheEntryDialog)
     ZeGlobalEventQueue().Run();
 }
 
+TEST(ZeIntervalGraph, TheEntryDialogGoesWithTheGraph)
+{
+    // The dialog's own deletion waits for a frame tick; a graph that goes first takes it along.
+    StyledScope scope;
+    bool destroyed = false;
+    ZeEventReceiver watcher;
+    {
+        Bands b(scope);
+        const int32_t y = b.Y(0.5);
+        b.Send(ZeControlMessage::LeftDown, b.X(0.25), y, kModifierShift);
+        b.Send(ZeControlMessage::LeftUp, b.X(0.25), y, kModifierShift);
+        ZeEditDialog* dialog = b.graph.GetTextDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->DestroyEvent.AddHandler(&watcher, [&destroyed](ZeControlEventArgs&) { destroyed = true; });
+    }
+    EXPECT_TRUE(destroyed);
+}
+
 TEST(ZeIntervalGraph, HelpItemsAndPicture)
 {
     StyledScope scope;

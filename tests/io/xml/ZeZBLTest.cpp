@@ -523,7 +523,7 @@ int64_t MappedBytes()
 /// Loads the compressed bytes with the cap under an address-space limit of what the process maps
 /// now plus headroom; exit code 0 for the reader's own failure (code 256), 1 for std::bad_alloc,
 /// 2 for anything else.
-[[noreturn]] void LoadUnderLimit(ZeMemoryStream& packed, int64_t cap, int64_t headroom)
+[[noreturn]] [[maybe_unused]] void LoadUnderLimit(ZeMemoryStream& packed, int64_t cap, int64_t headroom)
 {
     const int64_t mapped = MappedBytes();
     if (mapped < 0)

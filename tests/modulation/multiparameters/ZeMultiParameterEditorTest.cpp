@@ -731,6 +731,40 @@ TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
     EXPECT_EQ(rig.Multi(1).Info, ZeString("Loudness"));
 }
 
+// The "Info" dialog is deleted with its settings window, open or already closed, without waiting
+// for a frame tick that may never come (the plug-in closing its windows as it goes).
+TEST(ZeMultiParameterEditorTest, TheInfoDialogGoesWithItsWindow)
+{
+    StyledScope scope;
+    Rig rig;
+    for (const bool confirmed : {false, true})
+    {
+        SCOPED_TRACE(confirmed ? "confirmed" : "open");
+        ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Open(rig.Multi(0), -1);
+        ASSERT_NE(editor, nullptr);
+        ZeEditDialog* shown = nullptr;
+        ZeGetEditDialogHooks().dialogShown = [&shown](ZeEditDialog* d) { shown = d; };
+        editor->OnEditInfo();
+        ZeGetEditDialogHooks().dialogShown = nullptr;
+        ASSERT_NE(shown, nullptr);
+        ZeEventReceiver watcher;
+        bool destroyed = false;
+        shown->DestroyEvent.AddHandler(&watcher, [&destroyed](ZeControlEventArgs&) { destroyed = true; });
+        if (confirmed)
+        {
+            shown->editor->SetText(ZeString("Loudness"));
+            shown->okButton->Click();
+            scope.system.ProcessMessages();
+            EXPECT_EQ(rig.Multi(0).Info, ZeString("Loudness"));
+            EXPECT_FALSE(destroyed) << "a closed dialog waits for the tick";
+        }
+        ZeMultiParameterEditor::CloseAll(rig.plugin);
+        EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(0)), nullptr);
+        EXPECT_TRUE(destroyed);
+        ZeGlobalEventQueue().Run();
+    }
+}
+
 TEST(ZeMultiParameterEditorTest, ShapeExpressionSwitchesAndBankNames)
 {
     StyledScope scope;

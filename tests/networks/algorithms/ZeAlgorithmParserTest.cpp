@@ -231,7 +231,7 @@ namespace
 // For a death test: builds the network text for two channels with the address space limited to what
 // is mapped now plus 512 MB and 20 s of processor time; exits 0 when it is refused with message, 1 on
 // std::bad_alloc, 2 on anything else, 3 when the limits cannot be set.
-[[noreturn]] void ExitBuildingUnderLimits(const std::string& text, const std::string& message)
+[[noreturn]] [[maybe_unused]] void ExitBuildingUnderLimits(const std::string& text, const std::string& message)
 {
     long long kilobytes = -1;
     if (FILE* status = std::fopen("/proc/self/status", "r"))
@@ -266,7 +266,7 @@ namespace
 }
 
 // count copies of piece, one after the other.
-std::string Copies(const std::string& piece, size_t count)
+[[maybe_unused]] std::string Copies(const std::string& piece, size_t count)
 {
     std::string text;
     text.reserve(piece.size() * count);
