@@ -5,6 +5,7 @@
 #include "core/text/ZeString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 /// Seek origins of ZeStream::Seek.
@@ -21,6 +22,16 @@ enum class ZeLineResult : int32_t
     Complete = 0,  ///< a line (possibly empty) ended at a line feed or a zero byte
     Continues = 1, ///< the buffer is full and the line goes on
     Ended = 2,     ///< the stream ended before anything was stored
+};
+
+/// Where ZeStream::CopyDataWithProgress reports how far it has come, as a fraction of the source's
+/// size. Both receivers are optional: the first stands for a processing dialog's first bar, the
+/// second for a progress bar (the layers above bind them, as the streams know no controls). A
+/// receiver may throw to stop the copy (a cancelled dialog does); the exception passes through.
+struct ZeCopyProgress
+{
+    std::function<void(double)> dialog;
+    std::function<void(double)> progressBar;
 };
 
 /// The base of every stream: files, memory, windows on streams, compression, text forms, hashes.
@@ -72,6 +83,11 @@ public:
     /// Copies up to maximum bytes in 64 KB pieces, stopping after the first piece that is not a
     /// full 64 KB; returns the bytes copied. Pass INT64_MAX for everything.
     static int64_t CopyData(ZeStream& source, ZeStream& target, int64_t maximum);
+    /// CopyData that, before each piece, advances the fraction done by 65536 / source.GetSize()
+    /// (single precision, from 0, so the first report is already one piece's share) and reports it
+    /// to each receiver present. A source without a positive size reports 0 throughout.
+    static int64_t CopyDataWithProgress(ZeStream& source, ZeStream& target, const ZeCopyProgress& progress,
+                                        int64_t maximum);
     /// Copies in 1 MB pieces until a piece comes back short; returns the bytes copied.
     static int64_t CopyAll(ZeStream& source, ZeStream& target);
     /// Compares the rest of two streams in 4 KB pieces: 0 when equal, else negative or positive.

@@ -33,13 +33,19 @@ ZeString Latin1Text(const std::string& bytes)
 }
 } // namespace
 
-int64_t ZeStream::CopyData(ZeStream& source, ZeStream& target, int64_t maximum)
+namespace
+{
+// The copy loop of CopyData and CopyDataWithProgress; beforePiece (when not null) runs before every
+// read.
+int64_t CopyInPieces(ZeStream& source, ZeStream& target, int64_t maximum, const std::function<void()>* beforePiece)
 {
     const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kCopyPiece);
     int64_t total = 0;
     int64_t remaining = maximum;
     while (remaining > 0)
     {
+        if (beforePiece != nullptr)
+            (*beforePiece)();
         const int64_t want = remaining < kCopyPiece ? remaining : kCopyPiece;
         int64_t got = source.Read(buffer.get(), want);
         if (got > want)
@@ -54,6 +60,31 @@ int64_t ZeStream::CopyData(ZeStream& source, ZeStream& target, int64_t maximum)
             break;
     }
     return total;
+}
+} // namespace
+
+int64_t ZeStream::CopyData(ZeStream& source, ZeStream& target, int64_t maximum)
+{
+    return CopyInPieces(source, target, maximum, nullptr);
+}
+
+int64_t ZeStream::CopyDataWithProgress(ZeStream& source, ZeStream& target, const ZeCopyProgress& progress,
+                                       int64_t maximum)
+{
+    float fraction = 0.0f;
+    const std::function<void()> report = [&]()
+    {
+        // An empty or unsized source would make the share infinite (or negative), which no bar can
+        // show; it stays at 0 instead.
+        const int64_t size = source.GetSize();
+        if (size > 0)
+            fraction += static_cast<float>(kCopyPiece) / static_cast<float>(size);
+        if (progress.dialog)
+            progress.dialog(static_cast<double>(fraction));
+        if (progress.progressBar)
+            progress.progressBar(static_cast<double>(fraction));
+    };
+    return CopyInPieces(source, target, maximum, &report);
 }
 
 int64_t ZeStream::CopyAll(ZeStream& source, ZeStream& target)

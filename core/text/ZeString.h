@@ -242,6 +242,8 @@ public:
     void NormalizeLineBreaks();
     /// Keeps only 'a'-'z', 'A'-'Z' and '0'-'9'.
     void KeepAlphanumeric();
+    /// Keeps only the space, 'a'-'z', 'A'-'Z' and '0'-'9' ("Bass #1 (new)" becomes "Bass 1 new").
+    void KeepAlphanumericAndSpace();
     /// & < > ' " and line feed become &amp; &lt; &gt; &apos; &quot; &#10;.
     void EncodeEntities();
     /// Drops the codes 1 to 8 and 11 to 31 (carriage return among them); keeps tab, line feed and 0.

@@ -478,18 +478,34 @@ template <int N> ZeStringT<N>& ZeStringT<N>::AppendRepeated(char16_t c, int32_t 
     return *this;
 }
 
+namespace
+{
+bool IsAsciiAlphanumeric(char16_t c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Compacts chars[0, length) in place to the characters keep accepts; returns the count kept.
+template <typename Predicate> int32_t KeepCharacters(char16_t* chars, int32_t length, Predicate keep)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < length; ++i)
+        if (keep(chars[i]))
+            chars[kept++] = chars[i];
+    return kept;
+}
+} // namespace
+
 template <int N> void ZeStringT<N>::KeepAlphanumeric()
 {
     MakeWritable();
-    char16_t* chars = WritableData();
-    int32_t kept = 0;
-    for (int32_t i = 0; i < m_length; ++i)
-    {
-        const char16_t c = chars[i];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-            chars[kept++] = c;
-    }
-    SetLength(kept);
+    SetLength(KeepCharacters(WritableData(), m_length, IsAsciiAlphanumeric));
+}
+
+template <int N> void ZeStringT<N>::KeepAlphanumericAndSpace()
+{
+    MakeWritable();
+    SetLength(KeepCharacters(WritableData(), m_length, [](char16_t c) { return c == u' ' || IsAsciiAlphanumeric(c); }));
 }
 
 template <int N> void ZeStringT<N>::EncodeEntities()
@@ -632,6 +648,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template void ZeStringT<N>::NormalizeLineBreaks();                                                                 \
     template ZeStringT<N>& ZeStringT<N>::AppendRepeated(char16_t, int32_t);                                            \
     template void ZeStringT<N>::KeepAlphanumeric();                                                                    \
+    template void ZeStringT<N>::KeepAlphanumericAndSpace();                                                            \
     template void ZeStringT<N>::EncodeEntities();                                                                      \
     template void ZeStringT<N>::RemoveControlCharacters();                                                             \
     template int32_t ZeStringT<N>::ToLatin1(char*, bool) const noexcept;                                               \

@@ -693,6 +693,33 @@ double ZeEnvelopeFunction::GetLogRatio(double x) noexcept
     return std::exp(GetValue(a)) / x;
 }
 
+double ZeEnvelopeFunction::FindInverse(double y, double lo, double hi, ZeEnvelopeFunction& function, double dy,
+                                       double dx) noexcept
+{
+    // The bisection moves back and forth, so every evaluation first lets the cursor walk back.
+    const auto valueAt = [&function](double x)
+    {
+        function.SeekBack(x);
+        return function.GetValue(x);
+    };
+    double atLo = valueAt(lo);
+    valueAt(hi);
+    while (std::fabs(atLo - y) > dy && lo < hi - dx)
+    {
+        const double middle = (lo + hi) * 0.5;
+        const double atMiddle = valueAt(middle);
+        // y on the same side of f(lo) and f(middle): the crossing lies above the middle.
+        if ((y < atMiddle) != (y > atLo))
+        {
+            lo = middle;
+            atLo = atMiddle;
+        }
+        else
+            hi = middle;
+    }
+    return lo;
+}
+
 void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32_t n) noexcept
 {
     if (n <= 0)

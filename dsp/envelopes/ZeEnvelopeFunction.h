@@ -85,6 +85,11 @@ public:
     /// The gain that a transfer curve drawn over the logarithm of the level applies at level x:
     /// exp(f(ln x)) / x; 1 (unity) for x at or below 1e-10 and for a function without segments.
     double GetLogRatio(double x) noexcept;
+    /// The x in [lo, hi] where the function reaches y, by bisection: halves the interval while
+    /// |f(lo) - y| > dy and lo < hi - dx, keeping the half across which f passes y; returns lo
+    /// (lo at once when f(lo) already lies within dy of y). Meant for a monotonic function.
+    static double FindInverse(double y, double lo, double hi, ZeEnvelopeFunction& function, double dy,
+                              double dx) noexcept;
     /// out[i] = f(positions[i]); out may equal positions.
     void ProcessBuffer(float* out, const float* positions, int32_t n) noexcept;
     /// out[i] = f(startX + i x stepX).

@@ -6,6 +6,7 @@
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
+#include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -705,6 +706,7 @@ void ZePointGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
             drawer.FillTriangle(ZePoint{g.x - s, g.y + s}, ZePoint{g.x + s, g.y + s}, ZePoint{g.x, g.y - s}, dim,
                                 BlendMode::AlphaBlend);
         }
+        PaintGuides(drawer, ed.plotRect, c, pc);
         drawer.FillRectangle(ZeRect{c.x - h, c.y - h, c.x + h, c.y + h}, pc, BlendMode::AlphaBlend);
         if (p->selected)
             drawer.Circle(c, 2 * h, color, BlendMode::AlphaBlend);
@@ -717,4 +719,29 @@ void ZePointGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
                  std::max(px(rubberBand.x1), px(rubberBand.x2)), std::max(py(rubberBand.y1), py(rubberBand.y2))};
         drawer.Rectangle(r, color, BlendMode::AlphaBlend);
     }
+}
+
+void ZePointGraph::PaintGuides(ZeDrawer& drawer, const ZeRect& plot, ZePoint at, ZeColor color)
+{
+    const uint32_t horizontal = guideFlags & (kGuideLeft | kGuideRight);
+    if (horizontal != 0)
+    {
+        const int32_t left = (horizontal & kGuideLeft) ? plot.x1 : at.x;
+        const int32_t right = (horizontal & kGuideRight) ? plot.x2 : at.x;
+        drawer.FillRectangle(ZeRect{left, at.y, right, at.y}, color, BlendMode::AlphaBlend);
+    }
+    const uint32_t vertical = guideFlags & (kGuideTop | kGuideBottom);
+    if (vertical != 0)
+    {
+        const int32_t top = (vertical & kGuideTop) ? plot.y1 : at.y;
+        const int32_t bottom = (vertical & kGuideBottom) ? plot.y2 : at.y;
+        drawer.FillRectangle(ZeRect{at.x, top, at.x, bottom}, color, BlendMode::AlphaBlend);
+    }
+}
+
+bool ZePointGraph::SavePoints(ZeXMLElement& element)
+{
+    ZeStoreContext context{ZeStoreContext::kSaving, &element};
+    context.StorePointRecords(Points, ZeString("point"), false);
+    return true;
 }

@@ -60,6 +60,12 @@ public:
     static constexpr uint32_t kInvertWidthDrag = 0x04;
     static constexpr uint32_t kZoomX = 0x08;
     static constexpr uint32_t kZoomY = 0x10;
+    // Guide bits: 1-pixel lines through each point to the plot's edges. Both bits of a direction
+    // draw one line across the whole plot.
+    static constexpr uint32_t kGuideLeft = 0x02;
+    static constexpr uint32_t kGuideRight = 0x04;
+    static constexpr uint32_t kGuideTop = 0x08;
+    static constexpr uint32_t kGuideBottom = 0x10;
 
     /// The drag of one pointer index.
     struct PointerState
@@ -99,6 +105,12 @@ public:
     ZePoint SecondHandlePixel(const ZePointGraphPoint& point) const noexcept;
     /// The graph value of a position in editor coordinates.
     ZePointD ValueAt(ZePoint at) const noexcept;
+    /// Draws the guide lines that guideFlags select through the pixel at (editor coordinates)
+    /// inside plot, as 1-pixel filled rectangles in color. Paint calls it for every point.
+    virtual void PaintGuides(ZeDrawer& drawer, const ZeRect& plot, ZePoint at, ZeColor color);
+    /// Writes one sub-element "point" per point into element (the point records carry no stored
+    /// fields, so only their number is kept); true.
+    bool SavePoints(ZeXMLElement& element);
     /// Runs after every change of point values; the owner's recomputation (nothing here).
     virtual void RecomputePoints() {}
 
@@ -120,6 +132,8 @@ public:
     bool* widthDragging = nullptr;
     ZeLock* lock = nullptr;
     uint32_t options = kRubberBandSelection | kZoomX | kZoomY;
+    /// kGuide... bits; none by default.
+    uint32_t guideFlags = 0;
 
     ZeEvent<ZePointGraphEventArgs> SelectionChanged;
     ZeEvent<ZePointGraphEventArgs> PointClicked;

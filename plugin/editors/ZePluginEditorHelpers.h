@@ -1,5 +1,5 @@
-// Small routines the plug-in editors share: a word match of names, a stable sort of records by a
-// double key, and the Q label of a filter band.
+// Small routines the plug-in editors share: a word match of names, a text similarity score, a
+// stable sort of records by a double key, and the Q label of a filter band.
 #pragma once
 
 #include "core/ZeForward.h"
@@ -10,6 +10,13 @@
 /// The longest run of the word (length characters of name from wordStart) that matches other
 /// from some position on, ASCII letters compared without case; 0 for an empty other text.
 int32_t LongestWordMatch(const ZeString& name, int32_t wordStart, const ZeString& other, int32_t length);
+
+/// How well a matches b, higher for a better match. When one text occurs in the other (ASCII case
+/// ignored, overlapping finds counted), s = finds of b in a x length(b) + finds of a in b x
+/// length(a) and the score is 1000 x s - length(b) - length(a) ("gain" against "Input gain" scores
+/// 3986). Otherwise a's words (runs of ASCII letters and digits) score the sum of their
+/// LongestWordMatch against b.
+int32_t ZeTextMatchScore(const ZeString& a, const ZeString& b);
 
 /// One record of SortByDoubleKey: its key and the record it stands for (not owned).
 struct ZeDoubleKeyed

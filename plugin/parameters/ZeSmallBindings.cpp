@@ -210,6 +210,11 @@ ZeValueBinding_Char::ZeValueBinding_Char(const ZeValueRef<int8_t>& ref, int8_t m
 {
 }
 
+std::unique_ptr<ZeValueBinding_Char> ZeValueBinding_Char::CreateUnitFlag()
+{
+    return std::make_unique<ZeValueBinding_Char>(ZeValueRef<int8_t>(), int8_t{0}, int8_t{1}, int8_t{1});
+}
+
 ZeString ZeValueBinding_Char::Text(int8_t value) const
 {
     if (m_format.IsEmpty())

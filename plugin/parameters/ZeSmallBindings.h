@@ -5,6 +5,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
+#include <memory>
 
 /// A signed byte between a minimum and a maximum. Typed texts are read through the value pattern
 /// when there is one (exactly one argument, a signed byte); without one, a text counts as 1 when it
@@ -88,6 +89,9 @@ class ZeValueBinding_Char : public ZeSmallIntValue
 {
 public:
     ZeValueBinding_Char(const ZeValueRef<int8_t>& ref, int8_t minimum, int8_t maximum, int8_t step);
+    /// An on/off flag for a unit switch of the custom GUI controls: range 0 to 1, step 1, its value
+    /// held in the binding itself (initially 0). The caller owns the binding.
+    static std::unique_ptr<ZeValueBinding_Char> CreateUnitFlag();
 
     ZeString GetValueText() override;
     ZeString NormalizedToText(double position) override;

@@ -4,6 +4,7 @@
 #include "io/ZeMemoryStream.h"
 #include "tests/support/ZeTestStream.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -56,6 +57,69 @@ TEST(ZeStreamUtilitiesTest, CopyDataWorksInFullPieces)
         EXPECT_EQ(ZeStream::CopyData(source, target, kAll), 150000);
         EXPECT_EQ(target.writeCalls, (std::vector<int64_t>{65536, 65536, 18928}));
     }
+}
+
+TEST(ZeStreamUtilitiesTest, CopyDataWithProgressReportsEachPieceShareBeforeIt)
+{
+    const float share = 65536.0f / 150000.0f;
+    const std::vector<double> three = {share, share + share, share + share + share};
+    struct Case
+    {
+        const char* name;
+        size_t size;
+        int64_t maximum;
+        bool dialog;
+        bool bar;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"both receivers, three pieces", 150000, kAll, true, true, three},
+        {"only the bar", 150000, kAll, false, true, three},
+        {"only the dialog", 150000, kAll, true, false, three},
+        {"maximum cuts the copy after one piece", 150000, 65536, true, true, {share}},
+        // The one empty read still gets its report first; an empty source's share stays 0.
+        {"empty source", 0, kAll, true, true, {0.0}},
+        {"nothing wanted", 150000, 0, true, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeMemoryStream source;
+        const std::vector<uint8_t> bytes = StreamUtilitiesPattern(c.size);
+        source.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        source.Seek(0, ZeSeekOrigin::Begin);
+        ZeTestByteStream target;
+        std::vector<double> dialogValues;
+        std::vector<double> barValues;
+        ZeCopyProgress progress;
+        if (c.dialog)
+            progress.dialog = [&](double value) { dialogValues.push_back(value); };
+        if (c.bar)
+            progress.progressBar = [&](double value) { barValues.push_back(value); };
+        const int64_t expectedBytes = std::min<int64_t>(static_cast<int64_t>(c.size), c.maximum);
+        EXPECT_EQ(ZeStream::CopyDataWithProgress(source, target, progress, c.maximum), expectedBytes);
+        EXPECT_EQ(target.output, std::vector<uint8_t>(bytes.begin(), bytes.begin() + expectedBytes));
+        EXPECT_EQ(dialogValues, c.dialog ? c.expected : std::vector<double>{});
+        EXPECT_EQ(barValues, c.bar ? c.expected : std::vector<double>{});
+    }
+}
+
+TEST(ZeStreamUtilitiesTest, CopyDataWithProgressStopsWhenAReceiverThrows)
+{
+    ZeMemoryStream source;
+    const std::vector<uint8_t> bytes = StreamUtilitiesPattern(200000);
+    source.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    source.Seek(0, ZeSeekOrigin::Begin);
+    ZeTestByteStream target;
+    int reports = 0;
+    ZeCopyProgress progress;
+    progress.dialog = [&](double)
+    {
+        if (++reports == 2)
+            throw ZeException("", "Processing has been cancelled.");
+    };
+    EXPECT_THROW(ZeStream::CopyDataWithProgress(source, target, progress, kAll), ZeException);
+    EXPECT_EQ(target.writeCalls, std::vector<int64_t>{65536});
 }
 
 TEST(ZeStreamUtilitiesTest, CopyAllWorksInMegabytePieces)

@@ -448,6 +448,32 @@ TEST(ZeStringEditTest, CharacterFilters)
     EXPECT_EQ(control.ToUTF16(), std::u16string(u"a\tb\nc\0 d", 8));
 }
 
+TEST(ZeStringEditTest, KeepAlphanumericAndSpace)
+{
+    struct Case
+    {
+        const char* name;
+        ZeString text;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"punctuation dropped, spaces kept", ZeString::Borrow("Bass #1 (new)"), u"Bass 1 new"},
+        {"accented letters and tabs dropped", StringEditWide(u"\u00E9t\u00E9\t2 x"), u"t2 x"},
+        {"no-break space dropped", StringEditWide(u"a\u00A0b c"), u"ab c"},
+        {"only spaces", ZeString::Borrow("   "), u"   "},
+        {"nothing kept", ZeString::Borrow("#-()"), u""},
+        {"empty", ZeString(), u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString s = c.text;
+        s.KeepAlphanumericAndSpace();
+        EXPECT_EQ(s.ToUTF16(), c.expected);
+        EXPECT_EQ(s[s.Length()], 0);
+    }
+}
+
 TEST(ZeStringEditTest, EncodeEntities)
 {
     struct Case
@@ -491,6 +517,7 @@ TEST(ZeStringEditTest, WritingIntoACopyLeavesTheOriginal)
         {"MakeLower", [](ZeString& s) { s.MakeLower(); }},
         {"Trim", [](ZeString& s) { s.Trim(); }},
         {"KeepAlphanumeric", [](ZeString& s) { s.KeepAlphanumeric(); }},
+        {"KeepAlphanumericAndSpace", [](ZeString& s) { s.KeepAlphanumericAndSpace(); }},
         {"EncodeEntities", [](ZeString& s) { s.EncodeEntities(); }},
         {"RemoveControlCharacters", [](ZeString& s) { s.RemoveControlCharacters(); }},
     };

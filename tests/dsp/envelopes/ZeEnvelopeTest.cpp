@@ -123,6 +123,44 @@ TEST(ZeEnvelopeFunctionTest, LogRatioIsTheCurvesGainAndSeeksBack)
     EXPECT_EQ(unbuilt.GetLogRatio(2.0), 1.0);
 }
 
+TEST(ZeEnvelopeFunctionTest, FindInverseBisectsToTheCrossing)
+{
+    // Rising through (0, 0), (0.25, 0.6), (1, 1); and the same falling through (0, 1), (1, 0).
+    ZeEnvelope rising;
+    rising.Reset(0, 1);
+    rising.AddPoint(ZeEnvelopePoint(0.25, 0.6, 0));
+    rising.SortPoints();
+    rising.Changed();
+    ZeEnvelope falling;
+    falling.Reset(1, 0);
+    falling.Changed();
+    struct Case
+    {
+        const char* name;
+        ZeEnvelope* envelope;
+        double y, lo, hi, dy, dx;
+        double expected;
+        double tolerance;
+    };
+    Case cases[] = {
+        {"first segment", &rising, 0.3, 0, 1, 1e-10, 1e-10, 0.125, 1e-9},
+        {"second segment, after the cursor walked back", &rising, 0.8, 0, 1, 1e-10, 1e-10, 0.625, 1e-9},
+        {"falling function", &falling, 0.3, 0, 1, 1e-10, 1e-10, 0.7, 1e-9},
+        {"lo already within dy is returned at once", &rising, 0.05, 0.1, 1, 0.3, 1e-10, 0.1, 0},
+        {"a coarse dx stops after one halving", &rising, 0.9, 0, 1, 1e-10, 0.6, 0.5, 0},
+        {"y beyond the range ends at the top", &rising, 2.0, 0, 1, 1e-10, 1e-6, 1.0, 1e-6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeEnvelopeFunction f(*c.envelope);
+        // Leave the cursor on the last segment, as the search itself starts by evaluating hi.
+        f.GetValue(0.99);
+        const double x = ZeEnvelopeFunction::FindInverse(c.y, c.lo, c.hi, f, c.dy, c.dx);
+        EXPECT_NEAR(x, c.expected, c.tolerance);
+    }
+}
+
 TEST(ZeEnvelopeFunctionTest, BezierLiesOnTheControlCurve)
 {
     // cx = 0.5, c = 0: control point (0.75, 0.5); the curve satisfies x = 1.5 y - 0.5 y² here.

@@ -1,14 +1,20 @@
 // The point graph inside a headless graph editor: point drags with their modifier keys, the width
 // and second handles, selection by click, Shift-click and rubber band, double-clicks, the wheel and
-// the change events collected until release.
+// the change events collected until release; the guide lines and the saved point list.
 #include "hosting/editors/ZePointGraph.h"
 
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -295,4 +301,125 @@ TEST(ZePointGraphTest, RightClickOnAHandleResetsItForTheSelection)
     for (const ZePointGraphPoint& p : w.points)
         EXPECT_DOUBLE_EQ(p.width, ZePointGraphPoint::kDefaultWidth);
     EXPECT_EQ(w.Send(ZeControlMessage::RightDown, w.graph.PointPixel(Point(0.4, 0.9))), 0) << "nothing there";
+}
+
+TEST(ZePointGraphTest, GuidesRunFromThePointToThePlotEdgesTheFlagsSelect)
+{
+    // A 9 x 7 picture, plot (1, 1)-(7, 5), the point at (3, 2): each case lists the guide pixels.
+    const ZeColor black = ZeColor::FromRGBA(0, 0, 0, 255);
+    const ZeColor green = ZeColor::FromRGBA(0, 255, 0, 255);
+    const ZeRect plot{1, 1, 7, 5};
+    const ZePoint at{3, 2};
+    const auto row = [](int32_t y, int32_t x1, int32_t x2)
+    {
+        std::vector<ZePoint> pixels;
+        for (int32_t x = x1; x <= x2; ++x)
+            pixels.push_back(ZePoint{x, y});
+        return pixels;
+    };
+    const auto column = [](int32_t x, int32_t y1, int32_t y2)
+    {
+        std::vector<ZePoint> pixels;
+        for (int32_t y = y1; y <= y2; ++y)
+            pixels.push_back(ZePoint{x, y});
+        return pixels;
+    };
+    const auto join = [](std::vector<ZePoint> a, const std::vector<ZePoint>& b)
+    {
+        for (const ZePoint& p : b)
+            if (std::find(a.begin(), a.end(), p) == a.end())
+                a.push_back(p);
+        return a;
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        std::vector<ZePoint> pixels;
+    };
+    const Case cases[] = {
+        {"none", 0, {}},
+        {"left", ZePointGraph::kGuideLeft, row(2, 1, 3)},
+        {"right", ZePointGraph::kGuideRight, row(2, 3, 7)},
+        {"both horizontal: the full width", ZePointGraph::kGuideLeft | ZePointGraph::kGuideRight, row(2, 1, 7)},
+        {"top", ZePointGraph::kGuideTop, column(3, 1, 2)},
+        {"bottom", ZePointGraph::kGuideBottom, column(3, 2, 5)},
+        {"both vertical: the full height", ZePointGraph::kGuideTop | ZePointGraph::kGuideBottom, column(3, 1, 5)},
+        {"left and bottom", ZePointGraph::kGuideLeft | ZePointGraph::kGuideBottom, join(row(2, 1, 3), column(3, 2, 5))},
+        {"bit 0 and bits above 4 draw nothing", 0x01 | 0x20 | 0x40, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeBitmap picture(9, 7);
+        picture.Fill(black);
+        ZeDrawerToZeBitmap drawer(&picture);
+        ZePointGraph graph;
+        graph.guideFlags = c.flags;
+        graph.PaintGuides(drawer, plot, at, green);
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 9; ++x)
+            {
+                const bool guide = std::find(c.pixels.begin(), c.pixels.end(), ZePoint{x, y}) != c.pixels.end();
+                EXPECT_EQ(picture.GetPixel(x, y), guide ? green : black) << x << "," << y;
+            }
+    }
+}
+
+TEST(ZePointGraphTest, PaintDrawsTheGuidesOfEveryPoint)
+{
+    StyledScope scope;
+    PointWindow w(scope, {Point(0.25, 0.75), Point(0.75, 0.25)});
+    w.graph.guideFlags = ZePointGraph::kGuideLeft | ZePointGraph::kGuideRight | ZePointGraph::kGuideBottom;
+    scope.system.Frame(w.window.get());
+    ZeBitmap* shot = scope.system.GetBackBuffer(w.window.get());
+    ASSERT_NE(shot, nullptr);
+    if (const char* folder = std::getenv("ZE_TEST_PICTURES"))
+        shot->SavePNGFile(ZeString::FromUTF8(std::string(folder) + "/point_graph_guides.png"));
+    // In window pixels: the plot and the points moved by the editor's place in the window.
+    const ZePoint origin = w.editor->windowPosition;
+    const ZeRect plot{w.editor->plotRect.x1 + origin.x, w.editor->plotRect.y1 + origin.y,
+                      w.editor->plotRect.x2 + origin.x, w.editor->plotRect.y2 + origin.y};
+    const ZeColor guide = shot->GetPixel(plot.x1, w.At(0).y + origin.y);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const ZePoint c{w.At(i).x + origin.x, w.At(i).y + origin.y};
+        // The horizontal guide reaches both plot edges, the vertical one the bottom edge only.
+        EXPECT_EQ(shot->GetPixel(plot.x1, c.y), guide);
+        EXPECT_EQ(shot->GetPixel(plot.x2, c.y), guide);
+        EXPECT_EQ(shot->GetPixel(c.x, plot.y2), guide);
+        EXPECT_NE(shot->GetPixel(c.x, plot.y1), guide);
+        EXPECT_NE(shot->GetPixel(plot.x2 + 1, c.y), guide);
+    }
+    // Without guides the same rows show the plot's background there.
+    w.graph.guideFlags = 0;
+    w.editor->Invalidate();
+    scope.system.Frame(w.window.get());
+    shot = scope.system.GetBackBuffer(w.window.get());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_NE(shot->GetPixel(plot.x1, w.At(0).y + origin.y), guide);
+}
+
+TEST(ZePointGraphTest, SavePointsWritesOnePointElementPerPoint)
+{
+    for (int32_t count : {0, 1, 3})
+    {
+        SCOPED_TRACE(count);
+        ZePointGraph graph;
+        std::vector<ZePointGraphPoint> points(static_cast<size_t>(count));
+        for (ZePointGraphPoint& p : points)
+            graph.Points.Add(&p);
+        ZeXMLElement element(ZeString("graph"));
+        element.AddSubItem(ZeString("other"));
+        EXPECT_TRUE(graph.SavePoints(element));
+        int32_t found = 0;
+        ZeXMLSubItemIterator items;
+        items.Start(element, ZeString("point"));
+        while (items.Next())
+            ++found;
+        EXPECT_EQ(found, count);
+        // What the element held before stays.
+        EXPECT_NE(element.FindSubItem(ZeString("other")), nullptr);
+    }
 }

@@ -6,6 +6,7 @@
 #include "io/xml/ZeXMLElement.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(ZeSmallBindingsTest, ByteWithoutPatternIsAnOnOffValue)
@@ -120,6 +121,35 @@ TEST(ZeSmallBindingsTest, CharBindingStepsAndTexts)
     ZeValueBinding_Char single(ZeValueRef<int8_t>(&fixed), 5, 5, 1);
     EXPECT_EQ(single.GetNormalized(), 0.0);
     EXPECT_EQ(single.GetCount(), 1);
+}
+
+TEST(ZeSmallBindingsTest, UnitFlagIsAnOwnZeroToOneByte)
+{
+    const std::unique_ptr<ZeValueBinding_Char> flag = ZeValueBinding_Char::CreateUnitFlag();
+    const std::unique_ptr<ZeValueBinding_Char> other = ZeValueBinding_Char::CreateUnitFlag();
+    EXPECT_EQ(flag->GetValue(), 0);
+    EXPECT_EQ(flag->GetCount(), 2);
+    EXPECT_EQ(flag->GetNormalized(), 0.0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZeValueBinding_Char&)> change;
+        int8_t expected;
+    } cases[] = {
+        {"a step up turns it on", [](ZeValueBinding_Char& b) { b.StepBy(1, 0); }, 1},
+        {"a big step stays at 1", [](ZeValueBinding_Char& b) { b.StepBy(40, 0); }, 1},
+        {"typed yes", [](ZeValueBinding_Char& b) { b.SetText(ZeString("yes")); }, 1},
+        {"typed 0", [](ZeValueBinding_Char& b) { b.SetText(ZeString("0")); }, 0},
+        {"position 1", [](ZeValueBinding_Char& b) { b.SetNormalized(1.0); }, 1},
+        {"a step down stays at 0", [](ZeValueBinding_Char& b) { b.StepBy(-40, 0); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change(*flag);
+        EXPECT_EQ(flag->GetValue(), c.expected);
+        EXPECT_EQ(other->GetValue(), 0) << "each flag holds its own value";
+    }
 }
 
 TEST(ZeSmallBindingsTest, LogarithmicBindingPlacesValuesOnALogScale)
