@@ -36,8 +36,7 @@ bool ZeCanDocumentNamedPopup(const ZeDocumentationContext* context) noexcept
     return g_namedDocumenter != nullptr && context != nullptr;
 }
 
-void ZeDocumentNamedPopup(ZeControl& popup, ZeDocumentationContext* context, const ZeString& anchor,
-                          int32_t levelMode)
+void ZeDocumentNamedPopup(ZeControl& popup, ZeDocumentationContext* context, const ZeString& anchor, int32_t levelMode)
 {
     if (ZeCanDocumentNamedPopup(context))
         g_namedDocumenter(popup, *context, anchor, levelMode);

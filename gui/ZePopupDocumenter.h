@@ -38,8 +38,7 @@ bool ZeCanDocumentNamedPopup(const ZeDocumentationContext* context) noexcept;
 /// Documents the pop-up through the installed named documenter under the anchor; does nothing
 /// without one or without a context. The caller deletes the pop-up afterwards. Exceptions of the
 /// run pass through. GUI thread.
-void ZeDocumentNamedPopup(ZeControl& popup, ZeDocumentationContext* context, const ZeString& anchor,
-                          int32_t levelMode);
+void ZeDocumentNamedPopup(ZeControl& popup, ZeDocumentationContext* context, const ZeString& anchor, int32_t levelMode);
 
 /// Writes the section of a window or control as it is shown (the documentation tools install one):
 /// anchor "#" names it by its id; levelMode 0 inline, negative inline at depth 0, positive nested.

@@ -3,6 +3,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeFrameworkGlobals.h"
+#include "core/containers/ZeScopeHolders.h"
 #include "gui/ZeControl.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/windowing/ZeGlobalSettings.h"
@@ -23,25 +24,6 @@ ZeControl* EditorContainerOf(ZeControl* window, ZeControl* embeddingParent)
 {
     return window != nullptr ? window : embeddingParent;
 }
-
-/// Sets a flag for a scope and puts the old value back on every way out.
-class FlagScope
-{
-public:
-    FlagScope(bool& flag, bool value) noexcept
-        : m_flag(flag)
-        , m_old(flag)
-    {
-        m_flag = value;
-    }
-    ~FlagScope() { m_flag = m_old; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
 } // namespace
 
 bool ZeAudioPlugin::IsDocumentationRunning() noexcept
@@ -65,7 +47,8 @@ void ZeAudioPlugin::DocumentMainView()
         m_documentationHelpKept = true;
         ZeString help = container->help;
         help.Append(ZeString("<p><p>"));
-        help.Append(ZeFrameworkGlobals::Get().GetText(m_devicesOnly ? ZeString("F_DevicesOnly") : ZeString("F_Devices")));
+        help.Append(
+            ZeFrameworkGlobals::Get().GetText(m_devicesOnly ? ZeString("F_DevicesOnly") : ZeString("F_Devices")));
         container->SetHelp(help);
     }
     // The devices' own controls differ from device to device: unless every device gets a section,
@@ -93,7 +76,7 @@ void ZeAudioPlugin::DocumentEditors(ZeDocumentationContext* context)
 {
     if (!IsDocumentationRunning() || m_devicesOnly || m_documentationStepRunning)
         return;
-    const FlagScope step(m_documentationStepRunning, true);
+    const ZeValueRestorer<bool> step(m_documentationStepRunning, true);
     ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
     if (m_hasDevices && container != nullptr)
     {
@@ -105,23 +88,15 @@ void ZeAudioPlugin::DocumentEditors(ZeDocumentationContext* context)
         container->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_EditMode")));
         // The editor is no pop-up made for the page: it is documented as it is shown and stays
         // open for the steps after this one.
-        const auto restore = [&]
-        {
-            container->SetHelp(m_documentationHelpKept ? m_documentationKeptHelp : before);
-            container->flags.helpCountsForParent = true;
-            m_documentationHelpKept = false;
-        };
-        try
-        {
-            const FlagScope running(m_editModeShotRunning, true);
-            ZeDocumentWindow(*container, context, ZeString("Edit mode"), -1, 0);
-        }
-        catch (...)
-        {
-            restore();
-            throw;
-        }
-        restore();
+        const ZeScopeExit restore(
+            [&]() noexcept
+            {
+                container->SetHelp(m_documentationHelpKept ? m_documentationKeptHelp : before);
+                container->flags.helpCountsForParent = true;
+                m_documentationHelpKept = false;
+            });
+        const ZeValueRestorer<bool> running(m_editModeShotRunning, true);
+        ZeDocumentWindow(*container, context, ZeString("Edit mode"), -1, 0);
     }
     if (ZeGetGlobalSettings().doc != 1)
         return;
@@ -151,19 +126,15 @@ void ZeAudioPlugin::DocumentDevices(ZeControl& window, ZeDocumentationContext* c
     int32_t idle = 0;
     if (!g_documentingDevices.compare_exchange_strong(idle, 1))
         return;
-    struct Release
-    {
-        ~Release() { g_documentingDevices.store(0); }
-    } release;
-    if (!m_hasDevices || !m_deviceList || !m_documentDevices || GetDeviceCount() < 2 ||
-        !ZeCanDocumentWindow(context) || m_documentationStepRunning)
+    const ZeScopeExit release([]() noexcept { g_documentingDevices.store(0); });
+    if (!m_hasDevices || !m_deviceList || !m_documentDevices || GetDeviceCount() < 2 || !ZeCanDocumentWindow(context) ||
+        m_documentationStepRunning)
         return;
-    const FlagScope step(m_documentationStepRunning, true);
+    const ZeValueRestorer<bool> step(m_documentationStepRunning, true);
     for (int32_t i = 1; i < GetDeviceCount(); ++i)
     {
         // The device parameter is a host parameter only where a plug-in sets its step count; the
         // device must become current in any case, or every section would show the same device.
-        m_currentDevice = i;
         m_deviceParameter.SetValue(i);
         m_deviceParameter.NotifyChange(true, false, false);
         m_currentDevice = i;
@@ -174,7 +145,7 @@ void ZeAudioPlugin::DocumentDevices(ZeControl& window, ZeDocumentationContext* c
             window.FlushNativeDirtyRect();
             window.UpdateWindow();
         }
-        const ZeString& name = m_devices[static_cast<size_t>(i)]->name;
+        const ZeString name = m_devices[static_cast<size_t>(i)]->name;
         if (m_deviceEditors != nullptr)
         {
             ZeString help("<name>");

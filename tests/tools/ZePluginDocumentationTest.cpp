@@ -17,12 +17,12 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 #include "tools/ZeDocumentationGenerator.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,14 +58,6 @@ struct Scope : stylescopetest::ModuleScope
     }
 };
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 /// The page of the editor and its folder.
 struct Page
 {
@@ -77,7 +69,7 @@ Page WritePage(ZeControl& editor)
 {
     Page page;
     const fs::path path = ZeDocumentationGenerator::WriteIndexPage(&editor).ToUTF8();
-    page.html = ReadFile(path);
+    page.html = ZeTestReadFile(path.string());
     page.folder = path.parent_path();
     return page;
 }
@@ -141,15 +133,14 @@ struct Shots
     ZeEventReceiver receiver;
     explicit Shots(ZeAudioPlugin& plugin)
     {
-        ZeWindows::OnDocumentWindow().AddHandler(&receiver,
-                                                 [this, &plugin](ZeControlEventArgs& args)
-                                                 {
-                                                     if (args.control == plugin.GetEditorWindow())
-                                                         shots.push_back(
-                                                             {plugin.m_appliedDevice, plugin.m_deviceEditMode,
-                                                              args.control->help.ToUTF8().find(kDevicesText) !=
-                                                                  std::string::npos});
-                                                 });
+        ZeWindows::OnDocumentWindow().AddHandler(
+            &receiver,
+            [this, &plugin](ZeControlEventArgs& args)
+            {
+                if (args.control == plugin.GetEditorWindow())
+                    shots.push_back({plugin.m_appliedDevice, plugin.m_deviceEditMode,
+                                     args.control->help.ToUTF8().find(kDevicesText) != std::string::npos});
+            });
     }
     ~Shots() { ZeWindows::OnDocumentWindow().RemoveHandlersOf(&receiver); }
 };
@@ -280,16 +271,15 @@ TEST(ZePluginDocumentationTest, ASecondDeviceRunWhileOneRunsReturnsAtOnce)
         int32_t tried = 0;
     } attempt{first, second, {}, 0};
     ZeEventReceiver receiver;
-    ZeWindows::OnDocumentWindow().AddHandler(&receiver,
-                                             [&attempt](ZeControlEventArgs& args)
-                                             {
-                                                 if (args.control != attempt.first.editor ||
-                                                     attempt.first.plugin->m_appliedDevice < 1)
-                                                     return;
-                                                 ++attempt.tried;
-                                                 attempt.second.plugin->DocumentDevices(*attempt.second.editor,
-                                                                                        &attempt.context);
-                                             });
+    ZeWindows::OnDocumentWindow().AddHandler(
+        &receiver,
+        [&attempt](ZeControlEventArgs& args)
+        {
+            if (args.control != attempt.first.editor || attempt.first.plugin->m_appliedDevice < 1)
+                return;
+            ++attempt.tried;
+            attempt.second.plugin->DocumentDevices(*attempt.second.editor, &attempt.context);
+        });
     WritePage(*first.editor);
     ZeWindows::OnDocumentWindow().RemoveHandlersOf(&receiver);
     EXPECT_EQ(attempt.tried, 2);
@@ -341,17 +331,16 @@ TEST(ZePluginDocumentationTest, TheMultibandEditorDocumentsItsBandMenuAsAPopup)
         // The menu is built for no band: no band shows as expanded (none is).
         std::vector<bool> expandShown;
         ZeEventReceiver receiver;
-        ZeWindows::OnDocumentWindow().AddHandler(&receiver,
-                                                 [&expandShown](ZeControlEventArgs& args)
-                                                 {
-                                                     if (auto* menu = dynamic_cast<ZeBandMenu*>(args.control))
-                                                     {
-                                                         auto* expand = dynamic_cast<ZeButton*>(
-                                                             menu->FindControl("Expand"));
-                                                         expandShown.push_back(expand != nullptr &&
-                                                                               expand->IsSwitched());
-                                                     }
-                                                 });
+        ZeWindows::OnDocumentWindow().AddHandler(
+            &receiver,
+            [&expandShown](ZeControlEventArgs& args)
+            {
+                if (auto* menu = dynamic_cast<ZeBandMenu*>(args.control))
+                {
+                    auto* expand = dynamic_cast<ZeButton*>(menu->FindControl("Expand"));
+                    expandShown.push_back(expand != nullptr && expand->IsSwitched());
+                }
+            });
         const Page page = WritePage(*editor);
         ZeWindows::OnDocumentWindow().RemoveHandlersOf(&receiver);
         EXPECT_EQ(expandShown, std::vector<bool>(doc != 0 ? 1 : 0, false));

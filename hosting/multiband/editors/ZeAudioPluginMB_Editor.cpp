@@ -412,9 +412,8 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
         }
         for (auto& limit : BandLimits)
             repaint(*limit);
-        view->DocumentationEvent.AddHandler(
-            this, [this](ZeGraphDocumentArgs& args)
-            { DocumentBandMenu(static_cast<ZeDocumentationContext*>(args.record)); });
+        view->DocumentationEvent.AddHandler(this, [this](ZeGraphDocumentArgs& args)
+                                            { DocumentBandMenu(static_cast<ZeDocumentationContext*>(args.record)); });
         m_bandGraphView = view;
         ConfigureBandGraph();
     }
