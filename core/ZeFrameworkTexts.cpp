@@ -85,6 +85,13 @@ const ZeBuiltInText kFrameworkTexts[] = {
     {"F_Devices",
      "<name>Edit</name> button switches the edit mode on and off. In edit mode you see and change the whole "
      "engine of the plugin; without it only the devices' easy screens are shown."},
+    {"F_DevicesOnly",
+     "<name>Devices</name> are ready-made setups of the plugin, each with an easy screen of its own. Choose a device "
+     "in the device selector and adjust it with the controls of its easy screen."},
+    {"F_EditMode",
+     "<name>Edit mode</name> shows the whole engine of the plugin: every panel, parameter and modulation source "
+     "that the devices are built from. Switch it on with the <reference>Edit</reference> button to change a device "
+     "beyond what its easy screen offers, and off again to return to the easy screen."},
     {"F_BatchProcessing",
      "<name>WAV</name> button processes audio files offline: choose one or more files and each is run through the "
      "plugin with its current settings at the file's own sample rate and channel count, and saved."},

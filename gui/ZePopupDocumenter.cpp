@@ -7,6 +7,7 @@ namespace
 {
 ZePopupDocumenter g_documenter = nullptr;
 ZeWindowDocumenter g_windowDocumenter = nullptr;
+ZeNamedPopupDocumenter g_namedDocumenter = nullptr;
 } // namespace
 
 ZePopupDocumenter ZeSetPopupDocumenter(ZePopupDocumenter documenter) noexcept
@@ -23,6 +24,22 @@ void ZeDocumentPopupWindow(ZeControl& popup, ZeDocumentationContext* context)
 {
     if (ZeCanDocumentPopup(context))
         g_documenter(popup, *context);
+}
+
+ZeNamedPopupDocumenter ZeSetNamedPopupDocumenter(ZeNamedPopupDocumenter documenter) noexcept
+{
+    return std::exchange(g_namedDocumenter, documenter);
+}
+
+bool ZeCanDocumentNamedPopup(const ZeDocumentationContext* context) noexcept
+{
+    return g_namedDocumenter != nullptr && context != nullptr;
+}
+
+void ZeDocumentNamedPopup(ZeControl& popup, ZeDocumentationContext* context, const ZeString& anchor, int32_t levelMode)
+{
+    if (ZeCanDocumentNamedPopup(context))
+        g_namedDocumenter(popup, *context, anchor, levelMode);
 }
 
 ZeWindowDocumenter ZeSetWindowDocumenter(ZeWindowDocumenter documenter) noexcept

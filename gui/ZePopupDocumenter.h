@@ -24,6 +24,22 @@ bool ZeCanDocumentPopup(const ZeDocumentationContext* context) noexcept;
 /// pop-up afterwards. Exceptions of the run pass through. GUI thread.
 void ZeDocumentPopupWindow(ZeControl& popup, ZeDocumentationContext* context);
 
+/// Shows a pop-up, writes its section under a name of its own and closes it again (the
+/// documentation tools install one): anchor "#" always, empty for its id; levelMode as below.
+using ZeNamedPopupDocumenter = void (*)(ZeControl& popup, ZeDocumentationContext& context, const ZeString& anchor,
+                                        int32_t levelMode);
+
+/// Installs the named pop-up documenter; answers the one installed before (null at start).
+ZeNamedPopupDocumenter ZeSetNamedPopupDocumenter(ZeNamedPopupDocumenter documenter) noexcept;
+
+/// True when a named pop-up documenter is installed and the context is set.
+bool ZeCanDocumentNamedPopup(const ZeDocumentationContext* context) noexcept;
+
+/// Documents the pop-up through the installed named documenter under the anchor; does nothing
+/// without one or without a context. The caller deletes the pop-up afterwards. Exceptions of the
+/// run pass through. GUI thread.
+void ZeDocumentNamedPopup(ZeControl& popup, ZeDocumentationContext* context, const ZeString& anchor, int32_t levelMode);
+
 /// Writes the section of a window or control as it is shown (the documentation tools install one):
 /// anchor "#" names it by its id; levelMode 0 inline, negative inline at depth 0, positive nested.
 using ZeWindowDocumenter = void (*)(ZeControl& window, ZeDocumentationContext& context, const ZeString& anchor,

@@ -345,6 +345,8 @@ public:
     static bool AttachAndLoad(ZePresetManager** out, ZePresetManager* manager);
     /// Makes the preset windows of every manager (null: none). Answers the previous factory.
     static ZePresetWindowFactory SetPresetWindowFactory(ZePresetWindowFactory factory) noexcept;
+    /// The installed factory of the preset windows (null: none).
+    static ZePresetWindowFactory GetPresetWindowFactory() noexcept;
 
     // ---- The preset bar (dialogs/presets/ZePresetBar.cpp) -------------------------------------
 

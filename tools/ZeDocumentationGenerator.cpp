@@ -1031,6 +1031,12 @@ void DocumentCaptionPopup(ZeControl& popup, ZeDocumentationContext& context)
     ZeDocumentationGenerator::DocumentPopup(&popup, context, ZeString(), -1);
 }
 
+// A pop-up made for the page under a name its builder chooses.
+void DocumentNamedPopup(ZeControl& popup, ZeDocumentationContext& context, const ZeString& anchor, int32_t levelMode)
+{
+    ZeDocumentationGenerator::DocumentPopup(&popup, context, anchor, levelMode);
+}
+
 // A window or page documented as it is shown.
 void DocumentShownWindow(ZeControl& window, ZeDocumentationContext& context, const ZeString& anchor, int32_t levelMode,
                          uint8_t flag)
@@ -1046,5 +1052,6 @@ void ZeDocumentationGenerator::Register()
     ZeEnvelopeGraphMenu::s_popupDocumenter = &DocumentEnvelopeMenu;
     ZeTabSet::s_documentPage = &DocumentTabPage;
     ZeSetPopupDocumenter(&DocumentCaptionPopup);
+    ZeSetNamedPopupDocumenter(&DocumentNamedPopup);
     ZeSetWindowDocumenter(&DocumentShownWindow);
 }

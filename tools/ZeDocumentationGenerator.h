@@ -107,7 +107,8 @@ public:
 
     /// Installs the generator where the libraries below reach it: the help window's browser page,
     /// the caption panel's Help and Collapse buttons with modifier keys, the pages of tab sets,
-    /// the envelope menu and the pop-ups of caption buttons. Process-wide; call once at start.
+    /// the envelope menu, the pop-ups of caption buttons and the named pop-ups of the plug-in
+    /// editor's documentation steps. Process-wide; call once at start.
     static void Register();
 
     /// Writes, for each key in order, the framework text stored under it as one line.

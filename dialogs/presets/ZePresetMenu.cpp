@@ -182,6 +182,11 @@ ZePresetWindowFactory ZePresetManager::SetPresetWindowFactory(ZePresetWindowFact
     return previous;
 }
 
+ZePresetWindowFactory ZePresetManager::GetPresetWindowFactory() noexcept
+{
+    return g_presetWindowFactory;
+}
+
 // [SECTION] The preset menu
 
 void ZePresetManager::CollectPresetNames(ZeControl* window, ZeArray<ZeString>& names, int32_t limit)

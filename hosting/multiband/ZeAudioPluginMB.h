@@ -20,6 +20,7 @@
 class ZeAnalyzerView;
 class ZeBandGraph;
 class ZeBandMenu;
+struct ZeDocumentationContext;
 class ZeCaptionButton;
 class ZeCollapsiblePanel;
 class ZeMeterSlot;
@@ -357,6 +358,9 @@ public:
     /// The band menu for the band under the point (editor coordinates of the view); none there:
     /// nothing, an open menu stays.
     void OnBandGraphMenu(ZePoint point);
+    /// The band graph view's documentation step: a band menu built for no band, documented as a
+    /// pop-up of the page and deleted again (nothing outside a documentation run).
+    void DocumentBandMenu(ZeDocumentationContext* context);
     /// A band graph switch: 0 mute, 1 solo, 2 bypass.
     void OnBandSwitchClicked(int32_t band, int32_t kind);
     void SelectPreviousBand();

@@ -53,6 +53,7 @@ struct ZeDeviceRecord;
 struct ZeDeviceDirectory;
 class ZeDevicePresetManagerBase;
 struct ZeDeviceBrowserState;
+struct ZeDocumentationContext;
 class ZeCategorizerItemSelector;
 struct ZeFileReplacement;
 struct ZeOversamplerState;
@@ -1171,6 +1172,36 @@ public:
     /// into a window of its own, titled with the device title ("Easy screen" without a device).
     void OnEditButton();
     void OnContinuousChanged();
+
+    // ---- documentation steps (plugin/editors/ZeAudioPlugin_Documentation.cpp) ----
+    /// The editor window's reset while the documentation generator documents a window: with
+    /// devices, the editor's help gains the devices' text (once, the old one kept), the device
+    /// contents are left out of the main view's sections unless m_documentDevices, and the Easy
+    /// screen is shown. Nothing outside a documentation run or while the edit-mode shot runs.
+    virtual void DocumentMainView();
+    /// The editor window's documentation step: with devices (not DevicesOnly) the edit view as the
+    /// section "Edit mode"; in the full manual also the preset browser ("Preset selector") and the
+    /// plug-in settings window ("Plugin settings"). Nothing outside a documentation run. Throws
+    /// what the run throws, after the editor's help and marks are put back.
+    virtual void DocumentEditors(ZeDocumentationContext* context);
+    /// The device step: with m_documentDevices in device-list mode, each device from the second on
+    /// is applied and the window documented under the device's name with its picture. A call while
+    /// one runs (in any plug-in of the process) returns at once; nothing outside a documentation run.
+    void DocumentDevices(ZeControl& window, ZeDocumentationContext* context);
+    /// True while the documentation generator documents a window in a documentation mode.
+    static bool IsDocumentationRunning() noexcept;
+    /// The plug-in option: the main view describes the device editors panel, and every device gets
+    /// a section of its own.
+    bool m_documentDevices = false;
+    /// The editor's help text as it was before DocumentMainView extended it (kept once).
+    ZeString m_documentationKeptHelp;
+    bool m_documentationHelpKept = false;
+    /// Set while DocumentEditors documents the edit view; the editor window's reset and its
+    /// documentation step leave the view alone meanwhile.
+    bool m_editModeShotRunning = false;
+    /// Set while a documentation step of this plug-in runs, so that the editor window's own
+    /// documentation hook, reached again from the windows it documents, does not start another.
+    bool m_documentationStepRunning = false;
     /// Closes the Easy screen's own window, putting the device editors panel back in its place.
     void CloseDetachedEasyScreen() noexcept;
     /// The window the Easy screen is detached into (the device editors panel), or null.

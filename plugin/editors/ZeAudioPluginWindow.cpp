@@ -70,3 +70,16 @@ void ZeAudioPluginWindow::AdjustMinimalSize(ZeSize& size)
     if (lacking > 0)
         size.width = std::max(size.width, panel->panelControl->minimalSize.width + lacking);
 }
+
+void ZeAudioPluginWindow::ResetState()
+{
+    ZeControl::ResetState();
+    m_plugin->DocumentMainView();
+}
+
+void ZeAudioPluginWindow::DocumentationHook(void* argument)
+{
+    auto* context = static_cast<ZeDocumentationContext*>(argument);
+    m_plugin->DocumentEditors(context);
+    m_plugin->DocumentDevices(*this, context);
+}

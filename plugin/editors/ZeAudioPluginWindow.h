@@ -25,6 +25,12 @@ public:
     /// The window is at least as wide as its caption row with the whole title: an editor is
     /// narrow, and a title cut beside the caption buttons no longer names the plug-in.
     void AdjustMinimalSize(ZeSize& size) override;
+    /// The reset of the subtree, then the plug-in's main-view documentation step (which acts only
+    /// while the documentation generator documents a window).
+    void ResetState() override;
+    /// The documentation run's hook (the argument is its context): the plug-in's edit-view and
+    /// editor-window step, then its device step.
+    void DocumentationHook(void* argument) override;
 
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
     ZeSize GetLastReportedSize() const noexcept { return m_lastSize; }

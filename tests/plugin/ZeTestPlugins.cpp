@@ -236,6 +236,7 @@ ZeDeviceTestPlugin::ZeDeviceTestPlugin()
     m_deviceListName = ZeString("DeviceTest");
     m_dataFolderName = ZeString("DeviceTest");
     m_presetPrefix = ZeString("DeviceTest");
+    m_documentDevices = true;
 }
 
 void ZeDeviceTestPlugin::InitializePlugin()

@@ -134,7 +134,8 @@ public:
 
 /// The device test plug-in: a gain with four extra parameters and eight multiparameters whose
 /// devices come from the device list "DeviceTest" (three authored devices, "Warm", "Bright" and
-/// "Wide", tests/data/plugin/devices/DeviceTest.devices, each with two device presets). It starts on the Easy screen.
+/// "Wide", tests/data/plugin/devices/DeviceTest.devices, each with two device presets). It starts on the Easy screen;
+/// its manual describes every device.
 /// ZeInstallDeviceTestData copies the list and the preset files into the data folders under HOME
 /// first (the list is read when the plug-in is initialised).
 class ZeDeviceTestPlugin : public ZeGainTestPlugin

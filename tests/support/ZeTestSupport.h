@@ -24,6 +24,9 @@ public:
 /// its set); false when the system refuses.
 bool ZeTestNarrowToOneProcessor();
 
+/// The whole file as bytes; empty when it cannot be read.
+std::string ZeTestReadFile(const std::string& path);
+
 /// A fresh, empty folder under the system's temporary folder, removed with everything in it when
 /// the object goes.
 class ZeTestTempFolder

@@ -20,12 +20,12 @@
 #include "io/ZeMemoryStream.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -36,10 +36,7 @@ namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ZeTestReadFile(path.string());
 }
 
 /// The documentation mode and developer folder for a scope.

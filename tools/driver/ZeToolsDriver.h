@@ -56,10 +56,11 @@ class ZePluginFactoryRegistry;
 /// They print "OK" lines (exit 0) or "EXCEPTION: " and the message (exit 2).
 ///
 ///     screenshots --plugin <name> [--list <screenshots.xml>] [--name <output>] [--all-styles] [--double]
-///                 [--document]
+///                 [--document [--doc 0|1|2]]
 ///
 /// opens the plug-in's editor on the display and takes its screenshot series (or, with --document,
-/// writes its documentation page with its pictures), printing where they went.
+/// writes its documentation page with its pictures, in the documentation mode --doc when given,
+/// else in the "Doc" of the global settings), printing where they went.
 ///
 /// Exit codes of "edit": 0 done, 2 a command line it does not understand (the usage goes to standard error),
 /// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the

@@ -7,6 +7,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -240,8 +241,12 @@ int32_t ZeToolsDriver::RunMatch(const std::vector<std::string>& arguments)
 int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::string> options;
-    if (!ParseWords(arguments, {"--plugin", "--list", "--name"}, {"--all-styles", "--double", "--document"}, options) ||
+    if (!ParseWords(arguments, {"--plugin", "--list", "--name", "--doc"}, {"--all-styles", "--double", "--document"},
+                    options) ||
         options["--plugin"].empty())
+        return Usage();
+    const std::string& mode = options["--doc"];
+    if (!mode.empty() && (options["--document"].empty() || mode.size() != 1 || mode[0] < '0' || mode[0] > '2'))
         return Usage();
     SetName(ZeString("ZeToolsDriver"));
     SetApplicationName(ZeString("ZeToolsDriver"));
@@ -269,6 +274,11 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
         ZeString lines;
         if (!options["--document"].empty())
         {
+            // The pop-ups, pages and plug-in steps of the manual reach the generator only once it
+            // is installed.
+            ZeDocumentationGenerator::Register();
+            if (!mode.empty())
+                ZeGetGlobalSettings().doc = mode[0] - '0';
             ZeString page;
             ZeScreenshotGenerator::s_documentEditor = [&page](ZeControl& editor)
             { page = ZeDocumentationGenerator::WriteIndexPage(&editor); };

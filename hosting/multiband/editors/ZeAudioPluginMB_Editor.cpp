@@ -11,6 +11,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
@@ -224,6 +225,15 @@ void ZeAudioPluginMB::OnBandGraphMenu(ZePoint point)
     m_bandMenu->ShowAtMouse();
 }
 
+void ZeAudioPluginMB::DocumentBandMenu(ZeDocumentationContext* context)
+{
+    if (m_bandGraphView == nullptr || !ZeCanDocumentPopup(context))
+        return;
+    // A menu of its own for the page: one the user has open stays as it is.
+    const auto menu = std::make_unique<ZeBandMenu>(m_bandGraphView, this, -1, ZePoint{});
+    ZeDocumentPopupWindow(*menu, context);
+}
+
 void ZeAudioPluginMB::OnBandSwitchClicked(int32_t band, int32_t kind)
 {
     switch (kind)
@@ -402,6 +412,8 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
         }
         for (auto& limit : BandLimits)
             repaint(*limit);
+        view->DocumentationEvent.AddHandler(this, [this](ZeGraphDocumentArgs& args)
+                                            { DocumentBandMenu(static_cast<ZeDocumentationContext*>(args.record)); });
         m_bandGraphView = view;
         ConfigureBandGraph();
     }

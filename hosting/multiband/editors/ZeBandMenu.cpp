@@ -429,7 +429,8 @@ void ZeBandMenu::BuildBandPanel(ZeControl* window)
                        "the crossover temporarily, so that you can audition what the settings of this band would do "
                        "to the entire signal, without any of the other bands having any affect.");
     expand->switchable = true;
-    expand->SetSwitched(mb.ExpandedBand == b);
+    // A menu built for no band (the manual's picture) shows no band expanded.
+    expand->SetSwitched(b >= 0 && mb.ExpandedBand == b);
     expand->ClickEvent.AddHandler(this,
                                   [this, b](ZeControlEventArgs&) { Guarded([&] { m_plugin->ToggleExpandBand(b); }); });
     add(new ZeButton(panel, Text("Autoset"), Caption("Auto-set limits by analyzer")), n > 1,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,4 +124,44 @@ TEST(ZeScreenshotsE2E, GainTestDocumentationWritesItsPageAndPictures)
     const std::filesystem::path images = std::filesystem::path(page).parent_path() / "images";
     ASSERT_TRUE(std::filesystem::is_directory(images)) << images;
     EXPECT_FALSE(std::filesystem::is_empty(images)) << images;
+}
+
+// The full manual of a device plug-in through the driver: the main view, the edit view, then a
+// section for each further device; the multiband plug-in's manual holds its band menu.
+TEST(ZeScreenshotsE2E, TheFullManualHasTheEditViewEveryDeviceAndTheBandMenu)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    struct Case
+    {
+        const char* plugin;
+        std::vector<std::string> parts; // in this order
+    };
+    const Case cases[] = {
+        {"DeviceTest", {"<h1>DeviceTest</h1>", "<h1>Edit mode</h1>", "<h1>Bright</h1>", "<h1>Wide</h1>"}},
+        {"MBTest", {"<h1>MBTest</h1>", "<div class=\"subwindow\">", "src=\"images/BandMenu"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plugin);
+        ZeE2EHome home;
+        std::string output;
+        ASSERT_EQ(RunDriver(home, {"screenshots", "--plugin", c.plugin, "--document", "--doc", "1"}, output), 0)
+            << output;
+        ASSERT_EQ(output.rfind("OK ", 0), 0u) << output;
+        std::string page = output.substr(3);
+        while (!page.empty() && (page.back() == '\n' || page.back() == '\r'))
+            page.pop_back();
+        std::ifstream in(page, std::ios::binary);
+        const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t at = 0;
+        for (const std::string& part : c.parts)
+        {
+            at = html.find(part, at);
+            ASSERT_NE(at, std::string::npos) << part << "\n" << html;
+        }
+    }
+    // A mode the driver does not know is a usage error.
+    ZeE2EHome home;
+    std::string output;
+    EXPECT_EQ(RunDriver(home, {"screenshots", "--plugin", "GainTest", "--document", "--doc", "3"}, output), 2);
 }

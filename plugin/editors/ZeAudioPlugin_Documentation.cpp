@@ -1,0 +1,165 @@
+// The plug-in editor's steps in a documentation run: the main view, the edit view as its own
+// section, the full manual's editor windows and one section per device.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "core/ZeFrameworkGlobals.h"
+#include "core/containers/ZeScopeHolders.h"
+#include "gui/ZeControl.h"
+#include "gui/ZePopupDocumenter.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindowSystem.h"
+#include "plugin/state/ZeDevices.h"
+#include "presets/ZePresetManager.h"
+
+#include <atomic>
+#include <memory>
+
+namespace
+{
+/// The device step's busy flag: one device run in the whole process at a time.
+std::atomic<int32_t> g_documentingDevices{0};
+
+/// The editor's container while an editor exists (never the root window it falls back to).
+ZeControl* EditorContainerOf(ZeControl* window, ZeControl* embeddingParent)
+{
+    return window != nullptr ? window : embeddingParent;
+}
+} // namespace
+
+bool ZeAudioPlugin::IsDocumentationRunning() noexcept
+{
+    return ZeGetGlobalSettings().doc != 0 && ZeWindowSystem::s_documentedWindow != nullptr;
+}
+
+void ZeAudioPlugin::DocumentMainView()
+{
+    // The edit-mode shot documents the edit view through the same window: its reset must neither
+    // switch the view back nor take the sections of the edit view away.
+    if (!IsDocumentationRunning() || m_editModeShotRunning)
+        return;
+    // Without devices the whole editor is the main view; nothing to prepare.
+    if (!m_hasDevices)
+        return;
+    ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
+    if (container != nullptr && !m_documentationHelpKept)
+    {
+        m_documentationKeptHelp = container->help;
+        m_documentationHelpKept = true;
+        ZeString help = container->help;
+        help.Append(ZeString("<p><p>"));
+        help.Append(
+            ZeFrameworkGlobals::Get().GetText(m_devicesOnly ? ZeString("F_DevicesOnly") : ZeString("F_Devices")));
+        container->SetHelp(help);
+    }
+    // The devices' own controls differ from device to device: unless every device gets a section,
+    // the main view shows them in its picture only.
+    if (!m_documentDevices)
+    {
+        if (m_devicesOnly)
+        {
+            if (m_deviceEditors == nullptr)
+            {
+                m_deviceEditMode = false;
+                ActualiseDevicePanel(false);
+                return;
+            }
+            m_deviceEditors->flags.documentChildren = false;
+        }
+        else if (container != nullptr)
+            container->flags.documentChildren = false;
+    }
+    m_deviceEditMode = false;
+    ActualiseDevicePanel(false);
+}
+
+void ZeAudioPlugin::DocumentEditors(ZeDocumentationContext* context)
+{
+    if (!IsDocumentationRunning() || m_devicesOnly || m_documentationStepRunning)
+        return;
+    const ZeValueRestorer<bool> step(m_documentationStepRunning, true);
+    ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
+    if (m_hasDevices && container != nullptr)
+    {
+        m_deviceEditMode = true;
+        ActualiseDevicePanel(false);
+        const ZeString before = container->help;
+        container->flags.documentChildren = true;
+        container->flags.helpCountsForParent = false;
+        container->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_EditMode")));
+        // The editor is no pop-up made for the page: it is documented as it is shown and stays
+        // open for the steps after this one.
+        const ZeScopeExit restore(
+            [&]() noexcept
+            {
+                container->SetHelp(m_documentationHelpKept ? m_documentationKeptHelp : before);
+                container->flags.helpCountsForParent = true;
+                m_documentationHelpKept = false;
+            });
+        const ZeValueRestorer<bool> running(m_editModeShotRunning, true);
+        ZeDocumentWindow(*container, context, ZeString("Edit mode"), -1, 0);
+    }
+    if (ZeGetGlobalSettings().doc != 1)
+        return;
+    ZeControl* owner = container != nullptr ? container : GetEditorContainer();
+    if (m_presetManager != nullptr && m_presetManager->IsAttached())
+        if (const ZePresetWindowFactory factory = ZePresetManager::GetPresetWindowFactory())
+        {
+            const std::unique_ptr<ZeControl> browser(factory(*m_presetManager, owner));
+            if (browser != nullptr)
+                ZeDocumentNamedPopup(*browser, context, ZeString("Preset selector"), -1);
+        }
+    if (owner != nullptr)
+    {
+        const std::unique_ptr<ZeControl> settings(CreateSettingsPanel(owner));
+        if (settings != nullptr)
+        {
+            ZeDocumentNamedPopup(*settings, context, ZeString("Plugin settings"), -1);
+            settings->CloseWindow();
+        }
+    }
+}
+
+void ZeAudioPlugin::DocumentDevices(ZeControl& window, ZeDocumentationContext* context)
+{
+    if (!IsDocumentationRunning())
+        return;
+    int32_t idle = 0;
+    if (!g_documentingDevices.compare_exchange_strong(idle, 1))
+        return;
+    const ZeScopeExit release([]() noexcept { g_documentingDevices.store(0); });
+    if (!m_hasDevices || !m_deviceList || !m_documentDevices || GetDeviceCount() < 2 || !ZeCanDocumentWindow(context) ||
+        m_documentationStepRunning)
+        return;
+    const ZeValueRestorer<bool> step(m_documentationStepRunning, true);
+    for (int32_t i = 1; i < GetDeviceCount(); ++i)
+    {
+        // The device parameter is a host parameter only where a plug-in sets its step count; the
+        // device must become current in any case, or every section would show the same device.
+        m_deviceParameter.SetValue(i);
+        m_deviceParameter.NotifyChange(true, false, false);
+        m_currentDevice = i;
+        SelectDevice(true, true);
+        window.Invalidate();
+        if (window.IsNativeWindowVisible())
+        {
+            window.FlushNativeDirtyRect();
+            window.UpdateWindow();
+        }
+        const ZeString name = m_devices[static_cast<size_t>(i)]->name;
+        if (m_deviceEditors != nullptr)
+        {
+            ZeString help("<name>");
+            help.Append(name);
+            help.Append(ZeString("</name>"));
+            m_deviceEditors->SetHelp(help);
+        }
+        ZeDocumentWindow(window, context, name, -1, 1);
+    }
+    // The main view's pass of each device extended the editor's help once more: put it back.
+    if (ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
+        container != nullptr && m_documentationHelpKept)
+    {
+        container->SetHelp(m_documentationKeptHelp);
+        m_documentationHelpKept = false;
+    }
+}
