@@ -1648,6 +1648,25 @@ TEST(ZeMultibandEditorTest, TheSecondInputBusIsTheSideChainTheSourceCanChoose)
             EXPECT_NEAR(PeakFrequency(e.View().GetCurve(1, 0).curve), c.second, c.second * 0.03);
         }
     }
+
+    // The blocks analyse both stages with every setting the frames use, and feed the sonogram,
+    // without allocating.
+    settings.CapabilityFlags |= 1;
+    settings.SonogramEnabled = true;
+    settings.PeakDetection = 0.5;
+    settings.Deharmonize = 1.0;
+    settings.PrefilterEnvelope.Reset(6.0, -6.0);
+    settings.OverlapPow = 4;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    ASSERT_TRUE(e.mb.CrossoverAnalysis->HasDisplayWeighting());
+    const std::vector<float> shortMain(main.begin(), main.begin() + 8192), shortSide(side.begin(), side.begin() + 8192);
+    RunWithSideChain(e.host, shortMain, shortSide, 512);
+    const int64_t frames = e.mb.CrossoverAnalysis->GetFrameCount(1);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses([&] { RunWithSideChain(e.host, shortMain, shortSide, 512); });
+    EXPECT_EQ(counts.first + counts.later, 0);
+    EXPECT_GT(e.mb.CrossoverAnalysis->GetFrameCount(1), frames);
+    EXPECT_GT(e.View().GetSonogram().GetPendingCount(), 0);
 }
 
 TEST(ZeMultibandEditorTest, TheCurvesFallByTheDecayAfterTheSignalStops)
