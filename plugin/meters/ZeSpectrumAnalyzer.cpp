@@ -499,7 +499,9 @@ void ZeSpectrumAnalyzer::Deharmonize(float* b, int32_t count, double amount, boo
     std::bitset<kMaxBins> harmonic;
     for (int32_t k = 2; 2 * k < count; ++k)
     {
-        if (harmonic[size_t(k)] || !(b[k] > floor) || b[k] < b[k - 1] || b[k] < b[k + 1])
+        // A peak rises into its bin (a flat top of two bins counts once; a flat run, such as
+        // silence at the floor, is none).
+        if (harmonic[size_t(k)] || !(b[k] > floor) || !(b[k] > b[k - 1]) || b[k] < b[k + 1])
             continue;
         // The peak's position between bins, from a parabola through the logarithms of its three
         // bins, so that high multiples still land on their harmonics.

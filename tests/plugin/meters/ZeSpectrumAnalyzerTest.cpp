@@ -632,6 +632,10 @@ TEST(ZeSpectrumAnalyzerTest, DeharmonizeLowersTheMultiplesOfEachFundamental)
         for (int32_t k : {19, 20, 21, 50, 51, 52, 30, 45})
             EXPECT_NEAR(dbAt(k), Db(linear[size_t(k)]), 0.01) << "kept bin " << k;
     }
+    // Silence at one level has no peaks, so nothing counts as a harmonic.
+    std::vector<float> flat(kBins, 1e-10f);
+    ZeSpectrumAnalyzer::Deharmonize(flat.data(), kBins, 1.0, false);
+    EXPECT_EQ(*std::min_element(flat.begin(), flat.end()), 1e-10f);
 }
 
 TEST(ZeSpectrumAnalyzerTest, DeharmonizeShowsTheFundamentalsOfAHarmonicSeries)
