@@ -48,12 +48,7 @@ void ZeCustomEditor::LoadAnalyzer(ZeXMLElement& element, ZeCustomPlugin& custom,
 {
     const int32_t slot = ReadSource(element, "Analyzer has invalid source.");
     auto analyzer = std::make_shared<ZeCustomGUIAnalyzer>();
-    // The display shows the plug-in's processed output, and analyses while hidden too.
     analyzer->settings.Source = 2;
-    analyzer->engine.source = 1;
-    analyzer->engine.inputAvailable = false;
-    analyzer->engine.enableWhenHidden = true;
-    analyzer->engine.openViews = 1;
     const ZeString text = element.GetValue().ToString();
     if (!text.IsEmpty())
     {
@@ -66,6 +61,11 @@ void ZeCustomEditor::LoadAnalyzer(ZeXMLElement& element, ZeCustomPlugin& custom,
                               ? 0.75
                               : tree.FindAttribute(ZeHashedString("Alpha"))->GetValue().ToDouble();
     }
+    // The engine analyses by the settings; it is fed the plug-in's processed output alone (the
+    // item offers neither input nor side-chain), and analyses while hidden too.
+    analyzer->settings.ConfigureEngine(analyzer->engine);
+    analyzer->engine.enableWhenHidden = true;
+    analyzer->engine.openViews = 1;
     auto* graph = new ZeCustomGUIAnalyzerDisplay(this, ZeString("Graph"), analyzer);
     {
         ZeLockGuard guard(custom.displayLock, true, 1);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -281,24 +282,72 @@ void ZeCustomGUIAnalyzerDisplay::PaintContents(ZeDrawer& drawer)
     const int32_t h = size.height;
     if (w <= 1 || h <= 1 || m_analyzer == nullptr)
         return;
-    float spectrum[ZeSpectrumAnalyzer::kPoints];
-    if (!m_analyzer->engine.GetDisplaySpectrum(0, spectrum, 0))
+    constexpr int32_t kPoints = ZeSpectrumAnalyzer::kPoints;
+    const ZeSpectralAnalyzer& s = m_analyzer->settings;
+    if (!s.Enabled)
         return;
-    ZeColor fill = color;
-    fill.a = static_cast<uint8_t>(std::clamp(std::lround(m_analyzer->alpha * 255.0), 0L, 255L));
-    // One column per pixel: the loudest display point under it, -90 dB at the bottom, 0 dB at the top.
-    for (int32_t x = 0; x < w; ++x)
+    ZeSpectrumAnalyzer& engine = m_analyzer->engine;
+    s.ApplyLiveSettings(engine);
+    struct Curve
     {
-        const int32_t from = x * ZeSpectrumAnalyzer::kPoints / w;
-        const int32_t to = std::max(from + 1, (x + 1) * ZeSpectrumAnalyzer::kPoints / w);
-        float peak = 0.0f;
-        for (int32_t i = from; i < to; ++i)
-            peak = std::max(peak, spectrum[i]);
-        const double db = peak > 1e-9f ? 20.0 * std::log10(peak) : -200.0;
-        const int32_t top =
-            static_cast<int32_t>(std::lround((1.0 - (std::clamp(db, -90.0, 0.0) + 90.0) / 90.0) * (h - 1)));
-        if (top < h - 1)
-            drawer.FillRectangle(ZeRect{x, top, x, h - 1}, fill, BlendMode::AlphaBlend);
+        float points[kPoints];
+        ZeColor color;
+        float maximum;
+    };
+    // At most five graphs of two channels, built first so that they can be normalised together.
+    std::vector<Curve> curves;
+    curves.reserve(10);
+    const int32_t channels = engine.UsesExtraGraphs() ? 2 : 1;
+    ZeDisplayShaping shaping;
+    shaping.slope = &s.Slope;
+    if (!s.Normalize)
+        shaping.gain = &s.Gain;
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        if (!s.GraphEnabled[k])
+            continue;
+        const ZeAnalyzerGraphStyle& style = s.GraphStyles[k];
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            Curve& curve = curves.emplace_back();
+            if (!engine.GetDisplaySpectrum(c, curve.points, k))
+            {
+                curves.pop_back();
+                continue;
+            }
+            ZeSpectrumAnalyzer::ShapeDisplayCurve(curve.points, shaping);
+            curve.maximum = *std::max_element(curve.points, curve.points + kPoints);
+            const uint32_t setting = c == 0 ? style.Color0 : style.Color1;
+            curve.color = (setting >> 24) != 0 ? ZeColor::FromUInt32(setting) : color;
+            const double opacity = std::clamp(m_analyzer->alpha * style.Fill, 0.0, 1.0);
+            curve.color.a = static_cast<uint8_t>(std::lround(opacity * 255.0));
+        }
+    }
+    float shared = 0.0f;
+    for (const Curve& curve : curves)
+        shared = std::max(shared, curve.maximum);
+    for (Curve& curve : curves)
+    {
+        // Normalisation brings the maximum (the shared one with global normalisation) to 0 dB.
+        const float maximum = s.UsePeakMax ? shared : curve.maximum;
+        float scale = 1.0f;
+        if (s.Normalize && maximum > 1e-10f && (maximum <= 1.0f || s.NormalizeAbove0))
+            scale = 1.0f / maximum;
+        // One column per pixel: the loudest display point under it, -90 dB at the bottom, 0 dB at
+        // the top.
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const int32_t from = x * kPoints / w;
+            const int32_t to = std::max(from + 1, (x + 1) * kPoints / w);
+            float peak = 0.0f;
+            for (int32_t i = from; i < to; ++i)
+                peak = std::max(peak, curve.points[i] * scale);
+            const double db = peak > 1e-9f ? 20.0 * std::log10(peak) : -200.0;
+            const auto top =
+                static_cast<int32_t>(std::lround((1.0 - (std::clamp(db, -90.0, 0.0) + 90.0) / 90.0) * (h - 1)));
+            if (top < h - 1 && curve.color.a != 0)
+                drawer.FillRectangle(ZeRect{x, top, x, h - 1}, curve.color, BlendMode::AlphaBlend);
+        }
     }
 }
 

@@ -179,9 +179,13 @@ private:
     int32_t m_presetIndex = 0;
 };
 
-/// The analyzer display: the spectrum of its analysis as a filled curve from 20 Hz to 20 kHz over
-/// -90..0 dB, repainted 25 times a second. Static, without background. Shares the analysis with
-/// its display source slot; GUI thread.
+/// The analyzer display: the spectra of its analysis as filled curves from 20 Hz to 20 kHz over
+/// -90..0 dB, repainted 25 times a second: every graph the settings enable, in graph order, and a
+/// second curve of each while the engine analyses two channels (the "Left and right" channel mode
+/// or a pair of stages). Each curve takes its graph's colour (Color0, Color1 for the second
+/// channel; `color` where the setting has no alpha) at Alpha times its fill opacity, and the
+/// settings' tilt, gain and normalisation. Static, without background. Shares the analysis with its
+/// display source slot; GUI thread.
 class ZeCustomGUIAnalyzerDisplay : public ZeControl, public ZeTimer
 {
 public:

@@ -83,8 +83,11 @@ void ZeAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int32_
     }
     else
         ProcessPiece(inputs, outputs, n);
-    // The crossover analyzer sees the block after it was processed; it only tries its lock.
-    CrossoverAnalysis->AnalyzeBlock(inputs, nullptr, outputs, n, std::min(s, 2));
+    // The crossover analyzer sees the block after it was processed; it only tries its lock. Its
+    // second signal (the side-chain) is the second input bus when there are exactly two, else the
+    // first again.
+    const float* const* sideChain = in == 2 ? inputs + s : inputs;
+    CrossoverAnalysis->AnalyzeBlock(inputs, sideChain, outputs, n, std::min(s, 2));
 }
 
 void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)

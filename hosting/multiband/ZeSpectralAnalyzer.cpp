@@ -5,7 +5,9 @@
 #include "core/ZeException.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +260,49 @@ void ZeSpectralAnalyzer::SetupSmoothing()
     ZeLockGuard guard(Lock, true, 1);
     SmoothingWidth = std::min(1024.0 * Smoothness, 1024.0);
     SmoothingMinWidth = SmoothingWidth * MinSmoothness;
+}
+
+bool ZeSpectralAnalyzer::RenderPrefilter(float (&gains)[1024]) const
+{
+    if (!(PrefilterDepth > 1e-10) || PrefilterEnvelope.GetPointCount() == 0 || PrefilterEnvelope.IsConstant(0.0))
+        return false;
+    ZeEnvelopeFunction curve;
+    curve.Build(PrefilterEnvelope, false, false);
+    const double start = PrefilterEnvelope.minX;
+    const double step = (PrefilterEnvelope.maxX - start) / 1023.0;
+    for (int32_t j = 0; j < 1024; ++j)
+        gains[j] =
+            static_cast<float>(std::exp(curve.GetValue(start + j * step) * PrefilterDepth * 0.11512925464970228));
+    return true;
+}
+
+void ZeSpectralAnalyzer::ApplyLiveSettings(ZeSpectrumAnalyzer& engine) const noexcept
+{
+    engine.peakDetection = PeakDetection;
+    engine.peakDetectionThreshold = PeakDetectionThreshold;
+    engine.deharmonize = Deharmonize;
+}
+
+void ZeSpectralAnalyzer::ConfigureEngine(ZeSpectrumAnalyzer& engine) const
+{
+    engine.spectrumActive = Enabled;
+    engine.freeze = Freeze;
+    engine.enableWhenHidden = EnableWhenHidden;
+    engine.source = Source;
+    engine.channelMode = AnalyzerChannelMode;
+    engine.inputAvailable = (CapabilityFlags & 0x04) != 0;
+    engine.sideChainAvailable = (CapabilityFlags & 0x02) != 0;
+    // The engine's FFT sizes end at 2^16.
+    engine.fftOrder = SuperResolution ? 11 : std::clamp(FFTSizePow, 6, 16);
+    engine.superResolution = SuperResolution;
+    engine.overlap = 1.0 - std::ldexp(1.0, -std::clamp(OverlapPow, 0, 12));
+    engine.averagingTime = std::max(0.01, AverageLength);
+    engine.logAveraging = LogAveraging;
+    engine.windowType = WindowType;
+    engine.timeResolution = TimeResolution;
+    ApplyLiveSettings(engine);
+    float gains[1024];
+    engine.SetDisplayWeighting(RenderPrefilter(gains) ? gains : nullptr);
 }
 
 void ZeSpectralAnalyzer::Store(ZeStoreContext& context)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ZeLock;
+class ZeSpectrumAnalyzer;
 struct ZeStoreContext;
 
 /// The look of one analyzer graph.
@@ -125,6 +126,20 @@ public:
     /// Gives the analysis its smoothing widths from Smoothness, under Lock taken exclusively
     /// ("Could not acquire lock." when it cannot be taken).
     void SetupSmoothing();
+
+    // ---- the analysis engine behind the settings ----
+    /// Hands every setting the engine analyses by to it (what is fed, channel mode, FFT size: 2048
+    /// with SuperResolution, overlap 1 - 1 / 2^OverlapPow, window, averaging, peak detection,
+    /// harmonics removal, the prefiltering gains) without setting it up; the caller runs
+    /// ZeSpectrumAnalyzer::Setup afterwards. GUI thread; waits for the engine's lock for the gains.
+    void ConfigureEngine(ZeSpectrumAnalyzer& engine) const;
+    /// Hands the engine the settings it reads while it runs, which the settings window changes
+    /// without a set-up: peak detection with its threshold and Deharmonize. GUI thread.
+    void ApplyLiveSettings(ZeSpectrumAnalyzer& engine) const noexcept;
+    /// The prefiltering as one linear gain per display point (20 Hz to 20 kHz): 10^(depth x
+    /// curve / 20). False, and the gains untouched, while it changes nothing (depth 0 or a flat
+    /// curve at 0 dB).
+    bool RenderPrefilter(float (&gains)[1024]) const;
 
 private:
     void Clamp() noexcept;

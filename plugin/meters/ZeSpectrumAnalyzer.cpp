@@ -5,6 +5,7 @@
 #include "dsp/spectral/ZeSignalWindow.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 namespace
@@ -291,6 +292,20 @@ int64_t ZeSpectrumAnalyzer::GetFrameCount(int32_t channel) const noexcept
     return channel >= 0 && channel < 2 ? m_channels[channel].frames : 0;
 }
 
+double ZeSpectrumAnalyzer::GetFrameSeconds() const noexcept
+{
+    return m_size > 0 && effectiveRate > 0.0 ? (m_size - m_channels[0].keep) / effectiveRate : 0.0;
+}
+
+void ZeSpectrumAnalyzer::SetDisplayWeighting(const float* gains)
+{
+    // The audio thread builds the sonogram's display spectra under this lock.
+    ZeLockGuard guard(m_lock, true, 1);
+    m_weighted = gains != nullptr;
+    if (m_weighted)
+        std::copy(gains, gains + kPoints, m_weighting);
+}
+
 // [SECTION] audio thread ----------------------------------------------------------------------------
 
 void ZeSpectrumAnalyzer::AnalyzeBlock(const float* const* input, const float* const* sideChain,
@@ -472,6 +487,46 @@ void ZeSpectrumAnalyzer::ProcessSpectrum(Channel& channel, float* fft, int32_t l
 
 // [SECTION] display ---------------------------------------------------------------------------------
 
+void ZeSpectrumAnalyzer::Deharmonize(float* b, int32_t count, double amount, bool logDomain) noexcept
+{
+    constexpr int32_t kMaxBins = 1 << 15;
+    if (!(amount > 1e-10) || b == nullptr || count < 8 || count > kMaxBins)
+        return;
+    const float top = *std::max_element(b, b + count);
+    // Fundamentals are peaks within 60 dB of the largest bin.
+    const float floor = logDomain ? top - 6.907755279f : top * 1e-3f;
+    const double factor = std::pow(1e-6, std::min(amount, 1.0));
+    std::bitset<kMaxBins> harmonic;
+    for (int32_t k = 2; 2 * k < count; ++k)
+    {
+        // A peak rises into its bin (a flat top of two bins counts once; a flat run, such as
+        // silence at the floor, is none).
+        if (harmonic[size_t(k)] || !(b[k] > floor) || !(b[k] > b[k - 1]) || b[k] < b[k + 1])
+            continue;
+        // The peak's position between bins, from a parabola through the logarithms of its three
+        // bins, so that high multiples still land on their harmonics.
+        auto level = [&](int32_t i) { return logDomain ? double(b[i]) : std::log(std::max(double(b[i]), 1e-30)); };
+        const double l = level(k - 1), c = level(k), r = level(k + 1);
+        const double curvature = l - 2.0 * c + r;
+        const double position = k + (curvature < -1e-12 ? std::clamp(0.5 * (l - r) / curvature, -0.5, 0.5) : 0.0);
+        for (int32_t m = 2;; ++m)
+        {
+            const double centre = m * position;
+            const int32_t reach = 2 + m / 16;
+            const auto first = static_cast<int32_t>(std::lround(centre)) - reach;
+            if (first >= count)
+                break;
+            const int32_t last = std::min(count - 1, first + 2 * reach);
+            for (int32_t i = std::max(first, k + 2); i <= last; ++i)
+                harmonic[size_t(i)] = true;
+        }
+    }
+    const auto lower = static_cast<float>(logDomain ? std::log(factor) : factor);
+    for (int32_t i = 0; i < count; ++i)
+        if (harmonic[size_t(i)])
+            b[i] = logDomain ? b[i] + lower : b[i] * lower;
+}
+
 double ZeSpectrumAnalyzer::BandWeight(int32_t band, int32_t point) noexcept
 {
     // Each band fades in over its overlap with the coarser band above it and out over its overlap
@@ -498,7 +553,9 @@ bool ZeSpectrumAnalyzer::CopyResults(const Channel& channel, float* bins, int32_
     {
         if (!channel.levels[l].averagers[kind])
             return false;
-        channel.levels[l].averagers[kind]->GetResult(bins + size_t(l) * size_t(half), half);
+        float* levelBins = bins + size_t(l) * size_t(half);
+        channel.levels[l].averagers[kind]->GetResult(levelBins, half);
+        Deharmonize(levelBins, half, deharmonize, logAveraging);
     }
     return true;
 }
@@ -535,6 +592,9 @@ void ZeSpectrumAnalyzer::MapDisplay(const float* bins, float* out) const noexcep
             const float v = PointValue(bins, 0, j);
             out[j] = logAveraging ? std::exp(v) : std::max(v, 0.0f);
         }
+        if (m_weighted)
+            for (int32_t j = 0; j < kPoints; ++j)
+                out[j] *= m_weighting[j];
         return;
     }
     // Five resolution bands, each from its own level: their logarithms are summed with the band
@@ -550,7 +610,7 @@ void ZeSpectrumAnalyzer::MapDisplay(const float* bins, float* out) const noexcep
             out[j] += float(BandWeight(i, j) * level);
         }
     for (int32_t j = 0; j < kPoints; ++j)
-        out[j] = std::exp(out[j]);
+        out[j] = std::exp(out[j]) * (m_weighted ? m_weighting[j] : 1.0f);
 }
 
 bool ZeSpectrumAnalyzer::GetDisplaySpectrum(int32_t c, float* out, int32_t kind)
@@ -617,13 +677,25 @@ void ZeSpectrumAnalyzer::ShapeDisplayCurve(float* p, const ZeDisplayShaping& sha
     const int32_t h = shaping.smoothingHalfWidth;
     if (h > 1)
     {
-        float padded[kPoints + 2 * 64];
-        const int32_t width = std::min(h, 64);
+        constexpr int32_t kWidest = 128;
+        const int32_t width = std::min(h, kWidest);
+        float padded[kPoints + 2 * kWidest];
+        float weight[2 * kWidest + 1];
+        for (int32_t i = 0; i <= 2 * width; ++i)
+        {
+            const double u = double(i - width) / width;
+            weight[i] = float(std::exp(-2.0 * u * u));
+        }
         std::fill(padded, padded + width, p[0]);
         std::copy(p, p + kPoints, padded + width);
         std::fill(padded + width + kPoints, padded + 2 * width + kPoints, p[kPoints - 1]);
         for (int32_t j = 0; j < kPoints; ++j)
-            p[j] = *std::max_element(padded + j, padded + j + 2 * width + 1);
+        {
+            float m = 0.0f;
+            for (int32_t i = 0; i <= 2 * width; ++i)
+                m = std::max(m, weight[i] * padded[j + i]);
+            p[j] = m;
+        }
     }
     static constexpr int32_t kViewBands[4] = {0, 30, 10, 0};
     int32_t bands = shaping.bandCount;

@@ -97,7 +97,10 @@ struct ZeDisplayShaping
 {
     const double* slope = nullptr;
     const double* gain = nullptr;
-    /// Half-width of the weighted maximum filter (maximised smoothing); 1 or less copies.
+    /// Half-width h of the weighted maximum filter (maximised smoothing; at most 128 is used): each
+    /// point becomes the largest of its 2h + 1 neighbours weighted by a bell that is 1 at its
+    /// centre and falls to e^-2 at the ends, so that a peak keeps its height and a narrow one
+    /// widens. 1 or less copies.
     int32_t smoothingHalfWidth = 0;
     int32_t bandCount = 0;
     const int32_t* viewType = nullptr;
@@ -178,6 +181,20 @@ public:
     static void ShapeDisplayCurve(float* curve, const ZeDisplayShaping& shaping) noexcept;
     /// Frames processed at level 0 by a channel.
     int64_t GetFrameCount(int32_t channel) const noexcept;
+    /// The analysed time between two level-0 frames (the hop over the effective rate); 0 before a
+    /// set-up.
+    double GetFrameSeconds() const noexcept;
+    /// Gains (linear, one per display point) that every display spectrum is multiplied by: the
+    /// rendered prefiltering curve; null switches them off. Waits for the analyzer's lock ("Could
+    /// not acquire lock." when it cannot be taken). GUI thread.
+    void SetDisplayWeighting(const float* gains);
+    bool HasDisplayWeighting() const noexcept { return m_weighted; }
+    /// Removes harmonics from one spectrum of `count` bins (magnitudes, or their natural logarithms
+    /// with logDomain): every local peak within 60 dB of the largest bin that is not itself a
+    /// harmonic counts as a fundamental, and the bins around each of its multiples (2 bins, and a
+    /// further one per 16 harmonics, either side of m times its interpolated position) are
+    /// lowered by (1e-6)^amount, 120 dB at amount 1. Nothing at amounts up to 1e-10. Never allocates.
+    static void Deharmonize(float* bins, int32_t count, double amount, bool logDomain) noexcept;
 
     // Settings.
     int32_t source = 1;
@@ -189,6 +206,8 @@ public:
     int32_t openViews = 0;
     double peakDetection = 0.0;
     double peakDetectionThreshold = -40.0;
+    /// Harmonics removal of the display spectra (Deharmonize), 0 to 1.
+    double deharmonize = 0.0;
     bool inputAvailable = true;
     bool sideChainAvailable = false;
     bool superResolution = true;
@@ -200,6 +219,7 @@ public:
     int32_t windowType = 2;
     /// 0 .. 1, see SetTimeResolution; Setup applies it.
     double timeResolution = 0.0;
+    /// The overlapped part of consecutive frames, 0 to below 1 (1 - 1 / 2^OverlapPow).
     double overlap = 0.5;
     /// Seconds of the moving averages.
     double averagingTime = 1.0;
@@ -254,4 +274,6 @@ private:
     std::vector<float> m_frameBins;
     ZeSpectrumFrameListener* m_listeners[kMaxListeners] = {};
     int32_t m_listenerCount = 0;
+    float m_weighting[kPoints] = {};
+    bool m_weighted = false;
 };

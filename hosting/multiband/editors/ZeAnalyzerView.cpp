@@ -7,6 +7,7 @@
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
+#include <cmath>
 
 ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, ZeSpectrumAnalyzer* engine)
     : ZeGraphEditor(parent, ZeString("Graph"))
@@ -25,6 +26,14 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
             curve = std::make_unique<ZeSpectrumCurveGraph>();
             curve->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
             curve->name = ZeString("Spectrum");
+            if (m_settings != nullptr)
+            {
+                curve->links.first = &m_settings->Slope;
+                curve->links.second = &m_settings->Gain;
+                curve->links.third = &m_settings->Decay;
+                // The switch's own byte: a bool may be read through unsigned char.
+                curve->links.flag = reinterpret_cast<const uint8_t*>(&m_settings->Normalize);
+            }
         }
     m_comparison->flags &= static_cast<uint8_t>(~ZeGraph::kInteractive);
     m_comparison->name = ZeString("Comparison");
@@ -191,13 +200,10 @@ bool ZeAnalyzerView::Refresh()
 {
     if (m_engine == nullptr || m_settings == nullptr || !m_settings->Enabled || m_settings->Freeze)
         return false;
+    // The settings window changes these without a set-up: the engine reads them from here on.
+    m_settings->ApplyLiveSettings(*m_engine);
     bool any = false;
     float spectrum[ZeSpectrumAnalyzer::kPoints];
-    // The tilt and, while the curves are not normalised, the gain of the settings.
-    ZeDisplayShaping shaping;
-    shaping.slope = &m_settings->Slope;
-    if (!m_settings->Normalize)
-        shaping.gain = &m_settings->Gain;
     m_smoothing->SetWidths(m_settings->SmoothingMinWidth, m_settings->SmoothingWidth);
     if (m_smoothingShape != m_settings->SmoothnessEnvelope.changeCounter || m_smoothingShape == 0)
     {
@@ -206,17 +212,35 @@ bool ZeAnalyzerView::Refresh()
     }
     ZeSpectrumSmootherBank::Arguments smoothing;
     smoothing.smoothers = &m_smoothing->GetSmoothers();
+    const bool maximized = m_settings->MaximizedSmoothing;
     for (int32_t c = 0; c < 2; ++c)
+    {
+        // The analysed time since the last refresh lets the curves fall by their decay; a set-up
+        // (the count starts again) or a first refresh takes the spectra as they are.
+        const int64_t frames = m_engine->GetFrameCount(c);
+        const double seconds = m_lastFrames[c] < 0 || frames < m_lastFrames[c]
+                                   ? -1.0
+                                   : double(frames - m_lastFrames[c]) * m_engine->GetFrameSeconds();
+        m_lastFrames[c] = frames;
         for (int32_t k = 0; k < kGraphs; ++k)
         {
             ZeSpectrumCurveGraph& curve = *m_curves[c][k];
             if (!IsShown(curve) || !m_engine->GetDisplaySpectrum(c, spectrum, k))
                 continue;
+            // The tilt and, while the curves are not normalised, the gain the curve is linked to.
+            ZeDisplayShaping shaping;
+            shaping.slope = curve.links.first;
+            if (curve.links.GetFlag() == 0)
+                shaping.gain = curve.links.second;
+            if (maximized)
+                shaping.smoothingHalfWidth = static_cast<int32_t>(std::lround(m_settings->SmoothingWidth / 2.0));
             ZeSpectrumAnalyzer::ShapeDisplayCurve(spectrum, shaping);
-            m_smoothing->ProcessGaussian(spectrum, spectrum, ZeSpectrumAnalyzer::kPoints, smoothing);
-            std::copy(std::begin(spectrum), std::end(spectrum), std::begin(curve.curve));
+            if (!maximized)
+                m_smoothing->ProcessGaussian(spectrum, spectrum, ZeSpectrumAnalyzer::kPoints, smoothing);
+            curve.TakeSpectrum(spectrum, seconds);
             any = true;
         }
+    }
     if (!any)
         return false;
     UpdateSharedMaximum();

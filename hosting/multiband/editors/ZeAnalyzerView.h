@@ -25,9 +25,11 @@ public:
     ~ZeAnalyzerView() override;
 
     /// Copies the engine's newest display spectra into the shown curves, tilted by the settings'
-    /// slope, raised by their gain (while not normalised) and smoothed by their smoothing widths;
-    /// true when there was one, and the view then repaints. The sonogram takes its rows from the engine's frames while
-    /// it is shown.
+    /// slope, raised by their gain (while not normalised), smoothed by their smoothing widths (the
+    /// weighted maximum filter with MaximizedSmoothing) and falling by their Decay (each curve
+    /// reads slope, gain, decay and the normalisation through its links); true when there was
+    /// one, and the view then repaints. The engine takes the live settings (peak detection,
+    /// Deharmonize) first. The sonogram takes its rows from the engine's frames while it is shown.
     bool Refresh();
     /// Puts the curves (graph 0 of channel 0 first), the comparison curve and the sonogram into the
     /// graph list after the caller's graphs, as the settings ask; takes the looks first
@@ -79,4 +81,6 @@ private:
     std::unique_ptr<ZeSpectrumSmootherBank> m_smoothing;
     int32_t m_smoothingShape = -1;
     float m_sharedMaximum = 0.0f;
+    /// The engine's frame count of each channel at the last refresh (-1: start the decay again).
+    int64_t m_lastFrames[2] = {-1, -1};
 };

@@ -345,17 +345,7 @@ void ZeAudioPluginMB::OnDryCompareClicked(bool hundred)
 void ZeAudioPluginMB::SetupCrossoverAnalysis()
 {
     ZeSpectrumAnalyzer& engine = *CrossoverAnalysis;
-    engine.spectrumActive = CrossoverAnalyzer.Enabled;
-    engine.freeze = CrossoverAnalyzer.Freeze;
-    engine.enableWhenHidden = CrossoverAnalyzer.EnableWhenHidden;
-    engine.source = CrossoverAnalyzer.Source;
-    engine.channelMode = CrossoverAnalyzer.AnalyzerChannelMode;
-    engine.fftOrder = std::clamp(CrossoverAnalyzer.FFTSizePow, 9, 15);
-    engine.averagingTime = std::max(0.01, CrossoverAnalyzer.AverageLength);
-    engine.logAveraging = CrossoverAnalyzer.LogAveraging;
-    engine.superResolution = CrossoverAnalyzer.SuperResolution;
-    engine.windowType = CrossoverAnalyzer.WindowType;
-    engine.timeResolution = CrossoverAnalyzer.TimeResolution;
+    CrossoverAnalyzer.ConfigureEngine(engine);
     if (GetSampleRate() >= 1.0)
         engine.Setup(GetSampleRate());
 }

@@ -90,6 +90,28 @@ float ZeSpectrumCurveGraph::GetMaximum() const noexcept
     return largest;
 }
 
+double ZeSpectrumCurveGraph::DecayPerSecond(double decay) noexcept
+{
+    if (!(decay > 1e-10))
+        return HUGE_VAL;
+    if (decay >= 1.0 - 1e-10)
+        return 0.0;
+    return 20.0 * (1.0 - decay) / decay;
+}
+
+void ZeSpectrumCurveGraph::TakeSpectrum(const float* spectrum, double seconds) noexcept
+{
+    const double fall = DecayPerSecond(links.GetThird());
+    if (seconds < 0.0 || std::isinf(fall))
+    {
+        std::copy(spectrum, spectrum + kPoints, curve);
+        return;
+    }
+    const auto factor = static_cast<float>(std::pow(10.0, -fall * seconds / 20.0));
+    for (int32_t i = 0; i < kPoints; ++i)
+        curve[i] = std::max(spectrum[i], curve[i] * factor);
+}
+
 void ZeSpectrumCurveGraph::PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer)
 {
     if (colorValuePalette == nullptr || !colorValuesOffered)

@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-/// Values an analyzer graph reads from its owner: three doubles and a flag byte, each linked by a
-/// borrowed pointer (the owner keeps them alive). An unlinked value reads 0.
+/// Values an analyzer graph reads from its owner: three doubles and a flag, each linked by a
+/// borrowed pointer (the owner keeps them alive). An unlinked value reads 0. The analyzer views
+/// link the tilt in dB per octave (first), the gain in dB (second), the fall time of the shown
+/// magnitudes (third, 0 to 1: see ZeSpectrumCurveGraph::TakeSpectrum) and the byte of the
+/// normalisation switch (flag), which makes the gain meaningless.
 struct ZeAnalyzerGraphLinks
 {
     const double* first = nullptr;
@@ -54,6 +57,13 @@ public:
     int32_t ResolveBarCount() const noexcept;
     /// The largest point of the curve (linear magnitude), 0 for an empty curve.
     float GetMaximum() const noexcept;
+    /// Takes a new spectrum into the curve after `seconds` of analysed time, falling from the
+    /// shown magnitudes by the linked decay d (links.GetThird()): d = 0 shows the new spectrum as
+    /// it is, d = 1 holds the maximum forever, between the shown level falls by 20 (1 - d) / d dB
+    /// a second and never below the new spectrum. A negative time starts again from the spectrum.
+    void TakeSpectrum(const float* spectrum, double seconds) noexcept;
+    /// The dB a second that decay d lets the shown magnitudes fall (infinite at 0, 0 at 1).
+    static double DecayPerSecond(double decay) noexcept;
     /// Draws the micro-sonogram: each column of the plot in the colour of its level through
     /// colorValuePalette, over the whole plot height (showColorValuesFill) or as one row of
     /// kColorValueRowHeight pixels at the bottom, raised by labelNumber rows.

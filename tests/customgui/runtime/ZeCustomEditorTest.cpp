@@ -12,18 +12,22 @@
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeTemplateButton.h"
@@ -31,6 +35,7 @@
 #include "templates/ZeTemplateOrder.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -980,6 +985,90 @@ TEST(ZeCustomEditorTest, DisplaysTakeTheirSourceSlotsAndAreFedWithoutAllocating)
     custom.ClearDisplays();
     EXPECT_EQ(custom.analyzerSlots[2], nullptr);
     EXPECT_NE(first->GetAnalyzer(), nullptr);
+}
+
+// The analyzer display paints what its settings ask for: every enabled graph, both channels of
+// "Left and right", each in its graph's colour, and the engine analyses by those settings.
+TEST(ZeCustomEditorTest, TheAnalyzerDisplayPaintsTheGraphsAndChannelsOfItsSettings)
+{
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
+    struct Case
+    {
+        const char* name;
+        bool graph0;
+        bool graph2;
+        uint32_t low;
+        uint32_t high;
+    };
+    const Case cases[] = {
+        {"graph 0 of both channels", true, false, kRed, kGreen},
+        {"graph 2 of both channels", false, true, kBlue, kYellow},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectralAnalyzer settings;
+        settings.AnalyzerChannelMode = 3;
+        settings.OverlapPow = 3;
+        settings.Alpha = 1.0f;
+        settings.Slope = 0.0;
+        settings.Normalize = false;
+        settings.GraphEnabled[0] = c.graph0;
+        settings.GraphEnabled[2] = c.graph2;
+        settings.GraphStyles[0].Color0 = kRed;
+        settings.GraphStyles[0].Color1 = kGreen;
+        settings.GraphStyles[2].Color0 = kBlue;
+        settings.GraphStyles[2].Color1 = kYellow;
+        ZeXMLElement tree(ZeString("Analyzer"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        settings.Store(save);
+        EditorRig rig;
+        ASSERT_EQ(rig.LoadFailure("<GUI Background=\"panel\"><control type=\"analyzer\" source=\"3\" "
+                                  "size=\"200,90\">" +
+                                  tree.SaveToString().ToUTF8() + "</control></GUI>"),
+                  "");
+        auto* display = dynamic_cast<ZeCustomGUIAnalyzerDisplay*>(rig.editor->children[0]);
+        ASSERT_NE(display, nullptr);
+        ZeSpectrumAnalyzer& engine = display->GetAnalyzer()->engine;
+        EXPECT_EQ(engine.channelMode, 3);
+        EXPECT_EQ(engine.overlap, 0.875) << "the engine analyses by the settings";
+        ASSERT_TRUE(engine.UsesExtraGraphs());
+        // 200 Hz on the left, 3 kHz on the right, straight into the engine.
+        const double rate = engine.sampleRate;
+        std::vector<float> left(512), right(512);
+        for (int32_t b = 0; b < 64; ++b)
+        {
+            for (int32_t i = 0; i < 512; ++i)
+            {
+                const double t = double(512 * b + i) / rate;
+                left[size_t(i)] = static_cast<float>(0.5 * std::sin(2 * M_PI * 200.0 * t));
+                right[size_t(i)] = static_cast<float>(0.5 * std::sin(2 * M_PI * 3000.0 * t));
+            }
+            const float* channels[2] = {left.data(), right.data()};
+            engine.AnalyzeBlock(nullptr, nullptr, channels, 512, 2);
+        }
+        const int32_t w = display->size.width, h = display->size.height;
+        ZeBitmap picture(w, h);
+        std::fill(picture.GetPixels(), picture.GetPixels() + w * h, 0u);
+        {
+            ZeDrawerToZeBitmap drawer(&picture);
+            display->PaintContents(drawer);
+        }
+        picture.SavePNGFile(ZeString::FromUTF8(
+            controlstest::OutputPath(std::string("custom-analyzer-") + (c.graph0 ? "graph0" : "graph2") + ".png")));
+        // The highest painted pixel in the columns next to a frequency's.
+        const auto topColour = [&](double hz)
+        {
+            const auto column = static_cast<int32_t>(w * std::log(hz / 20.0) / std::log(1000.0));
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = std::max(0, column - 1); x <= std::min(w - 1, column + 1); ++x)
+                    if (picture.GetPixel(x, y).ToUInt32() != 0)
+                        return picture.GetPixel(x, y).ToUInt32();
+            return 0u;
+        };
+        EXPECT_EQ(topColour(200.0), c.low) << "the left channel in Color0";
+        EXPECT_EQ(topColour(3000.0), c.high) << "the right channel in Color1";
+    }
 }
 
 TEST(ZeCustomEditorTest, DisplaysFollowTheSampleRateThatTheHostSetsUp)

@@ -1582,3 +1582,226 @@ TEST(ZeMultibandEditorTest, TheRandomModulationOfAMultibandPluginTargetsItsBands
     EXPECT_TRUE(sawBands);
     EXPECT_TRUE(sawOff);
 }
+
+namespace
+{
+/// Runs a main signal on the first input bus and a side-chain signal on the second (left = right
+/// on each) in blocks of n.
+void RunWithSideChain(ZeTestHost& host, const std::vector<float>& main, const std::vector<float>& side, int32_t n)
+{
+    ASSERT_GE(host.inputs.size(), 4u) << "two input buses";
+    for (size_t start = 0; start + static_cast<size_t>(n) <= main.size(); start += static_cast<size_t>(n))
+    {
+        for (size_t c = 0; c < host.inputs.size(); ++c)
+        {
+            const std::vector<float>& from = c < 2 ? main : side;
+            host.inputs[c].assign(from.begin() + static_cast<std::ptrdiff_t>(start),
+                                  from.begin() + static_cast<std::ptrdiff_t>(start) + n);
+        }
+        host.Process(n);
+    }
+}
+
+double CurveDb(const float* curve, double frequency)
+{
+    const auto point = static_cast<size_t>(std::lround(1023.0 * std::log(frequency / 20.0) / std::log(1000.0)));
+    return 20.0 * std::log10(std::max(double(curve[point]), 1e-30));
+}
+
+/// The largest level in dB within a few points of the frequency.
+double CurvePeakDb(const float* curve, double frequency)
+{
+    const auto point = static_cast<int32_t>(std::lround(1023.0 * std::log(frequency / 20.0) / std::log(1000.0)));
+    float m = 0.0f;
+    for (int32_t i = std::max(0, point - 4); i <= std::min(1023, point + 4); ++i)
+        m = std::max(m, curve[i]);
+    return 20.0 * std::log10(std::max(double(m), 1e-30));
+}
+} // namespace
+
+TEST(ZeMultibandEditorTest, TheSecondInputBusIsTheSideChainTheSourceCanChoose)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    ASSERT_EQ(settings.CapabilityFlags & 0x06, 0x06) << "two input buses offer the side-chain";
+    const std::vector<float> main = Tone(200.0, 24576, 0.5), side = Tone(3000.0, 24576, 0.5);
+    struct Case
+    {
+        int32_t source;
+        double first;
+        double second;
+    };
+    // "Side-chain" alone, "Input & Side-chain", "Output & Side-chain" (the bands pass the input).
+    const Case cases[] = {{2, 3000.0, 0.0}, {4, 200.0, 3000.0}, {5, 200.0, 3000.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        settings.Source = c.source;
+        e.mb.SetupCrossoverAnalysis();
+        e.mb.ConfigureBandGraph();
+        RunWithSideChain(e.host, main, side, 512);
+        ASSERT_TRUE(e.View().Refresh());
+        EXPECT_NEAR(PeakFrequency(e.View().GetCurve(0, 0).curve), c.first, c.first * 0.03);
+        if (c.second > 0.0)
+        {
+            ASSERT_TRUE(e.View().IsShown(e.View().GetCurve(1, 0)));
+            EXPECT_NEAR(PeakFrequency(e.View().GetCurve(1, 0).curve), c.second, c.second * 0.03);
+        }
+    }
+
+    // The blocks analyse both stages with every setting the frames use, and feed the sonogram,
+    // without allocating.
+    settings.CapabilityFlags |= 1;
+    settings.SonogramEnabled = true;
+    settings.PeakDetection = 0.5;
+    settings.Deharmonize = 1.0;
+    settings.PrefilterEnvelope.Reset(6.0, -6.0);
+    settings.OverlapPow = 4;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    ASSERT_TRUE(e.mb.CrossoverAnalysis->HasDisplayWeighting());
+    const std::vector<float> shortMain(main.begin(), main.begin() + 8192), shortSide(side.begin(), side.begin() + 8192);
+    RunWithSideChain(e.host, shortMain, shortSide, 512);
+    const int64_t frames = e.mb.CrossoverAnalysis->GetFrameCount(1);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses([&] { RunWithSideChain(e.host, shortMain, shortSide, 512); });
+    EXPECT_EQ(counts.first + counts.later, 0);
+    EXPECT_GT(e.mb.CrossoverAnalysis->GetFrameCount(1), frames);
+    EXPECT_GT(e.View().GetSonogram().GetPendingCount(), 0);
+}
+
+TEST(ZeMultibandEditorTest, TheCurvesFallByTheDecayAfterTheSignalStops)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.Alpha = 1.0f;
+    settings.Normalize = false;
+    e.mb.ConfigureBandGraph();
+    const std::vector<float> tone = Tone(2500.0, 48128, 0.5), silence(48128, 0.0f);
+    struct Case
+    {
+        double decay;
+        const char* picture;
+    };
+    for (const Case c : {Case{0.9, "mb-analyzer-decay-after.png"}, Case{0.0, nullptr}})
+    {
+        SCOPED_TRACE(c.decay);
+        settings.Decay = c.decay;
+        e.mb.SetupCrossoverAnalysis();
+        RunSignal(e.host, tone, 512);
+        ASSERT_TRUE(e.View().Refresh());
+        const double before = CurvePeakDb(e.View().GetCurve().curve, 2500.0);
+        if (c.picture != nullptr)
+            ViewPicture(e).SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-analyzer-decay-before.png")));
+        // A second of silence: the moving average of 0.3 s has long forgotten the tone.
+        RunSignal(e.host, silence, 512);
+        ASSERT_TRUE(e.View().Refresh());
+        const double after = CurvePeakDb(e.View().GetCurve().curve, 2500.0);
+        if (c.picture != nullptr)
+        {
+            ViewPicture(e).SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath(c.picture)));
+            // 20 (1 - 0.9) / 0.9 = 2.22 dB a second.
+            EXPECT_NEAR(after - before, -2.22, 0.3);
+        }
+        else
+            EXPECT_LT(after - before, -60.0) << "no decay: the silence at once";
+    }
+}
+
+TEST(ZeMultibandEditorTest, PeakDetectionAndDeharmonizeReachTheAnalysisWithoutASetUp)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.Normalize = false;
+    settings.Slope = 0.0;
+    settings.SmoothingWidth = settings.SmoothingMinWidth = 0.0;
+    // A harmonic series (300 Hz and its multiples) over quiet noise.
+    std::vector<float> x = Noise(48128, 21);
+    for (size_t k = 0; k < x.size(); ++k)
+    {
+        const double t = double(k) / 48000.0;
+        x[k] = static_cast<float>(0.002 * x[k] + 0.4 * std::sin(2 * 3.141592653589793 * 300.0 * t) +
+                                  0.2 * std::sin(2 * 3.141592653589793 * 600.0 * t) +
+                                  0.1 * std::sin(2 * 3.141592653589793 * 900.0 * t));
+    }
+    RunSignal(e.host, x, 512);
+    ASSERT_TRUE(e.View().Refresh());
+    const std::vector<float> plain(e.View().GetCurve().curve, e.View().GetCurve().curve + 1024);
+    ViewPicture(e).SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-analyzer-deharmonize-before.png")));
+
+    // The knobs change the settings only; the next refresh hands them on, the frames after it
+    // show them.
+    settings.Deharmonize = 1.0;
+    ASSERT_TRUE(e.View().Refresh());
+    EXPECT_EQ(e.mb.CrossoverAnalysis->deharmonize, 1.0);
+    RunSignal(e.host, x, 512);
+    ASSERT_TRUE(e.View().Refresh());
+    const std::vector<float> deharmonized(e.View().GetCurve().curve, e.View().GetCurve().curve + 1024);
+    ViewPicture(e).SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-analyzer-deharmonize-after.png")));
+    EXPECT_NEAR(CurvePeakDb(deharmonized.data(), 300.0), CurvePeakDb(plain.data(), 300.0), 0.5)
+        << "the fundamental stays";
+    EXPECT_LT(CurvePeakDb(deharmonized.data(), 600.0) - CurvePeakDb(plain.data(), 600.0), -60.0) << "harmonics go";
+    EXPECT_LT(CurvePeakDb(deharmonized.data(), 900.0) - CurvePeakDb(plain.data(), 900.0), -60.0);
+    EXPECT_NEAR(CurveDb(deharmonized.data(), 5000.0), CurveDb(plain.data(), 5000.0), 3.0) << "noise of no harmonic";
+
+    // Peak detection lowers what is no separate peak, the noise, by 120 dB.
+    settings.Deharmonize = 0.0;
+    settings.PeakDetection = 1.0;
+    ASSERT_TRUE(e.View().Refresh());
+    EXPECT_EQ(e.mb.CrossoverAnalysis->peakDetection, 1.0);
+    RunSignal(e.host, x, 512);
+    ASSERT_TRUE(e.View().Refresh());
+    const float* shown = e.View().GetCurve().curve;
+    EXPECT_LT(CurveDb(shown, 5000.0) - CurveDb(plain.data(), 5000.0), -60.0);
+    EXPECT_GT(CurvePeakDb(shown, 600.0), CurvePeakDb(plain.data(), 600.0) - 30.0) << "the harmonics are peaks";
+}
+
+TEST(ZeMultibandEditorTest, GlobalNormalizationScalesTheGraphsTogether)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.GraphEnabled[3] = true;
+    e.mb.SetupCrossoverAnalysis();
+    e.mb.ConfigureBandGraph();
+    // A loud burst, then a quieter tone: the infinite maximum holds the burst above the average.
+    RunSignal(e.host, Tone(1000.0, 8192, 0.9), 512);
+    RunSignal(e.host, Tone(1000.0, 24576, 0.1), 512);
+    ASSERT_TRUE(e.View().Refresh());
+    ZeSpectrumCurveGraph& average = e.View().GetCurve(0, 0);
+    ZeSpectrumCurveGraph& maximum = e.View().GetCurve(0, 3);
+    ASSERT_GT(maximum.GetMaximum(), 2.0f * average.GetMaximum());
+    settings.UsePeakMax = true;
+    e.View().UpdateSharedMaximum();
+    EXPECT_FLOAT_EQ(average.levelScale, maximum.levelScale) << "one scale for all";
+    EXPECT_NEAR(maximum.GetMaximum() * maximum.levelScale, 1.0, 1e-5);
+    settings.UsePeakMax = false;
+    ASSERT_TRUE(e.View().Refresh());
+    EXPECT_NEAR(average.GetMaximum() * average.levelScale, 1.0, 1e-5) << "each curve to 0 dB";
+    EXPECT_NEAR(maximum.GetMaximum() * maximum.levelScale, 1.0, 1e-5);
+}
+
+TEST(ZeMultibandEditorTest, AnalyticalSmoothingKeepsTheHeightOfATone)
+{
+    MBEditor e;
+    ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
+    settings.Normalize = false;
+    settings.Smoothness = 0.1;
+    settings.SetupSmoothing();
+    std::vector<float> x = Tone(2000.0, 48128, 0.5);
+    const std::vector<float> noise = Noise(48128, 5);
+    for (size_t k = 0; k < x.size(); ++k)
+        x[k] += 0.01f * noise[k];
+    RunSignal(e.host, x, 512);
+    const auto peakAfterRefresh = [&](bool maximized)
+    {
+        settings.MaximizedSmoothing = maximized;
+        EXPECT_TRUE(e.View().Refresh());
+        return CurvePeakDb(e.View().GetCurve().curve, 2000.0);
+    };
+    const double normal = peakAfterRefresh(false);
+    const double analytical = peakAfterRefresh(true);
+    ViewPicture(e).SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-analyzer-analytical-smoothing.png")));
+    settings.SmoothingWidth = settings.SmoothingMinWidth = 0.0;
+    const double unsmoothed = peakAfterRefresh(false);
+    EXPECT_LT(normal, unsmoothed - 3.0) << "normal smoothing spreads the tone's energy";
+    EXPECT_NEAR(analytical, unsmoothed, 0.1) << "the weighted maximum keeps its height";
+}

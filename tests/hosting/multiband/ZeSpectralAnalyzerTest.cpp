@@ -293,3 +293,123 @@ TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)
     EXPECT_TRUE(analyzer.ComparisonEnable);
     EXPECT_FLOAT_EQ(analyzer.ComparisonCurve[700], values[700]);
 }
+
+namespace
+{
+/// A mono signal fed to the engine's output stage in blocks of 512.
+void FeedOutputStage(ZeSpectrumAnalyzer& engine, const std::vector<float>& x)
+{
+    for (size_t done = 0; done + 512 <= x.size(); done += 512)
+    {
+        const float* channel = x.data() + done;
+        engine.AnalyzeBlock(nullptr, nullptr, &channel, 512, 1);
+    }
+}
+
+std::vector<float> SettingsTestSine(double hz, size_t length)
+{
+    std::vector<float> x(length);
+    for (size_t i = 0; i < length; ++i)
+        x[i] = static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * hz * double(i) / 48000.0));
+    return x;
+}
+} // namespace
+
+TEST(ZeSpectralAnalyzerTest, TheEngineTakesTheSettingsItAnalysesBy)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(ZeSpectralAnalyzer&);
+        bool (*check)(const ZeSpectrumAnalyzer&);
+    };
+    const Case cases[] = {
+        {"no overlap", [](ZeSpectralAnalyzer& a) { a.OverlapPow = 0; },
+         [](const ZeSpectrumAnalyzer& e) { return e.overlap == 0.0; }},
+        {"4x overlap", [](ZeSpectralAnalyzer& a) { a.OverlapPow = 2; },
+         [](const ZeSpectrumAnalyzer& e) { return e.overlap == 0.75; }},
+        {"4096x overlap", [](ZeSpectralAnalyzer& a) { a.OverlapPow = 12; },
+         [](const ZeSpectrumAnalyzer& e) { return e.overlap == 1.0 - 1.0 / 4096.0; }},
+        {"FFT size 2^14", [](ZeSpectralAnalyzer& a) { a.FFTSizePow = 14; },
+         [](const ZeSpectrumAnalyzer& e) { return e.fftOrder == 14 && !e.superResolution; }},
+        {"super-resolution: 2048", [](ZeSpectralAnalyzer& a) { a.SuperResolution = true; },
+         [](const ZeSpectrumAnalyzer& e) { return e.fftOrder == 11 && e.superResolution; }},
+        {"peak detection", [](ZeSpectralAnalyzer& a) { a.PeakDetection = 0.7, a.PeakDetectionThreshold = -25.0; },
+         [](const ZeSpectrumAnalyzer& e) { return e.peakDetection == 0.7 && e.peakDetectionThreshold == -25.0; }},
+        {"deharmonize", [](ZeSpectralAnalyzer& a) { a.Deharmonize = 0.4; },
+         [](const ZeSpectrumAnalyzer& e) { return e.deharmonize == 0.4; }},
+        {"input and side-chain offered", [](ZeSpectralAnalyzer& a) { a.CapabilityFlags |= 0x06; },
+         [](const ZeSpectrumAnalyzer& e) { return e.inputAvailable && e.sideChainAvailable; }},
+        {"neither offered", [](ZeSpectralAnalyzer& a) { a.CapabilityFlags &= 0xF9; },
+         [](const ZeSpectrumAnalyzer& e) { return !e.inputAvailable && !e.sideChainAvailable; }},
+        {"a flat prefilter weighs nothing", [](ZeSpectralAnalyzer&) {},
+         [](const ZeSpectrumAnalyzer& e) { return !e.HasDisplayWeighting(); }},
+        {"a raised prefilter weighs", [](ZeSpectralAnalyzer& a) { a.PrefilterEnvelope.Reset(12.0, 12.0); },
+         [](const ZeSpectrumAnalyzer& e) { return e.HasDisplayWeighting(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSpectralAnalyzer settings;
+        ZeSpectrumAnalyzer engine;
+        c.change(settings);
+        settings.ConfigureEngine(engine);
+        EXPECT_TRUE(c.check(engine));
+    }
+}
+
+TEST(ZeSpectralAnalyzerTest, TheOverlapSetsHowOftenTheAnalysisUpdates)
+{
+    const std::vector<float> x = SettingsTestSine(1000.0, 48000);
+    int64_t frames[2] = {};
+    const int32_t powers[2] = {0, 3};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ZeSpectralAnalyzer settings;
+        settings.OverlapPow = powers[i];
+        ZeSpectrumAnalyzer engine;
+        settings.ConfigureEngine(engine);
+        engine.openViews = 1;
+        engine.Setup(48000.0);
+        FeedOutputStage(engine, x);
+        frames[i] = engine.GetFrameCount(0);
+    }
+    // A second of 4096-sample frames: 11 without overlap; 8x overlap moves by 512 samples.
+    EXPECT_EQ(frames[0], 48000 / 4096);
+    EXPECT_EQ(frames[1], (48000 - 4096) / 512 + 1);
+}
+
+TEST(ZeSpectralAnalyzerTest, ThePrefilterCurveWeighsTheDisplayByItsDepth)
+{
+    ZeSpectralAnalyzer settings;
+    float gains[1024];
+    EXPECT_FALSE(settings.RenderPrefilter(gains)) << "a flat line at 0 dB";
+    // From +20 dB at 20 Hz down to -20 dB at 20 kHz, straight over the logarithm of the frequency.
+    settings.PrefilterEnvelope.Reset(20.0, -20.0);
+    for (double depth : {1.0, 0.5})
+    {
+        SCOPED_TRACE(depth);
+        settings.PrefilterDepth = depth;
+        ASSERT_TRUE(settings.RenderPrefilter(gains));
+        EXPECT_NEAR(20.0 * std::log10(gains[0]), 20.0 * depth, 1e-3);
+        EXPECT_NEAR(20.0 * std::log10(gains[1023]), -20.0 * depth, 1e-3);
+        EXPECT_NEAR(20.0 * std::log10(gains[511]), 20.0 * depth / 1023.0, 0.05);
+    }
+    settings.PrefilterDepth = 0.0;
+    EXPECT_FALSE(settings.RenderPrefilter(gains)) << "no depth";
+
+    // Through the engine: a 1 kHz tone shown 10 dB lower under a curve at -10 dB.
+    settings.PrefilterDepth = 1.0;
+    settings.PrefilterEnvelope.Reset(-10.0, -10.0);
+    ZeSpectrumAnalyzer engine;
+    settings.ConfigureEngine(engine);
+    engine.openViews = 1;
+    engine.Setup(48000.0);
+    FeedOutputStage(engine, SettingsTestSine(1000.0, 48000));
+    float weighted[1024], plain[1024];
+    ASSERT_TRUE(engine.GetDisplaySpectrum(0, weighted, 3));
+    engine.SetDisplayWeighting(nullptr);
+    ASSERT_TRUE(engine.GetDisplaySpectrum(0, plain, 3));
+    const auto point = static_cast<size_t>(std::lround(1023.0 * std::log(1000.0 / 20.0) / std::log(1000.0)));
+    EXPECT_NEAR(20.0 * std::log10(weighted[point] / plain[point]), -10.0, 1e-3);
+}

@@ -598,3 +598,171 @@ TEST(ZeSpectrumAnalyzerTest, SecondCurvesFollowTheMappedSourceAndTheChannelMode)
         EXPECT_EQ(analyzer.UsesExtraGraphs(), c.expected);
     }
 }
+
+TEST(ZeSpectrumAnalyzerTest, DeharmonizeLowersTheMultiplesOfEachFundamental)
+{
+    // A fundamental at bin 20 with harmonics at 40 and 60, and a tone of its own at bin 51 that no
+    // fundamental below explains, over a floor at -80 dB.
+    constexpr int32_t kBins = 256;
+    std::vector<float> linear(kBins, 1e-4f);
+    const std::pair<int32_t, float> tones[] = {{20, 1.0f}, {40, 0.5f}, {60, 0.3f}, {51, 0.4f}};
+    for (const auto& [bin, level] : tones)
+    {
+        linear[size_t(bin)] = level;
+        linear[size_t(bin - 1)] = linear[size_t(bin + 1)] = level * 0.5f;
+    }
+    struct Case
+    {
+        double amount;
+        bool logDomain;
+        double harmonicDropDb;
+    };
+    const Case cases[] = {{1.0, false, -120.0}, {0.5, false, -60.0}, {1.0, true, -120.0}, {0.0, false, 0.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.amount) + (c.logDomain ? " log" : " linear"));
+        std::vector<float> bins = linear;
+        if (c.logDomain)
+            for (float& b : bins)
+                b = std::log(b);
+        ZeSpectrumAnalyzer::Deharmonize(bins.data(), kBins, c.amount, c.logDomain);
+        const auto dbAt = [&](int32_t k) { return c.logDomain ? 8.685889638 * bins[size_t(k)] : Db(bins[size_t(k)]); };
+        for (int32_t k : {39, 40, 41, 59, 60, 61})
+            EXPECT_NEAR(dbAt(k) - Db(linear[size_t(k)]), c.harmonicDropDb, 0.01) << "harmonic bin " << k;
+        for (int32_t k : {19, 20, 21, 50, 51, 52, 30, 45})
+            EXPECT_NEAR(dbAt(k), Db(linear[size_t(k)]), 0.01) << "kept bin " << k;
+    }
+    // Silence at one level has no peaks, so nothing counts as a harmonic.
+    std::vector<float> flat(kBins, 1e-10f);
+    ZeSpectrumAnalyzer::Deharmonize(flat.data(), kBins, 1.0, false);
+    EXPECT_EQ(*std::min_element(flat.begin(), flat.end()), 1e-10f);
+}
+
+TEST(ZeSpectrumAnalyzerTest, DeharmonizeShowsTheFundamentalsOfAHarmonicSeries)
+{
+    // 200 Hz with its harmonics 400, 600 and 800 Hz, and a tone of 1130 Hz that is no harmonic.
+    std::vector<float> x(48000 * 2);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = double(i) / 48000.0;
+        x[i] = float(0.4 * std::sin(2 * kPi * 200.0 * t) + 0.2 * std::sin(2 * kPi * 400.0 * t) +
+                     0.1 * std::sin(2 * kPi * 600.0 * t) + 0.05 * std::sin(2 * kPi * 800.0 * t) +
+                     0.2 * std::sin(2 * kPi * 1130.0 * t));
+    }
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.superResolution = false;
+    Prepared(analyzer, 48000.0);
+    FeedMono(analyzer, x);
+    float plain[ZeSpectrumAnalyzer::kPoints], removed[ZeSpectrumAnalyzer::kPoints];
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, plain, 3));
+    analyzer.deharmonize = 1.0;
+    ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, removed, 3));
+    for (double hz : {400.0, 600.0, 800.0})
+        EXPECT_LT(Db(removed[PointOf(hz)]) - Db(plain[PointOf(hz)]), -60.0) << hz;
+    for (double hz : {200.0, 1130.0})
+        EXPECT_NEAR(Db(removed[PointOf(hz)]), Db(plain[PointOf(hz)]), 0.01) << hz;
+}
+
+TEST(ZeSpectrumAnalyzerTest, DisplayWeightingMultipliesEveryDisplaySpectrum)
+{
+    for (bool multiResolution : {false, true})
+    {
+        SCOPED_TRACE(multiResolution);
+        ZeSpectrumAnalyzer analyzer;
+        analyzer.superResolution = multiResolution;
+        Prepared(analyzer, 48000.0);
+        FeedMono(analyzer, TwoTones(48000, 48000.0));
+        float plain[ZeSpectrumAnalyzer::kPoints], weighted[ZeSpectrumAnalyzer::kPoints];
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, plain, 3));
+        float gains[ZeSpectrumAnalyzer::kPoints];
+        for (int32_t j = 0; j < ZeSpectrumAnalyzer::kPoints; ++j)
+            gains[j] = j < 512 ? 10.0f : 0.1f;
+        analyzer.SetDisplayWeighting(gains);
+        EXPECT_TRUE(analyzer.HasDisplayWeighting());
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, weighted, 3));
+        EXPECT_NEAR(Db(weighted[100]) - Db(plain[100]), 20.0, 1e-3);
+        EXPECT_NEAR(Db(weighted[PointOf(5000.0)]) - Db(plain[PointOf(5000.0)]), -20.0, 1e-3);
+        analyzer.SetDisplayWeighting(nullptr);
+        ASSERT_TRUE(analyzer.GetDisplaySpectrum(0, weighted, 3));
+        EXPECT_FLOAT_EQ(weighted[100], plain[100]);
+    }
+}
+
+TEST(ZeSpectrumAnalyzerTest, MaximisedSmoothingKeepsAPeaksHeightAndWidensIt)
+{
+    std::vector<float> curve(ZeSpectrumAnalyzer::kPoints, 0.0f);
+    curve[500] = 1.0f;
+    ZeDisplayShaping shaping;
+    shaping.smoothingHalfWidth = 20;
+    ZeSpectrumAnalyzer::ShapeDisplayCurve(curve.data(), shaping);
+    EXPECT_FLOAT_EQ(curve[500], 1.0f) << "the peak keeps its height";
+    EXPECT_NEAR(curve[510], std::exp(-0.5), 1e-6) << "half-way out the bell is at e^-1/2";
+    EXPECT_NEAR(curve[480], std::exp(-2.0), 1e-6);
+    EXPECT_EQ(curve[479], 0.0f);
+    EXPECT_EQ(curve[521], 0.0f);
+    // A half-width of 1 or less copies.
+    std::vector<float> copy(ZeSpectrumAnalyzer::kPoints, 0.0f);
+    copy[7] = 1.0f;
+    shaping.smoothingHalfWidth = 1;
+    ZeSpectrumAnalyzer::ShapeDisplayCurve(copy.data(), shaping);
+    EXPECT_EQ(copy[6], 0.0f);
+    EXPECT_EQ(copy[7], 1.0f);
+}
+
+TEST(ZeSpectrumAnalyzerTest, ACurveFallsByItsLinkedDecay)
+{
+    std::vector<float> loud(ZeSpectrumCurveGraph::kPoints, 1.0f), silent(ZeSpectrumCurveGraph::kPoints, 1e-6f);
+    struct Case
+    {
+        double decay;
+        double seconds;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 1e-6f},       // at once
+        {0.5, 1.0, 0.1f},        // 20 dB a second
+        {0.5, 0.25, 0.5623413f}, // 5 dB
+        {0.9, 1.0, 0.7742637f},  // 2.22 dB
+        {1.0, 100.0, 1.0f},      // held forever
+        {0.5, -1.0, 1e-6f},      // starting again
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.decay) + " " + std::to_string(c.seconds));
+        ZeSpectrumCurveGraph curve;
+        curve.links.third = &c.decay;
+        curve.TakeSpectrum(loud.data(), -1.0);
+        curve.TakeSpectrum(silent.data(), c.seconds);
+        EXPECT_NEAR(curve.curve[300], c.expected, 1e-5);
+    }
+    EXPECT_EQ(ZeSpectrumCurveGraph::DecayPerSecond(0.5), 20.0);
+    EXPECT_TRUE(std::isinf(ZeSpectrumCurveGraph::DecayPerSecond(0.0)));
+    // Never below the new spectrum.
+    const double decay = 0.5;
+    ZeSpectrumCurveGraph curve;
+    curve.links.third = &decay;
+    curve.TakeSpectrum(silent.data(), -1.0);
+    curve.TakeSpectrum(loud.data(), 1.0);
+    EXPECT_EQ(curve.curve[0], 1.0f);
+}
+
+TEST(ZeSpectrumAnalyzerTest, HarmonicsRemovalAndWeightingOfTheFramesAllocateNothing)
+{
+    ZeSpectrumAnalyzer analyzer;
+    analyzer.deharmonize = 1.0;
+    analyzer.peakDetection = 0.5;
+    Prepared(analyzer, 48000.0);
+    float gains[ZeSpectrumAnalyzer::kPoints];
+    std::fill(std::begin(gains), std::end(gains), 2.0f);
+    analyzer.SetDisplayWeighting(gains);
+    Sonogram sonogram;
+    analyzer.AddFrameListener(&sonogram);
+    const std::vector<float> x = TwoTones(24000, 48000.0);
+    {
+        const ZeAllocationCount count;
+        FeedMono(analyzer, x);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    EXPECT_GT(sonogram.GetPendingCount(), 1) << "the frames reached the sonogram";
+    analyzer.RemoveFrameListener(&sonogram);
+}
