@@ -716,6 +716,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
                                             static_cast<uint32_t>(e.window.data1 & 0xFFFF)));
             break;
         case SDL_WINDOWEVENT_MAXIMIZED: queue.Post(h, WM_SIZE, kSizeMaximized); break;
+        // Taken to another display, which may have another scale.
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: queue.Post(h, WM_DPICHANGED); break;
         default: break;
         }
         break;
@@ -1056,6 +1058,15 @@ bool ZeSdlVideo::GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
         return false;
     x = rootX;
     y = rootY;
+    return true;
+}
+
+bool ZeSdlVideo::GetPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return false;
+    SDL_GetWindowPosition(w, &x, &y);
     return true;
 }
 

@@ -67,6 +67,9 @@ public:
     /// Where the window's top-left corner is on the screen now, as the server has it (inside a
     /// host's window too); false when it cannot be read.
     static bool GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;
+    /// Where SDL has the top-level window: the place it was last moved to, or the desktop reported
+    /// for it since (no round trip to the server, which may not have seen a move yet).
+    static bool GetPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;
 
     static void Move(uint32_t id, int32_t x, int32_t y) noexcept;
     /// The client sizes the window manager may give the window (a maximum of 0: no bound). A

@@ -24,6 +24,7 @@ struct ZeSdlWindowSystem::NativeWindow
     ZeDrawerToZeBitmap drawer{&backBuffer};
     ZeRect dirty;                      // window coordinates, inclusive; empty when clean
     ZeNativeWindowId nativeParent = 0; // the host's window holding it, 0 for a top-level window
+    double scale = 1.0;                // the display scale the window is drawn at
     std::unique_ptr<ZeSdlGLWindow> gl; // the OpenGL side, while the window has a context
 };
 
@@ -63,6 +64,10 @@ void ZeSdlWindowSystem::Initialize()
         throw ZeException(ZeString(), ZeString::FromUTF8("Could not start the window system: " + error));
     GetQueue().SetOwnerThread(std::this_thread::get_id());
     m_started = true;
+    // Windows start at the primary display's scale; a window elsewhere takes its display's scale
+    // when it is first placed.
+    if (ZeGetGlobalSettings().hdpi)
+        m_systemScale = ZeSdlVideo::GetDisplayScale(0, 0);
 }
 
 ZeSdlWindowSystem::NativeWindow* ZeSdlWindowSystem::Find(ZeControl* window) noexcept
@@ -80,6 +85,7 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     const ZeSize shown = window->GetShownSize();
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
+    record->scale = GetSystemScale();
     ZeSdlGL::SetOpenGLWindows(ZeGetGlobalSettings().enable != 0);
     // A window made for a host's window starts at its top-left corner, where the host places it.
     const ZePoint at = window->flags.focusOnShow ? ZePoint{} : window->position;
@@ -137,7 +143,10 @@ void ZeSdlWindowSystem::SetCaption(ZeControl* window)
 void ZeSdlWindowSystem::Move(ZeControl* window, ZePoint position)
 {
     if (NativeWindow* record = Find(window); record && !record->nativeParent)
+    {
         ZeSdlVideo::Move(record->id, position.x, position.y);
+        UpdateWindowScale(window, false);
+    }
 }
 
 void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
@@ -150,6 +159,7 @@ void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
         ZeSdlVideo::Resize(record->id, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
     else
         ZeSdlVideo::SetRect(record->id, rect.x1, rect.y1, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
+    UpdateWindowScale(window, false);
 }
 
 bool ZeSdlWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId parent)
@@ -162,6 +172,8 @@ bool ZeSdlWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId pare
     // go there.
     if (parent)
         ZeSdlVideo::GetScreenPosition(record->id, window->position.x, window->position.y);
+    FollowHostScale(window, parent != 0);
+    UpdateWindowScale(window, false);
     return true;
 }
 
@@ -438,12 +450,38 @@ bool ZeSdlWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point
     return true;
 }
 
-double ZeSdlWindowSystem::GetScale(ZeControl* window)
+double ZeSdlWindowSystem::GetSystemScale()
 {
-    if (!ZeGetGlobalSettings().hdpi)
-        return 1.0;
-    const ZePoint p = window ? window->position : ZePoint{};
-    return ZeSdlVideo::GetDisplayScale(p.x, p.y);
+    return ZeGetGlobalSettings().hdpi ? m_systemScale : 1.0;
+}
+
+double* ZeSdlWindowSystem::FindKeptScale(ZeControl* window) noexcept
+{
+    NativeWindow* record = Find(window);
+    return record ? &record->scale : nullptr;
+}
+
+double ZeSdlWindowSystem::MeasureScale(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    // A top-level window is where the framework put it or the desktop reported it; inside a host's
+    // window only the server knows where it is on the screen.
+    ZePoint at = window->position;
+    if (record && record->nativeParent)
+        ZeSdlVideo::GetScreenPosition(record->id, at.x, at.y);
+    const ZeSize shown = window->GetShownSize();
+    return ZeSdlVideo::GetDisplayScale(at.x + (shown.width - 1) / 2, at.y + (shown.height - 1) / 2);
+}
+
+bool ZeSdlWindowSystem::GetNativePosition(ZeControl* window, ZePoint& position)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return false;
+    // A window the framework just moved may not have reached the server yet (the desktop's window
+    // manager comes in between): SDL's position is the one it was given.
+    return record->nativeParent ? ZeSdlVideo::GetScreenPosition(record->id, position.x, position.y)
+                                : ZeSdlVideo::GetPosition(record->id, position.x, position.y);
 }
 
 ZeArray<ZeString> ZeSdlWindowSystem::TakeDroppedFiles(uint64_t dropId)

@@ -6,12 +6,14 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -81,6 +83,39 @@ ZeControl* ZeWindowSystem::FindWindow(uintptr_t handle) const noexcept
         if (HandleOf(w) == handle)
             return w;
     return nullptr;
+}
+
+double ZeWindowSystem::GetScale(ZeControl* window)
+{
+    if (!ZeGetGlobalSettings().hdpi)
+        return 1.0;
+    if (const double* kept = window ? FindKeptScale(window) : nullptr)
+        return *kept;
+    return GetSystemScale();
+}
+
+void ZeWindowSystem::UpdateWindowScale(ZeControl* window, bool force)
+{
+    if (!window || !ZeGetGlobalSettings().hdpi)
+        return;
+    double* kept = FindKeptScale(window);
+    if (!kept)
+        return;
+    const double next = MeasureScale(window);
+    const double old = *kept;
+    if (!force && std::fabs(next - old) < 1e-10)
+        return;
+    // Kept first: the window is laid out again at the scale it now answers.
+    *kept = next;
+    window->OnScaleChanged(old, next);
+}
+
+void ZeWindowSystem::FollowHostScale(ZeControl* window, bool embedded)
+{
+    if (embedded && ZeGetGlobalSettings().hdpi)
+        m_queue->SetTimer(HandleOf(window), kScaleTimerId, kScaleTimerPeriodMs);
+    else
+        m_queue->KillTimer(HandleOf(window), kScaleTimerId);
 }
 
 void ZeWindowSystem::RegisterWindow(ZeControl* window)

@@ -69,11 +69,24 @@ public:
     virtual ZeRect GetDefaultWorkArea() = 0;
     /// Called before a window's first layout pass.
     virtual void OnBeforeLayout(ZeControl* window) { (void)window; }
-    /// The display scale of the window's monitor.
-    virtual double GetScale(ZeControl* window)
+    /// The display scale the window is drawn at: the scale its native window keeps (what the
+    /// display under it had when last checked), the system scale for a window without one, and 1
+    /// while the "HDPI" setting is off.
+    double GetScale(ZeControl* window);
+    /// The scale of the primary display, which every native window starts at; 1 while "HDPI" is off.
+    virtual double GetSystemScale() { return 1.0; }
+    /// Checks the scale of the display under the window's native window. When it differs from the
+    /// scale the window keeps (by 1e-10 or more), or with force, the window keeps the new one and is
+    /// rescaled (`ZeControl::OnScaleChanged`). Nothing while "HDPI" is off or without a native
+    /// window. Called after the native window moved, was resized or reparented, when the desktop
+    /// reports it on another display, and on the re-check timer of a window inside a host's window.
+    void UpdateWindowScale(ZeControl* window, bool force);
+    /// Where the native window's top-left corner is on the screen; false when that is not known.
+    virtual bool GetNativePosition(ZeControl* window, ZePoint& position)
     {
         (void)window;
-        return 1.0;
+        (void)position;
+        return false;
     }
     virtual void SetCaption(ZeControl* window) { (void)window; }
     /// Moves the native window to the position (screen coordinates).
@@ -271,6 +284,28 @@ public:
     bool colorizeTypesAbove6 = true;
     bool colorizeOtherTypes = true;
 
+    /// The timer of a window inside a host's window that re-checks its display scale: the host
+    /// does not tell the window when it is taken to another display.
+    static constexpr uint64_t kScaleTimerId = 0;
+    static constexpr int32_t kScaleTimerPeriodMs = 200;
+
+protected:
+    /// The scale kept in the window's native-window record; null without a record.
+    virtual double* FindKeptScale(ZeControl* window) noexcept
+    {
+        (void)window;
+        return nullptr;
+    }
+    /// The scale of the display that shows the native window now.
+    virtual double MeasureScale(ZeControl* window)
+    {
+        (void)window;
+        return GetSystemScale();
+    }
+    /// Starts (embedded) or stops the scale re-check timer of the window; started only while
+    /// "HDPI" is on.
+    void FollowHostScale(ZeControl* window, bool embedded);
+
 private:
     friend class ZeMessageLoopGuard;
     struct ModalRun;
@@ -314,6 +349,7 @@ private:
     int64_t OnDroppedFiles(ZeControl* window, const ZeMessage& m);
     int64_t OnNativeSize(ZeControl* window, const ZeMessage& m);
     int64_t OnNativeDestroyed(ZeControl* window);
+    int64_t OnWindowTimer(ZeControl* window, const ZeMessage& m);
     /// Ends the running modal loop of the window as soon as control returns to it.
     void MarkModalEnd(ZeControl* window) noexcept;
     std::unique_ptr<ZeMessageQueue> m_queue;
