@@ -2,6 +2,7 @@
 #include "gui/windowing/ZeWindowSystem.h"
 
 #include "core/ZeException.h"
+#include "core/containers/ZeScopeHolders.h"
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
@@ -96,7 +97,8 @@ double ZeWindowSystem::GetScale(ZeControl* window)
 
 void ZeWindowSystem::UpdateWindowScale(ZeControl* window, bool force)
 {
-    if (!window || !ZeGetGlobalSettings().hdpi)
+    if (!window || !ZeGetGlobalSettings().hdpi ||
+        std::find(m_rescaling.begin(), m_rescaling.end(), window) != m_rescaling.end())
         return;
     double* kept = FindKeptScale(window);
     if (!kept)
@@ -107,6 +109,8 @@ void ZeWindowSystem::UpdateWindowScale(ZeControl* window, bool force)
         return;
     // Kept first: the window is laid out again at the scale it now answers.
     *kept = next;
+    m_rescaling.push_back(window);
+    auto done = ZeScopeExit([this, window]() noexcept { std::erase(m_rescaling, window); });
     window->OnScaleChanged(old, next);
 }
 

@@ -77,8 +77,8 @@ public:
     virtual double GetSystemScale() { return 1.0; }
     /// Checks the scale of the display under the window's native window. When it differs from the
     /// scale the window keeps (by 1e-10 or more), or with force, the window keeps the new one and is
-    /// rescaled (`ZeControl::OnScaleChanged`). Nothing while "HDPI" is off or without a native
-    /// window. Called after the native window moved, was resized or reparented, when the desktop
+    /// rescaled (`ZeControl::OnScaleChanged`). Nothing while "HDPI" is off, without a native
+    /// window, or while the window is being rescaled already. Called after the native window moved, was resized or reparented, when the desktop
     /// reports it on another display, and on the re-check timer of a window inside a host's window.
     void UpdateWindowScale(ZeControl* window, bool force);
     /// Where the native window's top-left corner is on the screen; false when that is not known.
@@ -362,6 +362,10 @@ private:
     };
     ZeArray<MaximizedWindow> m_maximized;
     ModalRun* m_modalRuns = nullptr;
+    // Windows being rescaled: the new layout places the native window again, which must not start
+    // another rescale of the same window (a window that grows or shrinks across the edge of two
+    // displays of other scales would flip between them without end).
+    std::vector<ZeControl*> m_rescaling;
 };
 
 /// Keeps the window procedure from running while another thread is inside a window-system

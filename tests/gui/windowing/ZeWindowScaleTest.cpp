@@ -206,6 +206,23 @@ TEST(WindowScale, MovingToAMonitorOfAnotherScaleRescales)
     EXPECT_EQ(w.releases, 2);
 }
 
+TEST(WindowScale, AWindowThatGrowsOntoADisplayOfTheFirstScaleIsRescaledOnce)
+{
+    HdpiSetting hdpi(true);
+    ShownWindow shown;
+    ZeHeadlessWindowSystem& system = shown.scope.system;
+    // Left a display of scale 2, right one of scale 1. At 300 wide the window's centre is on the
+    // left one; at 600 wide, on the right one.
+    system.workArea = ZeRect{0, 0, 999, 1079};
+    system.otherWorkAreas = {ZeRect{1000, 0, 2999, 1079}};
+    system.displayScale = 2.0;
+    ScaleProbe& w = shown.window;
+    w.MoveNativeWindow({800, 100});
+    EXPECT_EQ(system.GetScale(&w), 2.0);
+    EXPECT_EQ(w.size, (ZeSize{600, 400}));
+    EXPECT_EQ(w.releases, 1);
+}
+
 TEST(WindowScale, TheDesktopsReportOfAnotherDisplayRescales)
 {
     HdpiSetting hdpi(true);
