@@ -6,10 +6,12 @@
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeMessageQueue.h"
+#include "platform/ZeSdlVideo.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -306,5 +308,23 @@ TEST(WindowScale, NewWindowsStartAtTheSystemScale)
     scope.system.displayScale = 1.0;
     EXPECT_EQ(scope.system.GetScale(&window), 1.5);
     EXPECT_EQ(scope.system.GetScale(nullptr), 1.0);
+}
+
+TEST(WindowScale, DisplayDpiGivesScalesInQuarterSteps)
+{
+    struct Case
+    {
+        double dpi;
+        double scale;
+    };
+    const Case cases[] = {{0.0, 1.0},    {72.0, 1.0},   {96.0, 1.0},   {100.0, 1.0},  {109.0, 1.0},  {117.0, 1.0},
+                          {118.0, 1.25}, {120.0, 1.25}, {143.0, 1.5},  {144.0, 1.5},  {168.0, 1.75}, {191.0, 2.0},
+                          {192.0, 2.0},  {288.0, 3.0},  {-5.0, 1.0},   {1e300, 64.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(ZeSdlVideo::ScaleOfDpi(c.dpi), c.scale);
+    }
+    EXPECT_EQ(ZeSdlVideo::ScaleOfDpi(std::numeric_limits<double>::quiet_NaN()), 1.0);
 }
 } // namespace
