@@ -471,8 +471,8 @@ void ZeControl::RescaleWindow(double oldScale, double newScale)
     ClearFocusAndHover();
     ReleaseStyleResources();
     const ZeSize before = GetShownSize();
-    const double factor = oldScale > 0.0 && std::isfinite(oldScale) && std::isfinite(newScale) ? newScale / oldScale
-                                                                                               : 1.0;
+    const double factor =
+        oldScale > 0.0 && std::isfinite(oldScale) && std::isfinite(newScale) ? newScale / oldScale : 1.0;
     size = ZeSize{ScaleTruncated(before.width, factor), ScaleTruncated(before.height, factor)};
     if (ZeWindowSystem* system = SystemOf(this); system && flags.hasNativeWindow)
         if (ZePoint at; system->GetNativePosition(this, at))

@@ -12,9 +12,10 @@ class ZeBitmap;
 /// A window system whose native windows are records in memory: each has a 32-bit back buffer the
 /// paint dispatch paints into, the rectangle last applied to it and the list of invalidated
 /// rectangles, which PaintNow (or Paint) consumes. Monitors are configurable work areas, each with
-/// its display scale (1 unless a test sets another); a window is on the one under its centre. Its message queue runs on the manual clock `clockMs`; input is posted to it as native
-/// messages. It owns its window records; the windows stay owned by their creators, and a window's
-/// destructor removes its record. GUI thread only.
+/// its display scale (1 unless a test sets another); a window is on the one under its centre. Its
+/// message queue runs on the manual clock `clockMs`; input is posted to it as native messages. It
+/// owns its window records; the windows stay owned by their creators, and a window's destructor
+/// removes its record. GUI thread only.
 class ZeHeadlessWindowSystem final : public ZeWindowSystem
 {
 public:

@@ -78,8 +78,9 @@ public:
     /// Checks the scale of the display under the window's native window. When it differs from the
     /// scale the window keeps (by 1e-10 or more), or with force, the window keeps the new one and is
     /// rescaled (`ZeControl::OnScaleChanged`). Nothing while "HDPI" is off, without a native
-    /// window, or while the window is being rescaled already. Called after the native window moved, was resized or reparented, when the desktop
-    /// reports it on another display, and on the re-check timer of a window inside a host's window.
+    /// window, or while the window is being rescaled already. Called after the native window moved,
+    /// was resized or reparented, when the desktop reports it on another display, and on the
+    /// re-check timer of a window inside a host's window.
     void UpdateWindowScale(ZeControl* window, bool force);
     /// Where the native window's top-left corner is on the screen; false when that is not known.
     virtual bool GetNativePosition(ZeControl* window, ZePoint& position)
