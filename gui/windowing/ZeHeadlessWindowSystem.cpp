@@ -21,7 +21,6 @@ struct ZeHeadlessWindowSystem::NativeWindow
     ZeSize minSize;
     ZeSize maxSize;
     ZeNativeWindowId nativeParent = 0;
-    double scale = 1.0; // the display scale the window is drawn at
     bool dropTarget = false;
     bool visible = false;
     bool minimized = false;
@@ -55,7 +54,6 @@ void ZeHeadlessWindowSystem::CreateNativeWindow(ZeControl* window)
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
     record->dropTarget = window->flags.acceptsDroppedFiles;
-    record->scale = GetSystemScale();
     m_windows.push_back(std::move(record));
     window->flags.hasNativeWindow = true;
     window->GetPaintDispatch();
@@ -127,15 +125,9 @@ bool ZeHeadlessWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId
     return true;
 }
 
-double ZeHeadlessWindowSystem::GetSystemScale()
+double ZeHeadlessWindowSystem::GetPrimaryDisplayScale()
 {
-    return ZeGetGlobalSettings().hdpi ? displayScale : 1.0;
-}
-
-double* ZeHeadlessWindowSystem::FindKeptScale(ZeControl* window) noexcept
-{
-    NativeWindow* record = Find(window);
-    return record ? &record->scale : nullptr;
+    return displayScale;
 }
 
 double ZeHeadlessWindowSystem::MeasureScale(ZeControl* window)

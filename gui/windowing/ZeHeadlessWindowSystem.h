@@ -55,8 +55,6 @@ public:
     void SetNativeDropTarget(ZeControl* window, bool accept) override;
     /// Whether the native window was last made a drop target; false without a native window.
     bool IsDropTarget(ZeControl* window) noexcept;
-    /// The scale of the main monitor (displayScale); 1 while "HDPI" is off.
-    double GetSystemScale() override;
     /// The top-left corner of the rectangle last applied; false before any.
     bool GetNativePosition(ZeControl* window, ZePoint& position) override;
     void MinimizeNativeWindow(ZeControl* window) override;
@@ -117,7 +115,8 @@ public:
     int64_t clockMs = 0;
 
 protected:
-    double* FindKeptScale(ZeControl* window) noexcept override;
+    /// The main monitor's scale (displayScale).
+    double GetPrimaryDisplayScale() override;
     /// The scale of the monitor holding the window's centre.
     double MeasureScale(ZeControl* window) override;
 

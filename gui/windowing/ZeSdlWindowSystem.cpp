@@ -24,7 +24,6 @@ struct ZeSdlWindowSystem::NativeWindow
     ZeDrawerToZeBitmap drawer{&backBuffer};
     ZeRect dirty;                      // window coordinates, inclusive; empty when clean
     ZeNativeWindowId nativeParent = 0; // the host's window holding it, 0 for a top-level window
-    double scale = 1.0;                // the display scale the window is drawn at
     std::unique_ptr<ZeSdlGLWindow> gl; // the OpenGL side, while the window has a context
 };
 
@@ -66,8 +65,7 @@ void ZeSdlWindowSystem::Initialize()
     m_started = true;
     // Windows start at the primary display's scale; a window elsewhere takes its display's scale
     // when it is first placed.
-    if (ZeGetGlobalSettings().hdpi)
-        m_systemScale = ZeSdlVideo::GetDisplayScale(0, 0);
+    m_systemScale = ZeSdlVideo::GetDisplayScale(0, 0);
 }
 
 ZeSdlWindowSystem::NativeWindow* ZeSdlWindowSystem::Find(ZeControl* window) noexcept
@@ -85,7 +83,6 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     const ZeSize shown = window->GetShownSize();
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
-    record->scale = GetSystemScale();
     ZeSdlGL::SetOpenGLWindows(ZeGetGlobalSettings().enable != 0);
     // A window made for a host's window starts at its top-left corner, where the host places it.
     const ZePoint at = window->flags.focusOnShow ? ZePoint{} : window->position;
@@ -450,15 +447,9 @@ bool ZeSdlWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point
     return true;
 }
 
-double ZeSdlWindowSystem::GetSystemScale()
+double ZeSdlWindowSystem::GetPrimaryDisplayScale()
 {
-    return ZeGetGlobalSettings().hdpi ? m_systemScale : 1.0;
-}
-
-double* ZeSdlWindowSystem::FindKeptScale(ZeControl* window) noexcept
-{
-    NativeWindow* record = Find(window);
-    return record ? &record->scale : nullptr;
+    return m_systemScale;
 }
 
 double ZeSdlWindowSystem::MeasureScale(ZeControl* window)

@@ -58,19 +58,17 @@ public:
     void SetWindowCursor(ZeControl* window, int32_t kind) override;
     void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
     bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
-    /// The primary display's scale (DPI / 96, at least 1) when the window system started; 1 while
-    /// the "HDPI" setting is off.
-    double GetSystemScale() override;
     bool GetNativePosition(ZeControl* window, ZePoint& position) override;
     ZeString GetClipboardText() override;
 
 protected:
-    double* FindKeptScale(ZeControl* window) noexcept override;
+    /// The primary display's scale (ZeSdlVideo::GetDisplayScale) when the window system started.
+    double GetPrimaryDisplayScale() override;
     /// The scale of the display under the centre of the native window.
     double MeasureScale(ZeControl* window) override;
 
 private:
-    // The primary display's scale, read when the window system starts with "HDPI" on.
+    // The primary display's scale, read when the window system starts.
     double m_systemScale = 1.0;
     // The control cursor on screen, so that pointer moves over one control do not make it anew.
     const ZeObject* m_shownCursor = nullptr;

@@ -95,6 +95,19 @@ double ZeWindowSystem::GetScale(ZeControl* window)
     return GetSystemScale();
 }
 
+double ZeWindowSystem::GetSystemScale()
+{
+    return ZeGetGlobalSettings().hdpi ? GetPrimaryDisplayScale() : 1.0;
+}
+
+double* ZeWindowSystem::FindKeptScale(ZeControl* window) noexcept
+{
+    for (KeptScale& kept : m_scales)
+        if (kept.window == window)
+            return &kept.scale;
+    return nullptr;
+}
+
 void ZeWindowSystem::UpdateWindowScale(ZeControl* window, bool force)
 {
     if (!window || !ZeGetGlobalSettings().hdpi ||
@@ -125,7 +138,10 @@ void ZeWindowSystem::FollowHostScale(ZeControl* window, bool embedded)
 void ZeWindowSystem::RegisterWindow(ZeControl* window)
 {
     if (!FindWindow(HandleOf(window)))
+    {
         m_registered.Add(window);
+        m_scales.push_back({window, GetSystemScale()});
+    }
     if (ZeWindows* windows = ZeWindows::Get())
         windows->AddWindow(window);
 }
@@ -138,6 +154,7 @@ void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
             m_registered.RemoveAt(i, true, false);
             break;
         }
+    std::erase_if(m_scales, [window](const KeptScale& kept) { return kept.window == window; });
     m_queue->ForgetWindow(HandleOf(window));
     std::erase_if(m_touch, [window](const std::unique_ptr<TouchWindow>& t) { return t->window == window; });
     for (int32_t i = 0; i < m_maximized.Count(); ++i)

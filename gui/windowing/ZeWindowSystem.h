@@ -74,7 +74,7 @@ public:
     /// while the "HDPI" setting is off.
     double GetScale(ZeControl* window);
     /// The scale of the primary display, which every native window starts at; 1 while "HDPI" is off.
-    virtual double GetSystemScale() { return 1.0; }
+    double GetSystemScale();
     /// Checks the scale of the display under the window's native window. When it differs from the
     /// scale the window keeps (by 1e-10 or more), or with force, the window keeps the new one and is
     /// rescaled (`ZeControl::OnScaleChanged`). Nothing while "HDPI" is off, without a native
@@ -291,12 +291,8 @@ public:
     static constexpr int32_t kScaleTimerPeriodMs = 200;
 
 protected:
-    /// The scale kept in the window's native-window record; null without a record.
-    virtual double* FindKeptScale(ZeControl* window) noexcept
-    {
-        (void)window;
-        return nullptr;
-    }
+    /// The primary display's scale as the implementation knows it (asked only while "HDPI" is on).
+    virtual double GetPrimaryDisplayScale() { return 1.0; }
     /// The scale of the display that shows the native window now.
     virtual double MeasureScale(ZeControl* window)
     {
@@ -367,6 +363,14 @@ private:
     // another rescale of the same window (a window that grows or shrinks across the edge of two
     // displays of other scales would flip between them without end).
     std::vector<ZeControl*> m_rescaling;
+    // The display scale each registered window is drawn at.
+    struct KeptScale
+    {
+        ZeControl* window;
+        double scale;
+    };
+    std::vector<KeptScale> m_scales;
+    double* FindKeptScale(ZeControl* window) noexcept;
 };
 
 /// Keeps the window procedure from running while another thread is inside a window-system
