@@ -81,6 +81,14 @@ struct ShownWindow
     }
 };
 
+// The shown window with "HDPI" on, and its window system.
+struct HdpiWindow : HdpiSetting, ShownWindow
+{
+    HdpiWindow() : HdpiSetting(true) {}
+    ZeHeadlessWindowSystem& system = scope.system;
+    ScaleProbe& w = window;
+};
+
 TEST(WindowRescale, SizeIsScaledByTheRatioAndTruncated)
 {
     struct Case
@@ -156,10 +164,9 @@ TEST(WindowRescale, AWindowNotYetLaidOutOnlyChangesItsSize)
 
 TEST(WindowScale, AScaleChangeOfTheDisplayRescalesTheWindowOnce)
 {
-    HdpiSetting hdpi(true);
-    ShownWindow shown;
-    ZeHeadlessWindowSystem& system = shown.scope.system;
-    ScaleProbe& w = shown.window;
+    HdpiWindow shown;
+    ZeHeadlessWindowSystem& system = shown.system;
+    ScaleProbe& w = shown.w;
     EXPECT_EQ(system.GetScale(&w), 1.0);
     system.displayScale = 2.0;
     EXPECT_EQ(system.GetScale(&w), 1.0); // the window keeps its scale until it checks
@@ -187,12 +194,11 @@ TEST(WindowScale, AScaleChangeOfTheDisplayRescalesTheWindowOnce)
 
 TEST(WindowScale, MovingToAMonitorOfAnotherScaleRescales)
 {
-    HdpiSetting hdpi(true);
-    ShownWindow shown;
-    ZeHeadlessWindowSystem& system = shown.scope.system;
+    HdpiWindow shown;
+    ZeHeadlessWindowSystem& system = shown.system;
     system.otherWorkAreas = {ZeRect{1920, 0, 3839, 1079}};
     system.otherDisplayScales = {1.5};
-    ScaleProbe& w = shown.window;
+    ScaleProbe& w = shown.w;
     w.MoveNativeWindow({2000, 100});
     EXPECT_EQ(system.GetScale(&w), 1.5);
     EXPECT_EQ(w.size, (ZeSize{450, 300}));
@@ -210,15 +216,14 @@ TEST(WindowScale, MovingToAMonitorOfAnotherScaleRescales)
 
 TEST(WindowScale, AWindowThatGrowsOntoADisplayOfTheFirstScaleIsRescaledOnce)
 {
-    HdpiSetting hdpi(true);
-    ShownWindow shown;
-    ZeHeadlessWindowSystem& system = shown.scope.system;
+    HdpiWindow shown;
+    ZeHeadlessWindowSystem& system = shown.system;
     // Left a display of scale 2, right one of scale 1. At 300 wide the window's centre is on the
     // left one; at 600 wide, on the right one.
     system.workArea = ZeRect{0, 0, 999, 1079};
     system.otherWorkAreas = {ZeRect{1000, 0, 2999, 1079}};
     system.displayScale = 2.0;
-    ScaleProbe& w = shown.window;
+    ScaleProbe& w = shown.w;
     w.MoveNativeWindow({800, 100});
     EXPECT_EQ(system.GetScale(&w), 2.0);
     EXPECT_EQ(w.size, (ZeSize{600, 400}));
@@ -227,9 +232,8 @@ TEST(WindowScale, AWindowThatGrowsOntoADisplayOfTheFirstScaleIsRescaledOnce)
 
 TEST(WindowScale, TheDesktopsReportOfAnotherDisplayRescales)
 {
-    HdpiSetting hdpi(true);
-    ShownWindow shown;
-    ZeHeadlessWindowSystem& system = shown.scope.system;
+    HdpiWindow shown;
+    ZeHeadlessWindowSystem& system = shown.system;
     system.displayScale = 1.25;
     system.GetQueue().Post(ZeWindowSystem::HandleOf(&shown.window), WM_DPICHANGED);
     system.ProcessMessages();
@@ -239,10 +243,9 @@ TEST(WindowScale, TheDesktopsReportOfAnotherDisplayRescales)
 
 TEST(WindowScale, AWindowInAHostsWindowChecksItsScaleEvery200Ms)
 {
-    HdpiSetting hdpi(true);
-    ShownWindow shown;
-    ZeHeadlessWindowSystem& system = shown.scope.system;
-    ScaleProbe& w = shown.window;
+    HdpiWindow shown;
+    ZeHeadlessWindowSystem& system = shown.system;
+    ScaleProbe& w = shown.w;
     w.SetHostWindow(77);
     ASSERT_TRUE(w.flags.embedded);
     system.displayScale = 2.0;
