@@ -47,7 +47,7 @@ ZeVellumar* StyleOf(const ZeControl* control) noexcept
 {
     if (!control)
         return nullptr;
-    return dynamic_cast<ZeVellumar*>(control->GetStyle());
+    return dynamic_cast<ZeVellumar*>(control->GetScaledStyle());
 }
 } // namespace ze::detail
 
@@ -205,6 +205,12 @@ public:
             request.captionContent = control.captionContent.get();
         }
         return style->PaintStandardLook(request, drawer);
+    }
+
+    ZeObject* GetForScale(ZeObject& style, double scale) override
+    {
+        auto* own = dynamic_cast<ZeStyle*>(&style);
+        return own ? own->GetForScale(scale) : &style;
     }
 
     void PrepareControl(ZeControl& control) override

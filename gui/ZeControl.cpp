@@ -552,6 +552,24 @@ ZeObject* ZeControl::GetStyle() const noexcept
     return guiModule ? guiModule->GetStyle() : nullptr;
 }
 
+ZeObject* ZeControl::GetScaledStyle() const noexcept
+{
+    ZeObject* unscaled = GetStyle();
+    ZeGuiStyleServices* services = ZeGuiStyleServices::Get();
+    ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
+    if (!unscaled || !services || !system || !window)
+        return unscaled;
+    try
+    {
+        return services->GetForScale(*unscaled, system->GetScale(window));
+    }
+    catch (...)
+    {
+        // A copy that cannot be made leaves the window painting with the style itself.
+        return unscaled;
+    }
+}
+
 void ZeControl::SetStyle(ZeObject* newStyle)
 {
     if (GetScaledStyle() == newStyle)

@@ -362,8 +362,10 @@ public:
     // Style.
     /// The window's style, or null while neither the window nor the module has one.
     ZeObject* GetStyle() const noexcept;
-    /// The style at the window's scale (the style itself while styles have one scale).
-    ZeObject* GetScaledStyle() const noexcept { return GetStyle(); }
+    /// The style at the scale of the control's window (the window system's `GetScale`): the style
+    /// itself, or the copy it keeps for that scale. Every style operation on the control goes
+    /// through it; the style itself when no copy can be made.
+    ZeObject* GetScaledStyle() const noexcept;
     /// Releases the tree's style resources, takes the style and asks for a new layout.
     void SetStyle(ZeObject* newStyle);
     /// Takes the style of the other control's window.
@@ -713,6 +715,12 @@ public:
     void SetWindowRect(ZeRect rect);
     /// The native window was resized to the client size by the system.
     void OnNativeResize(ZeSize clientSize);
+    /// The window's display scale changed from oldScale to newScale: the window is rescaled.
+    void OnScaleChanged(double oldScale, double newScale);
+    /// Redraws the window for another display scale: focus and hover end, the style resources are
+    /// released, the shown size is multiplied by newScale / oldScale (truncated), the position is
+    /// taken from the native window, and the window is laid out again; `OnSizeChanged` follows.
+    void RescaleWindow(double oldScale, double newScale);
     void MoveWindowTo(ZePoint point);
     void MoveNativeWindow(ZePoint point);
     void CenterOnScreen();

@@ -61,7 +61,7 @@ void ZeControl::DeleteCaptionButtons() noexcept
 
 bool ZeControl::IsPointInCaption(ZePoint point) const
 {
-    ZeObject* s = GetStyle();
+    ZeObject* s = GetScaledStyle();
     if (!s || !ZeWindows::s_styleCaptionHit)
         return false;
     const ZePoint inWindow{point.x + windowPosition.x, point.y + windowPosition.y};

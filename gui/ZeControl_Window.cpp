@@ -12,6 +12,7 @@
 #include "platform/ZeClock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 ZeControl* ZeControl::s_inputWindow = nullptr;
@@ -445,6 +446,40 @@ void ZeControl::OnNativeResize(ZeSize clientSize)
     }
     if (flags.layoutLive && GetShownSize() != before)
         LayoutWindow();
+}
+
+void ZeControl::OnScaleChanged(double oldScale, double newScale)
+{
+    if (IsWindow())
+        RescaleWindow(oldScale, newScale);
+}
+
+namespace
+{
+// A length times the factor, truncated, kept inside the range of a size.
+int32_t ScaleTruncated(int32_t length, double factor) noexcept
+{
+    const double scaled = static_cast<double>(length) * factor;
+    if (!(scaled > 0.0))
+        return 0;
+    return scaled >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(scaled);
+}
+} // namespace
+
+void ZeControl::RescaleWindow(double oldScale, double newScale)
+{
+    ClearFocusAndHover();
+    ReleaseStyleResources();
+    const ZeSize before = GetShownSize();
+    const double factor =
+        oldScale > 0.0 && std::isfinite(oldScale) && std::isfinite(newScale) ? newScale / oldScale : 1.0;
+    size = ZeSize{ScaleTruncated(before.width, factor), ScaleTruncated(before.height, factor)};
+    if (ZeWindowSystem* system = SystemOf(this); system && flags.hasNativeWindow)
+        if (ZePoint at; system->GetNativePosition(this, at))
+            position = at;
+    flags.minimalSizeValid = false;
+    RequestRepaint();
+    OnSizeChanged(GetShownSize(), before);
 }
 
 void ZeControl::MoveWindowTo(ZePoint point)

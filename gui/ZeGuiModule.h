@@ -50,6 +50,14 @@ public:
     /// One of the style's named values (0 without a style).
     virtual int32_t GetStyleValue(ZeControl* control, int32_t index) = 0;
 
+    /// The style to paint with at a window's display scale: the style itself or a copy it keeps
+    /// (not owned by the caller). The base has styles of one scale and answers the style.
+    virtual ZeObject* GetForScale(ZeObject& style, double scale)
+    {
+        (void)scale;
+        return &style;
+    }
+
     // Styles of a module. Every style handed out is owned by the caller.
     /// A style whose definition is the library (it then ignores style files and configurations),
     /// with the configuration's attributes copied onto the library's root when one is given,

@@ -716,6 +716,8 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
                                             static_cast<uint32_t>(e.window.data1 & 0xFFFF)));
             break;
         case SDL_WINDOWEVENT_MAXIMIZED: queue.Post(h, WM_SIZE, kSizeMaximized); break;
+        // Taken to another display, which may have another scale.
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: queue.Post(h, WM_DPICHANGED); break;
         default: break;
         }
         break;
@@ -1059,6 +1061,15 @@ bool ZeSdlVideo::GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
     return true;
 }
 
+bool ZeSdlVideo::GetPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
+{
+    SDL_Window* w = WindowOf(id);
+    if (!w)
+        return false;
+    SDL_GetWindowPosition(w, &x, &y);
+    return true;
+}
+
 void ZeSdlVideo::Move(uint32_t id, int32_t x, int32_t y) noexcept
 {
     SDL_Window* w = WindowOf(id);
@@ -1270,7 +1281,19 @@ double ZeSdlVideo::GetDisplayScale(int32_t x, int32_t y) noexcept
     float hdpi = 96.0f;
     if (!g_initialized || SDL_GetDisplayDPI(DisplayAt(x, y), nullptr, &hdpi, nullptr) != 0 || !(hdpi > 0.0f))
         return 1.0;
-    return std::max(1.0, static_cast<double>(hdpi) / 96.0);
+    return ZeSdlVideo::ScaleOfDpi(hdpi);
+}
+
+double ZeSdlVideo::ScaleOfDpi(double dpi) noexcept
+{
+    // X reports the DPI of the monitor's physical size, which is seldom a round figure (100 on a
+    // default Xvfb, 109 on a common 27-inch monitor, 191 for a screen meant for 192). Desktops scale
+    // in steps: the scale is DPI / 96 taken down to a quarter, a step counting as reached a tenth
+    // of a step early, so that a DPI rounded down by the physical size still reaches its step.
+    if (!(dpi > 0.0) || !std::isfinite(dpi))
+        return 1.0;
+    const double steps = std::floor(std::min(dpi, 96.0 * 64.0) / 96.0 * 4.0 + 0.1);
+    return std::max(1.0, steps / 4.0);
 }
 
 bool ZeSdlVideo::IsClipboardReachable(std::string& reason) noexcept

@@ -67,6 +67,9 @@ public:
     /// Where the window's top-left corner is on the screen now, as the server has it (inside a
     /// host's window too); false when it cannot be read.
     static bool GetScreenPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;
+    /// Where SDL has the top-level window: the place it was last moved to, or the desktop reported
+    /// for it since (no round trip to the server, which may not have seen a move yet).
+    static bool GetPosition(uint32_t id, int32_t& x, int32_t& y) noexcept;
 
     static void Move(uint32_t id, int32_t x, int32_t y) noexcept;
     /// The client sizes the window manager may give the window (a maximum of 0: no bound). A
@@ -88,8 +91,11 @@ public:
     /// opaque. The cursor is kept until the next one replaces it.
     static bool SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
                                uint8_t alphaThreshold) noexcept;
-    /// The scale of the display showing the point: its horizontal DPI / 96, at least 1.
+    /// The scale of the display showing the point: its horizontal DPI as a scale (ScaleOfDpi).
     static double GetDisplayScale(int32_t x, int32_t y) noexcept;
+    /// A DPI as a display scale: DPI / 96 in quarter steps, taken down (a step is reached a tenth
+    /// of a step early), at least 1: 100 and 109 give 1, 120 gives 1.25, 144 gives 1.5, 191 gives 2.
+    static double ScaleOfDpi(double dpi) noexcept;
     /// Whether the system clipboard can be reached (SDL video started, the display not lost); the
     /// reason when not.
     static bool IsClipboardReachable(std::string& reason) noexcept;

@@ -39,6 +39,8 @@ constexpr uint32_t WM_POINTERDOWN = 0x0246;
 constexpr uint32_t WM_POINTERUP = 0x0247;
 constexpr uint32_t WM_DROPFILES = 0x0233;
 constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
+/// The window was taken to a display of another scale (or the display's scale changed).
+constexpr uint32_t WM_DPICHANGED = 0x02E0;
 constexpr uint32_t WM_USER = 0x0400;
 
 /// The kinds of WM_SIZE (wParam).

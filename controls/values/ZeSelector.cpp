@@ -18,12 +18,12 @@ constexpr int32_t kSelectorType = 20;
 
 ZeXMLStyle* XMLStyleOf(const ZeControl& control) noexcept
 {
-    return dynamic_cast<ZeXMLStyle*>(control.GetStyle());
+    return dynamic_cast<ZeXMLStyle*>(control.GetScaledStyle());
 }
 
 int32_t ScaleLength(const ZeControl& control, int32_t length, bool vertical)
 {
-    ZeStyle* style = dynamic_cast<ZeStyle*>(control.GetStyle());
+    ZeStyle* style = dynamic_cast<ZeStyle*>(control.GetScaledStyle());
     if (!style)
         return length;
     return vertical ? style->ScaleY(length) : style->ScaleX(length);

@@ -4,6 +4,7 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -93,6 +94,7 @@ void ZeHeadlessWindowSystem::Move(ZeControl* window, ZePoint position)
     {
         const ZeRect r = record->nativeRect;
         record->nativeRect = ZeRect{position.x, position.y, position.x + r.x2 - r.x1, position.y + r.y2 - r.y1};
+        UpdateWindowScale(window, false);
     }
 }
 
@@ -105,6 +107,7 @@ void ZeHeadlessWindowSystem::SetRect(ZeControl* window, ZeRect rect)
     if (record->nativeParent)
         rect = ZeRect{0, 0, rect.x2 - rect.x1, rect.y2 - rect.y1};
     record->nativeRect = rect;
+    UpdateWindowScale(window, false);
 }
 
 bool ZeHeadlessWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId parent)
@@ -117,6 +120,33 @@ bool ZeHeadlessWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId
     const ZeRect r = record->nativeRect;
     const ZePoint at = parent ? ZePoint{} : window->position;
     record->nativeRect = ZeRect{at.x, at.y, at.x + r.x2 - r.x1, at.y + r.y2 - r.y1};
+    FollowHostScale(window, parent != 0);
+    UpdateWindowScale(window, false);
+    return true;
+}
+
+double ZeHeadlessWindowSystem::GetPrimaryDisplayScale()
+{
+    return displayScale;
+}
+
+double ZeHeadlessWindowSystem::MeasureScale(ZeControl* window)
+{
+    // The window's place as the framework and the desktop's move messages left it.
+    const ZeSize shown = window->GetShownSize();
+    const ZePoint at{window->position.x + (shown.width - 1) / 2, window->position.y + (shown.height - 1) / 2};
+    for (size_t i = 0; i < otherWorkAreas.size(); ++i)
+        if (otherWorkAreas[i].Contains(at.x, at.y))
+            return i < otherDisplayScales.size() ? otherDisplayScales[i] : 1.0;
+    return displayScale;
+}
+
+bool ZeHeadlessWindowSystem::GetNativePosition(ZeControl* window, ZePoint& position)
+{
+    NativeWindow* record = Find(window);
+    if (!record || record->nativeRect.x2 < record->nativeRect.x1)
+        return false;
+    position = ZePoint{record->nativeRect.x1, record->nativeRect.y1};
     return true;
 }
 
@@ -346,6 +376,16 @@ void ZeHeadlessWindowSystem::PostKey(ZeControl* window, int32_t key, uint8_t hel
 void ZeHeadlessWindowSystem::PostCharacter(ZeControl* window, char16_t character)
 {
     GetQueue().Post(HandleOf(window), WM_CHAR, character, modifiers);
+}
+
+void ZeHeadlessWindowSystem::PostDesktopMove(ZeControl* window, ZePoint point)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return;
+    const ZeRect r = record->nativeRect;
+    record->nativeRect = ZeRect{point.x, point.y, point.x + r.x2 - r.x1, point.y + r.y2 - r.y1};
+    GetQueue().Post(HandleOf(window), WM_MOVE, 0, ZeMakePointParam(point.x, point.y));
 }
 
 void ZeHeadlessWindowSystem::MinimizeNativeWindow(ZeControl* window)

@@ -11,10 +11,11 @@ class ZeBitmap;
 
 /// A window system whose native windows are records in memory: each has a 32-bit back buffer the
 /// paint dispatch paints into, the rectangle last applied to it and the list of invalidated
-/// rectangles, which PaintNow (or Paint) consumes. Monitors are one configurable work area at scale
-/// 1. Its message queue runs on the manual clock `clockMs`; input is posted to it as native
-/// messages. It owns its window records; the windows stay owned by their creators, and a window's
-/// destructor removes its record. GUI thread only.
+/// rectangles, which PaintNow (or Paint) consumes. Monitors are configurable work areas, each with
+/// its display scale (1 unless a test sets another); a window is on the one under its centre. Its
+/// message queue runs on the manual clock `clockMs`; input is posted to it as native messages. It
+/// owns its window records; the windows stay owned by their creators, and a window's destructor
+/// removes its record. GUI thread only.
 class ZeHeadlessWindowSystem final : public ZeWindowSystem
 {
 public:
@@ -54,6 +55,8 @@ public:
     void SetNativeDropTarget(ZeControl* window, bool accept) override;
     /// Whether the native window was last made a drop target; false without a native window.
     bool IsDropTarget(ZeControl* window) noexcept;
+    /// The top-left corner of the rectangle last applied; false before any.
+    bool GetNativePosition(ZeControl* window, ZePoint& position) override;
     void MinimizeNativeWindow(ZeControl* window) override;
     bool IsMinimized(ZeControl* window) override;
     void RestoreNativeWindow(ZeControl* window) override;
@@ -68,6 +71,9 @@ public:
     void PostTouch(ZeControl* window, uint32_t message, uint16_t pointerId, ZePoint point);
     void PostKey(ZeControl* window, int32_t key, uint8_t held = 0);
     void PostCharacter(ZeControl* window, char16_t character);
+    /// What the desktop does when the user moves the native window: its rectangle goes to the point
+    /// (screen coordinates) and its move message is posted.
+    void PostDesktopMove(ZeControl* window, ZePoint point);
 
     /// The frame tick for one window: flushes its native dirty rectangle, then PaintNow.
     void Frame(ZeControl* window);
@@ -85,6 +91,11 @@ public:
     ZeRect workArea{0, 0, 1919, 1079};
     /// Work areas of further monitors: a window whose position lies in one of them is on that one.
     std::vector<ZeRect> otherWorkAreas;
+    /// The display scale of the main monitor and of each further one (by index; a monitor without
+    /// an entry has scale 1). A test changes them and then lets the windows check their scale
+    /// (`UpdateWindowScale`, or a move).
+    double displayScale = 1.0;
+    std::vector<double> otherDisplayScales;
     /// The pointer on the screen, the modifier byte, the window holding the capture (or null), the
     /// cursor kind last shown and the active window.
     ZePoint cursorScreen;
@@ -102,6 +113,12 @@ public:
     std::vector<ZeNativeWindowId> parentsGiven;
     /// The manual clock of the message queue (milliseconds); tests advance it.
     int64_t clockMs = 0;
+
+protected:
+    /// The main monitor's scale (displayScale).
+    double GetPrimaryDisplayScale() override;
+    /// The scale of the monitor holding the window's centre.
+    double MeasureScale(ZeControl* window) override;
 
 private:
     struct NativeWindow;

@@ -63,6 +63,9 @@ void ZeSdlWindowSystem::Initialize()
         throw ZeException(ZeString(), ZeString::FromUTF8("Could not start the window system: " + error));
     GetQueue().SetOwnerThread(std::this_thread::get_id());
     m_started = true;
+    // Windows start at the primary display's scale; a window elsewhere takes its display's scale
+    // when it is first placed.
+    m_systemScale = ZeSdlVideo::GetDisplayScale(0, 0);
 }
 
 ZeSdlWindowSystem::NativeWindow* ZeSdlWindowSystem::Find(ZeControl* window) noexcept
@@ -137,7 +140,10 @@ void ZeSdlWindowSystem::SetCaption(ZeControl* window)
 void ZeSdlWindowSystem::Move(ZeControl* window, ZePoint position)
 {
     if (NativeWindow* record = Find(window); record && !record->nativeParent)
+    {
         ZeSdlVideo::Move(record->id, position.x, position.y);
+        UpdateWindowScale(window, false);
+    }
 }
 
 void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
@@ -150,6 +156,7 @@ void ZeSdlWindowSystem::SetRect(ZeControl* window, ZeRect rect)
         ZeSdlVideo::Resize(record->id, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
     else
         ZeSdlVideo::SetRect(record->id, rect.x1, rect.y1, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
+    UpdateWindowScale(window, false);
 }
 
 bool ZeSdlWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId parent)
@@ -162,6 +169,8 @@ bool ZeSdlWindowSystem::SetNativeParent(ZeControl* window, ZeNativeWindowId pare
     // go there.
     if (parent)
         ZeSdlVideo::GetScreenPosition(record->id, window->position.x, window->position.y);
+    FollowHostScale(window, parent != 0);
+    UpdateWindowScale(window, false);
     return true;
 }
 
@@ -438,12 +447,32 @@ bool ZeSdlWindowSystem::SetNativeCursorPosition(ZeControl* window, ZePoint point
     return true;
 }
 
-double ZeSdlWindowSystem::GetScale(ZeControl* window)
+double ZeSdlWindowSystem::GetPrimaryDisplayScale()
 {
-    if (!ZeGetGlobalSettings().hdpi)
-        return 1.0;
-    const ZePoint p = window ? window->position : ZePoint{};
-    return ZeSdlVideo::GetDisplayScale(p.x, p.y);
+    return m_systemScale;
+}
+
+double ZeSdlWindowSystem::MeasureScale(ZeControl* window)
+{
+    NativeWindow* record = Find(window);
+    // A top-level window is where the framework put it or the desktop reported it; inside a host's
+    // window only the server knows where it is on the screen.
+    ZePoint at = window->position;
+    if (record && record->nativeParent)
+        ZeSdlVideo::GetScreenPosition(record->id, at.x, at.y);
+    const ZeSize shown = window->GetShownSize();
+    return ZeSdlVideo::GetDisplayScale(at.x + (shown.width - 1) / 2, at.y + (shown.height - 1) / 2);
+}
+
+bool ZeSdlWindowSystem::GetNativePosition(ZeControl* window, ZePoint& position)
+{
+    NativeWindow* record = Find(window);
+    if (!record)
+        return false;
+    // A window the framework just moved may not have reached the server yet (the desktop's window
+    // manager comes in between): SDL's position is the one it was given.
+    return record->nativeParent ? ZeSdlVideo::GetScreenPosition(record->id, position.x, position.y)
+                                : ZeSdlVideo::GetPosition(record->id, position.x, position.y);
 }
 
 ZeArray<ZeString> ZeSdlWindowSystem::TakeDroppedFiles(uint64_t dropId)

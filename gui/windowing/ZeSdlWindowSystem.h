@@ -58,11 +58,18 @@ public:
     void SetWindowCursor(ZeControl* window, int32_t kind) override;
     void SetWindowCursorObject(ZeControl* window, int32_t kind, ZeObject* cursor) override;
     bool SetNativeCursorPosition(ZeControl* window, ZePoint point) override;
-    /// The display's scale (DPI / 96, at least 1); 1 while the "HDPI" setting is off.
-    double GetScale(ZeControl* window) override;
+    bool GetNativePosition(ZeControl* window, ZePoint& position) override;
     ZeString GetClipboardText() override;
 
+protected:
+    /// The primary display's scale (ZeSdlVideo::GetDisplayScale) when the window system started.
+    double GetPrimaryDisplayScale() override;
+    /// The scale of the display under the centre of the native window.
+    double MeasureScale(ZeControl* window) override;
+
 private:
+    // The primary display's scale, read when the window system starts.
+    double m_systemScale = 1.0;
     // The control cursor on screen, so that pointer moves over one control do not make it anew.
     const ZeObject* m_shownCursor = nullptr;
     struct NativeWindow;

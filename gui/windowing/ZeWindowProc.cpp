@@ -212,10 +212,17 @@ int64_t ZeWindowSystem::HandleMessage(const ZeMessage& m)
         return 0;
     case WM_DROPFILES: return OnDroppedFiles(window, m);
     case WM_MOVE:
-        // The system moved the native window (lParam: the signed client position).
+        // The system moved the native window (lParam: the signed client position), maybe onto
+        // another display.
         window->position = ZePoint{ZePointParamX(m.lParam), ZePointParamY(m.lParam)};
+        UpdateWindowScale(window, false);
         return 0;
-    case WM_SIZE: return OnNativeSize(window, m);
+    case WM_SIZE:
+        OnNativeSize(window, m);
+        UpdateWindowScale(window, false);
+        return 0;
+    case WM_DPICHANGED: UpdateWindowScale(window, false); return 0;
+    case WM_TIMER: return OnWindowTimer(window, m);
     case WM_DESTROY: return OnNativeDestroyed(window);
     case WM_USER + 2: ShowNativeWindow(window); return 0;
     case WM_USER + 3: HideNativeWindow(window); return 0;
@@ -488,6 +495,19 @@ int64_t ZeWindowSystem::OnNativeDestroyed(ZeControl* window)
     window->flags.visible = false;
     window->flags.shown = false;
     window->flags.active = false;
+    return 0;
+}
+
+// The re-check timer of a window inside a host's window. While a window is being moved or resized
+// by the user, its scale is left alone until the drag ends.
+int64_t ZeWindowSystem::OnWindowTimer(ZeControl* window, const ZeMessage& m)
+{
+    if (m.wParam != kScaleTimerId)
+        return 0;
+    for (ZeControl* w : m_registered)
+        if (w->IsWindowDragging())
+            return 0;
+    UpdateWindowScale(window, false);
     return 0;
 }
 

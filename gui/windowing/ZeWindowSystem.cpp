@@ -2,16 +2,19 @@
 #include "gui/windowing/ZeWindowSystem.h"
 
 #include "core/ZeException.h"
+#include "core/containers/ZeScopeHolders.h"
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -83,10 +86,62 @@ ZeControl* ZeWindowSystem::FindWindow(uintptr_t handle) const noexcept
     return nullptr;
 }
 
+double ZeWindowSystem::GetScale(ZeControl* window)
+{
+    if (!ZeGetGlobalSettings().hdpi)
+        return 1.0;
+    if (const double* kept = window ? FindKeptScale(window) : nullptr)
+        return *kept;
+    return GetSystemScale();
+}
+
+double ZeWindowSystem::GetSystemScale()
+{
+    return ZeGetGlobalSettings().hdpi ? GetPrimaryDisplayScale() : 1.0;
+}
+
+double* ZeWindowSystem::FindKeptScale(ZeControl* window) noexcept
+{
+    for (KeptScale& kept : m_scales)
+        if (kept.window == window)
+            return &kept.scale;
+    return nullptr;
+}
+
+void ZeWindowSystem::UpdateWindowScale(ZeControl* window, bool force)
+{
+    if (!window || !ZeGetGlobalSettings().hdpi ||
+        std::find(m_rescaling.begin(), m_rescaling.end(), window) != m_rescaling.end())
+        return;
+    double* kept = FindKeptScale(window);
+    if (!kept)
+        return;
+    const double next = MeasureScale(window);
+    const double old = *kept;
+    if (!force && std::fabs(next - old) < 1e-10)
+        return;
+    // Kept first: the window is laid out again at the scale it now answers.
+    *kept = next;
+    m_rescaling.push_back(window);
+    auto done = ZeScopeExit([this, window]() noexcept { std::erase(m_rescaling, window); });
+    window->OnScaleChanged(old, next);
+}
+
+void ZeWindowSystem::FollowHostScale(ZeControl* window, bool embedded)
+{
+    if (embedded && ZeGetGlobalSettings().hdpi)
+        m_queue->SetTimer(HandleOf(window), kScaleTimerId, kScaleTimerPeriodMs);
+    else
+        m_queue->KillTimer(HandleOf(window), kScaleTimerId);
+}
+
 void ZeWindowSystem::RegisterWindow(ZeControl* window)
 {
     if (!FindWindow(HandleOf(window)))
+    {
         m_registered.Add(window);
+        m_scales.push_back({window, GetSystemScale()});
+    }
     if (ZeWindows* windows = ZeWindows::Get())
         windows->AddWindow(window);
 }
@@ -99,6 +154,7 @@ void ZeWindowSystem::UnregisterWindow(ZeControl* window) noexcept
             m_registered.RemoveAt(i, true, false);
             break;
         }
+    std::erase_if(m_scales, [window](const KeptScale& kept) { return kept.window == window; });
     m_queue->ForgetWindow(HandleOf(window));
     std::erase_if(m_touch, [window](const std::unique_ptr<TouchWindow>& t) { return t->window == window; });
     for (int32_t i = 0; i < m_maximized.Count(); ++i)

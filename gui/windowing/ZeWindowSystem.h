@@ -69,11 +69,25 @@ public:
     virtual ZeRect GetDefaultWorkArea() = 0;
     /// Called before a window's first layout pass.
     virtual void OnBeforeLayout(ZeControl* window) { (void)window; }
-    /// The display scale of the window's monitor.
-    virtual double GetScale(ZeControl* window)
+    /// The display scale the window is drawn at: the scale its native window keeps (what the
+    /// display under it had when last checked), the system scale for a window without one, and 1
+    /// while the "HDPI" setting is off.
+    double GetScale(ZeControl* window);
+    /// The scale of the primary display, which every native window starts at; 1 while "HDPI" is off.
+    double GetSystemScale();
+    /// Checks the scale of the display under the window's native window. When it differs from the
+    /// scale the window keeps (by 1e-10 or more), or with force, the window keeps the new one and is
+    /// rescaled (`ZeControl::OnScaleChanged`). Nothing while "HDPI" is off, without a native
+    /// window, or while the window is being rescaled already. Called after the native window moved,
+    /// was resized or reparented, when the desktop reports it on another display, and on the
+    /// re-check timer of a window inside a host's window.
+    void UpdateWindowScale(ZeControl* window, bool force);
+    /// Where the native window's top-left corner is on the screen; false when that is not known.
+    virtual bool GetNativePosition(ZeControl* window, ZePoint& position)
     {
         (void)window;
-        return 1.0;
+        (void)position;
+        return false;
     }
     virtual void SetCaption(ZeControl* window) { (void)window; }
     /// Moves the native window to the position (screen coordinates).
@@ -271,6 +285,24 @@ public:
     bool colorizeTypesAbove6 = true;
     bool colorizeOtherTypes = true;
 
+    /// The timer of a window inside a host's window that re-checks its display scale: the host
+    /// does not tell the window when it is taken to another display.
+    static constexpr uint64_t kScaleTimerId = 0;
+    static constexpr int32_t kScaleTimerPeriodMs = 200;
+
+protected:
+    /// The primary display's scale as the implementation knows it (asked only while "HDPI" is on).
+    virtual double GetPrimaryDisplayScale() { return 1.0; }
+    /// The scale of the display that shows the native window now.
+    virtual double MeasureScale(ZeControl* window)
+    {
+        (void)window;
+        return GetSystemScale();
+    }
+    /// Starts (embedded) or stops the scale re-check timer of the window; started only while
+    /// "HDPI" is on.
+    void FollowHostScale(ZeControl* window, bool embedded);
+
 private:
     friend class ZeMessageLoopGuard;
     struct ModalRun;
@@ -314,6 +346,7 @@ private:
     int64_t OnDroppedFiles(ZeControl* window, const ZeMessage& m);
     int64_t OnNativeSize(ZeControl* window, const ZeMessage& m);
     int64_t OnNativeDestroyed(ZeControl* window);
+    int64_t OnWindowTimer(ZeControl* window, const ZeMessage& m);
     /// Ends the running modal loop of the window as soon as control returns to it.
     void MarkModalEnd(ZeControl* window) noexcept;
     std::unique_ptr<ZeMessageQueue> m_queue;
@@ -326,6 +359,18 @@ private:
     };
     ZeArray<MaximizedWindow> m_maximized;
     ModalRun* m_modalRuns = nullptr;
+    // Windows being rescaled: the new layout places the native window again, which must not start
+    // another rescale of the same window (a window that grows or shrinks across the edge of two
+    // displays of other scales would flip between them without end).
+    std::vector<ZeControl*> m_rescaling;
+    // The display scale each registered window is drawn at.
+    struct KeptScale
+    {
+        ZeControl* window;
+        double scale;
+    };
+    std::vector<KeptScale> m_scales;
+    double* FindKeptScale(ZeControl* window) noexcept;
 };
 
 /// Keeps the window procedure from running while another thread is inside a window-system
