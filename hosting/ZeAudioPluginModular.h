@@ -213,9 +213,11 @@ public:
     ~ZeAudioPluginModular() override;
 
     // ---- the voiced mode: played only through the voices of a parent instrument ----
-    /// Switches the voiced mode (the plug-in base's inactive-instance flag); GUI thread, before the
-    /// modules are placed and the voices' states are built. instrument: the plug-in whose voices
-    /// play this one when it is not this plug-in's parent (not owned; null for none).
+    /// Switches the voiced mode (the plug-in base's inactive-instance flag, which the modules'
+    /// plug-ins take too); GUI thread, before the voices' states are built and best before the
+    /// modules are placed (their parameters follow the flag they had when made). instrument: the
+    /// plug-in whose voices play this one when it is not this plug-in's parent (not owned; null for
+    /// none).
     void SetVoicedMode(bool voiced, ZeAudioPlugin* instrument = nullptr);
     /// Passed on to the parent, or else to the instrument of the voiced mode.
     void RebuildVoiceStates() override;

@@ -714,9 +714,22 @@ void ZeAudioPluginModular::SizeLaneBuffers(ZeLaneBufferGrid& set) const
     set.Prepare(LaneCount, channels, std::max(1, GetStride()), length);
 }
 
+namespace
+{
+/// The mark a plug-in passes on to the plug-ins it hosts when they are attached, set on those that
+/// are attached already.
+void MarkInactive(ZeAudioPlugin& plugin, bool inactive) noexcept
+{
+    plugin.m_inactiveInstance = inactive;
+    if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(&plugin))
+        for (int32_t i = 0; i < host->GetSubPluginCount(); ++i)
+            MarkInactive(host->GetSubPlugin(i).GetPlugin(), inactive);
+}
+} // namespace
+
 void ZeAudioPluginModular::SetVoicedMode(bool voiced, ZeAudioPlugin* instrument)
 {
-    m_inactiveInstance = voiced;
+    MarkInactive(*this, voiced);
     m_voiceInstrument = voiced ? instrument : nullptr;
 }
 

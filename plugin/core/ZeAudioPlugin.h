@@ -993,6 +993,10 @@ public:
     bool m_auditionDifference = false;
 
     // ---- capability flags ----
+    /// The plug-in is processed only through the voices of an instrument above it, never block by
+    /// block (the modular network's voiced mode). A hosted plug-in takes it from its parent when it
+    /// is attached (InitializeSubPlugin).
+    bool m_inactiveInstance = false;
     bool m_lightweightPlugin = false;
     bool m_readWriteLocksForSubPlugins = false;
     bool m_shareStateWithParent = true;
