@@ -261,7 +261,8 @@ struct ZeAudioPluginModular::Processor
         bool processed = false;
         if (stepState.IsSubVoiceActive())
         {
-            ZeAudioPlugin::TakeOverTiming(plugin, owner->GetTimeInfo());
+            // The hosted plug-in took over the network's timing in the voice block (OnVoiceBlock),
+            // before any voice rendered: voices on other threads may be reading it now.
             if (stepState.IsSubVoiceReleased() && !bypassed)
             {
                 result = plugin.ProcessVoiceLocked(voice, &stepState, inputsUsed > 0 ? in : nullptr, out, block.n,
