@@ -156,6 +156,19 @@ TEST(ZeModularVoiceGeneratorTest, AChangedNetworkHasTheInstrumentRebuildItsVoice
     EXPECT_EQ(ActiveVoices(rig.synth()), 1);
 }
 
+TEST(ZeModularVoiceGeneratorTest, ANetworkSetUpAgainStillPlaysTheNextNotes)
+{
+    ModularSynthRig rig;
+    rig.Midi(0x90, 60, 100);
+    EXPECT_GT(rig.Peak(2, 256), 1.0f);
+    // A set-up of its own (its host's sample rate, say) builds the plan again under a new stamp: the
+    // instrument's voices are built again for it.
+    rig.modular().Setup();
+    rig.Midi(0x90, 64, 100);
+    EXPECT_GT(rig.Peak(2, 256), 1.0f);
+    EXPECT_EQ(ActiveVoices(rig.synth()), 1);
+}
+
 TEST(ZeModularVoiceGeneratorTest, TheNetworkTakesTheInstrumentsTiming)
 {
     ModularSynthRig rig;
