@@ -544,6 +544,9 @@ void ZeAudioPluginModular::NotifyNetworkChanged(int32_t lane, int32_t row)
     RebuildLocked();
     if (auto* root = dynamic_cast<ZeAudioPluginWithFX*>(&GetRoot()))
         root->RestartSilenceDetection();
+    // The plug-in at the top plays a voiced network's voices: it is set up again for the new plan.
+    if (m_inactiveInstance)
+        GetRoot().Setup();
     if (lane >= 0 && row >= 0)
     {
         SelectedLane = lane;

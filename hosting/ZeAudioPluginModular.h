@@ -213,9 +213,11 @@ public:
     ~ZeAudioPluginModular() override;
 
     // ---- the voiced mode: played only through the voices of a parent instrument ----
-    /// Switches the voiced mode (the plug-in base's inactive-instance flag); GUI thread, before the
-    /// modules are placed and the voices' states are built. instrument: the plug-in whose voices
-    /// play this one when it is not this plug-in's parent (not owned; null for none).
+    /// Switches the voiced mode (the plug-in base's inactive-instance flag, which the modules'
+    /// plug-ins take too); GUI thread, before the voices' states are built and best before the
+    /// modules are placed (their parameters follow the flag they had when made). instrument: the
+    /// plug-in whose voices play this one when it is not this plug-in's parent (not owned; null for
+    /// none).
     void SetVoicedMode(bool voiced, ZeAudioPlugin* instrument = nullptr);
     /// Passed on to the parent, or else to the instrument of the voiced mode.
     void RebuildVoiceStates() override;
@@ -268,8 +270,10 @@ public:
     static uint8_t IsRootMarked(const ZeXMLElement& element) noexcept;
 
     // ---- the plan ----
-    /// Turns the grid into the plan; with reset the taking-part modules and the plug-in are set
-    /// up again. Returns at once when another build runs.
+    /// Turns the grid into the plan under both set-up locks (waiting; in the voiced mode those of
+    /// the plug-in at the top first); with reset the taking-part modules and the plug-in are set up
+    /// again. In the voiced mode the voices' states are then built again. Returns at once when
+    /// another build runs.
     void BuildPlan(bool reset);
     int32_t GetPlanStepCount() const noexcept { return static_cast<int32_t>(m_plan.size()); }
     const Module& GetPlanModule(int32_t step) const noexcept;
@@ -374,6 +378,9 @@ private:
     /// at column 0, row 1, loaded with that state.
     void ImportForeignState(ZeStoreContext& context, ZeXMLElement& element);
     void DeletePlan() noexcept;
+    /// In the voiced mode, has every voice's state built again when the plan's stamp moved on since
+    /// the last time.
+    void RebuildStaleVoiceStates();
     /// The input bus of a lane carrying the network input with input lane number u.
     int32_t InputBusOfLane(int32_t u) const noexcept;
     /// The trigger filter's draw: r in 0..1 from the plug-in's own state.
@@ -401,4 +408,6 @@ private:
     uint64_t m_triggerRandom = 0;
     std::unique_ptr<ZeExternalEditors> m_externalEditors;
     ZeAudioPlugin* m_voiceInstrument = nullptr;
+    /// The plan stamp the voices' states were last built again for.
+    int32_t m_voiceStatesStamp = 0;
 };

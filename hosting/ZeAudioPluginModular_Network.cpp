@@ -261,7 +261,8 @@ struct ZeAudioPluginModular::Processor
         bool processed = false;
         if (stepState.IsSubVoiceActive())
         {
-            ZeAudioPlugin::TakeOverTiming(plugin, owner->GetTimeInfo());
+            // The hosted plug-in took over the network's timing in the voice block (OnVoiceBlock),
+            // before any voice rendered: voices on other threads may be reading it now.
             if (stepState.IsSubVoiceReleased() && !bypassed)
             {
                 result = plugin.ProcessVoiceLocked(voice, &stepState, inputsUsed > 0 ? in : nullptr, out, block.n,
@@ -366,6 +367,13 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
         std::atomic<int32_t>& guard;
         ~GuardRelease() { guard.store(0); }
     } release{m_rebuildGuard};
+    // A voiced network is played only inside the voices of the plug-in at the top, so its plan is
+    // built under that plug-in's locks; then under its own as well, which its voices hold shared (a
+    // voiced network that is its own top plug-in takes only these).
+    ZeAudioPlugin& root = GetRoot();
+    ZeAudioPlugin* voicedRoot = m_inactiveInstance && &root != this ? &root : nullptr;
+    ZeLockGuard rootFirst(voicedRoot != nullptr ? &voicedRoot->GetPluginLock() : nullptr, true, 1);
+    ZeLockGuard rootSecond(voicedRoot != nullptr ? &voicedRoot->GetProcessLock() : nullptr, true, 1);
     ZeLockGuard first(GetPluginLock(), true, 1);
     ZeLockGuard second(GetProcessLock(), true, 1);
 
@@ -389,6 +397,7 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
         m_hasLatency = false;
         m_configurationStamp.fetch_add(1);
         PublishConnections();
+        RebuildStaleVoiceStates();
         return;
     }
 
@@ -648,10 +657,20 @@ void ZeAudioPluginModular::BuildPlan(bool reset)
         // The set-up may size the lane buffers anew, and then builds the plan again over them.
         m_rebuildGuard.store(0);
         Setup();
-        // The voices' states were built over the old plan.
-        if (m_inactiveInstance)
-            RebuildVoiceStates();
     }
+    RebuildStaleVoiceStates();
+}
+
+void ZeAudioPluginModular::RebuildStaleVoiceStates()
+{
+    // Every build gives the plan a new stamp, and a voice state of an older one only ends: without
+    // states built again, a voiced network would refuse every later note. The set-up of a build with
+    // reset builds the plan again, so only the last build asks.
+    const int32_t stamp = m_configurationStamp.load();
+    if (!m_inactiveInstance || stamp == m_voiceStatesStamp)
+        return;
+    m_voiceStatesStamp = stamp;
+    RebuildVoiceStates();
 }
 
 void ZeAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
@@ -714,9 +733,22 @@ void ZeAudioPluginModular::SizeLaneBuffers(ZeLaneBufferGrid& set) const
     set.Prepare(LaneCount, channels, std::max(1, GetStride()), length);
 }
 
+namespace
+{
+/// The mark a plug-in passes on to the plug-ins it hosts when they are attached, set on those that
+/// are attached already.
+void MarkInactive(ZeAudioPlugin& plugin, bool inactive) noexcept
+{
+    plugin.m_inactiveInstance = inactive;
+    if (auto* host = dynamic_cast<ZeAudioPluginWithFX*>(&plugin))
+        for (int32_t i = 0; i < host->GetSubPluginCount(); ++i)
+            MarkInactive(host->GetSubPlugin(i).GetPlugin(), inactive);
+}
+} // namespace
+
 void ZeAudioPluginModular::SetVoicedMode(bool voiced, ZeAudioPlugin* instrument)
 {
-    m_inactiveInstance = voiced;
+    MarkInactive(*this, voiced);
     m_voiceInstrument = voiced ? instrument : nullptr;
 }
 

@@ -88,7 +88,7 @@ int32_t ZeAudioPluginOrder::ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState*
         ZeAudioPlugin& plugin = module.GetPlugin();
         if (!module.Enabled.IsOn() || plugin.IsBypassed())
             continue;
-        ZeAudioPlugin::TakeOverTiming(plugin, GetTimeInfo());
+        // The module took over this plug-in's timing in the voice block (OnVoiceBlock).
         if (plugin.ProcessVoiceLocked(voice, &block->GetMember(index), in, out, n, flag) == 3)
             return 3;
         lastWritten = out;
@@ -114,7 +114,7 @@ int32_t ZeAudioPluginSelector::ProcessVoice(const ZeVoiceNote& voice, ZeVoiceSta
     ZeAudioPlugin& plugin = module.GetPlugin();
     if (module.Enabled.IsOn() && !plugin.IsBypassed())
     {
-        ZeAudioPlugin::TakeOverTiming(plugin, GetTimeInfo());
+        // The module took over this plug-in's timing in the voice block (OnVoiceBlock).
         return plugin.ProcessVoiceLocked(voice, &block->GetMember(block->selection), inputs, outputs, n, flag) == 3 ? 3
                                                                                                                     : 0;
     }

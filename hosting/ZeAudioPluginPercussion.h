@@ -79,9 +79,6 @@ public:
     ZePercussionVoice& GetVoice(int32_t index) noexcept { return *m_active[static_cast<size_t>(index)]; }
     bool IsTriggeringSetUp() const noexcept { return m_triggeringSetUp; }
 
-    /// The plug-in is played only through its host's voices (no triggering, notes ignored).
-    bool m_inactiveInstance = false;
-
     /// Stands for the editor's triggering panel: the triggering parameters form its group.
     ZeGroupParameter m_triggering;
     ZeSwitchParameter m_trigger;

@@ -132,7 +132,8 @@ public:
     void ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
     void RetriggerVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
     void EndVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
-    /// The host's own voice block, then every target's, in position order.
+    /// The host's own voice block, then every target's, in position order, each target's plug-in
+    /// first taking over this host's timing (its voices are processed with it).
     void OnVoiceBlock(int32_t n) override;
     /// The same forwarding for one position alone; StartVoiceAt is false when the module's first
     /// set-up lock is busy.

@@ -1,46 +1,15 @@
 // The voice forwarding of the processor hosts: the host's voice events reach the sub-voices of the
-// modules' plug-ins, each under that plug-in's set-up locks, tried and never waited for.
+// modules' plug-ins, each under that plug-in's set-up locks held shared, tried and never waited for.
 #include "hosting/ZeAudioPluginProcessorHost.h"
 
 #include <algorithm>
 
 namespace
 {
-/// Holds one module's two set-up locks for a voice event. The audio thread never waits: a module
-/// whose lock is busy (a set-up or an edit running) is left out of this event.
-class ModuleVoiceLock
-{
-public:
-    explicit ModuleVoiceLock(ZeAudioPlugin& plugin) noexcept
-    {
-        ZeLock& first = plugin.GetPluginLock();
-        if (!first.Lock(false, 0, false))
-            return;
-        ZeLock& second = plugin.GetProcessLock();
-        if (!second.Lock(false, 0, false))
-        {
-            first.Unlock(0);
-            return;
-        }
-        m_first = &first;
-        m_second = &second;
-    }
-    ~ModuleVoiceLock()
-    {
-        if (m_second != nullptr)
-            m_second->Unlock(0);
-        if (m_first != nullptr)
-            m_first->Unlock(0);
-    }
-    ModuleVoiceLock(const ModuleVoiceLock&) = delete;
-    ModuleVoiceLock& operator=(const ModuleVoiceLock&) = delete;
-
-    bool IsHeld() const noexcept { return m_first != nullptr; }
-
-private:
-    ZeLock* m_first = nullptr;
-    ZeLock* m_second = nullptr;
-};
+/// A module's two set-up locks held shared for a voice event. The audio thread never waits: a module
+/// whose locks are busy (a set-up or an edit running) is left out of this event, while voices of the
+/// module rendering on other threads hold them shared too and keep nobody out.
+using ModuleVoiceLock = ZeAudioPlugin::VoiceLockHold;
 } // namespace
 
 ZeProcessorStateBlock::ZeProcessorStateBlock(ZeAudioPluginProcessorHost& owner, int32_t stamp)
@@ -225,7 +194,14 @@ void ZeAudioPluginProcessorHost::OnVoiceBlock(int32_t n)
     ZeAudioPluginWithFX::OnVoiceBlock(n);
     const int32_t count = GetVoiceTargetCount();
     for (int32_t i = 0; i < count; ++i)
-        GetVoiceTarget(i).GetPlugin().OnVoiceBlock(n);
+    {
+        // The modules take over this host's timing here, once for all the block's voices and before
+        // any of them renders: voices rendered at once on several threads then only read a module's
+        // time record, which no thread writes while they run.
+        ZeAudioPlugin& plugin = GetVoiceTarget(i).GetPlugin();
+        ZeAudioPlugin::TakeOverTiming(plugin, GetTimeInfo());
+        plugin.OnVoiceBlock(n);
+    }
 }
 
 void ZeAudioPluginProcessorHost::NotifySubPlugins(intptr_t value, ZeEventReceiver* /*record*/)

@@ -113,8 +113,7 @@ void ZeAudioPluginWithFX::SubPlugin::RegisterMeters(ZeAudioPluginWithFX& target,
 
 bool ZeAudioPluginWithFX::SubPlugin::IsActive() const
 {
-    auto* host = dynamic_cast<ZeAudioPluginWithFX*>(m_plugin.get());
-    return host == nullptr || !host->m_inactiveInstance;
+    return !m_plugin->m_inactiveInstance;
 }
 
 bool ZeAudioPluginWithFX::SubPlugin::IsActiveEffect() const

@@ -94,8 +94,6 @@ public:
     /// Off: metering costs nothing. On: every record registers its meters as host parameters and
     /// the meters follow the processing.
     bool m_metersAsParameters = false;
-    /// The plug-in is processed only through its host's voices, never block by block.
-    bool m_inactiveInstance = false;
     /// Capability marks the records read to decide which meters a sub-plug-in shows.
     bool m_hasGainReduction = false;
     bool m_hasLevelDetector = false;

@@ -412,7 +412,7 @@ public:
     /// Sample 0 of the copy (guards at -1, 8192, 8193); valid once ready.
     const float* GetTable() const noexcept { return m_table; }
     bool IsReady() const noexcept { return m_ready; }
-    bool IsUsed() const noexcept { return m_used; }
+    bool IsUsed() const noexcept { return m_used.load(std::memory_order_relaxed); }
     int32_t GetKeptCount() const noexcept { return m_kept; }
     void MarkStale() noexcept { m_ready = false; }
     void SetKeptCount(int32_t kept) noexcept { m_kept = kept; }
@@ -426,6 +426,7 @@ private:
     std::atomic<bool> m_ready{false};
     int32_t m_kept;
     std::vector<float> m_buffer;
-    bool m_used = false;
+    /// Set by every reader that is handed the copy, on whichever thread it renders.
+    std::atomic<bool> m_used{false};
     ZeCriticalSectionLock m_lock;
 };

@@ -46,7 +46,9 @@ ZeBandLimitedTable* ZeSignalGenerator::GetBandLimitedTable(int32_t index)
     ZeBandLimitedTable& table = *m_ladder[static_cast<size_t>(index)];
     if (!table.IsReady())
         table.Build(*this, m_sourceSpectrum.data());
-    table.m_used = true;
+    // Readers on several threads mark it at once; once set, it is only read.
+    if (!table.m_used.load(std::memory_order_relaxed))
+        table.m_used.store(true, std::memory_order_relaxed);
     return &table;
 }
 

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -58,7 +59,16 @@ bool ZeCriticalSectionPair::Section::Lock(bool wait, int32_t, bool)
         return false;
     WaitForSection();
     m_holder.Take();
+    // Held now, so no further shared hold is granted: those out end with their voice's block.
+    WaitForSharedHolds();
     return true;
+}
+
+void ZeCriticalSectionPair::Section::WaitForSharedHolds() const noexcept
+{
+    // Shared holds last one voice's block; no new one is granted while the section is held.
+    while (m_shared.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
 }
 
 void ZeCriticalSectionPair::Section::WaitForSection() noexcept
@@ -74,7 +84,7 @@ void ZeCriticalSectionPair::Section::WaitForSection() noexcept
         const uint32_t marked = (seen & ~m_mask) | m_sleptOn;
         if (mine == 0)
         {
-            if (state.compare_exchange_weak(seen, marked, std::memory_order_acquire, std::memory_order_relaxed))
+            if (state.compare_exchange_weak(seen, marked, std::memory_order_seq_cst, std::memory_order_relaxed))
                 return;
             continue;
         }

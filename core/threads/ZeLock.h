@@ -120,7 +120,9 @@ private:
 /// Two recursive mutual-exclusion locks kept in one atomic word, for a pair that one thread takes
 /// together again and again (the first, then the second) while others take one at a time. Each
 /// section is a lock of its own and behaves as a ZeCriticalSectionLock; TryLockBoth and UnlockBoth
-/// take and give back both with one atomic operation each instead of two. Any thread.
+/// take and give back both with one atomic operation each instead of two. A section also grants
+/// shared holds that are only tried (TryLockShared), which keep the ordinary takes out while they
+/// last. Any thread.
 class ZeCriticalSectionPair
 {
 public:
@@ -133,7 +135,7 @@ public:
 
         bool Lock(bool wait, int32_t exclusive, bool spinOnly) override;
         void Unlock(int32_t exclusive) override;
-        /// Lock(false, ...) without the virtual call.
+        /// Lock(false, ...) without the virtual call. Fails while shared holds are out.
         bool TryLockInline() noexcept
         {
             if (m_holder.ReenterIfHeld())
@@ -144,11 +146,29 @@ public:
             {
                 if ((seen & m_mask) != 0)
                     return false;
-            } while (!state.compare_exchange_weak(seen, seen | m_held, std::memory_order_acquire,
+            } while (!state.compare_exchange_weak(seen, seen | m_held, std::memory_order_seq_cst,
                                                   std::memory_order_relaxed));
             m_holder.Take();
-            return true;
+            if (m_shared.load(std::memory_order_seq_cst) == 0)
+                return true;
+            UnlockInline();
+            return false;
         }
+        /// A shared hold, never waiting: several threads may hold the section so at once (voices of
+        /// one plug-in rendered on several threads), while no thread holds it the ordinary way. An
+        /// ordinary take fails while shared holds are out, or, waiting, waits until they are given
+        /// back. The holder must not take the section the ordinary way before UnlockShared.
+        bool TryLockShared() noexcept
+        {
+            // Announced first, then the state looked at: a taker that set the state before this looks
+            // is seen here, and one that sets it after sees the announcement (both in one total order).
+            m_shared.fetch_add(1, std::memory_order_seq_cst);
+            if ((m_pair.m_state.load(std::memory_order_seq_cst) & m_mask) == 0)
+                return true;
+            m_shared.fetch_sub(1, std::memory_order_release);
+            return false;
+        }
+        void UnlockShared() noexcept { m_shared.fetch_sub(1, std::memory_order_release); }
         /// Unlock without the virtual call; only a release that must wake a sleeper calls out.
         void UnlockInline() noexcept
         {
@@ -176,6 +196,8 @@ public:
         {
         }
         void WaitForSection() noexcept;
+        /// After an ordinary waiting take: until the shared holds that were out are given back.
+        void WaitForSharedHolds() const noexcept;
 
         ZeCriticalSectionPair& m_pair;
         /// This section's two bits in the shared word, and the values of held and slept on there.
@@ -183,6 +205,8 @@ public:
         const uint32_t m_held;
         const uint32_t m_sleptOn;
         ZeLockHolder m_holder;
+        /// The shared holds out (TryLockShared).
+        std::atomic<int32_t> m_shared{0};
     };
 
     ZeCriticalSectionPair() = default;
@@ -199,12 +223,16 @@ public:
         if (m_first.m_holder.IsThisThread() || m_second.m_holder.IsThisThread())
             return false;
         uint32_t expected = 0;
-        if (!m_state.compare_exchange_strong(expected, kHeld | (kHeld << kSecondShift), std::memory_order_acquire,
+        if (!m_state.compare_exchange_strong(expected, kHeld | (kHeld << kSecondShift), std::memory_order_seq_cst,
                                              std::memory_order_relaxed))
             return false;
         m_first.m_holder.Take();
         m_second.m_holder.Take();
-        return true;
+        if (m_first.m_shared.load(std::memory_order_seq_cst) == 0 &&
+            m_second.m_shared.load(std::memory_order_seq_cst) == 0)
+            return true;
+        UnlockBoth();
+        return false;
     }
     /// Gives back one level of both sections, which this thread holds (the second, then the first):
     /// one atomic operation when that frees both.

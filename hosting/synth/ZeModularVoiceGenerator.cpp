@@ -31,24 +31,41 @@ std::unique_ptr<ZeVoiceState> ZeModularVoiceGenerator::CreateGeneratorVoice()
     return m_modular->CreateVoiceState();
 }
 
+// Every voice event reads the network's plan: it holds the network's set-up locks shared, so that an
+// edit (which rebuilds the plan under them) keeps it out. A busy network refuses a starting voice and
+// misses the other events; its rebuild has the instrument build every voice's record again.
 bool ZeModularVoiceGenerator::OnVoiceStart(ZeSynthesizerVoice& voice, ZeVoiceState* state)
 {
-    return m_modular->StartVoice(NoteOf(voice), state);
+    const ZeAudioPlugin::VoiceLockHold hold(*m_modular);
+    return hold.IsHeld() && m_modular->StartVoice(NoteOf(voice), state);
 }
 
 void ZeModularVoiceGenerator::OnVoiceHeld(ZeSynthesizerVoice& voice, ZeVoiceState* state)
 {
-    m_modular->NoteOffVoice(NoteOf(voice), state);
+    const ZeAudioPlugin::VoiceLockHold hold(*m_modular);
+    if (hold.IsHeld())
+        m_modular->NoteOffVoice(NoteOf(voice), state);
 }
 
 void ZeModularVoiceGenerator::OnVoiceReleased(ZeSynthesizerVoice& voice, ZeVoiceState* state)
 {
-    m_modular->ReleaseVoice(NoteOf(voice), state);
+    const ZeAudioPlugin::VoiceLockHold hold(*m_modular);
+    if (hold.IsHeld())
+        m_modular->ReleaseVoice(NoteOf(voice), state);
 }
 
 void ZeModularVoiceGenerator::OnVoiceRetuned(ZeSynthesizerVoice& voice, ZeVoiceState* state)
 {
-    m_modular->RetriggerVoice(NoteOf(voice), state);
+    const ZeAudioPlugin::VoiceLockHold hold(*m_modular);
+    if (hold.IsHeld())
+        m_modular->RetriggerVoice(NoteOf(voice), state);
+}
+
+void ZeModularVoiceGenerator::OnVoiceStopped(ZeSynthesizerVoice& voice, ZeVoiceState* state)
+{
+    const ZeAudioPlugin::VoiceLockHold hold(*m_modular);
+    if (hold.IsHeld())
+        m_modular->EndVoice(NoteOf(voice), state);
 }
 
 void ZeModularVoiceGenerator::OnBlockStart(int32_t n)
@@ -56,7 +73,9 @@ void ZeModularVoiceGenerator::OnBlockStart(int32_t n)
     // The network is not processed block by block: its timing is the instrument's.
     if (m_instrument != nullptr)
         ZeAudioPlugin::TakeOverTiming(*m_modular, m_instrument->GetTimeInfo());
-    m_modular->OnVoiceBlock(n);
+    const ZeAudioPlugin::VoiceLockHold hold(*m_modular);
+    if (hold.IsHeld())
+        m_modular->OnVoiceBlock(n);
 }
 
 int32_t ZeModularVoiceGenerator::RenderVoice(ZeSynthesizerVoice& voice, ZeVoiceState* state, float* const* buffers,

@@ -107,6 +107,9 @@ public:
     virtual void OnVoiceHeld(ZeSynthesizerVoice& /*voice*/, ZeVoiceState* /*state*/) {}
     virtual void OnVoiceReleased(ZeSynthesizerVoice& /*voice*/, ZeVoiceState* /*state*/) {}
     virtual void OnVoiceRetuned(ZeSynthesizerVoice& /*voice*/, ZeVoiceState* /*state*/) {}
+    /// The voice ends (the instrument stops it, or it finished), before its record is freed for
+    /// another note; state is the voice's own record, which the voice keeps for its next note.
+    virtual void OnVoiceStopped(ZeSynthesizerVoice& /*voice*/, ZeVoiceState* /*state*/) {}
     /// Once per sub-block before the voices.
     virtual void OnBlockStart(int32_t /*n*/) {}
     /// Renders n samples of the voice into buffers[bus * 2 + channel] (zeroed, channels min(2,

@@ -259,6 +259,9 @@ void ZeSynthesizer::StopVoice(ZeSynthesizerVoice& v, bool checkMembership)
         return;
     if (&v == m_referenceVoice)
         m_referenceVoice = nullptr;
+    // The generator hears the end of the voice while its record still holds the voice.
+    if (m_generator != nullptr && v.generatorVoice != nullptr)
+        m_generator->OnVoiceStopped(v, v.generatorVoice.get());
     EndVoiceState(v);
     UnlinkVoice(v);
     LinkVoice(v, false, true);

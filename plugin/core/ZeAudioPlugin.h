@@ -536,7 +536,29 @@ public:
     /// plug-in; 3 here. Audio thread: never allocates nor waits.
     virtual int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs,
                                  int32_t n, bool flag);
-    /// ProcessVoice under both set-up locks taken shared without waiting. While either is busy (a
+    /// Both set-up locks of a plug-in held shared for one voice event or one block of a voice, never
+    /// waiting: voices of the plug-in rendered at once on other threads hold them so too, while a
+    /// set-up or an edit, which takes them the ordinary way, keeps them all out (IsHeld false). A
+    /// thread that holds the locks already takes them again. Audio and renderer threads.
+    class VoiceLockHold
+    {
+    public:
+        explicit VoiceLockHold(ZeAudioPlugin& plugin) noexcept;
+        ~VoiceLockHold();
+        VoiceLockHold(const VoiceLockHold&) = delete;
+        VoiceLockHold& operator=(const VoiceLockHold&) = delete;
+
+        bool IsHeld() const noexcept { return m_held; }
+
+    private:
+        ZeCriticalSectionPair::Section& m_first;
+        ZeCriticalSectionPair::Section& m_second;
+        bool m_held = false;
+        /// The thread held the locks already and took them again the ordinary way.
+        bool m_reentered = false;
+    };
+
+    /// ProcessVoice under both set-up locks held shared (VoiceLockHold). While either is busy (a
     /// set-up or an edit runs) the voice's output buses are cleared for this block and it goes on
     /// (0).
     int32_t ProcessVoiceLocked(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs,
@@ -994,6 +1016,10 @@ public:
     bool m_auditionDifference = false;
 
     // ---- capability flags ----
+    /// The plug-in is processed only through the voices of an instrument above it, never block by
+    /// block (the modular network's voiced mode). A hosted plug-in takes it from its parent when it
+    /// is attached (InitializeSubPlugin).
+    bool m_inactiveInstance = false;
     bool m_lightweightPlugin = false;
     bool m_readWriteLocksForSubPlugins = false;
     bool m_shareStateWithParent = true;

@@ -45,30 +45,63 @@ int32_t ZeAudioPlugin::ProcessVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* 
     return 3;
 }
 
+ZeAudioPlugin::VoiceLockHold::VoiceLockHold(ZeAudioPlugin& plugin) noexcept
+    : m_first(*plugin.m_pluginLock)
+    , m_second(*plugin.m_processLock)
+{
+    if (m_first.IsHeldByThisThread())
+    {
+        // A set-up or an edit of this thread processes a voice: its own hold covers it.
+        m_reentered = m_first.TryLockInline();
+        if (m_reentered && !m_second.TryLockInline())
+        {
+            m_first.UnlockInline();
+            m_reentered = false;
+        }
+        m_held = m_reentered;
+        return;
+    }
+    if (!m_first.TryLockShared())
+        return;
+    if (!m_second.TryLockShared())
+    {
+        m_first.UnlockShared();
+        return;
+    }
+    m_held = true;
+}
+
+ZeAudioPlugin::VoiceLockHold::~VoiceLockHold()
+{
+    if (!m_held)
+        return;
+    if (m_reentered)
+    {
+        m_second.UnlockInline();
+        m_first.UnlockInline();
+        return;
+    }
+    m_second.UnlockShared();
+    m_first.UnlockShared();
+}
+
 int32_t ZeAudioPlugin::ProcessVoiceLocked(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs,
                                           float** outputs, int32_t n, bool flag) noexcept
 {
-    ZeLock& first = GetPluginLock();
-    if (first.Lock(false, 0, false))
     {
-        ZeLock& second = GetProcessLock();
-        if (second.Lock(false, 0, false))
+        const VoiceLockHold hold(*this);
+        if (hold.IsHeld())
         {
-            int32_t result = 3;
             try
             {
-                result = ProcessVoice(voice, state, inputs, outputs, n, flag);
+                return ProcessVoice(voice, state, inputs, outputs, n, flag);
             }
             catch (...)
             {
                 // A failing voice ends; the audio thread goes on with the others.
-                result = 3;
+                return 3;
             }
-            second.Unlock(0);
-            first.Unlock(0);
-            return result;
         }
-        first.Unlock(0);
     }
     // A set-up or an edit holds the plug-in: this block of the voice is silent.
     if (outputs != nullptr)

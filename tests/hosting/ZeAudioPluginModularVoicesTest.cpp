@@ -4,8 +4,11 @@
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -168,4 +171,39 @@ TEST(ZeAudioPluginModularVoicesTest, AModuleBeingSetUpElsewhereGivesASilentBlock
     }
     ASSERT_EQ(rig.Render(*voice, 16), 0);
     EXPECT_EQ(voice->left[0], 34.0f) << "the counter resumes where it stopped";
+}
+
+// A voiced network hosted inside another plug-in is played inside the voices of the plug-in at the
+// top: its plan is built under that plug-in's locks, and waits while another thread holds them.
+TEST(ZeAudioPluginModularVoicesTest, AHostedVoicedNetworkBuildsItsPlanUnderTheTopPluginsLocks)
+{
+    ZeProcessorType network;
+    network.displayName = network.typeName = network.baseName = ZeString("VoicedNetworkTest");
+    network.inputCount = 0;
+    network.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeVoicedModularTestPlugin(); };
+    auto* outer = new ZeVoicedModularTestPlugin();
+    outer->AddProcessorType(&network);
+    ZeTestHost host(outer);
+    auto& inner = static_cast<ZeAudioPluginModular&>(outer->PlaceModule(0, 0, network, true)->GetPlugin());
+    inner.SetVoicedMode(true);
+    inner.PlaceModule(0, 0, ZeVoiceCounterTestType(), true);
+    ASSERT_EQ(inner.GetPlanStepCount(), 1);
+    const int32_t stamp = inner.m_configurationStamp.load();
+    std::atomic<bool> built{false};
+    std::thread builder;
+    {
+        const ZeLockHeldElsewhere busy(outer->GetPluginLock());
+        builder = std::thread(
+            [&]
+            {
+                inner.BuildPlan(false);
+                built = true;
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(built.load()) << "the build waits for the top plug-in's locks";
+    }
+    builder.join();
+    EXPECT_TRUE(built.load());
+    EXPECT_EQ(inner.m_configurationStamp.load(), stamp + 1);
+    EXPECT_EQ(inner.GetPlanStepCount(), 1);
 }

@@ -3,6 +3,7 @@
 #include "hosting/ZeAudioPluginPercussion.h"
 
 #include "io/xml/ZeXMLElement.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -81,6 +82,32 @@ TEST(ZeAudioPluginPercussionTest, TriggeringPanelByProduct)
     EXPECT_LT(plugin.FindParameterByID(ZeString("Trigger")), 0);
     plugin.ProcessNote(1, 60, true, 1.0);
     EXPECT_EQ(plugin.GetVoiceCount(), 0) << "an inactive instance ignores notes";
+}
+
+// A percussion generator placed in a voiced network is played only through the network's voices:
+// it takes the network's inactive mark when it is attached, before its parameters are made.
+TEST(ZeAudioPluginPercussionTest, AModuleOfAVoicedNetworkIsAnInactiveInstance)
+{
+    ZeProcessorType click;
+    click.displayName = click.typeName = click.baseName = ZeString("ClickTest");
+    click.inputCount = 0;
+    click.factory = [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeClickTestPlugin(); };
+    for (const bool voiced : {false, true})
+    {
+        SCOPED_TRACE(voiced ? "voiced network" : "network played by blocks");
+        auto* modular = new ZeVoicedModularTestPlugin();
+        modular->AddProcessorType(&click);
+        ZeTestHost host(modular);
+        modular->SetVoicedMode(voiced);
+        ZeAudioPluginModular::Module* module = modular->PlaceModule(0, 0, click, true);
+        auto& plugin = static_cast<ZeClickTestPlugin&>(module->GetPlugin());
+        EXPECT_EQ(plugin.m_inactiveInstance, voiced);
+        EXPECT_EQ(module->IsActive(), !voiced);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Auto-restart")) >= 0, voiced);
+        EXPECT_EQ(plugin.FindParameterByID(ZeString("Trigger")) >= 0, !voiced);
+        plugin.ProcessNote(1, 60, true, 1.0);
+        EXPECT_EQ(plugin.GetVoiceCount(), voiced ? 0 : 1) << "notes start voices only in a network played by blocks";
+    }
 }
 
 TEST(ZeAudioPluginPercussionTest, PitchOfANote)

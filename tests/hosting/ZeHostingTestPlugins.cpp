@@ -84,6 +84,11 @@ void ZeVoiceCounterTestPlugin::ReleaseVoice(const ZeVoiceNote& /*voice*/, ZeVoic
     ++releases;
 }
 
+void ZeVoiceCounterTestPlugin::EndVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* /*state*/)
+{
+    ++ends;
+}
+
 int32_t ZeVoiceCounterTestPlugin::ProcessVoice(const ZeVoiceNote& /*voice*/, ZeVoiceState* state, float** /*inputs*/,
                                                float** outputs, int32_t n, bool /*flag*/)
 {

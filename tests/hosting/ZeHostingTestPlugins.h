@@ -92,11 +92,13 @@ public:
     std::unique_ptr<ZeVoiceState> CreateVoiceState() override { return std::make_unique<State>(this); }
     bool StartVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
     void ReleaseVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
+    void EndVoice(const ZeVoiceNote& voice, ZeVoiceState* state) override;
     int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs, int32_t n,
                          bool flag) override;
 
     std::atomic<int32_t> starts{0};
     std::atomic<int32_t> releases{0};
+    std::atomic<int32_t> ends{0};
 };
 
 /// An effect that plays only through voices: out = in x 2, a voice of a state built for another

@@ -650,9 +650,10 @@ void ZeParameterMatcher::RestoreBest(int32_t index)
 
 void ZeParameterMatcher::Mutate()
 {
-    if (m_evaluations == 0 || m_learn.empty())
+    const int32_t evaluations = m_evaluations.load(std::memory_order_relaxed);
+    if (evaluations == 0 || m_learn.empty())
         return;
-    if (m_evaluations < settings.attemptsToConvergence)
+    if (evaluations < settings.attemptsToConvergence)
     {
         RandomizeAll();
         return;
@@ -712,7 +713,7 @@ void ZeParameterMatcher::Mutate()
 
 bool ZeParameterMatcher::Accept(double score, const ZeString& description)
 {
-    ++m_evaluations;
+    m_evaluations.fetch_add(1, std::memory_order_relaxed);
     ZeMachineLearningResult& record = GetResult(0);
     {
         ZeLockGuard guard(record.lock, true, 1);

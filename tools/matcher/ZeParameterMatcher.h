@@ -149,7 +149,8 @@ public:
     int32_t GetResultCount() const noexcept { return static_cast<int32_t>(m_results.size()); }
     ZeMachineLearningResult& GetResult(int32_t index) { return *m_results[static_cast<size_t>(index)]; }
     int32_t GetInstanceNumber() const noexcept { return m_instance; }
-    int32_t GetEvaluationCount() const noexcept { return m_evaluations; }
+    /// The scores taken since the last CollectParameters; any thread (the search counts on its own).
+    int32_t GetEvaluationCount() const noexcept { return m_evaluations.load(std::memory_order_relaxed); }
     ZeAudioPlugin& GetPlugin() noexcept { return m_plugin; }
     /// The clones' matchers, in instance order (valid until Stop).
     std::vector<ZeParameterMatcher*> GetCloneMatchers() const;
@@ -198,7 +199,8 @@ private:
     double m_step = 0.0;
     bool m_shrinking = false;
     bool m_success = false;
-    int32_t m_evaluations = 0;
+    /// Written only by the thread that runs the search, read by the window's progress as well.
+    std::atomic<int32_t> m_evaluations{0};
     std::atomic<bool> m_progressPending{false};
     ZeSampleBuffer m_dry;
     ZeSampleBuffer m_ideal;

@@ -341,6 +341,55 @@ TEST(ZeCriticalSectionPairTest, AHolderReentersEachSectionAndGivesBackOneLevelOf
     EXPECT_TRUE(TryFromOtherThread(pair.Second(), 1));
 }
 
+// Shared holds: many threads at once, none while the section is held the ordinary way; the ordinary
+// try fails while one is out, and the waiting take waits for it to be given back.
+TEST(ZeCriticalSectionPairTest, SharedHoldsGoTogetherAndKeepTheOrdinaryTakesOut)
+{
+    ZeCriticalSectionPair pair;
+    ZeCriticalSectionPair::Section& first = pair.First();
+    ASSERT_TRUE(first.TryLockShared());
+    std::atomic<bool> otherShared{false};
+    std::thread([&] { otherShared = first.TryLockShared(); }).join();
+    EXPECT_TRUE(otherShared.load()) << "a second shared hold on another thread";
+    EXPECT_FALSE(TryFromOtherThread(first, 1)) << "no ordinary take while shared holds are out";
+    EXPECT_FALSE(first.TryLockInline());
+    EXPECT_FALSE(pair.TryLockBoth());
+    EXPECT_TRUE(TryFromOtherThread(pair.Second(), 1)) << "the other section is free";
+    first.UnlockShared();
+    first.UnlockShared();
+    EXPECT_TRUE(TryFromOtherThread(first, 1));
+
+    // Held the ordinary way elsewhere: no shared hold.
+    {
+        const ZeLockHeldElsewhere busy(first);
+        EXPECT_FALSE(first.TryLockShared());
+    }
+    ASSERT_TRUE(first.TryLockShared());
+
+    // A waiting take gets the section once the shared hold is given back, and then turns new
+    // shared holds away.
+    std::atomic<bool> taken{false};
+    std::thread taker(
+        [&]
+        {
+            first.Lock(true, 1, false);
+            taken = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            first.Unlock(1);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(taken.load()) << "the taker waits for the shared hold";
+    first.UnlockShared();
+    while (!taken.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(first.TryLockShared()) << "held now";
+    taker.join();
+    EXPECT_TRUE(first.TryLockShared());
+    first.UnlockShared();
+    ASSERT_TRUE(pair.TryLockBoth());
+    pair.UnlockBoth();
+}
+
 TEST(ZeCriticalSectionPairTest, ExcludesEveryoneUnderLoadAndWakesTheSleepersOfBothSections)
 {
     // Threads that take both (at once or one by one), and threads that wait for one section only,

@@ -2,6 +2,7 @@
 // voices, sound through it and end with the instrument's envelope.
 #include "hosting/synth/ZeModularVoiceGenerator.h"
 
+#include "core/threads/ZeThreadPool.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -75,9 +76,58 @@ TEST(ZeModularVoiceGeneratorTest, ANoteSoundsThroughTheNetworkAndEnds)
     rig.Midi(0x80, 60, 0);
     rig.Peak(1, 256);
     EXPECT_EQ(counter.releases.load(), 1) << "the key's release reaches the network's sub-voice";
+    EXPECT_EQ(counter.ends.load(), 0);
     rig.Peak(20, 256);
     EXPECT_EQ(ActiveVoices(rig.synth()), 0);
+    EXPECT_EQ(counter.ends.load(), 1) << "the end of the instrument's voice reaches the network's sub-voice";
     EXPECT_EQ(rig.Peak(1, 256), 0.0f);
+}
+
+TEST(ZeModularVoiceGeneratorTest, AVoiceTheInstrumentStealsEndsInTheNetwork)
+{
+    ModularSynthRig rig;
+    rig.synth().maxVoices.SetIndex(0);
+    rig.Midi(0x90, 60, 100);
+    rig.Peak(1, 256);
+    auto& counter = static_cast<ZeVoiceCounterTestPlugin&>(rig.modular().GetModuleAt(0, 0)->GetPlugin());
+    ASSERT_EQ(counter.starts.load(), 1);
+    // The instrument's voice limit of one fades the sounding voice out (100 ms) for the new note.
+    rig.Midi(0x90, 64, 100);
+    rig.Peak(24, 256);
+    EXPECT_EQ(counter.starts.load(), 2);
+    EXPECT_EQ(counter.ends.load(), 1);
+    EXPECT_EQ(ActiveVoices(rig.synth()), 1);
+}
+
+// Voices rendered on the worker pool, several of them at once in one network: the same samples as
+// on the audio thread alone, and every module took over the network's timing.
+TEST(ZeModularVoiceGeneratorTest, VoicesRenderedOnThePoolSoundAsOnTheAudioThread)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 3);
+    std::vector<float> rendered[2];
+    for (const bool threaded : {false, true})
+    {
+        ModularSynthRig rig;
+        rig.synth().maxVoices.SetIndex(12);
+        rig.synth().m_multiThreaded = threaded;
+        if (threaded)
+            rig.synth().SetWorkerPool(&pool);
+        for (uint8_t note = 40; note < 88; note += 3)
+            rig.Midi(0x90, note, 100);
+        for (int32_t b = 0; b < 16; ++b)
+        {
+            rig.synthHost.Process(256);
+            rendered[threaded ? 1 : 0].insert(rendered[threaded ? 1 : 0].end(), rig.synthHost.outputs[0].begin(),
+                                              rig.synthHost.outputs[0].end());
+        }
+        EXPECT_EQ(ActiveVoices(rig.synth()), 16);
+        const ZeAudioPlugin& counter = rig.modular().GetModuleAt(0, 0)->GetPlugin();
+        EXPECT_EQ(counter.GetTimeInfo().tempo, rig.synth().GetTimeInfo().tempo);
+    }
+    ASSERT_EQ(rendered[0].size(), rendered[1].size());
+    for (size_t i = 0; i < rendered[0].size(); ++i)
+        ASSERT_EQ(rendered[0][i], rendered[1][i]) << "sample " << i;
 }
 
 TEST(ZeModularVoiceGeneratorTest, TwoNotesRenderWithoutAllocating)
@@ -102,6 +152,19 @@ TEST(ZeModularVoiceGeneratorTest, AChangedNetworkHasTheInstrumentRebuildItsVoice
     rig.modular().PlaceModule(0, 1, ZeVoiceDoubleTestType(), true);
     EXPECT_EQ(ActiveVoices(rig.synth()), 0);
     rig.Midi(0x90, 62, 100);
+    EXPECT_GT(rig.Peak(2, 256), 1.0f);
+    EXPECT_EQ(ActiveVoices(rig.synth()), 1);
+}
+
+TEST(ZeModularVoiceGeneratorTest, ANetworkSetUpAgainStillPlaysTheNextNotes)
+{
+    ModularSynthRig rig;
+    rig.Midi(0x90, 60, 100);
+    EXPECT_GT(rig.Peak(2, 256), 1.0f);
+    // A set-up of its own (its host's sample rate, say) builds the plan again under a new stamp: the
+    // instrument's voices are built again for it.
+    rig.modular().Setup();
+    rig.Midi(0x90, 64, 100);
     EXPECT_GT(rig.Peak(2, 256), 1.0f);
     EXPECT_EQ(ActiveVoices(rig.synth()), 1);
 }
