@@ -84,7 +84,10 @@ struct ShownWindow
 // The shown window with "HDPI" on, and its window system.
 struct HdpiWindow : HdpiSetting, ShownWindow
 {
-    HdpiWindow() : HdpiSetting(true) {}
+    HdpiWindow()
+        : HdpiSetting(true)
+    {
+    }
     ZeHeadlessWindowSystem& system = scope.system;
     ScaleProbe& w = window;
 };
