@@ -14,7 +14,7 @@ jobs="${ZE_JOBS:-$(nproc)}"
 # modulators' oscillator tables rebuilt on the GUI side while blocks run, the signal generator's
 # band-limited copies read by several threads, the parameter matcher's search thread, and the
 # low-latency device played through a JACK server to a capture client.
-tests="${ZE_TSAN_TESTS:-PaintTree|MessageLoop|ZeWindows|Lock|Event|Thread|Pool|Translation|Queue|Semaphore|AudioPlugin|BlockRoad|Convolution|IRConvolver|ZeSynthesizerTest|ZeModularVoiceGeneratorTest|ZeLFOShapeHandOverTest|ConcurrentReaders|ZeMachineLearningWindowTest|ZeSoundCardDeviceJackTest}"
+tests="${ZE_TSAN_TESTS:-PaintTree|MessageLoop|ZeWindows|Lock|Event|Thread|Pool|Translation|Queue|Semaphore|AudioPlugin|BlockRoad|Convolution|IRConvolver|ZeSynthesizerTest|ZeModularVoiceGeneratorTest|ZeLFOShapeHandOverTest|ConcurrentReaders|ZeParameterMatcherTest|ZeMachineLearningWindowTest|ZeSoundCardDeviceJackTest}"
 programs=(ze_core_tests ze_io_tests ze_gui_tests ze_platform_tests ze_graphs_tests ze_plugin_tests ze_dsp_tests ze_audio_tests
     ze_hosting_tests ze_synthesis_tests ze_tools_tests)
 

@@ -12,6 +12,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
+#include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
@@ -32,6 +33,14 @@
 namespace matchertest
 {
 constexpr int32_t kRate = 48000;
+
+/// The event lock locks, as in a running program: the search threads post their progress to the
+/// global queue from several threads at once.
+struct LiveFramework
+{
+    LiveFramework() { ZeSetFrameworkLive(true); }
+    ~LiveFramework() { ZeSetFrameworkLive(false); }
+};
 
 /// The gain plug-in with one multiparameter "Level" linked to its gain, at 48 kHz stereo.
 struct GainRig
@@ -236,6 +245,7 @@ TEST(ZeParameterMatcherTest, AMissingFileStartsNothing)
 
 TEST(ZeParameterMatcherTest, ThreadedRunHasOneRecordPerInstanceAndJoinsItsWorkersWhenStopped)
 {
+    LiveFramework live;
     ZeTestTempFolder folder;
     FolderScope output(folder);
     ZePluginFactoryRegistry registry;
@@ -282,6 +292,7 @@ TEST(ZeParameterMatcherTest, ThreadedRunHasOneRecordPerInstanceAndJoinsItsWorker
 
 TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClose)
 {
+    LiveFramework live;
     controlstest::StyledScope scope;
     ZeTestTempFolder folder;
     FolderScope output(folder);
