@@ -97,6 +97,16 @@ public:
     void RestoreModulatorTargets();
     /// Recomputes whether the bank runs after modulators were switched (the panel's buttons too).
     void UpdateModulatorsActive();
+    /// Puts a modulator of the bank to work: one that is off is switched on and announces it (host,
+    /// controls); then UpdateModulatorsActive.
+    void SwitchModulatorOn(ZeAudioPlugin::ZeLFO& modulator);
+    /// The full manual's main view shows a modulation at work: the first modulator is switched on
+    /// and, while it has no link, gets one "Interval" link to the first host parameter with "Value"
+    /// 0 and "MaxValue" 1. Nothing for an empty bank.
+    void PrepareDocumentedView() override;
+    /// The first modulator's window (ZeLFOEditor, in place of one open for it), or null for an
+    /// empty bank.
+    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
 
     /// The modulators panel (ZeModulatorsPanel) in the editor's "LFOs" panel, columns buttons a row.
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;

@@ -1,4 +1,5 @@
-// ZeModulatorBank: the bank menu's randomisation, switching off and the targets' restore.
+// ZeModulatorBank: the bank menu's randomisation, switching on and off, the targets' restore and
+// the modulation the full manual's main view shows.
 #include "modulation/ZeModulatorBank.h"
 
 #include "core/ZeGlobalDefaults.h"
@@ -23,6 +24,27 @@ void ZeModulatorBank::UpdateModulatorsActive()
 {
     if (m_panel != nullptr)
         m_panel->ActualiseButtons();
+}
+
+void ZeModulatorBank::SwitchModulatorOn(ZeAudioPlugin::ZeLFO& modulator)
+{
+    if (!modulator.Enabled.IsOn())
+    {
+        modulator.Enabled.SetOn(true);
+        modulator.Enabled.NotifyChange(false, false, true);
+    }
+    UpdateModulatorsActive();
+}
+
+void ZeModulatorBank::PrepareDocumentedView()
+{
+    if (GetCount() == 0)
+        return;
+    ZeAudioPlugin::ZeLFO& first = Get(0);
+    // The link first, so that the modulator starts with its target's value remembered.
+    if (first.GetLinkCount() == 0 && m_plugin != nullptr && m_plugin->GetRecordCount() > 0)
+        first.LinkParameter(0, 0.0, 1.0);
+    SwitchModulatorOn(first);
 }
 
 void ZeModulatorBank::RestoreModulatorTargets()

@@ -465,6 +465,11 @@ ZeControl* ZeArp::ToggleEditor(bool toggle)
     return editor;
 }
 
+std::unique_ptr<ZeControl> ZeArp::CreateDocumentedEditor()
+{
+    return std::unique_ptr<ZeControl>(ToggleEditor(false));
+}
+
 bool ZeArp::IsEditorWindowOpen() const
 {
     return ZeArpEditor::Find(this) != nullptr;

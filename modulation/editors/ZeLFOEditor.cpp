@@ -922,14 +922,9 @@ void RunModulatorMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::ModulationActi
             return;
         int32_t at = -1;
         ZeRunAsUndoStep(&plugin, [&] { at = modulator->LinkParameter(index, 0.0, 1.0); });
-        // A modulator given a target goes to work: one that is off is switched on.
-        if (!modulator->Enabled.IsOn())
-        {
-            modulator->Enabled.SetOn(true);
-            modulator->Enabled.NotifyChange(false, false, true);
-        }
+        // A modulator given a target goes to work.
         if (ZeModulatorBank* bank = plugin.GetModulatorBank())
-            bank->UpdateModulatorsActive();
+            bank->SwitchModulatorOn(*modulator);
         ZeLFOEditor::Open(*modulator, at);
         return;
     }

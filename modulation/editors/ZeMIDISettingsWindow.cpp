@@ -202,6 +202,11 @@ ZeMIDISettingsWindow* ZeMIDISettingsWindow::Open(ZeAudioPlugin* plugin, int32_t 
     return window;
 }
 
+std::unique_ptr<ZeControl> ZeMIDIControllerSet::CreateDocumentedEditor()
+{
+    return std::unique_ptr<ZeControl>(ZeMIDISettingsWindow::Open(m_plugin, 0, false));
+}
+
 void ZeInstallMIDISettingsWindow()
 {
     ZeAudioPlugin::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)

@@ -54,6 +54,13 @@ void ZeModulatorBank::CloseEditorWindows()
     ZeLFOEditor::CloseAll(m_plugin);
 }
 
+std::unique_ptr<ZeControl> ZeModulatorBank::CreateDocumentedEditor()
+{
+    if (GetCount() == 0)
+        return nullptr;
+    return std::unique_ptr<ZeControl>(ZeLFOEditor::Open(Get(0), -1));
+}
+
 void ZeModulatorsPanel::BankPresets::Store(ZeStoreContext& context)
 {
     bank->Store(context);

@@ -63,6 +63,42 @@ void ZeMultiParameterList::CloseEditorWindows()
     ZeCloseMultiParameterEditors(m_plugin, true);
 }
 
+std::unique_ptr<ZeControl> ZeMultiParameterList::CreateDocumentedEditor()
+{
+    if (GetCount() == 0)
+        return nullptr;
+    ZeMultiParameter& first = Get(0);
+    // The window shows the settings of the selected link: a multiparameter without one gets one
+    // that leaves its target where it is. The multiparameters' own parameters head the host list;
+    // the first target is the first parameter past them (a multiparameter linked to its own value
+    // would feed itself).
+    if (first.GetLinkCount() == 0)
+    {
+        const auto ownedByItem = [this](const ZeParameter* parameter)
+        {
+            return std::any_of(m_items.begin(), m_items.end(),
+                               [parameter](const std::unique_ptr<ZeMultiParameter>& multi) {
+                                   return parameter == &multi->Value || parameter == &multi->Enabled ||
+                                          parameter == &multi->Visible;
+                               });
+        };
+        int32_t index = 0;
+        while (index < m_plugin->GetRecordCount() && ownedByItem(m_plugin->GetRecord(index)->parameter))
+            ++index;
+        if (index < m_plugin->GetRecordCount())
+        {
+            first.LinkParameter(index, 0.0, 1.0);
+            first.CreateLinkParametersIfNeeded();
+            ZeParameter* target = m_plugin->GetRecord(index)->parameter;
+            const double value = target != nullptr ? target->GetNormalisedValue() : 0.0;
+            first.Value.SetValue(std::clamp(value, first.Value.GetMinimum(), first.Value.GetMaximum()));
+            first.ResetTransitionState();
+            UpdateActive();
+        }
+    }
+    return std::unique_ptr<ZeControl>(ZeMultiParameterEditor::Open(first, -1));
+}
+
 void ZeMultiParameterList::DestroyEditorControls()
 {
     ZeClearMultiParameterButtons(*m_plugin);

@@ -260,6 +260,14 @@ ZeControl* ZeParamLock::OpenEditor(bool toggle)
     return editor;
 }
 
+std::unique_ptr<ZeControl> ZeParamLock::CreateDocumentedEditor()
+{
+    // The window lists the locked parameters: an empty list would show nothing of it.
+    if (GetLinkCount() == 0 && m_plugin->GetRecordCount() > 0)
+        Lock(0);
+    return std::unique_ptr<ZeControl>(OpenEditor(false));
+}
+
 void ZeParamLock::ToggleParameterLock(const ZeString& id)
 {
     const bool locked = IsLocked(id);

@@ -94,6 +94,8 @@ public:
     void ApplyEnableSwitch(bool on);
     /// The plug-in's editor is hidden or taken down: the arpeggiator's window goes.
     void CloseEditorWindows() override { OnEditorClosed(true); }
+    /// The arpeggiator's window, opened in place of an open one (modulation/editors/ZeArpEditor.cpp).
+    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
     /// The editor's rebuild closed the window with the old contents; it opens again over the new.
     bool IsEditorWindowOpen() const override;
     void ReopenEditorWindow() override { ToggleEditor(false); }

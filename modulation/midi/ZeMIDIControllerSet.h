@@ -70,6 +70,9 @@ public:
     /// the plug-in's MIDI settings learning on it. Throws "Sorry, all controllers are already in
     /// use." when none is free (only the switches have then changed).
     int32_t AssignParameterToController(const ZeString& name) override;
+    /// The plug-in's MIDI settings window on the first row, not learning, in place of an open one
+    /// (modulation/editors/ZeMIDISettingsWindow.cpp).
+    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
     /// Finds every assigned target again by name.
     void ResolveTargets();
     /// The decoder's MPE zones (ZeAudioPlugin::ApplyMPEZones).

@@ -67,6 +67,9 @@ public:
     void ToggleParameterLock(const ZeString& id) override;
     /// "Parameter lock settings": the lock's window.
     void OpenSettingsWindow() override { OpenEditor(false); }
+    /// The lock's window (OpenEditor); a lock without links first locks the first host parameter.
+    /// Null while learning, which ends instead (modulation/editors/ZeParamLockEditor.cpp).
+    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
 
     /// The lock's own presets (the plug-in's name + "ParamLock"), made on first use.
     ZePresetManager& GetPresets();

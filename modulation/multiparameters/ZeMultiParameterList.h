@@ -77,6 +77,11 @@ public:
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
     /// The settings windows and the manager closed.
     void CloseEditorWindows() override;
+    /// The first multiparameter's settings window, or null without multiparameters or when it
+    /// cannot open (ZeMultiParameterEditor::Open). One without links is first linked over its full
+    /// range to the first host parameter that is not a multiparameter's own, taking that
+    /// parameter's value as its own.
+    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
     /// The rows forgotten, the settings windows and the manager closed.
     void DestroyEditorControls() override;
     /// After an editor's change: the open manager shows every row again, then the dependents are

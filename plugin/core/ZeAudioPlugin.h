@@ -1200,15 +1200,23 @@ public:
     void OnContinuousChanged();
 
     // ---- documentation steps (plugin/editors/ZeAudioPlugin_Documentation.cpp) ----
-    /// The editor window's reset while the documentation generator documents a window: with
-    /// devices, the editor's help gains the devices' text (once, the old one kept), the device
-    /// contents are left out of the main view's sections unless m_documentDevices, and the Easy
-    /// screen is shown. Nothing outside a documentation run or while the edit-mode shot runs.
+    /// The editor window's reset while the documentation generator documents a window: in the full
+    /// manual (not DevicesOnly) the modulators show a modulation at work
+    /// (ZePluginPart::PrepareDocumentedView); with devices, the editor's help gains the devices'
+    /// text (once, the old one kept), the device contents are left out of the main view's sections
+    /// unless m_documentDevices, and the Easy screen is shown. Nothing outside a documentation run
+    /// or while the edit-mode shot runs.
     virtual void DocumentMainView();
     /// The editor window's documentation step: with devices (not DevicesOnly) the edit view as the
-    /// section "Edit mode"; in the full manual also the preset browser ("Preset selector") and the
-    /// plug-in settings window ("Plugin settings"). Nothing outside a documentation run. Throws
-    /// what the run throws, after the editor's help and marks are put back.
+    /// section "Edit mode"; in the full manual also the preset browser ("Preset selector"), the
+    /// plug-in settings window ("Plugin settings") and, each where the plug-in has it, the windows
+    /// of its parts (ZePluginPart::CreateDocumentedEditor): "Modulator editor", "MultiParameter
+    /// editor", "Arpeggiator editor", "Parameter lock editor" and "MIDI editor" (with controllers or
+    /// note controllers), each closed again. Nothing outside a documentation run. A part's window
+    /// that cannot be made throws "Modulator editor not available.", "MultiParameter editor not
+    /// available.", "ARP editor not available.", "ParamLock editor not available." or "MIDI editor
+    /// not available."; otherwise throws what the run throws, after the editor's help and marks
+    /// are put back.
     virtual void DocumentEditors(ZeDocumentationContext* context);
     /// The device step: with m_documentDevices in device-list mode, each device from the second on
     /// is applied and the window documented under the device's name with its picture. A call while

@@ -6,6 +6,7 @@
 #include "core/ZeForward.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ZeAudioPlugin;
@@ -130,6 +131,18 @@ public:
     /// controller, or the first free one, and the MIDI settings open on it, learning; the
     /// controller's index, or -1 without controllers. Throws the controllers' "in use" refusal.
     virtual int32_t AssignParameterToController(const ZeString& /*id*/) { return -1; }
+
+    // ---- the full manual's view of the part (a documentation run, GUI thread) ----
+    /// Before the picture of the main view: the part shows itself at work (the modulators: the
+    /// first one switched on and, while it has no link, linked to the first host parameter).
+    /// Nothing here.
+    virtual void PrepareDocumentedView() {}
+    /// The window of the part's first item (a modulator's, a multiparameter's) or of the part
+    /// itself, opened for its section of the manual after the item got what the window shows (a
+    /// link, where it has none); the caller documents it and deletes it. Null when the window
+    /// cannot be made (here: the part has none; defined with the documentation steps, where the
+    /// control is complete: plugin/editors/ZeAudioPlugin_Documentation.cpp).
+    virtual std::unique_ptr<ZeControl> CreateDocumentedEditor();
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

@@ -1,7 +1,9 @@
 // The plug-in editor's steps in a documentation run: the main view, the edit view as its own
-// section, the full manual's editor windows and one section per device.
+// section, the full manual's editor windows (the plug-in's own and those of its modulation parts)
+// and one section per device.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "gui/ZeControl.h"
@@ -24,7 +26,23 @@ ZeControl* EditorContainerOf(ZeControl* window, ZeControl* embeddingParent)
 {
     return window != nullptr ? window : embeddingParent;
 }
+
+/// Documents the window of a part as the named pop-up and deletes it; a part that gives no window
+/// ends the run with failure.
+void DocumentPartEditor(ZePluginPart& part, ZeDocumentationContext* context, const ZeString& section,
+                        const ZeString& failure)
+{
+    const std::unique_ptr<ZeControl> editor = part.CreateDocumentedEditor();
+    if (editor == nullptr)
+        throw ZeException(ZeString(), failure, 0);
+    ZeDocumentNamedPopup(*editor, context, section, -1);
+}
 } // namespace
+
+std::unique_ptr<ZeControl> ZePluginPart::CreateDocumentedEditor()
+{
+    return nullptr;
+}
 
 bool ZeAudioPlugin::IsDocumentationRunning() noexcept
 {
@@ -37,7 +55,11 @@ void ZeAudioPlugin::DocumentMainView()
     // switch the view back nor take the sections of the edit view away.
     if (!IsDocumentationRunning() || m_editModeShotRunning)
         return;
-    // Without devices the whole editor is the main view; nothing to prepare.
+    // The full manual's picture of the main view shows a modulation at work.
+    if (ZeGetGlobalSettings().doc == 1 && !m_devicesOnly && m_modulatorPart != nullptr &&
+        m_modulatorPart->GetCount() > 0)
+        m_modulatorPart->PrepareDocumentedView();
+    // Without devices the whole editor is the main view; nothing more to prepare.
     if (!m_hasDevices)
         return;
     ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
@@ -117,6 +139,23 @@ void ZeAudioPlugin::DocumentEditors(ZeDocumentationContext* context)
             settings->CloseWindow();
         }
     }
+    // The windows of the modulation parts, each where the plug-in has what it edits. They are made
+    // for the page only: without a page to write nothing is touched.
+    if (!ZeCanDocumentNamedPopup(context))
+        return;
+    if (m_modulatorPart != nullptr && m_modulatorPart->GetCount() > 0)
+        DocumentPartEditor(*m_modulatorPart, context, ZeString("Modulator editor"),
+                           ZeString("Modulator editor not available."));
+    if (m_multiParameterPart != nullptr && m_multiParameterPart->GetCount() > 0)
+        DocumentPartEditor(*m_multiParameterPart, context, ZeString("MultiParameter editor"),
+                           ZeString("MultiParameter editor not available."));
+    if (m_arpPart != nullptr)
+        DocumentPartEditor(*m_arpPart, context, ZeString("Arpeggiator editor"), ZeString("ARP editor not available."));
+    if (m_lockPart != nullptr)
+        DocumentPartEditor(*m_lockPart, context, ZeString("Parameter lock editor"),
+                           ZeString("ParamLock editor not available."));
+    if (m_controllerPart != nullptr && (m_controllerPart->GetListCount(0) > 0 || m_controllerPart->GetListCount(1) > 0))
+        DocumentPartEditor(*m_controllerPart, context, ZeString("MIDI editor"), ZeString("MIDI editor not available."));
 }
 
 void ZeAudioPlugin::DocumentDevices(ZeControl& window, ZeDocumentationContext* context)

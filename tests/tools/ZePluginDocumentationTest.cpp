@@ -1,6 +1,7 @@
 // The documentation page of a plug-in's editor on the headless window system: the main view, the
-// edit view as its own section, the full manual's editor windows, one section per device showing
-// that device, the device step's busy flag, the multiband editor's band menu, and nothing of it all
+// edit view as its own section, the full manual's editor windows (the modulation parts' among
+// them, with the first modulator at work in the main view), one section per device showing that
+// device, the device step's busy flag, the multiband editor's band menu, and nothing of it all
 // outside a documentation run.
 #include "controls/ZeButton.h"
 #include "core/ZeFrameworkGlobals.h"
@@ -12,6 +13,15 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"
+#include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeArpEditor.h"
+#include "modulation/editors/ZeLFOEditor.h"
+#include "modulation/editors/ZeMIDISettingsWindow.h"
+#include "modulation/editors/ZeMultiParameterEditor.h"
+#include "modulation/editors/ZeParamLockEditor.h"
+#include "modulation/midi/ZeArp.h"
+#include "modulation/midi/ZeParamLock.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/state/ZeDevices.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -144,6 +154,46 @@ struct Shots
     }
     ~Shots() { ZeWindows::OnDocumentWindow().RemoveHandlersOf(&receiver); }
 };
+
+/// A gain plug-in with every modulation part that has a window of its own: two modulators, two
+/// multiparameters, an arpeggiator, a parameter lock and MIDI controllers; its editor shown on the
+/// headless window system. Nothing is linked or switched on yet.
+struct ModulationEditor
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 2);
+    std::unique_ptr<ZeTestHost> host;
+    ZeControl* editor = nullptr;
+
+    ModulationEditor()
+    {
+        // The modulators are made before the host's entry would install their maker.
+        ZeInstallModulationParts();
+        plugin->m_midiControllerCount = 2;
+        plugin->m_hasArpeggiator = true;
+        plugin->m_hasParameterLock = true;
+        plugin->CreateModulators(2);
+        host = std::make_unique<ZeTestHost>(plugin);
+        plugin->Setup();
+        plugin->SetName(ZeString("ModulationTest"));
+        plugin->ShowEditor();
+        editor = plugin->GetEditorWindow();
+    }
+    ~ModulationEditor() { plugin->DestroyPluginWindow(); }
+    ZeAudioPlugin::ZeLFO& FirstModulator() { return *plugin->GetModulator(0); }
+    /// Whether a window of a part is open.
+    bool AnyPartWindowOpen()
+    {
+        return ZeLFOEditor::Find(&FirstModulator()) != nullptr ||
+               ZeMultiParameterEditor::Find(plugin->GetMultiParameter(0)) != nullptr ||
+               ZeArpEditor::Find(plugin->GetArp()) != nullptr ||
+               ZeParamLockEditor::Find(plugin->GetParamLock()) != nullptr ||
+               ZeMIDISettingsWindow::Find(plugin) != nullptr;
+    }
+};
+
+/// The sections of the parts' windows, in the order the full manual gives them.
+const char* const kPartSections[] = {"Modulator editor", "MultiParameter editor", "Arpeggiator editor",
+                                     "Parameter lock editor", "MIDI editor"};
 } // namespace plugindoctest
 
 using namespace plugindoctest;
@@ -357,5 +407,123 @@ TEST(ZePluginDocumentationTest, TheMultibandEditorDocumentsItsBandMenuAsAPopup)
         EXPECT_EQ(plugin->GetBandMenu(), nullptr) << "the user's band menu is not the documented one";
         EXPECT_EQ(scope.module.GetRootWindow()->children.Count(), windowsBefore) << "the documented menu stayed";
         plugin->DestroyPluginWindow();
+    }
+}
+
+TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAModulatorAtWork)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t doc;
+        bool fullManual;
+    };
+    for (const Case c : {Case{"full manual", 1, true}, Case{"introduction", 2, false}})
+    {
+        SCOPED_TRACE(c.name);
+        Scope scope(c.doc);
+        ModulationEditor rig;
+        ASSERT_NE(rig.editor, nullptr);
+        ZeAudioPlugin::ZeLFO& modulator = rig.FirstModulator();
+        ASSERT_FALSE(modulator.Enabled.IsOn());
+        ASSERT_EQ(modulator.GetLinkCount(), 0);
+        const int32_t windowsBefore = scope.module.GetRootWindow()->children.Count();
+        // What the main view's picture shows: the editor captured with the first modulator at work.
+        struct Shots
+        {
+            ModulationEditor& rig;
+            std::vector<std::pair<bool, int32_t>> onAndLinks;
+        } shots{rig, {}};
+        ZeEventReceiver receiver;
+        ZeWindows::OnDocumentWindow().AddHandler(&receiver,
+                                                 [&shots](ZeControlEventArgs& args)
+                                                 {
+                                                     ZeAudioPlugin::ZeLFO& first = shots.rig.FirstModulator();
+                                                     if (args.control == shots.rig.editor)
+                                                         shots.onAndLinks.emplace_back(first.Enabled.IsOn(),
+                                                                                       first.GetLinkCount());
+                                                 });
+        const Page page = WritePage(*rig.editor);
+        ZeWindows::OnDocumentWindow().RemoveHandlersOf(&receiver);
+        ASSERT_TRUE(scope.errors.empty()) << scope.errors[0];
+        ASSERT_FALSE(shots.onAndLinks.empty());
+        EXPECT_EQ(shots.onAndLinks.front(), std::make_pair(c.fullManual, c.fullManual ? 1 : 0));
+
+        // Each window has its section with its own picture, after the main view and in order.
+        size_t previous = Heading(page.html, "ModulationTest");
+        ASSERT_NE(previous, std::string::npos) << page.html;
+        for (const char* section : kPartSections)
+        {
+            SCOPED_TRACE(section);
+            const size_t at = Heading(page.html, section);
+            EXPECT_EQ(at != std::string::npos, c.fullManual) << page.html;
+            if (at == std::string::npos)
+                continue;
+            EXPECT_GT(at, previous);
+            const std::string picture = PictureAfter(page.html, at);
+            ASSERT_FALSE(picture.empty());
+            EXPECT_TRUE(fs::exists(page.folder / "images" / picture));
+            previous = at;
+        }
+        EXPECT_EQ(page.html.find("not available"), std::string::npos);
+        if (const char* keep = std::getenv("ZE_KEEP_DOCUMENTATION"); keep != nullptr && c.fullManual)
+            fs::copy(page.folder, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+        // The modulator's link: the first host parameter over its full range, an interval.
+        if (c.fullManual)
+        {
+            const ZeParameterLink* link = modulator.GetLink(0);
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(link->GetTargetIndex(), 0);
+            EXPECT_DOUBLE_EQ(link->m_value.GetValue(), 0.0);
+            EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 1.0);
+            EXPECT_EQ(link->m_rangeMode, static_cast<int32_t>(ZeRangeMode::Interval));
+        }
+        // The multiparameter and the lock were linked for their windows, which all went again; the
+        // multiparameter's target is the plug-in's first own parameter, past the multiparameters'.
+        ZeMultiParameter& multi = *rig.plugin->GetMultiParameter(0);
+        EXPECT_EQ(multi.GetLinkCount(), c.fullManual ? 1 : 0);
+        if (c.fullManual && multi.GetLinkCount() == 1)
+            EXPECT_EQ(rig.plugin->GetRecord(multi.GetLink(0)->GetTargetIndex())->parameter, &rig.plugin->gain);
+        EXPECT_EQ(rig.plugin->GetParamLock()->GetLinkCount(), c.fullManual ? 1 : 0);
+        EXPECT_FALSE(rig.AnyPartWindowOpen());
+        EXPECT_EQ(scope.module.GetRootWindow()->children.Count(), windowsBefore);
+    }
+}
+
+TEST(ZePluginDocumentationTest, AModulationWindowThatCannotBeMadeEndsTheRunWithItsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(ModulationEditor& rig);
+        const char* message;
+    };
+    const Case cases[] = {
+        // A plug-in that blocks editing opens no multiparameter window.
+        {"multiparameter", [](ModulationEditor& rig) { rig.plugin->m_editingBlocked = true; },
+         "MultiParameter editor not available."},
+        // A learning lock only ends its learning.
+        {"parameter lock", [](ModulationEditor& rig) { rig.plugin->GetParamLock()->StartLearn(false); },
+         "ParamLock editor not available."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scope scope(1);
+        ModulationEditor rig;
+        c.spoil(rig);
+        std::string message;
+        try
+        {
+            WritePage(*rig.editor);
+        }
+        catch (const ZeException& e)
+        {
+            message = e.GetMessage().ToUTF8();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_FALSE(rig.AnyPartWindowOpen());
+        EXPECT_TRUE(rig.editor->IsVisibleWithParents(true));
     }
 }
