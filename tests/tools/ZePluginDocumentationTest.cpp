@@ -484,7 +484,9 @@ TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAM
         ZeMultiParameter& multi = *rig.plugin->GetMultiParameter(0);
         EXPECT_EQ(multi.GetLinkCount(), c.fullManual ? 1 : 0);
         if (c.fullManual && multi.GetLinkCount() == 1)
+        {
             EXPECT_EQ(rig.plugin->GetRecord(multi.GetLink(0)->GetTargetIndex())->parameter, &rig.plugin->gain);
+        }
         EXPECT_EQ(rig.plugin->GetParamLock()->GetLinkCount(), c.fullManual ? 1 : 0);
         EXPECT_FALSE(rig.AnyPartWindowOpen());
         EXPECT_EQ(scope.module.GetRootWindow()->children.Count(), windowsBefore);
