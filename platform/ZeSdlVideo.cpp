@@ -22,6 +22,7 @@
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -37,6 +39,9 @@
 namespace
 {
 bool g_initialized = false;
+// The DPI the desktop asks programs to draw at ("Xft.dpi"), read when the video system starts; 0
+// when the desktop sets none.
+double g_desktopDpi = 0.0;
 // Set by Xlib's I/O error handler: the display connection is gone for good.
 std::atomic<bool> g_displayLost{false};
 // The last termination signal caught (0: none).
@@ -44,7 +49,7 @@ volatile std::sig_atomic_t g_terminationSignal = 0;
 // Whether Xlib was told to return from a broken connection instead of ending the process.
 Display* g_exitHandlerDisplay = nullptr;
 uint32_t g_wakeEvent = 0;
-std::unordered_map<uint32_t, uintptr_t> g_handles; // SDL window id -> queue handle
+std::unordered_map<uint32_t, uintptr_t> g_handles;      // SDL window id -> queue handle
 std::unordered_map<unsigned long, uint32_t> g_xWindows; // X window id -> SDL window id
 // Windows whose X window was destroyed by another client (with the host window holding them).
 std::set<uint32_t> g_gone;
@@ -207,6 +212,19 @@ void WatchDisplayOf(SDL_Window* w) noexcept
         g_exitHandlerDisplay = info.info.x11.display;
         XSetIOErrorExitHandler(g_exitHandlerDisplay, &ReturnFromDisplayLoss, nullptr);
     }
+}
+
+// "Xft.dpi" of the X resources the desktop published on the screen (GNOME and KDE set it from
+// their scaling settings, xrdb from a user's file); 0 when there is none. Xlib reads the resources
+// when it connects, so one short connection of its own finds them before SDL has a window.
+double ReadDesktopDpi() noexcept
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0.0;
+    const double dpi = ZeSdlVideo::XftDpiOf(XResourceManagerString(display));
+    XCloseDisplay(display);
+    return dpi;
 }
 
 // [SECTION] Translation of events
@@ -770,6 +788,7 @@ bool ZeSdlVideo::Initialize(std::string& error)
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     g_wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    g_desktopDpi = ReadDesktopDpi();
     g_initialized = true;
     return true;
 }
@@ -807,6 +826,7 @@ void ZeSdlVideo::Shutdown() noexcept
     g_colorCursor = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_exitHandlerDisplay = nullptr;
+    g_desktopDpi = 0.0;
     g_initialized = false;
 }
 
@@ -1278,10 +1298,45 @@ bool ZeSdlVideo::SetColorCursor(const uint32_t* pixels, int32_t width, int32_t h
 
 double ZeSdlVideo::GetDisplayScale(int32_t x, int32_t y) noexcept
 {
+    if (!g_initialized)
+        return 1.0;
+    // The desktop's own setting is what the user chose for every display; without one, the DPI of
+    // the display's physical size stands in for it.
+    if (g_desktopDpi > 0.0)
+        return ZeSdlVideo::ScaleOfDpi(g_desktopDpi);
     float hdpi = 96.0f;
-    if (!g_initialized || SDL_GetDisplayDPI(DisplayAt(x, y), nullptr, &hdpi, nullptr) != 0 || !(hdpi > 0.0f))
+    if (SDL_GetDisplayDPI(DisplayAt(x, y), nullptr, &hdpi, nullptr) != 0 || !(hdpi > 0.0f))
         return 1.0;
     return ZeSdlVideo::ScaleOfDpi(hdpi);
+}
+
+double ZeSdlVideo::XftDpiOf(const char* resources) noexcept
+{
+    // One resource a line, "name:" then blanks and the value; a later line of the same name wins,
+    // as it does for the resource manager.
+    if (!resources)
+        return 0.0;
+    constexpr std::string_view kName = "Xft.dpi:";
+    double dpi = 0.0;
+    std::string_view rest(resources);
+    while (!rest.empty())
+    {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.substr(0, kName.size()) != kName)
+            continue;
+        line.remove_prefix(kName.size());
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.remove_suffix(1);
+        double value = 0.0;
+        const auto [stop, failure] = std::from_chars(line.data(), line.data() + line.size(), value);
+        if (failure == std::errc() && stop == line.data() + line.size() && value > 0.0 && std::isfinite(value))
+            dpi = value;
+    }
+    return dpi;
 }
 
 double ZeSdlVideo::ScaleOfDpi(double dpi) noexcept

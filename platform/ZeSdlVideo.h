@@ -91,8 +91,12 @@ public:
     /// opaque. The cursor is kept until the next one replaces it.
     static bool SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
                                uint8_t alphaThreshold) noexcept;
-    /// The scale of the display showing the point: its horizontal DPI as a scale (ScaleOfDpi).
+    /// The scale of the display showing the point, as a scale of a DPI (ScaleOfDpi): the desktop's
+    /// "Xft.dpi" when it sets one (the same for every display), else the display's horizontal DPI.
     static double GetDisplayScale(int32_t x, int32_t y) noexcept;
+    /// The value of "Xft.dpi" in X resource text (lines "name:\tvalue"; the last one counts); 0 when
+    /// the text has none, or no positive number there.
+    static double XftDpiOf(const char* resources) noexcept;
     /// A DPI as a display scale: DPI / 96 in quarter steps, taken down (a step is reached a tenth
     /// of a step early), at least 1: 100 and 109 give 1, 120 gives 1.25, 144 gives 1.5, 191 gives 2.
     static double ScaleOfDpi(double dpi) noexcept;

@@ -270,6 +270,31 @@ TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
         ::testing::ExitedWithCode(0), "X error ignored: BadWindow");
 }
 
+// The desktop's "Xft.dpi" (what GNOME and KDE publish of their scaling setting) is the scale of
+// every display; without it, the display's own DPI counts (100 on Xvfb: a scale of 1).
+TEST(ZeSdlWindowE2E, TheDesktopsDpiSetsTheDisplayScale)
+{
+    ZE_E2E_DISPLAY(x, "640x480x24");
+    if (x.pid == 0)
+        GTEST_SKIP() << "DISPLAY is set: the display's resources are not the tests' own";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            if (!ZeX11SetRootText("RESOURCE_MANAGER", "Xft.antialias:\t1\nXft.dpi:\t192\n") ||
+                !ZeSdlVideo::Initialize(error))
+                std::exit(3);
+            const double desktop = ZeSdlVideo::GetDisplayScale(10, 10);
+            ZeSdlVideo::Shutdown();
+            if (!ZeX11SetRootText("RESOURCE_MANAGER", "Xft.antialias:\t1\n") || !ZeSdlVideo::Initialize(error))
+                std::exit(3);
+            const double own = ZeSdlVideo::GetDisplayScale(10, 10);
+            ZeSdlVideo::Shutdown();
+            std::exit(desktop == 2.0 && own == 1.0 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // SDL gives back, when it quits, the X error handler it found when it started. An error still
 // queued then (a wake-up sent to a window destroyed meanwhile, read when SDL closes its connection)
 // must meet the program's handler, not Xlib's default, which ends the process with status 1.

@@ -333,4 +333,31 @@ TEST(WindowScale, DisplayDpiGivesScalesInQuarterSteps)
     }
     EXPECT_EQ(ZeSdlVideo::ScaleOfDpi(std::numeric_limits<double>::quiet_NaN()), 1.0);
 }
+
+TEST(WindowScale, TheDesktopsDpiIsReadFromItsXResources)
+{
+    struct Case
+    {
+        const char* resources;
+        double dpi;
+    };
+    const Case cases[] = {
+        {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 192.0}, // as GNOME writes them
+        {"Xft.dpi: 120", 120.0},                                        // no line end, a space
+        {"Xft.dpi:\t96\nXft.dpi:\t144.5\r\n", 144.5},                   // the last line counts
+        {"Xft.dpi:\t144\nXft.dpi:\tlarge\n", 144.0},                    // a bad value counts for nothing
+        {"Xft.dpi:\t0\n", 0.0},
+        {"Xft.dpi:\t-96\n", 0.0},
+        {"Xft.dpi:\t96x\n", 0.0},
+        {"Xft.dpi:\n", 0.0},
+        {"Xft.dpix:\t96\n*dpi:\t96\n", 0.0}, // other names
+        {"", 0.0},
+        {nullptr, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.resources ? c.resources : "(none)");
+        EXPECT_EQ(ZeSdlVideo::XftDpiOf(c.resources), c.dpi);
+    }
+}
 } // namespace
