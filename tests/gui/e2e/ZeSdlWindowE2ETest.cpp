@@ -275,8 +275,12 @@ TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
 TEST(ZeSdlWindowE2E, TheDesktopsDpiSetsTheDisplayScale)
 {
     ZE_E2E_DISPLAY(x, "640x480x24");
-    if (x.pid == 0)
+    // The child that runs the body starts the test again, on the display this scope started (its
+    // DISPLAY then is set): the mark tells it that the display is still the tests' own.
+    constexpr const char* kOwnDisplay = "ZE_TEST_OWN_DISPLAY";
+    if (x.pid == 0 && std::getenv(kOwnDisplay) == nullptr)
         GTEST_SKIP() << "DISPLAY is set: the display's resources are not the tests' own";
+    setenv(kOwnDisplay, "1", 1);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -293,6 +297,7 @@ TEST(ZeSdlWindowE2E, TheDesktopsDpiSetsTheDisplayScale)
             std::exit(desktop == 2.0 && own == 1.0 ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
+    unsetenv(kOwnDisplay);
 }
 
 // SDL gives back, when it quits, the X error handler it found when it started. An error still
