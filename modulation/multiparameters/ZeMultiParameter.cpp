@@ -266,6 +266,25 @@ void ZeMultiParameter::SetupParameters()
     CurrentPreset = ZeCurrentPreset();
 }
 
+void ZeMultiParameter::AttachLinks()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    ZeParameterLinkOwner::AttachLinks();
+    bool stepped = false;
+    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+    {
+        if (!link->m_enabled || m_owner == nullptr)
+            continue;
+        const ZeAudioPluginBase::Parameter* record = m_owner->GetRecord(link->GetTargetIndex());
+        if (record != nullptr && record->parameter != nullptr && record->parameter->HasFlag(ZeParameterFlag::Stepped))
+            stepped = true;
+    }
+    // Each press of a randomizing trigger is one discrete event, whatever its targets are.
+    if (Mode == kTrigger && Randomizer)
+        stepped = true;
+    Value.SetFlag(ZeParameterFlag::Stepped, stepped);
+}
+
 void ZeMultiParameter::RegisterHostParameters()
 {
     SetHostNames();
