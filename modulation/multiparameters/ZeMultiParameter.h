@@ -101,9 +101,9 @@ public:
         PostChange();
     }
     /// The base attach (every link gets the plug-in and the object lock), then, under the object
-    /// lock, "Value" takes the stepped behaviour of its targets: Stepped is set when any enabled
-    /// link's target has it; a "Trigger" with Randomizer is stepped whatever it drives. Throws
-    /// "Could not acquire lock." when the lock cannot be taken.
+    /// lock, "Value" takes the Immediate behaviour of its targets: set when any enabled link's
+    /// target has it, else cleared; a "Trigger" with Randomizer is Immediate whatever it drives.
+    /// Throws "Could not acquire lock." when the lock cannot be taken.
     void AttachLinks() override;
     /// Registers "Value", "Enabled" and "Visible" (and, when exposed, the timing parameters) with
     /// the plug-in's host list.
