@@ -172,7 +172,8 @@ public:
     /// Back to the defaults; a fresh seed from the global random state; with update the edited
     /// records are applied and the table rendered. Loading starts from here, whatever was kept.
     void ResetToDefaults(bool update);
-    /// Keeps a copy of every setting (CopySettingsFrom's) as the state Reset returns to.
+    /// Keeps a copy of every setting (CopySettingsFrom's) as the state Reset returns to. GUI thread
+    /// (the first call makes the copy).
     void StoreResetState();
     bool HasResetState() const noexcept { return m_resetState != nullptr; }
     /// Renders the table from the active records and posts the updated event.
