@@ -37,6 +37,7 @@ void ZeAudioPlugin::ZeLFO::RandomTargets()
         if (!repeated)
             m_links.push_back(std::move(link));
     }
+    AttachLinks();
 }
 
 void ZeAudioPlugin::ZeLFO::Randomize()

@@ -77,6 +77,16 @@ bool ZeForwardingParameter::ScaleGain(double factor)
     return Forward(Guard::Value, false, [factor](ZeParameter& t) { return t.ScaleGain(factor); });
 }
 
+void ZeForwardingParameter::StoreResetValue()
+{
+    Forward(Guard::Value, false,
+            [](ZeParameter& t)
+            {
+                t.StoreResetValue();
+                return true;
+            });
+}
+
 ZeString ZeForwardingParameter::GetValueText()
 {
     return Forward(Guard::Text, ZeString(), [](ZeParameter& t) { return t.GetValueText(); });

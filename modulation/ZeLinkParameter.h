@@ -32,6 +32,7 @@ public:
     double GetNormalisedValue() override;
     double GetNormalisedDefault() override;
     bool ScaleGain(double factor) override;
+    void StoreResetValue() override;
     ZeParameterModulation* GetModulation() override { return nullptr; }
     /// The parameter's own name (never the target's).
     ZeString GetName(bool) const override { return m_name; }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class ZeAudioPlugin;
+class ZeLock;
 struct ZeStoreContext;
 
 /// The five ways a link spreads a control position over its target, in the order of the editors'
@@ -92,6 +93,14 @@ public:
     void Store(ZeStoreContext& context);
 
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
+    /// The owner's attach step: the plug-in the link belongs to and the lock that guards the owner's
+    /// link list (borrowed; null until attached).
+    void Attach(ZeAudioPlugin* plugin, ZeLock* ownerLock) noexcept
+    {
+        m_plugin = plugin;
+        m_ownerLock = ownerLock;
+    }
+    ZeLock* GetOwnerLock() const noexcept { return m_ownerLock; }
     int32_t GetTargetIndex() const noexcept { return m_targetIndex; }
     const ZeString& GetTargetName() const noexcept { return m_targetName; }
     void SetTargetName(const ZeString& name) { m_targetName = name; }
@@ -122,6 +131,7 @@ private:
     void ResetShape();
 
     ZeAudioPlugin* m_plugin;
+    ZeLock* m_ownerLock = nullptr;
     int32_t m_targetIndex = 0;
     ZeString m_targetName;
     ZeString m_name;

@@ -171,6 +171,7 @@ public:
             link->SetTarget(parameterIndex);
             link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
             m_links.push_back(std::move(link));
+            AttachLinks();
         }
         ZeParameterLink& link = *m_links[static_cast<size_t>(index)];
         link.m_value.SetValue(value);
@@ -183,14 +184,28 @@ public:
         return GetLink(LinkParameter(parameterIndex, value, maxValue));
     }
 
-    /// Appends a link to the host parameter at index (GUI thread, under the lock).
+    /// Appends a link to the host parameter at index and attaches the links (GUI thread, under the
+    /// lock).
     ZeParameterLink* AddLink(int32_t parameterIndex)
     {
         ZeLockGuard guard(m_lock, false, 1);
         std::unique_ptr<ZeParameterLink> link = MakeLink();
         link->SetTarget(parameterIndex);
         m_links.push_back(std::move(link));
-        return m_links.back().get();
+        ZeParameterLink* added = m_links.back().get();
+        AttachLinks();
+        return added;
+    }
+    /// Gives every link the owner's plug-in and a pointer to this list's lock, under the lock
+    /// (waiting; it is recursive, so a caller may hold it already). Owners add steps that follow
+    /// from the links (a multiparameter's value flags). Runs after every load of the list and after
+    /// a link was added. Throws "Could not acquire lock." when the lock cannot be taken.
+    virtual void AttachLinks()
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        ZeAudioPlugin* plugin = GetLinkPlugin();
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+            link->Attach(plugin, &m_lock);
     }
     /// Removes and deletes every link (under the lock).
     void DeleteLinks()
@@ -271,6 +286,7 @@ public:
         }
         ZeLockGuard guard(m_lock, false, 1);
         m_links.swap(loaded);
+        AttachLinks();
     }
 
     /// Replaces the links by 0 to 3 random ones (the count from the shared 48-bit generator), never
@@ -291,6 +307,7 @@ public:
             if (!taken)
                 m_links.push_back(std::move(link));
         }
+        AttachLinks();
     }
 
     /// Removes the links that are switched off, keeping the others in order (under the lock).

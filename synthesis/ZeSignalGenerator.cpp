@@ -139,6 +139,21 @@ void ZeSignalGenerator::ResetEnvelopes()
 
 void ZeSignalGenerator::Reset(bool update)
 {
+    if (m_resetState != nullptr)
+        CopySettingsFrom(*m_resetState);
+    else
+        ResetToDefaults(update);
+}
+
+void ZeSignalGenerator::StoreResetState()
+{
+    if (m_resetState == nullptr)
+        m_resetState = std::make_unique<ZeSignalGenerator>();
+    m_resetState->CopySettingsFrom(*this);
+}
+
+void ZeSignalGenerator::ResetToDefaults(bool update)
+{
     Mode = Normal;
     ResetEnvelopes();
     m_customSampleFlag = false;

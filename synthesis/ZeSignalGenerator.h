@@ -166,9 +166,16 @@ public:
     void CopySettingsFrom(const ZeSignalGenerator& other);
 
     // ---- Object (ZeSignalGenerator.cpp) ---------------------------------------------------------
-    /// Back to the defaults; a fresh seed from the global random state; with update the edited
-    /// records are applied and the table rendered.
+    /// Back to the reset state when StoreResetState kept one (its copy is rendered at once, update
+    /// or not), else ResetToDefaults.
     void Reset(bool update);
+    /// Back to the defaults; a fresh seed from the global random state; with update the edited
+    /// records are applied and the table rendered. Loading starts from here, whatever was kept.
+    void ResetToDefaults(bool update);
+    /// Keeps a copy of every setting (CopySettingsFrom's) as the state Reset returns to. GUI thread
+    /// (the first call makes the copy).
+    void StoreResetState();
+    bool HasResetState() const noexcept { return m_resetState != nullptr; }
     /// Renders the table from the active records and posts the updated event.
     void Update();
     /// Update, only when a setting changed since the last render (the mark is cleared).
@@ -397,6 +404,8 @@ private:
     int32_t m_significantHarmonics = 2147483647;
     std::vector<float> m_sourceSpectrum = std::vector<float>(kLength);
     bool m_ladderBuilt = false;
+    /// The settings kept by StoreResetState (made on first use; its own table and lock).
+    std::unique_ptr<ZeSignalGenerator> m_resetState;
 };
 
 /// One band-limited copy of a generator's table: 8192 samples with one guard before and two after,

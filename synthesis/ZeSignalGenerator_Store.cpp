@@ -243,8 +243,9 @@ void ZeSignalGenerator::Store(ZeStoreContext& context)
 {
     ZeXMLElement& e = *context.element;
     const bool saving = context.IsSaving();
+    // Missing keys load as their defaults, never as a kept reset state.
     if (!saving)
-        Reset(false);
+        ResetToDefaults(false);
 
     const ZeHashedString modeKey = Key("Mode");
     if (saving)

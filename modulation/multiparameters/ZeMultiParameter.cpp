@@ -266,6 +266,27 @@ void ZeMultiParameter::SetupParameters()
     CurrentPreset = ZeCurrentPreset();
 }
 
+void ZeMultiParameter::AttachLinks()
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    ZeParameterLinkOwner::AttachLinks();
+    // A value that drives a target taking its changes at once takes its own changes at once too,
+    // so that the target is not held back behind the value's timed application.
+    bool immediate = false;
+    for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+    {
+        if (!link->m_enabled || m_owner == nullptr)
+            continue;
+        const ZeAudioPluginBase::Parameter* record = m_owner->GetRecord(link->GetTargetIndex());
+        if (record != nullptr && record->parameter != nullptr && record->parameter->HasFlag(ZeParameterFlag::Immediate))
+            immediate = true;
+    }
+    // Each press of a randomizing trigger draws at once, whatever its targets are.
+    if (Mode == kTrigger && Randomizer)
+        immediate = true;
+    Value.SetFlag(ZeParameterFlag::Immediate, immediate);
+}
+
 void ZeMultiParameter::RegisterHostParameters()
 {
     SetHostNames();

@@ -100,6 +100,11 @@ public:
         SetupParameters();
         PostChange();
     }
+    /// The base attach (every link gets the plug-in and the object lock), then, under the object
+    /// lock, "Value" takes the Immediate behaviour of its targets: set when any enabled link's
+    /// target has it, else cleared; a "Trigger" with Randomizer is Immediate whatever it drives.
+    /// Throws "Could not acquire lock." when the lock cannot be taken.
+    void AttachLinks() override;
     /// Registers "Value", "Enabled" and "Visible" (and, when exposed, the timing parameters) with
     /// the plug-in's host list.
     void RegisterHostParameters();

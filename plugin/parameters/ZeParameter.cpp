@@ -702,6 +702,28 @@ void ZeDoubleParameter::SetRange(double minimum, double maximum)
 void ZeDoubleParameter::SetDefault(double value)
 {
     m_binding->SetDefault(value);
+    m_hasResetValue = false;
+}
+
+void ZeDoubleParameter::StoreResetValue()
+{
+    m_resetValue = GetValue();
+    m_hasResetValue = true;
+}
+
+void ZeDoubleParameter::ResetToDefault()
+{
+    if (!m_hasResetValue)
+    {
+        ZeParameter::ResetToDefault();
+        return;
+    }
+    const double position = m_binding->ValueToNormalized(m_resetValue);
+    if (std::fabs(GetNormalisedValue() - position) < 1e-10)
+        return;
+    // The same way as the base reset: the set posts the change, the processing value follows.
+    if (SetNormalizedValue(position))
+        NotifyChange(false, true, false);
 }
 
 void ZeDoubleParameter::SetFormat(const ZeString& format)

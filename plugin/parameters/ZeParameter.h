@@ -191,6 +191,9 @@ public:
     /// Brings the value back to its default (the group reset calls it on every member of a group);
     /// kinds without a value of their own (groups, tabs, files) leave it empty.
     virtual void ResetToDefault();
+    /// The current value becomes the value ResetToDefault returns to (the stored default and the
+    /// host's default stay). Kinds without a value of their own to keep do nothing.
+    virtual void StoreResetValue() {}
     /// ApplyNormalizedValue of the position that SetNormalizedValue has just taken (and reported as
     /// a change), with nothing in between: the same effects, but a kind whose set already wrote
     /// the value that the apply would write skips the second conversion. A kind that adds steps
@@ -591,6 +594,11 @@ public:
     double GetUpperLimit() const override { return m_upperLimit; }
     void DetachControls() override;
     ZeParameterModulation* GetModulation() override;
+    /// Back to the reset value when one was kept (StoreResetValue), else to the default.
+    void ResetToDefault() override;
+    /// Keeps the current value as the reset value, until the default is set again.
+    void StoreResetValue() override;
+    bool HasResetValue() const noexcept { return m_hasResetValue; }
     /// Without active modulation, or with the ramp-while-modulated flag: the ramp from the ramp
     /// start to the processing value when they differ by 1e-10 per sample or more, else the
     /// constant; the ramp start then moves to the processing value (for voices rendered under a
@@ -702,6 +710,9 @@ protected:
     double& Working() const noexcept { return *m_working; }
 
     double m_upperLimit = 1.7e308;
+    /// The value kept by StoreResetValue; a new default drops it.
+    double m_resetValue = 0.0;
+    bool m_hasResetValue = false;
     double m_zeroPosition = 0.0;
     double m_value = 0.0;
     // Declared before the binding: the binding goes first, then the modulation.

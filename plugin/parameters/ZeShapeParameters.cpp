@@ -54,6 +54,8 @@ void FinishBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& g
     p.SetOrderValue(order);
     p.SetOwner(plugin);
     p.OnChange.AddHandlerUnique(&p, [&generator](ZeParameterEventArgs&) { generator.SetChanged(); });
+    if (auto* bound = dynamic_cast<ZeSignalGeneratorParameter*>(&p))
+        bound->generator = &generator;
 }
 
 /// A floating parameter over a value of the edited settings (what it shows) and the same value of
@@ -93,11 +95,18 @@ struct ZeShapeParameterBlock
 
 struct ZeShapeParameters::Main
 {
-    ZeDoubleParameter shape{ZeDoubleLaw::Plain};
-    ZeDoubleParameter customMorph{ZeDoubleLaw::Plain};
-    ZeDoubleParameter stepSequencer{ZeDoubleLaw::Plain};
-    ZeDoubleParameter smoothness{ZeDoubleLaw::Plain};
+    ZeSignalGeneratorParameter shape{ZeDoubleLaw::Plain};
+    ZeSignalGeneratorParameter customMorph{ZeDoubleLaw::Plain};
+    ZeSignalGeneratorParameter stepSequencer{ZeDoubleLaw::Plain};
+    ZeSignalGeneratorParameter smoothness{ZeDoubleLaw::Plain};
 };
+
+void ZeSignalGeneratorParameter::StoreResetValue()
+{
+    ZeDoubleParameter::StoreResetValue();
+    if (generator != nullptr)
+        generator->StoreResetState();
+}
 
 ZeShapeParameters::ZeShapeParameters()
     : m_main(std::make_unique<Main>())
@@ -185,7 +194,7 @@ void ZeShapeParameters::MakeBlock()
     const auto bound = [&](std::vector<ZeParameter*>& list, const ZeString& name, double minimum, double maximum,
                            double& edited, double& active, int32_t listed, bool automatable)
     {
-        auto& p = block->Add<ZeDoubleParameter>();
+        auto& p = block->Add<ZeSignalGeneratorParameter>();
         BindDouble(p, name, minimum, maximum, edited, active);
         FinishBound(p, m_plugin, g, order(listed), automatable);
         list.push_back(&p);
@@ -196,7 +205,7 @@ void ZeShapeParameters::MakeBlock()
     {
         for (int32_t i = 0; i < 32; ++i)
         {
-            auto& p = block->Add<ZeDoubleParameter>();
+            auto& p = block->Add<ZeSignalGeneratorParameter>();
             // The steps have no short name of their own (they are never stored one by one).
             p.SetupRange(nullptr, Numbered("Value ", i + 1), ZeString("~"), ZeString(), -1.0, 1.0, 0.0);
             p.BindStorage(&g.edited.stepValues[i], &g.active.stepValues[i]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/text/ZeString.h"
+#include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,20 @@ class ZeDoubleParameter;
 class ZeParameter;
 class ZeSignalGenerator;
 struct ZeShapeParameterBlock;
+
+/// A floating parameter over one setting of a signal generator (borrowed, set by its owner): keeping
+/// its reset value also keeps the generator's whole state as the one its reset returns to.
+class ZeSignalGeneratorParameter final : public ZeDoubleParameter
+{
+public:
+    explicit ZeSignalGeneratorParameter(ZeDoubleLaw law = ZeDoubleLaw::Percent)
+        : ZeDoubleParameter(law)
+    {
+    }
+    /// The current value becomes the reset value, then the generator stores its reset state.
+    void StoreResetValue() override;
+    ZeSignalGenerator* generator = nullptr;
+};
 
 /// The parameters of one signal generator. Every parameter is bound to the generator's own value
 /// (the edited settings, which the editor shows) and writes what it applies into the generator's

@@ -302,6 +302,12 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.3);
     EXPECT_DOUBLE_EQ(maxValue.GetNormalisedValue(), 0.3);
     EXPECT_FALSE(maxValue.GetValueText().IsEmpty());
+    // Keeping the reset value goes through to the link's range parameter as well.
+    maxValue.StoreResetValue();
+    EXPECT_TRUE(link->m_maxValue.HasResetValue());
+    link->m_maxValue.SetValue(0.9);
+    link->m_maxValue.ResetToDefault();
+    EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.3);
 
     plugin->m_automationCompatibilityV10 = false;
     EXPECT_TRUE(lfo.CreateLinkParameters());

@@ -7,6 +7,7 @@
 #include "core/ZeRect.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
+#include "io/xml/ZeXMLElement.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
 #include <cmath>
@@ -363,4 +364,51 @@ TEST(ZeSignalGeneratorTest, ChangeNotificationsCanBeSuspended)
     g.OnChange.ExecutePendingEvent();
     EXPECT_EQ(calls, 1);
     g.OnChange.RemoveHandlersOf(&listener);
+}
+
+// A kept reset state is what Reset returns to: settings, mode, steps and the rendered table; without
+// one Reset gives the defaults, and loading always starts from the defaults.
+TEST(ZeSignalGeneratorTest, ResetReturnsToTheKeptResetState)
+{
+    ZeSignalGenerator g;
+    EXPECT_FALSE(g.HasResetState());
+    g.edited.value = 11.0;
+    g.edited.StepDepth = 0.5;
+    g.stepCount = 12;
+    g.stepTypes[3] = 4;
+    g.Invert = true;
+    g.ApplySettings();
+    g.Update();
+    const std::vector<float> kept(g.GetTable(), g.GetTable() + ZeSignalGenerator::kLength);
+    const uint32_t seed = g.seed;
+    g.StoreResetState();
+    ASSERT_TRUE(g.HasResetState());
+
+    g.edited.value = 2.0;
+    g.stepCount = 3;
+    g.Invert = false;
+    g.Mode = ZeSignalGenerator::Harmonics;
+    g.ApplySettings();
+    g.Update();
+    g.Reset(true);
+    EXPECT_EQ(g.Mode, ZeSignalGenerator::Normal);
+    EXPECT_DOUBLE_EQ(g.edited.value, 11.0);
+    EXPECT_DOUBLE_EQ(g.active.StepDepth, 0.5);
+    EXPECT_EQ(g.stepCount, 12);
+    EXPECT_EQ(g.stepTypes[3], 4);
+    EXPECT_TRUE(g.Invert);
+    EXPECT_EQ(g.seed, seed) << "the kept seed, not a fresh one";
+    EXPECT_EQ(std::vector<float>(g.GetTable(), g.GetTable() + ZeSignalGenerator::kLength), kept);
+
+    // Loading an empty element gives the defaults, not the kept state.
+    ZeXMLElement empty;
+    empty.SetName(ZeString("Shape"));
+    ZeStoreContext loading{0, &empty};
+    g.Store(loading);
+    EXPECT_DOUBLE_EQ(g.edited.value, 5.0);
+    EXPECT_EQ(g.stepCount, 8);
+    EXPECT_FALSE(g.Invert);
+    ZeSignalGenerator fresh;
+    fresh.Reset(true);
+    EXPECT_DOUBLE_EQ(fresh.edited.value, 5.0) << "no kept state: the defaults";
 }

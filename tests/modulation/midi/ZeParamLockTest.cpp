@@ -177,6 +177,26 @@ TEST(ZeParamLockTest, StoredFormRoundTripsAndLoadingEndsLearning)
     EXPECT_EQ(off.GetSubItemCount(), 0);
 }
 
+// The lock attaches every link it loads or makes: the plug-in and the lock's own list lock.
+TEST(ZeParamLockTest, LoadedAndToggledLinksAreAttachedToTheLock)
+{
+    LockRig rig;
+    ZeXMLElement saved(ZeString("ParamLock"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    rig.lock->Store(save);
+    rig.lock->Reset();
+    ZeStoreContext load{0, &saved};
+    rig.lock->Store(load);
+    rig.lock->ToggleParameterLock(ZeString("2"));
+    ASSERT_EQ(rig.lock->GetLinkCount(), 2);
+    for (const std::unique_ptr<ZeParameterLink>& link : rig.lock->GetLinks())
+    {
+        EXPECT_EQ(link->GetPlugin(), rig.plugin);
+        EXPECT_EQ(link->GetOwnerLock(), &rig.lock->GetLock());
+    }
+    EXPECT_TRUE(rig.lock->IsLocked(ZeString("2")));
+}
+
 TEST(ZeParamLockTest, RenamedParametersAreFoundAgainByTheirNewNames)
 {
     LockRig rig;

@@ -942,6 +942,47 @@ TEST(ZeMultiParameterEditorTest, BarGraphPointerEditing)
     EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.1, 0.5), 0, 16), 0);
 }
 
+// The fine drag is relative: (maximum - minimum) x 0.001 per pixel moved since the last position,
+// up for standing bars and to the right for lying ones, clamped to the range.
+TEST(ZeMultiParameterEditorTest, BarGraphFineDragsMoveByTheDistanceFromTheLastPosition)
+{
+    struct Case
+    {
+        const char* name;
+        bool vertical;
+        int32_t dx, dy;
+        double expected;
+    };
+    const Case cases[] = {
+        {"standing bars, 20 pixels up", true, 0, -20, 0.52},
+        {"standing bars, 30 pixels down and across", true, 7, 30, 0.47},
+        {"lying bars, 20 pixels right", false, 20, 0, 0.52},
+        {"lying bars, 10 pixels up does nothing", false, 0, -10, 0.5},
+        {"past the minimum", true, 0, 900, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        BarRig b(scope);
+        b.graph.verticalBars = c.vertical;
+        b.graph.UpdateTransform(*b.editor);
+        const ZePoint start = b.At(0.45, 0.45);
+        const int32_t bar =
+            b.graph.BarAt(ZePoint{start.x - b.editor->windowPosition.x, start.y - b.editor->windowPosition.y});
+        ASSERT_GE(bar, 0);
+        ZeMultiParameter& multi = b.rig.Multi(bar);
+        multi.SetValue(0.5);
+        b.Send(ZeControlMessage::LeftDown, start, kModifierControl);
+        // Two moves add up: the second counts from where the first ended.
+        const ZePoint half{start.x + c.dx / 2, start.y + c.dy / 2};
+        b.Send(ZeControlMessage::MouseMove, half, kModifierControl);
+        b.Send(ZeControlMessage::MouseMove, ZePoint{start.x + c.dx, start.y + c.dy}, kModifierControl);
+        EXPECT_NEAR(multi.GetValue(), c.expected, 1e-9);
+        b.Send(ZeControlMessage::LeftUp, start);
+    }
+}
+
 namespace mpeditortest
 {
 std::string Utf8(const ZeString& text)

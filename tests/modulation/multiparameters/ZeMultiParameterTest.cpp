@@ -235,6 +235,78 @@ TEST(ZeMultiParameterTest, ARandomizerTriggerSendsFreshRandomValuesOnEachPressOn
     EXPECT_NE(a[0], a[2]) << "each press draws again";
 }
 
+// Attaching the links: each gets the plug-in and the multiparameter's lock, and "Value" takes its
+// changes at once exactly when an enabled link drives such a target or when it is a randomizing
+// trigger.
+TEST(ZeMultiParameterTest, AttachingTheLinksSharesTheLockAndTheTargetsImmediateBehaviour)
+{
+    struct Case
+    {
+        const char* name;
+        bool secondLinkEnabled;
+        int32_t mode;
+        bool randomizer;
+        bool immediate;
+    };
+    const Case cases[] = {
+        {"an enabled link to an immediate target", true, ZeMultiParameter::kNormal, false, true},
+        {"the immediate target's link switched off", false, ZeMultiParameter::kNormal, false, false},
+        {"a plain trigger follows its targets", false, ZeMultiParameter::kTrigger, false, false},
+        {"a randomizing trigger", false, ZeMultiParameter::kTrigger, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MultiGain g;
+        g.plugin->extras[1]->SetFlag(ZeParameterFlag::Immediate, true);
+        ZeMultiParameter& m = g.Multi(0);
+        m.Mode = c.mode;
+        m.Randomizer = c.randomizer;
+        g.Link(0, 0);
+        EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), c.randomizer) << "one plain target";
+        g.Link(0, 1).m_enabled = c.secondLinkEnabled;
+        m.AttachLinks();
+        EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), c.immediate);
+        for (const std::unique_ptr<ZeParameterLink>& link : m.GetLinks())
+        {
+            EXPECT_EQ(link->GetPlugin(), g.plugin);
+            EXPECT_EQ(link->GetOwnerLock(), &m.GetLock());
+        }
+    }
+}
+
+// Loaded links are attached to the multiparameter that loads them, and its value takes their
+// Immediate behaviour.
+TEST(ZeMultiParameterTest, LoadedLinksAreAttachedToTheLoadingMultiParameter)
+{
+    MultiGain g;
+    g.plugin->extras[2]->SetFlag(ZeParameterFlag::Immediate, true);
+    g.Link(0, 0);
+    g.Link(0, 2);
+    ZeXMLElement element(ZeString("MultiParameter0"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &element};
+    g.Multi(0).StoreLocked(saving, true);
+
+    ZeMultiParameter& loaded = g.Multi(1);
+    loaded.Value.SetFlag(ZeParameterFlag::Immediate, false);
+    ZeStoreContext loading{0, &element};
+    loaded.StoreLocked(loading, true);
+    ASSERT_EQ(loaded.GetLinkCount(), 2);
+    for (const std::unique_ptr<ZeParameterLink>& link : loaded.GetLinks())
+        EXPECT_EQ(link->GetOwnerLock(), &loaded.GetLock());
+    EXPECT_TRUE(loaded.Value.HasFlag(ZeParameterFlag::Immediate));
+
+    // A load without the immediate target's link clears the flag again.
+    g.Multi(2).Reset();
+    ZeXMLElement plain(ZeString("MultiParameter2"));
+    ZeStoreContext savingPlain{ZeStoreContext::kSaving, &plain};
+    g.Multi(2).StoreLocked(savingPlain, true);
+    ZeStoreContext loadingPlain{0, &plain};
+    loaded.StoreLocked(loadingPlain, true);
+    EXPECT_EQ(loaded.GetLinkCount(), 0);
+    EXPECT_FALSE(loaded.Value.HasFlag(ZeParameterFlag::Immediate));
+}
+
 // A click on a randomizer trigger without switch time fires at once as one undo step and ends at 0,
 // so that the next click fires again; one that only acts like a randomizer sends its targets the
 // whole pulse (up, then down) in that step.

@@ -187,3 +187,32 @@ TEST(ZeShapeParametersTest, AnEditorsKnobsFollowTheFourMainParameters)
     window.reset();
     plugin.ClearParameters();
 }
+
+// Keeping a shape parameter's reset value keeps the generator's whole state: a parameter reset and
+// the generator's reset both come back to it, and a new default drops the kept value.
+TEST(ZeShapeParametersTest, KeepingAResetValueKeepsTheGeneratorsResetState)
+{
+    ZeGainTestPlugin plugin;
+    ZeSignalGenerator generator;
+    ZeShapeParameters shape;
+    shape.Attach(&plugin, &generator, ZeString("Osc"));
+    ZeDoubleParameter& smoothness = shape.GetSmoothness();
+    ASSERT_TRUE(smoothness.SetValue(0.25));
+    generator.stepCount = 5;
+    smoothness.StoreResetValue();
+    EXPECT_TRUE(smoothness.HasResetValue());
+    ASSERT_TRUE(generator.HasResetState());
+
+    ASSERT_TRUE(smoothness.SetValue(0.75));
+    generator.stepCount = 9;
+    smoothness.ResetToDefault();
+    EXPECT_DOUBLE_EQ(smoothness.GetValue(), 0.25) << "the kept value, not the default 0";
+    generator.Reset(true);
+    EXPECT_DOUBLE_EQ(generator.edited.Smoothness, 0.25);
+    EXPECT_EQ(generator.stepCount, 5);
+
+    smoothness.SetDefault(0.5);
+    EXPECT_FALSE(smoothness.HasResetValue());
+    smoothness.ResetToDefault();
+    EXPECT_DOUBLE_EQ(smoothness.GetValue(), 0.5);
+}
