@@ -91,6 +91,25 @@ TEST(ZeMultiParameterTest, NormalModeWithoutSpeedReachesTheTargetsInTheSameCall)
     EXPECT_NEAR(g.Target(0), 0.6, 1e-12);
 }
 
+// The host's values reach the targets by every way a host sends them: set before a block, and
+// handed over with the block.
+TEST(ZeMultiParameterTest, HostValuesOfALinkedValueReachItsTargetsByEveryWay)
+{
+    MultiGain g;
+    g.Link(0, 0, 0.2, 0.6);
+    const int32_t index = g.plugin->FindParameterObject(&g.Multi(0).Value);
+    g.Block(64);
+    g.plugin->SetParameterFromHost(0, index, 0.25);
+    g.Block(64);
+    EXPECT_NEAR(g.Target(0), 0.3, 1e-9) << "set before the block";
+    const ZeHostParameterValue value{0, index, 1.0};
+    float* inputs[4] = {g.in0.data(), g.in1.data(), g.in0.data(), g.in1.data()};
+    float* outputs[2] = {g.out0.data(), g.out1.data()};
+    g.plugin->ProcessBlock(inputs, outputs, 64, ZeAudioTimeInfo(), &value, 1);
+    g.Block(64);
+    EXPECT_NEAR(g.Target(0), 0.6, 1e-9) << "handed over with the block";
+}
+
 TEST(ZeMultiParameterTest, SpeedMovesTheCurrentValueBlockByBlock)
 {
     MultiGain g;
