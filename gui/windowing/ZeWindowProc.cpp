@@ -310,6 +310,13 @@ int64_t ZeWindowSystem::OnTouchInput(ZeControl* window, const ZeMessage& m)
     // began before still end where they began.
     if (m.message == WM_POINTERDOWN && !window->AcceptsInput())
         return 0;
+    // A touch that begins on an inactive window activates it, as a press does (the desktop leaves
+    // touches to the program), and goes on to the control it touched; a control that works in
+    // inactive windows takes it without the activation, and so does a window whose host activates it.
+    if (m.message == WM_POINTERDOWN && !window->flags.active && !window->HostKeepsInput() &&
+        !window->FindDeepestChildAt(ZePoint{ZePointParamX(m.lParam), ZePointParamY(m.lParam)}, true)
+             ->flags.worksInactive)
+        window->ActivateWindow();
     TouchWindow& touch = TouchOf(window);
     const int64_t id = static_cast<int64_t>(m.wParam & 0xFFFF);
     const int32_t slot = touch.pointers.FindPointerSlot(id, m.message == WM_POINTERDOWN);

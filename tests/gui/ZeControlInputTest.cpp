@@ -649,6 +649,37 @@ TEST_F(Input, PointerInputOfAnInactiveWindowActivatesOnPressOnly)
     EXPECT_EQ(window.focusedControl, b);
 }
 
+// A touch activates an inactive window as a press does and reaches the control it touched; a
+// control that works in inactive windows takes it without the activation.
+TEST_F(Input, ATouchOnAnInactiveWindowActivatesItUnlessItsControlWorksInactive)
+{
+    Probe other{&scope.root, "O"};
+    Sys().CreateNativeWindow(&other);
+    other.minimalClientSize = {50, 50};
+    other.ShowWindow();
+    Pump();
+    ASSERT_FALSE(window.flags.active);
+    b->answer = 1;
+    b->flags.worksInactive = true;
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUP, 1, Centre(b));
+    Pump();
+    EXPECT_FALSE(window.flags.active);
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftDown), 1);
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftUp), 1);
+    b->codes.clear();
+    b->flags.worksInactive = false;
+    Sys().clockMs += 1000; // no double tap
+    Sys().PostTouch(&window, WM_POINTERDOWN, 1, Centre(b));
+    Sys().PostTouch(&window, WM_POINTERUP, 1, Centre(b));
+    Pump();
+    EXPECT_TRUE(window.flags.active);
+    EXPECT_FALSE(other.flags.active);
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftDown), 1);
+    EXPECT_EQ(b->Count(ZeControlMessage::LeftUp), 1);
+    ZeGlobalEventQueue().Run();
+}
+
 // In a window that every pointer message activates, a move into it while it is inactive activates it
 // and reaches the control under the pointer as well.
 TEST_F(Input, AMoveIntoAnInactiveWindowThatAnyMessageActivatesIsHandled)
