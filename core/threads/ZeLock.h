@@ -235,8 +235,9 @@ public:
         return false;
     }
     /// Gives back one level of both sections, which this thread holds (the second, then the first):
-    /// one atomic operation when that frees both.
-    void UnlockBoth() noexcept
+    /// one atomic operation when that frees both. Inline everywhere: the block road and each host
+    /// value from the audio thread give both back.
+    [[gnu::always_inline]] void UnlockBoth() noexcept
     {
         if (!m_first.m_holder.HoldsOnce() || !m_second.m_holder.HoldsOnce())
         {

@@ -789,6 +789,42 @@ struct ZeHostValueBlocks
         if (kProcessHeld && kind == ZeAudioPluginBase::kLanePlainOnly)
             return false;
         ZeDoubleParameter& parameter = *lane.parameter;
+        if (kProcessHeld && kind == ZeAudioPluginBase::kLaneFast)
+        {
+            // The lean loop's fast step for one value (a host that sets each value before its
+            // block sends them here one by one): the law from the lane, without the parameter's
+            // and binding's addresses looked up, and nobody to notify but the plug-in's mark.
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            if (bits <= kOneBits) [[likely]]
+            {
+                const double before = *lane.target;
+                const double taken = std::fma(value, lane.span, lane.minimum);
+                *lane.target = taken;
+                if (taken == before)
+                    return true;
+                const double applied = parameter.GetAppliedPosition();
+                if (applied < 0.0)
+                {
+                    // Nothing applied yet: the apply of the general way, which may throw.
+                    try
+                    {
+                        ZeAudioPluginBase::ApplyPlainEditNow(parameter, value);
+                    }
+                    catch (...)
+                    {
+                        plugin.KeepFailedEdit(index, value);
+                    }
+                    return true;
+                }
+                if (std::fabs(applied - value) >= 1e-8)
+                {
+                    parameter.WriteBaseAppliedValue(value);
+                    plugin.m_parametersChanged.store(true, std::memory_order_relaxed);
+                }
+                return true;
+            }
+        }
         ZeValueBindingDouble& binding = parameter.GetDoubleBinding();
         const bool changed = binding.SetNormalizedPlain(value);
         parameter.PostChangeEvent();
