@@ -6,8 +6,9 @@ to itself (in an unnamed namespace, or declared static) meet: the same name twic
 and two overloads of one name can silently change which one a call picks. This script reads every
 file, gathers the names it keeps to itself, and puts files that share such a name into different
 batches. A file that leaks a macro into the files after it (one it does not undefine) comes last
-in its batch: no file joins the batch after it; one that defines a macro before an include is
-compiled alone. A using-directive at file scope leaks too: a file
+in its batch: no file joins the batch after it (so does one that includes Xlib's headers, whose
+macros are common words); one that defines a macro before an include is compiled alone. A
+using-directive at file scope leaks too: a file
 joins a batch only when it has every using-directive of the files before it, so that it sees no
 name it would not see alone (only from its first line on rather than from its own directive), and
 one with a using-directive that the batch's files lack comes last. Files of a static library
@@ -206,6 +207,11 @@ SYSTEM_HEADER = re.compile(r"(sys/|bits/|gtest/|gmock/|benchmark/)|"
                            r"[a-z0-9]*intrin)\.h$")
 
 
+# Outside headers that define macros of common words (Xlib's None, Bool, Status, True, Success ...):
+# a file that includes one leaks them into the files after it as its own macros would.
+MACRO_HEADER = re.compile(r"^\s*#\s*include\s*<X11/", re.M)
+
+
 def libraries_of(raw):
     """The outside libraries a file includes headers of (SDL.h, curl/curl.h, png.h and the like).
     Files only share a batch with files that use the same ones: a static library's program links
@@ -239,7 +245,7 @@ def analyse(path, root=None):
             (defined if m.group(1) == "define" else undefined).add(m.group(2))
         elif re.match(r"#\s*include\b", directive) and defined:
             configures = True
-    leaks = "alone" if configures else bool(defined - undefined)
+    leaks = "alone" if configures else bool(defined - undefined) or bool(MACRO_HEADER.search(raw))
     return own, seen_names, libraries_of(raw), leaks, file_scope_usings(code)
 
 
