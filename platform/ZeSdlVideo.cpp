@@ -39,8 +39,8 @@
 namespace
 {
 bool g_initialized = false;
-// The DPI the desktop asks programs to draw at ("Xft.dpi"), read when the video system starts; 0
-// when the desktop sets none.
+// The DPI the desktop asks programs to draw at ("Xft.dpi"), read when the video system starts and
+// again whenever the desktop publishes its resources anew; 0 when the desktop sets none.
 double g_desktopDpi = 0.0;
 // Set by Xlib's I/O error handler: the display connection is gone for good.
 std::atomic<bool> g_displayLost{false};
@@ -200,7 +200,9 @@ void CatchTerminationSignals() noexcept
         sigaction(signal, &action, nullptr);
 }
 
-// The display of the SDL window, once, so that Xlib returns from a broken connection.
+// The display of the SDL window, once, so that Xlib returns from a broken connection, and so that
+// a change of the desktop's resources (a new scaling setting) is heard on the default screen's
+// root window. The root's other selections of this connection are kept.
 void WatchDisplayOf(SDL_Window* w) noexcept
 {
     if (g_exitHandlerDisplay)
@@ -209,9 +211,36 @@ void WatchDisplayOf(SDL_Window* w) noexcept
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
     {
-        g_exitHandlerDisplay = info.info.x11.display;
-        XSetIOErrorExitHandler(g_exitHandlerDisplay, &ReturnFromDisplayLoss, nullptr);
+        Display* display = info.info.x11.display;
+        g_exitHandlerDisplay = display;
+        XSetIOErrorExitHandler(display, &ReturnFromDisplayLoss, nullptr);
+        const Window root = DefaultRootWindow(display);
+        XWindowAttributes attributes{};
+        const long mask = XGetWindowAttributes(display, root, &attributes) ? attributes.your_event_mask : NoEventMask;
+        XSelectInput(display, root, mask | PropertyChangeMask);
     }
+}
+
+// The root window's resources as they stand now (Xlib's own copy is the one it read when it
+// connected); null when the root has none. Freed by the caller with XFree.
+char* ReadRootResources(Display* display) noexcept
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // The resources of a desktop are a few kilobytes; a megabyte is read at most.
+    constexpr long kMaxLongs = 1 << 18;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, 0, kMaxLongs, False, XA_STRING,
+                           &type, &format, &items, &after, &data) != Success)
+        return nullptr;
+    if (data != nullptr && (type != XA_STRING || format != 8))
+    {
+        XFree(data);
+        return nullptr;
+    }
+    return reinterpret_cast<char*>(data);
 }
 
 // "Xft.dpi" of the X resources the desktop published on the screen (GNOME and KDE set it from
@@ -301,10 +330,31 @@ void ApplyDropTarget(uint32_t id) noexcept
                       });
 }
 
-// SDL sets or removes the awareness of all its windows whenever its drag-and-drop switch changes
-// (and of each new window as it makes it): such a change is taken back.
-void OnPropertyChanged(const XPropertyEvent& e) noexcept
+// The desktop published new resources on the root window: a changed "Xft.dpi" is the desktop's
+// new scale, and every window looks at its scale again (as when it is taken to another display).
+void OnRootResourcesChanged(ZeMessageQueue& queue, Display* display) noexcept
 {
+    char* resources = ReadRootResources(display);
+    const double dpi = ZeSdlVideo::XftDpiOf(resources);
+    if (resources != nullptr)
+        XFree(resources);
+    if (dpi == g_desktopDpi)
+        return;
+    g_desktopDpi = dpi;
+    for (const auto& [id, handle] : g_handles)
+        queue.Post(handle, WM_DPICHANGED);
+}
+
+// A property changed: the root window's resources, or a window's drag-and-drop awareness. SDL
+// sets or removes the awareness of all its windows whenever its drag-and-drop switch changes (and
+// of each new window as it makes it): such a change is taken back.
+void OnPropertyChanged(ZeMessageQueue& queue, const XPropertyEvent& e) noexcept
+{
+    if (e.atom == XA_RESOURCE_MANAGER && e.window == DefaultRootWindow(e.display))
+    {
+        OnRootResourcesChanged(queue, e.display);
+        return;
+    }
     if (g_xdndAware == None || e.atom != g_xdndAware)
         return;
     const auto it = g_xWindows.find(e.window);
@@ -599,7 +649,7 @@ void TranslateX11(ZeMessageQueue& queue, const XEvent& e)
         break;
     case ConfigureNotify:
     case ReparentNotify: OnWatchedWindowChanged(queue, e); break;
-    case PropertyNotify: OnPropertyChanged(e.xproperty); break;
+    case PropertyNotify: OnPropertyChanged(queue, e.xproperty); break;
     default: break;
     }
 }

@@ -93,6 +93,8 @@ public:
                                uint8_t alphaThreshold) noexcept;
     /// The scale of the display showing the point, as a scale of a DPI (ScaleOfDpi): the desktop's
     /// "Xft.dpi" when it sets one (the same for every display), else the display's horizontal DPI.
+    /// A change of the desktop's resources while windows are open is heard: every window is then
+    /// told to look at its scale again (WM_DPICHANGED).
     static double GetDisplayScale(int32_t x, int32_t y) noexcept;
     /// The value of "Xft.dpi" in X resource text (lines "name:\tvalue"; the last one counts); 0 when
     /// the text has none, or no positive number there.

@@ -6,6 +6,7 @@
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlVideo.h"
+#include "platform/ZeWindowMessages.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/gui/e2e/ZeX11Probe.h"
 #include "tests/support/ZeE2ESupport.h"
@@ -270,18 +271,45 @@ TEST(ZeSdlWindowE2E, ProtocolErrorsAboutGoneWindowsAreLoggedAndSurvived)
         ::testing::ExitedWithCode(0), "X error ignored: BadWindow");
 }
 
+/// For a test whose body runs in a child that rewrites the root window's resources: ready when the
+/// display is one the tests started themselves. The child starts the test again, on the display
+/// the scope started (its DISPLAY then is set): the mark tells it that the display is still the
+/// tests' own.
+struct OwnResources
+{
+    static constexpr const char* kMark = "ZE_TEST_OWN_DISPLAY";
+
+    explicit OwnResources(const ZeE2EDisplay& display)
+        : ready(display.pid != 0 || std::getenv(kMark) != nullptr)
+    {
+        if (!ready)
+            return;
+        setenv(kMark, "1", 1);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    ~OwnResources()
+    {
+        if (ready)
+            unsetenv(kMark);
+    }
+    OwnResources(const OwnResources&) = delete;
+    OwnResources& operator=(const OwnResources&) = delete;
+
+    bool ready;
+};
+
+/// A display of the tests' own with the screen given (see OwnResources), else the test is skipped.
+#define ZE_E2E_OWN_RESOURCES(screen)                                                                                   \
+    ZE_E2E_DISPLAY(display, screen);                                                                                   \
+    const OwnResources own(display);                                                                                   \
+    if (!own.ready)                                                                                                    \
+    GTEST_SKIP() << "DISPLAY is set: the display's resources are not the tests' own"
+
 // The desktop's "Xft.dpi" (what GNOME and KDE publish of their scaling setting) is the scale of
 // every display; without it, the display's own DPI counts (100 on Xvfb: a scale of 1).
 TEST(ZeSdlWindowE2E, TheDesktopsDpiSetsTheDisplayScale)
 {
-    ZE_E2E_DISPLAY(x, "640x480x24");
-    // The child that runs the body starts the test again, on the display this scope started (its
-    // DISPLAY then is set): the mark tells it that the display is still the tests' own.
-    constexpr const char* kOwnDisplay = "ZE_TEST_OWN_DISPLAY";
-    if (x.pid == 0 && std::getenv(kOwnDisplay) == nullptr)
-        GTEST_SKIP() << "DISPLAY is set: the display's resources are not the tests' own";
-    setenv(kOwnDisplay, "1", 1);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ZE_E2E_OWN_RESOURCES("640x480x24");
     EXPECT_EXIT(
         {
             std::string error;
@@ -297,7 +325,50 @@ TEST(ZeSdlWindowE2E, TheDesktopsDpiSetsTheDisplayScale)
             std::exit(desktop == 2.0 && own == 1.0 ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
-    unsetenv(kOwnDisplay);
+}
+
+// The desktop publishes its resources anew while a window is open (its scaling setting changed):
+// the new "Xft.dpi" is the display scale at once and the window is told to look at its scale again;
+// resources without one give the display's own DPI back, and an unchanged DPI tells nobody.
+TEST(ZeSdlWindowE2E, ANewDesktopDpiReachesOpenWindows)
+{
+    ZE_E2E_OWN_RESOURCES("640x480x24");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            if (!ZeX11SetRootText("RESOURCE_MANAGER", "Xft.antialias:\t1\n") || !ZeSdlVideo::Initialize(error))
+                std::exit(3);
+            const uint32_t id = ZeSdlVideo::CreateWindow(7, "Scale", 10, 10, 80, 60, false);
+            ZeSdlVideo::Show(id);
+            ZeMessageQueue queue;
+            // Events fed until the scale is the one expected: how often the window was told to look again.
+            const auto settle = [&](double expected)
+            {
+                int32_t told = 0;
+                for (int i = 0; i < 200; ++i)
+                {
+                    ZeSdlVideo::Feed(queue);
+                    told += queue.RemovePosted(WM_DPICHANGED);
+                    if (ZeSdlVideo::GetDisplayScale(10, 10) == expected && i >= 20)
+                        break;
+                    ZeSdlVideo::Wait(5);
+                }
+                return ZeSdlVideo::GetDisplayScale(10, 10) == expected ? told : -1;
+            };
+            if (settle(1.0) != 0)
+                std::exit(4);
+            const bool doubled = ZeX11SetRootText("RESOURCE_MANAGER", "Xft.antialias:\t1\nXft.dpi:\t192\n");
+            if (!doubled || settle(2.0) != 1)
+                std::exit(5);
+            // The same DPI published again (another resource changed) tells nobody.
+            if (!ZeX11SetRootText("RESOURCE_MANAGER", "Xft.antialias:\t0\nXft.dpi:\t192\n") || settle(2.0) != 0)
+                std::exit(6);
+            if (!ZeX11SetRootText("RESOURCE_MANAGER", "Xft.antialias:\t1\n") || settle(1.0) != 1)
+                std::exit(7);
+            ZeSdlVideo::Shutdown();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // SDL gives back, when it quits, the X error handler it found when it started. An error still
