@@ -24,4 +24,7 @@ fi
 target="$1"
 shift
 cmake --build "$build" --parallel "$jobs" --target "$target"
+# The leak check skips what third-party libraries keep for the life of the process (fontconfig's
+# configuration, loaded by the first font a unit asks for), as the sanitizer runs of the tests do.
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 exec "$build/fuzz/$target" "$@"
