@@ -1,12 +1,13 @@
 // libFuzzer target: arbitrary bytes as a resource library (the module's resource file and every
 // compiled style are such libraries), read into memory and attached in place; every entry is read
-// and a library that loads must save and load back with the same entries.
+// and a library that loads must save and load back with the same entries (names as UTF-8).
 //
 // The index may be in any form the tree loader reads, so a seed whose index is XML text lets the
 // fuzzer change ids, offsets and sizes directly. With ZE_FUZZ_WRITE_SEEDS=folder the target writes
 // such seeds there and ends; the resource file and a compiled style of a build are good seeds too.
 #include "core/ZeException.h"
 #include "core/text/ZeString.h"
+#include "core/text/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
 #include "io/resources/ZeResourceLibrary.h"
@@ -34,6 +35,15 @@ int64_t ReadAll(ZeStream& stream)
     for (int64_t got = 1; got > 0 && total < kEntryReadLimit; total += got)
         got = stream.Read(piece.data(), static_cast<int64_t>(piece.size()));
     return total;
+}
+
+/// Whether two texts have the same UTF-8 form (the text codec's, which the saved index takes).
+bool SameUTF8(const ZeString& a, const ZeString& b)
+{
+    const ZeMemoryBlock x = StringToUTF8(a, false);
+    const ZeMemoryBlock y = StringToUTF8(b, false);
+    return x.GetSize() == y.GetSize() &&
+           (x.GetSize() == 0 || std::memcmp(x.GetData(), y.GetData(), static_cast<size_t>(x.GetSize())) == 0);
 }
 
 /// Reads every entry three ways; the ways must agree on the content's length.
@@ -166,9 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (again.GetEntryCount() != library.GetEntryCount())
         std::abort();
+    // Names compare by their UTF-8 form, the one the index stores: units that have none (lone
+    // surrogates, which malformed sequences of a damaged index decode to) are dropped by the save.
     for (int32_t i = 0; i < library.GetEntryCount(); ++i)
         if (again.GetEntry(i).GetStoredSize() != library.GetEntry(i).GetStoredSize() ||
-            !(again.GetEntry(i).GetName() == library.GetEntry(i).GetName()))
+            !SameUTF8(again.GetEntry(i).GetName(), library.GetEntry(i).GetName()))
             std::abort();
     return 0;
 }
