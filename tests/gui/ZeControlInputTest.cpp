@@ -152,6 +152,14 @@ struct Input : ::testing::Test
     }
 
     void Pump() { Sys().ProcessMessages(); }
+    /// Shows another native window of 50 x 50, which takes the activation from the test's window.
+    void ShowOther(Probe& other)
+    {
+        Sys().CreateNativeWindow(&other);
+        other.minimalClientSize = {50, 50};
+        other.ShowWindow();
+        Pump();
+    }
     static ZePoint Centre(const ZeControl* control)
     {
         const ZeSize s = control->GetShownSize();
@@ -632,10 +640,7 @@ TEST_F(Input, ResizingFromTheEdgesKeepsTheMinimalSize)
 TEST_F(Input, PointerInputOfAnInactiveWindowActivatesOnPressOnly)
 {
     Probe other{&scope.root, "O"};
-    Sys().CreateNativeWindow(&other);
-    other.minimalClientSize = {50, 50};
-    other.ShowWindow();
-    Pump();
+    ShowOther(other);
     EXPECT_TRUE(other.flags.active);
     EXPECT_FALSE(window.flags.active);
     Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
@@ -654,10 +659,7 @@ TEST_F(Input, PointerInputOfAnInactiveWindowActivatesOnPressOnly)
 TEST_F(Input, ATouchOnAnInactiveWindowActivatesItUnlessItsControlWorksInactive)
 {
     Probe other{&scope.root, "O"};
-    Sys().CreateNativeWindow(&other);
-    other.minimalClientSize = {50, 50};
-    other.ShowWindow();
-    Pump();
+    ShowOther(other);
     ASSERT_FALSE(window.flags.active);
     b->answer = 1;
     b->flags.worksInactive = true;
@@ -685,10 +687,7 @@ TEST_F(Input, ATouchOnAnInactiveWindowActivatesItUnlessItsControlWorksInactive)
 TEST_F(Input, AMoveIntoAnInactiveWindowThatAnyMessageActivatesIsHandled)
 {
     Probe other{&scope.root, "O"};
-    Sys().CreateNativeWindow(&other);
-    other.minimalClientSize = {50, 50};
-    other.ShowWindow();
-    Pump();
+    ShowOther(other);
     ASSERT_FALSE(window.flags.active);
     window.flags.activateOnAnyClick = true;
     Sys().PostMouse(&window, WM_MOUSEMOVE, Centre(b));
@@ -1565,10 +1564,7 @@ TEST_F(Input, AWindowInAHostTakesTheKeyboardOnlyWithPluginKeyboardInput)
         SCOPED_TRACE(k.name);
         ZeGetGlobalSettings().enablePluginKeyboardInput = k.keyboardInput;
         Probe other{&scope.root, "O"};
-        Sys().CreateNativeWindow(&other);
-        other.minimalClientSize = {50, 50};
-        other.ShowWindow();
-        Pump();
+        ShowOther(other);
         ASSERT_EQ(Sys().activeWindow, &other);
         window.SetHostWindow(0x4200001);
         Sys().foregroundForeignWindow = 0;
