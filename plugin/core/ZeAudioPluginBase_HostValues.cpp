@@ -520,6 +520,35 @@ struct ZeHostValueBlocks
         return LaneStep::StopAfter;
     }
 
+    /// What the fast step left of a value (FastLaneValue).
+    enum class FastStep : uint8_t
+    {
+        Unchanged,      ///< the variable held the value already
+        Kept,           ///< changed, within 1e-8 of the applied position: nothing applied
+        Applied,        ///< changed and applied: the plug-in's mark is due
+        NothingApplied, ///< changed, but the parameter has nothing applied yet: the caller applies it
+    };
+
+    /// The fast step of a position of 0..1 on a fast lane of this generation: the binding's
+    /// SetNormalizedPlain, the clamp left out (the span is exact, so the law's value of such a
+    /// position lies within the range already), the compare, and by the 1e-8 rule the applied
+    /// position. The mark is left to the caller.
+    [[gnu::always_inline]] static inline FastStep FastLaneValue(const Lane& lane, double position) noexcept
+    {
+        const double before = *lane.target;
+        const double value = std::fma(position, lane.span, lane.minimum);
+        *lane.target = value;
+        if (value == before)
+            return FastStep::Unchanged;
+        const double applied = lane.parameter->GetAppliedPosition();
+        if (applied < 0.0)
+            return FastStep::NothingApplied;
+        if (!(std::fabs(applied - position) >= 1e-8)) [[unlikely]]
+            return FastStep::Kept;
+        lane.parameter->WriteBaseAppliedValue(position);
+        return FastStep::Applied;
+    }
+
     /// The lean loop from the value at i: per value the lane, its plan (a fast lane of this
     /// generation: the plain law, not immediate, nobody listening, this plug-in's mark), the law
     /// from the lane (a position of 0..1 needs no clamp there) and the compare, then the applied
@@ -555,24 +584,14 @@ struct ZeHostValueBlocks
                 asm volatile("");
                 if (bits <= kOneBits) [[likely]]
                 {
-                    // The binding's SetNormalizedPlain, the clamp left out: the span is exact, so
-                    // the law's value of such a position lies within the range already.
-                    const double before = *lane.target;
-                    const double value = std::fma(position, lane.span, lane.minimum);
-                    *lane.target = value;
-                    if (value == before)
-                        continue;
-                    const double applied = lane.parameter->GetAppliedPosition();
-                    if (applied < 0.0)
+                    const FastStep step = FastLaneValue(lane, position);
+                    if (step == FastStep::NothingApplied)
                     {
                         // Nothing applied yet: the caller applies it the general way.
                         applyLeft = true;
                         break;
                     }
-                    if (!(std::fabs(applied - position) >= 1e-8)) [[unlikely]]
-                        continue;
-                    lane.parameter->WriteBaseAppliedValue(position);
-                    marked = true;
+                    marked |= step == FastStep::Applied;
                     continue;
                 }
             }
@@ -798,29 +817,19 @@ struct ZeHostValueBlocks
             std::memcpy(&bits, &value, sizeof bits);
             if (bits <= kOneBits) [[likely]]
             {
-                const double before = *lane.target;
-                const double taken = std::fma(value, lane.span, lane.minimum);
-                *lane.target = taken;
-                if (taken == before)
-                    return true;
-                const double applied = parameter.GetAppliedPosition();
-                if (applied < 0.0)
-                {
-                    // Nothing applied yet: the apply of the general way, which may throw.
-                    try
-                    {
-                        ZeAudioPluginBase::ApplyPlainEditNow(parameter, value);
-                    }
-                    catch (...)
-                    {
-                        plugin.KeepFailedEdit(index, value);
-                    }
-                    return true;
-                }
-                if (std::fabs(applied - value) >= 1e-8)
-                {
-                    parameter.WriteBaseAppliedValue(value);
+                const FastStep step = FastLaneValue(lane, value);
+                if (step == FastStep::Applied)
                     plugin.m_parametersChanged.store(true, std::memory_order_relaxed);
+                if (step != FastStep::NothingApplied)
+                    return true;
+                // Nothing applied yet: the apply of the general way, which may throw.
+                try
+                {
+                    ZeAudioPluginBase::ApplyPlainEditNow(parameter, value);
+                }
+                catch (...)
+                {
+                    plugin.KeepFailedEdit(index, value);
                 }
                 return true;
             }
