@@ -8,10 +8,10 @@ file, gathers the names it keeps to itself, and puts files that share such a nam
 batches. A file that leaks a macro into the files after it (one it does not undefine) comes last
 in its batch: no file joins the batch after it (so does one that includes Xlib's headers, whose
 macros are common words); one that defines a macro before an include is compiled alone. A
-using-directive at file scope leaks too: a file
-joins a batch only when it has every using-directive of the files before it, so that it sees no
-name it would not see alone (only from its first line on rather than from its own directive), and
-one with a using-directive that the batch's files lack comes last. Files of a static library
+using-directive at file scope leaks too: a file joins a batch only when it has every
+using-directive of the files before it, so that it sees no name it would not see alone (only from
+its first line on rather than from its own directive), and one with a using-directive that the
+batch's files lack comes last. Files of a static library
 share a batch only when they use the same outside libraries (see libraries_of); a program links
 all its files anyway.
 
