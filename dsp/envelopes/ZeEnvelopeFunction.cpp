@@ -3,10 +3,14 @@
 
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
+#include "kernels/ZePolynomialSegments.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
+#include <limits>
 #include <optional>
 
 namespace
@@ -25,9 +29,12 @@ double Frac(double z) noexcept
 }
 
 // Each kind is a struct with Value(p, x); kinds with an exact derivative give Slope(p, x) and set
-// kExactSlope. The buffer loops run the same formula per element.
-// TODO(kernels): the buffer loops stand for the envelope segment vector kernels; swap them in when
-// those kernels exist.
+// kExactSlope. The buffer loops run the same formula per element, in double, and round once to the
+// element type; the polynomial kinds hand given positions to the quartic segment kernels, which
+// evaluate in double as well. The other kinds keep loops of their own rather than the float curve
+// kernels: those round a segment's start and coefficients to float and evaluate in float, which at
+// x = 48000 moves the start by up to 0.002, where these loops keep the value to the float it is
+// stored in.
 struct ConstantKind
 {
     static constexpr bool kExactSlope = true;
@@ -49,6 +56,11 @@ struct PolynomialKind
         const double d = x - p[0];
         return p[2] + d * (2 * p[3] + d * (3 * p[4] + d * 4 * p[5]));
     }
+    // Given positions go through the quartic kernels, which evaluate in double as Value does (the
+    // same Horner steps, some fused) and round once.
+    static QuarticSegmentRecord Record(const double* p) noexcept { return {-p[0], p[5], p[4], p[3], p[2], p[1]}; }
+    static constexpr auto& kEvaluateFloat = evaluateQuarticSegmentFloat;
+    static constexpr auto& kEvaluateDouble = evaluateQuarticSegmentDouble;
 };
 
 // p: xA, dx, yA, dy, k: yA + dy (1 - (max(0, 1 - t^k))^(1/k)).
@@ -91,6 +103,12 @@ struct DoubleQuarticKind
     {
         return PolynomialKind::Slope(x < p[0] ? p + 1 : p + 7, x);
     }
+    static TwoPieceQuarticSegmentRecord Record(const double* p) noexcept
+    {
+        return {PolynomialKind::Record(p + 1), PolynomialKind::Record(p + 7), p[0]};
+    }
+    static constexpr auto& kEvaluateFloat = evaluateTwoPieceQuarticSegmentFloat;
+    static constexpr auto& kEvaluateDouble = evaluateTwoPieceQuarticSegmentDouble;
 };
 
 // p: xM, then two power halves (xP, width, yP, dy, k) each.
@@ -186,6 +204,16 @@ template <class Kind> struct Ops
     }
     template <class T> static void Process(const ZeEnvelopeSegment& s, T* out, const T* positions, int32_t n)
     {
+        // A kind with segment kernels of its own hands them the record made from its parameters.
+        if constexpr (requires { Kind::kEvaluateFloat; })
+        {
+            const auto record = Kind::Record(s.p);
+            if constexpr (std::is_same_v<T, float>)
+                Kind::kEvaluateFloat(&record, out, positions, n);
+            else
+                Kind::kEvaluateDouble(&record, out, positions, n);
+            return;
+        }
         for (int32_t i = 0; i < n; ++i)
         {
             const double x = positions[i];
@@ -399,6 +427,43 @@ bool IsPlaceholder(const ZeEnvelopeSegment& s) noexcept
 double ChordSlope(double x0, double y0, double x1, double y1) noexcept
 {
     return (y1 - y0) / (x1 - x0);
+}
+
+/// The smallest float at or above v (+infinity above the largest float, NaN for NaN). A float x
+/// lies at or above v exactly when it lies at or above this bound, and below v exactly when it lies
+/// below it, so a run of float positions can be told in float.
+float FloatCeiling(double v) noexcept
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (v > kLargest)
+        return std::numeric_limits<float>::infinity();
+    if (v < -kLargest)
+        return v == -HUGE_VAL ? -std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::max();
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) < v)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+/// How many of the n positions from x[0] on form its run: x[0] always, then every one while
+/// low <= x < high. Four at a time: the segment evaluates a run faster than a look at one position
+/// after another would find it.
+int32_t RunInside(const float* x, int32_t n, float low, float high) noexcept
+{
+    int32_t k = 1;
+    const __m128 lo = _mm_set1_ps(low);
+    const __m128 hi = _mm_set1_ps(high);
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 v = _mm_loadu_ps(x + k);
+        const auto inside =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(v, lo), _mm_cmplt_ps(v, hi))));
+        if (inside != 0xF)
+            return k + std::countr_one(inside);
+    }
+    while (k < n && x[k] >= low && x[k] < high)
+        ++k;
+    return k;
 }
 
 } // namespace
@@ -727,7 +792,7 @@ void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32
     const int32_t count = segments.Count();
     if (kind == ZeEnvelope::Bells)
     {
-        // TODO(kernels): the linear term stands for the four-at-a-time double-precision kernel.
+        // The linear term in double, rounded once per sample; the bells add onto it.
         for (int32_t i = 0; i < n; ++i)
             out[i] = static_cast<float>(static_cast<double>(positions[i]) * lineSlope + lineOffset);
         for (int32_t k = 0; k < count; ++k)
@@ -744,9 +809,7 @@ void ZeEnvelopeFunction::ProcessBuffer(float* out, const float* positions, int32
             ++at;
         const double low = at > 0 ? segments[at - 1].end : -ZeEnvelopeFunction::kFarEnd;
         const double high = at + 1 < count ? segments[at].end : HUGE_VAL;
-        int32_t run = 1;
-        while (i + run < n && positions[i + run] >= low && positions[i + run] < high)
-            ++run;
+        const int32_t run = RunInside(positions + i, n - i, FloatCeiling(low), FloatCeiling(high));
         segments[at].ProcessFloat(out + i, positions + i, run);
         i += run;
     }
@@ -763,7 +826,7 @@ void ZeEnvelopeFunction::Render(float* out, double startX, double stepX, int32_t
         const double step = lineSlope * stepX;
         if (std::abs(step) >= 1e-10)
         {
-            // TODO(kernels): stands for the double-accumulating ramp kernel.
+            // The ramp is accumulated in double and rounded once per sample.
             double g = v;
             for (int32_t i = 0; i < n; ++i, g += step)
                 out[i] = static_cast<float>(g);

@@ -240,6 +240,49 @@ TEST(ZeEnvelopeFunctionTest, RenderAndProcessBufferMatchPointValues)
     EXPECT_EQ(positions, processed);
 }
 
+// Given positions are taken in runs whose bounds are told in float: a position on either side of a
+// segment end that no float holds, on the end itself, or out at the infinities, and far from x = 0,
+// gets the value of the very segment that the function's own lookup picks.
+TEST(ZeEnvelopeFunctionTest, ProcessBufferRunsEndWhereTheSegmentsEnd)
+{
+    const int32_t types[] = {0, 1, 4, 5, 2, 0, 6, 7, 3, 0};
+    for (const double origin : {0.0, 48000.0, -3.0e5})
+    {
+        SCOPED_TRACE(origin);
+        ZeEnvelope e;
+        e.Reset(origin, origin + 10);
+        for (int32_t i = 0; i < 10; ++i)
+            e.AddPoint(ZeEnvelopePoint(origin + 0.1 + i * 1.1, (i * 37 % 10) / 10.0, 0.4)).type = types[i];
+        e.SortPoints();
+        e.Changed();
+        ZeEnvelopeFunction f;
+        f.Build(e, false, false);
+        std::vector<float> positions = {-INFINITY, INFINITY};
+        for (int32_t k = 0; k < f.GetSegmentCount(); ++k)
+        {
+            const double end = f.GetSegment(k).end;
+            if (std::abs(end) > 1e30)
+                continue;
+            const float near = static_cast<float>(end);
+            for (float x : {std::nextafter(near, -INFINITY), near, std::nextafter(near, INFINITY)})
+                for (int32_t step = 0; step < 6; ++step) // runs long enough for the four-wide look
+                    positions.push_back(x + step * (x - std::nextafter(x, -INFINITY)));
+        }
+        // Forward, then backward: each run starts from the segment of the run before.
+        std::vector<float> backward(positions.rbegin(), positions.rend());
+        for (const std::vector<float>* order : {&positions, &backward})
+        {
+            std::vector<float> out(order->size());
+            f.ProcessBuffer(out.data(), order->data(), static_cast<int32_t>(order->size()));
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                f.cursor = 0;
+                EXPECT_EQ(out[i], static_cast<float>(f.GetValue((*order)[i]))) << (*order)[i];
+            }
+        }
+    }
+}
+
 TEST(ZeEnvelopeFunctionTest, BellsAreALinePlusOneBellPerInnerPoint)
 {
     ZeEnvelope e;
