@@ -191,6 +191,31 @@ template <class Kind> struct Ops
     }
     template <class T> static void Render(const ZeEnvelopeSegment& s, T* out, double startX, double stepX, int32_t n)
     {
+        if constexpr (requires { Kind::kEvaluateFloat; })
+        {
+            // The positions start + i·step as the loop below makes them, through the double kernel
+            // (for floats a chunk at a time, on the stack).
+            const auto record = Kind::Record(s.p);
+            if constexpr (std::is_same_v<T, double>)
+            {
+                for (int32_t i = 0; i < n; ++i)
+                    out[i] = startX + i * stepX;
+                Kind::kEvaluateDouble(&record, out, out, n);
+                return;
+            }
+            constexpr int32_t kChunk = 256;
+            double chunk[kChunk];
+            for (int32_t done = 0; done < n; done += kChunk)
+            {
+                const int32_t length = std::min(kChunk, n - done);
+                for (int32_t i = 0; i < length; ++i)
+                    chunk[i] = startX + (done + i) * stepX;
+                Kind::kEvaluateDouble(&record, chunk, chunk, length);
+                for (int32_t i = 0; i < length; ++i)
+                    out[done + i] = static_cast<T>(chunk[i]);
+            }
+            return;
+        }
         for (int32_t i = 0; i < n; ++i)
             Put(out[i], Kind::Value(s.p, startX + i * stepX));
     }

@@ -283,6 +283,37 @@ TEST(ZeEnvelopeFunctionTest, ProcessBufferRunsEndWhereTheSegmentsEnd)
     }
 }
 
+// Every segment's double entries give its own value, at evenly spaced and at given positions.
+TEST(ZeEnvelopeFunctionTest, SegmentDoubleEntriesGiveTheSegmentsValues)
+{
+    ZeEnvelope e;
+    e.Reset(-1, 2);
+    const int32_t types[] = {0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 10, 11, 12, 0};
+    for (int32_t i = 0; i < 14; ++i)
+        e.AddPoint(ZeEnvelopePoint(0.07 * (i + 1), (i * 37 % 10) / 10.0, 0.4)).type = types[i];
+    e.SortPoints();
+    e.Changed();
+    ZeEnvelopeFunction f;
+    f.Build(e, false, false);
+    for (int32_t k = 0; k < f.GetSegmentCount(); ++k)
+    {
+        const ZeEnvelopeSegment& segment = f.GetSegment(k);
+        constexpr int32_t n = 300; // more than one chunk of the float render
+        const double start = 0.07 * k, step = 0.07 / n;
+        std::vector<double> rendered(n), processed(n);
+        segment.RenderDouble(rendered.data(), start, step, n);
+        for (int32_t i = 0; i < n; ++i)
+            processed[i] = start + ((i * 7) % n) * step;
+        const std::vector<double> positions = processed;
+        segment.ProcessDouble(processed.data(), processed.data(), n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            EXPECT_NEAR(rendered[i], segment.GetValue(start + i * step), 1e-12) << k << " " << i;
+            EXPECT_NEAR(processed[i], segment.GetValue(positions[i]), 1e-12) << k << " " << i;
+        }
+    }
+}
+
 TEST(ZeEnvelopeFunctionTest, BellsAreALinePlusOneBellPerInnerPoint)
 {
     ZeEnvelope e;
