@@ -5,6 +5,7 @@
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -272,8 +273,14 @@ TEST(ZeEnvelopeFunctionTest, ProcessBufferRunsEndWhereTheSegmentsEnd)
         std::vector<float> backward(positions.rbegin(), positions.rend());
         for (const std::vector<float>* order : {&positions, &backward})
         {
-            std::vector<float> out(order->size());
-            f.ProcessBuffer(out.data(), order->data(), static_cast<int32_t>(order->size()));
+            std::vector<float> out(order->size()), rendered(1000);
+            {
+                // Both run on the audio thread: the kernels and the stack chunk allocate nothing.
+                const ZeAllocationCount count;
+                f.ProcessBuffer(out.data(), order->data(), static_cast<int32_t>(order->size()));
+                f.Render(rendered.data(), origin, 0.01, 1000);
+                EXPECT_EQ(count.Count(), 0);
+            }
             for (size_t i = 0; i < out.size(); ++i)
             {
                 f.cursor = 0;
