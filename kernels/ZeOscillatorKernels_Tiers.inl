@@ -289,19 +289,45 @@ ZE_LANE_INLINE float AsyncPhase(float x, float p) noexcept
     return Fma(15.0f * p, x * x, x);
 }
 
-/// Eight outputs j .. j + 7 as lanes: every tap group's products summed lane by lane in the order of
-/// the single-output form below, so that a lane computes exactly what one output computes.
-ZE_LANE_INLINE void ConvolveEight(const float* in, float* out, const float* c, int32_t groups8) noexcept
+/// The first `outputs` outputs (a multiple of 8), eight at a time as lanes: every tap group's
+/// products summed lane by lane in the order of the single-output form below, so that a lane
+/// computes exactly what one output computes.
+ZE_LANE_INLINE void ConvolveEights(const float* in, float* out, int32_t outputs, const float* c,
+                                   int32_t groups8) noexcept
 {
-    Vec<float> acc = Load(out);
+#if !defined(__AVX__)
+    // Sixteen 128-bit registers do not hold a tap group's coefficients beside the work: each group
+    // of outputs keeps its sum in registers and takes the coefficients from memory.
+    for (int32_t j = 0; j < outputs; j += 8)
+    {
+        Vec<float> acc = Load(out + j);
+        for (int32_t t = 0; t < groups8; t += 8)
+        {
+            Vec<float> p[8];
+            for (int32_t k = 0; k < 8; ++k)
+                p[k] = c[t + k] * Load(in + j - t - k);
+            acc = acc + (((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7])));
+        }
+        Store(out + j, acc);
+    }
+#else
+    // The tap groups are the outer loop: a group's eight coefficients stay in registers across all
+    // the outputs, and each output's running sum waits in out between groups. An output takes the
+    // groups in the same order either way, so its bits are the same, with far fewer loads.
     for (int32_t t = 0; t < groups8; t += 8)
     {
-        Vec<float> p[8];
+        Vec<float> taps[8];
         for (int32_t k = 0; k < 8; ++k)
-            p[k] = c[t + k] * Load(in - t - k);
-        acc = acc + (((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7])));
+            taps[k] = Splat(c[t + k]);
+        for (int32_t j = 0; j < outputs; j += 8)
+        {
+            Vec<float> p[8];
+            for (int32_t k = 0; k < 8; ++k)
+                p[k] = taps[k] * Load(in + j - t - k);
+            Store(out + j, Load(out + j) + (((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]))));
+        }
     }
-    Store(out, acc);
+#endif
 }
 
 ZE_LANE_INLINE void Convolve(const float* in, float* out, int32_t count, const float* c, int32_t taps) noexcept
@@ -313,8 +339,10 @@ ZE_LANE_INLINE void Convolve(const float* in, float* out, int32_t count, const f
     const int32_t groups8 = taps / 8 * 8, groups4 = taps / 4 * 4;
     int32_t j = 0;
     if (groups8 == taps)
-        for (; j < whole8; j += 8)
-            ConvolveEight(in + j, out + j, c, groups8);
+    {
+        ConvolveEights(in, out, whole8, c, groups8);
+        j = whole8;
+    }
     for (; j < count; ++j)
     {
         float acc = out[j];

@@ -322,21 +322,22 @@ TEST(ZeOscillatorKernelsTest, BesideTheOscillatorCases)
         EXPECT_EQ(acc[j], in[j - 7]);
     for (int t = 0; t < 16; ++t)
         c[t] = 1.0f / (t + 1);
-    acc.assign(13, 0.5f);
-    convolveAccumulate(in, acc.data(), 13, c.data(), 16);
-    for (int j = 0; j < 13; ++j)
+    acc.assign(21, 0.5f);
+    convolveAccumulate(in, acc.data(), 21, c.data(), 16);
+    for (int j = 0; j < 21; ++j)
     {
         double sum = 0.5;
         for (int t = 0; t < 16; ++t)
             sum += double(c[t]) * in[j - t];
         EXPECT_NEAR(acc[j], sum, 1e-5) << j;
     }
-    // Every output in its group's order: eight-tap sums for outputs 0-7, four-tap sums for 8-11, single
-    // fused taps for 12, whatever the lanes.
-    for (int j = 0; j < 13; ++j)
+    // Every output in its group's order: eight-tap sums for outputs 0-15 (two groups of lanes, each
+    // taking the tap groups in order), four-tap sums for 16-19, single fused taps for 20, whatever the
+    // lanes.
+    for (int j = 0; j < 21; ++j)
     {
         float r = 0.5f;
-        if (j < 8)
+        if (j < 16)
             for (int t = 0; t < 16; t += 8)
             {
                 float p[8];
@@ -344,7 +345,7 @@ TEST(ZeOscillatorKernelsTest, BesideTheOscillatorCases)
                     p[k] = c[t + k] * in[j - t - k];
                 r += ((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]));
             }
-        else if (j < 12)
+        else if (j < 20)
             for (int t = 0; t < 16; t += 4)
                 r += (c[t] * in[j - t] + c[t + 1] * in[j - t - 1]) +
                      (c[t + 2] * in[j - t - 2] + c[t + 3] * in[j - t - 3]);
