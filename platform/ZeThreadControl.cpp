@@ -1,4 +1,5 @@
-// Thread scheduling controls over Linux: per-thread nice values, affinity and sysfs topology.
+// Thread scheduling controls over Linux: per-thread nice values, real-time scheduling, timer slack,
+// affinity and sysfs topology.
 #include "platform/ZeThreadControl.h"
 
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,6 +61,20 @@ bool ZeThreadControl::SetCurrentThreadRealTime(int32_t step) noexcept
     if (param.sched_priority > highest)
         param.sched_priority = highest;
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+bool ZeThreadControl::SetCurrentThreadTimeShared() noexcept
+{
+    sched_param param{};
+    param.sched_priority = 0;
+    return pthread_setschedparam(pthread_self(), SCHED_OTHER, &param) == 0;
+}
+
+bool ZeThreadControl::SetCurrentThreadTimerSlack(uint64_t nanoseconds) noexcept
+{
+    // A slack of 0 would mean "the default" to the system: the shortest it takes is 1.
+    const unsigned long slack = nanoseconds == 0 ? 1ul : static_cast<unsigned long>(nanoseconds);
+    return prctl(PR_SET_TIMERSLACK, slack, 0, 0, 0) == 0;
 }
 
 bool ZeThreadControl::SetAffinity(std::thread& thread, uint32_t processorMask) noexcept

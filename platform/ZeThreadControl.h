@@ -20,6 +20,13 @@ public:
     /// real-time scheduling; the thread then keeps its time-shared priority.
     static bool SetCurrentThreadRealTime(int32_t step) noexcept;
 
+    /// Moves the calling thread back to time-shared scheduling (its nice value unchanged).
+    static bool SetCurrentThreadTimeShared() noexcept;
+
+    /// Lets the system end the calling thread's timed sleeps at most this many nanoseconds late
+    /// (time-shared threads are otherwise given 50 microseconds, real-time ones none).
+    static bool SetCurrentThreadTimerSlack(uint64_t nanoseconds) noexcept;
+
     /// Restricts the thread to the processors whose bits are set (bit i = logical processor i).
     /// A mask that names no available processor changes nothing.
     static bool SetAffinity(std::thread& thread, uint32_t processorMask) noexcept;

@@ -107,16 +107,28 @@ int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out
 }
 
 /// The threads that compute posted stage blocks, shared by every engine. A post is only a wake-up
-/// carrying the stage: the stage's job word says whether its block still waits, so that the owner
-/// can take a posted block back without touching the queue, and a thread whose post was taken
+/// carrying the stage and the part: the part's job word says whether it still waits, so that the
+/// owner can take a posted part back without touching the queue, and a thread whose post was taken
 /// back finds nothing to do. The audio thread takes no lock and allocates nothing: it writes the
-/// job word, pushes the stage into a bounded lock-free ring (one slot per post) and wakes a thread
-/// only when none is awake; while posts keep coming one thread watches the ring in short naps. The threads ask for
-/// first-in- first-out real-time scheduling a few steps above the lowest priority, below the framework's audio threads;
-/// refused, they take the highest time-shared priority they may.
+/// job word, pushes the post into a bounded lock-free ring (one slot per post) and wakes a thread
+/// only when none is awake; while posts keep coming one thread watches the ring in short naps.
+///
+/// A stream computed faster than real time (an offline render) posts its blocks microseconds
+/// apart, far sooner than a nap ends: the audio thread would then take back nearly every block
+/// and compute all of it alone. When the watcher finds posts that close together it naps briefly
+/// instead, the other threads it wakes linger the same way, and a push wakes another thread
+/// whenever the posts waiting outnumber the threads free to take them, as long as fewer threads
+/// are awake than processors are left beside the audio thread. A real-time stream posts a stage's
+/// blocks milliseconds apart, and keeps the long naps and its few wake-ups.
+///
+/// The threads ask for first-in-first-out real-time scheduling a few steps above the lowest
+/// priority, below the framework's audio threads; refused, they take the highest time-shared
+/// priority they may.
 class StageRunner
 {
 public:
+    using Part = ZeConvolution::FFTStage::Part;
+
     static StageRunner& Get()
     {
         // Never destroyed: engines owned by static objects may stop their stages after any other
@@ -127,8 +139,11 @@ public:
 
     int32_t GetThreadCount() const noexcept { return m_threadCount; }
 
-    /// Pushes one post; false when the ring is full (the caller then computes the block itself).
-    bool Push(ZeConvolution::FFTStage* stage) noexcept
+    /// Whether posts come close together (set by the watcher; may be stale at once).
+    bool IsBrisk() const noexcept { return m_brisk.load(std::memory_order_relaxed); }
+
+    /// Pushes one post; false when the ring is full (the caller then computes the part itself).
+    bool Push(ZeConvolution::FFTStage* stage, Part part) noexcept
     {
         uint64_t position = m_head.load(std::memory_order_relaxed);
         Cell* cell = nullptr;
@@ -152,19 +167,25 @@ public:
             }
         }
         cell->stage = stage;
+        cell->part = part;
         cell->sequence.store(position + 1, std::memory_order_release);
         // Waking a thread is a system call whose cost has long tails on a busy machine, so it is
         // made only when no thread is draining or watching the ring (or the ring grows long for
-        // those that are): a thread awake takes this post too before it sleeps.
+        // those that are): a thread awake takes this post too before it sleeps. A brisk stream
+        // wakes one whenever the posts waiting outnumber the awake threads not computing.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         const int32_t awake = m_awake.load(std::memory_order_relaxed);
         const auto depth = static_cast<int64_t>(position + 1 - m_tail.load(std::memory_order_relaxed));
-        if (awake == 0 || depth > 4 * static_cast<int64_t>(awake))
+        if (awake == 0 || depth > 4 * static_cast<int64_t>(awake) ||
+            (IsBrisk() && awake < m_parallel &&
+             depth > static_cast<int64_t>(awake - m_running.load(std::memory_order_relaxed))))
             m_wakeUp.Release();
         return true;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     static constexpr uint64_t kCells = 4096;
     static constexpr uint64_t kMask = kCells - 1;
     // Real-time priority steps of the stage threads above the lowest: below the audio threads.
@@ -173,11 +194,21 @@ private:
     // samples, over 10 ms, to finish a block) and the naps without a post before it sleeps.
     static constexpr int32_t kNapMicroseconds = 500;
     static constexpr int32_t kQuietNaps = 200;
+    // Posts found less than this apart make the stream brisk (a real-time stream posts a stage's
+    // blocks at least 2.6 ms apart, at 192 kHz); its nap, and how long a thread lingers in such
+    // naps after its last post.
+    static constexpr auto kBriskGap = std::chrono::microseconds(1000);
+    static constexpr int32_t kBriskNapMicroseconds = 15;
+    static constexpr auto kBriskLinger = std::chrono::microseconds(500);
+    // How long a stream stays brisk before the threads give up real-time scheduling: longer than
+    // the burst of posts that one large real-time host block makes.
+    static constexpr auto kOfflineAfter = std::chrono::milliseconds(10);
 
     struct Cell
     {
         std::atomic<uint64_t> sequence{0};
         ZeConvolution::FFTStage* stage = nullptr;
+        Part part = Part::Main;
     };
 
     StageRunner()
@@ -186,11 +217,12 @@ private:
         for (uint64_t i = 0; i < kCells; ++i)
             m_cells[i].sequence.store(i, std::memory_order_relaxed);
         m_threadCount = std::clamp(ZeProcess::LogicalProcessorCount() - 1, 1, 4);
+        m_parallel = std::min(m_threadCount, ZeProcess::AvailableProcessorCount() - 1);
         for (int32_t i = 0; i < m_threadCount; ++i)
             std::thread([this] { ThreadLoop(); }).detach();
     }
 
-    bool Pop(ZeConvolution::FFTStage*& stage) noexcept
+    bool Pop(ZeConvolution::FFTStage*& stage, Part& part) noexcept
     {
         uint64_t position = m_tail.load(std::memory_order_relaxed);
         Cell* cell = nullptr;
@@ -214,23 +246,68 @@ private:
             }
         }
         stage = cell->stage;
+        part = cell->part;
         cell->sequence.store(position + kCells, std::memory_order_release);
         return true;
     }
 
+    /// Runs every post in the ring; true when there was one.
+    bool Drain() noexcept
+    {
+        ZeConvolution::FFTStage* stage = nullptr;
+        Part part = Part::Main;
+        bool ran = false;
+        while (Pop(stage, part))
+        {
+            m_running.fetch_add(1, std::memory_order_relaxed);
+            stage->RunPosted(part);
+            m_running.fetch_sub(1, std::memory_order_relaxed);
+            ran = true;
+        }
+        return ran;
+    }
+
+    static void TakeHighestTimeSharedPriority() noexcept
+    {
+        try
+        {
+            ZeThread::SetCurrentThreadPriority(ZeThread::kPriorityCount - 1);
+        }
+        catch (...)
+        {
+            // Best effort: the thread keeps its priority.
+        }
+    }
+
     void ThreadLoop() noexcept
     {
-        if (!ZeThreadControl::SetCurrentThreadRealTime(kRealTimeStep))
+        const bool mayRealTime = ZeThreadControl::SetCurrentThreadRealTime(kRealTimeStep);
+        if (!mayRealTime)
+            TakeHighestTimeSharedPriority();
+        bool realTime = mayRealTime;
+        // While a stream runs faster than real time for long, nothing waits on a deadline, and a
+        // real-time thread that wakes goes back to the processor it last ran on, even when that one
+        // runs the audio thread and another stands idle: the threads are time-shared meanwhile,
+        // which the system spreads over the idle processors.
+        const auto followStream = [&]() noexcept
         {
-            try
+            const bool offline = m_offline.load(std::memory_order_relaxed);
+            if (!mayRealTime || realTime != offline)
+                return;
+            realTime = !offline;
+            if (realTime)
             {
-                ZeThread::SetCurrentThreadPriority(ZeThread::kPriorityCount - 1);
+                ZeThreadControl::SetCurrentThreadRealTime(kRealTimeStep);
             }
-            catch (...)
+            else
             {
-                // Best effort: the thread keeps its priority.
+                ZeThreadControl::SetCurrentThreadTimeShared();
+                TakeHighestTimeSharedPriority();
             }
-        }
+        };
+        // The brisk naps are short: a time-shared thread's sleeps would otherwise overrun by the
+        // system's default slack of 50 microseconds.
+        ZeThreadControl::SetCurrentThreadTimerSlack(1000);
         for (;;)
         {
             if (!m_wakeUp.Wait(true))
@@ -238,22 +315,51 @@ private:
             m_awake.fetch_add(1, std::memory_order_seq_cst);
             // The first thread awake watches the ring in short naps for as long as posts keep
             // coming, so that a running stream needs no wake-ups at all; after a quiet spell it
-            // goes back to the semaphore. Any other thread drains the ring once and sleeps again.
+            // goes back to the semaphore. Any other thread drains the ring, lingers while the
+            // stream is brisk, and sleeps again.
             const bool watcher = !m_watching.exchange(true, std::memory_order_acq_rel);
             int32_t quiet = 0;
+            Clock::time_point lastFound{};
+            int32_t streak = 0; // finds in a row, each soon after the one before
+            bool brisk = false;
+            Clock::time_point briskSince{};
             for (;;)
             {
-                ZeConvolution::FFTStage* stage = nullptr;
-                bool ran = false;
-                while (Pop(stage))
+                followStream();
+                const bool ran = Drain();
+                const Clock::time_point now = Clock::now();
+                const Clock::duration sinceLast = now - lastFound;
+                if (ran)
+                    lastFound = now;
+                if (watcher)
                 {
-                    stage->RunPosted();
-                    ran = true;
+                    // Brisk from three finds close together until a gap as long passes without
+                    // one (two can be a real-time block's posts of two channels, drained apart);
+                    // never when no processor is left beside the audio thread, where every brisk
+                    // nap would take the processor from it.
+                    if (ran)
+                        streak = sinceLast < kBriskGap ? streak + 1 : 0;
+                    const bool wasBrisk = brisk;
+                    brisk = m_parallel > 0 && sinceLast < kBriskGap && (brisk || (ran && streak >= 2));
+                    if (brisk && !wasBrisk)
+                        briskSince = now;
+                    if (m_brisk.load(std::memory_order_relaxed) != brisk)
+                        m_brisk.store(brisk, std::memory_order_relaxed);
+                    const bool offline = brisk && now - briskSince >= kOfflineAfter;
+                    if (m_offline.load(std::memory_order_relaxed) != offline)
+                        m_offline.store(offline, std::memory_order_relaxed);
+                    if (brisk || ran || quiet < kQuietNaps)
+                    {
+                        quiet = ran ? 0 : quiet + 1;
+                        std::this_thread::sleep_for(
+                            std::chrono::microseconds(brisk ? kBriskNapMicroseconds : kNapMicroseconds));
+                        continue;
+                    }
                 }
-                if (watcher && (ran || quiet < kQuietNaps))
+                else if ((ran || sinceLast < kBriskLinger) && m_brisk.load(std::memory_order_relaxed) &&
+                         m_awake.load(std::memory_order_relaxed) <= m_parallel)
                 {
-                    quiet = ran ? 0 : quiet + 1;
-                    std::this_thread::sleep_for(std::chrono::microseconds(kNapMicroseconds));
+                    std::this_thread::sleep_for(std::chrono::microseconds(kBriskNapMicroseconds));
                     continue;
                 }
                 // A post that saw this thread awake did not wake anyone: look once more after
@@ -265,7 +371,11 @@ private:
                 m_awake.fetch_add(1, std::memory_order_seq_cst);
             }
             if (watcher)
+            {
+                m_brisk.store(false, std::memory_order_relaxed);
+                m_offline.store(false, std::memory_order_relaxed);
                 m_watching.store(false, std::memory_order_release);
+            }
         }
     }
 
@@ -280,9 +390,13 @@ private:
     alignas(64) std::atomic<uint64_t> m_head{0};
     alignas(64) std::atomic<uint64_t> m_tail{0};
     ZeFastSemaphore m_wakeUp;
-    std::atomic<int32_t> m_awake{0}; // threads draining or watching the ring
+    std::atomic<int32_t> m_awake{0};   // threads draining, watching or lingering
+    std::atomic<int32_t> m_running{0}; // of those, the ones computing a post
     std::atomic<bool> m_watching{false};
+    std::atomic<bool> m_brisk{false};   // set by the watcher while posts come close together
+    std::atomic<bool> m_offline{false}; // set by the watcher once they have for a while
     int32_t m_threadCount = 0;
+    int32_t m_parallel = 0; // the threads that can run beside one audio thread: awake at once when brisk
 };
 
 /// Waits until test() holds: spins briefly, then yields, then sleeps in short steps, so that a
@@ -487,6 +601,12 @@ ZeConvolution::FFTStage::FFTStage(ZeConvolution& owner, int32_t level)
     m_termPartitions.resize(m_slots.size());
     m_termSlots.resize(m_slots.size());
     m_accumulator.Resize(2 * b, true);
+    // The main part also makes both transforms, each worth several partitions' sums: it takes
+    // fewer partitions than the tail, so that the two parts take about as long.
+    const auto partitions = static_cast<int32_t>(m_slots.size());
+    m_tailStart = partitions >= kSplitPartitions ? (partitions - 8) / 2 : partitions;
+    if (m_tailStart < partitions)
+        m_tailAccumulator.Resize(2 * b, true);
     m_ring.Resize(3 * b, true);
     m_writePosition = 0;
     m_readPosition = b;
@@ -508,8 +628,18 @@ bool ZeConvolution::FFTStage::RunIfPosted() noexcept
     int32_t expected = kPosted;
     if (!m_job.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
         return false;
-    ProcessBlock();
+    CompleteBlock(true);
     m_job.store(kIdle, std::memory_order_release);
+    return true;
+}
+
+bool ZeConvolution::FFTStage::RunTailIfPosted() noexcept
+{
+    int32_t expected = kPosted;
+    if (!m_tailJob.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
+        return false;
+    AccumulateTail();
+    m_tailJob.store(kIdle, std::memory_order_release);
     return true;
 }
 
@@ -518,20 +648,51 @@ void ZeConvolution::FFTStage::WaitWhileRunning() const noexcept
     WaitUntil([this] { return m_job.load(std::memory_order_acquire) != kRunning; });
 }
 
+void ZeConvolution::FFTStage::WaitWhileTailRuns() const noexcept
+{
+    WaitUntil([this] { return m_tailJob.load(std::memory_order_acquire) != kRunning; });
+}
+
 void ZeConvolution::FFTStage::Post() noexcept
 {
+    if (m_slots.empty())
+        return;
+    // The terms are set before either part can run; neither part writes them.
+    FillTerms();
+    StageRunner& runner = StageRunner::Get();
+    // The main part takes the tail back unless a thread has started it: the tail's job word says
+    // "posted" before a thread can take the main part, even though the main part is pushed first
+    // (it makes the transforms, so it should start soonest). Only a brisk stream posts the tail
+    // to a thread of its own; a real-time one leaves it to the main part, so that its blocks make
+    // no more posts or wake-ups than unsplit ones. The word is released after the terms are set:
+    // a tail post of an earlier block that a thread takes only now runs this block's tail.
+    const bool split = m_tailStart < static_cast<int32_t>(m_slots.size());
+    if (split)
+        m_tailJob.store(kPosted, std::memory_order_release);
     m_posts.fetch_add(1, std::memory_order_relaxed);
     m_job.store(kPosted, std::memory_order_release);
-    if (!StageRunner::Get().Push(this))
+    if (!runner.Push(this, Part::Main))
     {
         m_posts.fetch_sub(1, std::memory_order_relaxed);
-        RunIfPosted();
+        RunIfPosted(); // takes the tail back and computes it too
+        return;
+    }
+    if (!split || !runner.IsBrisk())
+        return;
+    m_posts.fetch_add(1, std::memory_order_relaxed);
+    if (!runner.Push(this, Part::Tail))
+    {
+        m_posts.fetch_sub(1, std::memory_order_relaxed);
+        RunTailIfPosted();
     }
 }
 
-void ZeConvolution::FFTStage::RunPosted() noexcept
+void ZeConvolution::FFTStage::RunPosted(Part part) noexcept
 {
-    RunIfPosted();
+    if (part == Part::Main)
+        RunIfPosted();
+    else
+        RunTailIfPosted();
     // The last touch of the stage: once no post is outstanding its owner may delete it.
     m_posts.fetch_sub(1, std::memory_order_release);
 }
@@ -550,28 +711,61 @@ bool ZeConvolution::FFTStage::StopThread() noexcept
     const bool takenBack = m_job.compare_exchange_strong(expected, kIdle, std::memory_order_acquire);
     const bool running = expected == kRunning;
     WaitWhileRunning();
+    // A main part that ran has joined its tail; one taken back leaves the tail to take back too.
+    expected = kPosted;
+    m_tailJob.compare_exchange_strong(expected, kIdle, std::memory_order_acquire);
+    WaitWhileTailRuns();
     WaitUntil([this] { return m_posts.load(std::memory_order_acquire) == 0; });
     return takenBack || running;
 }
 
-void ZeConvolution::FFTStage::ProcessBlock() noexcept
+void ZeConvolution::FFTStage::FillTerms() noexcept
 {
-    const int32_t b = m_blockSize;
-    const int32_t count = static_cast<int32_t>(m_slots.size());
-    if (count == 0)
-        return;
     const auto& partitions = m_owner->m_partitions[m_level];
-    float* slot = m_slots[m_newest].Data();
-    std::memcpy(slot, m_input.Data(), sizeof(float) * static_cast<size_t>(b));
-    std::memset(slot + b, 0, sizeof(float) * static_cast<size_t>(b));
-    m_fft.ForwardInPlace(slot);
-    float* acc = m_accumulator.Data();
+    const auto count = static_cast<int32_t>(m_slots.size());
     for (int32_t i = 0, k = m_newest; i < count; ++i, k = k + 1 == count ? 0 : k + 1)
     {
         m_termPartitions[static_cast<size_t>(i)] = partitions[static_cast<size_t>(i)]->spectrum.Data();
         m_termSlots[static_cast<size_t>(i)] = m_slots[static_cast<size_t>(k)].Data();
     }
-    multiplyAddPackedSpectraFloat(acc, m_termPartitions.data(), m_termSlots.data(), count, b);
+}
+
+void ZeConvolution::FFTStage::AccumulateTail() noexcept
+{
+    // The tail's terms meet the older input spectra only, none of which the main part rewrites.
+    const int32_t from = m_tailStart;
+    multiplyAddPackedSpectraFloat(m_tailAccumulator.Data(), m_termPartitions.data() + from, m_termSlots.data() + from,
+                                  static_cast<int32_t>(m_slots.size()) - from, m_blockSize);
+}
+
+void ZeConvolution::FFTStage::ProcessBlock() noexcept
+{
+    if (m_slots.empty())
+        return;
+    FillTerms();
+    if (m_tailStart < static_cast<int32_t>(m_slots.size()))
+        AccumulateTail();
+    CompleteBlock(false);
+}
+
+void ZeConvolution::FFTStage::CompleteBlock(bool tailPosted) noexcept
+{
+    const int32_t b = m_blockSize;
+    const auto count = static_cast<int32_t>(m_slots.size());
+    float* slot = m_slots[m_newest].Data();
+    std::memcpy(slot, m_input.Data(), sizeof(float) * static_cast<size_t>(b));
+    std::memset(slot + b, 0, sizeof(float) * static_cast<size_t>(b));
+    m_fft.ForwardInPlace(slot);
+    float* acc = m_accumulator.Data();
+    multiplyAddPackedSpectraFloat(acc, m_termPartitions.data(), m_termSlots.data(), m_tailStart, b);
+    if (m_tailStart < count)
+    {
+        if (tailPosted && !RunTailIfPosted())
+            WaitWhileTailRuns();
+        const float* tail = m_tailAccumulator.Data();
+        for (int32_t i = 0; i < 2 * b; ++i)
+            acc[i] += tail[i];
+    }
     m_fft.InverseInPlace(acc);
     const float scale = m_fft.GetInverseScale();
     if (std::fabs(scale - 1.0f) >= 1e-10f)

@@ -138,6 +138,12 @@ private:
 /// A threaded stage's block is posted to the convolution's stage threads; while one of them
 /// computes it, only that thread touches the stage's buffers, and the streaming waits for it (or
 /// takes a block no thread has started back and computes it itself) before reusing them.
+///
+/// A stage with many partitions splits its block in two parts that two threads can compute at once:
+/// the older partitions meet input spectra that are complete before the block starts, so their sum
+/// (the tail) needs nothing of the newest input. The main part transforms the newest input, sums
+/// the newer partitions, adds the tail's sum and transforms back. Where the split lies depends on
+/// the partition count alone, so the result is the same bits whichever thread computes which part.
 class ZeConvolution::FFTStage final
 {
 public:
@@ -145,6 +151,14 @@ public:
     static constexpr int32_t kIdle = 0;
     static constexpr int32_t kPosted = 1;
     static constexpr int32_t kRunning = 2;
+    /// The fewest partitions a stage splits its blocks at.
+    static constexpr int32_t kSplitPartitions = 12;
+    /// The two parts of a posted block.
+    enum class Part : uint8_t
+    {
+        Main,
+        Tail,
+    };
 
     FFTStage(ZeConvolution& owner, int32_t level);
     ~FFTStage();
@@ -154,12 +168,14 @@ public:
     /// The block work: transform the newest input block, multiply-accumulate with the partition
     /// spectra, transform back and overlap-add into the output ring.
     void ProcessBlock() noexcept;
-    /// Hands the newest input block to the stage threads (without a lock or an allocation); when
-    /// they cannot take it, it is computed here at once.
+    /// Hands the newest input block to the stage threads (without a lock or an allocation): the
+    /// main part, and a split block's tail too while the stream runs faster than real time (else
+    /// the main part computes it); a part they cannot take is computed here at once.
     void Post() noexcept;
-    /// Run by a stage thread for each post it takes: computes the block unless its owner has
-    /// taken it back. The stage is not touched after the post is accounted for.
-    void RunPosted() noexcept;
+    /// Run by a stage thread for each post it takes: computes the part unless it was taken back
+    /// (the main part takes the tail back when no thread has started it). The stage is not touched
+    /// after the post is accounted for.
+    void RunPosted(Part part) noexcept;
     /// Takes back a posted block that no thread has started, waits for a running one without
     /// limit, and waits until no stage thread still holds a post of this stage. Called before the
     /// stage is deleted; true when a block was taken back or waited for.
@@ -171,19 +187,34 @@ public:
 
     int32_t GetBlockSize() const noexcept { return m_blockSize; }
     int32_t GetLevel() const noexcept { return m_level; }
+    /// The main part's job word (the tail's is idle whenever the main part's is).
     int32_t GetJobState() const noexcept { return m_job.load(std::memory_order_acquire); }
+    /// The first partition of the tail part; the partition count when blocks are not split.
+    int32_t GetTailStart() const noexcept { return m_tailStart; }
 
 private:
     friend class ZeConvolution;
 
-    /// Computes the block when the job word is still kPosted; true when it did.
+    /// Points each term of the block's multiply-accumulate at its partition and input spectrum.
+    void FillTerms() noexcept;
+    /// The tail's sum into the tail accumulator.
+    void AccumulateTail() noexcept;
+    /// The main part: the newest input spectrum, the newer partitions' sum, the tail's sum (taken
+    /// back and computed here when tailPosted and no thread has started it, waited for when one
+    /// runs it), the inverse transform and the overlap-add into the ring.
+    void CompleteBlock(bool tailPosted) noexcept;
+    /// Computes the main part when the job word is still kPosted; true when it did.
     bool RunIfPosted() noexcept;
+    /// Computes the tail when its job word is still kPosted; true when it did.
+    bool RunTailIfPosted() noexcept;
     void WaitWhileRunning() const noexcept;
+    void WaitWhileTailRuns() const noexcept;
 
     ZeConvolution* m_owner;
     int32_t m_level;
     int32_t m_blockSize;
     std::atomic<int32_t> m_job{kIdle};
+    std::atomic<int32_t> m_tailJob{kIdle};
     std::atomic<int32_t> m_posts{0};     // posts handed to the stage threads and not yet accounted for
     ze::detail::AlignedFloats m_input;   // the block handed to ProcessBlock
     ze::detail::AlignedFloats m_collect; // the block being collected from the previous stage
@@ -195,6 +226,8 @@ private:
     std::vector<const float*> m_termPartitions;
     std::vector<const float*> m_termSlots;
     ze::detail::AlignedFloats m_accumulator;
+    int32_t m_tailStart = 0;
+    ze::detail::AlignedFloats m_tailAccumulator; // 2B floats when blocks are split
     ZeFFT m_fft;
     ze::detail::AlignedFloats m_ring; // 3B samples of output
     int32_t m_writePosition = 0;
