@@ -118,8 +118,9 @@ int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out
 /// and compute all of it alone. When the watcher finds posts that close together it naps briefly
 /// instead, the other threads it wakes linger the same way, and a push wakes another thread
 /// whenever the posts waiting outnumber the threads free to take them, as long as fewer threads
-/// are awake than processors are left beside the audio thread. A real-time stream posts a stage's
-/// blocks milliseconds apart, and keeps the long naps and its few wake-ups.
+/// are awake than processors are left beside the audio thread; once it has been brisk for a while,
+/// with two processors or more to spare, the watcher looks without sleeping at all. A real-time
+/// stream posts a stage's blocks milliseconds apart, and keeps the long naps and its few wake-ups.
 ///
 /// The threads ask for first-in-first-out real-time scheduling a few steps above the lowest
 /// priority, below the framework's audio threads; refused, they take the highest time-shared
@@ -348,6 +349,14 @@ private:
                     const bool offline = brisk && now - briskSince >= kOfflineAfter;
                     if (m_offline.load(std::memory_order_relaxed) != offline)
                         m_offline.store(offline, std::memory_order_relaxed);
+                    if (offline && m_parallel >= 2)
+                    {
+                        // A long offline stream with processors to spare: the watcher keeps one,
+                        // looking at the ring without sleeping, so that a post waits no nap.
+                        for (int32_t look = 0; look < 4096 && !HasPost(); ++look)
+                            __builtin_ia32_pause();
+                        continue;
+                    }
                     if (brisk || ran || quiet < kQuietNaps)
                     {
                         quiet = ran ? 0 : quiet + 1;
