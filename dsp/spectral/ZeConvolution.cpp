@@ -610,10 +610,11 @@ ZeConvolution::FFTStage::FFTStage(ZeConvolution& owner, int32_t level)
     m_termPartitions.resize(m_slots.size());
     m_termSlots.resize(m_slots.size());
     m_accumulator.Resize(2 * b, true);
-    // The main part also makes both transforms, each worth several partitions' sums: it takes
-    // fewer partitions than the tail, so that the two parts take about as long.
+    // The tail's thread starts later than the main part's, as long as a dozen partitions' sums
+    // take: the main part takes that many more, so that the two parts end about together (its
+    // transforms, which also take time, then overlap the tail's late start).
     const auto partitions = static_cast<int32_t>(m_slots.size());
-    m_tailStart = partitions >= kSplitPartitions ? (partitions - 8) / 2 : partitions;
+    m_tailStart = partitions >= kSplitPartitions ? (partitions + 24) / 2 : partitions;
     if (m_tailStart < partitions)
         m_tailAccumulator.Resize(2 * b, true);
     m_ring.Resize(3 * b, true);

@@ -151,8 +151,8 @@ public:
     static constexpr int32_t kIdle = 0;
     static constexpr int32_t kPosted = 1;
     static constexpr int32_t kRunning = 2;
-    /// The fewest partitions a stage splits its blocks at.
-    static constexpr int32_t kSplitPartitions = 12;
+    /// The fewest partitions a stage splits its blocks at (a tail of at least four).
+    static constexpr int32_t kSplitPartitions = 32;
     /// The two parts of a posted block.
     enum class Part : uint8_t
     {

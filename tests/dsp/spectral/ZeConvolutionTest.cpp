@@ -146,14 +146,14 @@ TEST(ZeConvolutionTest, MatchesDirectConvolutionForEveryLengthAndBlocking)
 
         ZeConvolution engine;
         engine.Initialize(response.data(), length, true);
-        // From one second on, the last stage splits its blocks in two parts, which the threaded runs
-        // below may compute on two threads at once.
+        // Five seconds' last stage splits its blocks in two parts, which the threaded runs below may
+        // compute on two threads at once.
         ZeConvolution::State probe;
         engine.InitializeState(probe);
         if (!probe.stages.empty())
         {
             const int32_t partitions = engine.GetPartitionCount(engine.GetStageCount() - 1);
-            EXPECT_EQ(probe.stages.back()->GetTailStart() < partitions, length >= 48000);
+            EXPECT_EQ(probe.stages.back()->GetTailStart() < partitions, length >= 240000);
         }
         for (int32_t block : blocks)
         {
