@@ -478,7 +478,14 @@ TEST(ZeIRConvolverTest, ARebuildRequestDoesNotWaitForABusyPool)
     EXPECT_FALSE(queuedWhileBusy);
     EXPECT_EQ(played[10], 1.0f); // the current response plays on
 
-    convolver.Process(in, out, 256); // the pool is free again: the request is queued now
+    // The pool is free again, but its worker may still hold the lock for a moment as it ends the
+    // holder's turn: a later block queues the request, without waiting for the lock either.
+    for (int32_t block = 0; block < 10000 && !convolver.IsRebuilding(); ++block)
+    {
+        convolver.Process(in, out, 256);
+        if (!convolver.IsRebuilding())
+            std::this_thread::yield();
+    }
     EXPECT_TRUE(convolver.IsRebuilding());
     while (!convolver.IsFading())
     {
