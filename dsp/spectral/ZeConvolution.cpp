@@ -142,6 +142,8 @@ public:
 
     /// Whether posts come close together (set by the watcher; may be stale at once).
     bool IsBrisk() const noexcept { return m_brisk.load(std::memory_order_relaxed); }
+    /// Whether they have for a while: the stream is computed faster than real time.
+    bool IsOffline() const noexcept { return m_offline.load(std::memory_order_relaxed); }
 
     /// Pushes one post; false when the ring is full (the caller then computes the part itself).
     bool Push(ZeConvolution::FFTStage* stage, Part part) noexcept
@@ -353,8 +355,7 @@ private:
                     {
                         // A long offline stream with processors to spare: the watcher keeps one,
                         // looking at the ring without sleeping, so that a post waits no nap.
-                        for (int32_t look = 0; look < 4096 && !HasPost(); ++look)
-                            __builtin_ia32_pause();
+                        LookWithoutSleeping();
                         continue;
                     }
                     if (brisk || ran || quiet < kQuietNaps)
@@ -368,7 +369,16 @@ private:
                 else if ((ran || sinceLast < kBriskLinger) && m_brisk.load(std::memory_order_relaxed) &&
                          m_awake.load(std::memory_order_relaxed) <= m_parallel)
                 {
-                    std::this_thread::sleep_for(std::chrono::microseconds(kBriskNapMicroseconds));
+                    // Posts often come in twos (the channels of a block, a block's two parts), and
+                    // the watcher takes only the first at once: offline, a lingering thread looks
+                    // without sleeping too while a spare processor is left beside the awake ones
+                    // (for a thread that a long ring wakes), so that the second post waits no nap
+                    // and the audio thread need not take it back.
+                    if (m_offline.load(std::memory_order_relaxed) &&
+                        m_awake.load(std::memory_order_relaxed) < m_parallel)
+                        LookWithoutSleeping();
+                    else
+                        std::this_thread::sleep_for(std::chrono::microseconds(kBriskNapMicroseconds));
                     continue;
                 }
                 // A post that saw this thread awake did not wake anyone: look once more after
@@ -386,6 +396,13 @@ private:
                 m_watching.store(false, std::memory_order_release);
             }
         }
+    }
+
+    /// Looks at the ring in pauses, about a hundred microseconds at most, until a post is there.
+    void LookWithoutSleeping() const noexcept
+    {
+        for (int32_t look = 0; look < 4096 && !HasPost(); ++look)
+            __builtin_ia32_pause();
     }
 
     /// Whether the oldest slot holds a finished push.
@@ -408,19 +425,26 @@ private:
     int32_t m_parallel = 0; // the threads that can run beside one audio thread: awake at once when brisk
 };
 
-/// Waits until test() holds: spins briefly, then yields, then sleeps in short steps, so that a
-/// lower-priority thread sharing the processor still gets to finish what is waited for.
-template <class Test> void WaitUntil(Test&& test) noexcept
+/// Pauses before a wait yields: a few microseconds, or about a hundred while a stream is computed
+/// faster than real time (its blocks then wait on the stage threads over and over, each time for
+/// some tens of microseconds, which a sleep would overshoot; the threads then run on processors
+/// beside the waiting one).
+constexpr int32_t kWaitSpins = 256;
+constexpr int32_t kOfflineWaitSpins = 4096;
+
+/// Waits until test() holds: spins briefly (spins pauses), then yields, then sleeps in short steps,
+/// so that a lower-priority thread sharing the processor still gets to finish what is waited for.
+template <class Test> void WaitUntil(Test&& test, int32_t spins = kWaitSpins) noexcept
 {
     for (int32_t round = 0; !test(); ++round)
     {
-        if (round < 256)
+        if (round < spins)
         {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
         }
-        else if (round < 272)
+        else if (round < spins + 16)
         {
             std::this_thread::yield();
         }
@@ -429,6 +453,13 @@ template <class Test> void WaitUntil(Test&& test) noexcept
             std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     }
+}
+
+/// The pauses of a wait for a block that a stage thread computes (one is running, so the runner
+/// exists).
+int32_t WaitSpins() noexcept
+{
+    return StageRunner::Get().IsOffline() ? kOfflineWaitSpins : kWaitSpins;
 }
 } // namespace
 
@@ -655,12 +686,16 @@ bool ZeConvolution::FFTStage::RunTailIfPosted() noexcept
 
 void ZeConvolution::FFTStage::WaitWhileRunning() const noexcept
 {
-    WaitUntil([this] { return m_job.load(std::memory_order_acquire) != kRunning; });
+    const auto done = [this] { return m_job.load(std::memory_order_acquire) != kRunning; };
+    if (!done())
+        WaitUntil(done, WaitSpins());
 }
 
 void ZeConvolution::FFTStage::WaitWhileTailRuns() const noexcept
 {
-    WaitUntil([this] { return m_tailJob.load(std::memory_order_acquire) != kRunning; });
+    const auto done = [this] { return m_tailJob.load(std::memory_order_acquire) != kRunning; };
+    if (!done())
+        WaitUntil(done, WaitSpins());
 }
 
 void ZeConvolution::FFTStage::Post() noexcept
