@@ -6,26 +6,36 @@ and a few more (the program's module in app/, the tests' support libraries), and
 them (the editor, the test programs, the generators, the benchmarks and fuzz targets). This script
 reads the CMake lists the way the build does (add_subdirectory from the root, the project's helpers
 in cmake/ZeLibrary.cmake as they define their targets), gives every source file to its targets, and
-checks every quoted include ("folder/.../Name.h") of those files:
+checks every include of a file of the tree ("folder/.../Name.h", or <folder/.../Name.h>: the root is
+on the include path; system headers are left alone) of those files:
 
   - an include of a header of another library needs a dependency on it, declared directly or
     through the dependencies (programs are checked against their own link lists, the test
     programs against their DEPS);
   - a header of a program is included by that program only;
   - no two libraries depend on each other, by declaration or through includes;
-  - the folder rules below (a theme inside a library that must not reach certain others).
+  - the folder rules below: the plug-in model (plugin/, modulation/ and hosting/ outside their
+    editors/ folders) is headless, and only the editors/ folders of those libraries reach the
+    controls, the dialogs and the graphs.
 
 A header that no target lists (a test's header-only support, say) is checked for every target that
 includes it. Imported targets (PkgConfig::, GTest:: ...) and generated files are not ours to check.
 
-    check_layering.py [--root DIR]
+Known breaches: scripts/layering_baseline.txt lists the includes that break a rule today, one a
+line as "file: included header" (no line numbers, so edits elsewhere in a file do not touch it). A
+breach listed there is reported as known and passes; a breach not listed fails; a listed breach that
+no longer occurs fails too ("stale: remove it"), so the list only shrinks. --write-baseline rewrites
+it from the tree (after files move, say). Cycles are never known: they always fail.
 
-Prints every violation as "file:line: <include or cycle>: <why> (rule: <rule>)" and the figures, and
-exits with 1 when there is one. Standard library only; a run over the whole tree takes a fraction of a
-second.
+    check_layering.py [--root DIR] [--baseline FILE] [--write-baseline]
+
+Prints every known breach ("known: ..."), then every violation as "file:line: <include or cycle>:
+<why> (rule: <rule>)" and the figures, and exits with 1 when there is a violation. Standard library
+only; a run over the whole tree takes a fraction of a second.
 """
 import argparse
 import bisect
+import fnmatch
 import os
 import posixpath
 import re
@@ -38,26 +48,49 @@ HEADER_SUFFIXES = (".h", ".hpp", ".inl", ".inc")
 
 @dataclass(frozen=True)
 class FolderRule:
-    """Files under `within` (but not under one of `outside_of`) include nothing under `forbidden`."""
+    """Files under one of `within` (but not under one of `outside_of`) include nothing under one of
+    `forbidden` but what one of `allowed` names.
+
+    A pattern is a folder ("gui/"), a folder of that name at any depth ("**/editors/") or a file
+    pattern ("gui/bindings/ZeValueBinding*.h", where * stays inside one name)."""
     name: str
-    within: str
+    within: tuple
     outside_of: tuple
     forbidden: tuple
+    allowed: tuple = ()
+    # What the breach means, given the includer's top folder and the forbidden folder.
+    why: str = ""
 
+
+# Every folder named editors/, at any depth (plugin/editors/, hosting/multiband/editors/ ...).
+EDITORS = "**/editors/"
+# The plug-in model's libraries: outside their editors/ folders they hold no control and no window.
+MODEL_LIBRARIES = ("plugin/", "modulation/", "hosting/")
+# The GUI floors: the control tree and everything built on it, and every editors/ folder.
+GUI_FLOORS = ("gui/", "style/", "controls/", "templates/", "graphs/", "dialogs/", "editor/", "tools/",
+              "customgui/", EDITORS)
+# The value bindings: the values a parameter hands to a control, which need neither a control nor a
+# window (they name no ZeControl); the rest of gui/ is the control tree and the window system.
+VALUE_BINDINGS = ("gui/bindings/ZeValueBinding*.h", "gui/bindings/ZeNameTables.inc")
 
 # Themes inside a library that must not reach certain folders, although the library depends on them.
+# An include is reported under the first rule it breaks.
 FOLDER_RULES = (
-    # The plug-in model works without its editor, as JUCE's processors do: only plugin/editors/ holds
-    # controls and windows. The parameters bind to controls through gui/'s value bindings.
-    FolderRule(name="the headless plug-in model", within="plugin/", outside_of=("plugin/editors/",),
-               forbidden=("controls/", "dialogs/", "graphs/", "templates/", "editor/", "tools/",
-                          "plugin/editors/")),
+    # The controls, the dialogs and the graphs belong to a plug-in's editor: in the model's
+    # libraries only the editors/ folders include them.
+    FolderRule(name="controls, dialogs and graphs only in editors/", within=MODEL_LIBRARIES,
+               outside_of=(EDITORS,), forbidden=("controls/", "dialogs/", "graphs/"),
+               why="{top} outside its editors/ folders includes nothing of {floor}"),
+    # The plug-in model works without its editor, as JUCE's processors do: the parameters bind to
+    # controls through gui/'s value bindings, and nothing else of the GUI floors.
+    FolderRule(name="the headless model", within=MODEL_LIBRARIES, outside_of=(EDITORS,), forbidden=GUI_FLOORS,
+               allowed=VALUE_BINDINGS, why="the model ({top} outside editors/) includes nothing of {floor}"),
 )
 
 # The test-folder helper's sub-folders that hold programs of their own (see ze_add_test_folder).
 TEST_FOLDER_PROGRAM_DIRS = re.compile(r"(^|/)(e2e|programs|gl)/")
 
-INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"]+)"|<([^>]+)>)', re.M)
 CMAKE_TOKEN = re.compile(r'''
       (?P<bracket>\[(?P<eq>=*)\[.*?\](?P=eq)\])
     | (?P<quoted>"(?:\\.|[^"\\])*")
@@ -87,9 +120,50 @@ class Violation:
     text: str
     rule: str
     why: str
+    key: str = None     # "file: included header" for a breach a baseline may hold; None for the others
 
     def __str__(self):
         return f"{self.where}: {self.text}: {self.why} (rule: {self.rule})"
+
+
+# [SECTION] the known breaches --------------------------------------------------------------------
+
+class Baseline:
+    """The breaches known today, one key a line; "#" starts a comment. The list only shrinks: a key
+    that no longer occurs is stale."""
+
+    RULE = "the known breaches only shrink"
+
+    def __init__(self, path, shown):
+        self.path = path
+        self.shown = shown          # the path in messages
+        self.lines = {}             # key -> line number
+        if os.path.isfile(path):
+            with open(path, encoding="utf-8") as f:
+                for number, line in enumerate(f, 1):
+                    line = line.strip()
+                    if line and not line.startswith("#"):
+                        self.lines.setdefault(line, number)
+
+    def split(self, violations):
+        """(known, new): the violations whose key the baseline holds, and the others; then the stale
+        lines, as violations."""
+        known = [v for v in violations if v.key is not None and v.key in self.lines]
+        new = [v for v in violations if v.key is None or v.key not in self.lines]
+        occurring = {v.key for v in known}
+        stale = [Violation(f"{self.shown}:{number}", "stale: remove it", self.RULE, f"{key} no longer occurs")
+                 for key, number in sorted(self.lines.items(), key=lambda item: item[1]) if key not in occurring]
+        return known, new, stale
+
+    def write(self, heading, groups):
+        """Writes heading (comment lines) and, under a comment naming each group, its keys sorted."""
+        lines = [f"# {line}".rstrip() for line in heading]
+        for name, keys in groups:
+            if keys:
+                lines += ["", f"# {name}"] + sorted(set(keys))
+        os.makedirs(os.path.dirname(os.path.abspath(self.path)), exist_ok=True)
+        with open(self.path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
 
 
 # [SECTION] reading the CMake lists ---------------------------------------------------------------
@@ -357,6 +431,65 @@ def reachable(project):
 
 # [SECTION] the checks ----------------------------------------------------------------------------
 
+def strongly_connected(edges):
+    """The groups of more than one node that reach each other (Tarjan's algorithm), each sorted."""
+    index, low, on_stack, stack, groups = {}, {}, set(), [], []
+
+    def visit(start):
+        work = [(start, iter(sorted(edges[start])))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            for child in children:
+                if child not in index:
+                    index[child] = low[child] = len(index)
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(edges[child]))))
+                    break
+                if child in on_stack:
+                    low[node] = min(low[node], index[child])
+            else:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[node])
+                if low[node] == index[node]:
+                    group = []
+                    while True:
+                        member = stack.pop()
+                        on_stack.discard(member)
+                        group.append(member)
+                        if member == node:
+                            break
+                    if len(group) > 1:
+                        groups.append(sorted(group))
+
+    for start in sorted(edges):
+        if start not in index:
+            visit(start)
+    return sorted(groups)
+
+
+def shortest_cycle(edges, group):
+    """The shortest way from the group's first node back to itself, by breadth, ends included."""
+    first, members = group[0], set(group)
+    previous, queue = {first: None}, [first]
+    while queue:
+        node = queue.pop(0)
+        for child in sorted(edges[node]):
+            if child == first:
+                path = [node]
+                while previous[path[-1]] is not None:
+                    path.append(previous[path[-1]])
+                return list(reversed(path)) + [first]
+            if child in members and child not in previous:
+                previous[child] = node
+                queue.append(child)
+    return [first, first]
+
+
 def find_cycles(project, include_edges):
     """One violation per group of libraries that depend on each other (declared or by includes)."""
     edges = {name: {} for name in project.targets}
@@ -367,68 +500,9 @@ def find_cycles(project, include_edges):
     for (a, b), where in include_edges.items():
         edges[a].setdefault(b, f"include at {where}")
 
-    # Tarjan's strongly connected components, iteratively.
-    index, low, on_stack, stack, groups = {}, {}, set(), [], []
-    counter = [0]
-    for start in sorted(edges):
-        if start in index:
-            continue
-        work = [(start, iter(sorted(edges[start])))]
-        index[start] = low[start] = counter[0]
-        counter[0] += 1
-        stack.append(start)
-        on_stack.add(start)
-        while work:
-            node, children = work[-1]
-            advanced = False
-            for child in children:
-                if child not in index:
-                    index[child] = low[child] = counter[0]
-                    counter[0] += 1
-                    stack.append(child)
-                    on_stack.add(child)
-                    work.append((child, iter(sorted(edges[child]))))
-                    advanced = True
-                    break
-                if child in on_stack:
-                    low[node] = min(low[node], index[child])
-            if advanced:
-                continue
-            work.pop()
-            if work:
-                low[work[-1][0]] = min(low[work[-1][0]], low[node])
-            if low[node] == index[node]:
-                group = []
-                while True:
-                    member = stack.pop()
-                    on_stack.discard(member)
-                    group.append(member)
-                    if member == node:
-                        break
-                if len(group) > 1:
-                    groups.append(sorted(group))
-
     violations = []
-    for group in sorted(groups):
-        # The shortest way from the group's first library back to itself, by breadth.
-        members = set(group)
-        first = group[0]
-        previous = {first: None}
-        queue = [first]
-        cycle = None
-        while queue and cycle is None:
-            node = queue.pop(0)
-            for child in sorted(edges[node]):
-                if child == first:
-                    cycle = [node]
-                    while previous[cycle[-1]] is not None:
-                        cycle.append(previous[cycle[-1]])
-                    cycle.reverse()
-                    break
-                if child in members and child not in previous:
-                    previous[child] = node
-                    queue.append(child)
-        path = cycle + [first]
+    for group in strongly_connected(edges):
+        path = shortest_cycle(edges, group)
         steps = "; ".join(f"{a} -> {b}: {edges[a][b]}" for a, b in zip(path, path[1:]))
         where = edges[path[0]][path[1]].split(" at ", 1)[1]
         violations.append(Violation(where, "cycle " + " -> ".join(path), "no cycle between libraries",
@@ -436,13 +510,30 @@ def find_cycles(project, include_edges):
     return violations
 
 
-def folder_rule_breach(includer, included):
-    """The violated rule and the forbidden folder when includer may not include included; else None."""
-    for rule in FOLDER_RULES:
-        if includer.startswith(rule.within) and not includer.startswith(rule.outside_of):
+def pattern_match(path, pattern):
+    """The part of path that pattern names (the folder, or the whole path for a file pattern); else None."""
+    if pattern.startswith("**/"):
+        folder = "/" + pattern[3:]
+        at = ("/" + path).find(folder)
+        return path[:at + len(folder) - 1] if at >= 0 else None
+    if pattern.endswith("/"):
+        return pattern if path.startswith(pattern) else None
+    return path if fnmatch.fnmatchcase(path, pattern) else None
+
+
+def matches_any(path, patterns):
+    return any(pattern_match(path, p) is not None for p in patterns)
+
+
+def folder_rule_breach(includer, included, rules=FOLDER_RULES):
+    """The first rule includer breaks by including included, and the forbidden folder; else None."""
+    for rule in rules:
+        if matches_any(includer, rule.within) and not matches_any(includer, rule.outside_of) and \
+                not matches_any(included, rule.allowed):
             for forbidden in rule.forbidden:
-                if included.startswith(forbidden):
-                    return rule, forbidden
+                floor = pattern_match(included, forbidden)
+                if floor is not None:
+                    return rule, floor
     return None
 
 
@@ -474,8 +565,8 @@ class IncludeCheck:
             queue.append((path, frozenset(names)))
         while queue:
             path, names = queue.pop()
-            for line, text, included in self.includes(path):
-                grown = self.check_include(path, f"{path}:{line}", f'#include "{text}"', included, names)
+            for line, shown, included in self.includes(path):
+                grown = self.check_include(path, f"{path}:{line}", shown, included, names)
                 if grown:
                     queue.append((included, grown))
 
@@ -485,7 +576,8 @@ class IncludeCheck:
         return self.known[path]
 
     def includes(self, path):
-        """The quoted includes of a file that name a file of the tree."""
+        """The includes of a file that name a file of the tree, as (line, the include as written, the
+        root-relative path of the file)."""
         if path in self.includes_of:
             return self.includes_of[path]
         with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as f:
@@ -495,11 +587,19 @@ class IncludeCheck:
         for m in INCLUDE.finditer(text):
             line += text.count("\n", counted, m.start())
             counted = m.start()
-            # Written from the root, or else (a generator's own header, say) from the includer's folder.
-            for candidate in (m.group(1), posixpath.join(posixpath.dirname(path), m.group(1))):
+            if m.group(1) is not None:
+                # Written from the root, or else (a generator's own header, say) from the includer's folder.
+                written, shown = m.group(1), f'#include "{m.group(1)}"'
+                candidates = (written, posixpath.join(posixpath.dirname(path), written))
+            else:
+                # On the include path only: the root's files; the rest are system headers.
+                written, shown = m.group(2), f"#include <{m.group(2)}>"
+                candidates = (written,)
+            for candidate in candidates:
                 candidate = posixpath.normpath(candidate)
-                if not candidate.startswith("../") and self.exists(candidate):
-                    found.append((line, m.group(1), candidate))
+                if not candidate.startswith(("../", "/")) and candidate.endswith(SOURCE_SUFFIXES) and \
+                        self.exists(candidate):
+                    found.append((line, shown, candidate))
                     break
         self.includes_of[path] = found
         return found
@@ -514,11 +614,14 @@ class IncludeCheck:
         targets = self.project.targets
         first_time = where not in self.seen_lines
         self.seen_lines.add(where)
+        key = f"{path}: {included}"
         breach = folder_rule_breach(path, included) if first_time else None
         if breach:
-            rule, forbidden = breach
-            self.violations.append(Violation(where, shown, rule.name, f"{rule.within} outside "
-                                             f"{', '.join(rule.outside_of)} includes nothing of {forbidden}"))
+            rule, floor = breach
+            why = rule.why.format(top=path.split("/", 1)[0] + "/", floor=floor)
+            if any(pattern_match(a, floor) for a in rule.allowed):
+                why += " but the value bindings (" + ", ".join(a for a in rule.allowed if pattern_match(a, floor)) + ")"
+            self.violations.append(Violation(where, shown, rule.name, why, key))
         header_owners = self.owners.get(included)
         if header_owners is None:
             # A header no target lists belongs to whoever includes it; a library takes such headers
@@ -528,7 +631,8 @@ class IncludeCheck:
                         (where, name) not in self.reported:
                     self.reported.add((where, name))
                     self.violations.append(Violation(where, shown, self.DEPENDENCIES,
-                                                     f"{name} includes a header of no library (a program's helper)"))
+                                                     f"{name} includes a header of no library (a program's helper)",
+                                                     key))
             grown = set(names) - self.checked_for.setdefault(included, set())
             self.checked_for[included] |= grown
             return frozenset(grown)
@@ -551,14 +655,25 @@ class IncludeCheck:
                 why = f"{name} includes a header of the program {owner}{into}"
             else:
                 why = f"{name} does not depend on {owner}, directly or through its dependencies{into}"
-            self.violations.append(Violation(where, shown, self.DEPENDENCIES, why))
+            self.violations.append(Violation(where, shown, self.DEPENDENCIES, why, key))
         if crossing and first_time:
             self.across += 1
         return None
 
 
+@dataclass
+class Result:
+    libraries: int
+    programs: int
+    files: int
+    includes: int           # includes of files of the tree checked
+    across: int             # of them, includes across libraries
+    violations: list        # every breach, known or not
+    library_of: dict        # file -> the library (or else the program) it belongs to
+
+
 def check(root):
-    """(libraries, programs, files checked, includes across libraries checked, violations)."""
+    """Reads the tree under root and checks it; returns a Result."""
     project = Project(root)
     project.read()
     walk = IncludeCheck(project)
@@ -571,21 +686,72 @@ def check(root):
     violations = sorted(project.problems + walk.violations, key=order)
     violations.extend(find_cycles(project, walk.include_edges))
     libraries = sum(1 for t in project.targets.values() if t.is_library)
-    return libraries, len(project.targets) - libraries, len(walk.checked_for), walk.across, violations
+    library_of = {}
+    for path, names in walk.owners.items():
+        names = sorted(names, key=lambda n: (not project.targets[n].is_library, n))
+        library_of[path] = names[0]
+    return Result(libraries, len(project.targets) - libraries, len(walk.checked_for), len(walk.seen_lines),
+                  walk.across, violations, library_of)
+
+
+def count_by(items, *keys):
+    """"name count (inner ...)" of items grouped by the first key, the second inside each group."""
+    groups = {}
+    for item in items:
+        groups.setdefault(keys[0](item), []).append(item)
+    parts = []
+    for name, members in sorted(groups.items(), key=lambda kv: (-len(kv[1]), kv[0])):
+        inner = f" ({count_by(members, *keys[1:])})" if len(keys) > 1 else ""
+        parts.append(f"{name} {len(members)}{inner}")
+    return ("; " if len(keys) > 1 else ", ").join(parts)
+
+
+BASELINE_HEADING = (
+    "The includes that break a layering rule today, one a line as \"file: included header\" (read by",
+    "scripts/check_layering.py: a breach listed here passes as known, one not listed fails, and a line",
+    "that no longer occurs fails as stale, so the list only shrinks). After files move, rewrite it with",
+    "    python3 scripts/check_layering.py --write-baseline",
+    "and look at the difference: it may lose lines, never gain any.",
+)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                         help="the source tree (default: the one this script is in)")
+    parser.add_argument("--baseline", help="the known breaches (default: scripts/layering_baseline.txt "
+                                           "of the tree; a missing file knows none)")
+    parser.add_argument("--write-baseline", action="store_true",
+                        help="write every breach of the tree as known (cycles excepted), then check")
     args = parser.parse_args()
     root = os.path.realpath(args.root)
-    libraries, programs, files, across, violations = check(root)
-    for v in violations:
+    path = args.baseline or os.path.join(root, "scripts", "layering_baseline.txt")
+    shown = os.path.relpath(path, root) if path.startswith(root + os.sep) else path
+    result = check(root)
+    baseline = Baseline(path, shown)
+    if args.write_baseline:
+        keyed = [v for v in result.violations if v.key is not None]
+        rules = [r.name for r in FOLDER_RULES] + [IncludeCheck.DEPENDENCIES]
+        baseline.write(BASELINE_HEADING, [(rule, [v.key for v in keyed if v.rule == rule]) for rule in rules])
+        print(f"wrote {len({v.key for v in keyed})} known breaches to {shown}")
+        baseline = Baseline(path, shown)
+    known, new, stale = baseline.split(result.violations)
+    for v in known:
+        print(f"known: {v}")
+    failures = new + stale
+    for v in failures:
         print(v)
-    print(f"layering: {libraries} libraries and {programs} programs, {files} files, "
-          f"{across} includes across libraries checked, {len(violations)} violations")
-    return 1 if violations else 0
+    # One breach per key (an include of a header that no library lists can break the rule once for
+    # each program that includes the header).
+    unique = list({v.key: v for v in known}.values())
+    print(f"layering: {result.libraries} libraries and {result.programs} programs, {result.files} files, "
+          f"{result.includes} includes checked, {result.across} across libraries, {len(unique)} known breaches, "
+          f"{len(failures)} violations")
+    if unique:
+        file_of = lambda v: v.key.split(": ", 1)[0]
+        print("known breaches by rule and library: " +
+              count_by(unique, lambda v: v.rule, lambda v: result.library_of.get(file_of(v), file_of(v))))
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

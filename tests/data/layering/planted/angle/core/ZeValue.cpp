@@ -1,0 +1,4 @@
+#include "core/ZeValue.h"
+
+#include <gui/ZeWidget.h>
+#include <string>

@@ -1,0 +1,3 @@
+#include "plugin/parameters/ZeParameter.h"
+
+#include "gui/ZeWidget.h"

@@ -1,0 +1,3 @@
+#include "modulation/ZeLFO.h"
+
+#include "plugin/editors/ZeParameterEditor.h"

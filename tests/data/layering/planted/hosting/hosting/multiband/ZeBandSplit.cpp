@@ -1,0 +1,3 @@
+#include "hosting/multiband/ZeBandSplit.h"
+
+#include <controls/ZeKnob.h>

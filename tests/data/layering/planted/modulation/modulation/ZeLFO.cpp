@@ -1,0 +1,3 @@
+#include "modulation/ZeLFO.h"
+
+#include "controls/ZeKnob.h"

@@ -1,0 +1,1 @@
+#include "hosting/multiband/ZeBandSplit.h"

@@ -1,0 +1,9 @@
+// ZeLFO: a modulator of parameters.
+#pragma once
+
+#include <plugin/parameters/ZeParameter.h>
+
+struct ZeLFO
+{
+    ZeParameter rate;
+};

@@ -1,0 +1,2 @@
+// The parameters' store.
+#include "plugin/parameters/ZeParameter.h"
