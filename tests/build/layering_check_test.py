@@ -7,9 +7,10 @@ tree itself it passes and still counts the includes it checked across libraries.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
+
+from check_case import check_case
 
 # (case, violations, what the output holds); "clean" is the tree alone.
 CASES = (
@@ -56,19 +57,8 @@ def main():
             shutil.copytree(os.path.join(fixtures, "tree"), tree)
             if case != "clean":
                 shutil.copytree(os.path.join(fixtures, "planted", case), tree, dirs_exist_ok=True)
-            run = subprocess.run([sys.executable, "-S", script, "--root", tree], capture_output=True, text=True)
-            output = run.stdout + run.stderr
-            problems = []
-            if run.returncode != (1 if count else 0):
-                problems.append(f"exit status {run.returncode}")
-            if f", {count} violations\n" not in output:
-                problems.append(f"not {count} violations")
-            problems += [f"no line holding: {text}" for text in expected if text not in output]
-            if problems:
+            if not check_case(script, tree, case, count, f", {count} violations\n", expected):
                 failures += 1
-                print(f"FAILED: {case}: " + "; ".join(problems) + "; the check said:\n" + output)
-            else:
-                print(f"ok: {case}")
     return 1 if failures else 0
 
 
