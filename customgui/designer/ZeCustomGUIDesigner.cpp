@@ -1,5 +1,14 @@
 // The custom GUI designer window: layout of its panels, the project file commands, the style import
 // and the commands of the Items list.
+//
+// [SECTION] helpers
+// [SECTION] the canvas and the Items list
+// [SECTION] set-up
+// [SECTION] the panels
+// [SECTION] the project file
+// [SECTION] the items
+// [SECTION] arranging, color markers and styles
+// [SECTION] messages
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 
 #include "controls/ZeButton.h"
@@ -42,6 +51,8 @@
 #include <cstdlib>
 #include <utility>
 
+// [SECTION] helpers
+
 namespace
 {
 constexpr char kNoSelection[] = "There are no selected items.";
@@ -76,6 +87,8 @@ uint8_t* Byte(bool& flag)
     return reinterpret_cast<uint8_t*>(&flag);
 }
 } // namespace
+
+// [SECTION] the canvas and the Items list
 
 // The canvas: the project painted and edited with the mouse and the arrow keys.
 class ZeCustomGUIDesigner::Canvas final : public ZeControl
@@ -155,6 +168,8 @@ public:
 private:
     ZeCustomGUIDesigner& m_designer;
 };
+
+// [SECTION] set-up
 
 void ZeCustomGUIDesigner::Guarded(const std::function<void()>& command)
 {
@@ -269,6 +284,8 @@ void ZeCustomGUIDesigner::Install()
     ZeCustomEditorWindow::s_createDesigner = [](ZeAudioPlugin& plugin, ZeControl* owner) -> std::unique_ptr<ZeControl>
     { return std::make_unique<ZeCustomGUIDesigner>(owner, &plugin); };
 }
+
+// [SECTION] the panels
 
 namespace
 {
@@ -538,7 +555,7 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     }
 }
 
-// ---- the project file ----
+// ---- [SECTION] the project file ----
 
 void ZeCustomGUIDesigner::LoadProject(const ZeString& path)
 {
@@ -665,7 +682,7 @@ void ZeCustomGUIDesigner::OnExport()
     Guarded([this] { m_project->Export(); });
 }
 
-// ---- the items ----
+// ---- [SECTION] the items ----
 
 void ZeCustomGUIDesigner::Rerender()
 {
@@ -793,6 +810,8 @@ void ZeCustomGUIDesigner::OnPasteItems()
     m_project->StoreItems(context, true);
     Rerender();
 }
+
+// [SECTION] arranging, color markers and styles
 
 namespace
 {
@@ -947,6 +966,8 @@ void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
             Invalidate();
         });
 }
+
+// [SECTION] messages
 
 int32_t ZeCustomGUIDesigner::OnMessage(ZeControlMessage& message)
 {

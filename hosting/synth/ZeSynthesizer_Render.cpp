@@ -1,5 +1,9 @@
 // ZeSynthesizer: MIDI input with the controller transforms, and block processing with the voice
 // rendering, single-threaded or one task per voice on the worker pool.
+//
+// [SECTION] MIDI input
+// [SECTION] set-up and resets
+// [SECTION] block processing
 #include "hosting/synth/ZeSynthesizer.h"
 
 #include "core/ZeException.h"
@@ -11,7 +15,7 @@
 #include <chrono>
 #include <cmath>
 
-// ---- MIDI input ---------------------------------------------------------------------------------------
+// ---- [SECTION] MIDI input -----------------------------------------------------------------------------
 
 void ZeSynthesizer::NoteTables::ProcessNoteDirect(const ZeMIDINoteEvent& event)
 {
@@ -351,7 +355,7 @@ void ZeSynthesizer::ApplyOutputStage(float** outputs, int32_t n) noexcept
     }
 }
 
-// ---- set-up and resets ------------------------------------------------------------------------------------
+// ---- [SECTION] set-up and resets --------------------------------------------------------------------------
 
 void ZeSynthesizer::Setup_Locked()
 {
@@ -488,7 +492,7 @@ bool ZeSynthesizer::MaySleep()
     return m_activeCount == 0;
 }
 
-// ---- block processing -------------------------------------------------------------------------------------
+// ---- [SECTION] block processing ---------------------------------------------------------------------------
 
 void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int32_t n)
 {

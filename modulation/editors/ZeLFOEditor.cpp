@@ -1,4 +1,10 @@
 // ZeLFOEditor: construction of the modulator window, its refreshes and the target actions.
+//
+// [SECTION] opening and closing
+// [SECTION] construction
+// [SECTION] refreshes
+// [SECTION] actions
+// [SECTION] the plug-in editor's modulator menu entries
 #include "modulation/editors/ZeLFOEditor.h"
 
 #include "controls/ZeButton.h"

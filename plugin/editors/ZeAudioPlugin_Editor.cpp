@@ -1,5 +1,10 @@
 // ZeAudioPlugin's editor: the window's creation, showing, rebuilding and teardown under the editor
 // lock, the remembered editor size, the contents builder, the caption buttons and dropped files.
+//
+// [SECTION] window and container
+// [SECTION] contents builder
+// [SECTION] caption buttons
+// [SECTION] MIDI button and piano view
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "controls/ZeButton.h"
