@@ -5,10 +5,11 @@
     ("// [SECTION] name", one a line), and the index is true: the same names, in the same order, as
     the "// [SECTION] name" lines (dashes around them allowed) where the sections begin below;
   - one table of icons and key codes: no constant named for an icon or a key (kIcon..., k...Icon,
-    kKey..., k...Key) holds a number of its own (measures such as kIconSize and the "no icon" -1 are
-    not icon numbers), no VK_ code is defined outside the file that defines VK_LEFT, and no bare
-    number goes where an icon number goes (SetIcon(112), icon = 30): the shared table
-    (drawing/ZeStandardIconNames.h, kZeIcon...) and the key codes (VK_...) name them;
+    kKey..., k...Key) or for a modifier bit (kCtrl, kModifierAlt ...) holds a number of its own
+    (measures such as kIconSize and the "no icon" -1 are not icon numbers), no VK_ code or modifier
+    bit is defined outside the file that defines VK_LEFT, and no bare number goes where an icon
+    number goes (SetIcon(112), icon = 30): the shared table (drawing/ZeStandardIconNames.h,
+    kZeIcon...) and the key codes and modifier bits (VK_..., kModifier...) name them;
   - processor-specific code only through the kernel tiers: outside kernels/, a target attribute or
     pragma only in a file that picks the copy in place by ze::detail::ActiveKernelTier(), never
     __builtin_cpu_supports, and no instruction-set option (-mavx..., -msse4..., -mfma, -mbmi...,
@@ -147,8 +148,10 @@ def check_index(path, text, breaches):
 
 NUMBER = r"(?:0[xX][0-9a-fA-F']+|\d[\d']*)[uUlL]*"
 # A constant named for an icon or a key, given a number: constexpr/const variables and enumerators.
-NAMED_NUMBER = re.compile(r"\b(k[A-Z]\w*)\s*(?:=\s*|\{\s*)(" + NUMBER + r")\s*[;,}]")
+NAMED_NUMBER = re.compile(r"\b(k[A-Z]\w*)\s*(?:=\s*|\{\s*)(" + NUMBER + r"(?:\s*\|\s*" + NUMBER + r")*)\s*[;,}]")
 ICON_OR_KEY_NAME = re.compile(r"k(?:Icon|Key)[A-Z0-9]\w*|k\w+(?:Icon|Key)")
+# The modifier bits of key and mouse messages (kModifierControl ...) belong to the key codes' table.
+MODIFIER_NAME = re.compile(r"kModifier\w+|k(?:Ctrl|Control|Alt|Shift)+")
 # Words that make such a name a measure or a count, not an icon number or a key code.
 MEASURE_WORDS = re.compile(r"(Count|Size|Cell|Width|Height|Gap|Margin|Spacing|Padding|Alpha|Length|Bytes|Bits|"
                            r"Tag|Columns|Rows|Limit|Max|Min|Offset)(?=[A-Z0-9_]|$)")
@@ -162,12 +165,19 @@ ICON_NAME = re.compile(r"\w*[iI]con")
 
 def key_code_files(sources):
     """The files that define VK_LEFT: the one table of key codes."""
-    return {path for path, code in sources if "VK_LEFT" in code and re.search(r"\bVK_LEFT\s*=|define\s+VK_LEFT\b", code)}
+    defines = re.compile(r"\bVK_LEFT\s*=|define\s+VK_LEFT\b")
+    return {path for path, code in sources if "VK_LEFT" in code and defines.search(code)}
 
 
 def check_icons_and_keys(path, code, lines, key_tables, breaches):
     for m in NAMED_NUMBER.finditer(code):
         name = m.group(1)
+        if MODIFIER_NAME.fullmatch(name):
+            if path not in key_tables:
+                breaches.append(Breach(f"{path}:{lines.of(m.start(1))}", f"{name} = {m.group(2)}",
+                                       "a local modifier bit; use the shared modifier bits (kModifierControl ... "
+                                       "in platform/ZeWindowMessages.h)", RULE_TABLE))
+            continue
         if not ICON_OR_KEY_NAME.fullmatch(name) or MEASURE_WORDS.search(name[1:]):
             continue
         kind = "icon number" if "Icon" in name else "key code"

@@ -34,6 +34,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeTimer.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -56,7 +57,6 @@
 namespace
 {
 constexpr char kNoSelection[] = "There are no selected items.";
-constexpr uint8_t kCtrl = 0x10;
 
 // The item type buttons under the Items list, in their five groups.
 struct TypeGroup
@@ -361,14 +361,16 @@ void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
               "<name>Default units inside for knobs</name> gives the knobs that show their units inside while "
               "dragging the built-in units-inside look and its font. With Ctrl, every knob gets it.",
               32)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kCtrl) != 0, true, false); });
+        ->clickEvent.AddHandler(
+            this, [this](ZeControlEventArgs&)
+            { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kModifierControl) != 0, true, false); });
     AddButton(creator, line, "Default units inside for sliders",
               "<name>Default units inside for sliders</name> gives the sliders that show their units inside while "
               "dragging the built-in units-inside look and its font. With Ctrl, every slider gets it.",
               32)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kCtrl) != 0, false, true); });
+        ->clickEvent.AddHandler(
+            this, [this](ZeControlEventArgs&)
+            { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kModifierControl) != 0, false, true); });
     AddButton(creator, line, "Load style", "<name>Load style</name> takes the look of another GUI project.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLoadStyle(); });
     AddButton(creator, line, "Random style",
@@ -487,11 +489,11 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     copy->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
     paste->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { OnPasteItems(); }); });
     AddButton(editRow, edit, "Auto X", "<name>Auto X</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
-        ->clickEvent.AddHandler(this,
-                                [this](ZeControlEventArgs&) { AutoSpace(false, (GetModifierKeys() & kCtrl) != 0); });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                { AutoSpace(false, (GetModifierKeys() & kModifierControl) != 0); });
     AddButton(editRow, edit, "Auto Y", "<name>Auto Y</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
-        ->clickEvent.AddHandler(this,
-                                [this](ZeControlEventArgs&) { AutoSpace(true, (GetModifierKeys() & kCtrl) != 0); });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                { AutoSpace(true, (GetModifierKeys() & kModifierControl) != 0); });
     AddButton(editRow, edit, "Center X", "<name>Center X</name> centers the selected items horizontally.", 24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { CenterSelection(false); });
     AddButton(editRow, edit, "Center Y", "<name>Center Y</name> centers the selected items vertically.", 24)
@@ -517,7 +519,7 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
             if (type == nullptr)
                 continue;
             ZeContentPtr content(ZeString::FromUTF8(type), 0);
-            content.Edit().SetIcon(12);
+            content.Edit().SetIcon(kZeIconAdd);
             auto* button = new ZeButton(groupPanel, ZeString::FromUTF8(type), content);
             button->SetHelp(ZeFormatter(ZeString("<name>{0}</name> adds a new {0} item at the top of the list."))
                                 .AddString(ZeString::FromUTF8(type))
@@ -544,13 +546,13 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     for (int32_t i = 0; i < kColorMarkerCount; ++i)
     {
         ZeContentPtr content(ZeString(), 0);
-        content.Edit().SetIcon(49);
+        content.Edit().SetIcon(kZeIconSelector);
         auto* select = new ZeButton(markers, ZeString("Select"), content);
         select->minimalClientSize.height = 24;
         select->SetHelp(ZeString("<name>Select</name> selects the items of this marker color; with Ctrl it toggles "
                                  "their selection."));
         select->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&)
-                                      { SelectByColorMarker(i, (GetModifierKeys() & kCtrl) != 0); });
+                                      { SelectByColorMarker(i, (GetModifierKeys() & kModifierControl) != 0); });
         grid->AddControl(select);
     }
 }

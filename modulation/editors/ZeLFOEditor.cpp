@@ -232,7 +232,7 @@ void ZeLFOEditor::BuildCaptionButtons()
         AddCaptionButton(button);
     }
     ZeContentPtr enable(ZeString("Enable"), 24);
-    enable.Edit().SetIcon(47);
+    enable.Edit().SetIcon(kZeIconEnable);
     auto* enabled = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding());
     enabled->SetHelp(m_modulator.Enabled.GetHelpText());
     enabled->ClickEvent.AddHandler(this,
@@ -379,7 +379,7 @@ ZePanel* ZeLFOEditor::AddProjectionPanel(ZeControl* page, bool full, bool& proje
     panel->flags.collapsable = true;
     panel->SetCollapsed(ZeBoolBinding::Value(true));
     ZeContentPtr enable(ZeString("Enable"), 24);
-    enable.Edit().SetIcon(47);
+    enable.Edit().SetIcon(kZeIconEnable);
     auto* button = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&project));
     button->SetHelp(Latin("<name><img icon=enable> Enable</name> button enables or disables the projection onto the "
                           "LFO oscillator shape."));

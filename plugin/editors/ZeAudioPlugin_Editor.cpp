@@ -689,7 +689,7 @@ ZeCaptionButton* ZeAudioPlugin::CreateRandomButton(ZeControl* window)
         return nullptr;
     ZeContentPtr content = m_randomIcon ? ZeContentPtr() : ZeContentPtr(ZeString("Random"), kCaptionOption);
     if (m_randomIcon)
-        content.Edit().SetIcon(112);
+        content.Edit().SetIcon(kZeIconRandomize);
     auto* button = new ZeCaptionButton(ZeString(), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginRandom")));
     button->ClickEvent.AddHandler(this,
@@ -708,7 +708,7 @@ void ZeAudioPlugin::RandomizeFromEditor()
 ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)
 {
     ZeContentPtr content;
-    content.Edit().SetIcon(80);
+    content.Edit().SetIcon(kZeIconPanic);
     auto* button = new ZeCaptionButton(ZeString("Panic"), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Panic")));
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Panic(); }); });

@@ -28,10 +28,12 @@ TREE = {
     "gui/ZeLong.cpp": LONG_INDEXED,
     "gui/ZeShort.cpp": "// ZeShort: short enough to need no index.\n" + filler(100),
     # The one table of key codes, and measures and sentinels named for icons and keys.
-    "platform/ZeWindowMessages.h": "#pragma once\nconstexpr int32_t VK_LEFT = 0x25;\nconstexpr int32_t VK_UP = 0x26;\n",
+    "platform/ZeWindowMessages.h": ("#pragma once\nconstexpr int32_t VK_LEFT = 0x25;\nconstexpr int32_t VK_UP = 0x26;\n"
+                                    "constexpr uint8_t kModifierControl = 16;\n"),
     "gui/ZeMeasures.h": ("#pragma once\nconstexpr int32_t kIconSize = 48;\nconstexpr int32_t kNoIcon = -1;\n"
                          "constexpr int32_t kKeyboardRows = 5;\nstatic constexpr int32_t kStateIconCount = 5;\n"
-                         "constexpr int32_t kIconHelp = kZeIconHelp;\nstruct Entry\n{\n    int32_t icon = 0;\n};\n"),
+                         "constexpr int32_t kIconHelp = kZeIconHelp;\nconstexpr float kShift = 8388608.0f;\n"
+                         "struct Entry\n{\n    int32_t icon = 0;\n};\n"),
     "gui/ZeButtons.cpp": ("// Buttons.\nvoid Make(ZeContent& content, Entry& entry)\n{\n"
                           "    content.Edit().SetIcon(kZeIconRandomize);\n    entry.icon = kZeIconHelp;\n"
                           "    // SetIcon(112) in a comment is no code\n    const char* text = \"icon = 30;\";\n}\n"),
@@ -67,7 +69,8 @@ CASES = (
     ("unindexed", {"gui/ZeBig.cpp": "// ZeBig.\n#include \"gui/ZeBig.h\"\n" + filler(801)}, 1, [
         "gui/ZeBig.cpp:1: 803 lines: no // [SECTION] index in the file's opening comment " + RULE_INDEX,
     ]),
-    ("stale-index", {"gui/ZeLong.cpp": LONG_INDEXED.replace("// [SECTION] Paint\n", "// [SECTION] Painting\n", 1)}, 2, [
+    ("stale-index",
+     {"gui/ZeLong.cpp": LONG_INDEXED.replace("// [SECTION] Paint\n", "// [SECTION] Painting\n", 1)}, 2, [
         "gui/ZeLong.cpp:4: [SECTION] Painting: the index names a section that no // [SECTION] line below begins " +
         RULE_INDEX,
         "gui/ZeLong.cpp:299: [SECTION] Paint: a section the index at the top does not list " + RULE_INDEX,
@@ -89,6 +92,10 @@ CASES = (
         "gui/ZeCanvas.cpp:3: kKeyLeft = 37: a local key code; use the shared key codes (VK_... in "
         "platform/ZeWindowMessages.h) " + RULE_TABLE,
     ]),
+    ("modifier-bits", {"gui/ZeCanvas.cpp": "namespace\n{\nconstexpr uint8_t kCtrlShift = 0x10 | 0x40;\n}\n"}, 1, [
+        "gui/ZeCanvas.cpp:3: kCtrlShift = 0x10 | 0x40: a local modifier bit; use the shared modifier bits "
+        "(kModifierControl ... in platform/ZeWindowMessages.h) " + RULE_TABLE,
+    ]),
     ("key-code", {"gui/ZeCanvas.cpp": "// Keys.\n#define VK_F2 0x71\n"}, 1, [
         "gui/ZeCanvas.cpp:2: VK_F2: a key code defined outside platform/ZeWindowMessages.h " + RULE_TABLE,
     ]),
@@ -108,10 +115,12 @@ CASES = (
     ("target-pragma", {"dsp/ZeWide.cpp": "#pragma GCC push_options\n#pragma GCC target(\"avx2\")\n"}, 1, [
         "dsp/ZeWide.cpp:2: #pragma GCC target: a processor-specific copy that the tier selector does not pick",
     ]),
-    ("cpu-query", {"dsp/ZeInPlace.cpp": TREE["dsp/ZeInPlace.cpp"] + "bool Fast() { return __builtin_cpu_supports(\"avx2\"); }\n"},
+    ("cpu-query",
+     {"dsp/ZeInPlace.cpp": TREE["dsp/ZeInPlace.cpp"] + "bool Fast() { return __builtin_cpu_supports(\"avx2\"); }\n"},
      1, ["dsp/ZeInPlace.cpp:8: __builtin_cpu_supports: asks the processor outside kernels/; the tier selector "
          "(ActiveKernelTier, the kernel dispatch) picks every copy " + RULE_TIERS]),
-    ("cmake-option", {"dsp/CMakeLists.txt": TREE["dsp/CMakeLists.txt"] + "target_compile_options(ze_dsp PRIVATE -mavx2)\n"},
+    ("cmake-option",
+     {"dsp/CMakeLists.txt": TREE["dsp/CMakeLists.txt"] + "target_compile_options(ze_dsp PRIVATE -mavx2)\n"},
      1, ["dsp/CMakeLists.txt:3: -mavx2: an instruction-set option outside kernels/ and ze_add_kernel_tiers; the tier "
          "sources get theirs there " + RULE_TIERS]),
 )
