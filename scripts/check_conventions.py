@@ -14,7 +14,11 @@
     pragma only in a file that picks the copy in place by ze::detail::ActiveKernelTier(), never
     __builtin_cpu_supports, and no instruction-set option (-mavx..., -msse4..., -mfma, -mbmi...,
     -march=) in a CMake list outside kernels/ and the body of the function that builds the kernel
-    tiers (ze_add_kernel_tiers); the tier selector picks every copy.
+    tiers (ze_add_kernel_tiers); the tier selector picks every copy;
+  - MIDI status bytes by name: no "case 0x80:" ... "case 0xF0:" in a switch on something that names
+    a status, a message, its kind or bytes[0], and no 0x80 ... 0xF0 compared (== or !=) with such a
+    thing; audio/midi/ZeMIDIStatus.h names them (kMidiNoteOn ...). Other bytes (UTF-8 lead bytes,
+    flags) are compared with their own names or none.
 
 The product's sources are every C++ source and CMake list of the tree outside tests/ and bench/ (test
 and benchmark programs pin raw numbers and ask the processor on purpose), hidden folders and build
@@ -38,6 +42,7 @@ NOT_PRODUCT = ("tests", "bench")
 RULE_INDEX = "a .cpp over 800 lines opens with a [SECTION] index"
 RULE_TABLE = "one table of icons and key codes"
 RULE_TIERS = "processor-specific code only through the kernel tiers"
+RULE_MIDI = "MIDI status bytes by name"
 
 INDEX_LINE_LIMIT = 800
 
@@ -259,6 +264,103 @@ def check_cmake_options(path, text, breaches):
                                "sources get theirs there", RULE_TIERS))
 
 
+# [SECTION] MIDI status bytes -------------------------------------------------------------------------
+
+STATUS_LITERAL = r"0[xX][89a-fA-F]0"
+CASE_STATUS = re.compile(r"\bcase\s+(" + STATUS_LITERAL + r")\s*:")
+COMPARED_STATUS = re.compile(r"(==|!=)\s*(" + STATUS_LITERAL + r")\b|\b(" + STATUS_LITERAL + r")\s*(==|!=)")
+NAMES_STATUS = re.compile(r"status|message|midi|kind|bytes\s*\[\s*0\s*\]", re.I)
+SWITCH = re.compile(r"\bswitch\s*\(")
+
+
+def matching(code, start, opening, closing, step):
+    """The offset just past the bracket that closes the one at start (step -1 walks backwards)."""
+    depth = 0
+    i = start
+    while 0 <= i < len(code):
+        if code[i] == opening:
+            depth += 1
+        elif code[i] == closing:
+            depth -= 1
+            if depth == 0:
+                return i + 1 if step > 0 else i
+        i += step
+    return -1
+
+
+def operand_before(code, end):
+    """The text of the operand that ends at end: a bracketed group or a name with members and indexes."""
+    i = end
+    while i > 0 and code[i - 1] in " \t\n":
+        i -= 1
+    stop = i
+    while i > 0:
+        c = code[i - 1]
+        if c == ")" or c == "]":
+            i = matching(code, i - 1, c, "(" if c == ")" else "[", -1)
+            if i < 0:
+                return code[:stop]
+        elif c.isalnum() or c in "_.:>*&" or (c == "-" and code[i:i + 1] == ">"):
+            i -= 1
+        else:
+            break
+    return code[i:stop]
+
+
+def operand_after(code, start):
+    """The text of the operand that begins at start."""
+    m = re.compile(r"\s*(\(|[\w.:\->\[\]*&]+)").match(code, start)
+    if not m:
+        return ""
+    if m.group(1) == "(":
+        end = matching(code, m.start(1), "(", ")", 1)
+        return code[m.start(1):end if end > 0 else len(code)]
+    return m.group(1)
+
+
+def switch_bodies(code):
+    """(body start, body end, the switch's expression) of every switch."""
+    bodies = []
+    for m in SWITCH.finditer(code):
+        close = matching(code, m.end() - 1, "(", ")", 1)
+        if close < 0:
+            continue
+        brace = re.compile(r"\s*\{").match(code, close)
+        if not brace:
+            continue
+        end = matching(code, brace.end() - 1, "{", "}", 1)
+        bodies.append((brace.end(), end if end > 0 else len(code), code[m.end():close - 1]))
+    return bodies
+
+
+def check_midi(path, code, lines, breaches):
+    cases = list(CASE_STATUS.finditer(code))
+    if cases:
+        bodies = switch_bodies(code)
+        for m in cases:
+            around = [b for b in bodies if b[0] <= m.start() < b[1]]
+            if not around:
+                continue
+            expression = max(around, key=lambda b: b[0])[2]
+            if NAMES_STATUS.search(expression):
+                breaches.append(Breach(f"{path}:{lines.of(m.start())}", f"case {m.group(1)}:",
+                                       f"a bare status byte in a switch on {' '.join(expression.split())}; name it "
+                                       "(kMidiNoteOn ... in audio/midi/ZeMIDIStatus.h)", RULE_MIDI))
+    for m in COMPARED_STATUS.finditer(code):
+        if m.group(1):
+            operator, literal = m.group(1), m.group(2)
+            other = operand_before(code, m.start())
+        else:
+            literal, operator = m.group(3), m.group(4)
+            other = operand_after(code, m.end())
+        if NAMES_STATUS.search(other):
+            other = " ".join(other.split())
+            shown = f"{other} {operator} {literal}" if m.group(1) else f"{literal} {operator} {other}"
+            breaches.append(Breach(f"{path}:{lines.of(m.start())}", shown,
+                                   "a bare status byte compared with a status; name it (kMidiNoteOn ... in "
+                                   "audio/midi/ZeMIDIStatus.h)", RULE_MIDI))
+
+
 # [SECTION] the run -----------------------------------------------------------------------------------
 
 def check(root):
@@ -281,6 +383,7 @@ def check(root):
         lines = Lines(code)
         check_icons_and_keys(path, code, lines, key_tables, breaches)
         check_processor_code(path, code, lines, breaches)
+        check_midi(path, code, lines, breaches)
 
     def order(b):
         file, _, line = b.where.rpartition(":")
@@ -298,10 +401,11 @@ def main():
     files, long_files, breaches = check(root)
     for b in breaches:
         print(b)
-    counts = {rule: sum(1 for b in breaches if b.rule == rule) for rule in (RULE_INDEX, RULE_TABLE, RULE_TIERS)}
+    counts = {rule: sum(1 for b in breaches if b.rule == rule) for rule in (RULE_INDEX, RULE_TABLE, RULE_TIERS,
+                                                                               RULE_MIDI)}
     print(f"conventions: {files} files, {long_files} .cpp files over {INDEX_LINE_LIMIT} lines; breaches: "
           f"{counts[RULE_INDEX]} section index, {counts[RULE_TABLE]} icons and keys, {counts[RULE_TIERS]} "
-          f"processor-specific; {len(breaches)} breaches")
+          f"processor-specific, {counts[RULE_MIDI]} MIDI status; {len(breaches)} breaches")
     return 1 if breaches else 0
 
 

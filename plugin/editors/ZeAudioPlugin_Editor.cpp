@@ -7,6 +7,7 @@
 // [SECTION] MIDI button and piano view
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
@@ -740,7 +741,7 @@ void ZeAudioPlugin::Panic()
     // thread performs them between its sub-blocks.
     for (uint8_t channel = 0; channel < 16; ++channel)
     {
-        const uint8_t message[4] = {static_cast<uint8_t>(0xB0 | channel), 123, 0, 0};
+        const uint8_t message[4] = {static_cast<uint8_t>(kMidiControlChange | channel), 123, 0, 0};
         SendEditorMIDI(message);
     }
 }

@@ -2,8 +2,8 @@
 """The conventions check finds each kind of breach: run on copies of a small tree, each with one
 breach planted in it, it fails and names the file, the line, what it found and the rule; on the tree
 alone (whose files use every allowed form: a true index, measures named for icons, the key table, a
-tier copy picked in place, the kernel tiers' options, and test, benchmark and build folders that are
-not the product's) it passes.
+tier copy picked in place, the kernel tiers' options, status bytes by name, UTF-8 bytes, and test,
+benchmark and build folders that are not the product's) it passes.
 
     conventions_check_test.py <check_conventions.py>
 """
@@ -48,6 +48,14 @@ TREE = {
                               "function(ze_add_kernel_tiers sources_var)\n    set(options -O3)\n"
                               "    list(APPEND options -mavx2 -mfma -mbmi2)\nendfunction()\n"),
     "dsp/CMakeLists.txt": "ze_add_library(ze_dsp FOLDER dsp DEPS ze_core)\n# \"-mavx2\" belongs to the tiers.\n",
+    # Status bytes by name, and bytes that are no MIDI status.
+    "audio/ZeMidi.cpp": ("// MIDI.\nbool Decode(const uint8_t* message)\n{\n"
+                         "    const uint8_t status = message[0] & 0xF0;\n"
+                         "    switch (status)\n    {\n    case kMidiNoteOn: return true;\n    default: break;\n    }\n"
+                         "    return status == kMidiControlChange;\n}\n"),
+    "core/ZeUtf8.cpp": ("// UTF-8.\nint Length(uint8_t b)\n{\n    if ((b & 0xE0) == 0xC0)\n        return 2;\n"
+                        "    switch (b & 0xF0)\n    {\n    case 0xE0: return 3;\n    case 0xF0: return 4;\n    }\n"
+                        "    return b == 0x80 ? 0 : 1;\n}\n"),
     # Test and benchmark programs, and a build tree, are not the product's code.
     "tests/gui/ZeLongTest.cpp": (filler(850) + "void T(ZeContent& c, uint8_t status)\n{\n    c.Edit().SetIcon(3);\n"
                                  "    switch (status)\n    {\n    case 0x90: break;\n    }\n"
@@ -60,10 +68,11 @@ TREE = {
 RULE_INDEX = "(rule: a .cpp over 800 lines opens with a [SECTION] index)"
 RULE_TABLE = "(rule: one table of icons and key codes)"
 RULE_TIERS = "(rule: processor-specific code only through the kernel tiers)"
+RULE_MIDI = "(rule: MIDI status bytes by name)"
 
 # (case, files written over the tree, breaches, what the output holds).
 CASES = (
-    ("clean", {}, 0, ["conventions: 9 files, 1 .cpp files over 800 lines; breaches: 0 section index"]),
+    ("clean", {}, 0, ["conventions: 11 files, 1 .cpp files over 800 lines; breaches: 0 section index"]),
     # A long file without an index, one whose index names a section the file does not mark (and so
     # leaves a marked one out), and one whose index has the sections in another order.
     ("unindexed", {"gui/ZeBig.cpp": "// ZeBig.\n#include \"gui/ZeBig.h\"\n" + filler(801)}, 1, [
@@ -123,6 +132,16 @@ CASES = (
      {"dsp/CMakeLists.txt": TREE["dsp/CMakeLists.txt"] + "target_compile_options(ze_dsp PRIVATE -mavx2)\n"},
      1, ["dsp/CMakeLists.txt:3: -mavx2: an instruction-set option outside kernels/ and ze_add_kernel_tiers; the tier "
          "sources get theirs there " + RULE_TIERS]),
+    # A bare status byte in a switch on a status, and one compared with a message's byte.
+    ("midi-case", {"audio/ZeMidi.cpp": TREE["audio/ZeMidi.cpp"].replace("case kMidiNoteOn:", "case 0x90:")}, 1, [
+        "audio/ZeMidi.cpp:7: case 0x90:: a bare status byte in a switch on status; name it (kMidiNoteOn ... in "
+        "audio/midi/ZeMIDIStatus.h) " + RULE_MIDI,
+    ]),
+    ("midi-compare", {"audio/ZeMidi.cpp": TREE["audio/ZeMidi.cpp"] + "bool Bend(const uint8_t* message)\n{\n"
+                      "    return (message[0] & 0xF0) == 0xE0;\n}\n"}, 1, [
+        "audio/ZeMidi.cpp:14: (message[0] & 0xF0) == 0xE0: a bare status byte compared with a status; name it "
+        "(kMidiNoteOn ... in audio/midi/ZeMIDIStatus.h) " + RULE_MIDI,
+    ]),
 )
 
 
