@@ -3,6 +3,7 @@
 // modules' MIDI triggering.
 #include "hosting/ZeAudioPluginModular.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeArray.h"
@@ -292,7 +293,7 @@ double ZeAudioPluginModular::DrawTrigger() noexcept
 void ZeAudioPluginModular::Module::PlayNote(int32_t position, int32_t channel, int32_t note, bool on, double velocity)
 {
     const uint8_t message[4] = {
-        static_cast<uint8_t>((on ? 0x90 : 0x80) | (channel & 0x0F)), static_cast<uint8_t>(note & 0x7F),
+        static_cast<uint8_t>((on ? kMidiNoteOn : kMidiNoteOff) | (channel & 0x0F)), static_cast<uint8_t>(note & 0x7F),
         static_cast<uint8_t>(std::clamp<long>(std::lround(velocity * 127.0), on ? 1 : 0, 127)), 0};
     GetPlugin().ScheduleMIDIEvent(position, message);
 }
@@ -360,9 +361,9 @@ bool ZeAudioPluginModular::Module::FilterSustain(int32_t position, double, int32
 
 void ZeAudioPluginModular::ProcessMIDIEvent(const uint8_t* message)
 {
-    const uint8_t status = message[0] & 0xF0;
+    const uint8_t status = message[0] & kMidiKindMask;
     const int32_t channel = message[0] & 0x0F;
-    if (status == 0xB0 && message[1] == 64)
+    if (status == kMidiControlChange && message[1] == 64)
         m_sustainDown = message[2] >= 64;
     for (int32_t i = 0; i < GetModuleCount(); ++i)
     {
@@ -370,22 +371,22 @@ void ZeAudioPluginModular::ProcessMIDIEvent(const uint8_t* message)
         if (!module.EnableMIDIInput || (module.MIDIChannel != 0 && module.MIDIChannel != channel + 1))
             continue;
         bool pass = true;
-        if (status == 0x90 || status == 0x80)
+        if (status == kMidiNoteOn || status == kMidiNoteOff)
         {
             if (message[1] < module.NoteMin || message[1] > module.NoteMax)
                 continue;
             NoteEvent event;
             event.channel = static_cast<uint8_t>(channel);
             event.note = message[1];
-            event.on = status == 0x90 && message[2] > 0;
+            event.on = status == kMidiNoteOn && message[2] > 0;
             event.velocity = message[2] / 127.0;
             pass = module.FilterNote(event);
         }
-        else if (status == 0xB0 && message[1] == 64)
+        else if (status == kMidiControlChange && message[1] == 64)
         {
             pass = module.FilterSustain(0, 0.0, channel, message[2] >= 64);
         }
-        else if (status == 0xB0)
+        else if (status == kMidiControlChange)
         {
             pass = module.FilterController(0, 0.0, channel, message[1], message[2] / 127.0);
         }

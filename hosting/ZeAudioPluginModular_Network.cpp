@@ -1,5 +1,11 @@
 // The modular processing network: the plan built from the grid (need analysis, validation, lane
 // routing, latency compensation by row, output routing) and the block processing that follows it.
+//
+// [SECTION] helpers
+// [SECTION] the plan's steps and lanes
+// [SECTION] building the plan
+// [SECTION] block processing
+// [SECTION] voices
 #include "hosting/ZeAudioPluginModular.h"
 
 #include "core/ZeException.h"
@@ -8,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+// [SECTION] helpers
 
 namespace
 {
@@ -49,6 +57,8 @@ void AddOutputSums(const std::vector<ZeAudioPluginModular::OutputSum>& sums, ZeL
     }
 }
 } // namespace
+
+// [SECTION] the plan's steps and lanes
 
 /// What a block hands the steps.
 struct ZeModularBlock
@@ -314,6 +324,8 @@ struct ZeAudioPluginModular::LaneState
     int32_t drawRow = -1;
     int32_t latency = 0;
 };
+
+// [SECTION] building the plan
 
 void ZeAudioPluginModular::DeletePlan() noexcept
 {
@@ -673,6 +685,8 @@ void ZeAudioPluginModular::RebuildStaleVoiceStates()
     RebuildVoiceStates();
 }
 
+// [SECTION] block processing
+
 void ZeAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, int32_t n)
 {
     const int32_t c = GetActiveChannelCount();
@@ -719,6 +733,8 @@ void ZeAudioPluginModular::ProcessBasicPlugin(float** inputs, float** outputs, i
             Clear(outputs[k], n);
     AddOutputSums(m_outputSums, m_laneBuffers, outputs, outBuses, c, s, n);
 }
+
+// [SECTION] voices
 
 ZeAudioPluginModular::VoiceState::VoiceState(ZeAudioPluginModular& owner, int32_t stamp)
     : ZeProcessorStateBlock(owner, stamp)

@@ -2,6 +2,7 @@
 // of the voices into the outputs.
 #include "hosting/ZeAudioPluginPercussion.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeParameterListReader.h"
@@ -180,9 +181,9 @@ void ZeAudioPluginPercussion::ProcessNote(int32_t id, int32_t note, bool on, dou
 
 void ZeAudioPluginPercussion::ProcessMIDIEvent(const uint8_t* message)
 {
-    const uint8_t status = message[0] & 0xF0;
-    if (status == 0x90 || status == 0x80)
-        ProcessNote(message[1], message[1], status == 0x90 && message[2] > 0, message[2] / 127.0);
+    const uint8_t status = message[0] & kMidiKindMask;
+    if (status == kMidiNoteOn || status == kMidiNoteOff)
+        ProcessNote(message[1], message[1], status == kMidiNoteOn && message[2] > 0, message[2] / 127.0);
 }
 
 void ZeAudioPluginPercussion::OnTrigger()

@@ -5,6 +5,7 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeWaveStreamWriter.h"
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/ZeFormatter.h"
@@ -171,7 +172,7 @@ void ZeAudioPlugin::MeasureInstrumentGain()
     for (int32_t k = 0; k < 4; ++k)
     {
         ResetArpeggiator();
-        const uint8_t note[4] = {0x90, static_cast<uint8_t>(38 + 16 * k), 127, 0};
+        const uint8_t note[4] = {kMidiNoteOn, static_cast<uint8_t>(38 + 16 * k), 127, 0};
         ScheduleMIDIEvent(0, note);
         double best = 0.0;
         for (int32_t seconds = 0; seconds < 10; ++seconds)

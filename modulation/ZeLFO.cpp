@@ -1,5 +1,12 @@
 // ZeAudioPlugin::ZeLFO: construction, the parameter set-up, and the block computation of the five
 // kinds with the application to the targets.
+//
+// [SECTION] helpers
+// [SECTION] construction and parameters
+// [SECTION] resets
+// [SECTION] preparation and detectors
+// [SECTION] the block
+// [SECTION] notes, target edits and switching
 #include "modulation/ZeLFO.h"
 
 #include "core/ZeGlobalDefaults.h"
@@ -14,6 +21,8 @@
 #include <optional>
 
 const char* const ZeAudioPlugin::ZeLFO::kPitchModeNames[3] = {"Robust", "Spectrum", "Loudest frequency"};
+
+// [SECTION] helpers
 
 namespace
 {
@@ -65,6 +74,8 @@ template <typename Work> bool UnderTriedLock(ZeLock* lock, Work&& work)
     return true;
 }
 } // namespace
+
+// [SECTION] construction and parameters
 
 ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     : m_owner(owner)
@@ -311,6 +322,8 @@ void ZeAudioPlugin::ZeLFO::SetupParameters()
     m_editingSuspended = false;
 }
 
+// [SECTION] resets
+
 void ZeAudioPlugin::ZeLFO::ResetFollower()
 {
     Follower& f = m_follower;
@@ -442,6 +455,8 @@ void ZeAudioPlugin::ZeLFO::ResetPitch()
     Range(p.AutoTuneDepth, "Auto-tune depth", 0.0, 1.0, 0.5);
 }
 
+// [SECTION] preparation and detectors
+
 void ZeAudioPlugin::ZeLFO::Prepare()
 {
     PublishTable();
@@ -553,6 +568,8 @@ ZeModulatorDetectors& ZeAudioPlugin::ZeLFO::EnsureLevelDetector()
     ConfigureDetectors();
     return *m_detectors;
 }
+
+// [SECTION] the block
 
 float ZeAudioPlugin::ZeLFO::Lookup(double p) const noexcept
 {
@@ -944,6 +961,8 @@ void ZeAudioPlugin::ZeLFO::ProcessRandom(int32_t n, double lfo, double* values, 
         values[i] = y + (lfo - y) * modulation;
     }
 }
+
+// [SECTION] notes, target edits and switching
 
 void ZeAudioPlugin::ZeLFO::ProcessNote(int32_t channel, int32_t key, bool on, double)
 {

@@ -1,5 +1,16 @@
-// The concrete modulation sources: envelope, random, note information and process sources, and the
-// transfer shape they share.
+// The concrete modulation sources (envelope, random, note information, process, controller, timer,
+// attack and oscillator sources) and the transfer shape they share.
+//
+// [SECTION] shared helpers
+// [SECTION] ZeModulationShape
+// [SECTION] ZeEnvelopeSource
+// [SECTION] ZeRandomSource
+// [SECTION] note sources
+// [SECTION] ZeProcessSource
+// [SECTION] ZeControllerSource
+// [SECTION] ZeTimerSource
+// [SECTION] ZeAttackSource
+// [SECTION] ZeOscillatorSource
 #include "modulation/ZeModulationSources.h"
 
 #include "dsp/envelopes/ZeEnvelope.h"
@@ -15,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+
+// [SECTION] shared helpers
 
 namespace
 {
@@ -175,7 +188,7 @@ const char kLevelHelp[] =
     "that the modulation goes from 0 to 1, hence the full range.";
 } // namespace
 
-// ---- ZeModulationShape ----------------------------------------------------------------------------
+// ---- [SECTION] ZeModulationShape ------------------------------------------------------------------
 
 ZeModulationShape::ZeModulationShape(double startY, double endY)
     : m_envelope(std::make_unique<ZeEnvelope>())
@@ -278,7 +291,7 @@ void ZeModulationShape::Store(ZeStoreContext& context, const ZeString& name)
     Rebuild();
 }
 
-// ---- ZeEnvelopeSource ---------------------------------------------------------------------------
+// ---- [SECTION] ZeEnvelopeSource -----------------------------------------------------------------
 
 struct ZeEnvelopeSource::VoiceState : ZeModulationVoiceState
 {
@@ -637,7 +650,7 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
     }
 }
 
-// ---- ZeRandomSource -----------------------------------------------------------------------------
+// ---- [SECTION] ZeRandomSource -------------------------------------------------------------------
 
 struct ZeRandomSource::VoiceState : ZeModulationVoiceState
 {
@@ -867,7 +880,7 @@ void ZeRandomSource::Store(ZeStoreContext& context)
     transformation.Store(context, ZeString("Transformation"));
 }
 
-// ---- note sources -------------------------------------------------------------------------------
+// ---- [SECTION] note sources ---------------------------------------------------------------------
 
 struct ZeNoteSource::VoiceState : ZeModulationVoiceState
 {
@@ -994,7 +1007,7 @@ ZeVelocityOffScaleSource::ZeVelocityOffScaleSource()
         "hits after the key is being released, hence in the release stage of the global envelope.</example>"));
 }
 
-// ---- ZeProcessSource ----------------------------------------------------------------------------
+// ---- [SECTION] ZeProcessSource ------------------------------------------------------------------
 
 struct ZeProcessSource::VoiceState : ZeModulationVoiceState
 {
@@ -1132,7 +1145,7 @@ void ZeProcessSource::Store(ZeStoreContext& context)
     transformation.Store(context, ZeString("Envelope"));
 }
 
-// ---- ZeControllerSource ---------------------------------------------------------------------------
+// ---- [SECTION] ZeControllerSource -----------------------------------------------------------------
 
 struct ZeControllerSource::VoiceState : ZeModulationVoiceState
 {
@@ -1233,7 +1246,7 @@ void ZeControllerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
     StoreLastValue(voice, target, out[n - 1]);
 }
 
-// ---- ZeTimerSource --------------------------------------------------------------------------------
+// ---- [SECTION] ZeTimerSource ----------------------------------------------------------------------
 
 struct ZeTimerSource::VoiceState : ZeModulationVoiceState
 {
@@ -1284,7 +1297,7 @@ void ZeTimerSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceState
     StoreLastValue(voice, target, out[n - 1]);
 }
 
-// ---- ZeAttackSource -------------------------------------------------------------------------------
+// ---- [SECTION] ZeAttackSource ---------------------------------------------------------------------
 
 struct ZeAttackSource::VoiceState : ZeModulationVoiceState
 {
@@ -1430,7 +1443,7 @@ void ZeAttackSource::Store(ZeStoreContext& context)
         sync.UpdateFactor();
 }
 
-// ---- ZeOscillatorSource ---------------------------------------------------------------------------
+// ---- [SECTION] ZeOscillatorSource -----------------------------------------------------------------
 
 const char* const ZeOscillatorSource::kModeNames[30] = {"Disabled",
                                                         "PWM",

@@ -2,6 +2,7 @@
 // plug-in's members that reach it.
 #include "modulation/ZeModulatorBank.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeArpEditor.h"
 #include "modulation/editors/ZeEasyScreen.h"
@@ -135,10 +136,10 @@ void ZeModulatorBank::ProcessNote(int32_t channel, int32_t key, bool on, double 
 
 void ZeModulatorBank::ProcessMIDIMessage(const uint8_t* message) noexcept
 {
-    const uint8_t kind = message[0] & 0xF0;
-    if (kind != 0x80 && kind != 0x90)
+    const uint8_t kind = message[0] & kMidiKindMask;
+    if (kind != kMidiNoteOff && kind != kMidiNoteOn)
         return;
-    const bool on = kind == 0x90 && message[2] != 0;
+    const bool on = kind == kMidiNoteOn && message[2] != 0;
     ProcessNote(message[0] & 0x0F, message[1] & 0x7F, on, (message[2] & 0x7F) / 127.0);
 }
 

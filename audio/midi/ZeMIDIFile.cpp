@@ -1,6 +1,7 @@
 // ZeMIDIFileReader and ZeMIDIFileWriter.
 #include "audio/midi/ZeMIDIFile.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
 
@@ -168,15 +169,15 @@ void ZeMIDIFileReader::Load(ZeStream& stream)
                 if (remaining < 1)
                     ThrowInvalid();
                 uint8_t status = 0;
-                if (*cursor & 0x80)
+                if (*cursor & kMidiStatusBit)
                 {
                     status = NextByte(cursor, remaining);
-                    if (status < 0xF0)
+                    if (status < kMidiSystem)
                         runningStatus = status;
                 }
                 else
                     status = runningStatus;
-                if (status == 0xFF)
+                if (status == kMidiMetaEvent)
                 {
                     const uint8_t type = NextByte(cursor, remaining);
                     if (type == 0x2F)
@@ -205,19 +206,19 @@ void ZeMIDIFileReader::Load(ZeStream& stream)
                     emit(event);
                     continue;
                 }
-                if (status >= 0xF0)
+                if (status >= kMidiSystem)
                 {
                     Skip(cursor, remaining, ReadVariableLength(cursor, remaining));
                     emit(event);
                     continue;
                 }
-                if (status < 0x80)
+                if ((status & kMidiStatusBit) == 0)
                     ThrowInvalid(); // a data byte with no status to run on
                 event.kind = TimedEvent::Kind::Message;
                 event.message.status = status;
                 event.message.data1 = NextByte(cursor, remaining);
-                const uint8_t kind = status & 0xF0;
-                if (kind != 0xC0 && kind != 0xD0)
+                const uint8_t kind = status & kMidiKindMask;
+                if (kind != kMidiProgramChange && kind != kMidiChannelPressure)
                     event.message.data2 = NextByte(cursor, remaining);
                 emit(event);
             }
@@ -273,14 +274,14 @@ void ZeMIDIFileWriter::Begin(ZeStream& stream, int32_t beatsPerBar, double tempo
     m_lastTick = 0;
     const uint32_t microseconds = tempo > 0.0 ? static_cast<uint32_t>(60000000.0 / tempo) : 500000;
     const uint8_t tempoEvent[] = {0,
-                                  0xFF,
+                                  kMidiMetaEvent,
                                   0x51,
                                   3,
                                   static_cast<uint8_t>(microseconds >> 16),
                                   static_cast<uint8_t>(microseconds >> 8),
                                   static_cast<uint8_t>(microseconds)};
     m_track.Write(tempoEvent, sizeof tempoEvent);
-    const uint8_t signature[] = {0, 0xFF, 0x58, 4, static_cast<uint8_t>(beatsPerBar), 2, 0, 0};
+    const uint8_t signature[] = {0, kMidiMetaEvent, 0x58, 4, static_cast<uint8_t>(beatsPerBar), 2, 0, 0};
     m_track.Write(signature, sizeof signature);
 }
 
@@ -297,7 +298,7 @@ void ZeMIDIFileWriter::AddEvent(double beatTime, const ZeMIDIMessage& message)
 void ZeMIDIFileWriter::AddNote(double beatTime, bool on, uint8_t channel, uint8_t note, uint8_t velocity)
 {
     ZeMIDIMessage m;
-    m.status = static_cast<uint8_t>((on ? 0x90 : 0x80) | (channel & 15));
+    m.status = static_cast<uint8_t>((on ? kMidiNoteOn : kMidiNoteOff) | (channel & 15));
     m.data1 = note;
     m.data2 = velocity;
     AddEvent(beatTime, m);
@@ -331,7 +332,7 @@ void ZeMIDIFileWriter::Finish()
     ZeStream& output = *m_output;
     m_output = nullptr;
     FlushEvents();
-    static const uint8_t endOfTrack[] = {0, 0xFF, 0x2F, 0};
+    static const uint8_t endOfTrack[] = {0, kMidiMetaEvent, 0x2F, 0};
     m_track.Write(endOfTrack, sizeof endOfTrack);
     output.Write("MTrk", 4);
     WriteBigEndian(output, static_cast<uint32_t>(m_track.GetSize()), 4);

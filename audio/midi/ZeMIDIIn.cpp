@@ -2,6 +2,7 @@
 #include "audio/midi/ZeMIDIIn.h"
 
 #include "audio/midi/ZeMIDIProcessor.h"
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "platform/ZeMidiInput.h"
 #include "platform/ZeSoundOutput.h"
@@ -84,7 +85,7 @@ ZeMIDIIn::~ZeMIDIIn()
 
 void ZeMIDIIn::Callback(const uint8_t message[3]) noexcept
 {
-    if (message[0] == 0xFE || message[0] == 0xF8 || !m_processor)
+    if (message[0] == kMidiActiveSensing || message[0] == kMidiTimingClock || !m_processor)
         return;
     ZeMIDIMessage m;
     m.status = message[0];

@@ -1,6 +1,7 @@
 // ZeMIDIProcessor: raw message decoding; ZeMIDIResetTrigger: its note test and stored settings.
 #include "audio/midi/ZeMIDIProcessor.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
 #include "io/xml/ZeXMLElement.h"
@@ -49,26 +50,26 @@ bool ZeMIDIProcessor::ProcessMIDIEvent(uint32_t offset, const ZeMIDIMessage& mes
     if ((GetLowerZoneMembers() > 0 || GetUpperZoneMembers() > 0) && (GetMPEMask() & (1 << channel)) == 0)
         return false;
     const double time = std::fma(static_cast<double>(offset) * m_tempo, (1.0 / 60.0) / m_sampleRate, m_position);
-    switch (message.status & 0xF0)
+    switch (message.status & kMidiKindMask)
     {
-    case 0x80:
-    case 0x90:
+    case kMidiNoteOff:
+    case kMidiNoteOn:
     {
         ZeMIDINoteEvent e;
         e.offset = offset;
         e.time = time;
         e.channel = channel;
         e.note = message.data1 & 0x7F;
-        e.kind = ((message.status & 0xF0) == 0x90 && message.data2 != 0) ? ZeMIDINoteEvent::kNoteOn
-                                                                         : ZeMIDINoteEvent::kNoteOff;
+        e.kind = ((message.status & kMidiKindMask) == kMidiNoteOn && message.data2 != 0) ? ZeMIDINoteEvent::kNoteOn
+                                                                                         : ZeMIDINoteEvent::kNoteOff;
         e.value = (message.data2 & 0x7F) / 127.0;
         ProcessNoteEvent(e, true);
         return true;
     }
-    case 0xA0:
-    case 0xD0:
+    case kMidiPolyPressure:
+    case kMidiChannelPressure:
     {
-        const bool channelPressure = (message.status & 0xF0) == 0xD0;
+        const bool channelPressure = (message.status & kMidiKindMask) == kMidiChannelPressure;
         ZeMIDINoteEvent e;
         e.offset = offset;
         e.time = time;
@@ -79,9 +80,9 @@ bool ZeMIDIProcessor::ProcessMIDIEvent(uint32_t offset, const ZeMIDIMessage& mes
         ProcessAftertouch(e);
         return true;
     }
-    case 0xB0: return DecodeController(offset, time, channel, message.data1, message.data2 & 0x7F);
-    case 0xC0: ProcessProgramChange(offset, time, channel, message.data1); return false;
-    case 0xE0:
+    case kMidiControlChange: return DecodeController(offset, time, channel, message.data1, message.data2 & 0x7F);
+    case kMidiProgramChange: ProcessProgramChange(offset, time, channel, message.data1); return false;
+    case kMidiPitchBend:
         ProcessPitchBend(offset, time, channel, ((message.data2 * 128.0 + message.data1) - 8192.0) / 8192.0);
         return true;
     default: return false;

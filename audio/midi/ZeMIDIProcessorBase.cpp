@@ -1,6 +1,7 @@
 // ZeMIDIProcessorBase: note tables, pedals, controllers, MPE zones and delivery to listeners.
 #include "audio/midi/ZeMIDIProcessorBase.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "core/threads/ZeLock.h"
 
@@ -71,23 +72,24 @@ uint8_t ToSevenBits(double value)
 
 void ZeMIDIOutput::SendNoteMessage(uint32_t offset, uint8_t channel, uint8_t note, double velocity, bool on)
 {
-    const uint8_t status = static_cast<uint8_t>((on ? 0x90 : 0x80) | (channel & 15));
+    const uint8_t status = static_cast<uint8_t>((on ? kMidiNoteOn : kMidiNoteOff) | (channel & 15));
     SendMIDIEvent(offset, Message(status, note, ToSevenBits(velocity)));
 }
 
 void ZeMIDIOutput::SendControllerMessage(uint32_t offset, uint8_t channel, uint8_t controller, double value)
 {
-    SendMIDIEvent(offset, Message(static_cast<uint8_t>(0xB0 | (channel & 15)), controller, ToSevenBits(value)));
+    SendMIDIEvent(offset,
+                  Message(static_cast<uint8_t>(kMidiControlChange | (channel & 15)), controller, ToSevenBits(value)));
 }
 
 void ZeMIDIOutput::SendControllerValueMessage(uint32_t offset, uint8_t channel, uint8_t controller, uint8_t rawValue)
 {
-    SendMIDIEvent(offset, Message(static_cast<uint8_t>(0xB0 | (channel & 15)), controller, rawValue));
+    SendMIDIEvent(offset, Message(static_cast<uint8_t>(kMidiControlChange | (channel & 15)), controller, rawValue));
 }
 
 void ZeMIDIOutput::SendChannelPressureMessage(uint32_t offset, uint8_t channel, double value)
 {
-    SendMIDIEvent(offset, Message(static_cast<uint8_t>(0xD0 | (channel & 15)), ToSevenBits(value), 0));
+    SendMIDIEvent(offset, Message(static_cast<uint8_t>(kMidiChannelPressure | (channel & 15)), ToSevenBits(value), 0));
 }
 
 void ZeMIDIOutput::SendPitchBendMessage(uint32_t offset, uint8_t channel, double bend)
@@ -98,8 +100,8 @@ void ZeMIDIOutput::SendPitchBendMessage(uint32_t offset, uint8_t channel, double
 
 void ZeMIDIOutput::SendPitchBendValueMessage(uint32_t offset, uint8_t channel, uint16_t rawValue)
 {
-    SendMIDIEvent(offset, Message(static_cast<uint8_t>(0xE0 | (channel & 15)), static_cast<uint8_t>(rawValue & 0x7F),
-                                  static_cast<uint8_t>((rawValue >> 7) & 0x7F)));
+    SendMIDIEvent(offset, Message(static_cast<uint8_t>(kMidiPitchBend | (channel & 15)),
+                                  static_cast<uint8_t>(rawValue & 0x7F), static_cast<uint8_t>((rawValue >> 7) & 0x7F)));
 }
 
 // ---- lock and delivery ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "presets/ZePresetManager.h"
 #include "templates/ZeGUIDataInstaller.h"
@@ -39,7 +40,6 @@
 namespace
 {
 constexpr int32_t kTextFlags = 24;
-constexpr uint8_t kAltKey = 0x20;
 // The tag of the panel presets a panel owns in its property slots.
 constexpr uint32_t kPanelPresetsTag = ZeMakeTag("ZCPP");
 
@@ -174,7 +174,7 @@ void ZeCustomGUIItem::OnToAllClicked(ZeCaptionButton& button)
     const int32_t section = slot >= 0 ? static_cast<int32_t>(button.slots.GetValue(slot).GetPlain()) : 0;
     ZeControl* asking = button.owner;
     const uint8_t modifiers = asking != nullptr ? asking->GetModifierKeys() : 0;
-    if ((modifiers & kAltKey) == 0)
+    if ((modifiers & kModifierAlt) == 0)
     {
         CopyGroupToSameType(section);
         if (owner != nullptr)

@@ -1,6 +1,17 @@
 // The export of custom GUI items into a GUI definition: the shared steps (drop shadow, position and
 // help, font attributes, value forms, image files) and the writers of the Analyzer, Image, Meter,
 // Needle, Tuner, Order, Units, Text, XY pad and Knob kinds.
+//
+// [SECTION] helpers
+// [SECTION] shared steps
+// [SECTION] Analyzer, Image, Meter, Needle, Tuner, Order
+// [SECTION] Units
+// [SECTION] Text
+// [SECTION] XY pad
+// [SECTION] Knob
+// [SECTION] Slider
+// [SECTION] Button and Selector
+// [SECTION] Menu
 #include "customgui/design/ZeCustomGUIItem.h"
 
 #include "core/ZeException.h"
@@ -23,6 +34,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+// [SECTION] helpers
 
 namespace
 {
@@ -244,7 +257,7 @@ void WriteUnitsInsideControl(ZeXMLElement& parent, ZeCustomGUIValueItem& item, c
 }
 } // namespace
 
-// ---- shared steps ----
+// ---- [SECTION] shared steps ----
 
 void ZeCustomGUIFont::ExportAttributes(ZeXMLElement& control) const
 {
@@ -347,7 +360,7 @@ ZeXMLElement* ZeCustomGUIItem::Export(int32_t sizeIndex, ZeBitmap& background, Z
     return ExportShadow(sizeIndex, parent, imageFolder);
 }
 
-// ---- Analyzer, Image, Meter, Needle, Tuner, Order ----
+// ---- [SECTION] Analyzer, Image, Meter, Needle, Tuner, Order ----
 
 ZeXMLElement* ZeCustomGUIAnalyzerItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                               const ZeString& imageFolder)
@@ -466,7 +479,7 @@ ZeXMLElement* ZeCustomGUIOrderItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
     return &control;
 }
 
-// ---- Units ----
+// ---- [SECTION] Units ----
 
 ZeXMLElement* ZeCustomGUIUnitsItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
@@ -503,7 +516,7 @@ ZeXMLElement* ZeCustomGUIUnitsItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
     return &control;
 }
 
-// ---- Text ----
+// ---- [SECTION] Text ----
 
 ZeXMLElement* ZeCustomGUITextItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)
@@ -566,7 +579,7 @@ ZeXMLElement* ZeCustomGUITextItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
     return last;
 }
 
-// ---- XY pad ----
+// ---- [SECTION] XY pad ----
 
 ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                            const ZeString& imageFolder)
@@ -618,7 +631,7 @@ ZeXMLElement* ZeCustomGUIXYPadItem::Export(int32_t sizeIndex, ZeBitmap& backgrou
     return &control;
 }
 
-// ---- Knob ----
+// ---- [SECTION] Knob ----
 
 ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)
@@ -730,7 +743,7 @@ ZeXMLElement* ZeCustomGUIKnobItem::Export(int32_t sizeIndex, ZeBitmap& backgroun
     return knob;
 }
 
-// ---- Slider ----
+// ---- [SECTION] Slider ----
 
 ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                             const ZeString& imageFolder)
@@ -787,7 +800,7 @@ ZeXMLElement* ZeCustomGUISliderItem::Export(int32_t sizeIndex, ZeBitmap& backgro
     return &control;
 }
 
-// ---- Button and Selector ----
+// ---- [SECTION] Button and Selector ----
 
 bool ZeCustomGUIButtonItem::IsDrawn() const
 {
@@ -922,7 +935,7 @@ ZeXMLElement* ZeCustomGUISelectorItem::Export(int32_t sizeIndex, ZeBitmap& backg
     return control;
 }
 
-// ---- Menu ----
+// ---- [SECTION] Menu ----
 
 ZeXMLElement* ZeCustomGUIMenuItem::Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
                                           const ZeString& imageFolder)

@@ -1,6 +1,15 @@
 // Rendering of custom GUI items into the working background (the drop shadow every kind shares and
 // the contributions of the Image, Text, Panel, Slider and Knob kinds) and the designer canvas paint
 // of the kinds that need no template.
+//
+// [SECTION] helpers
+// [SECTION] the drop shadow
+// [SECTION] Image
+// [SECTION] Text
+// [SECTION] Panel
+// [SECTION] Slider scale
+// [SECTION] Knob scale, name and border images
+// [SECTION] canvas paint of the kinds that need no template
 #include "customgui/design/ZeCustomGUIItem.h"
 
 #include "core/ZeException.h"
@@ -21,6 +30,8 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+
+// [SECTION] helpers
 
 namespace
 {
@@ -155,7 +166,7 @@ double GlobalText(const ZeCustomGUI* owner) noexcept
 }
 } // namespace
 
-// ---- the drop shadow ----
+// ---- [SECTION] the drop shadow ----
 
 double ZeCustomGUIItem::GetSizeFactor(int32_t sizeIndex) const noexcept
 {
@@ -233,7 +244,7 @@ void ZeCustomGUIItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex)
     drawer.BitBlt(shadowRect, shadowImage, ZePoint{0, 0}, Alpha255(global * shadowDepth), BlendMode::AlphaBlend);
 }
 
-// ---- Image ----
+// ---- [SECTION] Image ----
 
 void ZeCustomGUIImageItem::PaintSilhouette(ZeBitmap& target, const ZeRect& rect)
 {
@@ -304,7 +315,7 @@ void ZeCustomGUIImageItem::RenderToBackground(ZeBitmap& target, int32_t sizeInde
     }
 }
 
-// ---- Text ----
+// ---- [SECTION] Text ----
 
 ZeString ZeCustomGUITextItem::GetShownText() const
 {
@@ -374,7 +385,7 @@ void ZeCustomGUITextItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
                      intoLayer ? BlendMode::Overlay : Mode(op));
 }
 
-// ---- Panel ----
+// ---- [SECTION] Panel ----
 
 void ZeCustomGUIPanelItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex)
 {
@@ -477,7 +488,7 @@ void ZeCustomGUIPanelItem::RenderToBackground(ZeBitmap& target, int32_t sizeInde
     drawer.BitBlt(q, layer, ZePoint{0, 0}, 255, BlendMode::AlphaBlend);
 }
 
-// ---- Slider scale ----
+// ---- [SECTION] Slider scale ----
 
 void ZeCustomGUISliderItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex)
 {
@@ -594,7 +605,7 @@ void ZeCustomGUISliderItem::RenderToBackground(ZeBitmap& target, int32_t sizeInd
     ZeCustomGUIItem::RenderToBackground(target, sizeIndex);
 }
 
-// ---- Knob scale, name and border images ----
+// ---- [SECTION] Knob scale, name and border images ----
 
 void ZeCustomGUIKnobItem::PaintSilhouette(ZeBitmap& target, const ZeRect& rect)
 {
@@ -822,7 +833,7 @@ void ZeCustomGUIKnobItem::RenderToBackground(ZeBitmap& target, int32_t sizeIndex
     }
 }
 
-// ---- canvas paint of the kinds that need no template ----
+// ---- [SECTION] canvas paint of the kinds that need no template ----
 
 ZeRect ZeCustomGUIItem::GetCanvasRect(const ZeRect& guiRect, double scale) const
 {

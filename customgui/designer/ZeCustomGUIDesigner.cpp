@@ -1,5 +1,14 @@
 // The custom GUI designer window: layout of its panels, the project file commands, the style import
 // and the commands of the Items list.
+//
+// [SECTION] helpers
+// [SECTION] the canvas and the Items list
+// [SECTION] set-up
+// [SECTION] the panels
+// [SECTION] the project file
+// [SECTION] the items
+// [SECTION] arranging, color markers and styles
+// [SECTION] messages
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 
 #include "controls/ZeButton.h"
@@ -25,6 +34,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeTimer.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
@@ -42,10 +52,11 @@
 #include <cstdlib>
 #include <utility>
 
+// [SECTION] helpers
+
 namespace
 {
 constexpr char kNoSelection[] = "There are no selected items.";
-constexpr uint8_t kCtrl = 0x10;
 
 // The item type buttons under the Items list, in their five groups.
 struct TypeGroup
@@ -76,6 +87,8 @@ uint8_t* Byte(bool& flag)
     return reinterpret_cast<uint8_t*>(&flag);
 }
 } // namespace
+
+// [SECTION] the canvas and the Items list
 
 // The canvas: the project painted and edited with the mouse and the arrow keys.
 class ZeCustomGUIDesigner::Canvas final : public ZeControl
@@ -155,6 +168,8 @@ public:
 private:
     ZeCustomGUIDesigner& m_designer;
 };
+
+// [SECTION] set-up
 
 void ZeCustomGUIDesigner::Guarded(const std::function<void()>& command)
 {
@@ -270,6 +285,8 @@ void ZeCustomGUIDesigner::Install()
     { return std::make_unique<ZeCustomGUIDesigner>(owner, &plugin); };
 }
 
+// [SECTION] the panels
+
 namespace
 {
 ZeButton* AddButton(ZeControl* parent, ZeLayout* layout, const char* text, const char* help, int32_t minHeight)
@@ -344,14 +361,16 @@ void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
               "<name>Default units inside for knobs</name> gives the knobs that show their units inside while "
               "dragging the built-in units-inside look and its font. With Ctrl, every knob gets it.",
               32)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kCtrl) != 0, true, false); });
+        ->clickEvent.AddHandler(
+            this, [this](ZeControlEventArgs&)
+            { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kModifierControl) != 0, true, false); });
     AddButton(creator, line, "Default units inside for sliders",
               "<name>Default units inside for sliders</name> gives the sliders that show their units inside while "
               "dragging the built-in units-inside look and its font. With Ctrl, every slider gets it.",
               32)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kCtrl) != 0, false, true); });
+        ->clickEvent.AddHandler(
+            this, [this](ZeControlEventArgs&)
+            { m_project->ApplyDefaultUnitsInside((GetModifierKeys() & kModifierControl) != 0, false, true); });
     AddButton(creator, line, "Load style", "<name>Load style</name> takes the look of another GUI project.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLoadStyle(); });
     AddButton(creator, line, "Random style",
@@ -470,11 +489,11 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     copy->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
     paste->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { OnPasteItems(); }); });
     AddButton(editRow, edit, "Auto X", "<name>Auto X</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
-        ->clickEvent.AddHandler(this,
-                                [this](ZeControlEventArgs&) { AutoSpace(false, (GetModifierKeys() & kCtrl) != 0); });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                { AutoSpace(false, (GetModifierKeys() & kModifierControl) != 0); });
     AddButton(editRow, edit, "Auto Y", "<name>Auto Y</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
-        ->clickEvent.AddHandler(this,
-                                [this](ZeControlEventArgs&) { AutoSpace(true, (GetModifierKeys() & kCtrl) != 0); });
+        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                { AutoSpace(true, (GetModifierKeys() & kModifierControl) != 0); });
     AddButton(editRow, edit, "Center X", "<name>Center X</name> centers the selected items horizontally.", 24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { CenterSelection(false); });
     AddButton(editRow, edit, "Center Y", "<name>Center Y</name> centers the selected items vertically.", 24)
@@ -500,7 +519,7 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
             if (type == nullptr)
                 continue;
             ZeContentPtr content(ZeString::FromUTF8(type), 0);
-            content.Edit().SetIcon(12);
+            content.Edit().SetIcon(kZeIconAdd);
             auto* button = new ZeButton(groupPanel, ZeString::FromUTF8(type), content);
             button->SetHelp(ZeFormatter(ZeString("<name>{0}</name> adds a new {0} item at the top of the list."))
                                 .AddString(ZeString::FromUTF8(type))
@@ -527,18 +546,18 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     for (int32_t i = 0; i < kColorMarkerCount; ++i)
     {
         ZeContentPtr content(ZeString(), 0);
-        content.Edit().SetIcon(49);
+        content.Edit().SetIcon(kZeIconSelector);
         auto* select = new ZeButton(markers, ZeString("Select"), content);
         select->minimalClientSize.height = 24;
         select->SetHelp(ZeString("<name>Select</name> selects the items of this marker color; with Ctrl it toggles "
                                  "their selection."));
         select->clickEvent.AddHandler(this, [this, i](ZeControlEventArgs&)
-                                      { SelectByColorMarker(i, (GetModifierKeys() & kCtrl) != 0); });
+                                      { SelectByColorMarker(i, (GetModifierKeys() & kModifierControl) != 0); });
         grid->AddControl(select);
     }
 }
 
-// ---- the project file ----
+// ---- [SECTION] the project file ----
 
 void ZeCustomGUIDesigner::LoadProject(const ZeString& path)
 {
@@ -665,7 +684,7 @@ void ZeCustomGUIDesigner::OnExport()
     Guarded([this] { m_project->Export(); });
 }
 
-// ---- the items ----
+// ---- [SECTION] the items ----
 
 void ZeCustomGUIDesigner::Rerender()
 {
@@ -793,6 +812,8 @@ void ZeCustomGUIDesigner::OnPasteItems()
     m_project->StoreItems(context, true);
     Rerender();
 }
+
+// [SECTION] arranging, color markers and styles
 
 namespace
 {
@@ -947,6 +968,8 @@ void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
             Invalidate();
         });
 }
+
+// [SECTION] messages
 
 int32_t ZeCustomGUIDesigner::OnMessage(ZeControlMessage& message)
 {

@@ -7,6 +7,7 @@
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +28,6 @@ int32_t Rint(double value) noexcept
     return static_cast<int32_t>(std::nearbyint(value));
 }
 
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-constexpr uint8_t kCtrl = 0x10;
-constexpr uint8_t kAlt = 0x20;
-constexpr uint8_t kShift = 0x40;
 } // namespace
 
 void ZeCustomGUI::Repaint() const
@@ -164,7 +158,7 @@ int32_t ZeCustomGUI::SelectedCount() const noexcept
 bool ZeCustomGUI::HandleCanvasMessage(const ZeControlMessage& message)
 {
     const int32_t snap = std::max(1, settings.snap);
-    const bool ctrlOrShift = (message.modifiers & (kCtrl | kShift)) != 0;
+    const bool ctrlOrShift = (message.modifiers & (kModifierControl | kModifierShift)) != 0;
     const ZePoint p = ToGUIPixels(message.x, message.y);
     // v - v mod Snap of v = coordinate + Snap / 2 - offset: the nearest grid line.
     const auto grid = [snap](int32_t v)
@@ -229,7 +223,7 @@ bool ZeCustomGUI::HandleCanvasMessage(const ZeControlMessage& message)
                 item.width = std::max(snap, grid(p.x - m_grabOffset.x));
             if ((m_grabEdges & 2) != 0)
             {
-                if (m_grabEdges == 3 && (message.modifiers & kAlt) != 0 && m_startWidth > 0)
+                if (m_grabEdges == 3 && (message.modifiers & kModifierAlt) != 0 && m_startWidth > 0)
                     item.height = item.width * m_startHeight / m_startWidth;
                 else
                     item.height = std::max(snap, grid(p.y - m_grabOffset.y));
@@ -286,16 +280,16 @@ bool ZeCustomGUI::HandleCanvasMessage(const ZeControlMessage& message)
         int32_t dy = 0;
         switch (message.key)
         {
-        case kKeyLeft: dx = -1; break;
-        case kKeyRight: dx = 1; break;
-        case kKeyUp: dy = -1; break;
-        case kKeyDown: dy = 1; break;
+        case VK_LEFT: dx = -1; break;
+        case VK_RIGHT: dx = 1; break;
+        case VK_UP: dy = -1; break;
+        case VK_DOWN: dy = 1; break;
         default: return false;
         }
         if (message.code == ZeControlMessage::KeyDown)
         {
-            const int32_t step = (message.modifiers & kCtrl) != 0 ? 1 : snap;
-            NudgeSelectedItems(dx * step, dy * step, (message.modifiers & kAlt) != 0);
+            const int32_t step = (message.modifiers & kModifierControl) != 0 ? 1 : snap;
+            NudgeSelectedItems(dx * step, dy * step, (message.modifiers & kModifierAlt) != 0);
         }
         return true;
     }

@@ -1,3 +1,11 @@
+// ZeCustomEditor: the run-time root control of one custom GUI: loading its definition, fitting and placing it.
+//
+// [SECTION] Helpers
+// [SECTION] Life and layout records
+// [SECTION] Loading the GUI definition
+// [SECTION] Modulation buttons, states and finishing controls
+// [SECTION] Fitting and placing
+// [SECTION] Painting and sizing
 #include "customgui/runtime/ZeCustomEditor.h"
 
 #include "core/ZeException.h"
@@ -32,6 +40,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// [SECTION] Helpers
 
 namespace
 {
@@ -105,6 +115,8 @@ struct LoadingGuard
     bool held = false;
 };
 } // namespace
+
+// [SECTION] Life and layout records
 
 struct ZeCustomEditor::LoadState
 {
@@ -203,6 +215,8 @@ ZeSize ZeCustomEditor::GetDesignSize() const
     const ZeDeferredImage* base = background.GetImage(background.Count() - 1);
     return {base->GetWidth(), base->GetHeight()};
 }
+
+// [SECTION] Loading the GUI definition
 
 void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
 {
@@ -637,6 +651,8 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     state.previous = followable;
 }
 
+// [SECTION] Modulation buttons, states and finishing controls
+
 ZeControl* ZeCustomEditor::CreateModulationButton(ZeXMLElement& element, ZeCustomPlugin& custom, ZeMultiParameter& mp,
                                                   double*& scale)
 {
@@ -743,6 +759,8 @@ void ZeCustomEditor::FinishControl(ZeXMLElement& element, const BuiltControl& bu
     record.design = ZeRect{pos.x, pos.y, pos.x + natural.width - 1, pos.y + natural.height - 1};
     m_records.Add(record);
 }
+
+// [SECTION] Fitting and placing
 
 ZeCustomGUIPlacement ZeCustomEditor::ComputePlacement(ZeSize current, ZeSize available) const
 {
@@ -851,6 +869,8 @@ void ZeCustomEditor::UpdateClipRect()
     ZeControl::UpdateClipRect();
     PlaceControls(ComputePlacement(size, available));
 }
+
+// [SECTION] Painting and sizing
 
 bool ZeCustomEditor::PaintStandardLook(ZeDrawer& drawer)
 {

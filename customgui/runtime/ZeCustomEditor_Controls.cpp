@@ -14,14 +14,13 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <memory>
 
 namespace
 {
-constexpr uint8_t kModifierControl = 0x10;
-constexpr uint8_t kModifierAlt = 0x20;
 
 ZeException CustomGUIError(const ZeString& message)
 {

@@ -9,6 +9,7 @@
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@
 namespace
 {
 constexpr int32_t kDisplayRefreshMs = 40;
-constexpr uint8_t kModifierControl = 0x10;
-constexpr uint8_t kModifierAlt = 0x20;
 } // namespace
 
 // [SECTION] display sources --------------------------------------------------------------------------

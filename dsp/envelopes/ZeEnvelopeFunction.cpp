@@ -1,4 +1,11 @@
 // ZeEnvelopeFunction: segment kinds, building segments from points, corner smoothing and evaluation.
+//
+// [SECTION] Segment kinds
+// [SECTION] Building segments from points
+// [SECTION] Helpers of building and evaluation
+// [SECTION] Copying and clearing
+// [SECTION] Building
+// [SECTION] Evaluation
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 
 #include "core/ZeException.h"
@@ -12,6 +19,8 @@
 #include <emmintrin.h>
 #include <limits>
 #include <optional>
+
+// [SECTION] Segment kinds
 
 namespace
 {
@@ -275,6 +284,8 @@ template <class Kind> struct Ops
         &GetValue, &RenderFloat, &RenderDouble, &ProcessFloat, &ProcessDouble, &GetSlopeLeft, &GetSlopeRight};
 };
 
+// [SECTION] Building segments from points
+
 ZeEnvelopeSegment MakeSegment(const ZeEnvelopeSegment::Operations& operations, double end) noexcept
 {
     ZeEnvelopeSegment s;
@@ -443,6 +454,8 @@ ZeEnvelopeSegment CurveSegment(const ZeEnvelopePoint& A, const ZeEnvelopePoint& 
     ThrowInvalidPointType();
 }
 
+// [SECTION] Helpers of building and evaluation
+
 bool IsPlaceholder(const ZeEnvelopeSegment& s) noexcept
 {
     return s.end == -ZeEnvelopeFunction::kFarEnd;
@@ -493,7 +506,7 @@ int32_t RunInside(const float* x, int32_t n, float low, float high) noexcept
 
 } // namespace
 
-// ---- Copying and clearing -------------------------------------------------------------------------
+// ---- [SECTION] Copying and clearing ---------------------------------------------------------------
 
 ZeEnvelopeFunction& ZeEnvelopeFunction::operator=(const ZeEnvelopeFunction& other)
 {
@@ -521,7 +534,7 @@ void ZeEnvelopeFunction::Clear() noexcept
     segments.Clear();
 }
 
-// ---- Building -------------------------------------------------------------------------------------
+// ---- [SECTION] Building ---------------------------------------------------------------------------
 
 bool ZeEnvelopeFunction::Build(const ZeEnvelope& envelope, bool useStoredPoints, bool force)
 {
@@ -743,7 +756,7 @@ void ZeEnvelopeFunction::SmoothCorners()
     }
 }
 
-// ---- Evaluation -----------------------------------------------------------------------------------
+// ---- [SECTION] Evaluation -------------------------------------------------------------------------
 
 double ZeEnvelopeFunction::GetValue(double x) noexcept
 {

@@ -1,3 +1,11 @@
+// ZeConvolution: the engine's aligned buffers, the threads that run its FFT stages, its set-up, its
+// running state and the streaming.
+//
+// [SECTION] Aligned buffers
+// [SECTION] The stage threads
+// [SECTION] The engine and its set-up
+// [SECTION] The running state
+// [SECTION] Streaming
 #include "dsp/spectral/ZeConvolution.h"
 
 #include "core/ZeAssert.h"
@@ -29,6 +37,8 @@
 // it, and the streaming waits for the task at the next completion, before it reads those outputs.
 // The 3B output ring then always holds the two blocks being read and written, and a stage reads
 // output time t at ring position (t + B) mod 3B.
+
+// [SECTION] Aligned buffers
 
 namespace ze::detail
 {
@@ -83,6 +93,8 @@ void AlignedFloats::Free() noexcept
     m_capacity = 0;
 }
 } // namespace ze::detail
+
+// [SECTION] The stage threads
 
 namespace
 {
@@ -464,7 +476,7 @@ int32_t WaitSpins() noexcept
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The engine and its set-up
+// [SECTION] The engine and its set-up
 
 ZeConvolution::ZeConvolution() noexcept
 {
@@ -603,7 +615,7 @@ void ZeConvolution::Initialize(const float* response, int32_t length, bool useHe
 }
 
 // ---------------------------------------------------------------------------------------------
-// The running state
+// [SECTION] The running state
 
 void ZeConvolution::ClearState(State& state) noexcept
 {
@@ -837,7 +849,7 @@ void ZeConvolution::FFTStage::CompleteBlock(bool tailPosted) noexcept
 }
 
 // ---------------------------------------------------------------------------------------------
-// Streaming
+// [SECTION] Streaming
 
 void ZeConvolution::Process(State& state, const float* input, float* output, int32_t count)
 {

@@ -9,6 +9,13 @@
 // Every picture is shaded per pixel from distance functions (circles, rounded rectangles, capsules)
 // with up to 4 x 4 samples per pixel, so edges are smooth at every size without a drawer. Textures use a
 // hash of the pixel position, wrapped to the image size, so that backgrounds tile without seams.
+//
+// [SECTION] Pixels, shapes and rendering
+// [SECTION] Knobs
+// [SECTION] Buttons, displays, sliders, pads
+// [SECTION] Stock images
+// [SECTION] Output
+// [SECTION] The program
 #include "core/ZeException.h"
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
@@ -20,6 +27,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// [SECTION] Pixels, shapes and rendering
 
 namespace
 {
@@ -205,7 +214,7 @@ bool Inside(double distance)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Knobs
+// [SECTION] Knobs
 
 constexpr int32_t kKnobFrames = 31;
 constexpr int32_t kKnobSizes[] = {128, 96, 64, 48};
@@ -308,7 +317,7 @@ Rgba KnobGrip(int32_t side, int32_t k, double x, double y)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Buttons, displays, sliders, pads
+// [SECTION] Buttons, displays, sliders, pads
 
 // A raised rounded button, dark when off and amber-lit when on.
 Rgba Button3D(bool on, int32_t w, int32_t h, double x, double y)
@@ -458,7 +467,7 @@ Rgba PadDot(int32_t side, double x, double y)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Stock images
+// [SECTION] Stock images
 
 // A ring locked around a knob: a chamfer lit from above, transparent inside.
 Rgba BevelRing(int32_t side, double x, double y)
@@ -630,7 +639,7 @@ Rgba Vent(int32_t w, int32_t h, double x, double y)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Output
+// [SECTION] Output
 
 struct Output
 {
@@ -894,6 +903,8 @@ void WriteSheet(const Output& out, const std::string& path)
     sheet.SavePNGFile(ZeString::FromUTF8(path));
 }
 } // namespace
+
+// [SECTION] The program
 
 int main(int argc, char** argv)
 {

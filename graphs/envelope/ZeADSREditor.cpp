@@ -5,6 +5,7 @@
 // [SECTION] Graphs and time grid
 // [SECTION] Handlers
 // [SECTION] Tremolo window
+// [SECTION] Voice markers
 #include "graphs/envelope/ZeADSREditor.h"
 
 #include "controls/ZeButton.h"

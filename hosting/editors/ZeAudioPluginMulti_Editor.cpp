@@ -4,17 +4,12 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/ZeHosting_Internal.h"
 
 #include <algorithm>
-
-namespace
-{
-/// The standard icon of an "Enable" switch.
-constexpr int32_t kEnableIcon = 47;
-} // namespace
 
 void ZeAudioPluginMulti::BuildPluginEditor(ZeControl* client)
 {
@@ -56,7 +51,7 @@ void ZeAudioPluginMulti::BuildPluginEditor(ZeControl* client)
         tab->enableFlag = &module.PluginEnabled;
         module.GetPlugin().BuildEmbeddedEditor(page);
         ZeContentPtr icon;
-        icon.Edit().SetIcon(kEnableIcon);
+        icon.Edit().SetIcon(kZeIconEnable);
         auto* enable =
             new ZeCaptionButton(ZeString("Enable"), icon, false, ZeBoolBinding::Outside(&module.PluginEnabled));
         enable->switchable = true;

@@ -14,6 +14,7 @@
 #include "hosting/editors/ZeModularProcessorSettings.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 
 #include <algorithm>
 
@@ -28,10 +29,6 @@ constexpr const char* kGridHelp =
     "settings window. Double-click a box to enable or disable it. Hold Ctrl while clicking to bypass the "
     "processor, Alt to delete it and Shift to open its editor in a window of its own; the middle button opens the "
     "editor window too.";
-
-constexpr uint8_t kCtrl = 0x10;
-constexpr uint8_t kAlt = 0x20;
-constexpr uint8_t kShift = 0x40;
 
 ZeColor WithAlpha(ZeColor c, int32_t alpha) noexcept
 {
@@ -303,20 +300,20 @@ bool ZeModularGrid::HandleModifiedClick(Cell cell, uint8_t modifiers)
     ZeAudioPluginModular::Module* module = m_owner->GetModuleAt(cell.lane, cell.row);
     if (module == nullptr)
         return false;
-    if ((modifiers & kCtrl) != 0)
+    if ((modifiers & kModifierControl) != 0)
     {
         module->GetPlugin().SetBypass(!module->GetPlugin().IsBypassed());
         Invalidate();
         return true;
     }
-    if ((modifiers & kAlt) != 0)
+    if ((modifiers & kModifierAlt) != 0)
     {
         m_owner->DeleteModule(cell.lane, cell.row, true);
         m_owner->OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{m_owner, 0});
         Invalidate();
         return true;
     }
-    if ((modifiers & kShift) != 0)
+    if ((modifiers & kModifierShift) != 0)
     {
         m_owner->ExternalEditor(cell.lane, cell.row);
         return true;

@@ -1,5 +1,10 @@
 // The multiband plug-in: parameters, band operations, latency compensation and the small
 // overrides. The crossovers, the store and the block processing have files of their own.
+//
+// [SECTION] the band limit parameter
+// [SECTION] life cycle and parameters
+// [SECTION] band operations
+// [SECTION] latency
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
 #include "controls/panels/ZeCollapsiblePanel.h"
@@ -26,11 +31,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-
-// [SECTION] the band limit parameter
-// [SECTION] life cycle and parameters
-// [SECTION] band operations
-// [SECTION] latency
 
 using namespace ze::detail::multiband;
 

@@ -2,6 +2,7 @@
 // panorama and dry/wet mix, the sum, the output gain and the master.
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
@@ -676,7 +677,7 @@ void ZeAudioPluginMB::ProcessMIDIEvent(const uint8_t* message)
     // Performed between sub-blocks, so position 0 of the sub-plug-ins' next block is the event's
     // sample. Channel messages go where the channel masks the crossover gave the bands let them;
     // system messages carry no channel and reach every plug-in that runs.
-    const bool system = (message[0] & 0xF0) == 0xF0;
+    const bool system = (message[0] & kMidiKindMask) == kMidiSystem;
     const int32_t bit = 1 << (message[0] & 0x0F);
     const uint8_t copy[4] = {message[0], message[1], message[2], message[3]};
     auto deliver = [&](ZeAudioPlugin& plugin)

@@ -1,4 +1,10 @@
 // ZeSynthesizer: construction, the voice sources' catalogue, the globals and the stored state.
+//
+// [SECTION] helpers
+// [SECTION] the voice record
+// [SECTION] construction and set-up
+// [SECTION] workers, generators and voice states
+// [SECTION] stored state
 #include "hosting/synth/ZeSynthesizer.h"
 
 #include "core/ZeException.h"
@@ -15,6 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+
+// [SECTION] helpers
 
 namespace
 {
@@ -55,6 +63,8 @@ const SmoothingEntry kSmoothing[10] = {
 constexpr int32_t kHarmonyOffsets[6] = {5, 7, 12, 19, 24, 29};
 } // namespace
 
+// [SECTION] the voice record
+
 ZeSynthesizerVoice::ZeSynthesizerVoice()
     : render(std::make_unique<float[]>((kMaxBuses * kMaxChannels + 1) * kMaxBlock))
     , glide(std::make_unique<double[]>(kMaxBlock))
@@ -86,6 +96,8 @@ void ZeSynthesizerVoice::ResetRecord() noexcept
     glideBuffer = nullptr;
     std::fill(std::begin(indices), std::end(indices), -1);
 }
+
+// [SECTION] construction and set-up
 
 ZeSynthesizer::ZeSynthesizer()
     : m_velocityShape(0.0, 1.0)
@@ -672,6 +684,8 @@ void ZeSynthesizer::SetupProduct()
     m_modulators.OnActiveChanged.AddHandler(this, [this](ZeModulatorSetEventArgs&) { OnModulatorUsesChanged(); });
 }
 
+// [SECTION] workers, generators and voice states
+
 void ZeSynthesizer::OnModulatorUsesChanged()
 {
     // The blocks use the buffers under the plug-in's locks, so they are held off while the buffers
@@ -715,7 +729,7 @@ void ZeSynthesizer::RebuildVoiceStates()
     ResetVoices();
 }
 
-// ---- stored state -------------------------------------------------------------------------------------
+// ---- [SECTION] stored state ---------------------------------------------------------------------------
 
 void ZeSynthesizer::StoreTuning(ZeStoreContext& context)
 {

@@ -1,7 +1,12 @@
 // ZeSynthesizer: MIDI input with the controller transforms, and block processing with the voice
 // rendering, single-threaded or one task per voice on the worker pool.
+//
+// [SECTION] MIDI input
+// [SECTION] set-up and resets
+// [SECTION] block processing
 #include "hosting/synth/ZeSynthesizer.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "dsp/ZeGainRamps.h"
 #include "hosting/synth/ZeSynthesizer_Internal.h"
@@ -11,7 +16,7 @@
 #include <chrono>
 #include <cmath>
 
-// ---- MIDI input ---------------------------------------------------------------------------------------
+// ---- [SECTION] MIDI input -----------------------------------------------------------------------------
 
 void ZeSynthesizer::NoteTables::ProcessNoteDirect(const ZeMIDINoteEvent& event)
 {
@@ -56,7 +61,7 @@ void ZeSynthesizer::QueueNote(const ZeMIDINoteEvent& event)
 
 void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
 {
-    const uint8_t status = message[0] & 0xF0;
+    const uint8_t status = message[0] & kMidiKindMask;
     const uint8_t channel = message[0] & 0x0F;
     ZeMIDINoteEvent e;
     e.channel = channel;
@@ -64,9 +69,9 @@ void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
     e.time = GetTimeInfo().beatPosition;
     switch (status)
     {
-    case 0x90:
-    case 0x80:
-        e.kind = status == 0x90 && message[2] > 0 ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
+    case kMidiNoteOn:
+    case kMidiNoteOff:
+        e.kind = status == kMidiNoteOn && message[2] > 0 ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
         e.value = message[2] / 127.0;
         m_notes.ProcessNotePerformCore(e, false);
         if (e.kind == ZeMIDINoteEvent::kNoteOff && e.held)
@@ -87,10 +92,10 @@ void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
         if (harmonyLearn.IsOn())
             LearnHarmony();
         break;
-    case 0xA0:
-    case 0xD0:
+    case kMidiPolyPressure:
+    case kMidiChannelPressure:
         e.kind = ZeMIDINoteEvent::kAftertouch;
-        if (status == 0xD0)
+        if (status == kMidiChannelPressure)
         {
             e.note = ZeMIDINoteEvent::kChannelPressure;
             e.value = message[1] / 127.0;
@@ -99,13 +104,13 @@ void ZeSynthesizer::ProcessMIDIEvent(const uint8_t* message)
             e.value = message[2] / 127.0;
         QueueNote(e);
         break;
-    case 0xE0:
+    case kMidiPitchBend:
     {
         const int32_t raw = (message[1] & 0x7F) | ((message[2] & 0x7F) << 7);
         ProcessPitchBendValue(channel, std::clamp((raw - 8192) / 8191.0, -1.0, 1.0));
         break;
     }
-    case 0xB0:
+    case kMidiControlChange:
         // Registered-parameter bytes (CC 101, 100, 6, 38) are no controllers of their own.
         switch (m_rpn.Feed(message[1] & 0x7F, message[2] & 0x7F))
         {
@@ -351,7 +356,7 @@ void ZeSynthesizer::ApplyOutputStage(float** outputs, int32_t n) noexcept
     }
 }
 
-// ---- set-up and resets ------------------------------------------------------------------------------------
+// ---- [SECTION] set-up and resets --------------------------------------------------------------------------
 
 void ZeSynthesizer::Setup_Locked()
 {
@@ -488,7 +493,7 @@ bool ZeSynthesizer::MaySleep()
     return m_activeCount == 0;
 }
 
-// ---- block processing -------------------------------------------------------------------------------------
+// ---- [SECTION] block processing ---------------------------------------------------------------------------
 
 void ZeSynthesizer::ProcessBasicPlugin(float** /*inputs*/, float** outputs, int32_t n)
 {

@@ -22,6 +22,7 @@
 #include "controls/values/ZeXYPad.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
@@ -343,7 +344,7 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
     if (enable)
         content = ZeContentPtr(ZeString("Enable"), 24);
     else if (EasyIsRandomName(m.Name))
-        content.Edit().SetIcon(112);
+        content.Edit().SetIcon(kZeIconRandomize);
     else
         content = ZeContentPtr(m.Name, 24);
     auto* button = new ZeCaptionButton(enable ? ZeString("Enable") : m.Name, content, false,
@@ -769,9 +770,9 @@ bool EasyIsLocked(const ZeMultiParameter& m)
 void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
 {
     ZeContentPtr unlocked;
-    unlocked.Edit().SetIcon(62);
+    unlocked.Edit().SetIcon(kZeIconUnlock);
     ZeContentPtr locked;
-    locked.Edit().SetIcon(61);
+    locked.Edit().SetIcon(kZeIconLock);
     auto* button = new ZeButton(&control, ZeString("Lock"), unlocked);
     button->SetSwitchedContent(locked);
     button->switchable = true;
@@ -794,10 +795,10 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
 void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
 {
     ZeContentPtr unlocked;
-    unlocked.Edit().SetIcon(62);
+    unlocked.Edit().SetIcon(kZeIconUnlock);
     auto* button = new ZeCaptionButton(ZeString(m.Name).Append(ZeString("Lock")), unlocked, false,
                                        ZeBoolBinding::Value(EasyIsLocked(m)));
-    button->switchedContent.Edit().SetIcon(61);
+    button->switchedContent.Edit().SetIcon(kZeIconLock);
     button->switchable = true;
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
     ZeMultiParameter* target = &m;

@@ -1,4 +1,10 @@
 // ZeLFOEditor: construction of the modulator window, its refreshes and the target actions.
+//
+// [SECTION] opening and closing
+// [SECTION] construction
+// [SECTION] refreshes
+// [SECTION] actions
+// [SECTION] the plug-in editor's modulator menu entries
 #include "modulation/editors/ZeLFOEditor.h"
 
 #include "controls/ZeButton.h"
@@ -226,7 +232,7 @@ void ZeLFOEditor::BuildCaptionButtons()
         AddCaptionButton(button);
     }
     ZeContentPtr enable(ZeString("Enable"), 24);
-    enable.Edit().SetIcon(47);
+    enable.Edit().SetIcon(kZeIconEnable);
     auto* enabled = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding());
     enabled->SetHelp(m_modulator.Enabled.GetHelpText());
     enabled->ClickEvent.AddHandler(this,
@@ -373,7 +379,7 @@ ZePanel* ZeLFOEditor::AddProjectionPanel(ZeControl* page, bool full, bool& proje
     panel->flags.collapsable = true;
     panel->SetCollapsed(ZeBoolBinding::Value(true));
     ZeContentPtr enable(ZeString("Enable"), 24);
-    enable.Edit().SetIcon(47);
+    enable.Edit().SetIcon(kZeIconEnable);
     auto* button = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&project));
     button->SetHelp(Latin("<name><img icon=enable> Enable</name> button enables or disables the projection onto the "
                           "LFO oscillator shape."));

@@ -1,5 +1,12 @@
 // ZeMIDISettingsWindow: the frame and pages, the rows and detail panels of the two controller
 // lists, learning from the plug-in's MIDI events, and the row actions.
+//
+// [SECTION] opening and closing
+// [SECTION] construction
+// [SECTION] detail panels
+// [SECTION] refresh
+// [SECTION] learning
+// [SECTION] row actions
 #include "modulation/editors/ZeMIDISettingsWindow.h"
 
 #include "controls/ZeButton.h"

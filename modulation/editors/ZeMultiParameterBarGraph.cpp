@@ -5,6 +5,7 @@
 #include "core/text/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeAlphaMask.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
@@ -20,9 +21,6 @@
 
 namespace
 {
-constexpr int32_t kIconReset = 116;
-constexpr int32_t kIconHelp = 30;
-
 bool AskWithEditDialog(ZeControl* owner, const ZeString& prompt, ZeString& text)
 {
     return EditDialog(owner, prompt, text);
@@ -246,10 +244,11 @@ void ZeMultiParameterBarGraph::ShowParameterMenu(ZeGraphEditor& editor, int32_t 
     ZeControl* owner = editor.window != nullptr ? editor.window : &editor;
     auto* menu = new ZeMenu(owner, ZeString("Menu"));
     menu->AddItem(new ZeMenuItem(ZeString::FromLatin1("Default value"),
-                                 ZeString::FromLatin1("Resets the parameter to its default value."), kIconReset, 1));
+                                 ZeString::FromLatin1("Resets the parameter to its default value."), kZeIconReset, 1));
     if (!editor.help.IsEmpty())
         menu->AddItem(new ZeMenuItem(ZeString::FromLatin1("Help"),
-                                     ZeString::FromLatin1("Displays information about the parameter."), kIconHelp, 2));
+                                     ZeString::FromLatin1("Displays information about the parameter."), kZeIconHelp,
+                                     2));
     menu->ChosenEvent.AddHandler(&editor, [this](ZeControlEventArgs& args)
                                  { OnParameterMenu(static_cast<int32_t>(args.code)); });
     ZeMenuOwnerSlot::Hold(owner, menu);

@@ -1,5 +1,12 @@
 // ZeMultiParameterEditor: construction of the settings window, its refreshes, the link handlers
 // and the bank panel.
+//
+// [SECTION] opening and closing
+// [SECTION] construction
+// [SECTION] refreshes
+// [SECTION] the behaviour handlers
+// [SECTION] the link handlers
+// [SECTION] the bank panel
 #include "modulation/editors/ZeMultiParameterEditor.h"
 
 #include "controls/ZeButton.h"

@@ -2,6 +2,7 @@
 // [SECTION] set-up and banks - [SECTION] store - [SECTION] the audio thread
 #include "modulation/midi/ZeArp.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeGlobalDefaults.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
@@ -389,7 +390,7 @@ bool ZeArp::Output(const ZeArpNoteEvent& e) noexcept
         velocity = std::max(velocity, 1);
     ZeMIDIQueueEntry entry;
     entry.position = std::max(e.offset, 0);
-    entry.bytes[0] = static_cast<uint8_t>((e.on ? 0x90 : 0x80) | (e.channel & 0x0F));
+    entry.bytes[0] = static_cast<uint8_t>((e.on ? kMidiNoteOn : kMidiNoteOff) | (e.channel & 0x0F));
     entry.bytes[1] = e.note;
     entry.bytes[2] = static_cast<uint8_t>(velocity);
     entry.bytes[3] = 1;
@@ -448,8 +449,8 @@ void ZeArp::TakeBlockNotes(int32_t n) noexcept
     for (size_t i = 0; i < queue.size(); ++i)
     {
         ZeMIDIQueueEntry entry = queue[i];
-        const uint8_t kind = entry.bytes[0] & 0xF0;
-        if (kind == 0xB0 && entry.bytes[1] == 64 && entry.position < n)
+        const uint8_t kind = entry.bytes[0] & kMidiKindMask;
+        if (kind == kMidiControlChange && entry.bytes[1] == 64 && entry.position < n)
         {
             // The pedal holds the arpeggiator's keys; with Channel Off the plug-in hears it released,
             // so that the notes the arpeggiator plays end on time.
@@ -457,9 +458,9 @@ void ZeArp::TakeBlockNotes(int32_t n) noexcept
             if (!passOn)
                 entry.bytes[2] = 0;
         }
-        const bool note = (kind == 0x80 || kind == 0x90) && entry.position < n;
+        const bool note = (kind == kMidiNoteOff || kind == kMidiNoteOn) && entry.position < n;
         if (note)
-            ProcessNote(entry.bytes[1], kind == 0x90 && entry.bytes[2] != 0, (entry.bytes[2] & 0x7F) / 127.0);
+            ProcessNote(entry.bytes[1], kind == kMidiNoteOn && entry.bytes[2] != 0, (entry.bytes[2] & 0x7F) / 127.0);
         if (!note || passOn)
             queue[kept++] = entry;
     }
@@ -479,7 +480,7 @@ bool ZeArp::EndPluginNotes() noexcept
     // Within the capacity the insertion moves the entries and allocates nothing.
     queue.insert(queue.begin(), 16, entry);
     for (uint8_t c = 0; c < 16; ++c)
-        queue[c].bytes[0] = static_cast<uint8_t>(0xB0 | c);
+        queue[c].bytes[0] = static_cast<uint8_t>(kMidiControlChange | c);
     return true;
 }
 

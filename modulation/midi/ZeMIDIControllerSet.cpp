@@ -3,6 +3,7 @@
 #include "modulation/midi/ZeMIDIControllerSet.h"
 
 #include "audio/midi/ZeMIDIProcessor.h"
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
@@ -207,8 +208,8 @@ void ZeMIDIControllerSet::ApplyMIDIController(const ZeMIDIControllerMapping& c, 
             const std::vector<ZeMIDIQueueEntry>& queue = m_plugin->GetBlockMIDIQueue();
             if (queue.size() < queue.capacity())
             {
-                const uint8_t message[4] = {static_cast<uint8_t>(0xB0 | (channel & 0x0F)), static_cast<uint8_t>(source),
-                                            0, 1};
+                const uint8_t message[4] = {static_cast<uint8_t>(kMidiControlChange | (channel & 0x0F)),
+                                            static_cast<uint8_t>(source), 0, 1};
                 m_plugin->ScheduleMIDIEvent(1024, message);
             }
         }

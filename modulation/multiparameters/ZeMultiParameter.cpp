@@ -1,5 +1,15 @@
 // ZeMultiParameter: construction and set-up, host registration, the value application through the
 // links in every mode, the per-block update, banks and the XY pad, dependents and queries.
+//
+// [SECTION] links
+// [SECTION] the value's host face
+// [SECTION] construction and set-up
+// [SECTION] queries
+// [SECTION] dependents
+// [SECTION] steps and transitions
+// [SECTION] value application
+// [SECTION] banks
+// [SECTION] value texts
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include "controls/values/ZeXYPad.h"

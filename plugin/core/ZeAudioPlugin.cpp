@@ -7,6 +7,7 @@
 // [SECTION] names and chain
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "core/ZeHostTempo.h"
 #include "core/files/ZeFile.h"
@@ -1949,7 +1950,7 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
             m_controllerPart->ProcessMIDIMessage(entry.bytes);
         if (m_modulatorPart != nullptr)
             m_modulatorPart->ProcessMIDIMessage(entry.bytes);
-        if ((entry.bytes[0] & 0xF0) == 0xC0)
+        if ((entry.bytes[0] & kMidiKindMask) == kMidiProgramChange)
             DispatchProgramChange(0, 0.0, static_cast<uint8_t>(entry.bytes[0] & 0x0F),
                                   static_cast<uint8_t>(entry.bytes[1] & 0x7F));
         ProcessMIDIEvent(entry.bytes);

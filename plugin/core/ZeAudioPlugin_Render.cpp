@@ -1,6 +1,7 @@
 // ZeAudioPlugin::RenderNote: an offline render of one note through the locked block path.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/threads/ZeLock.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ void ZeAudioPlugin::RenderNote(float** outputs, int32_t length, int32_t note, do
     ZeLockGuard process(*m_processLock, true, 1);
     ResetAndReportLatency();
 
-    const uint8_t message[4] = {0x90, static_cast<uint8_t>(note & 0x7F),
+    const uint8_t message[4] = {kMidiNoteOn, static_cast<uint8_t>(note & 0x7F),
                                 static_cast<uint8_t>(std::clamp<long>(std::lround(velocity * 127.0), 0, 127)), 1};
     ScheduleMIDIEvent(0, message);
 

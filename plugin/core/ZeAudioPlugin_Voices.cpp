@@ -2,6 +2,7 @@
 // and the notifications a host hands down to its hosted plug-ins.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/core/ZeVoiceState.h"
@@ -160,7 +161,7 @@ void ZeAudioPlugin::PlayEditorNote(int32_t note, bool on, double velocity)
     // A note on needs a velocity of at least 1: 0 would be a note off.
     const int32_t byte = on ? std::max(1, static_cast<int32_t>(std::nearbyint(v * 127.0)))
                             : static_cast<int32_t>(std::nearbyint(v * 127.0));
-    const uint8_t message[4] = {static_cast<uint8_t>(on ? 0x90 : 0x80), static_cast<uint8_t>(note & 127),
+    const uint8_t message[4] = {static_cast<uint8_t>(on ? kMidiNoteOn : kMidiNoteOff), static_cast<uint8_t>(note & 127),
                                 static_cast<uint8_t>(byte), 0};
     SendEditorMIDI(message);
 }

@@ -1,7 +1,13 @@
 // ZeAudioPlugin's editor: the window's creation, showing, rebuilding and teardown under the editor
 // lock, the remembered editor size, the contents builder, the caption buttons and dropped files.
+//
+// [SECTION] window and container
+// [SECTION] contents builder
+// [SECTION] caption buttons
+// [SECTION] MIDI button and piano view
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
@@ -684,7 +690,7 @@ ZeCaptionButton* ZeAudioPlugin::CreateRandomButton(ZeControl* window)
         return nullptr;
     ZeContentPtr content = m_randomIcon ? ZeContentPtr() : ZeContentPtr(ZeString("Random"), kCaptionOption);
     if (m_randomIcon)
-        content.Edit().SetIcon(112);
+        content.Edit().SetIcon(kZeIconRandomize);
     auto* button = new ZeCaptionButton(ZeString(), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginRandom")));
     button->ClickEvent.AddHandler(this,
@@ -703,7 +709,7 @@ void ZeAudioPlugin::RandomizeFromEditor()
 ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)
 {
     ZeContentPtr content;
-    content.Edit().SetIcon(80);
+    content.Edit().SetIcon(kZeIconPanic);
     auto* button = new ZeCaptionButton(ZeString("Panic"), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Panic")));
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Panic(); }); });
@@ -735,7 +741,7 @@ void ZeAudioPlugin::Panic()
     // thread performs them between its sub-blocks.
     for (uint8_t channel = 0; channel < 16; ++channel)
     {
-        const uint8_t message[4] = {static_cast<uint8_t>(0xB0 | channel), 123, 0, 0};
+        const uint8_t message[4] = {static_cast<uint8_t>(kMidiControlChange | channel), 123, 0, 0};
         SendEditorMIDI(message);
     }
 }

@@ -6,6 +6,7 @@
 #include "core/ZeException.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -14,14 +15,6 @@
 
 namespace
 {
-constexpr int32_t kIconDefault = 116;
-constexpr int32_t kIconHelp = 30;
-constexpr int32_t kIconUnticked = 92;
-constexpr int32_t kIconTicked = 93;
-constexpr int32_t kIconMIDI = 101;
-constexpr int32_t kIconSettings = 114;
-constexpr int32_t kIconAssign = 12;
-
 /// A packed entry value: the kind in bits 16 and up, an index in bits 8 to 15 and a second index
 /// in bits 0 to 7, each index clamped to 0..255.
 int32_t Pack(int32_t kind, int32_t index, int32_t second) noexcept
@@ -74,23 +67,23 @@ void ZeAudioPlugin::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std
     ZeAudioPluginBase::Parameter* record = plugin.GetRecord(index);
     if (record == nullptr)
         return;
-    AddEntry(list, "Default value", "Resets the parameter to its default value.", kIconDefault, 1);
+    AddEntry(list, "Default value", "Resets the parameter to its default value.", kZeIconReset, 1);
     AddSeparator(list);
     const ZeString id = plugin.GetParameterID(index);
     const bool modulation = !plugin.m_hasDeviceOnlyView;
     if (modulation && plugin.m_multiParameterPart != nullptr &&
         plugin.m_multiParameterPart->FindItemOwning(record->parameter) >= 0)
     {
-        AddEntry(list, "MultiParameter settings", "Displays settings of this multiparameter.", kIconSettings, 10);
-        AddEntry(list, "Manager", "Displays the multiparameter manager.", kIconSettings, 11);
+        AddEntry(list, "MultiParameter settings", "Displays settings of this multiparameter.", kZeIconSettings, 10);
+        AddEntry(list, "Manager", "Displays the multiparameter manager.", kZeIconSettings, 11);
         AddSeparator(list);
     }
     std::vector<ZePluginPartLink> links;
     if (plugin.m_hasParameterLock)
     {
         AddEntry(list, "Lock", "Controls locking for presets loading and randomization.",
-                 plugin.IsParameterLocked(id) ? kIconTicked : kIconUnticked, 5);
-        AddEntry(list, "Parameter lock settings", "Displays settings of the global lock feature.", kIconSettings, 6);
+                 plugin.IsParameterLocked(id) ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, 5);
+        AddEntry(list, "Parameter lock settings", "Displays settings of the global lock feature.", kZeIconSettings, 6);
         AddSeparator(list);
     }
     const bool takesMIDI = (plugin.GetParent() == nullptr && plugin.m_hasPresetTriggers) || plugin.m_hasControllers ||
@@ -98,49 +91,48 @@ void ZeAudioPlugin::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std
     if (!id.IsEmpty() && takesMIDI)
     {
         AddEntry(list, "MIDI learn",
-                 "Displays MIDI settings with learning enabled, so just touch your MIDI controller.", kIconMIDI, 2);
-        AddEntry(list, "Open MIDI settings", "Opens MIDI settings, so you can check all mappings.", kIconMIDI, 3);
+                 "Displays MIDI settings with learning enabled, so just touch your MIDI controller.", kZeIconMidi, 2);
+        AddEntry(list, "Open MIDI settings", "Opens MIDI settings, so you can check all mappings.", kZeIconMidi, 3);
         if (plugin.m_controllerPart != nullptr)
             plugin.m_controllerPart->FindLinksNamed(id, links);
         for (const ZePluginPartLink& link : links)
         {
             if (link.list == 0)
                 list.push_back({Numbered("MIDI controller", link.item + 1, "settings"),
-                                ZeString("Configure the MIDI controller attached to this parameter."), kIconSettings,
+                                ZeString("Configure the MIDI controller attached to this parameter."), kZeIconSettings,
                                 Pack(3, link.item, 0)});
             else
                 list.push_back({Numbered("MIDI note controller", link.item + 1, "settings"),
                                 ZeString("Configure the MIDI note controller attached to this parameter."),
-                                kIconSettings, Pack(4, link.item, 0)});
+                                kZeIconSettings, Pack(4, link.item, 0)});
         }
         AddSeparator(list);
     }
     if (modulation && plugin.GetMultiParameterCount() > 0)
     {
         AddEntry(list, "Assign to a multiparameter", "Control this parameter using one of the multiparameters.",
-                 kIconAssign, 20);
+                 kZeIconAdd, 20);
         links.clear();
         plugin.m_multiParameterPart->FindLinksNamed(id, links);
         for (const ZePluginPartLink& link : links)
             list.push_back({Numbered("MultiParameter", link.item + 1, "settings"),
-                            ZeString("Configure the multiparameter attached to this parameter."), kIconSettings,
+                            ZeString("Configure the multiparameter attached to this parameter."), kZeIconSettings,
                             Pack(1, link.item, link.link)});
         AddSeparator(list);
     }
     if (modulation && plugin.m_modulatorPart != nullptr && plugin.m_modulatorPart->GetCount() > 0)
     {
-        AddEntry(list, "Assign to a modulator", "Modulate this parameter using one of the modulators.", kIconAssign,
-                 21);
+        AddEntry(list, "Assign to a modulator", "Modulate this parameter using one of the modulators.", kZeIconAdd, 21);
         links.clear();
         plugin.m_modulatorPart->FindLinksNamed(id, links);
         for (const ZePluginPartLink& link : links)
             list.push_back({Numbered("Mod", link.item + 1, "settings"),
-                            ZeString("Configure the modulator attached to this parameter."), kIconSettings,
+                            ZeString("Configure the modulator attached to this parameter."), kZeIconSettings,
                             Pack(2, link.item, link.link)});
         AddSeparator(list);
     }
     if (!record->parameter->GetHelpText().IsEmpty())
-        AddEntry(list, "Help", "Displays information about the parameter.", kIconHelp, 4);
+        AddEntry(list, "Help", "Displays information about the parameter.", kZeIconHelp, 4);
     else
         list.pop_back();
 }

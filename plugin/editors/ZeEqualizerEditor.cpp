@@ -1,4 +1,10 @@
 // ZeEqualizerEditor: the response curve, the band handles and their editing, the band menu.
+//
+// [SECTION] helpers
+// [SECTION] the response curve
+// [SECTION] the band handles
+// [SECTION] the editor
+// [SECTION] the equalizer's editor
 #include "plugin/editors/ZeEqualizerEditor.h"
 
 #include "controls/ZeStatic.h"
@@ -20,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+// [SECTION] helpers
 
 namespace
 {
@@ -57,7 +65,7 @@ void FormatPointReadout(ZeString& text, ZeGraphEditor*, const ZePointD& value)
 }
 } // namespace
 
-// ---- the response curve ----
+// ---- [SECTION] the response curve ----
 
 ZeEqCurveGraph::ZeEqCurveGraph(ZeEqualizer* eq, int32_t shownBand)
     : equalizer(eq)
@@ -183,7 +191,7 @@ void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     }
 }
 
-// ---- the band handles ----
+// ---- [SECTION] the band handles ----
 
 ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
     : m_owner(owner)
@@ -577,7 +585,7 @@ void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
          "enables or disables it, <control>Tab</control> selects the next band.");
 }
 
-// ---- the editor ----
+// ---- [SECTION] the editor ----
 
 ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     : ZeGraphEditor(parent, ZeString("EqEditor"))
@@ -891,7 +899,7 @@ void ZeEqualizerEditor::GetHelp(ZeXMLElement& element) const
                            "bands directly on the graph.")));
 }
 
-// ---- the equalizer's editor ----
+// ---- [SECTION] the equalizer's editor ----
 
 ZeEqualizerEditor* ZeEqualizer::CreateEditor(ZeControl* parent)
 {

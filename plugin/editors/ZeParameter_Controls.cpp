@@ -10,6 +10,7 @@
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/text/ZeFormatter.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/editors/ZeModulationButton.h"
 #include "plugin/editors/ZeModulationControls_Internal.h"
@@ -19,8 +20,6 @@
 namespace
 {
 constexpr uint8_t kCaptionOption = 24;
-/// The standard icon of the integer parameters' random button.
-constexpr int32_t kRandomButtonIcon = 112;
 } // namespace
 
 void ZeParameter::ConnectEditControl(ZeControl* control)
@@ -111,7 +110,7 @@ ZeControl* ZeValueParameter::CreateControlWithRange(ZeControl* parent, ZeControl
     if (integerForm && (kind & 0x10) != 0)
     {
         ZeContentPtr content(GetCaption(), kCaptionOption);
-        content.Edit().SetIcon(kRandomButtonIcon);
+        content.Edit().SetIcon(kZeIconRandomize);
         auto* button = new ZeButton(parent, m_id, content);
         auto* self = static_cast<ZeValueParameter_Int*>(this);
         button->clickEvent.AddHandler(this, [self](ZeControlEventArgs&) { self->OnDiceButton(); });

@@ -1,6 +1,7 @@
 // ZePluginPiano: key presses become note on and note off messages for the plug-in.
 #include "plugin/editors/ZePluginPiano.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "gui/ZeControlMessage.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -16,7 +17,7 @@ ZePluginPiano::~ZePluginPiano()
 {
     // A note still held when the editor goes must not hang in the plug-in.
     if (m_playing >= 0)
-        Send(0x80, m_playing, 0);
+        Send(kMidiNoteOff, m_playing, 0);
     active = nullptr;
 }
 
@@ -33,7 +34,7 @@ void ZePluginPiano::PressKey(int32_t key)
     ReleaseKey();
     m_playing = key;
     m_activeKeys[static_cast<size_t>(key)] = 1;
-    Send(0x90, key, kVelocity);
+    Send(kMidiNoteOn, key, kVelocity);
     Invalidate();
 }
 
@@ -42,7 +43,7 @@ void ZePluginPiano::ReleaseKey()
     if (m_playing < 0)
         return;
     m_activeKeys[static_cast<size_t>(m_playing)] = 0;
-    Send(0x80, m_playing, 0);
+    Send(kMidiNoteOff, m_playing, 0);
     m_playing = -1;
     Invalidate();
 }

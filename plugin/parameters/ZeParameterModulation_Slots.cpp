@@ -1,5 +1,13 @@
 // ZeParameterModulation: construction with its parameters, the slot editing, the queries, the
 // modulation of a voice (one value or a block) with analog drift, and the display values.
+//
+// [SECTION] helpers
+// [SECTION] the sources of a slot
+// [SECTION] construction
+// [SECTION] editing
+// [SECTION] queries
+// [SECTION] computation
+// [SECTION] display
 #include "plugin/parameters/ZeParameterModulation.h"
 
 #include "core/ZeException.h"
@@ -11,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+// [SECTION] helpers
 
 namespace
 {
@@ -130,7 +140,7 @@ void HideParameter(ZeDoubleParameter& parameter)
 }
 } // namespace
 
-// ---- the sources of a slot -------------------------------------------------------------------------
+// ---- [SECTION] the sources of a slot ---------------------------------------------------------------
 
 ZeParameterModulation::Source::Source()
     : lock(std::make_unique<ZeCriticalSectionLock>())
@@ -176,7 +186,7 @@ void ZeParameterModulation::Source::Clear()
     transformation.reset();
 }
 
-// ---- construction --------------------------------------------------------------------------------
+// ---- [SECTION] construction ----------------------------------------------------------------------
 
 ZeParameterModulation::ZeParameterModulation() = default;
 
@@ -238,7 +248,7 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
         }
 }
 
-// ---- editing ------------------------------------------------------------------------------------------
+// ---- [SECTION] editing --------------------------------------------------------------------------------
 
 void ZeParameterModulation::AddSlot(int32_t sourceIndex, double amount, double depth)
 {
@@ -321,7 +331,7 @@ void ZeParameterModulation::SetSourceCount(int32_t slot, int32_t sources) noexce
         m_sourceCounts[slot] = std::clamp(sources, 0, kSourcesPerSlot);
 }
 
-// ---- queries ----------------------------------------------------------------------------------------
+// ---- [SECTION] queries ------------------------------------------------------------------------------
 
 bool ZeParameterModulation::IsDriftActive() const noexcept
 {
@@ -415,7 +425,7 @@ void ZeParameterModulation::ListMappings(std::vector<ZeString>& list, const ZeSt
         });
 }
 
-// ---- computation --------------------------------------------------------------------------------------
+// ---- [SECTION] computation ----------------------------------------------------------------------------
 
 template <class F> void ZeParameterModulation::ForFurtherSources(int32_t slot, F f)
 {
@@ -757,7 +767,7 @@ void ZeParameterModulation::AdvanceVoice(const ZeVoiceContext* context, int32_t 
     }
 }
 
-// ---- display -------------------------------------------------------------------------------------------
+// ---- [SECTION] display ---------------------------------------------------------------------------------
 
 double ZeParameterModulation::GetSourceDisplayValue(int32_t j, int32_t i, bool transformed)
 {

@@ -1,6 +1,7 @@
 // ZeToolsDriver: the command line, and the "edit" command's editor window, real-time audio feed and MIDI inbox.
 #include "tools/driver/ZeToolsDriver.h"
 
+#include "audio/midi/ZeMIDIStatus.h"
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
@@ -278,8 +279,9 @@ bool ZeToolsDriver::ParseMIDIText(const std::string& text, std::vector<std::arra
         if (valid && count == 0)
             continue;
         const uint8_t status = message[0];
-        const int32_t length = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 2 : 3;
-        valid = valid && status >= 0x80 && status <= 0xEF && count == length && message[1] < 0x80 &&
+        const int32_t kind = status & kMidiKindMask;
+        const int32_t length = kind == kMidiProgramChange || kind == kMidiChannelPressure ? 2 : 3;
+        valid = valid && status >= kMidiNoteOff && status < kMidiSystem && count == length && message[1] < 0x80 &&
                 (length == 2 || message[2] < 0x80);
         if (valid)
         {

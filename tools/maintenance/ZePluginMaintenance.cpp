@@ -18,6 +18,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
@@ -491,7 +492,7 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
     ZeAudioPlugin::s_autoGainSetTool = [](ZeAudioPlugin& plugin)
     {
         ZeControl* editor = plugin.GetEditorWindow();
-        constexpr uint8_t kCtrlShiftAlt = 0x10 | 0x20 | 0x40;
+        constexpr uint8_t kCtrlShiftAlt = kModifierControl | kModifierShift | kModifierAlt;
         if (editor == nullptr || (editor->GetModifierKeys() & kCtrlShiftAlt) != kCtrlShiftAlt)
             return false;
         try

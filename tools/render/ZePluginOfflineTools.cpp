@@ -2,6 +2,7 @@
 #include "tools/render/ZePluginOfflineTools.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "audio/midi/ZeMIDIStatus.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
@@ -425,7 +426,7 @@ void ZePluginOfflineTools::BenchmarkWorker(ZeAudioPlugin& plugin, Benchmark& res
             outputs.push_back(channel.data());
         if (inputBuses == 0)
         {
-            const uint8_t note[4] = {0x90, 40, 127, 0};
+            const uint8_t note[4] = {kMidiNoteOn, 40, 127, 0};
             plugin.ScheduleMIDIEvent(0, note);
         }
         const int32_t blocks = static_cast<int32_t>(std::rint(plugin.GetSampleRate())) * 30 / kBlock;

@@ -4,6 +4,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "audio/files/ZeWaveStreamWriter.h"
 #include "audio/midi/ZeMIDIFile.h"
+#include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeModule.h"
@@ -67,9 +68,9 @@ struct RenderEvent
 std::vector<RenderEvent> BuildSequence(int32_t n, bool hasInputs, bool pitchBend)
 {
     std::vector<RenderEvent> events;
-    events.push_back({0, {0xB0, 1, static_cast<uint8_t>(RoundEven(69.85))}, 0});
+    events.push_back({0, {kMidiControlChange, 1, static_cast<uint8_t>(RoundEven(69.85))}, 0});
     if (pitchBend)
-        events.push_back({0, {0xE0, 0, 64}, 0});
+        events.push_back({0, {kMidiPitchBend, 0, 64}, 0});
     const int32_t v = n / 11;
     const int32_t s = n / 256;
     const int32_t k = hasInputs ? 1 : 0;
@@ -80,16 +81,16 @@ std::vector<RenderEvent> BuildSequence(int32_t n, bool hasInputs, bool pitchBend
         for (int32_t t = 0; t <= i % 4; ++t)
         {
             const auto note = static_cast<uint8_t>(64 - 4 * h * i + 6 * t);
-            events.push_back({v * (i + k) + 1024 + t * s, {0x90, note, velocity}, velocity});
-            events.push_back({v * (i + k + 1) + t * s, {0x80, note, 0}, velocity});
+            events.push_back({v * (i + k) + 1024 + t * s, {kMidiNoteOn, note, velocity}, velocity});
+            events.push_back({v * (i + k + 1) + t * s, {kMidiNoteOff, note, 0}, velocity});
         }
         const auto value = static_cast<uint8_t>(std::min(RoundEven(63.5 + 31.75 * (i % 3)), 127));
-        events.push_back({(i + 1) * (n / 13), {0xB0, 1, value}, value});
+        events.push_back({(i + 1) * (n / 13), {kMidiControlChange, 1, value}, value});
     }
     if (pitchBend)
     {
-        events.push_back({RoundEven(0.7 * n), {0xE0, 0, 0}, 0});
-        events.push_back({RoundEven(0.8 * n), {0xE0, 127, 127}, 127});
+        events.push_back({RoundEven(0.7 * n), {kMidiPitchBend, 0, 0}, 0});
+        events.push_back({RoundEven(0.8 * n), {kMidiPitchBend, 127, 127}, 127});
     }
     return events;
 }
@@ -203,7 +204,7 @@ void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSam
             ZeMIDIMessage m;
             m.status = e.bytes[0];
             m.data1 = e.bytes[1];
-            m.data2 = (e.bytes[0] & 0xF0) == 0x80 ? e.fileVelocity : e.bytes[2];
+            m.data2 = (e.bytes[0] & kMidiKindMask) == kMidiNoteOff ? e.fileVelocity : e.bytes[2];
             midi.AddEvent(2.0 * e.position / fs, m);
         }
         midi.Finish();
