@@ -15,6 +15,7 @@
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <memory>
 
@@ -296,7 +297,7 @@ void ZeCustomEditor::RunAction(ZeCustomGUIActionButton& button)
             if (button.presetIndex >= 0 && button.presetIndex < custom.presetIDs.Count())
                 custom.StepPreset(plugin, button.step, *custom.presetIDs[button.presetIndex]);
             break;
-        case ZeCustomGUIAction::Panic: plugin.Panic(); break;
+        case ZeCustomGUIAction::Panic: ZeAudioPluginEditor::Of(plugin).Panic(); break;
         case ZeCustomGUIAction::Menu: ShowSettingsMenu(); break;
         case ZeCustomGUIAction::Bypass: plugin.NotifyHostBypass(); break;
         case ZeCustomGUIAction::Limiter: plugin.Setup(); break;

@@ -5,6 +5,7 @@
 #include "audio/midi/ZeMIDIProcessor.h"
 #include "core/ZeException.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 
@@ -582,7 +583,7 @@ int32_t ZeMIDIControllerSet::AssignParameterToController(const ZeString& name)
         c.Toggle = false;
     }
     RefreshMappings();
-    m_plugin->ShowMIDIEditor(chosen, true, false);
+    ZeAudioPluginEditor::Of(m_plugin)->ShowMIDIEditor(chosen, true, false);
     return chosen;
 }
 
