@@ -18,6 +18,8 @@ class ZePluginPanel;
 /// that fails keeps the modules it had and reports the error in the load-error text. GUI thread.
 class ZeAudioPluginListBase : public ZeAudioPluginProcessorHost
 {
+    friend class ZeAudioPluginListBaseEditor;
+
 public:
     /// One module: a record made from a catalogue type, with its Enabled switch registered as a
     /// host parameter beside the meters.
@@ -90,13 +92,6 @@ public:
     void ClearPanel(ZePluginPanel* panel);
     /// Empties the parameters panel and deletes every external window.
     void ReleaseEditor();
-    /// The editor: the collapsible "Module list" on the left with the list panel (CreateListPanel)
-    /// in it, and the captioned parameters panel "PluginParameters" beside it, which shows the
-    /// selected module's editor.
-    void BuildPluginEditor(ZeControl* client) override;
-    /// Under the editor lock: the list panel and the parameters panel forgotten (ReleaseEditor),
-    /// then the base's teardown of the contents. "Could not acquire lock." when the lock is busy.
-    void DestroyEditorContents() override;
     /// The list panel of the editor (the order or the selector form); null in the base.
     virtual ZeModuleListPanel* CreateListPanel(ZeControl* /*parent*/) { return nullptr; }
     /// The plug-in's own update, then the selected module's and those shown in external windows;
@@ -104,9 +99,8 @@ public:
     void ProcessUpdate() override;
     /// The modules' refresh in item order, the plug-in's own, then ShowSelectedEditor.
     void RefreshAfterLoad() override;
-    /// The plug-in's own GUI set-up, then the parameters panel and every external window captioned
-    /// with the name of the module it shows.
-    void SetupGUI() override;
+    /// The editor of this plug-in kind (ZeAudioPluginListBaseEditor).
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
     /// Rebuilds the list panel's rows (nothing without a list panel).
     virtual void RefreshListControl();
     /// The list panel and the editor repainted after a module was switched or bypassed.

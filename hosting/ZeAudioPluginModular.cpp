@@ -63,7 +63,7 @@ void ZeAudioPluginModular::Module::OnBankParameterChanged()
 void ZeAudioPluginModular::OnPluginBypassChanged()
 {
     // The editor shows the modules' bypass state.
-    InvalidateEditor();
+    NotifyDisplayChanged();
 }
 
 ZeAudioPluginModular::Module::~Module() = default;

@@ -27,6 +27,8 @@ class ZePluginPanel;
 /// processing (audio thread).
 class ZeAudioPluginModular : public ZeAudioPluginProcessorHost
 {
+    friend class ZeAudioPluginModularEditor;
+
 public:
     static constexpr int32_t kMaxLanes = 64;
     static constexpr int32_t kMaxRows = 16;
@@ -323,15 +325,9 @@ public:
     void RefreshAfterLoad() override;
     /// A module's plug-in was bypassed or un-bypassed: the editor repaints.
     void OnPluginBypassChanged();
-    /// The plug-in's own GUI set-up, then the designer's panel and every external window captioned
-    /// with the name of the module it shows.
-    void SetupGUI() override;
 
-    /// The designer (hosting/editors/ZeModularDesigner.cpp): the grid docked left, the selected
-    /// module's editor in the panel "ModularPlugin" beside it.
-    void BuildPluginEditor(ZeControl* client) override;
-    /// Forgets the grid and the panel, then the base's teardown of the editor's contents.
-    void DestroyEditorContents() override;
+    /// The editor of this plug-in kind (ZeAudioPluginModularEditor).
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
     /// The designer's grid (not owned; null without the designer).
     ZeModularGrid* DesignerGrid = nullptr;
     /// The designer's module panel (not owned; null without the designer).

@@ -20,6 +20,8 @@ class ZeTabSet;
 /// set-up lock.
 class ZeAudioPluginMulti : public ZeAudioPluginWithFX
 {
+    friend class ZeAudioPluginMultiEditor;
+
 public:
     /// One module of the chain, with its own switch.
     class Module : public SubPlugin
@@ -48,12 +50,8 @@ public:
     int32_t GetProcessingLatency() override;
 
     // ---- editor (hosting/editors/ZeAudioPluginMulti_Editor.cpp; GUI thread) ----
-    /// The generic editor, then the "PluginTabs" panel: a tab per module (its switch bound to the
-    /// module's PluginEnabled, dragging reorders the processing) and a page per module with the
-    /// module's editor and an "Enable" caption button.
-    void BuildPluginEditor(ZeControl* client) override;
-    /// Under the editor lock: the plug-in's own contents, the tabs panel and every module's editor.
-    void DestroyEditorContents() override;
+    /// The editor of this plug-in kind (ZeAudioPluginMultiEditor).
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
     ZeControl* GetTabsPanel() const noexcept { return m_tabsPanel; }
     ZeTabSet* GetTabSet() const noexcept { return m_tabSet; }
 

@@ -62,6 +62,9 @@ private:
 /// stale voice from a current one. GUI thread, but for the stamp (any thread).
 class ZeAudioPluginProcessorHost : public ZeAudioPluginWithFX
 {
+    friend class ZeAudioPluginModularEditor;
+    friend class ZeAudioPluginListBaseEditor;
+
 public:
     ZeAudioPluginProcessorHost() = default;
 

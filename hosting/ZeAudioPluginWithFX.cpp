@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ void ZeAudioPluginWithFX::SubPlugin::AdoptDeviceName()
     Name = m_plugin->GetName();
     Renamed = true;
     // Captions that show the name follow it.
-    m_owner->SetupGUI();
+    ZeAudioPluginEditor::Of(m_owner)->SetupGUI();
 }
 
 void ZeAudioPluginWithFX::SubPlugin::Process(float** inputs, float** outputs, int32_t n)

@@ -18,6 +18,11 @@
 /// the audio thread; stores and edits on the GUI thread.
 class ZeAudioPluginWithFX : public ZeAudioPlugin
 {
+    friend class ZeAudioPluginModularEditor;
+    friend class ZeAudioPluginListBaseEditor;
+    friend class ZeSynthesizerEditor;
+    friend class ZeAudioPluginMultiEditor;
+
 public:
     /// The factory of a record's sub-plug-in: a new plug-in, owned by the caller.
     using Factory = ZeAudioPlugin* (*)(const ZePluginCreationContext& context);

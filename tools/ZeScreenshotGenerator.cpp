@@ -27,6 +27,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeStyle.h"
 #include "style/ZeVellumar.h"
@@ -57,7 +58,7 @@ ZeWindowsModule* EditorModule(ZeAudioPlugin& plugin)
 {
     if (ZeAudioPlugin::s_editorModule)
         return ZeAudioPlugin::s_editorModule;
-    ZeControl* editor = plugin.GetEditorWindow();
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     return editor ? dynamic_cast<ZeWindowsModule*>(editor->module) : nullptr;
 }
 
@@ -131,7 +132,7 @@ void LetTheEditorRun(ZeAudioPlugin& plugin, bool processAudio)
     for (int32_t i = 0; i < ZeScreenshotGenerator::s_settleSteps; ++i)
     {
         ZeThread::Sleep(20);
-        if (ZeControl* editor = plugin.GetEditorWindow())
+        if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
             editor->ProcessMessages();
     }
 }
@@ -141,7 +142,7 @@ void LetTheEditorRun(ZeAudioPlugin& plugin, bool processAudio)
 ZeString RunOverListedPlugins(ZeAudioPlugin& current, const ZePluginFactoryRegistry& registry, const char* text,
                               const std::function<void(ZeAudioPlugin& plugin, ZeXMLElement& entry)>& step)
 {
-    ZeControl* editor = current.GetEditorWindow();
+    ZeControl* editor = ZeAudioPluginEditor::Of(current).GetEditorWindow();
     if (ZeGetGlobalSettings().secretFeatures &&
         !AskQuestion(editor, ZeContentPtr(Text("Secret features are enabled, are you sure you want to continue?"), 0),
                      false, ZeString()))
@@ -250,11 +251,11 @@ void ZeScreenshotGenerator::ApplyScreenshotSettings(ZeAudioPlugin& plugin, const
         bool found = false;
         for (int32_t i = 0; i < list.Count() && !found; ++i)
             if (list[i]->GetAttributeString(Text("name"), ZeString()).EqualsNoCase(v))
-                found = presets.ApplyPreset(*list[i], plugin.GetEditorWindow());
+                found = presets.ApplyPreset(*list[i], ZeAudioPluginEditor::Of(plugin).GetEditorWindow());
         if (!found)
             throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(v));
     }
-    if (ZeControl* editor = plugin.GetEditorWindow())
+    if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
     {
         editor->UpdateWindow();
         editor->ProcessMessages();
@@ -272,7 +273,7 @@ int32_t ZeScreenshotGenerator::GeneratePluginScreenshots(ZeAudioPlugin& plugin, 
         locked = std::make_unique<ZeLockGuard>(plugin.GetPluginLock(), true, 1);
     }
     ZeProcessingSettingsGuard state(plugin);
-    ZeControl* owner = plugin.GetEditorWindow();
+    ZeControl* owner = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     ZeWindowsModule* module = EditorModule(plugin);
     int32_t saved = 0;
     ZeXMLElement list;
@@ -380,13 +381,13 @@ int32_t ZeScreenshotGenerator::GeneratePluginScreenshots(ZeAudioPlugin& plugin, 
                 // A new editor window, so that it paints with the style just made.
                 plugin.DestroyPluginWindow();
                 plugin.ShowEditor();
-                ZeControl* editor = plugin.GetEditorWindow();
+                ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
                 if (editor == nullptr)
                     throw ZeException(ZeString(), Text("Window has been unexpectedly closed."));
                 if (width != 0 || height != 0)
                     editor->SetSize(ZeSize{width, height});
                 LetTheEditorRun(plugin, processAudio);
-                editor = plugin.GetEditorWindow();
+                editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
                 ZeBitmap shot;
                 ZeDocumentationGenerator::CaptureWindow(editor, shot);
                 const ZeString number = ZeFormatter(Text("{0;02}")).AddInteger(saved).GetText();
@@ -443,7 +444,7 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
     ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
     ZeProcessingSettingsGuard state(plugin);
-    ZeControl* editor = plugin.GetEditorWindow();
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     // Every window that the documentation is about to capture first hears the test loop, so that
     // its meters and graphs show signal (the event fires only in the manual modes).
     struct LoopWhileDocumenting
@@ -485,8 +486,8 @@ void ZeScreenshotGenerator::DocumentPlugin(ZeAudioPlugin& plugin)
             }
             options.SetAttribute(ZeHashedString(Text("Resize")), ZeVariant(2.0 / scale));
             module->ResetStyle(&options);
-            plugin.ReCreatePluginWindow(false);
-            editor = plugin.GetEditorWindow();
+            ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(false);
+            editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
         }
         const LoopWhileDocumenting loop(plugin);
         if (s_documentEditor)

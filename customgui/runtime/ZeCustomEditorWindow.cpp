@@ -22,6 +22,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeGUIDataInstaller.h"
 
@@ -354,9 +355,10 @@ void ZeCustomEditorWindow::ShowDesigner(ZeAudioPlugin& plugin, bool toggle)
         }
         catch (const ZeException& error)
         {
-            ShowErrorBox(plugin.GetEditorWindow(), ZeContentPtr(error.GetMessage(), 0), ZeString());
+            ShowErrorBox(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), ZeContentPtr(error.GetMessage(), 0),
+                         ZeString());
         }
-        custom.designerWindow = s_createDesigner(plugin, plugin.GetEditorWindow());
+        custom.designerWindow = s_createDesigner(plugin, ZeAudioPluginEditor::Of(plugin).GetEditorWindow());
         if (custom.designerWindow == nullptr)
             return;
     }

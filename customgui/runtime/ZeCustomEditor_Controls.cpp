@@ -16,6 +16,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <memory>
 
@@ -295,7 +296,7 @@ void ZeCustomEditor::RunAction(ZeCustomGUIActionButton& button)
             if (button.presetIndex >= 0 && button.presetIndex < custom.presetIDs.Count())
                 custom.StepPreset(plugin, button.step, *custom.presetIDs[button.presetIndex]);
             break;
-        case ZeCustomGUIAction::Panic: plugin.Panic(); break;
+        case ZeCustomGUIAction::Panic: ZeAudioPluginEditor::Of(plugin).Panic(); break;
         case ZeCustomGUIAction::Menu: ShowSettingsMenu(); break;
         case ZeCustomGUIAction::Bypass: plugin.NotifyHostBypass(); break;
         case ZeCustomGUIAction::Limiter: plugin.Setup(); break;

@@ -8,6 +8,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
 
@@ -127,33 +128,34 @@ void ZeAudioPluginListBase::ReleaseEditor()
     m_externalEditors->Clear();
 }
 
-void ZeAudioPluginListBase::BuildPluginEditor(ZeControl* client)
+void ZeAudioPluginListBaseEditor::BuildPluginEditor(ZeControl* client)
 {
     // The list and the panel fill the editor area itself (a sideways scroller around them would
     // let the editor's minimal width fall below them).
     ZeControl* container = client;
     auto* collapse = new ZeCollapsiblePanel(container, ZeString("ModularCollapse"), ZeString("Module list"), 1, 0,
                                             nullptr, nullptr, true, false);
-    collapse->BindCollapsed(ZeBoolBinding::Outside(&m_modularCollapsed));
+    collapse->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_modularCollapsed));
     ZeSideLayout::ZeSideLayout_Left(container)->AddControl(collapse);
-    ListPanel = CreateListPanel(collapse->container);
-    if (ListPanel != nullptr)
+    m_plugin.ListPanel = m_plugin.CreateListPanel(collapse->container);
+    if (m_plugin.ListPanel != nullptr)
     {
-        collapse->container->SetOverlayControl(ListPanel);
-        ListPanel->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowSelectedEditor(); });
+        collapse->container->SetOverlayControl(m_plugin.ListPanel);
+        m_plugin.ListPanel->ChangeEvent.AddHandler(this,
+                                                   [this](ZeControlEventArgs&) { m_plugin.ShowSelectedEditor(); });
     }
     auto* panel = new ZePluginPanel(container, ZeString("PluginParameters"), true);
     container->SetOverlayControl(panel);
-    panel->MaximizeEvent.AddHandler(this,
-                                    [this](ZeControlEventArgs&) { ExternalEditor(PositionToIndex(GetSelected())); });
-    ParametersPanel = panel;
-    ShowSelectedEditor();
+    panel->MaximizeEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                    { m_plugin.ExternalEditor(m_plugin.PositionToIndex(m_plugin.GetSelected())); });
+    m_plugin.ParametersPanel = panel;
+    m_plugin.ShowSelectedEditor();
 }
 
-void ZeAudioPluginListBase::DestroyEditorContents()
+void ZeAudioPluginListBaseEditor::DestroyEditorContents()
 {
-    ReleaseEditor();
-    ZeAudioPluginProcessorHost::DestroyEditorContents();
+    m_plugin.ReleaseEditor();
+    ZeAudioPluginEditor::DestroyEditorContents();
 }
 
 void ZeAudioPluginListBase::RefreshListControl()
@@ -172,7 +174,7 @@ void ZeAudioPluginListBase::CloseModuleEditors(const Module& module)
 void ZeAudioPluginListBase::RefreshEditorPanel()
 {
     RefreshListControl();
-    InvalidateEditor();
+    NotifyDisplayChanged();
 }
 
 void ZeAudioPluginListBase::ProcessUpdate()
@@ -190,11 +192,11 @@ void ZeAudioPluginListBase::RefreshAfterLoad()
     ShowSelectedEditor();
 }
 
-void ZeAudioPluginListBase::SetupGUI()
+void ZeAudioPluginListBaseEditor::SetupGUI()
 {
-    ZeAudioPlugin::SetupGUI();
-    SetPanelCaption(ParametersPanel, GetSelectedModule());
-    for (int32_t i = 0; i < GetModuleCount(); ++i)
-        if (ZePluginPanel* window = FindExternalEditor(GetModule(i)))
-            window->SetCaption(GetModule(i).Name, 2);
+    ZeAudioPluginEditor::SetupGUI();
+    m_plugin.SetPanelCaption(m_plugin.ParametersPanel, m_plugin.GetSelectedModule());
+    for (int32_t i = 0; i < m_plugin.GetModuleCount(); ++i)
+        if (ZePluginPanel* window = m_plugin.FindExternalEditor(m_plugin.GetModule(i)))
+            window->SetCaption(m_plugin.GetModule(i).Name, 2);
 }

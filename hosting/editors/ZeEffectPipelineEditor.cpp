@@ -18,6 +18,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <memory>
 #include <vector>
@@ -357,7 +358,7 @@ void ZeEffectPipelineEditor::OpenEffectEditor(int32_t row)
         ShowErrorBox(this, ZeContentPtr(error.GetMessage(), 24), ZeString());
         return;
     }
-    if (ZeControl* window = effect.GetPluginWindow())
+    if (ZeControl* window = ZeAudioPluginEditor::Of(effect).GetPluginWindow())
     {
         window->SetCaption(title, window->captionType);
         window->RequestRepaint();

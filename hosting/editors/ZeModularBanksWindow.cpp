@@ -9,6 +9,7 @@
 #include "hosting/editors/ZeModuleBanksEditor.h"
 #include "hosting/editors/ZePluginPanel.h"
 #include "modulation/editors/ZeEditorRows.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ ZeModularBanksWindow::ZeModularBanksWindow(ZeAudioPluginModular& owner, ZeAudioP
     ZeString caption = BanksText("Banks - ");
     caption.Append(module.Name);
     controlType = 2;
-    InitializeAsWindow(owner.GetEditorWindow(), caption);
+    InitializeAsWindow(ZeAudioPluginEditor::Of(owner).GetEditorWindow(), caption);
     SetCaption(caption, 2);
     minimalClientSize.width = 300;
     SetHelp(BanksText("<name>Banks</name> let you store multiple settings of the module accessible via the bank index, "

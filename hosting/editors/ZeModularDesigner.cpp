@@ -5,17 +5,18 @@
 #include "core/threads/ZeLock.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/ZeAudioPluginModular.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModularGrid.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 
-void ZeAudioPluginModular::BuildPluginEditor(ZeControl* client)
+void ZeAudioPluginModularEditor::BuildPluginEditor(ZeControl* client)
 {
     // The designer fills the editor area itself: a sideways scroller around it would let the
     // editor's minimal width fall below the grid and the panel, which then open off-screen.
     ZeControl* container = client;
     ZeModularGrid* grid = nullptr;
     ZeModularPluginPanel* panel = nullptr;
-    if (LaneCount > 6)
+    if (m_plugin.LaneCount > 6)
     {
         // A wide grid scrolls on its own in the left cell; the module's editor takes the right one.
         auto* splitter = new ZeSplitter(container, ZeString(), false);
@@ -25,37 +26,38 @@ void ZeAudioPluginModular::BuildPluginEditor(ZeControl* client)
             new ZeScroller(splitter, ZeString("ModularScroller"), ZeScroller::kHorizontal | ZeScroller::kVertical, 0);
         gridScroller->minimalClientSize.width = 200;
         splitter->SetCell(0, 0, gridScroller);
-        grid = new ZeModularGrid(gridScroller->container, *this);
+        grid = new ZeModularGrid(gridScroller->container, m_plugin);
         gridScroller->container->SetOverlayControl(grid);
-        panel = new ZeModularPluginPanel(*this, splitter, ZeString("ModularPlugin"), true);
+        panel = new ZeModularPluginPanel(m_plugin, splitter, ZeString("ModularPlugin"), true);
         splitter->SetCell(1, 0, panel);
     }
     else
     {
         auto* collapse = new ZeCollapsiblePanel(container, ZeString("ModularCollapse"), ZeString("Modular designer"), 1,
                                                 0, nullptr, nullptr, true, false);
-        collapse->BindCollapsed(ZeBoolBinding::Outside(&ModularCollapsed));
-        grid = new ZeModularGrid(collapse->container, *this);
+        collapse->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.ModularCollapsed));
+        grid = new ZeModularGrid(collapse->container, m_plugin);
         collapse->container->SetOverlayControl(grid);
         ZeSideLayout::ZeSideLayout_Left(container)->AddControl(collapse);
-        panel = new ZeModularPluginPanel(*this, container, ZeString("ModularPlugin"), true);
+        panel = new ZeModularPluginPanel(m_plugin, container, ZeString("ModularPlugin"), true);
         container->SetOverlayControl(panel);
     }
-    DesignerGrid = grid;
-    PluginPanel = panel;
-    grid->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowSelectedEditor(); });
-    panel->MaximizeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ExternalEditor(SelectedLane, SelectedRow); });
-    ShowSelectedEditor();
+    m_plugin.DesignerGrid = grid;
+    m_plugin.PluginPanel = panel;
+    grid->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin.ShowSelectedEditor(); });
+    panel->MaximizeEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                    { m_plugin.ExternalEditor(m_plugin.SelectedLane, m_plugin.SelectedRow); });
+    m_plugin.ShowSelectedEditor();
 }
 
-void ZeAudioPluginModular::DestroyEditorContents()
+void ZeAudioPluginModularEditor::DestroyEditorContents()
 {
     {
-        ZeLockGuard lock(GetEditorLock(), true, 1);
-        DesignerGrid = nullptr;
-        if (PluginPanel != nullptr)
-            ShowModule(PluginPanel, nullptr, false);
-        PluginPanel = nullptr;
+        ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
+        m_plugin.DesignerGrid = nullptr;
+        if (m_plugin.PluginPanel != nullptr)
+            m_plugin.ShowModule(m_plugin.PluginPanel, nullptr, false);
+        m_plugin.PluginPanel = nullptr;
     }
-    ZeAudioPluginProcessorHost::DestroyEditorContents();
+    ZeAudioPluginEditor::DestroyEditorContents();
 }

@@ -15,6 +15,7 @@
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 
@@ -417,7 +418,7 @@ void ZeModularGrid::OpenSettings(Cell cell)
                                            m_owner->RebuildLocked();
                                            // A renamed module renames its parameters, so the host
                                            // and the multiparameter links read them anew.
-                                           m_owner->ActualiseAfterChange();
+                                           ZeAudioPluginEditor::Of(m_owner)->ActualiseAfterChange();
                                            Invalidate();
                                        });
     m_settings->ItemChosenEvent.AddHandler(this, [this, cell](ZeControlEventArgs& args)

@@ -5,6 +5,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
 #include "hosting/ZeAudioPluginModular.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModularBanksWindow.h"
 
 ZeModularPluginPanel::ZeModularPluginPanel(ZeAudioPluginModular& owner, ZeControl* parent, const ZeString& id,
@@ -178,11 +179,11 @@ void ZeAudioPluginModular::RefreshAfterLoad()
     ShowSelectedEditor();
 }
 
-void ZeAudioPluginModular::SetupGUI()
+void ZeAudioPluginModularEditor::SetupGUI()
 {
-    ZeAudioPlugin::SetupGUI();
-    SetPanelCaption(PluginPanel, GetModuleAt(SelectedLane, SelectedRow));
-    for (int32_t i = 0; i < GetModuleCount(); ++i)
-        if (ZePluginPanel* window = FindExternalEditor(GetModule(i)))
-            window->SetCaption(GetModule(i).Name, 2);
+    ZeAudioPluginEditor::SetupGUI();
+    m_plugin.SetPanelCaption(m_plugin.PluginPanel, m_plugin.GetModuleAt(m_plugin.SelectedLane, m_plugin.SelectedRow));
+    for (int32_t i = 0; i < m_plugin.GetModuleCount(); ++i)
+        if (ZePluginPanel* window = m_plugin.FindExternalEditor(m_plugin.GetModule(i)))
+            window->SetCaption(m_plugin.GetModule(i).Name, 2);
 }

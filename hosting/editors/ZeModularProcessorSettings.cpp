@@ -26,6 +26,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/midi/ZeMIDIController.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <string>
@@ -111,7 +112,7 @@ std::vector<ZeString> LaneItems(int32_t lanes, bool withAuto)
 
 ZeModularProcessorSettings::ZeModularProcessorSettings(ZeAudioPluginModular& owner,
                                                        ZeAudioPluginModular::Module& module)
-    : ZePopupWindow(owner.GetEditorWindow(), SettingsText("PluginSettings"))
+    : ZePopupWindow(ZeAudioPluginEditor::Of(owner).GetEditorWindow(), SettingsText("PluginSettings"))
     , m_owner(&owner)
     , m_module(&module)
 {

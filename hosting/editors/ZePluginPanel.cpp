@@ -6,6 +6,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ ZePluginPanel::~ZePluginPanel()
 void ZePluginPanel::Empty()
 {
     if (m_plugin != nullptr)
-        m_plugin->RemoveEmbeddedEditor();
+        ZeAudioPluginEditor::Of(m_plugin)->RemoveEmbeddedEditor();
     // Everything the editor built goes with it: controls, layouts, caption buttons and help. The
     // style's caption bar of the panel itself (its first child while the panel has a caption) stays.
     const bool captionBar = !children.IsEmpty() && children[0]->id == ZeString("CaptionPanel");
@@ -52,11 +53,11 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
             SetEnabled(true);
             if (m_captionMode)
                 SetCaption(GetCaption(), 2);
-            plugin->BuildEmbeddedEditor(this);
+            ZeAudioPluginEditor::Of(plugin)->BuildEmbeddedEditor(this);
             if (m_captionMode)
             {
                 // The hosted plug-in's own caption buttons (Random, Bypass ...) come first.
-                plugin->AddStandardCaptionButtons(this);
+                ZeAudioPluginEditor::Of(plugin)->AddStandardCaptionButtons(this);
                 if (showMaximize)
                 {
                     ZeContentPtr content(ZeString("Maximize"), 0);
@@ -90,7 +91,7 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
 
 ZeControl* ZePluginPanel::WindowRootOf(const ZeAudioPlugin& host)
 {
-    ZeControl* container = host.GetEditorContainer();
+    ZeControl* container = ZeAudioPluginEditor::Of(host).GetEditorContainer();
     auto* gui = container != nullptr ? dynamic_cast<ZeWindowsModule*>(container->module) : nullptr;
     return gui != nullptr ? gui->GetRootWindow() : nullptr;
 }
@@ -106,7 +107,7 @@ ZePluginPanel* ZeExternalEditors::Open(std::unique_ptr<ZePluginPanel> window, Ze
                                        const ZeString& caption)
 {
     window->controlType = 2;
-    window->InitializeAsWindow(host.GetEditorWindow(), caption);
+    window->InitializeAsWindow(ZeAudioPluginEditor::Of(host).GetEditorWindow(), caption);
     window->SetCaption(caption, 2);
     window->ShowPlugin(&shown, false);
     window->minimalClientSize.height = std::max(window->minimalClientSize.height, 300);

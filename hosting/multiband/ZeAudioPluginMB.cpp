@@ -755,7 +755,7 @@ void ZeAudioPluginMB::SelectBand(int32_t band)
     // reached the meters and the graph yet.
     ShowBandMeters();
     ConfigureBandGraph();
-    RepaintEditor();
+    NotifyValuesChanged();
 }
 
 void ZeAudioPluginMB::LockBoth()

@@ -67,6 +67,8 @@ private:
 /// design changed at the start of its next block. Lock failures raise "Could not acquire lock.".
 class ZeAudioPluginMB : public ZeAudioPlugin
 {
+    friend class ZeAudioPluginMBEditor;
+
 public:
     static constexpr int32_t kMaxBands = 6;
     enum CrossoverType : int32_t
@@ -345,12 +347,6 @@ public:
     static const char* GetBandModulationDescription(int32_t variant) noexcept;
 
     // ---- editor (hosting/multiband/editors) ----
-    /// The band graph, the band panels with each band plug-in's editor, the master panel and the
-    /// global controls (nothing in the device-only mode; no graph and no band panels with
-    /// FixedBands).
-    void BuildPluginEditor(ZeControl* client) override;
-    /// Forgets every editor pointer (and closes an open band menu) under the editor lock.
-    void DestroyEditorContents() override;
     /// Rebuilds the band graph's handles, bands and switches from the band layout.
     void InitBandGraph();
     /// The band graph view's x range, x texts and graphs for the crossover type.
@@ -381,9 +377,8 @@ public:
     ZeString GetMetersHelp() override;
     /// Shows the meters of the bands in use and hides the others.
     void ShowBandMeters();
-    /// The settings window with the multiband panel "Dry/Wet affects..."
-    /// (hosting/multiband/editors/ZeMultibandSettingsPanel.cpp).
-    ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// The editor of this plug-in kind (ZeAudioPluginMBEditor).
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
     /// The band's peak meter (null without meters panel or before it was built).
     ZeMeterSlot* GetBandMeter(int32_t band) const noexcept;
     /// The band's output peak meter (BandMetersInputOutput) and waveform meter; null as above.

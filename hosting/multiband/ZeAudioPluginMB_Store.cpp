@@ -349,7 +349,7 @@ void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
         }
         lfo.Enabled.SetOn(true);
     }
-    RepaintEditor();
+    NotifyValuesChanged();
 }
 
 bool ZeAudioPluginMB::ApplyOutputGainFactor(double factor)
@@ -358,6 +358,6 @@ bool ZeAudioPluginMB::ApplyOutputGainFactor(double factor)
         return false;
     OutputGain.SetValue(OutputGain.GetValue() + 20.0 * std::log10(factor));
     OutputGain.NotifyChange(true, false, true);
-    RepaintEditor();
+    NotifyValuesChanged();
     return true;
 }

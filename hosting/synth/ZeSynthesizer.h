@@ -32,6 +32,8 @@
 /// stores on the GUI thread. Does not own the generator (SetGenerator).
 class ZeSynthesizer : public ZeAudioPluginWithFX
 {
+    friend class ZeSynthesizerEditor;
+
 public:
     static constexpr int32_t kVoiceCount = 256;
     static constexpr int32_t kEventCapacity = 256;
@@ -168,7 +170,8 @@ public:
     void LoadTuning();
     /// Adds the panels that are not parameters to the built editor, each where its host panel is.
     void CreateEditorHook(ZeControl* editor);
-    void BuildPluginEditor(ZeControl* client) override;
+    /// The editor of this plug-in kind (ZeSynthesizerEditor).
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
     /// Replaces the table by 128 frequencies (a micro-tuning) and marks it custom.
     void SetCustomTuning(const double* frequencies);
     const std::array<double, 128>& GetTuning() const noexcept { return m_tuning; }

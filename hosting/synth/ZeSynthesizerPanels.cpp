@@ -10,6 +10,7 @@
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/synth/ZeSynthesizer.h"
 
 namespace
@@ -135,8 +136,8 @@ void ZeSynthesizer::CreateEditorHook(ZeControl* editor)
         ZeAddSynthesizerTransformations(*this, controllers);
 }
 
-void ZeSynthesizer::BuildPluginEditor(ZeControl* client)
+void ZeSynthesizerEditor::BuildPluginEditor(ZeControl* client)
 {
-    ZeAudioPluginWithFX::BuildPluginEditor(client);
-    CreateEditorHook(client);
+    ZeAudioPluginEditor::BuildPluginEditor(client);
+    m_plugin.CreateEditorHook(client);
 }

@@ -17,6 +17,7 @@
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeArpMatrixSet.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -219,11 +220,11 @@ ZeArpEditor* ZeArpEditor::Find(const ZeArp* arp) noexcept
 }
 
 ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
-    : ZeControl(ze::detail::DialogRootFor(plugin->GetEditorWindow()), ZeString("Arp_Editor"))
+    : ZeControl(ze::detail::DialogRootFor(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow()), ZeString("Arp_Editor"))
     , m_plugin(plugin)
     , m_arp(arp)
 {
-    ZeControl* owner = plugin->GetEditorWindow();
+    ZeControl* owner = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
     if (owner != nullptr)
         module = owner->module;
     controlType = 2;

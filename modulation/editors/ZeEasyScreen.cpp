@@ -34,6 +34,7 @@
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"
 
 #include <algorithm>
@@ -1010,7 +1011,7 @@ void EasyBottomSwitches(EasyBuild& b)
                                     {
                                         // The rebuilt panel shows the new mode; every other window
                                         // showing multiparameters follows at once.
-                                        plugin.ActualiseDevicePanel(false);
+                                        ZeAudioPluginEditor::Of(plugin).ActualiseDevicePanel(false);
                                         ZeActualiseMultiParameterControls(plugin, false);
                                     });
     if (stepped)
@@ -1021,7 +1022,8 @@ void EasyBottomSwitches(EasyBuild& b)
             "traditional for digital user interfaces. There is absolutely no difference in sound, however for some "
             "people it is easier to have limited set of options to choose from, hence they prefer stepped mode. "
             "Others enjoy the full capacity of the digital processing, hence they prefer continuous mode.")
-            ->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&) { plugin.OnContinuousChanged(); });
+            ->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&)
+                                    { ZeAudioPluginEditor::Of(plugin).OnContinuousChanged(); });
     if (locks)
     {
         ZeButton* lock = add(
@@ -1034,7 +1036,8 @@ void EasyBottomSwitches(EasyBuild& b)
             "the Easy screen locks or disable them all by turning off the On/Off button in the Global Locking panel "
             "in Edit mode.");
         lock->SetFont(4);
-        lock->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&) { plugin.ActualiseDevicePanel(false); });
+        lock->ClickEvent.AddHandler(&plugin, [&plugin](ZeControlEventArgs&)
+                                    { ZeAudioPluginEditor::Of(plugin).ActualiseDevicePanel(false); });
     }
     // The bottom layout claims its space first.
     EasyMoveLastLayoutFirst(b.panel);
@@ -1078,7 +1081,9 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
     if (plugin.m_deviceList)
         if (ZeDeviceRecord* device = plugin.GetDeviceRecord(plugin.m_currentDevice))
         {
-            ZeControl* target = plugin.m_deviceScroller != nullptr ? plugin.m_deviceScroller : &panel;
+            ZeControl* target = ZeAudioPluginEditor::Of(plugin).m_deviceScroller != nullptr
+                                    ? ZeAudioPluginEditor::Of(plugin).m_deviceScroller
+                                    : &panel;
             target->controlType = plugin.m_devicePresets || !device->information.IsEmpty() ? 3 : 0;
             target->SetCaption(ZeHTMLToTextCopy(device->name), 2);
             ZeString help = device->information;

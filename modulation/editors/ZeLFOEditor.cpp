@@ -40,6 +40,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 
@@ -140,12 +141,13 @@ void ZeLFOEditor::CloseAll(const ZeAudioPlugin* plugin)
 // [SECTION] construction -------------------------------------------------------------------------------
 
 ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t target)
-    : ZeControl(ze::detail::DialogRootFor(modulator.GetPlugin()->GetEditorWindow()), ZeString("Modulator_Editor"))
+    : ZeControl(ze::detail::DialogRootFor(ZeAudioPluginEditor::Of(modulator.GetPlugin())->GetEditorWindow()),
+                ZeString("Modulator_Editor"))
     , m_plugin(modulator.GetPlugin())
     , m_modulator(modulator)
     , m_index(index)
 {
-    ZeControl* parent = m_plugin->GetEditorWindow();
+    ZeControl* parent = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow();
     if (parent != nullptr)
         module = parent->module;
     controlType = 2;
@@ -196,7 +198,7 @@ ZeLFOEditor::~ZeLFOEditor()
 
 void ZeLFOEditor::Run(const std::function<void()>& action)
 {
-    m_plugin->RunEditorAction([this, &action] { ZeRunAsUndoStep(m_plugin, action); });
+    ZeAudioPluginEditor::Of(m_plugin)->RunEditorAction([this, &action] { ZeRunAsUndoStep(m_plugin, action); });
 }
 
 void ZeLFOEditor::BuildCaptionButtons()

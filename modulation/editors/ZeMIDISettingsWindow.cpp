@@ -35,6 +35,7 @@
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeFeatureParameters.h"
 
 #include <algorithm>
@@ -224,11 +225,12 @@ void ZeInstallMIDISettingsWindow()
 // [SECTION] construction ------------------------------------------------------------------------------
 
 ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index, bool learn)
-    : ZeControl(ze::detail::DialogRootFor(plugin->GetEditorWindow()), ZeString("MIDI_Settings"))
+    : ZeControl(ze::detail::DialogRootFor(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow()),
+                ZeString("MIDI_Settings"))
     , m_plugin(plugin)
     , m_set(plugin->GetMIDIControllerSet())
 {
-    ZeControl* owner = plugin->GetEditorWindow();
+    ZeControl* owner = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
     if (owner != nullptr)
         module = owner->module;
     controlType = 2;

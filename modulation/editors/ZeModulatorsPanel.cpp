@@ -12,6 +12,7 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeLearnActions.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 namespace
 {
@@ -137,7 +138,7 @@ void ZeModulatorsPanel::RunAction(const std::function<void()>& action)
 {
     // One undo step of the plug-in's root; a failure (a busy lock ...) goes to the error box and the
     // buttons show the state as it is.
-    m_plugin.RunEditorAction([this, &action] { ZeRunAsUndoStep(&m_plugin, action); });
+    ZeAudioPluginEditor::Of(m_plugin).RunEditorAction([this, &action] { ZeRunAsUndoStep(&m_plugin, action); });
     ActualiseButtons();
 }
 

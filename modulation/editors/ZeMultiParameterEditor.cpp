@@ -43,6 +43,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
@@ -188,11 +189,12 @@ void ZeMultiParameterEditor::CloseAll(const ZeAudioPlugin* plugin)
 // [SECTION] construction -------------------------------------------------------------------------------
 
 ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t link)
-    : ZeControl(ze::detail::DialogRootFor(multi.GetPlugin()->GetEditorWindow()), ZeString("MultiParameter_Settings"))
+    : ZeControl(ze::detail::DialogRootFor(ZeAudioPluginEditor::Of(multi.GetPlugin())->GetEditorWindow()),
+                ZeString("MultiParameter_Settings"))
     , m_multi(multi)
     , m_plugin(multi.GetPlugin())
 {
-    ZeControl* parent = m_plugin->GetEditorWindow();
+    ZeControl* parent = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow();
     if (parent != nullptr)
         module = parent->module;
     controlType = 2;
@@ -207,7 +209,7 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     presets.CreatePresetButtons(this, 0, false, true, true);
     presets.AddClipboardButtons(this);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
-    m_plugin->CreateMapButton(*m_plugin, this);
+    ZeAudioPluginEditor::Of(m_plugin)->CreateMapButton(*m_plugin, this);
     auto* global = AddPanel(this, "global", nullptr, 2);
     BuildBehaviour(global);
     BuildAppearance(global);
@@ -1207,7 +1209,7 @@ void ZeMultiParameterEditor::ActualiseAfterChange()
 {
     ZeActualiseMultiParameterControls(*m_plugin, false);
     m_plugin->SetParametersChanged(true);
-    m_plugin->ActualiseAfterChange();
+    ZeAudioPluginEditor::Of(m_plugin)->ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::SendChangedAutomation()
@@ -1441,7 +1443,7 @@ void ZeMultiParameterEditor::OnChooseParameter()
 
 void ZeMultiParameterEditor::OnAssignableRangesChanged()
 {
-    m_plugin->RunEditorAction(
+    ZeAudioPluginEditor::Of(m_plugin)->RunEditorAction(
         [this]
         {
             m_plugin->GetSharedState().replacementLog = ZeString();

@@ -24,6 +24,7 @@
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
 
@@ -314,7 +315,8 @@ void ZeMultiParameterManager::OnActivate()
     if (row < 0 || row >= m_list->GetCount())
         return;
     ZeAudioPlugin::ModulationAction action = ZeAudioPlugin::ModulationAction::MultiParameterSettings;
-    m_plugin->OnModulationMenuAction(action, -1, static_cast<ManagerRow*>(m_list->GetItem(row))->position, -1);
+    ZeAudioPluginEditor::Of(m_plugin)->OnModulationMenuAction(
+        action, -1, static_cast<ManagerRow*>(m_list->GetItem(row))->position, -1);
 }
 
 // [SECTION] the group actions --------------------------------------------------------------------------
@@ -600,6 +602,6 @@ void ZeMultiParameterManager::ProcessTemplate()
 
 void ZeMultiParameterManager::RefreshPlugin(bool full)
 {
-    m_plugin->ActualiseAfterChange();
+    ZeAudioPluginEditor::Of(m_plugin)->ActualiseAfterChange();
     ZeActualiseMultiParameterControls(*m_plugin, full);
 }

@@ -16,6 +16,7 @@
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -49,11 +50,12 @@ ZeParamLockEditor* ZeParamLockEditor::Find(const ZeParamLock* lock) noexcept
 }
 
 ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
-    : ZeControl(ze::detail::DialogRootFor(plugin->GetEditorWindow()), ZeString("ParamLock_Settings"))
+    : ZeControl(ze::detail::DialogRootFor(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow()),
+                ZeString("ParamLock_Settings"))
     , m_plugin(plugin)
     , m_lock(lock)
 {
-    ZeControl* owner = plugin->GetEditorWindow();
+    ZeControl* owner = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
     if (owner != nullptr)
         module = owner->module;
     controlType = 2;
@@ -159,7 +161,7 @@ void ZeParamLockEditor::OnPresetLoaded()
 {
     UpdateLinkControls();
     RequestRepaint();
-    if (ZeControl* editor = m_plugin->GetEditorWindow())
+    if (ZeControl* editor = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow())
         if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
             ZeActualiseParamLockButton(*m_plugin, *button);
     ZeActualiseMultiParameterControls(*m_plugin, false);
@@ -286,7 +288,7 @@ void ZeParamLock::ToggleParameterLock(const ZeString& id)
     if (ZeParamLockEditor* open = ZeParamLockEditor::Find(this))
         open->UpdateLinkControls();
     ZeActualiseMultiParameterControls(*m_plugin, false);
-    if (ZeControl* editor = m_plugin->GetEditorWindow())
+    if (ZeControl* editor = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow())
         if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
             ZeActualiseParamLockButton(*m_plugin, *button);
 }

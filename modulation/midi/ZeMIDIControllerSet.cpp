@@ -6,6 +6,7 @@
 #include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 
@@ -583,7 +584,7 @@ int32_t ZeMIDIControllerSet::AssignParameterToController(const ZeString& name)
         c.Toggle = false;
     }
     RefreshMappings();
-    m_plugin->ShowMIDIEditor(chosen, true, false);
+    ZeAudioPluginEditor::Of(m_plugin)->ShowMIDIEditor(chosen, true, false);
     return chosen;
 }
 

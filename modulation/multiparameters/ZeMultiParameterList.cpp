@@ -715,7 +715,7 @@ bool ZeAudioPlugin::ApplyOutputGain(double factor)
         return false;
     parameter->NotifyChange(true, false, true);
     SyncMultiParameterToParameter(GetParameterID(index));
-    RepaintEditor();
+    NotifyValuesChanged();
     return true;
 }
 

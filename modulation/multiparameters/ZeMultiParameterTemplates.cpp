@@ -7,6 +7,7 @@
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -262,7 +263,7 @@ void ZeMultiParameterList::ProcessTemplateAction(const ZeString& path)
     {
         ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
-    m_plugin->RepaintEditor();
+    ZeAudioPluginEditor::Of(m_plugin)->RepaintEditor();
 }
 
 // [SECTION] banks -----------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 namespace
 {
@@ -33,7 +34,8 @@ ZeString Latin(const char* text)
 
 void ShowMenuError(ZeAudioPlugin* plugin, const ZeString& message)
 {
-    ShowErrorBox(plugin != nullptr ? plugin->GetEditorWindow() : nullptr, ZeContentPtr(message, 0), ZeString());
+    ShowErrorBox(plugin != nullptr ? ZeAudioPluginEditor::Of(plugin)->GetEditorWindow() : nullptr,
+                 ZeContentPtr(message, 0), ZeString());
 }
 
 // A menu button of the learn popup that ends it with its code.
@@ -59,7 +61,7 @@ void RefreshEditor(ZeAudioPlugin* plugin)
     if (plugin == nullptr)
         return;
     ZeActualiseMultiParameterControls(*plugin, true);
-    ZeRepaintLearnEditor(plugin->GetEditorWindow());
+    ZeRepaintLearnEditor(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow());
     if (ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(plugin))
         manager->Repaint();
 }
@@ -129,7 +131,7 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
         RefreshEditor(plugin);
         break;
     case 21:
-        if (AskQuestion(plugin->GetEditorWindow(),
+        if (AskQuestion(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow(),
                         ZeContentPtr(Latin("Are you sure you want to reset all multiparameters?"), 0), false,
                         ZeString()))
         {
@@ -152,7 +154,7 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
             ShowMenuError(plugin, e.GetMessage());
         }
         break;
-    case 31: ZeMultiParameterManager::Open(plugin->GetEditorWindow(), plugin, m_index); break;
+    case 31: ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow(), plugin, m_index); break;
     case 32: InsertEmptyHere(); break;
     case 33: DeleteAndMoveToEnd(); break;
     case 34:
@@ -173,10 +175,10 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
             break;
         }
         if (!report.IsEmpty())
-            ShowInformationViewer(plugin->GetEditorWindow(), ZeContentPtr(report, 0), ZeString(), false, ZeContentPtr(),
-                                  ZeContentPtr());
+            ShowInformationViewer(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow(), ZeContentPtr(report, 0),
+                                  ZeString(), false, ZeContentPtr(), ZeContentPtr());
         else
-            ShowInformationBox(plugin->GetEditorWindow(),
+            ShowInformationBox(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow(),
                                ZeContentPtr(Latin("There are no multiparameters with nonzero switch time."), 0),
                                ZeString());
         break;
@@ -214,7 +216,7 @@ bool ZeMultiParameter::InsertEmptyHere()
             continue;
         ZeCloseMultiParameterEditors(plugin, true);
         plugin->GetMultiParameters()->MoveTo(i, m_index);
-        plugin->ActualiseAfterChange();
+        ZeAudioPluginEditor::Of(plugin)->ActualiseAfterChange();
         RefreshEditor(plugin);
         return true;
     }
@@ -229,7 +231,7 @@ void ZeMultiParameter::DeleteAndMoveToEnd()
     Reset();
     ZeCloseMultiParameterEditors(plugin, true);
     plugin->GetMultiParameters()->MoveTo(m_index, plugin->GetMultiParameterCount() - 1);
-    plugin->ActualiseAfterChange();
+    ZeAudioPluginEditor::Of(plugin)->ActualiseAfterChange();
     RefreshEditor(plugin);
 }
 
@@ -425,7 +427,7 @@ void RunMultiParameterMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::Modulatio
     switch (action)
     {
     case ZeAudioPlugin::ModulationAction::MultiParameterManager:
-        ZeMultiParameterManager::Open(plugin.GetEditorWindow(), &plugin, item);
+        ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), &plugin, item);
         return;
     case ZeAudioPlugin::ModulationAction::MultiParameterSettings:
         if (multi != nullptr)

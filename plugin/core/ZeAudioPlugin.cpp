@@ -138,7 +138,7 @@ ZeAudioPlugin::ZeAudioPlugin()
     m_latencyCheckDue.AddHandler(this, [this](ZePluginEventArgs&) { MakeDueLatencyCheck(); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
-    OnPresetStep.AddHandler(this, [this](ZePluginEventArgs& args) { OnPresetStepRequest(args.value); });
+    OnPresetStep.AddHandler(this, [this](ZePluginEventArgs& args) { EnsureEditor().OnPresetStepRequest(args.value); });
     OnProgramChange.AddHandler(this, [this](ZePluginEventArgs& args)
                                { ProcessProgramChange(args.value & 0xFF, (args.value >> 8) & 0xFF); });
     m_surround.Reset(m_maximalChannels);
@@ -152,7 +152,7 @@ ZeAudioPlugin::~ZeAudioPlugin()
     // The online workers end before anything they were started for goes.
     m_backgroundThreads.clear();
     // The derived plug-in's parameters are gone already: the editor must not reach them.
-    if (m_editorWindow != nullptr || m_embeddingParent != nullptr)
+    if (m_editor != nullptr && m_editor->GetEditorWindow() != nullptr)
     {
         m_parameters.clear();
         DestroyPluginWindow();
@@ -162,6 +162,7 @@ ZeAudioPlugin::~ZeAudioPlugin()
         // Tool windows can be open without an editor (a parameter's MIDI learn, a host without a
         // GUI); with one, DestroyPluginWindow closed them with its contents.
         CloseToolWindows();
+        m_editor.reset();
     }
     ClearParameters();
 }
@@ -2338,4 +2339,65 @@ void ZeAudioPlugin::SetBusCounts(int32_t inputs, int32_t outputs) noexcept
     m_inputBusCount = inputs;
     m_outputBusCount = outputs;
     UpdateRoadLayout();
+}
+
+// [SECTION] the editor object ------------------------------------------------------------------------
+
+ZeAudioPluginEditorInterface& ZeAudioPlugin::EnsureEditor()
+{
+    if (m_editor == nullptr)
+        m_editor = CreateEditorObject();
+    return *m_editor;
+}
+
+bool ZeAudioPlugin::CreateEditor()
+{
+    return EnsureEditor().CreateEditorWindow();
+}
+
+void ZeAudioPlugin::ShowEditor()
+{
+    EnsureEditor().ShowEditorWindow();
+}
+
+void ZeAudioPlugin::SetEditorShown(bool shown)
+{
+    if (m_editor != nullptr)
+        m_editor->SetEditorWindowShown(shown);
+    else
+        m_editorShown = shown;
+}
+
+void ZeAudioPlugin::DestroyPluginWindow()
+{
+    // The teardown runs even without a window: it closes the tool windows, drops the meters and
+    // unbinds the parameters from whatever controls they were shown in.
+    EnsureEditor().DestroyEditorWindow();
+    m_editor.reset();
+}
+
+bool ZeAudioPlugin::ShowParameterMenu(int32_t index, void* item)
+{
+    return EnsureEditor().OnParameterMenuRequest(index, item);
+}
+
+void ZeAudioPlugin::CloseToolWindows()
+{
+    CloseToolWindows(true);
+}
+
+void ZeAudioPlugin::CloseToolWindows(bool withControls)
+{
+    // These windows sit under the application's dialog root, not under the editor window, so
+    // nothing else takes them down; each holds pointers into the plug-in.
+    if (s_closeMIDISettings)
+        s_closeMIDISettings(*this);
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
+                               m_arpPart.get(), m_lockPart.get(), m_customPluginPart.get()})
+    {
+        if (part != nullptr && withControls)
+            part->DestroyEditorControls();
+        else if (part != nullptr)
+            part->CloseEditorWindows();
+    }
 }

@@ -7,6 +7,7 @@
 #include "dsp/delays/ZeLatencyDelay.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeEditorMIDIQueue.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZeSurroundSettings.h"
@@ -506,13 +507,6 @@ public:
     void RequestEditorUpdate(uint8_t bits) noexcept { m_pendingUpdate.fetch_or(bits); }
     /// The GUI thread's periodic update: a pending relayout (which also repaints), else a pending repaint.
     virtual void ProcessUpdate();
-    /// The editor's relayout and repaint; nothing without an editor.
-    virtual void RelayoutEditor();
-    virtual void RepaintEditor();
-
-    /// Repaints the editor window (or the editor placed in a host's panel) while it is shown;
-    /// nothing otherwise.
-    void InvalidateEditor();
 
     /// The plug-in at the top of the parent chain.
     ZeAudioPlugin& GetRoot() noexcept;
@@ -678,16 +672,6 @@ public:
     /// still missing, and empties the list.
     void ReportMissingResources();
     const std::vector<ZeString>& GetMissingResources() noexcept { return GetRoot().m_missingResources; }
-    /// The replacement log in the read-only text window "Parameter replacement log" over the editor
-    /// (plugin/editors).
-    virtual void ShowReplacementLog(const ZeString& log);
-    /// The missing-resource report in the information viewer "Errors" with the "Find" button; true
-    /// when "Find" ended it (plugin/editors).
-    virtual bool ShowMissingResourcesViewer(const ZeString& text);
-    /// "Find missing files": lets the user pick folders until the files the settings miss are found
-    /// there and the proposed paths are applied, or the folder selector is cancelled; tells when
-    /// nothing is missing. Always true. GUI thread, modal (plugin/editors).
-    virtual bool FindMissingFiles();
     /// Appends the files the plug-in's settings name and cannot find; the base holds no files.
     virtual void CollectMissingFiles(std::vector<ZeString>& files) { (void)files; }
     /// Puts the found paths into the settings in place of the missing ones; answers how many were
@@ -698,14 +682,8 @@ public:
         (void)progress;
         return 0;
     }
-    /// The check after missing resources were reported, which offers the companion installer for
-    /// the current device's addons (unless the user chose "Ignore" for this instance). GUI thread
-    /// (plugin/editors).
-    virtual void CheckDeviceRequirements(const std::vector<ZeString>& missing);
     /// Set by "Ignore" in the requirement question: this instance asks no more.
     bool m_addonQuestionIgnored = false;
-    /// True while an editor window is open; the editor overrides it.
-    virtual bool HasEditorWindow() const { return m_editorWindow != nullptr; }
     static bool s_secretFeatures;
 
     // ---- settings snapshots and files ----
@@ -730,19 +708,6 @@ public:
     void CopySettingsToClipboard(bool xmlForm);
     /// The clipboard's snapshot into the plug-in (with allSlots, into the eight A-H slots too).
     void PasteSettingsFromClipboard(bool allSlots);
-    /// "Save settings" of the plug-in menu, by the modifier keys: with Ctrl into a settings file
-    /// chosen in the file window (XML with Alt too, else the "$" line), else to the clipboard (XML
-    /// with Alt, else the "$" text). A ZeException ends it silently.
-    void OnSaveSettings();
-    /// "Load settings" of the plug-in menu: one undo step, then with Ctrl a settings file chosen in
-    /// the file window, else the clipboard (with Shift, after a question, into the eight A-H slots
-    /// too). A text or file that does not parse loads nothing; a ZeException ends it silently.
-    void OnLoadSettings();
-    /// The file window of the two menu actions ("SaveSettings", "Save settings" or "Load
-    /// settings", zesettings files); true with the chosen path.
-    virtual bool ChooseSettingsFile(bool save, ZeString& path);
-    /// The editor window the plug-in's boxes and windows open over (null without an editor).
-    virtual ZeControl* GetEditorWindow() const;
 
     // ---- configuration files and default settings (plugin/settings/) ----
     /// "ZePluginConfiguration.xml" in the user data root into the element (root "Configuration");
@@ -781,18 +746,9 @@ public:
     bool m_offersMIDIThru = false;
     bool m_offersSmartInterpolation = false;
     bool m_hidePhaseSynchronisation = false;
-    /// The host parameters that may be automated.
-    int32_t CountAutomatableParameters() const;
     /// The current device has a custom GUI; none here.
     virtual bool DeviceHasCustomGUI() { return false; }
     // ---- device custom GUIs (plugin/editors/ZeAudioPlugin_DevicePanel.cpp) ----
-    /// "DeviceCustomGUI" of the global configuration (shared form) as a truth value of its low
-    /// byte; a missing attribute or an unreadable file reads as on.
-    bool IsDeviceCustomGUIEnabled() const;
-    /// Writes "DeviceCustomGUI" (1 or 0) into the global configuration.
-    void SetDeviceCustomGUIEnabled(bool on) const;
-    /// Writes 1 when "DeviceCustomGUI" is 0, else 0 (a missing attribute counts as 1).
-    void ToggleDeviceCustomGUI() const;
     /// Builds the device's custom GUI from its "GUI" element into the Easy screen's panel; false
     /// when nothing was built (the standard Easy screen follows). Installed by the custom GUI
     /// run-time (ZeInstallCustomGUI); without it devices show the standard Easy screen.
@@ -807,47 +763,11 @@ public:
     /// The CPU benchmark of the settings window, handed in by the program that links the developer
     /// tools (none: the button does nothing).
     static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;
-    /// The oversampling window (replacing an earlier one, not modal) and the modal surround (10) or
-    /// ambisonics (12) settings window, when no hook is installed.
-    void ShowOversamplingWindow();
-    void RunSurroundSettingsWindow(int32_t which);
     /// The highest oversampling factor the oversampling window offers; the high-quality switch.
     int32_t m_maximalOversampling = 1024;
     bool m_offersHQOversampling = false;
-    /// The developer "Test" window of the Settings button (with "TestFeatures" and Ctrl, Shift and
-    /// Alt held): its buttons run s_developerTool with their captions. s_developerTestWindow, when
-    /// set, runs the built window in place of its modal loop (tests).
-    void RunDeveloperTestWindow();
     static std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> s_developerTool;
     static std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> s_developerTestWindow;
-    /// The settings window, replacing an earlier one (not modal); result 3 rebuilds the editor.
-    void OpenPluginSettingsWindow();
-    /// Builds the settings window over parent, owned by the caller: the framework's plug-in
-    /// behaviour panels; a plug-in adds panels of its own in an override that builds these first.
-    virtual ZeControl* CreateSettingsPanel(ZeControl* parent);
-    /// The open settings window (owned by the window set; null when none).
-    ZeControl* GetPluginSettingsWindow() const noexcept { return m_settingsWindow; }
-    void OnPluginSettingsClosed(int32_t modalResult);
-    /// Closes and deletes the settings window (kept while its own close is being handled).
-    void DeleteSettingsWindow();
-    /// At an editor build of a top-level plug-in: the platform report and the data update workers
-    /// when they are due and allowed, and the "Update" and "Tutorial" caption buttons of the window.
-    void StartOnlineWorkers(ZeControl* window);
-    /// The update check of the Contact menu on a worker; its answer is shown at a later frame tick.
-    void CheckForUpdates();
-    /// The note form; its submission runs on a worker.
-    void ShowContactForm();
-    /// Sends the note of the form on a worker; its outcome is shown at a later frame tick. Throws
-    /// "You did not specify any note." for an empty note, before anything is sent.
-    void SubmitContactNote(const ZeString& email, const ZeString& note);
-    void MailSupport();
-    void OpenPDFDocumentation();
-    /// The web address, "/" and the plug-in's name.
-    ZeString GetProductPageAddress() const;
-    /// Whether a platform report is due for this plug-in; with send, it is sent (worker thread).
-    bool SubmitPlatformReport(bool send);
-    void OnUpdateButtonClick(ZeCaptionButton& button);
-    void OnTutorialButtonClick(ZeCaptionButton& button);
 
     // ---- A-H slots ----
     /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
@@ -1110,16 +1030,6 @@ public:
     /// (m_deviceBrowserFolder, by default the devices folder that products install into,
     /// GetDevicesFolder of the plug-in's identifier) and scans it.
     void SetupDeviceBrowser();
-    /// The device browser's selection: loads the chosen device with an undo step and recounts its
-    /// presets (plug-in editor).
-    void OnDeviceItemSelected();
-    /// Saves the current settings as a new device file through the save dialog; noQuestions uses
-    /// the proposals as they are. Failures show in the error box; nothing is written on a refusal.
-    void ExportDevice(bool noQuestions);
-    /// Stores a screenshot of the Easy screen as the selected device's preview image.
-    void StoreDeviceImage();
-    /// The device browser refreshes itself and selects the current device (plug-in editor).
-    void ActualiseDeviceBrowser(bool rebuild);
     /// The device selector's change: bypass off, the device parameter follows, SelectDevice(true, true).
     void OnDeviceSelectorChanged(int32_t value);
     /// Sets "GUILockable" on the multiparameters listed in "AutoLock" (1-based; others skipped).
@@ -1174,56 +1084,8 @@ public:
     /// Throws "Value doesn't have correct format." when the tree's "MP" holds fewer values than
     /// there are multiparameters (checked before a device or device preset loads anything).
     void CheckMultiParameterBlock(const ZeXMLElement& tree) const;
-    /// The device panel's views (plug-in editor): empty the Easy screen; refresh the views; switch.
-    void ClearEasyScreen();
-    void ForgetMultiParameterControls();
-    void ActualiseDevicePanel(bool imagesKept);
-    /// The common tail of the editor actions that change the multiparameters' settings, their
-    /// links or the device view: every multiparameter's steps recomputed, the device panel
-    /// refreshed (the Easy screen rebuilt while it shows), the host told when the parameter names
-    /// changed, then the multiparameter list's own refresh (the manager window, which
-    /// multiparameters re-apply after which). The Easy screen's controls are rebuilt, so a control
-    /// on it reaches this only through a posted event (as buttons post their clicks), never from
-    /// inside its own code. GUI thread.
-    void ActualiseAfterChange();
-    void CreateDevicePanel(ZeControl* parent);
-    /// Device-folder mode: the browser (and an instrument's addon button) in the "Devices" panel.
-    void CreateDeviceBrowser(ZeControl* panel);
-    /// The scroller "Scroller" of the device editors panel, with the image button in device-folder
-    /// mode; answers its container.
-    ZeControl* CreateDeviceScroller(ZeControl* parent);
-    void BuildEasyScreen(bool keepImages);
-    /// The edit button's click (its binding has toggled edit mode): a detached Easy screen goes back
-    /// into the editor; with Ctrl held the editor shows the edit view and the Easy screen detaches
-    /// into a window of its own, titled with the device title ("Easy screen" without a device).
-    void OnEditButton();
-    void OnContinuousChanged();
 
     // ---- documentation steps (plugin/editors/ZeAudioPlugin_Documentation.cpp) ----
-    /// The editor window's reset while the documentation generator documents a window: in the full
-    /// manual (not DevicesOnly) the modulators show a modulation at work
-    /// (ZePluginPart::PrepareDocumentedView); with devices, the editor's help gains the devices'
-    /// text (once, the old one kept), the device contents are left out of the main view's sections
-    /// unless m_documentDevices, and the Easy screen is shown. Nothing outside a documentation run
-    /// or while the edit-mode shot runs.
-    virtual void DocumentMainView();
-    /// The editor window's documentation step: with devices (not DevicesOnly) the edit view as the
-    /// section "Edit mode"; in the full manual also the preset browser ("Preset selector"), the
-    /// plug-in settings window ("Plugin settings") and, each where the plug-in has it, the windows
-    /// of its parts (ZePluginPart::CreateDocumentedEditor): "Modulator editor", "MultiParameter
-    /// editor", "Arpeggiator editor", "Parameter lock editor" and "MIDI editor" (with controllers or
-    /// note controllers), each closed again. Nothing outside a documentation run. A part's window
-    /// that cannot be made throws "Modulator editor not available.", "MultiParameter editor not
-    /// available.", "ARP editor not available.", "ParamLock editor not available." or "MIDI editor
-    /// not available."; otherwise throws what the run throws, after the editor's help and marks
-    /// are put back.
-    virtual void DocumentEditors(ZeDocumentationContext* context);
-    /// The device step: with m_documentDevices in device-list mode, each device from the second on
-    /// is applied and the window documented under the device's name with its picture. A call while
-    /// one runs (in any plug-in of the process) returns at once; nothing outside a documentation run.
-    void DocumentDevices(ZeControl& window, ZeDocumentationContext* context);
-    /// True while the documentation generator documents a window in a documentation mode.
-    static bool IsDocumentationRunning() noexcept;
     /// The plug-in option: the main view describes the device editors panel, and every device gets
     /// a section of its own.
     bool m_documentDevices = false;
@@ -1236,16 +1098,6 @@ public:
     /// Set while a documentation step of this plug-in runs, so that the editor window's own
     /// documentation hook, reached again from the windows it documents, does not start another.
     bool m_documentationStepRunning = false;
-    /// Closes the Easy screen's own window, putting the device editors panel back in its place.
-    void CloseDetachedEasyScreen() noexcept;
-    /// The window the Easy screen is detached into (the device editors panel), or null.
-    ZeControl* GetDetachedEasyScreen() const noexcept;
-    struct DetachmentDeleter
-    {
-        void operator()(ZeDetachedControlGuard* guard) const noexcept;
-    };
-    /// Present while the Easy screen is shown in a window of its own.
-    std::unique_ptr<ZeDetachedControlGuard, DetachmentDeleter> m_easyScreenDetachment;
 
     /// Identifier (the "plugin" attribute of a device), device-list name, data-folder name and the
     /// prefix of preset names.
@@ -1290,8 +1142,6 @@ public:
     ZeString m_deviceExtensions;
     ZeString m_deviceKeyText;
     std::unique_ptr<ZeDeviceBrowserState> m_deviceBrowserState;
-    /// The device panel's browser (owned by the editor's tree; forgotten with it).
-    ZeCategorizerItemSelector* m_deviceBrowser = nullptr;
     /// Plug-in options of the device-folder panel: the browser's randomize button gets its help
     /// text; the browser's panel sits on the left.
     bool m_deviceRandomizeHelp = false;
@@ -1300,15 +1150,6 @@ public:
     static std::function<int32_t(ZeControl& dialog)> s_deviceSaveDialogShown;
     std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
     std::unique_ptr<ZePresetManager> m_devicePresetManager;
-    /// The device panel's controls (owned by the editor's tree; forgotten with it).
-    ZeControl* m_deviceEditors = nullptr;
-    ZeControl* m_deviceScroller = nullptr;
-    ZeControl* m_deviceMetersPanel = nullptr;
-    /// The collapsible "Devices" panel of the selector or browser.
-    ZeControl* m_deviceSelectorPanel = nullptr;
-    ZeSelector* m_deviceSelector = nullptr;
-    ZeCaptionButton* m_editButton = nullptr;
-    ZeControl* m_easyScreen = nullptr;
     bool m_keepSideChainInSubPlugins = true;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;
@@ -1516,11 +1357,14 @@ public:
     /// The GUI module whose root window parents the editor windows (not owned); null: the program's
     /// registered module. Set by the host side before the first editor opens.
     static ZeWindowsModule* s_editorModule;
-    /// The module's GUI is running, started here when it is not; false (after one warning box)
-    /// when it cannot start.
-    virtual bool InitializeEditorGUI();
-    /// The window factory: a ZeAudioPluginWindow under the parent, named by the title.
-    virtual ZeAudioPluginWindow* CreateEditorWindow(ZeControl* parent, const ZeString& title);
+    /// The editor object while there is one (null: none); it lives from the first request for
+    /// it to DestroyPluginWindow or the plug-in's end.
+    ZeAudioPluginEditorInterface* GetEditor() const noexcept { return m_editor.get(); }
+    /// The editor object, made through CreateEditorObject when there is none.
+    ZeAudioPluginEditorInterface& EnsureEditor();
+    /// Makes this plug-in's editor object (the plug-in editor for every plug-in kind without an
+    /// editor of its own); a plug-in kind with its own editor overrides it.
+    virtual std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject();
     /// Creates and fills the editor window when there is none; false only when the GUI cannot start.
     bool CreateEditor();
     /// CreateEditor, then the window shown as a top-level window and painted at once. Throws
@@ -1529,13 +1373,43 @@ public:
     /// Hiding closes the pop-ups and the native window; the controls stay.
     void SetEditorShown(bool shown);
     bool IsEditorShown() const noexcept { return m_editorShown; }
-    /// Rebuilds the contents in the same window (creates one when there is none).
-    bool ReCreatePluginWindow(bool refocus);
-    /// Forgets every pointer into the editor, then closes and deletes the window.
+    /// True while an editor window of the plug-in's own is open.
+    virtual bool HasEditorWindow() const { return m_editor != nullptr && m_editor->HasEditorWindow(); }
+    /// Forgets every pointer into the editor, closes and deletes the window, then the editor object.
     void DestroyPluginWindow();
-    /// Deletes the editor's pop-ups and forgets every pointer into its controls; the window stays.
-    virtual void DestroyEditorContents();
-    virtual void CloseEditorPopups();
+    /// The host parameters that may be automated.
+    int32_t CountAutomatableParameters() const;
+    /// "DeviceCustomGUI" of the global configuration (shared form) as a truth value of its low
+    /// byte; a missing attribute or an unreadable file reads as on.
+    bool IsDeviceCustomGUIEnabled() const;
+    /// Writes "DeviceCustomGUI" (1 or 0) into the global configuration.
+    void SetDeviceCustomGUIEnabled(bool on) const;
+    /// Writes 1 when "DeviceCustomGUI" is 0, else 0 (a missing attribute counts as 1).
+    void ToggleDeviceCustomGUI() const;
+    /// The plug-in's preset manager (made on first use, named after the plug-in), and the preset
+    /// bar on the window's caption: "Presets" with navigation, Save and Create unless
+    /// m_noPresetSave, "Random" unless m_randomIcon.
+    ZePresetManager& GetPluginPresetManager();
+    /// The window the plug-in's boxes and windows open over: the editor's (null without an editor).
+    ZeControl* GetEditorWindow() const { return m_editor != nullptr ? m_editor->GetEditorWindow() : nullptr; }
+    /// Tells the editor, when there is one, that values, what it shows or its layout changed.
+    void NotifyValuesChanged()
+    {
+        if (m_editor != nullptr)
+            m_editor->OnValuesChanged();
+    }
+    void NotifyDisplayChanged()
+    {
+        if (m_editor != nullptr)
+            m_editor->OnDisplayChanged();
+    }
+    void NotifyLayoutChanged()
+    {
+        if (m_editor != nullptr)
+            m_editor->OnLayoutChanged();
+    }
+    /// A parameter asks for its context menu: the editor's (made when there is none).
+    bool ShowParameterMenu(int32_t index, void* item) override;
     /// Closes the plug-in's tool windows that live outside its editor window but refer to the
     /// plug-in and its parts: the MIDI settings window (s_closeMIDISettings) and every part's
     /// windows (ZePluginPart::DestroyEditorControls). They go with the editor's contents and, at
@@ -1544,135 +1418,22 @@ public:
     /// The same; without withControls the parts keep the controls they made in the editor
     /// (ZePluginPart::CloseEditorWindows instead of DestroyEditorControls).
     void CloseToolWindows(bool withControls);
-    /// Fills the editor's container: caption buttons, then the parameter editor.
-    virtual void BuildEditorContents();
-    /// The generic parameter editor "PluginEditor" in the client area.
-    virtual void BuildPluginEditor(ZeControl* client);
-    void BuildEmbeddedEditor(ZeControl* parent);
-    void RemoveEmbeddedEditor();
-    void RememberEditorSize();
-    void ApplyEditorSize(bool respectMinimum);
-    void FinishEditorWindow();
-    /// The frame tick of the editor window: ProcessUpdate while the editor is there and shown.
-    virtual void EditorTick();
-    ZeAudioPluginWindow* GetPluginWindow() const noexcept;
-    /// The editor window, else the embedding parent, else the GUI module's root window.
-    ZeControl* GetEditorContainer() const;
-    ZePluginEditorPanel* GetParameterEditor() const noexcept { return m_parameterEditor; }
-    /// A button in parent (id name, text caption) that shows the parameter editor's advanced window
-    /// when it is hidden and hides it when it is shown; null while the plug-in has no parameter
-    /// editor. The button belongs to parent.
-    ZeButton* CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name, const ZeString& caption);
-    bool IsBuildingEditor() const noexcept { return m_buildingEditor; }
     /// The re-entrant lock of every editor build, rebuild and teardown.
     ZeLock& GetEditorLock() noexcept { return m_editorLock; }
-    /// Loads the first "zesettings" file of the list that loads; false when none did.
-    bool DropSettingsFiles(const std::vector<ZeString>& paths);
 
-    // Caption buttons of the editor (attached to the window, which owns them).
-    ZeCaptionButton* CreateBypassButton(ZeControl* window);
-    ZeCaptionButton* CreateMissingFilesButton(ZeControl* window);
-    ZeCaptionButton* CreateSleepIndicator(ZeControl* window);
-    ZeCaptionButton* CreateMultiCoreButton(ZeControl* window);
-    /// "Random" (with m_randomButton): the text, or icon 112 with m_randomIcon.
-    ZeCaptionButton* CreateRandomButton(ZeControl* window);
-    /// "Panic" (icon 80, for top-level plug-ins): all notes off on every channel.
-    ZeCaptionButton* CreatePanicButton(ZeControl* window);
-    /// "Random", "Bypass", "Find missing files", then the plug-in's extra button.
-    void AddStandardCaptionButtons(ZeControl* window);
-    /// "Settings" (text, for a top-level plug-in): its click runs OnSettingsButton.
-    ZeCaptionButton* CreateSettingsButton(ZeControl* window);
-    /// The plug-in settings window; runs s_showPluginSettings (nothing without one).
-    virtual void OnSettingsButton();
     static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
-    /// The editor's Contact menu and the actions of its values (update check 0, links 10 to 18).
-    bool ShowContactMenu();
-    void OnContactMenu(int32_t value);
-    /// The Menu caption button's entries (value -1: a separator) and their actions; the pop-up at
-    /// the pointer with FillPluginMenu's entries, the choice to OnPluginMenu.
-    virtual void FillPluginMenu(std::vector<MenuEntry>& entries);
-    virtual void OnPluginMenu(int32_t value);
-    bool ShowPluginMenu();
-    /// Shows "Find missing files" while the missing list holds something (a single entry that
-    /// exists by now does not count).
-    void UpdateMissingFilesButton();
-    /// The bypass button's click: the parameter and the host follow the button; with Ctrl, Alt
-    /// and Shift held the plug-in is left un-bypassed and the custom data path is asked for.
-    void OnBypassButton(ZeCaptionButton& button);
-    /// The missing-files button's click: FindMissingFiles, then the installer check with what is
-    /// still missing.
-    void OnMissingFilesButton();
-    /// The "Random" button: OnRandomize with the modifier keys held over the editor.
-    virtual void RandomizeFromEditor();
-    /// All notes off on every channel, played through the editor's MIDI queue.
-    virtual void Panic();
     /// A message the editor plays (GUI thread); the next block performs it at its start. False
     /// when the queue is full.
     bool SendEditorMIDI(const uint8_t message[4]) noexcept { return m_editorMIDI.Push(message); }
-    /// The custom plug-in data folder dialog; runs s_selectCustomDataPath (nothing without one).
-    virtual void SelectCustomDataPath();
     static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
-    /// Shows the custom GUI designer window, or hides it while it is shown.
-    void ToggleCustomGUIDesigner() { ShowCustomGUIDesigner(true); }
-    /// Shows the custom GUI designer window (made on first use with the editor window as parent, and
-    /// brought forward when already shown), or with toggle hides it while it is shown:
-    /// s_customGUIDesigner (installed by the custom GUI library), nothing without one.
-    void ShowCustomGUIDesigner(bool toggle = false)
-    {
-        if (s_customGUIDesigner)
-            s_customGUIDesigner(*this, toggle);
-    }
     static std::function<void(ZeAudioPlugin& plugin, bool toggle)> s_customGUIDesigner;
-    /// Runs an editor action; a ZeException is shown in the error box over the editor.
-    void RunEditorAction(const std::function<void()>& action);
-    /// Opens a pop-up menu of the entries (value -1: a separator) at the pointer over the editor;
-    /// the chosen entry's value goes to chosen. False without an editor container.
-    bool ShowEntryMenu(const std::vector<MenuEntry>& entries, std::function<void(int32_t value)> chosen);
-    /// "MIDI" (with m_showMIDIButton, for a top-level plug-in that takes MIDI or one with MIDI
-    /// controllers or note controllers): its click runs ShowMIDIEditor(-1, false, true).
-    ZeCaptionButton* AddMIDICaptionButton(ZeControl* window);
-    /// The MIDI settings window; runs s_showMIDIEditor (nothing without one).
-    virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal);
-    /// The parameter menu's "MIDI learn": the parameter with the id gets its MIDI controller (or
-    /// the first free one) and the MIDI settings open on it, learning; without MIDI controllers the
-    /// settings open learning. Throws "Sorry, all controllers are already in use.".
-    void StartMIDILearn(const ZeString& id);
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
     /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;
     /// Closes and deletes the plug-in's MIDI settings window when one is open; installed together
     /// with s_showMIDISettings (see CloseToolWindows).
     static std::function<void(ZeAudioPlugin& plugin)> s_closeMIDISettings;
-    /// The collapsible "Piano view" at the bottom of the editor (with m_showPianoView): its
-    /// keyboard plays the plug-in through the editor MIDI queue.
-    void CreatePianoView();
-    ZePluginPiano* GetPiano() const noexcept { return m_piano; }
     // ---- channel mode and oversampling (plugin/editors/ZeAudioPlugin_ChannelMode.cpp) ----
-    /// The "ChannelMode" caption button (with m_showChannelModeButton): its caption is the mode's
-    /// short name; its click opens the channel-mode menu.
-    ZeCaptionButton* CreateChannelModeButton(ZeControl* window);
-    /// The "Oversampling" caption button: its caption is the factor; its click opens the
-    /// oversampling settings.
-    ZeCaptionButton* CreateOversamplingButton(ZeControl* window);
-    /// The compact form's "Copy" and "Paste" caption buttons: the settings to and from the clipboard
-    /// (with Ctrl a settings file; Shift pastes into all A-H slots), as the plug-in menu does.
-    void AddSettingsClipboardButtons(ZeControl* window);
-    ZeCaptionButton* GetChannelModeButton() const noexcept { return m_channelModeButton; }
-    ZeCaptionButton* GetOversamplingButton() const noexcept { return m_oversamplingButton; }
-    /// Give the two buttons the current mode's short name ("All" for mode 11 of a hosted plug-in)
-    /// and the current factor ("4x").
-    void ActualiseChannelModeButton();
-    void ActualiseOversamplingButton();
-    /// The channel-mode menu's entries: the modes the channel counts allow (values 100 + mode,
-    /// "All" first as 111 for a hosted plug-in), then for a top-level surround-capable plug-in the
-    /// settings openers (10, 12) and the global switches (11 surround, 13 ambisonics).
-    static void BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<MenuEntry>& list);
-    /// Opens the channel-mode menu at the pointer over the editor.
-    bool ShowChannelModeMenu();
-    /// Carries out one entry of the channel-mode menu.
-    void OnChannelModeMenu(int32_t value);
-    /// The oversampling settings pop-up; runs s_showOversamplingSettings (nothing without one).
-    virtual void ShowOversamplingSettings();
     static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
     /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
     static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
@@ -1685,9 +1446,6 @@ public:
     /// The plug-in class's own caption button, made for each build and attached unchanged after
     /// the standard ones (the window owns it); none here.
     virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
-    ZeCaptionButton* GetBypassButton() const noexcept { return m_bypassButton; }
-    ZeCaptionButton* GetMissingFilesButton() const noexcept { return m_missingFilesButton; }
-    ZeCaptionButton* GetSleepIndicator() const noexcept { return m_sleepIndicator; }
     /// Editor features the plug-in class sets in its constructor.
     bool m_showBypassButton = true;
     bool m_sleepSupported = false;
@@ -1710,40 +1468,16 @@ public:
     /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
     /// in by the program that links the developer tools; without one those buttons are not made.
     static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
-    /// The "WAV", "WAV+" and "IR" caption buttons of the window, each running the render tool.
-    void CreateRenderToolButtons(ZeControl* window);
 
     // ---- toolbar (plugin/editors/ZeAudioPlugin_Toolbar.cpp) ----
-    /// The toolbar: with m_showToolbar a collapsible "Toolbar" panel at the window's right edge
-    /// (oversampling, channel mode, AGC and its Set, limiter, difference audition, the A-H slots
-    /// with A/B, morph, copy, paste, undo and redo, MIDI, arpeggiator and the file tools), else its
-    /// compact form on the caption (channel mode, MIDI, copy and paste).
-    void CreateToolbar();
-    /// Appends the button to the panel's last layout, in the row given, or in a new top row when
-    /// there is none or it is full (two buttons with m_twoButtonsPerRow, else one); small buttons
-    /// are 12 pixels high in the small font, the others 20. Answers the row that holds the button.
-    ZeLayout* AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small);
     /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);
     /// the plug-in class sets it. Not owned.
     ZeParameter* m_outputGainParameter = nullptr;
-    bool HasOutputGainParameter() const;
     /// The AGC's Set button: s_autoGainSetTool when it takes the click (the developer tools' bulk
     /// mode with Ctrl+Shift+Alt), else ComputeOptimalOutputGain without force, through the part maker.
     virtual void OnAutoGainSet();
     static std::function<bool(ZeAudioPlugin& plugin)> s_autoGainSetTool;
-    /// Runs the ABCD morphing pad on the editor window and places its result (ZeAudioPlugin_Morph.cpp).
-    virtual void OnAHPresetMorph();
-    /// The morph's outcome: result 1 keeps the morph (offering slot E while A to D is current),
-    /// anything else loads the state from before the morph back.
-    void FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int32_t result);
-    /// The tools behind the toolbar's buttons that other parts of the framework provide: the
-    /// arpeggiator button (null: none) and the batch analysis count (-1 or 0: no "WAV+"). The base
-    /// runs s_createArpButton (null without one).
-    virtual ZeControl* CreateArpButton(ZeControl* parent);
     static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
-    /// The parameter lock's "Lock" button for the toolbar's tool row (null without a lock); the base
-    /// runs s_createParamLockButton (null without one).
-    virtual ZeControl* CreateParamLockButton(ZeControl* parent);
     static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
@@ -1768,30 +1502,12 @@ public:
     double GetLiveAGCFactor() const noexcept;
     /// The live AGC's measuring window in seconds.
     double m_agcWindowSeconds = 0.4;
-    /// The toolbar's file tools: file buttons ("WAV", "WAV+" and "IR") whose chosen or dropped files
-    /// go to OnProcessAudioFiles, OnAnalyseAndProcessAudioFiles and OnGenerateImpulseResponse.
-    ZeControl* CreateBatchProcessingButton(ZeControl* parent);
-    ZeControl* CreateBatchAnalysisButton(ZeControl* parent);
-    ZeControl* CreateImpulseResponseButton(ZeControl* parent);
-    /// Batch processing of the files (with m_writeProcessedFiles; analysis off or on), its result
-    /// text shown in an information box; the lock failure of the run is raised.
-    void OnProcessAudioFiles(const ZeArray<ZeString>& files);
-    void OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files);
-    /// The impulse response written to the first file.
-    void OnGenerateImpulseResponse(const ZeArray<ZeString>& files);
     /// The batch processor (files, write, analyse; answers the result text) and the impulse-response
     /// generator (the file to write) behind the file tools, handed in by the program that links the
     /// developer tools; without them the tools do nothing.
     static std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
         s_processAudioFiles;
     static std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> s_generateImpulseResponse;
-    ZeControl* GetToolbarContainer() const noexcept { return m_toolbarContainer; }
-    ZeLayout* GetToolbarLeftLayout() const noexcept { return m_toolbarLeftLayout; }
-    ZeSelector* GetAHSelector() const noexcept { return m_ahSelector; }
-    /// The A-H selector (when the toolbar has one) shows the current slot, whichever way it changed.
-    void ShowCurrentAHSlot();
-    ZeButton* GetToolbarChannelModeButton() const noexcept { return m_toolbarChannelMode; }
-    ZeButton* GetToolbarOversamplingButton() const noexcept { return m_toolbarOversampling; }
     /// Editor features of the toolbar (the plug-in class sets them in its constructor). The full
     /// toolbar is opt-in: without m_showToolbar the editor keeps the compact caption form.
     bool m_showToolbar = true;
@@ -1811,26 +1527,8 @@ public:
     bool m_batchSaveMode = false;
 
     // ---- side panels, preset bar and menus (plugin/editors/ZeAudioPlugin_Panels.cpp) ----
-    /// The left and right panels (plain, collapsible, or in the "LeftRightSplitter"), the
-    /// "UserControls" panel and, with m_metersInRightPanel, the "Meters" control; answers the
-    /// control that takes the parameter editor.
-    ZeControl* CreateSidePanels(ZeControl* editScreen, int32_t toolbarPosition);
-    /// The "MultiLFOContainer" utilities with their "Map" button, the "MultiParameters" and "LFOs"
-    /// panels and the machine-learning button, for plug-ins with multiparameters, modulators, a
-    /// parameter lock or an arpeggiator.
-    void CreateUtilityPanels(int32_t toolbarPosition);
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
-    /// Fills the multiparameter and modulator panels (their parts' CreateEditorControls).
-    virtual void CreateMultiParameterControls(ZeControl* panel, int32_t columns);
-    /// The modulator bank's editor controls (its part's CreateEditorControls).
-    virtual void CreateModulatorControls(ZeControl* panel, int32_t columns);
-    /// The parameter-lock button of the "LFOs" panel (null: none): the lock button
-    /// (CreateParamLockButton) unless the editor's full toolbar holds it already.
-    virtual ZeControl* CreateParameterLockButton(ZeControl* parent);
-    /// The parameter menu's "Lock" (toggles the parameter's lock) and, with settings, "Parameter
-    /// lock settings": handed to the lock part; nothing without a parameter lock.
-    virtual void OnParameterLockMenu(const ZeString& id, bool settings);
     /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
     /// developer tools' window), nothing without one.
     virtual void OpenParameterMatcher()
@@ -1839,58 +1537,14 @@ public:
             s_openParameterMatcher(*this);
     }
     static std::function<void(ZeAudioPlugin& plugin)> s_openParameterMatcher;
-    /// The "Map" caption button of the panel: its click shows the owner's mapping report.
-    ZeCaptionButton* CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel);
-    /// The mapping overview of the "Map" button; runs s_showMappings (nothing without one).
-    virtual void ShowMappings();
     static std::function<void(ZeAudioPlugin& plugin)> s_showMappings;
-    /// The plug-in's preset manager (made on first use, named after the plug-in), and the preset
-    /// bar on the window's caption: "Presets" with navigation, Save and Create unless
-    /// m_noPresetSave, "Random" unless m_randomIcon.
-    ZePresetManager& GetPluginPresetManager();
-    void CreatePresetCaptionButtons(ZeControl* window);
-    /// The editor's refresh after a set-up (the handler of OnSetupFinished while an editor is
-    /// built): the undo buttons and the parameter controls, then with an editor the channel-mode
-    /// and oversampling buttons and the sleep indicator's visibility, and a repaint.
-    virtual void SetupGUI();
-    /// The editor's title: the name as the container's caption (type 3) and, as its caption content,
-    /// the application icon, the name and the software's version in parentheses.
-    void BuildEditorTitle(ZeControl* container);
-    /// The title's markup for a name (escaped).
-    static ZeString GetEditorTitleText(const ZeString& name);
-    /// Builds the parameter editor into its container when it is not built yet; the user-controls
-    /// panel is shown exactly when it holds a control.
-    void EnsurePluginEditor();
-    /// "Install factory data" (for a top-level plug-in whose required addon data is missing): its
-    /// click runs ShowMissingSamplesNotice without the skip flag. Null when nothing is missing.
-    ZeCaptionButton* CreateFactoryDataButton(ZeControl* window);
-    /// Whether the factory data the plug-in requires is missing: the ZeQuillonEssentials pack
-    /// under "SampleRoot", or the ZeKestrin data folder with its "RhythmGeneratorSettings" and
-    /// "Samples" sub-folders.
-    bool IsFactoryDataMissing() const;
-    /// The notice about missing samples with the companion installer's offer for the essential
-    /// addons the plug-in needs; nothing when skip (plugin/editors).
-    virtual void ShowMissingSamplesNotice(bool skip);
-    /// "Create product": asks what to include, lets the user untick found files and writes the
-    /// product file with its contents list and MD5 side file; every outcome is told in a box.
-    void CreateProduct();
-    /// "Install product": installs a product file the user picks; every outcome is told in a box.
-    void InstallProduct();
     /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
     static constexpr char kQuillonPackFolder[] = "Essentials";
     static constexpr char kQuillonPackName[] = "Essentials";
     bool m_zeQuillonEssentialsRequired = false;
     bool m_zeKestrinEssentialsRequired = false;
-    /// "Contact" (icon 95): runs ShowContactMenu.
-    ZeCaptionButton* CreateContactButton(ZeControl* window);
-    /// "Menu" (text): SetupPluginMenuButton gives it its help; its click runs ShowPluginMenu.
-    ZeCaptionButton* CreateMenuButton(ZeControl* window);
-    virtual void SetupPluginMenuButton(ZeCaptionButton& button);
     /// What the plug-in menu's entries start when set (it takes every value, "Open ZeTrovalin" too).
     static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
-    ZeControl* GetLeftPanel() const noexcept { return m_leftPanel; }
-    ZeControl* GetRightPanel() const noexcept { return m_rightPanel; }
-    ZeControl* GetUtilitiesContainer() const noexcept { return m_utilitiesContainer; }
     /// Layout options of the editor (the plug-in class sets them in its constructor).
     bool m_parameterEditorOnly = false;
     bool m_rightPanelFixed = false;
@@ -1912,15 +1566,6 @@ public:
     double m_splitterOther2 = 0.0;
 
     // ---- parameter context menu (plugin/editors/ZeAudioPlugin_ParameterMenu.cpp) ----
-    /// The entries of host parameter #index's menu (for a sub-plug-in, the root's menu of the
-    /// same parameter; nothing when the root does not list it).
-    static void BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std::vector<MenuEntry>& list);
-    /// Opens the menu over the editor container at the pointer; false when the parameter is unknown.
-    bool ShowParameterMenu(int32_t index, void* item) override;
-    /// Carries out one entry of host parameter #index's menu.
-    void OnParameterMenu(int32_t index, int32_t value);
-    /// The host parameter whose menu was shown last.
-    int32_t GetMenuParameter() const noexcept { return m_menuParameter; }
     /// What the menu's multiparameter and modulator entries ask for: a settings pop-up (of item,
     /// showing link; -1: none in particular), the multiparameter manager at item, or the
     /// assignment of host parameter #index to item.
@@ -1932,12 +1577,6 @@ public:
         AssignMultiParameter,
         AssignModulator,
     };
-    /// The "Assign to a multiparameter" (else "Assign to a modulator") pop-up: one entry per item,
-    /// the choice to OnModulationMenuAction. False without such items or an editor.
-    bool ShowAssignMenu(int32_t index, bool multiParameters);
-    /// Runs s_modulationMenuAction (nothing without one): the editors of multiparameters and
-    /// modulators carry these out.
-    virtual void OnModulationMenuAction(ModulationAction action, int32_t index, int32_t item, int32_t link);
     static std::function<void(ZeAudioPlugin& plugin, ModulationAction action, int32_t index, int32_t item,
                               int32_t link)>
         s_modulationMenuAction;
@@ -2153,15 +1792,6 @@ protected:
     std::atomic<uint32_t> m_programsPosted{0};
     static void PostRecordedProgramChanges(void* plugin) noexcept;
     ZeDeferredPost m_programChangePost{&PostRecordedProgramChanges, this};
-    /// The handler of OnPresetStep: moves the selection of the plug-in's preset manager by the step
-    /// (nothing while no editor has attached the manager to its preset file).
-    void OnPresetStepRequest(int32_t step);
-    /// The program change's folder choice: the preset manager loads the program-th preset (clamped
-    /// to the last) of the folder named by "ProgramChange" "Folder"; false when nothing was loaded.
-    bool SelectProgramInFolder(int32_t program);
-    /// Whether the preset manager is attached to its file; it then refers to the present editor
-    /// window (or none), never to one already destroyed.
-    bool AttachPresetManagerToEditor();
     bool m_snapshotMark = false;
     ZeString m_noticeText;
     ZeString m_noticeLink;
@@ -2187,8 +1817,6 @@ protected:
     ZeXMLElement m_ahSlots[8];
     ZeXMLElement m_ahInitial;
     ZeXMLElement m_defSettings{ZeString("DefSettings")};
-    ZeControl* m_settingsWindow = nullptr;
-    std::unique_ptr<ZeControl> m_oversamplingWindow;
     /// The online workers started by editor builds (platform report, data update), stopped and
     /// deleted with the plug-in.
     std::vector<std::unique_ptr<ZeThread>> m_backgroundThreads;
@@ -2314,34 +1942,13 @@ protected:
     void ReserveBlockRoad();
 
     // ---- editor ----
-    std::unique_ptr<ZeControl> m_editorWindow;
-    ZeControl* m_embeddingParent = nullptr;
+    friend class ZeAudioPluginEditor;
+    /// The editor object has a window of its own (not the virtual HasEditorWindow, which a plug-in
+    /// kind may answer for its own reasons).
+    bool HasOwnEditorWindow() const { return m_editor != nullptr && m_editor->HasEditorWindow(); }
+    std::unique_ptr<ZeAudioPluginEditorInterface> m_editor;
     ZeCriticalSectionLock m_editorLock;
     bool m_editorShown = false;
-    bool m_buildingEditor = false;
-    ZePluginEditorPanel* m_parameterEditor = nullptr;
-    ZePluginPiano* m_piano = nullptr;
-    std::function<void(int32_t value)> m_entryMenuChosen;
-    ZeCaptionButton* m_channelModeButton = nullptr;
-    ZeCaptionButton* m_oversamplingButton = nullptr;
-    ZeCaptionButton* m_bypassButton = nullptr;
-    ZeCaptionButton* m_missingFilesButton = nullptr;
-    ZeCaptionButton* m_sleepIndicator = nullptr;
-    ZeControl* m_toolbarContainer = nullptr;
-    ZeLayout* m_toolbarLeftLayout = nullptr;
-    ZeButton* m_toolbarOversampling = nullptr;
-    ZeButton* m_toolbarChannelMode = nullptr;
-    ZeSelector* m_ahSelector = nullptr;
-    ZeControl* m_leftPanel = nullptr;
-    ZeControl* m_rightPanel = nullptr;
-    ZeControl* m_userControls = nullptr;
-    ZeControl* m_utilitiesContainer = nullptr;
-    ZeControl* m_editScreen = nullptr;
-    ZeControl* m_parameterEditorContainer = nullptr;
-    bool m_parameterEditorBuilt = false;
     /// Made on first use; shared so that its class stays with the editor.
     std::shared_ptr<ZePresetManager> m_presetManager;
-    int32_t m_menuParameter = -1;
-    /// The GUI start failed once and was reported.
-    bool m_editorGuiFailed = false;
 };

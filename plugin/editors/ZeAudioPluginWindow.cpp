@@ -7,20 +7,22 @@
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <vector>
 
-ZeAudioPluginWindow::ZeAudioPluginWindow(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin)
+ZeAudioPluginWindow::ZeAudioPluginWindow(ZeControl* parent, const ZeString& id, ZeAudioPluginEditor* editor)
     : ZeControl(parent, id)
-    , m_plugin(plugin)
+    , m_editor(editor)
+    , m_plugin(&editor->GetAudioPlugin())
 {
     controlType = 2;
     flags.mainWindow = true;
     if (window != this)
         window->flags.helpFromChildren = true;
     // A host whose product name begins with "Reason" takes the keyboard itself.
-    if (ZeAudioPluginInterface* host = plugin->GetRoot().GetHostInterface())
+    if (ZeAudioPluginInterface* host = m_plugin->GetRoot().GetHostInterface())
     {
         const ZeString& name = host->m_hostTexts[1];
         const ZeString reason("Reason");
@@ -28,7 +30,7 @@ ZeAudioPluginWindow::ZeAudioPluginWindow(ZeControl* parent, const ZeString& id, 
             ZeGetGlobalSettings().enablePluginKeyboardInput = false;
     }
     if (ZeWindows* windows = ZeWindows::Get())
-        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { m_plugin->EditorTick(); });
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { m_editor->EditorTick(); });
 }
 
 ZeAudioPluginWindow::~ZeAudioPluginWindow()
@@ -44,7 +46,7 @@ void ZeAudioPluginWindow::OnSizeChanged(ZeSize newSize, ZeSize)
         {
             host->HostResizeEditor(static_cast<uint64_t>(static_cast<uint32_t>(newSize.width)) |
                                    (static_cast<uint64_t>(static_cast<uint32_t>(newSize.height)) << 32));
-            m_plugin->RememberEditorSize();
+            m_editor->RememberEditorSize();
         }
     m_lastSize = newSize;
 }
@@ -54,7 +56,7 @@ bool ZeAudioPluginWindow::AcceptFiles(const ZeArray<ZeString>& paths)
     std::vector<ZeString> list;
     for (const ZeString& path : paths)
         list.push_back(path);
-    return m_plugin->DropSettingsFiles(list);
+    return m_editor->DropSettingsFiles(list);
 }
 
 void ZeAudioPluginWindow::AdjustMinimalSize(ZeSize& size)
@@ -74,12 +76,12 @@ void ZeAudioPluginWindow::AdjustMinimalSize(ZeSize& size)
 void ZeAudioPluginWindow::ResetState()
 {
     ZeControl::ResetState();
-    m_plugin->DocumentMainView();
+    m_editor->DocumentMainView();
 }
 
 void ZeAudioPluginWindow::DocumentationHook(void* argument)
 {
     auto* context = static_cast<ZeDocumentationContext*>(argument);
-    m_plugin->DocumentEditors(context);
-    m_plugin->DocumentDevices(*this, context);
+    m_editor->DocumentEditors(context);
+    m_editor->DocumentDevices(*this, context);
 }

@@ -4,17 +4,19 @@
 #include "gui/ZeControl.h"
 
 class ZeAudioPlugin;
+class ZeAudioPluginEditor;
 
-/// The window that shows a plug-in's editor. It knows its plug-in, runs the plug-in's editor tick
-/// at every frame tick of ZeWindows, tells the host when its size changes, and loads settings files
-/// dropped on it into the plug-in.
+/// The window that shows a plug-in's editor. It knows its editor object and plug-in, runs the
+/// editor's tick at every frame tick of ZeWindows, tells the host when its size changes, and loads
+/// settings files dropped on it into the plug-in.
 ///
-/// Ownership: created and owned by its plug-in (ZeAudioPlugin::CreateEditor), which outlives it;
-/// the window owns its controls and caption buttons. GUI thread.
+/// Ownership: created and owned by its editor object (ZeAudioPluginEditor::CreateEditorWindow),
+/// which outlives it, as the plug-in does; the window owns its controls and caption buttons. GUI
+/// thread.
 class ZeAudioPluginWindow : public ZeControl
 {
 public:
-    ZeAudioPluginWindow(ZeControl* parent, const ZeString& id, ZeAudioPlugin* plugin);
+    ZeAudioPluginWindow(ZeControl* parent, const ZeString& id, ZeAudioPluginEditor* editor);
     ~ZeAudioPluginWindow() override;
 
     /// A changed size goes to the host's resize request and becomes the remembered editor size
@@ -33,9 +35,11 @@ public:
     void DocumentationHook(void* argument) override;
 
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
+    ZeAudioPluginEditor* GetEditor() const noexcept { return m_editor; }
     ZeSize GetLastReportedSize() const noexcept { return m_lastSize; }
 
 private:
+    ZeAudioPluginEditor* m_editor;
     ZeAudioPlugin* m_plugin;
     ZeSize m_lastSize{0, 0};
 };

@@ -6,6 +6,7 @@
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/ZeCompanionLaunch.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/products/ZeCompanionProgram.h"
 #include "plugin/state/ZeDevices.h"
 
@@ -21,35 +22,37 @@ ZeContentPtr AddonQuestionContent(const ZeString& markup)
 const char kAddonQuestionTitle[] = "Samples are missing. Run ZeTrovalin?";
 } // namespace
 
-void ZeAudioPlugin::CheckDeviceRequirements(const std::vector<ZeString>& missing)
+void ZeAudioPluginEditor::CheckDeviceRequirements(const std::vector<ZeString>& missing)
 {
-    if (m_addonQuestionIgnored)
+    if (m_plugin.m_addonQuestionIgnored)
         return;
     ZeXMLElement products;
     const bool listed = ZeLoadCompanionProductList(products);
     // A device file names its addons in its information; the device list's devices name none.
-    const ZeString requirements = m_deviceList ? ZeString() : GetDeviceBrowserState().info.Requirements;
+    const ZeString requirements =
+        m_plugin.m_deviceList ? ZeString() : m_plugin.GetDeviceBrowserState().info.Requirements;
     const ZeAddonRequirementDecision decision =
-        ZeDecideAddonRequirements(m_currentDeviceName, requirements, missing, listed ? &products : nullptr);
+        ZeDecideAddonRequirements(m_plugin.m_currentDeviceName, requirements, missing, listed ? &products : nullptr);
     if (!decision.ask)
         return;
     ZeControl* owner = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
-    const int32_t answer =
-        AskQuestionYesNoIgnore(owner, AddonQuestionContent(ZeAddonRequirementQuestion(decision, m_pluginIdentifier)), 1,
-                               ZeString::FromUTF8(kAddonQuestionTitle));
+    const int32_t answer = AskQuestionYesNoIgnore(
+        owner, AddonQuestionContent(ZeAddonRequirementQuestion(decision, m_plugin.m_pluginIdentifier)), 1,
+        ZeString::FromUTF8(kAddonQuestionTitle));
     if (answer < 0)
-        m_addonQuestionIgnored = true;
+        m_plugin.m_addonQuestionIgnored = true;
     else if (answer == 1)
         ZeRunCompanionProgram(owner, decision.addons);
 }
 
-void ZeAudioPlugin::ShowMissingSamplesNotice(bool skip)
+void ZeAudioPluginEditor::ShowMissingSamplesNotice(bool skip)
 {
     if (skip)
         return;
-    const ZeString addons = ZeEssentialAddons(m_zeQuillonEssentialsRequired, m_zeKestrinEssentialsRequired);
+    const ZeString addons =
+        ZeEssentialAddons(m_plugin.m_zeQuillonEssentialsRequired, m_plugin.m_zeKestrinEssentialsRequired);
     ZeControl* owner = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
-    if (AskQuestion(owner, AddonQuestionContent(ZeMissingSamplesQuestion(m_pluginIdentifier)), true,
+    if (AskQuestion(owner, AddonQuestionContent(ZeMissingSamplesQuestion(m_plugin.m_pluginIdentifier)), true,
                     ZeString::FromUTF8(kAddonQuestionTitle)))
         ZeRunCompanionProgram(owner, addons);
 }

@@ -10,6 +10,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "plugin/core/ZeChannelModes.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,9 +83,9 @@ ZeCaptionButton* ToolButton(const char* id, const char* helpKey)
 
 // [SECTION] buttons ---------------------------------------------------------------------------------------
 
-ZeCaptionButton* ZeAudioPlugin::CreateChannelModeButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreateChannelModeButton(ZeControl* window)
 {
-    if (!m_showChannelModeButton)
+    if (!m_plugin.m_showChannelModeButton)
         return nullptr;
     ZeCaptionButton* button = ToolButton("ChannelMode", "F_ChannelMode");
     button->minimalWidth = 32;
@@ -96,7 +97,7 @@ ZeCaptionButton* ZeAudioPlugin::CreateChannelModeButton(ZeControl* window)
     return button;
 }
 
-ZeCaptionButton* ZeAudioPlugin::CreateOversamplingButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreateOversamplingButton(ZeControl* window)
 {
     ZeCaptionButton* button = ToolButton("Oversampling", "F_Oversampling");
     button->minimalWidth = 32;
@@ -108,12 +109,12 @@ ZeCaptionButton* ZeAudioPlugin::CreateOversamplingButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPlugin::ActualiseChannelModeButton()
+void ZeAudioPluginEditor::ActualiseChannelModeButton()
 {
     if (m_toolbarChannelMode != nullptr)
     {
         // The toolbar's button changes (and the editor repaints) only when its text differs.
-        const ZeString caption = GetChannelModeCaption();
+        const ZeString caption = m_plugin.GetChannelModeCaption();
         if (!m_toolbarChannelMode->GetContentHandle()->GetText().EqualsNoCase(caption))
         {
             m_toolbarChannelMode->SetContent(ZeContentPtr(caption, kCaptionOption));
@@ -122,15 +123,15 @@ void ZeAudioPlugin::ActualiseChannelModeButton()
     }
     if (m_channelModeButton == nullptr)
         return;
-    m_channelModeButton->content = ZeContentPtr(GetChannelModeCaption(), kCaptionOption);
+    m_channelModeButton->content = ZeContentPtr(m_plugin.GetChannelModeCaption(), kCaptionOption);
     m_channelModeButton->InvalidateOwner();
     RepaintEditor();
 }
 
-void ZeAudioPlugin::ActualiseOversamplingButton()
+void ZeAudioPluginEditor::ActualiseOversamplingButton()
 {
-    const int32_t index = std::clamp(m_oversamplingNormal.GetIndex(), 0, 14);
-    const ZeString caption = ZeString::FromLatin1(kOversamplingItems[index]);
+    const int32_t index = std::clamp(m_plugin.m_oversamplingNormal.GetIndex(), 0, 14);
+    const ZeString caption = ZeString::FromLatin1(m_plugin.kOversamplingItems[index]);
     if (m_toolbarOversampling != nullptr)
         m_toolbarOversampling->SetContent(ZeContentPtr(caption, kCaptionOption));
     if (m_oversamplingButton == nullptr)
@@ -140,17 +141,17 @@ void ZeAudioPlugin::ActualiseOversamplingButton()
     RepaintEditor();
 }
 
-void ZeAudioPlugin::ShowOversamplingSettings()
+void ZeAudioPluginEditor::ShowOversamplingSettings()
 {
-    if (s_showOversamplingSettings)
-        s_showOversamplingSettings(*this);
+    if (m_plugin.s_showOversamplingSettings)
+        m_plugin.s_showOversamplingSettings(m_plugin);
     else
         ShowOversamplingWindow();
 }
 
 // [SECTION] channel-mode menu -------------------------------------------------------------------------
 
-void ZeAudioPlugin::BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<MenuEntry>& list)
+void ZeAudioPluginEditor::BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<MenuEntry>& list)
 {
     const bool hosted = plugin.m_isSubPlugin;
     const auto fits = [&plugin](int32_t channels)
@@ -167,7 +168,8 @@ void ZeAudioPlugin::BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<Menu
     }
     if (hosted || !plugin.m_surroundCapable)
         return;
-    const bool surround = s_surroundEnabled || s_ambisonicsEnabled || plugin.m_surroundAlwaysOn;
+    const bool surround =
+        ZeAudioPlugin::s_surroundEnabled || ZeAudioPlugin::s_ambisonicsEnabled || plugin.m_surroundAlwaysOn;
     list.push_back(Separator());
     if (plugin.m_maximalChannels > 2)
     {
@@ -177,7 +179,7 @@ void ZeAudioPlugin::BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<Menu
             list.push_back(Entry("Surround settings", settingsHelp, "settings", 10));
             list.push_back(Separator());
         }
-        if (s_ambisonicsEnabled && plugin.m_requestedMode == 12)
+        if (ZeAudioPlugin::s_ambisonicsEnabled && plugin.m_requestedMode == 12)
         {
             list.push_back(Entry("Ambisonics settings", settingsHelp, "settings", 12));
             list.push_back(Separator());
@@ -187,20 +189,20 @@ void ZeAudioPlugin::BuildChannelModeMenu(ZeAudioPlugin& plugin, std::vector<Menu
         list.push_back(Entry(surround ? "Deactivate surround" : "Activate surround",
                              "Enables or disables global support for surround.",
                              surround ? "checkboxon" : "checkboxoff", 11));
-    list.push_back(Entry(s_ambisonicsEnabled ? "Deactivate ambisonics" : "Activate ambisonics",
+    list.push_back(Entry(ZeAudioPlugin::s_ambisonicsEnabled ? "Deactivate ambisonics" : "Activate ambisonics",
                          "Enables or disables global support for ambisonics.",
-                         s_ambisonicsEnabled ? "checkboxon" : "checkboxoff", 13));
+                         ZeAudioPlugin::s_ambisonicsEnabled ? "checkboxon" : "checkboxoff", 13));
 }
 
-bool ZeAudioPlugin::ShowChannelModeMenu()
+bool ZeAudioPluginEditor::ShowChannelModeMenu()
 {
     std::vector<MenuEntry> entries;
-    BuildChannelModeMenu(*this, entries);
+    BuildChannelModeMenu(m_plugin, entries);
     return ShowEntryMenu(entries,
                          [this](int32_t value) { RunEditorAction([this, value] { OnChannelModeMenu(value); }); });
 }
 
-void ZeAudioPlugin::OnChannelModeMenu(int32_t value)
+void ZeAudioPluginEditor::OnChannelModeMenu(int32_t value)
 {
     const auto notice = [this](const char* text)
     {
@@ -210,29 +212,29 @@ void ZeAudioPlugin::OnChannelModeMenu(int32_t value)
     };
     if (value == 10 || value == 12)
     {
-        if (s_showSurroundSettings)
-            s_showSurroundSettings(*this, value);
+        if (m_plugin.s_showSurroundSettings)
+            m_plugin.s_showSurroundSettings(m_plugin, value);
         else
             RunSurroundSettingsWindow(value);
     }
     else if (value == 11)
     {
-        const bool was = s_surroundEnabled;
-        s_surroundEnabled = !was;
-        SavePluginConfiguration();
+        const bool was = m_plugin.s_surroundEnabled;
+        m_plugin.s_surroundEnabled = !was;
+        m_plugin.SavePluginConfiguration();
         notice(was ? kSurroundOff : kSurroundOn);
     }
     else if (value == 13)
     {
-        const bool was = s_ambisonicsEnabled;
-        s_ambisonicsEnabled = !was;
-        SavePluginConfiguration();
+        const bool was = m_plugin.s_ambisonicsEnabled;
+        m_plugin.s_ambisonicsEnabled = !was;
+        m_plugin.SavePluginConfiguration();
         notice(was ? kAmbisonicsOff : kAmbisonicsOn);
     }
     else if (value >= 100)
     {
-        SetChannelMode(value - 100);
-        UpdateLatency();
+        m_plugin.SetChannelMode(value - 100);
+        m_plugin.UpdateLatency();
         ActualiseChannelModeButton();
     }
 }

@@ -22,6 +22,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeCompanionLaunch.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
 
@@ -77,10 +78,10 @@ void DeviceFolderError(ZeControl* owner, const ZeString& message)
 }
 } // namespace
 
-void ZeAudioPlugin::CreateDeviceBrowser(ZeControl* panel)
+void ZeAudioPluginEditor::CreateDeviceBrowser(ZeControl* panel)
 {
-    ZeDeviceBrowserState& browser = GetDeviceBrowserState();
-    if (GetInputBusCount() == 0)
+    ZeDeviceBrowserState& browser = m_plugin.GetDeviceBrowserState();
+    if (m_plugin.GetInputBusCount() == 0)
     {
         // An instrument offers its addons from the companion installer.
         auto* install =
@@ -93,26 +94,26 @@ void ZeAudioPlugin::CreateDeviceBrowser(ZeControl* panel)
     }
     auto* selector =
         new ZeCategorizerItemSelector(panel, ZeString("Selector"), &browser.categorizer, &browser.view.categories,
-                                      &browser.device.categories, !m_deviceBrowserAtLeft);
+                                      &browser.device.categories, !m_plugin.m_deviceBrowserAtLeft);
     selector->controlType = 4;
     m_deviceBrowser = selector;
     panel->SetOverlayControl(selector);
     selector->SelectionEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeviceItemSelected(); });
     // Randomize picks a device (loaded through the selection), then one of its presets.
-    selector->RandomizeEvent.AddHandler(this, [this](ZeControlEventArgs&) { SelectRandomDevicePreset(); });
-    if (m_deviceRandomizeHelp)
+    selector->RandomizeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin.SelectRandomDevicePreset(); });
+    if (m_plugin.m_deviceRandomizeHelp)
         if (ZeControl* randomize = DeviceFolderFind(selector, "Randomize"))
             randomize->SetHelp(ZeString::FromLatin1(kRandomizeHelp));
     ActualiseDeviceBrowser(false);
 }
 
-ZeControl* ZeAudioPlugin::CreateDeviceScroller(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateDeviceScroller(ZeControl* parent)
 {
     auto* scroller = new ZeScroller(parent, ZeString("Scroller"),
-                                    m_devicePresets ? ZeScroller::kHorizontal | ZeScroller::kVertical : 0, 2);
-    scroller->minimalClientSize.height = m_deviceMinHeight;
+                                    m_plugin.m_devicePresets ? ZeScroller::kHorizontal | ZeScroller::kVertical : 0, 2);
+    scroller->minimalClientSize.height = m_plugin.m_deviceMinHeight;
     m_deviceScroller = scroller;
-    if (!m_deviceList)
+    if (!m_plugin.m_deviceList)
     {
         ZeContentPtr eye(ZeString(), kPlainText);
         eye.Edit().SetIcon(kZeIconEye);
@@ -124,7 +125,7 @@ ZeControl* ZeAudioPlugin::CreateDeviceScroller(ZeControl* parent)
     return scroller->container;
 }
 
-void ZeAudioPlugin::ActualiseDeviceBrowser(bool rebuild)
+void ZeAudioPluginEditor::ActualiseDeviceBrowser(bool rebuild)
 {
     if (m_deviceBrowser == nullptr)
         return;
@@ -133,17 +134,17 @@ void ZeAudioPlugin::ActualiseDeviceBrowser(bool rebuild)
         m_deviceBrowser->ClearList();
     else
         m_deviceBrowser->Actualise();
-    m_deviceBrowser->SelectItemByName(m_currentDeviceName, true);
+    m_deviceBrowser->SelectItemByName(m_plugin.m_currentDeviceName, true);
 }
 
-void ZeAudioPlugin::OnDeviceItemSelected()
+void ZeAudioPluginEditor::OnDeviceItemSelected()
 {
     if (m_deviceBrowser == nullptr)
         return;
-    LoadDevice(m_deviceBrowser->GetSelectedItemName(), true);
+    m_plugin.LoadDevice(m_deviceBrowser->GetSelectedItemName(), true);
     if (m_deviceBrowser == nullptr)
         return;
-    ZeCategorizer& categorizer = GetDeviceBrowserState().categorizer;
+    ZeCategorizer& categorizer = m_plugin.GetDeviceBrowserState().categorizer;
     if (ZeCategorizerItem* item = m_deviceBrowser->GetSelectedItem();
         item != nullptr && categorizer.CountPresets(*item))
     {
@@ -152,10 +153,10 @@ void ZeAudioPlugin::OnDeviceItemSelected()
     }
 }
 
-void ZeAudioPlugin::ExportDevice(bool noQuestions)
+void ZeAudioPluginEditor::ExportDevice(bool noQuestions)
 {
     ZeControl* owner = GetEditorContainer();
-    ZeDeviceBrowserState& browser = GetDeviceBrowserState();
+    ZeDeviceBrowserState& browser = m_plugin.GetDeviceBrowserState();
     ZeCategorizer& categorizer = browser.categorizer;
     int32_t editableCategory = -1;
     int32_t editableFlag = -1;
@@ -166,10 +167,10 @@ void ZeAudioPlugin::ExportDevice(bool noQuestions)
             return;
         auto dialog = std::make_unique<ZeDeviceSaveDialog>(owner, ZeString("SaveDevice"), ZeString("Export device"),
                                                            &categorizer, &browser.device.categories, &browser.info,
-                                                           ZeFile::GetFileName(m_currentDeviceName));
+                                                           ZeFile::GetFileName(m_plugin.m_currentDeviceName));
         if (!noQuestions)
         {
-            const int32_t answered = s_deviceSaveDialogShown ? s_deviceSaveDialogShown(*dialog) : 0;
+            const int32_t answered = m_plugin.s_deviceSaveDialogShown ? m_plugin.s_deviceSaveDialogShown(*dialog) : 0;
             if ((answered != 0 ? answered : dialog->RunModal()) != 1)
                 return;
         }
@@ -186,23 +187,23 @@ void ZeAudioPlugin::ExportDevice(bool noQuestions)
             (browser.device.categories.include[editableCategory] & (uint64_t(1) << editableFlag)) == 0 &&
             !DeviceFolderAsk(owner, "DEV_Noneditable", false))
             return;
-        if (m_multiParameterPart != nullptr)
-            m_multiParameterPart->ResetItemsToDefaults();
+        if (m_plugin.m_multiParameterPart != nullptr)
+            m_plugin.m_multiParameterPart->ResetItemsToDefaults();
         ZeXMLElement tree(ZeString("ActivePreset"));
         {
             ZeStoreContext context{1, &tree};
-            Store(context);
+            m_plugin.Store(context);
         }
         // The plug-in's own device state is not part of a device.
         tree.RemoveSubItems(ZeString("ActivePreset"));
         const ZeString saved = dialog->SaveDevice(tree);
         if (saved.IsEmpty())
             return;
-        m_currentDeviceName = saved;
+        m_plugin.m_currentDeviceName = saved;
         categorizer.LoadCache();
         ActualiseDeviceBrowser(true);
-        SetupDevicePresets(true);
-        LoadDeviceDecorations();
+        m_plugin.SetupDevicePresets(true);
+        m_plugin.LoadDeviceDecorations();
         ActualiseDevicePanel(false);
     }
     catch (const ZeException& e)
@@ -211,7 +212,7 @@ void ZeAudioPlugin::ExportDevice(bool noQuestions)
     }
 }
 
-void ZeAudioPlugin::StoreDeviceImage()
+void ZeAudioPluginEditor::StoreDeviceImage()
 {
     if (m_deviceBrowser == nullptr || m_deviceEditors == nullptr)
         return;
@@ -242,7 +243,7 @@ void ZeAudioPlugin::StoreDeviceImage()
             return;
         }
         const bool centre = owner != nullptr && (owner->GetModifierKeys() & kModifierControl) != 0;
-        GetDeviceBrowserState().categorizer.MakeItemImage(*item, shot, centre);
+        m_plugin.GetDeviceBrowserState().categorizer.MakeItemImage(*item, shot, centre);
         m_deviceBrowser->RebuildAndRepaint();
         RepaintEditor();
     }

@@ -21,6 +21,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeTextHelpers.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
@@ -105,13 +106,13 @@ void ZeAudioPlugin::ToggleDeviceCustomGUI() const
     SaveGlobalConfiguration(configuration);
 }
 
-void ZeAudioPlugin::ForgetMultiParameterControls()
+void ZeAudioPluginEditor::ForgetMultiParameterControls()
 {
     // The Easy screen's controls reach the multiparameters through their value bindings and go
     // with the panel; the multiparameters keep no pointers into it.
 }
 
-void ZeAudioPlugin::ClearEasyScreen()
+void ZeAudioPluginEditor::ClearEasyScreen()
 {
     ForgetMultiParameterControls();
     if (m_deviceEditors == nullptr)
@@ -127,90 +128,90 @@ void ZeAudioPlugin::ClearEasyScreen()
     ForgetMultiParameterControls();
 }
 
-void ZeAudioPlugin::CreateDevicePanel(ZeControl* parent)
+void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
 {
-    if (m_deviceList && m_devices.empty())
+    if (m_plugin.m_deviceList && m_plugin.m_devices.empty())
     {
-        m_hasDevices = false;
+        m_plugin.m_hasDevices = false;
         return;
     }
     ZeControl* container = GetEditorContainer();
-    if (!m_devicesOnly && container != nullptr)
+    if (!m_plugin.m_devicesOnly && container != nullptr)
     {
         m_editButton = new ZeCaptionButton(ZeString("EditButton"), ZeContentPtr(ZeString("Edit"), 24), false,
-                                           ZeBoolBinding::Outside(&m_deviceEditMode));
+                                           ZeBoolBinding::Outside(&m_plugin.m_deviceEditMode));
         m_editButton->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Devices")));
         m_editButton->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditButton(); });
         container->AddCaptionButton(m_editButton);
     }
     auto* selectorPanel =
         new ZeCollapsiblePanel(parent, ZeString("Selector"), ZeString("Devices"), 2, 0, nullptr, nullptr, false, false);
-    if (m_deviceList || m_deviceBrowserAtLeft)
+    if (m_plugin.m_deviceList || m_plugin.m_deviceBrowserAtLeft)
         ZeSideLayout::ZeSideLayout_Left(parent)->AddControl(selectorPanel);
     else
         ZeSideLayout::ZeSideLayout_Top(parent)->AddControl(selectorPanel);
-    selectorPanel->BindCollapsed(ZeBoolBinding::Outside(&m_deviceSelectorCollapsed));
+    selectorPanel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceSelectorCollapsed));
     m_deviceSelectorPanel = selectorPanel;
     ZeControl* selectorClient = selectorPanel->container != nullptr ? selectorPanel->container : selectorPanel;
-    if (m_deviceList)
+    if (m_plugin.m_deviceList)
     {
         ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(selectorClient);
         auto* reload = new ZeButton(selectorClient, ZeString("Reload"), ZeContentPtr(ZeString("Reload"), 24));
         reload->SetHelp(ZeString::FromLatin1(kReloadHelp));
-        reload->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ReloadDevice(); });
+        reload->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin.ReloadDevice(); });
         line->AddControl(reload);
         auto* selector = new ZeSelector(selectorClient, ZeString("DeviceSelector"), nullptr, false, false);
         m_deviceSelector = selector;
         selector->colorize = ZeColor::FromRGBA(114, 127, 0, 255);
-        selector->columns = m_deviceColumns;
+        selector->columns = m_plugin.m_deviceColumns;
         selector->options |= ZeSelector::kGridMode;
         selector->SetFont(1);
         selector->minimalClientSize.width = 100;
-        for (const auto& device : m_devices)
+        for (const auto& device : m_plugin.m_devices)
             selector->AddItem(DevicePanelStml(ZeString("<center>").Append(device->displayText)));
-        for (const auto& directory : m_deviceDirectories)
+        for (const auto& directory : m_plugin.m_deviceDirectories)
             selector->AddGroup(directory->firstDevice,
                                DevicePanelStml(ZeString("<center><l1>").Append(directory->name)));
-        selector->SetSelection(ZeValueRef<int32_t>(&m_currentDevice), false);
+        selector->SetSelection(ZeValueRef<int32_t>(&m_plugin.m_currentDevice), false);
         selector->SetHelp(ZeString::FromLatin1(kSelectorHelp));
         selector->ChangeEvent.AddHandler(this, [this, selector](ZeControlEventArgs&)
-                                         { OnDeviceSelectorChanged(selector->GetSelection()); });
+                                         { m_plugin.OnDeviceSelectorChanged(selector->GetSelection()); });
         line->AddControl(selector);
     }
     else
         CreateDeviceBrowser(selectorClient);
     // Device-folder mode (or a plug-in asking for it) scrolls the device editors panel.
-    const bool scrolled = m_scrollerLayout || !m_deviceList;
+    const bool scrolled = m_plugin.m_scrollerLayout || !m_plugin.m_deviceList;
     ZeControl* editorsParent = scrolled ? CreateDeviceScroller(parent) : parent;
     auto* editors = new ZePanel(editorsParent, ZeString("DeviceEditors"), false);
     m_deviceEditors = editors;
     if (scrolled)
     {
         editorsParent->SetOverlayControl(editors);
-        if (m_devicePresets)
+        if (m_plugin.m_devicePresets)
         {
-            SetupDevicePresets(false);
-            GetDevicePresetManager().CreatePresetButtons(m_deviceScroller, 1, false, true, true);
+            m_plugin.SetupDevicePresets(false);
+            m_plugin.GetDevicePresetManager().CreatePresetButtons(m_deviceScroller, 1, false, true, true);
         }
     }
-    if (m_devicePresets)
+    if (m_plugin.m_devicePresets)
     {
         // An effect's devices are devices, an instrument's instruments.
-        GetDevicePresetManager().SetWindowTitle(
-            ZeString::FromLatin1(GetInputBusCount() > 0 ? "Device presets" : "Instrument presets"));
+        m_plugin.GetDevicePresetManager().SetWindowTitle(
+            ZeString::FromLatin1(m_plugin.GetInputBusCount() > 0 ? "Device presets" : "Instrument presets"));
     }
     auto* meters =
         new ZeCollapsiblePanel(parent, ZeString("Meters"), ZeString("Meters"), 1, 0, nullptr, nullptr, false, false);
     m_deviceMetersPanel = meters;
-    meters->BindCollapsed(ZeBoolBinding::Outside(&m_deviceMetersCollapsed));
+    meters->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceMetersCollapsed));
     meters->layoutRatio = ZePoint{0, 100};
     ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(parent);
     axis->AddControl(scrolled ? m_deviceScroller : editors);
     axis->AddControl(meters);
-    SetupDevicePresets(false);
+    m_plugin.SetupDevicePresets(false);
     try
     {
-        LoadDeviceDecorations();
+        m_plugin.LoadDeviceDecorations();
     }
     catch (const ZeException& e)
     {
@@ -218,7 +219,7 @@ void ZeAudioPlugin::CreateDevicePanel(ZeControl* parent)
     }
 }
 
-void ZeAudioPlugin::BuildEasyScreen(bool /*keepImages*/)
+void ZeAudioPluginEditor::BuildEasyScreen(bool /*keepImages*/)
 {
     ClearEasyScreen();
     ZeControl* panel = m_deviceEditors;
@@ -226,50 +227,53 @@ void ZeAudioPlugin::BuildEasyScreen(bool /*keepImages*/)
         return;
     panel->minimalClientSize = ZeSize{0, 0};
     // Device-folder mode: the device file's title and information on the scroller.
-    const ZeDeviceInfo* info = m_deviceList ? nullptr : &GetDeviceBrowserState().info;
+    const ZeDeviceInfo* info = m_plugin.m_deviceList ? nullptr : &m_plugin.GetDeviceBrowserState().info;
     if (info != nullptr && m_deviceScroller != nullptr)
     {
-        const ZeString title = ZeFile::GetFileNameWithoutExtension(m_currentDeviceName);
+        const ZeString title = ZeFile::GetFileNameWithoutExtension(m_plugin.m_currentDeviceName);
         m_deviceScroller->SetCaption(ZeHTMLToTextCopy(title), title.IsEmpty() ? 0 : 2);
         m_deviceScroller->SetHelp(title.IsEmpty() ? ZeString() : DeviceInfoHelp(*info));
     }
     panel->SetEnabled(true);
     const int32_t stretch = panel->layoutRatio.x;
     ZeControl* target = panel;
-    if (m_deviceBanner != nullptr && m_deviceBanner->GetWidth() > 0 && m_deviceBanner->GetHeight() > 0)
+    if (m_plugin.m_deviceBanner != nullptr && m_plugin.m_deviceBanner->GetWidth() > 0 &&
+        m_plugin.m_deviceBanner->GetHeight() > 0)
     {
         auto* banner = new ZeImageLink(panel, ZeString("Banner"));
-        banner->bitmap = m_deviceBanner.get();
+        banner->bitmap = m_plugin.m_deviceBanner.get();
         if (info != nullptr)
             banner->link = info->WWW;
-        if (m_deviceBanner->GetWidth() < m_deviceBanner->GetHeight())
+        if (m_plugin.m_deviceBanner->GetWidth() < m_plugin.m_deviceBanner->GetHeight())
             ZeSideLayout::ZeSideLayout_Left(panel)->AddControl(banner);
         else
             ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(banner);
     }
-    if (m_deviceBackground != nullptr && m_deviceBackground->GetWidth() > 0 && m_deviceBackground->GetHeight() > 0)
+    if (m_plugin.m_deviceBackground != nullptr && m_plugin.m_deviceBackground->GetWidth() > 0 &&
+        m_plugin.m_deviceBackground->GetHeight() > 0)
     {
         auto* background = new ZeImageStatic(panel, ZeString("Background"));
-        background->bitmap = m_deviceBackground.get();
-        background->alpha = m_deviceBackgroundOpacity;
+        background->bitmap = m_plugin.m_deviceBackground.get();
+        background->alpha = m_plugin.m_deviceBackgroundOpacity;
         panel->SetOverlayControl(background);
         target = background;
     }
     // A device with a custom GUI shows it instead of the standard Easy screen, while the switch is on.
-    ZeXMLElement* gui = m_deviceSideSettings.FindSubItem(ZeString("GUI"));
+    ZeXMLElement* gui = m_plugin.m_deviceSideSettings.FindSubItem(ZeString("GUI"));
     bool built = false;
-    if (gui != nullptr && s_buildDeviceCustomGUI && IsDeviceCustomGUIEnabled())
-        built = s_buildDeviceCustomGUI(*this, *target, *gui);
-    const ZePluginPartMaker* maker = GetPartMaker();
-    if (!built && (maker == nullptr || !maker->BuildEasyScreen(*this, *target)))
+    if (gui != nullptr && m_plugin.s_buildDeviceCustomGUI && m_plugin.IsDeviceCustomGUIEnabled())
+        built = m_plugin.s_buildDeviceCustomGUI(m_plugin, *target, *gui);
+    const ZePluginPartMaker* maker = m_plugin.GetPartMaker();
+    if (!built && (maker == nullptr || !maker->BuildEasyScreen(m_plugin, *target)))
     {
-        auto* empty = new ZeStatic(
-            target, ZeString("NoEditor"),
-            ZeContentPtr(ZeString::FromLatin1(GetInputBusCount() > 0 ? "NO DEVICE LOADED" : "NO INSTRUMENT LOADED"),
-                         8));
+        auto* empty =
+            new ZeStatic(target, ZeString("NoEditor"),
+                         ZeContentPtr(ZeString::FromLatin1(m_plugin.GetInputBusCount() > 0 ? "NO DEVICE LOADED"
+                                                                                           : "NO INSTRUMENT LOADED"),
+                                      8));
         empty->layoutRatio = ZePoint{100, 100};
         empty->SetFont(5);
-        empty->minimalClientSize = ZeSize{m_deviceMinWidth, m_deviceMinHeight};
+        empty->minimalClientSize = ZeSize{m_plugin.m_deviceMinWidth, m_plugin.m_deviceMinHeight};
         target->SetOverlayControl(empty);
     }
     panel->layoutRatio.x = stretch;
@@ -277,33 +281,33 @@ void ZeAudioPlugin::BuildEasyScreen(bool /*keepImages*/)
         panel->parent->RequestLayout();
 }
 
-void ZeAudioPlugin::ActualiseDevicePanel(bool imagesKept)
+void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
 {
-    if (m_deviceLoadRunning)
+    if (m_plugin.m_deviceLoadRunning)
         return;
-    if (!m_hasDevices)
+    if (!m_plugin.m_hasDevices)
     {
         EnsurePluginEditor();
         return;
     }
     if (m_easyScreen == nullptr)
         return;
-    if (m_devicesOnly)
-        m_deviceEditMode = false;
-    const bool viewChanged = m_editViewShown != m_deviceEditMode;
-    m_editViewShown = m_deviceEditMode;
+    if (m_plugin.m_devicesOnly)
+        m_plugin.m_deviceEditMode = false;
+    const bool viewChanged = m_plugin.m_editViewShown != m_plugin.m_deviceEditMode;
+    m_plugin.m_editViewShown = m_plugin.m_deviceEditMode;
     if (m_editScreen != nullptr)
-        m_editScreen->SetVisible(m_deviceEditMode);
-    m_easyScreen->SetVisible(!m_deviceEditMode);
+        m_editScreen->SetVisible(m_plugin.m_deviceEditMode);
+    m_easyScreen->SetVisible(!m_plugin.m_deviceEditMode);
     ForgetMultiParameterControls();
-    if (m_editViewShown)
+    if (m_plugin.m_editViewShown)
         EnsurePluginEditor();
     // A detached Easy screen lives in its own window: it is rebuilt beside the edit view.
     const bool detached = m_easyScreenDetachment != nullptr;
-    if (!m_editViewShown || (detached && m_deviceDetachRequest))
+    if (!m_plugin.m_editViewShown || (detached && m_plugin.m_deviceDetachRequest))
         BuildEasyScreen(imagesKept);
     if (m_deviceSelector != nullptr)
-        m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_currentDevice), false);
+        m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_plugin.m_currentDevice), false);
     if (ZeControl* container = GetEditorContainer())
     {
         (void)viewChanged;
@@ -317,65 +321,66 @@ void ZeAudioPlugin::ActualiseDevicePanel(bool imagesKept)
     }
 }
 
-void ZeAudioPlugin::OnEditButton()
+void ZeAudioPluginEditor::OnEditButton()
 {
     // The button's binding has toggled edit mode already.
     CloseDetachedEasyScreen();
     // The keys held in the button's window.
     const ZeControl* window = m_deviceEditors != nullptr ? m_deviceEditors : GetEditorContainer();
     const bool control = window != nullptr && (window->GetModifierKeys() & kModifierControl) != 0;
-    if (control && !m_devicesOnly && m_deviceEditors != nullptr)
+    if (control && !m_plugin.m_devicesOnly && m_deviceEditors != nullptr)
     {
         // The edit view in the editor and the Easy screen beside it, in a window of its own.
-        m_deviceEditMode = true;
-        m_deviceDetachRequest = true;
-        const ZeString title = m_currentDeviceName.IsEmpty() ? ZeString("Easy screen") : GetDeviceTitle();
+        m_plugin.m_deviceEditMode = true;
+        m_plugin.m_deviceDetachRequest = true;
+        const ZeString title =
+            m_plugin.m_currentDeviceName.IsEmpty() ? ZeString("Easy screen") : m_plugin.GetDeviceTitle();
         m_easyScreenDetachment.reset(new ZeDetachedControlGuard(m_deviceEditors, GetEditorContainer(), title));
     }
     else
     {
-        m_deviceDetachRequest = false;
+        m_plugin.m_deviceDetachRequest = false;
     }
     ActualiseDevicePanel(false);
     if (m_easyScreenDetachment != nullptr)
         m_easyScreenDetachment->ShowDetached();
 }
 
-void ZeAudioPlugin::CloseDetachedEasyScreen() noexcept
+void ZeAudioPluginEditor::CloseDetachedEasyScreen() noexcept
 {
     // The guard puts the device editors panel back where it was.
     m_easyScreenDetachment.reset();
 }
 
-ZeControl* ZeAudioPlugin::GetDetachedEasyScreen() const noexcept
+ZeControl* ZeAudioPluginEditor::GetDetachedEasyScreen() const noexcept
 {
     return m_easyScreenDetachment != nullptr ? m_easyScreenDetachment->GetControl() : nullptr;
 }
 
-void ZeAudioPlugin::DetachmentDeleter::operator()(ZeDetachedControlGuard* guard) const noexcept
+void ZeAudioPluginEditor::DetachmentDeleter::operator()(ZeDetachedControlGuard* guard) const noexcept
 {
     delete guard;
 }
 
-void ZeAudioPlugin::OnContinuousChanged()
+void ZeAudioPluginEditor::OnContinuousChanged()
 {
-    if (m_multiParameterPart != nullptr)
-        m_multiParameterPart->UpdateItemSteps(m_deviceContinuous);
+    if (m_plugin.m_multiParameterPart != nullptr)
+        m_plugin.m_multiParameterPart->UpdateItemSteps(m_plugin.m_deviceContinuous);
     ActualiseDevicePanel(false);
     // The multiparameters' steps changed: the host is told to read its parameters anew.
-    if (m_hostInterface != nullptr)
-        ActualiseParameterNames(true);
+    if (m_plugin.m_hostInterface != nullptr)
+        m_plugin.ActualiseParameterNames(true);
 }
 
-void ZeAudioPlugin::ActualiseAfterChange()
+void ZeAudioPluginEditor::ActualiseAfterChange()
 {
     // The steps first: the rebuilt Easy screen and the host read them.
-    if (m_multiParameterPart != nullptr)
-        m_multiParameterPart->UpdateItemSteps(m_deviceContinuous);
+    if (m_plugin.m_multiParameterPart != nullptr)
+        m_plugin.m_multiParameterPart->UpdateItemSteps(m_plugin.m_deviceContinuous);
     ActualiseDevicePanel(false);
     // The host sees the parameter list of the plug-in at the top (a hosted plug-in's names are in
     // it); it is told only when a name changed.
-    GetRoot().ActualiseParameterNames(false);
-    if (m_multiParameterPart != nullptr)
-        m_multiParameterPart->ActualiseItemsAfterChange();
+    m_plugin.GetRoot().ActualiseParameterNames(false);
+    if (m_plugin.m_multiParameterPart != nullptr)
+        m_plugin.m_multiParameterPart->ActualiseItemsAfterChange();
 }

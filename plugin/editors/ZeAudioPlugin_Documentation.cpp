@@ -10,6 +10,7 @@
 #include "gui/ZePopupDocumenter.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
 
@@ -44,44 +45,44 @@ std::unique_ptr<ZeControl> ZePluginPart::CreateDocumentedEditor()
     return nullptr;
 }
 
-bool ZeAudioPlugin::IsDocumentationRunning() noexcept
+bool ZeAudioPluginEditor::IsDocumentationRunning() noexcept
 {
     return ZeGetGlobalSettings().doc != 0 && ZeWindowSystem::s_documentedWindow != nullptr;
 }
 
-void ZeAudioPlugin::DocumentMainView()
+void ZeAudioPluginEditor::DocumentMainView()
 {
     // The edit-mode shot documents the edit view through the same window: its reset must neither
     // switch the view back nor take the sections of the edit view away.
-    if (!IsDocumentationRunning() || m_editModeShotRunning)
+    if (!IsDocumentationRunning() || m_plugin.m_editModeShotRunning)
         return;
     // The full manual's picture of the main view shows a modulation at work.
-    if (ZeGetGlobalSettings().doc == 1 && !m_devicesOnly && m_modulatorPart != nullptr &&
-        m_modulatorPart->GetCount() > 0)
-        m_modulatorPart->PrepareDocumentedView();
+    if (ZeGetGlobalSettings().doc == 1 && !m_plugin.m_devicesOnly && m_plugin.m_modulatorPart != nullptr &&
+        m_plugin.m_modulatorPart->GetCount() > 0)
+        m_plugin.m_modulatorPart->PrepareDocumentedView();
     // Without devices the whole editor is the main view; nothing more to prepare.
-    if (!m_hasDevices)
+    if (!m_plugin.m_hasDevices)
         return;
     ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
-    if (container != nullptr && !m_documentationHelpKept)
+    if (container != nullptr && !m_plugin.m_documentationHelpKept)
     {
-        m_documentationKeptHelp = container->help;
-        m_documentationHelpKept = true;
+        m_plugin.m_documentationKeptHelp = container->help;
+        m_plugin.m_documentationHelpKept = true;
         ZeString help = container->help;
         help.Append(ZeString("<p><p>"));
-        help.Append(
-            ZeFrameworkGlobals::Get().GetText(m_devicesOnly ? ZeString("F_DevicesOnly") : ZeString("F_Devices")));
+        help.Append(ZeFrameworkGlobals::Get().GetText(m_plugin.m_devicesOnly ? ZeString("F_DevicesOnly")
+                                                                             : ZeString("F_Devices")));
         container->SetHelp(help);
     }
     // The devices' own controls differ from device to device: unless every device gets a section,
     // the main view shows them in its picture only.
-    if (!m_documentDevices)
+    if (!m_plugin.m_documentDevices)
     {
-        if (m_devicesOnly)
+        if (m_plugin.m_devicesOnly)
         {
             if (m_deviceEditors == nullptr)
             {
-                m_deviceEditMode = false;
+                m_plugin.m_deviceEditMode = false;
                 ActualiseDevicePanel(false);
                 return;
             }
@@ -90,19 +91,19 @@ void ZeAudioPlugin::DocumentMainView()
         else if (container != nullptr)
             container->flags.documentChildren = false;
     }
-    m_deviceEditMode = false;
+    m_plugin.m_deviceEditMode = false;
     ActualiseDevicePanel(false);
 }
 
-void ZeAudioPlugin::DocumentEditors(ZeDocumentationContext* context)
+void ZeAudioPluginEditor::DocumentEditors(ZeDocumentationContext* context)
 {
-    if (!IsDocumentationRunning() || m_devicesOnly || m_documentationStepRunning)
+    if (!IsDocumentationRunning() || m_plugin.m_devicesOnly || m_plugin.m_documentationStepRunning)
         return;
-    const ZeValueRestorer<bool> step(m_documentationStepRunning, true);
+    const ZeValueRestorer<bool> step(m_plugin.m_documentationStepRunning, true);
     ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
-    if (m_hasDevices && container != nullptr)
+    if (m_plugin.m_hasDevices && container != nullptr)
     {
-        m_deviceEditMode = true;
+        m_plugin.m_deviceEditMode = true;
         ActualiseDevicePanel(false);
         const ZeString before = container->help;
         container->flags.documentChildren = true;
@@ -113,20 +114,20 @@ void ZeAudioPlugin::DocumentEditors(ZeDocumentationContext* context)
         const ZeScopeExit restore(
             [&]() noexcept
             {
-                container->SetHelp(m_documentationHelpKept ? m_documentationKeptHelp : before);
+                container->SetHelp(m_plugin.m_documentationHelpKept ? m_plugin.m_documentationKeptHelp : before);
                 container->flags.helpCountsForParent = true;
-                m_documentationHelpKept = false;
+                m_plugin.m_documentationHelpKept = false;
             });
-        const ZeValueRestorer<bool> running(m_editModeShotRunning, true);
+        const ZeValueRestorer<bool> running(m_plugin.m_editModeShotRunning, true);
         ZeDocumentWindow(*container, context, ZeString("Edit mode"), -1, 0);
     }
     if (ZeGetGlobalSettings().doc != 1)
         return;
     ZeControl* owner = container != nullptr ? container : GetEditorContainer();
-    if (m_presetManager != nullptr && m_presetManager->IsAttached())
+    if (m_plugin.m_presetManager != nullptr && m_plugin.m_presetManager->IsAttached())
         if (const ZePresetWindowFactory factory = ZePresetManager::GetPresetWindowFactory())
         {
-            const std::unique_ptr<ZeControl> browser(factory(*m_presetManager, owner));
+            const std::unique_ptr<ZeControl> browser(factory(*m_plugin.m_presetManager, owner));
             if (browser != nullptr)
                 ZeDocumentNamedPopup(*browser, context, ZeString("Preset selector"), -1);
         }
@@ -143,22 +144,25 @@ void ZeAudioPlugin::DocumentEditors(ZeDocumentationContext* context)
     // for the page only: without a page to write nothing is touched.
     if (!ZeCanDocumentNamedPopup(context))
         return;
-    if (m_modulatorPart != nullptr && m_modulatorPart->GetCount() > 0)
-        DocumentPartEditor(*m_modulatorPart, context, ZeString("Modulator editor"),
+    if (m_plugin.m_modulatorPart != nullptr && m_plugin.m_modulatorPart->GetCount() > 0)
+        DocumentPartEditor(*m_plugin.m_modulatorPart, context, ZeString("Modulator editor"),
                            ZeString("Modulator editor not available."));
-    if (m_multiParameterPart != nullptr && m_multiParameterPart->GetCount() > 0)
-        DocumentPartEditor(*m_multiParameterPart, context, ZeString("MultiParameter editor"),
+    if (m_plugin.m_multiParameterPart != nullptr && m_plugin.m_multiParameterPart->GetCount() > 0)
+        DocumentPartEditor(*m_plugin.m_multiParameterPart, context, ZeString("MultiParameter editor"),
                            ZeString("MultiParameter editor not available."));
-    if (m_arpPart != nullptr)
-        DocumentPartEditor(*m_arpPart, context, ZeString("Arpeggiator editor"), ZeString("ARP editor not available."));
-    if (m_lockPart != nullptr)
-        DocumentPartEditor(*m_lockPart, context, ZeString("Parameter lock editor"),
+    if (m_plugin.m_arpPart != nullptr)
+        DocumentPartEditor(*m_plugin.m_arpPart, context, ZeString("Arpeggiator editor"),
+                           ZeString("ARP editor not available."));
+    if (m_plugin.m_lockPart != nullptr)
+        DocumentPartEditor(*m_plugin.m_lockPart, context, ZeString("Parameter lock editor"),
                            ZeString("ParamLock editor not available."));
-    if (m_controllerPart != nullptr && (m_controllerPart->GetListCount(0) > 0 || m_controllerPart->GetListCount(1) > 0))
-        DocumentPartEditor(*m_controllerPart, context, ZeString("MIDI editor"), ZeString("MIDI editor not available."));
+    if (m_plugin.m_controllerPart != nullptr &&
+        (m_plugin.m_controllerPart->GetListCount(0) > 0 || m_plugin.m_controllerPart->GetListCount(1) > 0))
+        DocumentPartEditor(*m_plugin.m_controllerPart, context, ZeString("MIDI editor"),
+                           ZeString("MIDI editor not available."));
 }
 
-void ZeAudioPlugin::DocumentDevices(ZeControl& window, ZeDocumentationContext* context)
+void ZeAudioPluginEditor::DocumentDevices(ZeControl& window, ZeDocumentationContext* context)
 {
     if (!IsDocumentationRunning())
         return;
@@ -166,25 +170,25 @@ void ZeAudioPlugin::DocumentDevices(ZeControl& window, ZeDocumentationContext* c
     if (!g_documentingDevices.compare_exchange_strong(idle, 1))
         return;
     const ZeScopeExit release([]() noexcept { g_documentingDevices.store(0); });
-    if (!m_hasDevices || !m_deviceList || !m_documentDevices || GetDeviceCount() < 2 || !ZeCanDocumentWindow(context) ||
-        m_documentationStepRunning)
+    if (!m_plugin.m_hasDevices || !m_plugin.m_deviceList || !m_plugin.m_documentDevices ||
+        m_plugin.GetDeviceCount() < 2 || !ZeCanDocumentWindow(context) || m_plugin.m_documentationStepRunning)
         return;
-    const ZeValueRestorer<bool> step(m_documentationStepRunning, true);
-    for (int32_t i = 1; i < GetDeviceCount(); ++i)
+    const ZeValueRestorer<bool> step(m_plugin.m_documentationStepRunning, true);
+    for (int32_t i = 1; i < m_plugin.GetDeviceCount(); ++i)
     {
         // The device parameter is a host parameter only where a plug-in sets its step count; the
         // device must become current in any case, or every section would show the same device.
-        m_deviceParameter.SetValue(i);
-        m_deviceParameter.NotifyChange(true, false, false);
-        m_currentDevice = i;
-        SelectDevice(true, true);
+        m_plugin.m_deviceParameter.SetValue(i);
+        m_plugin.m_deviceParameter.NotifyChange(true, false, false);
+        m_plugin.m_currentDevice = i;
+        m_plugin.SelectDevice(true, true);
         window.Invalidate();
         if (window.IsNativeWindowVisible())
         {
             window.FlushNativeDirtyRect();
             window.UpdateWindow();
         }
-        const ZeString name = m_devices[static_cast<size_t>(i)]->name;
+        const ZeString name = m_plugin.m_devices[static_cast<size_t>(i)]->name;
         if (m_deviceEditors != nullptr)
         {
             ZeString help("<name>");
@@ -196,9 +200,9 @@ void ZeAudioPlugin::DocumentDevices(ZeControl& window, ZeDocumentationContext* c
     }
     // The main view's pass of each device extended the editor's help once more: put it back.
     if (ZeControl* container = EditorContainerOf(m_editorWindow.get(), m_embeddingParent);
-        container != nullptr && m_documentationHelpKept)
+        container != nullptr && m_plugin.m_documentationHelpKept)
     {
-        container->SetHelp(m_documentationKeptHelp);
-        m_documentationHelpKept = false;
+        container->SetHelp(m_plugin.m_documentationKeptHelp);
+        m_plugin.m_documentationHelpKept = false;
     }
 }

@@ -35,6 +35,7 @@
 #include "plugin/editors/ZePaintHold_Internal.h"
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZePluginPiano.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "presets/ZePresetManager.h"
@@ -53,17 +54,17 @@ std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugi
 
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugin::s_createParamLockButton;
 
-ZeControl* ZeAudioPlugin::CreateArpButton(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateArpButton(ZeControl* parent)
 {
-    return s_createArpButton ? s_createArpButton(*this, parent) : nullptr;
+    return m_plugin.s_createArpButton ? m_plugin.s_createArpButton(m_plugin, parent) : nullptr;
 }
 
-ZeControl* ZeAudioPlugin::CreateParamLockButton(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateParamLockButton(ZeControl* parent)
 {
-    return s_createParamLockButton ? s_createParamLockButton(*this, parent) : nullptr;
+    return m_plugin.s_createParamLockButton ? m_plugin.s_createParamLockButton(m_plugin, parent) : nullptr;
 }
 
-ZeControl* ZeAudioPlugin::CreateParameterLockButton(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateParameterLockButton(ZeControl* parent)
 {
     // The full toolbar carries the button; the compact caption-button form and an editor without a
     // window of its own have no place for it but the utilities.
@@ -146,17 +147,17 @@ double ResizeFactor(ZeControl*)
 
 // [SECTION] window and container -----------------------------------------------------------------------
 
-ZeAudioPluginWindow* ZeAudioPlugin::GetPluginWindow() const noexcept
+ZeAudioPluginWindow* ZeAudioPluginEditor::GetPluginWindow() const noexcept
 {
     return static_cast<ZeAudioPluginWindow*>(m_editorWindow.get());
 }
 
-ZeControl* ZeAudioPlugin::GetEditorWindow() const
+ZeControl* ZeAudioPluginEditor::GetEditorWindow() const
 {
     return m_editorWindow != nullptr ? m_editorWindow.get() : m_embeddingParent;
 }
 
-ZeControl* ZeAudioPlugin::GetEditorContainer() const
+ZeControl* ZeAudioPluginEditor::GetEditorContainer() const
 {
     if (m_editorWindow != nullptr)
         return m_editorWindow.get();
@@ -166,7 +167,7 @@ ZeControl* ZeAudioPlugin::GetEditorContainer() const
     return module != nullptr ? module->GetRootWindow() : nullptr;
 }
 
-bool ZeAudioPlugin::InitializeEditorGUI()
+bool ZeAudioPluginEditor::InitializeEditorGUI()
 {
     ZeWindowsModule* module = EditorModule();
     if (module != nullptr && module->GetRootWindow() != nullptr)
@@ -174,7 +175,7 @@ bool ZeAudioPlugin::InitializeEditorGUI()
     try
     {
         if (module == nullptr)
-            throw ZeException(ZeString("ZeAudioPlugin::InitializeEditorGUI"), ZeString("No GUI module."));
+            throw ZeException(ZeString("ZeAudioPluginEditor::InitializeEditorGUI"), ZeString("No GUI module."));
         module->InitializeGUI(nullptr, nullptr, nullptr);
         return true;
     }
@@ -194,33 +195,34 @@ bool ZeAudioPlugin::InitializeEditorGUI()
     }
 }
 
-ZeAudioPluginWindow* ZeAudioPlugin::CreateEditorWindow(ZeControl* parent, const ZeString& title)
+ZeAudioPluginWindow* ZeAudioPluginEditor::CreateEditorWindow(ZeControl* parent, const ZeString& title)
 {
     return new ZeAudioPluginWindow(parent, title, this);
 }
 
-bool ZeAudioPlugin::CreateEditor()
+bool ZeAudioPluginEditor::CreateEditorWindow()
 {
     if (m_editorWindow != nullptr)
         return true;
     if (m_editorGuiFailed || !InitializeEditorGUI())
         return false;
-    ZeLockGuard lock(m_editorLock, true, 1);
-    std::unique_ptr<ZeControl> window(CreateEditorWindow(EditorModule()->GetRootWindow(), ZeString(GetName())));
+    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
+    std::unique_ptr<ZeControl> window(
+        CreateEditorWindow(EditorModule()->GetRootWindow(), ZeString(m_plugin.GetName())));
     if (m_editorWindow != nullptr)
     {
         m_editorWindow->CloseWindow();
         m_editorWindow.reset();
     }
     m_editorWindow = std::move(window);
-    m_editorWindow->InitializeAsWindow(nullptr, GetName());
+    m_editorWindow->InitializeAsWindow(nullptr, m_plugin.GetName());
     {
         ze::detail::ZePaintHold hold(m_editorWindow.get());
         BuildEditorContents();
     }
     FinishEditorWindow();
-    const int32_t width = m_editorWidth;
-    const int32_t height = m_editorHeight;
+    const int32_t width = m_plugin.m_editorWidth;
+    const int32_t height = m_plugin.m_editorHeight;
     if (width > 0 && height > 0)
     {
         ZeControl* w = m_editorWindow.get();
@@ -229,26 +231,26 @@ bool ZeAudioPlugin::CreateEditor()
         const ZeSize scaled{std::max(RoundEven(width * factor), w->minimalSize.width),
                             std::max(RoundEven(height * factor), w->minimalSize.height)};
         w->SetSize(ClampToWorkArea(w, scaled));
-        m_editorSizeLoaded = false;
+        m_plugin.m_editorSizeLoaded = false;
     }
     return true;
 }
 
-void ZeAudioPlugin::ShowEditor()
+void ZeAudioPluginEditor::ShowEditorWindow()
 {
-    if (!CreateEditor())
+    if (!m_plugin.CreateEditor())
         throw ZeException(ZeString("ZeAudioPlugin::ShowEditor"), ZeString("Cannot display plugin editor."));
     ZeControl* window = m_editorWindow.get();
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system != nullptr && !window->flags.hasNativeWindow)
         system->CreateNativeWindow(window);
-    m_editorShown = true;
+    m_plugin.m_editorShown = true;
     window->ShowWindow();
     window->UpdateWindow();
 }
 
-void ZeAudioPlugin::SetEditorShown(bool shown)
+void ZeAudioPluginEditor::SetEditorWindowShown(bool shown)
 {
-    m_editorShown = shown;
+    m_plugin.m_editorShown = shown;
     if (shown || m_editorWindow == nullptr || !m_editorWindow->flags.hasNativeWindow)
         return;
     CloseEditorPopups();
@@ -259,9 +261,9 @@ void ZeAudioPlugin::SetEditorShown(bool shown)
         system->DestroyNativeWindow(m_editorWindow.get());
 }
 
-void ZeAudioPlugin::FinishEditorWindow()
+void ZeAudioPluginEditor::FinishEditorWindow()
 {
-    ZeLockGuard lock(m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     ZeControl* window = m_editorWindow.get();
     if (window == nullptr)
         return;
@@ -271,20 +273,21 @@ void ZeAudioPlugin::FinishEditorWindow()
     window->SetFocus();
     // A plug-in keeps a style configuration of its own; a window too big for the screen may
     // switch to a smaller style (room left for the host's frame).
-    if (ZeWindowsModule* module = EditorModule();
-        module != nullptr && !m_isSubPlugin && module->perApplicationConfiguration && s_allowStyleChangeToFit)
+    if (ZeWindowsModule* module = EditorModule(); module != nullptr && !m_plugin.m_isSubPlugin &&
+                                                  module->perApplicationConfiguration &&
+                                                  m_plugin.s_allowStyleChangeToFit)
         module->EnsureWindowFitsTheScreen(window, true, 0, 50);
     window->BuildTabRing();
     window->RequestRepaint();
 }
 
-bool ZeAudioPlugin::ReCreatePluginWindow(bool refocus)
+bool ZeAudioPluginEditor::ReCreatePluginWindow(bool refocus)
 {
-    ZeLockGuard lock(m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     if (m_editorWindow == nullptr)
-        return CreateEditor();
+        return m_plugin.CreateEditor();
     // The arpeggiator's editor goes with the old contents and opens again over the new ones.
-    ZePluginPart* const arp = m_arpPart.get();
+    ZePluginPart* const arp = m_plugin.m_arpPart.get();
     const bool arpOpen = arp != nullptr && arp->IsEditorWindowOpen();
     DestroyEditorContents();
     ZeControl* window = m_editorWindow.get();
@@ -303,10 +306,10 @@ bool ZeAudioPlugin::ReCreatePluginWindow(bool refocus)
     return true;
 }
 
-void ZeAudioPlugin::DestroyPluginWindow()
+void ZeAudioPluginEditor::DestroyEditorWindow()
 {
-    ForgetUndoButtons();
-    ZeLockGuard lock(m_editorLock, true, 1);
+    m_plugin.ForgetUndoButtons();
+    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     DestroyEditorContents();
     if (m_editorWindow != nullptr)
     {
@@ -316,9 +319,9 @@ void ZeAudioPlugin::DestroyPluginWindow()
     }
 }
 
-void ZeAudioPlugin::DestroyEditorContents()
+void ZeAudioPluginEditor::DestroyEditorContents()
 {
-    ZeLockGuard lock(m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     // A detached Easy screen goes back into the editor first, to go with it.
     CloseDetachedEasyScreen();
     RememberEditorSize();
@@ -326,9 +329,9 @@ void ZeAudioPlugin::DestroyEditorContents()
     DeleteSettingsWindow();
     m_oversamplingWindow.reset();
     m_embeddingParent = nullptr;
-    ForgetUndoButtons();
+    m_plugin.ForgetUndoButtons();
     // The parts' rows and windows refer to controls that go with the contents.
-    CloseToolWindows();
+    m_plugin.CloseToolWindows();
     if (m_parameterEditor != nullptr)
     {
         m_parameterEditor->Fill(nullptr, false);
@@ -340,7 +343,7 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_piano = nullptr;
     m_channelModeButton = nullptr;
     m_oversamplingButton = nullptr;
-    DestroyMeters();
+    m_plugin.DestroyMeters();
     m_toolbarContainer = nullptr;
     m_toolbarLeftLayout = nullptr;
     m_toolbarOversampling = nullptr;
@@ -361,42 +364,22 @@ void ZeAudioPlugin::DestroyEditorContents()
     m_deviceBrowser = nullptr;
     m_editButton = nullptr;
     m_easyScreen = nullptr;
-    for (ZeParameter* p : m_parameters)
+    for (ZeParameter* p : m_plugin.m_parameters)
         if (auto* value = dynamic_cast<ZeValueParameter*>(p))
             value->DetachControls();
 }
 
-void ZeAudioPlugin::CloseToolWindows()
-{
-    CloseToolWindows(true);
-}
-
-void ZeAudioPlugin::CloseToolWindows(bool withControls)
-{
-    // These windows sit under the application's dialog root, not under the editor window, so
-    // nothing else takes them down; each holds pointers into the plug-in.
-    if (s_closeMIDISettings)
-        s_closeMIDISettings(*this);
-    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get(), m_controllerPart.get(),
-                               m_arpPart.get(), m_lockPart.get(), m_customPluginPart.get()})
-    {
-        if (part != nullptr && withControls)
-            part->DestroyEditorControls();
-        else if (part != nullptr)
-            part->CloseEditorWindows();
-    }
-}
-
-void ZeAudioPlugin::CloseEditorPopups()
+void ZeAudioPluginEditor::CloseEditorPopups()
 {
     // The parameter menu is the window's one pop-up; it goes with the window's pop-up slot.
     m_menuParameter = -1;
     // The tool windows sit beside the editor: a hidden editor leaves none of them on screen, and
     // keeps the controls the parts made in it.
-    CloseToolWindows(false);
+    m_plugin.CloseToolWindows(false);
 }
 
-ZeButton* ZeAudioPlugin::CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name, const ZeString& caption)
+ZeButton* ZeAudioPluginEditor::CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name,
+                                                            const ZeString& caption)
 {
     ZePluginEditorPanel* editor = m_parameterEditor;
     if (editor == nullptr)
@@ -406,14 +389,14 @@ ZeButton* ZeAudioPlugin::CreateAdvancedSettingsButton(ZeControl* parent, const Z
     return button;
 }
 
-void ZeAudioPlugin::BuildEmbeddedEditor(ZeControl* parent)
+void ZeAudioPluginEditor::BuildEmbeddedEditor(ZeControl* parent)
 {
-    ZeLockGuard lock(m_editorLock, true, 1);
+    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     m_embeddingParent = parent;
     BuildEditorContents();
 }
 
-void ZeAudioPlugin::RemoveEmbeddedEditor()
+void ZeAudioPluginEditor::RemoveEmbeddedEditor()
 {
     if (m_embeddingParent == nullptr)
         return;
@@ -421,7 +404,7 @@ void ZeAudioPlugin::RemoveEmbeddedEditor()
     m_embeddingParent = nullptr;
 }
 
-void ZeAudioPlugin::RememberEditorSize()
+void ZeAudioPluginEditor::RememberEditorSize()
 {
     ZeControl* window = m_editorWindow.get();
     if (window == nullptr)
@@ -429,55 +412,55 @@ void ZeAudioPlugin::RememberEditorSize()
     int32_t width = window->size.width;
     int32_t height = window->size.height;
     const double factor = ResizeFactor(window);
-    m_editorWidth = RoundEven(width * (1.0 / factor));
-    m_editorHeight = RoundEven(height * (1.0 / factor));
+    m_plugin.m_editorWidth = RoundEven(width * (1.0 / factor));
+    m_plugin.m_editorHeight = RoundEven(height * (1.0 / factor));
 }
 
-void ZeAudioPlugin::ApplyEditorSize(bool respectMinimum)
+void ZeAudioPluginEditor::ApplyEditorSize(bool respectMinimum)
 {
     ZeControl* window = m_editorWindow.get();
-    if (window == nullptr || m_editorWidth < 1 || m_editorHeight < 1)
+    if (window == nullptr || m_plugin.m_editorWidth < 1 || m_plugin.m_editorHeight < 1)
         return;
     const double factor = ResizeFactor(window);
-    int32_t width = RoundEven(m_editorWidth * factor);
-    int32_t height = RoundEven(m_editorHeight * factor);
+    int32_t width = RoundEven(m_plugin.m_editorWidth * factor);
+    int32_t height = RoundEven(m_plugin.m_editorHeight * factor);
     if (respectMinimum)
     {
         width = std::max(width, window->minimalSize.width);
         height = std::max(height, window->minimalSize.height);
     }
     window->SetSize(ClampToWorkArea(window, ZeSize{width, height}));
-    m_editorSizeLoaded = false;
+    m_plugin.m_editorSizeLoaded = false;
 }
 
-void ZeAudioPlugin::EditorTick()
+void ZeAudioPluginEditor::EditorTick()
 {
-    if (GetEditorWindow() != nullptr && m_editorShown)
-        ProcessUpdate();
+    if (GetEditorWindow() != nullptr && m_plugin.m_editorShown)
+        m_plugin.ProcessUpdate();
 }
 
-void ZeAudioPlugin::RelayoutEditor()
+void ZeAudioPluginEditor::RelayoutEditor()
 {
-    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_editorShown)
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.m_editorShown)
     {
         container->ComputeMinimalSize();
         container->RequestRepaint();
     }
 }
 
-void ZeAudioPlugin::InvalidateEditor()
+void ZeAudioPluginEditor::InvalidateEditor()
 {
-    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_editorShown)
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.m_editorShown)
         container->Invalidate();
 }
 
-void ZeAudioPlugin::RepaintEditor()
+void ZeAudioPluginEditor::RepaintEditor()
 {
-    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_editorShown)
+    if (ZeControl* container = GetEditorWindow(); container != nullptr && m_plugin.m_editorShown)
         container->RequestRepaint();
 }
 
-bool ZeAudioPlugin::DropSettingsFiles(const std::vector<ZeString>& paths)
+bool ZeAudioPluginEditor::DropSettingsFiles(const std::vector<ZeString>& paths)
 {
     for (const ZeString& path : paths)
     {
@@ -487,7 +470,7 @@ bool ZeAudioPlugin::DropSettingsFiles(const std::vector<ZeString>& paths)
         // dropped file gets its turn.
         try
         {
-            ApplySettingsFile(path);
+            m_plugin.ApplySettingsFile(path);
             return true;
         }
         catch (const ZeException& failure)
@@ -500,12 +483,12 @@ bool ZeAudioPlugin::DropSettingsFiles(const std::vector<ZeString>& paths)
 
 // [SECTION] contents builder -----------------------------------------------------------------------------
 
-void ZeAudioPlugin::BuildEditorContents()
+void ZeAudioPluginEditor::BuildEditorContents()
 {
     // What the last load could not find is reported (and searched for) before the editor is made,
     // so the missing-files button starts from what is still missing.
-    ReportMissingResources();
-    ZeLockGuard lock(m_editorLock, true, 1);
+    m_plugin.ReportMissingResources();
+    ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     ZeControl* container = GetEditorContainer();
     if (container == nullptr)
         return;
@@ -516,7 +499,7 @@ void ZeAudioPlugin::BuildEditorContents()
         ~Reset() { flag = false; }
     } reset{m_buildingEditor};
     const bool window = m_editorWindow != nullptr;
-    if (m_parameterEditorOnly)
+    if (m_plugin.m_parameterEditorOnly)
     {
         BuildPluginEditor(container);
         if (window)
@@ -528,17 +511,17 @@ void ZeAudioPlugin::BuildEditorContents()
     }
     if (ZeGetGlobalSettings().toolbarAlways)
     {
-        m_showToolbar = true;
-        m_showAHPresets = true;
+        m_plugin.m_showToolbar = true;
+        m_plugin.m_showAHPresets = true;
     }
-    if (!m_isSubPlugin)
+    if (!m_plugin.m_isSubPlugin)
         BuildEditorTitle(container);
     CreateToolbar();
     CreatePianoView();
     // The parameter editor goes into the left panel, beside the meters and utilities of the right one.
-    const int32_t toolbarPosition = m_showToolbar ? 1 : 0;
+    const int32_t toolbarPosition = m_plugin.m_showToolbar ? 1 : 0;
     ZeControl* editScreen = container;
-    if (HasDevices())
+    if (m_plugin.HasDevices())
     {
         // Devices: the edit view and the Easy screen share the client area, one of them shown.
         auto* edit = new ZePanel(container, ZeString("EditScreen"), false);
@@ -549,7 +532,7 @@ void ZeAudioPlugin::BuildEditorContents()
         editScreen = edit;
         m_easyScreen = easy;
         CreateDevicePanel(easy);
-        if (!m_hasDevices)
+        if (!m_plugin.m_hasDevices)
         {
             m_easyScreen = nullptr;
             easy->SetVisible(false);
@@ -561,43 +544,43 @@ void ZeAudioPlugin::BuildEditorContents()
     else
         EnsurePluginEditor();
     // The editor follows every later set-up of the plug-in.
-    OnSetupFinished.AddHandlerUnique(this, [this](ZePluginEventArgs&) { SetupGUI(); });
+    m_plugin.OnSetupFinished.AddHandlerUnique(this, [this](ZePluginEventArgs&) { SetupGUI(); });
     if (window)
     {
-        if (m_takesMIDI)
+        if (m_plugin.m_takesMIDI)
         {
             CreatePresetCaptionButtons(container);
-            if (m_isSubPlugin && m_subPluginClipboard)
-                GetPluginPresetManager().AddClipboardButtons(container);
+            if (m_plugin.m_isSubPlugin && m_plugin.m_subPluginClipboard)
+                m_plugin.GetPluginPresetManager().AddClipboardButtons(container);
         }
         AddStandardCaptionButtons(container);
-        if (!m_isSubPlugin)
+        if (!m_plugin.m_isSubPlugin)
         {
             CreatePanicButton(container);
             // The compact form has put the MIDI button first already.
-            if (m_showToolbar && m_midiButtonInCaption && m_parent == nullptr)
+            if (m_plugin.m_showToolbar && m_plugin.m_midiButtonInCaption && m_plugin.m_parent == nullptr)
                 AddMIDICaptionButton(container);
             CreateMultiCoreButton(container);
             CreateSettingsButton(container);
             CreateContactButton(container);
             StartOnlineWorkers(container);
         }
-        if ((ZeGetGlobalSettings().secretFeatures || m_menuButton || m_hasDevices) &&
-            (!m_isSubPlugin || m_subPluginMenu))
+        if ((ZeGetGlobalSettings().secretFeatures || m_plugin.m_menuButton || m_plugin.m_hasDevices) &&
+            (!m_plugin.m_isSubPlugin || m_plugin.m_subPluginMenu))
             CreateMenuButton(container);
-        if (!m_isSubPlugin)
+        if (!m_plugin.m_isSubPlugin)
             CreateFactoryDataButton(container);
         else
             CreateMultiCoreButton(container);
         CreateSleepIndicator(container);
         // The render tools belong to the toolbar's tool row; the compact form has them on the caption.
-        if (!m_showToolbar)
+        if (!m_plugin.m_showToolbar)
             CreateRenderToolButtons(container);
     }
     ActualiseChannelModeButton();
 }
 
-ZeString ZeAudioPlugin::GetEditorTitleText(const ZeString& name)
+ZeString ZeAudioPluginEditor::GetEditorTitleText(const ZeString& name)
 {
     // The application icon, then the name and the software's version in normal type: "GainTest (1.0)".
     ZeString text("<tr height=100%><td valign=center width=26><img number=0><td valign=center>");
@@ -608,9 +591,9 @@ ZeString ZeAudioPlugin::GetEditorTitleText(const ZeString& name)
     return text;
 }
 
-void ZeAudioPlugin::BuildEditorTitle(ZeControl* container)
+void ZeAudioPluginEditor::BuildEditorTitle(ZeControl* container)
 {
-    const ZeString name = GetName();
+    const ZeString name = m_plugin.GetName();
     container->SetCaption(name, 3);
     auto document = std::make_unique<ZeSTMLDocument>();
     if (ZeBitmap* icon = ApplicationIcon())
@@ -619,7 +602,7 @@ void ZeAudioPlugin::BuildEditorTitle(ZeControl* container)
     container->SetCaptionContent(ZeContentPtr(std::move(document)));
 }
 
-void ZeAudioPlugin::EnsurePluginEditor()
+void ZeAudioPluginEditor::EnsurePluginEditor()
 {
     if (m_parameterEditorBuilt || m_parameterEditorContainer == nullptr)
         return;
@@ -631,31 +614,32 @@ void ZeAudioPlugin::EnsurePluginEditor()
         m_parameterEditorContainer->window->ComputeMinimalSize();
 }
 
-void ZeAudioPlugin::SetupGUI()
+void ZeAudioPluginEditor::SetupGUI()
 {
     ZeControl* container = GetEditorWindow();
     {
         ze::detail::ZePaintHold hold(container);
-        ActualiseUndoButtons();
-        UpdateParameterControls();
+        m_plugin.ActualiseUndoButtons();
+        m_plugin.UpdateParameterControls();
         if (container != nullptr)
         {
             ActualiseChannelModeButton();
             ActualiseOversamplingButton();
             if (m_sleepIndicator != nullptr)
-                m_sleepIndicator->SetVisible(s_pluginSleepOnSilence && m_sleepOnSilence && m_sleepAllowed);
+                m_sleepIndicator->SetVisible(m_plugin.s_pluginSleepOnSilence && m_plugin.m_sleepOnSilence &&
+                                             m_plugin.m_sleepAllowed);
         }
     }
-    if (container != nullptr && m_editorShown)
+    if (container != nullptr && m_plugin.m_editorShown)
         container->RequestRepaint();
 }
 
-void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)
+void ZeAudioPluginEditor::BuildPluginEditor(ZeControl* client)
 {
-    const bool scroll = (editorOptions & kEditorScrollable) != 0;
+    const bool scroll = (m_plugin.editorOptions & m_plugin.kEditorScrollable) != 0;
     auto* panel = new ZePluginEditorPanel(client, ZeString("PluginEditor"), false, scroll);
     m_parameterEditor = panel;
-    panel->Fill(this, false);
+    panel->Fill(&m_plugin, false);
     if (ZeControl* next = panel->GetNextTabStop())
         next->SetFocus();
     ZeLineLayout::ZeLineLayout_Vertical(client)->AddControl(panel);
@@ -663,16 +647,16 @@ void ZeAudioPlugin::BuildPluginEditor(ZeControl* client)
 
 // [SECTION] caption buttons -------------------------------------------------------------------------------
 
-void ZeAudioPlugin::AddStandardCaptionButtons(ZeControl* window)
+void ZeAudioPluginEditor::AddStandardCaptionButtons(ZeControl* window)
 {
     CreateRandomButton(window);
     CreateBypassButton(window);
     CreateMissingFilesButton(window);
-    if (ZeCaptionButton* extra = CreateExtraCaptionButton())
+    if (ZeCaptionButton* extra = m_plugin.CreateExtraCaptionButton())
         window->AddCaptionButton(extra);
 }
 
-void ZeAudioPlugin::RunEditorAction(const std::function<void()>& action)
+void ZeAudioPluginEditor::RunEditorAction(const std::function<void()>& action)
 {
     try
     {
@@ -684,12 +668,12 @@ void ZeAudioPlugin::RunEditorAction(const std::function<void()>& action)
     }
 }
 
-ZeCaptionButton* ZeAudioPlugin::CreateRandomButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreateRandomButton(ZeControl* window)
 {
-    if (!m_randomButton)
+    if (!m_plugin.m_randomButton)
         return nullptr;
-    ZeContentPtr content = m_randomIcon ? ZeContentPtr() : ZeContentPtr(ZeString("Random"), kCaptionOption);
-    if (m_randomIcon)
+    ZeContentPtr content = m_plugin.m_randomIcon ? ZeContentPtr() : ZeContentPtr(ZeString("Random"), kCaptionOption);
+    if (m_plugin.m_randomIcon)
         content.Edit().SetIcon(kZeIconRandomize);
     auto* button = new ZeCaptionButton(ZeString(), content, false, ZeBoolBinding());
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginRandom")));
@@ -699,14 +683,16 @@ ZeCaptionButton* ZeAudioPlugin::CreateRandomButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPlugin::RandomizeFromEditor()
+void ZeAudioPluginEditor::RandomizeFromEditor()
 {
     ZeControl* editor = GetEditorWindow();
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
-    OnRandomize(editor != nullptr ? editor->GetModifierKeys() : system != nullptr ? system->GetModifierKeys() : 0);
+    m_plugin.OnRandomize(editor != nullptr   ? editor->GetModifierKeys()
+                         : system != nullptr ? system->GetModifierKeys()
+                                             : 0);
 }
 
-ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreatePanicButton(ZeControl* window)
 {
     ZeContentPtr content;
     content.Edit().SetIcon(kZeIconPanic);
@@ -717,7 +703,7 @@ ZeCaptionButton* ZeAudioPlugin::CreatePanicButton(ZeControl* window)
     return button;
 }
 
-ZeCaptionButton* ZeAudioPlugin::CreateSettingsButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreateSettingsButton(ZeControl* window)
 {
     auto* button = TextButton("Settings", "Settings");
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_PluginSettings")));
@@ -727,32 +713,32 @@ ZeCaptionButton* ZeAudioPlugin::CreateSettingsButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPlugin::OnSettingsButton()
+void ZeAudioPluginEditor::OnSettingsButton()
 {
-    if (s_showPluginSettings)
-        s_showPluginSettings(*this);
+    if (m_plugin.s_showPluginSettings)
+        m_plugin.s_showPluginSettings(m_plugin);
     else
         OpenPluginSettingsWindow();
 }
 
-void ZeAudioPlugin::Panic()
+void ZeAudioPluginEditor::Panic()
 {
     // Every note of every channel off, through the queue the block reads, so that the audio
     // thread performs them between its sub-blocks.
     for (uint8_t channel = 0; channel < 16; ++channel)
     {
         const uint8_t message[4] = {static_cast<uint8_t>(kMidiControlChange | channel), 123, 0, 0};
-        SendEditorMIDI(message);
+        m_plugin.SendEditorMIDI(message);
     }
 }
 
-ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreateBypassButton(ZeControl* window)
 {
-    if (!m_showBypassButton)
+    if (!m_plugin.m_showBypassButton)
         return nullptr;
     auto* button = TextButton("Bypass", "Bypass");
     button->switchable = true;
-    button->value.value = m_bypass.IsOn();
+    button->value.value = m_plugin.m_bypass.IsOn();
     button->SetHelp(ZeString(
         "<name>Bypass</name> button (un)bypasses the plugin. If enabled, the plugin doesn't actually process any "
         "signal, so it also saves CPU power. You can use it instead of your host's bypass button. In most cases the "
@@ -762,41 +748,41 @@ ZeCaptionButton* ZeAudioPlugin::CreateBypassButton(ZeControl* window)
     button->ClickEvent.AddHandler(this, [this, button](ZeControlEventArgs&)
                                   { RunEditorAction([this, button] { OnBypassButton(*button); }); });
     // The button follows the parameter's changes from the host and the menus.
-    m_bypass.OnChange.AddHandlerUnique(this,
-                                       [this](ZeParameterEventArgs&)
-                                       {
-                                           if (m_bypassButton != nullptr)
-                                               m_bypassButton->SetSwitched(m_bypass.IsOn());
-                                       });
+    m_plugin.m_bypass.OnChange.AddHandlerUnique(this,
+                                                [this](ZeParameterEventArgs&)
+                                                {
+                                                    if (m_bypassButton != nullptr)
+                                                        m_bypassButton->SetSwitched(m_plugin.m_bypass.IsOn());
+                                                });
     window->AddCaptionButton(button);
     m_bypassButton = button;
     return button;
 }
 
-void ZeAudioPlugin::OnBypassButton(ZeCaptionButton& button)
+void ZeAudioPluginEditor::OnBypassButton(ZeCaptionButton& button)
 {
-    SetBypass(button.IsSwitched());
-    NotifyHostBypass();
+    m_plugin.SetBypass(button.IsSwitched());
+    m_plugin.NotifyHostBypass();
     constexpr uint8_t kAllThree = kModifierControl | kModifierAlt | kModifierShift;
     const uint8_t keys = button.owner != nullptr ? button.owner->GetModifierKeys() : 0;
     if ((keys & kAllThree) != kAllThree)
         return;
     // The hidden way to the custom data folder: the plug-in stays un-bypassed.
-    SetBypass(false);
+    m_plugin.SetBypass(false);
     button.SetSwitched(false);
-    NotifyHostBypass();
+    m_plugin.NotifyHostBypass();
     SelectCustomDataPath();
 }
 
-void ZeAudioPlugin::SelectCustomDataPath()
+void ZeAudioPluginEditor::SelectCustomDataPath()
 {
-    if (s_selectCustomDataPath)
-        s_selectCustomDataPath(*this);
+    if (m_plugin.s_selectCustomDataPath)
+        m_plugin.s_selectCustomDataPath(m_plugin);
 }
 
-ZeCaptionButton* ZeAudioPlugin::CreateMissingFilesButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreateMissingFilesButton(ZeControl* window)
 {
-    if (m_parent != nullptr)
+    if (m_plugin.m_parent != nullptr)
         return nullptr;
     auto* button = TextButton("MissingFiles", "Find missing files");
     button->colorize = ZeColor::FromRGBA(0x7F, 0x00, 0x00, 0xFF);
@@ -811,19 +797,19 @@ ZeCaptionButton* ZeAudioPlugin::CreateMissingFilesButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPlugin::OnMissingFilesButton()
+void ZeAudioPluginEditor::OnMissingFilesButton()
 {
     FindMissingFiles();
     // A copy: the check may report and change the list it is handed.
-    const std::vector<ZeString> missing = GetMissingResources();
+    const std::vector<ZeString> missing = m_plugin.GetMissingResources();
     CheckDeviceRequirements(missing);
 }
 
-void ZeAudioPlugin::UpdateMissingFilesButton()
+void ZeAudioPluginEditor::UpdateMissingFilesButton()
 {
     if (m_missingFilesButton == nullptr)
         return;
-    std::vector<ZeString> list = GetMissingResources();
+    std::vector<ZeString> list = m_plugin.GetMissingResources();
     if (list.size() == 1 && ZeFile::Exists(list.front(), false))
         list.clear();
     const bool shown = !list.empty();
@@ -835,12 +821,12 @@ void ZeAudioPlugin::UpdateMissingFilesButton()
     m_missingFilesButton->SetVisible(shown);
 }
 
-ZeCaptionButton* ZeAudioPlugin::CreateSleepIndicator(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreateSleepIndicator(ZeControl* window)
 {
-    if (!m_sleepSupported || (m_parent != nullptr && !m_sleepIndicatorInSubPlugin))
+    if (!m_plugin.m_sleepSupported || (m_plugin.m_parent != nullptr && !m_plugin.m_sleepIndicatorInSubPlugin))
         return nullptr;
     auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Active"), kCaptionOption), false,
-                                       ZeBoolBinding::Outside(&m_sleepingShown));
+                                       ZeBoolBinding::Outside(&m_plugin.m_sleepingShown));
     button->switchedContent = ZeContentPtr(ZeString("Sleeping"), kCaptionOption);
     button->unswitchedContent = ZeContentPtr(ZeString("Active"), kCaptionOption);
     button->minimalWidth = 56;
@@ -855,12 +841,12 @@ ZeCaptionButton* ZeAudioPlugin::CreateSleepIndicator(ZeControl* window)
     return button;
 }
 
-ZeCaptionButton* ZeAudioPlugin::CreateMultiCoreButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::CreateMultiCoreButton(ZeControl* window)
 {
-    if (!m_multiCoreCapable)
+    if (!m_plugin.m_multiCoreCapable)
         return nullptr;
     auto* button = new ZeCaptionButton(ZeString("MultiCore"), ZeContentPtr(ZeString("Multi-core"), kCaptionOption),
-                                       false, ZeBoolBinding::Outside(&m_parallelization));
+                                       false, ZeBoolBinding::Outside(&m_plugin.m_parallelization));
     button->switchable = true;
     button->SetHelp(ZeString(
         "<name>MultiCore</name> switch lets the plugin exploit the full potential of your CPU by parallelizing "
@@ -872,9 +858,9 @@ ZeCaptionButton* ZeAudioPlugin::CreateMultiCoreButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPlugin::CreateRenderToolButtons(ZeControl* window)
+void ZeAudioPluginEditor::CreateRenderToolButtons(ZeControl* window)
 {
-    if (!s_renderTool)
+    if (!m_plugin.s_renderTool)
         return;
     static const char* const kNames[3] = {"WAV", "WAV+", "IR"};
     for (int32_t tool = 0; tool < 3; ++tool)
@@ -886,8 +872,8 @@ void ZeAudioPlugin::CreateRenderToolButtons(ZeControl* window)
             {
                 try
                 {
-                    if (s_renderTool)
-                        s_renderTool(*this, tool);
+                    if (m_plugin.s_renderTool)
+                        m_plugin.s_renderTool(m_plugin, tool);
                 }
                 catch (const ZeException& failure)
                 {
@@ -898,7 +884,7 @@ void ZeAudioPlugin::CreateRenderToolButtons(ZeControl* window)
     }
 }
 
-void ZeAudioPlugin::AddSettingsClipboardButtons(ZeControl* window)
+void ZeAudioPluginEditor::AddSettingsClipboardButtons(ZeControl* window)
 {
     ZeContentPtr copyIcon;
     copyIcon.Edit().SetIcon(kZeIconClipboardCopy);
@@ -926,10 +912,10 @@ void ZeAudioPlugin::AddSettingsClipboardButtons(ZeControl* window)
 
 // [SECTION] MIDI button and piano view --------------------------------------------------------------------
 
-ZeCaptionButton* ZeAudioPlugin::AddMIDICaptionButton(ZeControl* window)
+ZeCaptionButton* ZeAudioPluginEditor::AddMIDICaptionButton(ZeControl* window)
 {
-    const bool takesMIDI = m_parent == nullptr && m_takesMIDI;
-    if (!m_showMIDIButton || !(takesMIDI || m_hasControllers || m_hasNoteControllers))
+    const bool takesMIDI = m_plugin.m_parent == nullptr && m_plugin.m_takesMIDI;
+    if (!m_plugin.m_showMIDIButton || !(takesMIDI || m_plugin.m_hasControllers || m_plugin.m_hasNoteControllers))
         return nullptr;
     auto* button = TextButton("MIDI", "MIDI");
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MIDI")));
@@ -939,28 +925,28 @@ ZeCaptionButton* ZeAudioPlugin::AddMIDICaptionButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPlugin::ShowMIDIEditor(int32_t controller, bool learn, bool)
+void ZeAudioPluginEditor::ShowMIDIEditor(int32_t controller, bool learn, bool)
 {
-    if (s_showMIDIEditor)
-        s_showMIDIEditor(*this, controller);
-    else if (s_showMIDISettings)
-        s_showMIDISettings(*this, controller, learn);
+    if (m_plugin.s_showMIDIEditor)
+        m_plugin.s_showMIDIEditor(m_plugin, controller);
+    else if (m_plugin.s_showMIDISettings)
+        m_plugin.s_showMIDISettings(m_plugin, controller, learn);
 }
 
-void ZeAudioPlugin::StartMIDILearn(const ZeString& id)
+void ZeAudioPluginEditor::StartMIDILearn(const ZeString& id)
 {
-    if (m_controllerPart == nullptr || m_controllerPart->AssignParameterToController(id) < 0)
+    if (m_plugin.m_controllerPart == nullptr || m_plugin.m_controllerPart->AssignParameterToController(id) < 0)
         ShowMIDIEditor(-1, true, true);
 }
 
-void ZeAudioPlugin::CreatePianoView()
+void ZeAudioPluginEditor::CreatePianoView()
 {
     ZeControl* window = GetEditorContainer();
-    if (!m_showPianoView || window == nullptr)
+    if (!m_plugin.m_showPianoView || window == nullptr)
         return;
     auto* panel = new ZeCollapsiblePanel(window, ZeString("PianoView"), ZeString("Piano view"), 1, 2, nullptr, nullptr,
                                          false, false);
-    panel->BindCollapsed(ZeBoolBinding::Outside(&m_pianoViewCollapsed));
+    panel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_pianoViewCollapsed));
     ZeLayout* bottom = ZeSideLayout::ZeSideLayout_Bottom(window);
     bottom->AddControl(panel);
     // Before the client's own layouts: the piano takes the bottom, the parameters what is left.
@@ -971,7 +957,7 @@ void ZeAudioPlugin::CreatePianoView()
             window->layouts.Insert(0, bottom);
             break;
         }
-    auto* piano = new ZePluginPiano(panel->container, ZeString("piano"), this);
+    auto* piano = new ZePluginPiano(panel->container, ZeString("piano"), &m_plugin);
     piano->controlType = 4;
     piano->layoutRatio.y = 0;
     piano->SetHelp(ZeString("<name>Piano view </name> lets you play and display MIDI notes"));

@@ -7,6 +7,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/editors/ZeABCDMorphingEditor.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <memory>
 
@@ -22,24 +23,24 @@ void LoadMorphSnapshot(ZeAudioPlugin& plugin, ZeABCDMorphingEditor& editor)
 }
 } // namespace
 
-void ZeAudioPlugin::OnAHPresetMorph()
+void ZeAudioPluginEditor::OnAHPresetMorph()
 {
     ZeControl* window = GetEditorWindow();
     if (window == nullptr)
         return;
-    auto editor = std::make_unique<ZeABCDMorphingEditor>(window, this);
+    auto editor = std::make_unique<ZeABCDMorphingEditor>(window, &m_plugin);
     const int32_t result = editor->RunModal();
     FinishAHPresetMorph(*editor, result);
     editor.reset();
 }
 
-void ZeAudioPlugin::FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int32_t result)
+void ZeAudioPluginEditor::FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int32_t result)
 {
     if (result == 1)
     {
-        if (m_ahCurrent >= 0 && m_ahCurrent < 4)
+        if (m_plugin.m_ahCurrent >= 0 && m_plugin.m_ahCurrent < 4)
         {
-            const char16_t letter[2] = {static_cast<char16_t>(u'A' + m_ahCurrent), 0};
+            const char16_t letter[2] = {static_cast<char16_t>(u'A' + m_plugin.m_ahCurrent), 0};
             ZeContentPtr question;
             question.Edit().SetSTMLText(
                 ZeFormatter(ZeString("Preset {0} is currently selected, which means that the changes you have made "
@@ -52,18 +53,18 @@ void ZeAudioPlugin::FinishAHPresetMorph(ZeABCDMorphingEditor& editor, int32_t re
             if (AskQuestion(GetEditorWindow(), question, true, ZeString()))
             {
                 // The slot keeps its content; the morph is made again in slot E.
-                LoadMorphSnapshot(*this, editor);
-                m_ahPrevious = m_ahCurrent;
-                m_ahRequested = 4;
-                m_ahCurrent = 4;
-                LoadMorphSnapshot(*this, editor);
+                LoadMorphSnapshot(m_plugin, editor);
+                m_plugin.m_ahPrevious = m_plugin.m_ahCurrent;
+                m_plugin.m_ahRequested = 4;
+                m_plugin.m_ahCurrent = 4;
+                LoadMorphSnapshot(m_plugin, editor);
                 editor.ApplyMorph();
             }
         }
-        ZeAudioPluginInterface::SendAllAutomation(*this, false);
+        ZeAudioPluginInterface::SendAllAutomation(m_plugin, false);
     }
     else
-        LoadMorphSnapshot(*this, editor);
+        LoadMorphSnapshot(m_plugin, editor);
     SetupGUI();
     if (ZeControl* window = GetEditorWindow())
         window->Invalidate();

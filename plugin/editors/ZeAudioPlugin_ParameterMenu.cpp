@@ -8,6 +8,7 @@
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlHelp.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ int32_t MapToRoot(ZeAudioPlugin& plugin, ZeAudioPlugin& root, int32_t index)
 }
 } // namespace
 
-void ZeAudioPlugin::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std::vector<MenuEntry>& list)
+void ZeAudioPluginEditor::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std::vector<MenuEntry>& list)
 {
     if (plugin.GetParent() != nullptr)
     {
@@ -137,23 +138,24 @@ void ZeAudioPlugin::BuildParameterMenu(ZeAudioPlugin& plugin, int32_t index, std
         list.pop_back();
 }
 
-bool ZeAudioPlugin::ShowParameterMenu(int32_t index, void*)
+bool ZeAudioPluginEditor::ShowParameterMenu(int32_t index, void*)
 {
-    if (m_parent != nullptr)
+    if (m_plugin.m_parent != nullptr)
     {
-        ZeAudioPlugin& root = GetRoot();
-        const int32_t mapped = MapToRoot(*this, root, index);
+        ZeAudioPlugin& root = m_plugin.GetRoot();
+        const int32_t mapped = MapToRoot(m_plugin, root, index);
         return mapped >= 0 && root.ShowParameterMenu(mapped, nullptr);
     }
     std::vector<MenuEntry> entries;
-    BuildParameterMenu(*this, index, entries);
+    BuildParameterMenu(m_plugin, index, entries);
     if (entries.empty() || GetEditorContainer() == nullptr)
         return false;
     m_menuParameter = index;
     return ShowEntryMenu(entries, [this](int32_t value) { OnParameterMenu(m_menuParameter, value); });
 }
 
-bool ZeAudioPlugin::ShowEntryMenu(const std::vector<MenuEntry>& entries, std::function<void(int32_t value)> chosen)
+bool ZeAudioPluginEditor::ShowEntryMenu(const std::vector<MenuEntry>& entries,
+                                        std::function<void(int32_t value)> chosen)
 {
     ZeControl* container = GetEditorContainer();
     if (container == nullptr)
@@ -183,26 +185,26 @@ bool ZeAudioPlugin::ShowEntryMenu(const std::vector<MenuEntry>& entries, std::fu
     return true;
 }
 
-void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
+void ZeAudioPluginEditor::OnParameterMenu(int32_t index, int32_t value)
 {
-    if (m_parent != nullptr)
+    if (m_plugin.m_parent != nullptr)
     {
-        ZeAudioPlugin& root = GetRoot();
-        const int32_t mapped = MapToRoot(*this, root, index);
+        ZeAudioPlugin& root = m_plugin.GetRoot();
+        const int32_t mapped = MapToRoot(m_plugin, root, index);
         if (mapped >= 0)
-            root.OnParameterMenu(mapped, value);
+            ZeAudioPluginEditor::Of(root).OnParameterMenu(mapped, value);
         return;
     }
     try
     {
-        ZeAudioPluginBase::Parameter* record = GetRecord(index);
+        ZeAudioPluginBase::Parameter* record = m_plugin.GetRecord(index);
         if (record == nullptr)
             return;
         ZeParameter* parameter = record->parameter;
         switch (value)
         {
         case 1:
-            SetParameterValue(index, parameter->GetNormalisedDefault());
+            m_plugin.SetParameterValue(index, parameter->GetNormalisedDefault());
             parameter->NotifyChange(true, false, true);
             break;
         case 4:
@@ -214,15 +216,16 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
             ShowHelpDialog(GetEditorContainer(), ZeContentPtr(std::move(document)), ZeString("Help"), true);
             break;
         }
-        case 2: StartMIDILearn(GetParameterID(index)); break;
+        case 2: StartMIDILearn(m_plugin.GetParameterID(index)); break;
         case 3: ShowMIDIEditor(-1, false, true); break;
         case 5:
-        case 6: OnParameterLockMenu(GetParameterID(index), value == 6); break;
+        case 6: OnParameterLockMenu(m_plugin.GetParameterID(index), value == 6); break;
         case 10:
         case 11:
         {
-            const int32_t owner =
-                m_multiParameterPart != nullptr ? m_multiParameterPart->FindItemOwning(parameter) : -1;
+            const int32_t owner = m_plugin.m_multiParameterPart != nullptr
+                                      ? m_plugin.m_multiParameterPart->FindItemOwning(parameter)
+                                      : -1;
             if (owner >= 0)
                 OnModulationMenuAction(value == 10 ? ModulationAction::MultiParameterSettings
                                                    : ModulationAction::MultiParameterManager,
@@ -241,7 +244,9 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
             case 2: OnModulationMenuAction(ModulationAction::ModulatorSettings, index, n, s); break;
             case 3: ShowMIDIEditor(n, false, false); break;
             case 4:
-                ShowMIDIEditor((m_controllerPart != nullptr ? m_controllerPart->GetListCount(0) : 0) + n, false, false);
+                ShowMIDIEditor((m_plugin.m_controllerPart != nullptr ? m_plugin.m_controllerPart->GetListCount(0) : 0) +
+                                   n,
+                               false, false);
                 break;
             default: break;
             }
@@ -255,19 +260,19 @@ void ZeAudioPlugin::OnParameterMenu(int32_t index, int32_t value)
     }
 }
 
-void ZeAudioPlugin::OnParameterLockMenu(const ZeString& id, bool settings)
+void ZeAudioPluginEditor::OnParameterLockMenu(const ZeString& id, bool settings)
 {
-    if (m_lockPart == nullptr)
+    if (m_plugin.m_lockPart == nullptr)
         return;
     if (settings)
-        m_lockPart->OpenSettingsWindow();
+        m_plugin.m_lockPart->OpenSettingsWindow();
     else
-        m_lockPart->ToggleParameterLock(id);
+        m_plugin.m_lockPart->ToggleParameterLock(id);
 }
 
-bool ZeAudioPlugin::ShowAssignMenu(int32_t index, bool multiParameters)
+bool ZeAudioPluginEditor::ShowAssignMenu(int32_t index, bool multiParameters)
 {
-    ZePluginPart* part = multiParameters ? m_multiParameterPart.get() : m_modulatorPart.get();
+    ZePluginPart* part = multiParameters ? m_plugin.m_multiParameterPart.get() : m_plugin.m_modulatorPart.get();
     if (part == nullptr)
         return false;
     std::vector<MenuEntry> entries;
@@ -288,10 +293,10 @@ bool ZeAudioPlugin::ShowAssignMenu(int32_t index, bool multiParameters)
                          [this, action](int32_t item) { OnModulationMenuAction(action, m_menuParameter, item, -1); });
 }
 
-void ZeAudioPlugin::OnModulationMenuAction(ModulationAction action, int32_t index, int32_t item, int32_t link)
+void ZeAudioPluginEditor::OnModulationMenuAction(ModulationAction action, int32_t index, int32_t item, int32_t link)
 {
-    if (s_modulationMenuAction)
-        s_modulationMenuAction(*this, action, index, item, link);
+    if (m_plugin.s_modulationMenuAction)
+        m_plugin.s_modulationMenuAction(m_plugin, action, index, item, link);
 }
 
 std::function<void(ZeAudioPlugin& plugin, ZeAudioPlugin::ModulationAction action, int32_t index, int32_t item,

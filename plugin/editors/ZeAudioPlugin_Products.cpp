@@ -15,6 +15,7 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
 #include "plugin/editors/ZeCreateProductWindows.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/products/ZeProductFiles.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
@@ -116,15 +117,15 @@ ZeString ProductsFilterName()
 }
 } // namespace
 
-void ZeAudioPlugin::CreateProduct()
+void ZeAudioPluginEditor::CreateProduct()
 {
     InstallProductWindows();
     ZeControl* window = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
     try
     {
-        if (GetInputBusCount() == 0)
+        if (m_plugin.GetInputBusCount() == 0)
             EnsureSampleRoot(window);
-        const ZeString devicesFolder = GetDeviceFolder();
+        const ZeString devicesFolder = m_plugin.GetDeviceFolder();
         const ZeString sampleRoot = ZeGetGlobalSettings().sampleRoot;
         ZeCreateProductDialog dialog(window, devicesFolder, sampleRoot);
         if (dialog.RunModal() != kProductModalOk)
@@ -143,11 +144,12 @@ void ZeAudioPlugin::CreateProduct()
         ZeXMLElement* presets = nullptr;
         if (dialog.choices.presets.enabled)
         {
-            ZePresetManager& manager = GetPluginPresetManager();
+            ZePresetManager& manager = m_plugin.GetPluginPresetManager();
             manager.ReloadXML();
             presets = &manager.GetTree();
         }
-        CollectProductContents(m_pluginIdentifier, presets, devicesFolder, sampleRoot, dialog.choices, contents);
+        CollectProductContents(m_plugin.m_pluginIdentifier, presets, devicesFolder, sampleRoot, dialog.choices,
+                               contents);
 
         ZeCreateProductResultsWindow results(window);
         ZeListBox* deviceList = nullptr;
@@ -174,13 +176,13 @@ void ZeAudioPlugin::CreateProduct()
     }
 }
 
-void ZeAudioPlugin::InstallProduct()
+void ZeAudioPluginEditor::InstallProduct()
 {
     InstallProductWindows();
     ZeControl* window = GetEditorWindow() ? GetEditorWindow() : GetEditorContainer();
     try
     {
-        if (GetInputBusCount() == 0)
+        if (m_plugin.GetInputBusCount() == 0)
             EnsureSampleRoot(window);
         ZeFileTypeFilterList filters;
         filters.Add(ProductsFilterName(), ProductActionText("zeproduct"));
@@ -189,12 +191,12 @@ void ZeAudioPlugin::InstallProduct()
         if (selector.RunDialog() != kProductModalOk)
             return;
         ZeInstallProgress progress;
-        InstallProductFile(window, &GetPluginPresetManager(), selector.GetFullPath(), progress, ZeString());
+        InstallProductFile(window, &m_plugin.GetPluginPresetManager(), selector.GetFullPath(), progress, ZeString());
         // The product may have brought devices: the device browser lists the folder again, with
         // the device that was chosen before still chosen.
-        if (HasDevices() && !IsDeviceListMode())
+        if (m_plugin.HasDevices() && !m_plugin.IsDeviceListMode())
         {
-            GetDeviceBrowserState().categorizer.LoadCache();
+            m_plugin.GetDeviceBrowserState().categorizer.LoadCache();
             ActualiseDeviceBrowser(true);
         }
         ShowInformationBox(window, ProductPlain(ProductActionText("Product has been successfully installed.")),

@@ -11,6 +11,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeMessageBox.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeMissingFiles.h"
 
 #include <vector>
@@ -31,7 +32,7 @@ void Inform(ZeControl* owner, const char* text)
 }
 } // namespace
 
-void ZeAudioPlugin::ShowReplacementLog(const ZeString& log)
+void ZeAudioPluginEditor::ShowReplacementLog(const ZeString& log)
 {
     const ZeString title("Parameter replacement log");
     // Without windows (tools, tests with a box hook) the log goes to the platform's box, titled.
@@ -41,17 +42,17 @@ void ZeAudioPlugin::ShowReplacementLog(const ZeString& log)
         ShowTextDialog(GetEditorWindow(), title, log);
 }
 
-bool ZeAudioPlugin::ShowMissingResourcesViewer(const ZeString& text)
+bool ZeAudioPluginEditor::ShowMissingResourcesViewer(const ZeString& text)
 {
     ZeContentPtr find(ZeString("Find"), 24);
     find.Edit().SetIcon(kZeIconSearch);
     return ShowInformationViewerWithButtons(GetEditorWindow(), Plain(text), ZeString("Errors"), find, ZeContentPtr());
 }
 
-bool ZeAudioPlugin::FindMissingFiles()
+bool ZeAudioPluginEditor::FindMissingFiles()
 {
     std::vector<ZeString> missing;
-    CollectMissingFiles(missing);
+    m_plugin.CollectMissingFiles(missing);
     ZeControl* owner = GetEditorWindow();
     if (missing.empty())
     {
@@ -88,7 +89,7 @@ bool ZeAudioPlugin::FindMissingFiles()
             ZeProcessingDialog assigning(owner, Plain(ZeString("Assigning the new file paths...")), 0.0,
                                          static_cast<double>(missing.size()), 0.0, false, 1, ZeString());
             assigning.Show();
-            ReplaceFilePaths(replacements, &assigning);
+            m_plugin.ReplaceFilePaths(replacements, &assigning);
         }
         UpdateMissingFilesButton();
         Inform(owner, "All files have been found.");

@@ -12,6 +12,7 @@
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
 
 namespace
@@ -26,7 +27,7 @@ uint8_t CurrentModifierKeys(ZeControl* editor)
 }
 } // namespace
 
-bool ZeAudioPlugin::ChooseSettingsFile(bool save, ZeString& path)
+bool ZeAudioPluginEditor::ChooseSettingsFile(bool save, ZeString& path)
 {
     ZeFileTypeFilterList filters;
     // The two directions name their one group differently.
@@ -36,7 +37,7 @@ bool ZeAudioPlugin::ChooseSettingsFile(bool save, ZeString& path)
                         ZeString::FromLatin1(save ? "Save settings" : "Load settings"), &filters, ZeString(), path);
 }
 
-void ZeAudioPlugin::OnSaveSettings()
+void ZeAudioPluginEditor::OnSaveSettings()
 {
     try
     {
@@ -44,24 +45,24 @@ void ZeAudioPlugin::OnSaveSettings()
         const bool alt = (modifiers & kModifierAlt) != 0;
         if ((modifiers & kModifierControl) == 0)
         {
-            CopySettingsToClipboard(alt);
+            m_plugin.CopySettingsToClipboard(alt);
             return;
         }
         ZeString path;
         if (ChooseSettingsFile(true, path))
-            SaveSettingsFile(path, alt);
+            m_plugin.SaveSettingsFile(path, alt);
     }
     catch (const ZeException&)
     {
     }
 }
 
-void ZeAudioPlugin::OnLoadSettings()
+void ZeAudioPluginEditor::OnLoadSettings()
 {
     try
     {
-        ZeXMLElement tree(GetSettingsRootName());
-        UndoStoreSettings(false);
+        ZeXMLElement tree(m_plugin.GetSettingsRootName());
+        m_plugin.UndoStoreSettings(false);
         const uint8_t modifiers = CurrentModifierKeys(GetEditorWindow());
         if ((modifiers & kModifierControl) != 0)
         {
@@ -85,10 +86,10 @@ void ZeAudioPlugin::OnLoadSettings()
                                                   "settings from the clipboard?"),
                                          8),
                             true, ZeString());
-            ze::detail::LoadPastedSettings(*this, tree, allSlots);
+            ze::detail::LoadPastedSettings(m_plugin, tree, allSlots);
             return;
         }
-        ze::detail::LoadPastedSettings(*this, tree, false);
+        ze::detail::LoadPastedSettings(m_plugin, tree, false);
     }
     catch (const ZeException&)
     {

@@ -16,6 +16,7 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "plugin/editors/ZeFileButton.h"
 #include "plugin/editors/ZeToggleButton.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 
 namespace
@@ -70,19 +71,19 @@ enum class FileTool : int32_t
     ImpulseResponse
 };
 
-void RunFileTool(ZeAudioPlugin& plugin, FileTool tool, const ZeArray<ZeString>& files)
+void RunFileTool(ZeAudioPluginEditor& editor, FileTool tool, const ZeArray<ZeString>& files)
 {
     switch (tool)
     {
-    case FileTool::Process: plugin.OnProcessAudioFiles(files); break;
-    case FileTool::AnalyseAndProcess: plugin.OnAnalyseAndProcessAudioFiles(files); break;
-    case FileTool::ImpulseResponse: plugin.OnGenerateImpulseResponse(files); break;
+    case FileTool::Process: editor.OnProcessAudioFiles(files); break;
+    case FileTool::AnalyseAndProcess: editor.OnAnalyseAndProcessAudioFiles(files); break;
+    case FileTool::ImpulseResponse: editor.OnGenerateImpulseResponse(files); break;
     }
 }
 
 /// A file tool of the toolbar: a file button in the small font without button look, taking audio
 /// files, whose chosen or dropped files go to the tool's action (an error shown in the error box).
-ZeFileButton* CreateFileTool(ZeAudioPlugin& plugin, ZeControl* parent, const char* name, const char* title,
+ZeFileButton* CreateFileTool(ZeAudioPluginEditor& editor, ZeControl* parent, const char* name, const char* title,
                              bool saveMode, bool multipleFiles, FileTool tool)
 {
     auto* button = new ZeFileButton(parent, ZeString::FromLatin1(name), Text(name), ZeString::FromLatin1(title),
@@ -92,7 +93,7 @@ ZeFileButton* CreateFileTool(ZeAudioPlugin& plugin, ZeControl* parent, const cha
     const ZeFileTypeFilterList& audio = ZeFileTypeFilterList::AudioFiles();
     for (int32_t i = 0; i < audio.GetGroupCount(); ++i)
         button->filters.Add(audio.GetGroup(i).name, audio.GetGroup(i).extensions.Join(ZeString(";")));
-    ZeAudioPlugin* const receiver = &plugin;
+    ZeAudioPluginEditor* const receiver = &editor;
     button->FilesChosenEvent.AddHandler(receiver,
                                         [receiver, tool](ZeControlEventArgs& args)
                                         {
@@ -110,9 +111,9 @@ std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bo
     ZeAudioPlugin::s_processAudioFiles;
 std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> ZeAudioPlugin::s_generateImpulseResponse;
 
-ZeLayout* ZeAudioPlugin::AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small)
+ZeLayout* ZeAudioPluginEditor::AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small)
 {
-    const int32_t perRow = m_twoButtonsPerRow ? 2 : 1;
+    const int32_t perRow = m_plugin.m_twoButtonsPerRow ? 2 : 1;
     if (row == nullptr || row->controls.Count() >= perRow)
         row = ZeSideLayout::ZeSideLayout_Top(panel);
     button->minimalClientSize.height = small ? 12 : 20;
@@ -122,28 +123,28 @@ ZeLayout* ZeAudioPlugin::AddToolbarButton(ZeControl* panel, ZeControl* button, Z
     return row;
 }
 
-bool ZeAudioPlugin::HasOutputGainParameter() const
+bool ZeAudioPluginEditor::HasOutputGainParameter() const
 {
-    return m_outputGainParameter != nullptr;
+    return m_plugin.m_outputGainParameter != nullptr;
 }
 
-ZeControl* ZeAudioPlugin::CreateBatchProcessingButton(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateBatchProcessingButton(ZeControl* parent)
 {
     ZeFileButton* button =
-        CreateFileTool(*this, parent, "WAV", "Process audio files", m_batchSaveMode, true, FileTool::Process);
+        CreateFileTool(*this, parent, "WAV", "Process audio files", m_plugin.m_batchSaveMode, true, FileTool::Process);
     SetHelpKey(button, "F_BatchProcessing");
     return button;
 }
 
-ZeControl* ZeAudioPlugin::CreateBatchAnalysisButton(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateBatchAnalysisButton(ZeControl* parent)
 {
-    ZeFileButton* button = CreateFileTool(*this, parent, "WAV+", "Analyse and process audio files", m_batchSaveMode,
-                                          true, FileTool::AnalyseAndProcess);
+    ZeFileButton* button = CreateFileTool(*this, parent, "WAV+", "Analyse and process audio files",
+                                          m_plugin.m_batchSaveMode, true, FileTool::AnalyseAndProcess);
     SetHelpKey(button, "F_BatchProcessingAnalyse");
     return button;
 }
 
-ZeControl* ZeAudioPlugin::CreateImpulseResponseButton(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateImpulseResponseButton(ZeControl* parent)
 {
     ZeFileButton* button =
         CreateFileTool(*this, parent, "IR", "Generate impulse response", true, false, FileTool::ImpulseResponse);
@@ -160,33 +161,36 @@ ZeControl* ZeAudioPlugin::CreateImpulseResponseButton(ZeControl* parent)
     return button;
 }
 
-void ZeAudioPlugin::OnProcessAudioFiles(const ZeArray<ZeString>& files)
+void ZeAudioPluginEditor::OnProcessAudioFiles(const ZeArray<ZeString>& files)
 {
-    if (s_processAudioFiles)
-        ShowInformationBox(GetEditorWindow(),
-                           ZeContentPtr(s_processAudioFiles(*this, files, m_writeProcessedFiles, false), 0),
-                           ZeString());
+    if (m_plugin.s_processAudioFiles)
+        ShowInformationBox(
+            GetEditorWindow(),
+            ZeContentPtr(m_plugin.s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, false), 0),
+            ZeString());
 }
 
-void ZeAudioPlugin::OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files)
+void ZeAudioPluginEditor::OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files)
 {
-    if (s_processAudioFiles)
-        ShowInformationBox(GetEditorWindow(),
-                           ZeContentPtr(s_processAudioFiles(*this, files, m_writeProcessedFiles, true), 0), ZeString());
+    if (m_plugin.s_processAudioFiles)
+        ShowInformationBox(
+            GetEditorWindow(),
+            ZeContentPtr(m_plugin.s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, true), 0),
+            ZeString());
 }
 
-void ZeAudioPlugin::OnGenerateImpulseResponse(const ZeArray<ZeString>& files)
+void ZeAudioPluginEditor::OnGenerateImpulseResponse(const ZeArray<ZeString>& files)
 {
-    if (s_generateImpulseResponse && !files.IsEmpty())
-        s_generateImpulseResponse(*this, files[0]);
+    if (m_plugin.s_generateImpulseResponse && !files.IsEmpty())
+        m_plugin.s_generateImpulseResponse(m_plugin, files[0]);
 }
 
-void ZeAudioPlugin::CreateToolbar()
+void ZeAudioPluginEditor::CreateToolbar()
 {
     ZeControl* window = GetEditorWindow();
     if (window == nullptr)
         return;
-    if (!m_showToolbar)
+    if (!m_plugin.m_showToolbar)
     {
         // The compact form: the toolbar's essentials as caption buttons of an editor window.
         if (m_editorWindow == nullptr)
@@ -205,7 +209,7 @@ void ZeAudioPlugin::CreateToolbar()
     ZeSideLayout::ZeSideLayout_Right(window)->AddControl(container);
     MoveLastLayoutTo(window, 0);
     container->SetHelp(ZeString(kToolbarHelp));
-    if (!m_isSubPlugin)
+    if (!m_plugin.m_isSubPlugin)
     {
         auto* resizer = new ZeResizer(container);
         resizer->layoutRatio = ZePoint{100, 0};
@@ -216,12 +220,12 @@ void ZeAudioPlugin::CreateToolbar()
 
     auto* collapsible = new ZeCollapsiblePanel(container, ZeString("Toolbar"), ZeString("Toolbar"), 3, 1, container,
                                                m_toolbarLeftLayout, false, false);
-    collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_pluginToolbarCollapsed));
+    collapsible->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_pluginToolbarCollapsed));
     container->SetOverlayControl(collapsible);
     ZeControl* panel = collapsible->container;
     ZeLayout* row = nullptr;
 
-    if (m_showOversamplingButton)
+    if (m_plugin.m_showOversamplingButton)
     {
         auto* button = new ZeButton(panel, ZeString("Oversampling"), ZeContentPtr());
         m_toolbarOversampling = button;
@@ -231,7 +235,7 @@ void ZeAudioPlugin::CreateToolbar()
         SetHelpKey(button, "F_Oversampling");
         ActualiseOversamplingButton();
     }
-    if (m_showChannelModeButton)
+    if (m_plugin.m_showChannelModeButton)
     {
         auto* button = new ZeButton(panel, ZeString("ChannelMode"), ZeContentPtr(ZeString(), kCaptionOption));
         m_toolbarChannelMode = button;
@@ -241,14 +245,15 @@ void ZeAudioPlugin::CreateToolbar()
         SetHelpKey(button, "F_ChannelMode");
     }
     ZeButton* agc = nullptr;
-    if (m_showAutoGainButton)
+    if (m_plugin.m_showAutoGainButton)
     {
-        agc = ToggleButton(panel, "AGC", &m_agc);
+        agc = ToggleButton(panel, "AGC", &m_plugin.m_agc);
         row = AddToolbarButton(panel, agc, row, false);
-        agc->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Setup(); }); });
+        agc->ClickEvent.AddHandler(this,
+                                   [this](ZeControlEventArgs&) { RunEditorAction([this] { m_plugin.Setup(); }); });
         SetHelpKey(agc, "F_AGC");
     }
-    if ((m_inputBusCount == 0 || m_showAutoGainButton) && HasOutputGainParameter())
+    if ((m_plugin.m_inputBusCount == 0 || m_plugin.m_showAutoGainButton) && HasOutputGainParameter())
     {
         ZeButton* set = nullptr;
         if (agc != nullptr)
@@ -265,39 +270,42 @@ void ZeAudioPlugin::CreateToolbar()
             row = AddToolbarButton(panel, set, row, true);
         }
         SetHelpKey(set, "F_AGCSet");
-        set->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { OnAutoGainSet(); }); });
+        set->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                   { RunEditorAction([this] { m_plugin.OnAutoGainSet(); }); });
     }
-    if (m_showLimiterButton)
+    if (m_plugin.m_showLimiterButton)
     {
-        ZeButton* limiter = ToggleButton(panel, "Limiter", &m_limiter);
+        ZeButton* limiter = ToggleButton(panel, "Limiter", &m_plugin.m_limiter);
         row = AddToolbarButton(panel, limiter, row, false);
-        limiter->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Setup(); }); });
+        limiter->ClickEvent.AddHandler(this,
+                                       [this](ZeControlEventArgs&) { RunEditorAction([this] { m_plugin.Setup(); }); });
         SetHelpKey(limiter, "F_Limiter");
     }
-    if (m_showDiffButton)
+    if (m_plugin.m_showDiffButton)
     {
-        ZeButton* diff = ToggleButton(panel, "Diff", &m_auditionDifference);
+        ZeButton* diff = ToggleButton(panel, "Diff", &m_plugin.m_auditionDifference);
         row = AddToolbarButton(panel, diff, row, false);
-        diff->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { Setup(); }); });
+        diff->ClickEvent.AddHandler(this,
+                                    [this](ZeControlEventArgs&) { RunEditorAction([this] { m_plugin.Setup(); }); });
         SetHelpKey(diff, "F_AuditionDifference");
     }
 
     ZeControl* current = panel;
-    if (m_showAHPresets)
+    if (m_plugin.m_showAHPresets)
     {
         auto* selector = new ZeSelector(panel, ZeString("AH"), nullptr, false, false);
         m_ahSelector = selector;
         for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H"})
             selector->AddItem(Text(letter));
-        selector->SetSelection(m_ahCurrent, false);
+        selector->SetSelection(m_plugin.m_ahCurrent, false);
         selector->fontIndex = kBoldFont;
         SetHelpKey(selector, "F_AHPresets");
         selector->ChangeEvent.AddHandler(
             this, [this, selector](ZeControlEventArgs&)
-            { RunEditorAction([this, selector] { SelectAHSlot(selector->GetSelection()); }); });
+            { RunEditorAction([this, selector] { m_plugin.SelectAHSlot(selector->GetSelection()); }); });
         // The slot cells fill what the rows leave free.
         panel->SetOverlayControl(selector);
-        selector->columns = m_twoButtonsPerRow ? 4 : 2;
+        selector->columns = m_plugin.m_twoButtonsPerRow ? 4 : 2;
         selector->options |= ZeSelector::kGridMode;
 
         auto* lower = new ZePanel(panel, ZeString(), false);
@@ -307,7 +315,8 @@ void ZeAudioPlugin::CreateToolbar()
         auto* ab = new ZeButton(lower, ZeString("AB"), Text("A/B"));
         ab->minimalClientSize.height = 20;
         ZeSideLayout::ZeSideLayout_Top(lower)->AddControl(ab);
-        ab->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { RunEditorAction([this] { OnAHPresetAB(); }); });
+        ab->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                  { RunEditorAction([this] { m_plugin.OnAHPresetAB(); }); });
         SetHelpKey(ab, "F_AB");
 
         auto* copyPaste = new ZePanel(lower, ZeString("CopyPaste"), false);
@@ -315,7 +324,7 @@ void ZeAudioPlugin::CreateToolbar()
         ZeSideLayout::ZeSideLayout_Top(lower)->AddControl(copyPaste);
         // Side by side, sharing the row.
         ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(copyPaste);
-        if (m_showMorphButton)
+        if (m_plugin.m_showMorphButton)
         {
             auto* morph = new ZeButton(copyPaste, ZeString("Morph"), Icon(kZeIconMorphing));
             axis->AddControl(morph);
@@ -343,20 +352,21 @@ void ZeAudioPlugin::CreateToolbar()
                                 "from a file instead. Hold <control>Shift</control> to paste the settings to all of "
                                 "the A-H slots at once."));
 
-        if (!m_isSubPlugin)
+        if (!m_plugin.m_isSubPlugin)
         {
             auto* undoRedo = new ZePanel(lower, ZeString("UndoRedo"), false);
             undoRedo->minimalClientSize.height = 20;
             ZeSideLayout::ZeSideLayout_Top(lower)->AddControl(undoRedo);
             ZeLineLayout::ZeLineLayout_Horizontal(undoRedo);
-            CreateUndoButton(undoRedo);
-            CreateRedoButton(undoRedo);
+            m_plugin.CreateUndoButton(undoRedo);
+            m_plugin.CreateRedoButton(undoRedo);
         }
     }
 
     ZeLayout* toolRow = nullptr;
-    const bool takesMIDI = !m_isSubPlugin && m_takesMIDI;
-    if (m_showMIDIButton && !m_midiButtonInCaption && (takesMIDI || m_hasControllers || m_hasNoteControllers))
+    const bool takesMIDI = !m_plugin.m_isSubPlugin && m_plugin.m_takesMIDI;
+    if (m_plugin.m_showMIDIButton && !m_plugin.m_midiButtonInCaption &&
+        (takesMIDI || m_plugin.m_hasControllers || m_plugin.m_hasNoteControllers))
     {
         auto* midi = new ZeButton(current, ZeString("MIDI"), Text("MIDI"));
         toolRow = ZeSideLayout::ZeSideLayout_Top(current);
@@ -365,7 +375,7 @@ void ZeAudioPlugin::CreateToolbar()
                                     { RunEditorAction([this] { ShowMIDIEditor(-1, false, true); }); });
         SetHelpKey(midi, "F_MIDI");
     }
-    if (m_showArpButton)
+    if (m_plugin.m_showArpButton)
     {
         toolRow = ZeSideLayout::ZeSideLayout_Top(current);
         if (ZeControl* arp = CreateArpButton(current))
@@ -380,20 +390,20 @@ void ZeAudioPlugin::CreateToolbar()
         toolRow->AddControl(lock);
         lock->layoutRatio.y = 0;
     }
-    const bool tools = !m_isSubPlugin && m_inputBusCount > 0;
-    if (tools && m_showBatchProcessing)
+    const bool tools = !m_plugin.m_isSubPlugin && m_plugin.m_inputBusCount > 0;
+    if (tools && m_plugin.m_showBatchProcessing)
     {
         AddToolbarButton(current, CreateBatchProcessingButton(current), toolRow, false);
-        if (QueryBatchAnalysis() > 0)
+        if (m_plugin.QueryBatchAnalysis() > 0)
             AddToolbarButton(current, CreateBatchAnalysisButton(current), toolRow, false);
     }
-    if (tools && m_showImpulseResponse)
+    if (tools && m_plugin.m_showImpulseResponse)
         AddToolbarButton(current, CreateImpulseResponseButton(current), toolRow, false);
 }
 
-void ZeAudioPlugin::ShowCurrentAHSlot()
+void ZeAudioPluginEditor::ShowCurrentAHSlot()
 {
     // The selector's own change arrives here with its selection already current: nothing moves.
     if (m_ahSelector != nullptr)
-        m_ahSelector->SetSelection(m_ahCurrent, false);
+        m_ahSelector->SetSelection(m_plugin.m_ahCurrent, false);
 }

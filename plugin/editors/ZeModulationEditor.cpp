@@ -22,6 +22,7 @@
 #include "gui/windowing/ZePopupWindow.h"
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterModulation.h"
@@ -123,7 +124,7 @@ void ZeModulationEditor::RunAction(const std::function<void()>& action)
         action();
         return;
     }
-    plugin->RunEditorAction(
+    ZeAudioPluginEditor::Of(plugin)->RunEditorAction(
         [plugin, &action]
         {
             // One undo step of the root: the first action of a nest stores the snapshot and holds

@@ -188,7 +188,7 @@ void ZeAudioPlugin::LoadDeviceList()
         m_deviceEditMode = true;
         m_currentDevice = -1;
     }
-    ForgetMultiParameterControls();
+    EnsureEditor().ForgetMultiParameterControls();
     if (!m_deviceList)
     {
         SetupDeviceBrowser();
@@ -375,9 +375,9 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
         bool& running;
         ~SwitchEnd() { running = false; }
     } switchEnd{m_deviceSwitchRunning};
-    if (m_editorWindow != nullptr)
-        RememberEditorSize();
-    ClearEasyScreen();
+    if (HasOwnEditorWindow())
+        m_editor->RememberEditorSize();
+    EnsureEditor().ClearEasyScreen();
 
     ZeAudioPlugin& root = GetRoot();
     // The settings load stores the one undo step of the switch; without undo it is held off.
@@ -434,9 +434,9 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
-    ActualiseDevicePanel(false);
+    EnsureEditor().ActualiseDevicePanel(false);
     if (sendAutomation)
         ZeAudioPluginInterface::SendAllAutomation(*this, false);
     FlushParameterReplacementLog(false, ZeString());
@@ -489,7 +489,7 @@ void ZeAudioPlugin::DetachDevice()
     m_currentDeviceName = ZeString();
     m_currentDevice = -1;
     m_deviceParameter.SetValue(-1);
-    ActualiseDevicePanel(false);
+    EnsureEditor().ActualiseDevicePanel(false);
 }
 
 ZeDeviceBrowserState& ZeAudioPlugin::GetDeviceBrowserState()
@@ -554,7 +554,7 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
         return false;
     }
     categorizer.MarkUsed(name);
@@ -564,9 +564,9 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
         LoadCategoryItemInfo(browser.info, tree);
         categorizer.LoadCategoryState(browser.device.categories, tree);
     };
-    if (m_editorWindow != nullptr)
-        RememberEditorSize();
-    ClearEasyScreen();
+    if (HasOwnEditorWindow())
+        m_editor->RememberEditorSize();
+    EnsureEditor().ClearEasyScreen();
     m_deviceLoadRunning = true;
     ZeAudioPlugin& root = GetRoot();
     const bool holdUndo = !withUndo;
@@ -601,11 +601,11 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
         }
         catch (const ZeException& e)
         {
-            ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+            ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
             loaded = false;
         }
     }
-    ActualiseDeviceBrowser(false);
+    EnsureEditor().ActualiseDeviceBrowser(false);
     if (m_presetManager != nullptr)
         m_presetManager->ClearCurrentPreset();
     SetupDevicePresets(true);
@@ -615,9 +615,9 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
-    ActualiseDevicePanel(false);
+    EnsureEditor().ActualiseDevicePanel(false);
     ZeAudioPluginInterface::SendAllAutomation(*this, false);
     return loaded;
 }
@@ -632,7 +632,7 @@ void ZeAudioPlugin::ResetDeviceInfo()
     browser.device = ZeBrowserViewState();
     if (!m_deviceBrowserFolder.IsEmpty())
         browser.categorizer.LoadCache();
-    ActualiseDeviceBrowser(true);
+    EnsureEditor().ActualiseDeviceBrowser(true);
     SetupDevicePresets(true);
     try
     {
@@ -640,9 +640,9 @@ void ZeAudioPlugin::ResetDeviceInfo()
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
-    ActualiseDevicePanel(false);
+    EnsureEditor().ActualiseDevicePanel(false);
 }
 
 void ZeAudioPlugin::OnDeviceSelectorChanged(int32_t value)
@@ -854,8 +854,8 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
         catch (const ZeException& e)
         {
             // A device whose images are damaged still loads; the editor says what failed.
-            if (m_editorWindow != nullptr)
-                ShowErrorBox(GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+            if (HasOwnEditorWindow())
+                ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
         }
     }
     if (m_deviceParameter.GetName(false).IsEmpty() && m_currentDevice >= 0)
@@ -956,11 +956,11 @@ void ZeAudioPlugin::StoreDeviceFolderState(ZeStoreContext& context, ZeXMLElement
 
 void ZeAudioPlugin::ActualiseDevicesAfterLoading()
 {
-    if (!m_hasDevices || m_deviceLoadRunning || m_editorWindow == nullptr)
+    if (!m_hasDevices || m_deviceLoadRunning || !HasOwnEditorWindow())
         return;
-    ActualiseDevicePanel(false);
+    EnsureEditor().ActualiseDevicePanel(false);
     if (!m_deviceList)
-        ActualiseDeviceBrowser(false);
+        EnsureEditor().ActualiseDeviceBrowser(false);
 }
 
 // [SECTION] device presets -------------------------------------------------------------------------------
@@ -978,7 +978,7 @@ ZePresetManager& ZeAudioPlugin::GetDevicePresetManager()
 
 void ZeAudioPlugin::SelectRandomDevicePreset()
 {
-    GetDevicePresetManager().SelectRandomPreset(m_deviceEditors);
+    GetDevicePresetManager().SelectRandomPreset(EnsureEditor().GetDeviceEditors());
 }
 
 ZeString ZeAudioPlugin::GetDevicePresetName() const
@@ -1002,8 +1002,8 @@ void ZeAudioPlugin::SetupDevicePresets(bool reset)
     if (!m_deviceList && !name.IsEmpty())
         file = ZeFile::ChangeExtension(GetDevicePath(), ZeString("presets"));
     const bool attached = !name.IsEmpty() && (m_deviceList || !file.IsEmpty());
-    manager.Setup(m_devicePresetObject.get(), attached ? name : ZeString(), attached ? m_deviceEditors : nullptr,
-                  attached ? file : ZeString());
+    manager.Setup(m_devicePresetObject.get(), attached ? name : ZeString(),
+                  attached ? EnsureEditor().GetDeviceEditors() : nullptr, attached ? file : ZeString());
     if (!attached || reset)
         manager.GetCurrentPreset() = ZeCurrentPreset();
 }

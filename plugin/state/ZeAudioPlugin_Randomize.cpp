@@ -158,5 +158,5 @@ void ZeAudioPlugin::OnRandomize(uint8_t modifiers)
         RandomizeByModifiers(modifiers);
         AfterRandomize();
     }
-    RepaintEditor();
+    NotifyValuesChanged();
 }

@@ -310,7 +310,7 @@ void ZeAudioPlugin::FlushParameterReplacementLog(bool force, const ZeString& mes
         // The window may load again; it shows what was collected up to here.
         const ZeString shown = log;
         log = ZeString();
-        ShowReplacementLog(shown);
+        EnsureEditor().ShowReplacementLog(shown);
         return;
     }
     log = ZeString();
@@ -341,17 +341,17 @@ void ZeAudioPlugin::ReportMissingResources()
             text.AppendChar(u'\n');
         text.Append(root.m_missingResources[i]);
     }
-    const bool find = ShowMissingResourcesViewer(text);
+    const bool find = EnsureEditor().ShowMissingResourcesViewer(text);
     bool searched = false;
     if (find)
     {
-        searched = FindMissingFiles();
+        searched = EnsureEditor().FindMissingFiles();
         if (searched)
             root.m_missingResources.clear();
     }
     // A search that was cancelled after the list emptied itself leaves nothing to install.
     if (!(find && !searched && root.m_missingResources.empty()))
-        CheckDeviceRequirements(root.m_missingResources);
+        EnsureEditor().CheckDeviceRequirements(root.m_missingResources);
     root.m_missingResources.clear();
 }
 
@@ -529,7 +529,7 @@ void ZeAudioPlugin::PerformChangeAHPreset()
     m_ahPrevious = m_ahCurrent;
     m_ahCurrent = m_ahRequested & 7;
     LoadCurrentAHSlot();
-    ShowCurrentAHSlot();
+    EnsureEditor().OnPresetsChanged();
 }
 
 void ZeAudioPlugin::SelectAHSlot(int32_t index)
@@ -551,7 +551,7 @@ void ZeAudioPlugin::ProcessProgramChange(int32_t program, int32_t channel)
     if (m_programChangeFromFolder && (m_programChangeChannel == 0 || m_programChangeChannel == channel + 1))
     {
         // Folder presets belong to the plug-in's preset manager.
-        SelectProgramInFolder(program);
+        EnsureEditor().SelectProgramInFolder(program);
         return;
     }
     // A plug-in without slots has no slot states to switch to: loading one would put its

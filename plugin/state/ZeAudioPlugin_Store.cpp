@@ -423,12 +423,12 @@ void ZeAudioPlugin::ProcessUpdate()
     if ((pending & kUpdateRelayout) != 0)
     {
         m_pendingUpdate.fetch_and(static_cast<uint8_t>(~(kUpdateRelayout | kUpdateRepaint)));
-        RelayoutEditor();
+        NotifyLayoutChanged();
     }
     else if ((pending & kUpdateRepaint) != 0)
     {
         m_pendingUpdate.fetch_and(static_cast<uint8_t>(~kUpdateRepaint));
-        RepaintEditor();
+        NotifyValuesChanged();
     }
 }
 

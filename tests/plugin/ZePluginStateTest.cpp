@@ -9,6 +9,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZePluginPresetManager.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "plugin/parameters/ZeParameterModulation.h"
@@ -634,8 +635,24 @@ namespace
 class ZeUpdateCountingPlugin : public ZeGainTestPlugin
 {
 public:
-    void RelayoutEditor() override { ++relayouts; }
-    void RepaintEditor() override { ++repaints; }
+    class Editor : public ZeAudioPluginEditor
+    {
+    public:
+        explicit Editor(ZeUpdateCountingPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_counts(plugin)
+        {
+        }
+        void RelayoutEditor() override { ++m_counts.relayouts; }
+        void RepaintEditor() override { ++m_counts.repaints; }
+
+    private:
+        ZeUpdateCountingPlugin& m_counts;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
+    {
+        return std::make_unique<Editor>(*this);
+    }
     int32_t relayouts = 0;
     int32_t repaints = 0;
 };
@@ -644,6 +661,7 @@ public:
 TEST(ZePluginStateTest, PeriodicUpdateRelayoutsOnceForBothBits)
 {
     ZeUpdateCountingPlugin plugin;
+    ZeAudioPluginEditor::Of(plugin);
     plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint | ZeAudioPlugin::kUpdateRelayout);
     plugin.ProcessUpdate();
     plugin.ProcessUpdate();
@@ -1840,17 +1858,33 @@ class ZeReportTestPlugin : public ZeGainTestPlugin
 {
 public:
     bool HasEditorWindow() const override { return true; }
-    bool FindMissingFiles() override
+    class Editor : public ZeAudioPluginEditor
     {
-        ++searches;
-        return searched;
-    }
-    void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+    public:
+        explicit Editor(ZeReportTestPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_steps(plugin)
+        {
+        }
+        bool FindMissingFiles() override
+        {
+            ++m_steps.searches;
+            return m_steps.searched;
+        }
+        void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+        {
+            std::vector<std::string> names;
+            for (const ZeString& name : missing)
+                names.push_back(name.ToUTF8());
+            m_steps.checks.push_back(names);
+        }
+
+    private:
+        ZeReportTestPlugin& m_steps;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
     {
-        std::vector<std::string> names;
-        for (const ZeString& name : missing)
-            names.push_back(name.ToUTF8());
-        checks.push_back(names);
+        return std::make_unique<Editor>(*this);
     }
     bool searched = false;
     int32_t searches = 0;
@@ -1914,7 +1948,7 @@ TEST(ZePluginStateTest, TheSearchForMissingFilesSaysWhenThereAreNone)
     ZeTestMessageBoxes::Install();
     ZeTestMessageBoxes::Clear();
     ZeTestHost host(new ZeGainTestPlugin());
-    EXPECT_TRUE(host.plugin().FindMissingFiles());
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(host.plugin()).FindMissingFiles());
     const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "There are no missing files. If this is not true, please contact our support.");

@@ -5,6 +5,7 @@
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -24,11 +25,27 @@ public:
     {
         SetName(ZeString("My Plug-2"));
     }
-    bool ChooseSettingsFile(bool save, ZeString& path) override
+    class Editor : public ZeAudioPluginEditor
     {
-        asked.push_back(save ? "save" : "load");
-        path = ZeString::FromUTF8(chosen);
-        return !chosen.empty();
+    public:
+        explicit Editor(MenuPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_menu(plugin)
+        {
+        }
+        bool ChooseSettingsFile(bool save, ZeString& path) override
+        {
+            m_menu.asked.push_back(save ? "save" : "load");
+            path = ZeString::FromUTF8(m_menu.chosen);
+            return !m_menu.chosen.empty();
+        }
+
+    private:
+        MenuPlugin& m_menu;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
+    {
+        return std::make_unique<Editor>(*this);
     }
 
     std::string chosen;
@@ -89,11 +106,11 @@ TEST_F(ZeSettingsMenuTest, WithoutCtrlTheSettingsTravelThroughTheClipboard)
     {
         SCOPED_TRACE(keys != 0 ? "Alt: XML text" : "\"$\" text");
         Keys(keys);
-        plugin->OnSaveSettings();
+        ZeAudioPluginEditor::Of(plugin)->OnSaveSettings();
         EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], keys != 0 ? '<' : '$');
         MenuSetDefaults(*plugin);
         Keys(0);
-        plugin->OnLoadSettings();
+        ZeAudioPluginEditor::Of(plugin)->OnLoadSettings();
         EXPECT_NEAR(plugin->gain.GetValue(), stored[0], 1e-10);
         EXPECT_NEAR(plugin->extras[0]->GetValue(), stored[2], 1e-10);
         plugin->Undo();
@@ -105,7 +122,7 @@ TEST_F(ZeSettingsMenuTest, WithoutCtrlTheSettingsTravelThroughTheClipboard)
     // Damaged text on the clipboard loads nothing.
     MenuSetDefaults(*plugin);
     ZeClipboard::SetText(ZeString("$not a snapshot"));
-    plugin->OnLoadSettings();
+    ZeAudioPluginEditor::Of(plugin)->OnLoadSettings();
     EXPECT_EQ(MenuValues(*plugin), std::vector<double>(3, 0.0));
 }
 
@@ -113,7 +130,7 @@ TEST_F(ZeSettingsMenuTest, ShiftAsksBeforeTheClipboardFillsTheSlots)
 {
     MenuSetOdd(*plugin);
     Keys(0);
-    plugin->OnSaveSettings();
+    ZeAudioPluginEditor::Of(plugin)->OnSaveSettings();
     const ZeQuestionBoxHook previous = ZeMessageBox::SetQuestionHook(&MenuAnswer);
     Keys(kModifierShift);
     g_questions = 0;
@@ -122,7 +139,7 @@ TEST_F(ZeSettingsMenuTest, ShiftAsksBeforeTheClipboardFillsTheSlots)
     std::vector<int32_t> before;
     for (int32_t i = 0; i < 8; ++i)
         before.push_back(plugin->GetAHSlot(i).GetAttributeCount());
-    plugin->OnLoadSettings();
+    ZeAudioPluginEditor::Of(plugin)->OnLoadSettings();
     EXPECT_EQ(g_questions, 1);
     EXPECT_EQ(g_question,
               "Are you sure you want to overwrite all of the A-H slots with the settings from the clipboard?");
@@ -132,7 +149,7 @@ TEST_F(ZeSettingsMenuTest, ShiftAsksBeforeTheClipboardFillsTheSlots)
     EXPECT_EQ(plugin->GetAHSlot(3).GetAttributeCount(), 0) << "the slots are left alone";
 
     g_answer = 0; // "Yes"
-    plugin->OnLoadSettings();
+    ZeAudioPluginEditor::Of(plugin)->OnLoadSettings();
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_GT(plugin->GetAHSlot(i).GetAttributeCount(), 0) << i;
     ZeMessageBox::SetQuestionHook(previous);
@@ -147,14 +164,14 @@ TEST_F(ZeSettingsMenuTest, WithCtrlTheSettingsGoToAFileInEitherForm)
 
     Keys(kModifierControl);
     plugin->chosen = text;
-    plugin->OnSaveSettings();
+    ZeAudioPluginEditor::Of(plugin)->OnSaveSettings();
     const std::string line = MenuReadFile(text);
     ASSERT_GT(line.size(), 3u);
     EXPECT_EQ(line[0], '$');
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     Keys(kModifierControl | kModifierAlt);
     plugin->chosen = xml;
-    plugin->OnSaveSettings();
+    ZeAudioPluginEditor::Of(plugin)->OnSaveSettings();
     EXPECT_EQ(MenuReadFile(xml)[0], '<');
     EXPECT_NE(MenuReadFile(xml).find("MyPlug2settings"), std::string::npos);
 
@@ -164,7 +181,7 @@ TEST_F(ZeSettingsMenuTest, WithCtrlTheSettingsGoToAFileInEitherForm)
         MenuSetDefaults(*plugin);
         Keys(kModifierControl);
         plugin->chosen = path;
-        plugin->OnLoadSettings();
+        ZeAudioPluginEditor::Of(plugin)->OnLoadSettings();
         EXPECT_NEAR(plugin->gain.GetValue(), stored[0], 1e-10);
         EXPECT_NEAR(plugin->extras[0]->GetValue(), stored[2], 1e-10);
     }
@@ -173,10 +190,10 @@ TEST_F(ZeSettingsMenuTest, WithCtrlTheSettingsGoToAFileInEitherForm)
     // A cancelled window and a damaged file load nothing and show nothing.
     MenuSetDefaults(*plugin);
     plugin->chosen.clear();
-    plugin->OnLoadSettings();
+    ZeAudioPluginEditor::Of(plugin)->OnLoadSettings();
     const std::string damaged = folder.Path() + "/damaged.zesettings";
     std::ofstream(damaged) << line.substr(0, line.size() / 2);
     plugin->chosen = damaged;
-    plugin->OnLoadSettings();
+    ZeAudioPluginEditor::Of(plugin)->OnLoadSettings();
     EXPECT_EQ(MenuValues(*plugin), std::vector<double>(3, 0.0));
 }

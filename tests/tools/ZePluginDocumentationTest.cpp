@@ -23,6 +23,7 @@
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
@@ -122,7 +123,7 @@ struct DeviceEditor
         // documents as the preset selector.
         plugin->m_takesMIDI = true;
         plugin->ShowEditor();
-        editor = plugin->GetEditorWindow();
+        editor = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
     }
     ~DeviceEditor() { plugin->DestroyPluginWindow(); }
 };
@@ -147,7 +148,7 @@ struct Shots
             &receiver,
             [this, &plugin](ZeControlEventArgs& args)
             {
-                if (args.control == plugin.GetEditorWindow())
+                if (args.control == ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
                     shots.push_back({plugin.m_appliedDevice, plugin.m_deviceEditMode,
                                      args.control->help.ToUTF8().find(kDevicesText) != std::string::npos});
             });
@@ -176,7 +177,7 @@ struct ModulationEditor
         plugin->Setup();
         plugin->SetName(ZeString("ModulationTest"));
         plugin->ShowEditor();
-        editor = plugin->GetEditorWindow();
+        editor = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
     }
     ~ModulationEditor() { plugin->DestroyPluginWindow(); }
     ZeAudioPlugin::ZeLFO& FirstModulator() { return *plugin->GetModulator(0); }
@@ -275,7 +276,7 @@ TEST(ZePluginDocumentationTest, TheManualHasTheMainViewTheEditViewTheEditorWindo
     EXPECT_TRUE(rig.editor->flags.helpCountsForParent);
     EXPECT_TRUE(rig.editor->IsVisibleWithParents(true));
     EXPECT_EQ(rig.plugin->m_appliedDevice, 2);
-    EXPECT_EQ(rig.plugin->GetPluginSettingsWindow(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(rig.plugin)->GetPluginSettingsWindow(), nullptr);
 }
 
 TEST(ZePluginDocumentationTest, WithoutTheDeviceOptionTheMainViewIsAPictureAndNoDeviceHasASection)
@@ -328,7 +329,7 @@ TEST(ZePluginDocumentationTest, ASecondDeviceRunWhileOneRunsReturnsAtOnce)
             if (args.control != attempt.first.editor || attempt.first.plugin->m_appliedDevice < 1)
                 return;
             ++attempt.tried;
-            attempt.second.plugin->DocumentDevices(*attempt.second.editor, &attempt.context);
+            ZeAudioPluginEditor::Of(attempt.second.plugin)->DocumentDevices(*attempt.second.editor, &attempt.context);
         });
     WritePage(*first.editor);
     ZeWindows::OnDocumentWindow().RemoveHandlersOf(&receiver);
@@ -353,14 +354,14 @@ TEST(ZePluginDocumentationTest, OutsideADocumentationRunTheStepsDoNothing)
     // user's reset of the window state) and direct calls change nothing either.
     ZeGetGlobalSettings().doc = 1;
     rig.plugin->m_deviceEditMode = true;
-    rig.plugin->ActualiseDevicePanel(false);
+    ZeAudioPluginEditor::Of(rig.plugin)->ActualiseDevicePanel(false);
     rig.editor->ResetState();
-    rig.plugin->DocumentEditors(nullptr);
+    ZeAudioPluginEditor::Of(rig.plugin)->DocumentEditors(nullptr);
     EXPECT_TRUE(rig.plugin->m_deviceEditMode);
     EXPECT_EQ(rig.editor->help, help);
     EXPECT_TRUE(rig.editor->flags.documentChildren);
     ZeDocumentationContext context;
-    rig.plugin->DocumentDevices(*rig.editor, &context);
+    ZeAudioPluginEditor::Of(rig.plugin)->DocumentDevices(*rig.editor, &context);
     EXPECT_EQ(rig.plugin->m_appliedDevice, 0);
     EXPECT_EQ(context.writtenSections.Count(), 0) << "a device run without a page";
 }
@@ -375,7 +376,7 @@ TEST(ZePluginDocumentationTest, TheMultibandEditorDocumentsItsBandMenuAsAPopup)
         ZeTestHost host(plugin);
         plugin->SetName(ZeString("MBTest"));
         plugin->ShowEditor();
-        ZeControl* editor = plugin->GetEditorWindow();
+        ZeControl* editor = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
         ASSERT_NE(editor, nullptr);
         const int32_t windowsBefore = scope.module.GetRootWindow()->children.Count();
         // The menu is built for no band: no band shows as expanded (none is).

@@ -21,6 +21,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/ZeFileButton.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -429,7 +430,7 @@ struct FileToolScope : stylescopetest::ModuleScope
         plugin->m_batchSaveMode = batchSaveMode;
         plugin->gain.SetValue(-20.0 * std::log10(2.0)); // halves every sample
         plugin->ShowEditor();
-        window = plugin->GetPluginWindow();
+        window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
         window->LayoutWindow();
     }
     ~FileToolScope()

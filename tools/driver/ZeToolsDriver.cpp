@@ -14,6 +14,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <array>
@@ -429,7 +430,7 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
             options.midi.empty() ? nullptr : std::make_unique<MIDIInbox>(*plugin, options.midi);
         plugin->ShowEditor();
         // The modal run ends when the user (or the window manager) closes the window.
-        plugin->GetPluginWindow()->RunModal();
+        ZeAudioPluginEditor::Of(plugin)->GetPluginWindow()->RunModal();
         ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
         exitCode = system != nullptr ? system->GetQueue().GetTerminationCode() : 0;
         peak = feed.GetPeak();

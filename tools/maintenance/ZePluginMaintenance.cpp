@@ -23,6 +23,7 @@
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/ZePluginPresetManager.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCurrentPreset.h"
@@ -51,7 +52,7 @@ ZeString Text(const char* text)
 /// The processing dialog of a run over the editor window (none without one).
 std::unique_ptr<ZeProcessingDialog> OpenDialog(ZeAudioPlugin& plugin, const ZeString& text, int32_t count, bool cancel)
 {
-    ZeControl* editor = plugin.GetEditorWindow();
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     if (editor == nullptr)
         return nullptr;
     auto dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(text, 0), 0.0, double(count), 0.0, cancel,
@@ -65,7 +66,8 @@ ZePresetManager& PluginPresets(ZeAudioPlugin& plugin)
 {
     auto& manager = static_cast<ZePluginPresetManager&>(plugin.GetPluginPresetManager());
     if (!manager.IsAttached())
-        manager.Setup(&manager.GetPresetObject(), plugin.GetName(), plugin.GetEditorWindow(), ZeString());
+        manager.Setup(&manager.GetPresetObject(), plugin.GetName(), ZeAudioPluginEditor::Of(plugin).GetEditorWindow(),
+                      ZeString());
     return manager;
 }
 
@@ -79,7 +81,7 @@ using PresetStep = std::function<void(ZeAudioPlugin& plugin, const ZeString& nam
 int32_t RunOverPresets(ZeAudioPlugin& plugin, ZePresetManager& manager, ZeProcessingDialog* dialog,
                        const PresetStep& step)
 {
-    ZeControl* window = plugin.GetEditorWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     manager.LoadXML();
     if (!manager.GetLoadError().IsEmpty())
         throw ZeException(ZeString(), manager.GetLoadError());
@@ -180,7 +182,7 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
                               ZeAudioPlugin* current, const char* title, ProgressStep step)
 {
     std::unique_ptr<ZeProcessingDialog> dialog;
-    if (ZeControl* editor = current ? current->GetEditorWindow() : nullptr)
+    if (ZeControl* editor = current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr)
     {
         dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(Text(title), 0), 0.0,
                                                       double(registry.GetCount()), 0.0, false, 1, Text(title));
@@ -491,7 +493,7 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
     ZeAudioPlugin::s_openParameterMatcher = [](ZeAudioPlugin& plugin) { ZeMachineLearningWindow::Open(plugin); };
     ZeAudioPlugin::s_autoGainSetTool = [](ZeAudioPlugin& plugin)
     {
-        ZeControl* editor = plugin.GetEditorWindow();
+        ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
         constexpr uint8_t kCtrlShiftAlt = kModifierControl | kModifierShift | kModifierAlt;
         if (editor == nullptr || (editor->GetModifierKeys() & kCtrlShiftAlt) != kCtrlShiftAlt)
             return false;
@@ -509,7 +511,7 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
     ZeAudioPlugin::s_developerTool = [registry, previous](ZeAudioPlugin& plugin, const ZeString& tool)
     {
         const auto is = [&tool](const char* name) { return tool == ZeString::FromUTF8(name); };
-        ZeControl* editor = plugin.GetEditorWindow();
+        ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
         const auto show = [editor](const ZeString& title, const ZeString& text)
         {
             if (!text.IsEmpty())

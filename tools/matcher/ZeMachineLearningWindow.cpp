@@ -29,6 +29,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/ZeToggleButton.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeEditorBindings.h"
 #include "plugin/parameters/ZeRangeParameters.h"
 #include "tools/matcher/ZeParameterMatcher.h"
@@ -213,7 +214,9 @@ ZeMachineLearningWindow* ZeMachineLearningWindow::Open(ZeAudioPlugin& plugin)
 {
     if (ZeMachineLearningWindow* previous = Find(&plugin))
         delete previous;
-    ZeControl* editor = plugin.GetEditorWindow() != nullptr ? plugin.GetEditorWindow() : plugin.GetEditorContainer();
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow() != nullptr
+                            ? ZeAudioPluginEditor::Of(plugin).GetEditorWindow()
+                            : ZeAudioPluginEditor::Of(plugin).GetEditorContainer();
     auto* window = new ZeMachineLearningWindow(editor, plugin);
     window->ShowWindow();
     return window;
@@ -221,8 +224,9 @@ ZeMachineLearningWindow* ZeMachineLearningWindow::Open(ZeAudioPlugin& plugin)
 
 void ZeMachineLearningWindow::Build()
 {
-    ZeControl* editor =
-        m_plugin.GetEditorWindow() != nullptr ? m_plugin.GetEditorWindow() : m_plugin.GetEditorContainer();
+    ZeControl* editor = ZeAudioPluginEditor::Of(m_plugin).GetEditorWindow() != nullptr
+                            ? ZeAudioPluginEditor::Of(m_plugin).GetEditorWindow()
+                            : ZeAudioPluginEditor::Of(m_plugin).GetEditorContainer();
     ZeMakePluginWindow(*this, editor, Text("Machine learning settings"));
     flags.saveSubControlState = false;
     m_presets.Setup(&m_presetObject, Text("MachineLearningSettings"), this, ZeString());

@@ -20,6 +20,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tools/render/ZePluginRenderTest.h"
 
 #include <algorithm>
@@ -180,7 +181,7 @@ std::function<void(ZeControl& window)> ZePluginOfflineTools::s_analysisWindowSho
 
 void ZePluginOfflineTools::AskAnalysisSettings(ZeAudioPlugin& plugin, double& start, double& maximumLength)
 {
-    ZeControl* editor = plugin.GetEditorWindow();
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     auto window = std::make_unique<ZeControl>(ze::detail::DialogRootFor(editor), ZeString("WAVAnalysisSettings"));
     ZeMakePluginWindow(*window, editor, ZeString("Analysis settings"));
     auto* row = new ZeSideLayout(window.get(), 2);
@@ -205,10 +206,10 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
 {
     if (plugin.IsBypassed())
         return ZeString("The bypass is enabled, disable it to make batch processing work.");
-    if (analyse && plugin.GetEditorWindow())
+    if (analyse && ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
         AskAnalysisSettings(plugin, start, maximumLength);
     std::unique_ptr<ZeProcessingDialog> dialog;
-    if (ZeControl* editor = plugin.GetEditorWindow())
+    if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
     {
         dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(ZeString("Processing files"), 0), 0.0,
                                                       static_cast<double>(files.Count()), 0.0, false, 1, ZeString());
@@ -280,7 +281,7 @@ namespace
 void BringEditorUpToDate(ZeAudioPlugin& plugin)
 {
     plugin.ProcessUpdate();
-    if (ZeControl* editor = plugin.GetEditorWindow())
+    if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
     {
         editor->ProcessMessages();
         editor->UpdateWindow();
@@ -468,7 +469,7 @@ ZeString ZePluginOfflineTools::FormatBenchmarkResult(double t)
 void ZePluginOfflineTools::RunBenchmark(ZeAudioPlugin& plugin)
 {
     Benchmark result;
-    ZeControl* editor = plugin.GetEditorWindow();
+    ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     std::unique_ptr<ZeProcessingDialog> dialog;
     if (editor)
     {
@@ -525,7 +526,7 @@ void ZePluginOfflineTools::Install()
     // actions as the toolbar's file buttons.
     ZeAudioPlugin::s_renderTool = [](ZeAudioPlugin& plugin, int32_t tool)
     {
-        ZeControl* editor = plugin.GetEditorWindow();
+        ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
         ZeArray<ZeString> files;
         if (tool == 2)
         {
@@ -537,7 +538,7 @@ void ZePluginOfflineTools::Install()
                              &waveFiles, ZeString(), path))
             {
                 files.Add(path);
-                plugin.OnGenerateImpulseResponse(files);
+                ZeAudioPluginEditor::Of(plugin).OnGenerateImpulseResponse(files);
             }
             return;
         }
@@ -547,8 +548,8 @@ void ZePluginOfflineTools::Install()
                            &ZeFileTypeFilterList::AudioFiles(), ZeString(), files))
             return;
         if (tool == 0)
-            plugin.OnProcessAudioFiles(files);
+            ZeAudioPluginEditor::Of(plugin).OnProcessAudioFiles(files);
         else
-            plugin.OnAnalyseAndProcessAudioFiles(files);
+            ZeAudioPluginEditor::Of(plugin).OnAnalyseAndProcessAudioFiles(files);
     };
 }

@@ -25,6 +25,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tools/maintenance/ZeProcessingSettingsGuard.h"
 
 #include <algorithm>
@@ -461,11 +462,12 @@ void ZePluginRenderTest::SaveRenderTest(ZeAudioPlugin& plugin)
             ZeFile::Delete(reference);
         const ZeString result = RunRenderTest(plugin, reference);
         if (!result.IsEmpty())
-            ShowErrorBox(plugin.GetEditorWindow(), ZeContentPtr(result, 0), ZeString());
+            ShowErrorBox(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), ZeContentPtr(result, 0), ZeString());
     }
     catch (const ZeException& failure)
     {
-        ShowErrorBox(plugin.GetEditorWindow(), ZeContentPtr(failure.GetMessage(), 0), ZeString());
+        ShowErrorBox(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), ZeContentPtr(failure.GetMessage(), 0),
+                     ZeString());
     }
 }
 
@@ -495,7 +497,7 @@ ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, Ze
     ZeFile::FilterByExtensions(files, ZeString("FXP;zesettings"), false);
 
     std::unique_ptr<ZeProcessingDialog> dialog;
-    if (ZeControl* editor = plugin.GetEditorWindow())
+    if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
     {
         dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(plugin.GetName(), 0), 0.0,
                                                       static_cast<double>(files.Count()), 0.0, false, 1,
@@ -544,7 +546,8 @@ ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, Ze
     dialog.reset();
     log.Close();
     if (show && !summary.IsEmpty())
-        ShowTextDialog(plugin.GetEditorWindow(), ZeString("Testing finished with following results"), summary);
+        ShowTextDialog(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(),
+                       ZeString("Testing finished with following results"), summary);
     return summary;
 }
 
@@ -570,7 +573,7 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
     uint32_t testSum = 0;
     // The run can take long: its progress goes over the registered names, the one under test named.
     std::unique_ptr<ZeProcessingDialog> dialog;
-    if (ZeControl* editor = current ? current->GetEditorWindow() : nullptr)
+    if (ZeControl* editor = current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr)
     {
         const ZeString title("Testing all plugins");
         dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(title, 0), 0.0,
@@ -618,7 +621,7 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
     timing.Close();
     if (show && !summary.IsEmpty())
     {
-        ShowTextDialog(current ? current->GetEditorWindow() : nullptr,
+        ShowTextDialog(current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr,
                        ZeString("Testing finished with following results"), summary);
         ZeFileStream text(ZeFile::CombinePath(folder, ZeString("testallplugins.txt")),
                           ZeFileStream::kWrite | ZeFileStream::kCreate);

@@ -13,10 +13,12 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
@@ -358,24 +360,24 @@ void ZeAudioPluginMB::RefreshBandGraphView()
 
 // [SECTION] layout -----------------------------------------------------------------------------------------------
 
-void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
+void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
 {
     // The line layout takes the parameter container as one more row; the side layout leaves it what
     // the band graph does not take.
-    ZeSideLayout* rows =
-        LineLayoutEditor ? ZeLineLayout::ZeLineLayout_Vertical(client) : ZeSideLayout::ZeSideLayout_Top(client);
-    if (!FixedBands)
+    ZeSideLayout* rows = m_plugin.LineLayoutEditor ? ZeLineLayout::ZeLineLayout_Vertical(client)
+                                                   : ZeSideLayout::ZeSideLayout_Top(client);
+    if (!m_plugin.FixedBands)
     {
-        CrossoverAnalyzer.CapabilityFlags &= static_cast<uint8_t>(~0x40);
+        m_plugin.CrossoverAnalyzer.CapabilityFlags &= static_cast<uint8_t>(~0x40);
         ZeControl* viewParent = client;
-        if (CollapsibleBandEditor)
+        if (m_plugin.CollapsibleBandEditor)
         {
-            m_crossoverPanel = new ZeCollapsiblePanel(client, Text("BandsContainer"), Text("Crossover"), 2, 2, nullptr,
-                                                      nullptr, true, false);
-            m_crossoverPanel->BindCollapsed(ZeBoolBinding::Outside(&CollapsedBandEditor));
-            viewParent = m_crossoverPanel->container;
+            m_plugin.m_crossoverPanel = new ZeCollapsiblePanel(client, Text("BandsContainer"), Text("Crossover"), 2, 2,
+                                                               nullptr, nullptr, true, false);
+            m_plugin.m_crossoverPanel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.CollapsedBandEditor));
+            viewParent = m_plugin.m_crossoverPanel->container;
         }
-        auto* view = new ZeAnalyzerView(viewParent, &CrossoverAnalyzer, CrossoverAnalysis.get());
+        auto* view = new ZeAnalyzerView(viewParent, &m_plugin.CrossoverAnalyzer, m_plugin.CrossoverAnalysis.get());
         const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandEditor"));
         if (!help.IsEmpty())
             view->SetHelp(help);
@@ -383,80 +385,81 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
                                                ZeGraphEditor::kA_ZoomerXShown | ZeGraphEditor::kA_ZoomerYShown));
         view->minimalClientSize.height = 120;
         view->UpdatePlotArea();
-        if (m_crossoverPanel != nullptr)
+        if (m_plugin.m_crossoverPanel != nullptr)
         {
-            m_crossoverPanel->container->SetOverlayControl(view);
-            rows->AddControl(m_crossoverPanel);
+            m_plugin.m_crossoverPanel->container->SetOverlayControl(view);
+            rows->AddControl(m_plugin.m_crossoverPanel);
         }
         else
             rows->AddControl(view);
         // The view repaints on every change of a band value, whoever makes it.
         const auto repaint = [view](ZeParameter& parameter)
         { parameter.OnChange.AddHandler(view, [view](auto&) { view->Invalidate(); }); };
-        for (int32_t i = 0; i < MaxBands; ++i)
+        for (int32_t i = 0; i < m_plugin.MaxBands; ++i)
         {
-            repaint(*BandGains[i]);
-            repaint(*BandPanoramas[i]);
-            repaint(*BandBypasses[i]);
-            repaint(*BandMutes[i]);
+            repaint(*m_plugin.BandGains[i]);
+            repaint(*m_plugin.BandPanoramas[i]);
+            repaint(*m_plugin.BandBypasses[i]);
+            repaint(*m_plugin.BandMutes[i]);
         }
-        for (auto& limit : BandLimits)
+        for (auto& limit : m_plugin.BandLimits)
             repaint(*limit);
-        view->DocumentationEvent.AddHandler(this, [this](ZeGraphDocumentArgs& args)
-                                            { DocumentBandMenu(static_cast<ZeDocumentationContext*>(args.record)); });
-        m_bandGraphView = view;
-        ConfigureBandGraph();
+        view->DocumentationEvent.AddHandler(
+            this, [this](ZeGraphDocumentArgs& args)
+            { m_plugin.DocumentBandMenu(static_cast<ZeDocumentationContext*>(args.record)); });
+        m_plugin.m_bandGraphView = view;
+        m_plugin.ConfigureBandGraph();
     }
 
     auto* parameters = new ZePanel(client, Text("PluginParametersContainer"), false);
     parameters->SetCaptionVisible(false);
     parameters->flags.transparent = true;
-    if (LineLayoutEditor)
+    if (m_plugin.LineLayoutEditor)
         rows->AddControl(parameters);
     else
         client->SetOverlayControl(parameters);
     ZeSideLayout* parts = ZeSideLayout::ZeSideLayout_Top(parameters);
 
-    m_globalPanel = nullptr;
+    m_plugin.m_globalPanel = nullptr;
     auto* globals = new ZePanel(parameters, Text("GlobalParameters"), false);
     globals->SetCaptionVisible(false);
-    BuildGlobalControls(globals);
+    m_plugin.BuildGlobalControls(globals);
     parts->AddControl(globals);
 
-    if (Master)
+    if (m_plugin.Master)
     {
-        const ZeString title = MasterPrefix.IsEmpty() ? Text("Master") : MasterPrefix;
+        const ZeString title = m_plugin.MasterPrefix.IsEmpty() ? Text("Master") : m_plugin.MasterPrefix;
         auto* master = new ZePanel(parameters, Text("Master"), true);
         master->SetCaption(title, 2);
         master->SetHelp(Cat(Text("<name>"), title,
                             Text(" panel</name> contains parameters of the master effect that is processed after the "
                                  "individual bands are processed and the signal is mixed back together.")));
-        Master->BuildEmbeddedEditor(master);
-        if (MasterCanBeDisabled)
+        ZeAudioPluginEditor::Of(m_plugin.Master)->BuildEmbeddedEditor(master);
+        if (m_plugin.MasterCanBeDisabled)
         {
             ZeContentPtr icon(Text("Enable"), 24);
             icon.Edit().SetIcon(kZeIconEnable);
-            auto* enable =
-                ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&MasterEnabled), master, false, icon);
+            auto* enable = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin.MasterEnabled),
+                                                                   master, false, icon);
             enable->SetHelp(Text("<name><img icon=enable> Enable</name> button enables or disables the effect."));
             master->InsertCaptionButton(0, enable);
-            m_masterEnable = enable;
+            m_plugin.m_masterEnable = enable;
         }
         parts->AddControl(master);
-        m_masterPanel = master;
+        m_plugin.m_masterPanel = master;
     }
 
-    m_bandPanels.clear();
-    m_bandContainer = nullptr;
-    if (!FixedBands)
+    m_plugin.m_bandPanels.clear();
+    m_plugin.m_bandContainer = nullptr;
+    if (!m_plugin.FixedBands)
     {
         auto* container = new ZePanel(parameters, Text("BandContainer"), false);
         container->SetCaptionVisible(false);
         container->flags.transparent = true;
         auto* overlay = new ZeOverlayLayout(container);
         parameters->SetOverlayControl(container);
-        m_bandContainer = container;
-        for (int32_t i = 0; i < MaxBands; ++i)
+        m_plugin.m_bandContainer = container;
+        for (int32_t i = 0; i < m_plugin.MaxBands; ++i)
         {
             const int32_t n = i + 1;
             auto* panel = new ZePanel(container, Numbered("Band", n), true);
@@ -469,20 +472,20 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
             panel->SetCaptionContent(row);
             ZeString help = Text("<name>Band panel</name> contains parameters of a particular band. You can select a "
                                  "band using the band editor above, just click on the band in the graph.");
-            if (Master)
+            if (m_plugin.Master)
                 help.Append(Text(" Processing is performed on separate bands first and the master (the combined audio "
                                  "from each band) is processed afterwards."));
             panel->SetHelp(help);
-            m_bandPanels.push_back(panel);
-            BandPlugins[i]->BuildEmbeddedEditor(panel);
+            m_plugin.m_bandPanels.push_back(panel);
+            ZeAudioPluginEditor::Of(m_plugin.BandPlugins[i])->BuildEmbeddedEditor(panel);
             overlay->AddControl(panel);
             panel->SetVisible(false);
 
             PushButton(panel, "Reset", ZeContentPtr(Text("Reset"), 24),
                        "<name>Reset</name> button loads the default settings.", this,
-                       [this, i] { ResetBandSettings(i); });
-            auto* link =
-                new ZeCaptionButton(Text("Link"), ZeContentPtr(Text("Link"), 24), false, ZeBoolBinding::Outside(&Link));
+                       [this, i] { m_plugin.ResetBandSettings(i); });
+            auto* link = new ZeCaptionButton(Text("Link"), ZeContentPtr(Text("Link"), 24), false,
+                                             ZeBoolBinding::Outside(&m_plugin.Link));
             link->switchable = true;
             link->SetHelp(Text(
                 "<name>Link</name> button enables parameter linking between bands. Every parameter change performed "
@@ -494,21 +497,21 @@ void ZeAudioPluginMB::BuildPluginEditor(ZeControl* client)
                        "<name><img icon=left> Left</name> button selects the previous band. If this is the first band, "
                        "it selects the last one instead. This way you can easily cycle between the bands if selecting "
                        "them in the band editor is hard because they are modulated for example.",
-                       this, [this] { SelectPreviousBand(); });
+                       this, [this] { m_plugin.SelectPreviousBand(); });
             PushButton(panel, "Next", IconCaption("Next", kZeIconRight),
                        "<name><img icon=right> Right</name> button selects the next band. If this is the last band, it "
                        "selects the first one instead. This way you can easily cycle between the bands if selecting "
                        "them in the band editor is hard because they are modulated for example.",
-                       this, [this] { SelectNextBand(); });
+                       this, [this] { m_plugin.SelectNextBand(); });
         }
     }
 
-    SelectedBand = 0;
-    BandGraph->SelectedBand = 0;
-    BandGraph->SelectedBandChanged = true;
-    if (!FixedBands)
-        InitBandGraph();
-    ShowSelectedBandPanel();
+    m_plugin.SelectedBand = 0;
+    m_plugin.BandGraph->SelectedBand = 0;
+    m_plugin.BandGraph->SelectedBandChanged = true;
+    if (!m_plugin.FixedBands)
+        m_plugin.InitBandGraph();
+    m_plugin.ShowSelectedBandPanel();
 }
 
 void ZeAudioPluginMB::BuildGlobalControls(ZeControl* panel)
@@ -577,31 +580,31 @@ void ZeAudioPluginMB::BuildGlobalControls(ZeControl* panel)
         value(TempGain, nullptr);
 }
 
-void ZeAudioPluginMB::DestroyEditorContents()
+void ZeAudioPluginMBEditor::DestroyEditorContents()
 {
-    ZeLockGuard lock(GetEditorLock(), true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     {
         // The band meters forget the panel before it goes, under the lock the audio thread tries.
-        ZeLockGuard meters(GetMeterLock(), true, 1);
-        ForgetBandMeters();
+        ZeLockGuard meters(m_plugin.GetMeterLock(), true, 1);
+        m_plugin.ForgetBandMeters();
     }
-    if (m_bandMenu != nullptr)
+    if (m_plugin.m_bandMenu != nullptr)
     {
-        m_bandMenu->HideWindow();
-        m_bandMenu.reset();
+        m_plugin.m_bandMenu->HideWindow();
+        m_plugin.m_bandMenu.reset();
     }
     // The analyzer settings window acts on the editor's view: it goes with it.
-    ZeAnalyzerSettingsWindow::Close(&CrossoverAnalyzer);
-    ZeAudioPlugin::DestroyEditorContents();
-    m_bandGraphView = nullptr;
-    m_crossoverPanel = nullptr;
-    m_bandPanels.clear();
-    m_bandContainer = nullptr;
-    m_masterPanel = nullptr;
-    m_masterEnable = nullptr;
-    m_globalPanel = nullptr;
-    for (auto& band : BandPlugins)
-        band->RemoveEmbeddedEditor();
-    if (Master)
-        Master->RemoveEmbeddedEditor();
+    ZeAnalyzerSettingsWindow::Close(&m_plugin.CrossoverAnalyzer);
+    ZeAudioPluginEditor::DestroyEditorContents();
+    m_plugin.m_bandGraphView = nullptr;
+    m_plugin.m_crossoverPanel = nullptr;
+    m_plugin.m_bandPanels.clear();
+    m_plugin.m_bandContainer = nullptr;
+    m_plugin.m_masterPanel = nullptr;
+    m_plugin.m_masterEnable = nullptr;
+    m_plugin.m_globalPanel = nullptr;
+    for (auto& band : m_plugin.BandPlugins)
+        ZeAudioPluginEditor::Of(band)->RemoveEmbeddedEditor();
+    if (m_plugin.Master)
+        ZeAudioPluginEditor::Of(m_plugin.Master)->RemoveEmbeddedEditor();
 }

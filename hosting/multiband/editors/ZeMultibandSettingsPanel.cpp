@@ -4,6 +4,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
 namespace
@@ -63,7 +64,7 @@ ZeMultibandSettingsPanel::ZeMultibandSettingsPanel(ZeControl* parent, ZeAudioPlu
     }
 }
 
-ZeControl* ZeAudioPluginMB::CreateSettingsPanel(ZeControl* parent)
+ZeControl* ZeAudioPluginMBEditor::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeMultibandSettingsPanel(parent, this);
+    return new ZeMultibandSettingsPanel(parent, &m_plugin);
 }

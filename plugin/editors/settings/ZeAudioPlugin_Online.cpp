@@ -23,6 +23,7 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/editors/ZeCompanionLaunch.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/settings/ZePluginSettings_Internal.h"
@@ -75,7 +76,7 @@ protected:
     void Work() override { m_reply = ZeRunUpdateCheck(m_settings, m_product); }
     void Finish() override
     {
-        ZeControl* owner = m_plugin.GetEditorWindow();
+        ZeControl* owner = m_plugin.GetEditor() != nullptr ? m_plugin.GetEditor()->GetEditorWindow() : nullptr;
         switch (m_reply.kind)
         {
         case ZeUpdateCheckReply::Kind::Failed: ShowErrorBox(owner, Text(kZeServerConnectionFailure), ZeString()); break;
@@ -124,7 +125,7 @@ protected:
     void Work() override { m_reply = ZeSubmitPluginNote(m_settings, m_subject, m_email, m_text, m_year); }
     void Finish() override
     {
-        ZeControl* owner = m_plugin.GetEditorWindow();
+        ZeControl* owner = m_plugin.GetEditor() != nullptr ? m_plugin.GetEditor()->GetEditorWindow() : nullptr;
         if (m_reply.kind == ZeNoteReply::Kind::Posted)
             ShowInformationBox(owner, Text("Your note has successfully been posted."), ZeString());
         else if (m_reply.kind == ZeNoteReply::Kind::Refused)
@@ -178,12 +179,12 @@ int32_t ZeAudioPlugin::CountAutomatableParameters() const
 
 // ---- the settings window ------------------------------------------------------------------------
 
-ZeControl* ZeAudioPlugin::CreateSettingsPanel(ZeControl* parent)
+ZeControl* ZeAudioPluginEditor::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZePluginSettingsWindow(parent, this);
+    return new ZePluginSettingsWindow(parent, &m_plugin);
 }
 
-void ZeAudioPlugin::OpenPluginSettingsWindow()
+void ZeAudioPluginEditor::OpenPluginSettingsWindow()
 {
     ZeControl* parent = GetEditorWindow();
     if (parent == nullptr)
@@ -221,7 +222,7 @@ void ZeAudioPlugin::OpenPluginSettingsWindow()
     shown->ShowWindow();
 }
 
-void ZeAudioPlugin::DeleteSettingsWindow()
+void ZeAudioPluginEditor::DeleteSettingsWindow()
 {
     if (m_settingsWindow == nullptr || m_settingsWindow == g_closingSettings)
         return;
@@ -230,7 +231,7 @@ void ZeAudioPlugin::DeleteSettingsWindow()
     old->CloseWindow();
 }
 
-void ZeAudioPlugin::OnPluginSettingsClosed(int32_t modalResult)
+void ZeAudioPluginEditor::OnPluginSettingsClosed(int32_t modalResult)
 {
     if (modalResult == 3)
         ReCreatePluginWindow(true);
@@ -238,7 +239,7 @@ void ZeAudioPlugin::OnPluginSettingsClosed(int32_t modalResult)
     ActualiseOversamplingButton();
 }
 
-void ZeAudioPlugin::RunDeveloperTestWindow()
+void ZeAudioPluginEditor::RunDeveloperTestWindow()
 {
     struct Tool
     {
@@ -299,27 +300,27 @@ void ZeAudioPlugin::RunDeveloperTestWindow()
                                           RunEditorAction(
                                               [this, caption]
                                               {
-                                                  if (s_developerTool)
-                                                      s_developerTool(*this, ZeString::FromUTF8(caption));
+                                                  if (m_plugin.s_developerTool)
+                                                      m_plugin.s_developerTool(m_plugin, ZeString::FromUTF8(caption));
                                               });
                                       });
         row->layouts[0]->AddControl(button);
     }
-    if (s_developerTestWindow)
-        s_developerTestWindow(*this, *window);
+    if (m_plugin.s_developerTestWindow)
+        m_plugin.s_developerTestWindow(m_plugin, *window);
     else
         window->RunModal();
 }
 
 // ---- online workers of the editor ---------------------------------------------------------------
 
-bool ZeAudioPlugin::SubmitPlatformReport(bool send)
+bool ZeAudioPluginEditor::SubmitPlatformReport(bool send)
 {
     ZePlatformFacts facts;
-    facts.pluginName = GetName();
+    facts.pluginName = m_plugin.GetName();
     const ZePluginOnlineSettings settings = ZeGetPluginOnlineSettings();
     facts.version = settings.version;
-    ZeAudioPlugin* top = this;
+    ZeAudioPlugin* top = &m_plugin;
     while (top->GetParent() != nullptr)
         top = top->GetParent();
     if (ZeAudioPluginInterface* host = top->GetHostInterface())
@@ -336,19 +337,19 @@ bool ZeAudioPlugin::SubmitPlatformReport(bool send)
                               : ZeModule::GetRootDataPath_File_User(ZeString("PlatformReport.xml"), false);
     if (!send)
         return ZeSubmitPlatformReport(facts, path, false, settings);
-    StartTask(m_backgroundThreads, std::make_unique<ZePlatformReportThread>(facts, path, settings));
+    StartTask(m_plugin.m_backgroundThreads, std::make_unique<ZePlatformReportThread>(facts, path, settings));
     return true;
 }
 
-void ZeAudioPlugin::StartOnlineWorkers(ZeControl* window)
+void ZeAudioPluginEditor::StartOnlineWorkers(ZeControl* window)
 {
-    if (m_isSubPlugin || m_parent != nullptr)
+    if (m_plugin.m_isSubPlugin || m_plugin.m_parent != nullptr)
         return;
     const ZePluginOnlineSettings settings = ZeGetPluginOnlineSettings();
     // The report tells the maker about this machine: it waits until the user has switched it on,
     // and a missing switch is never written as on.
     ZeXMLElement shared;
-    LoadPluginConfiguration(shared);
+    m_plugin.LoadPluginConfiguration(shared);
     if (ZeReadSettingInt(shared, "PlatformReportEnabled", 0, 0, 1) != 0 && !settings.webAddress.IsEmpty() &&
         SubmitPlatformReport(false))
         SubmitPlatformReport(true);
@@ -357,7 +358,7 @@ void ZeAudioPlugin::StartOnlineWorkers(ZeControl* window)
     ZeXMLElement cache;
     ZeLoadDataUpdate(cache);
     if (ZeIsDataUpdateDue(cache) && !settings.webAddress.IsEmpty())
-        StartTask(m_backgroundThreads, std::make_unique<ZeDataUpdateThread>(settings));
+        StartTask(m_plugin.m_backgroundThreads, std::make_unique<ZeDataUpdateThread>(settings));
     if (window == nullptr)
         return;
     const ZeString version = cache.GetAttributeString(ZeHashedString("version"), ZeString());
@@ -372,11 +373,11 @@ void ZeAudioPlugin::StartOnlineWorkers(ZeControl* window)
         window->AddCaptionButton(button);
     }
     ZeXMLElement* tutorial =
-        cache.FindSubItemByAttribute(ZeString("tutorial"), ZeString("plugin"), ZeVariant(GetName()));
+        cache.FindSubItemByAttribute(ZeString("tutorial"), ZeString("plugin"), ZeVariant(m_plugin.GetName()));
     if (tutorial != nullptr)
     {
         ZeXMLElement configuration;
-        LoadGlobalConfiguration(configuration, false);
+        m_plugin.LoadGlobalConfiguration(configuration, false);
         const ZeString hidden = configuration.GetAttributeString(ZeHashedString("TutorialURL"), ZeString());
         if (!hidden.EqualsNoCase(tutorial->GetAttributeString(ZeHashedString("url"), ZeString())))
         {
@@ -389,7 +390,7 @@ void ZeAudioPlugin::StartOnlineWorkers(ZeControl* window)
     }
 }
 
-void ZeAudioPlugin::OnUpdateButtonClick(ZeCaptionButton& button)
+void ZeAudioPluginEditor::OnUpdateButtonClick(ZeCaptionButton& button)
 {
     const ZePluginOnlineSettings settings = ZeGetPluginOnlineSettings();
     ZeOpenPluginWebLink(JoinTexts({settings.webAddress, ZeString("/downloads")}));
@@ -398,23 +399,23 @@ void ZeAudioPlugin::OnUpdateButtonClick(ZeCaptionButton& button)
                      ZeString()))
         return;
     ZeXMLElement shared;
-    LoadPluginConfiguration(shared);
+    m_plugin.LoadPluginConfiguration(shared);
     ZeXMLElement cache;
     ZeLoadDataUpdate(cache);
     shared.SetAttribute(ZeHashedString("UpdateButtonVersion"),
                         ZeVariant(cache.GetAttributeString(ZeHashedString("version"), ZeString())));
-    SavePluginConfigurationFile(shared);
+    m_plugin.SavePluginConfigurationFile(shared);
     button.SetVisible(false);
-    RequestEditorUpdate(kUpdateRelayout);
+    m_plugin.RequestEditorUpdate(m_plugin.kUpdateRelayout);
 }
 
-void ZeAudioPlugin::OnTutorialButtonClick(ZeCaptionButton& button)
+void ZeAudioPluginEditor::OnTutorialButtonClick(ZeCaptionButton& button)
 {
     ZeXMLElement cache;
     ZeLoadDataUpdate(cache);
     ZeString address;
     if (ZeXMLElement* tutorial =
-            cache.FindSubItemByAttribute(ZeString("tutorial"), ZeString("plugin"), ZeVariant(GetName())))
+            cache.FindSubItemByAttribute(ZeString("tutorial"), ZeString("plugin"), ZeVariant(m_plugin.GetName())))
     {
         address = tutorial->GetAttributeString(ZeHashedString("url"), ZeString());
         ZeOpenPluginWebLink(address);
@@ -424,21 +425,21 @@ void ZeAudioPlugin::OnTutorialButtonClick(ZeCaptionButton& button)
                      ZeString()))
         return;
     ZeXMLElement configuration;
-    LoadGlobalConfiguration(configuration, false);
+    m_plugin.LoadGlobalConfiguration(configuration, false);
     configuration.SetAttribute(ZeHashedString("TutorialURL"), ZeVariant(address));
-    SaveGlobalConfiguration(configuration);
+    m_plugin.SaveGlobalConfiguration(configuration);
     button.SetVisible(false);
-    RequestEditorUpdate(kUpdateRelayout);
+    m_plugin.RequestEditorUpdate(m_plugin.kUpdateRelayout);
 }
 
 // ---- the Contact menu ---------------------------------------------------------------------------
 
-ZeString ZeAudioPlugin::GetProductPageAddress() const
+ZeString ZeAudioPluginEditor::GetProductPageAddress() const
 {
-    return JoinTexts({ZeGetPluginOnlineSettings().webAddress, ZeString("/"), GetName()});
+    return JoinTexts({ZeGetPluginOnlineSettings().webAddress, ZeString("/"), m_plugin.GetName()});
 }
 
-bool ZeAudioPlugin::ShowContactMenu()
+bool ZeAudioPluginEditor::ShowContactMenu()
 {
     const ZePluginOnlineSettings settings = ZeGetPluginOnlineSettings();
     const auto entry = [](const char* caption, const ZeString& help, int32_t icon, int32_t value) {
@@ -469,7 +470,7 @@ bool ZeAudioPlugin::ShowContactMenu()
     return ShowEntryMenu(entries, [this](int32_t value) { RunEditorAction([this, value] { OnContactMenu(value); }); });
 }
 
-void ZeAudioPlugin::OnContactMenu(int32_t value)
+void ZeAudioPluginEditor::OnContactMenu(int32_t value)
 {
     const ZePluginOnlineSettings settings = ZeGetPluginOnlineSettings();
     switch (value)
@@ -489,12 +490,12 @@ void ZeAudioPlugin::OnContactMenu(int32_t value)
     }
 }
 
-void ZeAudioPlugin::CheckForUpdates()
+void ZeAudioPluginEditor::CheckForUpdates()
 {
-    StartTask(m_backgroundThreads, std::make_unique<UpdateCheckTask>(*this, ZeGetPluginOnlineSettings()));
+    StartTask(m_plugin.m_backgroundThreads, std::make_unique<UpdateCheckTask>(m_plugin, ZeGetPluginOnlineSettings()));
 }
 
-void ZeAudioPlugin::ShowContactForm()
+void ZeAudioPluginEditor::ShowContactForm()
 {
     const ZeContentPtr information =
         Text("You can use this form to contact KorvantaProduction directly. You can present your notes, opinions, "
@@ -509,36 +510,36 @@ void ZeAudioPlugin::ShowContactForm()
     SubmitContactNote(email, note);
 }
 
-void ZeAudioPlugin::SubmitContactNote(const ZeString& email, const ZeString& note)
+void ZeAudioPluginEditor::SubmitContactNote(const ZeString& email, const ZeString& note)
 {
     if (note.IsEmpty())
         throw ZeException(ZeString(), ZeString("You did not specify any note."));
-    const ZeString subject = ze::detail::UpperAscii(JoinTexts({GetName(), ZeString(" (contact form)")}));
-    StartTask(m_backgroundThreads,
-              std::make_unique<NoteTask>(*this, ZeGetPluginOnlineSettings(), subject, email, note));
+    const ZeString subject = ze::detail::UpperAscii(JoinTexts({m_plugin.GetName(), ZeString(" (contact form)")}));
+    StartTask(m_plugin.m_backgroundThreads,
+              std::make_unique<NoteTask>(m_plugin, ZeGetPluginOnlineSettings(), subject, email, note));
 }
 
-void ZeAudioPlugin::MailSupport()
+void ZeAudioPluginEditor::MailSupport()
 {
-    ZeOpenPluginMail(ZeGetPluginOnlineSettings().supportEmail, GetName());
+    ZeOpenPluginMail(ZeGetPluginOnlineSettings().supportEmail, m_plugin.GetName());
 }
 
-void ZeAudioPlugin::OpenPDFDocumentation()
+void ZeAudioPluginEditor::OpenPDFDocumentation()
 {
-    ZeOpenPluginWebLink(JoinTexts(
-        {ZeGetPluginOnlineSettings().webAddress, ZeString("/plugins/documentationpdf.php?v=11&id="), GetName()}));
+    ZeOpenPluginWebLink(JoinTexts({ZeGetPluginOnlineSettings().webAddress,
+                                   ZeString("/plugins/documentationpdf.php?v=11&id="), m_plugin.GetName()}));
 }
 
 // ---- the Menu button ----------------------------------------------------------------------------
 
-void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& entries)
+void ZeAudioPluginEditor::FillPluginMenu(std::vector<MenuEntry>& entries)
 {
     const auto add = [&entries](const char* caption, const char* help, int32_t icon, int32_t value) {
         entries.push_back(MenuEntry{ZeString::FromUTF8(caption), ZeString::FromUTF8(help), icon, value});
     };
     add("Open ZeTrovalin", "Runs ZeTrovalin, allowing you to easily download and install plugins and their addons.",
         kZeIconProcess, 910);
-    if (!m_hasDevices)
+    if (!m_plugin.m_hasDevices)
         return;
     const ZeGlobalSettings& settings = ZeGetGlobalSettings();
     ZeControl* editor = GetEditorWindow();
@@ -546,17 +547,17 @@ void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& entries)
     // Outside edit mode the device items need Ctrl, and the secret features or an enabled "Devices"
     // panel of the editor.
     const bool devicesPanel = m_deviceSelectorPanel != nullptr && m_deviceSelectorPanel->flags.enabled;
-    if (!m_deviceEditMode && !((settings.secretFeatures || devicesPanel) && ctrl))
+    if (!m_plugin.m_deviceEditMode && !((settings.secretFeatures || devicesPanel) && ctrl))
         return;
-    if (!m_deviceList || settings.secretFeatures)
+    if (!m_plugin.m_deviceList || settings.secretFeatures)
         add("Custom GUI designer", "Displays a device custom GUI designer.", kZeIconPencil, 1006);
-    if (m_deviceList)
+    if (m_plugin.m_deviceList)
     {
         add("Detach device", "Detaches any device selection, so you can make your own devices as presets.",
             kZeIconReset, 1007);
         return;
     }
-    if (!m_deviceEditMode)
+    if (!m_plugin.m_deviceEditMode)
         add("Store device image", "Stores current screenshot as device image.", kZeIconPencil, 1008);
     entries.push_back(MenuEntry{});
     add("Export device", "Creates a new device from current settings.", kZeIconSave, 1001);
@@ -570,11 +571,11 @@ void ZeAudioPlugin::FillPluginMenu(std::vector<MenuEntry>& entries)
     add("Install product", "Installs a product file (presets, devices, samples...).", kZeIconDirectory, 900);
 }
 
-void ZeAudioPlugin::OnPluginMenu(int32_t value)
+void ZeAudioPluginEditor::OnPluginMenu(int32_t value)
 {
-    if (s_pluginMenuAction)
+    if (m_plugin.s_pluginMenuAction)
     {
-        s_pluginMenuAction(*this, value);
+        m_plugin.s_pluginMenuAction(m_plugin, value);
         return;
     }
     switch (value)
@@ -585,24 +586,24 @@ void ZeAudioPlugin::OnPluginMenu(int32_t value)
         ZeRunCompanionProgram(GetEditorWindow(), ZeString());
         break;
     case 920:
-        ToggleDeviceCustomGUI();
+        m_plugin.ToggleDeviceCustomGUI();
         ActualiseAfterChange();
         break;
     case 1001: ExportDevice(false); break;
     case 1002:
-        if (const ZeString folder = GetDeviceFolder(); !folder.IsEmpty())
+        if (const ZeString folder = m_plugin.GetDeviceFolder(); !folder.IsEmpty())
             ZeFile::Execute(folder, nullptr, ZeString(), false, true);
         break;
-    case 1003: ResetDeviceInfo(); break;
+    case 1003: m_plugin.ResetDeviceInfo(); break;
     case 1004: CreateProduct(); break;
     case 1006: ShowCustomGUIDesigner(); break;
-    case 1007: DetachDevice(); break;
+    case 1007: m_plugin.DetachDevice(); break;
     case 1008: StoreDeviceImage(); break;
     default: break;
     }
 }
 
-bool ZeAudioPlugin::ShowPluginMenu()
+bool ZeAudioPluginEditor::ShowPluginMenu()
 {
     std::vector<MenuEntry> entries;
     FillPluginMenu(entries);

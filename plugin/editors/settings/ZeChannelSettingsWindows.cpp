@@ -23,6 +23,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -184,7 +185,7 @@ void ZeOversamplingWindow::RenderingChanged()
 {
     m_plugin->m_oversamplingOffline.SetIndex(m_renderingIndex);
     m_plugin->m_oversamplingOffline.NotifyChange(true, false, false);
-    m_plugin->ActualiseOversamplingButton();
+    ZeAudioPluginEditor::Of(m_plugin)->ActualiseOversamplingButton();
 }
 
 void ZeOversamplingWindow::HighQualityChanged()
@@ -322,12 +323,12 @@ void ZeAmbisonicsWindow::OrderChanged()
 
 // ---- the plug-in's openers ----------------------------------------------------------------------
 
-void ZeAudioPlugin::ShowOversamplingWindow()
+void ZeAudioPluginEditor::ShowOversamplingWindow()
 {
     try
     {
         ZeControl* parent = GetEditorWindow() != nullptr ? GetEditorWindow() : GetEditorContainer();
-        auto window = std::make_unique<ZeOversamplingWindow>(parent, this);
+        auto window = std::make_unique<ZeOversamplingWindow>(parent, &m_plugin);
         m_oversamplingWindow.reset(window.release());
         m_oversamplingWindow->ShowWindow();
     }
@@ -337,13 +338,13 @@ void ZeAudioPlugin::ShowOversamplingWindow()
     }
 }
 
-void ZeAudioPlugin::RunSurroundSettingsWindow(int32_t which)
+void ZeAudioPluginEditor::RunSurroundSettingsWindow(int32_t which)
 {
     ZeControl* parent = GetEditorWindow() != nullptr ? GetEditorWindow() : GetEditorContainer();
     std::unique_ptr<ZeControl> window;
     if (which == 12)
-        window = std::make_unique<ZeAmbisonicsWindow>(parent, this);
+        window = std::make_unique<ZeAmbisonicsWindow>(parent, &m_plugin);
     else
-        window = std::make_unique<ZeSurroundWindow>(parent, this);
+        window = std::make_unique<ZeSurroundWindow>(parent, &m_plugin);
     window->RunModal();
 }

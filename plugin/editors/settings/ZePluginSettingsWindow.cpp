@@ -41,6 +41,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "style/ZeStyle.h"
 #include "style/ZeVellumar.h"
@@ -428,7 +429,7 @@ void ZePluginSettingsWindowBase::ResizeHostEditor()
 {
     if (m_plugin == nullptr || m_plugin->GetHostInterface() == nullptr)
         return;
-    ZeControl* editor = m_plugin->GetEditorWindow();
+    ZeControl* editor = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow();
     if (editor == nullptr)
         return;
     const ZeSize size = editor->GetShownSize();
@@ -509,7 +510,7 @@ void ZePluginSettingsWindow::BuildPluginPanel()
                                          // The option flips in its file, whatever the box shows; the
                                          // Easy screen is built again with or without the device's GUI.
                                          m_plugin->ToggleDeviceCustomGUI();
-                                         m_plugin->ActualiseAfterChange();
+                                         ZeAudioPluginEditor::Of(m_plugin)->ActualiseAfterChange();
                                          m_plugin->RequestEditorUpdate(ZeAudioPlugin::kUpdateRelayout);
                                      });
     }

@@ -32,6 +32,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"
 #include "presets/ZeDeviceInfo.h"
@@ -726,21 +727,21 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     ZeCustomEditorWindow::Install();
     ZeCustomGUIDesigner::Install();
     ZeAudioPlugin::s_editorModule = &scope.module;
-    plugin->ToggleCustomGUIDesigner();
+    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     auto* window = dynamic_cast<ZeCustomGUIDesigner*>(ZeCustomPlugin::Of(*plugin).designerWindow.get());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsNativeWindowVisible());
     EXPECT_EQ(window->GetProject().plugin, plugin);
-    plugin->ToggleCustomGUIDesigner();
+    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_FALSE(window->IsNativeWindowVisible());
-    plugin->ToggleCustomGUIDesigner();
+    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), window);
     // The editor menu's "Custom GUI designer" shows the same window and never hides it.
-    plugin->ToggleCustomGUIDesigner();
+    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     ASSERT_FALSE(window->IsNativeWindowVisible());
-    plugin->OnPluginMenu(1006);
+    ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(1006);
     EXPECT_TRUE(window->IsNativeWindowVisible());
-    plugin->OnPluginMenu(1006);
+    ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(1006);
     EXPECT_TRUE(window->IsNativeWindowVisible());
     EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), window);
 

@@ -27,6 +27,7 @@
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/settings/ZePluginOnline.h"
@@ -1351,7 +1352,7 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
             for (ZeControl* child : c->children)
                 find(child);
         };
-        find(plugin->m_deviceEditors);
+        find(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors);
         auto* editor = dynamic_cast<ZeCustomEditor*>(found);
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(editor->IsEmbedded());
@@ -1369,9 +1370,9 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         {
             SCOPED_TRACE(advanced ? "advanced" : "basic");
             plugin->m_deviceAdvanced = advanced;
-            plugin->ActualiseDevicePanel(false);
+            ZeAudioPluginEditor::Of(plugin)->ActualiseDevicePanel(false);
             found = nullptr;
-            find(plugin->m_deviceEditors);
+            find(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors);
             auto* rebuilt = dynamic_cast<ZeCustomEditor*>(found);
             ASSERT_NE(rebuilt, nullptr);
             ASSERT_EQ(rebuilt->children.Count(), 1);
@@ -1399,7 +1400,7 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
             for (ZeControl* child : c->children)
                 find(child);
         };
-        find(plugin->m_deviceEditors);
+        find(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors);
         EXPECT_EQ(editors, 2);
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(tabs->GetTabCount(), 2);
@@ -1631,7 +1632,7 @@ TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
     ZeTestHost host(plugin);
     plugin->Setup();
     ZeCustomEditorWindow::Install();
-    plugin->ToggleCustomGUIDesigner();
+    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow, nullptr) << "no designer to make: nothing";
     int32_t made = 0;
     ZeAudioPlugin::s_editorModule = &scope.module;
@@ -1643,13 +1644,13 @@ TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
         window->SetSize(ZeSize{700, 500});
         return window;
     };
-    plugin->ToggleCustomGUIDesigner();
+    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     ZeControl* designer = ZeCustomPlugin::Of(*plugin).designerWindow.get();
     ASSERT_NE(designer, nullptr);
     EXPECT_TRUE(designer->IsNativeWindowVisible());
-    plugin->ToggleCustomGUIDesigner();
+    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_FALSE(designer->IsNativeWindowVisible());
-    plugin->ToggleCustomGUIDesigner();
+    ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_TRUE(designer->IsNativeWindowVisible());
     EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), designer);
     EXPECT_EQ(made, 1);

@@ -3,6 +3,7 @@
 #include "controls/panels/ZeTabSet.h"
 #include "gui/ZeCaptionButton.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
@@ -21,7 +22,7 @@ TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)
     auto& multi = static_cast<ZeMultiTestPlugin&>(test.plugin());
     multi.SelectedPlugin = 1;
     multi.ShowEditor();
-    ZeControl* window = multi.GetEditorWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(multi).GetEditorWindow();
     ASSERT_NE(multi.GetTabsPanel(), nullptr);
     EXPECT_EQ(multi.GetTabsPanel()->id.ToUTF8(), "PluginTabs");
     ZeTabSet* tabs = multi.GetTabSet();

@@ -12,6 +12,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
@@ -33,8 +34,8 @@ struct FxList
         static const bool registered = (RegisterTestPlugins(ZeEffectPipeline::GetEffectRegistry()), true);
         EXPECT_TRUE(registered);
         test.plugin().ShowEditor();
-        editor =
-            std::make_unique<ZeEffectPipelineEditor>(test.plugin(), test.plugin().GetEditorContainer(), ZeString("FX"));
+        editor = std::make_unique<ZeEffectPipelineEditor>(
+            test.plugin(), ZeAudioPluginEditor::Of(test.plugin()).GetEditorContainer(), ZeString("FX"));
         editor->SetPipeline(&pipeline);
     }
     ~FxList()
@@ -369,9 +370,10 @@ TEST(ZeEffectPipelineEditorTest, ADoubleClickOnAnEffectOpensItsEditor)
         fx.editor->SetCaption(ZeString::FromUTF8(c.caption), fx.editor->captionType);
         fx.editor->SelectIndex(0, false);
         fx.editor->ItemActivatedEvent.ExecuteImmediately(ZeControlEventArgs{});
-        ASSERT_NE(effect.GetPluginWindow(), nullptr);
+        ASSERT_NE(ZeAudioPluginEditor::Of(effect).GetPluginWindow(), nullptr);
         EXPECT_TRUE(effect.IsEditorShown());
-        EXPECT_EQ(static_cast<ZeControl*>(effect.GetPluginWindow())->GetCaption().ToUTF8(), c.title);
+        EXPECT_EQ(static_cast<ZeControl*>(ZeAudioPluginEditor::Of(effect).GetPluginWindow())->GetCaption().ToUTF8(),
+                  c.title);
     }
     fx.editor->SelectIndex(2, false);
     fx.editor->ItemActivatedEvent.ExecuteImmediately(ZeControlEventArgs{});

@@ -26,6 +26,7 @@
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
@@ -45,7 +46,7 @@ struct GridEditor
         , modular(static_cast<ZeModularTestPlugin&>(test.plugin()))
     {
         modular.ShowEditor();
-        grid = std::make_unique<ZeModularGrid>(modular.GetEditorContainer(), modular);
+        grid = std::make_unique<ZeModularGrid>(ZeAudioPluginEditor::Of(modular).GetEditorContainer(), modular);
         Layout(size);
     }
     ~GridEditor()
@@ -150,7 +151,7 @@ TEST(ZeModularGridTest, LanesAndRowsAreLaidOutWithSixPixelGaps)
     ZeHostEditorScope scope;
     GridEditor e;
     e.modular.LaneCount = 4;
-    e.grid = std::make_unique<ZeModularGrid>(e.modular.GetEditorContainer(), e.modular);
+    e.grid = std::make_unique<ZeModularGrid>(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(), e.modular);
     e.Layout(ZeSize{406, 366});
     const auto& lanes = e.grid->GetLaneSpans();
     ASSERT_EQ(lanes.size(), 4u);
@@ -368,7 +369,7 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
     auto& host = static_cast<BrowserHost&>(test.plugin());
     host.ShowEditor();
     {
-        ZeProcessorBrowser browser(host.GetEditorContainer(), host, 2147483647, false, {});
+        ZeProcessorBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(), host, 2147483647, false, {});
         EXPECT_EQ(browser.GetCaption().ToUTF8(), "Select plugin");
         // Both tabs list every entry: four buttons each.
         ASSERT_EQ(browser.GetButtons().size(), 8u);
@@ -397,13 +398,14 @@ TEST(ZeProcessorBrowserTest, TabsGroupsLettersAndSearch)
     }
     {
         // A filter leaves entries off the category tab only.
-        ZeProcessorBrowser browser(host.GetEditorContainer(), host, 1, false,
+        ZeProcessorBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(), host, 1, false,
                                    [](const ZeProcessorType& type) { return type.category != ZeString("Time"); });
         EXPECT_EQ(browser.GetButtons().size(), 6u);
     }
     {
         // An empty catalogue: two empty tabs and no letters.
-        ZeProcessorBrowser browser(host.GetEditorContainer(), std::vector<ZeProcessorBrowser::Entry>{}, 1, false);
+        ZeProcessorBrowser browser(ZeAudioPluginEditor::Of(host).GetEditorContainer(),
+                                   std::vector<ZeProcessorBrowser::Entry>{}, 1, false);
         EXPECT_TRUE(browser.GetButtons().empty());
         EXPECT_TRUE(browser.GetLetters().empty());
     }
@@ -475,9 +477,11 @@ template <class Plugin> struct ListEditor
     {
         plugin.ShowEditor();
         if constexpr (std::is_same_v<Plugin, ZeOrderTestPlugin>)
-            panel = ZeModuleListPanel::ZeModuleListPanel_Order(plugin.GetEditorContainer(), plugin);
+            panel = ZeModuleListPanel::ZeModuleListPanel_Order(ZeAudioPluginEditor::Of(plugin).GetEditorContainer(),
+                                                               plugin);
         else
-            panel = ZeModuleListPanel::ZeModuleListPanel_Selector(plugin.GetEditorContainer(), plugin);
+            panel = ZeModuleListPanel::ZeModuleListPanel_Selector(ZeAudioPluginEditor::Of(plugin).GetEditorContainer(),
+                                                                  plugin);
     }
     ~ListEditor()
     {
@@ -693,7 +697,7 @@ TEST(ZeModuleBanksEditorTest, CountInsertDeleteAndTheirMessages)
     ErrorBoxes errors;
     GridEditor e;
     auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
-    ZeModuleBanksEditor banks(e.modular.GetEditorContainer(), *module);
+    ZeModuleBanksEditor banks(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(), *module);
     EXPECT_EQ(banks.GetList()->GetModel()->GetCount(), 1);
     banks.DeleteBank();
     ASSERT_EQ(errors.shown.size(), 1u);
@@ -730,7 +734,7 @@ TEST(ZeModuleBanksEditorTest, BankNamesTravelOverTheClipboardOnePerLine)
     ZeHostEditorScope scope;
     GridEditor e;
     auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
-    ZeModuleBanksEditor banks(e.modular.GetEditorContainer(), *module);
+    ZeModuleBanksEditor banks(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(), *module);
     banks.SetBankCount(3);
     module->Banks[0]->name = ZeString("Soft");
     module->Banks[2]->name = ZeString("Loud");
@@ -836,7 +840,7 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     modular.SelectedLane = 0;
     modular.SelectedRow = 0;
     modular.ShowSelectedEditor();
-    ZeControl* area = modular.GetEditorContainer();
+    ZeControl* area = ZeAudioPluginEditor::Of(modular).GetEditorContainer();
     EXPECT_NE(area->FindControl(ZeString("ModularCollapse")), nullptr);
     EXPECT_EQ(area->FindControl(ZeString("ModularScroller")), nullptr) << "six lanes fit beside the panel";
     ASSERT_NE(modular.PluginPanel, nullptr);
@@ -859,8 +863,8 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     modular.LaneCount = 8;
     // The rebuild deletes every control of the editor, the fixture's own grid among them.
     (void)e.grid.release();
-    ASSERT_TRUE(modular.ReCreatePluginWindow(false));
-    area = modular.GetEditorContainer();
+    ASSERT_TRUE(ZeAudioPluginEditor::Of(modular).ReCreatePluginWindow(false));
+    area = ZeAudioPluginEditor::Of(modular).GetEditorContainer();
     EXPECT_NE(area->FindControl(ZeString("ModularScroller")), nullptr);
     EXPECT_EQ(area->FindControl(ZeString("ModularCollapse")), nullptr);
     ASSERT_NE(modular.DesignerGrid, nullptr);

@@ -7,6 +7,7 @@
 #include "hosting/editors/ZeModularPluginPanel.h"
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
@@ -46,8 +47,8 @@ TEST(ZeModularPluginPanelTest, TheDesignersPanelShowsTheSelectedModuleUntilItIsD
 {
     EditorScope scope;
     ModularEditor e;
-    auto panel =
-        std::make_unique<ZeModularPluginPanel>(e.modular, e.modular.GetEditorContainer(), ZeString("ModularPlugin"));
+    auto panel = std::make_unique<ZeModularPluginPanel>(
+        e.modular, ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(), ZeString("ModularPlugin"));
     e.modular.PluginPanel = panel.get();
     e.modular.SelectedLane = 0;
     e.modular.ShowSelectedEditor();
@@ -90,7 +91,7 @@ TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
     ZePluginPanel* reopened = e.modular.OpenExternalEditor(*e.gain);
     ASSERT_NE(reopened, nullptr);
     e.gain->Name = ZeString("Renamed gain");
-    e.modular.SetupGUI();
+    ZeAudioPluginEditor::Of(e.modular).SetupGUI();
     EXPECT_EQ(reopened->GetCaption().ToUTF8(), "Renamed gain");
     e.modular.DeleteModule(0, 0, true);
 
@@ -108,7 +109,8 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
     order.ShowEditor();
     order.AddModuleLast(ZeGainTestType());
     order.AddModuleLast(ZeCopyTestType());
-    auto panel = std::make_unique<ZePluginPanel>(order.GetEditorContainer(), ZeString("PluginParameters"));
+    auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(order).GetEditorContainer(),
+                                                 ZeString("PluginParameters"));
     order.ParametersPanel = panel.get();
     order.SetSelected(0);
     order.ShowSelectedEditor();
@@ -173,7 +175,7 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         host.AddModule(ZeCopyTestType(), false);
         host.SetSelected(0);
         host.ShowEditor();
-        ZeControl* container = host.GetEditorContainer();
+        ZeControl* container = ZeAudioPluginEditor::Of(host).GetEditorContainer();
         ASSERT_NE(container, nullptr);
         auto* collapse = dynamic_cast<ZeCollapsiblePanel*>(container->FindControl(ZeString("ModularCollapse")));
         ASSERT_NE(collapse, nullptr);
@@ -209,7 +211,8 @@ TEST(ZePluginPanelTest, ALoadEmptiesTheEditorsOfTheOldList)
     ZeXMLElement state(ZeString("state"));
     ZeStoreContext save{ZeStoreContext::kSaving, &state};
     selector.Store(save);
-    auto panel = std::make_unique<ZePluginPanel>(selector.GetEditorContainer(), ZeString("PluginParameters"));
+    auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(selector).GetEditorContainer(),
+                                                 ZeString("PluginParameters"));
     selector.ParametersPanel = panel.get();
     selector.ShowSelectedEditor();
     ASSERT_NE(selector.ExternalEditor(0), nullptr);
@@ -230,7 +233,8 @@ TEST(ZePluginPanelTest, SwitchingPluginsTearsTheEditorDownAndTheCaptionModeAddsI
     for (const bool captionMode : {false, true})
     {
         SCOPED_TRACE(captionMode ? "caption mode" : "plain");
-        auto panel = std::make_unique<ZePluginPanel>(e.modular.GetEditorContainer(), ZeString("Hosted"), captionMode);
+        auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(),
+                                                     ZeString("Hosted"), captionMode);
         bool enabled = true;
         panel->SetPlugin(e.gain->GetPluginPointer(), &enabled, true, false);
         ASSERT_TRUE(HasChildren(*panel));

@@ -39,6 +39,7 @@
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 // The plug-in classes come before the editor scope that names them.
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
 #include <algorithm>
@@ -1273,7 +1274,7 @@ TEST(ZeMultibandEditorTest, TheLineLayoutEditorPutsTheParameterContainerInARow)
                        mb.LineLayoutEditor = current->lineLayout;
                        mb.CollapsibleBandEditor = current->collapsible;
                    });
-        ZeControl* parameters = Find(e.mb.GetEditorWindow(), "PluginParametersContainer");
+        ZeControl* parameters = Find(ZeAudioPluginEditor::Of(e.mb).GetEditorWindow(), "PluginParametersContainer");
         ASSERT_NE(parameters, nullptr);
         ZeControl* client = parameters->parent;
         ZeControl* graphRow = c.collapsible ? static_cast<ZeControl*>(e.mb.GetCrossoverPanel()) : &e.View();
@@ -1369,8 +1370,8 @@ bool HasAttributeAnywhere(const ZeXMLElement& element, const char* name)
 TEST(ZeMultibandEditorTest, TheSettingsWindowChoosesWhatDryWetBlends)
 {
     MBEditor e;
-    e.mb.OpenPluginSettingsWindow();
-    auto* window = dynamic_cast<ZeMultibandSettingsPanel*>(e.mb.GetPluginSettingsWindow());
+    ZeAudioPluginEditor::Of(e.mb).OpenPluginSettingsWindow();
+    auto* window = dynamic_cast<ZeMultibandSettingsPanel*>(ZeAudioPluginEditor::Of(e.mb).GetPluginSettingsWindow());
     ASSERT_NE(window, nullptr) << "the multiband plug-in's own settings window";
     ZePanel* panel = window->GetDryWetPanel();
     ASSERT_NE(panel, nullptr);
@@ -1414,7 +1415,7 @@ TEST(ZeMultibandEditorTest, TheSettingsWindowChoosesWhatDryWetBlends)
     EXPECT_TRUE(saved());
     dynamic_cast<ZeCheckBox*>(Find(panel, "Global input gain"))->Toggle();
     EXPECT_FALSE(saved());
-    e.mb.DeleteSettingsWindow();
+    ZeAudioPluginEditor::Of(e.mb).DeleteSettingsWindow();
 }
 
 TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEditor)
@@ -1508,7 +1509,7 @@ TEST(ZeMultibandEditorTest, TheModulatorMenuOffersTheBandModulations)
 {
     MBEditor e(4, 3, false, false, [](ZeMBTestPlugin& mb) { mb.CreateModulators(3); });
     ZeModulatorBank& bank = *e.mb.GetModulatorBank();
-    ZeModulatorsPanel panel(e.mb.GetPluginWindow(), e.mb, bank, false, 2);
+    ZeModulatorsPanel panel(ZeAudioPluginEditor::Of(e.mb).GetPluginWindow(), e.mb, bank, false, 2);
     panel.ShowBankMenu();
     ASSERT_NE(panel.bankMenu, nullptr);
     ASSERT_EQ(panel.bankMenu->GetCount(), 9);

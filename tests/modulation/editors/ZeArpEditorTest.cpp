@@ -10,6 +10,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeArpMatrixSet.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -50,7 +51,7 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    std::unique_ptr<ZeControl> button(rig.plugin->CreateArpButton(window.get()));
+    std::unique_ptr<ZeControl> button(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get()));
     ASSERT_NE(button, nullptr);
     EXPECT_NE(button->FindControl(ZeString("Randomize")), nullptr);
     EXPECT_NE(button->FindControl(ZeString("Enable")), nullptr);
@@ -67,7 +68,7 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
     EXPECT_EQ(ZeArpEditor::Find(rig.arp), nullptr);
 
     Rig none(false);
-    EXPECT_EQ(none.plugin->CreateArpButton(window.get()), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(none.plugin)->CreateArpButton(window.get()), nullptr);
 }
 
 // The Enable box of the button switches the arpeggiator as a host change would (the parameter
@@ -77,7 +78,7 @@ TEST(ZeArpEditorTest, TheEnableSwitchAnnouncesItAndSetsThePluginUpAgain)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    ZeControl* button = rig.plugin->CreateArpButton(window.get());
+    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get());
     ASSERT_NE(button, nullptr);
     auto* enable = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
     ASSERT_NE(enable, nullptr);
@@ -106,7 +107,7 @@ TEST(ZeArpEditorTest, BothEnableBoxesFollowEveryChangeOfEnabled)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    ZeControl* button = rig.plugin->CreateArpButton(window.get());
+    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get());
     ASSERT_NE(button, nullptr);
     ZeArpEditor editor(rig.plugin, rig.arp);
     auto* inButton = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));

@@ -12,6 +12,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -114,7 +115,7 @@ TEST(ZeModulatorsPanelTest, TheBankFillsTheEditorPanel)
     auto* lfos = new ZePanel(strip.get(), ZeString("LFOs"), false);
     (new ZeLineLayout(strip.get(), 1))->AddControl(lfos);
     lfos->minimalSize = {220, 60};
-    f.plugin->CreateModulatorControls(lfos, 2);
+    ZeAudioPluginEditor::Of(f.plugin)->CreateModulatorControls(lfos, 2);
     auto* panel = dynamic_cast<ZeModulatorsPanel*>(lfos->FindControl(ZeString("Modulators")));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(f.Bank().GetPanel(), panel);

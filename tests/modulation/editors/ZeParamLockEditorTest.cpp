@@ -19,6 +19,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -116,7 +117,7 @@ TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
         rig.plugin->m_showToolbar = true;
         rig.plugin->m_pluginToolbarCollapsed = false;
         rig.plugin->ShowEditor();
-        ZeControl* shown = rig.plugin->GetPluginWindow();
+        ZeControl* shown = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
         ASSERT_NE(shown, nullptr);
         EXPECT_NE(shown->FindControl(ZeString("ParamLock")), nullptr);
         shown->LayoutWindow();
@@ -179,7 +180,7 @@ TEST(ZeParamLockEditorTest, TheButtonSitsInTheUtilitiesWithoutTheToolbar)
         rig.plugin->m_showToolbar = toolbar;
         rig.plugin->m_pluginToolbarCollapsed = false;
         rig.plugin->ShowEditor();
-        ZeControl* window = rig.plugin->GetPluginWindow();
+        ZeControl* window = ZeAudioPluginEditor::Of(rig.plugin)->GetPluginWindow();
         ASSERT_NE(window, nullptr);
         ZeControl* lfos = window->FindControl(ZeString("LFOs"));
         ASSERT_NE(lfos, nullptr);
@@ -199,18 +200,18 @@ TEST(ZeParamLockEditorTest, TheParameterMenuLocksUnlocksAndOpensTheSettings)
     const int32_t index = rig.Extra(1);
     const ZeString id = rig.plugin->GetParameterID(index);
     ASSERT_FALSE(rig.lock->Enabled);
-    rig.plugin->OnParameterMenu(index, 5);
+    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(index, 5);
     EXPECT_TRUE(rig.lock->Enabled);
     EXPECT_TRUE(rig.plugin->IsParameterLocked(id));
     EXPECT_EQ(rig.Targets(), id.ToUTF8());
-    rig.plugin->OnParameterMenu(index, 5);
+    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(index, 5);
     EXPECT_FALSE(rig.plugin->IsParameterLocked(id));
     EXPECT_EQ(rig.lock->GetLinkCount(), 1) << "the link stays, no longer locking";
-    rig.plugin->OnParameterMenu(index, 5);
+    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(index, 5);
     EXPECT_TRUE(rig.plugin->IsParameterLocked(id)) << "the same link locks again";
     EXPECT_EQ(rig.lock->GetLinkCount(), 1);
     ASSERT_EQ(ZeParamLockEditor::Find(rig.lock), nullptr);
-    rig.plugin->OnParameterMenu(index, 6);
+    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(index, 6);
     EXPECT_NE(ZeParamLockEditor::Find(rig.lock), nullptr);
     rig.lock->CloseEditor(true);
 }

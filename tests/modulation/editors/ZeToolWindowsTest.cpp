@@ -11,6 +11,7 @@
 #include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeParamLock.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -67,7 +68,8 @@ const Window kWindows[] = {
      [](Rig& r) -> ZeControl* { return ZeMultiParameterEditor::Open(*r.plugin->GetMultiParameter(1), -1); },
      [](Rig& r) -> ZeControl* { return ZeMultiParameterEditor::Find(r.plugin->GetMultiParameter(1)); }},
     {"multiparameter manager",
-     [](Rig& r) -> ZeControl* { return ZeMultiParameterManager::Open(r.plugin->GetEditorWindow(), r.plugin, 0); },
+     [](Rig& r) -> ZeControl*
+     { return ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(r.plugin)->GetEditorWindow(), r.plugin, 0); },
      [](Rig& r) -> ZeControl* { return ZeMultiParameterManager::Find(r.plugin); }},
 };
 
@@ -110,7 +112,7 @@ TEST(ZeToolWindowsTest, AToolWindowGoesWithItsPlugin)
     {
         SCOPED_TRACE(w.name);
         Rig rig;
-        ASSERT_EQ(rig.plugin->GetEditorWindow(), nullptr);
+        ASSERT_EQ(ZeAudioPluginEditor::Of(rig.plugin)->GetEditorWindow(), nullptr);
         ZeControl* window = w.open(rig);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(w.find(rig), window);
@@ -137,7 +139,7 @@ TEST(ZeToolWindowsTest, TheEditorsTeardownAndRebuildCloseItsToolWindows)
             ASSERT_TRUE(rig.editorMade);
             ASSERT_NE(OpenWatched(rig, w), nullptr);
             if (rebuild)
-                ASSERT_TRUE(rig.plugin->ReCreatePluginWindow(false));
+                ASSERT_TRUE(ZeAudioPluginEditor::Of(rig.plugin)->ReCreatePluginWindow(false));
             else
                 rig.plugin->DestroyPluginWindow();
             EXPECT_EQ(g_destroyed, 1) << "the window went with the old contents";
@@ -161,6 +163,6 @@ TEST(ZeToolWindowsTest, TheEditorsTeardownAndRebuildCloseItsToolWindows)
     // Without an open arpeggiator's editor the rebuild opens none.
     Rig rig(true);
     ASSERT_TRUE(rig.editorMade);
-    ASSERT_TRUE(rig.plugin->ReCreatePluginWindow(false));
+    ASSERT_TRUE(ZeAudioPluginEditor::Of(rig.plugin)->ReCreatePluginWindow(false));
     EXPECT_EQ(ZeArpEditor::Find(rig.plugin->GetArp()), nullptr);
 }

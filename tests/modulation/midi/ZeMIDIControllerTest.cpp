@@ -8,6 +8,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -615,9 +616,9 @@ TEST(ZeMIDIControllerTest, TheParameterMenusMIDILearnAssignsAControllerAndOpensI
     ControllerRig rig(2);
     std::vector<int32_t> opened;
     ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
-    rig.plugin->OnParameterMenu(rig.second, 2);
-    rig.plugin->OnParameterMenu(rig.first, 2);
-    rig.plugin->OnParameterMenu(rig.second, 2);
+    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
+    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.first, 2);
+    ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
     ZeAudioPlugin::s_showMIDIEditor = nullptr;
     EXPECT_EQ(opened, (std::vector<int32_t>{0, 1, 0}));
     EXPECT_EQ(rig.Controller(0).targetIndex, rig.second);

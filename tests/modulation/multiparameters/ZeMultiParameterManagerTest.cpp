@@ -29,6 +29,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -706,18 +707,22 @@ TEST(ZeMultiParameterManagerTest, ThePluginMenuOpensTheManagerAndAssigns)
     Rig rig(4);
     ZeInstallMultiParameterMenuActions();
     ZeInstallMultiParameterMenuActions();
-    rig.plugin->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::MultiParameterManager, -1, 2, -1);
+    ZeAudioPluginEditor::Of(rig.plugin)
+        ->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::MultiParameterManager, -1, 2, -1);
     ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(rig.plugin);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetList()->GetSelection(), 2);
     // The same command closes the shown manager.
     graphstest::ShowHeadless(scope, *manager);
-    rig.plugin->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::MultiParameterManager, -1, 2, -1);
+    ZeAudioPluginEditor::Of(rig.plugin)
+        ->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::MultiParameterManager, -1, 2, -1);
     EXPECT_EQ(ZeMultiParameterManager::Find(rig.plugin), nullptr);
 
     // Assigning: the first link over the full range, a second one added beside it.
-    rig.plugin->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::AssignMultiParameter, rig.Target(0), 1, -1);
-    rig.plugin->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::AssignMultiParameter, rig.Target(2), 1, -1);
+    ZeAudioPluginEditor::Of(rig.plugin)
+        ->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::AssignMultiParameter, rig.Target(0), 1, -1);
+    ZeAudioPluginEditor::Of(rig.plugin)
+        ->OnModulationMenuAction(ZeAudioPlugin::ModulationAction::AssignMultiParameter, rig.Target(2), 1, -1);
     ASSERT_EQ(rig.Multi(1).GetLinkCount(), 2);
     EXPECT_EQ(rig.Multi(1).GetLink(0)->GetTargetIndex(), rig.Target(0));
     EXPECT_EQ(rig.Multi(1).GetLink(1)->GetTargetIndex(), rig.Target(2));
@@ -828,7 +833,7 @@ TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClose
         rig.plugin->m_showToolbar = false;
         rig.plugin->m_hasRightPanel = true;
         ASSERT_TRUE(rig.plugin->CreateEditor());
-        ZeControl* window = rig.plugin->GetEditorWindow();
+        ZeControl* window = ZeAudioPluginEditor::Of(rig.plugin)->GetEditorWindow();
         const auto inWindow = [window](ZeControl* control)
         {
             for (; control != nullptr; control = control->parent)
@@ -848,7 +853,7 @@ TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClose
 
         // The old row is marked; a new row is a control made afresh (it may take the old one's memory).
         ZeGetMultiParameterRow(*rig.plugin, 0).number->id = ZeString("StaleRow");
-        ASSERT_TRUE(rig.plugin->ReCreatePluginWindow(false));
+        ASSERT_TRUE(ZeAudioPluginEditor::Of(rig.plugin)->ReCreatePluginWindow(false));
         EXPECT_EQ(ZeMultiParameterManager::Find(rig.plugin), nullptr);
         EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
         ZeControl* rebuilt = ZeGetMultiParameterRow(*rig.plugin, 0).number;
@@ -906,7 +911,7 @@ TEST(ZeMultiParameterManagerTest, AnEditorDragOnAKnobIsOneHostEditThatLearningSe
         rig.plugin->m_hasRightPanel = true;
         ASSERT_TRUE(rig.plugin->CreateEditor());
         rig.host.Process(64);
-        ZeControl* knob = rig.plugin->GetEditorWindow()->FindControl(rig.plugin->gain.GetId());
+        ZeControl* knob = ZeAudioPluginEditor::Of(rig.plugin)->GetEditorWindow()->FindControl(rig.plugin->gain.GetId());
         ASSERT_NE(dynamic_cast<ZeDragValueControl*>(knob), nullptr);
         const int32_t gain = rig.plugin->FindParameterObject(&rig.plugin->gain);
         rig.Multi(1).OnMenuCommand(12, false); // quick learn

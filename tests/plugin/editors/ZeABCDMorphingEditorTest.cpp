@@ -6,6 +6,7 @@
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlMessage.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -306,7 +307,7 @@ TEST(ZeABCDMorphingEditorTest, TheMorphIsKeptInSlotEOrUndone)
         editor.positionY = 1.0;
         editor.ApplyMorph();
         ZeTestMessageBoxes::SetAnswer(c.answer);
-        f.plugin.FinishAHPresetMorph(editor, c.result);
+        ZeAudioPluginEditor::Of(f.plugin).FinishAHPresetMorph(editor, c.result);
         const std::vector<ZeMessageBoxRequest> asked = ZeTestMessageBoxes::Take();
         EXPECT_EQ(asked.size(), c.answer >= 0 ? 1u : 0u);
         if (!asked.empty())

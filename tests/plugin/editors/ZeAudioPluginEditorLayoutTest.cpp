@@ -22,6 +22,7 @@
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZeProgressReporter.h"
 #include "plugin/editors/ZeToggleButton.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/ZeTabParameter.h"
@@ -129,7 +130,8 @@ public:
 /// The toolbar's content panel (the collapsible panel's container).
 ZeControl* ToolbarPanel(ZeAudioPlugin& plugin)
 {
-    auto* toolbar = dynamic_cast<ZeCollapsiblePanel*>(Find(plugin.GetToolbarContainer(), "Toolbar"));
+    auto* toolbar =
+        dynamic_cast<ZeCollapsiblePanel*>(Find(ZeAudioPluginEditor::Of(plugin).GetToolbarContainer(), "Toolbar"));
     return toolbar != nullptr ? toolbar->container : nullptr;
 }
 } // namespace
@@ -142,22 +144,22 @@ TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAn
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
     raw->ShowEditor();
-    ZeControl* window = raw->GetPluginWindow();
-    ZeControl* container = raw->GetToolbarContainer();
+    ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
+    ZeControl* container = ZeAudioPluginEditor::Of(raw)->GetToolbarContainer();
     ASSERT_NE(container, nullptr);
     // First among the window's layouts, so that it takes the right edge before the rest.
     ASSERT_GE(window->layouts.Count(), 1);
     ASSERT_EQ(window->layouts[0]->controls.Count(), 1);
     EXPECT_EQ(window->layouts[0]->controls[0], container);
     EXPECT_EQ(container->layouts.Count(), 2) << "the resizer's bottom layout and the recorded left layout";
-    EXPECT_EQ(raw->GetToolbarLeftLayout(), container->layouts[1]);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarLeftLayout(), container->layouts[1]);
     EXPECT_NE(Find(container, "Resizer"), nullptr);
 
     ZeControl* panel = ToolbarPanel(*raw);
     ASSERT_NE(panel, nullptr);
     // One button a row; the A-H selector fills the rest, the lower panel takes the later rows.
     EXPECT_EQ(Rows(panel), (std::vector<std::string>{"Oversampling", "AGC", "Limiter", "<>"}));
-    ZeSelector* slots = raw->GetAHSelector();
+    ZeSelector* slots = ZeAudioPluginEditor::Of(raw)->GetAHSelector();
     ASSERT_NE(slots, nullptr);
     EXPECT_EQ(slots->id.ToUTF8(), "AH");
     EXPECT_EQ(slots->GetItemCount(), 8);
@@ -168,7 +170,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAn
     ZeControl* lower = panel->layouts[3]->controls[0];
     EXPECT_EQ(Rows(lower), (std::vector<std::string>{"AB", "CopyPaste", "UndoRedo", "WAV"}));
     EXPECT_EQ(Rows(Find(lower, "CopyPaste")), (std::vector<std::string>{"Morph Copy Paste"}));
-    EXPECT_EQ(raw->GetToolbarOversamplingButton()->GetContentHandle()->GetText().ToUTF8(), "1x");
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarOversamplingButton()->GetContentHandle()->GetText().ToUTF8(),
+              "1x");
 
     // The caption keeps none of the compact form's buttons.
     EXPECT_EQ(CaptionById(window, "Copy"), nullptr);
@@ -176,10 +179,10 @@ TEST(ZeAudioPluginEditorLayoutTest, TheFullToolbarTakesTheRightEdgeWithItsRowsAn
     EXPECT_EQ(CaptionById(window, "ChannelMode"), nullptr);
 
     raw->DestroyPluginWindow();
-    EXPECT_EQ(raw->GetToolbarContainer(), nullptr);
-    EXPECT_EQ(raw->GetToolbarLeftLayout(), nullptr);
-    EXPECT_EQ(raw->GetAHSelector(), nullptr);
-    EXPECT_EQ(raw->GetToolbarOversamplingButton(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarContainer(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarLeftLayout(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetAHSelector(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarOversamplingButton(), nullptr);
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, TheSlotSelectorFollowsEverySlotChange)
@@ -188,7 +191,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheSlotSelectorFollowsEverySlotChange)
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
     raw->ShowEditor();
-    ZeSelector* slots = raw->GetAHSelector();
+    ZeSelector* slots = ZeAudioPluginEditor::Of(raw)->GetAHSelector();
     ASSERT_NE(slots, nullptr);
     struct Step
     {
@@ -329,12 +332,12 @@ TEST(ZeAudioPluginEditorLayoutTest, RowsPerFeatureSet)
         EXPECT_EQ(Rows(panel), c.panelRows);
         if (c.ahPresets)
         {
-            EXPECT_EQ(raw->GetAHSelector()->columns, c.twoPerRow ? 4 : 2);
+            EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetAHSelector()->columns, c.twoPerRow ? 4 : 2);
             EXPECT_EQ(Rows(panel->layouts[panel->layouts.Count() - 1]->controls[0]), c.lowerRows);
         }
         else
         {
-            EXPECT_EQ(raw->GetAHSelector(), nullptr);
+            EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetAHSelector(), nullptr);
         }
         raw->DestroyPluginWindow();
     }
@@ -400,12 +403,12 @@ TEST(ZeAudioPluginEditorLayoutTest, TogglesFlipTheirFlagsAndRunTheSetUpAndTheSlo
         Click(button);
         EXPECT_GT(raw->setups, before) << "a click runs the set-up";
         // Bound to the plug-in's flag: a rebuild shows the state again.
-        raw->ReCreatePluginWindow(false);
+        ZeAudioPluginEditor::Of(raw)->ReCreatePluginWindow(false);
         panel = ToolbarPanel(*raw);
         EXPECT_TRUE(static_cast<ZeButton*>(Find(panel, id))->IsSwitched());
     }
 
-    ZeSelector* slots = raw->GetAHSelector();
+    ZeSelector* slots = ZeAudioPluginEditor::Of(raw)->GetAHSelector();
     ASSERT_NE(slots, nullptr);
     EXPECT_EQ(slots->GetSelection(), 0);
     slots->SetSelection(2, false);
@@ -416,8 +419,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TogglesFlipTheirFlagsAndRunTheSetUpAndTheSlo
     Click(Find(panel, "AB"));
     EXPECT_EQ(raw->GetAHCurrent(), 0);
     // A rebuilt toolbar shows the current slot.
-    raw->ReCreatePluginWindow(false);
-    EXPECT_EQ(raw->GetAHSelector()->GetSelection(), raw->GetAHCurrent());
+    ZeAudioPluginEditor::Of(raw)->ReCreatePluginWindow(false);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetAHSelector()->GetSelection(), raw->GetAHCurrent());
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, ChannelModeAndOversamplingButtonsFollowTheirSettings)
@@ -427,17 +430,17 @@ TEST(ZeAudioPluginEditorLayoutTest, ChannelModeAndOversamplingButtonsFollowTheir
     ZeTestHost host(raw);
     raw->m_showChannelModeButton = true;
     raw->ShowEditor();
-    ZeButton* mode = raw->GetToolbarChannelModeButton();
-    ZeButton* factor = raw->GetToolbarOversamplingButton();
+    ZeButton* mode = ZeAudioPluginEditor::Of(raw)->GetToolbarChannelModeButton();
+    ZeButton* factor = ZeAudioPluginEditor::Of(raw)->GetToolbarOversamplingButton();
     ASSERT_NE(mode, nullptr);
     ASSERT_NE(factor, nullptr);
     EXPECT_EQ(mode->GetContentHandle()->GetText().ToUTF8(), "L+R");
     raw->SetOversamplingFactor(4);
-    raw->ActualiseOversamplingButton();
+    ZeAudioPluginEditor::Of(raw)->ActualiseOversamplingButton();
     EXPECT_EQ(factor->GetContentHandle()->GetText().ToUTF8(), "4x");
     // Both caption twins stay absent in the full form.
-    EXPECT_EQ(raw->GetChannelModeButton(), nullptr);
-    EXPECT_EQ(raw->GetOversamplingButton(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetChannelModeButton(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetOversamplingButton(), nullptr);
 }
 
 // In the compact form the channel-mode and oversampling caption buttons keep 32 pixels and the sleep
@@ -451,13 +454,13 @@ TEST(ZeAudioPluginEditorLayoutTest, CompactCaptionButtonsKeepTheirLeastWidths)
     raw->m_showChannelModeButton = true;
     raw->m_sleepSupported = true;
     raw->ShowEditor();
-    ZeControl* window = raw->GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
     ASSERT_NE(window, nullptr);
-    ZeCaptionButton* sleep = raw->GetSleepIndicator();
+    ZeCaptionButton* sleep = ZeAudioPluginEditor::Of(raw)->GetSleepIndicator();
     ASSERT_NE(sleep, nullptr);
     sleep->SetVisible(true);
     // No builder step makes the oversampling twin; a plug-in class may add it to its window.
-    raw->CreateOversamplingButton(window);
+    ZeAudioPluginEditor::Of(raw)->CreateOversamplingButton(window);
     window->LayoutWindow();
     struct Case
     {
@@ -465,8 +468,8 @@ TEST(ZeAudioPluginEditorLayoutTest, CompactCaptionButtonsKeepTheirLeastWidths)
         ZeCaptionButton* button;
         int32_t least;
     };
-    const Case cases[] = {{"channel mode", raw->GetChannelModeButton(), 32},
-                          {"oversampling", raw->GetOversamplingButton(), 32},
+    const Case cases[] = {{"channel mode", ZeAudioPluginEditor::Of(raw)->GetChannelModeButton(), 32},
+                          {"oversampling", ZeAudioPluginEditor::Of(raw)->GetOversamplingButton(), 32},
                           {"sleep indicator", sleep, 56}};
     for (const Case& c : cases)
     {
@@ -492,13 +495,15 @@ TEST(ZeAudioPluginEditorLayoutTest, TheCollapsedStateIsThePluginsAndTheGlobalSwi
     plugin.m_pluginToolbarCollapsed = true;
     plugin.ShowEditor();
     ZeGetGlobalSettings().toolbarAlways = false;
-    ASSERT_NE(plugin.GetToolbarContainer(), nullptr) << "\"ToolbarAlways\" switches the toolbar on";
-    auto* toolbar = dynamic_cast<ZeCollapsiblePanel*>(Find(plugin.GetToolbarContainer(), "Toolbar"));
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin).GetToolbarContainer(), nullptr)
+        << "\"ToolbarAlways\" switches the toolbar on";
+    auto* toolbar =
+        dynamic_cast<ZeCollapsiblePanel*>(Find(ZeAudioPluginEditor::Of(plugin).GetToolbarContainer(), "Toolbar"));
     ASSERT_NE(toolbar, nullptr);
     EXPECT_TRUE(toolbar->IsPanelCollapsed());
     plugin.m_pluginToolbarCollapsed = false;
-    plugin.ReCreatePluginWindow(false);
-    toolbar = dynamic_cast<ZeCollapsiblePanel*>(Find(plugin.GetToolbarContainer(), "Toolbar"));
+    ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(false);
+    toolbar = dynamic_cast<ZeCollapsiblePanel*>(Find(ZeAudioPluginEditor::Of(plugin).GetToolbarContainer(), "Toolbar"));
     EXPECT_FALSE(toolbar->IsPanelCollapsed());
 }
 
@@ -535,14 +540,14 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
         raw->m_rightPanelCollapsible = c.collapsible;
         raw->modulators = c.modulators;
         raw->ShowEditor();
-        ZeControl* window = raw->GetPluginWindow();
-        ZeControl* left = raw->GetLeftPanel();
-        ZeControl* right = raw->GetRightPanel();
+        ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
+        ZeControl* left = ZeAudioPluginEditor::Of(raw)->GetLeftPanel();
+        ZeControl* right = ZeAudioPluginEditor::Of(raw)->GetRightPanel();
         ASSERT_NE(left, nullptr);
         ASSERT_NE(right, nullptr);
         EXPECT_EQ(left->id.ToUTF8(), "LeftPanel");
         // The parameter editor is in the left panel; the empty user-controls panel is hidden.
-        EXPECT_EQ(raw->GetParameterEditor()->parent, left);
+        EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetParameterEditor()->parent, left);
         ZeControl* user = Find(window, "UserControls");
         ASSERT_NE(user, nullptr);
         EXPECT_EQ(user->parent, right);
@@ -578,7 +583,7 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
             EXPECT_EQ(outer->layoutRatio.x, c.fixed ? 0 : 100);
         }
         // Modulators give the utilities container with its "Map" button.
-        ZeControl* utilities = raw->GetUtilitiesContainer();
+        ZeControl* utilities = ZeAudioPluginEditor::Of(raw)->GetUtilitiesContainer();
         if (c.modulators > 0)
         {
             ASSERT_NE(utilities, nullptr);
@@ -592,8 +597,8 @@ TEST(ZeAudioPluginEditorLayoutTest, SidePanelsPlainCollapsibleAndInTheSplitter)
             EXPECT_EQ(utilities, nullptr);
         }
         raw->DestroyPluginWindow();
-        EXPECT_EQ(raw->GetLeftPanel(), nullptr);
-        EXPECT_EQ(raw->GetRightPanel(), nullptr);
+        EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetLeftPanel(), nullptr);
+        EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetRightPanel(), nullptr);
     }
 }
 
@@ -607,10 +612,10 @@ TEST(ZeAudioPluginEditorLayoutTest, UserControlsLeftAndMetersInTheRightPanel)
     raw->m_userControlsLeft = true;
     raw->m_metersInRightPanel = true;
     raw->ShowEditor();
-    ZeControl* user = Find(raw->GetPluginWindow(), "UserControls");
+    ZeControl* user = Find(ZeAudioPluginEditor::Of(raw)->GetPluginWindow(), "UserControls");
     ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->parent, raw->GetLeftPanel());
-    ZeControl* meters = Find(raw->GetRightPanel(), "Meters");
+    EXPECT_EQ(user->parent, ZeAudioPluginEditor::Of(raw)->GetLeftPanel());
+    ZeControl* meters = Find(ZeAudioPluginEditor::Of(raw)->GetRightPanel(), "Meters");
     ASSERT_NE(meters, nullptr);
     EXPECT_EQ(meters->controlType, 5);
     EXPECT_FALSE(meters->children.IsEmpty()) << "the meters are built in the control";
@@ -625,9 +630,11 @@ TEST(ZeAudioPluginEditorLayoutTest, ParameterEditorOnlyHasTheStandardCaptionButt
     ZeTestHost host(raw);
     raw->m_parameterEditorOnly = true;
     raw->ShowEditor();
-    EXPECT_EQ(raw->GetToolbarContainer(), nullptr);
-    EXPECT_EQ(CaptionIds(raw->GetPluginWindow()), (std::vector<std::string>{"Bypass", "MissingFiles"}));
-    EXPECT_EQ(raw->GetParameterEditor()->parent, raw->GetPluginWindow());
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarContainer(), nullptr);
+    EXPECT_EQ(CaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()),
+              (std::vector<std::string>{"Bypass", "MissingFiles"}));
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetParameterEditor()->parent,
+              ZeAudioPluginEditor::Of(raw)->GetPluginWindow());
 }
 
 // [SECTION] preset bar, Contact and Menu -------------------------------------------------------------------
@@ -657,12 +664,12 @@ TEST(ZeAudioPluginEditorLayoutTest, AMIDIPluginOwnsAPresetManagerBehindItsPreset
         raw->m_noPresetSave = c.noSave;
         raw->m_randomIcon = c.randomIcon;
         raw->ShowEditor();
-        std::vector<std::string> ids = CaptionIds(raw->GetPluginWindow());
+        std::vector<std::string> ids = CaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow());
         ids.resize(c.bar.size());
         EXPECT_EQ(ids, c.bar);
         ZePresetManager& manager = raw->GetPluginPresetManager();
         EXPECT_TRUE(manager.IsAttached());
-        EXPECT_EQ(manager.GetPresetsButton(), CaptionById(raw->GetPluginWindow(), "Presets"));
+        EXPECT_EQ(manager.GetPresetsButton(), CaptionById(ZeAudioPluginEditor::Of(raw)->GetPluginWindow(), "Presets"));
         raw->DestroyPluginWindow();
     }
 }
@@ -677,7 +684,7 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
         ZeTestHost host(raw);
         raw->m_menuButton = true;
         raw->ShowEditor();
-        ZeControl* window = raw->GetPluginWindow();
+        ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
         EXPECT_EQ(CaptionIds(window),
                   (std::vector<std::string>{"Bypass", "MissingFiles", "Panic", "Settings", "Contact", "Menu"}));
         EXPECT_EQ(CaptionById(window, "Contact")->content.Get()->pictureIndex, 95);
@@ -714,7 +721,7 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
             ZeTestHost host(raw);
             raw->m_subPluginMenu = subMenu;
             raw->ShowEditor();
-            ZeControl* window = raw->GetPluginWindow();
+            ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
             EXPECT_EQ(CaptionById(window, "Contact"), nullptr);
             EXPECT_EQ(CaptionById(window, "Menu") != nullptr, subMenu);
         }
@@ -793,7 +800,7 @@ TEST(ZeAudioPluginEditorLayoutTest, SplitLayoutsMakeTheStandardUserAndRightPanel
         ZeTestHost host(raw);
         raw->editorOptions = static_cast<uint8_t>(raw->editorOptions | c.options);
         raw->ShowEditor();
-        ZePluginEditorPanel* editor = raw->GetParameterEditor();
+        ZePluginEditorPanel* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
         ASSERT_NE(editor, nullptr);
         ZeControl* standard = editor->GetStandardPanel();
         EXPECT_EQ(standard->id.ToUTF8(), "PluginBasicEditor_Standard");
@@ -816,13 +823,13 @@ TEST(ZeAudioPluginEditorLayoutTest, JoinedCollapsibleGroupsCollapseTogetherAndKe
     auto* raw = new GroupsPlugin();
     ZeTestHost host(raw);
     raw->ShowEditor();
-    ZeControl* editor = raw->GetParameterEditor();
+    ZeControl* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
     ZeControl* first = Find(editor, "GroupFirstGroup");
     ZeControl* second = Find(editor, "GroupSecondGroup");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     // What the editor paints: the two joined groups side by side, the tab with its two buttons.
-    ZeControl* window = raw->GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
     window->Invalidate();
     scope.system->Frame(window);
     ASSERT_NE(scope.system->GetBackBuffer(window), nullptr);
@@ -836,8 +843,8 @@ TEST(ZeAudioPluginEditorLayoutTest, JoinedCollapsibleGroupsCollapseTogetherAndKe
     first->SetCollapsed(ZeBoolBinding::Value(true));
     EXPECT_TRUE(raw->first.IsCollapsed()) << "the panel's state is the group's";
     EXPECT_TRUE(raw->second.IsCollapsed()) << "the ring collapses the joined group too";
-    raw->ReCreatePluginWindow(false);
-    EXPECT_TRUE(Find(raw->GetParameterEditor(), "GroupSecondGroup")->IsCollapsed());
+    ZeAudioPluginEditor::Of(raw)->ReCreatePluginWindow(false);
+    EXPECT_TRUE(Find(ZeAudioPluginEditor::Of(raw)->GetParameterEditor(), "GroupSecondGroup")->IsCollapsed());
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, GroupPresetButtonsAndTheGroupRandomizer)
@@ -846,7 +853,7 @@ TEST(ZeAudioPluginEditorLayoutTest, GroupPresetButtonsAndTheGroupRandomizer)
     auto* raw = new GroupsPlugin();
     ZeTestHost host(raw);
     raw->ShowEditor();
-    ZeControl* editor = raw->GetParameterEditor();
+    ZeControl* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
     ZeControl* first = Find(editor, "GroupFirstGroup");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(CaptionIds(first), (std::vector<std::string>{"Random", "Presets", "Previous", "Next", "Random"}));
@@ -880,27 +887,28 @@ TEST(ZeAudioPluginEditorLayoutTest, SetupGUIRefreshesTheButtonsAndTheSleepIndica
     raw->m_sleepSupported = true;
     raw->m_showChannelModeButton = true;
     raw->ShowEditor();
-    ZeCaptionButton* sleep = raw->GetSleepIndicator();
+    ZeCaptionButton* sleep = ZeAudioPluginEditor::Of(raw)->GetSleepIndicator();
     ASSERT_NE(sleep, nullptr);
     const bool saved = ZeAudioPlugin::s_pluginSleepOnSilence;
     for (const bool on : {false, true})
     {
         ZeAudioPlugin::s_pluginSleepOnSilence = on;
-        raw->SetupGUI();
+        ZeAudioPluginEditor::Of(raw)->SetupGUI();
         EXPECT_EQ(sleep->shown, on);
     }
     raw->m_sleepAllowed = false;
-    raw->SetupGUI();
+    ZeAudioPluginEditor::Of(raw)->SetupGUI();
     EXPECT_FALSE(sleep->shown) << "a plug-in that may not sleep hides the indicator";
     ZeAudioPlugin::s_pluginSleepOnSilence = saved;
     // The toolbar's oversampling button follows a changed factor at the next refresh.
     raw->SetOversamplingFactor(2);
-    raw->SetupGUI();
-    EXPECT_EQ(raw->GetToolbarOversamplingButton()->GetContentHandle()->GetText().ToUTF8(), "2x");
+    ZeAudioPluginEditor::Of(raw)->SetupGUI();
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetToolbarOversamplingButton()->GetContentHandle()->GetText().ToUTF8(),
+              "2x");
     // The parameter editor is built once per build.
-    ZePluginEditorPanel* editor = raw->GetParameterEditor();
-    raw->EnsurePluginEditor();
-    EXPECT_EQ(raw->GetParameterEditor(), editor);
+    ZePluginEditorPanel* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
+    ZeAudioPluginEditor::Of(raw)->EnsurePluginEditor();
+    EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetParameterEditor(), editor);
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, AHostedPluginsToolbarHasNoResizerNorUndo)
@@ -913,7 +921,7 @@ TEST(ZeAudioPluginEditorLayoutTest, AHostedPluginsToolbarHasNoResizerNorUndo)
     auto* raw = new Hosted();
     ZeTestHost host(raw);
     raw->ShowEditor();
-    ZeControl* container = raw->GetToolbarContainer();
+    ZeControl* container = ZeAudioPluginEditor::Of(raw)->GetToolbarContainer();
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(Find(container, "Resizer"), nullptr);
     EXPECT_EQ(Find(container, "UndoRedo"), nullptr);
@@ -995,7 +1003,20 @@ TEST(ZeAudioPluginEditorLayoutTest, InstallFactoryDataAppearsWhileRequiredAddonD
     int32_t notices = 0;
     struct NoticePlugin : ToolbarGainPlugin
     {
-        void ShowMissingSamplesNotice(bool skip) override { *count += skip ? 100 : 1; }
+        struct Editor : ZeAudioPluginEditor
+        {
+            explicit Editor(NoticePlugin& plugin)
+                : ZeAudioPluginEditor(plugin)
+                , notices(plugin)
+            {
+            }
+            void ShowMissingSamplesNotice(bool skip) override { *notices.count += skip ? 100 : 1; }
+            NoticePlugin& notices;
+        };
+        std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
+        {
+            return std::make_unique<Editor>(*this);
+        }
         int32_t* count = nullptr;
     };
     for (const Case& c : cases)
@@ -1010,7 +1031,7 @@ TEST(ZeAudioPluginEditorLayoutTest, InstallFactoryDataAppearsWhileRequiredAddonD
         raw->m_zeKestrinEssentialsRequired = c.kestrin;
         raw->ShowEditor();
         ZeCaptionButton* install = nullptr;
-        for (ZeCaptionButton* button : raw->GetPluginWindow()->captionButtons)
+        for (ZeCaptionButton* button : ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons)
             if (button->content.GetText().ToUTF8() == "Install factory data")
                 install = button;
         EXPECT_EQ(install != nullptr, c.shown);
@@ -1026,7 +1047,7 @@ TEST(ZeAudioPluginEditorLayoutTest, InstallFactoryDataAppearsWhileRequiredAddonD
     auto* raw = new NoticePlugin();
     ZeTestHost host(raw);
     raw->m_zeQuillonEssentialsRequired = true;
-    EXPECT_TRUE(raw->IsFactoryDataMissing());
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(raw)->IsFactoryDataMissing());
     ZeGetGlobalSettings().sampleRoot = savedRoot;
 }
 
@@ -1049,7 +1070,7 @@ TEST(ZeAudioPluginEditorLayoutTest, AnEditorTooBigForTheScreenMayChangeTheModule
         // The editor's size at that factor, then a screen a little narrower than that.
         ZeAudioPlugin::s_allowStyleChangeToFit = false;
         plugin.ShowEditor();
-        const ZeSize needed = plugin.GetPluginWindow()->minimalSize;
+        const ZeSize needed = ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->minimalSize;
         plugin.DestroyPluginWindow();
         scope.system->workArea = ZeRect{0, 0, needed.width * 9 / 10, needed.height + 200};
         ZeAudioPlugin::s_allowStyleChangeToFit = allowed;
@@ -1059,7 +1080,8 @@ TEST(ZeAudioPluginEditorLayoutTest, AnEditorTooBigForTheScreenMayChangeTheModule
         scope.module.WriteStyleConfiguration(after);
         const double factor = after.HasAttribute(resize) ? after.GetAttribute().ToDouble() : 1.0;
         EXPECT_NEAR(factor, allowed ? 1.0 : 1.2, 1e-9);
-        EXPECT_EQ(plugin.GetPluginWindow()->minimalSize.width <= needed.width * 9 / 10 + 1, allowed);
+        EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->minimalSize.width <= needed.width * 9 / 10 + 1,
+                  allowed);
         plugin.DestroyPluginWindow();
         ZeAudioPlugin::s_allowStyleChangeToFit = saved;
     }
@@ -1074,8 +1096,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
     ZeTestHost host(raw);
     raw->ShowEditor();
     const int32_t index = raw->FindParameterObject(&raw->gain);
-    raw->OnParameterMenu(index, 2);
-    raw->OnParameterMenu(index, 3);
+    ZeAudioPluginEditor::Of(raw)->OnParameterMenu(index, 2);
+    ZeAudioPluginEditor::Of(raw)->OnParameterMenu(index, 3);
     EXPECT_EQ(opened, (std::vector<int32_t>{-1, -1}));
     ZeAudioPlugin::s_showMIDIEditor = nullptr;
 }
@@ -1115,7 +1137,8 @@ TEST(ZeAudioPluginEditorLayoutTest, CollapsingTheMultiParameterPanelRefreshesThe
     raw->m_hasMultiParameterPanel = true;
     raw->m_multiParametersCollapsed = false;
     raw->ShowEditor();
-    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(Find(raw->GetPluginWindow(), "MultiParameters"));
+    auto* panel =
+        dynamic_cast<ZeCollapsiblePanel*>(Find(ZeAudioPluginEditor::Of(raw)->GetPluginWindow(), "MultiParameters"));
     ASSERT_NE(panel, nullptr);
     ZeGlobalEventQueue().Run();
     const int32_t before = counter->refreshes;

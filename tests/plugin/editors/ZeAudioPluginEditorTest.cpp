@@ -2,6 +2,8 @@
 // lock, the generic parameter editor's tree and layout hints, the range help, the caption buttons
 // per feature set, the parameter context menu, dropped settings files, and a rebuild and a teardown
 // while blocks run on another thread.
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
+
 #include "controls/ZeButton.h"
 #include "controls/lists/ZeTreeControl.h"
 #include "controls/menus/ZeMenu.h"
@@ -148,7 +150,7 @@ TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEver
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeAudioPluginWindow* window = plugin.GetPluginWindow();
+    ZeAudioPluginWindow* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(plugin.IsEditorShown());
     EXPECT_TRUE(plugin.HasEditorWindow());
@@ -156,14 +158,14 @@ TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEver
     EXPECT_TRUE(window->flags.layoutLive) << "painting is held only while the contents are built";
     // A window present already: CreateEditor changes nothing.
     EXPECT_TRUE(plugin.CreateEditor());
-    EXPECT_EQ(plugin.GetPluginWindow(), window);
-    ASSERT_NE(plugin.GetParameterEditor(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), window);
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
     EXPECT_EQ(plugin.gain.GetMainControl(), AudioPluginEditorFind(window, "Gain"));
 
     plugin.DestroyPluginWindow();
-    EXPECT_EQ(plugin.GetPluginWindow(), nullptr);
-    EXPECT_EQ(plugin.GetParameterEditor(), nullptr);
-    EXPECT_EQ(plugin.GetBypassButton(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetBypassButton(), nullptr);
     EXPECT_EQ(plugin.gain.GetMainControl(), nullptr);
     // The editor's handler left the plug-in's layout event with the panel.
     ZePluginEventArgs args;
@@ -176,19 +178,19 @@ TEST(ZeAudioPluginEditorTest, ReCreateRebuildsTheContentsInTheSameWindow)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeAudioPluginWindow* window = plugin.GetPluginWindow();
-    ZePluginEditorPanel* before = plugin.GetParameterEditor();
+    ZeAudioPluginWindow* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ZePluginEditorPanel* before = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
     const size_t buttons = window->captionButtons.Count();
-    EXPECT_TRUE(plugin.ReCreatePluginWindow(true));
-    EXPECT_EQ(plugin.GetPluginWindow(), window);
-    EXPECT_NE(plugin.GetParameterEditor(), nullptr);
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(true));
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), window);
+    EXPECT_NE(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
     EXPECT_EQ(static_cast<size_t>(window->captionButtons.Count()), buttons) << "no caption button twice";
     EXPECT_EQ(plugin.gain.GetMainControl(), AudioPluginEditorFind(window, "Gain"));
     (void)before;
     // Without a window a rebuild creates one.
     plugin.DestroyPluginWindow();
-    EXPECT_TRUE(plugin.ReCreatePluginWindow(false));
-    EXPECT_NE(plugin.GetPluginWindow(), nullptr);
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(false));
+    EXPECT_NE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr);
 }
 
 TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
@@ -225,7 +227,7 @@ TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
     ZeControl* knob = plugin.gain.GetMainControl();
     plugin.SetEditorShown(false);
     EXPECT_FALSE(plugin.IsEditorShown());
-    EXPECT_FALSE(plugin.GetPluginWindow()->flags.hasNativeWindow);
+    EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->flags.hasNativeWindow);
     plugin.ShowEditor();
     EXPECT_EQ(plugin.gain.GetMainControl(), knob);
     EXPECT_TRUE(plugin.IsEditorShown());
@@ -239,7 +241,7 @@ TEST(ZeAudioPluginEditorTest, HidingTakesTheEditorOutOfTheHostsWindow)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeControl* window = plugin.GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     window->SetHostWindow(0x4200001);
     ASSERT_TRUE(window->flags.embedded);
     scope.system->parentsGiven.clear();
@@ -260,14 +262,16 @@ TEST(ZeAudioPluginEditorTest, PanelTreeOfTheTestPlugins)
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.plugin().ShowEditor();
-        ZeControl* panel = AudioPluginEditorFind(host.plugin().GetPluginWindow(), "PluginEditor");
+        ZeControl* panel =
+            AudioPluginEditorFind(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow(), "PluginEditor");
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer(Gain SideMix)))");
     }
     {
         ZeTestHost host(Compact(new ZeSineTestPlugin()));
         host.plugin().ShowEditor();
-        ZeControl* panel = AudioPluginEditorFind(host.plugin().GetPluginWindow(), "PluginEditor");
+        ZeControl* panel =
+            AudioPluginEditorFind(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow(), "PluginEditor");
         ASSERT_NE(panel, nullptr);
         // Only standard parameters, which the caption buttons show: an empty top container.
         EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer))");
@@ -280,7 +284,7 @@ TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
     ZeTestHost host(Compact(new HintsPlugin()));
     auto& plugin = static_cast<HintsPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeControl* panel = AudioPluginEditorFind(plugin.GetPluginWindow(), "PluginEditor");
+    ZeControl* panel = AudioPluginEditorFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "PluginEditor");
     ASSERT_NE(panel, nullptr);
     ZeControl* top = AudioPluginEditorFind(panel, "PluginBasicEditor_TopContainer");
     ASSERT_NE(top, nullptr);
@@ -305,8 +309,9 @@ TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
     EXPECT_EQ(plugin.group.GetEnableButton()->owner, group);
     ZeControl* tabs = AudioPluginEditorFind(panel, "TabSet");
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(plugin.tab.TabSet,
-              static_cast<ZePluginEditorPanel*>(plugin.GetParameterEditor())->GetTabHolder()->tabSet);
+    EXPECT_EQ(plugin.tab.TabSet, static_cast<ZePluginEditorPanel*>(ZeAudioPluginEditor::Of(plugin).GetParameterEditor())
+                                     ->GetTabHolder()
+                                     ->tabSet);
     ZeControl* page = AudioPluginEditorFind(tabs, "Page One");
     ASSERT_NE(page, nullptr);
     EXPECT_NE(AudioPluginEditorFind(page, "Paged"), nullptr);
@@ -322,13 +327,14 @@ TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindow
     plugin.gain.editorHints.moveBy = 2;
     plugin.extras[2]->editorHints.showInAdvancedWindow = true;
     plugin.ShowEditor();
-    ZeControl* top = AudioPluginEditorFind(plugin.GetPluginWindow(), "PluginBasicEditor_TopContainer");
+    ZeControl* top =
+        AudioPluginEditorFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "PluginBasicEditor_TopContainer");
     ASSERT_NE(top, nullptr);
     std::vector<std::string> order;
     for (ZeControl* child : top->children)
         order.push_back(child->id.ToUTF8());
     EXPECT_EQ(order, (std::vector<std::string>{"SideMix", "1", "Gain", "2"}));
-    ZePluginEditorPanel* panel = plugin.GetParameterEditor();
+    ZePluginEditorPanel* panel = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
     ASSERT_NE(panel->GetAdvancedWindow(), nullptr);
     EXPECT_EQ(panel->GetAdvancedWindow()->id.ToUTF8(), "PluginAdvanced");
     EXPECT_NE(AudioPluginEditorFind(panel->GetAdvancedWindow(), "3"), nullptr);
@@ -339,7 +345,8 @@ TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindow
     panel->OnAdvancedButton();
     EXPECT_FALSE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
     // A button made elsewhere toggles it the same way.
-    ZeButton* other = plugin.CreateAdvancedSettingsButton(panel, ZeString("MoreSettings"), ZeString("More"));
+    ZeButton* other =
+        ZeAudioPluginEditor::Of(plugin).CreateAdvancedSettingsButton(panel, ZeString("MoreSettings"), ZeString("More"));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->parent, panel);
     other->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
@@ -348,11 +355,13 @@ TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindow
     EXPECT_FALSE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
     // Without any advanced parameter there is neither.
     plugin.extras[2]->editorHints.showInAdvancedWindow = false;
-    plugin.ReCreatePluginWindow(false);
-    EXPECT_EQ(plugin.GetParameterEditor()->GetAdvancedWindow(), nullptr);
-    EXPECT_EQ(AudioPluginEditorFind(plugin.GetParameterEditor(), "AdvancedButton"), nullptr);
+    ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(false);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetParameterEditor()->GetAdvancedWindow(), nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), "AdvancedButton"), nullptr);
     plugin.DestroyPluginWindow();
-    EXPECT_EQ(plugin.CreateAdvancedSettingsButton(nullptr, ZeString("MoreSettings"), ZeString("More")), nullptr)
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).CreateAdvancedSettingsButton(nullptr, ZeString("MoreSettings"),
+                                                                           ZeString("More")),
+              nullptr)
         << "no parameter editor, no button";
 }
 
@@ -384,7 +393,7 @@ TEST(ZeAudioPluginEditorTest, TheAdvancedButtonGoesWhereTheGroupsAskOrToTheFootO
         ZeTestHost host(made);
         auto& plugin = static_cast<HintsPlugin&>(host.plugin());
         plugin.ShowEditor();
-        ZePluginEditorPanel* panel = plugin.GetParameterEditor();
+        ZePluginEditorPanel* panel = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
         ASSERT_NE(panel->GetAdvancedWindow(), nullptr);
         ZeControl* parent = AudioPluginEditorFind(panel, c.parent);
         ASSERT_NE(parent, nullptr);
@@ -436,7 +445,7 @@ TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpti
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZePluginEditorPanel* panel = plugin.GetParameterEditor();
+    ZePluginEditorPanel* panel = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
     ZeControl* knob = plugin.gain.GetMainControl();
     panel->Fill(&plugin, false);
     EXPECT_EQ(plugin.gain.GetMainControl(), knob);
@@ -512,15 +521,16 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         if (c.renderTools)
             ZeAudioPlugin::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
         plugin.ShowEditor();
-        EXPECT_EQ(AudioPluginEditorCaptionIds(plugin.GetPluginWindow()), c.expected);
+        EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()), c.expected);
         // Nothing is missing: the missing-files button stays hidden.
-        ASSERT_NE(plugin.GetMissingFilesButton(), nullptr);
-        EXPECT_FALSE(plugin.GetMissingFilesButton()->shown);
+        ASSERT_NE(ZeAudioPluginEditor::Of(plugin).GetMissingFilesButton(), nullptr);
+        EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin).GetMissingFilesButton()->shown);
         if (c.renderTools)
         {
             for (const char* tool : {"WAV", "WAV+", "IR"})
             {
-                ZeCaptionButton* button = AudioPluginEditorCaptionById(plugin.GetPluginWindow(), tool);
+                ZeCaptionButton* button =
+                    AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), tool);
                 ASSERT_NE(button, nullptr);
                 ZeControlEventArgs args;
                 button->ClickEvent.ExecuteImmediately(args);
@@ -537,7 +547,7 @@ TEST(ZeAudioPluginEditorTest, BypassButtonSwitchesTheParameterAndTellsTheHost)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
-    ZeCaptionButton* bypass = plugin.GetBypassButton();
+    ZeCaptionButton* bypass = ZeAudioPluginEditor::Of(plugin).GetBypassButton();
     ASSERT_NE(bypass, nullptr);
     EXPECT_FALSE(bypass->IsSwitched());
     bypass->SetSwitched(true);
@@ -553,9 +563,25 @@ class LockGainPlugin : public ZeGainTestPlugin
 {
 public:
     bool IsParameterLocked(const ZeString&) const override { return locked; }
-    void OnParameterLockMenu(const ZeString& id, bool settings) override
+    class Editor : public ZeAudioPluginEditor
     {
-        lockCalls.push_back(id.ToUTF8() + (settings ? " settings" : " lock"));
+    public:
+        explicit Editor(LockGainPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_calls(plugin.lockCalls)
+        {
+        }
+        void OnParameterLockMenu(const ZeString& id, bool settings) override
+        {
+            m_calls.push_back(id.ToUTF8() + (settings ? " settings" : " lock"));
+        }
+
+    private:
+        std::vector<std::string>& m_calls;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
+    {
+        return std::make_unique<Editor>(*this);
     }
     bool locked = false;
     std::vector<std::string> lockCalls;
@@ -617,7 +643,7 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
         const int32_t index = plugin.FindParameterObject(target);
         ASSERT_GE(index, 0);
         std::vector<ZeAudioPlugin::MenuEntry> list;
-        ZeAudioPlugin::BuildParameterMenu(plugin, index, list);
+        ZeAudioPluginEditor::BuildParameterMenu(plugin, index, list);
         std::vector<std::pair<std::string, int32_t>> got;
         for (const auto& e : list)
             got.emplace_back(e.caption.ToUTF8(), e.value);
@@ -625,8 +651,8 @@ TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
         if (c.lock)
         {
             EXPECT_EQ(list[2].icon, c.lockIcon);
-            plugin.OnParameterMenu(index, 5);
-            plugin.OnParameterMenu(index, 6);
+            ZeAudioPluginEditor::Of(plugin).OnParameterMenu(index, 5);
+            ZeAudioPluginEditor::Of(plugin).OnParameterMenu(index, 6);
             const std::string id = plugin.GetParameterID(index).ToUTF8();
             EXPECT_EQ(plugin.lockCalls, (std::vector<std::string>{id + " lock", id + " settings"}));
         }
@@ -833,7 +859,7 @@ TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
         ASSERT_GE(index, 0);
         ASSERT_EQ(plugin.GetParameterID(index).ToUTF8(), "Gain");
         std::vector<ZeAudioPlugin::MenuEntry> list;
-        ZeAudioPlugin::BuildParameterMenu(plugin, index, list);
+        ZeAudioPluginEditor::BuildParameterMenu(plugin, index, list);
         Entries got;
         for (const auto& e : list)
             got.emplace_back(e.caption.ToUTF8(), e.value);
@@ -844,7 +870,7 @@ TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
             if (e.value >= 10 && e.value != 20 && e.value != 21)
             {
                 EXPECT_EQ(e.icon, 114) << e.caption.ToUTF8();
-                plugin.OnParameterMenu(index, e.value);
+                ZeAudioPluginEditor::Of(plugin).OnParameterMenu(index, e.value);
             }
             else if (e.value == 20 || e.value == 21)
             {
@@ -881,10 +907,10 @@ TEST(ZeAudioPluginEditorTest, AssignEntriesOfferEveryItemAndHandOnTheChoice)
     {
         SCOPED_TRACE(c.value);
         log.calls.clear();
-        plugin.OnParameterMenu(index, c.value);
-        auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
+        ZeAudioPluginEditor::Of(plugin).OnParameterMenu(index, c.value);
+        auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()));
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(plugin.GetMenuParameter(), index);
+        EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetMenuParameter(), index);
         std::vector<int64_t> values;
         for (int32_t i = 0; i < menu->GetCount(); ++i)
             values.push_back(menu->GetMenuItem(i)->GetValue());
@@ -913,12 +939,12 @@ TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
     args.control = knob;
     static_cast<ZeValueControl*>(knob)->MenuEvent.ExecuteImmediately(args);
     EXPECT_EQ(args.code, -1) << "the plug-in took the gesture";
-    EXPECT_EQ(plugin.GetMenuParameter(), plugin.FindParameterObject(&plugin.gain));
-    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetMenuParameter(), plugin.FindParameterObject(&plugin.gain));
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id.ToUTF8(), "Menu");
     ASSERT_EQ(menu->GetCount(), 6) << "default value, MIDI learn and settings, help, two separators";
-    plugin.OnParameterMenu(plugin.GetMenuParameter(), 1);
+    ZeAudioPluginEditor::Of(plugin).OnParameterMenu(ZeAudioPluginEditor::Of(plugin).GetMenuParameter(), 1);
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.0);
 }
 
@@ -945,11 +971,11 @@ TEST(ZeAudioPluginEditorTest, DroppedSettingsFileLoadsAndABadOneIsReportedKeepin
     ZeArray<ZeString> paths;
     paths.Add(ZeString::FromUTF8(folder + "/notes.txt"));
     paths.Add(ZeString::FromUTF8(folder + "/bad.zesettings"));
-    EXPECT_FALSE(plugin.GetPluginWindow()->AcceptFiles(paths));
+    EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->AcceptFiles(paths));
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), -3.0) << "a bad file loses nothing";
     paths.Add(good);
-    EXPECT_TRUE(plugin.GetPluginWindow()->AcceptFiles(paths));
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->AcceptFiles(paths));
     EXPECT_NEAR(plugin.gain.GetValue(), 7.5, 1e-9);
     GetHelpHooks().showErrorBox = nullptr;
 }
@@ -974,7 +1000,7 @@ TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
             }
         });
     for (int32_t i = 0; i < 20; ++i)
-        plugin.ReCreatePluginWindow(i % 2 == 0);
+        ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(i % 2 == 0);
     plugin.DestroyPluginWindow();
     plugin.ShowEditor();
     plugin.DestroyPluginWindow();
@@ -983,7 +1009,7 @@ TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
         std::this_thread::yield();
     stop = true;
     audio.join();
-    EXPECT_EQ(plugin.GetPluginWindow(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr);
     EXPECT_GE(blocks.load(), 10);
 }
 
@@ -993,7 +1019,7 @@ TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
-    ZeControl* window = plugin.GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     ZeSwitchParameter toggle;
     toggle.SetupSwitch(&plugin, ZeString("Solo"), ZeString("S"), ZeString("<name>Solo</name>."), false);
     ZeCaptionButton* button = toggle.CreateCaptionButton(window);
@@ -1023,7 +1049,7 @@ TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToThe
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ASSERT_TRUE(host.plugin().CreateEditor());
-        layout = host.plugin().GetPluginWindow()->size;
+        layout = ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()->size;
     }
     struct Case
     {
@@ -1045,7 +1071,7 @@ TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToThe
         plugin.m_editorWidth = c.width;
         plugin.m_editorHeight = c.height;
         ASSERT_TRUE(plugin.CreateEditor());
-        ZeControl* window = plugin.GetPluginWindow();
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
         const ZeSize expected = c.expected.width > 0 ? c.expected : window->minimalSize;
         EXPECT_EQ(window->size.width, expected.width);
         EXPECT_EQ(window->size.height, expected.height);
@@ -1079,7 +1105,7 @@ TEST(ZeAudioPluginEditorTest, SizeChangesGoToTheHostAndBecomeTheRememberedSize)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
-    ZeAudioPluginWindow* window = plugin.GetPluginWindow();
+    ZeAudioPluginWindow* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     const size_t before = host.adapter.resizes.size();
     window->SetSize(ZeSize{400, 300});
     ASSERT_GT(host.adapter.resizes.size(), before);
@@ -1153,7 +1179,7 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
     const int32_t cutoff = plugin.FindParameterObject(&plugin.cutoff);
     const int32_t level = plugin.FindParameterObject(&plugin.level);
     g_pick = level;
-    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), nullptr, cutoff), level);
+    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr, cutoff), level);
     // The "Preset trigger" group goes after the others; the reserved parameter is left out.
     ASSERT_GE(g_folders.size(), 3u);
     EXPECT_EQ(g_folders.back(), "Preset trigger");
@@ -1162,12 +1188,12 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
               std::find(g_folders.begin(), g_folders.end(), "Preset trigger") - g_folders.begin());
     // Cancelled: -1.
     g_pick = -1;
-    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), nullptr, cutoff), -1);
+    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr, cutoff), -1);
     // Multiple choice appends the chosen ones and answers -1; the window shows the root folder's
     // parameters (the ones without a group) as it opens.
     g_pick = cutoff;
     std::vector<int64_t> chosen;
-    EXPECT_EQ(plugin.ChooseParameters(plugin.GetPluginWindow(), &chosen, -1), -1);
+    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), &chosen, -1), -1);
     EXPECT_EQ(chosen, (std::vector<int64_t>{cutoff}));
     EXPECT_EQ(g_listed, 1);
     ZeAudioPluginBase::s_selectorShown = nullptr;
@@ -1184,16 +1210,32 @@ namespace
 class ActionsPlugin : public ZeGainTestPlugin
 {
 public:
-    bool FindMissingFiles() override
+    class Editor : public ZeAudioPluginEditor
     {
-        log.push_back("find");
-        return true;
-    }
-    void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+    public:
+        explicit Editor(ActionsPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_log(plugin.log)
+        {
+        }
+        bool FindMissingFiles() override
+        {
+            m_log.push_back("find");
+            return true;
+        }
+        void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+        {
+            m_log.push_back("check " + std::to_string(missing.size()));
+        }
+        void SelectCustomDataPath() override { m_log.push_back("data path"); }
+
+    private:
+        std::vector<std::string>& m_log;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
     {
-        log.push_back("check " + std::to_string(missing.size()));
+        return std::make_unique<Editor>(*this);
     }
-    void SelectCustomDataPath() override { log.push_back("data path"); }
     ZeCaptionButton* CreateExtraCaptionButton() override
     {
         if (!extra)
@@ -1269,14 +1311,15 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         raw->extra = c.extra;
         raw->m_takesMIDI = c.midi;
         raw->ShowEditor();
-        EXPECT_EQ(AudioPluginEditorCaptionIds(raw->GetPluginWindow()), c.expected);
+        EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()), c.expected);
         if (c.randomIcon)
         {
-            EXPECT_EQ(raw->GetPluginWindow()->captionButtons[2]->content.Get()->pictureIndex, 112);
+            EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons[2]->content.Get()->pictureIndex,
+                      112);
         }
         // The extra button is made again for a rebuild, not moved between windows.
-        raw->ReCreatePluginWindow(false);
-        EXPECT_EQ(AudioPluginEditorCaptionIds(raw->GetPluginWindow()), c.expected);
+        ZeAudioPluginEditor::Of(raw)->ReCreatePluginWindow(false);
+        EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()), c.expected);
     }
 }
 
@@ -1291,13 +1334,13 @@ TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWith
     // The build reports what the last load missed first (the viewer declined: no search, the
     // installer check with both), so the button starts hidden with nothing left to find.
     EXPECT_EQ(raw->log, (std::vector<std::string>{"check 2"}));
-    ZeCaptionButton* button = raw->GetMissingFilesButton();
+    ZeCaptionButton* button = ZeAudioPluginEditor::Of(raw)->GetMissingFilesButton();
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->shown);
     raw->log.clear();
     raw->AddMissingResource(ZeString("/nowhere/one.wav"));
     raw->AddMissingResource(ZeString("/nowhere/two.wav"));
-    raw->UpdateMissingFilesButton();
+    ZeAudioPluginEditor::Of(raw)->UpdateMissingFilesButton();
     EXPECT_TRUE(button->shown);
     AudioPluginEditorClick(button);
     EXPECT_EQ(raw->log, (std::vector<std::string>{"find", "check 2"}));
@@ -1331,8 +1374,8 @@ TEST(ZeAudioPluginEditorTest, MissingFilesButtonHidesWhenTheOnlyMissingFileExist
         raw->ShowEditor();
         for (const std::string& entry : c.missing)
             raw->AddMissingResource(ZeString::FromUTF8(entry));
-        raw->UpdateMissingFilesButton();
-        EXPECT_EQ(raw->GetMissingFilesButton()->shown, c.shown);
+        ZeAudioPluginEditor::Of(raw)->UpdateMissingFilesButton();
+        EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetMissingFilesButton()->shown, c.shown);
     }
 }
 
@@ -1357,7 +1400,7 @@ TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksFor
         auto* raw = Compact(new ActionsPlugin());
         ZeTestHost host(raw);
         raw->ShowEditor();
-        ZeCaptionButton* bypass = raw->GetBypassButton();
+        ZeCaptionButton* bypass = ZeAudioPluginEditor::Of(raw)->GetBypassButton();
         ASSERT_NE(bypass, nullptr);
         scope.system->modifiers = c.modifiers;
         bypass->SetSwitched(true);
@@ -1379,7 +1422,7 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     raw->ShowEditor();
     const double before = raw->gain.GetNormalisedValue();
     // After the compact toolbar's "Copy" and "Paste".
-    ZeCaptionButton* random = raw->GetPluginWindow()->captionButtons[2];
+    ZeCaptionButton* random = ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons[2];
     ASSERT_EQ(random->content.GetText().ToUTF8(), "Random");
     for (int32_t i = 0; i < 4 && raw->gain.GetNormalisedValue() == before; ++i)
         AudioPluginEditorClick(random);
@@ -1393,7 +1436,7 @@ TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReache
     auto* copy = Compact(new ZeCopyTestPlugin());
     ZeTestHost copyHost(copy);
     copy->ShowEditor();
-    AudioPluginEditorClick(AudioPluginEditorCaptionById(copy->GetPluginWindow(), "Panic"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(copy)->GetPluginWindow(), "Panic"));
     EXPECT_TRUE(copy->midi.empty());
     copyHost.Process(64);
     EXPECT_EQ(copy->midi, std::vector<int32_t>(16, 123));
@@ -1411,7 +1454,7 @@ TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
         ZeAudioPlugin& plugin = host.plugin();
         plugin.SetName(ZeString::FromUTF8(title));
         plugin.ShowEditor();
-        ZeControl* window = plugin.GetPluginWindow();
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
         auto* style = dynamic_cast<ZeVellumar*>(window->GetStyle());
         ASSERT_NE(style, nullptr);
         ASSERT_NE(ZeCaptionPanel::Find(*window), nullptr);
@@ -1451,9 +1494,9 @@ TEST(ZeAudioPluginEditorTest, TheTitleShowsNameAndVersionWholeAtTheSmallestSize)
         ZeAudioPlugin& plugin = host.plugin();
         plugin.SetName(ZeString::FromUTF8(c.name));
         plugin.ShowEditor();
-        ZeControl* window = plugin.GetPluginWindow();
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
         EXPECT_EQ(window->GetCaption().ToUTF8(), c.name);
-        EXPECT_EQ(ZeAudioPlugin::GetEditorTitleText(plugin.GetName()).ToUTF8(), icon + c.markup);
+        EXPECT_EQ(ZeAudioPluginEditor::GetEditorTitleText(plugin.GetName()).ToUTF8(), icon + c.markup);
         EXPECT_TRUE(window->captionContent && window->captionContent->Get()) << "the rich title is the caption content";
         ZeCaptionPanel* panel = ZeCaptionPanel::Find(*window);
         ASSERT_NE(panel, nullptr);
@@ -1500,7 +1543,7 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
         plugin.m_takesMIDI = c.takesMIDI;
         plugin.m_hasNoteControllers = c.noteControllers;
         plugin.ShowEditor();
-        ZeCaptionButton* midi = AudioPluginEditorCaptionById(plugin.GetPluginWindow(), "MIDI");
+        ZeCaptionButton* midi = AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "MIDI");
         EXPECT_EQ(midi != nullptr, c.expected);
         if (midi != nullptr)
         {
@@ -1517,9 +1560,9 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     auto* sine = Compact(new ZeSineTestPlugin());
     ZeTestHost host(sine);
     sine->ShowEditor();
-    ZeControl* window = sine->GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(sine)->GetPluginWindow();
     ASSERT_NE(AudioPluginEditorFind(window, "PianoView"), nullptr);
-    ZePluginPiano* piano = sine->GetPiano();
+    ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
     ASSERT_NE(piano, nullptr);
     EXPECT_EQ(AudioPluginEditorFind(window, "piano"), piano);
 
@@ -1545,9 +1588,9 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
 
     // Without the flag there is no piano view, and a rebuild forgets the old piano.
     sine->m_showPianoView = false;
-    sine->ReCreatePluginWindow(false);
-    EXPECT_EQ(sine->GetPiano(), nullptr);
-    EXPECT_EQ(AudioPluginEditorFind(sine->GetPluginWindow(), "PianoView"), nullptr);
+    ZeAudioPluginEditor::Of(sine)->ReCreatePluginWindow(false);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(sine)->GetPiano(), nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"), nullptr);
 }
 
 TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
@@ -1557,14 +1600,16 @@ TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
     ZeTestHost host(sine);
     sine->m_pianoViewCollapsed = true;
     sine->ShowEditor();
-    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(AudioPluginEditorFind(sine->GetPluginWindow(), "PianoView"));
+    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(
+        AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsPanelCollapsed());
     ZeControlEventArgs args;
     panel->OnToggle(args);
     EXPECT_FALSE(sine->m_pianoViewCollapsed);
-    sine->ReCreatePluginWindow(false);
-    panel = dynamic_cast<ZeCollapsiblePanel*>(AudioPluginEditorFind(sine->GetPluginWindow(), "PianoView"));
+    ZeAudioPluginEditor::Of(sine)->ReCreatePluginWindow(false);
+    panel = dynamic_cast<ZeCollapsiblePanel*>(
+        AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"));
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->IsPanelCollapsed());
 }
@@ -1583,7 +1628,7 @@ public:
 std::vector<int32_t> AudioPluginEditorMenuValues(ZeAudioPlugin& plugin)
 {
     std::vector<ZeAudioPlugin::MenuEntry> list;
-    ZeAudioPlugin::BuildChannelModeMenu(plugin, list);
+    ZeAudioPluginEditor::BuildChannelModeMenu(plugin, list);
     std::vector<int32_t> values;
     for (const ZeAudioPlugin::MenuEntry& entry : list)
         values.push_back(entry.value);
@@ -1660,31 +1705,31 @@ TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheM
     plugin.m_showChannelModeButton = true;
     plugin.m_surroundCapable = true;
     plugin.ShowEditor();
-    ZeCaptionButton* button = plugin.GetChannelModeButton();
+    ZeCaptionButton* button = ZeAudioPluginEditor::Of(plugin).GetChannelModeButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->content.GetText().ToUTF8(), "L+R");
     AudioPluginEditorClick(button);
-    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(plugin.GetPluginWindow()));
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()));
     ASSERT_NE(menu, nullptr);
-    plugin.OnChannelModeMenu(105);
+    ZeAudioPluginEditor::Of(plugin).OnChannelModeMenu(105);
     EXPECT_EQ(plugin.GetRequestedChannelMode(), 5);
     EXPECT_EQ(button->content.GetText().ToUTF8(), "M+S");
 
     // The ambisonics switch turns the process-wide option on and says so; the menu then offers
     // to turn it off.
-    plugin.OnChannelModeMenu(13);
+    ZeAudioPluginEditor::Of(plugin).OnChannelModeMenu(13);
     EXPECT_TRUE(ZeAudioPlugin::s_ambisonicsEnabled);
     // The notice is a rich text, which the recorded platform box does not carry: one box each.
     EXPECT_EQ(g_boxes.size(), 1u);
     std::vector<ZeAudioPlugin::MenuEntry> list;
-    ZeAudioPlugin::BuildChannelModeMenu(plugin, list);
+    ZeAudioPluginEditor::BuildChannelModeMenu(plugin, list);
     EXPECT_EQ(list.back().caption.ToUTF8(), "Deactivate ambisonics");
-    plugin.OnChannelModeMenu(13);
+    ZeAudioPluginEditor::Of(plugin).OnChannelModeMenu(13);
     EXPECT_FALSE(ZeAudioPlugin::s_ambisonicsEnabled);
     EXPECT_EQ(g_boxes.size(), 2u);
     ZeMessageBox::SetHook(previous);
     plugin.DestroyPluginWindow();
-    EXPECT_EQ(plugin.GetChannelModeButton(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetChannelModeButton(), nullptr);
 }
 
 TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSettings)
@@ -1695,11 +1740,12 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
-    ZeCaptionButton* button = plugin.CreateOversamplingButton(plugin.GetPluginWindow());
-    ASSERT_EQ(plugin.GetOversamplingButton(), button);
+    ZeCaptionButton* button =
+        ZeAudioPluginEditor::Of(plugin).CreateOversamplingButton(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    ASSERT_EQ(ZeAudioPluginEditor::Of(plugin).GetOversamplingButton(), button);
     EXPECT_EQ(button->content.GetText().ToUTF8(), "1x");
     plugin.SetOversamplingFactor(4);
-    plugin.ActualiseOversamplingButton();
+    ZeAudioPluginEditor::Of(plugin).ActualiseOversamplingButton();
     EXPECT_EQ(button->content.GetText().ToUTF8(), "4x");
     AudioPluginEditorClick(button);
     EXPECT_EQ(opened, 1);
@@ -1758,14 +1804,14 @@ TEST(ZeAudioPluginEditorTest, CopyAndPasteCaptionButtonsCarryTheSettingsThroughT
     auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
     plugin.ShowEditor();
     plugin.gain.SetValue(0.25);
-    AudioPluginEditorClick(AudioPluginEditorCaptionById(plugin.GetPluginWindow(), "Copy"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Copy"));
     EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], '$');
     plugin.gain.SetValue(0.75);
-    AudioPluginEditorClick(AudioPluginEditorCaptionById(plugin.GetPluginWindow(), "Paste"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Paste"));
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
     // Text that is no snapshot changes nothing.
     ZeClipboard::SetText(ZeString("not a snapshot"));
-    AudioPluginEditorClick(AudioPluginEditorCaptionById(plugin.GetPluginWindow(), "Paste"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Paste"));
     EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
 }
 
@@ -1777,14 +1823,15 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.plugin().ShowEditor();
-        AudioPluginEditorClick(AudioPluginEditorCaptionById(host.plugin().GetPluginWindow(), "Settings"));
+        AudioPluginEditorClick(
+            AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow(), "Settings"));
         EXPECT_EQ(opened, 1);
     }
     {
         ZeTestHost host(Compact(new HostedGainPlugin()));
         host.plugin().m_multiCoreCapable = true;
         host.plugin().ShowEditor();
-        EXPECT_EQ(AudioPluginEditorCaptionIds(host.plugin().GetPluginWindow()),
+        EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()),
                   (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
     }
     ZeAudioPlugin::s_showPluginSettings = nullptr;

@@ -39,6 +39,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/products/ZeProductFiles.h"
 #include "plugin/state/ZeDevices.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -230,10 +231,12 @@ TEST(ZeDevicePanelTest, HiddenMultiparametersLeaveTheEmptyScreen)
     for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
         plugin->GetMultiParameter(i)->Name = ZeString("*hidden");
     plugin->ShowEditor();
-    ZeControl* empty = DevicePanelFind(plugin->m_deviceEditors, "NoEditor");
+    ZeControl* empty = DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "NoEditor");
     ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr) << "no control of a hidden one";
-    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Continuous"), nullptr) << "no bottom switches";
+    EXPECT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Drive"), nullptr)
+        << "no control of a hidden one";
+    EXPECT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Continuous"), nullptr)
+        << "no bottom switches";
     plugin->DestroyPluginWindow();
 }
 
@@ -249,12 +252,14 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
     plugin->ActualiseParameterNames(false);
-    ZeMultiParameterManager* manager = ZeMultiParameterManager::Open(plugin->GetPluginWindow(), plugin, 0);
+    ZeMultiParameterManager* manager =
+        ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), plugin, 0);
     ASSERT_NE(manager, nullptr);
     ZeMultiParameter& width = *plugin->GetMultiParameter(2);
     const auto fineStep = [&] { return width.Value.GetDoubleBinding().GetFineStep(); };
     ASSERT_NEAR(fineStep(), 2.5e-4, 1e-12);
-    ASSERT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Advanced"), nullptr) << "no advanced multiparameter yet";
+    ASSERT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Advanced"), nullptr)
+        << "no advanced multiparameter yet";
     ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Open(*plugin->GetMultiParameter(1), -1);
     ASSERT_NE(editor, nullptr);
 
@@ -265,7 +270,8 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     ASSERT_NE(advanced, nullptr);
     advanced->Toggle();
     EXPECT_TRUE(plugin->GetMultiParameter(1)->GUIAdvanced);
-    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Advanced"), nullptr) << "the Easy screen was built again";
+    EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Advanced"), nullptr)
+        << "the Easy screen was built again";
     EXPECT_NEAR(fineStep(), 2.5e-5, 1e-12) << "every multiparameter's steps, not only the edited one's";
     EXPECT_EQ(host.adapter.namesChanged, told) << "the names stayed";
 
@@ -274,28 +280,29 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     editor->nameEdit->FireChangeEvent();
     EXPECT_EQ(plugin->GetMultiParameter(1)->Name.ToUTF8(), "Colour");
     EXPECT_EQ(host.adapter.namesChanged, told + 1);
-    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Colour"), nullptr);
-    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Tone"), nullptr);
+    EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Colour"), nullptr);
+    EXPECT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Tone"), nullptr);
     EXPECT_NE(manager->GetRowText(1).Find(ZeString("Colour")), -1) << manager->GetRowText(1).ToUTF8();
     ZeMultiParameterEditor::CloseAll(plugin);
     ZeMultiParameterManager::Close(plugin);
 
     // The plug-in menu's 920: the option flips and the Easy screen is built anew.
     const bool custom = plugin->IsDeviceCustomGUIEnabled();
-    new ZeStatic(plugin->m_deviceEditors, ZeString("Marker"), ZeContentPtr(ZeString(), 0));
+    new ZeStatic(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, ZeString("Marker"), ZeContentPtr(ZeString(), 0));
     width.GUIFineControl = false;
-    plugin->OnPluginMenu(920);
+    ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(920);
     EXPECT_NE(plugin->IsDeviceCustomGUIEnabled(), custom);
     EXPECT_NEAR(fineStep(), 2.5e-4, 1e-12);
-    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Marker"), nullptr) << "the panel was emptied and built again";
-    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr);
-    plugin->OnPluginMenu(920);
+    EXPECT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Marker"), nullptr)
+        << "the panel was emptied and built again";
+    EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Drive"), nullptr);
+    ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(920);
     EXPECT_EQ(plugin->IsDeviceCustomGUIEnabled(), custom);
 
     // The settings window's "Custom GUI for devices" box (offered for a device with a GUI) as well.
     plugin->m_deviceSideSettings.AddSubItem(ZeString("GUI"));
-    plugin->OnSettingsButton();
-    ZeControl* settings = plugin->GetPluginSettingsWindow();
+    ZeAudioPluginEditor::Of(plugin)->OnSettingsButton();
+    ZeControl* settings = ZeAudioPluginEditor::Of(plugin)->GetPluginSettingsWindow();
     ASSERT_NE(settings, nullptr);
     std::function<ZeCheckBox*(ZeControl*)> find = [&](ZeControl* control) -> ZeCheckBox*
     {
@@ -309,11 +316,12 @@ TEST(ZeDevicePanelTest, EditorActionsBringThePluginAndTheEasyScreenUpToDate)
     };
     ZeCheckBox* box = find(settings);
     ASSERT_NE(box, nullptr);
-    new ZeStatic(plugin->m_deviceEditors, ZeString("Marker"), ZeContentPtr(ZeString(), 0));
+    new ZeStatic(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, ZeString("Marker"), ZeContentPtr(ZeString(), 0));
     box->Toggle();
     ZeGlobalEventQueue().Run();
     EXPECT_NE(plugin->IsDeviceCustomGUIEnabled(), custom);
-    EXPECT_EQ(DevicePanelFind(plugin->m_deviceEditors, "Marker"), nullptr) << "the Easy screen was built again";
+    EXPECT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Marker"), nullptr)
+        << "the Easy screen was built again";
     plugin->DestroyPluginWindow();
 }
 
@@ -324,21 +332,23 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
-    auto* selector = dynamic_cast<ZeSelector*>(DevicePanelFind(plugin->GetPluginWindow(), "DeviceSelector"));
+    auto* selector = dynamic_cast<ZeSelector*>(
+        DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), "DeviceSelector"));
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->GetItemCount(), 3);
     EXPECT_EQ(selector->GetSelection(), 0);
-    ASSERT_NE(plugin->m_editButton, nullptr);
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin)->m_editButton, nullptr);
     EXPECT_FALSE(plugin->m_deviceEditMode) << "the plug-in starts on the Easy screen";
-    EXPECT_TRUE(plugin->m_easyScreen->flags.visible);
-    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr);
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
+    EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Drive"), nullptr);
 
     plugin->GetMultiParameter(0)->SetValue(0.9);
     selector->SetSelection(1, false);
     plugin->OnDeviceSelectorChanged(selector->GetSelection());
     EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright");
-    EXPECT_EQ(plugin->m_deviceEditors->GetCaption().ToUTF8(), "Bright") << "the Easy screen names its device";
-    EXPECT_EQ(plugin->m_deviceEditors->captionType, 2);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->GetCaption().ToUTF8(), "Bright")
+        << "the Easy screen names its device";
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->captionType, 2);
     EXPECT_EQ(selector->GetSelection(), 1);
     EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
     plugin->OnDeviceSelectorChanged(0);
@@ -346,12 +356,12 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
 
     // The edit button's binding toggles edit mode; its click shows the edit view.
     plugin->m_deviceEditMode = true;
-    plugin->OnEditButton();
-    EXPECT_FALSE(plugin->m_easyScreen->flags.visible);
+    ZeAudioPluginEditor::Of(plugin)->OnEditButton();
+    EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
     EXPECT_TRUE(plugin->m_editViewShown);
     plugin->m_deviceEditMode = false;
-    plugin->OnEditButton();
-    EXPECT_TRUE(plugin->m_easyScreen->flags.visible);
+    ZeAudioPluginEditor::Of(plugin)->OnEditButton();
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
     plugin->DestroyPluginWindow();
 }
 
@@ -467,11 +477,12 @@ TEST(ZeDevicePanelTest, TheEasyScreenOfTheFirstDeviceWithItsTabsAndBars)
     // The bands tab is the one on view: the tab set follows the first multiparameter of its last tab.
     plugin->GetMultiParameter(4)->GUISelectedTab = 2;
     plugin->ShowEditor();
-    ZeControl* window = plugin->GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
     ASSERT_NE(window, nullptr);
-    auto* tabs = dynamic_cast<ZeTabSet*>(DevicePanelFind(plugin->m_deviceEditors, "EasyScreenTabset")
-                                             ? DevicePanelFind(plugin->m_deviceEditors, "EasyScreenTabset")->children[0]
-                                             : nullptr);
+    auto* tabs = dynamic_cast<ZeTabSet*>(
+        DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "EasyScreenTabset")
+            ? DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "EasyScreenTabset")->children[0]
+            : nullptr);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->GetTabCount(), 3);
     window->Invalidate();
@@ -502,13 +513,13 @@ TEST(ZeDevicePanelTest, TheCaptionPanelSurvivesADeviceSwitch)
     auto* plugin = new ZeDeviceTestPlugin();
     ZeTestHost host(plugin);
     plugin->ShowEditor();
-    ZeControl* window = plugin->GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
     window->Invalidate();
     scope.system->Frame(window);
     const auto keptChildren = [&]
     {
         int32_t kept = 0;
-        for (ZeControl* child : plugin->m_deviceEditors->children)
+        for (ZeControl* child : ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->children)
             kept += child->flags.keepOnDelete ? 1 : 0;
         return kept;
     };
@@ -522,7 +533,7 @@ TEST(ZeDevicePanelTest, TheCaptionPanelSurvivesADeviceSwitch)
         scope.system->Frame(window);
         EXPECT_EQ(keptChildren(), before);
     }
-    EXPECT_EQ(plugin->m_deviceEditors->GetCaption().ToUTF8(), "Wide");
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->GetCaption().ToUTF8(), "Wide");
     plugin->DestroyPluginWindow();
 }
 
@@ -535,16 +546,16 @@ TEST(ZeDevicePanelTest, TheMenuButtonOffersTheDeviceItems)
     auto* plugin = new ZeDeviceTestPlugin();
     ZeTestHost host(plugin);
     plugin->ShowEditor();
-    ZeControl* window = plugin->GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
     bool menu = false;
     for (ZeCaptionButton* button : window->captionButtons)
         menu = menu || button->id.ToUTF8() == "Menu";
     EXPECT_TRUE(menu) << "a plug-in with devices has the Menu button";
-    ASSERT_NE(plugin->m_deviceSelectorPanel, nullptr);
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin)->m_deviceSelectorPanel, nullptr);
     const auto values = [&]
     {
         std::vector<ZeAudioPlugin::MenuEntry> entries;
-        plugin->FillPluginMenu(entries);
+        ZeAudioPluginEditor::Of(plugin)->FillPluginMenu(entries);
         std::vector<int32_t> result;
         for (const ZeAudioPlugin::MenuEntry& entry : entries)
             result.push_back(entry.value);
@@ -554,7 +565,7 @@ TEST(ZeDevicePanelTest, TheMenuButtonOffersTheDeviceItems)
     plugin->m_deviceEditMode = true;
     EXPECT_EQ(values(), (std::vector<int32_t>{910, 1007}));
     const double drive = plugin->GetMultiParameter(0)->GetValue();
-    plugin->OnPluginMenu(1007);
+    ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(1007);
     EXPECT_EQ(plugin->m_currentDevice, -1);
     EXPECT_TRUE(plugin->m_currentDeviceName.IsEmpty());
     EXPECT_EQ(plugin->GetMultiParameter(0)->GetValue(), drive) << "nothing is reloaded";
@@ -606,8 +617,8 @@ TEST(ZeDevicePanelTest, TheBannerGoesLeftOrTopByItsShape)
     {
         plugin->m_deviceBanner = std::make_unique<ZeBitmap>();
         plugin->m_deviceBanner->SetSize(width, height);
-        plugin->BuildEasyScreen(true);
-        ZeControl* banner = DevicePanelFind(plugin->m_deviceEditors, "Banner");
+        ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(true);
+        ZeControl* banner = DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Banner");
         ASSERT_NE(banner, nullptr);
         auto* side = dynamic_cast<ZeSideLayout*>(banner->ownerLayout);
         ASSERT_NE(side, nullptr);
@@ -1017,7 +1028,7 @@ struct FolderRig
             w->OnOkClicked();
         };
         ZeTestMessageBoxes::Clear();
-        plugin->OnPluginMenu(900);
+        ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(900);
         ZeGetFileSelectorWindowHooks().windowShown = nullptr;
         ZeGetGlobalSettings().sampleRoot = savedSampleRoot;
         ZeSetInstallDialogMaker(nullptr);
@@ -1049,32 +1060,33 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
 {
     FolderRig rig;
     ZeAudioPlugin& plugin = *rig.plugin;
-    ASSERT_NE(plugin.m_deviceBrowser, nullptr);
-    EXPECT_EQ(plugin.m_deviceBrowser->id.ToUTF8(), "Selector");
-    EXPECT_EQ(plugin.m_deviceBrowser->controlType, 4);
-    EXPECT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 3);
-    ASSERT_NE(plugin.m_deviceScroller, nullptr);
-    EXPECT_EQ(plugin.m_deviceScroller->id.ToUTF8(), "Scroller");
-    EXPECT_EQ(DevicePanelFind(plugin.GetPluginWindow(), "Install"), nullptr) << "an effect offers no addons";
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser, nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->id.ToUTF8(), "Selector");
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->controlType, 4);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetNames().Count(), 3);
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin).m_deviceScroller, nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceScroller->id.ToUTF8(), "Scroller");
+    EXPECT_EQ(DevicePanelFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Install"), nullptr)
+        << "an effect offers no addons";
     bool image = false;
-    for (ZeCaptionButton* button : plugin.m_deviceScroller->captionButtons)
+    for (ZeCaptionButton* button : ZeAudioPluginEditor::Of(plugin).m_deviceScroller->captionButtons)
         image = image || button->id.ToUTF8() == "Image";
     EXPECT_TRUE(image);
 
     const int32_t undoCount = plugin.GetUndoHistory().GetCount();
-    const int32_t bright = DeviceEntry(*plugin.m_deviceBrowser, "Bright");
+    const int32_t bright = DeviceEntry(*ZeAudioPluginEditor::Of(plugin).m_deviceBrowser, "Bright");
     ASSERT_GE(bright, 0);
-    plugin.m_deviceBrowser->OnEntryClicked(bright);
+    ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->OnEntryClicked(bright);
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Bright.device");
     EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.55, 1e-12);
     EXPECT_EQ(plugin.GetUndoHistory().GetCount(), undoCount + 1);
-    EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 
     // The Easy screen: the browser above the device's controls.
     plugin.m_deviceEditMode = false;
-    plugin.ActualiseDevicePanel(false);
-    ZeControl* window = plugin.GetPluginWindow();
+    ZeAudioPluginEditor::Of(plugin).ActualiseDevicePanel(false);
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     window->SetWindowRect(ZeRect{0, 0, 900, 700});
     window->Invalidate();
     rig.scope.system->Frame(window);
@@ -1083,7 +1095,7 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("device-folder-panel.png").c_str()));
 
     // The image button stores the Easy screen as the device's preview.
-    plugin.StoreDeviceImage();
+    ZeAudioPluginEditor::Of(plugin).StoreDeviceImage();
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
     const std::string thumbnail = ZeFile::CombinePath(plugin.GetDeviceFolder(), ZeString("Bright.device.jpg")).ToUTF8();
     ASSERT_TRUE(std::filesystem::exists(thumbnail)) << thumbnail;
@@ -1091,7 +1103,7 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
                                std::filesystem::copy_options::overwrite_existing);
 
     // Randomize loads a device, then one of its two presets.
-    plugin.m_deviceBrowser->OnRandomizeClick();
+    ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->OnRandomizeClick();
     EXPECT_FALSE(plugin.m_currentDeviceName.IsEmpty());
     EXPECT_EQ(plugin.GetDevicePresetManager().GetPresetCount(), 2) << plugin.m_currentDeviceName.ToUTF8();
     EXPECT_FALSE(plugin.GetDevicePresetManager().GetCurrentPreset().name.IsEmpty());
@@ -1099,11 +1111,11 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     // "Reset device info" forgets the device, so the menu's "Store device image" has nothing to store.
     std::filesystem::remove(thumbnail);
     const double drive = plugin.GetMultiParameter(0)->GetValue();
-    plugin.OnPluginMenu(1003);
+    ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1003);
     EXPECT_TRUE(plugin.m_currentDeviceName.IsEmpty());
-    EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItem(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItem(), nullptr);
     EXPECT_EQ(plugin.GetMultiParameter(0)->GetValue(), drive) << "the settings stay";
-    plugin.OnPluginMenu(1008);
+    ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1008);
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
 }
@@ -1116,9 +1128,9 @@ TEST(ZeDevicePanelTest, TheScrollerTellsAboutTheDeviceFileAndTheBannerLinksItsAu
     ZeAudioPlugin& plugin = *rig.plugin;
     ASSERT_TRUE(plugin.LoadDevice(ZeString("Warm.device"), false));
     plugin.m_deviceEditMode = false;
-    plugin.ActualiseDevicePanel(false);
-    ASSERT_NE(plugin.m_deviceScroller, nullptr);
-    EXPECT_EQ(plugin.m_deviceScroller->help.ToUTF8(),
+    ZeAudioPluginEditor::Of(plugin).ActualiseDevicePanel(false);
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin).m_deviceScroller, nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceScroller->help.ToUTF8(),
               "Warm pad: soft drive and a dark tone.<p><p>Author: <cgreen>Test</cgreen>");
 
     ZeDeviceInfo& info = plugin.GetDeviceBrowserState().info;
@@ -1129,18 +1141,19 @@ TEST(ZeDevicePanelTest, TheScrollerTellsAboutTheDeviceFileAndTheBannerLinksItsAu
     info.Requirements = ZeString("Strings");
     plugin.m_deviceBanner = std::make_unique<ZeBitmap>();
     plugin.m_deviceBanner->SetSize(600, 200);
-    plugin.BuildEasyScreen(true);
-    EXPECT_EQ(plugin.m_deviceScroller->help.ToUTF8(),
+    ZeAudioPluginEditor::Of(plugin).BuildEasyScreen(true);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceScroller->help.ToUTF8(),
               "<p>Author website: <cgreen>https://example.com</cgreen><p>Author email: <cgreen>a@example.com</cgreen>"
               "<p>Addon requirements: <cgreen>Strings</cgreen>");
-    auto* banner = dynamic_cast<ZeImageLink*>(DevicePanelFind(plugin.m_deviceEditors, "Banner"));
+    auto* banner =
+        dynamic_cast<ZeImageLink*>(DevicePanelFind(ZeAudioPluginEditor::Of(plugin).m_deviceEditors, "Banner"));
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->link.ToUTF8(), "https://example.com");
 
     // No device: no caption and no help.
-    plugin.OnPluginMenu(1003);
-    plugin.BuildEasyScreen(true);
-    EXPECT_TRUE(plugin.m_deviceScroller->help.IsEmpty());
+    ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1003);
+    ZeAudioPluginEditor::Of(plugin).BuildEasyScreen(true);
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin).m_deviceScroller->help.IsEmpty());
 }
 
 // A device file that names its addon requirements is asked about after missing resources, even when
@@ -1154,11 +1167,11 @@ TEST(ZeDevicePanelTest, MissingResourcesAskForTheDeviceFilesAddons)
     ZeTestMessageBoxes::Clear();
     plugin.GetDeviceBrowserState().info.Requirements = ZeString("Big Drums, Extra Kit");
     ZeTestMessageBoxes::SetAnswer(2); // "Ignore"
-    plugin.CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
+    ZeAudioPluginEditor::Of(plugin).CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
     std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Samples are missing. Run ZeTrovalin?");
-    plugin.CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
+    ZeAudioPluginEditor::Of(plugin).CheckDeviceRequirements({ZeString("/samples/Kit/snare.wav")});
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
 }
 
@@ -1168,12 +1181,12 @@ TEST(ZeDevicePanelTest, InstallingAProductListsTheDeviceFolderAgainWithTheChosen
 {
     FolderRig rig;
     ZeAudioPlugin& plugin = *rig.plugin;
-    ASSERT_NE(plugin.m_deviceBrowser, nullptr);
-    ASSERT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 3);
-    const int32_t bright = DeviceEntry(*plugin.m_deviceBrowser, "Bright");
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser, nullptr);
+    ASSERT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetNames().Count(), 3);
+    const int32_t bright = DeviceEntry(*ZeAudioPluginEditor::Of(plugin).m_deviceBrowser, "Bright");
     ASSERT_GE(bright, 0);
-    plugin.m_deviceBrowser->OnEntryClicked(bright);
-    ASSERT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
+    ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->OnEntryClicked(bright);
+    ASSERT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
 
     // A product of devices, and one more device in the browser's folder.
     const std::string product = rig.scope.home.Path() + "/Devices.zeproduct";
@@ -1189,8 +1202,8 @@ TEST(ZeDevicePanelTest, InstallingAProductListsTheDeviceFolderAgainWithTheChosen
     const std::vector<ZeMessageBoxRequest> boxes = rig.InstallProduct(product);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Product has been successfully installed.");
-    EXPECT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 4);
-    EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetNames().Count(), 4);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Bright.device");
 }
 
 // A product made for this plug-in installs its devices where the device browser looks: the browser
@@ -1199,8 +1212,9 @@ TEST(ZeDevicePanelTest, DevicesOfAnInstalledProductShowInTheBrowser)
 {
     FolderRig rig;
     ZeAudioPlugin& plugin = *rig.plugin;
-    ASSERT_NE(plugin.m_deviceBrowser, nullptr);
-    ASSERT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 3) << "the machine-wide devices were copied";
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser, nullptr);
+    ASSERT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetNames().Count(), 3)
+        << "the machine-wide devices were copied";
     EXPECT_EQ(plugin.GetDeviceFolder(), GetDevicesFolder(ZeString("DeviceFolderTest"), false));
     EXPECT_EQ(plugin.GetDeviceFolder().ToUTF8().rfind(rig.scope.home.Path(), 0), 0u);
 
@@ -1220,7 +1234,7 @@ TEST(ZeDevicePanelTest, DevicesOfAnInstalledProductShowInTheBrowser)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Product has been successfully installed.");
     EXPECT_TRUE(std::filesystem::exists(plugin.GetDeviceFolder().ToUTF8() + "/Extra/Fresh.device"));
-    EXPECT_EQ(plugin.m_deviceBrowser->GetNames().Count(), 4);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetNames().Count(), 4);
     EXPECT_TRUE(plugin.LoadDevice(ZeString("Extra/Fresh.device"), false));
 }
 
@@ -1260,7 +1274,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
         SCOPED_TRACE(r.name);
         ZeTestMessageBoxes::SetAnswer(r.answer);
         rig.AnswerDialog(r.file, r.dialog);
-        plugin.ExportDevice(false);
+        ZeAudioPluginEditor::Of(plugin).ExportDevice(false);
         EXPECT_EQ(ZeTestMessageBoxes::Take().size(), r.boxes);
         EXPECT_EQ(files(), 3);
         EXPECT_FALSE(std::filesystem::exists(folder + "/../Evil.device"));
@@ -1276,7 +1290,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
         ZeTestMessageBoxes::SetAnswer(1);
         return 1;
     };
-    plugin.ExportDevice(false);
+    ZeAudioPluginEditor::Of(plugin).ExportDevice(false);
     EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 2u);
     EXPECT_EQ(files(), 3);
 
@@ -1284,7 +1298,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     ZeTestMessageBoxes::SetAnswer(0);
     rig.AnswerDialog("Mine", 1);
     plugin.m_deviceEditMode = true;
-    plugin.OnPluginMenu(1001);
+    ZeAudioPluginEditor::Of(plugin).OnPluginMenu(1001);
     const std::vector<ZeMessageBoxRequest> questions = ZeTestMessageBoxes::Take();
     ASSERT_EQ(questions.size(), 2u) << "both questions, no error";
     // The folder has an "Editable" flag: the first question says so; the second warns, "No" recommended.
@@ -1298,7 +1312,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
     EXPECT_EQ(files(), 4);
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Mine.device");
     ASSERT_NE(rig.categorizer.FindItem(ZeString("Mine.device")), nullptr);
-    EXPECT_EQ(plugin.m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Mine.device");
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).m_deviceBrowser->GetSelectedItemName().ToUTF8(), "Mine.device");
     EXPECT_NEAR(plugin.GetMultiParameter(0)->GetValue(), 0.3, 1e-12) << "Drive's default";
     ZeXMLElement stored;
     rig.categorizer.LoadItemFile(ZeString("Mine.device"), stored);
@@ -1476,7 +1490,7 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
-    ZeControl* panel = plugin->m_deviceEditors;
+    ZeControl* panel = ZeAudioPluginEditor::Of(plugin)->m_deviceEditors;
     ASSERT_NE(panel, nullptr);
     ZeControl* home = panel->parent;
     // The button's binding sets edit mode before its click.
@@ -1484,14 +1498,14 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     {
         scope.system->modifiers = ctrl ? kModifierControl : 0;
         plugin->m_deviceEditMode = editMode;
-        plugin->OnEditButton();
+        ZeAudioPluginEditor::Of(plugin)->OnEditButton();
         scope.system->modifiers = 0;
     };
     EXPECT_EQ(plugin->GetDevicePresetManager().GetWindowTitle().ToUTF8(), "Device presets") << "an effect's devices";
     ctrlClick(true, true);
     EXPECT_TRUE(plugin->m_editViewShown);
     EXPECT_TRUE(plugin->m_deviceDetachRequest);
-    ASSERT_EQ(plugin->GetDetachedEasyScreen(), panel);
+    ASSERT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), panel);
     EXPECT_EQ(panel->GetCaption().ToUTF8(), plugin->GetDeviceTitle().ToUTF8());
     EXPECT_FALSE(plugin->GetDeviceTitle().IsEmpty());
     EXPECT_NE(DevicePanelFind(panel, "Drive"), nullptr) << "the Easy screen is built in its window";
@@ -1500,20 +1514,20 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
         shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("easy-screen-detached.png").c_str()));
     // A device switch rebuilds the detached Easy screen in its window.
     plugin->OnDeviceSelectorChanged(1);
-    EXPECT_EQ(plugin->GetDetachedEasyScreen(), panel);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), panel);
     EXPECT_NE(DevicePanelFind(panel, "Drive"), nullptr);
 
     ctrlClick(false, false);
-    EXPECT_EQ(plugin->GetDetachedEasyScreen(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
     EXPECT_FALSE(plugin->m_deviceDetachRequest);
     EXPECT_EQ(panel->parent, home);
-    EXPECT_TRUE(plugin->m_easyScreen->flags.visible);
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
 
     ctrlClick(true, false);
     EXPECT_TRUE(plugin->m_editViewShown) << "Ctrl shows the edit view in the editor";
-    ASSERT_NE(plugin->GetDetachedEasyScreen(), nullptr);
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
     plugin->DestroyPluginWindow();
-    EXPECT_EQ(plugin->GetDetachedEasyScreen(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
 }
 
 // The Easy screen's stepped / continuous switch tells the host that its parameters changed, every
@@ -1527,12 +1541,12 @@ TEST(ZeDevicePanelTest, TheContinuousSwitchTellsTheHostItsParametersChanged)
     plugin->ShowEditor();
     const int before = host.adapter.namesChanged;
     plugin->m_deviceContinuous = true;
-    plugin->OnContinuousChanged();
+    ZeAudioPluginEditor::Of(plugin)->OnContinuousChanged();
     EXPECT_EQ(host.adapter.namesChanged, before + 1);
     plugin->m_deviceContinuous = false;
-    plugin->OnContinuousChanged();
+    ZeAudioPluginEditor::Of(plugin)->OnContinuousChanged();
     EXPECT_EQ(host.adapter.namesChanged, before + 2) << "even when the names themselves are the same";
-    EXPECT_NE(DevicePanelFind(plugin->m_deviceEditors, "Drive"), nullptr);
+    EXPECT_NE(DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Drive"), nullptr);
     plugin->DestroyPluginWindow();
 }
 
@@ -1546,12 +1560,12 @@ TEST(ZeDevicePanelTest, ThePluginsPresetsAreGlobalBesideDevicePresets)
     plugin->SelectDevice(false, false);
     plugin->ShowEditor();
     ASSERT_TRUE(plugin->m_devicePresets);
-    plugin->CreatePresetCaptionButtons(plugin->GetEditorContainer());
+    ZeAudioPluginEditor::Of(plugin)->CreatePresetCaptionButtons(ZeAudioPluginEditor::Of(plugin)->GetEditorContainer());
     EXPECT_EQ(plugin->GetPluginPresetManager().GetWindowTitle().ToUTF8(), "Global presets");
     plugin->DestroyPluginWindow();
 
     EasyRig rig({"Main"});
-    rig.plugin->CreatePresetCaptionButtons(rig.window.get());
+    ZeAudioPluginEditor::Of(rig.plugin)->CreatePresetCaptionButtons(rig.window.get());
     EXPECT_TRUE(rig.plugin->GetPluginPresetManager().GetWindowTitle().IsEmpty());
 }
 

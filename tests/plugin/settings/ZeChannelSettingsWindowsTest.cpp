@@ -8,6 +8,7 @@
 #include "graphics/ZeBitmap.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/core/ZeSurroundSettings.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -57,13 +58,13 @@ TEST(ZeChannelSettingsWindowsTest, TheOversamplingChoicesFollowTheMaximalFactor)
     {
         SCOPED_TRACE(c.maximal);
         scope.plugin.m_maximalOversampling = c.maximal;
-        ZeOversamplingWindow window(scope.plugin.GetEditorWindow(), &scope.plugin);
+        ZeOversamplingWindow window(ZeAudioPluginEditor::Of(scope.plugin).GetEditorWindow(), &scope.plugin);
         EXPECT_EQ(window.GetLastIndex(), c.last);
         EXPECT_EQ(window.GetNormalSelector()->GetItemCount(), c.last + 1);
         EXPECT_EQ(window.GetRenderingSelector()->GetItemCount(), c.last + 1);
     }
     scope.plugin.m_maximalOversampling = 1024;
-    ZeOversamplingWindow window(scope.plugin.GetEditorWindow(), &scope.plugin);
+    ZeOversamplingWindow window(ZeAudioPluginEditor::Of(scope.plugin).GetEditorWindow(), &scope.plugin);
     EXPECT_NE(window.GetNormalSelector()->GetItemContent(2).Get()->GetSTML(), nullptr) << "the items are STML texts";
     // The picture shows the factors with their rates at 44100 Hz ("3x" over "132 kHz").
     window.ShowWindow();
@@ -79,7 +80,7 @@ TEST(ZeChannelSettingsWindowsTest, ForRenderingFollowsNormal)
     ZeAudioPlugin& p = scope.plugin;
     p.m_oversamplingNormal.SetIndex(3);
     p.m_oversamplingOffline.SetIndex(1);
-    ZeOversamplingWindow window(p.GetEditorWindow(), &p);
+    ZeOversamplingWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
     EXPECT_EQ(p.m_oversamplingOffline.GetIndex(), 3) << "not below Normal when the window opens";
     for (const int32_t index : {5, 1})
     {
@@ -109,7 +110,7 @@ TEST(ZeChannelSettingsWindowsTest, TheAmbisonicsOrderShowsItsChannels)
         SCOPED_TRACE(c.order);
         p.m_surround.ambisonicsOrder = c.order;
         p.m_surround.ambisonicsCustomChannels = c.custom;
-        ZeAmbisonicsWindow window(p.GetEditorWindow(), &p);
+        ZeAmbisonicsWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
         int32_t shown = 0;
         for (int32_t i = 0; i < 64; ++i)
             shown += window.GetCell(i) != nullptr && window.GetCell(i)->flags.visible ? 1 : 0;
@@ -124,7 +125,7 @@ TEST(ZeChannelSettingsWindowsTest, TheSurroundWindowNamesAndSwitchesTheChannels)
     ChannelScope scope;
     ZeAudioPlugin& p = scope.plugin;
     p.m_surround.Reset(8);
-    ZeSurroundWindow window(p.GetEditorWindow(), &p);
+    ZeSurroundWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
     for (const char* id : {"Channel", "Volume", "5.1", "6.1", "7.1", "511", "516", "617", "718"})
         EXPECT_NE(window.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
     EXPECT_EQ(window.FindControl(ZeString("517")), nullptr) << "5.1 has no seventh channel";

@@ -11,6 +11,7 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZeSubmitForm.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/io/ZeHTTPTestServer.h"
@@ -209,7 +210,7 @@ TEST_F(ZePluginOnlineTest, TheUpdateCheckAnswersOnTheGuiThreadWhileItKeepsTickin
         SCOPED_TRACE(c.name);
         Reply("updatecheck", c.reply);
         ZeTestMessageBoxes::Clear();
-        plugin->CheckForUpdates();
+        ZeAudioPluginEditor::Of(plugin)->CheckForUpdates();
         // The call returns at once; nothing is shown before the GUI thread's next tick.
         std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
         ASSERT_TRUE(boxes.empty());
@@ -229,7 +230,7 @@ TEST_F(ZePluginOnlineTest, TheUpdateCheckAnswersOnTheGuiThreadWhileItKeepsTickin
     // "Yes" opens the downloads page through the link hook.
     Reply("updatecheck", "status 200\nOK\n3.0");
     ZeTestMessageBoxes::SetAnswer(0);
-    plugin->CheckForUpdates();
+    ZeAudioPluginEditor::Of(plugin)->CheckForUpdates();
     ASSERT_GE(TickUntil([] { return !g_opened.empty(); }), 0);
     EXPECT_EQ(g_opened[0], s_server->Base() + "/downloads");
 }
@@ -273,7 +274,7 @@ TEST_F(ZePluginOnlineTest, TheContactNoteIsSentOnAWorkerAndItsOutcomeShownLater)
     ZeTestHost host(plugin);
     try
     {
-        plugin->SubmitContactNote(ZeString("me@example.org"), ZeString());
+        ZeAudioPluginEditor::Of(plugin)->SubmitContactNote(ZeString("me@example.org"), ZeString());
         ADD_FAILURE() << "an empty note must raise";
     }
     catch (const ZeException& error)
@@ -298,7 +299,7 @@ TEST_F(ZePluginOnlineTest, TheContactNoteIsSentOnAWorkerAndItsOutcomeShownLater)
         SCOPED_TRACE(c.name);
         Reply("submitnoteprog", c.reply);
         ZeTestMessageBoxes::Clear();
-        plugin->SubmitContactNote(ZeString("me@example.org"), ZeString("Hello"));
+        ZeAudioPluginEditor::Of(plugin)->SubmitContactNote(ZeString("me@example.org"), ZeString("Hello"));
         std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
         ASSERT_TRUE(boxes.empty()) << "nothing is shown before the next tick";
         const int32_t ticks = TickUntil(
@@ -394,7 +395,7 @@ TEST_F(ZePluginOnlineTest, ThePlatformReportIsOffUntilTheUserTurnsItOn)
     auto* plugin = new ZeGainTestPlugin();
     plugin->SetName(ZeString("GainTest"));
     ZeTestHost host(plugin);
-    plugin->StartOnlineWorkers(nullptr);
+    ZeAudioPluginEditor::Of(plugin)->StartOnlineWorkers(nullptr);
     ZeXMLElement shared;
     ZeAudioPlugin::LoadPluginConfiguration(shared);
     EXPECT_EQ(shared.FindAttribute(ZeHashedString("PlatformReportEnabled")), nullptr)
@@ -403,10 +404,10 @@ TEST_F(ZePluginOnlineTest, ThePlatformReportIsOffUntilTheUserTurnsItOn)
     // Switched on, the report goes once; within the week it is not due again.
     shared.SetAttribute(ZeHashedString("PlatformReportEnabled"), ZeVariant(int32_t(1)));
     ZeAudioPlugin::SavePluginConfigurationFile(shared);
-    plugin->StartOnlineWorkers(nullptr);
+    ZeAudioPluginEditor::Of(plugin)->StartOnlineWorkers(nullptr);
     ASSERT_GE(TickUntil([] { return !Requests("submitplatformreport").empty(); }), 0);
-    EXPECT_GE(TickUntil([plugin] { return !plugin->SubmitPlatformReport(false); }), 0);
-    plugin->StartOnlineWorkers(nullptr);
+    EXPECT_GE(TickUntil([plugin] { return !ZeAudioPluginEditor::Of(plugin)->SubmitPlatformReport(false); }), 0);
+    ZeAudioPluginEditor::Of(plugin)->StartOnlineWorkers(nullptr);
     for (int32_t i = 0; i < 20; ++i)
         ZeGlobalEventQueue().Run();
     const std::vector<std::string> requests = Requests("submitplatformreport");
@@ -475,7 +476,7 @@ TEST_F(ZePluginOnlineTest, ContactLinksGoThroughTheOpener)
     plugin->SetName(ZeString("GainTest"));
     ZeTestHost host(plugin);
     for (const int32_t value : {10, 12, 13, 14, 16})
-        plugin->OnContactMenu(value);
+        ZeAudioPluginEditor::Of(plugin)->OnContactMenu(value);
     const std::string base = s_server->Base();
     const std::vector<std::string> expected = {
         base + "/GainTest",

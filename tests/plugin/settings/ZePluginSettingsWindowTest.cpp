@@ -19,6 +19,7 @@
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -90,8 +91,8 @@ struct SettingsScope : stylescopetest::ModuleScope
 
     ZePluginSettingsWindow* Open()
     {
-        plugin.OnSettingsButton();
-        return dynamic_cast<ZePluginSettingsWindow*>(plugin.GetPluginSettingsWindow());
+        ZeAudioPluginEditor::Of(plugin).OnSettingsButton();
+        return dynamic_cast<ZePluginSettingsWindow*>(ZeAudioPluginEditor::Of(plugin).GetPluginSettingsWindow());
     }
     /// A change of the box as a click makes it: toggled, then its posted event delivered.
     static void Click(ZeCheckBox* box)
@@ -141,7 +142,7 @@ TEST(ZePluginSettingsWindowTest, TheSettingsButtonOpensOneWindowWithItsPanels)
     // Opening again replaces the first window.
     ZePluginSettingsWindow* second = scope.Open();
     EXPECT_NE(second, nullptr);
-    EXPECT_EQ(scope.plugin.GetPluginSettingsWindow(), second);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(scope.plugin).GetPluginSettingsWindow(), second);
 }
 
 TEST(ZePluginSettingsWindowTest, ASamplerProductGetsTheSamplerPanel)
@@ -332,7 +333,7 @@ TEST(ZePluginSettingsWindowTest, DefaultStyleEndsWithResultThreeAndRebuildsTheEd
     EXPECT_TRUE(ZeFile::Exists(other, false));
     EXPECT_FALSE(ZeFile::Exists(own, false));
 
-    ZeAudioPluginWindow* editor = scope.plugin.GetPluginWindow();
+    ZeAudioPluginWindow* editor = ZeAudioPluginEditor::Of(scope.plugin).GetPluginWindow();
     ZeControl* contentsBefore = FindById(editor, "PluginEditor");
     ASSERT_NE(contentsBefore, nullptr);
     ZeEventReceiver watcher;
@@ -342,7 +343,7 @@ TEST(ZePluginSettingsWindowTest, DefaultStyleEndsWithResultThreeAndRebuildsTheEd
     EXPECT_FALSE(window->flags.visible);
     EXPECT_EQ(window->modalResult, 3);
     ZeGlobalEventQueue().Run();
-    EXPECT_EQ(scope.plugin.GetPluginWindow(), editor) << "rebuilt in the same window";
+    EXPECT_EQ(ZeAudioPluginEditor::Of(scope.plugin).GetPluginWindow(), editor) << "rebuilt in the same window";
     EXPECT_TRUE(destroyed) << "the old contents went";
     EXPECT_NE(FindById(editor, "PluginEditor"), nullptr) << "the contents were rebuilt";
 }
@@ -389,12 +390,12 @@ TEST(ZePluginSettingsWindowTest, ThePluginMenuOfAPluginWithoutDevicesHoldsOneIte
 {
     SettingsScope scope;
     std::vector<ZeAudioPlugin::MenuEntry> entries;
-    scope.plugin.FillPluginMenu(entries);
+    ZeAudioPluginEditor::Of(scope.plugin).FillPluginMenu(entries);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].caption.ToUTF8(), "Open ZeTrovalin");
     EXPECT_EQ(entries[0].value, 910);
-    EXPECT_TRUE(scope.plugin.ShowPluginMenu());
-    EXPECT_TRUE(scope.plugin.ShowContactMenu());
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(scope.plugin).ShowPluginMenu());
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(scope.plugin).ShowContactMenu());
 }
 
 TEST(ZePluginSettingsWindowTest, TheStyleButtonKeepsOneStyleWindowAndCancelStillResizesTheHost)
@@ -421,7 +422,7 @@ TEST(ZePluginSettingsWindowTest, TheStyleButtonKeepsOneStyleWindowAndCancelStill
     EXPECT_EQ(styleWindow->modalResult, 2);
     ZeGlobalEventQueue().Run();
     ASSERT_EQ(adapter.resizes.size(), 1u) << "the host is asked to resize the editor";
-    const ZeSize size = scope.plugin.GetEditorWindow()->GetShownSize();
+    const ZeSize size = ZeAudioPluginEditor::Of(scope.plugin).GetEditorWindow()->GetShownSize();
     EXPECT_EQ(adapter.resizes[0], static_cast<uint32_t>(size.width) | (static_cast<uint64_t>(size.height) << 32));
     EXPECT_FALSE(ZeFile::Exists(own, false)) << "Cancel saves nothing";
 }
@@ -488,8 +489,8 @@ TEST(ZePluginSettingsWindowTest, UpdateAndTutorialButtonsComeFromTheCacheUntilHi
     const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(ZePluginLinkHooks{&RecordLink, nullptr});
     g_links.clear();
 
-    scope.plugin.ReCreatePluginWindow(false);
-    ZeControl* editor = scope.plugin.GetEditorWindow();
+    ZeAudioPluginEditor::Of(scope.plugin).ReCreatePluginWindow(false);
+    ZeControl* editor = ZeAudioPluginEditor::Of(scope.plugin).GetEditorWindow();
     ZeCaptionButton* update = CaptionButton(editor, "Update");
     ZeCaptionButton* tutorialButton = CaptionButton(editor, "Tutorial");
     ASSERT_NE(update, nullptr);
@@ -498,8 +499,8 @@ TEST(ZePluginSettingsWindowTest, UpdateAndTutorialButtonsComeFromTheCacheUntilHi
     EXPECT_EQ(tutorialButton->position, 10);
 
     ZeTestMessageBoxes::SetAnswer(0);
-    scope.plugin.OnUpdateButtonClick(*update);
-    scope.plugin.OnTutorialButtonClick(*tutorialButton);
+    ZeAudioPluginEditor::Of(scope.plugin).OnUpdateButtonClick(*update);
+    ZeAudioPluginEditor::Of(scope.plugin).OnTutorialButtonClick(*tutorialButton);
     EXPECT_FALSE(update->shown);
     EXPECT_FALSE(tutorialButton->shown);
     ASSERT_EQ(g_links.size(), 2u);
@@ -507,12 +508,12 @@ TEST(ZePluginSettingsWindowTest, UpdateAndTutorialButtonsComeFromTheCacheUntilHi
     EXPECT_EQ(g_links[1], "https://127.0.0.1/tutorial");
 
     // Hidden until the information changes.
-    scope.plugin.ReCreatePluginWindow(false);
+    ZeAudioPluginEditor::Of(scope.plugin).ReCreatePluginWindow(false);
     EXPECT_EQ(CaptionButton(editor, "Update"), nullptr);
     EXPECT_EQ(CaptionButton(editor, "Tutorial"), nullptr);
     cache.SetAttribute(ZeHashedString("version"), ZeVariant(ZeString("2.1")));
     cache.SaveXMLToFile(ZeGetDataUpdatePath(), false);
-    scope.plugin.ReCreatePluginWindow(false);
+    ZeAudioPluginEditor::Of(scope.plugin).ReCreatePluginWindow(false);
     EXPECT_NE(CaptionButton(editor, "Update"), nullptr);
     EXPECT_EQ(CaptionButton(editor, "Tutorial"), nullptr);
     ZeSetPluginLinkHooks(previous);

@@ -12,6 +12,7 @@
 #include "plugin/editors/meters/ZeLevelMeterSources.h"
 #include "plugin/editors/meters/ZeLoudnessMeterSources.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -87,7 +88,7 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
     EXPECT_TRUE(set->input.display->displayMaximum);
     EXPECT_EQ(set->inputWaveform.display, nullptr) << "a waveform meter has only its graph view";
     EXPECT_EQ(set->truePeak.graphView, nullptr) << "the true-peak meter has only its bar";
-    EXPECT_NE(PluginMetersFind(plugin.GetPluginWindow(), "Meters"), nullptr);
+    EXPECT_NE(PluginMetersFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Meters"), nullptr);
     EXPECT_EQ(set->stereo.mid.name, ZeString("Output Mid"));
     EXPECT_EQ(set->levelDetector.name, ZeString("Level detector "));
 
@@ -147,7 +148,7 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
     plugin.m_hasRightPanel = true;
     plugin.m_metersInRightPanel = true;
     plugin.ShowEditor();
-    scope.system->Frame(plugin.GetPluginWindow());
+    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
     plugin.ProcessUpdate(); // the panel learns that it is on screen
     ZePluginMeterSet* set = plugin.GetMeterSet();
     ASSERT_TRUE(set->output.IsLive());
@@ -382,7 +383,7 @@ TEST(ZePluginMetersTest, PictureOfTheMetersPanelAndItsTimeGraph)
     plugin.m_metersInRightPanel = true;
     plugin.m_metersCollapsed[4] = false;
     plugin.ShowEditor();
-    ZeControl* window = plugin.GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     window->SetSize(ZeSize{900, 520});
     window->LayoutWindow();
     scope.system->Frame(window);

@@ -1,0 +1,84 @@
+// ZeAudioPluginEditorInterface: what a plug-in knows of its editor object.
+#pragma once
+
+#include "core/text/ZeString.h"
+
+#include <cstdint>
+#include <vector>
+
+class ZeAudioPlugin;
+class ZeControl;
+
+/// The plug-in's narrow view of its editor. The editor object (ZeAudioPluginEditor and its
+/// subclasses, above the plug-in model) owns the editor window and every control in it; the
+/// plug-in makes it on request (ZeAudioPlugin::CreateEditorObject), owns it while it lives and
+/// destroys it with its window. Through this interface the plug-in only asks for the window to be
+/// made, shown, hidden or destroyed, and tells the editor what changed: values, presets, meters,
+/// or that its contents must be rebuilt. The plug-in never relies on an editor being there.
+/// GUI thread.
+class ZeAudioPluginEditorInterface
+{
+public:
+    virtual ~ZeAudioPluginEditorInterface() = default;
+
+    /// The plug-in this editor shows.
+    virtual ZeAudioPlugin& GetAudioPlugin() const noexcept = 0;
+
+    // ---- the window ----
+    /// Creates and fills the editor window when there is none; false only when the GUI cannot start.
+    virtual bool CreateEditorWindow() = 0;
+    /// The window shown as a top-level window and painted at once. Throws "Cannot display plugin
+    /// editor." when the GUI cannot start.
+    virtual void ShowEditorWindow() = 0;
+    /// Hiding closes the pop-ups and the native window; the controls stay.
+    virtual void SetEditorWindowShown(bool shown) = 0;
+    /// Forgets every pointer into the editor, then closes and deletes the window.
+    virtual void DestroyEditorWindow() = 0;
+    /// The window the plug-in's boxes open over: the editor window, else the embedding parent.
+    virtual ZeControl* GetEditorWindow() const = 0;
+    /// True while the editor has a window of its own (not only a place in a parent's panel).
+    virtual bool HasEditorWindow() const = 0;
+
+    // ---- notifications ----
+    /// Parameter values (or what shows them) changed: the controls repaint.
+    virtual void OnValuesChanged() = 0;
+    /// What the editor shows changed outside any value (a module's state): the window is painted
+    /// anew.
+    virtual void OnDisplayChanged() = 0;
+    /// The contents must be laid out anew (the editor record changed).
+    virtual void OnLayoutChanged() = 0;
+    /// The current preset or slot changed.
+    virtual void OnPresetsChanged() = 0;
+    /// The meters' set-up changed.
+    virtual void OnMetersChanged() = 0;
+    /// The contents must be rebuilt in the same window (with refocus, the window takes the focus).
+    virtual bool OnRebuildRequest(bool refocus) = 0;
+    /// A parameter's context menu at the item that asked for it; false when none opened.
+    virtual bool OnParameterMenuRequest(int32_t index, void* item) = 0;
+
+    // ---- what the plug-in's loads and device switches ask of the editor ----
+    /// The window the plug-in's error boxes open over: the editor window, else the embedding
+    /// parent, else the GUI module's root window.
+    virtual ZeControl* GetEditorContainer() const = 0;
+    /// Keeps the window's size as the editor record's size.
+    virtual void RememberEditorSize() = 0;
+    /// The device panel shows the current device (imagesKept: its pictures are still valid).
+    virtual void ActualiseDevicePanel(bool imagesKept) = 0;
+    /// The device browser shows the device list anew (rebuild: its rows too).
+    virtual void ActualiseDeviceBrowser(bool rebuild) = 0;
+    /// The Easy screen and the multiparameter controls of the old device go before a switch.
+    virtual void ClearEasyScreen() = 0;
+    virtual void ForgetMultiParameterControls() = 0;
+    /// The panel the device presets' controls live in (null without one).
+    virtual ZeControl* GetDeviceEditors() const = 0;
+    /// Reports after a load: the replacement log, the missing resources (true when "Find" ended
+    /// the viewer), the search for missing files and the check of the device's requirements.
+    virtual void ShowReplacementLog(const ZeString& log) = 0;
+    virtual bool ShowMissingResourcesViewer(const ZeString& text) = 0;
+    virtual bool FindMissingFiles() = 0;
+    virtual void CheckDeviceRequirements(const std::vector<ZeString>& missing) = 0;
+    /// A MIDI program change of a plug-in that loads programs from a folder; false when none loaded.
+    virtual bool SelectProgramInFolder(int32_t program) = 0;
+    /// A preset step asked for by a parameter event (+1 next, -1 previous).
+    virtual void OnPresetStepRequest(int32_t step) = 0;
+};

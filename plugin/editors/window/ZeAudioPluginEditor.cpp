@@ -1,0 +1,65 @@
+// ZeAudioPluginEditor: the editor object's life and the plug-in's requests and notifications; the
+// editor's actions live in the files named after their themes beside it.
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
+
+#include "core/ZeAssert.h"
+#include "gui/ZeControl.h"
+
+ZeAudioPluginEditor::ZeAudioPluginEditor(ZeAudioPlugin& plugin)
+    : m_plugin(plugin)
+{
+}
+
+ZeAudioPluginEditor::~ZeAudioPluginEditor() = default;
+
+ZeAudioPluginEditor& ZeAudioPluginEditor::Of(ZeAudioPlugin& plugin)
+{
+    ZeAudioPluginEditorInterface& editor = plugin.EnsureEditor();
+    ZE_ASSERT(dynamic_cast<ZeAudioPluginEditor*>(&editor) != nullptr && "every editor object is a plug-in editor");
+    return static_cast<ZeAudioPluginEditor&>(editor);
+}
+
+ZeAudioPluginEditor* ZeAudioPluginEditor::Of(ZeAudioPlugin* plugin)
+{
+    return plugin != nullptr ? &Of(*plugin) : nullptr;
+}
+
+std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPlugin::CreateEditorObject()
+{
+    return std::make_unique<ZeAudioPluginEditor>(*this);
+}
+
+bool ZeAudioPluginEditor::OnParameterMenuRequest(int32_t index, void* item)
+{
+    return ShowParameterMenu(index, item);
+}
+
+void ZeAudioPluginEditor::OnValuesChanged()
+{
+    RepaintEditor();
+}
+
+void ZeAudioPluginEditor::OnDisplayChanged()
+{
+    InvalidateEditor();
+}
+
+void ZeAudioPluginEditor::OnLayoutChanged()
+{
+    RelayoutEditor();
+}
+
+void ZeAudioPluginEditor::OnPresetsChanged()
+{
+    ShowCurrentAHSlot();
+}
+
+void ZeAudioPluginEditor::OnMetersChanged()
+{
+    m_plugin.UpdateMeterDisplays();
+}
+
+bool ZeAudioPluginEditor::OnRebuildRequest(bool refocus)
+{
+    return ReCreatePluginWindow(refocus);
+}
