@@ -3,7 +3,6 @@
 
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -127,7 +126,7 @@ void ZeAudioPluginWithFX::SubPlugin::AdoptDeviceName()
     Name = m_plugin->GetName();
     Renamed = true;
     // Captions that show the name follow it.
-    ZeAudioPluginEditor::Of(m_owner)->SetupGUI();
+    m_owner->EnsureEditor().SetupGUI();
 }
 
 void ZeAudioPluginWithFX::SubPlugin::Process(float** inputs, float** outputs, int32_t n)

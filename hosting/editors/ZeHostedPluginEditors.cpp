@@ -25,3 +25,9 @@ std::unique_ptr<ZeAudioPluginEditorInterface> ZeSynthesizer::CreateEditorObject(
 {
     return std::make_unique<ZeSynthesizerEditor>(*this);
 }
+
+void ZeSynthesizerEditor::BuildPluginEditor(ZeControl* client)
+{
+    ZeAudioPluginEditor::BuildPluginEditor(client);
+    m_plugin.CreateEditorHook(client);
+}

@@ -418,7 +418,7 @@ void ZeModularGrid::OpenSettings(Cell cell)
                                            m_owner->RebuildLocked();
                                            // A renamed module renames its parameters, so the host
                                            // and the multiparameter links read them anew.
-                                           ZeAudioPluginEditor::Of(m_owner)->ActualiseAfterChange();
+                                           m_owner->ActualiseAfterChange();
                                            Invalidate();
                                        });
     m_settings->ItemChosenEvent.AddHandler(this, [this, cell](ZeControlEventArgs& args)

@@ -10,7 +10,6 @@
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
-#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/synth/ZeSynthesizer.h"
 
 namespace
@@ -134,10 +133,4 @@ void ZeSynthesizer::CreateEditorHook(ZeControl* editor)
         ZeAddSynthesizerShapeGraph(*this, velocity, "VelocityShape", "Velocity shape", true);
     if (ZeControl* controllers = FindFirst(editor, {"GroupControllers"}))
         ZeAddSynthesizerTransformations(*this, controllers);
-}
-
-void ZeSynthesizerEditor::BuildPluginEditor(ZeControl* client)
-{
-    ZeAudioPluginEditor::BuildPluginEditor(client);
-    m_plugin.CreateEditorHook(client);
 }

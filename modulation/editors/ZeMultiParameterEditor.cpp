@@ -1209,7 +1209,7 @@ void ZeMultiParameterEditor::ActualiseAfterChange()
 {
     ZeActualiseMultiParameterControls(*m_plugin, false);
     m_plugin->SetParametersChanged(true);
-    ZeAudioPluginEditor::Of(m_plugin)->ActualiseAfterChange();
+    m_plugin->ActualiseAfterChange();
 }
 
 void ZeMultiParameterEditor::SendChangedAutomation()

@@ -602,6 +602,6 @@ void ZeMultiParameterManager::ProcessTemplate()
 
 void ZeMultiParameterManager::RefreshPlugin(bool full)
 {
-    ZeAudioPluginEditor::Of(m_plugin)->ActualiseAfterChange();
+    m_plugin->ActualiseAfterChange();
     ZeActualiseMultiParameterControls(*m_plugin, full);
 }

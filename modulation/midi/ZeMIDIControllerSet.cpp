@@ -6,7 +6,6 @@
 #include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 
@@ -584,7 +583,7 @@ int32_t ZeMIDIControllerSet::AssignParameterToController(const ZeString& name)
         c.Toggle = false;
     }
     RefreshMappings();
-    ZeAudioPluginEditor::Of(m_plugin)->ShowMIDIEditor(chosen, true, false);
+    m_plugin->EnsureEditor().ShowMIDIEditor(chosen, true, false);
     return chosen;
 }
 

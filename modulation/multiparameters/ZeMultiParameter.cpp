@@ -23,7 +23,6 @@
 #include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -785,7 +784,7 @@ void ZeMultiParameter::ToggleLock()
         // A value locked here is meant to stay through the next load: the lock goes on, and the
         // editor's lock button, bound to it, shows that.
         lock->Enabled = true;
-        if (ZeControl* editor = ZeAudioPluginEditor::Of(m_owner)->GetEditorWindow())
+        if (ZeControl* editor = m_owner->GetEditorWindow())
             if (ZeControl* button = editor->FindControl(ZeString("ParamLock")))
                 button->Invalidate();
     }

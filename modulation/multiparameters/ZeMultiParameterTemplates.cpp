@@ -7,7 +7,6 @@
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -263,7 +262,7 @@ void ZeMultiParameterList::ProcessTemplateAction(const ZeString& path)
     {
         ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
-    ZeAudioPluginEditor::Of(m_plugin)->RepaintEditor();
+    m_plugin->NotifyValuesChanged();
 }
 
 // [SECTION] banks -----------------------------------------------------------------------------------------

@@ -23,7 +23,6 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 namespace
 {
@@ -34,7 +33,7 @@ ZeString Latin(const char* text)
 
 void ShowMenuError(ZeAudioPlugin* plugin, const ZeString& message)
 {
-    ShowErrorBox(plugin != nullptr ? ZeAudioPluginEditor::Of(plugin)->GetEditorWindow() : nullptr,
+    ShowErrorBox(plugin != nullptr ? plugin->GetEditorWindow() : nullptr,
                  ZeContentPtr(message, 0), ZeString());
 }
 
@@ -61,7 +60,7 @@ void RefreshEditor(ZeAudioPlugin* plugin)
     if (plugin == nullptr)
         return;
     ZeActualiseMultiParameterControls(*plugin, true);
-    ZeRepaintLearnEditor(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow());
+    ZeRepaintLearnEditor(plugin->GetEditorWindow());
     if (ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(plugin))
         manager->Repaint();
 }
@@ -131,7 +130,7 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
         RefreshEditor(plugin);
         break;
     case 21:
-        if (AskQuestion(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow(),
+        if (AskQuestion(plugin->GetEditorWindow(),
                         ZeContentPtr(Latin("Are you sure you want to reset all multiparameters?"), 0), false,
                         ZeString()))
         {
@@ -154,7 +153,7 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
             ShowMenuError(plugin, e.GetMessage());
         }
         break;
-    case 31: ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow(), plugin, m_index); break;
+    case 31: ZeMultiParameterManager::Open(plugin->GetEditorWindow(), plugin, m_index); break;
     case 32: InsertEmptyHere(); break;
     case 33: DeleteAndMoveToEnd(); break;
     case 34:
@@ -175,10 +174,10 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
             break;
         }
         if (!report.IsEmpty())
-            ShowInformationViewer(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow(), ZeContentPtr(report, 0),
+            ShowInformationViewer(plugin->GetEditorWindow(), ZeContentPtr(report, 0),
                                   ZeString(), false, ZeContentPtr(), ZeContentPtr());
         else
-            ShowInformationBox(ZeAudioPluginEditor::Of(plugin)->GetEditorWindow(),
+            ShowInformationBox(plugin->GetEditorWindow(),
                                ZeContentPtr(Latin("There are no multiparameters with nonzero switch time."), 0),
                                ZeString());
         break;
@@ -216,7 +215,7 @@ bool ZeMultiParameter::InsertEmptyHere()
             continue;
         ZeCloseMultiParameterEditors(plugin, true);
         plugin->GetMultiParameters()->MoveTo(i, m_index);
-        ZeAudioPluginEditor::Of(plugin)->ActualiseAfterChange();
+        plugin->ActualiseAfterChange();
         RefreshEditor(plugin);
         return true;
     }
@@ -231,7 +230,7 @@ void ZeMultiParameter::DeleteAndMoveToEnd()
     Reset();
     ZeCloseMultiParameterEditors(plugin, true);
     plugin->GetMultiParameters()->MoveTo(m_index, plugin->GetMultiParameterCount() - 1);
-    ZeAudioPluginEditor::Of(plugin)->ActualiseAfterChange();
+    plugin->ActualiseAfterChange();
     RefreshEditor(plugin);
 }
 
@@ -427,7 +426,7 @@ void RunMultiParameterMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::Modulatio
     switch (action)
     {
     case ZeAudioPlugin::ModulationAction::MultiParameterManager:
-        ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), &plugin, item);
+        ZeMultiParameterManager::Open(plugin.GetEditorWindow(), &plugin, item);
         return;
     case ZeAudioPlugin::ModulationAction::MultiParameterSettings:
         if (multi != nullptr)

@@ -6,7 +6,6 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZePluginSharedState.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -372,7 +371,7 @@ bool ZeMultiParameter::LoadPreset(ZeXMLElement& preset, ZeControl*)
             StoreLocked(context, true);
             ApplyValue(true, true);
         }
-        ZeAudioPluginEditor::Of(m_owner)->ActualiseAfterChange();
+        m_owner->ActualiseAfterChange();
         PostChange();
         m_owner->FlushParameterReplacementLog(false, ZeString());
     }

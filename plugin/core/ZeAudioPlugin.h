@@ -1408,6 +1408,14 @@ public:
         if (m_editor != nullptr)
             m_editor->OnLayoutChanged();
     }
+    /// The common tail of the editor actions that change the multiparameters' settings, their
+    /// links or the device view: every multiparameter's steps recomputed, the device panel
+    /// refreshed (the Easy screen rebuilt while it shows), the host told when the parameter names
+    /// changed, then the multiparameter list's own refresh (the manager window, which
+    /// multiparameters re-apply after which). The Easy screen's controls are rebuilt, so a control
+    /// on it reaches this only through a posted event (as buttons post their clicks), never from
+    /// inside its own code. GUI thread.
+    void ActualiseAfterChange();
     /// A parameter asks for its context menu: the editor's (made when there is none).
     bool ShowParameterMenu(int32_t index, void* item) override;
     /// Closes the plug-in's tool windows that live outside its editor window but refer to the

@@ -81,4 +81,9 @@ public:
     virtual bool SelectProgramInFolder(int32_t program) = 0;
     /// A preset step asked for by a parameter event (+1 next, -1 previous).
     virtual void OnPresetStepRequest(int32_t step) = 0;
+    /// The editor takes the plug-in's state after a set-up: the undo buttons, the parameter
+    /// controls, the caption buttons and the captions of the plug-in's windows.
+    virtual void SetupGUI() = 0;
+    /// The MIDI settings window on the controller (learning it with learn; modal as asked).
+    virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal) = 0;
 };

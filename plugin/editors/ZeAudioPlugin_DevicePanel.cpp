@@ -372,15 +372,3 @@ void ZeAudioPluginEditor::OnContinuousChanged()
         m_plugin.ActualiseParameterNames(true);
 }
 
-void ZeAudioPluginEditor::ActualiseAfterChange()
-{
-    // The steps first: the rebuilt Easy screen and the host read them.
-    if (m_plugin.m_multiParameterPart != nullptr)
-        m_plugin.m_multiParameterPart->UpdateItemSteps(m_plugin.m_deviceContinuous);
-    ActualiseDevicePanel(false);
-    // The host sees the parameter list of the plug-in at the top (a hosted plug-in's names are in
-    // it); it is told only when a name changed.
-    m_plugin.GetRoot().ActualiseParameterNames(false);
-    if (m_plugin.m_multiParameterPart != nullptr)
-        m_plugin.m_multiParameterPart->ActualiseItemsAfterChange();
-}

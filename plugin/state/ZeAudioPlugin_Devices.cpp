@@ -1059,3 +1059,16 @@ bool ZeDevicePresetManagerBase::LoadPreset(ZeXMLElement& preset, ZeControl* /*wi
         maker->StoreMultiParameterPreset(plugin, context, false);
     return true;
 }
+
+void ZeAudioPlugin::ActualiseAfterChange()
+{
+    // The steps first: the rebuilt Easy screen and the host read them.
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->UpdateItemSteps(m_deviceContinuous);
+    EnsureEditor().ActualiseDevicePanel(false);
+    // The host sees the parameter list of the plug-in at the top (a hosted plug-in's names are in
+    // it); it is told only when a name changed.
+    GetRoot().ActualiseParameterNames(false);
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->ActualiseItemsAfterChange();
+}

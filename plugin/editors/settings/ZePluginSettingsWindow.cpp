@@ -510,7 +510,7 @@ void ZePluginSettingsWindow::BuildPluginPanel()
                                          // The option flips in its file, whatever the box shows; the
                                          // Easy screen is built again with or without the device's GUI.
                                          m_plugin->ToggleDeviceCustomGUI();
-                                         ZeAudioPluginEditor::Of(m_plugin)->ActualiseAfterChange();
+                                         m_plugin->ActualiseAfterChange();
                                          m_plugin->RequestEditorUpdate(ZeAudioPlugin::kUpdateRelayout);
                                      });
     }

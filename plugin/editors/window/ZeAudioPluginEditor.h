@@ -173,14 +173,6 @@ public:
     void ClearEasyScreen();
     void ForgetMultiParameterControls();
     void ActualiseDevicePanel(bool imagesKept);
-    /// The common tail of the editor actions that change the multiparameters' settings, their
-    /// links or the device view: every multiparameter's steps recomputed, the device panel
-    /// refreshed (the Easy screen rebuilt while it shows), the host told when the parameter names
-    /// changed, then the multiparameter list's own refresh (the manager window, which
-    /// multiparameters re-apply after which). The Easy screen's controls are rebuilt, so a control
-    /// on it reaches this only through a posted event (as buttons post their clicks), never from
-    /// inside its own code. GUI thread.
-    void ActualiseAfterChange();
     void CreateDevicePanel(ZeControl* parent);
     /// Device-folder mode: the browser (and an instrument's addon button) in the "Devices" panel.
     void CreateDeviceBrowser(ZeControl* panel);
