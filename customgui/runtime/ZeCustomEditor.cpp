@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,6 +357,67 @@ void ZeCustomEditor::LoadControls(ZeXMLElement& gui, ZeCustomPlugin& custom, Loa
     }
 }
 
+/// What the factory of a multiparameter control reads (the element, its target and multiparameter)
+/// and gives back besides the control: its scale pair, whether it shows the multiparameter's help,
+/// the control that a following knob may follow, and an XY pad's second multiparameter.
+struct ZeCustomEditor::ControlKit
+{
+    ZeCustomEditor& editor;
+    ZeXMLElement& element;
+    ZeCustomPlugin& custom;
+    LoadState& state;
+    const ZeString& target;
+    /// The target's number (1 on) and the plug-in's multiparameter count.
+    int32_t n = 0;
+    int32_t count = 0;
+    /// The target's multiparameter (null only for a text without a valid target).
+    ZeMultiParameter* mp = nullptr;
+    double* scale = nullptr;
+    bool showHelp = true;
+    ZeDragValueControl* followable = nullptr;
+    ZeMultiParameter* second = nullptr;
+
+    ZeControl* Knob();
+    ZeControl* Switch();
+    ZeControl* Slider();
+    ZeControl* Text();
+    ZeControl* XYPad();
+    ZeControl* ModulationButton();
+    ZeControl* Order();
+    ZeControl* Set();
+    ZeControl* Menu();
+    ZeControl* Image();
+    ZeControl* Needle();
+    ZeControl* Units();
+    ZeControl* Meter();
+    /// The control's help, layout record and its links to the multiparameters.
+    void Finish(ZeControl* control, ZePoint pos);
+
+    /// The factory of each kind of multiparameter control; a factory that gives null makes none.
+    struct Factory
+    {
+        ZeGUIControlKind kind;
+        ZeControl* (ControlKit::*make)();
+    };
+    static const Factory kFactories[];
+};
+
+const ZeCustomEditor::ControlKit::Factory ZeCustomEditor::ControlKit::kFactories[] = {
+    {ZeGUIControlKind::Knob, &ControlKit::Knob},
+    {ZeGUIControlKind::Switch, &ControlKit::Switch},
+    {ZeGUIControlKind::Slider, &ControlKit::Slider},
+    {ZeGUIControlKind::Text, &ControlKit::Text},
+    {ZeGUIControlKind::XYPad, &ControlKit::XYPad},
+    {ZeGUIControlKind::ModulationButton, &ControlKit::ModulationButton},
+    {ZeGUIControlKind::Order, &ControlKit::Order},
+    {ZeGUIControlKind::Set, &ControlKit::Set},
+    {ZeGUIControlKind::Menu, &ControlKit::Menu},
+    {ZeGUIControlKind::Image, &ControlKit::Image},
+    {ZeGUIControlKind::Needle, &ControlKit::Needle},
+    {ZeGUIControlKind::Units, &ControlKit::Units},
+    {ZeGUIControlKind::Meter, &ControlKit::Meter},
+};
+
 void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custom, LoadState& state)
 {
     const ZeString type = AttributeText(element, ZeHashedString("type"));
@@ -363,14 +425,7 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     const ZePoint pos = ZeGUIDefinition::ReadPairAttribute(element, ZeHashedString("pos"), ZePoint{});
     const ZeGUIControlKind kind = ZeGUIDefinition::ClassifyControl(type, target);
     const int32_t count = m_plugin->GetMultiParameterCount();
-
-    ZeControl* control = nullptr;
-    double* scale = nullptr;
-    ZeMultiParameter* mp = nullptr;
-    bool showHelp = ZeGUIDefinition::ReadSwitch(element, ZeHashedString("ShowHelp"), true);
-    ZeDragValueControl* followable = nullptr;
-    // The Y multiparameter of an XY pad.
-    ZeMultiParameter* second = nullptr;
+    const bool showHelp = ZeGUIDefinition::ReadSwitch(element, ZeHashedString("ShowHelp"), true);
 
     // The displays and the note button take any target; they end at the tail without the switches.
     if (kind == ZeGUIControlKind::Analyzer || kind == ZeGUIControlKind::Tuner || kind == ZeGUIControlKind::GenerateNote)
@@ -410,198 +465,205 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     }
 
     // A numeric target: the multiparameter branch.
-    const int32_t n = target.IsEmpty() ? 0 : ZeVariant(target).ToInt();
+    ControlKit kit{*this, element, custom, state, target};
+    kit.showHelp = showHelp;
+    kit.count = count;
+    kit.n = target.IsEmpty() ? 0 : ZeVariant(target).ToInt();
+    const int32_t n = kit.n;
     if (kind != ZeGUIControlKind::Text && (n - 1 < 0 || n - 1 >= count))
         throw MultiParameterRangeError("Control attached to multiparameter {0} by specifying '{2}' (mp count is {1}).",
                                        n - 1, count, target);
     if (n - 1 >= 0 && n - 1 < count)
     {
-        mp = m_plugin->GetMultiParameter(n - 1);
+        kit.mp = m_plugin->GetMultiParameter(n - 1);
         // A control attached anew ends the multiparameter's XY pairing; an XY pad below makes its own.
-        mp->m_xyPartner = nullptr;
+        kit.mp->m_xyPartner = nullptr;
     }
-
-    switch (kind)
+    const auto* factory = std::find_if(std::begin(ControlKit::kFactories), std::end(ControlKit::kFactories),
+                                       [kind](const ControlKit::Factory& f) { return f.kind == kind; });
+    // Kinds whose run-time controls this GUI does not build yet are skipped, as is a modulation
+    // button that the multiparameter's source does not make.
+    ZeControl* control = factory != std::end(ControlKit::kFactories) ? (kit.*factory->make)() : nullptr;
+    if (control == nullptr)
     {
-    case ZeGUIControlKind::Knob:
-    {
-        auto* knob = new ZeTemplateKnob(this, &mp->Value.GetDoubleBinding(), target);
-        control = knob;
-        knob->LoadTemplate(element, &custom.images);
-        // A meter's value comes from its source: its knob only shows it.
-        if (mp->Mode == ZeMultiParameter::kMeter)
-            knob->flags.interactive = false;
-        scale = &knob->scaleX;
-        followable = knob;
-        if (ZeGUIDefinition::ReadSwitch(element, ZeHashedString("followprevctrl"), false) && state.previous != nullptr)
-        {
-            knob->partner = state.previous;
-            showHelp = false;
-        }
-        break;
-    }
-    case ZeGUIControlKind::Switch:
-    {
-        // A trigger's button fires it and shows its press, not the value.
-        auto* button = mp->Mode == ZeMultiParameter::kTrigger
-                           ? new ZeCustomGUITriggerButton(this, target, m_plugin, n - 1)
-                           : new ZeTemplateButton(this, &mp->Value.GetDoubleBinding(), target);
-        control = button;
-        button->LoadTemplate(element, &custom.images);
-        scale = &button->scaleX;
-        break;
-    }
-    case ZeGUIControlKind::Slider:
-    {
-        auto* slider = new ZeTemplateSlider(this, &mp->Value.GetDoubleBinding(), target);
-        control = slider;
-        slider->LoadTemplate(element, &custom.images);
-        if (mp->Mode == ZeMultiParameter::kMeter)
-            slider->flags.interactive = false;
-        scale = &slider->scaleX;
-        followable = slider;
-        break;
-    }
-    case ZeGUIControlKind::Text:
-    {
-        auto* text = new ZeTemplateText(this, target);
-        control = text;
-        text->LoadProperties(element);
-        scale = &text->scaleX;
-        showHelp = false;
-        break;
-    }
-    case ZeGUIControlKind::XYPad:
-    {
-        const ZeString target2 = AttributeText(element, ZeHashedString("target2"));
-        const int32_t m = target2.IsEmpty() ? 0 : ZeVariant(target2).ToInt();
-        if (m - 1 < 0 || m - 1 >= count)
-            throw MultiParameterRangeError(
-                "XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).", m - 1, count, target2);
-        ZeMultiParameter* y = m_plugin->GetMultiParameter(m - 1);
-        second = y;
-        auto* pad = new ZeTemplateXYPad(this, target, &mp->Value.GetDoubleBinding(), &y->Value.GetDoubleBinding());
-        control = pad;
-        pad->LoadTemplate(element, &custom.images);
-        scale = &pad->scaleX;
-        if (mp->Mode == ZeMultiParameter::kBanks && mp->BankCount >= 3 && mp->XYPad4Banks && n < count)
-        {
-            // A plane of banks: one point per bank, named by the bank ("A", "B", ... when unnamed),
-            // mixed with the multiparameter's ratio power.
-            pad->SetPointCount(mp->BankCount);
-            pad->options |= ZeXYPad::kShowPointContents;
-            pad->BindExponent(ZeDoubleReference::Outside(&mp->XYRatioPower));
-            for (int32_t i = 0; i < pad->GetPointCount(); ++i)
-            {
-                ZeString label =
-                    i < static_cast<int32_t>(mp->BankName.size()) ? mp->BankName[static_cast<size_t>(i)] : ZeString();
-                if (label.IsEmpty())
-                    label = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
-                pad->pointContents[static_cast<size_t>(i)] = ZeContentPtr(label, 24);
-            }
-        }
-        mp->m_xyPartner = y;
-        y->m_xyPartner = mp;
-        break;
-    }
-    case ZeGUIControlKind::ModulationButton:
-        control = CreateModulationButton(element, custom, *mp, scale);
-        if (control == nullptr)
-        {
-            state.previous = nullptr;
-            return;
-        }
-        break;
-    case ZeGUIControlKind::Order:
-    {
-        auto* order = new ZeTemplateOrder(this, target, &mp->Value.GetDoubleBinding());
-        control = order;
-        // The multiparameter's Info gives the items first; the element's own only make them when
-        // it gives none.
-        mp->FillOrderControl(*order);
-        order->LoadItems(element, &custom.images);
-        scale = &order->scaleX;
-        AttachOrderEnableParameters(element, *order);
-        break;
-    }
-    case ZeGUIControlKind::Set:
-    {
-        auto* set = new ZeCustomGUISetControl(this, target, &mp->Value.GetDoubleBinding());
-        control = set;
-        set->LoadProperties(element);
-        showHelp = false;
-        break;
-    }
-    case ZeGUIControlKind::Menu:
-    {
-        // The menu lists the multiparameter's items (its banks, or the value texts of its steps): a
-        // choice sets and applies the multiparameter, and the multiparameter's changes move the menu.
-        std::unique_ptr<ZeValueBinding_ChoiceList> owned;
-        ZeValueBinding_ChoiceList* items = &mp->CreateItemBinding(owned);
-        auto* menu = new ZeTemplateMenu(this, owned.release(), target, true);
-        control = menu;
-        menu->LoadTemplate(element, &custom.images);
-        scale = &menu->scaleX;
-        menu->ChangeEvent.AddHandler(this, [mp, items](ZeControlEventArgs&)
-                                     { mp->SetValue(MenuItemValue(*mp, items->GetValue(), items->GetCount())); });
-        ZeGlobalEventLock lock;
-        mp->Value.OnChange.AddHandler(menu,
-                                      [mp, menu](ZeParameterEventArgs&)
-                                      {
-                                          ZeValueBinding& shown = *menu->GetBinding(false);
-                                          shown.SetIndex(MenuItemIndex(*mp, shown.GetCount()));
-                                          menu->Invalidate();
-                                      });
-        break;
-    }
-    case ZeGUIControlKind::Image:
-    {
-        auto* image = new ZeTemplateImage(this, target);
-        control = image;
-        image->LoadTemplate(element, &custom.images);
-        showHelp = false;
-        break;
-    }
-    case ZeGUIControlKind::Needle:
-    {
-        auto* needle = new ZeNeedle(this, target, &mp->Value.GetDoubleBinding());
-        control = needle;
-        needle->LoadProperties(element);
-        scale = &needle->scaleX;
-        break;
-    }
-    case ZeGUIControlKind::Units:
-    {
-        auto* units = new ZeUnitsDisplay(this, &mp->Value.GetDoubleBinding(), target);
-        control = units;
-        units->LoadTemplate(element, &custom.images);
-        scale = &units->scaleX;
-        break;
-    }
-    case ZeGUIControlKind::Meter:
-    {
-        element.GetRequiredAttribute(ZeHashedString("size"));
-        // The multiparameter's editor modes "Meter down horizontal" and "Meter down" show the part
-        // of the range above the value, the others the part below it.
-        const bool down =
-            mp->GUIEditorMode == kEditorModeMeterDownHorizontal || mp->GUIEditorMode == kEditorModeMeterDown;
-        auto* meter = new ZeMultiParameterMeter(this, target, *mp, down);
-        const auto color = [&](const ZeHashedString& name)
-        {
-            const ZeString text = AttributeText(element, name);
-            return ZeGUIDefinition::ReadColor(text.IsEmpty() ? ZeString("000000FF") : text);
-        };
-        meter->SetColors(color(ZeHashedString("color1")), color(ZeHashedString("color2")));
-        meter->step = element.HasAttribute(ZeHashedString("linesize")) ? element.GetAttribute().ToInt() : 0;
-        control = meter;
-        break;
-    }
-    default:
-        // Kinds whose run-time controls this GUI does not build yet are skipped.
         state.previous = nullptr;
         return;
     }
+    kit.Finish(control, pos);
+}
 
+ZeControl* ZeCustomEditor::ControlKit::Knob()
+{
+    auto* knob = new ZeTemplateKnob(&editor, &mp->Value.GetDoubleBinding(), target);
+    knob->LoadTemplate(element, &custom.images);
+    // A meter's value comes from its source: its knob only shows it.
+    if (mp->Mode == ZeMultiParameter::kMeter)
+        knob->flags.interactive = false;
+    scale = &knob->scaleX;
+    followable = knob;
+    if (ZeGUIDefinition::ReadSwitch(element, ZeHashedString("followprevctrl"), false) && state.previous != nullptr)
+    {
+        knob->partner = state.previous;
+        showHelp = false;
+    }
+    return knob;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Switch()
+{
+    // A trigger's button fires it and shows its press, not the value.
+    auto* button = mp->Mode == ZeMultiParameter::kTrigger
+                       ? new ZeCustomGUITriggerButton(&editor, target, editor.m_plugin, n - 1)
+                       : new ZeTemplateButton(&editor, &mp->Value.GetDoubleBinding(), target);
+    button->LoadTemplate(element, &custom.images);
+    scale = &button->scaleX;
+    return button;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Slider()
+{
+    auto* slider = new ZeTemplateSlider(&editor, &mp->Value.GetDoubleBinding(), target);
+    slider->LoadTemplate(element, &custom.images);
+    if (mp->Mode == ZeMultiParameter::kMeter)
+        slider->flags.interactive = false;
+    scale = &slider->scaleX;
+    followable = slider;
+    return slider;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Text()
+{
+    auto* text = new ZeTemplateText(&editor, target);
+    text->LoadProperties(element);
+    scale = &text->scaleX;
+    showHelp = false;
+    return text;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::XYPad()
+{
+    const ZeString target2 = AttributeText(element, ZeHashedString("target2"));
+    const int32_t m = target2.IsEmpty() ? 0 : ZeVariant(target2).ToInt();
+    if (m - 1 < 0 || m - 1 >= count)
+        throw MultiParameterRangeError("XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).",
+                                       m - 1, count, target2);
+    ZeMultiParameter* y = editor.m_plugin->GetMultiParameter(m - 1);
+    second = y;
+    auto* pad = new ZeTemplateXYPad(&editor, target, &mp->Value.GetDoubleBinding(), &y->Value.GetDoubleBinding());
+    pad->LoadTemplate(element, &custom.images);
+    scale = &pad->scaleX;
+    if (mp->Mode == ZeMultiParameter::kBanks && mp->BankCount >= 3 && mp->XYPad4Banks && n < count)
+    {
+        // A plane of banks: one point per bank, named by the bank ("A", "B", ... when unnamed),
+        // mixed with the multiparameter's ratio power.
+        pad->SetPointCount(mp->BankCount);
+        pad->options |= ZeXYPad::kShowPointContents;
+        pad->BindExponent(ZeDoubleReference::Outside(&mp->XYRatioPower));
+        for (int32_t i = 0; i < pad->GetPointCount(); ++i)
+        {
+            ZeString label =
+                i < static_cast<int32_t>(mp->BankName.size()) ? mp->BankName[static_cast<size_t>(i)] : ZeString();
+            if (label.IsEmpty())
+                label = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+            pad->pointContents[static_cast<size_t>(i)] = ZeContentPtr(label, 24);
+        }
+    }
+    mp->m_xyPartner = y;
+    y->m_xyPartner = mp;
+    return pad;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::ModulationButton()
+{
+    return editor.CreateModulationButton(element, custom, *mp, scale);
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Order()
+{
+    auto* order = new ZeTemplateOrder(&editor, target, &mp->Value.GetDoubleBinding());
+    // The multiparameter's Info gives the items first; the element's own only make them when it
+    // gives none.
+    mp->FillOrderControl(*order);
+    order->LoadItems(element, &custom.images);
+    scale = &order->scaleX;
+    editor.AttachOrderEnableParameters(element, *order);
+    return order;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Set()
+{
+    auto* set = new ZeCustomGUISetControl(&editor, target, &mp->Value.GetDoubleBinding());
+    set->LoadProperties(element);
+    showHelp = false;
+    return set;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Menu()
+{
+    // The menu lists the multiparameter's items (its banks, or the value texts of its steps): a
+    // choice sets and applies the multiparameter, and the multiparameter's changes move the menu.
+    std::unique_ptr<ZeValueBinding_ChoiceList> owned;
+    ZeValueBinding_ChoiceList* items = &mp->CreateItemBinding(owned);
+    auto* menu = new ZeTemplateMenu(&editor, owned.release(), target, true);
+    menu->LoadTemplate(element, &custom.images);
+    scale = &menu->scaleX;
+    ZeMultiParameter* const shownBy = mp;
+    menu->ChangeEvent.AddHandler(&editor, [shownBy, items](ZeControlEventArgs&)
+                                 { shownBy->SetValue(MenuItemValue(*shownBy, items->GetValue(), items->GetCount())); });
+    ZeGlobalEventLock lock;
+    mp->Value.OnChange.AddHandler(menu,
+                                  [shownBy, menu](ZeParameterEventArgs&)
+                                  {
+                                      ZeValueBinding& shown = *menu->GetBinding(false);
+                                      shown.SetIndex(MenuItemIndex(*shownBy, shown.GetCount()));
+                                      menu->Invalidate();
+                                  });
+    return menu;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Image()
+{
+    auto* image = new ZeTemplateImage(&editor, target);
+    image->LoadTemplate(element, &custom.images);
+    showHelp = false;
+    return image;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Needle()
+{
+    auto* needle = new ZeNeedle(&editor, target, &mp->Value.GetDoubleBinding());
+    needle->LoadProperties(element);
+    scale = &needle->scaleX;
+    return needle;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Units()
+{
+    auto* units = new ZeUnitsDisplay(&editor, &mp->Value.GetDoubleBinding(), target);
+    units->LoadTemplate(element, &custom.images);
+    scale = &units->scaleX;
+    return units;
+}
+
+ZeControl* ZeCustomEditor::ControlKit::Meter()
+{
+    element.GetRequiredAttribute(ZeHashedString("size"));
+    // The multiparameter's editor modes "Meter down horizontal" and "Meter down" show the part of
+    // the range above the value, the others the part below it.
+    const bool down = mp->GUIEditorMode == kEditorModeMeterDownHorizontal || mp->GUIEditorMode == kEditorModeMeterDown;
+    auto* meter = new ZeMultiParameterMeter(&editor, target, *mp, down);
+    const auto color = [&](const ZeHashedString& name)
+    {
+        const ZeString text = AttributeText(element, name);
+        return ZeGUIDefinition::ReadColor(text.IsEmpty() ? ZeString("000000FF") : text);
+    };
+    meter->SetColors(color(ZeHashedString("color1")), color(ZeHashedString("color2")));
+    meter->step = element.HasAttribute(ZeHashedString("linesize")) ? element.GetAttribute().ToInt() : 0;
+    return meter;
+}
+
+void ZeCustomEditor::ControlKit::Finish(ZeControl* control, ZePoint pos)
+{
     if (mp != nullptr && showHelp)
     {
         control->SetHelp(mp->Info);
@@ -612,8 +674,8 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     built.control = control;
     built.scale = scale;
     built.natural = control->size;
-    FinishControl(element, built, pos, true);
-    m_records[m_records.Count() - 1].multiParameter = mp;
+    editor.FinishControl(element, built, pos, true);
+    editor.m_records[editor.m_records.Count() - 1].multiParameter = mp;
     // The multiparameter's settings gesture on its control.
     if (mp != nullptr)
         mp->SubscribeControlMouse(*control);
@@ -621,14 +683,14 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
     if (mp != nullptr && mp->GUIEditorMode == ZeMultiParameter::kTitleEnableButtonMode)
     {
         ZeGlobalEventLock lock;
-        mp->Value.OnChange.AddHandlerUnique(this, &ZeCustomEditor::OnMultiParameterStateChanged);
+        mp->Value.OnChange.AddHandlerUnique(&editor, &ZeCustomEditor::OnMultiParameterStateChanged);
     }
     // The control is switched on and off, shown and hidden with its multiparameter.
     if (mp != nullptr)
     {
         ZeGlobalEventLock lock;
-        mp->Enabled.OnChange.AddHandlerUnique(this, &ZeCustomEditor::OnMultiParameterStateChanged);
-        mp->Visible.OnChange.AddHandlerUnique(this, &ZeCustomEditor::OnMultiParameterStateChanged);
+        mp->Enabled.OnChange.AddHandlerUnique(&editor, &ZeCustomEditor::OnMultiParameterStateChanged);
+        mp->Visible.OnChange.AddHandlerUnique(&editor, &ZeCustomEditor::OnMultiParameterStateChanged);
     }
     // The control follows its multiparameters' values however they change (automation, a preset,
     // the A/B slots, undo), not only when it is moved itself.
@@ -640,12 +702,13 @@ void ZeCustomEditor::LoadOneControl(ZeXMLElement& element, ZeCustomPlugin& custo
         }
     if (mp != nullptr && element.HasAttribute(ZeHashedString("hideonbypass")) && element.GetAttribute().ToInt() != 0)
     {
-        m_records[m_records.Count() - 1].hideOnBypass = true;
-        if (!m_followsBypass)
+        editor.m_records[editor.m_records.Count() - 1].hideOnBypass = true;
+        if (!editor.m_followsBypass)
         {
             ZeGlobalEventLock lock;
-            m_plugin->GetBypassParameter().OnChange.AddHandler(this, &ZeCustomEditor::OnMultiParameterStateChanged);
-            m_followsBypass = true;
+            editor.m_plugin->GetBypassParameter().OnChange.AddHandler(&editor,
+                                                                      &ZeCustomEditor::OnMultiParameterStateChanged);
+            editor.m_followsBypass = true;
         }
     }
     state.previous = followable;

@@ -114,6 +114,8 @@ public:
 
 private:
     struct LoadState;
+    /// The factories of the multiparameter controls by kind, and what they share (the .cpp).
+    struct ControlKit;
     /// What one branch of the loader made: the control (null: none), its scale pair and size.
     struct BuiltControl
     {

@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
 
 // [SECTION] helpers
 
@@ -61,6 +64,391 @@ const SmoothingEntry kSmoothing[10] = {
     {"SmoothFrequency", "Frequency"},         {"SmoothVelocityOff", "Velocity off"},
 };
 constexpr int32_t kHarmonyOffsets[6] = {5, 7, 12, 19, 24, 29};
+
+/// The kinds of rows of the globals' table: a parameter of one of the set-up forms, or a block of
+/// numbered parameters that code sets up at the row's place in the order.
+enum class GlobalKind : uint8_t
+{
+    Switch,
+    Number,
+    Integer,
+    Choice,
+    Group,
+    Tab,
+    /// The 26 controller smoothing times (SetupSmoothingTimes).
+    SmoothingTimes,
+    /// The harmony's virtual notes (SetupHarmonyNotes).
+    HarmonyNotes,
+};
+
+/// What a row asks beyond its set-up.
+enum class RowExtra : uint8_t
+{
+    None,
+    /// Only when the plug-in offers the "Trigger" switch.
+    IfTriggerSwitch,
+    /// Kept out of the stored state.
+    NotStored,
+    /// Modulated per voice by the instrument's modulators.
+    Modulatable,
+};
+
+/// One instrument-wide parameter: the member, its set-up form, its short name (the stored key;
+/// null: "~"), its name, range and default (a switch's default on as 1, a choice's index, a tab's
+/// font), a choice's items, its help (null: none) and what else it asks.
+struct GlobalRow
+{
+    GlobalKind kind;
+    ZeParameter& (*member)(ZeSynthesizer&);
+    const char* id;
+    const char* caption;
+    double minimum;
+    double maximum;
+    double initial;
+    const char* const* items;
+    int32_t itemCount;
+    const char* help;
+    RowExtra extra;
+};
+
+template <auto Member> ZeParameter& MemberOf(ZeSynthesizer& synth)
+{
+    return synth.*Member;
+}
+
+/// A row for the member, which must be of the class that the row's set-up form takes.
+template <auto Member, class Form>
+constexpr GlobalRow FormRow(GlobalKind kind, const char* id, const char* caption, double minimum, double maximum,
+                            double initial, const char* help, RowExtra extra, const char* const* items = nullptr,
+                            int32_t itemCount = 0)
+{
+    using Type = std::remove_reference_t<decltype(std::declval<ZeSynthesizer&>().*Member)>;
+    static_assert(std::is_base_of_v<Form, Type>, "the member is not of the row's parameter class");
+    return {kind, &MemberOf<Member>, id, caption, minimum, maximum, initial, items, itemCount, help, extra};
+}
+
+template <auto Member>
+constexpr GlobalRow SwitchRow(const char* id, const char* caption, bool on, const char* help,
+                              RowExtra extra = RowExtra::None)
+{
+    return FormRow<Member, ZeSwitchParameter>(GlobalKind::Switch, id, caption, 0.0, 1.0, on ? 1.0 : 0.0, help, extra);
+}
+
+template <auto Member>
+constexpr GlobalRow NumberRow(const char* id, const char* caption, double minimum, double maximum, double initial,
+                              const char* help, RowExtra extra = RowExtra::None)
+{
+    return FormRow<Member, ZeDoubleParameter>(GlobalKind::Number, id, caption, minimum, maximum, initial, help, extra);
+}
+
+template <auto Member>
+constexpr GlobalRow IntegerRow(const char* id, const char* caption, int32_t minimum, int32_t maximum, int32_t initial,
+                               const char* help)
+{
+    return FormRow<Member, ZeValueParameter_Int>(GlobalKind::Integer, id, caption, minimum, maximum, initial, help,
+                                                 RowExtra::None);
+}
+
+template <auto Member, size_t N>
+constexpr GlobalRow ChoiceRow(const char* id, const char* caption, const char* const (&items)[N], int32_t initial,
+                              const char* help)
+{
+    return FormRow<Member, ZeChoiceParameter>(GlobalKind::Choice, id, caption, 0.0, N - 1.0, initial, help,
+                                              RowExtra::None, items, static_cast<int32_t>(N));
+}
+
+template <auto Member> constexpr GlobalRow GroupRow(const char* id, const char* caption, const char* help)
+{
+    return FormRow<Member, ZeGroupParameter>(GlobalKind::Group, id, caption, 0.0, 1.0, 0.0, help, RowExtra::None);
+}
+
+template <auto Member>
+constexpr GlobalRow TabRow(const char* id, const char* caption, int32_t font, const char* help = nullptr)
+{
+    return FormRow<Member, ZeTabParameter>(GlobalKind::Tab, id, caption, 0.0, 0.0, font, help, RowExtra::None);
+}
+
+constexpr GlobalRow BlockRow(GlobalKind kind)
+{
+    return {kind, nullptr, nullptr, nullptr, 0.0, 0.0, 0.0, nullptr, 0, nullptr, RowExtra::None};
+}
+
+/// The instrument-wide parameters in their order, which is the parameter list's and the stored
+/// state's.
+constexpr GlobalRow kGlobalRows[] = {
+    SwitchRow<&ZeSynthesizer::trigger>("Trigger", "Trigger", false, nullptr, RowExtra::IfTriggerSwitch),
+    TabRow<&ZeSynthesizer::tabGlobals>("Globals", "Globals", 0),
+    GroupRow<&ZeSynthesizer::panelGlobals>(
+        "Globals", "Globals",
+        "<name>Globals panel</name> contains some basic global settings, such as output volume or panorama"),
+    NumberRow<&ZeSynthesizer::gainOut>(
+        "GainOut", "Gain", -48.0, 48.0, 0.0,
+        "<name>Gain</name> defines the output gain. It is applied after all the generators and "
+        "effects are processed."),
+    NumberRow<&ZeSynthesizer::volume>(
+        "Volume", "Volume", 0.0, 1.0, 1.0,
+        "<name>Volume</name> defines the output volume adjustment, which is basically an alternative to gain with a "
+        "different range. It is applied after all the generators and effects are processed."),
+    NumberRow<&ZeSynthesizer::panorama>(
+        "Panorama", "Panorama", -1.0, 1.0, 0.0,
+        "<name>Panorama</name> defines the output panorama. It is applied after all the generators and effects are "
+        "processed."),
+    NumberRow<&ZeSynthesizer::notePanorama>(
+        "NotePanorama", "Note panorama", -1.0, 1.0, 0.0,
+        "<name>Note panorama</name> defines the panorama-per-note. It is applied after all the generators and effects "
+        "are performed, but unlike global <reference>Panorama</reference>, this may be different for each note. The "
+        "value is assigned at the moment the note is pressed and isn't changed later."),
+    ChoiceRow<&ZeSynthesizer::voicingMode>(
+        "VoicingMode", "Voicing mode", kVoicingModes, 0,
+        "<name>Voicing mode</name> defines the way in which the instrument works when multiple notes are played."),
+    ChoiceRow<&ZeSynthesizer::quality>(
+        "Quality", "Quality", kQualities, 2,
+        "<name>Quality</name> controls the ratio between audio quality and CPU requirements used "
+        "by the signal generator."),
+    ChoiceRow<&ZeSynthesizer::qualityRendering>(
+        "QualityRendering", "Rendering quality", kQualities, 2,
+        "<name>Rendering</name> controls the quality for rendering. If it is better than the "
+        "<reference>Quality</reference> parameter, it will be used when rendering your project offline (if your "
+        "host informs the plugin about it)."),
+    SwitchRow<&ZeSynthesizer::randomNotePanorama>(
+        "RandomNotePanorama", "Random note panorama", false,
+        "<name>Random note panorama</name> switch changes the behaviour of <reference>Note panorama</reference>."),
+    SwitchRow<&ZeSynthesizer::processNotes>("ProcessNotes", "Process notes", true,
+                                            "<name>Process notes</name> activates processing MIDI note-on messages."),
+    GroupRow<&ZeSynthesizer::panelGlobalPitch>(
+        "GlobalPitch", "Global pitch",
+        "<name>Global pitch panel</name> lets you shift all generators and filters upwards or downwards."),
+    IntegerRow<&ZeSynthesizer::globalOctaves>("GlobalOctaves", "Octaves", -8, 8, 0,
+                                              "<name>Octaves</name> defines the global pitch change in octaves."),
+    NumberRow<&ZeSynthesizer::globalSemitones>("GlobalSemitones", "Semitones", -24.0, 24.0, 0.0,
+                                               "<name>Semitones</name> defines the global pitch change in semitones."),
+    NumberRow<&ZeSynthesizer::tuning>(
+        "Tuning", "Tuning", 400.0, 480.0, 440.0,
+        "<name>Tuning</name> defines the frequency of the A4 note, the reference of the whole tuning."),
+    NumberRow<&ZeSynthesizer::pitchBendRange>(
+        "PitchBendRange", "Pitch-bend range", 0.0, 48.0, 48.0,
+        "<name>Pitch-bend range</name> defines how many semitones the pitch-bend wheel moves the pitch at its ends."),
+    SwitchRow<&ZeSynthesizer::lockMicrotuning>("LockMicrotuning", "Lock microtuning", false, nullptr,
+                                               RowExtra::NotStored),
+    GroupRow<&ZeSynthesizer::analogDrift>(
+        "AnalogDrift", "Analog",
+        "<name>Analog panel</name> controls parameters for simulating inaccuracies found in analog devices."),
+    NumberRow<&ZeSynthesizer::driftDepth>(
+        "ADDepth", "Depth", 0.0, 1.0, 0.1,
+        "<name>Depth</name> controls the total amount of analog drifting for all affected parameters. Note that we "
+        "intentionally made the range very high, from no drifting at all to extreme movement useful for sound "
+        "effects and experiments."),
+    NumberRow<&ZeSynthesizer::driftSpeed>(
+        "ADSpeed", "Speed", -1.0, 1.0, 0.0,
+        "<name>Speed</name> controls the speed of the analog drift, hence how quickly are the parameters randomly "
+        "changing."),
+    TabRow<&ZeSynthesizer::tabVoicing>("Voicing", "Voicing", 4),
+    GroupRow<&ZeSynthesizer::panelVoicing>(
+        "Voicing", "Voicing",
+        "<name>Voicing panel</name> contains some global settings controlling how new voices are created."),
+    ChoiceRow<&ZeSynthesizer::restartMode>(
+        "VoiceRestartMode", "Voice restart mode", kRestartModes, 1,
+        "<name>Voice restart mode</name> is useful in monophonic modes and how the new notes are replacing the old "
+        "ones."),
+    ChoiceRow<&ZeSynthesizer::voiceToKill>(
+        "VoiceKillPriority", "Voice to kill", kVoicesToKill, 0,
+        "<name>Voice to kill</name> defines which voice is removed, when the number of voices exceeds the limit "
+        "controlled by <reference>Max voices</reference> parameter."),
+    ChoiceRow<&ZeSynthesizer::maxVoices>(
+        "MaxVoices", "Max voices", kMaxVoiceItems, 10,
+        "<name>Max voices</name> controls the maximum number of voices that can play at any moment. You can use "
+        "this to avoid overloading your CPU when too many voices are played. By default the plugin provides "
+        "unlimited number of voices."),
+    IntegerRow<&ZeSynthesizer::maxVoicesPerNote>(
+        "MaxVoicesPerNote", "Max voices per note", 1, 20, 1,
+        "<name>Max voices per note</name> controls the maximum number of voices on the same note and channel, "
+        "that can play at any moment in <reference>Polyphonice (single)</reference> voicing mode."),
+    NumberRow<&ZeSynthesizer::filterFollowMono>(
+        "FilterFollowMono", "Filter follow mono", 0.0, 10.0, 0.01,
+        "<name>Filter follow mono</name> controls the time it takes for the filter to follow note changes in "
+        "monophonic modes. Use 0ms to make the filter follow instantly, which can cause short glitches. Higher times "
+        "may provide additional expression, because the filter frequency will highly depend on the first note "
+        "played."),
+    NumberRow<&ZeSynthesizer::stopWhenSilent>(
+        "StopVoicesWhenSilent", "Stop voices when silent", 0.0, 10.0, 0.0,
+        "<name>Stop voices when silent</name> provides an alternative to the default stopping the voice based on the "
+        "global ADSR."),
+    IntegerRow<&ZeSynthesizer::noteMin>(
+        "NoteMin", "Lowest note", 0, 127, 0,
+        "<name>Lowest note</name> controls the lowest note that will actually be played. This can be used to "
+        "make the instrument ignore some notes, so that you can use them to control some features for example."),
+    IntegerRow<&ZeSynthesizer::noteMax>(
+        "NoteMax", "Highest note", 0, 127, 127,
+        "<name>Highest note</name> controls the highest note that will actually be played. This can be used to "
+        "make the instrument ignore some notes, so that you can use them to control some features for example."),
+    ChoiceRow<&ZeSynthesizer::globalADSRUse>(
+        "GlobalADSRUse", "Global ADSR use", kADSRUses, 1,
+        "<name>Global ADSR use</name> controls how is the global ADSR applied. Note that it is always used to "
+        "determine the end of each voice, no matter what this mode is set to."),
+    NumberRow<&ZeSynthesizer::sustainMinimum>(
+        "SustainMinimum", "Sustain minimum", 0.0, 1.0, 0.5,
+        "<name>Sustain minimum</name> controls the minimum value of the sustain pedal MIDI controller to be "
+        "considered 'open'. Above this value all notes being pressed are held until the sustain pedal is released. In "
+        "some cases, such as simulating an actual piano, you may want to lower this value to simulate partial "
+        "sustain."),
+    SwitchRow<&ZeSynthesizer::monoToggle>(
+        "MonoToggle", "Mono toggle", true,
+        "<name>Mono toggle</name> switch is useful in monophonic modes and if enabled, releasing a new note while "
+        "holding the previous one makes the pitch of the voice changed back to the note you are holding."),
+    SwitchRow<&ZeSynthesizer::allowMultiMono>(
+        "AllowMultiMono", "Allow multiple monophonic voices", false,
+        "<name>Allow multiple monophonic voices</name> switch is useful in monophonic modes and if enabled, multiple "
+        "voices can actually occur at the same time."),
+    SwitchRow<&ZeSynthesizer::enableSustain>(
+        "EnableSustain", "Enable sustain pedal", true,
+        "<name>Enable sustain pedal</name> makes the instrument listen to the sustain pedal when processing notes. If "
+        "this is disabled, the instrument ignores the sustain pedal when processing notes."),
+    SwitchRow<&ZeSynthesizer::enableSostenuto>(
+        "EnableSostenuto", "Enable sostenuto pedal", true,
+        "<name>Enable sostenuto pedal</name> makes the instrument listen to the sostenuto pedal when processing notes. "
+        "If this is disabled, the instrument ignores the sostenuto pedal when processing notes."),
+    SwitchRow<&ZeSynthesizer::volumeMIDI>(
+        "VolumeMIDI", "Enable volume MIDI controller", false,
+        "<name>Enable volume MIDI controller</name> makes the plugin automatically follow the volume MIDI messages. It "
+        "is disabled by default, since it should be handled manually using global MIDI settings, which let you attach "
+        "it to the easy screen multiparameters."),
+    SwitchRow<&ZeSynthesizer::panoramaMIDI>(
+        "PanoramaMIDI", "Enable panorama MIDI controller", true,
+        "<name>Enable panorama MIDI controller</name> makes the plugin automatically follow the panorama MIDI "
+        "messages. You may want to disable it if your MIDI controller malfunctions for example."),
+    SwitchRow<&ZeSynthesizer::pitchBendInRelease>(
+        "PiptchBendInRelease", "Follow pitchbend after note-off", false,
+        "<name>Follow pitchbend after note-off</name> makes the plugin follow any changes to the pitchbend even after "
+        "the key has been released and the voice is decaying in the release stage. Normally this is disabled, which "
+        "is necessary for MPE to work properly."),
+    SwitchRow<&ZeSynthesizer::equalRandom>(
+        "EqualRandomEveryTime", "Equal random every time", true,
+        "<name>Equal random every time</name> controls the way the many random things used in the plugin are "
+        "initialized when rendering. By keeping this enabled you will get identical (in most cases) performance every "
+        "time. By disabling this, the plugin will work the same way as most other plugins and hardware, which will "
+        "sound slightly differently every time."),
+    GroupRow<&ZeSynthesizer::glide>(
+        "GlideEnabled", "Glide",
+        "<name>Glide panel</name> contains parameters of the glide feature, which lets new notes glide from previous "
+        "ones."),
+    NumberRow<&ZeSynthesizer::glideTime>(
+        "GlideTime", "Glide time", 0.001, 10.0, 0.1,
+        "<name>Glide time</name> defines the time the pitch takes to glide from the previous note to the new one.",
+        RowExtra::Modulatable),
+    SwitchRow<&ZeSynthesizer::glideAlways>(
+        "GlideAlways", "Always", false,
+        "<name>Always</name> makes every new note glide, also when no other key is held."),
+    SwitchRow<&ZeSynthesizer::glideTrackFrequency>(
+        "GlideTrackFrequency", "Track frequency", true,
+        "<name>Track frequency</name> overrides the behaviour when the notes are followed by the glide and instead it "
+        "keeps track of the current frequency, so it 'starts where the last one ended'."),
+    SwitchRow<&ZeSynthesizer::glideFromLastPressed>(
+        "GlideFromLastPressed", "From last pressed", false,
+        "<name>From last pressed</name> makes the glide start from the last key pressed, which may actually not be "
+        "the one you are holding right now."),
+    SwitchRow<&ZeSynthesizer::glidePerOctave>(
+        "GlidePerOctave", "Time per octave", true,
+        "<name>Time per octave</name> makes the glide time depend on the pitch distance (interval) between the 2 "
+        "notes. When enabled, the glide time specifies the time needed to glide across one octave. If not enabled, the "
+        "glide time is the total time to get from the initial note to the target."),
+    SwitchRow<&ZeSynthesizer::glideFilterFollows>(
+        "GlideFilterFollows", "Filter follows", true,
+        "<name>FromFilter follows</name> makes the filters follow the glide pitch. If this is disabled, the filters "
+        "use the frequencies of the target notes and ignore the glide, which can be useful for example when you want "
+        "the note to glide towards the target note, which will resonate using the filter."),
+    // The velocity-shape, controllers and harmony tabs.
+    TabRow<&ZeSynthesizer::tabVelocity>(
+        "VelocityShape", "Velocity shape", 4,
+        "<name>Velocity shape tab</name> contains the velocity shape graph, where you can adjust how the note velocity "
+        "controls the volume of the generated sounds."),
+    GroupRow<&ZeSynthesizer::panelVolume>(
+        nullptr, "Volume control",
+        "<name>Volume control panel</name> contains controls defining how voice volume is calculated."),
+    GroupRow<&ZeSynthesizer::columnLeft>(nullptr, "Left", nullptr),
+    NumberRow<&ZeSynthesizer::velocityRange>("VelocityRange", "Range", -60.0, 0.0, -30.0, nullptr),
+    NumberRow<&ZeSynthesizer::volumeFadeTime>(
+        "VolumeFadeTime", "Fade time", 0.0, 10.0, 0.01,
+        "<name>Fade time</name> controls the time the engine takes to switch from one volume to another in "
+        "monophonic modes."),
+    GroupRow<&ZeSynthesizer::columnRight>(nullptr, "Right", nullptr),
+    SwitchRow<&ZeSynthesizer::volumeByVelocityMaster>(
+        "VolumeByVelocityMaster", "Volume by velocity", true,
+        "<name>Volume by velocity</name> makes the volume of the notes be affected by velocity by the main engine. "
+        "This is usually desired, but you may want to disable this in sampler legato for example."),
+    SwitchRow<&ZeSynthesizer::velocityInterpolation>(
+        "VelocityInterpolation", "Velocity interpolation", true,
+        "<name>Velocity interpolation</name> activates velocity interpolation for monophonic modes. When this is "
+        "disabled, only the first note's velocity is relevant and the remaining notes will have the same velocity. If "
+        "this is enabled however, the velocities of all notes are relevant and a quick transition between them will "
+        "occur."),
+    SwitchRow<&ZeSynthesizer::volumeByVelocity>(
+        "VolumeByVelocity", "Follow velocity", true,
+        "<name>Follow velocity</name> switch makes the plugin initialize the volume of each voice according to the "
+        "velocity."),
+    SwitchRow<&ZeSynthesizer::volumeByVelocityOff>(
+        "VolumeByVelocityOff", "Follow velocity off", false,
+        "<name>Follow velocity off</name> switch makes the plugin change the volume of voices when a note off with a "
+        "velocity specified. Some MIDI controllers (especially MPE controlles) send this value as a signal of 'how "
+        "quickly the user released the key'. In many cases this is not desired though, so it is disabled by default."),
+    SwitchRow<&ZeSynthesizer::volumeByAftertouch>(
+        "VolumeByAftertouch", "Follow aftertouch", false,
+        "<name>Follow aftertouch</name> switch makes the plugin listen to aftertouch MIDI messages and adjust the "
+        "volume/velocity of each voice accordingly. Usually this is disabled and the aftertouch is only used to "
+        "modulated some parameters providing the additional feel when playing the instrument."),
+    TabRow<&ZeSynthesizer::tabControllers>(
+        "Controllers", "Controllers", 4,
+        "<name>Controllers tab</name> contains transformations for various input MIDI controllers, which lets you "
+        "somehow modify the response of the instrument to them. It is especially useful with various 3D controllers. "
+        "It is applied on per-voice modulation only."),
+    SwitchRow<&ZeSynthesizer::modWheelIsTimbre>(
+        "ModWheelIsTimbre", "Modulation wheel is timbre", false,
+        "<name>Modulation wheel is timbre</name> switch makes the modulation wheel change the timbre controller as "
+        "well."),
+    SwitchRow<&ZeSynthesizer::timbreBipolar>(
+        "TimbreBipolar", "Timbre is bipolar", true,
+        "<name>Timbre is bipolar</name> switch makes the timbre controller bipolar meaning that per-voice modulation "
+        "will produce values from -100% to +100% as opposed to other controllers, which produce 0% to 100% (hence "
+        "always in the modulation direction)."),
+    SwitchRow<&ZeSynthesizer::timbreDefaultMin>(
+        "TimbreDefaultMin", "Timbre defaults to minimum", false,
+        "<name>Timbre defaults to minimum</name> switch makes the timbre controller default value minimum as opposed "
+        "to typical middle value."),
+    SwitchRow<&ZeSynthesizer::pitchBendBipolar>(
+        "PitchBendBipolar", "Pitch-bend is bipolar", true,
+        "<name>Pitch-bend is bipolar</name> switch makes the pitch-bend controller bipolar meaning that per-voice "
+        "modulation will produce values from -100% to +100% as opposed to other controllers, which produce 0% to 100% "
+        "(hence always in the modulation direction)."),
+    SwitchRow<&ZeSynthesizer::linearSmoothing>(
+        "LinearSmoothing", "Linear smoothing", false,
+        "<name>Linear smoothing</name> activates the linear smoothing, which provides more accurate controller values, "
+        "however since it produces equal smoothing speed for any change of the controllers, it requires higher "
+        "smoothing times than the default exponential smoothing."),
+    SwitchRow<&ZeSynthesizer::timbreInitial64>(
+        "TimbreInitial64", "Timbre uses initial-64 mode", true,
+        "<name>Timbre uses initial-64 mode</name> switches on the MPE initial-64 mode for the timbre "
+        "controller.Enabling "
+        "this option means the timbre control is always set to value 64 at the note-on, and all subsequent changesof "
+        "the timbre control relative to its actual initial value are added to that initial value of 64 to produce "
+        "the actual timbre control value used by the plugin."),
+    GroupRow<&ZeSynthesizer::panelSmoothing>(
+        "ControllerSmoothing", "Controller smoothing",
+        "<name>Controller smoothing panel</name> controls smoothing for various MIDI controllers. It avoids abrupt "
+        "changes caused by low resolution of the MIDI standard and the MIDI controllers themselves. Smoothing is "
+        "always represented as minimum time it gets for the controller to go from minimum to maximum value."),
+    BlockRow(GlobalKind::SmoothingTimes),
+    TabRow<&ZeSynthesizer::tabHarmony>(nullptr, "Harmony", 4),
+    GroupRow<&ZeSynthesizer::panelHarmony>(
+        "Harmony", "Harmony",
+        "<name>Harmony panel</name> controls additional voices created virtually by the instrument. When you press a "
+        "note, the plugin may behave as if you had pressed additional notes with different velocities, tuning, "
+        "delays etc."),
+    SwitchRow<&ZeSynthesizer::harmonyLearn>(
+        "HarmonyLearn", "Learn", false,
+        "<name>Learn</name> button lets you learn the whole harmony by playing it. Enable the button, then press a "
+        "chord on your keyboard and the plugin will configure the harmony settings so that the plugin will play the "
+        "chord when one key is pressed."),
+    BlockRow(GlobalKind::HarmonyNotes),
+};
 } // namespace
 
 // [SECTION] the voice record
@@ -354,247 +742,57 @@ void ZeSynthesizer::SetupSources()
 
 void ZeSynthesizer::SetupGlobals()
 {
-    const ZeString none;
-    auto sw = [&](ZeSwitchParameter& p, const char* id, const char* caption, bool on, const char* help)
+    const auto text = [](const char* latin1) { return latin1 != nullptr ? ZeString::FromLatin1(latin1) : ZeString(); };
+    for (const GlobalRow& row : kGlobalRows)
     {
-        p.SetupSwitch(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id),
-                      help != nullptr ? ZeString::FromLatin1(help) : none, on);
-    };
-    auto num = [&](ZeDoubleParameter& p, const char* id, const char* caption, double lo, double hi, double def,
-                   const char* help)
-    {
-        p.SetupRange(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id),
-                     help != nullptr ? ZeString::FromLatin1(help) : none, lo, hi, def);
-    };
-    auto choice = [&](ZeChoiceParameter& p, const char* id, const char* caption, const char* const* items,
-                      int32_t count, int32_t def, const char* help)
-    {
-        p.SetupChoice(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id),
-                      help != nullptr ? ZeString::FromLatin1(help) : none, items, count, def);
-    };
-    auto integer = [&](ZeValueParameter_Int& p, const char* id, const char* caption, int32_t lo, int32_t hi,
-                       int32_t def, const char* help)
-    {
-        p.SetupRange_Int(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id),
-                         help != nullptr ? ZeString::FromLatin1(help) : none, lo, hi, def);
-    };
-    auto group = [&](ZeGroupParameter& p, const char* id, const char* caption, const char* help)
-    {
-        p.Setup(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id != nullptr ? id : "~"),
-                help != nullptr ? ZeString::FromLatin1(help) : none, false);
-    };
-    auto tab = [&](ZeTabParameter& p, const char* id, const char* caption, int32_t style, const char* help = nullptr)
-    {
-        p.Setup(this, ZeString::FromLatin1(caption), ZeString::FromLatin1(id != nullptr ? id : "~"),
-                help != nullptr ? ZeString::FromLatin1(help) : none, style);
-    };
-
-    if (hasTriggerSwitch)
-        sw(trigger, "Trigger", "Trigger", false, nullptr);
-    tab(tabGlobals, "Globals", "Globals", 0);
-    group(panelGlobals, "Globals", "Globals",
-          "<name>Globals panel</name> contains some basic global settings, such as output volume or panorama");
-    gainOut.SetupRange(this, ZeString("Gain"), ZeString("GainOut"),
-                       ZeString("<name>Gain</name> defines the output gain. It is applied after all the generators and "
-                                "effects are processed."),
-                       -48.0, 48.0, 0.0);
-    num(volume, "Volume", "Volume", 0.0, 1.0, 1.0,
-        "<name>Volume</name> defines the output volume adjustment, which is basically an alternative to gain with a "
-        "different range. It is applied after all the generators and effects are processed.");
-    num(panorama, "Panorama", "Panorama", -1.0, 1.0, 0.0,
-        "<name>Panorama</name> defines the output panorama. It is applied after all the generators and effects are "
-        "processed.");
-    num(notePanorama, "NotePanorama", "Note panorama", -1.0, 1.0, 0.0,
-        "<name>Note panorama</name> defines the panorama-per-note. It is applied after all the generators and effects "
-        "are performed, but unlike global <reference>Panorama</reference>, this may be different for each note. The "
-        "value is assigned at the moment the note is pressed and isn't changed later.");
-    choice(voicingMode, "VoicingMode", "Voicing mode", kVoicingModes, 4, 0,
-           "<name>Voicing mode</name> defines the way in which the instrument works when multiple notes are played.");
-    const char* qualityHelp = "<name>Quality</name> controls the ratio between audio quality and CPU requirements used "
-                              "by the signal generator.";
-    choice(quality, "Quality", "Quality", kQualities, 9, 2, qualityHelp);
-    choice(qualityRendering, "QualityRendering", "Rendering quality", kQualities, 9, 2,
-           "<name>Rendering</name> controls the quality for rendering. If it is better than the "
-           "<reference>Quality</reference> parameter, it will be used when rendering your project offline (if your "
-           "host informs the plugin about it).");
-    sw(randomNotePanorama, "RandomNotePanorama", "Random note panorama", false,
-       "<name>Random note panorama</name> switch changes the behaviour of <reference>Note panorama</reference>.");
-    sw(processNotes, "ProcessNotes", "Process notes", true,
-       "<name>Process notes</name> activates processing MIDI note-on messages.");
-    group(panelGlobalPitch, "GlobalPitch", "Global pitch",
-          "<name>Global pitch panel</name> lets you shift all generators and filters upwards or downwards.");
-    integer(globalOctaves, "GlobalOctaves", "Octaves", -8, 8, 0,
-            "<name>Octaves</name> defines the global pitch change in octaves.");
-    num(globalSemitones, "GlobalSemitones", "Semitones", -24.0, 24.0, 0.0,
-        "<name>Semitones</name> defines the global pitch change in semitones.");
-    num(tuning, "Tuning", "Tuning", 400.0, 480.0, 440.0,
-        "<name>Tuning</name> defines the frequency of the A4 note, the reference of the whole tuning.");
-    num(pitchBendRange, "PitchBendRange", "Pitch-bend range", 0.0, 48.0, 48.0,
-        "<name>Pitch-bend range</name> defines how many semitones the pitch-bend wheel moves the pitch at its ends.");
-    sw(lockMicrotuning, "LockMicrotuning", "Lock microtuning", false, nullptr);
-    lockMicrotuning.SetFlag(ZeParameterFlag::Stored, false);
-    group(analogDrift, "AnalogDrift", "Analog",
-          "<name>Analog panel</name> controls parameters for simulating inaccuracies found in analog devices.");
-    num(driftDepth, "ADDepth", "Depth", 0.0, 1.0, 0.1,
-        "<name>Depth</name> controls the total amount of analog drifting for all affected parameters. Note that we "
-        "intentionally made the range very high, from no drifting at all to extreme movement useful for sound "
-        "effects and experiments.");
-    num(driftSpeed, "ADSpeed", "Speed", -1.0, 1.0, 0.0,
-        "<name>Speed</name> controls the speed of the analog drift, hence how quickly are the parameters randomly "
-        "changing.");
-    tab(tabVoicing, "Voicing", "Voicing", 4);
-    group(panelVoicing, "Voicing", "Voicing",
-          "<name>Voicing panel</name> contains some global settings controlling how new voices are created.");
-    choice(restartMode, "VoiceRestartMode", "Voice restart mode", kRestartModes, 6, 1,
-           "<name>Voice restart mode</name> is useful in monophonic modes and how the new notes are replacing the old "
-           "ones.");
-    choice(voiceToKill, "VoiceKillPriority", "Voice to kill", kVoicesToKill, 4, 0,
-           "<name>Voice to kill</name> defines which voice is removed, when the number of voices exceeds the limit "
-           "controlled by <reference>Max voices</reference> parameter.");
-    choice(maxVoices, "MaxVoices", "Max voices", kMaxVoiceItems, 13, 10,
-           "<name>Max voices</name> controls the maximum number of voices that can play at any moment. You can use "
-           "this to avoid overloading your CPU when too many voices are played. By default the plugin provides "
-           "unlimited number of voices.");
-    integer(maxVoicesPerNote, "MaxVoicesPerNote", "Max voices per note", 1, 20, 1,
-            "<name>Max voices per note</name> controls the maximum number of voices on the same note and channel, "
-            "that can play at any moment in <reference>Polyphonice (single)</reference> voicing mode.");
-    num(filterFollowMono, "FilterFollowMono", "Filter follow mono", 0.0, 10.0, 0.01,
-        "<name>Filter follow mono</name> controls the time it takes for the filter to follow note changes in "
-        "monophonic modes. Use 0ms to make the filter follow instantly, which can cause short glitches. Higher times "
-        "may provide additional expression, because the filter frequency will highly depend on the first note "
-        "played.");
-    num(stopWhenSilent, "StopVoicesWhenSilent", "Stop voices when silent", 0.0, 10.0, 0.0,
-        "<name>Stop voices when silent</name> provides an alternative to the default stopping the voice based on the "
-        "global ADSR.");
-    integer(noteMin, "NoteMin", "Lowest note", 0, 127, 0,
-            "<name>Lowest note</name> controls the lowest note that will actually be played. This can be used to "
-            "make the instrument ignore some notes, so that you can use them to control some features for example.");
-    integer(noteMax, "NoteMax", "Highest note", 0, 127, 127,
-            "<name>Highest note</name> controls the highest note that will actually be played. This can be used to "
-            "make the instrument ignore some notes, so that you can use them to control some features for example.");
-    choice(globalADSRUse, "GlobalADSRUse", "Global ADSR use", kADSRUses, 3, 1,
-           "<name>Global ADSR use</name> controls how is the global ADSR applied. Note that it is always used to "
-           "determine the end of each voice, no matter what this mode is set to.");
-    num(sustainMinimum, "SustainMinimum", "Sustain minimum", 0.0, 1.0, 0.5,
-        "<name>Sustain minimum</name> controls the minimum value of the sustain pedal MIDI controller to be "
-        "considered 'open'. Above this value all notes being pressed are held until the sustain pedal is released. In "
-        "some cases, such as simulating an actual piano, you may want to lower this value to simulate partial "
-        "sustain.");
-    sw(monoToggle, "MonoToggle", "Mono toggle", true,
-       "<name>Mono toggle</name> switch is useful in monophonic modes and if enabled, releasing a new note while "
-       "holding the previous one makes the pitch of the voice changed back to the note you are holding.");
-    sw(allowMultiMono, "AllowMultiMono", "Allow multiple monophonic voices", false,
-       "<name>Allow multiple monophonic voices</name> switch is useful in monophonic modes and if enabled, multiple "
-       "voices can actually occur at the same time.");
-    sw(enableSustain, "EnableSustain", "Enable sustain pedal", true,
-       "<name>Enable sustain pedal</name> makes the instrument listen to the sustain pedal when processing notes. If "
-       "this is disabled, the instrument ignores the sustain pedal when processing notes.");
-    sw(enableSostenuto, "EnableSostenuto", "Enable sostenuto pedal", true,
-       "<name>Enable sostenuto pedal</name> makes the instrument listen to the sostenuto pedal when processing notes. "
-       "If this is disabled, the instrument ignores the sostenuto pedal when processing notes.");
-    sw(volumeMIDI, "VolumeMIDI", "Enable volume MIDI controller", false,
-       "<name>Enable volume MIDI controller</name> makes the plugin automatically follow the volume MIDI messages. It "
-       "is disabled by default, since it should be handled manually using global MIDI settings, which let you attach "
-       "it to the easy screen multiparameters.");
-    sw(panoramaMIDI, "PanoramaMIDI", "Enable panorama MIDI controller", true,
-       "<name>Enable panorama MIDI controller</name> makes the plugin automatically follow the panorama MIDI "
-       "messages. You may want to disable it if your MIDI controller malfunctions for example.");
-    sw(pitchBendInRelease, "PiptchBendInRelease", "Follow pitchbend after note-off", false,
-       "<name>Follow pitchbend after note-off</name> makes the plugin follow any changes to the pitchbend even after "
-       "the key has been released and the voice is decaying in the release stage. Normally this is disabled, which "
-       "is necessary for MPE to work properly.");
-    sw(equalRandom, "EqualRandomEveryTime", "Equal random every time", true,
-       "<name>Equal random every time</name> controls the way the many random things used in the plugin are "
-       "initialized when rendering. By keeping this enabled you will get identical (in most cases) performance every "
-       "time. By disabling this, the plugin will work the same way as most other plugins and hardware, which will "
-       "sound slightly differently every time.");
-    group(glide, "GlideEnabled", "Glide",
-          "<name>Glide panel</name> contains parameters of the glide feature, which lets new notes glide from previous "
-          "ones.");
-    num(glideTime, "GlideTime", "Glide time", 0.001, 10.0, 0.1,
-        "<name>Glide time</name> defines the time the pitch takes to glide from the previous note to the new one.");
-    glideTime.SetModulatable(&m_modulators, true);
-    sw(glideAlways, "GlideAlways", "Always", false,
-       "<name>Always</name> makes every new note glide, also when no other key is held.");
-    sw(glideTrackFrequency, "GlideTrackFrequency", "Track frequency", true,
-       "<name>Track frequency</name> overrides the behaviour when the notes are followed by the glide and instead it "
-       "keeps track of the current frequency, so it 'starts where the last one ended'.");
-    sw(glideFromLastPressed, "GlideFromLastPressed", "From last pressed", false,
-       "<name>From last pressed</name> makes the glide start from the last key pressed, which may actually not be "
-       "the one you are holding right now.");
-    sw(glidePerOctave, "GlidePerOctave", "Time per octave", true,
-       "<name>Time per octave</name> makes the glide time depend on the pitch distance (interval) between the 2 "
-       "notes. When enabled, the glide time specifies the time needed to glide across one octave. If not enabled, the "
-       "glide time is the total time to get from the initial note to the target.");
-    sw(glideFilterFollows, "GlideFilterFollows", "Filter follows", true,
-       "<name>FromFilter follows</name> makes the filters follow the glide pitch. If this is disabled, the filters "
-       "use the frequencies of the target notes and ignore the glide, which can be useful for example when you want "
-       "the note to glide towards the target note, which will resonate using the filter.");
-
-    // The velocity-shape, controllers and harmony tabs.
-    tab(tabVelocity, "VelocityShape", "Velocity shape", 4,
-        "<name>Velocity shape tab</name> contains the velocity shape graph, where you can adjust how the note velocity "
-        "controls the volume of the generated sounds.");
-    group(panelVolume, nullptr, "Volume control",
-          "<name>Volume control panel</name> contains controls defining how voice volume is calculated.");
-    group(columnLeft, nullptr, "Left", nullptr);
-    velocityRange.SetupRange(this, ZeString("Range"), ZeString("VelocityRange"), none, -60.0, 0.0, -30.0);
-    num(volumeFadeTime, "VolumeFadeTime", "Fade time", 0.0, 10.0, 0.01,
-        "<name>Fade time</name> controls the time the engine takes to switch from one volume to another in "
-        "monophonic modes.");
-    group(columnRight, nullptr, "Right", nullptr);
-    sw(volumeByVelocityMaster, "VolumeByVelocityMaster", "Volume by velocity", true,
-       "<name>Volume by velocity</name> makes the volume of the notes be affected by velocity by the main engine. "
-       "This is usually desired, but you may want to disable this in sampler legato for example.");
-    sw(velocityInterpolation, "VelocityInterpolation", "Velocity interpolation", true,
-       "<name>Velocity interpolation</name> activates velocity interpolation for monophonic modes. When this is "
-       "disabled, only the first note's velocity is relevant and the remaining notes will have the same velocity. If "
-       "this is enabled however, the velocities of all notes are relevant and a quick transition between them will "
-       "occur.");
-    sw(volumeByVelocity, "VolumeByVelocity", "Follow velocity", true,
-       "<name>Follow velocity</name> switch makes the plugin initialize the volume of each voice according to the "
-       "velocity.");
-    sw(volumeByVelocityOff, "VolumeByVelocityOff", "Follow velocity off", false,
-       "<name>Follow velocity off</name> switch makes the plugin change the volume of voices when a note off with a "
-       "velocity specified. Some MIDI controllers (especially MPE controlles) send this value as a signal of 'how "
-       "quickly the user released the key'. In many cases this is not desired though, so it is disabled by default.");
-    sw(volumeByAftertouch, "VolumeByAftertouch", "Follow aftertouch", false,
-       "<name>Follow aftertouch</name> switch makes the plugin listen to aftertouch MIDI messages and adjust the "
-       "volume/velocity of each voice accordingly. Usually this is disabled and the aftertouch is only used to "
-       "modulated some parameters providing the additional feel when playing the instrument.");
-    tab(tabControllers, "Controllers", "Controllers", 4,
-        "<name>Controllers tab</name> contains transformations for various input MIDI controllers, which lets you "
-        "somehow modify the response of the instrument to them. It is especially useful with various 3D controllers. "
-        "It is applied on per-voice modulation only.");
-    sw(modWheelIsTimbre, "ModWheelIsTimbre", "Modulation wheel is timbre", false,
-       "<name>Modulation wheel is timbre</name> switch makes the modulation wheel change the timbre controller as "
-       "well.");
-    sw(timbreBipolar, "TimbreBipolar", "Timbre is bipolar", true,
-       "<name>Timbre is bipolar</name> switch makes the timbre controller bipolar meaning that per-voice modulation "
-       "will produce values from -100% to +100% as opposed to other controllers, which produce 0% to 100% (hence "
-       "always in the modulation direction).");
-    sw(timbreDefaultMin, "TimbreDefaultMin", "Timbre defaults to minimum", false,
-       "<name>Timbre defaults to minimum</name> switch makes the timbre controller default value minimum as opposed "
-       "to typical middle value.");
-    sw(pitchBendBipolar, "PitchBendBipolar", "Pitch-bend is bipolar", true,
-       "<name>Pitch-bend is bipolar</name> switch makes the pitch-bend controller bipolar meaning that per-voice "
-       "modulation will produce values from -100% to +100% as opposed to other controllers, which produce 0% to 100% "
-       "(hence always in the modulation direction).");
-    sw(linearSmoothing, "LinearSmoothing", "Linear smoothing", false,
-       "<name>Linear smoothing</name> activates the linear smoothing, which provides more accurate controller values, "
-       "however since it produces equal smoothing speed for any change of the controllers, it requires higher "
-       "smoothing times than the default exponential smoothing.");
+        if (row.kind == GlobalKind::SmoothingTimes)
+            SetupSmoothingTimes();
+        else if (row.kind == GlobalKind::HarmonyNotes)
+            SetupHarmonyNotes();
+        if (row.member == nullptr || (row.extra == RowExtra::IfTriggerSwitch && !hasTriggerSwitch))
+            continue;
+        ZeParameter& p = row.member(*this);
+        const ZeString caption = text(row.caption);
+        const ZeString id = ZeString::FromLatin1(row.id != nullptr ? row.id : "~");
+        const ZeString help = text(row.help);
+        // The row's builder checked that the member is of the class its form takes.
+        if (row.kind == GlobalKind::Switch)
+            static_cast<ZeSwitchParameter&>(p).SetupSwitch(this, caption, id, help, row.initial != 0.0);
+        else if (row.kind == GlobalKind::Number)
+            static_cast<ZeDoubleParameter&>(p).SetupRange(this, caption, id, help, row.minimum, row.maximum,
+                                                          row.initial);
+        else if (row.kind == GlobalKind::Integer)
+            static_cast<ZeValueParameter_Int&>(p).SetupRange_Int(
+                this, caption, id, help, static_cast<int32_t>(row.minimum), static_cast<int32_t>(row.maximum),
+                static_cast<int32_t>(row.initial));
+        else if (row.kind == GlobalKind::Choice)
+            static_cast<ZeChoiceParameter&>(p).SetupChoice(this, caption, id, help, row.items, row.itemCount,
+                                                           static_cast<int32_t>(row.initial));
+        else if (row.kind == GlobalKind::Group)
+            static_cast<ZeGroupParameter&>(p).Setup(this, caption, id, help, false);
+        else
+            static_cast<ZeTabParameter&>(p).Setup(this, caption, id, help, static_cast<int32_t>(row.initial));
+        if (row.extra == RowExtra::NotStored)
+            p.SetFlag(ZeParameterFlag::Stored, false);
+        else if (row.extra == RowExtra::Modulatable)
+            static_cast<ZeDoubleParameter&>(p).SetModulatable(&m_modulators, true);
+    }
+    // "Linear smoothing" keeps its value in the byte that the controller sources read (the switch
+    // and the byte are both off until then, and no row reads the switch).
     linearSmoothing.BindExternal(&m_linearSmoothing);
-    sw(timbreInitial64, "TimbreInitial64", "Timbre uses initial-64 mode", true,
-       "<name>Timbre uses initial-64 mode</name> switches on the MPE initial-64 mode for the timbre "
-       "controller.Enabling "
-       "this option means the timbre control is always set to value 64 at the note-on, and all subsequent changesof "
-       "the timbre control relative to its actual initial value are added to that initial value of 64 to produce "
-       "the actual timbre control value used by the plugin.");
-    group(panelSmoothing, "ControllerSmoothing", "Controller smoothing",
-          "<name>Controller smoothing panel</name> controls smoothing for various MIDI controllers. It avoids abrupt "
-          "changes caused by low resolution of the MIDI standard and the MIDI controllers themselves. Smoothing is "
-          "always represented as minimum time it gets for the controller to go from minimum to maximum value.");
+    // The glide, controller smoothing and harmony panels keep presets of their own.
+    ZePresetManagerPluginGroupBase::Create(glide, ZeString("ZeSynthesizerGlide"), 7);
+    ZePresetManagerPluginGroupBase::Create(panelSmoothing, ZeString("ZeQuillonControllerSmoothing"), 7);
+    ZePresetManagerPluginGroupBase::Create(panelHarmony, ZeString("ZeSynthesizerHarmony"), 7);
+    // The product has given the global envelope its values by now: they are the defaults of its
+    // shape parameters, so that a reset restores the envelope the instrument was built with.
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        if (ZeDoubleParameter* member = m_globalEnvelope.shapeParameters.GetMember(i))
+            member->SetDefault(member->GetValue());
+}
+
+void ZeSynthesizer::SetupSmoothingTimes()
+{
     ZeControllerSource* bound[10] = {&srcPressure, &srcTimbre,     &srcPitchBend, nullptr,       &srcModWheel,
                                      &srcBreath,   &srcExpression, &srcSustain,   &srcFrequency, &srcVelocityOff};
     for (int32_t i = 0; i < 26; ++i)
@@ -602,9 +800,10 @@ void ZeSynthesizer::SetupGlobals()
         ZeDoubleParameter& p = smoothing[static_cast<size_t>(i)];
         ZeControllerSource* source = i < 10 ? bound[i] : &srcMain[static_cast<size_t>(i - 10)];
         if (i < 10)
-            num(p, kSmoothing[i].id, kSmoothing[i].caption, 0.0, 10.0, 0.01, nullptr);
+            p.SetupRange(this, ZeString::FromLatin1(kSmoothing[i].caption), ZeString::FromLatin1(kSmoothing[i].id),
+                         ZeString(), 0.0, 10.0, 0.01);
         else
-            p.SetupRange(this, Numbered("Main ", i - 9), Numbered("SmoothMain", i - 9), none, 0.0, 10.0, 0.01);
+            p.SetupRange(this, Numbered("Main ", i - 9), Numbered("SmoothMain", i - 9), ZeString(), 0.0, 10.0, 0.01);
         if (source != nullptr)
         {
             // The source reads the parameter's current value; the parameter's value lives in the source.
@@ -614,15 +813,10 @@ void ZeSynthesizer::SetupGlobals()
         }
     }
     srcPressureOne.linearMode = &m_linearSmoothing;
-    tab(tabHarmony, nullptr, "Harmony", 4);
-    group(panelHarmony, "Harmony", "Harmony",
-          "<name>Harmony panel</name> controls additional voices created virtually by the instrument. When you press a "
-          "note, the plugin may behave as if you had pressed additional notes with different velocities, tuning, "
-          "delays etc.");
-    sw(harmonyLearn, "HarmonyLearn", "Learn", false,
-       "<name>Learn</name> button lets you learn the whole harmony by playing it. Enable the button, then press a "
-       "chord on your keyboard and the plugin will configure the harmony settings so that the plugin will play the "
-       "chord when one key is pressed.");
+}
+
+void ZeSynthesizer::SetupHarmonyNotes()
+{
     for (int32_t k = 0; k < kHarmonyNotes; ++k)
     {
         HarmonyNote& h = harmony[static_cast<size_t>(k)];
@@ -650,15 +844,6 @@ void ZeSynthesizer::SetupGlobals()
                      "used for strumming effects for example."),
             0.0, 1.0, 0.0);
     }
-    // The glide, controller smoothing and harmony panels keep presets of their own.
-    ZePresetManagerPluginGroupBase::Create(glide, ZeString("ZeSynthesizerGlide"), 7);
-    ZePresetManagerPluginGroupBase::Create(panelSmoothing, ZeString("ZeQuillonControllerSmoothing"), 7);
-    ZePresetManagerPluginGroupBase::Create(panelHarmony, ZeString("ZeSynthesizerHarmony"), 7);
-    // The product has given the global envelope its values by now: they are the defaults of its
-    // shape parameters, so that a reset restores the envelope the instrument was built with.
-    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
-        if (ZeDoubleParameter* member = m_globalEnvelope.shapeParameters.GetMember(i))
-            member->SetDefault(member->GetValue());
 }
 
 void ZeSynthesizer::SetupProduct()

@@ -423,6 +423,10 @@ private:
     };
 
     void SetupSources();
+    /// The ten named controller smoothing times, then "SmoothMain" 1..16, each kept in its source.
+    void SetupSmoothingTimes();
+    /// The harmony's virtual notes: per note its panel, offset, detune, velocity and delay.
+    void SetupHarmonyNotes();
     void LinkVoice(ZeSynthesizerVoice& voice, bool toActive, bool atHead) noexcept;
     void UnlinkVoice(ZeSynthesizerVoice& voice) noexcept;
     void ClearVoiceForStart(ZeSynthesizerVoice& voice) noexcept;

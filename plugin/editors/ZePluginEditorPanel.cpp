@@ -300,9 +300,51 @@ void ZePluginEditorPanel::UpdateClipRect()
 
 // [SECTION] layout ------------------------------------------------------------------------------------
 
+/// What one layout pass keeps from parameter to parameter.
+struct ZePluginEditorPanel::LayoutPass
+{
+    const std::vector<ZeValueParameter*>& list;
+    size_t index = 0;
+    ZeControl* standard = nullptr;
+    /// The parent of groups and tabs.
+    ZeControl* current = nullptr;
+    /// Whose grid takes the parameters.
+    ZeControl* container = nullptr;
+    ZeLayoutGrid* grid = nullptr;
+    ZeSideLayout* groupLayout = nullptr;
+    ZeControl* groupLayoutOwner = nullptr;
+    bool topPending = false;
+    /// The group that hosts the Advanced button, and whether it asks for it as a caption button.
+    ZeControl* advancedHost = nullptr;
+    bool advancedCaption = false;
+    ZeColor colour = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
+    ZeTabSetHolder* holder = nullptr;
+    ZeControl* ringFirst = nullptr;
+    ZeControl* ringPrevious = nullptr;
+    /// The modulation column (1 when any parameter is modulated), the grid cells a parameter
+    /// takes, and the columns of the first grid.
+    int32_t m = 0;
+    int32_t c = 2;
+    int32_t firstColumns = 2;
+};
+
 void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool advanced, bool hasAdvanced,
                                       bool noAdvancedButton)
 {
+    // What each kind of parameter makes: a group its panel, a tab its page, any other kind its own
+    // value control in the grid. Each but a group first starts the grid of its column count.
+    struct KindRow
+    {
+        int32_t kind;
+        bool startsGrid;
+        void (ZePluginEditorPanel::*place)(LayoutPass& pass, ZeValueParameter& p);
+    };
+    static constexpr KindRow kKinds[] = {
+        {7, false, &ZePluginEditorPanel::PlaceGroup},
+        {8, true, &ZePluginEditorPanel::PlaceTab},
+        {-1, true, &ZePluginEditorPanel::PlaceValue},
+    };
+
     ZeControl* const content = GetContentParent();
     m_standardPanel = content;
     m_userPanel = content;
@@ -310,255 +352,260 @@ void ZePluginEditorPanel::BuildLayout(std::vector<ZeValueParameter*> list, bool 
     const uint8_t options = m_plugin->editorOptions;
     if (!advanced && (options & ZeAudioPluginBase::kEditorSplit) != 0)
         BuildSplitPanels(content, options);
-    ZeControl* const standard = m_standardPanel;
     Reorder(list);
-
-    ZeControl* current = standard;  // O: the parent of groups and tabs
-    ZeControl* container = nullptr; // Q: whose grid takes the parameters
-    ZeSideLayout* groupLayout = nullptr;
-    bool topPending = false;
-    ZeControl* advancedHost = nullptr;
-    // The host group asks for the Advanced button as a caption button.
-    bool advancedCaption = false;
-    const bool firstIsGroup = !list.empty() && list.front()->GetKind() == 7;
-    if (!firstIsGroup)
+    LayoutPass pass{list};
+    pass.standard = pass.current = m_standardPanel;
+    if (list.empty() || list.front()->GetKind() != 7)
     {
-        auto* top = new ZePanel(standard, ZeString("PluginBasicEditor_TopContainer"), false);
+        auto* top = new ZePanel(pass.standard, ZeString("PluginBasicEditor_TopContainer"), false);
         top->layoutBorder.x = 6;
-        groupLayout = ZeSideLayout::ZeSideLayout_Top(standard);
-        groupLayout->AddControl(top);
-        topPending = true;
-        container = top;
+        pass.groupLayout = ZeSideLayout::ZeSideLayout_Top(pass.standard);
+        pass.groupLayout->AddControl(top);
+        pass.groupLayoutOwner = pass.standard;
+        pass.topPending = true;
+        pass.container = top;
     }
     else
     {
-        container = standard;
+        pass.container = pass.standard;
     }
-    const bool anyModulated = std::any_of(list.begin(), list.end(),
-                                          [](ZeValueParameter* p) { return p->HasFlag(ZeParameterFlag::Modulated); });
-    const int32_t m = anyModulated ? 1 : 0;
-    const int32_t c = 2 + m;
-    const int32_t firstColumns = std::max<int32_t>(1, list.empty() ? 1 : list.front()->editorHints.columnCount) * c;
-    ZeLayoutGrid* grid = new ZeLayoutGrid(container, firstColumns);
-    ZeColor colour = ZeColor::FromRGBA(0x80, 0x80, 0x80, 0);
-    ZeTabSetHolder* holder = nullptr;
-    ZeControl* groupLayoutOwner = groupLayout != nullptr ? standard : nullptr;
-    ZeControl* ringFirst = nullptr;
-    ZeControl* ringPrevious = nullptr;
-
-    for (size_t i = 0; i < list.size(); ++i)
+    pass.m = std::any_of(list.begin(), list.end(),
+                         [](ZeValueParameter* p) { return p->HasFlag(ZeParameterFlag::Modulated); })
+                 ? 1
+                 : 0;
+    pass.c = 2 + pass.m;
+    pass.firstColumns = std::max<int32_t>(1, list.empty() ? 1 : list.front()->editorHints.columnCount) * pass.c;
+    pass.grid = new ZeLayoutGrid(pass.container, pass.firstColumns);
+    for (pass.index = 0; pass.index < list.size(); ++pass.index)
     {
-        ZeValueParameter* p = list[i];
+        ZeValueParameter* p = list[pass.index];
         const ZeEditorHints& h = p->editorHints;
-        ZeControl* const q0 = container;
-        const int32_t kind = p->GetKind();
-        if (i > 0 && kind != 7 && h.columnCount >= 1)
+        ZeControl* const before = pass.container;
+        const KindRow* row = std::begin(kKinds);
+        while (row->kind != -1 && row->kind != p->GetKind())
+            ++row;
+        if (pass.index > 0 && row->startsGrid && h.columnCount >= 1)
         {
-            grid = new ZeLayoutGrid(container, h.columnCount * c);
+            pass.grid = new ZeLayoutGrid(pass.container, h.columnCount * pass.c);
             if (h.gridFlag)
-                grid->gridFlags |= ZeLayoutGrid::kAllColumnsShare;
+                pass.grid->gridFlags |= ZeLayoutGrid::kAllColumnsShare;
         }
-        if (kind == 7)
-        {
-            auto* group = static_cast<ZeGroupParameter*>(p);
-            const uint8_t options = group->GetGroupOptions();
-            const uint8_t layoutFlags = group->GetLayoutFlags();
-            const bool atTop = (options & 0x01) != 0;
-            const bool captioned = (options & 0x10) != 0;
-            const bool joinPrevious = (layoutFlags & ZeGroupParameter::kJoinPrevious) != 0;
-            ZeControl* z = atTop ? standard : current;
-            if (topPending && !joinPrevious)
-            {
-                ZeSideLayout* gap = ZeSideLayout::ZeSideLayout_Top(z);
-                gap->AddControl(MakeSpacer(z, "4"));
-            }
-            topPending = false;
-            const bool nested = (layoutFlags & ZeGroupParameter::kNested) != 0;
-            // A group that joins the one before shares its row: the layout that holds it.
-            const bool join = q0 != z && joinPrevious;
-            // A nested group flows in the grid of the group it sits in.
-            ZeControl* parent = nested ? q0 : z;
-            if (!nested && !(join && groupLayout != nullptr && groupLayoutOwner == parent))
-            {
-                groupLayout = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
-                                                        : ZeSideLayout::ZeSideLayout_Top(parent);
-                groupLayoutOwner = parent;
-            }
-            ZeString id("Group");
-            id.Append(WithoutSpaces(p->GetNameText()));
-            auto* panel = new ZePanel(parent, id, captioned);
-            if (nested)
-                grid->AddControl(panel);
-            else
-                groupLayout->AddControl(panel);
-            if (captioned && (options & 0x40) == 0)
-                panel->controlType = 4;
-            if ((options & 0x80) != 0)
-            {
-                advancedHost = panel;
-                advancedCaption = false;
-            }
-            if ((layoutFlags & 0x01) != 0)
-            {
-                advancedHost = panel;
-                advancedCaption = true;
-            }
-            if ((options & 0x20) != 0)
-            {
-                panel->layoutRatio.y = 0;
-                panel->layoutPlacement = 0;
-            }
-            panel->minimalClientSize.width = h.minWidth;
-            panel->layoutRatio.x = h.layoutRatioX;
-            if ((layoutFlags & 0x02) != 0)
-                current = panel;
-            else
-                current = z;
-            panel->SetCaption(DisplayName(*p), 1);
-            if (group->IsCollapsible())
-            {
-                panel->flags.collapsable = true;
-                panel->SetCollapsed(ZeBoolBinding::Outside(group->GetCollapsedFlag()));
-                // Collapsible groups of one row collapse together: each links to the next, the
-                // last back to the first of the row.
-                if (!nested)
-                {
-                    if (joinPrevious && ringPrevious != nullptr)
-                    {
-                        ringPrevious->collapseRingNext = panel;
-                        panel->collapseRingNext = ringFirst;
-                    }
-                    else
-                    {
-                        ringFirst = panel;
-                    }
-                    ringPrevious = panel;
-                }
-            }
-            p->SetMainControl(panel);
-            p->ConnectControl(panel);
-            p->UpdateControlStates();
-            if (!captioned && joinPrevious)
-                new ZeOccupyBorderLayout(panel, 8, 0, 0, 0);
-            container = panel;
-            // A group keeps its own column count (its parameters per row).
-            grid = new ZeLayoutGrid(panel, group->GetColumnCount() > 0 ? group->GetColumnCount() * c : firstColumns);
-            AddGroupPresetButtons(panel, group);
-            colour = h.colour;
-            panel->colorize = colour;
-            if (group->HasEnableSwitch())
-                group->CreateEnableButton(panel);
-            if (!p->GetHelpText().IsEmpty())
-                panel->SetHelp(p->GetHelpText());
-            else
-                panel->flags.transparent = true;
-        }
-        else if (kind == 8)
-        {
-            auto* tab = static_cast<ZeTabParameter*>(p);
-            if (holder == nullptr || (tab->TabFlags & ZeTabParameter::kNewSet) != 0)
-            {
-                if ((tab->TabFlags & ZeTabParameter::kNewSet) != 0)
-                    current = standard;
-                holder = new ZeTabSetHolder(current, ZeString("TabSet"));
-                holder->tabSet =
-                    new ZeTabSet(holder, ZeString("TabSet"), (tab->TabFlags & ZeTabParameter::kFitAllButtons) != 0);
-                holder->tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
-                holder->tabSet->layoutRatio = ZePoint{100, 0};
-                holder->tabSet->minimalClientSize.height = 24;
-                holder->tabSet->fontIndex = tab->TabFont;
-                holder->tabSet->BindSelection(&tab->SelectedTab);
-                ZeSideLayout::ZeSideLayout_Top(holder)->AddControl(holder->tabSet);
-                holder->pagePanel = new ZePanel(holder, ZeString("TabSetPanel"), true);
-                holder->pagePanel->SetCaptionVisible(false);
-                holder->pagePanel->flags.transparent = true;
-                holder->pageLayout = new ZeOverlayLayout(holder->pagePanel);
-                holder->SetOverlayControl(holder->pagePanel);
-                m_tabHolder = holder;
-                if (!tab->GetHelpText().IsEmpty())
-                    holder->tabSet->SetHelp(tab->GetHelpText());
-                new ZeOccupyBorderLayout(current, 0, 8, 0, 0);
-                if ((tab->TabFlags & ZeTabParameter::kOverlay) != 0)
-                    current->SetOverlayControl(holder);
-                else
-                    ZeSideLayout::ZeSideLayout_Top(current)->AddControl(holder);
-            }
-            auto* page = new ZePanel(holder->pagePanel, DisplayName(*p), false);
-            page->flags.useParentHelp = (tab->TabFlags & ZeTabParameter::kPageHelpToParent) != 0;
-            grid = new ZeLayoutGrid(page, h.columnCount > 0 ? h.columnCount * c : firstColumns);
-            holder->pageLayout->AddControl(page);
-            ZeTabItem* item = holder->tabSet->AddTab(ZeContentPtr(DisplayName(*p), kCaptionOption), page, 0);
-            tab->AttachTab(holder->tabSet, item);
-            if ((tab->TabFlags & ZeTabParameter::kRandomButtons) != 0)
-                AddTabRandomButtons(*holder->tabSet, *item, list, i);
-            p->SetMainControl(page);
-            container = page;
-            current = page;
-        }
-        else
-        {
-            ZeControl* placed = nullptr;
-            int32_t placement = 0;
-            ZeControl* control = p->CreateControl(container, placed, &placement);
-            if (control != nullptr)
-            {
-                // The value control is what the parameter follows; the returned control is placed.
-                ZeControl* main = placed != nullptr ? placed : control;
-                ZeControl* r = control;
-                if (m == 1)
-                {
-                    ZeControl* modulation =
-                        p->HasFlag(ZeParameterFlag::Modulated) ? p->CreateModulationButton(container) : nullptr;
-                    if (modulation != nullptr)
-                        grid->AddControl(modulation);
-                    else
-                        grid->NextCell();
-                }
-                const int32_t span = std::max<int32_t>(1, h.columnSpan);
-                if (placement == 2)
-                {
-                    ZeString labelId = p->GetId();
-                    labelId.Append(ZeString("Label"));
-                    auto* label = new ZeLabel(container, labelId, ZeContentPtr(DisplayName(*p), kCaptionOption), false);
-                    main->twin = label;
-                    grid->AddControl(label);
-                    grid->AddControl(r);
-                    if (span > 1)
-                        grid->SetColumnSpan(r, (span - 1) * c + 1, true);
-                }
-                else if (placement == 3)
-                {
-                    container->SetOverlayControl(r);
-                    standard->layoutRatio.y = 100;
-                }
-                else
-                {
-                    grid->AddControl(r);
-                    grid->SetColumnSpan(r, span * c - m, true);
-                }
-                main->colorize = colour;
-                if (h.minWidth > 0)
-                    r->minimalClientSize.width = h.minWidth;
-                if (h.layoutRatioX != 100)
-                    r->layoutRatio.x = h.layoutRatioX;
-                main->flags.useParentHelp = h.helpToParent;
-                if (h.colour.a != 0)
-                    main->colorize = h.colour;
-                p->SetMainControl(main);
-                p->ConnectEditControl(main);
-                ConnectMenu(main, p);
-                p->UpdateControlStates();
-            }
-        }
+        (this->*row->place)(pass, *p);
         if (h.spacerAfter)
         {
-            grid->AddControl(MakeSpacer(q0, "spacer"));
-            grid->EndRow();
+            pass.grid->AddControl(MakeSpacer(before, "spacer"));
+            pass.grid->EndRow();
         }
     }
+    if (hasAdvanced && !advanced)
+        AddAdvancedWindow(noAdvancedButton, pass.advancedHost, pass.advancedCaption, pass.current);
+}
 
-    if (!hasAdvanced || advanced)
+void ZePluginEditorPanel::PlaceGroup(LayoutPass& pass, ZeValueParameter& p)
+{
+    const ZeEditorHints& h = p.editorHints;
+    auto* group = static_cast<ZeGroupParameter*>(&p);
+    const uint8_t options = group->GetGroupOptions();
+    const uint8_t layoutFlags = group->GetLayoutFlags();
+    const bool atTop = (options & 0x01) != 0;
+    const bool captioned = (options & 0x10) != 0;
+    const bool joinPrevious = (layoutFlags & ZeGroupParameter::kJoinPrevious) != 0;
+    ZeControl* const q0 = pass.container;
+    ZeControl* z = atTop ? pass.standard : pass.current;
+    if (pass.topPending && !joinPrevious)
+    {
+        ZeSideLayout* gap = ZeSideLayout::ZeSideLayout_Top(z);
+        gap->AddControl(MakeSpacer(z, "4"));
+    }
+    pass.topPending = false;
+    const bool nested = (layoutFlags & ZeGroupParameter::kNested) != 0;
+    // A group that joins the one before shares its row: the layout that holds it.
+    const bool join = q0 != z && joinPrevious;
+    // A nested group flows in the grid of the group it sits in.
+    ZeControl* parent = nested ? q0 : z;
+    if (!nested && !(join && pass.groupLayout != nullptr && pass.groupLayoutOwner == parent))
+    {
+        pass.groupLayout = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
+                                                     : ZeSideLayout::ZeSideLayout_Top(parent);
+        pass.groupLayoutOwner = parent;
+    }
+    ZeString id("Group");
+    id.Append(WithoutSpaces(p.GetNameText()));
+    auto* panel = new ZePanel(parent, id, captioned);
+    if (nested)
+        pass.grid->AddControl(panel);
+    else
+        pass.groupLayout->AddControl(panel);
+    if (captioned && (options & 0x40) == 0)
+        panel->controlType = 4;
+    if ((options & 0x80) != 0)
+    {
+        pass.advancedHost = panel;
+        pass.advancedCaption = false;
+    }
+    if ((layoutFlags & 0x01) != 0)
+    {
+        pass.advancedHost = panel;
+        pass.advancedCaption = true;
+    }
+    if ((options & 0x20) != 0)
+    {
+        panel->layoutRatio.y = 0;
+        panel->layoutPlacement = 0;
+    }
+    panel->minimalClientSize.width = h.minWidth;
+    panel->layoutRatio.x = h.layoutRatioX;
+    if ((layoutFlags & 0x02) != 0)
+        pass.current = panel;
+    else
+        pass.current = z;
+    panel->SetCaption(DisplayName(p), 1);
+    if (group->IsCollapsible())
+    {
+        panel->flags.collapsable = true;
+        panel->SetCollapsed(ZeBoolBinding::Outside(group->GetCollapsedFlag()));
+        // Collapsible groups of one row collapse together: each links to the next, the last back
+        // to the first of the row.
+        if (!nested)
+        {
+            if (joinPrevious && pass.ringPrevious != nullptr)
+            {
+                pass.ringPrevious->collapseRingNext = panel;
+                panel->collapseRingNext = pass.ringFirst;
+            }
+            else
+            {
+                pass.ringFirst = panel;
+            }
+            pass.ringPrevious = panel;
+        }
+    }
+    p.SetMainControl(panel);
+    p.ConnectControl(panel);
+    p.UpdateControlStates();
+    if (!captioned && joinPrevious)
+        new ZeOccupyBorderLayout(panel, 8, 0, 0, 0);
+    pass.container = panel;
+    // A group keeps its own column count (its parameters per row).
+    pass.grid =
+        new ZeLayoutGrid(panel, group->GetColumnCount() > 0 ? group->GetColumnCount() * pass.c : pass.firstColumns);
+    AddGroupPresetButtons(panel, group);
+    pass.colour = h.colour;
+    panel->colorize = pass.colour;
+    if (group->HasEnableSwitch())
+        group->CreateEnableButton(panel);
+    if (!p.GetHelpText().IsEmpty())
+        panel->SetHelp(p.GetHelpText());
+    else
+        panel->flags.transparent = true;
+}
+
+void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
+{
+    auto* tab = static_cast<ZeTabParameter*>(&p);
+    if (pass.holder == nullptr || (tab->TabFlags & ZeTabParameter::kNewSet) != 0)
+    {
+        if ((tab->TabFlags & ZeTabParameter::kNewSet) != 0)
+            pass.current = pass.standard;
+        ZeControl* const current = pass.current;
+        auto* holder = pass.holder = new ZeTabSetHolder(current, ZeString("TabSet"));
+        holder->tabSet =
+            new ZeTabSet(holder, ZeString("TabSet"), (tab->TabFlags & ZeTabParameter::kFitAllButtons) != 0);
+        holder->tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
+        holder->tabSet->layoutRatio = ZePoint{100, 0};
+        holder->tabSet->minimalClientSize.height = 24;
+        holder->tabSet->fontIndex = tab->TabFont;
+        holder->tabSet->BindSelection(&tab->SelectedTab);
+        ZeSideLayout::ZeSideLayout_Top(holder)->AddControl(holder->tabSet);
+        holder->pagePanel = new ZePanel(holder, ZeString("TabSetPanel"), true);
+        holder->pagePanel->SetCaptionVisible(false);
+        holder->pagePanel->flags.transparent = true;
+        holder->pageLayout = new ZeOverlayLayout(holder->pagePanel);
+        holder->SetOverlayControl(holder->pagePanel);
+        m_tabHolder = holder;
+        if (!tab->GetHelpText().IsEmpty())
+            holder->tabSet->SetHelp(tab->GetHelpText());
+        new ZeOccupyBorderLayout(current, 0, 8, 0, 0);
+        if ((tab->TabFlags & ZeTabParameter::kOverlay) != 0)
+            current->SetOverlayControl(holder);
+        else
+            ZeSideLayout::ZeSideLayout_Top(current)->AddControl(holder);
+    }
+    ZeTabSetHolder* const holder = pass.holder;
+    const ZeEditorHints& h = p.editorHints;
+    auto* page = new ZePanel(holder->pagePanel, DisplayName(p), false);
+    page->flags.useParentHelp = (tab->TabFlags & ZeTabParameter::kPageHelpToParent) != 0;
+    pass.grid = new ZeLayoutGrid(page, h.columnCount > 0 ? h.columnCount * pass.c : pass.firstColumns);
+    holder->pageLayout->AddControl(page);
+    ZeTabItem* item = holder->tabSet->AddTab(ZeContentPtr(DisplayName(p), kCaptionOption), page, 0);
+    tab->AttachTab(holder->tabSet, item);
+    if ((tab->TabFlags & ZeTabParameter::kRandomButtons) != 0)
+        AddTabRandomButtons(*holder->tabSet, *item, pass.list, pass.index);
+    p.SetMainControl(page);
+    pass.container = page;
+    pass.current = page;
+}
+
+void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
+{
+    ZeControl* const container = pass.container;
+    ZeLayoutGrid* const grid = pass.grid;
+    const ZeEditorHints& h = p.editorHints;
+    ZeControl* placed = nullptr;
+    int32_t placement = 0;
+    ZeControl* control = p.CreateControl(container, placed, &placement);
+    if (control == nullptr)
         return;
+    // The value control is what the parameter follows; the returned control is placed.
+    ZeControl* main = placed != nullptr ? placed : control;
+    ZeControl* r = control;
+    if (pass.m == 1)
+    {
+        ZeControl* modulation = p.HasFlag(ZeParameterFlag::Modulated) ? p.CreateModulationButton(container) : nullptr;
+        if (modulation != nullptr)
+            grid->AddControl(modulation);
+        else
+            grid->NextCell();
+    }
+    const int32_t span = std::max<int32_t>(1, h.columnSpan);
+    if (placement == 2)
+    {
+        ZeString labelId = p.GetId();
+        labelId.Append(ZeString("Label"));
+        auto* label = new ZeLabel(container, labelId, ZeContentPtr(DisplayName(p), kCaptionOption), false);
+        main->twin = label;
+        grid->AddControl(label);
+        grid->AddControl(r);
+        if (span > 1)
+            grid->SetColumnSpan(r, (span - 1) * pass.c + 1, true);
+    }
+    else if (placement == 3)
+    {
+        container->SetOverlayControl(r);
+        pass.standard->layoutRatio.y = 100;
+    }
+    else
+    {
+        grid->AddControl(r);
+        grid->SetColumnSpan(r, span * pass.c - pass.m, true);
+    }
+    main->colorize = pass.colour;
+    if (h.minWidth > 0)
+        r->minimalClientSize.width = h.minWidth;
+    if (h.layoutRatioX != 100)
+        r->layoutRatio.x = h.layoutRatioX;
+    main->flags.useParentHelp = h.helpToParent;
+    if (h.colour.a != 0)
+        main->colorize = h.colour;
+    p.SetMainControl(main);
+    p.ConnectEditControl(main);
+    ConnectMenu(main, &p);
+    p.UpdateControlStates();
+}
+
+void ZePluginEditorPanel::AddAdvancedWindow(bool noAdvancedButton, ZeControl* advancedHost, bool advancedCaption,
+                                            ZeControl* current)
+{
     ZeString advancedId = m_plugin->GetEditorName();
     advancedId.Append(ZeString("Advanced"));
     // A top-level window of the module's own, owned by this panel.

@@ -74,7 +74,20 @@ public:
     ZePanel* GetFillPanel() const noexcept { return m_fillPanel; }
 
 private:
+    struct LayoutPass;
+    /// Lays the parameters out in the content (the standard panel of a split layout): each by the
+    /// row of its kind, then the advanced window when some parameter belongs to it.
     void BuildLayout(std::vector<ZeValueParameter*> list, bool advanced, bool hasAdvanced, bool noAdvancedButton);
+    /// A group's panel in the layout of its row (or nested in the grid), its caption, collapse ring,
+    /// presets and enable switch; its grid takes the parameters after it.
+    void PlaceGroup(LayoutPass& pass, ZeValueParameter& p);
+    /// A tab's page in the tab set (a new set when asked or when none is open yet).
+    void PlaceTab(LayoutPass& pass, ZeValueParameter& p);
+    /// The parameter's own value control in the grid, with its modulation button and label.
+    void PlaceValue(LayoutPass& pass, ZeValueParameter& p);
+    /// The advanced window, filled with the advanced parameters, and its button: in the caption of
+    /// the group that asks for it, below the group that hosts it, or at the foot of the panel.
+    void AddAdvancedWindow(bool noAdvancedButton, ZeControl* advancedHost, bool advancedCaption, ZeControl* current);
     /// The standard, user and right panels of the split layouts (in two columns with
     /// kEditorColumns).
     void BuildSplitPanels(ZeControl* content, uint8_t options);

@@ -1,14 +1,16 @@
-// Helpers of the standard-control tests: a headless window system with the built-in style, and layout
-// text parsed into an element.
+// Helpers of the standard-control tests: a headless window system with the built-in style, layout
+// text parsed into an element, and a control tree described line by line.
 #pragma once
 
 #include "controls/ZeStandardControls.h"
 #include "core/files/ZeFile_Internal.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeStyledControlDrawer.h"
+#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
@@ -21,7 +23,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 
 namespace controlstest
 {
@@ -128,6 +132,52 @@ inline void Send(ZeControl& control, ZeControlMessage m)
         control.flags.leftPressed = false;
     if (m.code == ZeControlMessage::RightUp)
         control.flags.rightPressed = false;
+}
+
+/// The tree under control, one line a control (indented by depth): its class, id, place and sizes,
+/// layout settings, caption, help (as a digest), colour, the flags a layout sets, its twin and
+/// collapse ring, the classes of its own layouts and of the one that holds it, and its caption
+/// buttons (with their helps as digests).
+inline std::string DescribeTree(const ZeControl& control, int32_t depth = 0)
+{
+    const auto id = [](const ZeControl* c) { return c != nullptr ? c->id.ToUTF8() : std::string("-"); };
+    std::ostringstream line;
+    line << std::string(static_cast<size_t>(depth) * 2, ' ') << typeid(control).name() << " '" << id(&control)
+         << "' at " << control.position.x << ',' << control.position.y << " size " << control.size.width << 'x'
+         << control.size.height << " minimal " << control.minimalClientSize.width << 'x'
+         << control.minimalClientSize.height << " ratio " << control.layoutRatio.x << ',' << control.layoutRatio.y
+         << " border " << control.layoutBorder.x << ',' << control.layoutBorder.y << " placement "
+         << int{control.layoutPlacement} << " type " << control.controlType << " font " << control.fontIndex
+         << " caption '" << control.caption.ToUTF8() << "' help " << ZeTestDigest(control.help.ToUTF8()) << " colour "
+         << std::hex
+         << (uint32_t{control.colorize.r} << 24 | uint32_t{control.colorize.g} << 16 |
+             uint32_t{control.colorize.b} << 8 | control.colorize.a)
+         << std::dec << " flags " << bool(control.flags.visible) << control.flags.transparent
+         << control.flags.useParentHelp << control.flags.collapsable << control.flags.interactive
+         << control.flags.helpCountsForParent << " twin " << id(control.twin) << " ring "
+         << id(control.collapseRingNext) << " overlay " << id(control.overlayControl) << " held by "
+         << (control.ownerLayout != nullptr ? typeid(*control.ownerLayout).name() : "-") << " layouts";
+    for (int32_t i = 0; i < control.layouts.Count(); ++i)
+        line << ' ' << typeid(*control.layouts[i]).name();
+    line << " caption buttons";
+    for (int32_t i = 0; i < control.captionButtons.Count(); ++i)
+        line << " '" << control.captionButtons[i]->id.ToUTF8() << "' "
+             << ZeTestDigest(control.captionButtons[i]->help.ToUTF8());
+    line << '\n';
+    std::string text = line.str();
+    for (int32_t i = 0; i < control.children.Count(); ++i)
+        text += DescribeTree(*control.children[i], depth + 1);
+    return text;
+}
+
+/// The pixels of a bitmap as a digest (its size first).
+inline std::string DescribePixels(const ZeBitmap& bitmap)
+{
+    std::string bytes = std::to_string(bitmap.GetWidth()) + 'x' + std::to_string(bitmap.GetHeight());
+    if (const uint32_t* pixels = bitmap.GetPixels())
+        bytes.append(reinterpret_cast<const char*>(pixels),
+                     static_cast<size_t>(bitmap.GetWidth()) * static_cast<size_t>(bitmap.GetHeight()) * 4);
+    return ZeTestDigest(bytes);
 }
 
 inline std::string OutputPath(const std::string& name)

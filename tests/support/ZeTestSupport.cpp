@@ -1,13 +1,16 @@
 // Helpers shared by the test programs: the message-box recorder, temporary folders, environment
-// variables for a scope and a thread narrowed to one processor.
+// variables for a scope, a thread narrowed to one processor and text compared with a reference file.
 #include "tests/support/ZeTestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
 #include <sched.h>
+#include <sstream>
 #include <stdexcept>
 
 namespace
@@ -111,4 +114,51 @@ bool ZeTestNarrowToOneProcessor()
     CPU_ZERO(&one);
     CPU_SET(first, &one);
     return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+std::string ZeTestDigest(const std::string& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes)
+    {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+void ZeTestExpectReferenceText(const std::string& path, const std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file || std::getenv("ZE_UPDATE_REFERENCES") != nullptr)
+    {
+        file.close();
+        std::ofstream(path, std::ios::binary) << text;
+        ADD_FAILURE() << "wrote the reference " << path;
+        return;
+    }
+    std::stringstream stored;
+    stored << file.rdbuf();
+    std::istringstream now(text);
+    std::istringstream then(stored.str());
+    std::string lineNow;
+    std::string lineThen;
+    int32_t line = 1;
+    int32_t reported = 0;
+    for (;; ++line)
+    {
+        const bool hasNow = static_cast<bool>(std::getline(now, lineNow));
+        const bool hasThen = static_cast<bool>(std::getline(then, lineThen));
+        if (!hasNow && !hasThen)
+            break;
+        if (hasNow && hasThen && lineNow == lineThen)
+            continue;
+        ADD_FAILURE() << path << ":" << line << "\n  reference: " << (hasThen ? lineThen : "(none)")
+                      << "\n  now:       " << (hasNow ? lineNow : "(none)");
+        // A few lines say where it goes wrong; the rest of a shifted text would only repeat it.
+        if (++reported == 5)
+            break;
+    }
 }

@@ -1,5 +1,5 @@
 // Helpers shared by the test programs: the message-box recorder, temporary folders, environment
-// variables for a scope and a thread narrowed to one processor.
+// variables for a scope, a thread narrowed to one processor and text compared with a reference file.
 #pragma once
 
 #include "platform/ZeMessageBox.h"
@@ -26,6 +26,15 @@ bool ZeTestNarrowToOneProcessor();
 
 /// The whole file as bytes; empty when it cannot be read.
 std::string ZeTestReadFile(const std::string& path);
+
+/// FNV-1a 64 of the bytes as 16 hexadecimal digits: a long text (a help, a saved tree) pinned in a
+/// reference line without restating it.
+std::string ZeTestDigest(const std::string& bytes);
+
+/// Expects text to equal the reference file line by line, naming the first lines that differ.
+/// A missing file, or any file while ZE_UPDATE_REFERENCES is set, is written from text instead,
+/// and the test fails saying so (a changed reference comes with a note saying why).
+void ZeTestExpectReferenceText(const std::string& path, const std::string& text);
 
 /// A fresh, empty folder under the system's temporary folder, removed with everything in it when
 /// the object goes.

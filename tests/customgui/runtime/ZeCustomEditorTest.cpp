@@ -1829,6 +1829,89 @@ TEST(ZeCustomEditorTest, AModulationButtonIsTheFirstSourcesOwnButton)
     mp.m_modulationSources.clear();
 }
 
+// What the loader makes of every kind of control, from the authored definitions and from a few
+// made here (a trigger's switch, the controls of meters, a modulation button): the editor's tree,
+// its layout records with their multiparameters, the XY pairings and the picture at the design size,
+// pinned to a reference, so that a change of the loader shows as the controls it changes.
+TEST(ZeCustomEditorTest, EveryKindOfControlLoadsAsItsReference)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fixture;
+        const char* gui;
+        int32_t mode;
+        bool modulationSource;
+    };
+    const int32_t plain = ZeMultiParameter::kNormal;
+    const Case cases[] = {
+        {"knob", "knob.xml", nullptr, plain, false},
+        {"slider", "slider.xml", nullptr, plain, false},
+        {"switch", "switch.xml", nullptr, plain, false},
+        {"text", "text.xml", nullptr, plain, false},
+        {"menu", "menu.xml", nullptr, plain, false},
+        {"xypad", "xypad.xml", nullptr, plain, false},
+        {"image", "image.xml", nullptr, plain, false},
+        {"needle", "needle.xml", nullptr, plain, false},
+        {"units", "units.xml", nullptr, plain, false},
+        {"order", "order.xml", nullptr, plain, false},
+        {"set", "set.xml", nullptr, plain, false},
+        {"meter", "meter.xml", nullptr, plain, false},
+        {"displays", "displays.xml", nullptr, plain, false},
+        {"knob of a meter", "knob.xml", nullptr, ZeMultiParameter::kMeter, false},
+        {"slider of a meter", "slider.xml", nullptr, ZeMultiParameter::kMeter, false},
+        {"switch of a trigger", "switch.xml", nullptr, ZeMultiParameter::kTrigger, false},
+        {"modulation button", nullptr,
+         "<GUI Background=\"panel\"><control type=\"modulationbutton\" target=\"3\" pos=\"20,30\" "
+         "image=\"button\" count=\"2\" hideonbypass=\"1\"/><control type=\"knob\" target=\"1\" pos=\"60,30\" "
+         "image=\"knob\" count=\"2\" ShowHelp=\"0\"/></GUI>",
+         plain, true},
+    };
+    std::string text;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ButtonSource offering(true);
+        const int32_t count = rig.plugin->GetMultiParameterCount();
+        for (int32_t i = 0; i < count; ++i)
+            rig.plugin->GetMultiParameter(i)->Mode = c.mode;
+        if (c.modulationSource)
+            rig.plugin->GetMultiParameter(2)->m_modulationSources = {&offering};
+        ZeXMLElement document;
+        if (c.fixture != nullptr)
+            rig.LoadFixture(c.fixture, document);
+        else
+            EXPECT_EQ(rig.LoadFailure(c.gui), "");
+        text += std::string("== ") + c.name + '\n' + controlstest::DescribeTree(*rig.editor);
+        const ZeArray<ZeCustomGUILayoutRecord>& records = rig.editor->GetLayoutRecords();
+        for (int32_t i = 0; i < records.Count(); ++i)
+        {
+            const ZeCustomGUILayoutRecord& r = records[i];
+            // The scale pair as its place in the control's object: the same member whatever the address.
+            const std::ptrdiff_t scaleAt =
+                r.scale == nullptr ? -1 : reinterpret_cast<char*>(r.scale) - reinterpret_cast<char*>(r.control);
+            text += "record '" + r.control->id.ToUTF8() + "' design " + std::to_string(r.design.x1) + ',' +
+                    std::to_string(r.design.y1) + ',' + std::to_string(r.design.x2) + ',' +
+                    std::to_string(r.design.y2) + " scale at " + std::to_string(scaleAt) + " multiparameter " +
+                    std::to_string(r.multiParameter != nullptr ? r.multiParameter->GetIndex() : -1) +
+                    " hides on bypass " + std::to_string(r.hideOnBypass) + '\n';
+        }
+        for (int32_t i = 0; i < count; ++i)
+            if (const ZeMultiParameter* partner = rig.plugin->GetMultiParameter(i)->m_xyPartner)
+                text += "pair " + std::to_string(i) + ' ' + std::to_string(partner->GetIndex()) + '\n';
+        for (ZeControl* child : rig.editor->children)
+            if (auto* knob = dynamic_cast<ZeTemplateKnob*>(child))
+                text += "knob '" + knob->id.ToUTF8() + "' follows " +
+                        (knob->partner != nullptr ? knob->partner->id.ToUTF8() : std::string("-")) + '\n';
+        rig.editor->size = ZeSize{400, 200};
+        rig.editor->PlaceControls(rig.editor->ComputePlacement(ZeSize{400, 200}, ZeSize{400, 200}));
+        text += "pixels " + controlstest::DescribePixels(PaintWithChildren(*rig.editor, ZeSize{400, 200})) + '\n';
+        rig.plugin->GetMultiParameter(2)->m_modulationSources.clear();
+    }
+    ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/customgui/loaded-controls.txt", text);
+}
+
 // An XY pad makes its two multiparameters each other's partner; a control attached anew to one of
 // them ends that one's pairing.
 TEST(ZeCustomEditorTest, AnXYPadPairsItsMultiParameters)

@@ -14,14 +14,17 @@
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace synth_test
@@ -230,6 +233,57 @@ TEST(ZeSynthesizerTest, GlobalsReadAsTheirClassesAndStoreTheirValues)
         EXPECT_EQ(c.get(other.synth()).GetValueText(), c.text);
     }
     EXPECT_NEAR(other.synth().volumeFadeTime.GetNormalisedValue(), std::sqrt(0.025), 1e-12) << "square-law travel";
+}
+
+/// One line of what set-up made of a parameter: its class and kind, names, help (as a digest),
+/// flags, reference text, range, default and value (as numbers and as text).
+std::string DescribeParameter(ZeParameter& p)
+{
+    std::ostringstream line;
+    line.precision(17);
+    line << typeid(p).name() << " kind " << p.GetKind() << " flags " << std::hex << p.GetFlags() << std::dec << " key "
+         << p.GetReferenceText(false).ToUTF8() << " help " << ZeTestDigest(p.GetHelpText().ToUTF8()) << " default "
+         << p.GetNormalisedDefault() << " at " << p.GetNormalisedValue();
+    if (auto* value = dynamic_cast<ZeValueParameter*>(&p))
+        line << " name '" << value->GetNameText().ToUTF8() << "' short '" << value->GetShortName().ToUTF8()
+             << "' text '" << value->GetValueText().ToUTF8() << "' options " << int{value->GetOptionFlags()}
+             << " controls " << int{value->GetControlFlags()};
+    if (auto* d = dynamic_cast<ZeDoubleParameter*>(&p))
+        line << " range " << d->GetMinimum() << ' ' << d->GetMaximum() << ' ' << d->GetDefault() << " limit "
+             << d->GetUpperLimit();
+    else if (auto* i = dynamic_cast<ZeValueParameter_Int*>(&p))
+        line << " range " << i->GetMinimum() << ' ' << i->GetMaximum() << ' ' << i->GetDefault() << " style "
+             << int{i->GetControlKind()};
+    else if (auto* c = dynamic_cast<ZeChoiceParameter*>(&p))
+    {
+        line << " items " << c->GetCount() << " default " << c->GetDefaultIndex() << " texts";
+        for (int32_t k = 0; k < c->GetCount(); ++k)
+            line << " '" << c->GetValueTextAt(c->GetCount() > 1 ? k / (c->GetCount() - 1.0) : 0.0).ToUTF8() << "'";
+    }
+    else if (auto* g = dynamic_cast<ZeGroupParameter*>(&p))
+        line << " group " << int{g->GetGroupOptions()} << ' ' << int{g->GetLayoutFlags()} << ' '
+             << int{g->GetColumnCount()} << " presets " << (g->GetPresetManager() != nullptr);
+    else if (auto* t = dynamic_cast<ZeTabParameter*>(&p))
+        line << " tab " << int{t->TabFlags} << " font " << t->TabFont;
+    return line.str();
+}
+
+// Every parameter of the instrument (the globals with the "Trigger" switch, then the rest) keeps,
+// in its list order, what its set-up gave it; with the state that the instrument stores, the lines
+// are pinned to a reference, so that a change of the set-up shows as the lines it changes.
+TEST(ZeSynthesizerTest, EveryParameterKeepsItsSetUp)
+{
+    auto* plugin = new ZeSineSynthTestPlugin(true);
+    ZeTestHost host(plugin, 48000.0, 2);
+    std::string text;
+    const std::vector<ZeParameter*>& list = plugin->GetParameterList();
+    for (size_t i = 0; i < list.size(); ++i)
+        text += std::to_string(i) + ' ' + DescribeParameter(*list[i]) + '\n';
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin->Store(save);
+    text += "stored " + ZeTestDigest(tree.SaveToString().ToUTF8()) + '\n';
+    ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/hosting/synth/parameters.txt", text);
 }
 
 TEST(ZeSynthesizerTest, FullPoolStealsTheOldestAndReusesTheLastStopped)

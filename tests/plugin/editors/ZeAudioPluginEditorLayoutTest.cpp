@@ -774,6 +774,148 @@ public:
 };
 } // namespace
 
+namespace
+{
+const char* const kModes[] = {"Soft", "Hard", "Wild"};
+
+/// A parameter of every kind and layout hint the parameter editor knows: values before the first
+/// group (the top container), a modulated one (the modulation column), a choice beside its label,
+/// spans, column counts, a moved one and a spacer; groups at the top, to the left, nested, joined,
+/// collapsible, with presets and an enable switch, hosting the advanced button in its caption; tabs
+/// in new sets, fitted, as an overlay and with random buttons; an integer, and values that the
+/// advanced window shows (one on the main editor as well).
+class EveryLayoutPlugin : public ZeAudioPlugin
+{
+public:
+    EveryLayoutPlugin()
+    {
+        SetBusCounts(1, 1);
+        const ZeString help("<name>Help</name> of a parameter.");
+        free.SetupRange(this, ZeString("Free"), ZeString(), help, 0.0, 1.0, 0.5);
+        free.SetModulatable(nullptr, true);
+        mode.SetupChoice(this, ZeString("Mode"), ZeString("Mode"), help, kModes, 3, 1);
+        mode.editorHints.columnCount = 2;
+        mode.editorHints.columnSpan = 2;
+        mode.editorHints.gridFlag = true;
+        mode.editorHints.spacerAfter = true;
+        toggle.SetupSwitch(this, ZeString("Toggle"), ZeString(), ZeString(), true);
+        toggle.editorHints.minWidth = 90;
+        toggle.editorHints.layoutRatioX = 50;
+        toggle.editorHints.colour = ZeColor::FromRGBA(0x20, 0x90, 0x40, 0xFF);
+        toggle.editorHints.helpToParent = true;
+        toggle.editorHints.moveBy = -1;
+        top.Setup(this, ZeString("Top Group"), ZeString(), help, false);
+        top.SetGroupOptions(static_cast<uint8_t>(top.GetGroupOptions() | 0x01 | ZeGroupParameter::kCollapsible));
+        top.SetLayoutFlags(static_cast<uint8_t>(top.GetLayoutFlags() | ZeGroupParameter::kEnableButton));
+        top.editorHints.colour = ZeColor::FromRGBA(0x90, 0x30, 0x30, 0x80);
+        top.editorHints.minWidth = 200;
+        a.SetupRange(this, ZeString("A"), ZeString(), ZeString(), 0.0, 1.0, 0.25);
+        a.editorHints.columnSpan = 3;
+        left.Setup(this, ZeString("Left Group"), ZeString(), ZeString(), false);
+        left.SetLayoutFlags(static_cast<uint8_t>(left.GetLayoutFlags() | 0x02));
+        left.SetColumnCount(3);
+        b.SetupRange(this, ZeString("B"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        nested.Setup(this, ZeString("Nested Group"), ZeString(), help, false);
+        nested.SetLayoutFlags(static_cast<uint8_t>(nested.GetLayoutFlags() | ZeGroupParameter::kNested));
+        c.SetupRange(this, ZeString("C"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        joined.Setup(this, ZeString("Joined Group"), ZeString(), ZeString(), true);
+        joined.SetGroupOptions(static_cast<uint8_t>(joined.GetGroupOptions() | ZeGroupParameter::kCollapsible));
+        d.SetupRange(this, ZeString("D"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        host.Setup(this, ZeString("Host Group"), ZeString(), ZeString(), false);
+        host.SetGroupOptions(static_cast<uint8_t>((host.GetGroupOptions() & ~0x10) | 0x20));
+        host.SetLayoutFlags(static_cast<uint8_t>(host.GetLayoutFlags() | 0x01));
+        e.SetupRange(this, ZeString("E"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        e.editorHints.showInAdvancedWindow = true;
+        shared.SetupRange(this, ZeString("Shared"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        shared.editorHints.showInAdvancedWindow = true;
+        shared.editorHints.alsoOnMainEditor = true;
+        firstPage.Setup(this, ZeString("First Page"), ZeString(), help, 0);
+        firstPage.TabFlags = static_cast<uint8_t>(firstPage.TabFlags | ZeTabParameter::kNewSet |
+                                                  ZeTabParameter::kFitAllButtons | ZeTabParameter::kPageHelpToParent);
+        f.SetupRange(this, ZeString("F"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        f.editorHints.columnCount = 1;
+        secondPage.Setup(this, ZeString("Second Page"), ZeString(), ZeString(), 0);
+        secondPage.TabFlags = static_cast<uint8_t>(secondPage.TabFlags | ZeTabParameter::kRandomButtons);
+        secondPage.editorHints.columnCount = 2;
+        paged.Setup(this, ZeString("Paged Group"), ZeString(), ZeString(), false);
+        g.SetupRange(this, ZeString("G"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        overlayPage.Setup(this, ZeString("Overlay Page"), ZeString(), ZeString(), 0);
+        overlayPage.TabFlags =
+            static_cast<uint8_t>(overlayPage.TabFlags | ZeTabParameter::kNewSet | ZeTabParameter::kOverlay);
+        steps.SetupRange_Int(this, ZeString("Steps"), ZeString("Steps"), help, 1, 16, 4);
+        ZePresetManagerPluginGroupBase::Create(top, ZeString("TopGroupTest"), 0);
+        ZePresetManagerPluginGroupBase::Create(paged, ZeString("PagedGroupTest"), 0);
+    }
+    ~EveryLayoutPlugin() override { ClearParameters(); }
+    void ProcessBasicPlugin(float**, float**, int32_t) override {}
+
+    ZeDoubleParameter free{ZeDoubleLaw::Percent};
+    ZeChoiceParameter mode;
+    ZeSwitchParameter toggle;
+    ZeGroupParameter top;
+    ZeDoubleParameter a{ZeDoubleLaw::Percent};
+    ZeGroupParameter left;
+    ZeDoubleParameter b{ZeDoubleLaw::Percent};
+    ZeGroupParameter nested;
+    ZeDoubleParameter c{ZeDoubleLaw::Percent};
+    ZeGroupParameter joined;
+    ZeDoubleParameter d{ZeDoubleLaw::Percent};
+    ZeGroupParameter host;
+    ZeDoubleParameter e{ZeDoubleLaw::Percent};
+    ZeDoubleParameter shared{ZeDoubleLaw::Percent};
+    ZeTabParameter firstPage;
+    ZeDoubleParameter f{ZeDoubleLaw::Percent};
+    ZeTabParameter secondPage;
+    ZeGroupParameter paged;
+    ZeDoubleParameter g{ZeDoubleLaw::Percent};
+    ZeTabParameter overlayPage;
+    ZeValueParameter_Int steps;
+};
+} // namespace
+
+// The parameter editor's tree and picture for every kind and layout hint, in the plain, split and
+// column layouts, with the advanced window's tree: pinned to a reference, so that a change of the
+// layout shows as the controls it changes.
+TEST(ZeAudioPluginEditorLayoutTest, EveryKindAndHintLaysOutAsItsReference)
+{
+    EditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool groupsFirst;
+        uint8_t options;
+    };
+    const Case cases[] = {
+        {"every kind", false, 0},
+        {"every kind, split", false, ZeAudioPluginBase::kEditorSplit},
+        {"every kind, columns", false, ZeAudioPluginBase::kEditorSplit | ZeAudioPluginBase::kEditorColumns},
+        {"groups", true, 0},
+    };
+    std::string text;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeAudioPlugin* raw = c.groupsFirst ? static_cast<ZeAudioPlugin*>(new GroupsPlugin())
+                                           : static_cast<ZeAudioPlugin*>(new EveryLayoutPlugin());
+        ZeTestHost host(raw);
+        raw->editorOptions = static_cast<uint8_t>(raw->editorOptions | c.options);
+        raw->ShowEditor();
+        ZePluginEditorPanel* editor = raw->GetParameterEditor();
+        ASSERT_NE(editor, nullptr);
+        ZeControl* window = raw->GetPluginWindow();
+        window->Invalidate();
+        scope.system->Frame(window);
+        ASSERT_NE(scope.system->GetBackBuffer(window), nullptr);
+        text += std::string("== ") + c.name + " pixels " +
+                controlstest::DescribePixels(*scope.system->GetBackBuffer(window)) + '\n';
+        text += controlstest::DescribeTree(*editor);
+        if (ZePluginEditorPanel* advanced = editor->GetAdvancedWindow())
+            text += std::string("== ") + c.name + " advanced window\n" + controlstest::DescribeTree(*advanced);
+        raw->DestroyPluginWindow();
+    }
+    ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/plugin/editor-layouts.txt", text);
+}
+
 TEST(ZeAudioPluginEditorLayoutTest, SplitLayoutsMakeTheStandardUserAndRightPanels)
 {
     EditorScope scope;
