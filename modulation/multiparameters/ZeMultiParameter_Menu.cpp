@@ -33,8 +33,7 @@ ZeString Latin(const char* text)
 
 void ShowMenuError(ZeAudioPlugin* plugin, const ZeString& message)
 {
-    ShowErrorBox(plugin != nullptr ? plugin->GetEditorWindow() : nullptr,
-                 ZeContentPtr(message, 0), ZeString());
+    ShowErrorBox(plugin != nullptr ? plugin->GetEditorWindow() : nullptr, ZeContentPtr(message, 0), ZeString());
 }
 
 // A menu button of the learn popup that ends it with its code.
@@ -174,8 +173,8 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
             break;
         }
         if (!report.IsEmpty())
-            ShowInformationViewer(plugin->GetEditorWindow(), ZeContentPtr(report, 0),
-                                  ZeString(), false, ZeContentPtr(), ZeContentPtr());
+            ShowInformationViewer(plugin->GetEditorWindow(), ZeContentPtr(report, 0), ZeString(), false, ZeContentPtr(),
+                                  ZeContentPtr());
         else
             ShowInformationBox(plugin->GetEditorWindow(),
                                ZeContentPtr(Latin("There are no multiparameters with nonzero switch time."), 0),

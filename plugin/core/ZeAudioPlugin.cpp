@@ -5,6 +5,7 @@
 // [SECTION] sub-blocks, time information and MIDI
 // [SECTION] channel modes
 // [SECTION] names and chain
+// [SECTION] the editor object
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "audio/midi/ZeMIDIStatus.h"

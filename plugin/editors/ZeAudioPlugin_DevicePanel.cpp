@@ -371,4 +371,3 @@ void ZeAudioPluginEditor::OnContinuousChanged()
     if (m_plugin.m_hostInterface != nullptr)
         m_plugin.ActualiseParameterNames(true);
 }
-

@@ -1,4 +1,8 @@
 // ZePluginEditorPanel: filling, clearing and laying out the generic parameter editor.
+// [SECTION] tab set holder
+// [SECTION] construction, fill and clear
+// [SECTION] layout
+// [SECTION] split panels, group presets and group actions
 #include "plugin/editors/ZePluginEditorPanel.h"
 
 #include "controls/ZeButton.h"

@@ -587,7 +587,7 @@ void ZeAudioPluginEditor::OnPluginMenu(int32_t value)
         break;
     case 920:
         m_plugin.ToggleDeviceCustomGUI();
-        ActualiseAfterChange();
+        m_plugin.ActualiseAfterChange();
         break;
     case 1001: ExportDevice(false); break;
     case 1002:

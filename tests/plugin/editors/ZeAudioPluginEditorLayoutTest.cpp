@@ -900,9 +900,9 @@ TEST(ZeAudioPluginEditorLayoutTest, EveryKindAndHintLaysOutAsItsReference)
         ZeTestHost host(raw);
         raw->editorOptions = static_cast<uint8_t>(raw->editorOptions | c.options);
         raw->ShowEditor();
-        ZePluginEditorPanel* editor = raw->GetParameterEditor();
+        ZePluginEditorPanel* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
         ASSERT_NE(editor, nullptr);
-        ZeControl* window = raw->GetPluginWindow();
+        ZeControl* window = ZeAudioPluginEditor::Of(raw)->GetPluginWindow();
         window->Invalidate();
         scope.system->Frame(window);
         ASSERT_NE(scope.system->GetBackBuffer(window), nullptr);
