@@ -1,5 +1,5 @@
 // ZeFormatter against std::snprintf and std::ostringstream on one message with a text, an integer and a double.
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

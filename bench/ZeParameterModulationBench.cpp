@@ -1,9 +1,9 @@
 // A parameter's modulated value buffer with two modulation slots over one block, against a plain
 // loop computing the same values (ns per sample).
 #include "modulation/ZeModulationSources.h"
-#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "hosting/synth/ZeSynthesizer.h"
 #include "kernels/ZeOscillatorKernels.h"
 #include "plugin/core/ZeVoiceState.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

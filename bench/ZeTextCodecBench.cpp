@@ -1,5 +1,5 @@
 // Benchmarks of UTF-8 decoding and encoding by the text codecs beside glibc's iconv doing the same work.
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>

@@ -2,8 +2,8 @@
 #include "core/ZeDateTime.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatScanner.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatScanner.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeClock.h"
 #include "platform/ZeWallClock.h"
 

@@ -1,7 +1,7 @@
 // ZeException and the warning, fatal and diagnostic reports.
 #include "core/ZeException.h"
 
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeProcess.h"
 

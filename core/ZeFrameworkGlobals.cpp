@@ -5,8 +5,8 @@
 #include "core/ZeException.h"
 #include "core/ZeGuiTeardownHooks.h"
 #include "core/containers/ZeArray.h"
-#include "core/text/ZeLanguageCodes.h"
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
+#include "core/text/locale/ZeLanguageCodes.h"
 
 #include <algorithm>
 #include <new>

@@ -4,7 +4,7 @@
 #include "core/containers/ZeHashMap.h"
 #include "core/containers/ZeNodePool.h"
 #include "core/text/ZeString.h"
-#include "core/text/ZeTextTranslator.h"
+#include "core/text/locale/ZeTextTranslator.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeThreadPool.h"
 

@@ -7,8 +7,8 @@
 #include "core/containers/ZeBufferPool.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
-#include "core/text/ZeFormatter.h"
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"
 

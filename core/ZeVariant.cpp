@@ -13,11 +13,11 @@
 #include "core/ZeRect.h"
 #include "core/containers/ZeShortCopy_Internal.h"
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeBase64.h"
-#include "core/text/ZeFormatter.h"
 #include "core/text/ZeStringNumber_Internal.h"
-#include "core/text/ZeTextCodec.h"
 #include "core/text/ZeTextPool.h"
+#include "core/text/codecs/ZeBase64.h"
+#include "core/text/codecs/ZeTextCodec.h"
+#include "core/text/format/ZeFormatter.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "controls/edit/ZeKeyboard.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueControl.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"

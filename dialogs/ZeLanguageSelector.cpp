@@ -2,7 +2,7 @@
 #include "dialogs/ZeLanguageSelector.h"
 
 #include "controls/lists/ZeListBox.h"
-#include "core/text/ZeLocale.h"
+#include "core/text/locale/ZeLocale.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/layouts/ZeLayout.h"

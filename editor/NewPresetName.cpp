@@ -2,7 +2,7 @@
 #include "editor/NewPresetName.h"
 
 #include "core/ZeVariant.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "editor/TreeItem.h"
 #include "graphics/ZeBitmap.h"

@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "editor/EditorStrings.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeFileStream.h"

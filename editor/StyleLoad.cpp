@@ -5,7 +5,7 @@
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "editor/ColorSections.h"
 #include "editor/EditorStrings.h"

@@ -13,7 +13,7 @@
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "core/containers/ZeScopeHolders.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "drawing/ZeStdBitmapNames.h"
 #include "editor/AllImagesFile.h"

@@ -5,7 +5,7 @@
 #include "controls/ZeStyleConfiguration.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "editor/EditorStrings.h"
 #include "editor/StyleEditorWindow.h"
 #include "gui/ZeControlHelp.h"

@@ -19,8 +19,8 @@
 #include "platform/ZeMessageBox.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
-#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeFrequencyParameter.h"
 
 #include <cmath>
 #include <cstddef>

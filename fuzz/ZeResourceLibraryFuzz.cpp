@@ -7,7 +7,7 @@
 // such seeds there and ends; the resource file and a compiled style of a build are good seeds too.
 #include "core/ZeException.h"
 #include "core/text/ZeString.h"
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
 #include "io/resources/ZeResourceLibrary.h"

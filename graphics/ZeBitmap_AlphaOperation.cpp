@@ -2,8 +2,8 @@
 #include "graphics/ZeBitmap.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/format/ZeFormatter.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 
 int32_t ZeBitmap::ParseAlphaOperation(const ZeString& text)
 {

@@ -1,7 +1,7 @@
 // ZeColorAdjustment: comparison, activity, cache key and the algorithm names.
 #include "graphics/ZeColorAdjustment.h"
 
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <cmath>

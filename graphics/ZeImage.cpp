@@ -2,7 +2,7 @@
 #include "graphics/ZeImage.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "graphs/ZeBarGraph.h"
 
 #include "controls/menus/ZeMenu.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"

@@ -3,7 +3,7 @@
 #include "graphs/ZeEnvelopeCurve.h"
 
 #include "core/ZeVariant.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"

@@ -9,8 +9,8 @@
 #include "graphs/ZeGraphAxis.h"
 
 #include "core/ZeVariant.h"
-#include "core/text/ZeFormatter.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeFormatter.h"
+#include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"

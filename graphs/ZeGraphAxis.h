@@ -197,7 +197,7 @@ void FormatLogFrequency(ZeString& text, double value);
 void FormatTwoDecimals(ZeString& text, double value);
 void FormatPercentValue(ZeString& text, double value);
 void FormatMillisecondsValue(ZeString& text, double value);
-/// The axis-formatter forms of the value texts of core/text/ZeValueText.h: a level position 0..1 over
+/// The axis-formatter forms of the value texts of core/text/format/ZeValueText.h: a level position 0..1 over
 /// 80 dB (value x 80 - 80) or 120 dB, with 2 decimals and " dB".
 void FormatLevel80dB(ZeString& text, double value);
 void FormatLevel120dB(ZeString& text, double value);

@@ -5,7 +5,7 @@
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeZoomer.h"
 #include "core/ZeVariant.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphText_Internal.h"
 #include "gui/layouts/ZeLayout.h"

@@ -5,7 +5,7 @@
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "core/containers/ZeScopeHolders.h"
-#include "core/text/ZeFormatScanner.h"
+#include "core/text/format/ZeFormatScanner.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowStateFile.h"

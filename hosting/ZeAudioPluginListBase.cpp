@@ -2,7 +2,7 @@
 #include "hosting/ZeAudioPluginListBase.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/editors/ZePluginPanel.h"
 

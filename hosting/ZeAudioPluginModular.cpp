@@ -7,7 +7,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeArray.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeHosting_Internal.h"

@@ -6,7 +6,7 @@
 #include "core/containers/ZeArray.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeModuleFade.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 #include <atomic>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "core/containers/ZeArray.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 #include <atomic>
 #include <memory>

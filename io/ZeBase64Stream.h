@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeBase64.h"
+#include "core/text/codecs/ZeBase64.h"
 
 #include <cstdint>
 

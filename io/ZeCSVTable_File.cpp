@@ -1,5 +1,5 @@
 // ZeCSVTable::LoadFromFile: the table's file loader, which needs the file stream of this library.
-#include "core/text/ZeCSVTable.h"
+#include "core/text/format/ZeCSVTable.h"
 
 #include "io/ZeFileStream.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeDirectory.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 #include "io/ZeMappedFile.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeMappedView.h"
 
 #include <algorithm>

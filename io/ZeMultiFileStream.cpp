@@ -9,7 +9,7 @@
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/xml/ZeXMLElement.h"

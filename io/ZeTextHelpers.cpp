@@ -4,7 +4,7 @@
 #include "core/ZeColor.h"
 #include "core/files/ZeFile.h"
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeBase64.h"
+#include "core/text/codecs/ZeBase64.h"
 #include "io/ZeCryptoStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"

@@ -3,7 +3,7 @@
 
 #include "core/ZeAssert.h"
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
 
 namespace
 {

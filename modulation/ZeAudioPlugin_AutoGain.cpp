@@ -8,7 +8,7 @@
 #include "audio/midi/ZeMIDIStatus.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeProcessingDialog.h"

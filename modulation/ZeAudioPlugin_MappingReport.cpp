@@ -9,8 +9,8 @@
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
-#include "plugin/parameters/ZeNamedChoices.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "modulation/ZeEnvelopeParameterBlock.h"
 
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/parameters/ZeModulatorSet.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // kind and the envelope modulation source give it to the user and the host.
 #pragma once
 
-#include "plugin/parameters/ZeADSRParameters.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeADSRParameters.h"
 
 #include <array>
 #include <cstdint>

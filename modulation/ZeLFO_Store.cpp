@@ -6,7 +6,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorDetectors.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
-#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetObject.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@
 #include "kernels/ZeOscillatorKernels.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "synthesis/ZeShapeBlock.h"
 #include "synthesis/ZeSignalGenerator.h"
 

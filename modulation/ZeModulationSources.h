@@ -5,9 +5,9 @@
 #include "core/threads/ZeLock.h"
 #include "modulation/ZeEnvelopeParameterBlock.h"
 #include "plugin/parameters/ZeHostSync.h"
-#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZePointParameters.h"
+#include "plugin/parameters/kinds/ZePointParameters.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "synthesis/ZeADSR.h"
 
 #include <atomic>

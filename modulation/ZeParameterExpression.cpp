@@ -3,7 +3,7 @@
 #include "modulation/ZeParameterExpression.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "networks/expressions/ZeExpression.h"

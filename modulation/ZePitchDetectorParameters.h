@@ -1,8 +1,8 @@
 // ZePitchDetectorParameters: the settings and state of a modulator's pitch mode.
 #pragma once
 
-#include "plugin/parameters/ZeFeatureParameters.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 /// The block of parameters and state that a modulator's pitch mode needs: the detector's settings
 /// (recognised range, mode, stabilisation, speed, threshold, accuracy, FFT size), the auto-tune

@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "graphics/ZeBitmap.h"
 #include "io/ZeCryptoStream.h"
 #include "io/ZeFileStream.h"

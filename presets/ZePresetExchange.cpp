@@ -4,7 +4,7 @@
 #include "core/ZeDateTime.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHTTPClient.h"
 #include "io/ZeMemoryStream.h"

@@ -5,7 +5,7 @@
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeMemoryStream.h"
 #include "presets/ZePresetManager_Internal.h"
 #include "presets/ZePresetObject.h"

@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "presets/ZePresetManager_Internal.h"
 #include "presets/ZePresetObject.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/text/ZeCodePageTables.inc: the 28 single-byte code pages of the table codecs.
+"""Writes core/text/codecs/ZeCodePageTables.inc: the 28 single-byte code pages of the table codecs.
 
 Each record is the code page's aliases (registry order; the first is its name) and the characters
 of its bytes 0x80-0xFF, U+FFFD where the code page leaves a byte undefined. Python's codecs for
@@ -91,7 +91,7 @@ def main():
         for row in range(0, 128, 8):
             out.append("     " + " ".join("0x%04X," % c for c in table[row:row + 8]))
         out.append(" }},")
-    target = sys.argv[1] if len(sys.argv) > 1 else "core/text/ZeCodePageTables.inc"
+    target = sys.argv[1] if len(sys.argv) > 1 else "core/text/codecs/ZeCodePageTables.inc"
     with open(target, "w") as f:
         f.write("\n".join(out) + "\n")
 

@@ -1,7 +1,7 @@
 // ZeADSR: the stored form of its settings, custom envelopes, tremolo generator and current preset.
 #include "synthesis/ZeADSR.h"
 
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 #include "io/xml/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"

@@ -1,8 +1,8 @@
 // ZeSignalGenerator: one averaged period cut out of a recorded sound, and its spectrum.
 #include "synthesis/ZeSignalGenerator.h"
 
-#include "core/text/ZeFormatter.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeFormatter.h"
+#include "core/text/format/ZeValueText.h"
 #include "dsp/ZeArrayResampling.h"
 #include "dsp/ZePitchDetector.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"

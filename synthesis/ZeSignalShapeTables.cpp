@@ -1,7 +1,7 @@
 // ZeSignalShapeTables: the morph and step shapes computed from their formulas at first use.
 #include "synthesis/ZeSignalShapeTables.h"
 
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "kernels/ZePhaseShapeKernels.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "templates/ZeGUIDataInstaller.h"
 
 ZeTemplateCollection* ZeTemplateCollection::s_knobs = nullptr;

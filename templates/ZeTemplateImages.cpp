@@ -2,7 +2,7 @@
 #include "templates/ZeTemplateImages.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "templates/ZeTemplateSlider.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "style/ZeTemplatePainting.h"

@@ -18,7 +18,7 @@
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeHelpTextToHTML.h"

@@ -5,7 +5,7 @@
 #include "audio/files/ZeWaveChunkList.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "platform/ZeDirectory.h"
 

@@ -8,7 +8,7 @@
 #include "controls/panels/ZeScrollBar.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphics/ZeAlphaMask.h"

@@ -4,7 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "controls/panels/ZeScrollBar.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"

@@ -6,7 +6,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeAlphaMask.h"
 #include "gui/ZeControlMessage.h"

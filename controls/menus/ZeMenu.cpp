@@ -11,7 +11,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeStandardControls_Internal.h"
 #include "controls/panels/ZeScrollBar.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"

@@ -2,7 +2,7 @@
 #include "controls/values/ZeXYPad.h"
 
 #include "controls/ZeStandardControls_Internal.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"

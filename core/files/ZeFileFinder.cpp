@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileServices_Internal.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"

@@ -3,7 +3,7 @@
 
 #include "core/ZeDateTime.h"
 #include "core/files/ZeFileServices_Internal.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"
 

@@ -5,7 +5,7 @@
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFileFinder.h"
 #include "core/files/ZeFileServices_Internal.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"
 #include "platform/ZeProcess.h"

@@ -6,7 +6,7 @@
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFileServices_Internal.h"
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "platform/ZeChildProcess.h"
 #include "platform/ZeDirectory.h"
 #include "platform/ZeFileHandle.h"

@@ -2,7 +2,7 @@
 #include "core/streams/ZeStream.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeBase64.h"
+#include "core/text/codecs/ZeBase64.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // ZeStream::ReadAllTextUTF8: a whole UTF-8 stream as one text of line-feed-ended lines.
 #include "core/streams/ZeStream.h"
 
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
 
 namespace
 {

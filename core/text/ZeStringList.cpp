@@ -2,7 +2,7 @@
 #include "core/text/ZeStringList.h"
 
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
 
 #include <cstring>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "customgui/design/ZeCustomGUIFont.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "gui/ZeControl.h"

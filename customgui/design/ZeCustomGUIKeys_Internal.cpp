@@ -1,8 +1,8 @@
 // The key conventions of the custom GUI item stores.
 #include "customgui/design/ZeCustomGUIKeys_Internal.h"
 
-#include "core/text/ZeFormatScanner.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatScanner.h"
+#include "core/text/format/ZeFormatter.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "presets/ZeCurrentPreset.h"

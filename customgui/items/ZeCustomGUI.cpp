@@ -1,7 +1,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/design/ZeCustomGUIItem.h"
 #include "customgui/design/ZeCustomGUINames.h"

@@ -2,7 +2,7 @@
 
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "customgui/runtime/ZeCustomEditor.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "hosting/ZeAudioPluginWithFX.h"

@@ -7,7 +7,7 @@
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"

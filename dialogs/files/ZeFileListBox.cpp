@@ -6,7 +6,7 @@
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileFinder.h"
 #include "core/files/ZeFileTypeFilterList.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"

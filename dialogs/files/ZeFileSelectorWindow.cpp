@@ -12,7 +12,7 @@
 #include "core/ZeModule.h"
 #include "core/ZeVariant.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectoryTree.h"

@@ -1,7 +1,7 @@
 // The item selector's list: text and image entries of a categorizer's items, and their overlays.
 #include "dialogs/presets/ZeCategorizerItemList.h"
 
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"

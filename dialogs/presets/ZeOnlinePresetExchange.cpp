@@ -1,7 +1,7 @@
 // The online preset exchange of a preset manager: the question, the progress window and the reports
 // around one exchange with the server.
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "dialogs/files/ZeFileDialogs_Internal.h"

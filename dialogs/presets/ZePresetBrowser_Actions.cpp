@@ -3,7 +3,7 @@
 #include "dialogs/presets/ZePresetBrowser.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"

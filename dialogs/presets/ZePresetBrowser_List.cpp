@@ -5,7 +5,7 @@
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
-#include "core/text/ZeSearchPattern.h"
+#include "core/text/search/ZeSearchPattern.h"
 #include "dialogs/presets/ZePresetBrowser_Internal.h"
 #include "dialogs/presets/ZePresetListControl.h"
 #include "dialogs/presets/ZePresetTreeControl.h"

@@ -4,7 +4,7 @@
 #include "controls/panels/ZePanel.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"

@@ -8,7 +8,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetBackupDialogs.h"
 #include "dialogs/presets/ZePresetBrowser.h"

@@ -3,7 +3,7 @@
 #include "dsp/dynamics/ZeDynamicsProcessor.h"
 
 #include "core/ZeAssert.h"
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 #include "dsp/ZeBlockVectors.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
 #include "io/xml/ZeXMLElement.h"

@@ -2,7 +2,7 @@
 // and the release-time laws. The block and sample processing are in ZeLevelDetector_Process.cpp.
 #include "dsp/dynamics/ZeLevelDetector.h"
 
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>

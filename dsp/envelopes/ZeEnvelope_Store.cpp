@@ -3,7 +3,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 

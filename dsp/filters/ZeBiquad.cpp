@@ -3,7 +3,7 @@
 #include "dsp/filters/ZeBiquad.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "io/ZeMemoryStream.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "graphics/codecs/ZeImageFiles_Internal.h"
 #include "io/ZeFileStream.h"
 

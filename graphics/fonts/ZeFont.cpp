@@ -6,7 +6,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 #include "graphics/fonts/ZeFont_Internal.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"

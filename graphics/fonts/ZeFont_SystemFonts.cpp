@@ -7,7 +7,7 @@
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "graphics/fonts/ZeFont_Internal.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"

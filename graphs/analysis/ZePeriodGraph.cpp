@@ -2,7 +2,7 @@
 #include "graphs/analysis/ZePeriodGraph.h"
 
 #include "core/ZeNumericHelpers.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"

@@ -2,7 +2,7 @@
 #include "graphs/audio/ZeAudioLayerGraph.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"

@@ -2,8 +2,8 @@
 #include "graphs/audio/ZeSampleGraphEditor.h"
 
 #include "audio/buffer/ZeSampleBuffer.h"
-#include "core/text/ZeFormatter.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeFormatter.h"
+#include "core/text/format/ZeValueText.h"
 
 #include <cmath>
 

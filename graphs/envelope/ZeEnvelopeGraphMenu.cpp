@@ -8,7 +8,7 @@
 #include "controls/values/ZeSelector.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeStandardIconNames.h"

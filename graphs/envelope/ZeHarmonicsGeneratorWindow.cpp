@@ -8,7 +8,7 @@
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"

@@ -4,7 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"

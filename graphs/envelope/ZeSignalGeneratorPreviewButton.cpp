@@ -3,7 +3,7 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "style/ZeStyle.h"

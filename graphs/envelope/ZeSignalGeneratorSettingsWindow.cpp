@@ -8,7 +8,7 @@
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphText_Internal.h"

@@ -1,7 +1,7 @@
 // ZeSignalShapeEditorWindow: the custom shape editor of the signal generator.
 #include "graphs/envelope/ZeSignalShapeEditorWindow.h"
 
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "graphs/ZeGraphEditor.h"
 #include "synthesis/ZeSignalGenerator.h"
 

@@ -7,7 +7,7 @@
 #include "controls/values/ZeKnob.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeVariant.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeDrawerToZeBitmap.h"

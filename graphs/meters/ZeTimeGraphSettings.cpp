@@ -11,7 +11,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeVariant.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "graphs/ZeGraphStore_Internal.h"

@@ -4,7 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "dsp/loudness/ZeLevelDistribution.h"

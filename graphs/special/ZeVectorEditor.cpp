@@ -1,7 +1,7 @@
 // ZeVectorEditor: binding, normalising, painting, drags, layout properties, state and help.
 #include "graphs/special/ZeVectorEditor.h"
 
-#include "core/text/ZeFormatScanner.h"
+#include "core/text/format/ZeFormatScanner.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlMessage.h"
 #include "io/xml/ZeXMLElement.h"

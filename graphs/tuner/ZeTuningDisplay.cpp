@@ -1,7 +1,7 @@
 // ZeTuningDisplay: colours, the single-note and string views, clicks and the settings window.
 #include "graphs/tuner/ZeTuningDisplay.h"
 
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/tuner/ZePolyTuningDetector.h"

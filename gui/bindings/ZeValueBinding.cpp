@@ -2,10 +2,10 @@
 
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
-#include "core/text/ZeCharacterFilter.h"
-#include "core/text/ZeFormatScanner.h"
-#include "core/text/ZeFormatter.h"
 #include "core/text/ZeHashedString.h"
+#include "core/text/format/ZeFormatScanner.h"
+#include "core/text/format/ZeFormatter.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -1,10 +1,10 @@
 #include "gui/bindings/ZeValueBindingEnum.h"
 
 #include "core/ZeVariant.h"
-#include "core/text/ZeCharacterFilter.h"
 #include "core/text/ZeHashedString.h"
-#include "core/text/ZeKeywordSwitch.h"
-#include "core/text/ZeLanguageCodes.h"
+#include "core/text/locale/ZeLanguageCodes.h"
+#include "core/text/search/ZeCharacterFilter.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 #include "core/threads/ZeThread.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"

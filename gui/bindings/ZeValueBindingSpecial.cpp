@@ -2,8 +2,8 @@
 
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
-#include "core/text/ZeFormatter.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeFormatter.h"
+#include "core/text/format/ZeValueText.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"
 

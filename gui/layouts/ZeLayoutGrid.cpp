@@ -3,8 +3,8 @@
 
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
-#include "core/text/ZeFormatter.h"
 #include "core/text/ZeHashedString.h"
+#include "core/text/format/ZeFormatter.h"
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout_Internal.h"
 #include "io/xml/ZeXMLElement.h"

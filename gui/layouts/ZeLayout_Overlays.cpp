@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 #include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout_Internal.h"
 #include "io/xml/ZeXMLElement.h"

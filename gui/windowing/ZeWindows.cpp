@@ -6,7 +6,7 @@
 #include "core/ZeModule.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
 #include "gui/windowing/ZeGlobalSettings.h"

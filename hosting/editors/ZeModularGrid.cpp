@@ -2,7 +2,7 @@
 #include "hosting/editors/ZeModularGrid.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"

@@ -12,7 +12,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControl.h"
 #include "hosting/ZeAudioPluginWithFX.h"
@@ -25,7 +25,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "hosting/multiband/ZeStereoBandSplit.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 #include <atomic>
 #include <cstdint>

@@ -15,8 +15,8 @@
 #include "hosting/synth/ZeSynthesizer_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeVoiceState.h"
-#include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <chrono>

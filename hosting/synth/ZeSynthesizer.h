@@ -10,8 +10,8 @@
 #include "hosting/synth/ZeSynthesizerSources.h"
 #include "hosting/synth/ZeSynthesizerVoice.h"
 #include "modulation/ZeEnvelopeParameterBlock.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
-#include "plugin/parameters/ZeTabParameter.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include <array>
 #include <atomic>

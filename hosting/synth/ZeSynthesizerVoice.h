@@ -2,7 +2,7 @@
 // hosted sound generator renders voices.
 #pragma once
 
-#include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "plugin/core/ZeVoiceState.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeHashStream.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 

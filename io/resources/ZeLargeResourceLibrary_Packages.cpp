@@ -6,7 +6,7 @@
 #include "core/ZeModule.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 #include "platform/ZeClock.h"

@@ -2,7 +2,7 @@
 #include "io/resources/ZeResourceIdIndex.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 
 ZeResourceIdIndex::~ZeResourceIdIndex()

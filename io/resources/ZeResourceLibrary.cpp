@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 #include "io/xml/ZeLimitedReader_Internal.h"

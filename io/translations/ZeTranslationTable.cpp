@@ -4,7 +4,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeLanguageCodes.h"
+#include "core/text/locale/ZeLanguageCodes.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
-#include "core/text/ZeTextTranslator.h"
+#include "core/text/locale/ZeTextTranslator.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,8 +5,8 @@
 // [SECTION] the reader
 // [SECTION] the entry
 #include "core/ZeException.h"
-#include "core/text/ZeTextCodec.h"
 #include "core/text/ZeTextPool.h"
+#include "core/text/codecs/ZeTextCodec.h"
 #include "io/xml/ZeXMLByteReader_Internal.h"
 #include "io/xml/ZeXMLEntities.h"
 #include "io/xml/ZeXMLParser.h"

@@ -3,7 +3,7 @@
 #include "io/xml/ZeXMLElement.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeSearchPattern.h"
+#include "core/text/search/ZeSearchPattern.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,8 +2,8 @@
 // store of ZeStoreContext.
 #include "io/xml/ZeXMLElement.h"
 
-#include "core/text/ZeFormatScanner.h"
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/format/ZeFormatScanner.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 #include "io/xml/ZeXMLKeywords.h"
 
 #include <cmath>

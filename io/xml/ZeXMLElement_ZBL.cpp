@@ -12,9 +12,9 @@
 
 #include "core/ZeException.h"
 #include "core/containers/ZeMemoryBlock.h"
-#include "core/text/ZeFormatter.h"
-#include "core/text/ZeTextCodec.h"
 #include "core/text/ZeTextPool.h"
+#include "core/text/codecs/ZeTextCodec.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeZLIBStream.h"
 #include "io/xml/ZeLimitedReader_Internal.h"

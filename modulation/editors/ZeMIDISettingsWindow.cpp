@@ -22,7 +22,7 @@
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeCaptionButton.h"
@@ -36,7 +36,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 #include <algorithm>
 #include <utility>

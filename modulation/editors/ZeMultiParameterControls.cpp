@@ -7,7 +7,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeColor.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeContent.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"

@@ -24,7 +24,7 @@
 #include "core/ZeException.h"
 #include "core/ZeForward.h"
 #include "core/ZeGlobalDefaults.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
@@ -44,8 +44,8 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
-#include "plugin/parameters/ZeMultiParameterValueBinding.h"
-#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>

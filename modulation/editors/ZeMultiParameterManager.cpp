@@ -9,7 +9,7 @@
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
 #include "core/files/ZeFileTypeFilterList.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"

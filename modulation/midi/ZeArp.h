@@ -5,8 +5,8 @@
 #include "core/ZeEvent.h"
 #include "modulation/midi/ZeArpMatrixSet.h"
 #include "plugin/core/ZePluginPart.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 #include "presets/ZeCurrentPreset.h"
 
 #include <atomic>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@
 #include "controls/values/ZeXYPad.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/ZeStringList.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
@@ -23,7 +23,7 @@
 #include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
-#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 

@@ -6,9 +6,9 @@
 #include "modulation/ZeLearnRing.h"
 #include "modulation/ZeMappingHandOver.h"
 #include "modulation/ZeParameterLinkOwner.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
-#include "plugin/parameters/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
 #include "presets/ZeCurrentPreset.h"
 
 #include <atomic>

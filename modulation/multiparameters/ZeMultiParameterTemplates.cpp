@@ -2,12 +2,12 @@
 // and looks) and the bank editing of one multiparameter.
 #include "core/ZeColor.h"
 #include "core/ZeGlobalDefaults.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
-#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "controls/ZeButton.h"
 #include "core/ZeColor.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeListSelectDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"

@@ -2,7 +2,7 @@
 #include "networks/algorithms/ZeAlgorithmParser.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "networks/algorithms/ZeAlgorithmCircularComb.h"
 #include "networks/algorithms/ZeAlgorithmDelay.h"
 #include "networks/algorithms/ZeAlgorithmFDN.h"

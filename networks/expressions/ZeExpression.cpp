@@ -11,7 +11,7 @@
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 
 #include <algorithm>
 #include <cmath>

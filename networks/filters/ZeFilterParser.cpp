@@ -2,7 +2,7 @@
 #include "networks/filters/ZeFilterParser.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "networks/expressions/ZeExpression.h"
 #include "networks/filters/ZeFilterBiquad.h"
 #include "networks/filters/ZeFilterCompander.h"

@@ -23,7 +23,7 @@
 #include "plugin/core/ZeChannelModes.h"
 #include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
-#include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
 

@@ -16,8 +16,8 @@
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
-#include "plugin/parameters/ZeEqualizer.h"
-#include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
 
 #include <algorithm>
 #include <cmath>

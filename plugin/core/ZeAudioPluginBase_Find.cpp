@@ -2,8 +2,8 @@
 // version, through fixed rewrites, a substring match and a word-similarity match, each logged.
 #include "plugin/core/ZeAudioPluginBase.h"
 
-#include "core/text/ZeFormatter.h"
 #include "core/text/ZeStringList.h"
+#include "core/text/format/ZeFormatter.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZePluginSharedState.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 /// One channel mode as the menus, the toolbar button and the channel resolution see it. The name a
-/// state stores for the mode is its entry of kChannelModeNames (plugin/parameters/ZeNamedChoices.h),
+/// state stores for the mode is its entry of kChannelModeNames (plugin/parameters/kinds/ZeNamedChoices.h),
 /// which says "Mono" and "Stereo" where these names say "Mid" and "Side". The texts are literals;
 /// the table is constant and may be read from any thread.
 struct ZeChannelModeInfo

@@ -1,7 +1,7 @@
 // ZeAudioPlugin: the A-H slots' ABCD morph, run on the editor window.
 #include "plugin/core/ZeAudioPlugin.h"
 
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "io/xml/ZeXMLElement.h"

@@ -8,7 +8,7 @@
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
@@ -22,8 +22,8 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/editors/ZeEqualizerEditor.h"
-#include "plugin/parameters/ZeEditorBindings.h"
-#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/bindings/ZeEditorBindings.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "controls/lists/ZeListControl.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeColorAdjustment.h"
 #include "graphics/fonts/ZeFont.h"
@@ -22,7 +22,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeEqBandSettingsWindow.h"
-#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // ZeEqualizerEditor: the area bars behind the response curve and the cursor readout.
 #include "plugin/editors/ZeEqualizerEditor.h"
 
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
-#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 // ZeEqualizer as the level detector's side-chain equalizer in the editor: the hooks through which the
 // detector's panel opens and releases the equalizer's editor, and that editor made on a side chain.
-#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "plugin/editors/ZeEqualizerEditor.h"

@@ -1,6 +1,6 @@
 // The controls of ZeFileParameter: the path panel, path selector or edit box that shows its path,
 // and their updates when the path or the folder's listing changes.
-#include "plugin/parameters/ZeFileParameter.h"
+#include "plugin/parameters/kinds/ZeFileParameter.h"
 
 #include "controls/edit/ZeEdit.h"
 #include "core/files/ZeFile.h"

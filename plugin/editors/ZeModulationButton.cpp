@@ -11,9 +11,9 @@
 #include "platform/ZeClock.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/ZeModulationEditor.h"
-#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,16 +5,16 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
-#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // ZeParameterModulation's editor buttons: making the small and the large "Modulation" button and
 // keeping track of them while they live.
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"

@@ -9,13 +9,13 @@
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/editors/ZeModulationButton.h"
 #include "plugin/editors/ZeModulationControls_Internal.h"
-#include "plugin/parameters/ZeModulatedParameter.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeModulatedParameter.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 namespace
 {

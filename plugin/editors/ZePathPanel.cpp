@@ -7,7 +7,7 @@
 #include "core/files/ZeFile.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
-#include "plugin/parameters/ZeFileParameter.h"
+#include "plugin/parameters/kinds/ZeFileParameter.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dialogs/files/ZeFileSelector.h"
-#include "plugin/parameters/ZeFavouriteDirectories.h"
+#include "plugin/parameters/kinds/ZeFavouriteDirectories.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The shared routines of the plug-in editors.
 #include "plugin/editors/ZePluginEditorHelpers.h"
 
-#include "core/text/ZeFormatter.h"
 #include "core/text/ZeString.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeFormatter.h"
+#include "core/text/format/ZeValueText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,7 +22,7 @@
 #include "plugin/editors/ZePaintHold_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
-#include "plugin/parameters/ZeTabParameter.h"
+#include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include <algorithm>
 

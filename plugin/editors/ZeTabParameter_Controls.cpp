@@ -1,5 +1,5 @@
 // The tab set of ZeTabParameter: the page's tab with its switch, and the selection it shows.
-#include "plugin/parameters/ZeTabParameter.h"
+#include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include "controls/panels/ZeTabSet.h"
 

@@ -17,10 +17,10 @@
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZeUndoHistory.h"
-#include "plugin/parameters/ZeIntegerBindings.h"
-#include "plugin/parameters/ZeParameterBindings.h"
-#include "plugin/parameters/ZeParameterModulation.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/bindings/ZeIntegerBindings.h"
+#include "plugin/parameters/bindings/ZeParameterBindings.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "plugin/parameters/ZeParameterKeywords.h"
 
-#include "core/text/ZeKeywordSwitch.h"
+#include "core/text/search/ZeKeywordSwitch.h"
 
 const char* const kSpeedNames[8] = {"Slowest", "Slow",    "Medium", "Fast",
                                     "Fastest", "Extreme", "Custom", "Custom (logarithmic)"};

@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeInstanceLock.h"
 #include "plugin/settings/ZePluginOnline.h"

@@ -5,7 +5,7 @@
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileDigests.h"

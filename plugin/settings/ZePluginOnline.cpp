@@ -7,7 +7,7 @@
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeHTTPClient.h"
 #include "io/ZeMemoryStream.h"

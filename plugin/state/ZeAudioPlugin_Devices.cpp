@@ -14,7 +14,7 @@
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"

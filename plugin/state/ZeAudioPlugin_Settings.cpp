@@ -3,7 +3,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"

@@ -4,12 +4,12 @@
 
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeStoreKey.h"
-#include "plugin/parameters/ZeModulatorSet.h"
-#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
 
 #include <algorithm>
 #include <cmath>

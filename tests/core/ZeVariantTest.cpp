@@ -6,8 +6,8 @@
 #include "core/ZeRect.h"
 #include "core/containers/ZeArray.h"
 #include "core/streams/ZeStream.h"
-#include "core/text/ZeTextCodec.h"
 #include "core/text/ZeTextPool.h"
+#include "core/text/codecs/ZeTextCodec.h"
 #include "tests/support/ZeTestStream.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/edit/ZeKeyboard.h"
 #include "controls/values/ZeValueButton.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeWindowSystem.h"

@@ -3,7 +3,7 @@
 #include "dialogs/ZeLanguageSelector.h"
 
 #include "controls/lists/ZeListBox.h"
-#include "core/text/ZeLocale.h"
+#include "core/text/locale/ZeLocale.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>

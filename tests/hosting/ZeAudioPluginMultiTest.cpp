@@ -1,6 +1,6 @@
 // The multi-effect host: the chain with its globals (volume, output gain, panorama, dry/wet, mid
 // and side audition), the stored order and modules, and its latency.
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
 #include <gtest/gtest.h>

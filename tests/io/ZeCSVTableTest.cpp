@@ -1,5 +1,5 @@
 // Tests of ZeCSVTable's file loader.
-#include "core/text/ZeCSVTable.h"
+#include "core/text/format/ZeCSVTable.h"
 
 #include "tests/io/ZeCompressTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"

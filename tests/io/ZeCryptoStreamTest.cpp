@@ -3,7 +3,7 @@
 #include "io/ZeCryptoStream.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeBase64.h"
+#include "core/text/codecs/ZeBase64.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZePublicKeyStream.h"
 #include "io/ZeScramblingStream.h"

@@ -1,7 +1,7 @@
 // Tests of ZeTextStream and ZeStream::ReadAllTextUTF8: lines through codecs, buffering, headers and codec errors.
 #include "io/ZeTextStream.h"
 
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
 #include "tests/io/ZeCompressTestSupport.h"
 
 #include <gtest/gtest.h>

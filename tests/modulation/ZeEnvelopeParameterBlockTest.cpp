@@ -3,8 +3,8 @@
 // parameters of their modulations, and the members bound to the envelope's values.
 #include "modulation/ZeEnvelopeParameterBlock.h"
 
-#include "plugin/parameters/ZeModulatorSet.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "synthesis/ZeADSR.h"
 #include "tests/plugin/ZeTestPlugins.h"
 

@@ -4,7 +4,7 @@
 
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeGlobalDefaults.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "dsp/dynamics/ZeLevelDetector.h"

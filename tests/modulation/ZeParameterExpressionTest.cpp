@@ -2,7 +2,7 @@
 // templates.
 #include "modulation/ZeParameterExpression.h"
 
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "modulation/ZeLFO.h"
 #include "tests/plugin/ZeTestPlugins.h"
 

@@ -8,7 +8,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeMappingHandOver.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
-#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <atomic>

@@ -9,7 +9,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeChannelModes.h"
-#include "plugin/parameters/ZeNamedChoices.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/state/ZePluginGlobalOptions.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 

@@ -3,7 +3,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
-#include "plugin/parameters/ZeTabParameter.h"
+#include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,12 +8,12 @@
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
-#include "plugin/parameters/ZeFeatureParameters.h"
-#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeFrequencyParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Tests of the floating parameters' set-ups over outside variables and the modulated position.
 #include "ZeTestPlugins.h"
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/parameters/ZeFrequencyParameter.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeFrequencyParameter.h"
 
 #include <gtest/gtest.h>
 

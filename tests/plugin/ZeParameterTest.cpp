@@ -3,13 +3,13 @@
 
 #include "ZeTestPlugins.h"
 #include "controls/values/ZeKnob.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
-#include "plugin/parameters/ZeEqualizer.h"
-#include "plugin/parameters/ZeFrequencyParameter.h"
-#include "plugin/parameters/ZeParameterBindings.h"
+#include "plugin/parameters/bindings/ZeParameterBindings.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
+#include "plugin/parameters/kinds/ZeFrequencyParameter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
-#include "plugin/parameters/ZeModulatorSet.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 // Tests of the sample analysis: pitch, the averaged period, the reports, and failed analyses that
 // keep the buffers.
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "synthesis/ZeSignalGenerator.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -30,8 +30,8 @@
 #include "plugin/editors/ZeToggleButton.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
-#include "plugin/parameters/ZeEditorBindings.h"
-#include "plugin/parameters/ZeRangeParameters.h"
+#include "plugin/parameters/bindings/ZeEditorBindings.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "tools/matcher/ZeParameterMatcher.h"
 
 #include <algorithm>

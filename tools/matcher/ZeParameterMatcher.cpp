@@ -11,7 +11,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeThread.h"
 #include "dsp/spectral/ZeFFT.h"
 #include "io/xml/ZeXMLElement.h"

@@ -7,7 +7,7 @@
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeDialogs_Internal.h"

@@ -2,7 +2,7 @@
 #include "plugin/editors/meters/ZeLevelMeterSources.h"
 
 #include "core/text/ZeString.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "dsp/dynamics/ZeScratchBlock.h"
 #include "plugin/parameters/ZeParameter.h"
 

@@ -5,7 +5,7 @@
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"

@@ -2,7 +2,7 @@
 #include "plugin/editors/meters/ZePluginMeterSource.h"
 
 #include "core/text/ZeString.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "graphs/meters/ZeMeters.h"
 

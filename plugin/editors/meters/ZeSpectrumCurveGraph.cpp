@@ -2,7 +2,7 @@
 // and their time-ordered blit.
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"

@@ -21,7 +21,7 @@
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeThreadPool.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"

@@ -8,7 +8,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeScrollBar.h"
 #include "core/ZeEvent.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"

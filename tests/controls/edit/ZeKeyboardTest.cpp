@@ -9,7 +9,7 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
-#include "core/text/ZeCharacterFilter.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
 #include "tests/controls/ZeControlsTestSupport.h"

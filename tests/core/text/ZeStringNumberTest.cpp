@@ -1,8 +1,8 @@
 // Tests of number texts, version order and the locale code tables.
 #include "core/ZeException.h"
-#include "core/text/ZeLocale.h"
 #include "core/text/ZeString.h"
 #include "core/text/ZeStringNumber_Internal.h"
+#include "core/text/locale/ZeLocale.h"
 
 #include <bit>
 #include <cerrno>

@@ -29,7 +29,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
-#include "plugin/parameters/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"

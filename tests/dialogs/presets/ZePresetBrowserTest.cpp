@@ -7,7 +7,7 @@
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "core/ZeException.h"
-#include "core/text/ZeSearchPattern.h"
+#include "core/text/search/ZeSearchPattern.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"

@@ -4,7 +4,7 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"

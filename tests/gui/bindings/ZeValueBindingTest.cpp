@@ -1,9 +1,9 @@
 #include "gui/bindings/ZeValueBinding.h"
 
 #include "core/ZeVariant.h"
-#include "core/text/ZeCharacterFilter.h"
 #include "core/text/ZeHashedString.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "drawing/ZeContent.h"
 #include "drawing/kernels/ZeBlendModes.h"
 #include "gui/bindings/ZeValueBindingEnum.h"

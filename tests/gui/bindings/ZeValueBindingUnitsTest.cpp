@@ -1,6 +1,6 @@
 // Tests of the value bindings whose variable is held in another unit than the one shown: phase,
 // logarithmic frequency, time, bandwidth, root gain, float percent and choice by text.
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 

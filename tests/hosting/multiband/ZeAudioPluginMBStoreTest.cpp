@@ -2,7 +2,7 @@
 // output-gain services.
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
 #include "plugin/core/ZeUndoHistory.h"

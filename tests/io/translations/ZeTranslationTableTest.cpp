@@ -3,7 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
-#include "core/text/ZeLanguageCodes.h"
+#include "core/text/locale/ZeLanguageCodes.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/io/ZeIoTestSupport.h"

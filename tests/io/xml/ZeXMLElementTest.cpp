@@ -3,8 +3,8 @@
 #include "io/xml/ZeXMLElement.h"
 
 #include "core/ZeGlobalRandom.h"
-#include "core/text/ZeSearchPattern.h"
 #include "core/text/ZeTextPool.h"
+#include "core/text/search/ZeSearchPattern.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElementPtr.h"

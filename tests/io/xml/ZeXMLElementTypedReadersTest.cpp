@@ -1,7 +1,7 @@
 // Tests of the typed attribute readers (colours, points, keyword enumerations) and the indexed doubles
 // of the store context, with the point and variant feeders of the formatter.
 #include "core/ZeException.h"
-#include "core/text/ZeFormatter.h"
+#include "core/text/format/ZeFormatter.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // indentation limits, names, and the compressed form.
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeStringNumber_Internal.h"
-#include "core/text/ZeTextCodec.h"
+#include "core/text/codecs/ZeTextCodec.h"
 #include "io/ZeMemoryStream.h"
 #include "io/ZeTextStream.h"
 #include "io/xml/ZeXMLElement.h"

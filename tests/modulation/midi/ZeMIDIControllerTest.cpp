@@ -4,7 +4,7 @@
 #include "modulation/midi/ZeMIDIController.h"
 
 #include "core/ZeException.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"

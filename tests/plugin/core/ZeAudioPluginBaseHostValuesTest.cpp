@@ -1,7 +1,7 @@
 // Tests of the host values' copies (the block road and the one-value road of every kernel tier
 // leave the bits the Base tier's plain copies leave) and of the range every road keeps.
 #include "dsp/envelopes/ZeEnvelope.h"
-#include "plugin/parameters/ZePointParameters.h"
+#include "plugin/parameters/kinds/ZePointParameters.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeActiveKernelTier.h"
 #include "tests/support/ZeLockHeldElsewhere.h"

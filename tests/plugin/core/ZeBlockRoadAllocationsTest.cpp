@@ -6,7 +6,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeMIDIController.h"
-#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"

@@ -16,7 +16,7 @@
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/editors/ZeEqBandSettingsWindow.h"
 #include "plugin/editors/ZeEqualizerEditor.h"
-#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "style/ZeVellumar.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"

@@ -25,7 +25,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
-#include "plugin/parameters/ZeTabParameter.h"
+#include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"

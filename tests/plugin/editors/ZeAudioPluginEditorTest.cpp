@@ -29,7 +29,7 @@
 #include "plugin/editors/ZePluginEditorPanel.h"
 #include "plugin/editors/ZePluginPiano.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeTabParameter.h"
+#include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"

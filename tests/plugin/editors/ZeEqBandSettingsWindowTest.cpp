@@ -14,7 +14,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/editors/ZeEqualizerEditor.h"
-#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "controls/ZeStatic.h"
 #include "controls/menus/ZeMenu.h"
-#include "core/text/ZeValueText.h"
+#include "core/text/format/ZeValueText.h"
 #include "dsp/dynamics/ZeSideChainEqualizer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
@@ -13,7 +13,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/editors/ZeCursorReadout.h"
-#include "plugin/parameters/ZeEqualizer.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/support/ZeTestSupport.h"

@@ -5,10 +5,10 @@
 
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
-#include "plugin/parameters/ZeModulatedParameter.h"
-#include "plugin/parameters/ZeModulatorSet.h"
 #include "plugin/parameters/ZeParameter.h"
-#include "plugin/parameters/ZeParameterModulation.h"
+#include "plugin/parameters/modulation/ZeModulatedParameter.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>

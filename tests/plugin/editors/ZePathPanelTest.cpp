@@ -11,7 +11,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileListBox.h"
 #include "gui/layouts/ZeLayout.h"
-#include "plugin/parameters/ZeFileParameter.h"
+#include "plugin/parameters/kinds/ZeFileParameter.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include "io/xml/ZeXMLElement.h"
-#include "plugin/parameters/ZeParameterBindings.h"
+#include "plugin/parameters/bindings/ZeParameterBindings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,158 @@
+// The file parameter: file list positions, "~/" records of the documents folder, other presentations.
+#include "plugin/parameters/kinds/ZeFileParameter.h"
+
+#include "core/ZeVariant.h"
+#include "core/files/ZeFile.h"
+#include "core/text/ZeHashedString.h"
+#include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+ZeString Text(const std::string& text)
+{
+    return ZeString::FromUTF8(text);
+}
+
+void Touch(const std::string& path)
+{
+    std::ofstream(path) << "x";
+}
+
+// A documents folder with Samples/{a,b,c}.wav and an empty folder.
+struct Documents
+{
+    Documents()
+    {
+        std::filesystem::create_directories(temp.Path() + "/Documents/Samples");
+        std::filesystem::create_directories(temp.Path() + "/Documents/Empty");
+        for (const char* name : {"a.wav", "b.wav", "c.wav"})
+            Touch(temp.Path() + "/Documents/Samples/" + name);
+    }
+    std::string Folder() const { return temp.Path() + "/Documents"; }
+
+    ZeTestTempFolder temp;
+};
+
+void SetUpList(ZeFileParameter& parameter, const Documents& documents, const std::string& path)
+{
+    parameter.Setup(nullptr, Text("Sample"), Text("sample"), ZeString(), Text(path), ZeFilePresentation::FileList,
+                    nullptr);
+    parameter.SetDocumentsFolder(Text(documents.Folder()));
+}
+} // namespace
+
+TEST(ZeFileParameterTest, FileListPositionsAndTexts)
+{
+    Documents documents;
+    ZeFileParameter parameter;
+    SetUpList(parameter, documents, documents.Folder() + "/Samples/b.wav");
+    EXPECT_EQ(parameter.GetFileCount(), 3);
+    EXPECT_DOUBLE_EQ(parameter.GetNormalisedValue(), 0.5);
+    EXPECT_EQ(parameter.GetValueTextAt(1.0), "c");
+    EXPECT_FALSE(parameter.SetNormalizedValue(0.6)) << "the same rounded index";
+    EXPECT_TRUE(parameter.SetNormalizedValue(1.0));
+    EXPECT_EQ(parameter.GetPath(), Text(documents.Folder() + "/Samples/c.wav"));
+
+    ZeFileParameter missing;
+    SetUpList(missing, documents, documents.Folder() + "/Samples/zzz.wav");
+    EXPECT_EQ(missing.GetCurrentIndex(), 0) << "a file not in the folder selects entry 0";
+
+    ZeFileParameter empty;
+    SetUpList(empty, documents, documents.Folder() + "/Empty/none.wav");
+    EXPECT_EQ(empty.GetValueTextAt(0.5), "Undefined");
+    EXPECT_EQ(empty.GetNormalisedValue(), 0.0);
+    EXPECT_FALSE(empty.SetNormalizedValue(1.0));
+}
+
+TEST(ZeFileParameterTest, DocumentsPathsAreStoredWithATilde)
+{
+    Documents documents;
+    ZeFileParameter parameter;
+    SetUpList(parameter, documents, documents.Folder() + "/Samples/a.wav");
+    parameter.SetCustomPath(true);
+    const ZeHashedString key(parameter.GetReferenceText(true));
+    ZeXMLElement record(Text("Plugin"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &record};
+    parameter.Store(save, false);
+    ASSERT_TRUE(record.HasAttribute(key));
+    EXPECT_EQ(record.GetAttribute().ToString(), "~/Samples/a.wav");
+
+    // Another machine: the same record resolves against its own documents folder.
+    Documents other;
+    ZeFileParameter loaded;
+    SetUpList(loaded, other, "");
+    ZeStoreContext load{ZeStoreContext::kCompactNames, &record};
+    loaded.Store(load, false);
+    EXPECT_EQ(loaded.GetPath(), Text(other.Folder() + "/Samples/a.wav"));
+    EXPECT_TRUE(loaded.IsCustomPath());
+
+    struct Case
+    {
+        const char* name;
+        std::string stored;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"absolute path outside the documents", "/opt/sounds/kick.wav", "/opt/sounds/kick.wav"},
+        {"climbing out of the documents", "~/../../etc/passwd", ""},
+        {"climbing out in the middle", "~/Samples/../../secret", ""},
+        {"dots in a name are fine", "~/Samples/a..b.wav", other.Folder() + "/Samples/a..b.wav"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement stored(Text("Plugin"));
+        stored.SetAttribute(key, ZeVariant(Text(c.stored)));
+        ZeStoreContext loadStored{ZeStoreContext::kCompactNames, &stored};
+        loaded.Store(loadStored, false);
+        EXPECT_EQ(loaded.GetPath(), Text(c.expected));
+        EXPECT_FALSE(loaded.IsCustomPath());
+    }
+}
+
+TEST(ZeFileParameterTest, OtherPresentationsKeepThePathAsItIs)
+{
+    ZeFileParameter parameter;
+    parameter.Setup(nullptr, Text("Folder"), Text("folder"), ZeString(), ZeString(), ZeFilePresentation::EditBox,
+                    nullptr);
+    parameter.SetBaseFolder(Text("/data/base"));
+    parameter.SetPath(Text("/data/base/sub/x.txt"));
+    EXPECT_FALSE(parameter.IsAbsolute());
+    EXPECT_EQ(parameter.GetPath(), "sub/x.txt");
+    parameter.SetPath(Text("/data/basement/x.txt"));
+    EXPECT_TRUE(parameter.IsAbsolute()) << "a folder that only begins with the base's name is outside it";
+    EXPECT_EQ(parameter.GetValueTextAt(0.5), "");
+
+    const ZeHashedString key(parameter.GetReferenceText(true));
+    ZeXMLElement record(Text("Plugin"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &record};
+    parameter.Store(save, false);
+    ASSERT_TRUE(record.HasAttribute(key));
+    EXPECT_EQ(record.GetAttribute().ToString(), "/data/basement/x.txt");
+    ZeXMLElement empty(Text("Plugin"));
+    ZeStoreContext load{ZeStoreContext::kCompactNames, &empty};
+    parameter.Store(load, false);
+    EXPECT_TRUE(parameter.GetPath().IsEmpty());
+    ZeStoreContext saveEmpty{ZeStoreContext::kSaving, &empty};
+    parameter.Store(saveEmpty, false);
+    EXPECT_EQ(empty.GetAttributeCount(), 0) << "an empty path writes nothing";
+}
+
+TEST(ZeFileParameterTest, DocumentsFolderComesFromTheUserDirsElseHome)
+{
+    ZeTestTempFolder temp;
+    std::filesystem::create_directories(temp.Path() + "/config");
+    std::filesystem::create_directories(temp.Path() + "/Docs");
+    ZeTestEnvironment config("XDG_CONFIG_HOME", (temp.Path() + "/config").c_str());
+    ZeFileParameter parameter;
+    std::ofstream(temp.Path() + "/config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << temp.Path() << "/Docs\"\n";
+    EXPECT_EQ(parameter.GetDocumentsFolder(), Text(temp.Path() + "/Docs"));
+    std::filesystem::remove(temp.Path() + "/config/user-dirs.dirs");
+    EXPECT_EQ(parameter.GetDocumentsFolder(), ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile));
+}

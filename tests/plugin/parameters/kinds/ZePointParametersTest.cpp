@@ -1,0 +1,185 @@
+// Envelope points as host parameters: counts, automatable bits, limits, texts and the envelope lock.
+#include "plugin/parameters/kinds/ZePointParameters.h"
+
+#include "core/ZeException.h"
+#include "core/text/format/ZeValueText.h"
+#include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+class RefusingLock final : public ZeLock
+{
+public:
+    bool Lock(bool, int32_t, bool) override { return false; }
+    void Unlock(int32_t) override {}
+};
+
+// An envelope of three points at x 0, 0.5 and 1 with the group attached.
+struct Envelope
+{
+    Envelope()
+    {
+        envelope.AddPoint(ZeEnvelopePoint(0.0, 0.0, 0.0));
+        envelope.AddPoint(ZeEnvelopePoint(0.5, 0.5, 0.0));
+        envelope.AddPoint(ZeEnvelopePoint(1.0, 1.0, 0.0));
+        for (int32_t i = 0; i < 3; ++i)
+            envelope.GetPoint(i).flags = 0;
+        envelope.UpdatePointCache();
+        group.MaximumPoints = 8;
+        group.AutomatablePoints = 2;
+        group.Automatable = true;
+        group.Attach(nullptr, &envelope, ZeString());
+    }
+    ZeEnvelope envelope;
+    ZePointParameters group;
+};
+} // namespace
+
+TEST(ZePointParametersTest, CountsNamesAndAutomatableBits)
+{
+    Envelope e;
+    ASSERT_EQ(e.group.GetParameterCount(), 32);
+    for (int32_t n = 0; n < 32; ++n)
+        EXPECT_EQ(e.group.GetParameter(n)->HasFlag(ZeParameterFlag::Automatable), n < 8) << n;
+    EXPECT_EQ(e.group.GetName(0), "Point 1 X");
+    EXPECT_EQ(e.group.GetName(5), "Point 2 Y");
+    EXPECT_EQ(e.group.GetName(10), "Point 3 curvature");
+    EXPECT_EQ(e.group.GetName(31), "Point 8 smoothness");
+    EXPECT_EQ(e.group.GetName(32), "");
+
+    e.envelope.assignable = false;
+    EXPECT_TRUE(e.group.UpdateParameters()) << "deleted once";
+    EXPECT_EQ(e.group.GetParameterCount(), 0);
+    EXPECT_FALSE(e.group.UpdateParameters());
+    e.group.CompatibilityMode = true;
+    EXPECT_TRUE(e.group.UpdateParameters());
+    EXPECT_EQ(e.group.GetParameterCount(), 32);
+}
+
+TEST(ZePointParametersTest, ComponentsStayBetweenNeighboursAndRespectLocks)
+{
+    Envelope e;
+    EXPECT_TRUE(e.group.SetValue(4, 1.0));
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).x, 1.0 - 1e-10) << "stops before the next point";
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[1].x, 1.0 - 1e-10) << "the cache follows the editor";
+    e.group.SetValue(0, 0.0);
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(0).x, 0.0);
+    e.group.SetValue(8, 1.0);
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(2).x, 1.0);
+
+    e.envelope.GetPoint(1).flags = ZeEnvelopePoint::locked;
+    e.group.SetValue(5, 0.1);
+    e.group.SetValue(6, 1.0);
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).y, 0.5) << "a locked point ignores everything";
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).curvature, 0.0);
+    e.envelope.GetPoint(1).flags = ZeEnvelopePoint::fixed;
+    e.group.SetValue(4, 0.2);
+    e.group.SetValue(5, 0.2);
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).x, 1.0 - 1e-10) << "x fixed";
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).y, 0.2) << "but y moves";
+
+    e.group.SetValue(7, 0.3);
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).smoothX1, 0.3);
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).smoothX2, 0.3);
+    EXPECT_FALSE(e.group.SetValue(12, 0.5)) << "point 4 does not exist";
+    EXPECT_EQ(e.group.GetValue(12), 0.0);
+    EXPECT_EQ(e.group.GetValueText(12), "");
+
+    const int32_t counter = e.envelope.changeCounter;
+    e.group.GetParameter(9)->ApplyNormalizedValue(0.75);
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[2].y, 0.75) << "the host path writes the cache";
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(2).y, 1.0) << "and leaves the live point";
+    EXPECT_NE(e.envelope.changeCounter, counter);
+    EXPECT_DOUBLE_EQ(e.group.GetCachedValue(9), 0.75);
+}
+
+TEST(ZePointParametersTest, TextsAndTheEnvelopeLock)
+{
+    Envelope e;
+    EXPECT_EQ(e.group.FormatValue(2, 0.25), FormatRatioAsPercent(-0.5));
+    EXPECT_DOUBLE_EQ(e.group.ParseValue(2, ZeString("-50")), 0.25);
+    EXPECT_DOUBLE_EQ(e.group.ParseValue(1, ZeString("40")), 0.4);
+    e.group.SetValue(6, 0.25);
+    EXPECT_EQ(e.group.GetValueText(6), FormatRatioAsPercent(-0.5));
+    EXPECT_DOUBLE_EQ(e.group.GetValue(6), 0.25);
+
+    RefusingLock refusing;
+    e.envelope.lock = &refusing;
+    for (auto action :
+         {+[](ZePointParameters& g) { g.SetValue(5, 0.9); }, +[](ZePointParameters& g) { g.GetValue(5); },
+          +[](ZePointParameters& g) { g.GetValueText(5); }, +[](ZePointParameters& g) { g.SetCachedValue(5, 0.9); }})
+    {
+        try
+        {
+            action(e.group);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const ZeException& ex)
+        {
+            EXPECT_EQ(ex.GetMessage().ToUTF8(), "Could not acquire lock.");
+        }
+    }
+    e.envelope.lock = nullptr;
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(1).y, 0.5) << "nothing changed";
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[1].y, 0.5);
+}
+
+namespace
+{
+class PointTargetingPlugin : public ZeGainTestPlugin
+{
+public:
+    bool IsParameterTargeted(const ZeParameter* parameter) override { return parameter == target; }
+    const ZeParameter* target = nullptr;
+};
+} // namespace
+
+TEST(ZePointParametersTest, TheAssignableOptionStaysOnlyWhileAPointIsTargeted)
+{
+    Envelope e;
+    PointTargetingPlugin plugin;
+    plugin.target = e.group.GetParameter(6);
+    EXPECT_TRUE(e.group.IsAnyTargeted(plugin));
+    e.group.UpdateAssignable(plugin);
+    EXPECT_TRUE(e.envelope.assignable);
+    plugin.target = nullptr;
+    EXPECT_FALSE(e.group.IsAnyTargeted(plugin));
+    e.group.UpdateAssignable(plugin);
+    EXPECT_FALSE(e.envelope.assignable);
+    plugin.target = e.group.GetParameter(6);
+    EXPECT_FALSE(e.group.IsAnyTargeted(plugin)) << "an envelope without the option answers false";
+}
+
+TEST(ZePointParametersTest, EachParameterForwardsItsOperationsWithItsIndex)
+{
+    // A group that records which index its per-item jump was asked for.
+    struct RecordingGroup final : ZePointParameters
+    {
+        void JumpToValue(int32_t n) override { jumped.push_back(n); }
+        std::vector<int32_t> jumped;
+    };
+    ZeEnvelope envelope;
+    envelope.AddPoint(ZeEnvelopePoint(0.0, 0.25, 0.0));
+    envelope.AddPoint(ZeEnvelopePoint(1.0, 0.75, 0.0));
+    envelope.UpdatePointCache();
+    RecordingGroup group;
+    group.MaximumPoints = 2;
+    group.Automatable = true;
+    group.Attach(nullptr, &envelope, ZeString());
+    ASSERT_EQ(group.GetParameterCount(), 8);
+    ZePointParameter& fifth = *group.GetParameter(5); // point 2 Y
+    fifth.Snapshot();
+    group.GetParameter(0)->Snapshot();
+    EXPECT_EQ(group.jumped, (std::vector<int32_t>{5, 0}));
+    EXPECT_EQ(fifth.GetName(false), "Point 2 Y");
+    EXPECT_EQ(fifth.GetKind(), group.GetKind(5));
+    EXPECT_DOUBLE_EQ(fifth.GetNormalisedValue(), group.GetValue(5));
+    EXPECT_DOUBLE_EQ(fifth.GetNormalisedProcessingValue(), group.GetCachedValue(5));
+    EXPECT_EQ(fifth.GetValueText(), group.GetValueText(5));
+    EXPECT_EQ(fifth.GetValueTextAt(0.5), group.FormatValue(5, 0.5));
+}
