@@ -2,10 +2,10 @@
 // built, a project of 60 items (texts and pictures on a 1200 by 800 background) loaded from its file,
 // and the first frame painted. Budget: one second, as for the editor's window on screen.
 #include "controls/ZeStandardControls.h"
-#include "customgui/design/ZeCustomGUIDisplayItems.h"
-#include "customgui/design/ZeCustomGUIPanelItem.h"
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "customgui/model/ZeCustomGUIDisplayItems.h"
+#include "customgui/model/ZeCustomGUIPanelItem.h"
 #include "graphics/ZeBitmap.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeGuiModule.h"

@@ -2,8 +2,8 @@
 // (the designer's render at the full size): the background copied, every item's picture built and
 // blended at its place, the result made opaque. Beside cairo compositing the same pictures over a
 // copy of the background at the same places. Goal: within twice cairo's time and one 25 ms frame.
-#include "customgui/design/ZeCustomGUIDisplayItems.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "customgui/model/ZeCustomGUIDisplayItems.h"
 #include "graphics/ZeBitmap.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
 

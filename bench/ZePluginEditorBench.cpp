@@ -8,7 +8,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/editors/ZeAudioPluginWindow.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
 

@@ -5,7 +5,7 @@
 // the audio thread alone.
 #include "bench/ZePluginBenchSupport.h"
 #include "core/threads/ZeThreadPool.h"
-#include "hosting/synth/ZeSynthesizer.h"
+#include "hosting/instruments/ZeSynthesizer.h"
 #include "kernels/ZeOscillatorKernels.h"
 #include "plugin/core/ZeVoiceState.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"

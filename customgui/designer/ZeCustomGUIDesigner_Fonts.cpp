@@ -4,8 +4,8 @@
 
 #include "controls/ZeButton.h"
 #include "controls/panels/ZePanel.h"
-#include "customgui/design/ZeCustomGUIFont.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "customgui/model/ZeCustomGUIFont.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"

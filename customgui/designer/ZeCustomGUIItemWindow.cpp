@@ -1,9 +1,9 @@
 // The item settings window: the item's own builders, the item presets and the caption commands.
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
 
-#include "customgui/design/ZeCustomGUIItem.h"
-#include "customgui/design/ZeCustomGUIItemPanels.h"
+#include "customgui/designer/ZeCustomGUIItemPanels.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "customgui/model/ZeCustomGUIItem.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "gui/ZeCaptionButton.h"
 #include "presets/ZePresetManager.h"

@@ -2,9 +2,9 @@
 
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
-#include "customgui/design/ZeCustomGUIFont.h"
-#include "customgui/design/ZeCustomGUIItem.h"
-#include "customgui/design/ZeCustomGUINames.h"
+#include "customgui/model/ZeCustomGUIFont.h"
+#include "customgui/model/ZeCustomGUIItem.h"
+#include "customgui/model/ZeCustomGUINames.h"
 #include "gui/ZeControl.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"

@@ -5,7 +5,7 @@
 #include "core/ZeRect.h"
 #include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
-#include "customgui/design/ZeCustomGUISettings.h"
+#include "customgui/model/ZeCustomGUISettings.h"
 #include "graphics/ZeBitmap.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "customgui/items/ZeCustomGUI.h"
 
 #include "core/ZeException.h"
-#include "customgui/design/ZeCustomGUIItem.h"
+#include "customgui/model/ZeCustomGUIItem.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"

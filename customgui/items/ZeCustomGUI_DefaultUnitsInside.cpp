@@ -3,8 +3,8 @@
 #include "customgui/items/ZeCustomGUI.h"
 
 #include "core/ZeException.h"
-#include "customgui/design/ZeCustomGUIFont.h"
-#include "customgui/design/ZeCustomGUIValueItem.h"
+#include "customgui/model/ZeCustomGUIFont.h"
+#include "customgui/model/ZeCustomGUIValueItem.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
 #include "io/ZeMemoryStream.h"

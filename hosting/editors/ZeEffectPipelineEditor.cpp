@@ -17,8 +17,8 @@
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
 
 #include <memory>
 #include <vector>

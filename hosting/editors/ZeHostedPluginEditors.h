@@ -5,8 +5,8 @@
 #include "hosting/ZeAudioPluginListBase.h"
 #include "hosting/ZeAudioPluginModular.h"
 #include "hosting/ZeAudioPluginMulti.h"
+#include "hosting/instruments/ZeSynthesizer.h"
 #include "hosting/multiband/ZeAudioPluginMB.h"
-#include "hosting/synth/ZeSynthesizer.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 /// The editor of a ZeAudioPluginListBase: the plug-in editor with the build steps of its kind. Made by

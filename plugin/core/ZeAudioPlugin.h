@@ -748,7 +748,7 @@ public:
     bool m_hidePhaseSynchronisation = false;
     /// The current device has a custom GUI; none here.
     virtual bool DeviceHasCustomGUI() { return false; }
-    // ---- device custom GUIs (plugin/editors/ZeAudioPlugin_DevicePanel.cpp) ----
+    // ---- device custom GUIs (plugin/editors/devices/ZeAudioPlugin_DevicePanel.cpp) ----
     /// Builds the device's custom GUI from its "GUI" element into the Easy screen's panel; false
     /// when nothing was built (the standard Easy screen follows). Installed by the custom GUI
     /// run-time (ZeInstallCustomGUI); without it devices show the standard Easy screen.
@@ -980,7 +980,7 @@ public:
     bool m_deviceContinuous = false;
     bool m_deviceAdvanced = false;
 
-    // ---- devices (ZeAudioPlugin_Devices.cpp; the panel in plugin/editors/ZeAudioPlugin_DevicePanel.cpp) ----
+    // ---- devices (ZeAudioPlugin_Devices.cpp; the panel in plugin/editors/devices/ZeAudioPlugin_DevicePanel.cpp) ----
     /// The host parameter "Device": the current device index over 0..step count. Its texts are the
     /// device names without markup (empty without devices).
     class ZeDeviceParameter final : public ZeValueParameter_Int
@@ -1085,7 +1085,7 @@ public:
     /// there are multiparameters (checked before a device or device preset loads anything).
     void CheckMultiParameterBlock(const ZeXMLElement& tree) const;
 
-    // ---- documentation steps (plugin/editors/ZeAudioPlugin_Documentation.cpp) ----
+    // ---- documentation steps (plugin/editors/window/ZeAudioPlugin_Documentation.cpp) ----
     /// The plug-in option: the main view describes the device editors panel, and every device gets
     /// a section of its own.
     bool m_documentDevices = false;
@@ -1345,7 +1345,7 @@ public:
     static const int32_t kOversamplingFactors[15];
     static const char* const kOversamplingItems[15];
 
-    // ---- editor window (plugin/editors/ZeAudioPlugin_Editor.cpp) ----
+    // ---- editor window (plugin/editors/window/ZeAudioPlugin_Editor.cpp) ----
     /// One entry of a parameter's context menu; value -1 is a separator.
     struct MenuEntry
     {
@@ -1441,7 +1441,7 @@ public:
     /// Closes and deletes the plug-in's MIDI settings window when one is open; installed together
     /// with s_showMIDISettings (see CloseToolWindows).
     static std::function<void(ZeAudioPlugin& plugin)> s_closeMIDISettings;
-    // ---- channel mode and oversampling (plugin/editors/ZeAudioPlugin_ChannelMode.cpp) ----
+    // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPlugin_ChannelMode.cpp) ----
     static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
     /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
     static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
@@ -1477,7 +1477,7 @@ public:
     /// in by the program that links the developer tools; without one those buttons are not made.
     static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
 
-    // ---- toolbar (plugin/editors/ZeAudioPlugin_Toolbar.cpp) ----
+    // ---- toolbar (plugin/editors/window/ZeAudioPlugin_Toolbar.cpp) ----
     /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);
     /// the plug-in class sets it. Not owned.
     ZeParameter* m_outputGainParameter = nullptr;
@@ -1534,7 +1534,7 @@ public:
     /// are rewritten.
     bool m_batchSaveMode = false;
 
-    // ---- side panels, preset bar and menus (plugin/editors/ZeAudioPlugin_Panels.cpp) ----
+    // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPlugin_Panels.cpp) ----
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
     /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
@@ -1573,7 +1573,7 @@ public:
     double m_splitterOther1 = 0.0;
     double m_splitterOther2 = 0.0;
 
-    // ---- parameter context menu (plugin/editors/ZeAudioPlugin_ParameterMenu.cpp) ----
+    // ---- parameter context menu (plugin/editors/window/ZeAudioPlugin_ParameterMenu.cpp) ----
     /// What the menu's multiparameter and modulator entries ask for: a settings pop-up (of item,
     /// showing link; -1: none in particular), the multiparameter manager at item, or the
     /// assignment of host parameter #index to item.

@@ -220,7 +220,7 @@ public:
     /// The name the editor's windows are named after (the advanced window's id begins with it).
     virtual ZeString GetEditorName() const { return ZeString("Plugin"); }
 
-    // ---- parameter selection (plugin/editors/ZeAudioPluginBase_ChooseParameters.cpp) ----
+    // ---- parameter selection (plugin/editors/window/ZeAudioPluginBase_ChooseParameters.cpp) ----
     /// Opens the modal "Select parameter" window over the owner's window with the host parameters
     /// filed by their names' groups. Single choice: the chosen host index, the current one selected
     /// first, or -1 when cancelled. Multiple choice (chosen not null): appends the chosen indexes and
@@ -362,7 +362,7 @@ public:
     /// table (may be null) knows becomes its new name; else the first old prefix the name starts
     /// with (without case) gives way to the replacement prefix at the same position. The name is
     /// rewritten and index takes FindParameter's answer; when nothing matched both stay as they
-    /// are (plugin/editors/ZeAudioPluginBase_ChooseParameters.cpp).
+    /// are (plugin/editors/window/ZeAudioPluginBase_ChooseParameters.cpp).
     static void FindParameterWithReplacements(ZeAudioPluginBase& plugin, const ZeHashMap<ZeString, ZeString>* names,
                                               const std::vector<ZeString>& replacementPrefixes,
                                               const std::vector<ZeString>& oldPrefixes, ZeString& name, int32_t& index);

@@ -141,7 +141,7 @@ public:
     /// itself, opened for its section of the manual after the item got what the window shows (a
     /// link, where it has none); the caller documents it and deletes it. Null when the window
     /// cannot be made (here: the part has none; defined with the documentation steps, where the
-    /// control is complete: plugin/editors/ZeAudioPlugin_Documentation.cpp).
+    /// control is complete: plugin/editors/window/ZeAudioPlugin_Documentation.cpp).
     virtual std::unique_ptr<ZeControl> CreateDocumentedEditor();
 };
 

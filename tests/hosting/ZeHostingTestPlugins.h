@@ -6,7 +6,7 @@
 #include "hosting/ZeAudioPluginModular.h"
 #include "hosting/ZeAudioPluginMulti.h"
 #include "hosting/ZeAudioPluginOrder.h"
-#include "hosting/synth/ZeSynthesizer.h"
+#include "hosting/instruments/ZeSynthesizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <atomic>

@@ -8,7 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
-#include "plugin/editors/ZePluginPresetManager.h"
+#include "plugin/editors/panel/ZePluginPresetManager.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/kinds/ZeFrequencyParameter.h"

@@ -13,8 +13,8 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
-#include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
 
 #include <algorithm>
 #include <array>

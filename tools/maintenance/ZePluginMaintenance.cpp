@@ -22,7 +22,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
-#include "plugin/editors/ZePluginPresetManager.h"
+#include "plugin/editors/panel/ZePluginPresetManager.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/state/ZeDevices.h"

@@ -27,7 +27,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "plugin/editors/ZeToggleButton.h"
+#include "plugin/editors/panel/ZeToggleButton.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/bindings/ZeEditorBindings.h"

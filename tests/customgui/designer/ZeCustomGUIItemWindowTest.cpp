@@ -5,18 +5,18 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeEvent.h"
-#include "customgui/design/ZeCustomGUIItem.h"
-#include "customgui/design/ZeCustomGUIPanelItem.h"
-#include "customgui/design/ZeCustomGUIValueItem.h"
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "customgui/model/ZeCustomGUIItem.h"
+#include "customgui/model/ZeCustomGUIPanelItem.h"
+#include "customgui/model/ZeCustomGUIValueItem.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
-#include "tests/customgui/design/ZeCustomGUIItemTestSupport.h"
+#include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

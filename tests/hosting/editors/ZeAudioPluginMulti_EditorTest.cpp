@@ -2,8 +2,8 @@
 // page per module, the "Enable" caption buttons, reordering by tabs, and the teardown.
 #include "controls/panels/ZeTabSet.h"
 #include "gui/ZeCaptionButton.h"
-#include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 

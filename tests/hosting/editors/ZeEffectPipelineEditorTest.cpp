@@ -11,8 +11,8 @@
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
-#include "plugin/editors/ZeAudioPluginWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 

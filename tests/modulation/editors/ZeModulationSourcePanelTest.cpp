@@ -12,7 +12,7 @@
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "modulation/ZeModulationSources.h"
-#include "plugin/editors/ZeModulationEditor.h"
+#include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"

@@ -2,7 +2,7 @@
 // own control with its modulation button.
 #include "controls/panels/ZePanel.h"
 #include "graphs/envelope/ZeADSREditor.h"
-#include "plugin/editors/ZeModulationButton.h"
+#include "plugin/editors/modulation/ZeModulationButton.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeADSRParameters.h"
 #include "plugin/parameters/modulation/ZeModulatedParameter.h"

@@ -6,7 +6,7 @@
 #include "core/files/ZeFile_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeInstanceLock.h"
-#include "plugin/editors/ZeCompanionLaunch.h"
+#include "plugin/editors/window/ZeCompanionLaunch.h"
 #include "plugin/settings/ZePluginOnline.h"
 #include "tests/support/ZeTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/editors/ZeEqualizerEditor.h"
+#include "plugin/editors/equalizer/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 

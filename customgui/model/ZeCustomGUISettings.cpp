@@ -1,0 +1,32 @@
+// ZeCustomGUISettings: storing the project settings record.
+#include "customgui/model/ZeCustomGUISettings.h"
+
+#include "customgui/model/ZeCustomGUIKeys_Internal.h"
+
+void ZeCustomGUISettings::Store(ZeStoreContext& context)
+{
+    ze::detail::ZeCustomGUIKeys keys(context);
+    keys.Bool("CreatorCollapsed", creatorCollapsed, false);
+    keys.Bool("SettingsCollapsed", settingsCollapsed, false);
+    keys.Bool("SettingsAdvancedCollapsed", settingsAdvancedCollapsed, true);
+    keys.Bool("FontsCollapsed", fontsCollapsed, false);
+    keys.Length("BlurRadius", blurRadius, 16);
+    keys.Real("GlobalShadows", globalShadows, 1.0);
+    keys.Real("GlobalKnobBorders", globalKnobBorders, 1.0);
+    keys.Real("GlobalText", globalText, 1.0);
+    keys.Length("BottomStretchSize", bottomStretchSize, 1);
+    keys.Length("OverrideHeight", overrideHeight, 0);
+    keys.Bool("BottomFill", bottomFill, true);
+    keys.Bool("AllowEnlarging", allowEnlarging, true);
+    keys.Bool("AllowCentering", allowCentering, false);
+    keys.Color("BottomColor", bottomColor, ZeColor::FromRGBA(0, 0, 0, 255));
+    keys.Length("Snap", snap, 10);
+    keys.Real("GridAlpha", gridAlpha, 0.0);
+    keys.Real("DisabledAlpha", disabledAlpha, 0.12);
+    keys.Real("JPQQuality", jpqQuality, 0.85);
+    keys.Int("SubSizeCount", subSizeCount, 4);
+    keys.Text("Output", output, ZeString());
+    keys.Text("TabName", tabName, ZeString());
+    keys.Text("Prefix", prefix, ZeString());
+    keys.Real("Animate", animate, 0.01);
+}

@@ -1,0 +1,136 @@
+// The synthesizer's editor hook and its panels: what the parameter panels cannot show.
+#include "hosting/instruments/ZeSynthesizerPanels.h"
+
+#include "audio/midi/ZeMicroTuning.h"
+#include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
+#include "drawing/ZeContent.h"
+#include "graphs/envelope/ZeADSREditor.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "gui/layouts/ZeLayout.h"
+#include "hosting/instruments/ZeSynthesizer.h"
+
+namespace
+{
+ZeString SynthLatin(const char* text)
+{
+    return ZeString::FromLatin1(text);
+}
+
+struct TransformTab
+{
+    const char* caption;
+    const char* id;
+    int32_t transform;
+};
+const TransformTab kTransformTabs[ZeSynthesizer::kTransformCount] = {
+    {"Pressure", "ZQNTransformPressure", ZeSynthesizer::kTransformPressure},
+    {"Timbre CC#74", "ZQNTransformTimbre", ZeSynthesizer::kTransformTimbre},
+    {"Pitch-bend", "ZQNTransformPitchBend", ZeSynthesizer::kTransformPitchBend},
+    {"Modulation wheel", "ZQNTransformModWheel", ZeSynthesizer::kTransformModWheel},
+    {"Breath CC#02", "ZQNTransformBreath", ZeSynthesizer::kTransformBreath},
+    {"Expression CC#11", "ZQNTransformExpression", ZeSynthesizer::kTransformExpression},
+    {"Sustain", "ZQNTransformSustain", ZeSynthesizer::kTransformSustain},
+    {"Note-off", "ZQNTransformNoteOff", ZeSynthesizer::kTransformNoteOff}};
+
+ZeControl* FindFirst(ZeControl* root, std::initializer_list<const char*> ids)
+{
+    for (const char* id : ids)
+        if (ZeControl* found = root->FindControl(SynthLatin(id)))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+ZeControl* ZeAddSynthesizerEnvelopePanel(ZeSynthesizer& synth, ZeControl* area)
+{
+    auto* editor = new ZeADSREditor(area, SynthLatin("Envelope"), &synth.GetGlobalEnvelope().adsr, nullptr);
+    editor->SetCaption(SynthLatin("Global envelope"), 2);
+    editor->SetHelp(SynthLatin("<name>Global envelope graph</name> controls the global envelope of the generated "
+                               "voices. Please note that additional oscillators, noise generators and filters can "
+                               "have their own ADSRs too."));
+    area->SetOverlayControl(editor);
+    return editor;
+}
+
+void ZeAddSynthesizerTuningButtons(ZeSynthesizer& synth, ZeControl* panel)
+{
+    auto* reset = new ZeButton(panel, SynthLatin("DefaultTuning"), ZeContentPtr(SynthLatin("Default tuning"), 24));
+    reset->SetHelp(SynthLatin("<name>Default tuning</name> button restores the default equal temperament tuning."));
+    reset->clickEvent.AddHandler(reset, [&synth](ZeControlEventArgs&) { synth.ResetTuning(); });
+    (new ZeSideLayout(panel, 3))->AddControl(reset);
+    auto* load = new ZeButton(panel, SynthLatin("LoadTuning"), ZeContentPtr(SynthLatin("Load tuning"), 24));
+    load->SetHelp(SynthLatin("<name>Load tuning</name> button lets you load TUN files containing custom "
+                             "micro-tuning, which will replace the default equal temperament tuning (in which the "
+                             "logarithmic distance between every 2 semitones is exactly the same)."));
+    load->clickEvent.AddHandler(load, [&synth](ZeControlEventArgs&) { synth.LoadTuning(); });
+    (new ZeSideLayout(panel, 3))->AddControl(load);
+    auto* lock = new ZeCheckBox(load, SynthLatin("Lock"), ZeContentPtr(SynthLatin("Lock"), 0),
+                                ZeCheckStateReference::Value(synth.lockMicrotuning.IsOn() ? 1 : 0));
+    lock->SetHelp(SynthLatin("<name>Lock tuning</name> switch makes the engine keep the microtuning when browsing "
+                             "presets."));
+    lock->ChangeEvent.AddHandler(lock, [&synth, lock](ZeControlEventArgs&)
+                                 { synth.lockMicrotuning.SetOn(lock->IsChecked()); });
+    (new ZeSideLayout(load, 1))->AddControl(lock);
+}
+
+ZeControl* ZeAddSynthesizerShapeGraph(ZeSynthesizer& synth, ZeControl* panel, const char* id, const char* caption,
+                                      bool velocity)
+{
+    ZeModulationShape& shape = velocity ? synth.GetVelocityShape() : synth.GetGlideShape();
+    auto* graph = new ZeEnvelopeGraph(panel, SynthLatin(id), &shape.GetEnvelope(), SynthLatin(caption), 300, 0);
+    graph->minimalClientSize = ZeSize{300, 300};
+    panel->SetOverlayControl(graph);
+    return graph;
+}
+
+ZeControl* ZeAddSynthesizerTransformations(ZeSynthesizer& synth, ZeControl* panel)
+{
+    auto* holder = new ZePanel(panel, SynthLatin("Transformations"), true);
+    holder->SetCaption(SynthLatin("Transformations"), 2);
+    panel->SetOverlayControl(holder);
+    auto* tabs = new ZeTabSet(holder, SynthLatin("TabSet"), true);
+    tabs->SetHelp(SynthLatin("<name>Tab selector</name> switches between subsections."));
+    tabs->layoutRatio = ZePoint{100, 0};
+    (new ZeSideLayout(holder, 2))->AddControl(tabs);
+    auto* pages = new ZePanel(holder, SynthLatin("TransformationsPanel"), false);
+    holder->SetOverlayControl(pages);
+    auto* layout = new ZeOverlayLayout(pages);
+    for (const TransformTab& tab : kTransformTabs)
+    {
+        auto* graph = new ZeEnvelopeGraph(pages, SynthLatin(tab.id), &synth.GetTransform(tab.transform).GetEnvelope(),
+                                          SynthLatin(tab.caption), 300, 0);
+        graph->minimalClientSize = ZeSize{300, 300};
+        layout->AddControl(graph);
+        tabs->AddTab(ZeContentPtr(SynthLatin(tab.caption), 24), graph, 0);
+        graph->SetVisible(tabs->GetTabCount() == 1);
+    }
+    return holder;
+}
+
+// [SECTION] the instrument's members ------------------------------------------------------------------
+
+void ZeSynthesizer::LoadTuning()
+{
+    ZeMicroTuning tuning;
+    if (tuning.LoadFromDialog(GetEditorWindow()) && tuning.IsCustom())
+        SetCustomTuning(tuning.GetFrequencies());
+}
+
+void ZeSynthesizer::CreateEditorHook(ZeControl* editor)
+{
+    if (editor == nullptr)
+        return;
+    if (ZeControl* area = FindFirst(editor, {"EnvelopeArea", "GroupGlobalenvelope"}))
+        ZeAddSynthesizerEnvelopePanel(*this, area);
+    if (ZeControl* glide = FindFirst(editor, {"GroupGlide"}))
+        ZeAddSynthesizerShapeGraph(*this, glide, "GlideShape", "Glide shape", false);
+    if (ZeControl* pitch = FindFirst(editor, {"GroupGlobalpitch", "GroupGlobalPitch"}))
+        ZeAddSynthesizerTuningButtons(*this, pitch);
+    if (ZeControl* velocity = FindFirst(editor, {"GroupVelocityshape", "GroupVelocityShape"}))
+        ZeAddSynthesizerShapeGraph(*this, velocity, "VelocityShape", "Velocity shape", true);
+    if (ZeControl* controllers = FindFirst(editor, {"GroupControllers"}))
+        ZeAddSynthesizerTransformations(*this, controllers);
+}

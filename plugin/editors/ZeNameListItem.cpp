@@ -1,7 +1,0 @@
-// ZeNameListItem: the content of a named object's list row.
-#include "plugin/editors/ZeNameListItem.h"
-
-ZeContentPtr ZeNameListItem::GetContent() const
-{
-    return ZeContentPtr(ZeString(*m_name), 0);
-}

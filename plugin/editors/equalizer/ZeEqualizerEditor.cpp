@@ -1,0 +1,993 @@
+// ZeEqualizerEditor: the response curve, the band handles and their editing, the band menu.
+//
+// [SECTION] helpers
+// [SECTION] the response curve
+// [SECTION] the band handles
+// [SECTION] the editor
+// [SECTION] the equalizer's editor
+#include "plugin/editors/equalizer/ZeEqualizerEditor.h"
+
+#include "controls/ZeStatic.h"
+#include "controls/lists/ZeListControl.h"
+#include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
+#include "core/text/format/ZeFormatter.h"
+#include "drawing/ZeDrawer.h"
+#include "graphics/ZeColorAdjustment.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphs/ZeGraphAxis.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+// [SECTION] helpers
+
+namespace
+{
+constexpr double kLowestFrequency = 1.3010299956639813; // log10 of 20 Hz
+constexpr double kHighestFrequency = 4.301029995663981; // log10 of 20 kHz
+constexpr double kMinimumGain = -24.0;
+constexpr double kMaximumGain = 24.0;
+constexpr BlendMode kBlend = BlendMode::AlphaBlend;
+constexpr uint8_t kNumberAlignment = ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine;
+
+int32_t Round(double v) noexcept
+{
+    return static_cast<int32_t>(std::lround(std::clamp(v, -1e9, 1e9)));
+}
+
+ZeColor WithAlpha(ZeColor color, uint8_t alpha) noexcept
+{
+    color.a = alpha;
+    return color;
+}
+
+void FormatFrequencyValue(ZeString& text, ZeGraphEditor*, double value)
+{
+    text = ZeEqualizer::FrequencyText(value);
+}
+
+void FormatGainValue(ZeString& text, ZeGraphEditor*, double value)
+{
+    text = FormatDecibelValue(value);
+}
+
+void FormatPointReadout(ZeString& text, ZeGraphEditor*, const ZePointD& value)
+{
+    text = ZeEqualizer::PointHint(value.x, value.y);
+}
+} // namespace
+
+// ---- [SECTION] the response curve ----
+
+ZeEqCurveGraph::ZeEqCurveGraph(ZeEqualizer* eq, int32_t shownBand)
+    : equalizer(eq)
+    , band(shownBand)
+{
+    flags = static_cast<uint8_t>(kVisible | kFollowZoomX | kFollowZoomY);
+    mapping.minX = kLowestFrequency;
+    mapping.maxX = kHighestFrequency;
+    mapping.minY = kMinimumGain;
+    mapping.maxY = kMaximumGain;
+}
+
+ZeEqCurveGraph::~ZeEqCurveGraph() = default;
+
+void ZeEqCurveGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+{
+    minX = kLowestFrequency;
+    maxX = kHighestFrequency;
+    minY = minimumGain;
+    maxY = maximumGain;
+}
+
+void ZeEqCurveGraph::UpdateTransform(ZeGraphEditor& ed)
+{
+    mapping.minY = minimumGain;
+    mapping.maxY = maximumGain;
+    mapping.Update(ed, flags);
+}
+
+bool ZeEqCurveGraph::CollectSections()
+{
+    m_sections.clear();
+    m_chains.clear();
+    m_sampleRate = equalizer != nullptr ? equalizer->GetSampleRate() : 0.0;
+    if (m_sampleRate < 1.0)
+        return false;
+    m_nyquist = std::log10(m_sampleRate * 0.5);
+    if (band < 0)
+    {
+        equalizer->CopySections(m_sections, &m_chains);
+        return true;
+    }
+    if (band < equalizer->GetBandCount())
+    {
+        const ZeEqualizerBand& shown = equalizer->GetBand(band);
+        if (shown.enabled && !shown.muted)
+        {
+            ZeBiquad section;
+            ZeEqualizer::SetupBandSection(shown, m_sampleRate, section);
+            ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(section);
+            copy.firstChannel = shown.firstChannel;
+            copy.secondChannel = shown.secondChannel;
+            m_sections.push_back(copy);
+        }
+    }
+    return true;
+}
+
+double ZeEqCurveGraph::GetResponse(double x) const
+{
+    if (band >= 0 && m_sections.empty())
+        return 0.0;
+    if (x >= m_nyquist)
+        return -200.0;
+    if (m_sections.empty() && m_chains.empty())
+        return 0.0;
+    // Every section is evaluated at z = e^(j w): the powers of z are shared.
+    const double w = 2.0 * 3.141592653589793 * std::pow(10.0, x) / m_sampleRate;
+    const double c = std::cos(w), s = std::sin(w), cc = std::cos(2.0 * w), ss = std::sin(2.0 * w);
+    const auto modulus = [&](const ZeEqSectionCoefficients& k)
+    {
+        const double nr = k.b0 + k.b1 * c + k.b2 * cc, ni = -(k.b1 * s + k.b2 * ss);
+        const double dr = 1.0 - k.c1 * c - k.c2 * cc, di = k.c1 * s + k.c2 * ss;
+        return std::sqrt((nr * nr + ni * ni) / (dr * dr + di * di));
+    };
+    double magnitude = 1.0;
+    for (const ZeEqSectionCoefficients& k : m_sections)
+        if ((channel == 0 ? k.firstChannel : k.secondChannel) != 0)
+            magnitude *= modulus(k);
+    // The fixed cascades act on every channel.
+    for (const ZeEqSectionCoefficients& k : m_chains)
+        magnitude *= modulus(k);
+    return std::log(std::max(magnitude, 1e-10)) * 8.685889638065037;
+}
+
+void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    ZeDrawerStateGuard clip(drawer, ed.plotRect);
+    if (clip.IsEmpty() || !CollectSections())
+        return;
+    // The second channel differs from the first only where a band processes one of them; then the
+    // equalizer's two curves are told apart as red (first channel) and green (second).
+    const bool split = band < 0 && std::any_of(m_sections.begin(), m_sections.end(),
+                                               [](const ZeEqSectionCoefficients& k)
+                                               { return (k.firstChannel != 0) != (k.secondChannel != 0); });
+    if (channel != 0 && !split)
+        return;
+    UpdateTransform(ed);
+    const ZeRect visible = drawer.GetClipRect();
+    const int32_t baselinePixel = Round(mapping.PixelY(baseline));
+    const ZeColor ownColor = customColor;
+    if (split)
+        customColor = channel == 0 ? ZeColor::FromRGBA(255, 0, 0, 255) : ZeColor::FromRGBA(0, 255, 0, 255);
+    const ZeColor color = GetColor(&ed, drawer);
+    customColor = ownColor;
+    m_points.Clear();
+    for (int32_t i = visible.x1; i <= visible.x2 + 1; ++i)
+    {
+        const double r = std::clamp(GetResponse(mapping.DataX(i)), minimumGain, maximumGain);
+        m_points.Add(ZePointD{static_cast<double>(i), mapping.PixelY(r)});
+    }
+    if (fillOpacity > 1e-10f)
+    {
+        const ZeColor fill = WithAlpha(color, static_cast<uint8_t>(std::min(255.0f, color.a * fillOpacity)));
+        ZeGraphColorPair colors(fill, fill);
+        drawer.PaintHorizontalGraph(m_points, baselinePixel, colors, kBlend, ZePoint{0, 0});
+    }
+    if (lineOpacity > 1e-10f)
+    {
+        const ZeColor line = WithAlpha(color, static_cast<uint8_t>(std::min(255.0f, color.a * lineOpacity)));
+        const int32_t width = lineWidth >= 2 ? ed.ScaleWidth(lineWidth) : lineWidth;
+        drawer.PaintHorizontalPolyLine(m_points, ZePen{line, width, kBlend}, ZePoint{0, 0});
+    }
+}
+
+// ---- [SECTION] the band handles ----
+
+ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
+    : m_owner(owner)
+{
+    flags = static_cast<uint8_t>(kInteractive | kVisible | kFollowZoomX | kFollowZoomY);
+    mapping.minX = kLowestFrequency;
+    mapping.maxX = kHighestFrequency;
+    mapping.minY = kMinimumGain;
+    mapping.maxY = kMaximumGain;
+}
+
+void ZeEqBandHandles::GetRange(double& minX, double& maxX, double& minY, double& maxY)
+{
+    minX = mapping.minX;
+    maxX = mapping.maxX;
+    minY = mapping.minY;
+    maxY = mapping.maxY;
+}
+
+void ZeEqBandHandles::UpdateTransform(ZeGraphEditor& ed)
+{
+    mapping.Update(ed, flags);
+}
+
+ZePoint ZeEqBandHandles::HandleCentre(int32_t index) const
+{
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
+        return ZePoint{INT32_MIN / 2, INT32_MIN / 2};
+    const ZeEqualizerBand& band = eq->GetBand(index);
+    const double gain = ZeEqualizer::TypeHasGain(band.type) ? std::clamp(band.gain, mapping.minY, mapping.maxY) : 0.0;
+    return ZePoint{Round(mapping.PixelX(band.frequency)), Round(mapping.PixelY(gain))};
+}
+
+int32_t ZeEqBandHandles::BandAt(ZePoint point) const
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr)
+        return -1;
+    const int32_t tolerance = m_owner.ScaleWidth(radius) * 3 / 2;
+    const int32_t selected = m_owner.GetSelectedBand();
+    int32_t last = -1;
+    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
+    {
+        const ZePoint c = HandleCentre(i);
+        if (std::abs(c.x - point.x) > tolerance || std::abs(c.y - point.y) > tolerance)
+            continue;
+        if (i == selected)
+            return i;
+        last = i;
+    }
+    return last;
+}
+
+int32_t ZeEqBandHandles::WidthMarkerInner() const
+{
+    return m_owner.ScaleWidth(radius + 10);
+}
+
+int32_t ZeEqBandHandles::WidthMarkerOuter() const
+{
+    return m_owner.ScaleWidth(radius + 50);
+}
+
+int32_t ZeEqBandHandles::WidthHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || (options & kWidthMarkers) == 0)
+        return -1;
+    const int32_t r = m_owner.ScaleWidth(radius);
+    const int32_t reach = WidthMarkerOuter();
+    const int32_t selected = m_owner.GetSelectedBand();
+    if (selected < 0 || selected >= eq->GetBandCount() || !ZeEqualizer::TypeUsesWidth(eq->GetBand(selected).type))
+        return -1;
+    const ZePoint c = HandleCentre(selected);
+    if (std::abs(c.y - point.y) > r || std::abs(c.x - point.x) > reach)
+        return -1;
+    if (pointer >= 0 && pointer < 16)
+        pointerSides[pointer] = sideRequest && (options & kOneSideWidth) == 0 ? point.x < c.x : true;
+    return selected;
+}
+
+int32_t ZeEqBandHandles::GainHandleAt(int32_t pointer, ZePoint point, bool sideRequest)
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || (options & kGainHandles) == 0)
+        return -1;
+    const int32_t selected = m_owner.GetSelectedBand();
+    if (selected < 0 || selected >= eq->GetBandCount())
+        return -1;
+    const ZeEqualizerBand& band = eq->GetBand(selected);
+    if (!ZeEqualizer::TypeHasGain(band.type) || !band.dynamicGainEnabled)
+        return -1;
+    const int32_t r = m_owner.ScaleWidth(radius);
+    const int32_t reach = WidthMarkerOuter();
+    const ZePoint c = HandleCentre(selected);
+    const int32_t above = c.y - point.y;
+    const bool onUpper = (options & kGainAbove) != 0 && above >= 0 && above <= reach;
+    const bool onLower = (options & kGainBelow) != 0 && -above >= 0 && -above <= reach;
+    if (std::abs(c.x - point.x) > r || !(onUpper || onLower))
+        return -1;
+    if (pointer >= 0 && pointer < 16)
+        pointerSides[pointer] = !sideRequest || (options & kOneSideGain) != 0 || point.y < c.y;
+    return selected;
+}
+
+void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
+{
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr)
+        return;
+    ZeDrawerStateGuard clip(drawer, ed.plotRect);
+    if (clip.IsEmpty())
+        return;
+    UpdateTransform(ed);
+    ZeFont* font = drawer.GetStyleFont(-1);
+    const int32_t r = ed.ScaleWidth(radius);
+    const int32_t selected = m_owner.GetSelectedBand();
+    const ZeColor white = ZeColor::FromRGBA(255, 255, 255, 255);
+    const auto paintOne = [&](int32_t i)
+    {
+        const ZeEqualizerBand& band = eq->GetBand(i);
+        const ZePoint c = HandleCentre(i);
+        const ZeColor color = ZeEqualizer::GetBandColor(i);
+        ZeColor light;
+        uint8_t h = 0, s = 0, v = 0;
+        color.ToHSV(h, s, v);
+        light.SetHSV(h, 200, 230);
+        light.a = 255;
+        if (i == selected)
+        {
+            drawer.FillCircle(c, r + 3, WithAlpha(white, 200), kBlend);
+            // The width markers: two short upright bars whose distance from the handle shows the
+            // width, between the inner and the outer offset.
+            if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
+            {
+                const int32_t inner = WidthMarkerInner();
+                const int32_t d =
+                    static_cast<int32_t>(std::lround(std::clamp(band.q, 0.0, 1.0) * (WidthMarkerOuter() - inner))) +
+                    inner;
+                const int32_t half = ed.ScaleWidth(3) / 2 + 1;
+                const int32_t height = ed.ScaleHeight(6);
+                for (const int32_t x : {c.x - d, c.x + d})
+                    drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height}, WithAlpha(color, 220),
+                                         kBlend);
+            }
+            // The gain handles: two short flat bars above and below whose distance shows the
+            // dynamic gain (-24 dB at the inner offset, +24 dB at the outer one).
+            if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
+            {
+                const int32_t inner = WidthMarkerInner();
+                const double position = std::clamp((band.dynamicGain + 24.0) / 48.0, 0.0, 1.0);
+                const int32_t e = static_cast<int32_t>(std::lround(position * (WidthMarkerOuter() - inner))) + inner;
+                const int32_t half = ed.ScaleHeight(3) / 2 + 1;
+                const int32_t width = ed.ScaleWidth(6);
+                if ((options & kGainAbove) != 0)
+                    drawer.FillRectangle(ZeRect{c.x - width, c.y - e - half, c.x + width, c.y - e + half},
+                                         WithAlpha(color, 220), kBlend);
+                if ((options & kGainBelow) != 0)
+                    drawer.FillRectangle(ZeRect{c.x - width, c.y + e - half, c.x + width, c.y + e + half},
+                                         WithAlpha(color, 220), kBlend);
+            }
+        }
+        const ZeEqBandPointImage* image =
+            static_cast<size_t>(i) < images.size() ? &images[static_cast<size_t>(i)] : nullptr;
+        if (image != nullptr && image->loaded && !image->bitmap.IsEmpty())
+        {
+            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
+            const ZeRect whole = ZeRect::FromSize(image->bitmap.GetWidth(), image->bitmap.GetHeight());
+            drawer.StretchBlt(box, image->bitmap, whole, band.enabled ? 255 : 110, kBlend);
+            return;
+        }
+        if (band.enabled)
+        {
+            drawer.FillCircle(c, r, WithAlpha(light, band.muted ? 110 : 235), kBlend);
+            drawer.Circle(c, r, color, kBlend);
+        }
+        else
+        {
+            drawer.FillCircle(c, r, ZeColor::FromRGBA(0, 0, 0, 90), kBlend);
+            drawer.Circle(c, r, WithAlpha(light, 160), kBlend);
+        }
+        if (font != nullptr)
+        {
+            const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
+            const ZeColor text = band.enabled ? ZeColor::FromRGBA(0, 0, 0, 255) : WithAlpha(light, 200);
+            drawer.AlignedTextOut(*font, box, ZeString::FromInteger(i + 1), kNumberAlignment, text, kBlend);
+        }
+    };
+    for (int32_t i = 0; i < eq->GetBandCount(); ++i)
+        if (i != selected)
+            paintOne(i);
+    if (selected >= 0 && selected < eq->GetBandCount())
+        paintOne(selected);
+}
+
+ZeString ZeEqBandHandles::DynamicGainHint(double gain)
+{
+    return ZeFormatter(ZeString("Dynamic gain {+0.2} dB")).AddDouble(gain).GetText();
+}
+
+ZeString ZeEqBandHandles::BandHint(int32_t index) const
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr || index < 0 || index >= eq->GetBandCount())
+        return ZeString();
+    const ZeEqualizerBand& band = eq->GetBand(index);
+    ZeString text = ZeEqualizer::PointHint(band.frequency, band.gain);
+    if ((options & kGainHandles) != 0 && ZeEqualizer::TypeHasGain(band.type) && band.dynamicGainEnabled)
+        text.Append(ZeString("\n")).Append(DynamicGainHint(band.dynamicGain));
+    return text;
+}
+
+int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
+{
+    ZeEqualizer* eq = m_owner.GetEqualizer();
+    if (eq == nullptr)
+        return 0;
+    UpdateTransform(ed);
+    const ZePoint at{message.x, message.y};
+    switch (message.code)
+    {
+    case ZeControlMessage::LeftDown:
+    {
+        // The selected band's width markers beside its handle and its gain handles above and
+        // below it are tried first.
+        if (BandAt(at) != m_owner.GetSelectedBand() || BandAt(at) < 0)
+        {
+            if (const int32_t band = WidthHandleAt(0, at, true); band >= 0)
+            {
+                widthBand = band;
+                dragStart = at;
+                startWidth = eq->GetBand(band).q;
+                m_owner.SetFocus();
+                return 1;
+            }
+            if (const int32_t band = GainHandleAt(0, at, true); band >= 0)
+            {
+                gainBand = band;
+                dragStart = at;
+                startDynamicGain = eq->GetBand(band).dynamicGain;
+                m_owner.SetFocus();
+                m_owner.SetHintText(DynamicGainHint(startDynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+                m_owner.SetHintPosition(HandleCentre(band));
+                return 1;
+            }
+        }
+        const int32_t band = BandAt(at);
+        if (band < 0)
+        {
+            m_owner.SelectBand(-1);
+            return 0;
+        }
+        m_owner.SelectBand(band);
+        m_owner.SetFocus();
+        dragBand = band;
+        dragStart = at;
+        startFrequency = eq->GetBand(band).frequency;
+        startGain = eq->GetBand(band).gain;
+        m_owner.SetHintText(BandHint(band), ZeColor::FromRGBA(0, 0, 0, 0));
+        m_owner.SetHintPosition(HandleCentre(band));
+        return 1;
+    }
+    case ZeControlMessage::MouseMove:
+    {
+        if (widthBand >= 0 && widthBand < eq->GetBandCount())
+        {
+            // Away from the handle widens; the left marker moves the other way.
+            const int32_t span = std::max(1, WidthMarkerOuter() - WidthMarkerInner());
+            const double dx = (at.x - dragStart.x) * (pointerSides[0] ? -1.0 : 1.0) / span;
+            eq->GetBand(widthBand).q = startWidth;
+            m_owner.StepWidth(widthBand, dx);
+            m_owner.BandsEdited(widthBand, false);
+            return 1;
+        }
+        if (gainBand >= 0 && gainBand < eq->GetBandCount())
+        {
+            // Away from the handle raises the dynamic gain; the upper handle moves up for it.
+            const int32_t span = std::max(1, WidthMarkerOuter() - WidthMarkerInner());
+            const double dy = (at.y - dragStart.y) * (pointerSides[0] ? -1.0 : 1.0) / span;
+            ZeEqualizerBand& band = eq->GetBand(gainBand);
+            band.dynamicGain = std::clamp(startDynamicGain + 48.0 * dy, -24.0, 24.0);
+            m_owner.SetHintText(DynamicGainHint(band.dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            m_owner.SetHintPosition(HandleCentre(gainBand));
+            m_owner.BandsEdited(gainBand, false);
+            return 1;
+        }
+        if (dragBand < 0 || dragBand >= eq->GetBandCount())
+            return 0;
+        // Ctrl moves a tenth as far; Shift keeps the gain.
+        const double factor = (message.modifiers & kModifierControl) ? 0.1 : 1.0;
+        const double dx = (at.x - dragStart.x) * factor * mapping.xInverseScale;
+        const double dy = (at.y - dragStart.y) * factor * mapping.yInverseScale;
+        const double gain = (message.modifiers & kModifierShift) ? startGain : startGain + dy;
+        m_owner.MoveBand(dragBand, startFrequency + dx, gain);
+        m_owner.SetHintText(BandHint(dragBand), ZeColor::FromRGBA(0, 0, 0, 0));
+        m_owner.SetHintPosition(HandleCentre(dragBand));
+        m_owner.BandsEdited(dragBand, false);
+        return 1;
+    }
+    case ZeControlMessage::LeftUp:
+    case ZeControlMessage::CaptureLost:
+    {
+        if (widthBand >= 0)
+        {
+            const int32_t band = widthBand;
+            widthBand = -1;
+            if (band < eq->GetBandCount())
+                m_owner.BandsEdited(band, true);
+            return 1;
+        }
+        // A gain handle's drag or the band's own ends alike.
+        if (dragBand < 0 && gainBand < 0)
+            return 0;
+        const int32_t band = gainBand >= 0 ? gainBand : dragBand;
+        dragBand = -1;
+        gainBand = -1;
+        m_owner.SetHintText(ZeString(), ZeColor::FromRGBA(0, 0, 0, 0));
+        if (band < eq->GetBandCount())
+            m_owner.BandsEdited(band, true);
+        return 1;
+    }
+    case ZeControlMessage::LeftDoubleClick:
+    {
+        const int32_t band = BandAt(at);
+        if (band >= 0)
+        {
+            m_owner.RunBandCommand(band, ZeEqualizerEditor::kEnable);
+            return 1;
+        }
+        // A double click beside the handles brings the first switched-off band there.
+        for (int32_t i = 0; i < eq->GetBandCount(); ++i)
+        {
+            if (eq->GetBand(i).enabled)
+                continue;
+            eq->GetBand(i).enabled = true;
+            m_owner.MoveBand(i, mapping.DataX(at.x), mapping.DataY(at.y));
+            m_owner.SelectBand(i);
+            m_owner.BandsEdited(i, true);
+            return 1;
+        }
+        return 0;
+    }
+    case ZeControlMessage::RightDown: return BandAt(at) >= 0 ? 1 : 0;
+    case ZeControlMessage::RightUp:
+    {
+        const int32_t band = BandAt(at);
+        if (band < 0)
+            return 0;
+        m_owner.SelectBand(band);
+        m_owner.ShowBandMenu(band);
+        return 1;
+    }
+    case ZeControlMessage::Wheel:
+    {
+        const int32_t band = BandAt(at);
+        if (band < 0)
+            return 0;
+        const double step = (message.modifiers & kModifierControl) ? 0.005 : 0.02;
+        m_owner.SelectBand(band);
+        m_owner.StepWidth(band, message.GetWheelSteps() * step);
+        m_owner.BandsEdited(band, true);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+int32_t ZeEqBandHandles::GetCursor(ZeGraphEditor&, ZePoint point)
+{
+    // The sizing-all cursor over a handle and while dragging one; the horizontal sizing cursor over
+    // the selected band's width markers.
+    if (dragBand >= 0 || BandAt(point) >= 0)
+        return 13;
+    return widthBand >= 0 || WidthHandleAt(-1, point, false) >= 0 ? 12 : -1;
+}
+
+void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
+{
+    const auto item = [&](const char* text)
+    { element.AddSubItem(ZeString("controlitem"))->SetValue(ZeVariant(ZeString::FromUTF8(text))); };
+    item("<control>Drag a band</control> to change its frequency and gain. Hold <control>Ctrl</control> for "
+         "fine changes and <control>Shift</control> to keep the gain.");
+    item("<control>Mouse wheel over a band</control> changes its width (Q); hold <control>Ctrl</control> for fine "
+         "steps.");
+    item("<control>Double click a band</control> to enable or disable it; double click elsewhere to bring the "
+         "first disabled band there.");
+    item("<control>Right click a band</control> for its menu: enable, mute, solo, filter type and gain resets.");
+    item("<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
+         "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "
+         "enables or disables it, <control>Tab</control> selects the next band.");
+}
+
+// ---- [SECTION] the editor ----
+
+ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
+    : ZeGraphEditor(parent, ZeString("EqEditor"))
+    , curve(equalizer, -1)
+    , secondCurve(equalizer, -1)
+    , bandCurve(equalizer, -1)
+    , handles(*this)
+    , areaGraph(*this)
+    , readout(*this)
+    , m_equalizer(equalizer)
+{
+    m_frequencyAxis = ZeGraphAxis::ZeGraphAxis_Frequency(20, 20000);
+    m_gainAxis = std::make_unique<ZeGraphAxis>(kMinimumGain, kMaximumGain, 6, ZeString("dB"));
+    xAxis = m_frequencyAxis.get();
+    firstAxis = m_gainAxis.get();
+    SetXValueFormatter(&FormatFrequencyValue);
+    SetYValueFormatter(&FormatGainValue);
+    SetReadoutFormatter(&FormatPointReadout);
+    SetValueRanges(kLowestFrequency, kHighestFrequency, kMinimumGain, kMaximumGain);
+    curve.name = ZeString("Response");
+    secondCurve.name = ZeString("Second channel");
+    secondCurve.channel = 1;
+    bandCurve.name = ZeString("Band");
+    bandCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
+    bandCurve.fillOpacity = 0.15f;
+    bandCurve.lineWidth = 1;
+    handles.name = ZeString("Bands");
+    areaGraph.name = ZeString("Areas");
+    readout.name = ZeString("Readout");
+    // Painted from the last to the first: the areas behind the curves, the second channel's curve
+    // under the first's, the readout after the handles.
+    AddGraph(&readout, false);
+    AddGraph(&handles, false);
+    AddGraph(&bandCurve, false);
+    AddGraph(&curve, false);
+    AddGraph(&secondCurve, false);
+    AddGraph(&areaGraph, false);
+}
+
+ZeEqualizerEditor::~ZeEqualizerEditor()
+{
+    delete m_menu;
+    m_menu = nullptr;
+    m_bandWindow.reset();
+    m_retiredBandWindow.reset();
+    for (ZeGraph* graph :
+         {static_cast<ZeGraph*>(&readout), static_cast<ZeGraph*>(&handles), static_cast<ZeGraph*>(&bandCurve),
+          static_cast<ZeGraph*>(&secondCurve), static_cast<ZeGraph*>(&curve), static_cast<ZeGraph*>(&areaGraph)})
+        ForgetGraph(graph);
+    xAxis = nullptr;
+    firstAxis = nullptr;
+    if (m_equalizer != nullptr && m_equalizer->GetEditor() == this)
+        m_equalizer->ReleaseEditor();
+}
+
+void ZeEqualizerEditor::Detach() noexcept
+{
+    m_equalizer = nullptr;
+    curve.equalizer = nullptr;
+    secondCurve.equalizer = nullptr;
+    bandCurve.equalizer = nullptr;
+    handles.dragBand = -1;
+    m_selected = -1;
+    Invalidate();
+}
+
+void ZeEqualizerEditor::SelectBand(int32_t index)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        index = -1;
+    // Selecting the band whose settings are open closes them.
+    if (index >= 0 && m_bandWindow && m_bandWindow->bandIndex == index)
+        CloseBandSettings();
+    if (index == m_selected)
+        return;
+    m_selected = index;
+    bandCurve.band = index;
+    if (index >= 0)
+    {
+        bandCurve.flags |= ZeGraph::kVisible;
+        bandCurve.customColor = ZeEqualizer::GetBandColor(index);
+    }
+    else
+        bandCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
+    Invalidate();
+}
+
+void ZeEqualizerEditor::BandsEdited(int32_t index, bool final)
+{
+    if (m_equalizer == nullptr)
+        return;
+    m_equalizer->UpdateFilters(false);
+    m_equalizer->WriteBandParameters(index);
+    if (final)
+        m_equalizer->UpdateFilters(true);
+    Invalidate();
+    FireChangeEvent();
+}
+
+void ZeEqualizerEditor::MoveBand(int32_t index, double frequency, double gain)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    if (std::isfinite(frequency))
+        band.frequency = std::clamp(frequency, kLowestFrequency, kHighestFrequency);
+    if (std::isfinite(gain) && ZeEqualizer::TypeHasGain(band.type))
+        band.gain = std::clamp(gain, curve.minimumGain, curve.maximumGain);
+}
+
+void ZeEqualizerEditor::StepWidth(int32_t index, double step)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    band.q = std::clamp(band.q + step, 0.0, 1.0);
+}
+
+bool ZeEqualizerEditor::IsSoloed(int32_t index) const
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return false;
+    const ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    if (!band.enabled || band.muted)
+        return false;
+    int32_t others = 0;
+    for (int32_t i = 0; i < m_equalizer->GetBandCount(); ++i)
+    {
+        const ZeEqualizerBand& other = m_equalizer->GetBand(i);
+        if (i == index || !other.enabled)
+            continue;
+        if (!other.muted)
+            return false;
+        ++others;
+    }
+    return others > 0;
+}
+
+void ZeEqualizerEditor::BuildBandMenu(ZeMenu& menu, int32_t index)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    const ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    menu.itemOptions |= ZeItemControl::kItemChecks;
+    menu.AddHeading(ZeFormatter(ZeString("Band {0}")).AddInteger(index + 1).GetText());
+    menu.AddMenuItem(ZeString("Enable"), -1, kEnable)->SetCheck(band.enabled ? 1 : 0);
+    menu.AddMenuItem(ZeString("Mute"), -1, kMute)->SetCheck(band.muted ? 1 : 0);
+    menu.AddMenuItem(ZeString("Solo"), -1, kSolo)->SetCheck(IsSoloed(index) ? 1 : 0);
+    menu.AddSeparator();
+    for (int32_t t = 0; t < ZeEqualizer::kBandTypeCount; ++t)
+        menu.AddMenuItem(ZeString::FromLatin1(ZeEqualizer::kBandTypeNames[t]), -1, kTypeCommand + t)
+            ->SetCheck(band.type == t ? 1 : 0);
+    menu.AddSeparator();
+    ZeMenuItem* invert = menu.AddMenuItem(ZeString("Invert gain"), -1, kInvertGain);
+    ZeMenuItem* reset = menu.AddMenuItem(ZeString("Reset gain"), -1, kResetGain);
+    const bool hasGain = ZeEqualizer::TypeHasGain(band.type);
+    invert->SetEnabled(hasGain);
+    reset->SetEnabled(hasGain);
+    menu.AddMenuItem(ZeString("Reset band"), -1, kResetBand);
+    menu.AddSeparator();
+    menu.AddMenuItem(ZeString("Band settings"), -1, kBandSettings);
+}
+
+void ZeEqualizerEditor::OpenBandSettings(int32_t index)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    CloseBandSettings();
+    m_bandWindow = std::make_unique<ZeEqBandSettingsWindow>(this, &m_equalizer->GetBand(index), m_equalizer, index);
+    m_bandWindow->SwitchBandEvent.AddHandler(this, [this](ZeControlEventArgs& args)
+                                             { OpenBandSettings(static_cast<int32_t>(args.code)); });
+    m_bandWindow->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
+    m_equalizer->bandPanelOpen = true;
+    if (m_bandWindow->flags.hasNativeWindow || window != nullptr)
+        m_bandWindow->ShowWindow();
+}
+
+void ZeEqualizerEditor::CloseBandSettings()
+{
+    if (!m_bandWindow)
+        return;
+    // A switch to another band comes from the window's own button: the window is kept, hidden,
+    // until the next close, so that its handler returns into a live object.
+    m_bandWindow->HideWindow();
+    m_retiredBandWindow = std::move(m_bandWindow);
+    if (m_equalizer != nullptr)
+        m_equalizer->bandPanelOpen = false;
+}
+
+void ZeEqualizerEditor::ShowBandMenu(int32_t index)
+{
+    delete m_menu;
+    m_menu = new ZeMenu(this, ZeString("EqBandMenu"));
+    BuildBandMenu(*m_menu, index);
+    m_menu->ChosenEvent.AddHandler(this, [this, index](ZeControlEventArgs& args)
+                                   { RunBandCommand(index, static_cast<int32_t>(args.code)); });
+    if (m_menu->flags.hasNativeWindow)
+        m_menu->ShowAtCursor();
+}
+
+void ZeEqualizerEditor::RunBandCommand(int32_t index, int32_t command)
+{
+    if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    ZeEqualizerBand& band = m_equalizer->GetBand(index);
+    switch (command)
+    {
+    case kEnable: band.enabled = !band.enabled; break;
+    case kMute: band.muted = !band.muted; break;
+    case kSolo:
+    {
+        const bool soloed = IsSoloed(index);
+        for (int32_t i = 0; i < m_equalizer->GetBandCount(); ++i)
+        {
+            ZeEqualizerBand& other = m_equalizer->GetBand(i);
+            other.muted = !soloed && other.enabled && i != index;
+        }
+        break;
+    }
+    case kInvertGain: band.gain = std::fabs(band.gain) < 1e-10 ? 0.0 : -band.gain; break;
+    case kResetGain: band.gain = 0.0; break;
+    case kResetBand:
+        band.Reset();
+        band.gain = 0.0;
+        break;
+    case kBandSettings: OpenBandSettings(index); return;
+    default:
+        if (command < kTypeCommand || command >= kTypeCommand + ZeEqualizer::kBandTypeCount)
+            return;
+        band.type = command - kTypeCommand;
+        break;
+    }
+    // Solo and mute change other bands too: every band's parameters follow.
+    for (int32_t i = 0; i < m_equalizer->GetBandCount(); ++i)
+        m_equalizer->WriteBandParameters(i);
+    BandsEdited(index, true);
+}
+
+int32_t ZeEqualizerEditor::OnKey(const ZeControlMessage& message)
+{
+    if (m_equalizer == nullptr || m_equalizer->GetBandCount() == 0)
+        return 0;
+    const bool shift = (message.modifiers & kModifierShift) != 0;
+    if (message.key == VK_TAB)
+    {
+        const int32_t n = m_equalizer->GetBandCount();
+        SelectBand(m_selected < 0 ? (shift ? n - 1 : 0) : (m_selected + (shift ? n - 1 : 1)) % n);
+        return 1;
+    }
+    if (m_selected < 0)
+        return 0;
+    ZeEqualizerBand& band = m_equalizer->GetBand(m_selected);
+    switch (message.key)
+    {
+    case VK_LEFT:
+    case VK_RIGHT:
+        MoveBand(m_selected, band.frequency + (message.key == VK_LEFT ? -1 : 1) * (shift ? 0.1 : 0.01), band.gain);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        MoveBand(m_selected, band.frequency, band.gain + (message.key == VK_DOWN ? -1 : 1) * (shift ? 3.0 : 0.5));
+        break;
+    case VK_PRIOR:
+    case VK_NEXT: StepWidth(m_selected, (message.key == VK_NEXT ? -1 : 1) * (shift ? 0.1 : 0.02)); break;
+    case VK_SPACE: RunBandCommand(m_selected, kEnable); return 1;
+    case VK_DELETE:
+        if (!band.enabled)
+            return 1;
+        RunBandCommand(m_selected, kEnable);
+        return 1;
+    case VK_ESCAPE: SelectBand(-1); return 1;
+    default: return 0;
+    }
+    BandsEdited(m_selected, true);
+    return 1;
+}
+
+int32_t ZeEqualizerEditor::OnMessage(ZeControlMessage& message)
+{
+    if (message.code == ZeControlMessage::KeyDown)
+    {
+        if (const int32_t answer = OnKey(message))
+            return answer;
+    }
+    else if (message.code == ZeControlMessage::KeyUp && m_selected >= 0)
+    {
+        switch (message.key)
+        {
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_SPACE:
+        case VK_DELETE:
+        case VK_TAB: return 1;
+        default: break;
+        }
+    }
+    return ZeGraphEditor::OnMessage(message);
+}
+
+void ZeEqualizerEditor::GetHelp(ZeXMLElement& element) const
+{
+    ZeGraphEditor::GetHelp(element);
+    element.SetAttribute(ZeHashedString(ZeString("controlname")), ZeVariant(ZeString("Equalizer editor")));
+    element.SetAttribute(
+        ZeHashedString(ZeString("control")),
+        ZeVariant(ZeString("Equalizer editor shows the frequency response of the equalizer and lets you edit its "
+                           "bands directly on the graph.")));
+}
+
+// ---- [SECTION] the equalizer's editor ----
+
+ZeEqualizerEditor* ZeEqualizer::CreateEditor(ZeControl* parent)
+{
+    ReleaseEditor();
+    m_editor = new ZeEqualizerEditor(parent, this);
+    // Handle pictures come with the resource library when it carries them; otherwise the editor
+    // paints its own discs and nobody is told of pictures that were never there.
+    ZeResourceLibrary& library = ZeResourceLibrary::BuiltIn();
+    if (library.HasResource(ZeString("eqeqpoint1")))
+    {
+        m_editor->handles.images.resize(static_cast<size_t>(GetBandCount()));
+        LoadBandPointImages(m_editor->handles.images, parent, library);
+    }
+    return m_editor;
+}
+
+int32_t ZeEqualizer::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points, ZeControl* parent,
+                                         ZeResourceLibrary& library)
+{
+    int32_t loaded = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        ZeEqBandPointImage& point = points[i];
+        try
+        {
+            point.loaded = false;
+            ZeString name("eqeqpoint");
+            name.Append(ZeString::FromInteger(static_cast<int64_t>(i) + 1));
+            point.bitmap.LoadTGAFromResource(library.GetResource(name), false);
+            ZeColorAdjustment tint;
+            tint.m_enabled = true;
+            tint.m_color = GetBandColor(static_cast<int32_t>(i));
+            point.bitmap.AdjustColors(tint);
+            point.loaded = true;
+            ++loaded;
+        }
+        catch (const ZeException& error)
+        {
+            point.bitmap = ZeBitmap();
+            ShowErrorBox(parent, ZeContentPtr(error.GetMessage(), 24), ZeString());
+        }
+    }
+    return loaded;
+}
+
+void ZeEqualizer::SetBandRows(std::vector<ZeEqBandRow> rows)
+{
+    m_bandRows = std::move(rows);
+}
+
+void ZeEqualizer::RefreshBandRows()
+{
+    const size_t count = std::min(m_bandRows.size(), m_bands.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        ZeEqBandRow& row = m_bandRows[i];
+        const ZeEqualizerBand& band = *m_bands[i];
+        if (row.typeLabel != nullptr)
+        {
+            const int32_t type = std::clamp(band.type, 0, kBandTypeCount);
+            row.typeLabel->SetContent(ZeContentPtr(ZeString::FromLatin1(kBandTypeNames[type]), 0));
+        }
+        ZeControl::EnableControls(row.controls, band.enabled);
+        if (band.enabled)
+        {
+            ZeControl::EnableControls(row.gainControls, TypeHasGain(band.type));
+            if (row.widthControl != nullptr)
+                row.widthControl->SetEnabled(TypeUsesWidth(band.type));
+        }
+        if (row.panel != nullptr)
+        {
+            row.panel->RequestLayout();
+            row.panel->Actualise();
+        }
+    }
+}
+
+void ZeEqualizer::ReleaseEditor() noexcept
+{
+    m_bandRows.clear();
+    ZeEqualizerEditor* editor = m_editor;
+    m_editor = nullptr;
+    if (editor != nullptr)
+        editor->Detach();
+}
+
+void ZeEqualizer::RepaintEditor()
+{
+    if (m_editor != nullptr)
+        m_editor->Invalidate();
+}

@@ -1,0 +1,50 @@
+// ZeParameterModulation's editor buttons: making the small and the large "Modulation" button and
+// keeping track of them while they live.
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
+
+#include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "plugin/editors/modulation/ZeModulationButton.h"
+#include "plugin/parameters/ZeParameter.h"
+
+ZeParameterModulation::~ZeParameterModulation()
+{
+    // The buttons outlive a modulation that is switched off while the editor is open.
+    if (m_button != nullptr)
+        m_button->ForgetModulation();
+    if (m_largeButton != nullptr)
+        m_largeButton->ForgetModulation();
+}
+
+ZeModulationButton* ZeParameterModulation::CreateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact)
+{
+    // One button of each kind is followed; an older one still shown stops acting on the modulation.
+    if (m_button != nullptr)
+        m_button->ForgetModulation();
+    m_button = new ZeModulationButton(parent, this, parameter, compact);
+    return m_button;
+}
+
+ZeModulationMeterButton* ZeParameterModulation::CreateLargeButton(ZeControl* parent, ZeValueParameter* parameter,
+                                                                  bool compact)
+{
+    if (m_largeButton != nullptr)
+        m_largeButton->ForgetModulation();
+    m_largeButton = new ZeModulationMeterButton(parent, this, parameter, compact);
+    return m_largeButton;
+}
+
+void ZeParameterModulation::ForgetButtons() noexcept
+{
+    m_button = nullptr;
+    m_largeButton = nullptr;
+}
+
+void ZeParameterModulation::ForgetButton(const ZeControl* button) noexcept
+{
+    if (button == m_button)
+        m_button = nullptr;
+    if (button == m_largeButton)
+        m_largeButton = nullptr;
+}

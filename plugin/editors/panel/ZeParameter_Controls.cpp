@@ -1,0 +1,343 @@
+// The parameters' editor controls: knobs, trackers, value buttons, selectors and switchers with their
+// captions, help texts and labels.
+#include "plugin/parameters/ZeParameter.h"
+
+#include "controls/ZeButton.h"
+#include "controls/ZeStatic.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeSelector.h"
+#include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeTracker.h"
+#include "controls/values/ZeValueButton.h"
+#include "core/text/format/ZeFormatter.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "gui/layouts/ZeLayout.h"
+#include "plugin/editors/modulation/ZeModulationButton.h"
+#include "plugin/editors/modulation/ZeModulationControls_Internal.h"
+#include "plugin/parameters/modulation/ZeModulatedParameter.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
+
+namespace
+{
+constexpr uint8_t kCaptionOption = 24;
+} // namespace
+
+void ZeParameter::ConnectEditControl(ZeControl* control)
+{
+    if (control == nullptr)
+        return;
+    // Written only when missing: a flag write moves the setup generation on.
+    if (!HasFlag(ZeParameterFlag::NotifyOnControlChange))
+        SetFlag(ZeParameterFlag::NotifyOnControlChange, true);
+    ConnectControl(control);
+    if (dynamic_cast<ZeValueControl*>(control) == nullptr)
+        return;
+    control->NotifyEvent.AddHandlerUnique(this,
+                                          [this](ZeControlEventArgs& a)
+                                          {
+                                              if (a.code == 0 || a.code == 3)
+                                                  ForwardToSixthEvent(a);
+                                          });
+}
+
+ZeControl* ZeValueParameter::CreateControl(ZeControl*, ZeControl*& control, int32_t*)
+{
+    control = nullptr;
+    return nullptr;
+}
+
+ZeControl* ZeDoubleParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+{
+    return CreateControlWithRange(parent, control, hint, m_binding.get(), m_controlKind, false, GetNormalisedDefault());
+}
+
+ZeControl* ZeValueParameter_Int::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+{
+    SyncBinding();
+    return CreateControlWithRange(parent, control, hint, m_binding.get(), m_style, true, GetNormalisedDefault());
+}
+
+namespace
+{
+/// The integer form's controls: the bare or captioned tracker, switcher, selector or value button
+/// of the kind, or null when the kind asks for none of them.
+ZeControl* MakeIntegerControl(ZeControl* parent, const ZeString& id, const ZeContentPtr& caption,
+                              ZeValueBinding* binding, uint8_t kind, ZeControl*& item)
+{
+    const bool captioned = (kind & 0x40) != 0;
+    ZeControl* panel = nullptr;
+    ZeControl* control = nullptr;
+    if ((kind & 0x08) != 0)
+        control = captioned ? parent->AddCaptionedTracker(caption, id, binding, false, &panel)
+                            : new ZeTracker(parent, id, binding, false);
+    else if ((kind & 0x02) != 0)
+    {
+        ZeSwitcher* switcher = captioned ? parent->AddCaptionedSwitcher(caption, id, binding, false, &panel)
+                                         : new ZeSwitcher(parent, id, binding, false, true);
+        switcher->ShowArrows((kind & 0x20) != 0);
+        control = switcher;
+    }
+    else if ((kind & 0x04) != 0)
+    {
+        ZeSelector* selector = captioned ? parent->AddCaptionedSelector(caption, id, binding, false, &panel)
+                                         : new ZeSelector(parent, id, binding, false, false);
+        selector->minimalClientSize.height = 24;
+        control = selector;
+    }
+    else if ((kind & 0x01) != 0)
+    {
+        auto* button = captioned ? parent->AddCaptionedValueButton(caption, id, binding, false, &panel)
+                                 : new ZeValueButton(parent, id, binding, false);
+        // No value menu: a double click types the value instead.
+        button->valueFlags.choiceMenu = false;
+        control = button;
+    }
+    item = captioned ? panel : control;
+    return control;
+}
+} // namespace
+
+ZeControl* ZeValueParameter::CreateControlWithRange(ZeControl* parent, ZeControl*& control, int32_t* span,
+                                                    ZeValueBinding* binding, uint8_t kind, bool integerForm,
+                                                    double defaultPosition)
+{
+    if (span != nullptr)
+        *span = (m_controlFlags & 0x04) != 0 ? 2 : 0;
+    const ZeContentPtr caption(GetCaption(), kCaptionOption);
+    ZeControl* result = nullptr;
+    bool keepSpan = false;
+    control = nullptr;
+    if (integerForm && (kind & 0x10) != 0)
+    {
+        ZeContentPtr content(GetCaption(), kCaptionOption);
+        content.Edit().SetIcon(kZeIconRandomize);
+        auto* button = new ZeButton(parent, m_id, content);
+        auto* self = static_cast<ZeValueParameter_Int*>(this);
+        button->clickEvent.AddHandler(this, [self](ZeControlEventArgs&) { self->OnDiceButton(); });
+        result = control = button;
+    }
+    else if (integerForm && (kind & 0x0F) != 0)
+    {
+        control = MakeIntegerControl(parent, m_id, caption, binding, kind, result);
+        keepSpan = (kind & 0x40) == 0;
+    }
+    else if (!integerForm && (m_controlFlags & 0x20) != 0)
+    {
+        ZeKnob* knob = ZeKnob::ZeKnob_Rotator(parent, m_id, binding, false);
+        knob->SetCaptionContent(caption);
+        result = control = knob;
+    }
+    else if (!integerForm && (kind & 0x03) != 0)
+    {
+        // A tracker (0x02) or a value button (0x01): alone, or in a captioned row (0x04).
+        const bool isTracker = (kind & 0x02) != 0;
+        if ((kind & 0x04) != 0)
+        {
+            ZeControl* panel = nullptr;
+            if (isTracker)
+                control = parent->AddCaptionedTracker(caption, m_id, binding, false, &panel);
+            else
+                control = parent->AddCaptionedValueButton(caption, m_id, binding, false, &panel);
+            result = panel;
+        }
+        else
+        {
+            if (isTracker)
+                control = new ZeTracker(parent, m_id, binding, false);
+            else
+                control = new ZeValueButton(parent, m_id, binding, false);
+            result = control;
+            keepSpan = true;
+        }
+    }
+    else
+    {
+        auto* knob = new ZeKnob(parent, m_id, binding, false);
+        knob->SetCaptionContent(caption);
+        if (integerForm)
+            knob->valueFlags.choiceMenu = false;
+        result = control = knob;
+    }
+    if (span != nullptr && !keepSpan)
+        *span = 0;
+    if (control != nullptr && !m_help.IsEmpty())
+    {
+        ZeString help = m_help;
+        help.Append(ZeFormatter(ZeString("<p><range>Range: {0} to {1}, default {2}</range>"))
+                        .AddString(binding->NormalizedToText(0.0))
+                        .AddString(binding->NormalizedToText(1.0))
+                        .AddString(binding->NormalizedToText(defaultPosition))
+                        .GetText());
+        control->SetHelp(help);
+    }
+    return result;
+}
+
+ZeControl* ZeValueParameter::AddControl(ZeControl* parent, ZeLayout* layout)
+{
+    ZeControl* item = nullptr;
+    ZeControl* control = nullptr;
+    item = CreateControl(parent, control, nullptr);
+    if (control == nullptr)
+        return nullptr;
+    ConnectControl(control);
+    UpdateControlStates();
+    if (item != nullptr)
+    {
+        if (layout == nullptr && parent->layouts.Count() > 0)
+            layout = parent->layouts[parent->layouts.Count() - 1];
+        if (layout != nullptr)
+            layout->AddControl(item);
+    }
+    return control;
+}
+
+ZeControl* ZeChoiceParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+{
+    if (hint != nullptr)
+        *hint = (m_controlFlags & 0x04) == 0 || (m_style & 0x08) != 0 ? 0 : 2;
+    const ZeContentPtr caption(GetCaption(), kCaptionOption);
+    ZeValueBinding* binding = GetBinding();
+    ZeControl* result = nullptr;
+    const bool captioned = (m_style & 0x08) != 0;
+    if ((m_style & 0x02) != 0)
+    {
+        if (captioned)
+        {
+            ZeControl* panel = nullptr;
+            control = parent->AddCaptionedSelector(caption, m_id, binding, false, &panel);
+            result = panel;
+            if (hint != nullptr)
+                *hint = 0;
+        }
+        else
+        {
+            result = control = new ZeSelector(parent, m_id, binding, false, false);
+        }
+    }
+    else
+    {
+        ZeSwitcher* switcher = nullptr;
+        if (captioned)
+        {
+            ZeControl* panel = nullptr;
+            switcher = parent->AddCaptionedSwitcher(caption, m_id, binding, false, &panel);
+            result = panel;
+            if (hint != nullptr)
+                *hint = 0;
+        }
+        else
+        {
+            switcher = new ZeSwitcher(parent, m_id, binding, false, false);
+            result = switcher;
+        }
+        switcher->ShowArrows((m_style & 0x04) != 0);
+        control = switcher;
+    }
+    if (!m_help.IsEmpty())
+        control->SetHelp(m_help);
+    return result;
+}
+
+ZeControl* ZeValueParameter::CreateModulationButton(ZeControl*)
+{
+    return nullptr;
+}
+
+ZeControl* ZeValueParameter::CreateModulationPanel(ZeControl*)
+{
+    return nullptr;
+}
+
+ZeControl* ZeMakeModulationButton(ZeParameterModulation* modulation, ZeValueParameter* parameter, ZeControl* parent,
+                                  bool compact, ZeControl*& remembered)
+{
+    if (modulation != nullptr)
+    {
+        remembered = modulation->CreateButton(parent, parameter, compact);
+        return remembered;
+    }
+    // Stands in for the button so that rows with and without modulation line up.
+    auto* spacer = new ZeControl(parent, ZeString("spacer"));
+    spacer->SetFixedSize(ZeSize{8, 8});
+    return spacer;
+}
+
+ZeControl* ZeMakeModulationPanel(ZeParameterModulation* modulation, ZeValueParameter* parameter, ZeControl* parent,
+                                 bool compact, ZeControl*& remembered)
+{
+    if (modulation == nullptr)
+        return nullptr;
+    remembered = modulation->CreateLargeButton(parent, parameter, compact);
+    return remembered;
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationButton(ZeControl* parent)
+{
+    return ZeMakeModulationButton(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationPanel(ZeControl* parent)
+{
+    return ZeMakeModulationPanel(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeModulatedParameter::~ZeModulatedParameter() = default;
+
+void ZeModulatedParameter::SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept
+{
+    m_modulation = std::move(modulation);
+    m_modulationControl = nullptr;
+    SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
+}
+
+void ZeModulatedParameter::DetachControls()
+{
+    ZeValueParameter::DetachControls();
+    m_modulationControl = nullptr;
+}
+
+ZeControl* ZeModulatedParameter::CreateModulationButton(ZeControl* parent)
+{
+    return ZeMakeModulationButton(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeControl* ZeModulatedParameter::CreateModulationPanel(ZeControl* parent)
+{
+    return ZeMakeModulationPanel(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
+}
+
+ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember)
+{
+    ZeControl* control = nullptr;
+    int32_t hint = 0;
+    ZeControl* made = CreateControl(parent, control, &hint);
+    if (made == nullptr)
+        return nullptr;
+    if (hint == 2)
+    {
+        ZeString labelId = m_id;
+        labelId.Append(ZeString("Label"));
+        auto* label = new ZeLabel(parent, labelId, ZeContentPtr(GetCaption(), kCaptionOption), false);
+        m_labelControl = label;
+        if (layout != nullptr)
+        {
+            layout->AddControl(label);
+            layout->AddControl(made);
+        }
+    }
+    else if (layout != nullptr)
+    {
+        layout->AddControl(made);
+        layout->SetColumnSpan(made, 2, true);
+    }
+    if (connect)
+    {
+        if (remember)
+            m_mainControl = control;
+        ZeControl* target = control;
+        OnChange.AddHandlerUnique(target, [target](ZeParameterEventArgs&) { target->Actualise(); });
+        UpdateControlStates();
+    }
+    return made;
+}

@@ -1,0 +1,87 @@
+// ZeAudioPluginWindow: the editor window's frame tick, size reports and dropped settings files.
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
+
+#include "controls/panels/ZeCaptionPanel.h"
+#include "core/text/ZeString.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "gui/windowing/ZeWindows.h"
+#include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
+
+#include <algorithm>
+#include <vector>
+
+ZeAudioPluginWindow::ZeAudioPluginWindow(ZeControl* parent, const ZeString& id, ZeAudioPluginEditor* editor)
+    : ZeControl(parent, id)
+    , m_editor(editor)
+    , m_plugin(&editor->GetAudioPlugin())
+{
+    controlType = 2;
+    flags.mainWindow = true;
+    if (window != this)
+        window->flags.helpFromChildren = true;
+    // A host whose product name begins with "Reason" takes the keyboard itself.
+    if (ZeAudioPluginInterface* host = m_plugin->GetRoot().GetHostInterface())
+    {
+        const ZeString& name = host->m_hostTexts[1];
+        const ZeString reason("Reason");
+        if (name.Length() >= 6 && name.CompareNoCase(0, reason, 0, 6) == 0)
+            ZeGetGlobalSettings().enablePluginKeyboardInput = false;
+    }
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { m_editor->EditorTick(); });
+}
+
+ZeAudioPluginWindow::~ZeAudioPluginWindow()
+{
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.RemoveHandlersOf(this);
+}
+
+void ZeAudioPluginWindow::OnSizeChanged(ZeSize newSize, ZeSize)
+{
+    if (newSize.width != m_lastSize.width || newSize.height != m_lastSize.height)
+        if (ZeAudioPluginInterface* host = m_plugin->GetHostInterface())
+        {
+            host->HostResizeEditor(static_cast<uint64_t>(static_cast<uint32_t>(newSize.width)) |
+                                   (static_cast<uint64_t>(static_cast<uint32_t>(newSize.height)) << 32));
+            m_editor->RememberEditorSize();
+        }
+    m_lastSize = newSize;
+}
+
+bool ZeAudioPluginWindow::AcceptFiles(const ZeArray<ZeString>& paths)
+{
+    std::vector<ZeString> list;
+    for (const ZeString& path : paths)
+        list.push_back(path);
+    return m_editor->DropSettingsFiles(list);
+}
+
+void ZeAudioPluginWindow::AdjustMinimalSize(ZeSize& size)
+{
+    // The caption panel lets a main window's title yield to the caption buttons; the editor's
+    // row grows by what the cut title lacks instead.
+    ZeCaptionPanel* panel = ZeCaptionPanel::Find(*this);
+    if (panel == nullptr || panel->panelControl == nullptr || panel->textPanel == nullptr ||
+        !panel->panelControl->flags.visible)
+        return;
+    // The panel measured the caption as it paints it: a rich title (icon, name and version) too.
+    const int32_t lacking = panel->wholeTextWidth - panel->textPanel->minimalClientSize.width;
+    if (lacking > 0)
+        size.width = std::max(size.width, panel->panelControl->minimalSize.width + lacking);
+}
+
+void ZeAudioPluginWindow::ResetState()
+{
+    ZeControl::ResetState();
+    m_editor->DocumentMainView();
+}
+
+void ZeAudioPluginWindow::DocumentationHook(void* argument)
+{
+    auto* context = static_cast<ZeDocumentationContext*>(argument);
+    m_editor->DocumentEditors(context);
+    m_editor->DocumentDevices(*this, context);
+}

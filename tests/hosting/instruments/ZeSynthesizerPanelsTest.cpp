@@ -1,0 +1,121 @@
+// Tests of the synthesizer's editor panels: the tuning buttons ("Default tuning" after "Load
+// tuning" gives 440 Hz equal temperament back), the editor hook's panels only where their host
+// panels are, the transformations' tabs, and the global envelope panel's picture.
+#include "hosting/instruments/ZeSynthesizerPanels.h"
+
+#include "audio/midi/ZeMicroTuning.h"
+#include "controls/ZeButton.h"
+#include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
+#include "drawing/ZeContent.h"
+#include "gui/layouts/ZeLayout.h"
+#include "hosting/instruments/ZeSynthesizer.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace synthpanelstest
+{
+struct Rig
+{
+    Rig()
+        : plugin(new ZeSineSynthTestPlugin())
+        , host(plugin, 48000.0, 2)
+    {
+    }
+    ZeSineSynthTestPlugin* plugin;
+    ZeTestHost host;
+};
+
+bool LoadQuarterToneTuning(ZeMicroTuning& tuning, ZeControl*)
+{
+    tuning.LoadFromText(ZeString("[Tuning]\nnote 69=6950\n"));
+    return true;
+}
+
+bool CancelTuning(ZeMicroTuning&, ZeControl*)
+{
+    return false;
+}
+
+ZePanel* HostPanel(ZeControl* parent, const char* id)
+{
+    auto* panel = new ZePanel(parent, ZeString::FromLatin1(id), false);
+    (new ZeSideLayout(parent, 2))->AddControl(panel);
+    return panel;
+}
+} // namespace synthpanelstest
+
+using namespace synthpanelstest;
+
+TEST(ZeSynthesizerPanelsTest, DefaultTuningAfterLoadTuningRestores440)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    ZeAddSynthesizerTuningButtons(*rig.plugin, window.get());
+    auto* load = static_cast<ZeButton*>(window->FindControl(ZeString("LoadTuning")));
+    auto* reset = static_cast<ZeButton*>(window->FindControl(ZeString("DefaultTuning")));
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_NE(load->FindControl(ZeString("Lock")), nullptr);
+    ZeControlEventArgs args{};
+
+    auto* const previous = ZeMicroTuning::s_loadFromDialog;
+    ZeMicroTuning::s_loadFromDialog = &CancelTuning;
+    load->clickEvent.ExecuteImmediately(args);
+    EXPECT_FALSE(rig.plugin->IsTuningCustom()) << "a cancelled choice changes nothing";
+
+    ZeMicroTuning::s_loadFromDialog = &LoadQuarterToneTuning;
+    load->clickEvent.ExecuteImmediately(args);
+    EXPECT_TRUE(rig.plugin->IsTuningCustom());
+    EXPECT_GT(rig.plugin->GetTuning()[69], 445.0);
+    reset->clickEvent.ExecuteImmediately(args);
+    EXPECT_FALSE(rig.plugin->IsTuningCustom());
+    EXPECT_NEAR(rig.plugin->GetTuning()[69], 440.0, 1e-9);
+    EXPECT_NEAR(rig.plugin->GetTuning()[57], 220.0, 1e-9);
+    ZeMicroTuning::s_loadFromDialog = previous;
+}
+
+TEST(ZeSynthesizerPanelsTest, TheHookFillsOnlyTheHostPanelsThatExist)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto without = scope.MakeWindow("Editor");
+    HostPanel(without.get(), "GroupGlide");
+    HostPanel(without.get(), "GroupGlobalpitch");
+    rig.plugin->CreateEditorHook(without.get());
+    EXPECT_EQ(without->FindControl(ZeString("Transformations")), nullptr);
+    EXPECT_NE(without->FindControl(ZeString("GlideShape")), nullptr);
+    EXPECT_NE(without->FindControl(ZeString("DefaultTuning")), nullptr);
+    EXPECT_EQ(without->FindControl(ZeString("VelocityShape")), nullptr);
+
+    auto with = scope.MakeWindow("Editor");
+    HostPanel(with.get(), "GroupControllers");
+    HostPanel(with.get(), "GroupVelocityshape");
+    rig.plugin->CreateEditorHook(with.get());
+    ZeControl* transformations = with->FindControl(ZeString("Transformations"));
+    ASSERT_NE(transformations, nullptr);
+    auto* tabs = static_cast<ZeTabSet*>(transformations->FindControl(ZeString("TabSet")));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetTabCount(), ZeSynthesizer::kTransformCount);
+    EXPECT_EQ(tabs->GetTab(1)->content.GetText().ToUTF8(), "Timbre CC#74");
+    EXPECT_EQ(tabs->GetTab(7)->page->id, ZeString("ZQNTransformNoteOff"));
+    EXPECT_NE(with->FindControl(ZeString("VelocityShape")), nullptr);
+    EXPECT_EQ(with->FindControl(ZeString("GlideShape")), nullptr);
+}
+
+TEST(ZeSynthesizerPanelsTest, EnvelopePanelPicture)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    window->minimalClientSize = ZeSize{520, 300};
+    ZeAddSynthesizerEnvelopePanel(*rig.plugin, window.get());
+    graphstest::ShowHeadless(scope, *window);
+    window->Invalidate();
+    scope.system.Frame(window.get());
+    graphstest::ExpectStoredPicture(*scope.system.GetBackBuffer(window.get()), "synth-envelope-panel.png");
+}

@@ -1,0 +1,1579 @@
+// The instrument: construction, voice pool, voicing, pitch, MIDI input, sources, stored state and
+// block rendering (single-threaded and on the worker pool).
+#include "hosting/instruments/ZeSynthesizer.h"
+
+#include "core/ZeEvent.h"
+#include "core/text/format/ZeValueText.h"
+#include "core/threads/ZeThreadPool.h"
+#include "dsp/envelopes/ZeEnvelope.h"
+#include "io/xml/ZeXMLElement.h"
+#include "modulation/midi/ZeArp.h"
+#include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/kinds/ZeADSRParameters.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
+#include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+namespace synth_test
+{
+ZeMIDINoteEvent Note(int32_t note, bool on, double velocity = 1.0, int32_t channel = 0, uint32_t offset = 0)
+{
+    ZeMIDINoteEvent e;
+    e.note = static_cast<uint8_t>(note);
+    e.kind = on ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
+    e.value = velocity;
+    e.channel = static_cast<uint8_t>(channel);
+    e.offset = offset;
+    return e;
+}
+
+/// A set-up twin on a stereo null host at 48 kHz.
+struct Rig
+{
+    Rig()
+        : plugin(new ZeSineSynthTestPlugin())
+        , host(plugin, 48000.0, 2)
+    {
+        synth().maxVoices.SetIndex(12); // unlimited unless a test limits it
+        synth().SetRandomState(1);
+    }
+    ZeSineSynthTestPlugin& synth() { return *plugin; }
+    void Midi(int32_t position, uint8_t status, uint8_t d1, uint8_t d2)
+    {
+        const uint8_t m[4] = {status, d1, d2, 0};
+        synth().ScheduleMIDIEvent(position, m);
+    }
+    std::vector<float> Render(int32_t blocks, int32_t n, int32_t channel = 0)
+    {
+        std::vector<float> out;
+        for (int32_t b = 0; b < blocks; ++b)
+        {
+            host.Process(n);
+            out.insert(out.end(), host.outputs[static_cast<size_t>(channel)].begin(),
+                       host.outputs[static_cast<size_t>(channel)].end());
+        }
+        return out;
+    }
+    ZeSineSynthTestPlugin* plugin;
+    ZeTestHost host;
+};
+
+/// What the next blocks of n samples allocate on the audio thread.
+int32_t AllocationsOfBlocks(Rig& rig, int32_t blocks, int32_t n)
+{
+    const ZeAllocationCount count;
+    for (int32_t b = 0; b < blocks; ++b)
+        rig.host.Process(n);
+    return count.Count();
+}
+
+int32_t ListCount(ZeSynthesizerVoice* head)
+{
+    int32_t n = 0;
+    for (; head != nullptr; head = head->next)
+        ++n;
+    return n;
+}
+
+TEST(ZeSynthesizerTest, ConstructionBuildsPoolSourcesAndTuning)
+{
+    ZeSynthesizer s;
+    EXPECT_EQ(s.GetFreeCount(), 256);
+    EXPECT_EQ(ListCount(s.GetFreeHead()), 256);
+    EXPECT_EQ(s.GetActiveCount(), 0);
+    EXPECT_FALSE(s.GetVoice(0).HasState()); // no modulator state before the product set-up
+    EXPECT_EQ(s.GetFreeHead(), &s.GetVoice(0));
+    EXPECT_DOUBLE_EQ(s.GetTuning()[69], 440.0);
+    EXPECT_NEAR(s.GetTuning()[60], 261.6255653, 5e-8);
+    EXPECT_TRUE(s.IsPlainRandomization()) << "an instrument's banks take plain random values";
+    // The global envelope first, then the 64 sources in their catalogue order.
+    ZeModulatorSet& set = s.GetModulators();
+    ASSERT_EQ(set.GetCount(), 65);
+    EXPECT_EQ(set.GetSource(0), &s.GetGlobalEnvelope());
+    EXPECT_TRUE(set.GetSource(0)->HasFlag(kModulationSourceAlwaysActive));
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        uint8_t flags;
+    };
+    const Case cases[] = {{"Aftertouch & Pressure", 1, 17},
+                          {"Pitch-bend", 3, 21},
+                          {"Main 1", 9, 21},
+                          {"Main 16", 24, 21},
+                          {"Key", 25, 23},
+                          {"Velocity off", 29, 25},
+                          {"Note random 2", 31, 22},
+                          {"Time", 36, 17},
+                          {"Sequence 2", 38, 22},
+                          {"Noise 2", 41, 16},
+                          {"Flip-flop 4", 47, 22},
+                          {"Polyphony 8", 53, 22},
+                          {"Random on note", 54, 23},
+                          {"Time from previous release", 56, 23},
+                          {"Custom 1", 57, 17},
+                          {"Custom 8", 64, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(set.FindByName(ZeString::FromLatin1(c.name)), c.index);
+        EXPECT_EQ(set.GetSource(c.index)->GetFlags(), c.flags);
+    }
+}
+
+TEST(ZeSynthesizerTest, GlobalsComeInTheirOrderWithTheirDefaults)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    EXPECT_EQ(s.maxVoices.GetDefaultIndex(), 10);
+    EXPECT_EQ(s.voicingMode.GetDefaultIndex(), 0);
+    EXPECT_EQ(s.quality.GetDefaultIndex(), 2);
+    EXPECT_EQ(s.restartMode.GetDefaultIndex(), 1);
+    EXPECT_EQ(s.globalADSRUse.GetIndex(), 1);
+    EXPECT_DOUBLE_EQ(s.tuning.GetValue(), 440.0);
+    EXPECT_DOUBLE_EQ(s.pitchBendRange.GetValue(), 48.0);
+    EXPECT_DOUBLE_EQ(s.velocityRange.GetValue(), -30.0);
+    for (int32_t k = 0; k < 6; ++k)
+    {
+        EXPECT_FALSE(s.harmony[static_cast<size_t>(k)].enabled.IsOn());
+        const int32_t offsets[6] = {5, 7, 12, 19, 24, 29};
+        EXPECT_EQ(s.harmony[static_cast<size_t>(k)].offset.GetValue(), offsets[k]);
+    }
+    for (const ZeDoubleParameter& p : s.smoothing)
+        EXPECT_DOUBLE_EQ(const_cast<ZeDoubleParameter&>(p).GetValue(), 0.01);
+    // The parameter list holds the globals in their set-up order, one after the other.
+    const std::vector<ZeParameter*>& list = s.GetParameterList();
+    const ZeParameter* const order[] = {
+        &s.tabGlobals,       &s.panelGlobals,       &s.gainOut,      &s.volume,
+        &s.panorama,         &s.notePanorama,       &s.voicingMode,  &s.quality,
+        &s.qualityRendering, &s.randomNotePanorama, &s.processNotes, &s.panelGlobalPitch};
+    const auto first = std::find(list.begin(), list.end(), order[0]);
+    ASSERT_NE(first, list.end());
+    for (size_t i = 0; i < std::size(order); ++i)
+    {
+        ASSERT_LT(static_cast<size_t>(first - list.begin()) + i, list.size());
+        EXPECT_EQ(*(first + static_cast<std::ptrdiff_t>(i)), order[i]) << i;
+    }
+    EXPECT_EQ(s.maxVoices.GetShortName(), ZeString("MaxVoices"));
+    EXPECT_FALSE(s.lockMicrotuning.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_GE(s.GetGlobalEnvelopeIndex(), 0);
+    EXPECT_TRUE(s.GetVoice(255).HasState());
+}
+
+// The globals read through their parameter classes (panning, signed octaves and semitones, notes,
+// square-law fade time) and are stored as their values, so that earlier states load as they were.
+TEST(ZeSynthesizerTest, GlobalsReadAsTheirClassesAndStoreTheirValues)
+{
+    struct Case
+    {
+        const char* name;
+        ZeValueParameter& (*get)(ZeSynthesizer&);
+        double value;
+        ZeString text;
+    } cases[] = {
+        {"Panorama", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.panorama; }, -0.5, FormatPanning(-0.5)},
+        {"NotePanorama", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.notePanorama; }, 0.25,
+         FormatPanning(0.25)},
+        {"GlobalOctaves", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.globalOctaves; }, 3.0, ZeString("+3")},
+        {"GlobalSemitones", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.globalSemitones; }, 0.5,
+         ZeString("+0.50")},
+        {"NoteMin", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.noteMin; }, 60.0, ZeString("60 (C4)")},
+        {"NoteMax", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.noteMax; }, 72.0, ZeString("72 (C5)")},
+        {"VolumeFadeTime", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.volumeFadeTime; }, 0.25,
+         FormatMilliseconds(0.25)},
+        {"Offset1", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.harmony[0].offset; }, -5.0, ZeString("-5")},
+        {"Detune1", [](ZeSynthesizer& s) -> ZeValueParameter& { return s.harmony[0].detune; }, -3.0, ZeString("-3.00")},
+    };
+    const auto set = [](ZeValueParameter& p, double value)
+    {
+        if (auto* d = dynamic_cast<ZeDoubleParameter*>(&p))
+            d->SetValue(value);
+        else
+            static_cast<ZeValueParameter_Int&>(p).SetValue(static_cast<int32_t>(value));
+    };
+    ZeXMLElement tree(ZeString("state"));
+    {
+        Rig rig;
+        for (const Case& c : cases)
+            set(c.get(rig.synth()), c.value);
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        rig.synth().Store(save);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ZeValueParameter& p = c.get(rig.synth());
+            EXPECT_EQ(p.GetValueText(), c.text);
+            EXPECT_EQ(p.GetShortName(), ZeString::FromUTF8(c.name));
+            ZeXMLAttribute* stored = tree.FindAttribute(p.GetReferenceKey(false));
+            if (stored == nullptr)
+                stored = tree.FindAttribute(p.GetReferenceKey(true));
+            ASSERT_NE(stored, nullptr);
+            EXPECT_DOUBLE_EQ(stored->GetValue().ToDouble(), c.value) << "stored as the value, not the position";
+        }
+    }
+    Rig other;
+    ZeStoreContext load{0, &tree};
+    other.synth().Store(load);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.get(other.synth()).GetValueText(), c.text);
+    }
+    EXPECT_NEAR(other.synth().volumeFadeTime.GetNormalisedValue(), std::sqrt(0.025), 1e-12) << "square-law travel";
+}
+
+/// One line of what set-up made of a parameter: its class and kind, names, help (as a digest),
+/// flags, reference text, range, default and value (as numbers and as text).
+std::string DescribeParameter(ZeParameter& p)
+{
+    std::ostringstream line;
+    line.precision(17);
+    line << typeid(p).name() << " kind " << p.GetKind() << " flags " << std::hex << p.GetFlags() << std::dec << " key "
+         << p.GetReferenceText(false).ToUTF8() << " help " << ZeTestDigest(p.GetHelpText().ToUTF8()) << " default "
+         << p.GetNormalisedDefault() << " at " << p.GetNormalisedValue();
+    if (auto* value = dynamic_cast<ZeValueParameter*>(&p))
+        line << " name '" << value->GetNameText().ToUTF8() << "' short '" << value->GetShortName().ToUTF8()
+             << "' text '" << value->GetValueText().ToUTF8() << "' options " << int{value->GetOptionFlags()}
+             << " controls " << int{value->GetControlFlags()};
+    if (auto* d = dynamic_cast<ZeDoubleParameter*>(&p))
+        line << " range " << d->GetMinimum() << ' ' << d->GetMaximum() << ' ' << d->GetDefault() << " limit "
+             << d->GetUpperLimit();
+    else if (auto* i = dynamic_cast<ZeValueParameter_Int*>(&p))
+        line << " range " << i->GetMinimum() << ' ' << i->GetMaximum() << ' ' << i->GetDefault() << " style "
+             << int{i->GetControlKind()};
+    else if (auto* c = dynamic_cast<ZeChoiceParameter*>(&p))
+    {
+        line << " items " << c->GetCount() << " default " << c->GetDefaultIndex() << " texts";
+        for (int32_t k = 0; k < c->GetCount(); ++k)
+            line << " '" << c->GetValueTextAt(c->GetCount() > 1 ? k / (c->GetCount() - 1.0) : 0.0).ToUTF8() << "'";
+    }
+    else if (auto* g = dynamic_cast<ZeGroupParameter*>(&p))
+        line << " group " << int{g->GetGroupOptions()} << ' ' << int{g->GetLayoutFlags()} << ' '
+             << int{g->GetColumnCount()} << " presets " << (g->GetPresetManager() != nullptr);
+    else if (auto* t = dynamic_cast<ZeTabParameter*>(&p))
+        line << " tab " << int{t->TabFlags} << " font " << t->TabFont;
+    return line.str();
+}
+
+// Every parameter of the instrument (the globals with the "Trigger" switch, then the rest) keeps,
+// in its list order, what its set-up gave it; with the state that the instrument stores, the lines
+// are pinned to a reference, so that a change of the set-up shows as the lines it changes.
+TEST(ZeSynthesizerTest, EveryParameterKeepsItsSetUp)
+{
+    auto* plugin = new ZeSineSynthTestPlugin(true);
+    ZeTestHost host(plugin, 48000.0, 2);
+    std::string text;
+    const std::vector<ZeParameter*>& list = plugin->GetParameterList();
+    for (size_t i = 0; i < list.size(); ++i)
+        text += std::to_string(i) + ' ' + DescribeParameter(*list[i]) + '\n';
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    plugin->Store(save);
+    text += "stored " + ZeTestDigest(tree.SaveToString().ToUTF8()) + '\n';
+    ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/hosting/synth/parameters.txt", text);
+}
+
+TEST(ZeSynthesizerTest, FullPoolStealsTheOldestAndReusesTheLastStopped)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    ZeSynthesizerVoice* first = nullptr;
+    for (int32_t i = 0; i < 256; ++i)
+    {
+        s.NoteOn(Note(i % 128, true), 0.0);
+        if (i == 0)
+            first = s.GetActiveHead();
+    }
+    EXPECT_EQ(s.GetActiveCount(), 256);
+    EXPECT_EQ(s.GetFreeCount(), 0);
+    s.NoteOn(Note(100, true), 0.0);
+    EXPECT_EQ(s.GetActiveCount(), 256); // the note never fails
+    EXPECT_EQ(s.GetActiveTail(), first);
+    EXPECT_EQ(first->note, 100);
+    // The voice stopped last is reused first.
+    ZeSynthesizerVoice* head = s.GetActiveHead();
+    s.StopVoice(*head, true);
+    EXPECT_EQ(s.GetFreeHead(), head);
+    s.NoteOn(Note(5, true), 0.0);
+    EXPECT_EQ(head->note, 5);
+}
+
+TEST(ZeSynthesizerTest, PitchTuningBendAndVelocity)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    auto frequencyOf = [&](int32_t note)
+    {
+        s.UpdatePitchFactors(true);
+        ZeSynthesizerVoice* v = s.AllocateVoice(Note(note, true), 0.0, false);
+        s.VoicePitchFactor(*v);
+        const double f = v->frequency * v->pitchFactor;
+        s.StopVoice(*v, true);
+        return f;
+    };
+    EXPECT_NEAR(frequencyOf(69), 440.0, 1e-9);
+    s.globalOctaves.SetValue(1);
+    EXPECT_NEAR(frequencyOf(69), 880.0, 1e-9);
+    s.globalOctaves.SetValue(0);
+    s.tuning.SetValue(480.0); // clamped range 400..480: a sixth of the way to 880 is enough to check the ratio
+    EXPECT_NEAR(frequencyOf(60) / 261.6255653005986, 480.0 / 440.0, 1e-9);
+    s.tuning.SetValue(440.0);
+    s.pitchBendRange.SetValue(2.0);
+    s.smoothing[3].SetValue(0.0);
+    s.ProcessPitchBendValue(0, 1.0);
+    EXPECT_NEAR(frequencyOf(69), 440.0 * std::pow(2.0, 2.0 / 12.0), 1e-9);
+    // A negative note plays note 0; 1200 cents double.
+    ZeSynthesizerVoice* v = s.AllocateVoice(Note(0, true), 1200.0, false);
+    EXPECT_NEAR(v->frequency, 2.0 * s.GetTuning()[0], 1e-9);
+    s.velocityRange.SetValue(-60.0);
+    EXPECT_DOUBLE_EQ(s.VelocityGain(0.5), 0.25);
+    s.velocityRange.SetValue(-30.0);
+    EXPECT_NEAR(s.VelocityGain(0.0), 0.0316227766, 1e-9);
+    EXPECT_DOUBLE_EQ(s.VelocityGain(1.0), 1.0);
+}
+
+TEST(ZeSynthesizerTest, GlideTimePerOctaveAndItsFloor)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.glide.SetOn(true);
+    s.glideTime.SetValue(1.0);
+    ZeSynthesizerVoice* v = s.AllocateVoice(Note(81, true), 0.0, false);
+    s.StartGlide(*v, std::log(s.GetTuning()[57])); // two octaves below
+    EXPECT_NEAR(1.0 / v->glideStep, 2.0 * 48000.0, 1e-6);
+    s.glidePerOctave.SetOn(false);
+    s.glideTime.SetValue(0.0); // clamped to the parameter's minimum; the glide keeps 1 ms at least
+    s.StartGlide(*v, std::log(s.GetTuning()[57]));
+    EXPECT_NEAR(1.0 / v->glideStep, 48.0, 1e-6);
+}
+
+TEST(ZeSynthesizerTest, VoicingModesAndLimits)
+{
+    {
+        SCOPED_TRACE("per note: a repeated key releases the previous voice and swallows one note-off");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.NoteOn(Note(60, true), 0.0);
+        ZeSynthesizerVoice* first = s.GetActiveHead();
+        s.NoteOn(Note(60, true), 0.0);
+        EXPECT_TRUE(first->released);
+        EXPECT_EQ(s.GetExpectedNoteOffs(60, 0), 1);
+        s.NoteOff(Note(60, false), 0.0);
+        EXPECT_EQ(s.GetExpectedNoteOffs(60, 0), 0);
+        EXPECT_FALSE(s.GetActiveTail()->released);
+    }
+    {
+        SCOPED_TRACE("limit 4, lowest: C of C E G B D fades");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.maxVoices.SetIndex(3);
+        s.voiceToKill.SetIndex(2);
+        for (int32_t n : {60, 64, 67, 71})
+            s.NoteOn(Note(n, true), 0.0);
+        ZeSynthesizerVoice* c = s.GetActiveHead();
+        s.NoteOn(Note(62, true), 0.0);
+        EXPECT_TRUE(c->beingKilled);
+        EXPECT_NEAR(c->fadeStep, 10.0 / 48000.0, 1e-15);
+    }
+    {
+        SCOPED_TRACE("mono toggle: hold C, press E, release E: back to C on the same voice");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kMonophonic);
+        s.restartMode.SetIndex(ZeSynthesizer::kRestartNone);
+        s.NoteOn(Note(60, true), 0.0);
+        s.NoteOn(Note(64, true), 0.0);
+        EXPECT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(s.GetActiveHead()->note, 64);
+        s.NoteOff(Note(64, false), 0.0);
+        EXPECT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(s.GetActiveHead()->note, 60);
+        EXPECT_FALSE(s.GetActiveHead()->released);
+    }
+    {
+        SCOPED_TRACE("the Trigger switch plays note 48");
+        auto* plugin = new ZeSineSynthTestPlugin(true);
+        ZeTestHost host(plugin, 48000.0, 2);
+        ZeSynthesizer& s = *plugin;
+        const std::vector<ZeParameter*>& list = s.GetParameterList();
+        const auto at = std::find(list.begin(), list.end(), &s.trigger);
+        ASSERT_NE(at, list.end());
+        EXPECT_EQ(*(at + 1), &s.tabGlobals);
+        s.trigger.SetOn(true);
+        s.WakeUp(true);
+        host.Process(64);
+        ASSERT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(s.GetActiveHead()->note, 48);
+        s.trigger.SetOn(false);
+        host.Process(64);
+        EXPECT_TRUE(s.GetActiveHead()->released);
+    }
+    {
+        SCOPED_TRACE("trigger: released at once");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kTrigger);
+        s.NoteOn(Note(60, true), 0.0);
+        EXPECT_TRUE(s.GetActiveHead()->released);
+    }
+    {
+        SCOPED_TRACE("channel pressure reaches every voice of its channel; the held stack stays bounded");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.NoteOn(Note(60, true, 1.0, 2), 0.0);
+        s.NoteOn(Note(64, true, 1.0, 2), 0.0);
+        s.NoteOn(Note(67, true, 1.0, 3), 0.0);
+        ZeMIDINoteEvent p = Note(ZeMIDINoteEvent::kChannelPressure, true, 0.7, 2);
+        p.kind = ZeMIDINoteEvent::kAftertouch;
+        s.Pressure(p);
+        int32_t pressed = 0;
+        for (ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            pressed += std::fabs(v->pressure - 0.7) < 1e-12 ? 1 : 0;
+        EXPECT_EQ(pressed, 2);
+        for (int32_t i = 0; i < 300; ++i)
+            s.NoteOn(Note(i % 128, true), 0.0);
+        EXPECT_LE(s.GetHeldNoteCount(), 256);
+    }
+}
+
+TEST(ZeSynthesizerTest, MidiInputFiltersHarmonyAndTransforms)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.harmony[0].enabled.SetOn(true);
+    s.harmony[0].offset.SetValue(12);
+    s.QueueNote(Note(120, true));
+    EXPECT_EQ(s.GetQueuedCount(), 1); // 132 is outside the MIDI range
+    s.harmony[0].offset.SetValue(-12);
+    s.QueueNote(Note(5, true));
+    EXPECT_EQ(s.GetQueuedCount(), 2);
+    s.QueueNote(Note(60, true));
+    EXPECT_EQ(s.GetQueuedCount(), 4);
+    s.harmony[0].enabled.SetOn(false);
+    s.noteMin.SetValue(40);
+    s.QueueNote(Note(30, true));
+    s.QueueNote(Note(30, false));
+    EXPECT_EQ(s.GetQueuedCount(), 5); // the note-off passes
+    // Straight transforms: a bend of -1 is -1 in both polarities.
+    for (bool bipolar : {true, false})
+    {
+        s.pitchBendBipolar.SetOn(bipolar);
+        s.ProcessPitchBendValue(1, -1.0);
+        EXPECT_NEAR(s.bend[1], -1.0, 1e-12);
+        s.ProcessPitchBendValue(1, 0.0);
+        EXPECT_NEAR(s.bend[1], 0.0, 1e-12);
+    }
+    // Initial-64 timbre: note-on at 0.8, then 0.9 gives t(0.6) (bipolar off for the plain value).
+    s.timbreBipolar.SetOn(false);
+    s.ProcessControllerValue(0, 74, 0.8);
+    rig.Midi(0, 0x90, 64, 100);
+    rig.host.Process(16);
+    s.ProcessControllerValue(0, 74, 0.9);
+    EXPECT_NEAR(s.timbre[0], 0.6, 1e-9);
+    // Volume and panorama messages move their parameters while switched on; main controllers take
+    // their controller's raw value, per channel or for all channels.
+    s.volumeMIDI.SetOn(true);
+    s.ProcessControllerValue(0, 7, 0.25);
+    EXPECT_DOUBLE_EQ(s.volume.GetValue(), 0.5);
+    s.panoramaMIDI.SetOn(false);
+    s.ProcessControllerValue(0, 10, 1.0);
+    EXPECT_DOUBLE_EQ(s.panorama.GetValue(), 0.0);
+    s.mainControllerNumbers[2] = 20;
+    s.mainControllerPerChannel[2] = 1;
+    s.ProcessControllerValue(5, 20, 0.75);
+    EXPECT_DOUBLE_EQ(s.mainControllers[2][5], 0.75);
+    EXPECT_DOUBLE_EQ(s.mainControllers[2][4], 0.0);
+    // RPN 0, MSB 12 LSB 50 on a member channel: 12.5 semitones, unless such messages are ignored
+    // (the default).
+    const double before = s.pitchBendRange.GetValue();
+    EXPECT_FALSE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
+    EXPECT_DOUBLE_EQ(s.pitchBendRange.GetValue(), before);
+    s.m_ignorePBRMessage = false;
+    EXPECT_TRUE(s.ProcessRegisteredParameter(3, 0, 12 * 128 + 50));
+    EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
+}
+
+TEST(ZeSynthesizerTest, RegisteredParameterBytesConfigureMPEAndBendRanges)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.m_ignorePBRMessage = false;
+    s.m_ignoreMasterPBRMessage = false;
+    auto rpn = [&](uint8_t channel, uint8_t number, uint8_t msb, int32_t lsb)
+    {
+        // Straight into the synthesizer's MIDI entry: a block would smooth "Pitch-bend range"
+        // toward the new value.
+        const auto status = static_cast<uint8_t>(0xB0 | channel);
+        auto cc = [&](uint8_t controller, uint8_t data)
+        {
+            const uint8_t m[4] = {status, controller, data, 0};
+            s.ProcessMIDIEvent(m);
+        };
+        cc(101, 0);
+        cc(100, number);
+        cc(6, msb);
+        if (lsb >= 0)
+            cc(38, static_cast<uint8_t>(lsb));
+    };
+    // Pitch-bend sensitivity from the raw bytes, on a channel without zones.
+    rpn(2, 0, 12, 50);
+    EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
+    // RPN 6 on channel 0 (MSB alone completes it): a lower zone of five members.
+    rpn(0, 6, 5, -1);
+    EXPECT_TRUE(s.m_enableMPE);
+    EXPECT_EQ(s.m_mpeZoneActive, 0);
+    EXPECT_EQ(s.m_mpeZoneChannels, 5);
+    // The master channel's range is the MPE master range; member channels keep "Pitch-bend range".
+    rpn(0, 0, 48, 0);
+    EXPECT_DOUBLE_EQ(s.m_mpeMasterPitchBendRange, 48.0);
+    EXPECT_NEAR(s.pitchBendRange.GetValue(), 12.5, 1e-12);
+    // With the master message ignored, the master range stays.
+    s.m_ignoreMasterPBRMessage = true;
+    rpn(0, 0, 24, 0);
+    EXPECT_DOUBLE_EQ(s.m_mpeMasterPitchBendRange, 48.0);
+    // The bytes are no controllers: CC 6 reached neither a main controller nor the plain path.
+    s.mainControllerNumbers[0] = 6;
+    rpn(3, 0, 7, 0);
+    EXPECT_DOUBLE_EQ(s.mainControllers[0][3], 0.0);
+    // Upper zone on channel 15, then a locked configuration ignores RPN 6.
+    rpn(15, 6, 3, -1);
+    EXPECT_EQ(s.m_mpeZoneActive, 1);
+    EXPECT_EQ(s.m_mpeZoneChannels, 3);
+    s.m_ignoreMPEConfigureMessage = true;
+    rpn(0, 6, 9, -1);
+    EXPECT_EQ(s.m_mpeZoneActive, 1);
+    EXPECT_EQ(s.m_mpeZoneChannels, 3);
+    // RPN 6 with no members ends MPE.
+    s.m_ignoreMPEConfigureMessage = false;
+    rpn(15, 6, 0, -1);
+    EXPECT_FALSE(s.m_enableMPE);
+    EXPECT_EQ(s.m_mpeZoneChannels, 15);
+}
+
+TEST(ZeSynthesizerTest, HarmonyLearningTakesTheChordOnTheNextUpdate)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.harmonyLearn.SetOn(true);
+    s.harmony[4].enabled.SetOn(true);
+    for (uint8_t note : {60, 64, 67, 72})
+        rig.Midi(0, 0x90, note, 100);
+    rig.host.Process(64);
+    // Nothing reaches the parameters before the periodic update.
+    EXPECT_FALSE(s.harmony[0].enabled.IsOn());
+    s.ProcessUpdate();
+    const int32_t offsets[] = {4, 7, 12};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        EXPECT_TRUE(s.harmony[static_cast<size_t>(k)].enabled.IsOn()) << k;
+        EXPECT_EQ(s.harmony[static_cast<size_t>(k)].offset.GetValue(), offsets[k]) << k;
+    }
+    for (size_t k = 3; k < 6; ++k)
+        EXPECT_FALSE(s.harmony[k].enabled.IsOn()) << k;
+    // While learning, a note queues no harmony copies.
+    s.QueueNote(Note(50, true));
+    EXPECT_EQ(s.GetQueuedCount(), 1);
+}
+
+TEST(ZeSynthesizerTest, QualityPublishesOversamplingAndTheAntiAliasFilter)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    struct Case
+    {
+        int32_t quality;
+        int32_t rendering;
+        bool offline;
+        int32_t factor;
+        int32_t log2;
+        int32_t step;
+        bool filter;
+    };
+    const Case cases[] = {
+        {0, 0, false, 1, 0, 128, false}, {2, 8, false, 1, 0, 32, false}, // "Rendering quality" only offline
+        {2, 8, true, 64, 6, 1, true},    {3, 0, false, 2, 1, 16, true},  // "Highest" doubles below 80 kHz
+        {4, 0, false, 4, 2, 8, true},    {5, 0, false, 8, 3, 8, true},   {7, 0, false, 32, 5, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.quality * 100 + c.rendering * 10 + (c.offline ? 1 : 0));
+        s.quality.SetIndex(c.quality);
+        s.qualityRendering.SetIndex(c.rendering);
+        s.SetOffline(c.offline);
+        s.PrepareSettings();
+        const ZeSynthesizer::RenderSettings& r = s.GetRenderSettings();
+        EXPECT_EQ(r.oversampling, c.factor);
+        EXPECT_EQ(r.oversamplingLog2, c.log2);
+        EXPECT_DOUBLE_EQ(r.oversamplingReciprocal, 1.0 / c.factor);
+        EXPECT_EQ(r.qualityStep, c.step);
+        EXPECT_EQ(r.qualityOn, std::max(c.quality, c.offline ? c.rendering : 0) != 0);
+        EXPECT_EQ(r.antiAlias.count > 0, c.filter);
+    }
+    s.SetOffline(false);
+}
+
+TEST(ZeSynthesizerTest, OutputStageRampsGainAndVolumeThenPans)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.globalADSRUse.SetIndex(0); // the voice at its volume, without the envelope's shape
+    rig.Midi(0, 0x90, 69, 127);
+    const std::vector<float> plainL = rig.Render(1, 256, 0);
+    Rig other;
+    ZeSynthesizer& t = other.synth();
+    t.globalADSRUse.SetIndex(0);
+    t.volume.SetValue(0.5);
+    t.gainOut.SetValue(20.0 * std::log10(0.5));
+    t.panorama.SetValue(0.5);
+    for (ZeDoubleParameter* p :
+         {static_cast<ZeDoubleParameter*>(&t.volume), static_cast<ZeDoubleParameter*>(&t.gainOut),
+          static_cast<ZeDoubleParameter*>(&t.panorama)})
+        p->Snapshot(); // the processing values, as a host's change gives them
+    other.Midi(0, 0x90, 69, 127);
+    const std::vector<float> left = other.Render(1, 256, 0);
+    const std::vector<float> right(other.host.outputs[1].begin(), other.host.outputs[1].end());
+    // 0.5 x 0.5 from the start (no ramp on the first block); the panorama leaves the right side
+    // whole and takes half of the left.
+    for (size_t i = 0; i < 256; i += 37)
+    {
+        EXPECT_NEAR(left[i], plainL[i] * 0.25f * 0.5f, 1e-6f) << i;
+        EXPECT_NEAR(right[i], plainL[i] * 0.25f, 1e-6f) << i;
+    }
+}
+
+TEST(ZeSynthesizerTest, SourceValueRules)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeSynthesizerVoice& v = s.GetVoice(7);
+    v.SetSeed(12345);
+    auto held = [&](ZeNoteRandomSource& source)
+    {
+        source.VoiceStart(&v, v.GetSourceState(s.GetModulators().FindByName(source.GetName())));
+        return source.ComputeValue(&v, v.GetSourceState(s.GetModulators().FindByName(source.GetName())), nullptr, 1);
+    };
+    std::vector<double> counter, flip1, flip2, every;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        counter.push_back(held(s.srcCounter4));
+        flip1.push_back(held(s.srcFlipFlop1));
+        flip2.push_back(held(s.srcFlipFlop2));
+        every.push_back(held(s.srcRandomEvery4));
+    }
+    EXPECT_EQ(counter, (std::vector<double>{0.25, 0.5, 0.75, 0.0, 0.25}));
+    EXPECT_EQ(flip1, (std::vector<double>{1, 0, 1, 0, 1}));
+    EXPECT_EQ(flip2, (std::vector<double>{0, 1, 1, 0, 0}));
+    EXPECT_EQ(every[0], 0.0);
+    EXPECT_EQ(every[2], 0.0);
+    EXPECT_GT(every[3], 0.0);
+    EXPECT_EQ(every[4], every[3]);
+    EXPECT_EQ(held(s.srcPolyphony4), 0.0); // nothing held
+    EXPECT_EQ(ZeSynthesizerDraw(4294967295u), 0.0);
+    // Frequency: 20 Hz gives 0, 20 kHz 1, 10 Hz below 0.
+    v.pitchFactor = 1.0;
+    v.gliding = false;
+    for (auto [f, expected] : {std::pair{20.0, 0.0}, std::pair{20000.0, 1.0}})
+    {
+        v.frequency = f;
+        EXPECT_NEAR(s.srcFrequency.ComputeValue(&v, nullptr, nullptr, 1), expected, 1e-12);
+    }
+    v.frequency = 10.0;
+    EXPECT_LT(s.srcFrequency.ComputeValue(&v, nullptr, nullptr, 1), 0.0);
+    // By position: the same position, the same value whatever the voice's own state.
+    v.position = 3.5;
+    v.SetSeed(1);
+    const double a = held(s.srcNoteRandomPos);
+    v.SetSeed(99);
+    EXPECT_EQ(held(s.srcNoteRandomPos), a);
+    // Sequence: every block restarts the same values; two targets in a block get different ones.
+    ZeModulationVoiceState* st = v.GetSourceState(s.GetModulators().FindByName(ZeString("Sequence 1")));
+    s.srcSequence1.ProcessVoice(&v, st, 16);
+    const double x1 = s.srcSequence1.ComputeValue(&v, st, nullptr, 16);
+    const double x2 = s.srcSequence1.ComputeValue(&v, st, nullptr, 16);
+    s.srcSequence1.ProcessVoice(&v, st, 16);
+    EXPECT_EQ(s.srcSequence1.ComputeValue(&v, st, nullptr, 16), x1);
+    EXPECT_NE(x1, x2);
+    // Time from previous press: after a reset (-1) tanh(t + 1), then 0 for a second press at once.
+    s.SetNowSeconds(2.0);
+    EXPECT_NEAR(held(s.srcTimeFromPress), std::tanh(3.0), 1e-12);
+    EXPECT_NEAR(held(s.srcTimeFromPress), 0.0, 1e-12);
+}
+
+TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    ZeChoiceParameter mode;
+    ZeValueParameter_Int octaves;
+    ZeDoubleParameter semitones{ZeDoubleLaw::Plain};
+    ZeDoubleParameter cents{ZeDoubleLaw::Plain};
+    s.SetupPitchControls(mode, octaves, semitones, cents, ZeString("Osc "));
+    ASSERT_NE(cents.GetModulation(), nullptr);
+    EXPECT_DOUBLE_EQ(cents.GetModulation()->GetAnalogDrift()->GetValue(), 0.2);
+    EXPECT_FALSE(cents.GetModulation()->IsDriftActive());
+    s.analogDrift.SetOn(true);
+    s.driftDepth.SetValue(0.5);
+    s.PrepareSettings();
+    EXPECT_TRUE(cents.GetModulation()->IsDriftActive());
+    EXPECT_DOUBLE_EQ(cents.GetModulation()->GetDriftAmount(), 0.5 * 0.2);
+    // Oscillator pitch: "Octaves" 1 on A4 gives 880 Hz; "Cents" 100 equals "Semitones" 1.
+    ZeSynthesizerVoice& v = s.GetVoice(3);
+    v.frequency = 440.0;
+    v.pitchFactor = v.basePitchFactor = 1.0;
+    v.glideBuffer = nullptr;
+    double out[4] = {};
+    octaves.SetValue(1);
+    s.analogDrift.SetOn(false);
+    s.PrepareSettings();
+    EXPECT_FALSE(ZeSynthesizer::ComputePitch(v, out, 4, 0, octaves, semitones, cents, true));
+    EXPECT_NEAR(out[0], 880.0, 1e-9);
+    octaves.SetValue(0);
+    cents.SetValue(100.0);
+    cents.Snapshot(); // the pitch reads the processing value
+    ZeSynthesizer::ComputePitch(v, out, 4, 1, octaves, semitones, cents, true);
+    EXPECT_NEAR(out[0], 440.0 * std::pow(2.0, 1.0 / 12.0), 1e-9);
+}
+
+TEST(ZeSynthesizerTest, TheGlobalEnvelopesShapeParametersKeepTheirValuesAndModulations)
+{
+    ZeXMLElement tree(ZeString("state"));
+    {
+        Rig rig;
+        ZeEnvelopeSource& envelope = rig.synth().GetGlobalEnvelope();
+        ZeDoubleParameter* attack = envelope.shapeParameters.GetMember(ZeADSRParameters::Attack);
+        ZeDoubleParameter* sustain = envelope.shapeParameters.GetMember(ZeADSRParameters::Sustain);
+        ASSERT_NE(attack, nullptr);
+        ASSERT_NE(sustain, nullptr);
+        ASSERT_NE(attack->GetModulation(), nullptr) << "modulatable by the instrument's sources";
+        // The product's envelope (the test instrument's attack 0.005 and sustain 1) is the default.
+        EXPECT_DOUBLE_EQ(attack->GetDefault(), 0.005);
+        EXPECT_DOUBLE_EQ(sustain->GetDefault(), 1.0);
+        ASSERT_NE(envelope.level.GetModulation(), nullptr);
+        // The parameter's control edits the envelope itself.
+        attack->SetValue(0.75);
+        EXPECT_DOUBLE_EQ(envelope.adsr.settings.Attack, 0.75);
+        sustain->SetValue(0.25);
+        attack->GetModulation()->AddSlot(1, 0.5, 1.0);
+        envelope.level.GetModulation()->AddSlot(2, -0.25, 1.0);
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        rig.synth().Store(save);
+    }
+    Rig other;
+    ZeStoreContext load{0, &tree};
+    other.synth().Store(load);
+    ZeEnvelopeSource& envelope = other.synth().GetGlobalEnvelope();
+    EXPECT_DOUBLE_EQ(envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetValue(), 0.75);
+    EXPECT_DOUBLE_EQ(envelope.shapeParameters.GetMember(ZeADSRParameters::Sustain)->GetValue(), 0.25);
+    ZeParameterModulation& attack = *envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetModulation();
+    ASSERT_EQ(attack.count, 1);
+    EXPECT_EQ(attack.GetSource(0, 0).index, 1);
+    EXPECT_DOUBLE_EQ(attack.GetSource(0, 0).amount->GetValue(), 0.5);
+    ZeParameterModulation& level = *envelope.level.GetModulation();
+    ASSERT_EQ(level.count, 1);
+    EXPECT_EQ(level.GetSource(0, 0).index, 2);
+    EXPECT_DOUBLE_EQ(level.GetSource(0, 0).amount->GetValue(), -0.25);
+}
+
+TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
+{
+    auto save = [](ZeSynthesizer& s)
+    {
+        auto root = std::make_unique<ZeXMLElement>();
+        ZeStoreContext c{ZeStoreContext::kSaving, root.get()};
+        s.StoreInstrument(c);
+        return root;
+    };
+    auto load = [](ZeSynthesizer& s, ZeXMLElement& root)
+    {
+        ZeStoreContext c{0, &root};
+        s.StoreInstrument(c);
+    };
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    auto plain = save(s);
+    ZeXMLElement* tuningItem = plain->FindSubItem(ZeString("Tuning"));
+    ASSERT_NE(tuningItem, nullptr);
+    EXPECT_FALSE(tuningItem->HasAttribute(ZeHashedString(ZeString("Custom"))));
+    EXPECT_TRUE(tuningItem->GetValue().IsEmpty());
+    double table[128];
+    for (int32_t i = 0; i < 128; ++i)
+        table[i] = 100.0 + i;
+    s.SetCustomTuning(table);
+    s.applyADSR = false;
+    auto custom = save(s);
+    Rig other;
+    load(other.synth(), *custom);
+    EXPECT_TRUE(other.synth().IsTuningCustom());
+    EXPECT_DOUBLE_EQ(other.synth().GetTuning()[127], 227.0);
+    EXPECT_FALSE(other.synth().applyADSR);
+    load(other.synth(), *plain);
+    EXPECT_TRUE(other.synth().applyADSR);
+    EXPECT_FALSE(other.synth().IsTuningCustom());
+    // With "Lock microtuning" on, a preset keeps the loaded micro-tuning; a whole state replaces it.
+    Rig locked;
+    double kept[128];
+    for (int32_t i = 0; i < 128; ++i)
+        kept[i] = 300.0 + i;
+    locked.synth().SetCustomTuning(kept);
+    locked.synth().lockMicrotuning.SetOn(true);
+    custom->SetFlags(static_cast<uint8_t>(custom->GetFlags() | ZeXMLElement::kRootFlag));
+    load(locked.synth(), *custom);
+    EXPECT_DOUBLE_EQ(locked.synth().GetTuning()[0], 300.0);
+    custom->SetFlags(static_cast<uint8_t>(custom->GetFlags() & ~ZeXMLElement::kRootFlag));
+    load(locked.synth(), *custom);
+    EXPECT_DOUBLE_EQ(locked.synth().GetTuning()[0], 100.0);
+    // A damaged buffer: the default tuning, reported, nothing read past the buffer.
+    ZeXMLElement* damaged = custom->FindSubItem(ZeString("Tuning"));
+    const uint8_t shortBuffer[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    damaged->SetBuffer(shortBuffer, sizeof(shortBuffer), false);
+    load(other.synth(), *custom);
+    EXPECT_TRUE(other.synth().WasTuningDamaged());
+    EXPECT_FALSE(other.synth().IsTuningCustom());
+    EXPECT_DOUBLE_EQ(other.synth().GetTuning()[69], 440.0);
+    // A missing transform comes back as the straight line.
+    custom->RemoveSubItem(custom->FindSubItem(ZeString("TransformSustain")));
+    other.synth().GetTransform(ZeSynthesizer::kTransformSustain).GetEnvelope().Reset(0.5, 0.5);
+    load(other.synth(), *custom);
+    EXPECT_NEAR(other.synth().GetTransform(ZeSynthesizer::kTransformSustain).Evaluate(0.25), 0.25, 1e-9);
+    // A glide group shape of a single point loads as the straight line.
+    auto group = std::make_unique<ZeXMLElement>();
+    ZeStoreContext saving{ZeStoreContext::kSaving, group.get()};
+    s.GetGlideShape().GetEnvelope().RemovePoint(1);
+    s.StoreGlideGroup(saving);
+    ZeEnvelope& e = other.synth().GetGlideShape().GetEnvelope();
+    ZeStoreContext loading{0, group.get()};
+    e.Reset(0.3, 0.3);
+    other.synth().StoreGlideGroup(loading);
+    EXPECT_EQ(e.GetPointCount(), 2);
+    EXPECT_NEAR(other.synth().GetGlideShape().Evaluate(0.5), 0.5, 1e-9);
+}
+
+TEST(ZeSynthesizerTest, BlockEventsAreDispatchedInOrderAndCutTheBlock)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    s.QueueNote(Note(60, true, 1.0, 3, 5));
+    s.QueueNote(Note(62, true, 1.0, 1, 5));
+    s.QueueNote(Note(64, true, 1.0, 0, 100));
+    rig.host.Process(512);
+    ASSERT_EQ(s.GetActiveCount(), 3);
+    EXPECT_EQ(s.GetActiveHead()->note, 62); // channel 1 first
+    EXPECT_EQ(s.GetActiveHead()->next->note, 60);
+    EXPECT_EQ(s.GetQueuedCount(), 0); // the loop ended with the queue empty, nothing raised
+    // The first voice sounds from sample 5 on, the third from sample 100.
+    const std::vector<float>& out = rig.host.outputs[0];
+    EXPECT_EQ(out[4], 0.0f);
+    EXPECT_NE(out[6], 0.0f);
+}
+
+TEST(ZeSynthesizerTest, VoicesEndBySilenceTimeKillRampAndEnvelope)
+{
+    {
+        SCOPED_TRACE("stop when silent 0.5 s: 24000 silent samples in total");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.stopWhenSilent.SetValue(0.5);
+        s.NoteOn(Note(60, true, 0.0), 0.0);
+        ZeSynthesizerVoice* v = s.GetActiveHead();
+        v->frequency = 0.0; // a silent sine
+        s.WakeUp(true);     // a voice started outside the MIDI road wakes the plug-in itself
+        rig.Render(46, 512);
+        EXPECT_EQ(s.GetActiveCount(), 1);
+        EXPECT_EQ(v->silentSamples, 46 * 512) << s.stopWhenSilent.GetValue();
+        rig.Render(1, 512);
+        EXPECT_EQ(s.GetActiveCount(), 0);
+    }
+    {
+        SCOPED_TRACE("a killed voice ends after its 100 ms ramp while sustaining");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.NoteOn(Note(60, true), 0.0);
+        s.WakeUp(true);
+        rig.Render(4, 512);
+        s.KillVoice(*s.GetActiveHead());
+        rig.Render(9, 512);
+        EXPECT_EQ(s.GetActiveCount(), 1);
+        rig.Render(1, 512);
+        EXPECT_EQ(s.GetActiveCount(), 0);
+    }
+    {
+        SCOPED_TRACE("envelope end after the note-off");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.globalADSRUse.SetIndex(0);
+        rig.Midi(0, 0x90, 60, 100);
+        rig.Render(2, 512);
+        rig.Midi(0, 0x80, 60, 0);
+        rig.Render(1, 512);
+        ASSERT_EQ(s.GetActiveCount(), 1);
+        EXPECT_TRUE(s.GetActiveHead()->released);
+        rig.Render(20, 512);
+        EXPECT_EQ(s.GetActiveCount(), 0);
+    }
+}
+
+std::vector<float> ChordRender(bool threaded, ZeThreadPool* pool, int32_t notes = 24)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    s.m_multiThreaded = threaded;
+    if (pool != nullptr)
+        s.SetWorkerPool(pool);
+    // Forty notes a channel, on as many channels as the count needs.
+    auto channel = [](int32_t i) { return static_cast<uint8_t>(i / 40); };
+    auto note = [](int32_t i) { return static_cast<uint8_t>(40 + (i % 40) * 2); };
+    for (int32_t i = 0; i < notes; ++i)
+        rig.Midi((i * 3) % 256, static_cast<uint8_t>(0x90 | channel(i)), note(i),
+                 static_cast<uint8_t>(40 + (i * 3) % 88));
+    std::vector<float> out = rig.Render(8, 256);
+    rig.Midi(0, 0xE0, 0, 80);
+    for (int32_t i = 0; i < notes; i += 2)
+        rig.Midi(i, static_cast<uint8_t>(0x80 | channel(i)), note(i), 0);
+    const std::vector<float> tail = rig.Render(8, 256);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+/// Holds a pool's lock on one of its workers (a task asked IsReady under the lock waits there) until
+/// released.
+class ZeLockHoldingTask : public ZeTask
+{
+public:
+    void Execute(ZeThreadPool*, ZeThreadPool::Worker*) override {}
+    bool IsReady() override
+    {
+        holding.store(true);
+        while (!release.load())
+            std::this_thread::yield();
+        return true;
+    }
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+};
+
+TEST(ZeSynthesizerTest, PoolRenderingGivesTheSameSamplesAsTheAudioThread)
+{
+    ZeThreadPool pools[2];
+    pools[0].SetWorkerCount(false, 3);
+    pools[1].SetWorkerCount(false, 1);
+    // The voices go to the renderers in batches of one voice up to 32 voices, of more beyond: one
+    // voice a batch, batches of two and three voices (the last one short), on three workers and
+    // on one.
+    const struct
+    {
+        int32_t notes;
+        int32_t pool;
+    } cases[] = {{24, 0}, {21, 0}, {3, 0}, {64, 0}, {95, 0}, {95, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.notes << " notes, pool " << c.pool);
+        const std::vector<float> single = ChordRender(false, nullptr, c.notes);
+        const std::vector<float> threaded = ChordRender(true, &pools[c.pool], c.notes);
+        ASSERT_EQ(single.size(), threaded.size());
+        float peak = 0.0f;
+        for (size_t i = 0; i < single.size(); ++i)
+        {
+            ASSERT_EQ(single[i], threaded[i]) << "sample " << i;
+            peak = std::max(peak, std::fabs(single[i]));
+        }
+        EXPECT_GT(peak, 0.1f);
+    }
+}
+
+TEST(ZeSynthesizerTest, BusyPoolLockRendersTheBlockOnTheAudioThread)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 1);
+    Rig rigs[2];
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        ZeSynthesizer& s = rigs[k].synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.m_multiThreaded = k == 0;
+        s.SetWorkerPool(&pool);
+        rigs[k].Midi(0, 0x90, 60, 100);
+        rigs[k].Midi(0, 0x90, 64, 100);
+    }
+    // The only worker now holds the pool's lock until released.
+    ZeLockHoldingTask blocker;
+    pool.AddTask(&blocker, 0, false);
+    while (!blocker.holding.load())
+        std::this_thread::yield();
+    const std::vector<float> threaded = rigs[0].Render(2, 256);
+    const std::vector<float> single = rigs[1].Render(2, 256);
+    blocker.release.store(true);
+    blocker.Wait(false);
+    EXPECT_EQ(rigs[0].synth().GetPoolFallbacks(), 2);
+    EXPECT_EQ(threaded, single);
+    EXPECT_GT(*std::max_element(single.begin(), single.end()), 0.1f);
+}
+
+/// A sine voice scaled by a decibel parameter read per sample for the voice, the way an oscillator
+/// reads a modulated control, and then by any further factors read the same way. Each voice's
+/// values of the last sub-block (of the last factor, when there are any) are kept by its place in
+/// the instrument's voice pool.
+class ZeLevelVoiceGenerator : public ZeSineVoiceGenerator
+{
+public:
+    ZeLevelVoiceGenerator()
+        : levels(ZeSynthesizer::kVoiceCount, std::vector<float>(ZeSynthesizerVoice::kMaxBlock))
+    {
+    }
+    int32_t RenderVoice(ZeSynthesizerVoice& voice, ZeVoiceState* state, float* const* buffers, int32_t buses,
+                        int32_t channels, int32_t n, bool inTask) noexcept override
+    {
+        ZeSineVoiceGenerator::RenderVoice(voice, state, buffers, buses, channels, n, inTask);
+        float* seen = levels[static_cast<size_t>(PoolIndex(voice))].data();
+        for (size_t f = 0; f <= factors.size(); ++f)
+        {
+            ZeDoubleParameter& read = f == 0 ? level : *factors[f - 1];
+            read.RenderModulatedBuffer(&voice.context, n, seen);
+            for (int32_t k = 0; k < buses * channels; ++k)
+                for (int32_t i = 0; i < n; ++i)
+                    buffers[k][i] *= seen[i];
+        }
+        return 0;
+    }
+    int32_t PoolIndex(const ZeSynthesizerVoice& voice) const noexcept
+    {
+        int32_t i = 0;
+        while (i < ZeSynthesizer::kVoiceCount - 1 && &owner->GetVoice(i) != &voice)
+            ++i;
+        return i;
+    }
+    ZeSynthesizer* owner = nullptr;
+    ZeDecibelParameter level;
+    std::vector<std::unique_ptr<ZeDoubleParameter>> factors;
+    std::vector<std::vector<float>> levels;
+};
+
+/// What a chord of equal velocities gives while the level moves within one block: the level block
+/// of every voice of that block, and the output of the blocks around it.
+struct MovingLevelRender
+{
+    std::vector<std::vector<float>> voiceLevels;
+    std::vector<float> out;
+    int32_t allocations = 0;
+};
+
+MovingLevelRender RenderMovingLevel(int32_t notes, bool modulated, ZeThreadPool* pool)
+{
+    ZeLevelVoiceGenerator generator;
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    s.m_multiThreaded = pool != nullptr;
+    if (pool != nullptr)
+        s.SetWorkerPool(pool);
+    generator.level.SetupRange(&s, ZeString("Level"), ZeString("Level"), ZeString(), -24.0, 24.0, 6.0);
+    if (modulated)
+    {
+        // Velocity moves every voice alike; the level ramps under it.
+        generator.level.SetModulatable(&s.GetModulators(), true);
+        generator.level.GetModulation()->AddSlot(s.GetModulators().FindByName(ZeString("Velocity")), 0.25, 1.0);
+        generator.level.SetRampWhileModulated(true);
+        s.GetModulators().UpdateActiveModulators();
+    }
+    generator.owner = &s;
+    s.SetGenerator(nullptr, &generator);
+    for (int32_t i = 0; i < notes; ++i)
+        rig.Midi(0, 0x90, static_cast<uint8_t>(48 + i * 3), 100);
+    MovingLevelRender result;
+    result.out = rig.Render(2, 256);
+    generator.level.ScaleGain(2.0); // 6 to 12 dB, reached over the next block
+    {
+        const ZeAllocationCount count;
+        rig.host.Process(256);
+        result.allocations = count.Count();
+    }
+    const std::vector<float> moving = rig.host.outputs[0];
+    for (ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+    {
+        const std::vector<float>& seen = generator.levels[static_cast<size_t>(generator.PoolIndex(*v))];
+        result.voiceLevels.emplace_back(seen.begin(), seen.begin() + 256);
+    }
+    const std::vector<float> after = rig.Render(2, 256);
+    result.out.insert(result.out.end(), moving.begin(), moving.end());
+    result.out.insert(result.out.end(), after.begin(), after.end());
+    return result;
+}
+
+TEST(ZeSynthesizerTest, EveryVoiceRampsAMovingParameterFromTheBlockStart)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 3);
+    for (const bool modulated : {false, true})
+    {
+        SCOPED_TRACE(modulated ? "modulated" : "plain");
+        // One voice alone gives the ramp each voice of a chord must take.
+        const MovingLevelRender alone = RenderMovingLevel(1, modulated, nullptr);
+        ASSERT_EQ(alone.voiceLevels.size(), 1u);
+        const std::vector<float>& ramp = alone.voiceLevels[0];
+        EXPECT_LT(ramp.front() + 5.0f, ramp.back()) << "the level ramps within the block";
+        for (ZeThreadPool* renderers : {static_cast<ZeThreadPool*>(nullptr), &pool})
+        {
+            SCOPED_TRACE(renderers != nullptr ? "pool" : "audio thread");
+            const MovingLevelRender chord = RenderMovingLevel(12, modulated, renderers);
+            ASSERT_EQ(chord.voiceLevels.size(), 12u);
+            EXPECT_EQ(chord.allocations, 0);
+            for (size_t v = 0; v < chord.voiceLevels.size(); ++v)
+                EXPECT_EQ(chord.voiceLevels[v], ramp) << "voice " << v;
+        }
+        // The sums agree bit for bit while the level moves.
+        const MovingLevelRender single = RenderMovingLevel(12, modulated, nullptr);
+        const MovingLevelRender threaded = RenderMovingLevel(12, modulated, &pool);
+        EXPECT_EQ(single.out, threaded.out);
+    }
+}
+
+TEST(ZeSynthesizerTest, BlockRoadAllocatesNothing)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "pool" : "audio thread");
+        ZeThreadPool pool;
+        pool.SetWorkerCount(false, 2);
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.glide.SetOn(true);
+        s.m_multiThreaded = threaded;
+        s.SetWorkerPool(&pool);
+        s.harmony[1].enabled.SetOn(true);
+        for (int32_t i = 0; i < 8; ++i)
+            rig.Midi(i * 10, 0x90, static_cast<uint8_t>(50 + i), 100);
+        rig.Midi(300, 0xE0, 0, 90);
+        rig.Midi(400, 0xB0, 74, 90);
+        rig.host.Process(1024); // the first block may size the host's own buffers
+        for (int32_t i = 0; i < 8; ++i)
+            rig.Midi(i * 7, 0x80, static_cast<uint8_t>(50 + i), 30);
+        rig.Midi(20, 0x90, 70, 100);
+        rig.Midi(30, 0xD0, 70, 0);
+        // Registered-parameter bytes, harmony learning and a moving output stage.
+        for (const uint8_t cc : {101, 100, 6, 38})
+            rig.Midi(40, 0xB2, cc, 0);
+        s.harmonyLearn.SetOn(true);
+        rig.Midi(50, 0x90, 72, 100);
+        s.gainOut.SetValue(-6.0);
+        s.volume.SetValue(0.7);
+        s.panorama.SetValue(-0.4);
+        s.gainOut.Snapshot();
+        s.volume.Snapshot();
+        s.panorama.Snapshot();
+        const ZeAllocationCount count;
+        rig.host.Process(1024);
+        rig.host.Process(1024);
+        EXPECT_EQ(count.Count(), 0);
+    }
+}
+
+// "Track frequency" starts a new note's glide where the latest glide got to: after a block of many
+// gliding voices, the last gliding voice of the list, whether the voices render one after another on
+// the audio thread or side by side on the pool.
+TEST(ZeSynthesizerTest, TrackFrequencyGlidesFromWhereTheLastGlideOfTheBlockGot)
+{
+    ZeThreadPool pool;
+    pool.SetWorkerCount(false, 2);
+    std::vector<double> starts;
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "pool" : "audio thread");
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.glide.SetOn(true);
+        s.glideTrackFrequency.SetOn(true);
+        s.glideAlways.SetOn(false);
+        s.glideFromLastPressed.SetOn(false);
+        s.glideTime.SetValue(0.1);
+        s.m_multiThreaded = threaded;
+        s.SetWorkerPool(&pool);
+        // The first note has no held note before it and does not glide; the others glide from it.
+        for (int32_t i = 0; i < 12; ++i)
+            rig.Midi(0, 0x90, static_cast<uint8_t>(40 + 2 * i), 100);
+        rig.host.Process(512);
+        double latest = -1.0;
+        int32_t gliding = 0;
+        for (const ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            if (v->glided)
+            {
+                latest = v->glideLogFrequency;
+                ++gliding;
+            }
+        EXPECT_EQ(gliding, 11);
+        ASSERT_GT(latest, 0.0);
+
+        rig.Midi(0, 0x90, 90, 100);
+        rig.host.Process(512);
+        const ZeSynthesizerVoice* played = nullptr;
+        for (const ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next)
+            if (v->note == 90)
+                played = v;
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(played->glideStart, latest);
+        starts.push_back(played->glideStart);
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], starts[1]);
+}
+
+// More parameters drift in every voice than a voice has drift entries from its construction: the
+// instrument's set-up gives every voice room for all of them, so that voices drawing their drift
+// for the first time allocate nothing, on the audio thread as on the pool, and the last factor
+// drifts like the first.
+TEST(ZeSynthesizerTest, VoicesDriftingManyParametersAllocateNothing)
+{
+    constexpr int32_t kFactors = 24;
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "pool" : "audio thread");
+        ZeThreadPool pool;
+        pool.SetWorkerCount(false, 2);
+        ZeLevelVoiceGenerator generator;
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        s.m_multiThreaded = threaded;
+        s.SetWorkerPool(&pool);
+        generator.level.SetupRange(&s, ZeString("Level"), ZeString("Level"), ZeString(), -24.0, 24.0, 0.0);
+        for (int32_t i = 0; i < kFactors; ++i)
+        {
+            auto factor = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Plain);
+            const ZeString name = ZeString::FromUTF8(("Factor " + std::to_string(i + 1)).c_str());
+            factor->SetupRange(&s, name, name, ZeString(), 0.0, 1.0, 0.5);
+            factor->SetModulatable(&s.GetModulators(), true);
+            factor->GetModulation()->SetDriftDepth(1.0);
+            generator.factors.push_back(std::move(factor));
+        }
+        generator.owner = &s;
+        s.SetGenerator(nullptr, &generator);
+        s.analogDrift.SetOn(true);
+        s.driftDepth.SetValue(0.5);
+        s.driftSpeed.SetValue(1.0);
+        s.PrepareSettings();
+        // The parameters were made after the set-up: the set counts them again and the instrument
+        // sizes its voices when the set reports it, as a set-up would.
+        s.GetModulators().UpdateActiveModulators();
+        ZeGlobalEventQueue().Run();
+        EXPECT_GE(s.GetModulators().GetDriftReserve(), kFactors);
+        for (int32_t v : {0, ZeSynthesizer::kVoiceCount - 1})
+            EXPECT_GE(s.GetVoice(v).GetDriftEntryCapacity(), kFactors) << "voice " << v;
+
+        for (int32_t i = 0; i < 4; ++i)
+            rig.Midi(i * 10, 0x90, static_cast<uint8_t>(50 + i), 100);
+        rig.host.Process(512); // the first block may size the host's own buffers
+        // Voices that never drew drift start in the counted blocks.
+        for (int32_t i = 0; i < 6; ++i)
+            rig.Midi(i * 10, 0x90, static_cast<uint8_t>(60 + i), 100);
+        EXPECT_EQ(AllocationsOfBlocks(rig, 2, 512), 0);
+        int32_t voices = 0;
+        for (ZeSynthesizerVoice* v = s.GetActiveHead(); v != nullptr; v = v->next, ++voices)
+        {
+            EXPECT_GE(v->GetDriftEntryCount(), kFactors);
+            const std::vector<float>& seen = generator.levels[static_cast<size_t>(generator.PoolIndex(*v))];
+            EXPECT_NE(*std::min_element(seen.begin(), seen.end()), *std::max_element(seen.begin(), seen.end()))
+                << "the last factor drifts";
+        }
+        EXPECT_EQ(voices, 10);
+    }
+}
+
+// A source that no modulation used at set-up gets its voice buffers as soon as a modulation takes it
+// into use: the voices that start then render it sample by sample, and no block allocates.
+TEST(ZeSynthesizerTest, ASourceTakenIntoUseBetweenSetUpsGetsItsVoiceBuffersBeforeTheBlocks)
+{
+    ZeLevelVoiceGenerator generator;
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    ZeModulatorSet& set = s.GetModulators();
+    const int32_t noise = set.FindByName(ZeString("Noise 1"));
+    ASSERT_GE(noise, 0);
+    EXPECT_EQ(set.GetBlockCapacity(), ZeSynthesizerVoice::kMaxBlock);
+    EXPECT_EQ(s.GetVoice(0).GetHeader(noise)->capacity, 0) << "unused at set-up: no buffer";
+    generator.level.SetupRange(&s, ZeString("Level"), ZeString("Level"), ZeString(), -24.0, 24.0, 0.0);
+    generator.level.SetModulatable(&set, true);
+    generator.level.GetModulation()->AddSlot(noise, 1.0, 1.0);
+    generator.owner = &s;
+    s.SetGenerator(nullptr, &generator);
+    // The first block sizes the host's own buffers, and its note the MIDI processor's tables.
+    rig.Midi(0, 0x90, 30, 100);
+    rig.Midi(100, 0x80, 30, 0);
+    rig.host.Process(512);
+    ZeGlobalEventQueue().Run();
+    for (int32_t v : {0, ZeSynthesizer::kVoiceCount - 1})
+        EXPECT_EQ(s.GetVoice(v).GetHeader(noise)->capacity, set.GetBlockCapacity()) << "voice " << v;
+
+    for (int32_t i = 0; i < 4; ++i)
+        rig.Midi(i * 10, 0x90, static_cast<uint8_t>(50 + i), 100);
+    EXPECT_EQ(AllocationsOfBlocks(rig, 2, 512), 0);
+    ASSERT_NE(s.GetActiveHead(), nullptr);
+    const std::vector<float>& seen = generator.levels[static_cast<size_t>(generator.PoolIndex(*s.GetActiveHead()))];
+    EXPECT_NE(*std::min_element(seen.begin(), seen.end()), *std::max_element(seen.begin(), seen.end()))
+        << "the level follows the noise sample by sample";
+}
+
+/// Sets the global envelope's stage parameters for a round of notes: each round has another number
+/// of stages than the one before (delay, hold, a sustain at the hold level, a silent sustain, all of
+/// them), some with smoothed corners.
+void SetStageRound(ZeADSRParameters& stages, int32_t round)
+{
+    // The control value, then taken over as the processing value that the voices read.
+    const auto set = [&](int32_t index, double value)
+    {
+        ZeDoubleParameter& parameter = *stages.GetParameter(index);
+        parameter.SetValue(value);
+        parameter.Snapshot();
+    };
+    set(ZeADSRParameters::Smoothing, round % 4 == 1 ? 0.5 : 0.0);
+    set(ZeADSRParameters::Delay, round % 3 == 1 ? 0.002 : 0.0);
+    set(ZeADSRParameters::Hold, round % 2 == 1 ? 0.003 : 0.0);
+    set(ZeADSRParameters::Sustain, round % 4 == 2 ? 1.0 : (round % 4 == 3 ? 0.0 : 0.5));
+    set(ZeADSRParameters::Attack, 0.001 * (1 + round % 3));
+}
+
+// The global envelope builds each voice's envelope from the voice's values when the note starts,
+// inside the block: the first note of every voice, rounds of notes whose stages differ and the
+// custom shape take points the envelope keeps.
+TEST(ZeSynthesizerTest, GlobalEnvelopeNoteStartsAllocateNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool customShape;
+    } cases[] = {{"stage envelopes", false}, {"custom shape", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+        ZeADSR& adsr = s.GetGlobalEnvelope().adsr;
+        auto* stages = dynamic_cast<ZeADSRParameters*>(adsr.parameters);
+        ASSERT_NE(stages, nullptr);
+        if (c.customShape)
+        {
+            // As the editor does: the drawn parts change, then the ADSR is rebuilt.
+            adsr.customShape = true;
+            adsr.customAttack.AddPoint(ZeEnvelopePoint(0.3, 0.8, 0.2));
+            adsr.customAttack.SortPoints();
+            adsr.customAttack.Changed();
+            adsr.Update();
+        }
+        // The first block sizes the host's own buffers, and its note the MIDI processor's tables.
+        rig.Midi(0, 0x90, 30, 100);
+        rig.Midi(100, 0x80, 30, 0);
+        rig.host.Process(512);
+        int32_t allocations = 0;
+        for (int32_t round = 0; round < 8; ++round)
+        {
+            SetStageRound(*stages, round);
+            for (int32_t i = 0; i < 3; ++i)
+                rig.Midi(i * 20, 0x90, static_cast<uint8_t>(40 + round * 3 + i), 100);
+            for (int32_t i = 0; i < 3; ++i)
+                rig.Midi(200 + i, 0x80, static_cast<uint8_t>(40 + round * 3 + i), 0);
+            const ZeAllocationCount count;
+            rig.host.Process(256);
+            rig.host.Process(256);
+            allocations += count.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_GT(s.GetActiveCount(), 3);
+    }
+}
+
+// A block whose notes start while another thread holds the global envelope's lock goes on without
+// waiting for it; the voices start with the envelope they had, and sound.
+TEST(ZeSynthesizerTest, HeldEnvelopeLockDoesNotHoldUpTheBlock)
+{
+    ZeCriticalSectionLock envelopeLock;
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    s.voicingMode.SetIndex(ZeSynthesizer::kPolyphonic);
+    ZeADSR& adsr = s.GetGlobalEnvelope().adsr;
+    adsr.lock = &envelopeLock;
+    rig.host.Process(512);
+    {
+        ZeLockHeldElsewhere holder(envelopeLock);
+        rig.Midi(0, 0x90, 60, 100);
+        rig.Midi(0, 0x90, 64, 100);
+        rig.host.Process(256);
+        EXPECT_FALSE(holder.Finish()) << "the block waited for the envelope's lock";
+    }
+    const std::vector<float>& held = rig.host.outputs[0];
+    EXPECT_GT(*std::max_element(held.begin(), held.end()), 0.01f) << "the stages were built all the same";
+    EXPECT_EQ(s.GetActiveCount(), 2);
+    // With the lock free the next notes build their envelopes and sound.
+    rig.Midi(0, 0x90, 67, 100);
+    const std::vector<float> out = rig.Render(4, 256);
+    EXPECT_EQ(s.GetActiveCount(), 3);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.1f);
+    adsr.lock = nullptr;
+}
+
+// The instrument's envelope takes the host's tempo: an attack quantised to a quarter note lasts one
+// beat, so the voice reaches its full level twice as late at 60 as at 120 beats per minute.
+TEST(ZeSynthesizerTest, GlobalEnvelopeFollowsTheHostTempo)
+{
+    auto fullLevelAt = [](double tempo)
+    {
+        Rig rig;
+        ZeADSR& adsr = rig.synth().GetGlobalEnvelope().adsr;
+        adsr.adsrTempoSync = 7; // "1/4"
+        rig.host.adapter.GetTimeInfo().tempo = tempo;
+        rig.host.Process(256);
+        rig.Midi(0, 0x90, 69, 100);
+        const std::vector<float> out = rig.Render(300, 256); // 1.6 s
+        float full = 0.0f;
+        for (size_t i = out.size() - 4800; i < out.size(); ++i)
+            full = std::max(full, std::fabs(out[i]));
+        EXPECT_GT(full, 0.1f);
+        const auto reached =
+            std::find_if(out.begin(), out.end(), [full](float v) { return std::fabs(v) >= 0.97f * full; });
+        return static_cast<double>(reached - out.begin());
+    };
+    const double at120 = fullLevelAt(120.0);
+    const double at60 = fullLevelAt(60.0);
+    EXPECT_NEAR(at120, 0.97 * 24000, 240);
+    EXPECT_NEAR(at60, 2 * at120, 240);
+}
+
+// A source that writes down what the set tells it of the host's time at each sub-block.
+struct TimeProbeSource : ZeModulationSource
+{
+    struct Seen
+    {
+        bool playing;
+        double beatPosition;
+        int32_t samples;
+    };
+    TimeProbeSource() { SetFlags(static_cast<uint8_t>(GetFlags() | kModulationSourceAlwaysActive)); }
+    void ProcessGlobal(int32_t samples) override
+    {
+        const ZeModulationTimeInfo& time = GetSet()->GetTimeInfo();
+        seen.push_back({time.playing, time.beatPosition, samples});
+    }
+    void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float* buffer,
+                int32_t samples) noexcept override
+    {
+        std::fill(buffer, buffer + samples, 0.0f);
+    }
+    std::vector<Seen> seen;
+};
+
+// The sources that follow the host's transport read the playing flag and the song position of each
+// sub-block from the instrument: a note at sample 100 cuts the block, and the second part starts
+// 100 samples (1/240 beat at 120 beats per minute and 48 kHz) later in the song.
+TEST(ZeSynthesizerTest, SourcesSeeTheTransportAndTheSongPositionOfEachSubBlock)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        bool playing;
+    };
+    const Case cases[] = {
+        {"playing", ZeAudioTimeInfo::kPlaying, true},
+        {"stopped", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TimeProbeSource probe;
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        s.GetModulators().Add(&probe, ZeString("Probe"), ZeString());
+        s.GetModulators().RebuildNameIndex();
+        s.GetModulators().UpdateActiveModulators();
+        ZeAudioTimeInfo& time = rig.host.adapter.GetTimeInfo();
+        time.tempo = 120.0;
+        time.beatPosition = 8.0;
+        time.flags = c.flags;
+        s.QueueNote(Note(60, true, 1.0, 0, 100));
+        rig.host.Process(512);
+        ASSERT_EQ(probe.seen.size(), 2u);
+        EXPECT_EQ(probe.seen[0].samples, 100);
+        EXPECT_EQ(probe.seen[1].samples, 412);
+        for (const TimeProbeSource::Seen& seen : probe.seen)
+            EXPECT_EQ(seen.playing, c.playing);
+        EXPECT_DOUBLE_EQ(probe.seen[0].beatPosition, 8.0);
+        EXPECT_DOUBLE_EQ(probe.seen[1].beatPosition, 8.0 + 100.0 / 24000.0);
+        // The next block starts where the host says, not where the sub-blocks got to.
+        probe.seen.clear();
+        time.beatPosition = 4.0;
+        rig.host.Process(256);
+        ASSERT_EQ(probe.seen.size(), 1u);
+        EXPECT_DOUBLE_EQ(probe.seen[0].beatPosition, 4.0);
+    }
+}
+
+// A key held while the arpeggiator is off sounds on the instrument directly. Switched on, the
+// arpeggiator takes the key's release, so the instrument's notes end with the switch (in a block that
+// allocates nothing) and none is left waiting for a release it never hears.
+TEST(ZeSynthesizerTest, SwitchingTheArpeggiatorOnEndsTheNotesThatSound)
+{
+    auto* plugin = new ZeSineSynthTestPlugin();
+    plugin->m_hasArpeggiator = true;
+    ZeTestHost host(plugin, 48000.0, 2);
+    plugin->maxVoices.SetIndex(12);
+    plugin->Setup();
+    ZeArp* arp = plugin->GetArp();
+    ASSERT_NE(arp, nullptr);
+    const uint8_t on[4] = {0x90, 60, 100, 0};
+    plugin->ScheduleMIDIEvent(0, on);
+    host.Process(256);
+    ASSERT_EQ(plugin->GetActiveCount(), 1);
+    ASSERT_FALSE(plugin->GetActiveHead()->keyReleased);
+    arp->Enabled.SetOn(true);
+    {
+        const ZeAllocationCount count;
+        host.Process(256);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    ASSERT_EQ(plugin->GetActiveCount(), 1) << "the voice is in its release";
+    EXPECT_TRUE(plugin->GetActiveHead()->keyReleased);
+}
+
+// The glide, controller smoothing and harmony panels keep presets of their own types; the velocity
+// shape and controllers tabs explain themselves.
+TEST(ZeSynthesizerTest, PanelPresetsAndTabHelps)
+{
+    Rig rig;
+    ZeSynthesizer& s = rig.synth();
+    struct Case
+    {
+        const char* name;
+        ZeGroupParameter* group;
+        const char* type;
+    };
+    const Case cases[] = {{"glide", &s.glide, "ZeSynthesizerGlide"},
+                          {"smoothing", &s.panelSmoothing, "ZeQuillonControllerSmoothing"},
+                          {"harmony", &s.panelHarmony, "ZeSynthesizerHarmony"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.group->GetPresetManager(), nullptr);
+        EXPECT_EQ(c.group->GetPresetManager()->GetPresetName().ToUTF8(), c.type);
+    }
+    EXPECT_EQ(s.tabVelocity.GetHelpText().ToUTF8().rfind("<name>Velocity shape tab</name> contains", 0), 0u);
+    EXPECT_EQ(s.tabControllers.GetHelpText().ToUTF8().rfind("<name>Controllers tab</name> contains", 0), 0u);
+    EXPECT_NE(s.timbreInitial64.GetHelpText().ToUTF8().find("for the timbre controller.Enabling"), std::string::npos);
+}
+} // namespace synth_test

@@ -1,0 +1,967 @@
+// Tests of the equalizer's editor: the response curve, dragging, wheel, double clicks, keys and the
+// band menu on the bands and their parameters, the editor's life with its equalizer, and a picture.
+#include "plugin/editors/equalizer/ZeEqualizerEditor.h"
+
+#include "controls/ZeStatic.h"
+#include "controls/menus/ZeMenu.h"
+#include "core/text/format/ZeValueText.h"
+#include "dsp/dynamics/ZeSideChainEqualizer.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
+#include "io/ZeFileStream.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/editors/panel/ZeCursorReadout.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
+#include "tests/io/ZeIoTestSupport.h"
+#include "tests/support/ZeTestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using controlstest::StyledScope;
+
+// Six bands at 48 kHz with their parameters, shown in an editor of 480 x 300.
+struct EqWindow
+{
+    StyledScope& scope;
+    ZeAudioPluginBase plugin;
+    ZeEqualizer eq;
+    std::unique_ptr<ZeControl> window;
+    ZeEqualizerEditor* editor = nullptr;
+    int32_t changes = 0;
+
+    explicit EqWindow(StyledScope& s)
+        : scope(s)
+        , window(s.MakeWindow("Eq"))
+    {
+        eq.SetWantedBandCount(6);
+        eq.SetBandCount(true);
+        eq.CreateBandParameters(&plugin, ZeString());
+        eq.SetSampleRate(48000.0);
+        eq.UpdateFilters(false);
+        editor = eq.CreateEditor(window.get());
+        editor->minimalClientSize = ZeSize{480, 300};
+        window->SetOverlayControl(editor);
+        editor->ChangeEvent.AddHandler(&scope.root, [this](ZeControlEventArgs&) { ++changes; });
+        s.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        Paint();
+    }
+    ~EqWindow() { editor->ChangeEvent.RemoveHandlersOf(&scope.root); }
+
+    ZeBitmap* Paint()
+    {
+        window->Invalidate();
+        scope.system.Frame(window.get());
+        editor->handles.UpdateTransform(*editor);
+        return scope.system.GetBackBuffer(window.get());
+    }
+    int32_t Send(int32_t code, ZePoint at, uint8_t modifiers = 0, int32_t wheel = 0)
+    {
+        ZeControlMessage m = controlstest::Message(code, at.x, at.y, modifiers);
+        m.wheelDelta = wheel;
+        const int32_t answer = editor->handles.OnMessage(*editor, m);
+        ZeGlobalEventQueue().Run();
+        return answer;
+    }
+    int32_t Key(int32_t key, uint8_t modifiers = 0)
+    {
+        ZeControlMessage m = controlstest::Message(ZeControlMessage::KeyDown, 0, 0, modifiers);
+        m.key = key;
+        return editor->OnMessage(m);
+    }
+    ZeEqualizerBand& Band(int32_t i) { return eq.GetBand(i); }
+    ZePoint Handle(int32_t i) const { return editor->handles.HandleCentre(i); }
+};
+
+} // namespace
+
+TEST(ZeEqualizerEditor, IsTheEqualizersEditorAndLeavesWithIt)
+{
+    StyledScope scope;
+    auto eq = std::make_unique<ZeEqualizer>();
+    eq->SetWantedBandCount(4);
+    eq->SetBandCount(true);
+    auto window = scope.MakeWindow("Eq");
+    ZeEqualizerEditor* editor = eq->CreateEditor(window.get());
+    EXPECT_EQ(editor->id.ToUTF8(), "EqEditor");
+    EXPECT_EQ(eq->GetEditor(), editor);
+    EXPECT_EQ(editor->parent, window.get());
+    EXPECT_DOUBLE_EQ(editor->xMinimum, std::log10(20.0));
+    EXPECT_DOUBLE_EQ(editor->xMaximum, std::log10(20000.0));
+    EXPECT_DOUBLE_EQ(editor->yMinimum, -24.0);
+    EXPECT_DOUBLE_EQ(editor->yMaximum, 24.0);
+    EXPECT_EQ(editor->GetXValueText(3.0).ToUTF8(), ZeEqualizer::FrequencyText(3.0).ToUTF8());
+
+    // A second editor replaces the first, which then shows nothing.
+    ZeEqualizerEditor* second = eq->CreateEditor(window.get());
+    EXPECT_EQ(eq->GetEditor(), second);
+    EXPECT_EQ(editor->GetEqualizer(), nullptr);
+    // The equalizer going away leaves its editor empty; an editor going away is forgotten.
+    eq.reset();
+    EXPECT_EQ(second->GetEqualizer(), nullptr);
+    EXPECT_EQ(second->handles.BandAt(ZePoint{100, 100}), -1);
+    ZeEqualizer other;
+    other.SetWantedBandCount(2);
+    other.SetBandCount(true);
+    delete other.CreateEditor(window.get());
+    EXPECT_EQ(other.GetEditor(), nullptr);
+}
+
+namespace
+{
+// One band: a 6 dB peak at 1 kHz.
+ZeEqualizerBand& OnePeak(ZeEqualizer& eq)
+{
+    eq.SetWantedBandCount(1);
+    eq.SetBandCount(true);
+    ZeEqualizerBand& band = eq.GetBand(0);
+    band.type = 0;
+    band.frequency = 3.0;
+    band.gain = 6.0;
+    return band;
+}
+} // namespace
+
+TEST(ZeEqualizerEditor, CurveResponse)
+{
+    ZeEqualizer eq;
+    ZeEqualizerBand& band = OnePeak(eq);
+    ZeEqCurveGraph whole(&eq, -1);
+    ZeEqCurveGraph single(&eq, 0);
+    EXPECT_FALSE(whole.CollectSections()) << "no sample rate: nothing to show";
+
+    eq.SetSampleRate(48000.0);
+    eq.UpdateFilters(false);
+    ASSERT_TRUE(whole.CollectSections());
+    ASSERT_TRUE(single.CollectSections());
+    EXPECT_NEAR(whole.GetResponse(3.0), 6.0, 0.01) << "the peak's gain at its frequency";
+    EXPECT_NEAR(single.GetResponse(3.0), 6.0, 0.01);
+    EXPECT_NEAR(whole.GetResponse(1.5), 0.0, 0.1) << "far from the peak";
+    EXPECT_EQ(whole.GetResponse(std::log10(24000.0)), -200.0) << "half the sample rate";
+
+    band.muted = true;
+    eq.UpdateFilters(false);
+    ASSERT_TRUE(single.CollectSections());
+    EXPECT_EQ(single.GetResponse(3.0), 0.0) << "a muted band draws a flat line";
+    ASSERT_TRUE(whole.CollectSections());
+    EXPECT_EQ(whole.GetResponse(3.0), 0.0);
+}
+
+TEST(ZeEqualizerEditor, CurveFollowsItsChannelAndTheFixedCascades)
+{
+    ZeEqualizer eq;
+    ZeEqualizerBand& band = OnePeak(eq);
+    band.secondChannel = 0; // the first channel only
+    eq.SetSampleRate(48000.0);
+    eq.UpdateFilters(false);
+
+    ZeEqCurveGraph first(&eq, -1);
+    ZeEqCurveGraph second(&eq, -1);
+    second.channel = 1;
+    ZeEqCurveGraph singleSecond(&eq, 0);
+    singleSecond.channel = 1;
+    ASSERT_TRUE(first.CollectSections());
+    ASSERT_TRUE(second.CollectSections());
+    ASSERT_TRUE(singleSecond.CollectSections());
+    EXPECT_NEAR(first.GetResponse(3.0), 6.0, 0.01);
+    EXPECT_NEAR(second.GetResponse(3.0), 0.0, 1e-9) << "the band leaves the second channel alone";
+    EXPECT_NEAR(singleSecond.GetResponse(3.0), 0.0, 1e-9);
+
+    // An enabled fixed high-pass shapes the whole curve on every channel, not a band's own curve.
+    eq.highPass.count = 1;
+    eq.highPass.sections[0].Setup(ZeBiquad::HighPass, 0, 1000.0, 48000.0, 0.7071067811865476);
+    eq.highPassEnabled = true;
+    const double cut = 20.0 * std::log10(eq.highPass.sections[0].GetMagnitude(1000.0));
+    ASSERT_LT(cut, -2.9);
+    ZeEqCurveGraph single(&eq, 0);
+    ASSERT_TRUE(first.CollectSections());
+    ASSERT_TRUE(second.CollectSections());
+    ASSERT_TRUE(single.CollectSections());
+    EXPECT_NEAR(first.GetResponse(3.0), 6.0 + cut, 0.01);
+    EXPECT_NEAR(second.GetResponse(3.0), cut, 0.01);
+    EXPECT_NEAR(single.GetResponse(3.0), 6.0, 0.01);
+    eq.highPass.count = 0;
+    ASSERT_TRUE(first.CollectSections());
+    EXPECT_NEAR(first.GetResponse(3.0), 6.0, 0.01) << "a cascade without sections passes everything";
+    eq.highPassEnabled = false;
+
+    // Without any section the whole curve is flat up to half the sample rate and -200 dB from there
+    // on; a band's curve stays at 0 dB.
+    band.enabled = false;
+    eq.UpdateFilters(false);
+    ASSERT_TRUE(first.CollectSections());
+    ASSERT_TRUE(single.CollectSections());
+    EXPECT_EQ(first.GetResponse(3.0), 0.0);
+    EXPECT_EQ(first.GetResponse(std::log10(24000.0)), -200.0);
+    EXPECT_EQ(single.GetResponse(std::log10(24000.0)), 0.0);
+}
+
+TEST(ZeEqualizerEditor, TheSecondChannelCurveShowsOnlyWhileABandProcessesOneChannel)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    w.Band(3).gain = 9.0;
+    w.eq.UpdateFilters(false);
+    const auto picture = [&w](bool second)
+    {
+        if (second)
+            w.editor->secondCurve.flags |= ZeGraph::kVisible;
+        else
+            w.editor->secondCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
+        const ZeBitmap* bitmap = w.Paint();
+        return std::vector<uint32_t>(bitmap->GetPixels(),
+                                     bitmap->GetPixels() + bitmap->GetWidth() * bitmap->GetHeight());
+    };
+    // Pixels of a plainly red or green line (the curves of the two channels).
+    const auto count = [](const std::vector<uint32_t>& pixels, int32_t channel)
+    {
+        int32_t n = 0;
+        for (uint32_t p : pixels)
+        {
+            const ZeColor c = ZeColor::FromUInt32(p);
+            const int32_t own = channel == 0 ? c.r : c.g, other = channel == 0 ? c.g : c.r;
+            n += own > 180 && other < 80 && c.b < 80 ? 1 : 0;
+        }
+        return n;
+    };
+    const std::vector<uint32_t> one = picture(true);
+    EXPECT_EQ(one, picture(false)) << "every band on both channels: one curve";
+    w.Band(3).firstChannel = 0;
+    w.eq.UpdateFilters(false);
+    const std::vector<uint32_t> two = picture(true);
+    EXPECT_NE(two, picture(false)) << "the boost on the second channel only gets its own line";
+    EXPECT_GT(count(two, 0), count(one, 0) + 50) << "the first channel's curve turns red";
+    EXPECT_GT(count(two, 1), count(one, 1) + 50) << "the second channel's curve is green";
+}
+
+TEST(ZeEqualizerEditor, DragMovesTheBandAndItsParameters)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    // Band 4 (index 3) is the enabled middle band, a peak.
+    const ZePoint at = w.Handle(3);
+    EXPECT_EQ(w.editor->handles.BandAt(at), 3);
+    const double f0 = w.Band(3).frequency;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 3);
+    struct Case
+    {
+        const char* name;
+        int32_t dx;
+        int32_t dy;
+        uint8_t modifiers;
+        double frequencyStep;
+        double gainStep;
+    };
+    const ZeGraphMapping& m = w.editor->handles.mapping;
+    const Case cases[] = {
+        {"plain drag", 40, -30, 0, 40 * m.xInverseScale, -30 * m.yInverseScale},
+        {"Ctrl: a tenth", 40, -30, kModifierControl, 4 * m.xInverseScale, -3 * m.yInverseScale},
+        {"Shift keeps the gain", 40, -30, kModifierShift, 40 * m.xInverseScale, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + c.dx, at.y + c.dy}, c.modifiers);
+        EXPECT_NEAR(w.Band(3).frequency, f0 + c.frequencyStep, 1e-9);
+        EXPECT_NEAR(w.Band(3).gain, c.gainStep, 1e-9);
+    }
+    w.Send(ZeControlMessage::MouseMove, ZePoint{at.x + 40, at.y - 30});
+    const int32_t before = w.changes;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftUp, ZePoint{at.x + 40, at.y - 30}), 1);
+    EXPECT_GT(w.changes, before);
+    EXPECT_GT(w.Band(3).gain, 0.0);
+    EXPECT_NEAR(w.eq.GetParameterSet(3).frequency.GetValue(), w.Band(3).frequency, 1e-9);
+    EXPECT_NEAR(w.eq.GetParameterSet(3).gain.GetValue(), w.Band(3).gain, 1e-9);
+    EXPECT_NEAR(w.eq.GetMagnitude(std::pow(10.0, w.Band(3).frequency)), std::pow(10.0, w.Band(3).gain / 20), 1e-3)
+        << "the filters follow";
+
+    // Far out of the plot the band stops at the ends of the ranges.
+    w.Send(ZeControlMessage::LeftDown, w.Handle(3));
+    w.Send(ZeControlMessage::MouseMove, ZePoint{w.Handle(3).x + 5000, w.Handle(3).y - 5000});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{0, 0});
+    EXPECT_DOUBLE_EQ(w.Band(3).frequency, std::log10(20000.0));
+    EXPECT_DOUBLE_EQ(w.Band(3).gain, 24.0);
+
+    // A high-pass has no gain: only its frequency moves.
+    w.Band(1).type = 5;
+    w.Band(1).gain = 0.0;
+    w.Paint();
+    const ZePoint hp = w.Handle(1);
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, hp), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{hp.x - 20, hp.y - 40});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{hp.x - 20, hp.y - 40});
+    EXPECT_EQ(w.Band(1).gain, 0.0);
+    EXPECT_LT(w.Band(1).frequency, 2.5);
+
+    // A press beside every handle selects nothing and leaves the press to the editor.
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDown, ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2}), 0);
+    EXPECT_EQ(w.editor->GetSelectedBand(), -1);
+}
+
+TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    // Two overlapping handles: the later one in the list answers, unless the other is selected.
+    w.Band(2).frequency = w.Band(3).frequency;
+    w.Band(2).gain = w.Band(3).gain;
+    w.Band(2).type = w.Band(3).type;
+    w.Paint();
+    const ZePoint at = w.Handle(3);
+    EXPECT_EQ(h.BandAt(at), 3);
+    w.editor->SelectBand(2);
+    EXPECT_EQ(h.BandAt(at), 2);
+    // The tolerance is half a radius beyond the handle on each axis, a square.
+    const int32_t t = w.editor->ScaleWidth(h.radius) * 3 / 2;
+    EXPECT_EQ(h.BandAt(ZePoint{at.x + t, at.y - t}), 2);
+    EXPECT_EQ(h.BandAt(ZePoint{at.x + t + 1, at.y}), -1);
+    // Width markers only for the selected band, within the outer offset on the handle's row.
+    w.editor->SelectBand(3);
+    const int32_t outer = h.WidthMarkerOuter();
+    EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x - outer, at.y}, true), 3);
+    EXPECT_TRUE(h.pointerSides[1]) << "left of the handle";
+    EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x + outer, at.y}, true), 3);
+    EXPECT_FALSE(h.pointerSides[1]);
+    EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x + outer + 1, at.y}, true), -1);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y + w.editor->ScaleWidth(h.radius) + 1}, false), -1);
+    w.editor->SelectBand(-1);
+    EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y}, false), -1) << "an unselected band has none";
+    // Dragging the right marker outward widens the band, the left one the same way outward.
+    w.editor->SelectBand(3);
+    w.Band(3).q = 0.5;
+    w.Paint();
+    const ZePoint right{at.x + (h.WidthMarkerInner() + h.WidthMarkerOuter()) / 2, at.y};
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, right), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{right.x + 10, right.y});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{right.x + 10, right.y});
+    EXPECT_GT(w.Band(3).q, 0.5);
+    const double widened = w.Band(3).q;
+    const ZePoint left{2 * at.x - right.x, at.y};
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, left), 1);
+    w.Send(ZeControlMessage::MouseMove, ZePoint{left.x - 10, left.y});
+    w.Send(ZeControlMessage::LeftUp, ZePoint{left.x - 10, left.y});
+    EXPECT_GT(w.Band(3).q, widened);
+    EXPECT_DOUBLE_EQ(w.eq.GetParameterSet(3).q.GetValue(), w.Band(3).q);
+    // An empty equalizer hits nothing.
+    EqWindow empty(scope);
+    empty.eq.SetWantedBandCount(0);
+    empty.eq.SetBandCount(true);
+    EXPECT_EQ(empty.editor->handles.BandAt(ZePoint{100, 100}), -1);
+    EXPECT_EQ(empty.editor->handles.WidthHandleAt(-1, ZePoint{100, 100}, false), -1);
+}
+
+TEST(ZeEqualizerEditor, WheelAndDoubleClicks)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const double q = w.Band(3).q;
+    EXPECT_EQ(w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 240), 1);
+    EXPECT_NEAR(w.Band(3).q, q + 0.04, 1e-12);
+    w.Send(ZeControlMessage::Wheel, w.Handle(3), kModifierControl, -120);
+    EXPECT_NEAR(w.Band(3).q, q + 0.035, 1e-12);
+    EXPECT_NEAR(w.eq.GetParameterSet(3).q.GetValue(), w.Band(3).q, 1e-12);
+    for (int32_t i = 0; i < 100; ++i)
+        w.Send(ZeControlMessage::Wheel, w.Handle(3), 0, 120);
+    EXPECT_EQ(w.Band(3).q, 1.0) << "the width stops at its end";
+    EXPECT_EQ(w.Send(ZeControlMessage::Wheel, ZePoint{w.editor->plotRect.x1 + 1, w.editor->plotRect.y1 + 1}, 0, 120), 0)
+        << "beside the handles the wheel zooms";
+
+    // A double click on a handle switches the band; beside them it brings the first disabled band.
+    ASSERT_FALSE(w.Band(0).enabled);
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, w.Handle(3)), 1);
+    EXPECT_FALSE(w.Band(3).enabled);
+    EXPECT_FALSE(w.eq.GetParameterSet(3).enable.IsOn());
+    const ZePoint empty{(w.editor->plotRect.x1 + w.editor->plotRect.x2) / 2, w.editor->plotRect.y1 + 20};
+    EXPECT_EQ(w.Send(ZeControlMessage::LeftDoubleClick, empty), 1);
+    EXPECT_TRUE(w.Band(0).enabled);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 0);
+    EXPECT_NEAR(w.Band(0).frequency, w.editor->handles.mapping.DataX(empty.x), 1e-9);
+    EXPECT_EQ(w.Band(0).type, 2) << "a low shelf keeps its type";
+    EXPECT_NEAR(w.Band(0).gain, w.editor->handles.mapping.DataY(empty.y), 1e-9);
+}
+
+TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const double f3 = w.Band(3).frequency;
+    w.Key(VK_LEFT);
+    EXPECT_EQ(w.Band(3).frequency, f3) << "no band selected: the keys go to the view";
+    EXPECT_EQ(w.Key(VK_TAB), 1);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 0);
+    EXPECT_EQ(w.Key(VK_TAB, kModifierShift), 1);
+    EXPECT_EQ(w.editor->GetSelectedBand(), 5);
+    w.editor->SelectBand(2);
+    struct Case
+    {
+        int32_t key;
+        uint8_t modifiers;
+        double frequency;
+        double gain;
+        double q;
+    };
+    const Case cases[] = {
+        {VK_RIGHT, 0, 0.01, 0, 0}, {VK_LEFT, kModifierShift, -0.1, 0, 0},
+        {VK_UP, 0, 0, 0.5, 0},     {VK_DOWN, kModifierShift, 0, -3.0, 0},
+        {VK_NEXT, 0, 0, 0, -0.02}, {VK_PRIOR, kModifierShift, 0, 0, 0.1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        const ZeEqualizerBand before = w.Band(2);
+        EXPECT_EQ(w.Key(c.key, c.modifiers), 1);
+        EXPECT_NEAR(w.Band(2).frequency - before.frequency, c.frequency, 1e-12);
+        EXPECT_NEAR(w.Band(2).gain - before.gain, c.gain, 1e-12);
+        EXPECT_NEAR(w.Band(2).q - before.q, c.q, 1e-12);
+    }
+    EXPECT_NEAR(w.eq.GetParameterSet(2).gain.GetValue(), -2.5, 1e-12);
+    EXPECT_EQ(w.Key(VK_SPACE), 1);
+    EXPECT_TRUE(w.Band(2).enabled);
+    EXPECT_TRUE(w.eq.GetParameterSet(2).enable.IsOn());
+    EXPECT_EQ(w.Key(VK_SPACE), 1);
+    EXPECT_FALSE(w.Band(2).enabled);
+}
+
+TEST(ZeEqualizerEditor, BandMenu)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    w.Band(2).enabled = true;
+    ZeMenu menu(nullptr, ZeString("Menu"));
+    w.editor->BuildBandMenu(menu, 2);
+    std::vector<int64_t> commands;
+    for (int32_t i = 0; i < menu.GetCount(); ++i)
+        if (menu.GetMenuItem(i)->GetValue() != 0)
+            commands.push_back(menu.GetMenuItem(i)->GetValue());
+    const std::vector<int64_t> expected = {1, 2, 3, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 4, 5, 6, 7};
+    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(menu.GetMenuItem(1)->GetValue(), ZeEqualizerEditor::kEnable);
+    EXPECT_EQ(menu.GetMenuItem(1)->GetCheck(), 1);
+    EXPECT_EQ(menu.GetMenuItem(2)->GetCheck(), 0) << "not muted";
+
+    struct Step
+    {
+        const char* name;
+        int32_t band;
+        int32_t command;
+        bool enabled[6];
+        bool muted[6];
+    };
+    w.Band(2).gain = 6.0;
+    const Step steps[] = {
+        {"solo band 3", 2, ZeEqualizerEditor::kSolo, {0, 0, 1, 1, 0, 0}, {0, 0, 0, 1, 0, 0}},
+        {"solo again restores", 2, ZeEqualizerEditor::kSolo, {0, 0, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"mute", 3, ZeEqualizerEditor::kMute, {0, 0, 1, 1, 0, 0}, {0, 0, 0, 1, 0, 0}},
+        {"enable band 1", 0, ZeEqualizerEditor::kEnable, {1, 0, 1, 1, 0, 0}, {0, 0, 0, 1, 0, 0}},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        w.editor->RunBandCommand(s.band, s.command);
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(w.Band(i).enabled, s.enabled[i]) << i;
+            EXPECT_EQ(w.Band(i).muted, s.muted[i]) << i;
+        }
+    }
+    EXPECT_FALSE(w.editor->IsSoloed(2)) << "band 1 is on and not muted";
+
+    w.editor->RunBandCommand(2, ZeEqualizerEditor::kInvertGain);
+    EXPECT_EQ(w.Band(2).gain, -6.0);
+    w.editor->RunBandCommand(2, ZeEqualizerEditor::kTypeCommand + 4);
+    EXPECT_EQ(w.Band(2).type, 4);
+    EXPECT_EQ(w.eq.GetParameterSet(2).type.GetIndex(), 4);
+    ZeMenu lowPass(nullptr, ZeString("Menu"));
+    w.editor->BuildBandMenu(lowPass, 2);
+    for (int32_t i = 0; i < lowPass.GetCount(); ++i)
+    {
+        const ZeMenuItem* item = lowPass.GetMenuItem(i);
+        if (item->GetValue() == ZeEqualizerEditor::kInvertGain || item->GetValue() == ZeEqualizerEditor::kResetGain)
+        {
+            EXPECT_FALSE(item->IsEnabled()) << "a low-pass has no gain";
+        }
+        if (item->GetValue() == ZeEqualizerEditor::kTypeCommand + 4)
+        {
+            EXPECT_EQ(item->GetCheck(), 1);
+        }
+    }
+    w.editor->RunBandCommand(2, ZeEqualizerEditor::kResetBand);
+    EXPECT_EQ(w.Band(2).type, 0);
+    EXPECT_EQ(w.Band(2).gain, 0.0);
+    w.editor->RunBandCommand(2, 999);
+    w.editor->RunBandCommand(17, ZeEqualizerEditor::kEnable);
+}
+
+TEST(ZeEqualizerEditor, Picture)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    // A low shelf cut, a peak boost and a switched-off high shelf; band 3 selected.
+    w.Band(0).enabled = true;
+    w.Band(0).gain = -6.0;
+    w.Band(2).enabled = true;
+    w.Band(2).gain = 9.0;
+    w.Band(3).type = 9;
+    w.Band(3).frequency = std::log10(5000.0);
+    w.eq.UpdateFilters(false);
+    w.editor->SelectBand(2);
+    graphstest::ExpectStoredPicture(*w.Paint(), "equalizer-editor.png");
+}
+
+TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Bands");
+    ZeEqualizer eq;
+    eq.SetWantedBandCount(3);
+    eq.SetBandCount(true);
+    struct Row
+    {
+        ZeStatic* label;
+        ZeControl* panel;
+        ZeControl* other;
+        ZeControl* gain;
+        ZeControl* width;
+    };
+    std::vector<Row> made;
+    std::vector<ZeEqBandRow> rows;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        auto* panel = new ZeControl(window.get(), ZeString("Row"));
+        Row r{new ZeStatic(panel, ZeString("Type"), ZeContentPtr()), panel, new ZeControl(panel, ZeString("Enable")),
+              new ZeControl(panel, ZeString("Gain")), new ZeControl(panel, ZeString("Q"))};
+        ZeEqBandRow row;
+        row.typeLabel = r.label;
+        row.panel = panel;
+        row.controls.Add(r.other);
+        row.controls.Add(r.gain);
+        row.controls.Add(r.width);
+        row.gainControls.Add(r.gain);
+        row.widthControl = r.width;
+        rows.push_back(std::move(row));
+        made.push_back(r);
+    }
+    eq.SetBandRows(std::move(rows));
+    EXPECT_EQ(eq.GetBandRowCount(), 3);
+
+    const struct
+    {
+        int32_t type;
+        bool enabled;
+        const char* label;
+        bool other, gain, width;
+    } cases[] = {
+        {0, true, "Peak", true, true, true},          {6, true, "LowPass6", true, false, false}, // no gain, no width
+        {4, true, "LowPass", true, false, true},                                                 // a width but no gain
+        {6, false, "LowPass6", false, false, false}, // a band that is off greys its whole row
+        {3, false, "HighShelf", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            eq.GetBand(i).type = c.type;
+            eq.GetBand(i).enabled = c.enabled;
+        }
+        // Every control starts switched the other way, so that each must be set.
+        for (const Row& r : made)
+            for (ZeControl* control : {r.other, r.gain, r.width})
+                control->SetEnabled(!c.enabled);
+        eq.RefreshBandRows();
+        for (const Row& r : made)
+        {
+            EXPECT_EQ(r.label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), c.label);
+            EXPECT_EQ(r.other->flags.enabled, c.other);
+            EXPECT_EQ(r.gain->flags.enabled, c.gain);
+            EXPECT_EQ(r.width->flags.enabled, c.width);
+        }
+    }
+    // A band change through its parameters refreshes the rows too; releasing the editor forgets them.
+    ZeAudioPluginBase plugin;
+    eq.CreateBandParameters(&plugin, ZeString());
+    eq.GetBand(1).type = 0;
+    eq.GetBand(1).enabled = true;
+    eq.WriteBandParameters(1);
+    ZeParameterEventArgs args{&eq.GetParameterSet(1).type};
+    eq.OnBandParametersChanged(args);
+    EXPECT_EQ(made[1].label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), "Peak");
+    EXPECT_TRUE(made[1].gain->flags.enabled);
+    eq.ReleaseEditor();
+    EXPECT_EQ(eq.GetBandRowCount(), 0);
+}
+
+TEST(ZeEqualizerEditor, BandPointImagesComeFromTheLibraryAndMissingOnesAreReported)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Eq");
+    // A library with a picture for the first point and a damaged one for the third; none for the
+    // second.
+    ZeTestFolder folder;
+    ZeBitmap red;
+    red.SetSize(4, 4);
+    red.Fill(ZeColor::FromRGBA(200, 40, 40, 255));
+    red.SaveTGAFile(folder.ZePath("one.tga"));
+    ZeWriteTestFile(folder.Path("three.tga"), "not a picture");
+    ZeWriteTestFile(folder.Path("definition.xml"), "<style><resources>"
+                                                   "<resource id=\"eqeqpoint1\" filename=\"one.tga\"/>"
+                                                   "<resource id=\"EqEqPoint3\" filename=\"three.tga\"/>"
+                                                   "</resources></style>");
+    ZeResourceLibrary::BuildToFile(folder.ZePath("definition.xml"), folder.ZePath("points.zerf"));
+    ZeResourceLibrary library;
+    library.LoadFromFile(folder.ZePath("points.zerf"));
+
+    std::vector<std::string> boxes;
+    GetHelpHooks().showErrorBox = [&boxes](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { boxes.push_back(message.GetText().ToUTF8()); };
+    std::vector<ZeEqBandPointImage> points(3);
+    EXPECT_EQ(ZeEqualizer::LoadBandPointImages(points, window.get(), library), 1);
+    GetHelpHooks().showErrorBox = nullptr;
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Cannot find requested resource (eqeqpoint2).");
+    EXPECT_FALSE(boxes[1].empty());
+    EXPECT_TRUE(points[0].loaded);
+    EXPECT_FALSE(points[1].loaded);
+    EXPECT_FALSE(points[2].loaded);
+    EXPECT_TRUE(points[1].bitmap.IsEmpty());
+    EXPECT_TRUE(points[2].bitmap.IsEmpty());
+    // The picture is tinted in the first band's colour: a red pixel takes on its hue.
+    ASSERT_EQ(points[0].bitmap.GetWidth(), 4);
+    const ZeColor pixel = points[0].bitmap.GetPixel(1, 1);
+    uint8_t h = 0, sat = 0, v = 0, bandHue = 0, bandSat = 0, bandValue = 0;
+    pixel.ToHSV(h, sat, v);
+    ZeEqualizer::GetBandColor(0).ToHSV(bandHue, bandSat, bandValue);
+    EXPECT_GT(sat, 0);
+    EXPECT_NEAR(h, bandHue, 2);
+    EXPECT_EQ(pixel.a, 255);
+}
+
+TEST(ZeEqualizerEditor, AHandleWithAPictureIsPaintedWithIt)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const ZeColor green = ZeColor::FromRGBA(10, 200, 30, 255);
+    w.editor->handles.images.resize(2);
+    w.editor->handles.images[1].bitmap.SetSize(17, 17);
+    w.editor->handles.images[1].bitmap.Fill(green);
+    w.editor->handles.images[1].loaded = true;
+    // Band 0's picture is there but not loaded: it keeps its disc.
+    w.editor->handles.images[0].bitmap.SetSize(17, 17);
+    w.editor->handles.images[0].bitmap.Fill(green);
+    w.Band(1).enabled = true;
+    w.eq.UpdateFilters(false);
+    ZeBitmap* shot = w.Paint();
+    const ZePoint origin = w.editor->windowPosition;
+    const ZePoint one = w.Handle(1);
+    const ZePoint zero = w.Handle(0);
+    EXPECT_EQ(shot->GetPixel(origin.x + one.x, origin.y + one.y + 4), green);
+    EXPECT_NE(shot->GetPixel(origin.x + zero.x, origin.y + zero.y + 4), green);
+}
+
+namespace
+{
+/// Counts the probe drags that ended.
+struct ProbeEqualizer final : ZeSideChainEqualizer
+{
+    int32_t ended = 0;
+    void OnProbeEnded() override { ++ended; }
+};
+} // namespace
+
+TEST(ZeEqualizerEditor, TheProbeIsDraggedThroughTheCursorReadout)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Probe"));
+    ProbeEqualizer eq;
+    ZeCursorReadout readout(&eq);
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("Graph"));
+    editor->minimalClientSize = ZeSize{480, 300};
+    window->SetOverlayControl(editor);
+    editor->AddGraph(&readout, false);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system.Frame(window.get());
+    const ZeRect plot = editor->plotRect;
+    ASSERT_GT(plot.x2 - plot.x1, 100);
+    const auto send = [&](int32_t code, int32_t x, int32_t y, uint8_t modifiers = 0)
+    {
+        ZeControlMessage m =
+            controlstest::Message(code, x + editor->windowPosition.x, y + editor->windowPosition.y, modifiers);
+        editor->OnMessage(m);
+    };
+    const int32_t middle = (plot.y1 + plot.y2) / 2;
+
+    send(ZeControlMessage::LeftDown, plot.x1 + 10, middle);
+    EXPECT_FALSE(eq.probeDragging) << "a plain press without the probe switch is the editor's";
+    send(ZeControlMessage::LeftUp, plot.x1 + 10, middle);
+
+    send(ZeControlMessage::LeftDown, plot.x1, middle, kModifierShift);
+    EXPECT_TRUE(eq.probeDragging) << "Shift starts a probe drag";
+    EXPECT_TRUE(eq.probeMoved);
+    EXPECT_NEAR(eq.probeFrequency, 20.0, 1e-9);
+    EXPECT_NEAR(eq.probeLevel, 0.5, 0.01);
+    struct Case
+    {
+        const char* name;
+        int32_t x, y;
+        double frequency, level;
+    };
+    const Case cases[] = {
+        {"above the top", plot.x2, plot.y1 - 40, 20000.0, 1.0},
+        {"below the bottom", plot.x2 + 40, plot.y2 + 40, 20000.0, 0.0},
+        {"left of the plot", plot.x1 - 40, plot.y2, 20.0, 0.0},
+        {"the middle", (plot.x1 + plot.x2 + 1) / 2, plot.y1, 20.0 * std::sqrt(1000.0), 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        eq.probeMoved = false;
+        send(ZeControlMessage::MouseMove, c.x, c.y);
+        EXPECT_TRUE(eq.probeMoved);
+        EXPECT_NEAR(eq.probeFrequency, c.frequency, c.frequency * 0.02);
+        EXPECT_DOUBLE_EQ(eq.probeLevel, c.level);
+    }
+    send(ZeControlMessage::LeftUp, plot.x1, middle);
+    EXPECT_FALSE(eq.probeDragging);
+    EXPECT_EQ(eq.ended, 1);
+    eq.probeMoved = false;
+    send(ZeControlMessage::MouseMove, plot.x2, middle);
+    EXPECT_FALSE(eq.probeMoved) << "moves after the release leave the probe";
+
+    // With the probe switch on a plain press inside the plot drags; one outside does not.
+    eq.probeSwitch = true;
+    send(ZeControlMessage::LeftDown, plot.x2 + 30, middle);
+    EXPECT_FALSE(eq.probeDragging);
+    send(ZeControlMessage::LeftUp, plot.x2 + 30, middle);
+    send(ZeControlMessage::LeftDown, plot.x2, middle);
+    EXPECT_TRUE(eq.probeDragging);
+    EXPECT_NEAR(eq.probeFrequency, 20000.0, 1e-6);
+    send(ZeControlMessage::LeftUp, plot.x2, middle);
+    EXPECT_EQ(eq.ended, 2);
+    editor->RemoveAllGraphs(false, false);
+}
+
+namespace
+{
+/// Gives band i the first type with a gain and a dynamic gain that is on.
+void MakeDynamicGainBand(EqWindow& w, int32_t i, double dynamicGain)
+{
+    int32_t gainType = 0;
+    while (!ZeEqualizer::TypeHasGain(gainType))
+        ++gainType;
+    w.Band(i).type = gainType;
+    w.Band(i).dynamicGainEnabled = true;
+    w.Band(i).dynamicGain = dynamicGain;
+}
+} // namespace
+
+// The gain handles above and below the selected band's handle, by the options' bits.
+TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    MakeDynamicGainBand(w, 3, 6.0);
+    w.Paint();
+    w.editor->SelectBand(3);
+    const ZePoint at = w.Handle(3);
+    const int32_t d = h.WidthMarkerOuter();
+    const int32_t r = w.editor->ScaleWidth(h.radius);
+    using H = ZeEqBandHandles;
+    struct Case
+    {
+        const char* name;
+        uint8_t options;
+        ZePoint point;
+        int32_t expected;
+    };
+    const uint8_t both = H::kGainHandles | H::kGainAbove | H::kGainBelow;
+    const Case cases[] = {
+        {"gain handles off", H::kGainAbove | H::kGainBelow, ZePoint{at.x, at.y - d}, -1},
+        {"d above", both, ZePoint{at.x, at.y - d}, 3},
+        {"d + 1 above", both, ZePoint{at.x, at.y - d - 1}, -1},
+        {"d below", both, ZePoint{at.x, at.y + d}, 3},
+        {"below without the lower handle", H::kGainHandles | H::kGainAbove, ZePoint{at.x, at.y + 1}, -1},
+        {"above without the upper handle", H::kGainHandles | H::kGainBelow, ZePoint{at.x, at.y - 1}, -1},
+        {"r beside the column", both, ZePoint{at.x + r, at.y - 5}, 3},
+        {"r + 1 beside the column", both, ZePoint{at.x + r + 1, at.y - 5}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        h.options = c.options;
+        EXPECT_EQ(h.GainHandleAt(-1, c.point, true), c.expected);
+    }
+    // The side: above (true) or below (false) on request; always true with the one-side option.
+    h.options = both;
+    EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, true), 3);
+    EXPECT_FALSE(h.pointerSides[2]);
+    EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y - 4}, true), 3);
+    EXPECT_TRUE(h.pointerSides[2]);
+    h.pointerSides[2] = false;
+    EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, false), 3);
+    EXPECT_TRUE(h.pointerSides[2]) << "no side asked for";
+    h.options = both | H::kOneSideGain;
+    h.pointerSides[2] = false;
+    EXPECT_EQ(h.GainHandleAt(2, ZePoint{at.x, at.y + 4}, true), 3);
+    EXPECT_TRUE(h.pointerSides[2]);
+    // Without a dynamic gain, or unselected: no gain handle.
+    w.Band(3).dynamicGainEnabled = false;
+    EXPECT_EQ(h.GainHandleAt(-1, ZePoint{at.x, at.y - 4}, true), -1);
+    w.Band(3).dynamicGainEnabled = true;
+    w.editor->SelectBand(-1);
+    EXPECT_EQ(h.GainHandleAt(-1, ZePoint{at.x, at.y - 4}, true), -1);
+}
+
+// Dragging a gain handle away from the band's handle raises its dynamic gain (-24 dB at the inner
+// marker offset, +24 dB at the outer one), the hint showing that line alone; a band dragged by its
+// handle adds the line to its point's hint.
+TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    ZeEqBandHandles& h = w.editor->handles;
+    MakeDynamicGainBand(w, 3, 0.0);
+    h.options = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
+    w.Paint();
+    w.editor->SelectBand(3);
+    ZeBitmap* shot = w.Paint();
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-gain-handles.png")));
+    const ZePoint at = w.Handle(3);
+    const int32_t inner = h.WidthMarkerInner();
+    const int32_t span = h.WidthMarkerOuter() - inner;
+    const int32_t e = static_cast<int32_t>(std::lround(0.5 * span)) + inner;
+    const int32_t quarter = span / 4;
+    const double gain = w.Band(3).gain;
+    struct Case
+    {
+        const char* name;
+        int32_t side; // -1 the upper handle, 1 the lower one
+        int32_t away; // pixels moved away from the band's handle
+        double gain;
+    };
+    const Case cases[] = {
+        {"upper, away", -1, quarter, 48.0 * quarter / span},
+        {"upper, toward", -1, -quarter, -48.0 * quarter / span},
+        {"lower, away", 1, quarter, 48.0 * quarter / span},
+        {"far beyond the outer offset", -1, 10 * span, 24.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        w.Band(3).dynamicGain = 0.0;
+        ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, ZePoint{at.x, at.y + c.side * e}), 1);
+        EXPECT_EQ(h.gainBand, 3);
+        w.Send(ZeControlMessage::MouseMove, ZePoint{at.x, at.y + c.side * (e + c.away)});
+        EXPECT_NEAR(w.Band(3).dynamicGain, c.gain, 1e-9);
+        EXPECT_EQ(w.Band(3).gain, gain) << "the band's own gain stays";
+        EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(c.gain).ToUTF8());
+        const int32_t before = w.changes;
+        ASSERT_EQ(w.Send(ZeControlMessage::LeftUp, ZePoint{at.x, at.y + c.side * (e + c.away)}), 1);
+        EXPECT_EQ(h.gainBand, -1);
+        EXPECT_GT(w.changes, before);
+    }
+    EXPECT_EQ(ZeEqBandHandles::DynamicGainHint(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
+
+    w.Band(3).dynamicGain = 6.0;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    EXPECT_EQ(h.dragBand, 3);
+    const std::string point = ZeEqualizer::PointHint(w.Band(3).frequency, w.Band(3).gain).ToUTF8();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), point + "\nDynamic gain +6.00 dB");
+    w.Send(ZeControlMessage::LeftUp, at);
+    w.Band(3).dynamicGainEnabled = false;
+    ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), point) << "no dynamic gain, no line";
+    w.Send(ZeControlMessage::LeftUp, at);
+}
+
+// The areas stand behind the curve as labelled bars, outlined by their colour's luminance; a
+// side chain's editor reads out the frequency under the pointer where no handle is.
+TEST(ZeEqualizerEditor, AreaBarsAndTheCursorReadout)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    const auto area = [&](const char* name, double fromHz, double toHz, ZeColor color, int32_t row)
+    {
+        auto item = std::make_unique<ZeEqArea>();
+        item->name = ZeString::FromUTF8(name);
+        item->minimum = std::log10(fromHz);
+        item->maximum = std::log10(toHz);
+        item->color = color;
+        item->row = row;
+        w.eq.areas.items.push_back(std::move(item));
+        return w.eq.areas.items.back().get();
+    };
+    ZeEqArea* white = area("Low band", 30.0, 33.0, ZeColor::FromRGBA(255, 255, 255, 200), 3);
+    ZeEqArea* blue = area("Low band", 500.0, 5000.0, ZeColor::FromRGBA(0, 0, 255, 200), 1);
+    area("Off", 100.0, 200.0, ZeColor::FromRGBA(0, 255, 0, 200), 2)->checkState = 0;
+    w.Band(2).enabled = true;
+    w.Band(2).gain = 9.0;
+    w.eq.UpdateFilters(false);
+    ZeBitmap* shot = w.Paint();
+    ASSERT_NE(shot, nullptr);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-areas.png")));
+    const int32_t h = w.editor->ScaleHeight(w.eq.areas.rowHeight);
+    const auto pixel = [&](int32_t x, int32_t y)
+    {
+        const ZePoint at{x + w.editor->windowPosition.x, y + w.editor->windowPosition.y};
+        return shot->GetPixels()[at.y * shot->GetWidth() + at.x] & 0xFFFFFFu;
+    };
+    struct Case
+    {
+        const char* name;
+        ZeEqArea* area;
+        int32_t row;
+        uint32_t outline;
+    };
+    const Case cases[] = {{"white gets a black outline", white, 3, 0x000000u},
+                          {"blue gets a white outline", blue, 1, 0xFFFFFFu}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZeRect rect = w.editor->areaGraph.AreaRect(*c.area, c.row, h, false);
+        EXPECT_EQ(rect.GetHeight(), h);
+        EXPECT_EQ(rect.y2, w.editor->plotRect.y2 - c.row * h);
+        EXPECT_EQ(pixel(rect.x1, (rect.y1 + rect.y2) / 2), c.outline);
+    }
+
+    // The readout: off in a plain editor, the frequency and its note in a side chain's.
+    const ZePoint at{static_cast<int32_t>(std::lround(w.editor->handles.mapping.PixelX(3.0))),
+                     w.editor->plotRect.y1 + 3};
+    ASSERT_LT(w.editor->handles.BandAt(at), 0);
+    w.editor->mousePosition = at;
+    w.editor->hintText = ZeString();
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText, ZeString());
+    w.editor->cursorReadout = true;
+    w.Paint();
+    const double hz = std::pow(10.0, w.editor->handles.mapping.DataX(at.x));
+    ZeString expected = FormatFrequency(hz);
+    expected.Append(ZeString("\n"));
+    expected.Append(FormatFrequencyAsNote(hz));
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), expected.ToUTF8());
+    EXPECT_NEAR(hz, 1000.0, 20.0);
+}
+
+// A frequency line places a frequency on the graph by its logarithm over 20 Hz .. 20 kHz, clamped.
+TEST(ZeEqualizerEditor, FrequencyLinePositions)
+{
+    ZeFrequencyMarkerGraph line;
+    const double cases[][2] = {{20.0, 0.0}, {632.4555320336759, 0.5}, {20000.0, 1.0}, {10.0, 0.0}, {40000.0, 1.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(line.ValueToPosition(c[0]), c[1], 1e-9) << c[0];
+    EXPECT_NEAR(line.PositionToValue(0.5), 632.4555320336759, 1e-9);
+    EXPECT_EQ(line.ValueToPosition(0.0), 0.0);
+}

@@ -1,0 +1,1838 @@
+// Tests of a plug-in's editor on the headless window system: the window's life under the editor
+// lock, the generic parameter editor's tree and layout hints, the range help, the caption buttons
+// per feature set, the parameter context menu, dropped settings files, and a rebuild and a teardown
+// while blocks run on another thread.
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
+
+#include "controls/ZeButton.h"
+#include "controls/lists/ZeTreeControl.h"
+#include "controls/menus/ZeMenu.h"
+#include "controls/panels/ZeCaptionPanel.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/values/ZeKnob.h"
+#include "controls/values/ZeValueControl.h"
+#include "core/ZeException.h"
+#include "graphics/fonts/ZeFont.h"
+#include "graphs/panels/ZeParameterSelectorWindow.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
+#include "gui/ZeControlMessage.h"
+#include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeClipboard.h"
+#include "gui/windowing/ZeGlobalSettings.h"
+#include "io/ZeFileStream.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "platform/ZeMessageBox.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZePluginPart.h"
+#include "plugin/editors/panel/ZePluginEditorPanel.h"
+#include "plugin/editors/panel/ZePluginPiano.h"
+#include "plugin/editors/window/ZeAudioPluginWindow.h"
+#include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeTabParameter.h"
+#include "style/ZeVellumar.h"
+#include "tests/controls/ZeStyleModuleScope.h"
+#include "tests/plugin/ZeTestPlugins.h"
+
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/// The plug-in with the compact caption form of its toolbar (channel mode, MIDI, copy and paste on
+/// the caption), the form these tests look at; the full toolbar has tests of its own.
+template <class Plugin> Plugin* Compact(Plugin* plugin)
+{
+    plugin->m_showToolbar = false;
+    return plugin;
+}
+
+/// A GUI module on the headless window system that the plug-ins' editors open in.
+struct AudioPluginEditorEditorScope : stylescopetest::ModuleScope
+{
+    AudioPluginEditorEditorScope() { ZeAudioPlugin::s_editorModule = &module; }
+    ~AudioPluginEditorEditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+};
+
+ZeControl* AudioPluginEditorFind(ZeControl* control, const std::string& id)
+{
+    if (control == nullptr)
+        return nullptr;
+    if (control->id.ToUTF8() == id)
+        return control;
+    for (ZeControl* child : control->children)
+        if (ZeControl* found = AudioPluginEditorFind(child, id))
+            return found;
+    return nullptr;
+}
+
+/// The ids of the subtree, depth first, in a line ("a(b c)"), without the scroll bars and the
+/// controls that carry no id.
+std::string Tree(ZeControl* control)
+{
+    std::string out = control->id.ToUTF8();
+    std::string inner;
+    for (ZeControl* child : control->children)
+    {
+        if (child->id.IsEmpty() || !child->flags.visible)
+            continue;
+        if (!inner.empty())
+            inner += ' ';
+        inner += Tree(child);
+    }
+    if (!inner.empty())
+        out += "(" + inner + ")";
+    return out;
+}
+
+std::vector<std::string> AudioPluginEditorCaptionIds(ZeControl* window)
+{
+    std::vector<std::string> ids;
+    for (ZeCaptionButton* button : window->captionButtons)
+        ids.push_back(button->id.IsEmpty() ? "<" + button->content.GetText().ToUTF8() + ">" : button->id.ToUTF8());
+    return ids;
+}
+
+ZeCaptionButton* AudioPluginEditorCaptionById(ZeControl* window, const std::string& id);
+
+std::vector<std::string> g_boxes;
+void RecordBox(const ZeMessageBoxRequest& request)
+{
+    g_boxes.push_back(request.text);
+}
+
+/// A plug-in with the layout hints the generic editor reads: a value before any group, a group
+/// with two values (one with a label, spanning two cells), a tab with a page, and a hidden value.
+class HintsPlugin : public ZeAudioPlugin
+{
+public:
+    HintsPlugin()
+    {
+        SetBusCounts(1, 1);
+        top.SetupRange(this, ZeString("Top"), ZeString(), ZeString("<name>Top</name> level."), -24.0, 24.0, 0.0);
+        group.Setup(this, ZeString("Main Group"), ZeString(), ZeString(), false);
+        group.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+        group.SetColumnCount(3);
+        first.SetupRange(this, ZeString("First"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        second.SetupRange(this, ZeString("Second"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        second.SetControlFlags(static_cast<uint8_t>(second.GetControlFlags() | 0x04));
+        second.SetControlKind(0x02);
+        second.editorHints.columnSpan = 2;
+        second.editorHints.spacerAfter = true;
+        tab.Setup(this, ZeString("Page One"), ZeString(), ZeString(), 0);
+        paged.SetupRange(this, ZeString("Paged"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+        hidden.SetupRange(this, ZeString("Hidden"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+        hidden.editorHints.hiddenInEditor = true;
+    }
+    ~HintsPlugin() override { ClearParameters(); }
+    void ProcessBasicPlugin(float**, float**, int32_t) override {}
+
+    ZeDoubleParameter top{ZeDoubleLaw::Plain};
+    ZeGroupParameter group;
+    ZeDoubleParameter first{ZeDoubleLaw::Percent};
+    ZeDoubleParameter second{ZeDoubleLaw::Percent};
+    ZeTabParameter tab;
+    ZeDoubleParameter paged{ZeDoubleLaw::Percent};
+    ZeDoubleParameter hidden{ZeDoubleLaw::Percent};
+};
+} // namespace
+
+// [SECTION] window life ---------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, ShowEditorBuildsTheWindowOnceAndDestroyForgetsEveryPointer)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeAudioPluginWindow* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(plugin.IsEditorShown());
+    EXPECT_TRUE(plugin.HasEditorWindow());
+    EXPECT_EQ(window->GetPlugin(), &plugin);
+    EXPECT_TRUE(window->flags.layoutLive) << "painting is held only while the contents are built";
+    // A window present already: CreateEditor changes nothing.
+    EXPECT_TRUE(plugin.CreateEditor());
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), window);
+    ASSERT_NE(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
+    EXPECT_EQ(plugin.gain.GetMainControl(), AudioPluginEditorFind(window, "Gain"));
+
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetBypassButton(), nullptr);
+    EXPECT_EQ(plugin.gain.GetMainControl(), nullptr);
+    // The editor's handler left the plug-in's layout event with the panel.
+    ZePluginEventArgs args;
+    plugin.OnParameterLayoutChanged.ExecuteImmediately(args);
+}
+
+TEST(ZeAudioPluginEditorTest, ReCreateRebuildsTheContentsInTheSameWindow)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeAudioPluginWindow* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ZePluginEditorPanel* before = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
+    const size_t buttons = window->captionButtons.Count();
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(true));
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), window);
+    EXPECT_NE(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), nullptr);
+    EXPECT_EQ(static_cast<size_t>(window->captionButtons.Count()), buttons) << "no caption button twice";
+    EXPECT_EQ(plugin.gain.GetMainControl(), AudioPluginEditorFind(window, "Gain"));
+    (void)before;
+    // Without a window a rebuild creates one.
+    plugin.DestroyPluginWindow();
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(false));
+    EXPECT_NE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
+{
+    g_boxes.clear();
+    ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    // No GUI module anywhere: the start fails.
+    ZeAudioPlugin::s_editorModule = nullptr;
+    EXPECT_FALSE(plugin.CreateEditor());
+    EXPECT_FALSE(plugin.CreateEditor());
+    try
+    {
+        plugin.ShowEditor();
+        ADD_FAILURE() << "ShowEditor must raise";
+    }
+    catch (const ZeException& failure)
+    {
+        EXPECT_EQ(failure.GetMessage().ToUTF8(), "Cannot display plugin editor.");
+    }
+    ZeMessageBox::SetHook(previous);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Could not load the required resources. The software hasn't been installed correctly. "
+                          "Please reinstall the software and contact our support if that doesn't help.");
+}
+
+TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeControl* knob = plugin.gain.GetMainControl();
+    plugin.SetEditorShown(false);
+    EXPECT_FALSE(plugin.IsEditorShown());
+    EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->flags.hasNativeWindow);
+    plugin.ShowEditor();
+    EXPECT_EQ(plugin.gain.GetMainControl(), knob);
+    EXPECT_TRUE(plugin.IsEditorShown());
+}
+
+// A host that placed the editor in a window of its own gets it back out of that window when the
+// editor is hidden, before its native window goes; shown again, the editor is a free window.
+TEST(ZeAudioPluginEditorTest, HidingTakesTheEditorOutOfTheHostsWindow)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    window->SetHostWindow(0x4200001);
+    ASSERT_TRUE(window->flags.embedded);
+    scope.system->parentsGiven.clear();
+    plugin.SetEditorShown(false);
+    EXPECT_EQ(scope.system->parentsGiven, std::vector<ZeNativeWindowId>{0});
+    EXPECT_FALSE(window->flags.embedded);
+    EXPECT_FALSE(window->flags.hasNativeWindow);
+    plugin.ShowEditor();
+    EXPECT_FALSE(window->flags.embedded);
+    EXPECT_TRUE(window->IsMovable());
+}
+
+// [SECTION] generic editor --------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, PanelTreeOfTheTestPlugins)
+{
+    AudioPluginEditorEditorScope scope;
+    {
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        host.plugin().ShowEditor();
+        ZeControl* panel =
+            AudioPluginEditorFind(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow(), "PluginEditor");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer(Gain SideMix)))");
+    }
+    {
+        ZeTestHost host(Compact(new ZeSineTestPlugin()));
+        host.plugin().ShowEditor();
+        ZeControl* panel =
+            AudioPluginEditorFind(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow(), "PluginEditor");
+        ASSERT_NE(panel, nullptr);
+        // Only standard parameters, which the caption buttons show: an empty top container.
+        EXPECT_EQ(Tree(panel), "PluginEditor(FillContainer(PluginBasicEditor_TopContainer))");
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, LayoutFollowsTheParameterHints)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new HintsPlugin()));
+    auto& plugin = static_cast<HintsPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeControl* panel = AudioPluginEditorFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "PluginEditor");
+    ASSERT_NE(panel, nullptr);
+    ZeControl* top = AudioPluginEditorFind(panel, "PluginBasicEditor_TopContainer");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(AudioPluginEditorFind(top, "Top"), nullptr)
+        << "parameters before the first group go into the top container";
+    EXPECT_NE(AudioPluginEditorFind(panel, "4"), nullptr) << "the gap between the top container and the first group";
+    ZeControl* group = AudioPluginEditorFind(panel, "GroupMainGroup");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(plugin.group.GetMainControl(), group);
+    // Three parameters to a row, each a label cell and a control cell.
+    ZeLayoutGrid* grid = nullptr;
+    for (ZeLayout* layout : group->layouts)
+        if (auto* g = dynamic_cast<ZeLayoutGrid*>(layout))
+            grid = g;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumns(), 6);
+    EXPECT_NE(AudioPluginEditorFind(group, "First"), nullptr);
+    EXPECT_NE(AudioPluginEditorFind(group, "Second"), nullptr);
+    EXPECT_NE(AudioPluginEditorFind(group, "SecondLabel"), nullptr) << "a control that asks for a label gets one";
+    EXPECT_NE(AudioPluginEditorFind(group, "spacer"), nullptr);
+    ASSERT_NE(plugin.group.GetEnableButton(), nullptr);
+    EXPECT_EQ(plugin.group.GetEnableButton()->owner, group);
+    ZeControl* tabs = AudioPluginEditorFind(panel, "TabSet");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(plugin.tab.TabSet, static_cast<ZePluginEditorPanel*>(ZeAudioPluginEditor::Of(plugin).GetParameterEditor())
+                                     ->GetTabHolder()
+                                     ->tabSet);
+    ZeControl* page = AudioPluginEditorFind(tabs, "Page One");
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(AudioPluginEditorFind(page, "Paged"), nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(panel, "Hidden"), nullptr) << "a parameter hidden in the editor gets no control";
+    EXPECT_EQ(plugin.hidden.GetMainControl(), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, MoveByMovesOnceAndAnAdvancedParameterGetsTheWindowAndButton)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin(3));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.gain.editorHints.moveBy = 2;
+    plugin.extras[2]->editorHints.showInAdvancedWindow = true;
+    plugin.ShowEditor();
+    ZeControl* top =
+        AudioPluginEditorFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "PluginBasicEditor_TopContainer");
+    ASSERT_NE(top, nullptr);
+    std::vector<std::string> order;
+    for (ZeControl* child : top->children)
+        order.push_back(child->id.ToUTF8());
+    EXPECT_EQ(order, (std::vector<std::string>{"SideMix", "1", "Gain", "2"}));
+    ZePluginEditorPanel* panel = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
+    ASSERT_NE(panel->GetAdvancedWindow(), nullptr);
+    EXPECT_EQ(panel->GetAdvancedWindow()->id.ToUTF8(), "PluginAdvanced");
+    EXPECT_NE(AudioPluginEditorFind(panel->GetAdvancedWindow(), "3"), nullptr);
+    EXPECT_NE(AudioPluginEditorFind(panel, "AdvancedButton"), nullptr);
+    // The button toggles the window.
+    panel->OnAdvancedButton();
+    EXPECT_TRUE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+    panel->OnAdvancedButton();
+    EXPECT_FALSE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+    // A button made elsewhere toggles it the same way.
+    ZeButton* other =
+        ZeAudioPluginEditor::Of(plugin).CreateAdvancedSettingsButton(panel, ZeString("MoreSettings"), ZeString("More"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->parent, panel);
+    other->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_TRUE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+    other->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_FALSE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+    // Without any advanced parameter there is neither.
+    plugin.extras[2]->editorHints.showInAdvancedWindow = false;
+    ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(false);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetParameterEditor()->GetAdvancedWindow(), nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(ZeAudioPluginEditor::Of(plugin).GetParameterEditor(), "AdvancedButton"), nullptr);
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).CreateAdvancedSettingsButton(nullptr, ZeString("MoreSettings"),
+                                                                           ZeString("More")),
+              nullptr)
+        << "no parameter editor, no button";
+}
+
+TEST(ZeAudioPluginEditorTest, TheAdvancedButtonGoesWhereTheGroupsAskOrToTheFootOfTheLastPanel)
+{
+    // No group hosts it: a push button at the foot of the last panel (the tab's page), whose layout
+    // comes first among the page's layouts. A group with GroupHostsAdvancedButton: the same button
+    // in the group, below a gap. One with GroupHostsAdvancedCaption: a caption button of the group.
+    // Every form toggles the advanced window.
+    const struct
+    {
+        const char* name;
+        uint8_t groupOptions;
+        uint8_t layoutFlags;
+        const char* parent;
+    } cases[] = {
+        {"no host", 0x00, ZeGroupParameter::kEnableButton, "Page One"},
+        {"button host", 0x80, ZeGroupParameter::kEnableButton, "GroupMainGroup"},
+        {"caption host", 0x00, ZeGroupParameter::kEnableButton | 0x01, "GroupMainGroup"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioPluginEditorEditorScope scope;
+        auto* made = new HintsPlugin();
+        made->group.SetGroupOptions(c.groupOptions);
+        made->group.SetLayoutFlags(c.layoutFlags);
+        made->paged.editorHints.showInAdvancedWindow = true;
+        ZeTestHost host(made);
+        auto& plugin = static_cast<HintsPlugin&>(host.plugin());
+        plugin.ShowEditor();
+        ZePluginEditorPanel* panel = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
+        ASSERT_NE(panel->GetAdvancedWindow(), nullptr);
+        ZeControl* parent = AudioPluginEditorFind(panel, c.parent);
+        ASSERT_NE(parent, nullptr);
+        if (c.layoutFlags & 0x01)
+        {
+            EXPECT_EQ(AudioPluginEditorFind(panel, "AdvancedButton"), nullptr) << "no push button";
+            ZeCaptionButton* caption = nullptr;
+            for (ZeCaptionButton* button : parent->captionButtons)
+                if (button->id.ToUTF8() == "AdvancedButton")
+                    caption = button;
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->help.ToUTF8(), "<name>Advanced</name> button displays additional settings.");
+            caption->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        }
+        else
+        {
+            ZeControl* button = AudioPluginEditorFind(panel, "AdvancedButton");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->parent, parent);
+            EXPECT_EQ(button->help.ToUTF8(), "<name>Advanced settings</name> button displays additional settings.");
+            EXPECT_EQ(button->layoutBorder.x, 50);
+            const int32_t layouts = parent->layouts.Count();
+            ASSERT_GE(layouts, 2);
+            if (c.groupOptions & 0x80)
+            {
+                // The last two layouts: the gap, then the button.
+                ASSERT_EQ(parent->layouts[layouts - 2]->controls.Count(), 1);
+                EXPECT_EQ(parent->layouts[layouts - 2]->controls[0]->id.ToUTF8(), "spacer");
+                ASSERT_EQ(parent->layouts[layouts - 1]->controls.Count(), 1);
+                EXPECT_EQ(parent->layouts[layouts - 1]->controls[0], button);
+            }
+            else
+            {
+                EXPECT_EQ(button->layoutBorder.y, 8);
+                ASSERT_EQ(parent->layouts[0]->controls.Count(), 1);
+                EXPECT_EQ(parent->layouts[0]->controls[0], button) << "the button's layout comes first";
+            }
+            static_cast<ZeButton*>(button)->ClickEvent.ExecuteImmediately(ZeControlEventArgs{});
+        }
+        EXPECT_TRUE(panel->GetAdvancedWindow()->IsNativeWindowVisible());
+        panel->OnAdvancedButton();
+        plugin.DestroyPluginWindow();
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, FillingWithTheSamePluginDoesNotRebuildAndNullEmpties)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZePluginEditorPanel* panel = ZeAudioPluginEditor::Of(plugin).GetParameterEditor();
+    ZeControl* knob = plugin.gain.GetMainControl();
+    panel->Fill(&plugin, false);
+    EXPECT_EQ(plugin.gain.GetMainControl(), knob);
+    panel->Fill(nullptr, false);
+    EXPECT_EQ(plugin.gain.GetMainControl(), nullptr);
+    EXPECT_EQ(panel->GetFillPanel()->children.Count(), 0);
+}
+
+TEST(ZeAudioPluginEditorTest, EachControlsHelpEndsWithItsRangeLine)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeControl* knob = plugin.gain.GetMainControl();
+    ASSERT_NE(knob, nullptr);
+    const std::string help = knob->help.ToUTF8();
+    EXPECT_EQ(help, "<name>Gain</name> of the signal.<p><range>Range: -24.00 dB to +24.00 dB, default 0.00 dB</range>");
+    // A parameter without help gets none, so no range line either.
+    EXPECT_TRUE(plugin.sideChainMix.GetMainControl()->help.IsEmpty());
+}
+
+// [SECTION] caption buttons ---------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
+{
+    AudioPluginEditorEditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool bypass;
+        bool sleep;
+        bool multiCore;
+        bool renderTools;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"defaults",
+         true,
+         false,
+         false,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
+        {"no bypass", false, false, false, false, {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact"}},
+        {"sleep",
+         true,
+         true,
+         false,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "Settings", "Contact", "<Active>"}},
+        {"multi-core",
+         true,
+         false,
+         true,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Panic", "MultiCore", "Settings", "Contact"}},
+        {"render tools",
+         false,
+         false,
+         false,
+         true,
+         {"Copy", "Paste", "MissingFiles", "Panic", "Settings", "Contact", "WAV", "WAV+", "IR"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_showBypassButton = c.bypass;
+        plugin.m_sleepSupported = c.sleep;
+        plugin.m_multiCoreCapable = c.multiCore;
+        std::vector<int32_t> ran;
+        if (c.renderTools)
+            ZeAudioPlugin::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
+        plugin.ShowEditor();
+        EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()), c.expected);
+        // Nothing is missing: the missing-files button stays hidden.
+        ASSERT_NE(ZeAudioPluginEditor::Of(plugin).GetMissingFilesButton(), nullptr);
+        EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin).GetMissingFilesButton()->shown);
+        if (c.renderTools)
+        {
+            for (const char* tool : {"WAV", "WAV+", "IR"})
+            {
+                ZeCaptionButton* button =
+                    AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), tool);
+                ASSERT_NE(button, nullptr);
+                ZeControlEventArgs args;
+                button->ClickEvent.ExecuteImmediately(args);
+            }
+            EXPECT_EQ(ran, (std::vector<int32_t>{0, 1, 2}));
+        }
+        ZeAudioPlugin::s_renderTool = nullptr;
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, BypassButtonSwitchesTheParameterAndTellsTheHost)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeCaptionButton* bypass = ZeAudioPluginEditor::Of(plugin).GetBypassButton();
+    ASSERT_NE(bypass, nullptr);
+    EXPECT_FALSE(bypass->IsSwitched());
+    bypass->SetSwitched(true);
+    ZeControlEventArgs args;
+    bypass->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(host.adapter.log.back(), "bypass on");
+}
+
+// [SECTION] context menu ---------------------------------------------------------------------------------------
+
+/// The gain plug-in with a parameter lock whose answer the test sets.
+class LockGainPlugin : public ZeGainTestPlugin
+{
+public:
+    bool IsParameterLocked(const ZeString&) const override { return locked; }
+    class Editor : public ZeAudioPluginEditor
+    {
+    public:
+        explicit Editor(LockGainPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_calls(plugin.lockCalls)
+        {
+        }
+        void OnParameterLockMenu(const ZeString& id, bool settings) override
+        {
+            m_calls.push_back(id.ToUTF8() + (settings ? " settings" : " lock"));
+        }
+
+    private:
+        std::vector<std::string>& m_calls;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
+    {
+        return std::make_unique<Editor>(*this);
+    }
+    bool locked = false;
+    std::vector<std::string> lockCalls;
+};
+
+TEST(ZeAudioPluginEditorTest, ContextMenuEntries)
+{
+    struct Case
+    {
+        const char* name;
+        bool help;
+        bool lock;
+        bool locked;
+        bool presetTriggers;
+        std::vector<std::pair<std::string, int32_t>> expected;
+        int32_t lockIcon;
+    };
+    const Case cases[] = {
+        {"with help",
+         true,
+         false,
+         false,
+         true,
+         {{"Default value", 1}, {"", -1}, {"MIDI learn", 2}, {"Open MIDI settings", 3}, {"", -1}, {"Help", 4}},
+         0},
+        {"without help",
+         false,
+         false,
+         false,
+         true,
+         {{"Default value", 1}, {"", -1}, {"MIDI learn", 2}, {"Open MIDI settings", 3}},
+         0},
+        {"no MIDI, without help", false, false, false, false, {{"Default value", 1}}, 0},
+        {"unlocked parameter",
+         false,
+         true,
+         false,
+         false,
+         {{"Default value", 1}, {"", -1}, {"Lock", 5}, {"Parameter lock settings", 6}},
+         92},
+        {"locked parameter",
+         true,
+         true,
+         true,
+         false,
+         {{"Default value", 1}, {"", -1}, {"Lock", 5}, {"Parameter lock settings", 6}, {"", -1}, {"Help", 4}},
+         93},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = Compact(new LockGainPlugin());
+        ZeTestHost host(raw);
+        auto& plugin = *raw;
+        plugin.m_hasParameterLock = c.lock;
+        plugin.locked = c.locked;
+        plugin.m_hasPresetTriggers = c.presetTriggers;
+        const ZeParameter* target = c.help ? static_cast<ZeParameter*>(&plugin.gain) : &plugin.sideChainMix;
+        const int32_t index = plugin.FindParameterObject(target);
+        ASSERT_GE(index, 0);
+        std::vector<ZeAudioPlugin::MenuEntry> list;
+        ZeAudioPluginEditor::BuildParameterMenu(plugin, index, list);
+        std::vector<std::pair<std::string, int32_t>> got;
+        for (const auto& e : list)
+            got.emplace_back(e.caption.ToUTF8(), e.value);
+        EXPECT_EQ(got, c.expected);
+        if (c.lock)
+        {
+            EXPECT_EQ(list[2].icon, c.lockIcon);
+            ZeAudioPluginEditor::Of(plugin).OnParameterMenu(index, 5);
+            ZeAudioPluginEditor::Of(plugin).OnParameterMenu(index, 6);
+            const std::string id = plugin.GetParameterID(index).ToUTF8();
+            EXPECT_EQ(plugin.lockCalls, (std::vector<std::string>{id + " lock", id + " settings"}));
+        }
+        EXPECT_NE(list.back().value, -1) << "the menu never ends with a separator";
+        EXPECT_EQ(list.front().icon, 116);
+        EXPECT_EQ(list.front().help.ToUTF8(), "Resets the parameter to its default value.");
+        if (c.help)
+        {
+            EXPECT_EQ(list.back().icon, 30);
+            EXPECT_EQ(list.back().help.ToUTF8(), "Displays information about the parameter.");
+        }
+    }
+}
+
+/// A part that answers the menu's questions from a table: its item count, the links that name a
+/// parameter (list, item, link, name) and the parameter that is its item 0's value.
+class TablePart final : public ZePluginPart
+{
+public:
+    struct Link
+    {
+        ZePluginPartLink at;
+        const char* name;
+    };
+    TablePart(int32_t count, std::vector<Link> links, const ZeParameter* owned = nullptr)
+        : m_count(count)
+        , m_links(std::move(links))
+        , m_owned(owned)
+    {
+    }
+    void Store(ZeStoreContext&) override {}
+    int32_t GetCount() const noexcept override { return m_count; }
+    int32_t GetListCount(int32_t list) const override { return list == 0 ? m_count : 1; }
+    void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override
+    {
+        for (const Link& link : m_links)
+            if (ZeString::FromLatin1(link.name).EqualsNoCase(name))
+                found.push_back(link.at);
+    }
+    int32_t FindItemOwning(const ZeParameter* parameter) const override
+    {
+        return parameter != nullptr && parameter == m_owned ? 0 : -1;
+    }
+
+private:
+    int32_t m_count;
+    std::vector<Link> m_links;
+    const ZeParameter* m_owned;
+};
+
+/// What the menu's multiparameter, modulator and MIDI-editor actions asked for, as text.
+struct ActionLog
+{
+    ActionLog()
+    {
+        ZeAudioPlugin::s_modulationMenuAction =
+            [this](ZeAudioPlugin&, ZeAudioPlugin::ModulationAction action, int32_t, int32_t item, int32_t link)
+        {
+            static const char* const names[] = {"multi settings", "manager", "mod settings", "assign multi",
+                                                "assign mod"};
+            calls.push_back(std::string(names[static_cast<int32_t>(action)]) + " " + std::to_string(item) + " " +
+                            std::to_string(link));
+        };
+        ZeAudioPlugin::s_showMIDIEditor = [this](ZeAudioPlugin&, int32_t controller)
+        { calls.push_back("MIDI editor " + std::to_string(controller)); };
+    }
+    ~ActionLog()
+    {
+        ZeAudioPlugin::s_modulationMenuAction = nullptr;
+        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(ZeAudioPluginEditorTest, ContextMenuModulationEntriesAndTheirActions)
+{
+    using Entries = std::vector<std::pair<std::string, int32_t>>;
+    struct Case
+    {
+        const char* name;
+        int32_t multiParameters; // -1: no part; the gain is item 0's value with ownsGain
+        bool ownsGain;
+        std::vector<TablePart::Link> multiLinks;
+        int32_t modulators;
+        std::vector<TablePart::Link> modLinks;
+        std::vector<TablePart::Link> controllerLinks; // with a controller part
+        bool deviceOnlyView;
+        Entries expected;
+        std::vector<std::string> actions; // of the entries past "Default value", in order
+    };
+    const Case cases[] = {
+        {"second link of the third multiparameter",
+         3,
+         false,
+         {{{0, 2, 1}, "Gain"}, {{0, 1, 0}, "Other"}},
+         -1,
+         {},
+         {},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"Assign to a multiparameter", 20},
+          {"MultiParameter 3 settings", 0x10201},
+          {"", -1},
+          {"Help", 4}},
+         {"multi settings 2 1"}},
+        {"assigned twice to one multiparameter",
+         1,
+         false,
+         {{{0, 0, 0}, "gain"}, {{0, 0, 3}, "GAIN"}},
+         -1,
+         {},
+         {},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"Assign to a multiparameter", 20},
+          {"MultiParameter 1 settings", 0x10000},
+          {"MultiParameter 1 settings", 0x10003},
+          {"", -1},
+          {"Help", 4}},
+         {"multi settings 0 0", "multi settings 0 3"}},
+        {"a multiparameter's own value",
+         2,
+         true,
+         {},
+         -1,
+         {},
+         {},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"MultiParameter settings", 10},
+          {"Manager", 11},
+          {"", -1},
+          {"Assign to a multiparameter", 20},
+          {"", -1},
+          {"Help", 4}},
+         {"multi settings 0 -1", "manager 0 -1"}},
+        {"second modulator",
+         -1,
+         false,
+         {},
+         2,
+         {{{0, 1, 0}, "Gain"}},
+         {},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"Assign to a modulator", 21},
+          {"Mod 2 settings", 0x20100},
+          {"", -1},
+          {"Help", 4}},
+         {"mod settings 1 0"}},
+        {"two controllers and a note controller",
+         -1,
+         false,
+         {},
+         -1,
+         {},
+         {{{0, 0, 0}, "Gain"}, {{0, 4, 0}, "Gain"}, {{1, 1, 0}, "Gain"}},
+         false,
+         {{"Default value", 1},
+          {"", -1},
+          {"MIDI learn", 2},
+          {"Open MIDI settings", 3},
+          {"MIDI controller 1 settings", 0x30000},
+          {"MIDI controller 5 settings", 0x30400},
+          {"MIDI note controller 2 settings", 0x40100},
+          {"", -1},
+          {"Help", 4}},
+         {"MIDI editor 0", "MIDI editor 4", "MIDI editor 6"}},
+        {"device-only view hides multiparameters and modulators",
+         2,
+         true,
+         {{{0, 0, 0}, "Gain"}},
+         2,
+         {{{0, 0, 0}, "Gain"}},
+         {},
+         true,
+         {{"Default value", 1}, {"", -1}, {"Help", 4}},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = Compact(new ZeGainTestPlugin());
+        ZeTestHost host(raw);
+        auto& plugin = *raw;
+        plugin.m_hasPresetTriggers = false;
+        plugin.m_hasDeviceOnlyView = c.deviceOnlyView;
+        if (c.multiParameters >= 0)
+            plugin.AdoptMultiParameters(nullptr, std::make_unique<TablePart>(c.multiParameters, c.multiLinks,
+                                                                             c.ownsGain ? &plugin.gain : nullptr));
+        if (c.modulators >= 0)
+            plugin.AdoptModulatorBank(nullptr, std::make_unique<TablePart>(c.modulators, c.modLinks));
+        if (!c.controllerLinks.empty())
+        {
+            // Five controllers and one note controller.
+            plugin.AdoptMIDIControllers(nullptr, std::make_unique<TablePart>(5, c.controllerLinks));
+            plugin.m_hasControllers = true;
+        }
+        const int32_t index = plugin.FindParameterObject(&plugin.gain);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(plugin.GetParameterID(index).ToUTF8(), "Gain");
+        std::vector<ZeAudioPlugin::MenuEntry> list;
+        ZeAudioPluginEditor::BuildParameterMenu(plugin, index, list);
+        Entries got;
+        for (const auto& e : list)
+            got.emplace_back(e.caption.ToUTF8(), e.value);
+        EXPECT_EQ(got, c.expected);
+        ActionLog log;
+        for (const auto& e : list)
+        {
+            if (e.value >= 10 && e.value != 20 && e.value != 21)
+            {
+                EXPECT_EQ(e.icon, 114) << e.caption.ToUTF8();
+                ZeAudioPluginEditor::Of(plugin).OnParameterMenu(index, e.value);
+            }
+            else if (e.value == 20 || e.value == 21)
+            {
+                EXPECT_EQ(e.icon, 12);
+            }
+        }
+        EXPECT_EQ(log.calls, c.actions);
+        plugin.AdoptMultiParameters(nullptr, nullptr);
+        plugin.AdoptModulatorBank(nullptr, nullptr);
+        plugin.AdoptMIDIControllers(nullptr, nullptr);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, AssignEntriesOfferEveryItemAndHandOnTheChoice)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.AdoptMultiParameters(nullptr, std::make_unique<TablePart>(2, std::vector<TablePart::Link>{}));
+    plugin.AdoptModulatorBank(nullptr, std::make_unique<TablePart>(3, std::vector<TablePart::Link>{}));
+    plugin.ShowEditor();
+    const int32_t index = plugin.FindParameterObject(&plugin.gain);
+    ActionLog log;
+    const struct
+    {
+        int32_t value;
+        std::vector<int64_t> values;
+        const char* chosen;
+    } cases[] = {
+        {20, {0, 1}, "assign multi 1 -1"},
+        {21, {0, 1, 2}, "assign mod 1 -1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        log.calls.clear();
+        ZeAudioPluginEditor::Of(plugin).OnParameterMenu(index, c.value);
+        auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetMenuParameter(), index);
+        std::vector<int64_t> values;
+        for (int32_t i = 0; i < menu->GetCount(); ++i)
+            values.push_back(menu->GetMenuItem(i)->GetValue());
+        EXPECT_EQ(values, c.values) << "one entry per item";
+        ZeControlEventArgs args;
+        args.code = 1;
+        menu->ChosenEvent.ExecuteImmediately(args);
+        EXPECT_EQ(log.calls, std::vector<std::string>{c.chosen});
+    }
+    plugin.DestroyPluginWindow();
+    plugin.AdoptMultiParameters(nullptr, nullptr);
+    plugin.AdoptModulatorBank(nullptr, nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, RightClickOpensTheMenuAndDefaultValueRestores)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    plugin.gain.SetValue(6.0);
+    ZeControl* knob = plugin.gain.GetMainControl();
+    ASSERT_NE(knob, nullptr);
+    ZeControlEventArgs args;
+    args.code = 4;
+    args.control = knob;
+    static_cast<ZeValueControl*>(knob)->MenuEvent.ExecuteImmediately(args);
+    EXPECT_EQ(args.code, -1) << "the plug-in took the gesture";
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetMenuParameter(), plugin.FindParameterObject(&plugin.gain));
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->id.ToUTF8(), "Menu");
+    ASSERT_EQ(menu->GetCount(), 6) << "default value, MIDI learn and settings, help, two separators";
+    ZeAudioPluginEditor::Of(plugin).OnParameterMenu(ZeAudioPluginEditor::Of(plugin).GetMenuParameter(), 1);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.0);
+}
+
+// [SECTION] dropped files ------------------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, DroppedSettingsFileLoadsAndABadOneIsReportedKeepingTheState)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    const std::string folder = scope.home.Path();
+    plugin.gain.SetValue(7.5);
+    const ZeString good = ZeString::FromUTF8(folder + "/good.ZESETTINGS");
+    plugin.SaveSettingsFile(good, false);
+    plugin.gain.SetValue(-3.0);
+    {
+        ZeFileStream bad(ZeString::FromUTF8(folder + "/bad.zesettings"), ZeFileStream::kCreate | ZeFileStream::kWrite);
+        bad.Write("not settings", 12);
+    }
+    std::vector<std::string> errors;
+    GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { errors.push_back(message.GetText().ToUTF8()); };
+    ZeArray<ZeString> paths;
+    paths.Add(ZeString::FromUTF8(folder + "/notes.txt"));
+    paths.Add(ZeString::FromUTF8(folder + "/bad.zesettings"));
+    EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->AcceptFiles(paths));
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), -3.0) << "a bad file loses nothing";
+    paths.Add(good);
+    EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()->AcceptFiles(paths));
+    EXPECT_NEAR(plugin.gain.GetValue(), 7.5, 1e-9);
+    GetHelpHooks().showErrorBox = nullptr;
+}
+
+// [SECTION] threads ---------------------------------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin(8));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                host.Process(64);
+                ++blocks;
+            }
+        });
+    for (int32_t i = 0; i < 20; ++i)
+        ZeAudioPluginEditor::Of(plugin).ReCreatePluginWindow(i % 2 == 0);
+    plugin.DestroyPluginWindow();
+    plugin.ShowEditor();
+    plugin.DestroyPluginWindow();
+    // Let the audio thread run at least a few blocks across the rebuilds.
+    while (blocks.load() < 10)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr);
+    EXPECT_GE(blocks.load(), 10);
+}
+
+TEST(ZeAudioPluginEditorTest, SwitchCaptionButtonFollowsTheSwitchBothWays)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ZeSwitchParameter toggle;
+    toggle.SetupSwitch(&plugin, ZeString("Solo"), ZeString("S"), ZeString("<name>Solo</name>."), false);
+    ZeCaptionButton* button = toggle.CreateCaptionButton(window);
+    EXPECT_EQ(button->owner, window);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "S");
+    EXPECT_EQ(button->help.ToUTF8(), "<name>Solo</name>.");
+    EXPECT_FALSE(button->IsSwitched());
+    // A click switches the button (as its caption panel does), then writes the value.
+    button->SetSwitched(true);
+    ZeControlEventArgs args;
+    button->ClickEvent.ExecuteImmediately(args);
+    EXPECT_TRUE(toggle.IsOn());
+    EXPECT_TRUE(button->IsSwitched()) << "the pulse leaves the shown state alone";
+    // A change of the value shows on the button.
+    toggle.SetOn(false);
+    ZeParameterEventArgs change{&toggle};
+    toggle.OnChange.ExecuteImmediately(change);
+    EXPECT_FALSE(button->IsSwitched());
+    toggle.OnChange.RemoveHandlersOf(button);
+    button->Remove();
+}
+
+TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToTheMinimalSize)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeSize layout;
+    {
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ASSERT_TRUE(host.plugin().CreateEditor());
+        layout = ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()->size;
+    }
+    struct Case
+    {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        ZeSize expected;
+    };
+    const Case cases[] = {
+        {"never had an editor", 0, 0, layout},
+        {"larger than the work area", 5000, 4000, ZeSize{1920, 1080}},
+        {"below the minimal size", 10, 10, ZeSize{0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_editorWidth = c.width;
+        plugin.m_editorHeight = c.height;
+        ASSERT_TRUE(plugin.CreateEditor());
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+        const ZeSize expected = c.expected.width > 0 ? c.expected : window->minimalSize;
+        EXPECT_EQ(window->size.width, expected.width);
+        EXPECT_EQ(window->size.height, expected.height);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
+{
+    AudioPluginEditorEditorScope scope;
+    struct Case
+    {
+        const char* host;
+        bool keyboard;
+    };
+    const Case cases[] = {{"REASON 12", false}, {"reason", false}, {"Reas", true}, {"Bitwig", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        ZeGetGlobalSettings().enablePluginKeyboardInput = true;
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        host.adapter.m_hostTexts[1] = ZeString::FromUTF8(c.host);
+        host.plugin().ShowEditor();
+        EXPECT_EQ(ZeGetGlobalSettings().enablePluginKeyboardInput, c.keyboard);
+    }
+    ZeGetGlobalSettings().enablePluginKeyboardInput = true;
+}
+
+TEST(ZeAudioPluginEditorTest, SizeChangesGoToTheHostAndBecomeTheRememberedSize)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeAudioPluginWindow* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    const size_t before = host.adapter.resizes.size();
+    window->SetSize(ZeSize{400, 300});
+    ASSERT_GT(host.adapter.resizes.size(), before);
+    EXPECT_EQ(host.adapter.resizes.back(), 400u | (300ull << 32));
+    EXPECT_EQ(plugin.m_editorWidth, 400);
+    EXPECT_EQ(plugin.m_editorHeight, 300);
+    // The same size again is no news for the host.
+    const size_t reported = host.adapter.resizes.size();
+    window->OnSizeChanged(ZeSize{400, 300}, ZeSize{400, 300});
+    EXPECT_EQ(host.adapter.resizes.size(), reported);
+}
+
+namespace
+{
+/// Parameters in groups, one of them a group that goes last and one reserved.
+class GroupedPlugin : public ZeAudioPlugin
+{
+public:
+    GroupedPlugin()
+    {
+        SetBusCounts(1, 1);
+        for (ZeDoubleParameter* p : {&trigger, &cutoff, &reserved, &level})
+            p->SetupRange(this, ZeString(), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+        trigger.SetNames(ZeString("Next"), ZeString());
+        cutoff.SetNames(ZeString("Cutoff"), ZeString());
+        reserved.SetNames(ZeString("Reserved 1"), ZeString());
+        level.SetNames(ZeString("Level"), ZeString());
+    }
+    ~GroupedPlugin() override { ClearParameters(); }
+    void CreateParameters() override
+    {
+        AddParameter(&trigger, ZeString("Preset trigger"));
+        AddParameter(&cutoff, ZeString("Filter"));
+        AddParameter(&reserved, ZeString("Filter"));
+        AddParameter(&level, ZeString("Amp"));
+        AddParameter(&plain, ZeString());
+    }
+    void ProcessBasicPlugin(float**, float**, int32_t) override {}
+
+    ZeDoubleParameter trigger{ZeDoubleLaw::Percent};
+    ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
+    ZeDoubleParameter reserved{ZeDoubleLaw::Percent};
+    ZeDoubleParameter level{ZeDoubleLaw::Percent};
+    ZeDoubleParameter plain{ZeDoubleLaw::Percent};
+};
+
+std::vector<std::string> g_folders;
+int32_t g_listed = -1;
+int64_t g_pick = -1;
+int32_t AnswerSelector(ZeControl& control)
+{
+    auto& window = static_cast<ZeParameterSelectorWindow&>(control);
+    g_listed = window.list->GetCount();
+    g_folders.clear();
+    for (ZeTreeControlItem* folder : window.tree->GetRoot()->children)
+        g_folders.push_back(folder->GetText().ToUTF8());
+    if (g_pick < 0)
+        return 2;
+    window.SetSelectedValue(static_cast<uint64_t>(g_pick));
+    return 1;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new GroupedPlugin()));
+    auto& plugin = static_cast<GroupedPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeAudioPluginBase::s_selectorShown = &AnswerSelector;
+    const int32_t cutoff = plugin.FindParameterObject(&plugin.cutoff);
+    const int32_t level = plugin.FindParameterObject(&plugin.level);
+    g_pick = level;
+    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr, cutoff), level);
+    // The "Preset trigger" group goes after the others; the reserved parameter is left out.
+    ASSERT_GE(g_folders.size(), 3u);
+    EXPECT_EQ(g_folders.back(), "Preset trigger");
+    EXPECT_EQ(std::count(g_folders.begin(), g_folders.end(), "Filter"), 1);
+    EXPECT_LT(std::find(g_folders.begin(), g_folders.end(), "Filter") - g_folders.begin(),
+              std::find(g_folders.begin(), g_folders.end(), "Preset trigger") - g_folders.begin());
+    // Cancelled: -1.
+    g_pick = -1;
+    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr, cutoff), -1);
+    // Multiple choice appends the chosen ones and answers -1; the window shows the root folder's
+    // parameters (the ones without a group) as it opens.
+    g_pick = cutoff;
+    std::vector<int64_t> chosen;
+    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), &chosen, -1), -1);
+    EXPECT_EQ(chosen, (std::vector<int64_t>{cutoff}));
+    EXPECT_EQ(g_listed, 1);
+    ZeAudioPluginBase::s_selectorShown = nullptr;
+    // The label names the display name after the id when the two differ.
+    EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);
+}
+
+// [SECTION] caption button actions ----------------------------------------------------------------------
+
+namespace
+{
+/// A gain plug-in that records the missing-files search, the installer check and the custom data
+/// path dialog instead of opening their windows, and offers an extra caption button.
+class ActionsPlugin : public ZeGainTestPlugin
+{
+public:
+    class Editor : public ZeAudioPluginEditor
+    {
+    public:
+        explicit Editor(ActionsPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_log(plugin.log)
+        {
+        }
+        bool FindMissingFiles() override
+        {
+            m_log.push_back("find");
+            return true;
+        }
+        void CheckDeviceRequirements(const std::vector<ZeString>& missing) override
+        {
+            m_log.push_back("check " + std::to_string(missing.size()));
+        }
+        void SelectCustomDataPath() override { m_log.push_back("data path"); }
+
+    private:
+        std::vector<std::string>& m_log;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
+    {
+        return std::make_unique<Editor>(*this);
+    }
+    ZeCaptionButton* CreateExtraCaptionButton() override
+    {
+        if (!extra)
+            return nullptr;
+        return new ZeCaptionButton(ZeString("Extra"), ZeContentPtr(ZeString("Extra"), 24), false, ZeBoolBinding());
+    }
+    std::vector<std::string> log;
+    bool extra = false;
+};
+
+void AudioPluginEditorClick(ZeCaptionButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ZeControlEventArgs args;
+    button->ClickEvent.ExecuteImmediately(args);
+}
+
+ZeCaptionButton* AudioPluginEditorCaptionById(ZeControl* window, const std::string& id)
+{
+    for (ZeCaptionButton* button : window->captionButtons)
+        if (button->id.ToUTF8() == id)
+            return button;
+    return nullptr;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
+{
+    AudioPluginEditorEditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool random;
+        bool randomIcon;
+        bool extra;
+        bool midi;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"random text",
+         true,
+         false,
+         false,
+         false,
+         {"Copy", "Paste", "<Random>", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
+        {"random icon",
+         true,
+         true,
+         false,
+         false,
+         {"Copy", "Paste", "<>", "Bypass", "MissingFiles", "Panic", "Settings", "Contact"}},
+        {"extra button after missing files",
+         false,
+         false,
+         true,
+         false,
+         {"Copy", "Paste", "Bypass", "MissingFiles", "Extra", "Panic", "Settings", "Contact"}},
+        {"MIDI first with the compact toolbar, the preset bar for a MIDI plug-in",
+         true,
+         false,
+         true,
+         true,
+         {"MIDI", "Copy", "Paste", "Presets", "Previous", "Next", "Random", "Create", "<Random>", "Bypass",
+          "MissingFiles", "Extra", "Panic", "Settings", "Contact"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = Compact(new ActionsPlugin());
+        ZeTestHost host(raw);
+        raw->m_randomButton = c.random;
+        raw->m_randomIcon = c.randomIcon;
+        raw->extra = c.extra;
+        raw->m_takesMIDI = c.midi;
+        raw->ShowEditor();
+        EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()), c.expected);
+        if (c.randomIcon)
+        {
+            EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons[2]->content.Get()->pictureIndex,
+                      112);
+        }
+        // The extra button is made again for a rebuild, not moved between windows.
+        ZeAudioPluginEditor::Of(raw)->ReCreatePluginWindow(false);
+        EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()), c.expected);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWithWhatIsStillMissing)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* raw = Compact(new ActionsPlugin());
+    ZeTestHost host(raw);
+    raw->AddMissingResource(ZeString("/nowhere/one.wav"));
+    raw->AddMissingResource(ZeString("/nowhere/two.wav"));
+    raw->ShowEditor();
+    // The build reports what the last load missed first (the viewer declined: no search, the
+    // installer check with both), so the button starts hidden with nothing left to find.
+    EXPECT_EQ(raw->log, (std::vector<std::string>{"check 2"}));
+    ZeCaptionButton* button = ZeAudioPluginEditor::Of(raw)->GetMissingFilesButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->shown);
+    raw->log.clear();
+    raw->AddMissingResource(ZeString("/nowhere/one.wav"));
+    raw->AddMissingResource(ZeString("/nowhere/two.wav"));
+    ZeAudioPluginEditor::Of(raw)->UpdateMissingFilesButton();
+    EXPECT_TRUE(button->shown);
+    AudioPluginEditorClick(button);
+    EXPECT_EQ(raw->log, (std::vector<std::string>{"find", "check 2"}));
+}
+
+TEST(ZeAudioPluginEditorTest, MissingFilesButtonHidesWhenTheOnlyMissingFileExistsByNow)
+{
+    AudioPluginEditorEditorScope scope;
+    const std::string path = ::testing::TempDir() + "ze_found_now.wav";
+    {
+        ZeFileStream out(ZeString::FromUTF8(path), 6);
+        out.Write("x", 1);
+        out.Close();
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> missing;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"only entry exists", {path}, false},
+        {"only entry still missing", {"/nowhere/missing.wav"}, true},
+        {"two entries, one exists", {path, "/nowhere/missing.wav"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* raw = Compact(new ActionsPlugin());
+        ZeTestHost host(raw);
+        raw->ShowEditor();
+        for (const std::string& entry : c.missing)
+            raw->AddMissingResource(ZeString::FromUTF8(entry));
+        ZeAudioPluginEditor::Of(raw)->UpdateMissingFilesButton();
+        EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetMissingFilesButton()->shown, c.shown);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, BypassWithControlAltShiftStaysUnbypassedAndAsksForTheDataPath)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t modifiers;
+        bool bypassed;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"plain click", 0, true, {}},
+        {"ctrl and alt only", kModifierControl | kModifierAlt, true, {}},
+        {"ctrl, alt and shift", kModifierControl | kModifierAlt | kModifierShift, false, {"data path"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioPluginEditorEditorScope scope;
+        auto* raw = Compact(new ActionsPlugin());
+        ZeTestHost host(raw);
+        raw->ShowEditor();
+        ZeCaptionButton* bypass = ZeAudioPluginEditor::Of(raw)->GetBypassButton();
+        ASSERT_NE(bypass, nullptr);
+        scope.system->modifiers = c.modifiers;
+        bypass->SetSwitched(true);
+        AudioPluginEditorClick(bypass);
+        scope.system->modifiers = 0;
+        EXPECT_EQ(raw->IsBypassed(), c.bypassed);
+        EXPECT_EQ(bypass->IsSwitched(), c.bypassed);
+        EXPECT_EQ(raw->log, c.log);
+        EXPECT_EQ(host.adapter.log.back(), c.bypassed ? "bypass on" : "bypass off");
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, RandomDrawsTheRandomizableParametersAndPanicReachesTheBlock)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* raw = Compact(new ActionsPlugin());
+    ZeTestHost host(raw);
+    raw->m_randomButton = true;
+    raw->ShowEditor();
+    const double before = raw->gain.GetNormalisedValue();
+    // After the compact toolbar's "Copy" and "Paste".
+    ZeCaptionButton* random = ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->captionButtons[2];
+    ASSERT_EQ(random->content.GetText().ToUTF8(), "Random");
+    for (int32_t i = 0; i < 4 && raw->gain.GetNormalisedValue() == before; ++i)
+        AudioPluginEditorClick(random);
+    EXPECT_NE(raw->gain.GetNormalisedValue(), before);
+    // Bypass is no randomisable parameter: a draw never bypasses the plug-in.
+    EXPECT_FALSE(raw->IsBypassed());
+
+    raw->DestroyPluginWindow();
+
+    // "Panic" goes through the editor's queue: the next block performs all notes off on every channel.
+    auto* copy = Compact(new ZeCopyTestPlugin());
+    ZeTestHost copyHost(copy);
+    copy->ShowEditor();
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(copy)->GetPluginWindow(), "Panic"));
+    EXPECT_TRUE(copy->midi.empty());
+    copyHost.Process(64);
+    EXPECT_EQ(copy->midi, std::vector<int32_t>(16, 123));
+}
+
+TEST(ZeAudioPluginEditorTest, TheEditorIsWideEnoughForItsWholeTitle)
+{
+    // The editor is a main window, whose caption text would yield to its buttons; its minimal
+    // width is that of a window that fits the whole caption, for short and long titles alike.
+    AudioPluginEditorEditorScope scope;
+    for (const char* title : {"G", "GainTest", "GainTest with a title longer than its controls"})
+    {
+        SCOPED_TRACE(title);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetName(ZeString::FromUTF8(title));
+        plugin.ShowEditor();
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+        auto* style = dynamic_cast<ZeVellumar*>(window->GetStyle());
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(ZeCaptionPanel::Find(*window), nullptr);
+        window->ComputeMinimalSize();
+        const int32_t editor = window->minimalSize.width;
+
+        window->flags.mainWindow = false;
+        ZeCaptionPanel::Prepare(*window, *style);
+        window->ComputeMinimalSize();
+        const int32_t whole = window->minimalSize.width;
+        window->flags.mainWindow = true;
+        ZeCaptionPanel::Prepare(*window, *style);
+        EXPECT_EQ(editor, whole);
+        EXPECT_GT(whole, 0);
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, TheTitleShowsNameAndVersionWholeAtTheSmallestSize)
+{
+    // The caption is the name with the application icon and the version in parentheses; at its
+    // minimal width the editor's caption text area still holds all of it, for short and long names.
+    AudioPluginEditorEditorScope scope;
+    const struct
+    {
+        const char* name;
+        const char* markup;
+    } cases[] = {
+        {"G", "G <normal>(1.0)"},
+        {"GainTest", "GainTest <normal>(1.0)"},
+        {"GainTest & <friends>", "GainTest &amp; &lt;friends&gt; <normal>(1.0)"},
+    };
+    const std::string icon = "<tr height=100%><td valign=center width=26><img number=0><td valign=center>";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.SetName(ZeString::FromUTF8(c.name));
+        plugin.ShowEditor();
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+        EXPECT_EQ(window->GetCaption().ToUTF8(), c.name);
+        EXPECT_EQ(ZeAudioPluginEditor::GetEditorTitleText(plugin.GetName()).ToUTF8(), icon + c.markup);
+        EXPECT_TRUE(window->captionContent && window->captionContent->Get()) << "the rich title is the caption content";
+        ZeCaptionPanel* panel = ZeCaptionPanel::Find(*window);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->textPanel, nullptr);
+        // The version and the icon's cell make the painted title wider than the name alone.
+        ZeFont* font = panel->textPanel->GetFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(panel->wholeTextWidth, font->GetTextWidth(window->GetCaption()) + 8 + 26);
+        window->ComputeMinimalSize();
+        window->SetSize(window->minimalSize);
+        window->LayoutWindow();
+        EXPECT_GE(panel->textPanel->size.width, panel->wholeTextWidth) << "the title is whole";
+    }
+}
+
+// [SECTION] MIDI button and piano view ------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
+{
+    AudioPluginEditorEditorScope scope;
+    struct Case
+    {
+        const char* name;
+        bool showButton;
+        bool takesMIDI;
+        bool noteControllers;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"takes MIDI, no controllers", true, true, false, true},
+        {"no MIDI, no controllers", true, false, false, false},
+        {"note controllers only", true, false, true, true},
+        {"button not wanted", false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> opened;
+        ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+        { opened.push_back(controller); };
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_showMIDIButton = c.showButton;
+        plugin.m_takesMIDI = c.takesMIDI;
+        plugin.m_hasNoteControllers = c.noteControllers;
+        plugin.ShowEditor();
+        ZeCaptionButton* midi = AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "MIDI");
+        EXPECT_EQ(midi != nullptr, c.expected);
+        if (midi != nullptr)
+        {
+            AudioPluginEditorClick(midi);
+            EXPECT_EQ(opened, std::vector<int32_t>{-1});
+        }
+        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+    }
+}
+
+TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* sine = Compact(new ZeSineTestPlugin());
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(sine)->GetPluginWindow();
+    ASSERT_NE(AudioPluginEditorFind(window, "PianoView"), nullptr);
+    ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
+    ASSERT_NE(piano, nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(window, "piano"), piano);
+
+    host.Process(64);
+    EXPECT_EQ(sine->amplitude, 0.0);
+    // A press on the key of A4 (through the control's message handler) plays 440 Hz.
+    piano->PressKey(69);
+    EXPECT_EQ(piano->GetPlayingKey(), 69);
+    EXPECT_EQ(piano->active[69], 1);
+    host.Process(64);
+    EXPECT_DOUBLE_EQ(sine->frequency, 440.0);
+    EXPECT_NEAR(sine->amplitude, 100.0 / 127.0, 1e-12);
+    bool sounding = false;
+    for (float x : host.outputs[0])
+        sounding = sounding || x != 0.0f;
+    EXPECT_TRUE(sounding);
+
+    ZeControlMessage up;
+    up.code = ZeControlMessage::LeftUp;
+    piano->OnMessage(up);
+    EXPECT_EQ(piano->GetPlayingKey(), -1);
+    EXPECT_EQ(piano->active[69], 0);
+
+    // Without the flag there is no piano view, and a rebuild forgets the old piano.
+    sine->m_showPianoView = false;
+    ZeAudioPluginEditor::Of(sine)->ReCreatePluginWindow(false);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(sine)->GetPiano(), nullptr);
+    EXPECT_EQ(AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* sine = Compact(new ZeSineTestPlugin());
+    ZeTestHost host(sine);
+    sine->m_pianoViewCollapsed = true;
+    sine->ShowEditor();
+    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(
+        AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsPanelCollapsed());
+    ZeControlEventArgs args;
+    panel->OnToggle(args);
+    EXPECT_FALSE(sine->m_pianoViewCollapsed);
+    ZeAudioPluginEditor::Of(sine)->ReCreatePluginWindow(false);
+    panel = dynamic_cast<ZeCollapsiblePanel*>(
+        AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsPanelCollapsed());
+}
+
+// [SECTION] channel mode and oversampling ----------------------------------------------------------------
+
+namespace
+{
+/// A gain plug-in that counts as hosted inside another plug-in.
+class HostedGainPlugin : public ZeGainTestPlugin
+{
+public:
+    HostedGainPlugin() { m_isSubPlugin = true; }
+};
+
+std::vector<int32_t> AudioPluginEditorMenuValues(ZeAudioPlugin& plugin)
+{
+    std::vector<ZeAudioPlugin::MenuEntry> list;
+    ZeAudioPluginEditor::BuildChannelModeMenu(plugin, list);
+    std::vector<int32_t> values;
+    for (const ZeAudioPlugin::MenuEntry& entry : list)
+        values.push_back(entry.value);
+    return values;
+}
+} // namespace
+
+TEST(ZeAudioPluginEditorTest, ChannelModeMenuRowsPerChannelRange)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t minimal;
+        int32_t maximal;
+        bool surroundCapable;
+        bool alwaysOn;
+        bool surround;
+        bool ambisonics;
+        int32_t mode;
+        std::vector<int32_t> expected;
+    };
+    const std::vector<int32_t> stereo = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110};
+    auto with = [](std::vector<int32_t> a, std::initializer_list<int32_t> b)
+    {
+        a.insert(a.end(), b);
+        return a;
+    };
+    const Case cases[] = {
+        {"mono only", 1, 1, false, true, false, false, 0, {101, 102, 103, 104, 107, 108, 109, 110}},
+        {"stereo, no surround section", 1, 2, false, true, false, false, 0, stereo},
+        {"surround, mode 0", 1, 8, true, true, false, false, 0, with(stereo, {111, -1, 13})},
+        {"surround, mode 11", 1, 8, true, true, false, false, 11, with(stereo, {111, -1, 10, -1, 13})},
+        {"switchable surround, off", 1, 8, true, false, false, false, 0, with(stereo, {111, -1, 11, 13})},
+        {"ambisonics on, mode 12", 1, 64, true, true, false, true, 12, with(stereo, {111, 112, -1, 12, -1, 13})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_minimalChannels = c.minimal;
+        plugin.m_maximalChannels = c.maximal;
+        plugin.m_surroundCapable = c.surroundCapable;
+        plugin.m_surroundAlwaysOn = c.alwaysOn;
+        ZeAudioPlugin::s_surroundEnabled = c.surround;
+        ZeAudioPlugin::s_ambisonicsEnabled = c.ambisonics;
+        plugin.SetChannelMode(c.mode);
+        EXPECT_EQ(AudioPluginEditorMenuValues(plugin), c.expected);
+    }
+    {
+        SCOPED_TRACE("hosted: \"All\" first, no surround section");
+        ZeTestHost host(Compact(new HostedGainPlugin()));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_minimalChannels = 1;
+        plugin.m_maximalChannels = 8;
+        plugin.m_surroundCapable = true;
+        plugin.SetChannelMode(11);
+        std::vector<int32_t> expected = {111};
+        expected.insert(expected.end(), stereo.begin(), stereo.end());
+        EXPECT_EQ(AudioPluginEditorMenuValues(plugin), expected);
+        EXPECT_EQ(plugin.GetChannelModeCaption().ToUTF8(), "All");
+    }
+    ZeAudioPlugin::s_surroundEnabled = false;
+    ZeAudioPlugin::s_ambisonicsEnabled = false;
+}
+
+TEST(ZeAudioPluginEditorTest, ChannelModeButtonOpensTheMenuAndAChoiceChangesTheModeAndTheCaption)
+{
+    AudioPluginEditorEditorScope scope;
+    g_boxes.clear();
+    ZeMessageBoxHook previous = ZeMessageBox::SetHook(&RecordBox);
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_showChannelModeButton = true;
+    plugin.m_surroundCapable = true;
+    plugin.ShowEditor();
+    ZeCaptionButton* button = ZeAudioPluginEditor::Of(plugin).GetChannelModeButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "L+R");
+    AudioPluginEditorClick(button);
+    auto* menu = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()));
+    ASSERT_NE(menu, nullptr);
+    ZeAudioPluginEditor::Of(plugin).OnChannelModeMenu(105);
+    EXPECT_EQ(plugin.GetRequestedChannelMode(), 5);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "M+S");
+
+    // The ambisonics switch turns the process-wide option on and says so; the menu then offers
+    // to turn it off.
+    ZeAudioPluginEditor::Of(plugin).OnChannelModeMenu(13);
+    EXPECT_TRUE(ZeAudioPlugin::s_ambisonicsEnabled);
+    // The notice is a rich text, which the recorded platform box does not carry: one box each.
+    EXPECT_EQ(g_boxes.size(), 1u);
+    std::vector<ZeAudioPlugin::MenuEntry> list;
+    ZeAudioPluginEditor::BuildChannelModeMenu(plugin, list);
+    EXPECT_EQ(list.back().caption.ToUTF8(), "Deactivate ambisonics");
+    ZeAudioPluginEditor::Of(plugin).OnChannelModeMenu(13);
+    EXPECT_FALSE(ZeAudioPlugin::s_ambisonicsEnabled);
+    EXPECT_EQ(g_boxes.size(), 2u);
+    ZeMessageBox::SetHook(previous);
+    plugin.DestroyPluginWindow();
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetChannelModeButton(), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSettings)
+{
+    AudioPluginEditorEditorScope scope;
+    int32_t opened = 0;
+    ZeAudioPlugin::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeCaptionButton* button =
+        ZeAudioPluginEditor::Of(plugin).CreateOversamplingButton(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    ASSERT_EQ(ZeAudioPluginEditor::Of(plugin).GetOversamplingButton(), button);
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "1x");
+    plugin.SetOversamplingFactor(4);
+    ZeAudioPluginEditor::Of(plugin).ActualiseOversamplingButton();
+    EXPECT_EQ(button->content.GetText().ToUTF8(), "4x");
+    AudioPluginEditorClick(button);
+    EXPECT_EQ(opened, 1);
+    ZeAudioPlugin::s_showOversamplingSettings = nullptr;
+}
+
+// [SECTION] legacy-name lookup ------------------------------------------------------------------------
+
+TEST(ZeAudioPluginEditorTest, FindParameterWithReplacementsRenamesThenLooksUp)
+{
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    const int32_t gain = plugin.FindParameterByID(ZeString("Gain"));
+    const int32_t sideMix = plugin.FindParameterByID(ZeString("Side-chain mix"));
+    ASSERT_GE(gain, 0);
+    ASSERT_GE(sideMix, 0);
+    ZeHashMap<ZeString, ZeString> names;
+    names.Insert(ZeString("Volume"), ZeString("Gain"));
+    const std::vector<ZeString> replacements = {ZeString("Side-chain"), ZeString("")};
+    const std::vector<ZeString> old = {ZeString("Wet"), ZeString("old ")};
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        const char* renamed;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"table", "Volume", "Gain", gain},
+        {"first matching prefix", "Wet mix", "Side-chain mix", sideMix},
+        {"prefix without case", "OLD Gain", "Gain", gain},
+        {"nothing matches", "Unknown", "Unknown", 42},
+        {"table before prefixes", "Volume", "Gain", gain},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeString name = ZeString::FromUTF8(c.stored);
+        int32_t index = 42;
+        ZeAudioPluginBase::FindParameterWithReplacements(plugin, &names, replacements, old, name, index);
+        EXPECT_EQ(name.ToUTF8(), c.renamed);
+        EXPECT_EQ(index, c.index);
+    }
+    // Without a table only the prefixes apply.
+    ZeString name("Volume");
+    int32_t index = 42;
+    ZeAudioPluginBase::FindParameterWithReplacements(plugin, nullptr, replacements, old, name, index);
+    EXPECT_EQ(name.ToUTF8(), "Volume");
+    EXPECT_EQ(index, 42);
+}
+
+TEST(ZeAudioPluginEditorTest, CopyAndPasteCaptionButtonsCarryTheSettingsThroughTheClipboard)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    plugin.gain.SetValue(0.25);
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Copy"));
+    EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], '$');
+    plugin.gain.SetValue(0.75);
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Paste"));
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
+    // Text that is no snapshot changes nothing.
+    ZeClipboard::SetText(ZeString("not a snapshot"));
+    AudioPluginEditorClick(AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Paste"));
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.25);
+}
+
+TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPanicNorSettings)
+{
+    AudioPluginEditorEditorScope scope;
+    int32_t opened = 0;
+    ZeAudioPlugin::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    {
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        host.plugin().ShowEditor();
+        AudioPluginEditorClick(
+            AudioPluginEditorCaptionById(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow(), "Settings"));
+        EXPECT_EQ(opened, 1);
+    }
+    {
+        ZeTestHost host(Compact(new HostedGainPlugin()));
+        host.plugin().m_multiCoreCapable = true;
+        host.plugin().ShowEditor();
+        EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()),
+                  (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
+    }
+    ZeAudioPlugin::s_showPluginSettings = nullptr;
+}
