@@ -328,10 +328,12 @@ void ZeCustomGUIPanelItem::CreateSettingsPanel(ZeControl& window)
         grid->SkipCells(2);
     const char* compressHelp = "shrinks the target rectangle for rendering everything but the template: the template "
                                "then draws the borders, the rest the interior.";
-    b.AddInt("CompressX", "Compress X", compressX, 0, 256, 0,
-             (std::string("<name>Compress X</name> ") + compressHelp).c_str());
-    b.AddInt("CompressY", "Compress Y", compressY, 0, 256, 0,
-             (std::string("<name>Compress Y</name> ") + compressHelp).c_str());
+    // Appended rather than added: GCC 12 warns of a bounds overrun it imagines inside an inlined
+    // operator+ of two strings.
+    std::string help("<name>Compress X</name> ");
+    b.AddInt("CompressX", "Compress X", compressX, 0, 256, 0, help.append(compressHelp).c_str());
+    help.assign("<name>Compress Y</name> ");
+    b.AddInt("CompressY", "Compress Y", compressY, 0, 256, 0, help.append(compressHelp).c_str());
     b.AddInt("ShiftX", "Shift X", shiftX, -256, 256, 0, "<name>Shift X</name> moves that rectangle horizontally.");
     b.AddInt("ShiftY", "Shift Y", shiftY, -256, 256, 0, "<name>Shift Y</name> moves that rectangle vertically.");
 }
