@@ -47,6 +47,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "presets/ZePresetManager.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,8 +77,8 @@ ZeControl* DesignerRoot(ZeControl* owner)
 {
     if (owner != nullptr)
         return ze::detail::DialogRootFor(owner);
-    ZeWindowsModule* module = ZeAudioPlugin::s_editorModule != nullptr
-                                  ? ZeAudioPlugin::s_editorModule
+    ZeWindowsModule* module = ZeAudioPluginEditor::s_editorModule != nullptr
+                                  ? ZeAudioPluginEditor::s_editorModule
                                   : dynamic_cast<ZeWindowsModule*>(ZeModuleFind(ZeString()));
     return module != nullptr ? module->GetRootWindow() : ze::detail::DialogRootFor(nullptr);
 }

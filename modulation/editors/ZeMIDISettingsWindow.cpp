@@ -217,7 +217,7 @@ std::unique_ptr<ZeControl> ZeMIDIControllerSet::CreateDocumentedEditor()
 
 void ZeInstallMIDISettingsWindow()
 {
-    ZeAudioPlugin::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)
+    ZeAudioPluginEditor::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)
     { ZeMIDISettingsWindow::Open(&plugin, index, learn); };
     ZeAudioPlugin::s_closeMIDISettings = [](ZeAudioPlugin& plugin) { ZeMIDISettingsWindow::Close(&plugin); };
 }

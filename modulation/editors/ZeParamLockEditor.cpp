@@ -378,6 +378,6 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
 
 void ZeInstallParamLockButton()
 {
-    ZeAudioPlugin::s_createParamLockButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
+    ZeAudioPluginEditor::s_createParamLockButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
     { return ZeCreateParamLockButton(plugin, parent); };
 }

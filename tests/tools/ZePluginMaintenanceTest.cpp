@@ -26,6 +26,7 @@
 #include "tools/maintenance/ZeProcessingSettingsGuard.h"
 #include "tools/matcher/ZeParameterMatcher.h"
 #include "tools/render/ZePluginRenderTest.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -170,14 +171,14 @@ struct EditorScope : stylescopetest::ModuleScope
     {
         ZeInstallModulationParts();
         ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(home.Path() + "/RenderTests"));
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         plugin->ShowEditor();
         g_sights.clear();
     }
     ~EditorScope()
     {
         plugin->DestroyPluginWindow();
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
         ZePluginRenderTest::SetTestFolder(ZeString());
     }
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin();

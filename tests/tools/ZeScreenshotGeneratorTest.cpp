@@ -22,6 +22,7 @@
 #include "tools/ZeDocumentationGenerator.h"
 #include "tools/render/ZePluginOfflineTools.h"
 #include "tools/render/ZePluginRenderTest.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,7 +35,7 @@ struct SeriesScope : stylescopetest::ModuleScope
 {
     SeriesScope()
     {
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         ZeScreenshotGenerator::s_settleSteps = 1;
         ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(home.Path() + "/screenshots.xml");
         GetHelpHooks().showErrorBox = [this](ZeControl*, const ZeContentPtr& message, const ZeString&)
@@ -45,7 +46,7 @@ struct SeriesScope : stylescopetest::ModuleScope
         GetHelpHooks().showErrorBox = nullptr;
         ZeScreenshotGenerator::s_listPath = ZeString();
         ZeScreenshotGenerator::s_settleSteps = 100;
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
     }
     void WriteList(const char* xml)
     {

@@ -311,8 +311,8 @@ public:
     /// s_customGUIDesigner (installed by the custom GUI library), nothing without one.
     void ShowCustomGUIDesigner(bool toggle = false)
     {
-        if (ZeAudioPlugin::s_customGUIDesigner)
-            ZeAudioPlugin::s_customGUIDesigner(m_plugin, toggle);
+        if (ZeAudioPluginEditor::s_customGUIDesigner)
+            ZeAudioPluginEditor::s_customGUIDesigner(m_plugin, toggle);
     }
     /// Runs an editor action; a ZeException is shown in the error box over the editor.
     void RunEditorAction(const std::function<void()>& action);
@@ -524,6 +524,52 @@ public:
     int32_t m_menuParameter = -1;
     /// The GUI start failed once and was reported.
     bool m_editorGuiFailed = false;
+
+    // ---- hooks the libraries above the editor install (null: none) ----
+    /// Builds the device's custom GUI from its "GUI" element into the Easy screen's panel; false
+    /// when nothing was built (the standard Easy screen follows). Installed by the custom GUI
+    /// run-time (ZeInstallCustomGUI); without it devices show the standard Easy screen.
+    static std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)> s_buildDeviceCustomGUI;
+    /// The CPU benchmark of the settings window, handed in by the program that links the developer
+    /// tools (none: the button does nothing).
+    static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;
+    static std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> s_developerTestWindow;
+    /// Tests answer the device save dialog here instead of its modal run (0: run it).
+    static std::function<int32_t(ZeControl& dialog)> s_deviceSaveDialogShown;
+    /// The GUI module whose root window parents the editor windows (not owned); null: the program's
+    /// registered module. Set by the host side before the first editor opens.
+    static ZeWindowsModule* s_editorModule;
+    static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
+    static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
+    static std::function<void(ZeAudioPlugin& plugin, bool toggle)> s_customGUIDesigner;
+    static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
+    /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;
+    static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
+    /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
+    /// The compact editor's caption tools: each asks for files, then runs OnProcessAudioFiles ("WAV",
+    /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
+    /// in by the program that links the developer tools; without one those buttons are not made.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
+    /// The batch processor (files, write, analyse; answers the result text) and the impulse-response
+    /// generator (the file to write) behind the file tools, handed in by the program that links the
+    /// developer tools; without them the tools do nothing.
+    static std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
+        s_processAudioFiles;
+    static std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> s_generateImpulseResponse;
+    /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
+    /// developer tools' window), nothing without one.
+    virtual void OpenParameterMatcher()
+    {
+        if (s_openParameterMatcher)
+            s_openParameterMatcher(m_plugin);
+    }
+    static std::function<void(ZeAudioPlugin& plugin)> s_openParameterMatcher;
+    /// What the plug-in menu's entries start when set (it takes every value, "Open ZeTrovalin" too).
+    static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
 
 protected:
     /// The plug-in this editor shows (it outlives the editor).

@@ -22,8 +22,8 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
-std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPlugin::s_pluginMenuAction;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_openParameterMatcher;
+std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
 
 namespace
 {
@@ -224,7 +224,7 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
         ml->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MachineLearning")));
         ZeSideLayout::ZeSideLayout_Top(lfos)->AddControl(ml);
         ml->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                  { RunEditorAction([this] { m_plugin.OpenParameterMatcher(); }); });
+                                  { RunEditorAction([this] { OpenParameterMatcher(); }); });
     }
 }
 

@@ -55,8 +55,8 @@ template <class Plugin> Plugin* Compact(Plugin* plugin)
 /// A GUI module on the headless window system that the plug-ins' editors open in.
 struct AudioPluginEditorEditorScope : stylescopetest::ModuleScope
 {
-    AudioPluginEditorEditorScope() { ZeAudioPlugin::s_editorModule = &module; }
-    ~AudioPluginEditorEditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    AudioPluginEditorEditorScope() { ZeAudioPluginEditor::s_editorModule = &module; }
+    ~AudioPluginEditorEditorScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
 };
 
 ZeControl* AudioPluginEditorFind(ZeControl* control, const std::string& id)
@@ -200,7 +200,7 @@ TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     // No GUI module anywhere: the start fails.
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
     EXPECT_FALSE(plugin.CreateEditor());
     EXPECT_FALSE(plugin.CreateEditor());
     try
@@ -519,7 +519,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         plugin.m_multiCoreCapable = c.multiCore;
         std::vector<int32_t> ran;
         if (c.renderTools)
-            ZeAudioPlugin::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
+            ZeAudioPluginEditor::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
         plugin.ShowEditor();
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()), c.expected);
         // Nothing is missing: the missing-files button stays hidden.
@@ -537,7 +537,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
             }
             EXPECT_EQ(ran, (std::vector<int32_t>{0, 1, 2}));
         }
-        ZeAudioPlugin::s_renderTool = nullptr;
+        ZeAudioPluginEditor::s_renderTool = nullptr;
     }
 }
 
@@ -716,13 +716,13 @@ struct ActionLog
             calls.push_back(std::string(names[static_cast<int32_t>(action)]) + " " + std::to_string(item) + " " +
                             std::to_string(link));
         };
-        ZeAudioPlugin::s_showMIDIEditor = [this](ZeAudioPlugin&, int32_t controller)
+        ZeAudioPluginEditor::s_showMIDIEditor = [this](ZeAudioPlugin&, int32_t controller)
         { calls.push_back("MIDI editor " + std::to_string(controller)); };
     }
     ~ActionLog()
     {
         ZeAudioPlugin::s_modulationMenuAction = nullptr;
-        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+        ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
     }
     std::vector<std::string> calls;
 };
@@ -1535,7 +1535,7 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
     {
         SCOPED_TRACE(c.name);
         std::vector<int32_t> opened;
-        ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+        ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
         { opened.push_back(controller); };
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
@@ -1550,7 +1550,7 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
             AudioPluginEditorClick(midi);
             EXPECT_EQ(opened, std::vector<int32_t>{-1});
         }
-        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+        ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
     }
 }
 
@@ -1736,7 +1736,7 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
 {
     AudioPluginEditorEditorScope scope;
     int32_t opened = 0;
-    ZeAudioPlugin::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    ZeAudioPluginEditor::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
@@ -1749,7 +1749,7 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
     EXPECT_EQ(button->content.GetText().ToUTF8(), "4x");
     AudioPluginEditorClick(button);
     EXPECT_EQ(opened, 1);
-    ZeAudioPlugin::s_showOversamplingSettings = nullptr;
+    ZeAudioPluginEditor::s_showOversamplingSettings = nullptr;
 }
 
 // [SECTION] legacy-name lookup ------------------------------------------------------------------------
@@ -1819,7 +1819,7 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
 {
     AudioPluginEditorEditorScope scope;
     int32_t opened = 0;
-    ZeAudioPlugin::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    ZeAudioPluginEditor::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.plugin().ShowEditor();
@@ -1834,5 +1834,5 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()),
                   (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
     }
-    ZeAudioPlugin::s_showPluginSettings = nullptr;
+    ZeAudioPluginEditor::s_showPluginSettings = nullptr;
 }
