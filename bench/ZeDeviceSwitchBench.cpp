@@ -12,10 +12,10 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -8,10 +8,10 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -46,8 +46,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
-#include "presets/ZePresetManager.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "presets/ZePresetManager.h"
 
 #include <algorithm>
 #include <cstdlib>

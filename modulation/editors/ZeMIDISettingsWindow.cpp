@@ -1172,5 +1172,5 @@ void ZeMIDISettingsWindow::ChooseTarget(int32_t list)
     else
         return;
     SetSelectedTarget(list, -1);
-    SetSelectedTarget(list, m_plugin->ChooseParameters(this, nullptr, current));
+    SetSelectedTarget(list, ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, current));
 }

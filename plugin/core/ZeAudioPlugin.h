@@ -1403,6 +1403,12 @@ public:
     /// on it reaches this only through a posted event (as buttons post their clicks), never from
     /// inside its own code. GUI thread.
     void ActualiseAfterChange();
+    /// The undo history changed: the editor's buttons follow, when there is an editor.
+    void ActualiseUndoButtons() override
+    {
+        if (m_editor != nullptr)
+            m_editor->OnUndoHistoryChanged();
+    }
     /// A parameter asks for its context menu: the editor's (made when there is none).
     bool ShowParameterMenu(int32_t index, void* item) override;
     /// Closes the plug-in's tool windows that live outside its editor window but refer to the
@@ -1429,9 +1435,6 @@ public:
     bool m_showChannelModeButton = false;
     /// Surround counts as enabled for this plug-in, and the menu offers no surround switch.
     bool m_surroundAlwaysOn = true;
-    /// The plug-in class's own caption button, made for each build and attached unchanged after
-    /// the standard ones (the window owns it); none here.
-    virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
     /// Editor features the plug-in class sets in its constructor.
     bool m_showBypassButton = true;
     bool m_sleepSupported = false;
@@ -1449,7 +1452,6 @@ public:
     bool m_supportsPhaseSynchronisation = false;
     /// The synchronisation group a hosting plug-in put this one in (0..3), or -1 for none.
     int32_t SynchronizePhaseIndex = -1;
-
 
     // ---- toolbar (plugin/editors/window/ZeAudioPlugin_Toolbar.cpp) ----
     /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);

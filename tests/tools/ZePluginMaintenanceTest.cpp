@@ -19,6 +19,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -26,7 +27,6 @@
 #include "tools/maintenance/ZeProcessingSettingsGuard.h"
 #include "tools/matcher/ZeParameterMatcher.h"
 #include "tools/render/ZePluginRenderTest.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -16,13 +16,13 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/ZeDocumentationGenerator.h"
 #include "tools/render/ZePluginOfflineTools.h"
 #include "tools/render/ZePluginRenderTest.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <gtest/gtest.h>
 #include <memory>

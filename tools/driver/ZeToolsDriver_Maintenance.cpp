@@ -13,11 +13,11 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tools/ZeDocumentationGenerator.h"
 #include "tools/ZeScreenshotGenerator.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
 #include "tools/matcher/ZeParameterMatcher.h"
-#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <chrono>
 #include <cstdio>

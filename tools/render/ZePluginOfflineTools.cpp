@@ -518,8 +518,9 @@ void ZePluginOfflineTools::RunBenchmark(ZeAudioPlugin& plugin)
 void ZePluginOfflineTools::Install()
 {
     ZeAudioPluginEditor::s_runBenchmark = [](ZeAudioPlugin& plugin) { RunBenchmark(plugin); };
-    ZeAudioPluginEditor::s_processAudioFiles = [](ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write,
-                                            bool analyse) { return ProcessAudioFiles(plugin, files, write, analyse); };
+    ZeAudioPluginEditor::s_processAudioFiles =
+        [](ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)
+    { return ProcessAudioFiles(plugin, files, write, analyse); };
     ZeAudioPluginEditor::s_generateImpulseResponse = [](ZeAudioPlugin& plugin, const ZeString& path)
     { GenerateImpulseResponse(plugin, path); };
     // The caption buttons of the compact editor ask for their files themselves, then run the same

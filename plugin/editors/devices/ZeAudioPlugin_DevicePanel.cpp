@@ -77,7 +77,8 @@ ZeString DeviceInfoHelp(const ZeDeviceInfo& info)
 }
 } // namespace
 
-std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)> ZeAudioPluginEditor::s_buildDeviceCustomGUI;
+std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)>
+    ZeAudioPluginEditor::s_buildDeviceCustomGUI;
 
 bool ZeAudioPlugin::IsDeviceCustomGUIEnabled() const
 {

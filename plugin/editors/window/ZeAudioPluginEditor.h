@@ -70,6 +70,7 @@ public:
     void OnDisplayChanged() override;
     void OnLayoutChanged() override;
     void OnPresetsChanged() override;
+    void OnUndoHistoryChanged() override { ActualiseUndoButtons(); }
     void OnMetersChanged() override;
     bool OnRebuildRequest(bool refocus) override;
     bool OnParameterMenuRequest(int32_t index, void* item) override;
@@ -525,7 +526,32 @@ public:
     /// The GUI start failed once and was reported.
     bool m_editorGuiFailed = false;
 
+    /// The plug-in kind's own caption button, made for each build and attached unchanged after
+    /// the standard ones (the window owns it); none here.
+    virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
+
+    // ---- undo and redo buttons, parameter selection ----
+    /// Enables the undo button exactly when there is a step to go back to, the redo button when
+    /// there is one to redo.
+    void ActualiseUndoButtons();
+    /// The "Undo" button (icon 54) in the parent's last layout; its click runs the plug-in's Undo. The parent
+    /// owns the button; the editor keeps a pointer until ForgetUndoButtons. Throws when the
+    /// parent has no layout.
+    ZeButton* CreateUndoButton(ZeControl* parent);
+    /// The "Redo" button (icon 55), as CreateUndoButton.
+    ZeButton* CreateRedoButton(ZeControl* parent);
+    /// Drops the pointers to the buttons (their editor is going).
+    void ForgetUndoButtons() noexcept;
+    /// Opens the modal "Select parameter" window over the owner's window with the host parameters
+    /// filed by their names' groups. Single choice: the chosen host index, the current one selected
+    /// first, or -1 when cancelled. Multiple choice (chosen not null): appends the chosen indexes and
+    /// answers -1. Parameters whose label holds "Reserved " (any case) are left out.
+    int32_t ChooseParameters(ZeControl* owner, std::vector<int64_t>* chosen, int32_t current);
+
     // ---- hooks the libraries above the editor install (null: none) ----
+    /// Called with the selection window before it runs (null: nobody): an answer other than 0 is
+    /// taken as the window's modal result in place of the user's, so that no test waits on it.
+    static int32_t (*s_selectorShown)(ZeControl& window);
     /// Builds the device's custom GUI from its "GUI" element into the Easy screen's panel; false
     /// when nothing was built (the standard Easy screen follows). Installed by the custom GUI
     /// run-time (ZeInstallCustomGUI); without it devices show the standard Easy screen.
@@ -574,4 +600,8 @@ public:
 protected:
     /// The plug-in this editor shows (it outlives the editor).
     ZeAudioPlugin& m_plugin;
+
+private:
+    ZeButton* m_undoButton = nullptr;
+    ZeButton* m_redoButton = nullptr;
 };

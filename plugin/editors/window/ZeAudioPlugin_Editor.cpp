@@ -308,7 +308,7 @@ bool ZeAudioPluginEditor::ReCreatePluginWindow(bool refocus)
 
 void ZeAudioPluginEditor::DestroyEditorWindow()
 {
-    m_plugin.ForgetUndoButtons();
+    ForgetUndoButtons();
     ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     DestroyEditorContents();
     if (m_editorWindow != nullptr)
@@ -329,7 +329,7 @@ void ZeAudioPluginEditor::DestroyEditorContents()
     DeleteSettingsWindow();
     m_oversamplingWindow.reset();
     m_embeddingParent = nullptr;
-    m_plugin.ForgetUndoButtons();
+    ForgetUndoButtons();
     // The parts' rows and windows refer to controls that go with the contents.
     m_plugin.CloseToolWindows();
     if (m_parameterEditor != nullptr)
@@ -652,7 +652,7 @@ void ZeAudioPluginEditor::AddStandardCaptionButtons(ZeControl* window)
     CreateRandomButton(window);
     CreateBypassButton(window);
     CreateMissingFilesButton(window);
-    if (ZeCaptionButton* extra = m_plugin.CreateExtraCaptionButton())
+    if (ZeCaptionButton* extra = CreateExtraCaptionButton())
         window->AddCaptionButton(extra);
 }
 

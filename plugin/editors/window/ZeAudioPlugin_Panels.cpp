@@ -223,8 +223,8 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
         auto* ml = new ZeButton(lfos, ZeString("ML"), ZeContentPtr(ZeString("Machine learning"), kCaptionOption));
         ml->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MachineLearning")));
         ZeSideLayout::ZeSideLayout_Top(lfos)->AddControl(ml);
-        ml->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                  { RunEditorAction([this] { OpenParameterMatcher(); }); });
+        ml->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { OpenParameterMatcher(); }); });
     }
 }
 

@@ -164,19 +164,17 @@ ZeControl* ZeAudioPluginEditor::CreateImpulseResponseButton(ZeControl* parent)
 void ZeAudioPluginEditor::OnProcessAudioFiles(const ZeArray<ZeString>& files)
 {
     if (s_processAudioFiles)
-        ShowInformationBox(
-            GetEditorWindow(),
-            ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, false), 0),
-            ZeString());
+        ShowInformationBox(GetEditorWindow(),
+                           ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, false), 0),
+                           ZeString());
 }
 
 void ZeAudioPluginEditor::OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files)
 {
     if (s_processAudioFiles)
-        ShowInformationBox(
-            GetEditorWindow(),
-            ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, true), 0),
-            ZeString());
+        ShowInformationBox(GetEditorWindow(),
+                           ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, true), 0),
+                           ZeString());
 }
 
 void ZeAudioPluginEditor::OnGenerateImpulseResponse(const ZeArray<ZeString>& files)
@@ -358,8 +356,8 @@ void ZeAudioPluginEditor::CreateToolbar()
             undoRedo->minimalClientSize.height = 20;
             ZeSideLayout::ZeSideLayout_Top(lower)->AddControl(undoRedo);
             ZeLineLayout::ZeLineLayout_Horizontal(undoRedo);
-            m_plugin.CreateUndoButton(undoRedo);
-            m_plugin.CreateRedoButton(undoRedo);
+            CreateUndoButton(undoRedo);
+            CreateRedoButton(undoRedo);
         }
     }
 

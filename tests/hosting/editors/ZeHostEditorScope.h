@@ -4,8 +4,8 @@
 
 #include "gui/ZeCaptionButton.h"
 #include "io/resources/ZeResourceLibrary.h"
-#include "tests/controls/ZeStyleModuleScope.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 
 #include <string>
 

@@ -291,7 +291,7 @@ TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
     controlstest::StyledScope scope;
     Rig rig;
     ZeParamLockEditor editor(rig.plugin, rig.lock);
-    ZeAudioPluginBase::s_selectorShown = &AnswerChooser;
+    ZeAudioPluginEditor::s_selectorShown = &AnswerChooser;
     g_chooserRuns = 0;
     ZeControlEventArgs args{};
     editor.GetList()->ItemActivatedEvent.ExecuteImmediately(args);
@@ -321,7 +321,7 @@ TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
     EXPECT_EQ(g_chooserRuns, 2);
     EXPECT_NE(editor.GetList()->GetItems().GetItem(1)->GetContent().GetText().Find(ZeString("3")), -1)
         << "the row shows its new target";
-    ZeAudioPluginBase::s_selectorShown = nullptr;
+    ZeAudioPluginEditor::s_selectorShown = nullptr;
 }
 
 // The lock's own presets: the window offers them; a preset holds "Enabled" and the links in its

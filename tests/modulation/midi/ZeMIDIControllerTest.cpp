@@ -615,7 +615,8 @@ TEST(ZeMIDIControllerTest, TheParameterMenusMIDILearnAssignsAControllerAndOpensI
 {
     ControllerRig rig(2);
     std::vector<int32_t> opened;
-    ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
+    ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+    { opened.push_back(controller); };
     ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
     ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.first, 2);
     ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);

@@ -1233,7 +1233,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
 {
     EditorScope scope;
     std::vector<int32_t> opened;
-    ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
+    ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+    { opened.push_back(controller); };
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
     raw->ShowEditor();

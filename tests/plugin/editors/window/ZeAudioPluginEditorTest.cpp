@@ -1175,11 +1175,13 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
     ZeTestHost host(Compact(new GroupedPlugin()));
     auto& plugin = static_cast<GroupedPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeAudioPluginBase::s_selectorShown = &AnswerSelector;
+    ZeAudioPluginEditor::s_selectorShown = &AnswerSelector;
     const int32_t cutoff = plugin.FindParameterObject(&plugin.cutoff);
     const int32_t level = plugin.FindParameterObject(&plugin.level);
     g_pick = level;
-    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr, cutoff), level);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(),
+                                                               nullptr, cutoff),
+              level);
     // The "Preset trigger" group goes after the others; the reserved parameter is left out.
     ASSERT_GE(g_folders.size(), 3u);
     EXPECT_EQ(g_folders.back(), "Preset trigger");
@@ -1188,15 +1190,19 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
               std::find(g_folders.begin(), g_folders.end(), "Preset trigger") - g_folders.begin());
     // Cancelled: -1.
     g_pick = -1;
-    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr, cutoff), -1);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(),
+                                                               nullptr, cutoff),
+              -1);
     // Multiple choice appends the chosen ones and answers -1; the window shows the root folder's
     // parameters (the ones without a group) as it opens.
     g_pick = cutoff;
     std::vector<int64_t> chosen;
-    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), &chosen, -1), -1);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(),
+                                                               &chosen, -1),
+              -1);
     EXPECT_EQ(chosen, (std::vector<int64_t>{cutoff}));
     EXPECT_EQ(g_listed, 1);
-    ZeAudioPluginBase::s_selectorShown = nullptr;
+    ZeAudioPluginEditor::s_selectorShown = nullptr;
     // The label names the display name after the id when the two differ.
     EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);
 }
@@ -1216,7 +1222,14 @@ public:
         explicit Editor(ActionsPlugin& plugin)
             : ZeAudioPluginEditor(plugin)
             , m_log(plugin.log)
+            , m_extra(plugin.extra)
         {
+        }
+        ZeCaptionButton* CreateExtraCaptionButton() override
+        {
+            if (!m_extra)
+                return nullptr;
+            return new ZeCaptionButton(ZeString("Extra"), ZeContentPtr(ZeString("Extra"), 24), false, ZeBoolBinding());
         }
         bool FindMissingFiles() override
         {
@@ -1231,16 +1244,11 @@ public:
 
     private:
         std::vector<std::string>& m_log;
+        const bool& m_extra;
     };
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
     {
         return std::make_unique<Editor>(*this);
-    }
-    ZeCaptionButton* CreateExtraCaptionButton() override
-    {
-        if (!extra)
-            return nullptr;
-        return new ZeCaptionButton(ZeString("Extra"), ZeContentPtr(ZeString("Extra"), 24), false, ZeBoolBinding());
     }
     std::vector<std::string> log;
     bool extra = false;
