@@ -12,6 +12,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
@@ -101,7 +102,7 @@ struct DeviceBenchWorld
         auto headless = std::make_unique<ZeHeadlessWindowSystem>();
         system = headless.get();
         module.InitializeGUI(nullptr, nullptr, std::move(headless));
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         plugin = new DeviceBenchPlugin();
         zebench::AttachForBench(host, plugin);
         plugin->Setup();
@@ -113,7 +114,7 @@ struct DeviceBenchWorld
     ~DeviceBenchWorld()
     {
         plugin->DestroyPluginWindow();
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
         module.CloseZeWindows();
         ZeResourceLibrary::BuiltIn().Clear();
         ZeFont::ReleaseLibrary();

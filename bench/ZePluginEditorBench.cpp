@@ -8,6 +8,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
@@ -82,14 +83,14 @@ struct EditorWorld
         auto headless = std::make_unique<ZeHeadlessWindowSystem>();
         system = headless.get();
         module.InitializeGUI(nullptr, nullptr, std::move(headless));
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         host.AttachPlugin(new ManyParameters(), ZeString("Bench"));
         host.SetSampleRate(48000.0);
     }
     ~EditorWorld()
     {
         Plugin().DestroyPluginWindow();
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
         module.CloseZeWindows();
         ZeResourceLibrary::BuiltIn().Clear();
         ZeFont::ReleaseLibrary();

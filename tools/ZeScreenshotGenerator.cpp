@@ -56,8 +56,8 @@ constexpr int32_t kMaximumStyles = 13;
 
 ZeWindowsModule* EditorModule(ZeAudioPlugin& plugin)
 {
-    if (ZeAudioPlugin::s_editorModule)
-        return ZeAudioPlugin::s_editorModule;
+    if (ZeAudioPluginEditor::s_editorModule)
+        return ZeAudioPluginEditor::s_editorModule;
     ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     return editor ? dynamic_cast<ZeWindowsModule*>(editor->module) : nullptr;
 }

@@ -46,6 +46,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
@@ -76,8 +77,8 @@ ZeControl* DesignerRoot(ZeControl* owner)
 {
     if (owner != nullptr)
         return ze::detail::DialogRootFor(owner);
-    ZeWindowsModule* module = ZeAudioPlugin::s_editorModule != nullptr
-                                  ? ZeAudioPlugin::s_editorModule
+    ZeWindowsModule* module = ZeAudioPluginEditor::s_editorModule != nullptr
+                                  ? ZeAudioPluginEditor::s_editorModule
                                   : dynamic_cast<ZeWindowsModule*>(ZeModuleFind(ZeString()));
     return module != nullptr ? module->GetRootWindow() : ze::detail::DialogRootFor(nullptr);
 }

@@ -190,9 +190,9 @@ std::function<std::unique_ptr<ZeControl>(ZeAudioPlugin& plugin, ZeControl* owner
 
 void ZeCustomEditorWindow::Install()
 {
-    ZeAudioPlugin::s_customGUIDesigner = [](ZeAudioPlugin& plugin, bool toggle) { ShowDesigner(plugin, toggle); };
-    ZeAudioPlugin::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
-    ZeAudioPlugin::s_buildDeviceCustomGUI = [](ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
+    ZeAudioPluginEditor::s_customGUIDesigner = [](ZeAudioPlugin& plugin, bool toggle) { ShowDesigner(plugin, toggle); };
+    ZeAudioPluginEditor::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
+    ZeAudioPluginEditor::s_buildDeviceCustomGUI = [](ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
     { return BuildDeviceGUI(plugin, panel, gui); };
 }
 
@@ -229,8 +229,8 @@ ZeCustomEditor* ZeCustomEditorWindow::Open(ZeAudioPlugin& plugin, const ZeString
     custom.ApplyLimits(plugin);
     custom.LoadFolderImages(folder, true);
     // A top-level window of the program's window module, as the plug-in editor is.
-    ZeWindowsModule* module = ZeAudioPlugin::s_editorModule != nullptr
-                                  ? ZeAudioPlugin::s_editorModule
+    ZeWindowsModule* module = ZeAudioPluginEditor::s_editorModule != nullptr
+                                  ? ZeAudioPluginEditor::s_editorModule
                                   : dynamic_cast<ZeWindowsModule*>(ZeModuleFind(ZeString()));
     if (module == nullptr || module->GetRootWindow() == nullptr)
         throw ZeException(ZeString(), ZeString("No window system."), 0);

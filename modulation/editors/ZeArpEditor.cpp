@@ -498,7 +498,7 @@ void ZeArp::OnEditorClosed(bool destroy)
 
 void ZeInstallArpEditor()
 {
-    ZeAudioPlugin::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
+    ZeAudioPluginEditor::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
     {
         ZeArp* arp = plugin.GetArp();
         if (arp == nullptr)

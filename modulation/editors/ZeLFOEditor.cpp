@@ -460,7 +460,7 @@ void ZeLFOEditor::BuildParametersPanel()
                                 [this](ZeControlEventArgs&)
                                 {
                                     std::vector<int64_t> chosen;
-                                    m_plugin->ChooseParameters(this, &chosen, -1);
+                                    ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, &chosen, -1);
                                     std::vector<int32_t> parameters(chosen.begin(), chosen.end());
                                     Run([this, &parameters] { AddTargets(parameters); });
                                 });
@@ -521,7 +521,7 @@ void ZeLFOEditor::BuildParametersPanel()
         {
             const int32_t current =
                 m_modulator.GetLink(m_selected) != nullptr ? m_modulator.GetLink(m_selected)->GetTargetIndex() : -1;
-            const int32_t chosen = m_plugin->ChooseParameters(this, nullptr, current);
+            const int32_t chosen = ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, current);
             Run([this, chosen] { ChooseTarget(chosen); });
         });
     settingsPanel = new ZePanel(parametersPanel, ZeString("ParameterSettings"), true);
@@ -567,8 +567,9 @@ void ZeLFOEditor::BuildSettingsPanel()
                                                ZeParameterLink* selected = m_modulator.GetLink(m_selected);
                                                if (selected == nullptr)
                                                    return;
-                                               const int32_t chosen = m_plugin->ChooseParameters(
-                                                   this, nullptr, selected->GetTargetIndex());
+                                               const int32_t chosen =
+                                                   ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(
+                                                       this, nullptr, selected->GetTargetIndex());
                                                Run([this, chosen] { ChooseTarget(chosen); });
                                            });
     label("Parameter", parameterButton);

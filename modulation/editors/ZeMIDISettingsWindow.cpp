@@ -217,7 +217,7 @@ std::unique_ptr<ZeControl> ZeMIDIControllerSet::CreateDocumentedEditor()
 
 void ZeInstallMIDISettingsWindow()
 {
-    ZeAudioPlugin::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)
+    ZeAudioPluginEditor::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)
     { ZeMIDISettingsWindow::Open(&plugin, index, learn); };
     ZeAudioPlugin::s_closeMIDISettings = [](ZeAudioPlugin& plugin) { ZeMIDISettingsWindow::Close(&plugin); };
 }
@@ -1172,5 +1172,5 @@ void ZeMIDISettingsWindow::ChooseTarget(int32_t list)
     else
         return;
     SetSelectedTarget(list, -1);
-    SetSelectedTarget(list, m_plugin->ChooseParameters(this, nullptr, current));
+    SetSelectedTarget(list, ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, current));
 }

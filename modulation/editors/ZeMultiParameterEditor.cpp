@@ -1426,7 +1426,7 @@ void ZeMultiParameterEditor::OnAddLinks(const std::vector<int32_t>& parameters)
 void ZeMultiParameterEditor::OnAddParameters()
 {
     std::vector<int64_t> chosen;
-    m_plugin->ChooseParameters(this, &chosen, -1);
+    ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, &chosen, -1);
     OnAddLinks(std::vector<int32_t>(chosen.begin(), chosen.end()));
 }
 
@@ -1438,7 +1438,7 @@ void ZeMultiParameterEditor::OnChooseParameter()
         OnAddParameters();
         return;
     }
-    OnChooseTarget(m_plugin->ChooseParameters(this, nullptr, link->GetTargetIndex()));
+    OnChooseTarget(ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, link->GetTargetIndex()));
 }
 
 void ZeMultiParameterEditor::OnAssignableRangesChanged()

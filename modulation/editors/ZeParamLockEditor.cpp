@@ -186,7 +186,7 @@ void ZeParamLockEditor::AddParameters(const std::vector<int32_t>& indexes)
 void ZeParamLockEditor::Add()
 {
     std::vector<int64_t> chosen;
-    m_plugin->ChooseParameters(this, &chosen, -1);
+    ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, &chosen, -1);
     std::vector<int32_t> indexes;
     for (int64_t c : chosen)
         indexes.push_back(static_cast<int32_t>(c));
@@ -216,7 +216,7 @@ void ZeParamLockEditor::OnRowActivated()
     ZeParameterLink* link = m_lock->GetLink(m_selected);
     if (link == nullptr)
         return;
-    const int32_t chosen = m_plugin->ChooseParameters(this, nullptr, link->GetTargetIndex());
+    const int32_t chosen = ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, link->GetTargetIndex());
     if (chosen < 0)
         return;
     RetargetSelected(chosen);
@@ -378,6 +378,6 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
 
 void ZeInstallParamLockButton()
 {
-    ZeAudioPlugin::s_createParamLockButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
+    ZeAudioPluginEditor::s_createParamLockButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
     { return ZeCreateParamLockButton(plugin, parent); };
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/ZeControl.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <cstdint>
 #include <vector>
@@ -64,5 +65,5 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent);
 /// The button's caption and switched state for the lock's state: "REC" (font 1) and the button's
 /// own state while learning, else "Lock" and the lock's Enabled.
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button);
-/// Makes the plug-in editor's toolbar build the lock button (ZeAudioPlugin::s_createParamLockButton).
+/// Makes the plug-in editor's toolbar build the lock button (ZeAudioPluginEditor::s_createParamLockButton).
 void ZeInstallParamLockButton();

@@ -749,10 +749,6 @@ public:
     /// The current device has a custom GUI; none here.
     virtual bool DeviceHasCustomGUI() { return false; }
     // ---- device custom GUIs (plugin/editors/devices/ZeAudioPlugin_DevicePanel.cpp) ----
-    /// Builds the device's custom GUI from its "GUI" element into the Easy screen's panel; false
-    /// when nothing was built (the standard Easy screen follows). Installed by the custom GUI
-    /// run-time (ZeInstallCustomGUI); without it devices show the standard Easy screen.
-    static std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)> s_buildDeviceCustomGUI;
     // ---- notes played from the editor (plugin/core/ZeAudioPlugin_Voices.cpp) ----
     /// Under the plug-in lock: wakes the plug-in and every plug-in it is nested in, then queues a
     /// note on or off with the velocity (0..1) for the next block. GUI thread; throws "Could not
@@ -760,14 +756,10 @@ public:
     void PlayEditorNote(int32_t note, bool on, double velocity);
     /// The test note: note 48 on or off at velocity 1, with the same wake-up.
     void PlayTestNote(bool on) { PlayEditorNote(48, on, 1.0); }
-    /// The CPU benchmark of the settings window, handed in by the program that links the developer
-    /// tools (none: the button does nothing).
-    static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;
     /// The highest oversampling factor the oversampling window offers; the high-quality switch.
     int32_t m_maximalOversampling = 1024;
     bool m_offersHQOversampling = false;
     static std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> s_developerTool;
-    static std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> s_developerTestWindow;
 
     // ---- A-H slots ----
     /// At the initial set-up: slot A takes the state when it is empty; the initial state copies it.
@@ -1146,8 +1138,6 @@ public:
     /// text; the browser's panel sits on the left.
     bool m_deviceRandomizeHelp = false;
     bool m_deviceBrowserAtLeft = false;
-    /// Tests answer the device save dialog here instead of its modal run (0: run it).
-    static std::function<int32_t(ZeControl& dialog)> s_deviceSaveDialogShown;
     std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
     std::unique_ptr<ZePresetManager> m_devicePresetManager;
     bool m_keepSideChainInSubPlugins = true;
@@ -1354,9 +1344,6 @@ public:
         int32_t icon = 0;
         int32_t value = -1;
     };
-    /// The GUI module whose root window parents the editor windows (not owned); null: the program's
-    /// registered module. Set by the host side before the first editor opens.
-    static ZeWindowsModule* s_editorModule;
     /// The editor object while there is one (null: none); it lives from the first request for
     /// it to DestroyPluginWindow or the plug-in's end.
     ZeAudioPluginEditorInterface* GetEditor() const noexcept { return m_editor.get(); }
@@ -1416,6 +1403,12 @@ public:
     /// on it reaches this only through a posted event (as buttons post their clicks), never from
     /// inside its own code. GUI thread.
     void ActualiseAfterChange();
+    /// The undo history changed: the editor's buttons follow, when there is an editor.
+    void ActualiseUndoButtons() override
+    {
+        if (m_editor != nullptr)
+            m_editor->OnUndoHistoryChanged();
+    }
     /// A parameter asks for its context menu: the editor's (made when there is none).
     bool ShowParameterMenu(int32_t index, void* item) override;
     /// Closes the plug-in's tool windows that live outside its editor window but refer to the
@@ -1429,31 +1422,19 @@ public:
     /// The re-entrant lock of every editor build, rebuild and teardown.
     ZeLock& GetEditorLock() noexcept { return m_editorLock; }
 
-    static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
     /// A message the editor plays (GUI thread); the next block performs it at its start. False
     /// when the queue is full.
     bool SendEditorMIDI(const uint8_t message[4]) noexcept { return m_editorMIDI.Push(message); }
-    static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
-    static std::function<void(ZeAudioPlugin& plugin, bool toggle)> s_customGUIDesigner;
-    static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
-    /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
-    static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;
     /// Closes and deletes the plug-in's MIDI settings window when one is open; installed together
     /// with s_showMIDISettings (see CloseToolWindows).
     static std::function<void(ZeAudioPlugin& plugin)> s_closeMIDISettings;
     // ---- channel mode and oversampling (plugin/editors/window/ZeAudioPlugin_ChannelMode.cpp) ----
-    static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
-    /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
-    static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
     /// The process-wide switches of surround and ambisonics support.
     static bool s_surroundEnabled;
     static bool s_ambisonicsEnabled;
     bool m_showChannelModeButton = false;
     /// Surround counts as enabled for this plug-in, and the menu offers no surround switch.
     bool m_surroundAlwaysOn = true;
-    /// The plug-in class's own caption button, made for each build and attached unchanged after
-    /// the standard ones (the window owns it); none here.
-    virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
     /// Editor features the plug-in class sets in its constructor.
     bool m_showBypassButton = true;
     bool m_sleepSupported = false;
@@ -1472,11 +1453,6 @@ public:
     /// The synchronisation group a hosting plug-in put this one in (0..3), or -1 for none.
     int32_t SynchronizePhaseIndex = -1;
 
-    /// The compact editor's caption tools: each asks for files, then runs OnProcessAudioFiles ("WAV",
-    /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
-    /// in by the program that links the developer tools; without one those buttons are not made.
-    static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
-
     // ---- toolbar (plugin/editors/window/ZeAudioPlugin_Toolbar.cpp) ----
     /// The host parameter marked as the plug-in's output gain (the AGC's Set button adjusts it);
     /// the plug-in class sets it. Not owned.
@@ -1485,8 +1461,6 @@ public:
     /// mode with Ctrl+Shift+Alt), else ComputeOptimalOutputGain without force, through the part maker.
     virtual void OnAutoGainSet();
     static std::function<bool(ZeAudioPlugin& plugin)> s_autoGainSetTool;
-    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
-    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
     virtual int32_t QueryBatchAnalysis() { return -1; }
     /// The seconds of audio the plug-in wants to hear before a batch run processes a file (0: no
     /// analysis pass), and the switch around that pass.
@@ -1510,12 +1484,6 @@ public:
     double GetLiveAGCFactor() const noexcept;
     /// The live AGC's measuring window in seconds.
     double m_agcWindowSeconds = 0.4;
-    /// The batch processor (files, write, analyse; answers the result text) and the impulse-response
-    /// generator (the file to write) behind the file tools, handed in by the program that links the
-    /// developer tools; without them the tools do nothing.
-    static std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
-        s_processAudioFiles;
-    static std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> s_generateImpulseResponse;
     /// Editor features of the toolbar (the plug-in class sets them in its constructor). The full
     /// toolbar is opt-in: without m_showToolbar the editor keeps the compact caption form.
     bool m_showToolbar = true;
@@ -1537,22 +1505,12 @@ public:
     // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPlugin_Panels.cpp) ----
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
-    /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
-    /// developer tools' window), nothing without one.
-    virtual void OpenParameterMatcher()
-    {
-        if (s_openParameterMatcher)
-            s_openParameterMatcher(*this);
-    }
-    static std::function<void(ZeAudioPlugin& plugin)> s_openParameterMatcher;
     static std::function<void(ZeAudioPlugin& plugin)> s_showMappings;
     /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
     static constexpr char kQuillonPackFolder[] = "Essentials";
     static constexpr char kQuillonPackName[] = "Essentials";
     bool m_zeQuillonEssentialsRequired = false;
     bool m_zeKestrinEssentialsRequired = false;
-    /// What the plug-in menu's entries start when set (it takes every value, "Open ZeTrovalin" too).
-    static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
     /// Layout options of the editor (the plug-in class sets them in its constructor).
     bool m_parameterEditorOnly = false;
     bool m_rightPanelFixed = false;

@@ -220,18 +220,10 @@ public:
     /// The name the editor's windows are named after (the advanced window's id begins with it).
     virtual ZeString GetEditorName() const { return ZeString("Plugin"); }
 
-    // ---- parameter selection (plugin/editors/window/ZeAudioPluginBase_ChooseParameters.cpp) ----
-    /// Opens the modal "Select parameter" window over the owner's window with the host parameters
-    /// filed by their names' groups. Single choice: the chosen host index, the current one selected
-    /// first, or -1 when cancelled. Multiple choice (chosen not null): appends the chosen indexes and
-    /// answers -1. Parameters whose label holds "Reserved " (any case) are left out.
-    int32_t ChooseParameters(ZeControl* owner, std::vector<int64_t>* chosen, int32_t current);
+    // ---- parameter selection (the window itself is the editor's: ZeAudioPluginEditor::ChooseParameters) ----
     /// The label a host parameter is filed under: its id text, followed by " (" display name ")"
     /// when the two differ (the name's " - " doubled to " -- " so that it names no group).
     ZeString GetSelectorLabel(int32_t index) const;
-    /// Called with the selection window before it runs (null: nobody): an answer other than 0 is
-    /// taken as the window's modal result in place of the user's, so that no test waits on it.
-    static int32_t (*s_selectorShown)(ZeControl& window);
 
     // ---- host automation ----
     virtual void ReportParameterChange(int32_t index, double value);
@@ -327,17 +319,9 @@ public:
     /// Restores an entry; a settings snapshot is loaded under the plug-in and process locks.
     /// Throws "Could not acquire lock." when one cannot be taken.
     void ApplyUndoSnapshot(ZeUndoSnapshot& entry);
-    /// Enables the undo button exactly when there is a step to go back to, the redo button when
-    /// there is one to redo.
-    virtual void ActualiseUndoButtons();
-    /// The "Undo" button (icon 54) in the parent's last layout; its click runs Undo. The parent
-    /// owns the button; the plug-in keeps a pointer until ForgetUndoButtons. Throws when the
-    /// parent has no layout.
-    ZeButton* CreateUndoButton(ZeControl* parent);
-    /// The "Redo" button (icon 55), as CreateUndoButton.
-    ZeButton* CreateRedoButton(ZeControl* parent);
-    /// Drops the pointers to the buttons (their editor is going).
-    void ForgetUndoButtons() noexcept;
+    /// The undo history changed (a step recorded, undone or redone): the editor's undo and redo
+    /// buttons follow it; nothing in the base.
+    virtual void ActualiseUndoButtons() {}
     /// Refreshes the editor after a load; nothing here.
     virtual void RefreshAfterLoad() {}
     bool CanUndo() const noexcept;
@@ -362,7 +346,7 @@ public:
     /// table (may be null) knows becomes its new name; else the first old prefix the name starts
     /// with (without case) gives way to the replacement prefix at the same position. The name is
     /// rewritten and index takes FindParameter's answer; when nothing matched both stay as they
-    /// are (plugin/editors/window/ZeAudioPluginBase_ChooseParameters.cpp).
+    /// are (plugin/core/ZeAudioPluginBase_Find.cpp).
     static void FindParameterWithReplacements(ZeAudioPluginBase& plugin, const ZeHashMap<ZeString, ZeString>* names,
                                               const std::vector<ZeString>& replacementPrefixes,
                                               const std::vector<ZeString>& oldPrefixes, ZeString& name, int32_t& index);
@@ -764,8 +748,6 @@ protected:
     ZePluginSharedState* m_sharedState = nullptr;
     std::unique_ptr<ZeUndoHistory> m_undoHistory;
     ZeUndoSnapshot* m_openStep = nullptr;
-    ZeButton* m_undoButton = nullptr;
-    ZeButton* m_redoButton = nullptr;
     uint64_t m_openStepTime = 0;
     /// The word lists of the records' ids, built by the first similarity look-up.
     std::vector<std::vector<ZeString>> m_similarityCache;

@@ -275,3 +275,43 @@ double ZeAudioPluginBase::ParameterTextToValue(int32_t index, const ZeString& te
         return 0.0;
     return record->parameter->NormalizedFromText(text);
 }
+
+ZeString ZeAudioPluginBase::GetSelectorLabel(int32_t index) const
+{
+    ZeString label = GetParameterID(index);
+    ZeString name = GetParameterName(index, true);
+    if (!name.EqualsNoCase(label))
+    {
+        name.ReplaceAll(ZeString(" - "), ZeString(" -- "), true);
+        label.Append(ZeString(" ("));
+        label.Append(name);
+        label.Append(ZeString(")"));
+    }
+    return label;
+}
+
+void ZeAudioPluginBase::FindParameterWithReplacements(ZeAudioPluginBase& plugin,
+                                                      const ZeHashMap<ZeString, ZeString>* names,
+                                                      const std::vector<ZeString>& replacementPrefixes,
+                                                      const std::vector<ZeString>& oldPrefixes, ZeString& name,
+                                                      int32_t& index)
+{
+    if (names != nullptr)
+        if (const ZeString* renamed = names->Find(name))
+        {
+            name = *renamed;
+            index = plugin.FindParameter(name, &name);
+            return;
+        }
+    const size_t count = std::min(oldPrefixes.size(), replacementPrefixes.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ZeString& prefix = oldPrefixes[i];
+        if (prefix.Length() > name.Length() || name.CompareNoCase(0, prefix, 0, prefix.Length()) != 0)
+            continue;
+        name.Delete(0, prefix.Length());
+        name.Insert(0, replacementPrefixes[i]);
+        index = plugin.FindParameter(name, nullptr);
+        return;
+    }
+}

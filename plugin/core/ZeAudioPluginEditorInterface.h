@@ -49,6 +49,8 @@ public:
     virtual void OnLayoutChanged() = 0;
     /// The current preset or slot changed.
     virtual void OnPresetsChanged() = 0;
+    /// The undo history changed: the undo and redo buttons follow it.
+    virtual void OnUndoHistoryChanged() = 0;
     /// The meters' set-up changed.
     virtual void OnMetersChanged() = 0;
     /// The contents must be rebuilt in the same window (with refocus, the window takes the focus).

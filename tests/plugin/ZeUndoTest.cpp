@@ -3,6 +3,7 @@
 #include "controls/ZeButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <functional>
@@ -259,8 +260,8 @@ TEST_F(UndoFixture, ButtonsFollowTheHistoryAndRunUndoAndRedo)
     guitest::HeadlessScope scope;
     ZeControl bar(&scope.root, ZeString("TopBar"));
     new ZeSideLayout(&bar, 0);
-    ZeButton* undo = plugin.CreateUndoButton(&bar);
-    ZeButton* redo = plugin.CreateRedoButton(&bar);
+    ZeButton* undo = ZeAudioPluginEditor::Of(plugin).CreateUndoButton(&bar);
+    ZeButton* redo = ZeAudioPluginEditor::Of(plugin).CreateRedoButton(&bar);
     EXPECT_FALSE(undo->flags.enabled) << "nothing stored";
     EXPECT_FALSE(redo->flags.enabled);
     EXPECT_TRUE(undo->HasHelp(true));
@@ -276,7 +277,7 @@ TEST_F(UndoFixture, ButtonsFollowTheHistoryAndRunUndoAndRedo)
     redo->clickEvent.ExecuteImmediately(click);
     EXPECT_DOUBLE_EQ(Position(gain), 0.75);
     EXPECT_FALSE(redo->flags.enabled);
-    plugin.ForgetUndoButtons();
+    ZeAudioPluginEditor::Of(plugin).ForgetUndoButtons();
 }
 
 namespace

@@ -50,7 +50,7 @@ struct Scope : stylescopetest::ModuleScope
 
     explicit Scope(int32_t doc)
     {
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         ZeInstallDeviceTestData();
         ZeRegisterPresetWindows();
         ZeDocumentationGenerator::Register();
@@ -65,7 +65,7 @@ struct Scope : stylescopetest::ModuleScope
         ZeSetPopupDocumenter(nullptr);
         ZeSetNamedPopupDocumenter(nullptr);
         ZeSetWindowDocumenter(nullptr);
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
     }
 };
 

@@ -19,6 +19,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -170,14 +171,14 @@ struct EditorScope : stylescopetest::ModuleScope
     {
         ZeInstallModulationParts();
         ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(home.Path() + "/RenderTests"));
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         plugin->ShowEditor();
         g_sights.clear();
     }
     ~EditorScope()
     {
         plugin->DestroyPluginWindow();
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
         ZePluginRenderTest::SetTestFolder(ZeString());
     }
     ZeGainTestPlugin* plugin = new ZeGainTestPlugin();

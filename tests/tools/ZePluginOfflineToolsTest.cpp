@@ -360,7 +360,7 @@ TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesA
         title = window->GetCaption().ToUTF8();
         MarkOneAndTwo(*window, folder);
     };
-    ZeAudioPlugin::s_renderTool(*plugin, 0);
+    ZeAudioPluginEditor::s_renderTool(*plugin, 0);
 
     // "IR" asks for a WAVE file to write: a typed name gets the extension.
     std::string filter;
@@ -374,13 +374,13 @@ TEST(ZePluginOfflineTools, TheWAVToolProcessesEveryMarkedFileAndTheIRToolWritesA
         if (window->modalResult == 0)
             window->EndModal(2); // never left waiting for a user
     };
-    ZeAudioPlugin::s_renderTool(*plugin, 2);
+    ZeAudioPluginEditor::s_renderTool(*plugin, 2);
     EXPECT_EQ(filter, "WAV files (wav)");
     EXPECT_TRUE(ZeFile::FileExists(OfflinePath(folder, "response.wav"), false));
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
     ZeMessageBox::SetHook(nullptr);
-    ZeAudioPlugin::s_renderTool = nullptr;
-    ZeAudioPlugin::s_runBenchmark = nullptr;
+    ZeAudioPluginEditor::s_renderTool = nullptr;
+    ZeAudioPluginEditor::s_runBenchmark = nullptr;
     EXPECT_EQ(title, "Process audio files");
     ASSERT_GE(s_boxes.size(), 1u);
     EXPECT_EQ(s_boxes[0], "2 files have been processed successfully.\n");
@@ -421,7 +421,7 @@ struct FileToolScope : stylescopetest::ModuleScope
 
     explicit FileToolScope(bool batchSaveMode)
     {
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         ZePluginOfflineTools::Install();
         ZeMessageBox::SetHook(&RecordBox);
         ZeMessageBox::SetQuestionHook(&AnswerQuestion);
@@ -438,11 +438,11 @@ struct FileToolScope : stylescopetest::ModuleScope
         plugin->DestroyPluginWindow();
         ZeMessageBox::SetQuestionHook(nullptr);
         ZeMessageBox::SetHook(nullptr);
-        ZeAudioPlugin::s_renderTool = nullptr;
-        ZeAudioPlugin::s_runBenchmark = nullptr;
-        ZeAudioPlugin::s_processAudioFiles = nullptr;
-        ZeAudioPlugin::s_generateImpulseResponse = nullptr;
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_renderTool = nullptr;
+        ZeAudioPluginEditor::s_runBenchmark = nullptr;
+        ZeAudioPluginEditor::s_processAudioFiles = nullptr;
+        ZeAudioPluginEditor::s_generateImpulseResponse = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
     }
     ZeFileButton* Button(const char* id) const
     {

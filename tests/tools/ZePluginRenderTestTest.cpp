@@ -15,6 +15,7 @@
 #include "io/ZeFileStream.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -328,7 +329,7 @@ TEST(ZePluginRenderTest, TestAllPluginsShowsItsProgressAndThePluginUnderTest)
     registry.Register(ZeString("NoFolder"), &MakeRenderProbe);
     registry.Register(ZeString("ProbeA"), &MakeRenderProbe);
     registry.Register(ZeString("ProbeB"), &MakeRenderProbe);
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     auto* current = new ZeGainTestPlugin();
     ZeTestHost host{current};
     current->ShowEditor();
@@ -345,6 +346,6 @@ TEST(ZePluginRenderTest, TestAllPluginsShowsItsProgressAndThePluginUnderTest)
     ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false);
     EXPECT_EQ(g_dialogSights, (std::vector<std::string>{"none", "none"}));
     current->DestroyPluginWindow();
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
     ZePluginRenderTest::SetTestFolder(ZeString());
 }

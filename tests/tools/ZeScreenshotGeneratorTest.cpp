@@ -16,6 +16,7 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -34,7 +35,7 @@ struct SeriesScope : stylescopetest::ModuleScope
 {
     SeriesScope()
     {
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         ZeScreenshotGenerator::s_settleSteps = 1;
         ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(home.Path() + "/screenshots.xml");
         GetHelpHooks().showErrorBox = [this](ZeControl*, const ZeContentPtr& message, const ZeString&)
@@ -45,7 +46,7 @@ struct SeriesScope : stylescopetest::ModuleScope
         GetHelpHooks().showErrorBox = nullptr;
         ZeScreenshotGenerator::s_listPath = ZeString();
         ZeScreenshotGenerator::s_settleSteps = 100;
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
     }
     void WriteList(const char* xml)
     {

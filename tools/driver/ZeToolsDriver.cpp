@@ -356,7 +356,7 @@ int32_t ZeToolsDriver::Main()
     {
         ReportFailure(failure.what());
     }
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
     CloseZeWindows();
     return 1;
 }
@@ -421,7 +421,7 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
         plugin->LoadSettingsFile(ZeString::FromUTF8(options.load));
 
     InitializeGUI(nullptr, nullptr, nullptr);
-    ZeAudioPlugin::s_editorModule = this;
+    ZeAudioPluginEditor::s_editorModule = this;
     int32_t exitCode = 0;
     float peak = 0.0f;
     {
@@ -441,7 +441,7 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
         plugin->SaveSettingsFile(ZeString::FromUTF8(options.save), true);
     plugin->DestroyPluginWindow();
     host.reset();
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
     CloseZeWindows();
     return exitCode;
 }

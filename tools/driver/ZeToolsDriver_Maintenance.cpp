@@ -13,6 +13,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tools/ZeDocumentationGenerator.h"
 #include "tools/ZeScreenshotGenerator.h"
 #include "tools/maintenance/ZePluginMaintenance.h"
@@ -262,7 +263,7 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
         host->SetChannelCounts(kChannels, kChannels);
         host->ApplyChannelConfiguration(false);
         InitializeGUI(nullptr, nullptr, nullptr);
-        ZeAudioPlugin::s_editorModule = this;
+        ZeAudioPluginEditor::s_editorModule = this;
         // Without a user at the display, the series' errors are the command's output.
         ZeString errors;
         GetHelpHooks().showErrorBox = [&errors](ZeControl*, const ZeContentPtr& message, const ZeString&)
@@ -313,7 +314,7 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
         GetHelpHooks().showErrorBox = nullptr;
         result = Failed(failure);
     }
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
     CloseZeWindows();
     return result;
 }

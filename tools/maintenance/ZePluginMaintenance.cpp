@@ -490,7 +490,7 @@ ZeString ZePluginMaintenance::CreateSettingsFilesForAllPlugins(const ZePluginFac
 void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
 {
     ZeParameterMatcher::s_defaultFactory = registry;
-    ZeAudioPlugin::s_openParameterMatcher = [](ZeAudioPlugin& plugin) { ZeMachineLearningWindow::Open(plugin); };
+    ZeAudioPluginEditor::s_openParameterMatcher = [](ZeAudioPlugin& plugin) { ZeMachineLearningWindow::Open(plugin); };
     ZeAudioPlugin::s_autoGainSetTool = [](ZeAudioPlugin& plugin)
     {
         ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();

@@ -517,14 +517,15 @@ void ZePluginOfflineTools::RunBenchmark(ZeAudioPlugin& plugin)
 
 void ZePluginOfflineTools::Install()
 {
-    ZeAudioPlugin::s_runBenchmark = [](ZeAudioPlugin& plugin) { RunBenchmark(plugin); };
-    ZeAudioPlugin::s_processAudioFiles = [](ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write,
-                                            bool analyse) { return ProcessAudioFiles(plugin, files, write, analyse); };
-    ZeAudioPlugin::s_generateImpulseResponse = [](ZeAudioPlugin& plugin, const ZeString& path)
+    ZeAudioPluginEditor::s_runBenchmark = [](ZeAudioPlugin& plugin) { RunBenchmark(plugin); };
+    ZeAudioPluginEditor::s_processAudioFiles =
+        [](ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)
+    { return ProcessAudioFiles(plugin, files, write, analyse); };
+    ZeAudioPluginEditor::s_generateImpulseResponse = [](ZeAudioPlugin& plugin, const ZeString& path)
     { GenerateImpulseResponse(plugin, path); };
     // The caption buttons of the compact editor ask for their files themselves, then run the same
     // actions as the toolbar's file buttons.
-    ZeAudioPlugin::s_renderTool = [](ZeAudioPlugin& plugin, int32_t tool)
+    ZeAudioPluginEditor::s_renderTool = [](ZeAudioPlugin& plugin, int32_t tool)
     {
         ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
         ZeArray<ZeString> files;

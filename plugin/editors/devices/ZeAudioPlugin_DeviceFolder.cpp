@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <memory>
 
-std::function<int32_t(ZeControl& dialog)> ZeAudioPlugin::s_deviceSaveDialogShown;
+std::function<int32_t(ZeControl& dialog)> ZeAudioPluginEditor::s_deviceSaveDialogShown;
 
 namespace
 {
@@ -170,7 +170,7 @@ void ZeAudioPluginEditor::ExportDevice(bool noQuestions)
                                                            ZeFile::GetFileName(m_plugin.m_currentDeviceName));
         if (!noQuestions)
         {
-            const int32_t answered = m_plugin.s_deviceSaveDialogShown ? m_plugin.s_deviceSaveDialogShown(*dialog) : 0;
+            const int32_t answered = s_deviceSaveDialogShown ? s_deviceSaveDialogShown(*dialog) : 0;
             if ((answered != 0 ? answered : dialog->RunModal()) != 1)
                 return;
         }

@@ -77,7 +77,8 @@ ZeString DeviceInfoHelp(const ZeDeviceInfo& info)
 }
 } // namespace
 
-std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)> ZeAudioPlugin::s_buildDeviceCustomGUI;
+std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)>
+    ZeAudioPluginEditor::s_buildDeviceCustomGUI;
 
 bool ZeAudioPlugin::IsDeviceCustomGUIEnabled() const
 {
@@ -261,8 +262,8 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool /*keepImages*/)
     // A device with a custom GUI shows it instead of the standard Easy screen, while the switch is on.
     ZeXMLElement* gui = m_plugin.m_deviceSideSettings.FindSubItem(ZeString("GUI"));
     bool built = false;
-    if (gui != nullptr && m_plugin.s_buildDeviceCustomGUI && m_plugin.IsDeviceCustomGUIEnabled())
-        built = m_plugin.s_buildDeviceCustomGUI(m_plugin, *target, *gui);
+    if (gui != nullptr && s_buildDeviceCustomGUI && m_plugin.IsDeviceCustomGUIEnabled())
+        built = s_buildDeviceCustomGUI(m_plugin, *target, *gui);
     const ZePluginPartMaker* maker = m_plugin.GetPartMaker();
     if (!built && (maker == nullptr || !maker->BuildEasyScreen(m_plugin, *target)))
     {

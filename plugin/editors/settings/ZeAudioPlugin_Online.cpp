@@ -31,9 +31,9 @@
 
 #include <memory>
 
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_runBenchmark;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_runBenchmark;
 std::function<void(ZeAudioPlugin& plugin, const ZeString& tool)> ZeAudioPlugin::s_developerTool;
-std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> ZeAudioPlugin::s_developerTestWindow;
+std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> ZeAudioPluginEditor::s_developerTestWindow;
 
 using ze::detail::JoinTexts;
 
@@ -306,8 +306,8 @@ void ZeAudioPluginEditor::RunDeveloperTestWindow()
                                       });
         row->layouts[0]->AddControl(button);
     }
-    if (m_plugin.s_developerTestWindow)
-        m_plugin.s_developerTestWindow(m_plugin, *window);
+    if (s_developerTestWindow)
+        s_developerTestWindow(m_plugin, *window);
     else
         window->RunModal();
 }
@@ -573,9 +573,9 @@ void ZeAudioPluginEditor::FillPluginMenu(std::vector<MenuEntry>& entries)
 
 void ZeAudioPluginEditor::OnPluginMenu(int32_t value)
 {
-    if (m_plugin.s_pluginMenuAction)
+    if (s_pluginMenuAction)
     {
-        m_plugin.s_pluginMenuAction(m_plugin, value);
+        s_pluginMenuAction(m_plugin, value);
         return;
     }
     switch (value)

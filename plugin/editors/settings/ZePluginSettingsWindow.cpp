@@ -320,8 +320,8 @@ ZeButton* ZePluginSettingsWindowBase::AddButton(ZeControl* panel, ZeControl* row
 
 ZeWindowsModule* ZePluginSettingsWindowBase::GetStyleModule() const
 {
-    if (ZeAudioPlugin::s_editorModule != nullptr)
-        return ZeAudioPlugin::s_editorModule;
+    if (ZeAudioPluginEditor::s_editorModule != nullptr)
+        return ZeAudioPluginEditor::s_editorModule;
     return dynamic_cast<ZeWindowsModule*>(ZeModuleFind(ZeString()));
 }
 
@@ -711,8 +711,8 @@ void ZePluginSettingsWindow::OnResetDefaultSettings()
 
 void ZePluginSettingsWindow::OnBenchmark()
 {
-    if (ZeAudioPlugin::s_runBenchmark)
-        ZeAudioPlugin::s_runBenchmark(*m_plugin);
+    if (ZeAudioPluginEditor::s_runBenchmark)
+        ZeAudioPluginEditor::s_runBenchmark(*m_plugin);
 }
 
 void ZePluginSettingsWindow::OnSystemInfo()

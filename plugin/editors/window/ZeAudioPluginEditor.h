@@ -70,6 +70,7 @@ public:
     void OnDisplayChanged() override;
     void OnLayoutChanged() override;
     void OnPresetsChanged() override;
+    void OnUndoHistoryChanged() override { ActualiseUndoButtons(); }
     void OnMetersChanged() override;
     bool OnRebuildRequest(bool refocus) override;
     bool OnParameterMenuRequest(int32_t index, void* item) override;
@@ -311,8 +312,8 @@ public:
     /// s_customGUIDesigner (installed by the custom GUI library), nothing without one.
     void ShowCustomGUIDesigner(bool toggle = false)
     {
-        if (ZeAudioPlugin::s_customGUIDesigner)
-            ZeAudioPlugin::s_customGUIDesigner(m_plugin, toggle);
+        if (ZeAudioPluginEditor::s_customGUIDesigner)
+            ZeAudioPluginEditor::s_customGUIDesigner(m_plugin, toggle);
     }
     /// Runs an editor action; a ZeException is shown in the error box over the editor.
     void RunEditorAction(const std::function<void()>& action);
@@ -525,7 +526,82 @@ public:
     /// The GUI start failed once and was reported.
     bool m_editorGuiFailed = false;
 
+    /// The plug-in kind's own caption button, made for each build and attached unchanged after
+    /// the standard ones (the window owns it); none here.
+    virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
+
+    // ---- undo and redo buttons, parameter selection ----
+    /// Enables the undo button exactly when there is a step to go back to, the redo button when
+    /// there is one to redo.
+    void ActualiseUndoButtons();
+    /// The "Undo" button (icon 54) in the parent's last layout; its click runs the plug-in's Undo. The parent
+    /// owns the button; the editor keeps a pointer until ForgetUndoButtons. Throws when the
+    /// parent has no layout.
+    ZeButton* CreateUndoButton(ZeControl* parent);
+    /// The "Redo" button (icon 55), as CreateUndoButton.
+    ZeButton* CreateRedoButton(ZeControl* parent);
+    /// Drops the pointers to the buttons (their editor is going).
+    void ForgetUndoButtons() noexcept;
+    /// Opens the modal "Select parameter" window over the owner's window with the host parameters
+    /// filed by their names' groups. Single choice: the chosen host index, the current one selected
+    /// first, or -1 when cancelled. Multiple choice (chosen not null): appends the chosen indexes and
+    /// answers -1. Parameters whose label holds "Reserved " (any case) are left out.
+    int32_t ChooseParameters(ZeControl* owner, std::vector<int64_t>* chosen, int32_t current);
+
+    // ---- hooks the libraries above the editor install (null: none) ----
+    /// Called with the selection window before it runs (null: nobody): an answer other than 0 is
+    /// taken as the window's modal result in place of the user's, so that no test waits on it.
+    static int32_t (*s_selectorShown)(ZeControl& window);
+    /// Builds the device's custom GUI from its "GUI" element into the Easy screen's panel; false
+    /// when nothing was built (the standard Easy screen follows). Installed by the custom GUI
+    /// run-time (ZeInstallCustomGUI); without it devices show the standard Easy screen.
+    static std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)> s_buildDeviceCustomGUI;
+    /// The CPU benchmark of the settings window, handed in by the program that links the developer
+    /// tools (none: the button does nothing).
+    static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;
+    static std::function<void(ZeAudioPlugin& plugin, ZeControl& window)> s_developerTestWindow;
+    /// Tests answer the device save dialog here instead of its modal run (0: run it).
+    static std::function<int32_t(ZeControl& dialog)> s_deviceSaveDialogShown;
+    /// The GUI module whose root window parents the editor windows (not owned); null: the program's
+    /// registered module. Set by the host side before the first editor opens.
+    static ZeWindowsModule* s_editorModule;
+    static std::function<void(ZeAudioPlugin& plugin)> s_showPluginSettings;
+    static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
+    static std::function<void(ZeAudioPlugin& plugin, bool toggle)> s_customGUIDesigner;
+    static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
+    /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;
+    static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
+    /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;
+    /// The compact editor's caption tools: each asks for files, then runs OnProcessAudioFiles ("WAV",
+    /// 0), OnAnalyseAndProcessAudioFiles ("WAV+", 1) or OnGenerateImpulseResponse ("IR", 2). Handed
+    /// in by the program that links the developer tools; without one those buttons are not made.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
+    /// The batch processor (files, write, analyse; answers the result text) and the impulse-response
+    /// generator (the file to write) behind the file tools, handed in by the program that links the
+    /// developer tools; without them the tools do nothing.
+    static std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
+        s_processAudioFiles;
+    static std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> s_generateImpulseResponse;
+    /// The parameter matcher that the machine-learning button opens: s_openParameterMatcher (the
+    /// developer tools' window), nothing without one.
+    virtual void OpenParameterMatcher()
+    {
+        if (s_openParameterMatcher)
+            s_openParameterMatcher(m_plugin);
+    }
+    static std::function<void(ZeAudioPlugin& plugin)> s_openParameterMatcher;
+    /// What the plug-in menu's entries start when set (it takes every value, "Open ZeTrovalin" too).
+    static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
+
 protected:
     /// The plug-in this editor shows (it outlives the editor).
     ZeAudioPlugin& m_plugin;
+
+private:
+    ZeButton* m_undoButton = nullptr;
+    ZeButton* m_redoButton = nullptr;
 };

@@ -18,8 +18,8 @@
 
 bool ZeAudioPlugin::s_surroundEnabled = false;
 bool ZeAudioPlugin::s_ambisonicsEnabled = false;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showOversamplingSettings;
-std::function<void(ZeAudioPlugin& plugin, int32_t which)> ZeAudioPlugin::s_showSurroundSettings;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_showOversamplingSettings;
+std::function<void(ZeAudioPlugin& plugin, int32_t which)> ZeAudioPluginEditor::s_showSurroundSettings;
 
 namespace
 {
@@ -143,8 +143,8 @@ void ZeAudioPluginEditor::ActualiseOversamplingButton()
 
 void ZeAudioPluginEditor::ShowOversamplingSettings()
 {
-    if (m_plugin.s_showOversamplingSettings)
-        m_plugin.s_showOversamplingSettings(m_plugin);
+    if (s_showOversamplingSettings)
+        s_showOversamplingSettings(m_plugin);
     else
         ShowOversamplingWindow();
 }
@@ -212,8 +212,8 @@ void ZeAudioPluginEditor::OnChannelModeMenu(int32_t value)
     };
     if (value == 10 || value == 12)
     {
-        if (m_plugin.s_showSurroundSettings)
-            m_plugin.s_showSurroundSettings(m_plugin, value);
+        if (s_showSurroundSettings)
+            s_showSurroundSettings(m_plugin, value);
         else
             RunSurroundSettingsWindow(value);
     }

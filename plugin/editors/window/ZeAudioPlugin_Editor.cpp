@@ -43,25 +43,25 @@
 #include <algorithm>
 #include <cmath>
 
-ZeWindowsModule* ZeAudioPlugin::s_editorModule = nullptr;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_selectCustomDataPath;
-std::function<void(ZeAudioPlugin& plugin, bool toggle)> ZeAudioPlugin::s_customGUIDesigner;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showPluginSettings;
-std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPlugin::s_showMIDIEditor;
-std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAudioPlugin::s_showMIDISettings;
+ZeWindowsModule* ZeAudioPluginEditor::s_editorModule = nullptr;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_selectCustomDataPath;
+std::function<void(ZeAudioPlugin& plugin, bool toggle)> ZeAudioPluginEditor::s_customGUIDesigner;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_showPluginSettings;
+std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPluginEditor::s_showMIDIEditor;
+std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAudioPluginEditor::s_showMIDISettings;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_closeMIDISettings;
-std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugin::s_createArpButton;
+std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createArpButton;
 
-std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPlugin::s_createParamLockButton;
+std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createParamLockButton;
 
 ZeControl* ZeAudioPluginEditor::CreateArpButton(ZeControl* parent)
 {
-    return m_plugin.s_createArpButton ? m_plugin.s_createArpButton(m_plugin, parent) : nullptr;
+    return s_createArpButton ? s_createArpButton(m_plugin, parent) : nullptr;
 }
 
 ZeControl* ZeAudioPluginEditor::CreateParamLockButton(ZeControl* parent)
 {
-    return m_plugin.s_createParamLockButton ? m_plugin.s_createParamLockButton(m_plugin, parent) : nullptr;
+    return s_createParamLockButton ? s_createParamLockButton(m_plugin, parent) : nullptr;
 }
 
 ZeControl* ZeAudioPluginEditor::CreateParameterLockButton(ZeControl* parent)
@@ -73,7 +73,7 @@ ZeControl* ZeAudioPluginEditor::CreateParameterLockButton(ZeControl* parent)
         return nullptr;
     return CreateParamLockButton(parent);
 }
-std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPlugin::s_renderTool;
+std::function<void(ZeAudioPlugin& plugin, int32_t tool)> ZeAudioPluginEditor::s_renderTool;
 
 namespace
 {
@@ -107,8 +107,8 @@ ZeBitmap* ApplicationIcon()
 
 ZeWindowsModule* EditorModule()
 {
-    if (ZeAudioPlugin::s_editorModule != nullptr)
-        return ZeAudioPlugin::s_editorModule;
+    if (ZeAudioPluginEditor::s_editorModule != nullptr)
+        return ZeAudioPluginEditor::s_editorModule;
     return dynamic_cast<ZeWindowsModule*>(ZeModuleFind(ZeString()));
 }
 
@@ -308,7 +308,7 @@ bool ZeAudioPluginEditor::ReCreatePluginWindow(bool refocus)
 
 void ZeAudioPluginEditor::DestroyEditorWindow()
 {
-    m_plugin.ForgetUndoButtons();
+    ForgetUndoButtons();
     ZeLockGuard lock(m_plugin.m_editorLock, true, 1);
     DestroyEditorContents();
     if (m_editorWindow != nullptr)
@@ -329,7 +329,7 @@ void ZeAudioPluginEditor::DestroyEditorContents()
     DeleteSettingsWindow();
     m_oversamplingWindow.reset();
     m_embeddingParent = nullptr;
-    m_plugin.ForgetUndoButtons();
+    ForgetUndoButtons();
     // The parts' rows and windows refer to controls that go with the contents.
     m_plugin.CloseToolWindows();
     if (m_parameterEditor != nullptr)
@@ -652,7 +652,7 @@ void ZeAudioPluginEditor::AddStandardCaptionButtons(ZeControl* window)
     CreateRandomButton(window);
     CreateBypassButton(window);
     CreateMissingFilesButton(window);
-    if (ZeCaptionButton* extra = m_plugin.CreateExtraCaptionButton())
+    if (ZeCaptionButton* extra = CreateExtraCaptionButton())
         window->AddCaptionButton(extra);
 }
 
@@ -715,8 +715,8 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateSettingsButton(ZeControl* window)
 
 void ZeAudioPluginEditor::OnSettingsButton()
 {
-    if (m_plugin.s_showPluginSettings)
-        m_plugin.s_showPluginSettings(m_plugin);
+    if (s_showPluginSettings)
+        s_showPluginSettings(m_plugin);
     else
         OpenPluginSettingsWindow();
 }
@@ -776,8 +776,8 @@ void ZeAudioPluginEditor::OnBypassButton(ZeCaptionButton& button)
 
 void ZeAudioPluginEditor::SelectCustomDataPath()
 {
-    if (m_plugin.s_selectCustomDataPath)
-        m_plugin.s_selectCustomDataPath(m_plugin);
+    if (s_selectCustomDataPath)
+        s_selectCustomDataPath(m_plugin);
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateMissingFilesButton(ZeControl* window)
@@ -860,7 +860,7 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateMultiCoreButton(ZeControl* window)
 
 void ZeAudioPluginEditor::CreateRenderToolButtons(ZeControl* window)
 {
-    if (!m_plugin.s_renderTool)
+    if (!s_renderTool)
         return;
     static const char* const kNames[3] = {"WAV", "WAV+", "IR"};
     for (int32_t tool = 0; tool < 3; ++tool)
@@ -872,8 +872,8 @@ void ZeAudioPluginEditor::CreateRenderToolButtons(ZeControl* window)
             {
                 try
                 {
-                    if (m_plugin.s_renderTool)
-                        m_plugin.s_renderTool(m_plugin, tool);
+                    if (s_renderTool)
+                        s_renderTool(m_plugin, tool);
                 }
                 catch (const ZeException& failure)
                 {
@@ -927,10 +927,10 @@ ZeCaptionButton* ZeAudioPluginEditor::AddMIDICaptionButton(ZeControl* window)
 
 void ZeAudioPluginEditor::ShowMIDIEditor(int32_t controller, bool learn, bool)
 {
-    if (m_plugin.s_showMIDIEditor)
-        m_plugin.s_showMIDIEditor(m_plugin, controller);
-    else if (m_plugin.s_showMIDISettings)
-        m_plugin.s_showMIDISettings(m_plugin, controller, learn);
+    if (s_showMIDIEditor)
+        s_showMIDIEditor(m_plugin, controller);
+    else if (s_showMIDISettings)
+        s_showMIDISettings(m_plugin, controller, learn);
 }
 
 void ZeAudioPluginEditor::StartMIDILearn(const ZeString& id)

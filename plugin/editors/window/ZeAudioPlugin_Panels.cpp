@@ -22,8 +22,8 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
-std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPlugin::s_pluginMenuAction;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_openParameterMatcher;
+std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
 
 namespace
 {
@@ -223,8 +223,8 @@ void ZeAudioPluginEditor::CreateUtilityPanels(int32_t toolbarPosition)
         auto* ml = new ZeButton(lfos, ZeString("ML"), ZeContentPtr(ZeString("Machine learning"), kCaptionOption));
         ml->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MachineLearning")));
         ZeSideLayout::ZeSideLayout_Top(lfos)->AddControl(ml);
-        ml->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                  { RunEditorAction([this] { m_plugin.OpenParameterMatcher(); }); });
+        ml->ClickEvent.AddHandler(this,
+                                  [this](ZeControlEventArgs&) { RunEditorAction([this] { OpenParameterMatcher(); }); });
     }
 }
 

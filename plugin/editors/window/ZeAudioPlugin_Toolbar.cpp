@@ -108,8 +108,8 @@ ZeFileButton* CreateFileTool(ZeAudioPluginEditor& editor, ZeControl* parent, con
 } // namespace
 
 std::function<ZeString(ZeAudioPlugin& plugin, const ZeArray<ZeString>& files, bool write, bool analyse)>
-    ZeAudioPlugin::s_processAudioFiles;
-std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> ZeAudioPlugin::s_generateImpulseResponse;
+    ZeAudioPluginEditor::s_processAudioFiles;
+std::function<void(ZeAudioPlugin& plugin, const ZeString& path)> ZeAudioPluginEditor::s_generateImpulseResponse;
 
 ZeLayout* ZeAudioPluginEditor::AddToolbarButton(ZeControl* panel, ZeControl* button, ZeLayout* row, bool small)
 {
@@ -163,26 +163,24 @@ ZeControl* ZeAudioPluginEditor::CreateImpulseResponseButton(ZeControl* parent)
 
 void ZeAudioPluginEditor::OnProcessAudioFiles(const ZeArray<ZeString>& files)
 {
-    if (m_plugin.s_processAudioFiles)
-        ShowInformationBox(
-            GetEditorWindow(),
-            ZeContentPtr(m_plugin.s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, false), 0),
-            ZeString());
+    if (s_processAudioFiles)
+        ShowInformationBox(GetEditorWindow(),
+                           ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, false), 0),
+                           ZeString());
 }
 
 void ZeAudioPluginEditor::OnAnalyseAndProcessAudioFiles(const ZeArray<ZeString>& files)
 {
-    if (m_plugin.s_processAudioFiles)
-        ShowInformationBox(
-            GetEditorWindow(),
-            ZeContentPtr(m_plugin.s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, true), 0),
-            ZeString());
+    if (s_processAudioFiles)
+        ShowInformationBox(GetEditorWindow(),
+                           ZeContentPtr(s_processAudioFiles(m_plugin, files, m_plugin.m_writeProcessedFiles, true), 0),
+                           ZeString());
 }
 
 void ZeAudioPluginEditor::OnGenerateImpulseResponse(const ZeArray<ZeString>& files)
 {
-    if (m_plugin.s_generateImpulseResponse && !files.IsEmpty())
-        m_plugin.s_generateImpulseResponse(m_plugin, files[0]);
+    if (s_generateImpulseResponse && !files.IsEmpty())
+        s_generateImpulseResponse(m_plugin, files[0]);
 }
 
 void ZeAudioPluginEditor::CreateToolbar()
@@ -358,8 +356,8 @@ void ZeAudioPluginEditor::CreateToolbar()
             undoRedo->minimalClientSize.height = 20;
             ZeSideLayout::ZeSideLayout_Top(lower)->AddControl(undoRedo);
             ZeLineLayout::ZeLineLayout_Horizontal(undoRedo);
-            m_plugin.CreateUndoButton(undoRedo);
-            m_plugin.CreateRedoButton(undoRedo);
+            CreateUndoButton(undoRedo);
+            CreateRedoButton(undoRedo);
         }
     }
 

@@ -726,7 +726,7 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     plugin->Setup();
     ZeCustomEditorWindow::Install();
     ZeCustomGUIDesigner::Install();
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     auto* window = dynamic_cast<ZeCustomGUIDesigner*>(ZeCustomPlugin::Of(*plugin).designerWindow.get());
     ASSERT_NE(window, nullptr);
@@ -763,7 +763,7 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     EXPECT_GT(window->GetProject().imageRect.x2, window->GetProject().imageRect.x1);
 
     ZeCustomEditorWindow::s_createDesigner = nullptr;
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
     ZeCustomPlugin::Of(*plugin).designerWindow.reset();
 }
 

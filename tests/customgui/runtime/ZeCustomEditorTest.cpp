@@ -1315,7 +1315,7 @@ TEST(ZeCustomEditorTest, DeviceCustomGUISwitch)
 TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
 {
     stylescopetest::ModuleScope scope;
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     ZeCustomEditorWindow::Install();
     ZeInstallDeviceTestData();
     const std::string devices = scope.home.Path() + "/.local/share/KorvantaProduction/Common/DeviceTestDevices";
@@ -1406,9 +1406,9 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         EXPECT_EQ(tabs->GetTabCount(), 2);
         plugin->DestroyPluginWindow();
     }
-    ZeAudioPlugin::s_selectCustomDataPath = nullptr;
-    ZeAudioPlugin::s_buildDeviceCustomGUI = nullptr;
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_selectCustomDataPath = nullptr;
+    ZeAudioPluginEditor::s_buildDeviceCustomGUI = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 // The custom plug-in window opens on a data folder: "plugin.xml" with its limits, the folder's
@@ -1635,7 +1635,7 @@ TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow, nullptr) << "no designer to make: nothing";
     int32_t made = 0;
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     ZeCustomEditorWindow::s_createDesigner = [&made, &scope](ZeAudioPlugin&, ZeControl* owner)
     {
         ++made;
@@ -1669,7 +1669,7 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         auto* plugin = new NoteRecordingPlugin();
         ZeTestHost host(plugin);
         plugin->Setup();
-        ZeAudioPlugin::s_editorModule = &scope.module;
+        ZeAudioPluginEditor::s_editorModule = &scope.module;
         ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
         ASSERT_NE(window, nullptr);
         ZeCustomPlugin& custom = ZeCustomPlugin::Of(*plugin);
@@ -1741,7 +1741,7 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         EXPECT_EQ(mailedTo, "sound@example.org");
         ZeSetPluginLinkHooks(previous);
     }
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 // A resizable custom plug-in window opens at the size of its GUI, may shrink to half of it and no
@@ -1757,7 +1757,7 @@ TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
     auto* plugin = new NoteRecordingPlugin();
     ZeTestHost host(plugin);
     plugin->Setup();
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(ZeCustomPlugin::Of(*plugin).resizable);
@@ -1777,7 +1777,7 @@ TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
     ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
     EXPECT_EQ(PlacedRect(*window->GetLayoutRecords()[0].control), (ZeRect{75, 75, 104, 104}));
     ZeCustomPlugin::Of(*plugin).editorWindow.reset();
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 // A "modulationbutton" is the button its multiparameter's first modulation source makes: none when

@@ -4,6 +4,7 @@
 
 #include "gui/ZeCaptionButton.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 
 #include <string>
@@ -11,8 +12,8 @@
 /// The style module with the built styles, set as the module every plug-in editor opens in.
 struct ZeHostEditorScope : stylescopetest::ModuleScope
 {
-    ZeHostEditorScope() { ZeAudioPlugin::s_editorModule = &module; }
-    ~ZeHostEditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    ZeHostEditorScope() { ZeAudioPluginEditor::s_editorModule = &module; }
+    ~ZeHostEditorScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
 };
 
 namespace hosteditortest

@@ -89,7 +89,7 @@ TEST(ZeParamLockEditorTest, ButtonTogglesTheEditorAndEndsLearning)
 TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
 {
     stylescopetest::ModuleScope scope;
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     {
         Rig rig;
         auto window = scope.MakeWindow("Editor");
@@ -127,7 +127,7 @@ TEST(ZeParamLockEditorTest, TheButtonFollowsTheLockAndSitsInTheToolbar)
             painted->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("param-lock-toolbar.png")));
         rig.plugin->DestroyPluginWindow();
     }
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
@@ -171,7 +171,7 @@ TEST(ZeParamLockEditorTest, AddDeleteRetargetAndSwitchRows)
 TEST(ZeParamLockEditorTest, TheButtonSitsInTheUtilitiesWithoutTheToolbar)
 {
     stylescopetest::ModuleScope scope;
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     for (const bool toolbar : {false, true})
     {
         SCOPED_TRACE(toolbar ? "toolbar" : "compact");
@@ -188,7 +188,7 @@ TEST(ZeParamLockEditorTest, TheButtonSitsInTheUtilitiesWithoutTheToolbar)
         EXPECT_NE(window->FindControl(ZeString("ParamLock")), nullptr);
         rig.plugin->DestroyPluginWindow();
     }
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 // The parameter menu's "Lock" locks the parameter (switching the lock on) and unlocks it again, and
@@ -291,7 +291,7 @@ TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
     controlstest::StyledScope scope;
     Rig rig;
     ZeParamLockEditor editor(rig.plugin, rig.lock);
-    ZeAudioPluginBase::s_selectorShown = &AnswerChooser;
+    ZeAudioPluginEditor::s_selectorShown = &AnswerChooser;
     g_chooserRuns = 0;
     ZeControlEventArgs args{};
     editor.GetList()->ItemActivatedEvent.ExecuteImmediately(args);
@@ -321,7 +321,7 @@ TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
     EXPECT_EQ(g_chooserRuns, 2);
     EXPECT_NE(editor.GetList()->GetItems().GetItem(1)->GetContent().GetText().Find(ZeString("3")), -1)
         << "the row shows its new target";
-    ZeAudioPluginBase::s_selectorShown = nullptr;
+    ZeAudioPluginEditor::s_selectorShown = nullptr;
 }
 
 // The lock's own presets: the window offers them; a preset holds "Enabled" and the links in its

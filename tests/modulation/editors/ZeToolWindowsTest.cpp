@@ -76,8 +76,8 @@ const Window kWindows[] = {
 /// The module that plug-in editors are made in, for the scope's life.
 struct EditorModuleScope
 {
-    explicit EditorModuleScope(ZeWindowsModule& module) { ZeAudioPlugin::s_editorModule = &module; }
-    ~EditorModuleScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    explicit EditorModuleScope(ZeWindowsModule& module) { ZeAudioPluginEditor::s_editorModule = &module; }
+    ~EditorModuleScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
 };
 
 /// How many watched windows were destroyed (their DestroyEvent, run as they are deleted); a

@@ -615,11 +615,12 @@ TEST(ZeMIDIControllerTest, TheParameterMenusMIDILearnAssignsAControllerAndOpensI
 {
     ControllerRig rig(2);
     std::vector<int32_t> opened;
-    ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
+    ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+    { opened.push_back(controller); };
     ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
     ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.first, 2);
     ZeAudioPluginEditor::Of(rig.plugin)->OnParameterMenu(rig.second, 2);
-    ZeAudioPlugin::s_showMIDIEditor = nullptr;
+    ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
     EXPECT_EQ(opened, (std::vector<int32_t>{0, 1, 0}));
     EXPECT_EQ(rig.Controller(0).targetIndex, rig.second);
     EXPECT_EQ(rig.Controller(1).targetIndex, rig.first);

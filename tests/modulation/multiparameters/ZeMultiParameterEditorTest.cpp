@@ -32,6 +32,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -267,7 +268,7 @@ TEST(ZeMultiParameterEditorTest, TheParameterButtonAndADoubleClickChooseTheLinks
     rig.Multi(0).AddLink(rig.Target(0));
     rig.Multi(0).AddLink(rig.Target(1));
     ZeMultiParameterEditor& editor = rig.Show(scope, 0, 1);
-    ZeAudioPluginBase::s_selectorShown = &AnswerChooser;
+    ZeAudioPluginEditor::s_selectorShown = &AnswerChooser;
     g_chooserRuns = 0;
     const auto clickParameter = [&editor]
     {
@@ -309,7 +310,7 @@ TEST(ZeMultiParameterEditorTest, TheParameterButtonAndADoubleClickChooseTheLinks
     g_pick = rig.Target(3);
     clickParameter();
     EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(3)}));
-    ZeAudioPluginBase::s_selectorShown = nullptr;
+    ZeAudioPluginEditor::s_selectorShown = nullptr;
 }
 
 // The link handlers end in the plug-in's refresh: a link whose expression read another

@@ -827,7 +827,7 @@ TEST(ZeMultiParameterManagerTest, TheLearnMenusResetIsOneStepAndTheRowsFollowIt)
 TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClosesTheirWindows)
 {
     stylescopetest::ModuleScope scope;
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     {
         Rig rig(2);
         rig.plugin->m_showToolbar = false;
@@ -869,7 +869,7 @@ TEST(ZeMultiParameterManagerTest, ThePluginEditorShowsTheRowsAndItsTeardownClose
         rig.Multi(0).Name = ZeString("After");
         ZeActualiseMultiParameterControls(*rig.plugin, true);
     }
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 // Learning follows a parameter's whole move: every edit of a listed parameter reaches the learning
@@ -904,7 +904,7 @@ TEST(ZeMultiParameterManagerTest, LearningFollowsEveryEditOfAMovedParameter)
 TEST(ZeMultiParameterManagerTest, AnEditorDragOnAKnobIsOneHostEditThatLearningSees)
 {
     stylescopetest::ModuleScope scope;
-    ZeAudioPlugin::s_editorModule = &scope.module;
+    ZeAudioPluginEditor::s_editorModule = &scope.module;
     {
         Rig rig(2);
         rig.plugin->m_showToolbar = false;
@@ -971,7 +971,7 @@ TEST(ZeMultiParameterManagerTest, AnEditorDragOnAKnobIsOneHostEditThatLearningSe
         rig.host.Process(64);
         EXPECT_EQ(count.Count(), 0);
     }
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 TEST(ZeMultiParameterManagerTest, SelectMultiParameterAnswersThePickedPositionOrMinusOne)

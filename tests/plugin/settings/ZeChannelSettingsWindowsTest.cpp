@@ -34,13 +34,13 @@ struct ChannelScope : stylescopetest::ModuleScope
         : host(new ZeGainTestPlugin(), rate)
         , plugin(static_cast<ZeGainTestPlugin&>(host.plugin()))
     {
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         plugin.ShowEditor();
     }
     ~ChannelScope()
     {
         plugin.DestroyPluginWindow();
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
     }
 };
 } // namespace

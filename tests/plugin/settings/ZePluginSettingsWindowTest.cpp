@@ -74,7 +74,7 @@ struct SettingsScope : stylescopetest::ModuleScope
     {
         for (size_t i = 0; i < 6; ++i)
             savedSwitches[i] = *ZePluginConfigurationSwitches()[i].value;
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         plugin.SetName(ZeString::FromUTF8(name));
         plugin.ShowEditor();
         ZeTestMessageBoxes::Clear();
@@ -82,7 +82,7 @@ struct SettingsScope : stylescopetest::ModuleScope
     ~SettingsScope()
     {
         plugin.DestroyPluginWindow();
-        ZeAudioPlugin::s_editorModule = nullptr;
+        ZeAudioPluginEditor::s_editorModule = nullptr;
         ZeGetGlobalSettings() = savedSettings;
         for (size_t i = 0; i < 6; ++i)
             *ZePluginConfigurationSwitches()[i].value = savedSwitches[i];
@@ -447,12 +447,12 @@ TEST(ZePluginSettingsWindowTest, TheDeveloperWindowNeedsTestFeaturesAndAllThreeM
         SettingsScope scope;
         ZeGetGlobalSettings().testFeatures = c.testFeatures;
         std::vector<std::string> run;
-        ZeAudioPlugin::s_developerTestWindow = [&run](ZeAudioPlugin&, ZeControl& testWindow)
+        ZeAudioPluginEditor::s_developerTestWindow = [&run](ZeAudioPlugin&, ZeControl& testWindow)
         { run.push_back(testWindow.id.ToUTF8()); };
         scope.system->modifiers = c.modifiers;
         ZePluginSettingsWindow* window = scope.Open();
         scope.system->modifiers = 0;
-        ZeAudioPlugin::s_developerTestWindow = nullptr;
+        ZeAudioPluginEditor::s_developerTestWindow = nullptr;
         EXPECT_EQ(window == nullptr, c.developer);
         EXPECT_EQ(run.size(), c.developer ? 1u : 0u);
     }

@@ -62,10 +62,10 @@ struct DevicePanelScope : stylescopetest::ModuleScope
 {
     DevicePanelScope()
     {
-        ZeAudioPlugin::s_editorModule = &module;
+        ZeAudioPluginEditor::s_editorModule = &module;
         ZeInstallDeviceTestData();
     }
-    ~DevicePanelScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    ~DevicePanelScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
 };
 
 ZeControl* DevicePanelFind(ZeControl* control, const std::string& id)
@@ -1011,7 +1011,7 @@ struct FolderRig
     }
     ~FolderRig()
     {
-        ZeAudioPlugin::s_deviceSaveDialogShown = nullptr;
+        ZeAudioPluginEditor::s_deviceSaveDialogShown = nullptr;
         ZeTestMessageBoxes::SetAnswer(-1);
         ZeTestMessageBoxes::Clear();
         plugin->DestroyPluginWindow();
@@ -1037,7 +1037,7 @@ struct FolderRig
     /// Answers the save dialog with result, typing name first.
     void AnswerDialog(const char* name, int32_t result)
     {
-        ZeAudioPlugin::s_deviceSaveDialogShown = [name, result](ZeControl& dialog)
+        ZeAudioPluginEditor::s_deviceSaveDialogShown = [name, result](ZeControl& dialog)
         {
             static_cast<ZeDeviceSaveDialog&>(dialog).SetFileName(ZeString::FromUTF8(name), true);
             return result;
@@ -1284,7 +1284,7 @@ TEST(ZeDevicePanelTest, ExportedDevicesLoadBackAndRefusalsWriteNothing)
 
     // Not marked "Editable": the second question says so, and "No" stops there.
     ZeTestMessageBoxes::SetAnswer(0);
-    ZeAudioPlugin::s_deviceSaveDialogShown = [](ZeControl& dialog)
+    ZeAudioPluginEditor::s_deviceSaveDialogShown = [](ZeControl& dialog)
     {
         static_cast<ZeDeviceSaveDialog&>(dialog).SetFileName(ZeString("Mine"), true);
         ZeTestMessageBoxes::SetAnswer(1);

@@ -30,8 +30,8 @@ using pluginmeterstest::ExpectPicture;
 
 struct PluginMetersEditorScope : stylescopetest::ModuleScope
 {
-    PluginMetersEditorScope() { ZeAudioPlugin::s_editorModule = &module; }
-    ~PluginMetersEditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    PluginMetersEditorScope() { ZeAudioPluginEditor::s_editorModule = &module; }
+    ~PluginMetersEditorScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
 };
 
 constexpr uint32_t kAllMeters =

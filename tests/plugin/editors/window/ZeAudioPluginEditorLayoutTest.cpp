@@ -44,8 +44,8 @@ namespace
 {
 struct EditorScope : stylescopetest::ModuleScope
 {
-    EditorScope() { ZeAudioPlugin::s_editorModule = &module; }
-    ~EditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    EditorScope() { ZeAudioPluginEditor::s_editorModule = &module; }
+    ~EditorScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
 };
 
 ZeControl* Find(ZeControl* control, const std::string& id)
@@ -678,7 +678,7 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
 {
     EditorScope scope;
     std::vector<int32_t> actions;
-    ZeAudioPlugin::s_pluginMenuAction = [&actions](ZeAudioPlugin&, int32_t value) { actions.push_back(value); };
+    ZeAudioPluginEditor::s_pluginMenuAction = [&actions](ZeAudioPlugin&, int32_t value) { actions.push_back(value); };
     {
         auto* raw = new ToolbarGainPlugin();
         ZeTestHost host(raw);
@@ -727,7 +727,7 @@ TEST(ZeAudioPluginEditorLayoutTest, ContactAndMenuButtonsRunTheirMenus)
         }
         ZeGetGlobalSettings().secretFeatures = false;
     }
-    ZeAudioPlugin::s_pluginMenuAction = nullptr;
+    ZeAudioPluginEditor::s_pluginMenuAction = nullptr;
 }
 
 // [SECTION] parameter editor: split layouts, group presets, collapse rings ---------------------------------
@@ -1233,7 +1233,8 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
 {
     EditorScope scope;
     std::vector<int32_t> opened;
-    ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller) { opened.push_back(controller); };
+    ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+    { opened.push_back(controller); };
     auto* raw = new ToolbarGainPlugin();
     ZeTestHost host(raw);
     raw->ShowEditor();
@@ -1241,7 +1242,7 @@ TEST(ZeAudioPluginEditorLayoutTest, TheMIDIEntriesOfTheParameterMenuOpenTheMIDIS
     ZeAudioPluginEditor::Of(raw)->OnParameterMenu(index, 2);
     ZeAudioPluginEditor::Of(raw)->OnParameterMenu(index, 3);
     EXPECT_EQ(opened, (std::vector<int32_t>{-1, -1}));
-    ZeAudioPlugin::s_showMIDIEditor = nullptr;
+    ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
 }
 
 namespace

@@ -55,8 +55,8 @@ template <class Plugin> Plugin* Compact(Plugin* plugin)
 /// A GUI module on the headless window system that the plug-ins' editors open in.
 struct AudioPluginEditorEditorScope : stylescopetest::ModuleScope
 {
-    AudioPluginEditorEditorScope() { ZeAudioPlugin::s_editorModule = &module; }
-    ~AudioPluginEditorEditorScope() { ZeAudioPlugin::s_editorModule = nullptr; }
+    AudioPluginEditorEditorScope() { ZeAudioPluginEditor::s_editorModule = &module; }
+    ~AudioPluginEditorEditorScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
 };
 
 ZeControl* AudioPluginEditorFind(ZeControl* control, const std::string& id)
@@ -200,7 +200,7 @@ TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     // No GUI module anywhere: the start fails.
-    ZeAudioPlugin::s_editorModule = nullptr;
+    ZeAudioPluginEditor::s_editorModule = nullptr;
     EXPECT_FALSE(plugin.CreateEditor());
     EXPECT_FALSE(plugin.CreateEditor());
     try
@@ -519,7 +519,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
         plugin.m_multiCoreCapable = c.multiCore;
         std::vector<int32_t> ran;
         if (c.renderTools)
-            ZeAudioPlugin::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
+            ZeAudioPluginEditor::s_renderTool = [&ran](ZeAudioPlugin&, int32_t tool) { ran.push_back(tool); };
         plugin.ShowEditor();
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(plugin).GetPluginWindow()), c.expected);
         // Nothing is missing: the missing-files button stays hidden.
@@ -537,7 +537,7 @@ TEST(ZeAudioPluginEditorTest, CaptionButtonsPerFeatureSet)
             }
             EXPECT_EQ(ran, (std::vector<int32_t>{0, 1, 2}));
         }
-        ZeAudioPlugin::s_renderTool = nullptr;
+        ZeAudioPluginEditor::s_renderTool = nullptr;
     }
 }
 
@@ -716,13 +716,13 @@ struct ActionLog
             calls.push_back(std::string(names[static_cast<int32_t>(action)]) + " " + std::to_string(item) + " " +
                             std::to_string(link));
         };
-        ZeAudioPlugin::s_showMIDIEditor = [this](ZeAudioPlugin&, int32_t controller)
+        ZeAudioPluginEditor::s_showMIDIEditor = [this](ZeAudioPlugin&, int32_t controller)
         { calls.push_back("MIDI editor " + std::to_string(controller)); };
     }
     ~ActionLog()
     {
         ZeAudioPlugin::s_modulationMenuAction = nullptr;
-        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+        ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
     }
     std::vector<std::string> calls;
 };
@@ -1175,11 +1175,13 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
     ZeTestHost host(Compact(new GroupedPlugin()));
     auto& plugin = static_cast<GroupedPlugin&>(host.plugin());
     plugin.ShowEditor();
-    ZeAudioPluginBase::s_selectorShown = &AnswerSelector;
+    ZeAudioPluginEditor::s_selectorShown = &AnswerSelector;
     const int32_t cutoff = plugin.FindParameterObject(&plugin.cutoff);
     const int32_t level = plugin.FindParameterObject(&plugin.level);
     g_pick = level;
-    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr, cutoff), level);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(),
+                                                               nullptr, cutoff),
+              level);
     // The "Preset trigger" group goes after the others; the reserved parameter is left out.
     ASSERT_GE(g_folders.size(), 3u);
     EXPECT_EQ(g_folders.back(), "Preset trigger");
@@ -1188,15 +1190,19 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
               std::find(g_folders.begin(), g_folders.end(), "Preset trigger") - g_folders.begin());
     // Cancelled: -1.
     g_pick = -1;
-    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr, cutoff), -1);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(),
+                                                               nullptr, cutoff),
+              -1);
     // Multiple choice appends the chosen ones and answers -1; the window shows the root folder's
     // parameters (the ones without a group) as it opens.
     g_pick = cutoff;
     std::vector<int64_t> chosen;
-    EXPECT_EQ(plugin.ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), &chosen, -1), -1);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(),
+                                                               &chosen, -1),
+              -1);
     EXPECT_EQ(chosen, (std::vector<int64_t>{cutoff}));
     EXPECT_EQ(g_listed, 1);
-    ZeAudioPluginBase::s_selectorShown = nullptr;
+    ZeAudioPluginEditor::s_selectorShown = nullptr;
     // The label names the display name after the id when the two differ.
     EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);
 }
@@ -1216,7 +1222,14 @@ public:
         explicit Editor(ActionsPlugin& plugin)
             : ZeAudioPluginEditor(plugin)
             , m_log(plugin.log)
+            , m_extra(plugin.extra)
         {
+        }
+        ZeCaptionButton* CreateExtraCaptionButton() override
+        {
+            if (!m_extra)
+                return nullptr;
+            return new ZeCaptionButton(ZeString("Extra"), ZeContentPtr(ZeString("Extra"), 24), false, ZeBoolBinding());
         }
         bool FindMissingFiles() override
         {
@@ -1231,16 +1244,11 @@ public:
 
     private:
         std::vector<std::string>& m_log;
+        const bool& m_extra;
     };
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
     {
         return std::make_unique<Editor>(*this);
-    }
-    ZeCaptionButton* CreateExtraCaptionButton() override
-    {
-        if (!extra)
-            return nullptr;
-        return new ZeCaptionButton(ZeString("Extra"), ZeContentPtr(ZeString("Extra"), 24), false, ZeBoolBinding());
     }
     std::vector<std::string> log;
     bool extra = false;
@@ -1535,7 +1543,7 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
     {
         SCOPED_TRACE(c.name);
         std::vector<int32_t> opened;
-        ZeAudioPlugin::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
+        ZeAudioPluginEditor::s_showMIDIEditor = [&opened](ZeAudioPlugin&, int32_t controller)
         { opened.push_back(controller); };
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         ZeAudioPlugin& plugin = host.plugin();
@@ -1550,7 +1558,7 @@ TEST(ZeAudioPluginEditorTest, MIDICaptionButtonPerFeatureSet)
             AudioPluginEditorClick(midi);
             EXPECT_EQ(opened, std::vector<int32_t>{-1});
         }
-        ZeAudioPlugin::s_showMIDIEditor = nullptr;
+        ZeAudioPluginEditor::s_showMIDIEditor = nullptr;
     }
 }
 
@@ -1736,7 +1744,7 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
 {
     AudioPluginEditorEditorScope scope;
     int32_t opened = 0;
-    ZeAudioPlugin::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    ZeAudioPluginEditor::s_showOversamplingSettings = [&opened](ZeAudioPlugin&) { ++opened; };
     ZeTestHost host(Compact(new ZeGainTestPlugin()));
     ZeAudioPlugin& plugin = host.plugin();
     plugin.ShowEditor();
@@ -1749,7 +1757,7 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
     EXPECT_EQ(button->content.GetText().ToUTF8(), "4x");
     AudioPluginEditorClick(button);
     EXPECT_EQ(opened, 1);
-    ZeAudioPlugin::s_showOversamplingSettings = nullptr;
+    ZeAudioPluginEditor::s_showOversamplingSettings = nullptr;
 }
 
 // [SECTION] legacy-name lookup ------------------------------------------------------------------------
@@ -1819,7 +1827,7 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
 {
     AudioPluginEditorEditorScope scope;
     int32_t opened = 0;
-    ZeAudioPlugin::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
+    ZeAudioPluginEditor::s_showPluginSettings = [&opened](ZeAudioPlugin&) { ++opened; };
     {
         ZeTestHost host(Compact(new ZeGainTestPlugin()));
         host.plugin().ShowEditor();
@@ -1834,5 +1842,5 @@ TEST(ZeAudioPluginEditorTest, SettingsOpensItsHookAndAHostedPluginHasNeitherPani
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(host.plugin()).GetPluginWindow()),
                   (std::vector<std::string>{"Copy", "Paste", "Bypass", "MissingFiles", "MultiCore"}));
     }
-    ZeAudioPlugin::s_showPluginSettings = nullptr;
+    ZeAudioPluginEditor::s_showPluginSettings = nullptr;
 }

@@ -1,16 +1,16 @@
-// The undo and redo buttons of ZeAudioPluginBase: made in the editor's layout, enabled while the
-// history has a step to take, and forgotten with the editor.
-#include "plugin/core/ZeAudioPluginBase.h"
+// The editor's undo and redo buttons: made in the editor's layout, enabled while the plug-in's
+// history has a step to take, and forgotten with the editor's contents.
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include "controls/ZeButton.h"
 #include "gui/layouts/ZeLayout.h"
 
-void ZeAudioPluginBase::ActualiseUndoButtons()
+void ZeAudioPluginEditor::ActualiseUndoButtons()
 {
     if (m_undoButton != nullptr)
-        m_undoButton->SetEnabled(CanUndo());
+        m_undoButton->SetEnabled(m_plugin.CanUndo());
     if (m_redoButton != nullptr)
-        m_redoButton->SetEnabled(CanRedo());
+        m_redoButton->SetEnabled(m_plugin.CanRedo());
 }
 
 namespace
@@ -34,27 +34,27 @@ ZeButton* MakeHistoryButton(ZeControl* parent, ZeEventReceiver* receiver, const 
 }
 } // namespace
 
-ZeButton* ZeAudioPluginBase::CreateUndoButton(ZeControl* parent)
+ZeButton* ZeAudioPluginEditor::CreateUndoButton(ZeControl* parent)
 {
     m_undoButton = MakeHistoryButton(parent, this, "Undo", 54,
                                      ZeString("<name><img icon=undo> Undo</name> button reverts the last change. Only "
                                               "changes to automatable or modulatable parameters and global settings "
                                               "(load/randomize) are stored."),
-                                     [this] { Undo(); });
+                                     [this] { m_plugin.Undo(); });
     ActualiseUndoButtons();
     return m_undoButton;
 }
 
-ZeButton* ZeAudioPluginBase::CreateRedoButton(ZeControl* parent)
+ZeButton* ZeAudioPluginEditor::CreateRedoButton(ZeControl* parent)
 {
     m_redoButton = MakeHistoryButton(
         parent, this, "Redo", 55, ZeString("<name><img icon=redo> Redo</name> button reverts the last undo operation."),
-        [this] { Redo(); });
+        [this] { m_plugin.Redo(); });
     ActualiseUndoButtons();
     return m_redoButton;
 }
 
-void ZeAudioPluginBase::ForgetUndoButtons() noexcept
+void ZeAudioPluginEditor::ForgetUndoButtons() noexcept
 {
     m_undoButton = nullptr;
     m_redoButton = nullptr;

@@ -1,6 +1,6 @@
-// ZeAudioPluginBase's parameter selection: the host parameters filed by group in the modal
+// The editor's parameter selection: the plug-in's host parameters filed by group in the modal
 // "Select parameter" window.
-#include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include "controls/lists/ZeListBox.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
@@ -47,23 +47,9 @@ bool HoldsReserved(const ZeString& label)
 }
 } // namespace
 
-int32_t (*ZeAudioPluginBase::s_selectorShown)(ZeControl& window) = nullptr;
+int32_t (*ZeAudioPluginEditor::s_selectorShown)(ZeControl& window) = nullptr;
 
-ZeString ZeAudioPluginBase::GetSelectorLabel(int32_t index) const
-{
-    ZeString label = GetParameterID(index);
-    ZeString name = GetParameterName(index, true);
-    if (!name.EqualsNoCase(label))
-    {
-        name.ReplaceAll(kSeparator, ZeString(" -- "), true);
-        label.Append(ZeString(" ("));
-        label.Append(name);
-        label.Append(ZeString(")"));
-    }
-    return label;
-}
-
-int32_t ZeAudioPluginBase::ChooseParameters(ZeControl* owner, std::vector<int64_t>* chosen, int32_t current)
+int32_t ZeAudioPluginEditor::ChooseParameters(ZeControl* owner, std::vector<int64_t>* chosen, int32_t current)
 {
     auto window = std::make_unique<ZeParameterSelectorWindow>(owner, ZeString("ParameterSelector"),
                                                               ZeString("Select parameter"), true, ZeString("Global"));
@@ -73,9 +59,9 @@ int32_t ZeAudioPluginBase::ChooseParameters(ZeControl* owner, std::vector<int64_
     // Filing the groups that go last in a second pass puts them after all others, each kept in the
     // order of its first appearance, as the other groups are.
     for (int pass = 0; pass < 2; ++pass)
-        for (int32_t i = 0; i < GetRecordCount(); ++i)
+        for (int32_t i = 0; i < m_plugin.GetRecordCount(); ++i)
         {
-            const ZeString label = GetSelectorLabel(i);
+            const ZeString label = m_plugin.GetSelectorLabel(i);
             if (HoldsReserved(label) || GoesLast(label) != (pass == 1))
                 continue;
             window->AddItem(label, kSeparator, static_cast<uint64_t>(i));
@@ -84,7 +70,8 @@ int32_t ZeAudioPluginBase::ChooseParameters(ZeControl* owner, std::vector<int64_
     // picks a folder.
     window->Actualise();
     // A current parameter that is not listed (reserved) leaves the selection as it is.
-    if (chosen == nullptr && current >= 0 && current < GetRecordCount() && !HoldsReserved(GetSelectorLabel(current)))
+    if (chosen == nullptr && current >= 0 && current < m_plugin.GetRecordCount() &&
+        !HoldsReserved(m_plugin.GetSelectorLabel(current)))
         window->SetSelectedValue(static_cast<uint64_t>(current));
     const int32_t answered = s_selectorShown != nullptr ? s_selectorShown(*window) : 0;
     if ((answered != 0 ? answered : window->RunModal()) != 1)
@@ -96,30 +83,4 @@ int32_t ZeAudioPluginBase::ChooseParameters(ZeControl* owner, std::vector<int64_
     for (uint64_t value : values)
         chosen->push_back(static_cast<int64_t>(value));
     return -1;
-}
-
-void ZeAudioPluginBase::FindParameterWithReplacements(ZeAudioPluginBase& plugin,
-                                                      const ZeHashMap<ZeString, ZeString>* names,
-                                                      const std::vector<ZeString>& replacementPrefixes,
-                                                      const std::vector<ZeString>& oldPrefixes, ZeString& name,
-                                                      int32_t& index)
-{
-    if (names != nullptr)
-        if (const ZeString* renamed = names->Find(name))
-        {
-            name = *renamed;
-            index = plugin.FindParameter(name, &name);
-            return;
-        }
-    const size_t count = std::min(oldPrefixes.size(), replacementPrefixes.size());
-    for (size_t i = 0; i < count; ++i)
-    {
-        const ZeString& prefix = oldPrefixes[i];
-        if (prefix.Length() > name.Length() || name.CompareNoCase(0, prefix, 0, prefix.Length()) != 0)
-            continue;
-        name.Delete(0, prefix.Length());
-        name.Insert(0, replacementPrefixes[i]);
-        index = plugin.FindParameter(name, nullptr);
-        return;
-    }
 }
