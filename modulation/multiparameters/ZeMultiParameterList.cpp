@@ -668,15 +668,6 @@ void ZeAudioPlugin::GenerateRandomSettingsForMultiParameters(double amount)
     }
 }
 
-bool ZeAudioPlugin::HasOutputGain()
-{
-    for (int32_t index = 0; index < GetRecordCount(); ++index)
-        if (Parameter* record = GetRecord(index); record != nullptr && record->parameter != nullptr &&
-                                                  record->parameter->HasFlag(ZeParameterFlag::OutputGain))
-            return true;
-    return false;
-}
-
 int32_t ZeAudioPlugin::FindOutputGainParameter()
 {
     const auto flagged = [this](int32_t index)

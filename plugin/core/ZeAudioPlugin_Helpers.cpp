@@ -1,4 +1,4 @@
-// ZeAudioPlugin: small helpers that look through the chain of parents.
+// ZeAudioPlugin: small helpers that look through the chain of parents or the parameter records.
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
@@ -123,4 +123,13 @@ int32_t ParsePluginFormat(const ZeString& text)
 
 void ZeAudioPlugin::ProcessBasicPlugin(float** /*inputs*/, float** /*outputs*/, int32_t /*n*/)
 {
+}
+
+bool ZeAudioPlugin::HasOutputGain()
+{
+    for (int32_t index = 0; index < GetRecordCount(); ++index)
+        if (Parameter* record = GetRecord(index); record != nullptr && record->parameter != nullptr &&
+                                                  record->parameter->HasFlag(ZeParameterFlag::OutputGain))
+            return true;
+    return false;
 }
