@@ -1,5 +1,6 @@
 // The configuration files of ZeAudioPlugin ("ZePluginConfiguration.xml" shared by the family,
-// "GlobalConfiguration.xml" of one product) and the default settings every new instance loads.
+// "GlobalConfiguration.xml" of one product) with its "DeviceCustomGUI" switch, the default settings every new
+// instance loads, and the count of automatable host parameters.
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
@@ -214,4 +215,44 @@ void ZeAudioPlugin::ResetDefaultSettings()
             LogUnexpected("ZeAudioPlugin::ResetDefaultSettings", error);
         }
     }
+}
+
+bool ZeAudioPlugin::IsDeviceCustomGUIEnabled() const
+{
+    // The switch is read from the file SetDeviceCustomGUIEnabled writes, so a change is seen at once.
+    ZeXMLElement configuration;
+    LoadGlobalConfiguration(configuration, false);
+    const ZeXMLAttribute* attribute = configuration.FindAttribute(ZeHashedString(ZeString("DeviceCustomGUI")));
+    return attribute == nullptr || (attribute->GetValue().ToInt() & 255) != 0;
+}
+
+void ZeAudioPlugin::SetDeviceCustomGUIEnabled(bool on) const
+{
+    ZeXMLElement configuration;
+    LoadGlobalConfiguration(configuration, false);
+    configuration.SetAttribute(ZeHashedString(ZeString("DeviceCustomGUI")), ZeVariant(static_cast<int8_t>(on ? 1 : 0)));
+    SaveGlobalConfiguration(configuration);
+}
+
+void ZeAudioPlugin::ToggleDeviceCustomGUI() const
+{
+    ZeXMLElement configuration;
+    LoadGlobalConfiguration(configuration, false);
+    const ZeXMLAttribute* attribute = configuration.FindAttribute(ZeHashedString(ZeString("DeviceCustomGUI")));
+    const int32_t was = attribute != nullptr ? attribute->GetValue().ToInt() : 1;
+    configuration.SetAttribute(ZeHashedString(ZeString("DeviceCustomGUI")), ZeVariant(int32_t{was == 0 ? 1 : 0}));
+    SaveGlobalConfiguration(configuration);
+}
+
+int32_t ZeAudioPlugin::CountAutomatableParameters() const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetRecordCount(); ++i)
+    {
+        const Parameter* record = const_cast<ZeAudioPlugin*>(this)->GetRecord(i);
+        if (record != nullptr && record->parameter != nullptr &&
+            record->parameter->HasFlag(ZeParameterFlag::Automatable))
+            ++count;
+    }
+    return count;
 }

@@ -80,33 +80,6 @@ ZeString DeviceInfoHelp(const ZeDeviceInfo& info)
 std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)>
     ZeAudioPluginEditor::s_buildDeviceCustomGUI;
 
-bool ZeAudioPlugin::IsDeviceCustomGUIEnabled() const
-{
-    // The switch is read from the file SetDeviceCustomGUIEnabled writes, so a change is seen at once.
-    ZeXMLElement configuration;
-    LoadGlobalConfiguration(configuration, false);
-    const ZeXMLAttribute* attribute = configuration.FindAttribute(ZeHashedString(ZeString("DeviceCustomGUI")));
-    return attribute == nullptr || (attribute->GetValue().ToInt() & 255) != 0;
-}
-
-void ZeAudioPlugin::SetDeviceCustomGUIEnabled(bool on) const
-{
-    ZeXMLElement configuration;
-    LoadGlobalConfiguration(configuration, false);
-    configuration.SetAttribute(ZeHashedString(ZeString("DeviceCustomGUI")), ZeVariant(static_cast<int8_t>(on ? 1 : 0)));
-    SaveGlobalConfiguration(configuration);
-}
-
-void ZeAudioPlugin::ToggleDeviceCustomGUI() const
-{
-    ZeXMLElement configuration;
-    LoadGlobalConfiguration(configuration, false);
-    const ZeXMLAttribute* attribute = configuration.FindAttribute(ZeHashedString(ZeString("DeviceCustomGUI")));
-    const int32_t was = attribute != nullptr ? attribute->GetValue().ToInt() : 1;
-    configuration.SetAttribute(ZeHashedString(ZeString("DeviceCustomGUI")), ZeVariant(int32_t{was == 0 ? 1 : 0}));
-    SaveGlobalConfiguration(configuration);
-}
-
 void ZeAudioPluginEditor::ForgetMultiParameterControls()
 {
     // The Easy screen's controls reach the multiparameters through their value bindings and go

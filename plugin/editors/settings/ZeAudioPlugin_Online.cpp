@@ -164,19 +164,6 @@ const char* const kSocialPrefixes[3] = {"https://www.facebook.com/", "https://tw
                                         "https://www.youtube.com/user/"};
 } // namespace
 
-int32_t ZeAudioPlugin::CountAutomatableParameters() const
-{
-    int32_t count = 0;
-    for (int32_t i = 0; i < GetRecordCount(); ++i)
-    {
-        const Parameter* record = const_cast<ZeAudioPlugin*>(this)->GetRecord(i);
-        if (record != nullptr && record->parameter != nullptr &&
-            record->parameter->HasFlag(ZeParameterFlag::Automatable))
-            ++count;
-    }
-    return count;
-}
-
 // ---- the settings window ------------------------------------------------------------------------
 
 ZeControl* ZeAudioPluginEditor::CreateSettingsPanel(ZeControl* parent)
