@@ -704,10 +704,9 @@ public:
     /// Loads a snapshot text in any stored form; throws "invalid content" (code 256) before
     /// anything is applied when it does not parse.
     void SettingsFromText(const ZeString& text);
-    /// The snapshot to the clipboard as XML text (xmlForm) or as its "$" text.
-    void CopySettingsToClipboard(bool xmlForm);
-    /// The clipboard's snapshot into the plug-in (with allSlots, into the eight A-H slots too).
-    void PasteSettingsFromClipboard(bool allSlots);
+    /// A pasted snapshot text in any stored form into the plug-in (with allSlots, into the eight A-H
+    /// slots too); the whole text is parsed first, and "invalid content" (code 256) loads nothing.
+    void LoadPastedSettingsText(const ZeString& text, bool allSlots);
 
     // ---- configuration files and default settings (plugin/settings/) ----
     /// "ZePluginConfiguration.xml" in the user data root into the element (root "Configuration");

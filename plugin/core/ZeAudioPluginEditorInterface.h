@@ -9,6 +9,13 @@
 class ZeAudioPlugin;
 class ZeControl;
 
+/// Where an error box the plug-in asks for opens: over the editor's container, or on its own.
+enum class ZeErrorBoxPlace
+{
+    OverEditor,
+    Free
+};
+
 /// The plug-in's narrow view of its editor. The editor object (ZeAudioPluginEditor and its
 /// subclasses, above the plug-in model) owns the editor window and every control in it; the
 /// plug-in makes it on request (ZeAudioPlugin::CreateEditorObject), owns it while it lives and
@@ -62,6 +69,8 @@ public:
     /// The window the plug-in's error boxes open over: the editor window, else the embedding
     /// parent, else the GUI module's root window.
     virtual ZeControl* GetEditorContainer() const = 0;
+    /// The error box with the message (in the style's error content), placed as asked.
+    virtual void ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place) = 0;
     /// Keeps the window's size as the editor record's size.
     virtual void RememberEditorSize() = 0;
     /// The device panel shows the current device (imagesKept: its pictures are still valid).

@@ -17,7 +17,6 @@
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/ZeControlHelp.h"
 #include "io/ZeTextHelpers.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -208,7 +207,7 @@ void ZeAudioPlugin::LoadDeviceList()
             }
             catch (const ZeException& e)
             {
-                ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
+                EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::Free);
             }
         }
         m_hasDevices = false;
@@ -434,7 +433,7 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
     }
     EnsureEditor().ActualiseDevicePanel(false);
     if (sendAutomation)
@@ -554,7 +553,7 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
         return false;
     }
     categorizer.MarkUsed(name);
@@ -601,7 +600,7 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
         }
         catch (const ZeException& e)
         {
-            ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+            EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
             loaded = false;
         }
     }
@@ -615,7 +614,7 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
     }
     EnsureEditor().ActualiseDevicePanel(false);
     ZeAudioPluginInterface::SendAllAutomation(*this, false);
@@ -640,7 +639,7 @@ void ZeAudioPlugin::ResetDeviceInfo()
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+        EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
     }
     EnsureEditor().ActualiseDevicePanel(false);
 }
@@ -855,7 +854,7 @@ void ZeAudioPlugin::StoreDevices(ZeStoreContext& context, bool apply)
         {
             // A device whose images are damaged still loads; the editor says what failed.
             if (HasOwnEditorWindow())
-                ShowErrorBox(EnsureEditor().GetEditorContainer(), ZeContentPtr(e.GetMessage(), 24), ZeString());
+                EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
         }
     }
     if (m_deviceParameter.GetName(false).IsEmpty() && m_currentDevice >= 0)

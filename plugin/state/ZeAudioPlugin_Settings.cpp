@@ -4,7 +4,6 @@
 
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
-#include "gui/windowing/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -453,36 +452,12 @@ void ZeAudioPlugin::SettingsFromText(const ZeString& text)
     StoreSettingsSnapshot(context);
 }
 
-void ZeAudioPlugin::CopySettingsToClipboard(bool xmlForm)
+void ZeAudioPlugin::LoadPastedSettingsText(const ZeString& text, bool allSlots)
 {
-    try
-    {
-        ZeXMLElement tree(GetSettingsRootName());
-        ZeStoreContext context{ZeStoreContext::kSaving, &tree};
-        StoreSettingsSnapshot(context);
-        ZeClipboard::SetXML(tree, !xmlForm);
-    }
-    catch (const ZeException&)
-    {
-    }
-}
-
-void ZeAudioPlugin::PasteSettingsFromClipboard(bool allSlots)
-{
-    try
-    {
-        UndoStoreSettings(false);
-        const ZeString text = ZeClipboard::GetText();
-        if (text.IsEmpty())
-            return;
-        // The whole text is parsed before anything changes.
-        ZeXMLElement tree(GetSettingsRootName());
-        ze::detail::LoadTreeFromText(tree, text);
-        ze::detail::LoadPastedSettings(*this, tree, allSlots);
-    }
-    catch (const ZeException&)
-    {
-    }
+    // The whole text is parsed before anything changes.
+    ZeXMLElement tree(GetSettingsRootName());
+    ze::detail::LoadTreeFromText(tree, text);
+    ze::detail::LoadPastedSettings(*this, tree, allSlots);
 }
 
 // [SECTION] A-H slots -----------------------------------------------------------------------------

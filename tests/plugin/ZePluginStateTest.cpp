@@ -893,23 +893,23 @@ TEST(ZePluginStateTest, TheClipboardCarriesTheSameSnapshot)
     {
         SCOPED_TRACE(xmlForm ? "XML text" : "\"$\" text");
         ZeAudioPlugin& p = plugin;
-        p.CopySettingsToClipboard(xmlForm);
+        ZeAudioPluginEditor::Of(p).CopySettingsToClipboard(xmlForm);
         EXPECT_EQ(ZeClipboard::GetText().ToUTF8()[0], xmlForm ? '<' : '$');
         SetDefaults(plugin);
-        p.PasteSettingsFromClipboard(false);
+        ZeAudioPluginEditor::Of(p).PasteSettingsFromClipboard(false);
         if (xmlForm)
             EXPECT_NEAR(plugin.gain.GetValue(), stored[0], 1e-10) << "XML text keeps twelve digits";
         else
             EXPECT_EQ(Values(plugin), stored);
     }
     // Pasting into all slots fills the eight slots with the snapshot.
-    plugin.PasteSettingsFromClipboard(true);
+    ZeAudioPluginEditor::Of(plugin).PasteSettingsFromClipboard(true);
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_GT(plugin.GetAHSlot(i).GetAttributeCount(), 0) << i;
     // Damaged text on the clipboard changes nothing.
     SetOdd(plugin);
     ZeClipboard::SetText(ZeString("<MyPlug2settings"));
-    plugin.PasteSettingsFromClipboard(false);
+    ZeAudioPluginEditor::Of(plugin).PasteSettingsFromClipboard(false);
     EXPECT_EQ(Values(plugin), stored);
 }
 

@@ -3,7 +3,9 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include "core/ZeAssert.h"
+#include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
+#include "gui/ZeControlHelp.h"
 
 ZeAudioPluginEditor::ZeAudioPluginEditor(ZeAudioPlugin& plugin)
     : m_plugin(plugin)
@@ -27,6 +29,12 @@ ZeAudioPluginEditor* ZeAudioPluginEditor::Of(ZeAudioPlugin* plugin)
 std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPlugin::CreateEditorObject()
 {
     return std::make_unique<ZeAudioPluginEditor>(*this);
+}
+
+void ZeAudioPluginEditor::ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place)
+{
+    ShowErrorBox(place == ZeErrorBoxPlace::OverEditor ? GetEditorContainer() : nullptr, ZeContentPtr(message, 24),
+                 ZeString());
 }
 
 bool ZeAudioPluginEditor::OnParameterMenuRequest(int32_t index, void* item)

@@ -74,6 +74,7 @@ public:
     void OnMetersChanged() override;
     bool OnRebuildRequest(bool refocus) override;
     bool OnParameterMenuRequest(int32_t index, void* item) override;
+    void ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place) override;
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
 
     // ---- periodic non-audio update ----
@@ -529,6 +530,12 @@ public:
     /// The plug-in kind's own caption button, made for each build and attached unchanged after
     /// the standard ones (the window owns it); none here.
     virtual ZeCaptionButton* CreateExtraCaptionButton() { return nullptr; }
+
+    // ---- settings on the clipboard ----
+    /// The snapshot to the clipboard as XML text (xmlForm) or as its "$" text.
+    void CopySettingsToClipboard(bool xmlForm);
+    /// The clipboard's snapshot into the plug-in (with allSlots, into the eight A-H slots too).
+    void PasteSettingsFromClipboard(bool allSlots);
 
     // ---- undo and redo buttons, parameter selection ----
     /// Enables the undo button exactly when there is a step to go back to, the redo button when

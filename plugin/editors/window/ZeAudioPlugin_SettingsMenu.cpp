@@ -45,7 +45,7 @@ void ZeAudioPluginEditor::OnSaveSettings()
         const bool alt = (modifiers & kModifierAlt) != 0;
         if ((modifiers & kModifierControl) == 0)
         {
-            m_plugin.CopySettingsToClipboard(alt);
+            CopySettingsToClipboard(alt);
             return;
         }
         ZeString path;
@@ -90,6 +90,35 @@ void ZeAudioPluginEditor::OnLoadSettings()
             return;
         }
         ze::detail::LoadPastedSettings(m_plugin, tree, false);
+    }
+    catch (const ZeException&)
+    {
+    }
+}
+
+void ZeAudioPluginEditor::CopySettingsToClipboard(bool xmlForm)
+{
+    try
+    {
+        ZeXMLElement tree(m_plugin.GetSettingsRootName());
+        ZeStoreContext context{ZeStoreContext::kSaving, &tree};
+        m_plugin.StoreSettingsSnapshot(context);
+        ZeClipboard::SetXML(tree, !xmlForm);
+    }
+    catch (const ZeException&)
+    {
+    }
+}
+
+void ZeAudioPluginEditor::PasteSettingsFromClipboard(bool allSlots)
+{
+    try
+    {
+        m_plugin.UndoStoreSettings(false);
+        const ZeString text = ZeClipboard::GetText();
+        if (text.IsEmpty())
+            return;
+        m_plugin.LoadPastedSettingsText(text, allSlots);
     }
     catch (const ZeException&)
     {
