@@ -368,13 +368,16 @@ TEST(ZeCriticalSectionPairTest, SharedHoldsGoTogetherAndKeepTheOrdinaryTakesOut)
 
     // A waiting take gets the section once the shared hold is given back, and then turns new
     // shared holds away.
+    // The taker keeps the section until the check below is done, however late this thread runs.
     std::atomic<bool> taken{false};
+    std::atomic<bool> checked{false};
     std::thread taker(
         [&]
         {
             first.Lock(true, 1, false);
             taken = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (!checked.load())
+                std::this_thread::yield();
             first.Unlock(1);
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -383,6 +386,7 @@ TEST(ZeCriticalSectionPairTest, SharedHoldsGoTogetherAndKeepTheOrdinaryTakesOut)
     while (!taken.load())
         std::this_thread::yield();
     EXPECT_FALSE(first.TryLockShared()) << "held now";
+    checked = true;
     taker.join();
     EXPECT_TRUE(first.TryLockShared());
     first.UnlockShared();
