@@ -3,6 +3,7 @@
 // normalised-value path, with no links, shapes or range modes in between).
 #include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 

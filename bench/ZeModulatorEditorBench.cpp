@@ -4,6 +4,7 @@
 #include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeLFOEditor.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 

@@ -4,6 +4,7 @@
 // same 64 multiparameters opened to its first painted frame (budget 200 ms).
 #include "bench/ZePluginBenchSupport.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"

@@ -5,6 +5,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeThread.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "tests/plugin/ZeTestPlugins.h"

@@ -1,4 +1,5 @@
-// Small numeric helpers shared by the DSP blocks: linear resampling, block sizes, shape steps.
+// Small numeric helpers shared by the DSP blocks: linear resampling, block sizes, shape steps,
+// distance powers.
 #include "core/ZeNumericHelpers.h"
 
 #include "core/ZeBits.h"
@@ -94,4 +95,19 @@ double ShapeStepCount(double x, bool round) noexcept
     if (round)
         return std::fmax(1.0, std::round(c));
     return std::fmax(0.5, c);
+}
+
+double ZeDistancePower(double d, double e) noexcept
+{
+    if (e == 1.0)
+        return d;
+    if (e == 2.0)
+        return d * d;
+    if (e == 3.0)
+        return d * d * d;
+    if (e == 4.0)
+        return (d * d) * (d * d);
+    if (e == 0.5)
+        return std::sqrt(d);
+    return std::pow(d, e);
 }

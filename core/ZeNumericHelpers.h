@@ -1,4 +1,5 @@
-// Small numeric helpers shared by the DSP blocks: linear resampling, block sizes, shape steps.
+// Small numeric helpers shared by the DSP blocks: linear resampling, block sizes, shape steps,
+// distance powers.
 #pragma once
 
 #include "core/ZeForward.h"
@@ -24,3 +25,7 @@ void ResizeFloatArrayKeepingShape(ZeSmallArray<float, 8>& values, int32_t n);
 /// Step count of the staircase, pulse and sawtooth shapes for a setting x: c = 64 x^2; rounded,
 /// max(1, c to the nearest integer), else max(0.5, c).
 double ShapeStepCount(double x, bool round) noexcept;
+
+/// A distance raised to the exponent, exactly for the usual exponents (1, 2, 3, 4 and 0.5): the
+/// inverse-distance weights of the XY pads and of the multiparameters' XY banks.
+double ZeDistancePower(double d, double e) noexcept;

@@ -11,13 +11,9 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "core/threads/ZeThread.h"
-#include "dialogs/ZeProcessingDialog.h"
-#include "drawing/ZeContent.h"
 #include "dsp/ZePinkNoise.h"
 #include "dsp/filters/ZeBiquadCascade.h"
 #include "dsp/loudness/ZeLoudnessMeasurement.h"
-#include "gui/windowing/ZeGlobalSettings.h"
-#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -39,7 +35,7 @@ public:
         : m_plugin(plugin)
         , m_gainIndex(gainIndex)
     {
-        if (!ZeGetGlobalSettings().testFeatures)
+        if (!ZeAudioPlugin::s_testFeaturesEnabled || !ZeAudioPlugin::s_testFeaturesEnabled())
             return;
         const ZeString folder = ZeFile::GetSpecialPath(ZeSpecialPath::UserTemp);
         const ZeString& preset = plugin.m_presetName;
@@ -256,25 +252,8 @@ void ZeAudioPlugin::MeasureEffectGain()
     Setup();
 }
 
-namespace
-{
-/// The wait cursor in every window for a scope.
-struct AutoGainWaitCursor
-{
-    AutoGainWaitCursor()
-    {
-        if (ZeWindows* windows = ZeWindows::Get())
-            windows->BeginWaitCursor();
-    }
-    ~AutoGainWaitCursor()
-    {
-        if (ZeWindows* windows = ZeWindows::Get())
-            windows->EndWaitCursor();
-    }
-    AutoGainWaitCursor(const AutoGainWaitCursor&) = delete;
-    AutoGainWaitCursor& operator=(const AutoGainWaitCursor&) = delete;
-};
-} // namespace
+std::function<std::unique_ptr<ZeAudioPlugin::AutoGainDisplay>(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_autoGainDisplay;
+std::function<bool()> ZeAudioPlugin::s_testFeaturesEnabled;
 
 void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
 {
@@ -286,27 +265,21 @@ void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
         ApplyOutputGain(GetLiveAGCFactor());
         return;
     }
-    AutoGainWaitCursor wait;
+    const std::unique_ptr<AutoGainDisplay> display = s_autoGainDisplay ? s_autoGainDisplay(*this) : nullptr;
     if (!effect)
     {
         MeasureInstrumentGain();
         return;
     }
     // Four seconds of the host's own signal through the live AGC, then its factor.
-    std::unique_ptr<ZeProcessingDialog> dialog;
-    if (ZeControl* editor = GetEditorWindow())
-    {
-        dialog = std::make_unique<ZeProcessingDialog>(
-            editor, ZeContentPtr(ZeString("Computing optimal output gain using AGC"), 0), 0.0, 40.0, 0.0, false, 1,
-            ZeString());
-        dialog->Show();
-    }
+    if (display)
+        display->ShowProgress(ZeString("Computing optimal output gain using AGC"), 40.0);
     m_agc = true;
     Setup();
     for (int32_t i = 0; i < 40; ++i)
     {
-        if (dialog)
-            dialog->AdvanceProgress(1.0, 0, true);
+        if (display)
+            display->Step();
         ZeThread::Sleep(100);
     }
     ApplyOutputGain(GetLiveAGCFactor());

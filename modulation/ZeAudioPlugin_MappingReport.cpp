@@ -1,9 +1,8 @@
 // ZeAudioPlugin: the mapping report of the "Map" button, every multiparameter, modulator and MIDI
-// mapping of the plug-in with its warnings and duplicities, and the plug-in's report window.
+// mapping of the plug-in with its warnings and duplicities, and the per-voice mapping report (the
+// editor shows them: modulation/editors/ZeAudioPluginEditor_MappingReport.cpp).
 #include "plugin/core/ZeAudioPlugin.h"
 
-#include "dialogs/ZeEditDialog.h"
-#include "gui/ZeCaptionButton.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/midi/ZeMIDIController.h"
@@ -239,34 +238,6 @@ void ZeAudioPlugin::BuildMappingReport(ZeString& report, ZeString& duplicities, 
     duplicities = map.Text();
 }
 
-void ZeAudioPlugin::ShowAllMappings(ZeControl* button)
-{
-    ZeString report;
-    ZeString duplicities;
-    ZeString warnings;
-    BuildMappingReport(report, duplicities, warnings);
-    ZeControl* parent = button != nullptr && button->window != nullptr ? button->window : GetEditorWindow();
-    ShowReportDialog(parent, ZeString("All current mappings"), warnings.Append(duplicities).Append(report));
-}
-
-void ZeAudioPlugin::ShowReportDialog(ZeControl* parent, const ZeString& caption, const ZeString& text)
-{
-    // A second click while the report shows closes it.
-    if (m_reportWindow && m_reportWindow->IsVisibleWithParents(true) && m_reportWindow->size.width > 0 &&
-        m_reportWindow->size.height > 0)
-    {
-        m_reportWindow.reset();
-        return;
-    }
-    m_reportWindow.reset();
-    m_reportText = text;
-    auto dialog = std::make_unique<ZeEditDialog>(parent, ZeString("Report"), ZeString("All current mappings"),
-                                                 m_reportText, false, nullptr, false, 1, true);
-    dialog->SetCaption(caption, dialog->captionType);
-    dialog->ShowWindow();
-    m_reportWindow = std::move(dialog);
-}
-
 // [SECTION] per-voice mappings ------------------------------------------------------------------------
 
 ZeString ZeAudioPlugin::BuildPerVoiceMappingReport()
@@ -289,21 +260,4 @@ ZeString ZeAudioPlugin::BuildPerVoiceMappingReport()
         text.Append(lines[i]);
     }
     return text;
-}
-
-void ZeAudioPlugin::ShowPerVoiceMappings(ZeControl* parent)
-{
-    ShowReportDialog(parent != nullptr ? parent : GetEditorWindow(), ZeString("All current per-voice mappings"),
-                     BuildPerVoiceMappingReport());
-}
-
-ZeCaptionButton* ZeAudioPlugin::CreatePerVoiceMapButton(ZeControl* panel)
-{
-    auto* button = new ZeCaptionButton(ZeString("Map"), ZeContentPtr(ZeString("Map"), 0), false, ZeBoolBinding());
-    button->help = ZeString("<name>Map</name> button displays all current mappings of per-voice modulation.");
-    panel->AddCaptionButton(button);
-    ZeGlobalEventLock lock;
-    button->ClickEvent.AddHandler(this, [this, panel](ZeControlEventArgs&)
-                                  { ShowPerVoiceMappings(panel->window != nullptr ? panel->window : panel); });
-    return button;
 }

@@ -12,7 +12,6 @@
 #include "core/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
-#include "modulation/editors/ZeLFOMeters.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 
@@ -103,8 +102,8 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     adsr.PrepareVoice(m_envelope.run);
     SetupParameters();
     CreateLinkParameters();
-    m_meters[0] = std::make_unique<ZeLFOMeters>();
-    m_meters[1] = std::make_unique<ZeLFOMeters>();
+    m_meters[0] = ZeMakeLFOMeters();
+    m_meters[1] = ZeMakeLFOMeters();
     Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnEnabledChanged(); });
 }
 

@@ -19,10 +19,27 @@
 #include <memory>
 
 class ZeLFOMeters;
+class ZeLock;
 class ZeModulatorDetectors;
 struct ZeInputModulation;
 class ZePresetManager;
 class ZePresetObject;
+
+/// What the audio thread sees of one modulator kind's meters (ZeLFOMeters, the editors' panel of
+/// the follower's or the envelope's page): a block of the detector level (linear), the modulator's
+/// value (-1..1) and the input samples, fed under a try of the plug-in's meter lock (a busy lock
+/// drops the block). Never allocates.
+class ZeLFOMeterFeed
+{
+public:
+    virtual ~ZeLFOMeterFeed() = default;
+    virtual void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
+                      int32_t channels) noexcept = 0;
+};
+
+/// Makes one modulator kind's meters (each modulator owns two for its lifetime); the meters are the
+/// editors' (defined with them, modulation/editors/ZeLFOMeters.cpp), their feed the modulator's.
+std::unique_ptr<ZeLFOMeterFeed> ZeMakeLFOMeters();
 
 /// The kinds of a modulator, as stored by name in "Mode".
 enum class ZeModulatorKind : int32_t
@@ -253,7 +270,7 @@ public:
     ZePitchDetectorParameters m_pitch;
 
     /// The follower's (0) and the envelope's (1) meters, shown by their pages of the editor.
-    ZeLFOMeters& GetMeters(int32_t kind) noexcept { return *m_meters[kind == 1 ? 1 : 0]; }
+    ZeLFOMeters& GetMeters(int32_t kind) noexcept;
 
 protected:
     ZeAudioPlugin* GetLinkPlugin() const noexcept override { return m_owner; }
@@ -318,7 +335,7 @@ private:
     double m_envelopeLevel = 0.0;
     double m_followerRaw = 0.0;
     std::unique_ptr<ZeModulatorDetectors> m_detectors;
-    std::unique_ptr<ZeLFOMeters> m_meters[2];
+    std::unique_ptr<ZeLFOMeterFeed> m_meters[2];
     /// The audio trigger's last detected level (linear), for the envelope page's meters.
     double m_envelopeDetected = 0.0;
     bool m_editingSuspended = false;

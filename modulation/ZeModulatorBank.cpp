@@ -4,12 +4,6 @@
 
 #include "audio/midi/ZeMIDIStatus.h"
 #include "io/xml/ZeXMLElement.h"
-#include "modulation/editors/ZeArpEditor.h"
-#include "modulation/editors/ZeEasyScreen.h"
-#include "modulation/editors/ZeLFOEditor.h"
-#include "modulation/editors/ZeMIDISettingsWindow.h"
-#include "modulation/editors/ZeMultiParameterManager.h"
-#include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeArp.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -60,8 +54,8 @@ int32_t ZeModulatorBank::FindItemOwning(const ZeParameter* parameter) const
 
 ZeModulatorBank::~ZeModulatorBank()
 {
-    // A modulator window left open must not outlive its modulator.
-    ZeLFOEditor::CloseAll(m_plugin);
+    // A modulator window left open must not outlive its modulator (the editors close them).
+    CloseEditorWindows();
 }
 
 void ZeModulatorBank::Prepare()
@@ -217,84 +211,6 @@ void ZeModulatorBank::Store(ZeStoreContext& context)
         modulator.StoreTargetList(sub);
         modulator.Store(sub);
     }
-}
-
-namespace
-{
-class ZeModulationPartMaker final : public ZePluginPartMaker
-{
-public:
-    void MakeModulators(ZeAudioPlugin& plugin, int32_t count) const override
-    {
-        auto bank = std::make_unique<ZeModulatorBank>(&plugin, count);
-        ZeModulatorBank* view = bank.get();
-        plugin.AdoptModulatorBank(view, std::move(bank));
-    }
-    void MakeMultiParameters(ZeAudioPlugin& plugin, int32_t count) const override
-    {
-        auto list = std::make_unique<ZeMultiParameterList>(&plugin, count);
-        ZeMultiParameterList* view = list.get();
-        plugin.AdoptMultiParameters(view, std::move(list));
-    }
-    void MakeMIDIControllers(ZeAudioPlugin& plugin, int32_t controllers, int32_t noteControllers) const override
-    {
-        ZeMakeMIDIControllers(plugin, controllers, noteControllers);
-    }
-    void MakeArp(ZeAudioPlugin& plugin) const override { ZeMakeArp(plugin); }
-    void MakeParamLock(ZeAudioPlugin& plugin) const override { ZeMakeParamLock(plugin); }
-    void ComputeOptimalOutputGain(ZeAudioPlugin& plugin, bool force) const override
-    {
-        plugin.ComputeOptimalOutputGain(force);
-    }
-    void StoreMultiParameterPreset(ZeAudioPlugin& plugin, ZeStoreContext& context, bool storeDevices) const override
-    {
-        plugin.StoreMultiParameterValues(context, storeDevices);
-    }
-    void RandomizeModulators(ZeAudioPlugin& plugin, int32_t variant) const override
-    {
-        if (ZeModulatorBank* bank = plugin.GetModulatorBank())
-        {
-            if (variant == 0)
-                bank->RandomizeModulators();
-            else
-                bank->RandomizeEnabledModulators();
-        }
-    }
-    void ResetMultiParameters(ZeAudioPlugin& plugin) const override
-    {
-        if (ZeMultiParameterList* list = plugin.GetMultiParameters())
-            list->ResetAll();
-    }
-    void RandomizeMultiParameters(ZeAudioPlugin& plugin, double amount) const override
-    {
-        plugin.GenerateRandomSettingsForMultiParameters(amount);
-    }
-    void CompensateOutputLevel(ZeAudioPlugin& plugin) const override
-    {
-        if (plugin.GetInputBusCount() == 0)
-            plugin.MeasureInstrumentGain();
-        else
-            plugin.MeasureEffectGain();
-    }
-    bool BuildEasyScreen(ZeAudioPlugin& plugin, ZeControl& panel) const override
-    {
-        return ZeBuildEasyScreenControls(plugin, panel);
-    }
-};
-} // namespace
-
-void ZeInstallModulationParts() noexcept
-{
-    static const ZeModulationPartMaker kMaker;
-    ZeAudioPlugin::SetPartMaker(&kMaker);
-    if (!ZeAudioPlugin::s_showMappings)
-        ZeAudioPlugin::s_showMappings = [](ZeAudioPlugin& plugin) { plugin.ShowAllMappings(nullptr); };
-    // The modulators' handler first, so that the multiparameters' one hands it what it leaves.
-    ZeInstallModulatorMenuActions();
-    ZeInstallMultiParameterMenuActions();
-    ZeInstallMIDISettingsWindow();
-    ZeInstallArpEditor();
-    ZeInstallParamLockButton();
 }
 
 ZeAudioPlugin::ZeLFO* ZeAudioPlugin::GetModulator(int32_t index) noexcept

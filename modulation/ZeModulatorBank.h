@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-class ZeModulatorsPanel;
-
 /// One phase group's record of the current round: the leader (the first member to call in with a
 /// rate that differs from the group's) gives the rate and the start phase, the later members take
 /// them.
@@ -95,7 +93,8 @@ public:
     void DisableModulators();
     /// Under the processing lock, every enabled and editable modulator sets its targets back.
     void RestoreModulatorTargets();
-    /// Recomputes whether the bank runs after modulators were switched (the panel's buttons too).
+    /// Recomputes whether the bank runs after modulators were switched (the panel's buttons too;
+    /// defined with the panel, modulation/editors/ZeModulatorsPanel.cpp).
     void UpdateModulatorsActive();
     /// Puts a modulator of the bank to work: one that is off is switched on and announces it (host,
     /// controls); then UpdateModulatorsActive.
@@ -112,18 +111,9 @@ public:
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
     /// The plug-in's editor is hidden or taken down: the modulators' windows go.
     void CloseEditorWindows() override;
-    /// The panel shown now, or null; the panel sets and clears it.
-    ZeModulatorsPanel* GetPanel() const noexcept { return m_panel; }
-    void SetPanel(ZeModulatorsPanel* panel) noexcept { m_panel = panel; }
 
 private:
     ZeAudioPlugin* m_plugin;
     std::vector<std::unique_ptr<ZeAudioPlugin::ZeLFO>> m_modulators;
     ZeModulatorSync m_sync[kPhaseGroups];
-    ZeModulatorsPanel* m_panel = nullptr;
 };
-
-/// Installs the modulation library's part maker for every plug-in of the process, so that
-/// ZeAudioPlugin::CreateModulators builds a ZeModulatorBank. Call it once at start, before any
-/// plug-in is set up (a host adapter's or program's entry); calling it again changes nothing.
-void ZeInstallModulationParts() noexcept;

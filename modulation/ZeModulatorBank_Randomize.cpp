@@ -4,7 +4,6 @@
 
 #include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
-#include "modulation/editors/ZeModulatorsPanel.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
 #include <algorithm>
@@ -19,12 +18,6 @@ void SwitchEnabled(ZeAudioPlugin::ZeLFO& modulator, bool on)
         modulator.OnEnabledChanged();
 }
 } // namespace
-
-void ZeModulatorBank::UpdateModulatorsActive()
-{
-    if (m_panel != nullptr)
-        m_panel->ActualiseButtons();
-}
 
 void ZeModulatorBank::SwitchModulatorOn(ZeAudioPlugin::ZeLFO& modulator)
 {

@@ -11,15 +11,21 @@
 #include "modulation/ZeLearnRing.h"
 #include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeParameterLink.h"
-#include "modulation/editors/ZeLearnActions.h"
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class ZeLearnMenu;
+
+/// Runs the action as one undo step of the plug-in's root (none when one is open already or undo
+/// storing is suspended).
+void ZeRunAsUndoStep(ZeAudioPlugin* plugin, const std::function<void()>& action);
 
 /// The record of a link owner's change event: the owner whose link list changed.
 template <class Owner> struct ZeLinkOwnerEventArgs
@@ -381,23 +387,11 @@ public:
 
     /// Deletes every link; the owners return their own settings to their defaults as well.
     virtual void Reset() { DeleteLinks(); }
-    /// The owner's rows of the learn menu (none here) and the commands of their buttons.
+    /// The owner's rows of the learn menu (none here; the menu is the editors', ShowLearnMenu in
+    /// modulation/editors/ZeLearnActions.h) and the commands of their buttons.
     virtual void AddMenuEntries(ZeLearnMenu& /*menu*/, bool /*flag*/) {}
     virtual void OnMenuCommand(int32_t /*code*/, bool /*flag*/) {}
 
-    /// The owner's menu button (GUI thread): while learning it ends learning and opens nothing;
-    /// otherwise it opens the learn menu at the control, with the owner's own rows.
-    void ShowLearnMenu(ZeControl* at, bool flag)
-    {
-        if (m_learning)
-        {
-            StopLearn();
-            return;
-        }
-        ZeOpenLearnMenu(
-            at, this, [this, flag](ZeLearnMenu& menu) { AddMenuEntries(menu, flag); },
-            [this, flag](int32_t code) { OnLearnMenuCommand(code, flag); });
-    }
     /// "Learn" (10) starts learning; "Clear & Learn" (11) and "Reset" (20) run as one undo step of
     /// the root plug-in; other codes are the owner's own.
     void OnLearnMenuCommand(int32_t code, bool flag)
@@ -409,16 +403,6 @@ public:
         case 20: ZeRunAsUndoStep(GetLinkPlugin(), [this] { Reset(); }); break;
         default: OnMenuCommand(code, flag); break;
         }
-    }
-    /// The owner editor's "Learn" toggle, bound to the learning flag, which its click has flipped
-    /// already: on starts learning, off stops it.
-    void OnLearnButton(ZeControl* editor)
-    {
-        if (m_learning)
-            StartLearn(false);
-        else
-            StopLearn();
-        ZeRepaintLearnEditor(editor);
     }
 
     ZeEvent<ZeLinkOwnerEventArgs<Owner>> OnChange;

@@ -2,6 +2,7 @@
 #include "controls/values/ZeXYPad.h"
 
 #include "controls/ZeStandardControls_Internal.h"
+#include "core/ZeNumericHelpers.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
@@ -156,17 +157,7 @@ ZePoint ZeXYPad::GetHandlePixel()
 
 double ZeXYPad::DistancePower(double d, double e) noexcept
 {
-    if (e == 1.0)
-        return d;
-    if (e == 2.0)
-        return d * d;
-    if (e == 3.0)
-        return d * d * d;
-    if (e == 4.0)
-        return (d * d) * (d * d);
-    if (e == 0.5)
-        return std::sqrt(d);
-    return std::pow(d, e);
+    return ZeDistancePower(d, e);
 }
 
 void ZeXYPad::GetPointLayout(int32_t n, double* out)

@@ -26,6 +26,16 @@ ZeMeterSlotSettings Trace(bool coloured, float first, float second, int32_t styl
 }
 } // namespace
 
+std::unique_ptr<ZeLFOMeterFeed> ZeMakeLFOMeters()
+{
+    return std::make_unique<ZeLFOMeters>();
+}
+
+ZeLFOMeters& ZeAudioPlugin::ZeLFO::GetMeters(int32_t kind) noexcept
+{
+    return static_cast<ZeLFOMeters&>(*m_meters[kind == 1 ? 1 : 0]);
+}
+
 ZeLFOMeters::ZeLFOMeters()
 {
     // The first line draws its label after the line, the second before it.

@@ -4,6 +4,7 @@
 
 #include "core/ZeEvent.h"
 #include "graphs/ZeValueGraph.h"
+#include "modulation/ZeLFO.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
 /// (Destroy) before its controls go. The audio thread feeds it through Feed, which only tries the
 /// plug-in's meter lock; Build and Destroy hold that lock. The two level lines edit the values of
 /// the parameters they stand for (in dB) and announce each drag as that parameter's change.
-class ZeLFOMeters : public ZeEventReceiver
+class ZeLFOMeters : public ZeLFOMeterFeed, public ZeEventReceiver
 {
 public:
     ZeLFOMeters();
@@ -49,7 +50,8 @@ public:
 
     /// A block: the detector level (linear), the modulator's value (-1..1) and the input samples.
     /// Audio thread; a busy lock drops the block.
-    void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n, int32_t channels) noexcept;
+    void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
+              int32_t channels) noexcept override;
 
     ZeMeters* GetMeters() const noexcept { return m_meters.get(); }
     ZeMeterSlot level{ZeMeterKind::LevelDetector, "Level detector"};

@@ -1,5 +1,8 @@
-// The learn actions the link owners share, light enough for the link-owner base's header.
+// The learn actions the link owners share: the learn menu of an owner's menu button and its editor's
+// "Learn" toggle.
 #pragma once
+
+#include "modulation/ZeParameterLinkOwner.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,9 +19,31 @@ ZeLearnMenu* ZeOpenLearnMenu(ZeControl* at, ZeEventReceiver* receiver,
                              const std::function<void(ZeLearnMenu&)>& addItems,
                              const std::function<void(int32_t code)>& chosen);
 
-/// Runs the action as one undo step of the plug-in's root (none when one is open already or undo
-/// storing is suspended).
-void ZeRunAsUndoStep(ZeAudioPlugin* plugin, const std::function<void()>& action);
-
 /// Repaints the editor whose learn toggle changed (nothing for null).
 void ZeRepaintLearnEditor(ZeControl* editor);
+
+/// The owner's menu button (GUI thread): while learning it ends learning and opens nothing;
+/// otherwise it opens the learn menu at the control, with the owner's own rows (AddMenuEntries),
+/// whose codes go to the owner's OnLearnMenuCommand.
+template <class Owner> void ShowLearnMenu(ZeParameterLinkOwner<Owner>& owner, ZeControl* at, bool flag)
+{
+    if (owner.IsLearning())
+    {
+        owner.StopLearn();
+        return;
+    }
+    ZeOpenLearnMenu(
+        at, &owner, [&owner, flag](ZeLearnMenu& menu) { owner.AddMenuEntries(menu, flag); },
+        [&owner, flag](int32_t code) { owner.OnLearnMenuCommand(code, flag); });
+}
+
+/// The owner editor's "Learn" toggle, bound to the owner's learning flag, which its click has
+/// flipped already: on starts learning, off stops it; the editor repaints.
+template <class Owner> void OnLearnButton(ZeParameterLinkOwner<Owner>& owner, ZeControl* editor)
+{
+    if (owner.IsLearning())
+        owner.StartLearn(false);
+    else
+        owner.StopLearn();
+    ZeRepaintLearnEditor(editor);
+}

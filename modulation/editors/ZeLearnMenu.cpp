@@ -1,4 +1,4 @@
-// ZeLearnMenu: the learn popup's rows and buttons, its opening, and the undo step of its commands.
+// ZeLearnMenu: the learn popup's rows and buttons and its opening.
 #include "modulation/editors/ZeLearnMenu.h"
 
 #include "controls/ZeButton.h"
@@ -76,12 +76,6 @@ ZeLearnMenu* ZeOpenLearnMenu(ZeControl* at, ZeEventReceiver* receiver,
                                      });
     menu->ShowAtCursor();
     return menu;
-}
-
-void ZeRunAsUndoStep(ZeAudioPlugin* plugin, const std::function<void()>& action)
-{
-    ZeUndoStoreGuard undo(plugin);
-    action();
 }
 
 void ZeRepaintLearnEditor(ZeControl* editor)

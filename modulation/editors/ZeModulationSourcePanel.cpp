@@ -9,6 +9,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/ZeModulationSources.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <iterator>
@@ -27,7 +28,7 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
         presets.Setup(&m_presetObject, ZeString::FromUTF8(presetType), this, ZeString());
         presets.CreateControls(this, 1, false);
         if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(source.GetOwner()))
-            plugin->CreatePerVoiceMapButton(this);
+            ZeAudioPluginEditor::Of(*plugin).CreatePerVoiceMapButton(this);
     }
     if (parameters.size() != 0)
     {

@@ -14,6 +14,9 @@
 #include "modulation/editors/ZeLearnActions.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 constexpr uint8_t kCaptionSize = 24;
@@ -40,12 +43,44 @@ ZeString ModulatorCaption(int32_t index)
 }
 } // namespace
 
+namespace
+{
+/// The panel each bank shows now (one a bank; GUI thread).
+std::vector<std::pair<const ZeModulatorBank*, ZeModulatorsPanel*>>& ShownPanels()
+{
+    static std::vector<std::pair<const ZeModulatorBank*, ZeModulatorsPanel*>> panels;
+    return panels;
+}
+} // namespace
+
+ZeModulatorsPanel* ZeModulatorsPanel::GetPanel(const ZeModulatorBank& bank) noexcept
+{
+    for (const auto& entry : ShownPanels())
+        if (entry.first == &bank)
+            return entry.second;
+    return nullptr;
+}
+
+void ZeModulatorsPanel::SetPanel(const ZeModulatorBank& bank, ZeModulatorsPanel* panel)
+{
+    auto& panels = ShownPanels();
+    std::erase_if(panels, [&bank](const auto& entry) { return entry.first == &bank; });
+    if (panel != nullptr)
+        panels.emplace_back(&bank, panel);
+}
+
 void ZeModulatorBank::CreateEditorControls(ZeControl* panel, int32_t columns)
 {
     if (panel == nullptr || GetCount() == 0)
         return;
     auto* modulators = new ZeModulatorsPanel(panel, *m_plugin, *this, true, columns);
     ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(modulators);
+}
+
+void ZeModulatorBank::UpdateModulatorsActive()
+{
+    if (ZeModulatorsPanel* panel = ZeModulatorsPanel::GetPanel(*this))
+        panel->ActualiseButtons();
 }
 
 void ZeModulatorBank::CloseEditorWindows()
@@ -123,14 +158,14 @@ ZeModulatorsPanel::ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, Z
         row->AddControl(menuButton);
 
     presets.Setup(&m_presetObject, ZeString("ZeModulators"), this, ZeString());
-    m_bank.SetPanel(this);
+    SetPanel(m_bank, this);
     ActualiseButtons();
 }
 
 ZeModulatorsPanel::~ZeModulatorsPanel()
 {
-    if (m_bank.GetPanel() == this)
-        m_bank.SetPanel(nullptr);
+    if (GetPanel(m_bank) == this)
+        SetPanel(m_bank, nullptr);
     delete bankMenu;
 }
 

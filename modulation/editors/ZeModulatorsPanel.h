@@ -23,14 +23,18 @@ class ZeModulatorBank;
 /// posts OpenEditorEvent (code: the modulator's index) after ending a learn; the bank's presets are
 /// of type "ZeModulators".
 ///
-/// The plug-in and the bank must outlive the panel; the bank keeps a pointer to the panel, which
-/// the panel clears when it is destroyed. GUI thread.
+/// The plug-in and the bank must outlive the panel; the panel is the bank's shown one (GetPanel)
+/// from its construction until it is destroyed. GUI thread.
 class ZeModulatorsPanel : public ZePanel
 {
 public:
     ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, ZeModulatorBank& bank, bool separateMenu,
                       int32_t perRow);
     ~ZeModulatorsPanel() override;
+
+    /// The bank's panel shown now, or null; each panel sets itself and clears itself at its end.
+    static ZeModulatorsPanel* GetPanel(const ZeModulatorBank& bank) noexcept;
+    static void SetPanel(const ZeModulatorBank& bank, ZeModulatorsPanel* panel);
 
     /// Captions and colours of every button from its modulator's state.
     void ActualiseButtons();

@@ -13,6 +13,7 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/ZeParameterLink.h"
+#include "modulation/editors/ZeLearnActions.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -325,7 +326,7 @@ namespace
 /// multiparameter controls follow the lock's state.
 void OnLockButtonMenu(ZeParamLock& lock, ZeButton& button, ZeControl* at)
 {
-    lock.ShowLearnMenu(at, false);
+    ShowLearnMenu(lock, at, false);
     ZeActualiseParamLockButton(*lock.GetPlugin(), button);
     ZeActualiseMultiParameterControls(*lock.GetPlugin(), false);
 }

@@ -12,15 +12,12 @@
 // [SECTION] value texts
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
-#include "controls/values/ZeXYPad.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/ZeNumericHelpers.h"
 #include "core/text/ZeStringList.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
-#include "gui/ZeControl.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
-#include "modulation/editors/ZeMultiParameterControls.h"
-#include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -760,49 +757,6 @@ void ZeMultiParameter::Randomize(bool small)
     ApplyValue(true, true);
 }
 
-void ZeMultiParameter::ToggleLock()
-{
-    ZeParamLock* lock = m_owner != nullptr ? m_owner->GetParamLock() : nullptr;
-    const int32_t index = lock != nullptr ? m_owner->FindParameterObject(&Value) : -1;
-    if (index < 0)
-        return;
-    // This one and the multiparameters that share its indicator (one lock button for several).
-    std::vector<int32_t> group{index};
-    if (m_lockIndicator != nullptr)
-        for (int32_t i = 0; i < m_owner->GetMultiParameterCount(); ++i)
-            if (ZeMultiParameter* other = m_owner->GetMultiParameter(i);
-                other != nullptr && other != this && other->m_lockIndicator == m_lockIndicator)
-                if (const int32_t otherIndex = m_owner->FindParameterObject(&other->Value); otherIndex >= 0)
-                    group.push_back(otherIndex);
-    // A link switched off in the lock window keeps nothing: the click locks the value again.
-    const bool locking = !lock->KeepsIndex(index);
-    if (locking)
-    {
-        for (const int32_t target : group)
-            if (!lock->KeepsIndex(target))
-                lock->LockIndex(target);
-        // A value locked here is meant to stay through the next load: the lock goes on, and the
-        // editor's lock button, bound to it, shows that.
-        lock->Enabled = true;
-        if (ZeControl* editor = m_owner->GetEditorWindow())
-            if (ZeControl* button = editor->FindControl(ZeString("ParamLock")))
-                button->Invalidate();
-    }
-    else
-    {
-        ZeLockGuard guard(lock->GetLock(), true, 1);
-        std::erase_if(lock->GetLinks(), [&group](const auto& link)
-                      { return std::find(group.begin(), group.end(), link->GetTargetIndex()) != group.end(); });
-    }
-    if (m_lockIndicator != nullptr)
-        *m_lockIndicator = locking;
-    // The lock's open window lists its links anew, and every control that shows a lock state (the
-    // lock buttons of the group's other multiparameters among them) follows.
-    if (ZeParamLockEditor* editor = ZeParamLockEditor::Find(lock))
-        editor->UpdateLinkControls();
-    ZeActualiseMultiParameterControls(*m_owner, false);
-}
-
 bool ZeMultiParameter::Apply(bool notify, bool force, bool wait)
 {
     if (m_learning)
@@ -895,7 +849,7 @@ void ZeMultiParameter::ComputeXYWeights(int32_t count, double x, double y, doubl
         const double a = a0 + k * s;
         const double dx = x - (1.0 + std::cos(a)) / 2.0;
         const double dy = y - (1.0 + std::sin(a)) / 2.0;
-        const double d = std::max(ZeXYPad::DistancePower(std::sqrt(dx * dx + dy * dy), exponent), 1e-10);
+        const double d = std::max(ZeDistancePower(std::sqrt(dx * dx + dy * dy), exponent), 1e-10);
         w[k] = 1.0 / d;
         sum += w[k];
     }

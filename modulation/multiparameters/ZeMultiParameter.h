@@ -130,7 +130,9 @@ public:
     /// A lock button's click: locks the value in the plug-in's parameter lock when nothing locks it
     /// yet (and switches the lock on), else unlocks it; the multiparameters sharing its lock
     /// indicator follow, and the indicator shows the new state. Nothing without a parameter lock.
-    /// GUI thread; "Could not acquire lock." when the lock's list cannot be taken.
+    /// GUI thread; "Could not acquire lock." when the lock's list cannot be taken. Defined with the
+    /// editors (modulation/editors/ZeMultiParameter_Menu.cpp): the lock's window and the lock
+    /// buttons follow.
     void ToggleLock();
     void UpdateSteps();
     void ResetTransitionState();
@@ -186,6 +188,7 @@ public:
     /// and its "*" the 1-based number of a multiparameter whose value switches the item; the
     /// first part decides whether the items have switches at all. The text is what comes before
     /// either mark. At most 12 items; the order is then read from the control's bound value.
+    /// Defined with the editors, as AttachOrderSwitch (modulation/editors/ZeMultiParameter_Order.cpp).
     bool FillOrderControl(ZeOrderControl& control);
     /// Appends this multiparameter's value as the control's next item switch (the control owns
     /// the switch) and repaints the control whenever the value changes. GUI thread.
@@ -235,9 +238,11 @@ public:
     /// Each link's bank value at bank becomes its target's current value (0 without a target).
     void SaveBank(int32_t bank);
 
-    // ---- menu and quick learn (ZeMultiParameter_Menu.cpp; GUI thread) ----
+    // ---- menu and quick learn (GUI thread; what builds or touches the editor's controls and windows
+    // is defined with the editors, in modulation/editors/ZeMultiParameter_Menu.cpp; quick learn and
+    // the switch-time report in ZeMultiParameter_QuickLearn.cpp) ----
     /// The learn menu at the control with the multiparameter's own rows; full adds "Reset all".
-    void OpenMenu(ZeControl* at, bool full) { ShowLearnMenu(at, full); }
+    void OpenMenu(ZeControl* at, bool full);
     void AddMenuEntries(ZeLearnMenu& menu, bool full) override;
     void OnMenuCommand(int32_t code, bool full) override;
     /// Makes this the plug-in's quick-learn target (the one there was stops): the next parameter

@@ -3,10 +3,9 @@
 // random settings, the output gain correction and the plug-in's members that reach the list.
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
+#include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/containers/ZeHashMap.h"
-#include "drawing/ZeContent.h"
-#include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/midi/ZeMIDIController.h"
@@ -89,7 +88,26 @@ bool RenumberMultiParameterReferences(ZeString& text, const std::vector<int32_t>
 }
 } // namespace
 
+std::function<void(const ZeString& message)> ZeMultiParameterList::s_showError;
+
+namespace
+{
+void ShowListError(const ZeString& message)
+{
+    if (ZeMultiParameterList::s_showError)
+        ZeMultiParameterList::s_showError(message);
+    else
+        ZeLogException(message);
+}
+} // namespace
+
 // [SECTION] undo step guard -------------------------------------------------------------------------------
+
+void ZeRunAsUndoStep(ZeAudioPlugin* plugin, const std::function<void()>& action)
+{
+    ZeUndoStoreGuard undo(plugin);
+    action();
+}
 
 ZeUndoStoreGuard::ZeUndoStoreGuard(ZeAudioPlugin* plugin)
 {
@@ -362,7 +380,7 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
     }
     catch (const ZeException& e)
     {
-        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
+        ShowListError(e.GetMessage());
     }
     // Links that target a moved multiparameter (its value or its settings) follow it: those of the
     // multiparameters, of the modulators and of the parameter lock (what it holds).
@@ -489,7 +507,7 @@ void ZeMultiParameterList::DefaultsToCurrentValues(const std::vector<bool>& sele
     catch (const ZeException& e)
     {
         // The rows done so far keep their new values.
-        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
+        ShowListError(e.GetMessage());
     }
 }
 

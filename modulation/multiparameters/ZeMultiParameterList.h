@@ -124,9 +124,15 @@ public:
     /// file's own errors) with no reordering done.
     std::vector<ZeString> ProcessTemplate(const ZeString& path);
     /// The manager's buttons: as above, a failure shown in the error box (and, for processing, the
-    /// unidentified names in the information viewer).
+    /// unidentified names in the information viewer). Defined with the editors
+    /// (modulation/editors/ZeMultiParameterList_Templates.cpp).
     void SaveTemplateAction(const ZeString& path, const std::vector<bool>& selected, const ZeTemplateInclude& include);
     void ProcessTemplateAction(const ZeString& path);
+
+    /// Shows the failure of a step that the list operation then goes past (a link pass of a reorder,
+    /// a row of "Defaults > Current values") in an error box; the modulation editors install it
+    /// (ZeInstallModulationParts). Without it the failure is logged. GUI thread.
+    static std::function<void(const ZeString& message)> s_showError;
 
     /// Whether the parameter lock keeps the host parameter at index (set by the parameter lock; none:
     /// nothing is locked). Audio thread: the test must not allocate or wait.

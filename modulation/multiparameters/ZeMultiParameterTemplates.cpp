@@ -3,8 +3,6 @@
 #include "core/ZeColor.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
-#include "dialogs/ZeMessageDialog.h"
-#include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -226,43 +224,6 @@ std::vector<ZeString> ZeMultiParameterList::ProcessTemplate(const ZeString& path
     if (useIndices)
         Reorder(newOrder);
     return unidentified;
-}
-
-void ZeMultiParameterList::SaveTemplateAction(const ZeString& path, const std::vector<bool>& selected,
-                                              const ZeTemplateInclude& include)
-{
-    try
-    {
-        SaveTemplate(path, selected, include);
-    }
-    catch (const ZeException& e)
-    {
-        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
-    }
-}
-
-void ZeMultiParameterList::ProcessTemplateAction(const ZeString& path)
-{
-    try
-    {
-        const std::vector<ZeString> unidentified = ProcessTemplate(path);
-        if (!unidentified.empty())
-        {
-            ZeString text("<b>Following multiparameters haven't been identified in the template:</b><p><p>");
-            for (const ZeString& name : unidentified)
-            {
-                text.Append(name);
-                text.Append(ZeString("<p>"));
-            }
-            ShowInformationViewer(nullptr, ZeContentPtr(text, 24), ZeString("Information"), false, ZeContentPtr(),
-                                  ZeContentPtr());
-        }
-    }
-    catch (const ZeException& e)
-    {
-        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
-    }
-    m_plugin->NotifyValuesChanged();
 }
 
 // [SECTION] banks -----------------------------------------------------------------------------------------

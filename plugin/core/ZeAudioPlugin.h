@@ -118,22 +118,11 @@ public:
     /// controllers, the duplicity text (targets with two or more sources) and the warnings (self-
     /// mapped, unnamed and 50 % switch multiparameters; the last get their default fixed where the
     /// current value allows it).
+    /// The editor shows it (ZeAudioPluginEditor::ShowAllMappings).
     void BuildMappingReport(ZeString& report, ZeString& duplicities, ZeString& warnings);
-    /// The "Map" button: warnings, duplicities and report in the report window.
-    void ShowAllMappings(ZeControl* button);
-    /// The plug-in's one report window with the text (captioned caption); shown again while it
-    /// shows, it closes instead.
-    void ShowReportDialog(ZeControl* parent, const ZeString& caption, const ZeString& text);
     /// Every enabled per-voice modulation of the plug-in's parameters, one line each
     /// ("<source>   >>>   <parameter's display name>"), sorted and joined with "\n"; empty without any.
     ZeString BuildPerVoiceMappingReport();
-    /// The per-voice report in the report window, captioned "All current per-voice mappings".
-    void ShowPerVoiceMappings(ZeControl* parent);
-    /// The "Map" caption button of a modulation panel (added to the panel's caption), which shows
-    /// the per-voice mappings.
-    ZeCaptionButton* CreatePerVoiceMapButton(ZeControl* panel);
-    std::unique_ptr<ZeControl> m_reportWindow;
-    ZeString m_reportText;
     /// The parameter-list check (with "CompatibilityCheck" on) against the list in
     /// GetParameterListFolder.
     void CheckParameterList() override;
@@ -1473,6 +1462,23 @@ public:
     /// without force takes the live AGC's factor; an instrument is measured offline; an effect runs
     /// four seconds of the host's signal through the live AGC behind a processing dialog.
     void ComputeOptimalOutputGain(bool force);
+    /// What the editor shows while ComputeOptimalOutputGain measures: the wait cursor while the
+    /// object lives and, for an effect's live measurement, a progress dialog over the editor window
+    /// (ShowProgress with its text and step count, Step after each step). GUI thread.
+    class AutoGainDisplay
+    {
+    public:
+        virtual ~AutoGainDisplay() = default;
+        virtual void ShowProgress(const ZeString& text, double steps) = 0;
+        virtual void Step() = 0;
+    };
+    /// Makes the display for the plug-in; the modulation editors install it
+    /// (ZeInstallModulationParts). Without it the measurement shows nothing.
+    static std::function<std::unique_ptr<AutoGainDisplay>(ZeAudioPlugin& plugin)> s_autoGainDisplay;
+    /// Whether the developers' "TestFeatures" setting is on: the instrument measurement then writes
+    /// its log ("agc.txt", the settings and the WAVE file in the user's temporary folder). Installed
+    /// with the editors, which read the setting; off without it.
+    static std::function<bool()> s_testFeaturesEnabled;
     /// Four held notes (38, 54, 70, 86) rendered offline in blocks of 256, K-weighted, each measured
     /// while its one-second peak keeps rising (at most ten seconds): the factor 0.2 / level.
     void MeasureInstrumentGain();

@@ -3,6 +3,7 @@
 // and a bypass change nothing, the live AGC holds the output at the input's loudness without
 // allocating, and with "AGC" on the "Set" button takes its factor at once.
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "plugin/core/ZeLiveAGC.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"

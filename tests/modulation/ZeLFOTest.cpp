@@ -959,7 +959,7 @@ TEST(ZeLFOTest, TheLearnMenuStartsLearningClearsAndLearnsOrResetsInOneUndoStep)
     ASSERT_EQ(lfo.GetLinkCount(), 1);
     const auto choose = [&](int32_t code)
     {
-        lfo.ShowLearnMenu(&window, true);
+        ShowLearnMenu(lfo, &window, true);
         auto* menu = dynamic_cast<ZeLearnMenu*>(ZeMenuOwnerSlot::Find(&window));
         ASSERT_NE(menu, nullptr) << "the learn menu is open";
         EXPECT_EQ(menu->id.ToUTF8(), "LearnMenu");
@@ -972,7 +972,7 @@ TEST(ZeLFOTest, TheLearnMenuStartsLearningClearsAndLearnsOrResetsInOneUndoStep)
     EXPECT_EQ(lfo.GetLinkCount(), 1) << "plain learning keeps the links";
     // The menu button while learning ends it and opens nothing new.
     ZeControl* before = ZeMenuOwnerSlot::Find(&window);
-    lfo.ShowLearnMenu(&window, true);
+    ShowLearnMenu(lfo, &window, true);
     EXPECT_FALSE(lfo.IsLearning());
     EXPECT_EQ(ZeMenuOwnerSlot::Find(&window), before);
 

@@ -5,6 +5,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"

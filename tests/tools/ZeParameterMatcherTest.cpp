@@ -18,6 +18,7 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "tests/controls/ZeControlsTestSupport.h"

@@ -17,6 +17,7 @@
 #include "modulation/editors/ZeArpEditor.h"
 #include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeMIDISettingsWindow.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeArp.h"

@@ -434,6 +434,20 @@ public:
     ZeCaptionButton* CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel);
     /// The mapping overview of the "Map" button; runs s_showMappings (nothing without one).
     virtual void ShowMappings();
+    // ---- the mapping reports (modulation/editors/ZeAudioPluginEditor_MappingReport.cpp) ----
+    /// The "Map" button: the plug-in's warnings, duplicities and report (BuildMappingReport) in the
+    /// report window, over the button's window (else the editor window).
+    void ShowAllMappings(ZeControl* button);
+    /// The editor's one report window with the text (captioned caption); shown again while it
+    /// shows, it closes instead.
+    void ShowReportDialog(ZeControl* parent, const ZeString& caption, const ZeString& text);
+    /// The plug-in's per-voice report in the report window, captioned "All current per-voice mappings".
+    void ShowPerVoiceMappings(ZeControl* parent);
+    /// The "Map" caption button of a modulation panel (added to the panel's caption), which shows
+    /// the per-voice mappings.
+    ZeCaptionButton* CreatePerVoiceMapButton(ZeControl* panel);
+    std::unique_ptr<ZeControl> m_reportWindow;
+    ZeString m_reportText;
     void CreatePresetCaptionButtons(ZeControl* window);
     /// The editor's refresh after a set-up (the handler of OnSetupFinished while an editor is
     /// built): the undo buttons and the parameter controls, then with an editor the channel-mode

@@ -25,6 +25,7 @@
 #include "modulation/ZeModulatorDetectors.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/editors/ZeLFOMeters.h"
+#include "modulation/editors/ZeModulationParts.h"
 #include "modulation/editors/ZeModulatorsPanel.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"

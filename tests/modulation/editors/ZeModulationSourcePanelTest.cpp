@@ -13,6 +13,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "modulation/ZeModulationSources.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -139,9 +140,10 @@ TEST(ZeModulationSourcePanelTest, TheMapButtonShowsThePerVoiceMappings)
     ASSERT_NE(map, nullptr);
     ZeControlEventArgs click{0, panel.get(), {}};
     map->ClickEvent.ExecuteImmediately(click);
-    ASSERT_NE(sine->m_reportWindow, nullptr);
-    EXPECT_EQ(sine->m_reportWindow->caption.ToUTF8(), "All current per-voice mappings");
-    sine->m_reportWindow.reset();
+    ZeAudioPluginEditor& editor = ZeAudioPluginEditor::Of(*sine);
+    ASSERT_NE(editor.m_reportWindow, nullptr);
+    EXPECT_EQ(editor.m_reportWindow->caption.ToUTF8(), "All current per-voice mappings");
+    editor.m_reportWindow.reset();
 
     auto* plain = new ZeSineTestPlugin();
     ZeTestHost other(plain);

@@ -56,7 +56,7 @@ TEST(ZeModulatorsPanelTest, ButtonsBoxesAndMenu)
 {
     ModulatorsPanelFixture f;
     ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), false, 2);
-    EXPECT_EQ(f.Bank().GetPanel(), &panel);
+    EXPECT_EQ(ZeModulatorsPanel::GetPanel(f.Bank()), &panel);
     ASSERT_EQ(panel.buttons.size(), 3u);
     for (const char* id : {"lfo0", "lfo1", "lfo2", "enable0", "enable2", "Menu", "LFOMenu"})
         EXPECT_NE(panel.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
@@ -118,12 +118,12 @@ TEST(ZeModulatorsPanelTest, TheBankFillsTheEditorPanel)
     ZeAudioPluginEditor::Of(f.plugin)->CreateModulatorControls(lfos, 2);
     auto* panel = dynamic_cast<ZeModulatorsPanel*>(lfos->FindControl(ZeString("Modulators")));
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(f.Bank().GetPanel(), panel);
+    EXPECT_EQ(ZeModulatorsPanel::GetPanel(f.Bank()), panel);
     graphstest::ShowHeadless(f.scope, *strip);
     ZeBitmap shot = *f.scope.system.GetBackBuffer(strip.get());
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulatorsPanel.png")));
     delete lfos;
-    EXPECT_EQ(f.Bank().GetPanel(), nullptr) << "the panel's end clears the bank's pointer";
+    EXPECT_EQ(ZeModulatorsPanel::GetPanel(f.Bank()), nullptr) << "the panel's end clears the bank's pointer";
 }
 
 TEST(ZeModulatorsPanelTest, ABusyModulatorGoesToTheErrorBox)

@@ -1,5 +1,7 @@
-// ZeMultiParameter's menu: its rows of the learn menu, their commands, quick learn, insert and
-// delete from the menu, the switch-time report, and the plug-in menu's multiparameter actions.
+// ZeMultiParameter's editor side: its rows of the learn menu and their commands, insert and delete
+// from the menu, the quick learn's hand-over to the editor, the switch and lock buttons' clicks, the
+// settings gesture on its controls, the plug-in menu's multiparameter actions and the plug-in's
+// multiparameter selection dialog.
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include "controls/ZeButton.h"
@@ -14,15 +16,21 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeGlobalSettings.h"
+#include "modulation/editors/ZeLearnActions.h"
 #include "modulation/editors/ZeLearnMenu.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
+#include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -66,6 +74,11 @@ void RefreshEditor(ZeAudioPlugin* plugin)
 } // namespace
 
 // [SECTION] the menu -----------------------------------------------------------------------------------
+
+void ZeMultiParameter::OpenMenu(ZeControl* at, bool full)
+{
+    ShowLearnMenu(*this, at, full);
+}
 
 void ZeMultiParameter::AddMenuEntries(ZeLearnMenu& menu, bool full)
 {
@@ -185,25 +198,6 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
     }
 }
 
-ZeString ZeMultiParameter::BuildSwitchTimeReport(ZeAudioPlugin& plugin)
-{
-    // The times are written with their significant digits: the formatter's four decimals would show
-    // the smallest reported time, 0.00001, as 0.0000.
-    ZeString report;
-    for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
-    {
-        ZeMultiParameter& multi = *plugin.GetMultiParameter(i);
-        if (!(multi.SwitchTime.GetValue() >= 1e-5))
-            continue;
-        report.Append(ZeFormatter(Latin("MP {0} name {1} switch time {2}\n"))
-                          .AddInteger(i + 1)
-                          .AddString(multi.GetLabel(false, true))
-                          .AddString(ZeString::FromDouble(multi.SwitchTime.GetValue(), 10))
-                          .GetText());
-    }
-    return report;
-}
-
 bool ZeMultiParameter::InsertEmptyHere()
 {
     ZeAudioPlugin* plugin = m_owner;
@@ -235,38 +229,6 @@ void ZeMultiParameter::DeleteAndMoveToEnd()
 
 // [SECTION] quick learn --------------------------------------------------------------------------------
 
-ZeMultiParameter* ZeMultiParameter::GetQuickLearnTarget(ZeAudioPlugin* plugin) noexcept
-{
-    if (plugin == nullptr)
-        return nullptr;
-    for (int32_t i = 0; i < plugin->GetMultiParameterCount(); ++i)
-        if (plugin->GetMultiParameter(i)->m_quickLearning)
-            return plugin->GetMultiParameter(i);
-    return nullptr;
-}
-
-void ZeMultiParameter::StartQuickLearn()
-{
-    if (ZeMultiParameter* other = GetQuickLearnTarget(m_owner))
-        other->StopQuickLearn();
-    m_quickLearning = true;
-    // A moved parameter is handed to the GUI thread through the ring (the report may come from the
-    // audio thread, which must not allocate); the multiparameter's own value does not count.
-    int32_t skipped = 0;
-    double unused = 0.0;
-    while (m_quickLearnRing.Pop(skipped, unused))
-    {
-    }
-    m_owner->OnParameterChanged.AddHandler(this,
-                                           [this](ZePluginEventArgs& args)
-                                           {
-                                               if (!m_quickLearning ||
-                                                   args.value == m_owner->FindParameterObject(&Value))
-                                                   return;
-                                               m_quickLearnRing.Push(args.value, 0.0);
-                                           });
-}
-
 void ZeMultiParameter::ProcessQuickLearnRequests()
 {
     int32_t parameterIndex = 0;
@@ -283,48 +245,6 @@ void ZeMultiParameter::ProcessQuickLearnRequests()
     StopQuickLearn();
     QuickLearnAttach(parameterIndex, Value.GetDefault());
     RefreshEditor(m_owner);
-}
-
-void ZeMultiParameter::StopQuickLearn()
-{
-    m_quickLearning = false;
-    if (m_owner != nullptr)
-        m_owner->OnParameterChanged.RemoveHandlersOf(this);
-    // Learning that runs at the same time keeps its subscription.
-    if (m_learning && m_owner != nullptr)
-        m_owner->OnParameterChanged.AddHandlerUnique(this, &ZeParameterLinkOwner::OnLearnedChange);
-}
-
-void ZeMultiParameter::QuickLearnAttach(int32_t parameterIndex, double defaultValue)
-{
-    ZeAudioPlugin* plugin = m_owner;
-    ZeUndoStoreGuard undo(plugin);
-    Reset();
-    ZeParameterLink* link = AddLink(parameterIndex);
-    link->m_value.SetValue(0.0);
-    link->m_maxValue.SetValue(1.0);
-    link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
-    CreateLinkParametersIfNeeded();
-    const ZeString display = plugin->GetParameterName(parameterIndex, true);
-    const int32_t dash = display.Find(ZeString(" - "));
-    if (dash > 0)
-    {
-        Group = display.Mid(0, dash);
-        Name = display.Mid(dash + 3, display.Length() - dash - 3);
-    }
-    else
-    {
-        Name = display;
-        Group = ZeString();
-    }
-    ValueMode = 2;
-    const ZeAudioPluginBase::Parameter* record = plugin->GetRecord(parameterIndex);
-    const double v = record != nullptr && record->parameter != nullptr ? record->parameter->GetNormalisedValue() : 0.0;
-    Value.SetValue(std::clamp(v, Value.GetMinimum(), Value.GetMaximum()));
-    ResetTransitionState();
-    Value.SetDefault(defaultValue);
-    plugin->GetMultiParameters()->UpdateActive();
-    PostChange();
 }
 
 // [SECTION] the switch button ------------------------------------------------------------------------------
@@ -368,6 +288,51 @@ void ZeMultiParameter::OnSwitchClicked()
     if (plugin != nullptr)
         ZeActualiseMultiParameterControls(*plugin, false);
     Value.NotifyChange(false, false, true);
+}
+
+// [SECTION] the lock button -------------------------------------------------------------------------------
+
+void ZeMultiParameter::ToggleLock()
+{
+    ZeParamLock* lock = m_owner != nullptr ? m_owner->GetParamLock() : nullptr;
+    const int32_t index = lock != nullptr ? m_owner->FindParameterObject(&Value) : -1;
+    if (index < 0)
+        return;
+    // This one and the multiparameters that share its indicator (one lock button for several).
+    std::vector<int32_t> group{index};
+    if (m_lockIndicator != nullptr)
+        for (int32_t i = 0; i < m_owner->GetMultiParameterCount(); ++i)
+            if (ZeMultiParameter* other = m_owner->GetMultiParameter(i);
+                other != nullptr && other != this && other->m_lockIndicator == m_lockIndicator)
+                if (const int32_t otherIndex = m_owner->FindParameterObject(&other->Value); otherIndex >= 0)
+                    group.push_back(otherIndex);
+    // A link switched off in the lock window keeps nothing: the click locks the value again.
+    const bool locking = !lock->KeepsIndex(index);
+    if (locking)
+    {
+        for (const int32_t target : group)
+            if (!lock->KeepsIndex(target))
+                lock->LockIndex(target);
+        // A value locked here is meant to stay through the next load: the lock goes on, and the
+        // editor's lock button, bound to it, shows that.
+        lock->Enabled = true;
+        if (ZeControl* editor = m_owner->GetEditorWindow())
+            if (ZeControl* button = editor->FindControl(ZeString("ParamLock")))
+                button->Invalidate();
+    }
+    else
+    {
+        ZeLockGuard guard(lock->GetLock(), true, 1);
+        std::erase_if(lock->GetLinks(), [&group](const auto& link)
+                      { return std::find(group.begin(), group.end(), link->GetTargetIndex()) != group.end(); });
+    }
+    if (m_lockIndicator != nullptr)
+        *m_lockIndicator = locking;
+    // The lock's open window lists its links anew, and every control that shows a lock state (the
+    // lock buttons of the group's other multiparameters among them) follows.
+    if (ZeParamLockEditor* editor = ZeParamLockEditor::Find(lock))
+        editor->UpdateLinkControls();
+    ZeActualiseMultiParameterControls(*m_owner, false);
 }
 
 // [SECTION] the settings gesture on the controls ---------------------------------------------------------
