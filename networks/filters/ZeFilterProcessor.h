@@ -47,9 +47,9 @@ void ZeRunPlainSectionPair(const ZeFilterPlainSection& first, const ZeFilterPlai
 
 /// A node of a filter and shaper network: a description (kind, parameter values, children) that
 /// never changes after parsing, so one tree drives any number of independent states made by
-/// CreateState. Reset sizes and clears a state for the context's channel count and sample rate;
-/// processing then runs one channel of one state and allocates nothing. Nodes own their children
-/// and their value objects. A tree may be shared by threads; a state belongs to one thread.
+/// CreateState. Reset sizes and clears a state for the context's channel count and sample rate,
+/// within a memory budget; processing then runs one channel of one state and allocates nothing. Nodes own their
+/// children and their value objects. A tree may be shared by threads; a state belongs to one thread.
 class ZeFilterProcessor
 {
 public:
@@ -60,6 +60,9 @@ public:
     /// Binds the parameter values from their texts; only the expression kind throws.
     virtual void SetParameters(const ZeArray<ZeString>& parameters);
     virtual ZeFilterState* CreateState(const ZeFilterContext& context);
+    /// Sizes and clears the state for the context (allocates). When the tree's state would pass
+    /// kMaxStateSamples, throws the language's ZeException before allocating; the state is then
+    /// as it was.
     virtual void Reset(const ZeFilterContext& context, ZeFilterState* state);
     virtual float ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
                                 const ZeFilterChannelContext& channel, int32_t index, float in) = 0;
@@ -96,7 +99,7 @@ protected:
     /// A sum of counts, each at most kMaxStateSamples + 1, kept at most kMaxStateSamples + 1.
     static int64_t Saturated(int64_t samples) noexcept
     {
-        return samples < kMaxStateSamples ? samples : kMaxStateSamples + 1;
+        return samples <= kMaxStateSamples ? samples : kMaxStateSamples + 1;
     }
     /// A state object with one record per channel in one heap block.
     template <class State, class Record> static int64_t StateWithRecords(const ZeFilterContext& context) noexcept
