@@ -2,6 +2,7 @@
 #include "core/ZeException.h"
 
 #include "core/text/format/ZeFormatter.h"
+#include "platform/ZeCrashGuard.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeProcess.h"
 
@@ -24,6 +25,25 @@ void ShowBox(const ZeString& text)
     request.text = text.ToUTF8();
     request.icon = ZeMessageBoxIcon::Warning;
     ZeMessageBox::Show(request);
+}
+
+// The fatal report's sentence is the part before the code, the code, and the part after it.
+const char kFatalBeforeCode[] = "An exception has occurred in the application, code ";
+
+ZeString FatalAfterCode(const ZeString& address)
+{
+    ZeString text = ". Please make an screenshot and send it to ";
+    text.Append(address);
+    text.Append(ZeString(" ."));
+    return text;
+}
+
+// The crash guard's copy of the sentence, formed here because its handler may not allocate.
+// Called with s_supportMutex held.
+void PublishCrashReportText()
+{
+    const std::string after = FatalAfterCode(s_supportAddress).ToUTF8();
+    ZeCrashGuard::SetReportText(kFatalBeforeCode, after);
 }
 
 } // namespace
@@ -56,22 +76,33 @@ void ShowWarningMessage(const ZeString& text)
 
 ZeString FormatFatalExceptionMessage(uint32_t code)
 {
-    ZeString text = "An exception has occurred in the application, code ";
+    ZeString text = kFatalBeforeCode;
     // The code in lower-case hexadecimal without leading zeros.
     ZeString hex = ZeString::FromUnsigned(code, 16);
     hex.MakeLower();
     text.Append(hex);
-    text.Append(ZeString(". Please make an screenshot and send it to "));
-    text.Append(GetSupportAddress());
-    text.Append(ZeString(" ."));
+    text.Append(FatalAfterCode(GetSupportAddress()));
     return text;
 }
 
 void ShowFatalExceptionMessage(uint32_t code)
 {
-    const ZeString text = FormatFatalExceptionMessage(code);
+    ShowFatalReport(FormatFatalExceptionMessage(code));
+}
+
+void ShowFatalReport(const ZeString& text)
+{
     ShowWarningMessage(text);
     ShowBox(text);
+}
+
+void ZeInstallCrashReport()
+{
+    {
+        std::lock_guard<std::mutex> lock(s_supportMutex);
+        PublishCrashReportText();
+    }
+    ZeCrashGuard::Install();
 }
 
 void ShowSystemExceptionMessage(uint32_t code)
@@ -89,6 +120,7 @@ void SetSupportAddress(const ZeString& address)
 {
     std::lock_guard<std::mutex> lock(s_supportMutex);
     s_supportAddress = address;
+    PublishCrashReportText();
 }
 
 bool IsMessageBoxOpen() noexcept

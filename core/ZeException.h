@@ -60,6 +60,15 @@ void ShowWarningMessage(const ZeString& text);
 /// the other (the first with the message-box flag set).
 void ShowFatalExceptionMessage(uint32_t code);
 
+/// The fatal report of a text already formed: the two boxes of ShowFatalExceptionMessage.
+void ShowFatalReport(const ZeString& text);
+
+/// Installs the crash guard (ZeCrashGuard) with the fatal report's sentence, which
+/// SetSupportAddress keeps current, so that a crash signal shows the same report as
+/// ShowFatalExceptionMessage without the handler allocating or taking a lock. Main thread, once,
+/// before other threads start.
+void ZeInstallCrashReport();
+
 /// Shows "SYSTEM EXCEPTION {code in hexadecimal}" like ShowWarningMessage.
 void ShowSystemExceptionMessage(uint32_t code);
 

@@ -9,15 +9,13 @@
 #include "platform/ZeCrashGuard.h"
 #include "platform/ZeProcess.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace
 {
 // The exception code of a thrown object that no handler of the framework knows.
 constexpr uint32_t kThrownObjectCode = 0xE06D7363u;
-
-void ReportCrash(uint32_t code)
-{
-    ShowFatalExceptionMessage(code);
-}
 
 // Arguments arrive in UTF-8. A start without arguments stores the executable's path alone, as the
 // system's command-line splitter does for an empty command line.
@@ -75,7 +73,14 @@ int ZeWinMain(int argc, char** argv)
 
 int ZeWinMainGuarded(int argc, char** argv)
 {
-    ZeCrashGuard::Install(&ReportCrash);
+    // A program that crashed starts itself again to show its report: only the boxes, then the end.
+    std::string report;
+    if (ZeCrashGuard::IsReportRun(argc, argv, report))
+    {
+        ShowFatalReport(ZeString::FromUTF8(report));
+        std::exit(0);
+    }
+    ZeInstallCrashReport();
     try
     {
         return ZeWinMain(argc, argv);

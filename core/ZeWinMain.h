@@ -31,7 +31,9 @@ int ZeWinMain(int argc, char** argv);
 /// What the program's main returns: ZeWinMain under the last-resort guard. An exception that
 /// leaves ZeWinMain (start-up failed) is shown in the fatal report and gives -1; so does a crash
 /// signal (access violation, illegal instruction, division by zero), after which the process
-/// ends at once. The program's whole main is
+/// ends at once with 255: the report is then shown by the program started again with the crash
+/// guard's report option, a run that shows the two boxes and ends without starting the module
+/// (ZeCrashGuard). The program's whole main is
 ///
 ///     int main(int argc, char** argv) { return ZeWinMainGuarded(argc, argv); }
 int ZeWinMainGuarded(int argc, char** argv);

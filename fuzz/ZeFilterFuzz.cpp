@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes as a filter and shaper network text, parsed for one channel
-// and run sample by sample and as a block; every refusal is the language's own error.
+// and run sample by sample and as a block; every refusal (of the text, or of its state past the
+// memory budget) is the language's own error.
 #include "core/ZeException.h"
 #include "networks/filters/ZeFilterParser.h"
 #include "networks/filters/ZeFilterProcessor.h"
@@ -30,7 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     context.sampleRate = 48000;
     context.timeStep = 1.0 / 48000;
     std::unique_ptr<ZeFilterState> state(root->CreateState(context));
-    root->Reset(context, state.get());
+    try
+    {
+        // A tree past the state budget is refused here, before anything is allocated.
+        root->Reset(context, state.get());
+    }
+    catch (const ZeException&)
+    {
+        return 0;
+    }
     // The modulation values the nodes read: cut-off, resonance, the two controls and feedback.
     const float values[5] = {1000.0f, 0.5f, 0.0f, 1.0f, 0.5f};
     ZeFilterChannelContext channel{.f = &values[0],

@@ -1,21 +1,89 @@
-// Crash signals turned into the fatal report.
+// Crash signals turned into the fatal report, with only async-signal-safe work in the handler.
 #include "platform/ZeCrashGuard.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <initializer_list>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
-ZeCrashGuard::Report s_report = nullptr;
+// The report text around the code, in two copies: SetReportText fills the one the handler does
+// not read and then publishes it, so the handler never sees a half-written text.
+struct ReportText
+{
+    static constexpr size_t kPart = 1024;
+    char before[kPart];
+    char after[kPart];
+    size_t beforeLength;
+    size_t afterLength;
+};
+ReportText s_texts[2];
+std::atomic<int32_t> s_published{-1};
+static_assert(std::atomic<int32_t>::is_always_lock_free, "read inside a signal handler");
 
 // Room for the handler when the thread's own stack is what overflowed.
 alignas(16) char s_alternateStack[1 << 16];
+// The report the handler forms, and the program the report process runs.
+char s_message[2 * ReportText::kPart + 16];
+const char kSelf[] = "/proc/self/exe";
+bool s_installed = false;
+
+size_t Put(char* out, size_t at, size_t size, const char* text, size_t length) noexcept
+{
+    const size_t room = at < size ? size - at : 0;
+    const size_t n = length < room ? length : room;
+    std::memcpy(out + at, text, n);
+    return at + n;
+}
+
+// Starts this program again with the report option and the text, and waits for it: true when it
+// showed the report (exited with 0). Only fork, exec, wait and signal-mask system calls: the raw
+// clone skips the C library's fork handlers, which take the allocator's locks.
+bool ShowInReportProcess(char* text) noexcept
+{
+    char* arguments[] = {const_cast<char*>(kSelf), const_cast<char*>(ZeCrashGuard::kReportOption), text, nullptr};
+    const long child = syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, 0);
+    if (child < 0)
+        return false;
+    if (child == 0)
+    {
+        // The crash signal is blocked inside the handler, and a blocked mask survives exec.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(kSelf, arguments, environ);
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(static_cast<pid_t>(child), &status, 0) < 0)
+    {
+        // With SIGCHLD ignored the child is reaped by the system: its end is unknown, so the
+        // report counts as shown rather than written twice.
+        if (errno != EINTR)
+            return errno == ECHILD;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 void OnCrash(int signal, siginfo_t* info, void*)
 {
-    if (s_report)
-        s_report(ZeCrashGuard::CodeForSignal(signal, info ? info->si_code : 0));
+    const int savedErrno = errno;
+    const size_t length = ZeCrashGuard::FormatReport(ZeCrashGuard::CodeForSignal(signal, info ? info->si_code : 0),
+                                                     s_message, sizeof s_message - 1);
+    if (!ShowInReportProcess(s_message))
+    {
+        s_message[length] = '\n';
+        ssize_t written = write(STDERR_FILENO, s_message, length + 1);
+        (void)written;
+    }
+    errno = savedErrno;
     _exit(255);
 }
 } // namespace
@@ -32,9 +100,51 @@ uint32_t ZeCrashGuard::CodeForSignal(int signal, int detail) noexcept
     }
 }
 
-void ZeCrashGuard::Install(Report report) noexcept
+void ZeCrashGuard::SetReportText(std::string_view beforeCode, std::string_view afterCode) noexcept
 {
-    s_report = report;
+    const int32_t published = s_published.load(std::memory_order_acquire);
+    ReportText& spare = s_texts[published == 0 ? 1 : 0];
+    spare.beforeLength = Put(spare.before, 0, ReportText::kPart - 1, beforeCode.data(), beforeCode.size());
+    spare.afterLength = Put(spare.after, 0, ReportText::kPart - 1, afterCode.data(), afterCode.size());
+    s_published.store(published == 0 ? 1 : 0, std::memory_order_release);
+}
+
+size_t ZeCrashGuard::FormatReport(uint32_t code, char* out, size_t size) noexcept
+{
+    const size_t end = size - 1;
+    size_t at = 0;
+    const int32_t published = s_published.load(std::memory_order_acquire);
+    const ReportText* text = published < 0 ? nullptr : &s_texts[published];
+    if (text)
+        at = Put(out, at, end, text->before, text->beforeLength);
+    char hex[8];
+    size_t digits = 0;
+    do
+    {
+        hex[digits++] = "0123456789abcdef"[code & 15u];
+        code >>= 4;
+    } while (code != 0);
+    while (digits > 0 && at < end)
+        out[at++] = hex[--digits];
+    if (text)
+        at = Put(out, at, end, text->after, text->afterLength);
+    out[at] = 0;
+    return at;
+}
+
+bool ZeCrashGuard::IsReportRun(int argc, char** argv, std::string& text)
+{
+    if (argc < 3 || argv[1] == nullptr || argv[2] == nullptr || std::strcmp(argv[1], kReportOption) != 0)
+        return false;
+    text = argv[2];
+    return true;
+}
+
+void ZeCrashGuard::Install() noexcept
+{
+    if (s_installed)
+        return;
+    s_installed = true;
     stack_t stack{};
     stack.ss_sp = s_alternateStack;
     stack.ss_size = sizeof s_alternateStack;
@@ -44,7 +154,7 @@ void ZeCrashGuard::Install(Report report) noexcept
     {
     };
     action.sa_sigaction = &OnCrash;
-    // One shot: a crash inside the report takes the system's default way out.
+    // One shot: a crash inside the handler takes the system's default way out.
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE})

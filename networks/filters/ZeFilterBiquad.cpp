@@ -196,6 +196,11 @@ ZeFilterState* ZeFilterBiquad::CreateState(const ZeFilterContext& context)
     return CreateSectionState<State>(context);
 }
 
+int64_t ZeFilterBiquad::GetStateSamples(const ZeFilterContext& context) const
+{
+    return GetSectionStateSamples<State>(context);
+}
+
 void ZeFilterBiquad::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
     auto& s = static_cast<State&>(*state);
@@ -500,6 +505,11 @@ public:
 ZeFilterState* ZeFilterFast::CreateState(const ZeFilterContext& context)
 {
     return CreateSectionState<State>(context);
+}
+
+int64_t ZeFilterFast::GetStateSamples(const ZeFilterContext& context) const
+{
+    return GetSectionStateSamples<State>(context);
 }
 
 void ZeFilterFast::Reset(const ZeFilterContext& context, ZeFilterState* state)

@@ -55,8 +55,15 @@ protected:
         CreateChildStates(context, *state);
         return state.release();
     }
+    template <class State> int64_t GetSectionStateSamples(const ZeFilterContext& context) const
+    {
+        using Record = typename decltype(State::records)::value_type;
+        return Saturated(BlockSamples(1, sizeof(State)) + BlockSamples(ChannelsOf(context), sizeof(Record)) +
+                         GetChildStateSamples(context));
+    }
     template <class State> void ResetSectionState(const ZeFilterContext& context, State& state)
     {
+        const ResetScope scope(*this, context);
         ZeFilterSerial::Reset(context, &state);
         state.records.assign(static_cast<size_t>(context.channels > 0 ? context.channels : 0),
                              typename decltype(state.records)::value_type{});
@@ -80,6 +87,7 @@ public:
 
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
@@ -106,6 +114,7 @@ public:
 
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,

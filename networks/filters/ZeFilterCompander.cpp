@@ -62,8 +62,18 @@ ZeFilterState* ZeFilterCompander::CreateState(const ZeFilterContext& context)
     return state.release();
 }
 
+int64_t ZeFilterCompander::GetStateSamples(const ZeFilterContext& context) const
+{
+    // Each channel's detector is a heap block of its own beside the list that points at it.
+    const int64_t channels = ChannelsOf(context);
+    return Saturated(StateWithRecords<State, std::unique_ptr<ZeLevelDetectorChannel>>(context) +
+                     Saturated(channels * BlockSamples(1, sizeof(ZeLevelDetectorChannel))) +
+                     GetChildStateSamples(context));
+}
+
 void ZeFilterCompander::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     ZeFilterSerial::Reset(context, state);
     // The detector channels are made here, for the context's channel count, so that the first
     // processed sample (which resets them) allocates nothing.

@@ -58,8 +58,14 @@ ZeFilterState* ZeFilterCompressor::CreateState(const ZeFilterContext&)
     return new State();
 }
 
+int64_t ZeFilterCompressor::GetStateSamples(const ZeFilterContext& context) const
+{
+    return StateWithRecords<State, CompressorRecord>(context);
+}
+
 void ZeFilterCompressor::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
     s.setUp = false;
     s.records.assign(static_cast<size_t>(std::max(context.channels, 0)), CompressorRecord{0.0, 0.0});
@@ -162,8 +168,14 @@ ZeFilterState* ZeFilterSRReduction::CreateState(const ZeFilterContext&)
     return new State();
 }
 
+int64_t ZeFilterSRReduction::GetStateSamples(const ZeFilterContext& context) const
+{
+    return StateWithRecords<State, RateRecord>(context);
+}
+
 void ZeFilterSRReduction::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     static_cast<State&>(*state).records.assign(static_cast<size_t>(std::max(context.channels, 0)), RateRecord{});
 }
 

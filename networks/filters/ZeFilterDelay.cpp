@@ -14,19 +14,30 @@ inline double ClampDelay(double v, double lo, double hi) noexcept
     return std::min(std::max(v, lo), hi);
 }
 
-int32_t NextPowerOfTwo(int64_t n) noexcept
+// Rings are counted before they are made: any ring past this many samples is past every budget,
+// and the sizes below stay clear of overflow (and of a sample rate that is not a number).
+constexpr int64_t kLongestRing = int64_t(1) << 30;
+
+int64_t RingSamples(int64_t minimum) noexcept
 {
     int64_t size = 8;
-    while (size < n)
+    while (size < minimum && size < kLongestRing)
         size <<= 1;
-    return static_cast<int32_t>(size);
+    return size;
 }
 
-// Buffer size of a comb or modulated delay line covering n = ceil(sampleRate / lowest) + 2 samples.
+// Ring samples of a comb or modulated delay line covering n = ceil(samples) + 2 samples.
+int64_t CombLineSamples(double samples) noexcept
+{
+    if (!(samples < static_cast<double>(kLongestRing)))
+        return kLongestRing;
+    const int64_t n = static_cast<int64_t>(std::ceil(samples)) + 2;
+    return n <= 1 ? 8 : RingSamples(n + 5);
+}
+
 int32_t CombLineSize(double samples) noexcept
 {
-    const int64_t n = static_cast<int64_t>(std::ceil(samples)) + 2;
-    return n <= 1 ? 8 : NextPowerOfTwo(n + 5);
+    return static_cast<int32_t>(CombLineSamples(samples));
 }
 
 ZeFilterChannelContext ConstantChannel() noexcept
@@ -38,7 +49,16 @@ ZeFilterChannelContext ConstantChannel() noexcept
 // max(ceil(seconds x rate) + 1, 1) + 5 samples.
 int32_t FeedbackLineSamples(double seconds, double sampleRate) noexcept
 {
-    return static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(std::ceil(seconds * sampleRate)) + 1, 1) + 5);
+    const double samples = seconds * sampleRate;
+    if (!(samples < static_cast<double>(kLongestRing)))
+        return static_cast<int32_t>(kLongestRing);
+    return static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(std::ceil(samples)) + 1, 1) + 5);
+}
+
+// The samples of one channel's line record and its ring.
+int64_t LineSamples(int64_t ring) noexcept
+{
+    return (static_cast<int64_t>(sizeof(ZeFilterDelayLine)) + 3) / 4 + ring + 4;
 }
 
 } // namespace
@@ -47,7 +67,7 @@ int32_t FeedbackLineSamples(double seconds, double sampleRate) noexcept
 
 void ZeFilterDelayLine::Resize(int32_t minimum)
 {
-    const int32_t size = NextPowerOfTwo(minimum);
+    const int32_t size = static_cast<int32_t>(RingSamples(minimum));
     ring.assign(static_cast<size_t>(size), 0.0f);
     mask = size - 1;
     write = 0;
@@ -100,8 +120,22 @@ ZeFilterState* ZeFilterDelay::CreateState(const ZeFilterContext&)
     return new State();
 }
 
+int64_t ZeFilterDelay::GetStateSamples(const ZeFilterContext& context) const
+{
+    const int64_t ring =
+        m_time->IsConstant() ? RingSamples(ConstantDelay(context) + 1) : CombLineSamples(context.sampleRate);
+    return Saturated(StateWithRecords<State, int32_t>(context) + Saturated(ChannelsOf(context) * LineSamples(ring)));
+}
+
+int64_t ZeFilterDelay::ConstantDelay(const ZeFilterContext& context) const
+{
+    const double samples = ClampDelay(m_time->GetValue(context, ConstantChannel(), 0), 0, 60) * context.sampleRate;
+    return samples < static_cast<double>(kLongestRing) ? std::lround(samples) : kLongestRing;
+}
+
 void ZeFilterDelay::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
     const size_t channels = static_cast<size_t>(std::max(context.channels, 0));
     s.constant = m_time->IsConstant();
@@ -110,8 +144,7 @@ void ZeFilterDelay::Reset(const ZeFilterContext& context, ZeFilterState* state)
     if (s.constant)
     {
         // A constant time is known now, so its lines are sized here and never on the audio path.
-        const double seconds = ClampDelay(m_time->GetValue(context, ConstantChannel(), 0), 0, 60);
-        const int32_t d = static_cast<int32_t>(std::lround(seconds * context.sampleRate));
+        const int32_t d = static_cast<int32_t>(ConstantDelay(context));
         for (size_t c = 0; c < channels; ++c)
         {
             s.delays[c] = d;
@@ -181,8 +214,16 @@ ZeFilterState* ZeFilterComb::CreateState(const ZeFilterContext&)
     return new State();
 }
 
+int64_t ZeFilterComb::GetStateSamples(const ZeFilterContext& context) const
+{
+    const int64_t lines = static_cast<int64_t>(m_lines.size());
+    return Saturated(BlockSamples(1, sizeof(State)) + 2 * BlockSamples(lines, sizeof(double)) +
+                     Saturated(ChannelsOf(context) * LineSamples(CombLineSamples(context.sampleRate / m_lowest))));
+}
+
 void ZeFilterComb::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
     s.lines.assign(static_cast<size_t>(std::max(context.channels, 0)), ZeFilterDelayLine());
     for (auto& line : s.lines)
@@ -259,16 +300,29 @@ ZeFilterState* ZeFilterFeedback::CreateState(const ZeFilterContext& context)
     return state.release();
 }
 
+double ZeFilterFeedback::GetLongestDelay(const ZeFilterContext& context) const
+{
+    if (m_maximum->IsConstant())
+        return ClampDelay(m_maximum->GetValue(context, ConstantChannel(), 0), 0.1, 10);
+    return 10.0;
+}
+
+int64_t ZeFilterFeedback::GetStateSamples(const ZeFilterContext& context) const
+{
+    const int64_t ring = RingSamples(FeedbackLineSamples(GetLongestDelay(context), context.sampleRate));
+    return Saturated(BlockSamples(1, sizeof(State)) + Saturated(ChannelsOf(context) * LineSamples(ring)) +
+                     GetChildStateSamples(context));
+}
+
 void ZeFilterFeedback::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     ZeFilterSerial::Reset(context, state);
     // The lines are made here, for the context's channel count, with room for the longest loop
     // the first processed sample can ask for (the maximum delay when it is a constant, else 10
     // seconds): that sample then only sizes and clears them, without allocating.
     auto& s = static_cast<State&>(*state);
-    double longest = 10.0;
-    if (m_maximum->IsConstant())
-        longest = ClampDelay(m_maximum->GetValue(context, ConstantChannel(), 0), 0.1, 10);
+    const double longest = GetLongestDelay(context);
     s.lines.resize(static_cast<size_t>(std::max(context.channels, 0)));
     for (auto& line : s.lines)
         line.Resize(FeedbackLineSamples(longest, context.sampleRate));

@@ -34,11 +34,14 @@ public:
     void SetParameters(const ZeArray<ZeString>& parameters) override;
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
 
 private:
     class State;
+    /// The constant delay in whole samples (0..60 s) for the context.
+    int64_t ConstantDelay(const ZeFilterContext& context) const;
     std::unique_ptr<ZeFilterValue> m_time;
 };
 
@@ -50,6 +53,7 @@ public:
     void SetParameters(const ZeArray<ZeString>& parameters) override;
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
 
@@ -78,6 +82,7 @@ public:
     void SetParameters(const ZeArray<ZeString>& parameters) override;
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
 
@@ -89,6 +94,8 @@ public:
 
 protected:
     class State;
+    /// The seconds Reset gives each line room for: the maximum delay when it is a constant, else 10.
+    double GetLongestDelay(const ZeFilterContext& context) const;
     /// Sizes and clears each channel's line (made by Reset) for the maximum delay (the third
     /// parameter, 0.1 to 10 s), and reads the clip flag (the fourth, above 0.5); run at the first
     /// sample after a reset, within the room Reset gave the lines.

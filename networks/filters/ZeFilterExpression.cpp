@@ -218,8 +218,22 @@ ZeFilterState* ZeFilterExpression::CreateState(const ZeFilterContext&)
     return new State();
 }
 
+int64_t ZeFilterExpression::GetStateSamples(const ZeFilterContext& context) const
+{
+    // Each channel holds its variables and the formula compiled twice (per sample and per block);
+    // the state holds it once more. A compiled formula takes well under this much per character.
+    constexpr int64_t kBytesPerCharacter = 256;
+    constexpr int64_t kBytesPerVariable = 256;
+    const int64_t formula = BlockSamples(1, kBytesPerCharacter * m_text.Length());
+    const int64_t channel = Saturated(BlockSamples(1, sizeof(ExpressionChannel)) +
+                                      BlockSamples(kCellCount, kBytesPerVariable) + 2 * formula);
+    return Saturated(StateWithRecords<State, std::unique_ptr<ExpressionChannel>>(context) + formula +
+                     Saturated(ChannelsOf(context) * channel));
+}
+
 void ZeFilterExpression::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
     s.channels.clear();
     s.compiled.reset();

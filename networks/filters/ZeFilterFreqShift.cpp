@@ -102,8 +102,14 @@ ZeFilterState* ZeFilterFreqShift::CreateState(const ZeFilterContext&)
     return new State();
 }
 
+int64_t ZeFilterFreqShift::GetStateSamples(const ZeFilterContext& context) const
+{
+    return StateWithRecords<State, ShiftChannel>(context);
+}
+
 void ZeFilterFreqShift::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
     s.channels.assign(static_cast<size_t>(std::max(context.channels, 0)), ShiftChannel{});
     const auto design = GetHilbertDesign(0);

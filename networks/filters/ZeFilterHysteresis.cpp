@@ -85,8 +85,14 @@ ZeFilterState* ZeFilterHysteresis::CreateState(const ZeFilterContext&)
     return state.release();
 }
 
+int64_t ZeFilterHysteresis::GetStateSamples(const ZeFilterContext& context) const
+{
+    return StateWithRecords<State, HysteresisChannel>(context);
+}
+
 void ZeFilterHysteresis::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
     s.channels.assign(static_cast<size_t>(std::max(context.channels, 0)), HysteresisChannel{});
     s.highPass.Setup(ZeBiquad::HighPass, 0, 10, context.sampleRate, 0.7071067811865476);

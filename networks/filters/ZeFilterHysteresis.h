@@ -22,6 +22,7 @@ public:
     void SetParameters(const ZeArray<ZeString>& parameters) override;
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
 

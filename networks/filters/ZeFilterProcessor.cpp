@@ -1,6 +1,8 @@
 // The node interface of the filter and shaper networks and the routing nodes.
 #include "networks/filters/ZeFilterProcessor.h"
 
+#include "core/ZeException.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,6 +32,12 @@ public:
     std::vector<float> stored;
 };
 
+// How deep this thread is inside Reset: only the outermost call counts the tree.
+thread_local int32_t t_resetDepth = 0;
+
+// What a heap block costs beyond its bytes: the allocator's header, rounded up to its alignment.
+constexpr int64_t kBlockOverhead = 16;
+
 } // namespace
 
 ZeFilterState::~ZeFilterState() = default;
@@ -53,8 +61,40 @@ ZeFilterState* ZeFilterProcessor::CreateState(const ZeFilterContext&)
     return new ZeFilterState();
 }
 
-void ZeFilterProcessor::Reset(const ZeFilterContext&, ZeFilterState*)
+void ZeFilterProcessor::Reset(const ZeFilterContext& context, ZeFilterState*)
 {
+    const ResetScope scope(*this, context);
+}
+
+int64_t ZeFilterProcessor::GetStateSamples(const ZeFilterContext&) const
+{
+    return BlockSamples(1, sizeof(ZeFilterState));
+}
+
+int64_t ZeFilterProcessor::BlockSamples(int64_t count, int64_t size) noexcept
+{
+    constexpr int64_t over = kMaxStateSamples + 1;
+    if (count <= 0)
+        return 0;
+    // count x size may not fit: compare in samples first.
+    if (size > 0 && count > over * 4 / size)
+        return over;
+    return std::min(over, (count * size + kBlockOverhead + 3) / 4);
+}
+
+ZeFilterProcessor::ResetScope::ResetScope(const ZeFilterProcessor& node, const ZeFilterContext& context)
+{
+    if (t_resetDepth == 0 && node.GetStateSamples(context) > kMaxStateSamples)
+        throw ZeException(ZeString(),
+                          ZeString("The network would need more than 33554432 samples of delay lines and state; it "
+                                   "cannot be accepted."),
+                          0);
+    ++t_resetDepth;
+}
+
+ZeFilterProcessor::ResetScope::~ResetScope()
+{
+    --t_resetDepth;
 }
 
 bool ZeFilterProcessor::PreparePlainSection(const ZeFilterContext&, ZeFilterState*, const ZeFilterChannelContext&,
@@ -102,8 +142,27 @@ ZeFilterState* ZeFilterSerial::CreateState(const ZeFilterContext& context)
     return state.release();
 }
 
+int64_t ZeFilterSerial::GetChildStateSamples(const ZeFilterContext& context) const
+{
+    int64_t total = BlockSamples(static_cast<int64_t>(m_children.size()), sizeof(std::unique_ptr<ZeFilterState>));
+    for (const auto& child : m_children)
+    {
+        total += child->GetStateSamples(context);
+        // Past the budget the sum is only a refusal: stop before it could overflow.
+        if (total > kMaxStateSamples)
+            return kMaxStateSamples + 1;
+    }
+    return total;
+}
+
+int64_t ZeFilterSerial::GetStateSamples(const ZeFilterContext& context) const
+{
+    return Saturated(BlockSamples(1, sizeof(ZeFilterSerialState)) + GetChildStateSamples(context));
+}
+
 void ZeFilterSerial::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     auto& s = static_cast<ZeFilterSerialState&>(*state);
     for (size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->Reset(context, s.children[i].get());
@@ -305,8 +364,15 @@ ZeFilterState* ZeFilterFeedback1::CreateState(const ZeFilterContext& context)
     return state.release();
 }
 
+int64_t ZeFilterFeedback1::GetStateSamples(const ZeFilterContext& context) const
+{
+    return Saturated(BlockSamples(1, sizeof(FeedbackOneState)) + BlockSamples(ChannelsOf(context), sizeof(float)) +
+                     GetChildStateSamples(context));
+}
+
 void ZeFilterFeedback1::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     ZeFilterSerial::Reset(context, state);
     auto& s = static_cast<FeedbackOneState&>(*state);
     s.stored.assign(static_cast<size_t>(std::max(context.channels, 0)), 0.0f);

@@ -47,9 +47,9 @@ void ZeRunPlainSectionPair(const ZeFilterPlainSection& first, const ZeFilterPlai
 
 /// A node of a filter and shaper network: a description (kind, parameter values, children) that
 /// never changes after parsing, so one tree drives any number of independent states made by
-/// CreateState. Reset sizes and clears a state for the context's channel count and sample rate;
-/// processing then runs one channel of one state and allocates nothing. Nodes own their children
-/// and their value objects. A tree may be shared by threads; a state belongs to one thread.
+/// CreateState. Reset sizes and clears a state for the context's channel count and sample rate,
+/// within a memory budget; processing then runs one channel of one state and allocates nothing. Nodes own their
+/// children and their value objects. A tree may be shared by threads; a state belongs to one thread.
 class ZeFilterProcessor
 {
 public:
@@ -60,6 +60,9 @@ public:
     /// Binds the parameter values from their texts; only the expression kind throws.
     virtual void SetParameters(const ZeArray<ZeString>& parameters);
     virtual ZeFilterState* CreateState(const ZeFilterContext& context);
+    /// Sizes and clears the state for the context (allocates). When the tree's state would pass
+    /// kMaxStateSamples, throws the language's ZeException before allocating; the state is then
+    /// as it was.
     virtual void Reset(const ZeFilterContext& context, ZeFilterState* state);
     virtual float ProcessSample(const ZeFilterContext& context, ZeFilterState* state,
                                 const ZeFilterChannelContext& channel, int32_t index, float in) = 0;
@@ -81,7 +84,47 @@ public:
         return (index & (context.controlInterval - 1)) == 0;
     }
 
+    /// The most memory one tree's state may hold, in samples of four bytes (128 MB).
+    static constexpr int64_t kMaxStateSamples = int64_t(1) << 25;
+    /// The memory a state of this node and its children holds once Reset for the context, in
+    /// samples of four bytes: delay lines by their ring sizes, state objects and per-channel
+    /// records by their sizes. A Reset whose tree would pass kMaxStateSamples throws before it
+    /// allocates anything. At most kMaxStateSamples + 1 for any one node, so sums cannot overflow.
+    virtual int64_t GetStateSamples(const ZeFilterContext& context) const;
+
 protected:
+    /// The samples that count a heap block of count items of size bytes (the allocator's own
+    /// bookkeeping included); saturates at kMaxStateSamples + 1.
+    static int64_t BlockSamples(int64_t count, int64_t size) noexcept;
+    /// A sum of counts, each at most kMaxStateSamples + 1, kept at most kMaxStateSamples + 1.
+    static int64_t Saturated(int64_t samples) noexcept
+    {
+        return samples <= kMaxStateSamples ? samples : kMaxStateSamples + 1;
+    }
+    /// A state object with one record per channel in one heap block.
+    template <class State, class Record> static int64_t StateWithRecords(const ZeFilterContext& context) noexcept
+    {
+        return Saturated(BlockSamples(1, sizeof(State)) + BlockSamples(ChannelsOf(context), sizeof(Record)));
+    }
+    /// The context's channel count as Reset takes it (never negative).
+    static int64_t ChannelsOf(const ZeFilterContext& context) noexcept
+    {
+        return context.channels > 0 ? context.channels : 0;
+    }
+
+    /// Put first in every Reset: the outermost Reset on a thread (the tree's root, or whichever
+    /// node the caller resets) first counts its tree with GetStateSamples and throws the
+    /// language's ZeException when it passes the budget, so a refused tree allocates nothing and
+    /// its state stays as it was. Nested Resets of the children only count the depth.
+    class ResetScope
+    {
+    public:
+        ResetScope(const ZeFilterProcessor& node, const ZeFilterContext& context);
+        ~ResetScope();
+        ResetScope(const ResetScope&) = delete;
+        ResetScope& operator=(const ResetScope&) = delete;
+    };
+
     /// Replaces value by a new object bound to parameters[index].
     static void Bind(std::unique_ptr<ZeFilterValue>& value, const ZeArray<ZeString>& parameters, int32_t index,
                      ZeFilterValue::Fallback fallback);
@@ -100,10 +143,14 @@ public:
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                       const float* in, float* out, int32_t count) override;
 
+    int64_t GetStateSamples(const ZeFilterContext& context) const override;
+
     int32_t GetChildCount() const noexcept { return static_cast<int32_t>(m_children.size()); }
     ZeFilterProcessor* GetChild(int32_t i) const noexcept { return m_children[static_cast<size_t>(i)].get(); }
 
 protected:
+    /// The children's states, as GetStateSamples counts them, and the container state's list.
+    int64_t GetChildStateSamples(const ZeFilterContext& context) const;
     /// Fills a container state with the children's states.
     void CreateChildStates(const ZeFilterContext& context, ZeFilterSerialState& state);
     /// The children as a serial chain on one sample / in place on a block.
@@ -189,6 +236,7 @@ public:
     void SetParameters(const ZeArray<ZeString>& parameters) override;
     ZeFilterState* CreateState(const ZeFilterContext& context) override;
     void Reset(const ZeFilterContext& context, ZeFilterState* state) override;
+    int64_t GetStateSamples(const ZeFilterContext& context) const override;
     float ProcessSample(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,
                         int32_t index, float in) override;
     void ProcessBlock(const ZeFilterContext& context, ZeFilterState* state, const ZeFilterChannelContext& channel,

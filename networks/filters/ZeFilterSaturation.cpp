@@ -40,8 +40,14 @@ ZeFilterState* ZeFilterSaturation::CreateState(const ZeFilterContext&)
     return new State();
 }
 
+int64_t ZeFilterSaturation::GetStateSamples(const ZeFilterContext& context) const
+{
+    return StateWithRecords<State, ZeSaturatorState>(context);
+}
+
 void ZeFilterSaturation::Reset(const ZeFilterContext& context, ZeFilterState* state)
 {
+    const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
     s.setUp = false;
     s.channels.assign(static_cast<size_t>(std::max(context.channels, 0)), ZeSaturatorState{});

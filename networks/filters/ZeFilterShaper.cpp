@@ -43,8 +43,15 @@ ZeFilterState* ZeFilterEzShaper::CreateState(const ZeFilterContext&)
     return new State();
 }
 
-void ZeFilterEzShaper::Reset(const ZeFilterContext&, ZeFilterState* state)
+int64_t ZeFilterEzShaper::GetStateSamples(const ZeFilterContext&) const
 {
+    const int64_t n = static_cast<int64_t>(m_points.size());
+    return Saturated(BlockSamples(1, sizeof(State)) + BlockSamples(n < 2 ? 5 : n + 3, sizeof(float)));
+}
+
+void ZeFilterEzShaper::Reset(const ZeFilterContext& context, ZeFilterState* state)
+{
+    const ResetScope scope(*this, context);
     const size_t n = m_points.size();
     static_cast<State&>(*state).table.assign(n < 2 ? 5 : n + 3, 0.0f);
 }
@@ -161,8 +168,16 @@ ZeFilterState* ZeFilterShaper::CreateState(const ZeFilterContext&)
     return new State();
 }
 
-void ZeFilterShaper::Reset(const ZeFilterContext&, ZeFilterState* state)
+int64_t ZeFilterShaper::GetStateSamples(const ZeFilterContext&) const
 {
+    // The envelope keeps its points in one growing block: room for twice their number.
+    const int64_t n = std::max(GetPointCount(), 2);
+    return Saturated(BlockSamples(1, sizeof(State)) + BlockSamples(2 * n, sizeof(ZeEnvelopePoint)));
+}
+
+void ZeFilterShaper::Reset(const ZeFilterContext& context, ZeFilterState* state)
+{
+    const ResetScope scope(*this, context);
     auto& s = static_cast<State&>(*state);
     s.envelope.DeleteAllPoints();
     const int32_t n = std::max(GetPointCount(), 2);

@@ -3,12 +3,22 @@
 #include "platform/ZeChildProcess.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -57,6 +67,65 @@ protected:
 
     ZeTestTempFolder m_temp;
 };
+
+// How a probe run under a deadline ended.
+struct TimedRun
+{
+    bool ended = false; ///< false when it was still running at the deadline (and was then killed)
+    int exitStatus = -1;
+    int signal = 0;
+    double seconds = 0;
+    std::string errors;
+};
+
+// Runs the probe in a mode with its data folders in folder and the extra environment entries,
+// standard error into a file; a run past the deadline is killed.
+TimedRun RunWithDeadline(const std::string& mode, const std::string& folder, const std::vector<std::string>& extra,
+                         std::chrono::milliseconds deadline)
+{
+    std::vector<std::string> entries = extra;
+    entries.push_back("HOME=" + folder);
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+            entries.emplace_back(*e);
+    std::vector<char*> environment;
+    for (std::string& entry : entries)
+        environment.push_back(entry.data());
+    environment.push_back(nullptr);
+    std::string program = ZE_STARTUP_PROBE;
+    std::string argument = mode;
+    char* arguments[] = {program.data(), argument.data(), nullptr};
+    const std::string errorPath = folder + "/timed-stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    TimedRun run;
+    pid_t pid = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() - start > deadline)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.errors = ReadFile(errorPath);
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.ended = true;
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.errors = ReadFile(errorPath);
+    return run;
+}
 
 const char* const kFatalThrown = "BOX An exception has occurred in the application, code e06d7363. Please make an "
                                  "screenshot and send it to support@korvantaproduction.com .\n";
@@ -166,5 +235,46 @@ TEST_F(ZeStartupTest, ResourceFileBesideTheExecutableIsLoaded)
         EXPECT_EQ(run.result.exitStatus, 7);
         EXPECT_EQ(run.errors, "");
         EXPECT_TRUE(Contains(run.output, "INITIALIZE-CALLS 2\n")) << run.output;
+    }
+}
+
+TEST_F(ZeStartupTest, CrashesEndWithTheReportWhateverTheCrashedThreadHeld)
+{
+    struct Case
+    {
+        const char* mode;
+        const char* extra; // an environment entry, or null
+        std::string errors;
+    };
+    const std::string before = "An exception has occurred in the application, code ";
+    const std::string after = ". Please make an screenshot and send it to support@korvantaproduction.com .\n";
+    const std::string crash = "BOX " + before + "c0000005" + after;
+    const Case cases[] = {
+        {"main-crashes", nullptr, crash + crash},
+        {"crash-divides", nullptr, "BOX " + before + "c0000090" + after + "BOX " + before + "c0000090" + after},
+        // The allocator's lock of the main arena held by the crashed thread.
+        {"crash-inside-allocator", nullptr, crash + crash},
+        // The support lock held, inside an allocation; the address was not changed.
+        {"crash-holding-support-lock", nullptr, crash + crash},
+        // The report names the address set last.
+        {"crash-after-address-set", nullptr,
+         "BOX " + before + "c0000005. Please make an screenshot and send it to help@example.org .\n" + "BOX " + before +
+             "c0000005. Please make an screenshot and send it to help@example.org .\n"},
+        // When the report process fails, the crashed one writes the report to standard error.
+        {"main-crashes", "ZE_PROBE_BOX_CRASHES=1", before + "c0000005" + after},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mode) + (c.extra ? " " : "") + (c.extra ? c.extra : ""));
+        std::vector<std::string> extra;
+        if (c.extra)
+            extra.emplace_back(c.extra);
+        const TimedRun run = RunWithDeadline(c.mode, m_temp.Path(), extra, std::chrono::seconds(10));
+        ASSERT_TRUE(run.ended) << "still running after 10 s; standard error: " << run.errors;
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitStatus, 255);
+        EXPECT_EQ(run.errors, c.errors);
+        // Two program starts (the crashed one and its report process) and no waiting on anything.
+        EXPECT_LT(run.seconds, 2.0);
     }
 }

@@ -8,11 +8,40 @@
 #include "core/ZeWinMain.h"
 #include "platform/ZeMessageBox.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <unistd.h>
+
+// Armed, the next allocation through operator new crashes (once) instead of allocating.
+std::atomic<bool> g_crashOnNextNew{false};
+
+void* operator new(size_t size)
+{
+    if (g_crashOnNextNew.exchange(false))
+        std::raise(SIGSEGV);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+// Out of line, so that the compiler does not pair an inlined new of a known type with free.
+[[gnu::noinline]] void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -30,8 +59,33 @@ void Print(const char* key, const ZeString& value)
 
 void WriteBox(const ZeMessageBoxRequest& request)
 {
+    // The report process of a crash can be made to fail, to show what the crashed one does then.
+    if (std::getenv("ZE_PROBE_BOX_CRASHES"))
+        std::raise(SIGSEGV);
     std::fprintf(stderr, "BOX %s\n", request.text.c_str());
     std::fflush(stderr);
+}
+
+// A stream whose every write crashes.
+ssize_t CrashOnWrite(void*, const char*, size_t)
+{
+    std::raise(SIGSEGV);
+    return -1;
+}
+
+// Crashes with the allocator's lock of the main arena held: malloc_stats writes its report to
+// stderr with that lock taken, and stderr is made a stream whose writes crash. A second thread,
+// alive meanwhile, makes every allocation take the lock (a single thread's do not).
+[[noreturn]] void CrashInsideTheAllocator()
+{
+    std::thread([] { pause(); }).detach();
+    cookie_io_functions_t functions{};
+    functions.write = &CrashOnWrite;
+    FILE* crashing = fopencookie(nullptr, "w", functions);
+    setvbuf(crashing, nullptr, _IONBF, 0);
+    stderr = crashing;
+    malloc_stats();
+    std::abort();
 }
 
 class ProbeModule : public ZeModule
@@ -74,6 +128,23 @@ public:
             throw std::runtime_error("not a framework exception");
         if (Is("main-crashes"))
             std::raise(SIGSEGV);
+        if (Is("crash-divides"))
+            std::raise(SIGFPE);
+        if (Is("crash-inside-allocator"))
+            CrashInsideTheAllocator();
+        if (Is("crash-holding-support-lock"))
+        {
+            // Setting the address forms the report's text under the support lock: the first
+            // allocation there crashes with the lock held.
+            const ZeString address = "help@example.org";
+            g_crashOnNextNew = true;
+            SetSupportAddress(address);
+        }
+        if (Is("crash-after-address-set"))
+        {
+            SetSupportAddress("help@example.org");
+            std::raise(SIGSEGV);
+        }
         if (Is("main-returns-42"))
             return 42;
         return 7;

@@ -11,14 +11,19 @@
 #include "networks/filters/ZeFilterProcessor.h"
 #include "networks/filters/ZeFilterShaper.h"
 #include "networks/filters/ZeFilterValue.h"
+#include "tests/io/ZeMemoryLimitSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -564,5 +569,115 @@ TEST(ZeFilterNodes, NumbersBeyondTheDoublesGiveFiniteSamples)
                 finite += std::isfinite(v) ? 1 : 0;
             EXPECT_EQ(finite, out.size());
         }
+    }
+}
+
+namespace
+{
+const char* const kStateRefused =
+    "The network would need more than 33554432 samples of delay lines and state; it cannot be accepted.";
+
+// For a death test: parses the text and resets a state for two channels at 48 kHz with the address
+// space limited to what is mapped now plus 512 MB and 20 s of processor time; exits 0 when the
+// Reset is refused with the budget's message, 1 on std::bad_alloc, 2 on anything else, 3 when the
+// limits cannot be set.
+[[noreturn]] void ExitResettingUnderLimits(const std::string& text)
+{
+    const long long mapped = ze::test::MappedBytesNow();
+    const rlim_t bytes = static_cast<rlim_t>(mapped + (512LL << 20));
+    const rlimit memory = {bytes, bytes};
+    const rlimit seconds = {20, 20};
+    if (mapped < 0 || setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_CPU, &seconds) != 0)
+        _exit(3);
+    try
+    {
+        FilterRun run(text, 2);
+    }
+    catch (const ZeException& e)
+    {
+        _exit(e.GetMessage().ToUTF8() == kStateRefused && e.GetCode() == 0 ? 0 : 2);
+    }
+    catch (const std::bad_alloc&)
+    {
+        _exit(1);
+    }
+    _exit(2);
+}
+} // namespace
+
+TEST(ZeFilterBudget, ShortTextsAskingForTooMuchStateAreRefusedBeforeAllocating)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve terabytes of address space, so an address-space limit cannot be set";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Combs down to 0.01 Hz (8 Mi samples a channel), nested counts of combs, delays of 60 s,
+    // modulated delays and feedback loops, and expression channels.
+    for (const char* text : {"10[10[c(;;0)]]", "10[10[10[c(;;0)]]]", "2c(;;0)", "s[c(;;x)]c(;;-5)", "10[10[10[10[c]]]]",
+                             "10[10[10[10[d(60)]]]]", "10[10[10[d(d)]]]", "10[10[fb(;;10)]]", "10[10[fbcomb(;;x)]]",
+                             "10[10[10[10[expr(1;x)]]]]"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EXIT(ExitResettingUnderLimits(text), testing::ExitedWithCode(0), "");
+    }
+#endif
+}
+
+TEST(ZeFilterBudget, NetworksWithinTheBudgetBuildWithinASecond)
+{
+    // Each just inside the budget for two channels, or a nested count of small nodes.
+    for (const char* text : {"c(;;0)", "10[10[10[c]]]", "10[10[10[10[d(0.01)]]]]", "10[10[10[10[peak]]]]", "10[fb]",
+                             "3c(;;0.03)", "10[10[10[expr(1;x)]]]", "lowpass(800;0.7)highshelf(4000;0.7;-6)"})
+    {
+        SCOPED_TRACE(text);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NO_THROW(FilterRun run(text, 2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+}
+
+TEST(ZeFilterBudget, ARefusedResetKeepsTheStateItHad)
+{
+    // One channel of a 0.01 Hz comb fits; eight do not.
+    FilterRun run("comb(1;0;0;1000;0.5)", 1);
+    const std::vector<float> impulse = {1, 0, 0, 0};
+    const std::vector<float> before = run.Samples(impulse);
+    ZeFilterContext wide = run.context;
+    wide.channels = 8;
+    try
+    {
+        run.root->Reset(wide, run.state.get());
+        ADD_FAILURE() << "eight channels were accepted";
+    }
+    catch (const ZeException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8(), kStateRefused);
+    }
+    // The state still runs its one channel; a Reset for it gives the first run again.
+    run.root->Reset(run.context, run.state.get());
+    EXPECT_EQ(run.Samples(impulse), before);
+    // A Reset that is refused leaves the next Reset on the thread counting again.
+    EXPECT_THROW(run.root->Reset(wide, run.state.get()), ZeException);
+}
+
+TEST(ZeFilterBudget, SampleRatesPastAnyLineAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        double sampleRate;
+    };
+    const Case cases[] = {
+        {"c", 1e12},  {"c", std::nan("")},      {"d(1)", 1e12}, {"d(d)", std::numeric_limits<double>::infinity()},
+        {"fb", 1e12}, {"fbcomb", std::nan("")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<ZeFilterProcessor> root(ZeFilterParser::Parse(ZeString::FromUTF8(c.text), 1));
+        ZeFilterContext context;
+        context.sampleRate = c.sampleRate;
+        std::unique_ptr<ZeFilterState> state(root->CreateState(context));
+        EXPECT_THROW(root->Reset(context, state.get()), ZeException);
     }
 }
