@@ -156,7 +156,7 @@ void ZeDeviceSwitch64WithEasyScreenRebuild(benchmark::State& state)
 {
     DeviceBenchWorld world;
     world.plugin->ShowEditor();
-    ZeControl* window = world.plugin->GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(world.plugin)->GetPluginWindow();
     world.system->Frame(window);
     double total = 0.0;
     for (auto _ : state)

@@ -3,8 +3,6 @@
 #include "core/ZeGlobalRandom.h"
 #include "core/ZeVariant.h"
 #include "core/text/ZeHashedString.h"
-#include "gui/ZeControl.h"
-#include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 
@@ -378,21 +376,6 @@ void ZeHostSyncCombined::Randomize()
     if (HasPhase())
         LoadDouble(Phase, DrawUnit());
     UpdateFactor();
-}
-
-void ZeHostSyncBase::CreatePanel(ZeControl* panel, bool withEnableButton)
-{
-    panel->SetCaption(ZeString("Sync"), 2);
-    panel->SetHelp(Header.GetHelpText());
-    if (withEnableButton)
-        Header.CreateEnableButton(panel);
-    ZeValueParameter* parameters[kMaxPanelParameters];
-    const int32_t count = GetPanelParameters(parameters);
-    ZeLayout* layout = panel->layouts.Count() > 0
-                           ? panel->layouts[panel->layouts.Count() - 1]
-                           : new ZeLayoutGrid(panel, 2 * std::max<int32_t>(1, Header.GetColumnCount()));
-    for (int32_t i = 0; i < count; ++i)
-        parameters[i]->CreateLabel(panel, layout, true, true);
 }
 
 int32_t ZeHostSync::GetPanelParameters(ZeValueParameter** out)

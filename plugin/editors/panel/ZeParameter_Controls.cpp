@@ -10,7 +10,10 @@
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "core/text/format/ZeFormatter.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
+#include "gui/ZeControl.h"
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
 #include "plugin/editors/modulation/ZeModulationControls_Internal.h"
@@ -340,4 +343,82 @@ ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bo
         UpdateControlStates();
     }
     return made;
+}
+
+// The connections of a parameter to its controls, and the group parameter's enable button and panel.
+
+void ZeParameter::ForwardToSixthEvent(ZeControlEventArgs& sender)
+{
+    ZeParameterTouch touch{this, static_cast<int32_t>(sender.code), 0};
+    OnTouch.ExecuteImmediately(touch);
+    sender.code = touch.kind;
+}
+
+void ZeParameter::ConnectControl(ZeControl* control)
+{
+    if (control == nullptr)
+        return;
+    if (HasFlag(ZeParameterFlag::NotifyOnControlChange))
+        control->ChangeEvent.AddHandlerUnique(this, [this](ZeControlEventArgs&) { NotifyChange(true, false, true); });
+    if (HasFlag(ZeParameterFlag::ForwardControlEdits))
+        control->NotifyEvent.AddHandlerUnique(this,
+                                              [this](ZeControlEventArgs&)
+                                              {
+                                                  ZeParameterEventArgs args{this};
+                                                  OnEdited.ExecuteImmediately(args);
+                                              });
+    OnChange.AddHandlerUnique(control, [control](ZeParameterEventArgs&) { control->Actualise(); });
+    // The control's "PARA" property points at the parameter without owning it.
+    constexpr uint32_t kTag = ZeMakeTag("PARA");
+    const int32_t slot = control->propertySlots.Find(kTag);
+    if (slot >= 0)
+        control->propertySlots.Free(slot);
+    control->propertySlots.Insert(kTag, ZeSlotValue::Object(this, ZeSlotOwnership::Borrowed));
+}
+
+ZeCaptionButton* ZeGroupParameter::CreateEnableButton(ZeControl* panel)
+{
+    ZeContentPtr content;
+    ZeContent& edit = content.Edit();
+    edit.SetIcon(kZeIconEnable);
+    if ((m_groupOptions & kEnableIconOnly) == 0)
+        edit.SetText(ZeString("Enable"));
+    ZeCaptionButton* button =
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_value), panel, false, content);
+    m_enableButton = button;
+    if (panel != nullptr)
+        panel->AddCaptionButton(button);
+    // Every change of the group, from the host or a load, brings the button's target and look up to date.
+    OnChange.AddHandlerUnique(button,
+                              [button](ZeParameterEventArgs&)
+                              {
+                                  button->Apply();
+                                  button->InvalidateOwner();
+                              });
+    ConnectEnableButton(button, panel);
+    return button;
+}
+
+void ZeGroupParameter::ConnectEnableButton(ZeCaptionButton* button, ZeControl* panel)
+{
+    ZeGlobalEventLock lock;
+    // The button has written the switch through its binding; the click is an edit of the group.
+    button->ChangeEvent.AddHandlerUnique(this, [this](ZeControlEventArgs&) { OnSwitchEdited(); });
+    if (panel == nullptr)
+        return;
+    OnChange.AddHandlerUnique(panel, [panel](ZeParameterEventArgs&) { panel->Invalidate(); });
+    OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { UpdateControlStates(); });
+}
+
+bool ZeGroupParameter::UpdateControlStates()
+{
+    ZeControl* panel = m_mainControl;
+    if (panel == nullptr)
+        return false;
+    bool enabled = HasFlag(ZeParameterFlag::Enabled);
+    if (HasEnableSwitch())
+        enabled = enabled && m_value;
+    if (panel->flags.enabled != enabled)
+        panel->SetEnabled(enabled);
+    return panel->SetVisible(HasFlag(ZeParameterFlag::Visible));
 }
