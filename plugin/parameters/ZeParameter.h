@@ -348,7 +348,8 @@ protected:
         static_cast<uint32_t>(ZeParameterFlag::Automatable) | static_cast<uint32_t>(ZeParameterFlag::MarksOwner) |
         static_cast<uint32_t>(ZeParameterFlag::Stored) | static_cast<uint32_t>(ZeParameterFlag::AlwaysStored) |
         static_cast<uint32_t>(ZeParameterFlag::Randomizable) | static_cast<uint32_t>(ZeParameterFlag::SendsAutomation) |
-        static_cast<uint32_t>(ZeParameterFlag::Enabled) | static_cast<uint32_t>(ZeParameterFlag::Visible);
+        static_cast<uint32_t>(ZeParameterFlag::Enabled) | static_cast<uint32_t>(ZeParameterFlag::Visible) |
+        static_cast<uint32_t>(ZeParameterFlag::EndsGroup);
 
     uint32_t m_flags = kDefaultFlags;
     double m_appliedValue = -1.0;
