@@ -441,6 +441,8 @@ public:
                                    int32_t defaultValue);
     static void StoreAttribute_Bool(ZeStoreContext& context, const ZeHashedString& name, bool& value,
                                     bool defaultValue);
+    /// A value transform of the parameter classes: the square root of the value (NaN below 0).
+    static double SqrtTransform(double value) noexcept;
 
     const ZeString& GetNameText() const noexcept { return m_name; }
     const ZeString& GetShortName() const noexcept { return m_shortName; }
