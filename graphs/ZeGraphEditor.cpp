@@ -72,7 +72,7 @@ void ZeGraphEditor::FireViewChanged()
 void ZeGraphEditor::AttachPaintControl(ZeGraph* graph)
 {
     if ((graph->flags & ZeGraph::kOwnPaintControl) != 0 && graph->paintControl == nullptr &&
-        ZeGetGlobalSettings().enable == 0)
+        ZeGetGlobalSettings().GetGpuMode() == 0)
     {
         graph->paintControl = new ZeGraphPaintControl(this, graph);
         PlacePaintControls();

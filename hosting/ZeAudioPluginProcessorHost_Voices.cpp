@@ -76,9 +76,12 @@ bool ZeAudioPluginProcessorHost::StartVoice(const ZeVoiceNote& voice, ZeVoiceSta
     ZeProcessorStateBlock* block = CurrentBlock(state);
     if (block == nullptr)
         return false;
+    // A module busy with its set-up ends the start at once: false lets the caller start the voice
+    // again later.
     const int32_t n = GetVoiceTargetCount();
     for (int32_t i = 0; i < n; ++i)
-        StartVoiceAt(voice, *block, i);
+        if (!StartVoiceAt(voice, *block, i))
+            return false;
     return true;
 }
 

@@ -23,8 +23,9 @@ ZE_KERNEL(void, interleaveFloatToPcm32, (int32_t* out, const float* const* chann
                                          int32_t channelCount, bool clip, float scale, int32_t startFrame));
 
 // The nearest step, for audio files: v = double(sample) × full scale (32767 for 16 bits, 8388607 for
-// 24), a NaN giving 0, limited to [−full scale − 1, full scale] and rounded to the nearest integer
-// (halves to even), the exact inverse of the import scales. out[i·channelCount + k] = sample
+// 24), a NaN giving 0, limited to [−full scale, full scale] (the sample limited to [−1, +1]) and
+// rounded to the nearest integer (halves to even), the exact inverse of the import scales. Only a
+// v that rounds to −full scale − 1 (the import of that lowest step) keeps it. out[i·channelCount + k] = sample
 // channels[k][i]; the 24-bit form stores three little-endian bytes a sample.
 ZE_KERNEL(void, interleaveFloatToPcmNearest16,
           (int16_t * out, const float* const* channels, int32_t frames, int32_t channelCount));

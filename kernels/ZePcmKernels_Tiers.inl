@@ -124,7 +124,9 @@ void interleaveFloatToPcm32(int32_t* out, const float* const* channels, int32_t 
 }
 namespace
 {
-/// The nearest step of x at full scale High (the lowest step -High - 1): NaN 0, the limits beyond.
+/// The nearest step of x at full scale High: NaN 0; the sample limited to [-1, +1], so -1.05 gives
+/// -High as +1.05 gives High. Only a sample that rounds to the lowest step -High - 1 (the import of
+/// that step) keeps it, so a loaded file saves bit for bit.
 template <int32_t High> ZE_LANE_INLINE int32_t NearestStep(float x) noexcept
 {
     const double v = static_cast<double>(x) * static_cast<double>(High);
@@ -132,8 +134,10 @@ template <int32_t High> ZE_LANE_INLINE int32_t NearestStep(float x) noexcept
         return 0;
     if (v >= High)
         return High;
-    if (v <= -High - 1)
-        return -High - 1;
+    if (v <= -High - 0.5)
+        return v > -High - 1.5 ? -High - 1 : -High;
+    if (v <= -High)
+        return -High;
     return _mm_cvtsd_si32(_mm_set_sd(v)); // halves to even, the processor's default rounding
 }
 
@@ -151,12 +155,15 @@ template <int32_t High> ZE_LANE_INLINE void StoreNearest(uint8_t* out, float x) 
 
 #if defined(__AVX2__)
 /// The nearest steps of four samples as four int32: the same double arithmetic as NearestStep (a NaN
-/// made 0 first, the limits applied before the rounding, which cannot cross them).
+/// made 0 first, the limits and the lowest step applied before the rounding, which cannot cross them).
 template <int32_t High> ZE_LANE_INLINE __m128i NearestSteps4(const float* in) noexcept
 {
     __m256d v = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(in)), _mm256_set1_pd(High));
     v = _mm256_and_pd(v, _mm256_cmp_pd(v, v, _CMP_ORD_Q));
-    v = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-High - 1.0)), _mm256_set1_pd(High));
+    const __m256d lowest = _mm256_and_pd(_mm256_cmp_pd(v, _mm256_set1_pd(-High - 0.5), _CMP_LE_OQ),
+                                         _mm256_cmp_pd(v, _mm256_set1_pd(-High - 1.5), _CMP_GT_OQ));
+    v = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-static_cast<double>(High))), _mm256_set1_pd(High));
+    v = _mm256_blendv_pd(v, _mm256_set1_pd(-High - 1.0), lowest);
     return _mm256_cvtpd_epi32(v);
 }
 

@@ -206,17 +206,20 @@ void EncodePCMFrames(uint8_t* bytes, const float* const* in, int32_t channels, i
 namespace
 {
 /// The stored integer whose import gives x back: x × scale rounded to the nearest integer, limited
-/// to [low, high]. The import multiplies by the float nearest 1 / scale, whose error stays far
+/// to [-high, high] (the sample limited to [-1, +1]); only a value that rounds to the lowest step
+/// -high - 1 keeps it. The import multiplies by the float nearest 1 / scale, whose error stays far
 /// below half a step at every value of the range, so rounding recovers the stored value exactly.
-template <int32_t Low, int32_t High> inline int32_t NearestStep(float x, double scale) noexcept
+template <int32_t High> inline int32_t NearestStep(float x, double scale) noexcept
 {
     const double v = static_cast<double>(x) * scale;
     if (!(v == v))
         return 0;
     if (v >= High)
         return High;
-    if (v <= Low)
-        return Low;
+    if (v <= -High - 0.5)
+        return v > -High - 1.5 ? -High - 1 : -High;
+    if (v <= -High)
+        return -High;
     return RoundToInt32(v);
 }
 
@@ -228,7 +231,7 @@ void EncodeExactFrames8(uint8_t* bytes, const float* const* in, int32_t channels
         const float* samples = in[c];
         uint8_t* o = bytes + c;
         for (int64_t f = 0; f < frames; ++f, o += channels)
-            *o = static_cast<uint8_t>(NearestStep<-128, 127>(samples[f], 127.0) + kZero8);
+            *o = static_cast<uint8_t>(NearestStep<127>(samples[f], 127.0) + kZero8);
     }
 }
 

@@ -83,7 +83,8 @@ public:
     int32_t op = 1;
     ZeBitmap image;
     ZeAlphaMask mask;
-    bool colorizeCollapsed = false;
+    /// A new item's colour adjustment box starts collapsed; a stored item without the key loads open.
+    bool colorizeCollapsed = true;
     ZeColorAdjustment colorAdjustment;
 
 protected:

@@ -13,7 +13,11 @@ struct ZeGlobalSettings
     static constexpr int32_t kMinimalFps = 10;
     static constexpr int32_t kMaximalFps = 100;
 
+    /// "Enable", the user's stored GPU choice (0 software, 1 full, 2 basic). Windows ask GetGpuMode.
     int32_t enable = 1;
+    /// Set for the rest of the process when an OpenGL context could not be made: new windows draw
+    /// in software while `enable` keeps the stored choice, so a later save writes it back unchanged.
+    bool gpuFailed = false;
     bool hdpi = true;
     int32_t fps = 40;
     bool enablePluginKeyboardInput = true;
@@ -49,6 +53,8 @@ struct ZeGlobalSettings
     /// "RenderTestFolder": the developers' render-test material (empty: the tools' default).
     ZeString renderTestFolder;
 
+    /// The GPU mode windows are made with: the stored choice, or 0 after a failed context.
+    int32_t GetGpuMode() const noexcept { return gpuFailed ? 0 : enable; }
     /// The frame timer's period: 1000 / FPS milliseconds.
     int32_t GetFramePeriod() const noexcept { return 1000 / (fps > 0 ? fps : 40); }
     /// The default "SampleRoot": the framework's default samples folder (ZeDefaultSamplesFolder).

@@ -86,7 +86,7 @@ ZeSdlGLWindow::~ZeSdlGLWindow()
 std::unique_ptr<ZeSdlGLWindow> ZeSdlGLWindow::Attach(ZeControl* window, uint32_t windowId)
 {
     ZeGlobalSettings& settings = ZeGetGlobalSettings();
-    if (settings.enable == 0 || window == nullptr)
+    if (settings.GetGpuMode() == 0 || window == nullptr)
         return nullptr;
     std::unique_ptr<ZeSdlGLWindow> gl(new ZeSdlGLWindow(window));
     try
@@ -95,7 +95,7 @@ std::unique_ptr<ZeSdlGLWindow> ZeSdlGLWindow::Attach(ZeControl* window, uint32_t
             throw ZeException(ZeString(), gl->m_drawer.GetErrorText());
         // The window paints through the OpenGL strategy from now on.
         window->paintDispatch = std::make_unique<ZeOpenGLPaintDispatch>(&gl->m_drawer);
-        gl->m_drawer.Setup(gl.get(), settings.enable != 2);
+        gl->m_drawer.Setup(gl.get(), settings.GetGpuMode() != 2);
         return gl;
     }
     catch (const ZeException& e)
@@ -103,7 +103,8 @@ std::unique_ptr<ZeSdlGLWindow> ZeSdlGLWindow::Attach(ZeControl* window, uint32_t
         gl->m_drawer.ReleaseContext();
         window->paintDispatch = std::make_unique<ZePaintDispatch>();
         window->flags.fullRepaint = false;
-        settings.enable = 0;
+        // Software for the rest of the process; the stored "Enable" stays the user's choice.
+        settings.gpuFailed = true;
         if (!g_toldUser)
         {
             g_toldUser = true;

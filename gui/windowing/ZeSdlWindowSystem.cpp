@@ -83,7 +83,7 @@ void ZeSdlWindowSystem::CreateNativeWindow(ZeControl* window)
     const ZeSize shown = window->GetShownSize();
     auto record = std::make_unique<NativeWindow>();
     record->window = window;
-    ZeSdlGL::SetOpenGLWindows(ZeGetGlobalSettings().enable != 0);
+    ZeSdlGL::SetOpenGLWindows(ZeGetGlobalSettings().GetGpuMode() != 0);
     // A window made for a host's window starts at its top-left corner, where the host places it.
     const ZePoint at = window->flags.focusOnShow ? ZePoint{} : window->position;
     record->id = ZeSdlVideo::CreateWindow(HandleOf(window), window->GetCaption().ToUTF8(), at.x, at.y, shown.width,

@@ -999,8 +999,13 @@ void ZeSynthesizer::Store(ZeStoreContext& context)
     ZeAudioPluginWithFX::Store(context);
 }
 
-bool ZeSynthesizer::StoreGlideGroup(ZeStoreContext& context)
+bool ZeSynthesizer::StoreGroup(ZeParameter* group, ZeStoreContext& context)
 {
+    if (!ZeAudioPluginWithFX::StoreGroup(group, context))
+        return false;
+    if (group != &glide)
+        return true;
+    // The glide panel's presets carry the glide shape with the group's parameters.
     m_glideShape.Store(context, ZeString("GlideShape"));
     ZeEnvelope& e = m_glideShape.GetEnvelope();
     if (!context.IsSaving() && (e.GetPointCount() < 2 || std::fabs(e.GetPoint(0).x) >= 1e-10))

@@ -194,8 +194,8 @@ public:
     void Store(ZeStoreContext& context) override;
     /// The instrument's own part before the plug-in's: sources, "Tuning", shapes, "ApplyADSR".
     void StoreInstrument(ZeStoreContext& context);
-    /// The glide group: its parameters, then the glide shape (repaired when damaged).
-    bool StoreGlideGroup(ZeStoreContext& context);
+    /// A group's parameters; the "Glide" group adds the glide shape (repaired when damaged).
+    bool StoreGroup(ZeParameter* group, ZeStoreContext& context) override;
     /// Set when the last load found a damaged "Tuning" buffer (and kept the default tuning).
     bool WasTuningDamaged() const noexcept { return m_tuningDamaged; }
 

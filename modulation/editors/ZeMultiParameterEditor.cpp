@@ -282,6 +282,13 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
         behaviour->AddCaptionButton(button);
         *buttons[i] = button;
     }
+    // A randomizing trigger takes its changes at once: the flag follows the switch.
+    randomizerButton->ChangeEvent.AddHandler(this,
+                                             [this](ZeControlEventArgs&)
+                                             {
+                                                 ZeLockGuard own(m_multi.GetLock(), true, 1);
+                                                 m_multi.UpdateImmediate();
+                                             });
     xyPadButton->ChangeEvent.AddHandler(this,
                                         [this](ZeControlEventArgs&)
                                         {
@@ -1161,6 +1168,7 @@ void ZeMultiParameterEditor::OnModeChanged(int32_t mode)
         ZeLockGuard own(m_multi.GetLock(), true, 1);
         m_multi.Mode = std::clamp(mode, 0, 4);
         m_modeChoice = m_multi.Mode;
+        m_multi.UpdateImmediate();
     }
     m_multi.ResetTransitionState();
     m_plugin->GetMultiParameters()->UpdateActive();

@@ -277,6 +277,11 @@ void ZeMultiParameter::AttachLinks()
 {
     ZeLockGuard guard(m_lock, true, 1);
     ZeParameterLinkOwner::AttachLinks();
+    UpdateImmediate();
+}
+
+void ZeMultiParameter::UpdateImmediate()
+{
     // A value that drives a target taking its changes at once takes its own changes at once too,
     // so that the target is not held back behind the value's timed application.
     bool immediate = false;

@@ -105,6 +105,10 @@ public:
     /// target has it, else cleared; a "Trigger" with Randomizer is Immediate whatever it drives.
     /// Throws "Could not acquire lock." when the lock cannot be taken.
     void AttachLinks() override;
+    /// Works "Value"'s Immediate behaviour out again from the links, the mode and Randomizer, as
+    /// AttachLinks does; the editor calls it after a change of the mode or of Randomizer. The
+    /// caller holds the multiparameter's lock.
+    void UpdateImmediate();
     /// Registers "Value", "Enabled" and "Visible" (and, when exposed, the timing parameters) with
     /// the plug-in's host list.
     void RegisterHostParameters();

@@ -89,7 +89,8 @@ double ExprSign(const double* x) noexcept
 
 const ZeExpressionOperator kOperators[ZeExpression::kOperatorCount] = {
     ExprUnary("-", 0, false, [](const double* x) { return -*x; }),
-    ExprUnary("!", 0, false, [](const double* x) { return ExprIsTrue(*x) ? 0.0 : 1.0; }),
+    // 1 only when abs(x) < 1e-10: a NaN is not near zero, so "!" of a NaN is 0.
+    ExprUnary("!", 0, false, [](const double* x) { return std::fabs(*x) < kExprTolerance ? 1.0 : 0.0; }),
     ExprBinary("+", 40, false, [](const double* x, const double* y) { return *x + *y; }),
     ExprBinary("-", 40, false, [](const double* x, const double* y) { return *x - *y; }),
     ExprBinary("*", 30, false, [](const double* x, const double* y) { return *x * *y; }),

@@ -23,6 +23,7 @@
 #include "plugin/core/ZeChannelModes.h"
 #include "plugin/core/ZeLiveAGC.h"
 #include "plugin/core/ZeParameterListCheck.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
@@ -757,6 +758,8 @@ void ZeAudioPlugin::ResolveChannels()
     }
     m_activeChannels = std::min(p, f);
     m_processedChannels = p;
+    if (m_parent == nullptr)
+        GetSharedState().midSide = info.midSide;
     UpdateRoadLayout();
 }
 

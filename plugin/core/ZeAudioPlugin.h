@@ -1268,8 +1268,9 @@ public:
     virtual void EndCreateMeters() {}
     /// The meters panel's periodic update (GUI thread, each frame).
     void UpdateMeterDisplays();
-    /// Deletes the meters panel under the meter lock, keeping its record.
-    void DestroyMeters() noexcept;
+    /// Deletes the meters panel under the meter lock, keeping its record. A plug-in with meters of
+    /// its own tears them down in its override, then calls this one.
+    virtual void DestroyMeters() noexcept;
     /// The standard meters; null before the first editor or record.
     ZePluginMeterSet* GetMeterSet() const noexcept { return m_meterSet.get(); }
     ZePluginMeterSet& EnsureMeterSet();

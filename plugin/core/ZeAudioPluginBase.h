@@ -294,7 +294,8 @@ public:
     /// Every Stored parameter of the list stores itself (force off), in list order.
     void StoreParameterList(ZeStoreContext& context);
     /// Stores the group parameter and the parameters of its group; false when it is not listed.
-    bool StoreGroup(ZeParameter* group, ZeStoreContext& context);
+    /// Group presets come here, so an override adds what a group carries beyond its parameters.
+    virtual bool StoreGroup(ZeParameter* group, ZeStoreContext& context);
     /// Resets the group parameter and the parameters of its group to their defaults
     /// (ZeParameter::ResetToDefault); false when it is not listed.
     bool ResetGroup(ZeParameter* group);

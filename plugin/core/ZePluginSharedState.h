@@ -26,6 +26,9 @@ struct ZePluginSharedState
     /// the first one; the load report shows them.
     ZeString loadErrorText;
     ZeString loadErrorContext;
+    /// The root plug-in's channel mode carries mid and side in place of left and right (set at
+    /// every set-up); the meters name their two channels after it.
+    bool midSide = false;
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
     /// The shape parameters the oscillator shapes offer (all on): step sequencer, custom shape,

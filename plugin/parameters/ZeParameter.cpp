@@ -489,6 +489,11 @@ void ZeValueParameter::StoreAttribute_Int(ZeStoreContext& context, const ZeStrin
     StoreAttribute_Int(context, ZeHashedString(name), value, defaultValue);
 }
 
+double ZeValueParameter::SqrtTransform(double value) noexcept
+{
+    return std::sqrt(value);
+}
+
 void ZeValueParameter::StoreAttribute_Bool(ZeStoreContext& context, const ZeString& name, bool& value,
                                            bool defaultValue)
 {

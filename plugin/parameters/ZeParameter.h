@@ -348,7 +348,8 @@ protected:
         static_cast<uint32_t>(ZeParameterFlag::Automatable) | static_cast<uint32_t>(ZeParameterFlag::MarksOwner) |
         static_cast<uint32_t>(ZeParameterFlag::Stored) | static_cast<uint32_t>(ZeParameterFlag::AlwaysStored) |
         static_cast<uint32_t>(ZeParameterFlag::Randomizable) | static_cast<uint32_t>(ZeParameterFlag::SendsAutomation) |
-        static_cast<uint32_t>(ZeParameterFlag::Enabled) | static_cast<uint32_t>(ZeParameterFlag::Visible);
+        static_cast<uint32_t>(ZeParameterFlag::Enabled) | static_cast<uint32_t>(ZeParameterFlag::Visible) |
+        static_cast<uint32_t>(ZeParameterFlag::EndsGroup);
 
     uint32_t m_flags = kDefaultFlags;
     double m_appliedValue = -1.0;
@@ -440,6 +441,8 @@ public:
                                    int32_t defaultValue);
     static void StoreAttribute_Bool(ZeStoreContext& context, const ZeHashedString& name, bool& value,
                                     bool defaultValue);
+    /// A value transform of the parameter classes: the square root of the value (NaN below 0).
+    static double SqrtTransform(double value) noexcept;
 
     const ZeString& GetNameText() const noexcept { return m_name; }
     const ZeString& GetShortName() const noexcept { return m_shortName; }

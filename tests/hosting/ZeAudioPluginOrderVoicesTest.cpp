@@ -2,6 +2,7 @@
 // built under, the selector plays the module latched at the voice's start.
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -107,4 +108,26 @@ TEST(ZeAudioPluginOrderVoicesTest, TheSelectorPlaysTheModuleLatchedAtTheVoicesSt
     // A state that latched nothing ends.
     std::unique_ptr<ZeVoiceState> unstarted = selector.CreateVoiceState();
     EXPECT_EQ(Render(selector, note, *unstarted, buffers, 8), 3);
+}
+
+// A module busy with its set-up elsewhere makes the voice's start answer false, so that the caller
+// starts the voice again; once the module is free the start succeeds.
+TEST(ZeAudioPluginOrderVoicesTest, AStartMeetingABusyModuleAnswersFalse)
+{
+    ZeTestHost test(new ZeOrderTestPlugin());
+    auto& order = static_cast<ZeOrderTestPlugin&>(test.plugin());
+    order.AddModuleLast(ZeVoiceCounterTestType());
+    order.AddModuleLast(ZeVoiceDoubleTestType());
+    const ZeVoiceNote note;
+    std::unique_ptr<ZeVoiceState> state = order.CreateVoiceState();
+    for (const int32_t busyModule : {0, 1})
+    {
+        SCOPED_TRACE(busyModule);
+        const ZeLockHeldElsewhere busy(order.GetModule(busyModule).GetPlugin().GetPluginLock());
+        EXPECT_FALSE(order.StartVoice(note, state.get()));
+    }
+    EXPECT_TRUE(order.StartVoice(note, state.get()));
+    VoiceBuffers buffers(16);
+    ASSERT_EQ(Render(order, note, *state, buffers, 16), 0);
+    EXPECT_EQ(buffers.out[0][0], 2.0f);
 }

@@ -197,7 +197,9 @@ int32_t PlainNearest(float s, int32_t high)
     const double v = static_cast<double>(s) * high;
     if (std::isnan(v))
         return 0;
-    return static_cast<int32_t>(std::lrint(std::clamp(v, -high - 1.0, static_cast<double>(high))));
+    if (v <= -high - 0.5 && v > -high - 1.5)
+        return -high - 1; // the lowest step's own import keeps it
+    return static_cast<int32_t>(std::lrint(std::clamp(v, -static_cast<double>(high), static_cast<double>(high))));
 }
 } // namespace
 
@@ -219,6 +221,12 @@ TEST(ZePcmKernelsTest, NearestStepsMatchThePlainLoopOnEveryTier)
                              2.5f / 8388607.0f,
                              32766.5f / 32767.0f,
                              -32767.5f / 32767.0f,
+                             -32768.0f / 32767.0f,
+                             -32768.4f / 32767.0f,
+                             -32768.6f / 32767.0f,
+                             -8388608.0f / 8388607.0f,
+                             -1.05f,
+                             -2.0f,
                              1.0f - 1e-7f,
                              -1.0f - 1e-7f,
                              1e-30f};

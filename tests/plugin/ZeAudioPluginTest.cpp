@@ -9,6 +9,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeChannelModes.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/state/ZePluginGlobalOptions.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
@@ -819,6 +820,22 @@ TEST(ZeAudioPluginTest, ChannelModesWithACopyingPlugin)
     narrow->SetChannelMode(11);
     ZeTestHost host(narrow);
     EXPECT_EQ(host.plugin().GetActiveChannelMode(), 0) << "a stereo-only plug-in runs surround as mode 0";
+}
+
+// The set-up hands the mode's mid/side column to the record the chain shares, so that the meters
+// name mid and side in "Mid", "Side", "Mid + Side" and their zeroed forms.
+TEST(ZeAudioPluginTest, TheChannelModesMidSideColumnReachesTheSharedState)
+{
+    for (int32_t mode = 0; mode < ZeChannelModeInfo::kCount; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->GetSharedState().midSide = !ZeGetChannelModeInfo(mode).midSide;
+        plugin->SetChannelMode(mode);
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetSharedState().midSide, ZeGetChannelModeInfo(mode).midSide);
+        EXPECT_EQ(host.plugin().GetSharedState().midSide, (mode >= 3 && mode <= 5) || mode == 9 || mode == 10);
+    }
 }
 
 TEST(ZeAudioPluginTest, ChannelModesCarryTheirNamesShortNamesAndDescriptions)

@@ -20,6 +20,7 @@ struct GroupPlugin : ZeGainTestPlugin
         glide.SetLayoutFlags(ZeGroupParameter::kEnableButton);
         time.SetupRange(this, ZeString("Time"), ZeString(), ZeString(), 0.0, 1.0, 0.2);
         tab.Setup(this, ZeString("Page"), ZeString(), ZeString(), 0);
+        tab.SetFlag(ZeParameterFlag::EndsGroup, false);
         depth.SetupRange(this, ZeString("Depth"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
         echo.Setup(this, ZeString("Echo"), ZeString(), ZeString(), false);
         echo.SetFlag(ZeParameterFlag::EndsGroup, true);

@@ -876,3 +876,11 @@ TEST(ZeParameterTest, ARealKnobsPressAndReleaseReachTheHostAsTheParametersTouch)
     ASSERT_NE(press, kinds.end());
     EXPECT_NE(std::find(press, kinds.end(), 3), kinds.end()) << "a release after the press";
 }
+
+TEST(ZeParameterTest, TheSquareRootValueTransform)
+{
+    const double cases[][2] = {{0.0, 0.0}, {1.0, 1.0}, {2.25, 1.5}, {1e-10, 1e-5}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ZeValueParameter::SqrtTransform(c[0]), c[1]) << c[0];
+    EXPECT_TRUE(std::isnan(ZeValueParameter::SqrtTransform(-1.0)));
+}

@@ -48,13 +48,16 @@ ZeE2EHome::~ZeE2EHome()
 
 ZeE2EGpuMode::ZeE2EGpuMode(int32_t mode)
     : m_kept(ZeGetGlobalSettings().enable)
+    , m_keptFailed(ZeGetGlobalSettings().gpuFailed)
 {
     ZeGetGlobalSettings().enable = mode;
+    ZeGetGlobalSettings().gpuFailed = false;
 }
 
 ZeE2EGpuMode::~ZeE2EGpuMode()
 {
     ZeGetGlobalSettings().enable = m_kept;
+    ZeGetGlobalSettings().gpuFailed = m_keptFailed;
 }
 
 void ZeE2EPumpMessages(ZeWindowSystem& system, int32_t ms)

@@ -60,7 +60,7 @@ private:
 };
 
 /// The process's drawing mode ("Enable" of the GPU settings: 0 software, 1 OpenGL with a frame
-/// buffer, 2 OpenGL without) for the scope, restored afterwards.
+/// buffer, 2 OpenGL without) for the scope, with no failed context recorded, restored afterwards.
 class ZeE2EGpuMode
 {
 public:
@@ -71,6 +71,7 @@ public:
 
 private:
     int32_t m_kept;
+    bool m_keptFailed;
 };
 
 /// Runs the window system's messages for the milliseconds, in turns 5 ms apart (no posted events:

@@ -308,7 +308,7 @@ TEST(ZeAudioFileExchangeTest, EightBitFilesCentreOnTheUnsignedZero)
     b.SetBits(8);
     const std::string path = folder.Path("eight.wav");
     b.SaveWAVE(ZeString::FromUTF8(path), ZeString());
-    EXPECT_EQ(DataBytes(ReadFileBytes(path)), Bytes({128, 255, 1, 160, 96, 255, 0}));
+    EXPECT_EQ(DataBytes(ReadFileBytes(path)), Bytes({128, 255, 1, 160, 96, 255, 1}));
 
     // Read back, every byte gives (byte - 128) / 127 again: silence stays silence.
     ZeSampleBuffer back;
@@ -317,7 +317,7 @@ TEST(ZeAudioFileExchangeTest, EightBitFilesCentreOnTheUnsignedZero)
     EXPECT_EQ(back.GetChannel(0)[0], 0.0f);
     EXPECT_EQ(back.GetChannel(0)[1], 1.0f);
     EXPECT_EQ(back.GetChannel(0)[2], -1.0f);
-    EXPECT_EQ(back.GetChannel(0)[6], -128.0f * static_cast<float>(1.0 / 127.0));
+    EXPECT_EQ(back.GetChannel(0)[6], -1.0f) << "an overdriven sample is limited to -1";
 
     // libsndfile reads our silence as 0.
     const SndInfo sf = ReadWithLibsndfile(path);
@@ -911,5 +911,67 @@ TEST(ZeAudioFileExchangeTest, RecordedAndSavedBufferHoldTheSameSampleBytes)
         const Bytes a = DataChunk(recorded), b = DataChunk(image);
         ASSERT_EQ(a.size(), static_cast<size_t>(frames * channels * (c.bits / 8)));
         EXPECT_EQ(a, b);
+    }
+}
+
+// Overdriven samples are limited to [-1, +1] before they are stored, so both writers clip the two
+// signs to mirror steps: -1.05 gives -32767 / -8388607 / byte 1 as +1.05 gives 32767 / 8388607 /
+// byte 255, and a file read back holds exactly -1 and +1.
+TEST(ZeAudioFileExchangeTest, OverdrivenSamplesClipToTheSameStepOnBothSides)
+{
+    const float overdriven[] = {1.05f, -1.05f, 2.0f, -2.0f, 3.0f, -3.0f};
+    const int32_t frames = static_cast<int32_t>(std::size(overdriven));
+    struct Case
+    {
+        const char* name;
+        int32_t bits;
+        int32_t high; // the stored step of +1; -1 is its negative
+    };
+    const Case cases[] = {{"8-bit", 8, 127}, {"16-bit", 16, 32767}, {"24-bit", 24, 8388607}};
+    ZeSampleBuffer source;
+    source.SetFormat(1, 48000.0, frames, false);
+    std::copy(std::begin(overdriven), std::end(overdriven), source.GetChannel(0));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeMemoryStream recorded;
+        {
+            ZeWaveStreamWriter writer;
+            writer.Open(recorded, 1, 48000.0, c.bits, false);
+            writer.Write(source);
+            writer.Close();
+        }
+        ZeSampleBuffer saved;
+        saved.SetFormatLike(source, false);
+        std::copy(std::begin(overdriven), std::end(overdriven), saved.GetChannel(0));
+        saved.SetBits(c.bits);
+        saved.SetFloat(false);
+        ZeMemoryStream image;
+        saved.WriteWAVE(image, ZeString());
+        const Bytes writers[2] = {DataChunk(recorded), DataChunk(image)};
+        for (const Bytes& data : writers)
+        {
+            ASSERT_EQ(data.size(), static_cast<size_t>(frames * (c.bits / 8)));
+            for (int32_t i = 0; i < frames; ++i)
+            {
+                SCOPED_TRACE(overdriven[i]);
+                int32_t step = 0;
+                if (c.bits == 8)
+                    step = static_cast<int32_t>(data[static_cast<size_t>(i)]) - 128;
+                else if (c.bits == 16)
+                    step = static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+                else
+                    step = static_cast<int32_t>(static_cast<uint32_t>(data[3 * i] << 8 | data[3 * i + 1] << 16 |
+                                                                      data[3 * i + 2] << 24)) >>
+                           8;
+                EXPECT_EQ(step, overdriven[i] > 0 ? c.high : -c.high);
+            }
+        }
+        image.Seek(0, ZeSeekOrigin::Begin);
+        ZeSampleBuffer back;
+        back.ReadWAVE(image);
+        ASSERT_EQ(back.GetLength(), frames);
+        for (int32_t i = 0; i < frames; ++i)
+            EXPECT_NEAR(back.GetChannel(0)[i], overdriven[i] > 0 ? 1.0f : -1.0f, 1e-6f) << overdriven[i];
     }
 }

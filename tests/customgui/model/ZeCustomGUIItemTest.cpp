@@ -88,10 +88,11 @@ TEST_F(ZeCustomGUIItemTest, StoredFormOfEachKindAndGroup)
         {"Button", false, 4, "", "PresetText"},
         {"Button", false, 5, "Template= Resize=1", ""},
         {"Button", false, 9, "", "PresetRect"},
-        {"Image", true, 0, "Name= ImageID= ItemColor=7F7F7FFF Pos=0,0 Size=256,256 Type=Image",
+        {"Image", true, 0, "Name= ImageID= ItemColor=7F7F7FFF Pos=0,0 Size=256,256 Type=Image ColorizeCollapsed=1",
          "Preset PresetColorize PresetShadow Image Mask"},
-        {"Image", false, 0, "Type=Image", "Preset PresetColorize PresetShadow Image Mask"},
+        {"Image", false, 0, "Type=Image ColorizeCollapsed=1", "Preset PresetColorize PresetShadow Image Mask"},
         {"Image", false, 1, "", "PresetShadow"},
+        {"Image", false, 2, "ColorizeCollapsed=1", ""},
         {"Knob", true, 0,
          "Name= ImageID= ItemColor=7F7F7FFF Pos=0,0 Size=256,256 Type=Knob ColorizeCollapsed=1 ShowName=1 "
          "UnitsFont=Background units UnitsInsideFont=Units in knobs UnitsInsideBgDepth=0.8 Template=",
@@ -275,6 +276,11 @@ TEST_F(ZeCustomGUIItemTest, MissingKeysLoadTheStoreDefaultsNotTheNewItemValues)
     EXPECT_EQ(knob.unitsInsideFont, 2);
     EXPECT_DOUBLE_EQ(knob.unitsInsideBgDepth, 1.0);
     EXPECT_FALSE(knob.colorizeCollapsed);
+    // A new Image's colour adjustment box starts collapsed; a stored one without the key is open.
+    EXPECT_TRUE(ZeCustomGUIImageItem().colorizeCollapsed);
+    ZeCustomGUIImageItem image;
+    Load(image, empty, true, 0);
+    EXPECT_FALSE(image.colorizeCollapsed);
     EXPECT_TRUE(knob.enabled);
     EXPECT_TRUE(knob.showHelp);
     EXPECT_EQ(knob.target, -1);

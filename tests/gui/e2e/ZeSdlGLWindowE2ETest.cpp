@@ -5,15 +5,19 @@
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeSdlGLContext.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeE2ESupport.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -54,6 +58,24 @@ struct Scene
         system.ShowNativeWindow(&window);
     }
     void Pump(int32_t ms) { ZeE2EPumpMessages(system, ms); }
+};
+
+/// A native window made without OpenGL support, which cannot take a context, and a control for it.
+struct PlainWindow
+{
+    PlainWindow()
+    {
+        ZeSdlGL::SetOpenGLWindows(false);
+        id = ZeSdlVideo::CreateWindow(7, "plain", 0, 0, 40, 30, true);
+    }
+    ~PlainWindow()
+    {
+        if (id != 0)
+            ZeSdlVideo::DestroyWindow(id);
+    }
+    uint32_t id = 0;
+    ZeControl root{ZeControl::RootTag::Root, nullptr};
+    guitest::ColorBox window{&root, "P", ZeColor::FromRGBA(1, 2, 3, 255)};
 };
 
 TEST(ZeSdlGLWindowE2E, EnableOnePaintsTheWindowThroughOpenGL)
@@ -159,25 +181,23 @@ TEST(ZeSdlGLWindowE2E, AFailedContextSwitchesTheProcessToSoftwareAndTellsTheUser
         GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
     ZeSdlGLWindow::ResetToldUserForTests();
     ZeTestMessageBoxes::Clear();
-    // A window made without OpenGL support cannot take a context.
-    ZeSdlGL::SetOpenGLWindows(false);
-    const uint32_t plain = ZeSdlVideo::CreateWindow(7, "plain", 0, 0, 40, 30, true);
-    ASSERT_NE(plain, 0u);
-    ZeControl root{ZeControl::RootTag::Root, nullptr};
-    guitest::ColorBox window{&root, "P", ZeColor::FromRGBA(1, 2, 3, 255)};
+    PlainWindow plainWindow;
+    ASSERT_NE(plainWindow.id, 0u);
+    const uint32_t plain = plainWindow.id;
+    guitest::ColorBox& window = plainWindow.window;
     EXPECT_EQ(ZeSdlGLWindow::Attach(&window, plain), nullptr);
-    EXPECT_EQ(ZeGetGlobalSettings().enable, 0);
+    EXPECT_EQ(ZeGetGlobalSettings().GetGpuMode(), 0);
+    EXPECT_EQ(ZeGetGlobalSettings().enable, 1) << "the stored choice stays";
     EXPECT_FALSE(window.flags.fullRepaint);
     ASSERT_NE(window.paintDispatch, nullptr);
     EXPECT_EQ(dynamic_cast<ZeOpenGLPaintDispatch*>(window.paintDispatch.get()), nullptr);
     // A second failure (after someone turned OpenGL back on) is not told again.
-    ZeGetGlobalSettings().enable = 1;
+    ZeGetGlobalSettings().gpuFailed = false;
     EXPECT_EQ(ZeSdlGLWindow::Attach(&window, plain), nullptr);
     const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind(ZeSdlGLWindow::kOutOfGpuResources, 0), 0u) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find("Error initializing OpenGL pixel format. "), std::string::npos) << boxes[0].text;
-    ZeSdlVideo::DestroyWindow(plain);
 
     // Windows made after the switch paint through software.
     scene.Open();
@@ -232,6 +252,42 @@ void WithAttachedWindow(uint32_t number, const char* id, ZeColor fill,
     }
     ZeDrawerOpenGL::ShutdownGlobal();
     ZeSdlVideo::Shutdown();
+}
+
+// The fallback after a failed context lasts for the process only: "GPU.xml" keeps the user's choice
+// through a later save of any other setting, so the next start tries OpenGL again.
+TEST(ZeSdlGLWindowE2E, AFailedContextLeavesTheStoredChoiceToTheNextSave)
+{
+    ZeE2EGpuMode mode(1);
+    Scene scene;
+    if (!scene.ready)
+        GTEST_SKIP() << "Xvfb could not be started and no DISPLAY is set";
+    const ZeGlobalSettings kept = ZeGetGlobalSettings();
+    ZeSdlGLWindow::ResetToldUserForTests();
+    ZeTestMessageBoxes::Clear();
+    ZeTestTempFolder folder;
+    const std::string file = folder.Path() + "/GPU.xml";
+    std::ofstream(file) << "<GPU Enable=\"2\"/>";
+    {
+        ZeWindows windows(ZeString::FromUTF8(file));
+        ASSERT_EQ(ZeGetGlobalSettings().enable, 2);
+        {
+            PlainWindow plain;
+            ASSERT_NE(plain.id, 0u);
+            EXPECT_EQ(ZeSdlGLWindow::Attach(&plain.window, plain.id), nullptr);
+        }
+        EXPECT_EQ(ZeGetGlobalSettings().GetGpuMode(), 0);
+        // Another setting changes and is saved (as the settings windows do).
+        ZeGetGlobalSettings().tabletMode = true;
+        windows.SaveSettings();
+    }
+    EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 1u);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Enable=\"2\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("TabletMode="), std::string::npos) << text.str();
+    ZeGetGlobalSettings() = kept;
 }
 
 TEST(ZeSdlGLWindowE2E, AnExceptionWhilePaintingEndsTheFrame)

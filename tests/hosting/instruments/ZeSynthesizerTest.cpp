@@ -854,11 +854,11 @@ TEST(ZeSynthesizerTest, StoredStateRoundTripsAndRepairs)
     auto group = std::make_unique<ZeXMLElement>();
     ZeStoreContext saving{ZeStoreContext::kSaving, group.get()};
     s.GetGlideShape().GetEnvelope().RemovePoint(1);
-    s.StoreGlideGroup(saving);
+    s.StoreGroup(&s.glide, saving);
     ZeEnvelope& e = other.synth().GetGlideShape().GetEnvelope();
     ZeStoreContext loading{0, group.get()};
     e.Reset(0.3, 0.3);
-    other.synth().StoreGlideGroup(loading);
+    other.synth().StoreGroup(&other.synth().glide, loading);
     EXPECT_EQ(e.GetPointCount(), 2);
     EXPECT_NEAR(other.synth().GetGlideShape().Evaluate(0.5), 0.5, 1e-9);
 }
@@ -1577,3 +1577,36 @@ TEST(ZeSynthesizerTest, PanelPresetsAndTabHelps)
     EXPECT_NE(s.timbreInitial64.GetHelpText().ToUTF8().find("for the timbre controller.Enabling"), std::string::npos);
 }
 } // namespace synth_test
+
+// The glide panel's presets go through the group's preset object, which stores the group through
+// the plug-in: the instrument's own group store adds the glide shape, so a saved glide preset holds
+// "GlideShape" and loading it brings the shape back. Other groups' presets hold no shape.
+TEST(ZeSynthesizerTest, GlidePresetsCarryTheGlideShape)
+{
+    synth_test::Rig rig;
+    ZeSineSynthTestPlugin& s = rig.synth();
+    ASSERT_NE(s.glide.GetPresetManager(), nullptr);
+    ZeEnvelope& shape = s.GetGlideShape().GetEnvelope();
+    shape.ResetWithMiddle(0.0, 0.8, 1.0);
+    std::vector<double> heights;
+    for (int32_t i = 0; i < shape.GetPointCount(); ++i)
+        heights.push_back(shape.GetPoint(i).y);
+    ASSERT_GT(heights.size(), 2u);
+    ZeXMLElement preset(ZeString("Preset"));
+    ASSERT_TRUE(s.glide.GetPresetManager()->GetPresetObject().SavePreset(preset, 0, nullptr, true, ZeString()));
+    EXPECT_NE(preset.FindSubItem(ZeString("GlideShape")), nullptr);
+
+    shape.Reset(0.0, 1.0);
+    ASSERT_TRUE(s.glide.GetPresetManager()->GetPresetObject().LoadPreset(preset, nullptr));
+    ASSERT_EQ(shape.GetPointCount(), static_cast<int32_t>(heights.size())) << "the preset brings the shape back";
+    for (int32_t i = 0; i < shape.GetPointCount(); ++i)
+        EXPECT_NEAR(shape.GetPoint(i).y, heights[static_cast<size_t>(i)], 1e-9) << i;
+
+    for (ZeGroupParameter* other : {&s.panelSmoothing, &s.panelHarmony})
+    {
+        ASSERT_NE(other->GetPresetManager(), nullptr);
+        ZeXMLElement elsewhere(ZeString("Preset"));
+        ASSERT_TRUE(other->GetPresetManager()->GetPresetObject().SavePreset(elsewhere, 0, nullptr, true, ZeString()));
+        EXPECT_EQ(elsewhere.FindSubItem(ZeString("GlideShape")), nullptr) << other->GetNameText().ToUTF8();
+    }
+}

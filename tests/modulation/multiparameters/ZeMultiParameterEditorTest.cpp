@@ -1513,3 +1513,32 @@ TEST(ZeMultiParameterEditorTest, ARangeControlAnnouncesItsLinksHostFace)
     EXPECT_EQ(plugin->GetRecord(other)->lastValue, otherBefore);
     ZeMultiParameterEditor::CloseAll(plugin);
 }
+
+// "Value" takes its changes at once exactly while the multiparameter is a randomizing trigger (its
+// targets here do not): the flag follows a change of the mode and of the Randomizer switch made
+// after the links were attached.
+TEST(ZeMultiParameterEditorTest, TheValuesImmediateFlagFollowsTheModeAndTheRandomizerSwitch)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(0);
+    m.AddLink(rig.Target(0));
+    m.AttachLinks();
+    const bool byTargets = m.Value.HasFlag(ZeParameterFlag::Immediate);
+    ASSERT_FALSE(byTargets) << "the target takes its changes through the timed road";
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    editor.OnModeChanged(ZeMultiParameter::kTrigger);
+    EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "a trigger without Randomizer";
+    m.Randomizer = true;
+    editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_TRUE(m.Value.HasFlag(ZeParameterFlag::Immediate)) << "Randomizer switched on";
+    editor.OnModeChanged(ZeMultiParameter::kNormal);
+    EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "back to Normal";
+    editor.OnModeChanged(ZeMultiParameter::kTrigger);
+    m.Randomizer = true;
+    editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_TRUE(m.Value.HasFlag(ZeParameterFlag::Immediate)) << "a randomizing trigger again";
+    m.Randomizer = false;
+    editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "Randomizer switched off";
+}

@@ -189,7 +189,6 @@ TEST(ZeExpression, NaNCountsAsFalse)
 {
     ZeExpressionVariables vars;
     vars.Add(ZeString("n"), std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(Eval("!n", vars), 1.0);
     EXPECT_EQ(Eval("n&&1", vars), 0.0);
     EXPECT_EQ(Eval("n||0", vars), 0.0);
     EXPECT_EQ(Eval("n^^1", vars), 1.0);
@@ -346,6 +345,9 @@ TEST(ZeExpression, ComparisonsAndGuardedOperatorsWithANaNOperand)
         {"(0-1)^0.5==5", 0}, // abs(NaN) < 1e-10 is false
         {"n==n", 0},
         {"n!=n", 0}, // abs(NaN) >= 1e-10 is false too
+        {"!n", 0},   // 1 only when abs(x) < 1e-10, which a NaN is not
+        {"!!n", 1},
+        {"!(n-n)", 0},
         {"n<1", 0},
         {"n<=1", 0},
         {"n>1", 0},

@@ -219,6 +219,38 @@ TEST(ZePluginMetersTest, TheMetersRecordOutlivesThePanel)
     plugin.DestroyPluginWindow();
 }
 
+namespace
+{
+/// A plug-in with a meter of its own, torn down with the standard ones.
+struct OwnMetersPlugin : ZeGainTestPlugin
+{
+    void AddCustomMeters() override { ++built; }
+    void DestroyMeters() noexcept override
+    {
+        ++destroyed;
+        ZeGainTestPlugin::DestroyMeters();
+    }
+    int32_t built = 0;
+    int32_t destroyed = 0;
+};
+} // namespace
+
+TEST(ZePluginMetersTest, ClosingTheEditorTearsDownAPluginsOwnMeters)
+{
+    PluginMetersEditorScope scope;
+    auto* raw = new OwnMetersPlugin();
+    ZeTestHost host(raw);
+    raw->m_meterKinds = ZeAudioPlugin::kMeterOutput;
+    raw->m_hasRightPanel = true;
+    raw->m_metersInRightPanel = true;
+    raw->ShowEditor();
+    ASSERT_EQ(raw->built, 1);
+    const int32_t before = raw->destroyed; // building clears any earlier panel first
+    raw->DestroyPluginWindow();
+    EXPECT_EQ(raw->destroyed, before + 1) << "the editor's teardown reaches the override";
+    EXPECT_EQ(raw->GetMeterSet()->meters, nullptr) << "and the standard meters go too";
+}
+
 // [SECTION] slots -----------------------------------------------------------------------------------
 
 namespace
