@@ -29,5 +29,5 @@ std::unique_ptr<ZeAudioPluginEditorInterface> ZeSynthesizer::CreateEditorObject(
 void ZeSynthesizerEditor::BuildPluginEditor(ZeControl* client)
 {
     ZeAudioPluginEditor::BuildPluginEditor(client);
-    m_plugin.CreateEditorHook(client);
+    CreateEditorHook(client);
 }

@@ -9,6 +9,18 @@
 #include "hosting/multiband/ZeAudioPluginMB.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 
+#include <memory>
+#include <vector>
+
+class ZeAnalyzerView;
+class ZeBandGraph;
+class ZeBandMenu;
+class ZeCaptionButton;
+class ZeCollapsiblePanel;
+class ZePanel;
+struct ZeBandGraphEventArgs;
+struct ZeDocumentationContext;
+
 /// The editor of a ZeAudioPluginListBase: the plug-in editor with the build steps of its kind. Made by
 /// ZeAudioPluginListBase::CreateEditorObject; see ZeAudioPluginEditor for its ownership. GUI thread.
 class ZeAudioPluginListBaseEditor : public ZeAudioPluginEditor
@@ -84,15 +96,22 @@ protected:
     ZeAudioPluginMulti& m_plugin;
 };
 
-/// The editor of a ZeAudioPluginMB: the plug-in editor with the build steps of its kind. Made by
-/// ZeAudioPluginMB::CreateEditorObject; see ZeAudioPluginEditor for its ownership. GUI thread.
+/// The editor of a ZeAudioPluginMB: the band graph and its view, the band panels with each band
+/// plug-in's editor, the master panel, the global controls, the band menu and the crossover
+/// analyzer's windows. Made by ZeAudioPluginMB::CreateEditorObject; see ZeAudioPluginEditor for its
+/// ownership. GUI thread.
 class ZeAudioPluginMBEditor : public ZeAudioPluginEditor
 {
 public:
-    explicit ZeAudioPluginMBEditor(ZeAudioPluginMB& plugin)
-        : ZeAudioPluginEditor(plugin)
-        , m_plugin(plugin)
+    /// Connects the band graph's events and fills it from the plug-in's bands; the editor follows
+    /// the crossover type from then on.
+    explicit ZeAudioPluginMBEditor(ZeAudioPluginMB& plugin);
+    ~ZeAudioPluginMBEditor() override;
+
+    /// The multiband plug-in's editor object, made through the plug-in when it has none yet.
+    static ZeAudioPluginMBEditor& Of(ZeAudioPluginMB& plugin)
     {
+        return static_cast<ZeAudioPluginMBEditor&>(ZeAudioPluginEditor::Of(plugin));
     }
 
     /// The band graph, the band panels with each band plug-in's editor, the master panel and the
@@ -104,10 +123,87 @@ public:
     /// The settings window with the multiband panel "Dry/Wet affects..."
     /// (hosting/multiband/editors/ZeMultibandSettingsPanel.cpp).
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// The bands changed: InitBandGraph.
+    void OnStructureChanged() override { InitBandGraph(); }
+    /// RefreshBandGraphView.
+    void OnPeriodicUpdate() override { RefreshBandGraphView(); }
+    /// The crossover panel and the master's enable button show the loaded switches.
+    void OnStateLoaded() override;
+
+    // ---- band graph (hosting/multiband/editors/ZeAudioPluginMB_Editor.cpp) ----
+    /// Rebuilds the band graph's handles, bands and switches from the band layout.
+    void InitBandGraph();
+    /// The band graph view's x range, x texts and graphs for the crossover type.
+    void ConfigureBandGraph();
+    /// The band menu for the band under the point (editor coordinates of the view); none there:
+    /// nothing, an open menu stays.
+    void OnBandGraphMenu(ZePoint point);
+    /// The band graph view's documentation step: a band menu built for no band, documented as a
+    /// pop-up of the page and deleted again (nothing outside a documentation run).
+    void DocumentBandMenu(ZeDocumentationContext* context);
+    /// A band graph switch: 0 mute, 1 solo, 2 bypass.
+    void OnBandSwitchClicked(int32_t band, int32_t kind);
+    /// Selects the band: its panel shows, and while the editor is shown its meters and the graph
+    /// follow. Nothing without an editor window.
+    void SelectBand(int32_t band);
+    void SelectPreviousBand();
+    void SelectNextBand();
+    /// Loads DefaultBandState into the band's plug-in (after the confirmation when it is on).
+    void ResetBandSettings(int32_t band);
+    /// At most one of the pair on: the clicked one stays, the other goes off.
+    void OnDryWetCompareClicked(bool hundred);
+    void OnDryCompareClicked(bool hundred);
+    /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
+    void RefreshBandGraphView();
+    /// Opens the crossover analyzer's settings window over the owner's window (closing an open one;
+    /// the editor's teardown closes it).
+    void OpenCrossoverAnalyzerSettings(ZeControl* owner);
+
+    // ---- band menu actions (hosting/multiband/editors/ZeBandMenu.cpp) ----
+    void ToggleExpandBand(int32_t band);
+    /// The band's gain (or panorama) to 0 dB (centre); all: every band slot.
+    void ResetBandValue(int32_t band, bool panorama, bool all);
+    /// count default bands under both set-up locks (after the confirmation when it is on).
+    void CreateDefaultBands(int32_t count);
+    /// The split value of a new band at an x pixel of the band graph view.
+    double LimitAtPixel(int32_t x) const;
+    /// "Copy analysis": the curve onto the clipboard, or with Ctrl held saved as CSV.
+    void CopyCrossoverAnalysis(ZeControl* clicked);
+    /// Asks for a file ("Save analysis as CSV") and writes the curve there; a cancelled dialog
+    /// writes nothing. Nothing without a curve.
+    void SaveCrossoverAnalysisAsCSV(ZeControl* owner);
+
+    ZeAnalyzerView* GetBandGraphView() const noexcept { return m_bandGraphView; }
+    ZeBandMenu* GetBandMenu() const noexcept { return m_bandMenu.get(); }
+    const std::vector<ZePanel*>& GetBandPanels() const noexcept { return m_bandPanels; }
+    ZePanel* GetMasterPanel() const noexcept { return m_masterPanel; }
+    /// The "Crossover" panel around the band graph; null without an editor or CollapsibleBandEditor.
+    ZeCollapsiblePanel* GetCrossoverPanel() const noexcept { return m_crossoverPanel; }
+    ZeCaptionButton* GetMasterEnableButton() const noexcept { return m_masterEnable; }
+    ZeControl* GetGlobalParametersPanel() const noexcept { return m_globalPanel; }
+
+    /// The band layout the editor shows and edits (owned for the editor's whole life).
+    std::unique_ptr<ZeBandGraph> BandGraph;
 
 protected:
     /// The plug-in this editor shows, as its own kind.
     ZeAudioPluginMB& m_plugin;
+
+private:
+    void ConnectBandGraph();
+    void OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs& args);
+    /// Shows the selected band's panel, hides the others.
+    void ShowSelectedBandPanel();
+    void BuildGlobalControls(ZeControl* panel);
+
+    ZeAnalyzerView* m_bandGraphView = nullptr;
+    ZeCollapsiblePanel* m_crossoverPanel = nullptr;
+    std::vector<ZePanel*> m_bandPanels;
+    ZeControl* m_bandContainer = nullptr;
+    ZePanel* m_masterPanel = nullptr;
+    ZeCaptionButton* m_masterEnable = nullptr;
+    ZeControl* m_globalPanel = nullptr;
+    std::unique_ptr<ZeBandMenu> m_bandMenu;
 };
 
 /// The editor of a ZeSynthesizer: the plug-in editor with the build steps of its kind. Made by
@@ -121,7 +217,19 @@ public:
     {
     }
 
+    /// The synthesizer's editor object, made through the plug-in when it has none yet.
+    static ZeSynthesizerEditor& Of(ZeSynthesizer& plugin)
+    {
+        return static_cast<ZeSynthesizerEditor&>(ZeAudioPluginEditor::Of(plugin));
+    }
+
+    /// The generic editor, then CreateEditorHook on its client.
     void BuildPluginEditor(ZeControl* client) override;
+    /// Asks for a micro-tuning (TUN) file over the editor and takes it as the custom tuning; a
+    /// cancelled choice changes nothing (hosting/editors/ZeSynthesizerPanels.cpp).
+    void LoadTuning();
+    /// Adds the panels that are not parameters to the built editor, each where its host panel is.
+    void CreateEditorHook(ZeControl* editor);
 
 protected:
     /// The plug-in this editor shows, as its own kind.

@@ -73,6 +73,12 @@ public:
     void OnMetersChanged() override;
     bool OnRebuildRequest(bool refocus) override;
     bool OnParameterMenuRequest(int32_t index, void* item) override;
+    /// Nothing in the generic editor: the editors of plug-in kinds with views of their own override
+    /// them.
+    void OnStructureChanged() override {}
+    void OnPeriodicUpdate() override {}
+    void OnStateLoaded() override {}
+    uint8_t GetHeldModifierKeys() const override;
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
 
     // ---- periodic non-audio update ----
