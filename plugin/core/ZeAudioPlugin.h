@@ -1425,6 +1425,13 @@ public:
         if (m_editor != nullptr)
             m_editor->OnStateLoaded();
     }
+    /// Tells the editor, when there is one, that the hosted plug-in is about to be deleted (null:
+    /// every hosted plug-in).
+    void NotifySubPluginRemoved(const ZeAudioPlugin* plugin) noexcept
+    {
+        if (m_editor != nullptr)
+            m_editor->OnSubPluginRemoved(plugin);
+    }
     /// The common tail of the editor actions that change the multiparameters' settings, their
     /// links or the device view: every multiparameter's steps recomputed, the device panel
     /// refreshed (the Easy screen rebuilt while it shows), the host told when the parameter names

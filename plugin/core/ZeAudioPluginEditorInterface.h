@@ -64,6 +64,9 @@ public:
     /// A load replaced the plug-in's state (RefreshAfterLoad): the controls bound to stored switches
     /// show the loaded values.
     virtual void OnStateLoaded() = 0;
+    /// A hosted plug-in is about to be deleted (null: every hosted plug-in): nothing the editor shows
+    /// may keep showing it.
+    virtual void OnSubPluginRemoved(const ZeAudioPlugin* plugin) = 0;
     /// The modifier keys held over the editor window (0 without one).
     virtual uint8_t GetHeldModifierKeys() const = 0;
 

@@ -78,6 +78,7 @@ public:
     void OnStructureChanged() override {}
     void OnPeriodicUpdate() override {}
     void OnStateLoaded() override {}
+    void OnSubPluginRemoved(const ZeAudioPlugin* /*plugin*/) override {}
     uint8_t GetHeldModifierKeys() const override;
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
 
