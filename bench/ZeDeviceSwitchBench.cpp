@@ -12,6 +12,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
@@ -154,7 +155,7 @@ void ZeDeviceSwitch64WithEasyScreenRebuild(benchmark::State& state)
 {
     DeviceBenchWorld world;
     world.plugin->ShowEditor();
-    ZeControl* window = world.plugin->GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(*world.plugin).GetPluginWindow();
     world.system->Frame(window);
     double total = 0.0;
     for (auto _ : state)

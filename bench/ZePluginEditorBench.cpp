@@ -8,6 +8,7 @@
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/support/ZeTestSupport.h"
@@ -106,7 +107,7 @@ void ZePluginEditor200ToFirstPaintedFrame(benchmark::State& state)
     for (auto _ : state)
     {
         plugin.ShowEditor();
-        ZeControl* window = plugin.GetPluginWindow();
+        ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
         world.system->Frame(window);
         benchmark::DoNotOptimize(world.system->GetBackBuffer(window));
         state.PauseTiming();
@@ -125,7 +126,7 @@ void ZePluginEditor200FullRepaint(benchmark::State& state)
     EditorWorld world;
     ZeAudioPlugin& plugin = world.Plugin();
     plugin.ShowEditor();
-    ZeControl* window = plugin.GetPluginWindow();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
     world.system->Frame(window);
     for (auto _ : state)
     {
