@@ -4,6 +4,7 @@
 // overlap-add per band. Also one editor frame of the band graph over the live crossover analyzer.
 #include "bench/ZeStyledBenchSupport.h"
 #include "graphics/ZeBitmap.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
@@ -172,9 +173,9 @@ void BM_MultibandBandGraphFrame(benchmark::State& state)
     auto* view = new ZeAnalyzerView(world.window.get(), &mb.CrossoverAnalyzer, mb.CrossoverAnalysis.get());
     world.window->SetOverlayControl(view);
     world.window->LayoutWindow();
-    view->AddGraph(mb.BandGraph.get(), false);
+    view->AddGraph(ZeAudioPluginMBEditor::Of(mb).BandGraph.get(), false);
     view->AddAnalyzerGraphs();
-    mb.InitBandGraph();
+    ZeAudioPluginMBEditor::Of(mb).InitBandGraph();
     // Noise with two tones, played long enough for the analysis to settle.
     std::vector<float> signal = Noise(48000, 3);
     for (size_t k = 0; k < signal.size(); ++k)

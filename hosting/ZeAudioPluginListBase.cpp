@@ -4,7 +4,6 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "hosting/ZeHosting_Internal.h"
-#include "hosting/editors/ZePluginPanel.h"
 
 namespace
 {
@@ -46,13 +45,16 @@ void ZeAudioPluginListBase::Module::StoreModule(ZeStoreContext& context)
 // [SECTION] the list --------------------------------------------------------------------------------------------
 
 ZeAudioPluginListBase::ZeAudioPluginListBase()
-    : m_externalEditors(std::make_unique<ZeExternalEditors>())
 {
     m_linkLatencyEvents = false;
     m_metersAsParameters = true;
 }
 
-ZeAudioPluginListBase::~ZeAudioPluginListBase() = default;
+ZeAudioPluginListBase::~ZeAudioPluginListBase()
+{
+    // The editor shows the modules: it lets them go before they are deleted.
+    NotifySubPluginRemoved(nullptr);
+}
 
 ZeAudioPluginListBase::Module* ZeAudioPluginListBase::AddModule(const ZeProcessorType& type, bool notify)
 {
@@ -82,7 +84,7 @@ void ZeAudioPluginListBase::RemoveModule(int32_t position, bool notify)
     const int32_t index = PositionToIndex(position);
     if (index < 0 || index >= GetModuleCount())
         throw ZeException(ZeString("ZeAudioPluginListBase::RemoveModule"), ZeString("Index out of range."));
-    CloseModuleEditors(GetModule(index));
+    NotifySubPluginRemoved(GetModule(index).GetPluginPointer());
     ClearParameters();
     DeleteSubPlugin(index);
     OnPositionRemoved(position);
@@ -95,9 +97,7 @@ void ZeAudioPluginListBase::RemoveModule(int32_t position, bool notify)
 void ZeAudioPluginListBase::ClearModules() noexcept
 {
     // No editor may show a module's plug-in once the modules go.
-    m_externalEditors->Clear();
-    if (ParametersPanel != nullptr)
-        ParametersPanel->ShowPlugin(nullptr, false);
+    NotifySubPluginRemoved(nullptr);
     ClearParameters();
     DeleteSubPlugins();
     // Voices built for the old list no longer match it.
@@ -230,4 +230,39 @@ void ZeAudioPluginListBase::Store(ZeStoreContext& context)
     if (IsInitialized())
         InitializeParameters(true);
     ZeAudioPlugin::Store(context);
+}
+
+void ZeAudioPluginListBase::RenameModule(Module& module, const ZeString& name)
+{
+    ZeStructuralEdit edit(*this, true);
+    OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
+    ClearParameters();
+    module.Name = name.IsEmpty() ? MakeUniqueName(module.GetType().baseName) : name;
+    module.Renamed = true;
+    NotifyListChanged();
+    // The editor shows the selected module's editor again.
+    NotifyStructureChanged();
+}
+
+// [SECTION] what the editor is told ----------------------------------------------------------------------------
+
+void ZeAudioPluginListBase::RefreshEditorPanel()
+{
+    // The list editor lists the rows anew before the window is painted.
+    NotifyDisplayChanged();
+}
+
+void ZeAudioPluginListBase::ProcessUpdate()
+{
+    // Only the modules whose editors are visible are updated.
+    ZeAudioPlugin::ProcessUpdate();
+    if (Module* module = GetSelectedModule())
+        module->GetPlugin().ProcessUpdate();
+    NotifyPeriodicUpdate();
+}
+
+void ZeAudioPluginListBase::RefreshAfterLoad()
+{
+    ZeAudioPluginProcessorHost::RefreshAfterLoad();
+    NotifyStateLoaded();
 }

@@ -7,10 +7,6 @@
 
 #include <memory>
 
-class ZeExternalEditors;
-class ZeModuleListPanel;
-class ZePluginPanel;
-
 /// A processor host whose modules form a list. Owns the list model (adding, removing, naming) and
 /// its stored form; the derived class supplies the selection, the order and the processing.
 /// Adding and removing take the root's state lock and both set-up locks (in that order), so the
@@ -73,44 +69,18 @@ public:
     /// The plug-in of the active module; null when there is none.
     virtual ZeAudioPlugin* GetActiveProcessor() = 0;
 
-    // ---- module editors (hosting/editors/ZeAudioPluginListBase_Editors.cpp; GUI thread) ----
-    /// The selected module's editor in the parameters panel, unless it is shown elsewhere; an empty
-    /// panel when nothing is selected.
-    void ShowSelectedEditor();
-    /// The module's editor in the panel (captioned with its name); no module empties the panel; a
-    /// plug-in with an editor window of its own leaves the panel as it is.
-    void ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external);
-    void SetPanelCaption(ZePluginPanel* panel, Module* module);
-    /// Opens the external editor window of the module at the item index ("ExternalEditor" + its
-    /// caption, captioned with its name), or closes it when it is open.
-    ZePluginPanel* ExternalEditor(int32_t index);
-    ZePluginPanel* FindExternalEditor(const Module& module) const noexcept;
-    /// A closed window is emptied (and deleted by the next ProcessUpdate); the selected module's
-    /// editor goes back into the parameters panel.
-    void OnExternalEditorClosed(ZePluginPanel& window);
-    /// Empties the panel, then ShowSelectedEditor.
-    void ClearPanel(ZePluginPanel* panel);
-    /// Empties the parameters panel and deletes every external window.
-    void ReleaseEditor();
-    /// The list panel of the editor (the order or the selector form); null in the base.
-    virtual ZeModuleListPanel* CreateListPanel(ZeControl* /*parent*/) { return nullptr; }
-    /// The plug-in's own update, then the selected module's and those shown in external windows;
-    /// emptied windows are deleted here.
+    // ---- what the editor is told (its members in hosting/editors/ZeAudioPluginListBase_Editors.cpp) ----
+    /// The plug-in's own update, then the selected module's, then the editor's (the modules shown
+    /// in external windows; emptied windows are deleted there).
     void ProcessUpdate() override;
-    /// The modules' refresh in item order, the plug-in's own, then ShowSelectedEditor.
+    /// The modules' refresh in item order, the plug-in's own, then the editor shows the selected
+    /// module's editor.
     void RefreshAfterLoad() override;
     /// The editor of this plug-in kind (ZeAudioPluginListBaseEditor).
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Rebuilds the list panel's rows (nothing without a list panel).
-    virtual void RefreshListControl();
     /// The list panel and the editor repainted after a module was switched or bypassed.
     virtual void RefreshEditorPanel();
-    ZeExternalEditors& GetExternalEditors() const noexcept { return *m_externalEditors; }
 
-    /// The panel the selected module's editor shows in (not owned; null without an editor).
-    ZePluginPanel* ParametersPanel = nullptr;
-    /// The module list of the editor (not owned; null without an editor).
-    ZeModuleListPanel* ListPanel = nullptr;
     bool m_modularCollapsed = false;
 
 protected:
@@ -122,13 +92,4 @@ protected:
     void LoadModules(ZeXMLElement& plugins);
     /// The permutation hook of a load: called with the number of modules loaded.
     virtual void OnModulesLoaded(int32_t /*count*/) {}
-
-private:
-    /// Empties the parameters panel and deletes the window that show the module's plug-in.
-    void CloseModuleEditors(const Module& module);
-    /// The parameters panel's "Maximize" caption button (added once), which opens the selected
-    /// module's external window.
-    void AddMaximizeButton(ZePluginPanel& panel);
-
-    std::unique_ptr<ZeExternalEditors> m_externalEditors;
 };

@@ -9,9 +9,7 @@
 #include "core/containers/ZeArray.h"
 #include "core/text/format/ZeFormatter.h"
 #include "gui/bindings/ZeValueBinding.h"
-#include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeHosting_Internal.h"
-#include "hosting/editors/ZeModularPluginPanel.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 
 #include <algorithm>
@@ -185,24 +183,6 @@ void ZeAudioPluginModular::Module::SaveCurrentBank()
     element.SetName(ZeString("Bank"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
     GetPlugin().StoreSettingsFull(save);
-}
-
-void ZeAudioPluginModular::Module::CopyBankToClipboard() const
-{
-    const int32_t bank = std::clamp(CurrentBank, 0, static_cast<int32_t>(Banks.size()) - 1);
-    if (bank >= 0)
-        ZeClipboard::SetXML(Banks[static_cast<size_t>(bank)]->element, true);
-}
-
-void ZeAudioPluginModular::Module::PasteBankFromClipboard()
-{
-    // Read first: a clipboard that holds no element throws before the bank changes.
-    ZeXMLElement pasted{ZeString("Bank")};
-    ZeClipboard::GetXML(pasted);
-    UpdateBankCount(false);
-    ZeXMLElement& element = Banks[static_cast<size_t>(CurrentBank)]->element;
-    element.Assign(pasted);
-    element.SetName(ZeString("Bank"));
 }
 
 void ZeAudioPluginModular::Module::SyncBankFromParameter()
@@ -420,7 +400,6 @@ int32_t ZeAudioPluginModular::TakeFeedbackChannel(int32_t index, const float** c
 }
 
 ZeAudioPluginModular::ZeAudioPluginModular()
-    : m_externalEditors(std::make_unique<ZeExternalEditors>())
 {
     m_linkLatencyEvents = false;
     m_triggerRandom = ZeRandom::Step(ZeRandom::GetState());
@@ -480,7 +459,7 @@ ZeAudioPluginModular::Module* ZeAudioPluginModular::PlaceModule(int32_t lane, in
     if (cell != nullptr)
     {
         DeletePlan();
-        CloseModuleEditors(*cell);
+        NotifySubPluginRemoved(cell->GetPluginPointer());
         const int32_t index = FindSubPlugin(cell->GetPluginPointer());
         cell = nullptr;
         DeleteSubPlugin(index);
@@ -503,7 +482,7 @@ void ZeAudioPluginModular::DeleteModule(int32_t lane, int32_t row, bool notify)
     DeletePlan();
     if (notify)
         OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
-    CloseModuleEditors(*module);
+    NotifySubPluginRemoved(module->GetPluginPointer());
     ClearParameters();
     m_grid[static_cast<size_t>(row * LaneCount + lane)] = nullptr;
     DeleteSubPlugin(FindSubPlugin(module->GetPluginPointer()));
@@ -621,9 +600,7 @@ void ZeAudioPluginModular::ToggleSolo(Module& module)
 void ZeAudioPluginModular::ClearNetwork() noexcept
 {
     // No editor may show a module's plug-in once the modules go.
-    m_externalEditors->Clear();
-    if (PluginPanel != nullptr)
-        PluginPanel->ShowPlugin(nullptr, false);
+    NotifySubPluginRemoved(nullptr);
     DeletePlan();
     ClearParameters();
     DeleteSubPlugins();
@@ -654,4 +631,20 @@ void ZeAudioPluginModular::Setup_Locked()
         record.channels = 0;
     }
     BuildPlan(false);
+}
+
+// [SECTION] what the editor is told ----------------------------------------------------------------------------
+
+void ZeAudioPluginModular::ProcessUpdate()
+{
+    ZeAudioPlugin::ProcessUpdate();
+    if (Module* module = GetModuleAt(SelectedLane, SelectedRow))
+        module->GetPlugin().ProcessUpdate();
+    NotifyPeriodicUpdate();
+}
+
+void ZeAudioPluginModular::RefreshAfterLoad()
+{
+    ZeAudioPluginProcessorHost::RefreshAfterLoad();
+    NotifyStateLoaded();
 }

@@ -12,11 +12,6 @@
 #include <memory>
 #include <vector>
 
-class ZeExternalEditors;
-class ZeModularGrid;
-class ZeModularPluginPanel;
-class ZePluginPanel;
-
 /// The modular plug-in. The signal runs from the top row to the bottom row inside the lanes; a
 /// module reads any lanes, writes its own lane and those to its right, and may take a lane away
 /// from the rows below. Every change of the network (place, delete, enable, a lane output) builds
@@ -93,7 +88,8 @@ public:
         void SyncBankFromParameter();
         /// The Bank parameter moved: with two banks or more, its bank becomes current and is loaded.
         void OnBankParameterChanged();
-        /// The current bank's element on the clipboard in its compact "$" form.
+        /// The current bank's element on the clipboard in its compact "$" form (with the banks
+        /// editor, hosting/editors/ZeModuleBanksEditor.cpp).
         void CopyBankToClipboard() const;
         /// The current bank's element becomes a copy of the clipboard's (not loaded into the
         /// plug-in); text that holds no element throws and leaves the bank as it was.
@@ -294,46 +290,17 @@ public:
     uint64_t GetTriggerRandomState() const noexcept { return m_triggerRandom; }
     void SetTriggerRandomState(uint64_t state) noexcept { m_triggerRandom = state; }
 
-    // ---- module editors (hosting/editors/ZeModularPluginPanel.cpp; GUI thread) ----
-    /// Shows the module's plug-in in the panel (null: nothing); with relayout the panel is
-    /// measured again and repainted.
-    void ShowModule(ZePluginPanel* panel, Module* module, bool relayout);
-    /// The "Banks" caption button of a module panel: the panel's banks window, opened afresh.
-    void OnBanksButton(ZeModularPluginPanel& panel);
-    /// ShowModule with the panel captioned by the module's name; nothing for a plug-in that has an
-    /// editor window of its own.
-    void ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external);
-    void SetPanelCaption(ZePluginPanel* panel, Module* module);
-    /// Opens the module's external editor window ("ExternalEditor" + its caption, captioned with
-    /// its name) and lists it; when one is open already, closes it instead and answers null.
-    ZePluginPanel* OpenExternalEditor(Module& module);
-    /// OpenExternalEditor for the module in the cell (null for an empty cell).
-    ZePluginPanel* ExternalEditor(int32_t lane, int32_t row);
-    ZePluginPanel* FindExternalEditor(const Module& module) const noexcept;
-    /// A closed external window is emptied (and deleted by the next ProcessUpdate); the selected
-    /// module's editor then shows in the designer's panel.
-    void OnExternalEditorClosed(ZePluginPanel& window);
-    void ClearPanel(ZePluginPanel* panel);
-    /// The selected module in the designer's panel, unless its editor is open in a window.
-    void ShowSelectedEditor();
-    /// Empties the designer's panel and deletes the external window when they show the module.
-    void CloseModuleEditors(const Module& module);
-    /// The plug-in's own update, then only the selected module's and those shown in external
-    /// windows; emptied windows are deleted here.
+    // ---- what the editor is told ----
+    /// The plug-in's own update, then only the selected module's, then the editor's (the modules
+    /// shown in external windows; emptied windows are deleted there).
     void ProcessUpdate() override;
-    /// The modules' refresh, the plug-in's own, then the selected module's editor.
+    /// The modules' refresh, the plug-in's own, then the editor shows the selected module's editor.
     void RefreshAfterLoad() override;
     /// A module's plug-in was bypassed or un-bypassed: the editor repaints.
     void OnPluginBypassChanged();
 
     /// The editor of this plug-in kind (ZeAudioPluginModularEditor).
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// The designer's grid (not owned; null without the designer).
-    ZeModularGrid* DesignerGrid = nullptr;
-    /// The designer's module panel (not owned; null without the designer).
-    ZeModularPluginPanel* PluginPanel = nullptr;
-    /// The external editor windows (owned).
-    ZeExternalEditors& GetExternalEditors() const noexcept { return *m_externalEditors; }
 
     // ---- plug-in operations ----
     void Setup_Locked() override;
@@ -402,7 +369,6 @@ private:
     FeedbackRecord m_feedback[kFeedbackChannels];
     ZeAlignedArray<float> m_monoScratch;
     uint64_t m_triggerRandom = 0;
-    std::unique_ptr<ZeExternalEditors> m_externalEditors;
     ZeAudioPlugin* m_voiceInstrument = nullptr;
     /// The plan stamp the voices' states were last built again for.
     int32_t m_voiceStatesStamp = 0;

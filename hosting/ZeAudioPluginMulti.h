@@ -11,8 +11,6 @@
 #include <atomic>
 #include <vector>
 
-class ZeTabSet;
-
 /// The modules are created by the product class (ZeAudioPluginMulti::Module records made in its
 /// constructor); this base gives the parameters, the chain, the order and the store. A switched-off
 /// module is skipped and adds no latency; its settings are stored only with "StoreDisabled".
@@ -49,11 +47,9 @@ public:
     /// The sum over the switched-on modules.
     int32_t GetProcessingLatency() override;
 
-    // ---- editor (hosting/editors/ZeAudioPluginMulti_Editor.cpp; GUI thread) ----
+    // ---- editor ----
     /// The editor of this plug-in kind (ZeAudioPluginMultiEditor).
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    ZeControl* GetTabsPanel() const noexcept { return m_tabsPanel; }
-    ZeTabSet* GetTabSet() const noexcept { return m_tabSet; }
 
     Module& GetModule(int32_t index) const noexcept { return static_cast<Module&>(GetSubPlugin(index)); }
     /// Makes the tab order the processing order (the user dragged a tab); under the second set-up
@@ -89,10 +85,4 @@ private:
     double m_lastPanorama = 0.0;
     double m_lastDryWet = 1.0;
     std::atomic<int32_t> m_midSideBusy{0};
-    ZeControl* m_tabsPanel = nullptr;
-    ZeTabSet* m_tabSet = nullptr;
-    /// The tab set's order map: a copy of TabOrder while the editor is open.
-    std::vector<int32_t> m_tabOrderMap;
-    /// The module pages, in record order, while the editor is open.
-    std::vector<ZeControl*> m_pages;
 };

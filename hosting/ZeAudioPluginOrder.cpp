@@ -232,8 +232,6 @@ void ZeAudioPluginOrder::OnOrderParameterChanged()
         m_permutation.code = code;
         m_permutation.Decode();
     }
-    // The rows are the modules in processing order: they are listed again, not only repainted.
-    RefreshListControl();
 }
 
 void ZeAudioPluginOrder::ApplyParameterChanges()
@@ -358,7 +356,6 @@ ZeAudioPluginSelector::ZeAudioPluginSelector()
 {
     SetBusCounts(2, 1);
     m_selector.SetupRange(this, ZeString("Selector"), ZeString(), ZeString(), 0.0, 63.0, 0.0);
-    m_selector.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { RepaintListControl(); });
 }
 
 ZeAudioPluginSelector::~ZeAudioPluginSelector()

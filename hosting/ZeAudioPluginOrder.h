@@ -79,10 +79,10 @@ public:
     /// Sets the order code, as the host does through "Order".
     void SetOrderCode(int32_t code);
     /// "Order" changed (GUI thread, also after the host moved it): the positions follow its code
-    /// and the list panel shows the modules in the new order.
+    /// (the editor's list panel then shows the modules in the new order).
     void OnOrderParameterChanged();
-    /// The order form of the module list (hosting/editors/ZeModuleListPanel.cpp).
-    ZeModuleListPanel* CreateListPanel(ZeControl* parent) override;
+    /// The editor of this plug-in kind (ZeAudioPluginOrderEditor).
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
     const ZePermutationCode& GetPermutation() const noexcept { return m_permutation; }
 
     ZeDoubleParameter m_order{ZeDoubleLaw::Plain};
@@ -139,11 +139,8 @@ public:
 
     /// Adds a module as the selected one; "Sorry, but you cannot add any more items." for a 65th.
     Module* AddSelectorModule(const ZeProcessorType& type);
-    /// The selector form of the module list (hosting/editors/ZeModuleListPanel.cpp).
-    ZeModuleListPanel* CreateListPanel(ZeControl* parent) override;
-    /// "Selector" changed (GUI thread, also after the host moved it): the list panel shows the
-    /// selected module's row (hosting/editors/ZeModuleListPanel.cpp).
-    void RepaintListControl();
+    /// The editor of this plug-in kind (ZeAudioPluginSelectorEditor).
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
 
     ZeDoubleParameter m_selector{ZeDoubleLaw::Plain};
 

@@ -9,6 +9,7 @@
 #include "customgui/runtime/ZeCustomEditor.h"
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "graphics/ZeBitmap.h"
@@ -200,10 +201,11 @@ void ZeCustomEditorWindow::AskAndOpen(ZeAudioPlugin& plugin)
 {
     // The window shown goes first, so a cancelled choice leaves it closed.
     ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    ZeCustomPluginEditor& windows = ZeCustomPluginEditor::Of(custom);
     custom.ClearDisplays();
-    if (custom.editorWindow != nullptr)
-        custom.editorWindow->CloseWindow();
-    custom.editorWindow.reset();
+    if (windows.editorWindow != nullptr)
+        windows.editorWindow->CloseWindow();
+    windows.editorWindow.reset();
     try
     {
         ZeDirectorySelectorWindow selector(nullptr, ZeString("ShowCustomEditor"),
@@ -221,10 +223,11 @@ void ZeCustomEditorWindow::AskAndOpen(ZeAudioPlugin& plugin)
 ZeCustomEditor* ZeCustomEditorWindow::Open(ZeAudioPlugin& plugin, const ZeString& folder)
 {
     ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
+    ZeCustomPluginEditor& windows = ZeCustomPluginEditor::Of(custom);
     custom.ClearDisplays();
-    if (custom.editorWindow != nullptr)
-        custom.editorWindow->CloseWindow();
-    custom.editorWindow.reset();
+    if (windows.editorWindow != nullptr)
+        windows.editorWindow->CloseWindow();
+    windows.editorWindow.reset();
     custom.LoadDefinition(folder);
     custom.ApplyLimits(plugin);
     custom.LoadFolderImages(folder, true);
@@ -241,8 +244,8 @@ ZeCustomEditor* ZeCustomEditorWindow::Open(ZeAudioPlugin& plugin, const ZeString
     if (window->size.width <= 0 || window->size.height <= 0)
         window->SetSize(design);
     window->ShowWindow();
-    custom.editorWindow = std::move(window);
-    return custom.editorWindow.get();
+    windows.editorWindow = std::move(window);
+    return windows.editorWindow.get();
 }
 
 bool ZeCustomEditorWindow::BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
@@ -333,7 +336,8 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
 void ZeCustomEditorWindow::ShowDesigner(ZeAudioPlugin& plugin, bool toggle)
 {
     ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
-    if (ZeControl* shown = custom.designerWindow.get())
+    ZeCustomPluginEditor& windows = ZeCustomPluginEditor::Of(custom);
+    if (ZeControl* shown = windows.designerWindow.get())
     {
         const ZeSize size = shown->GetShownSize();
         if (toggle && size.width > 0 && size.height > 0 && shown->IsNativeWindowVisible())
@@ -358,9 +362,9 @@ void ZeCustomEditorWindow::ShowDesigner(ZeAudioPlugin& plugin, bool toggle)
             ShowErrorBox(ZeAudioPluginEditor::Of(plugin).GetEditorWindow(), ZeContentPtr(error.GetMessage(), 0),
                          ZeString());
         }
-        custom.designerWindow = s_createDesigner(plugin, ZeAudioPluginEditor::Of(plugin).GetEditorWindow());
-        if (custom.designerWindow == nullptr)
+        windows.designerWindow = s_createDesigner(plugin, ZeAudioPluginEditor::Of(plugin).GetEditorWindow());
+        if (windows.designerWindow == nullptr)
             return;
     }
-    custom.designerWindow->ShowWindow();
+    windows.designerWindow->ShowWindow();
 }

@@ -4,6 +4,7 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "drawing/ZeDrawer.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
@@ -255,7 +256,7 @@ void ZeCustomPluginPresetControl::Click(ZePoint point)
             return;
         }
         // The presets window of the preset ID; a second click closes it.
-        custom.ShowPresetsWindow(*m_plugin, this, presetID);
+        ZeCustomPluginEditor::Of(custom).ShowPresetsWindow(*m_plugin, this, presetID);
     }
     catch (const ZeException& error)
     {

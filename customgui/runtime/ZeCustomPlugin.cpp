@@ -3,8 +3,8 @@
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
-#include "customgui/runtime/ZeCustomEditor.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
+#include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "io/ZeFileStream.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -56,9 +56,8 @@ ZeCustomPlugin::ZeCustomPlugin()
 
 ZeCustomPlugin::~ZeCustomPlugin()
 {
-    if (editorWindow != nullptr)
-        editorWindow->CloseWindow();
-    editorWindow.reset();
+    // The custom plug-in window goes before the displays it shows.
+    editor.reset();
     ClearDisplays();
 }
 

@@ -17,8 +17,7 @@
 
 class ZeAudioPlugin;
 struct ZeCustomGUIAnalyzer;
-class ZeControl;
-class ZeCustomEditor;
+class ZeCustomPluginEditor;
 struct ZeCustomGUITuner;
 
 /// A module whose state a preset ID stores under the module's id (the object is not owned).
@@ -147,11 +146,8 @@ public:
     void SelectPreset(ZeAudioPlugin& plugin, const ZeString& relativePath, ZeCustomPluginPresetID& presetID);
     /// One undo step, then every multiparameter of the preset ID takes a random value (smart: a
     /// small step from the current one).
-    void RandomizePresetID(ZeAudioPlugin& plugin, ZeCustomPluginPresetID& presetID, bool smart);
-    /// The presets window of the preset ID over the parent's window: closes the one shown (of any
-    /// preset ID), else replaces it by a new one and shows it; failures go to an error box.
-    void ShowPresetsWindow(ZeAudioPlugin& plugin, ZeControl* parent, ZeCustomPluginPresetID& presetID);
-    /// What the preset control shows: "folder / name" for the global preset ID with
+    void RandomizePresetID(ZeAudioPlugin& plugin, ZeCustomPluginPresetID& presetID,
+                           bool smart); /// What the preset control shows: "folder / name" for the global preset ID with
     /// "presetfoldersshow" and a folder, else the name.
     ZeString GetPresetText(const ZeCustomPluginPresetID& presetID);
     /// The partner company whose preset folder layout differs, and the legacy folder name of
@@ -206,12 +202,13 @@ public:
     /// folder they were loaded from.
     ZeDeferredImageMap images;
     ZeString imagesFolder;
-    /// The custom plug-in window, while it is open.
-    std::unique_ptr<ZeCustomEditor> editorWindow;
-    /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ShowDesigner).
-    std::unique_ptr<ZeControl> designerWindow;
-    /// The presets window (ZeDevicePresetsWindow), once made; at most one per plug-in.
-    std::unique_ptr<ZeControl> presetsWindow;
+    /// Deletes the editor object where its windows are known (ZeCustomPluginEditor.cpp).
+    struct EditorDeleter
+    {
+        void operator()(ZeCustomPluginEditor* editor) const noexcept;
+    };
+    /// The part's editor object with its windows (ZeCustomPluginEditor::Of makes it on request).
+    std::unique_ptr<ZeCustomPluginEditor, EditorDeleter> editor;
     /// The loader's re-entry guard.
     std::atomic<int32_t> loading{0};
 };

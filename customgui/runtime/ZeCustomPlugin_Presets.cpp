@@ -4,7 +4,6 @@
 
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
-#include "customgui/runtime/ZeDevicePresetsWindow.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "io/ZeFileStream.h"
@@ -336,26 +335,4 @@ ZeString ZeCustomPlugin::GetPresetText(const ZeCustomPluginPresetID& presetID)
         !presetID.folders[slot].IsEmpty())
         text = ZeString(presetID.folders[slot]).Append(ZeString(" / "));
     return text.Append(presetID.presetNames[slot]);
-}
-
-void ZeCustomPlugin::ShowPresetsWindow(ZeAudioPlugin& plugin, ZeControl* parent, ZeCustomPluginPresetID& presetID)
-{
-    // A second use of the preset control closes the open window instead of stacking another.
-    if (ZeControl* shown = presetsWindow.get(); shown != nullptr && shown->IsNativeWindowVisible())
-    {
-        shown->HideWindow();
-        presetsWindow.reset();
-        return;
-    }
-    try
-    {
-        presetsWindow.reset();
-        presetsWindow = std::make_unique<ZeDevicePresetsWindow>(parent, plugin, presetID);
-        presetsWindow->ShowWindow();
-    }
-    catch (const ZeException& error)
-    {
-        presetsWindow.reset();
-        ShowErrorBox(parent, ZeContentPtr(error.GetMessage(), 24), ZeString());
-    }
 }

@@ -12,13 +12,47 @@
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "hosting/editors/ZePluginPanel.h"
 
-void ZeAudioPluginListBase::SetPanelCaption(ZePluginPanel* panel, Module* module)
+ZeAudioPluginListBaseEditor::ZeAudioPluginListBaseEditor(ZeAudioPluginListBase& plugin)
+    : ZeAudioPluginEditor(plugin)
+    , m_plugin(plugin)
+    , m_externalEditors(std::make_unique<ZeExternalEditors>())
+{
+}
+
+ZeAudioPluginListBaseEditor::~ZeAudioPluginListBaseEditor() = default;
+
+void ZeAudioPluginListBaseEditor::OnDisplayChanged()
+{
+    RefreshListControl();
+    ZeAudioPluginEditor::OnDisplayChanged();
+}
+
+void ZeAudioPluginListBaseEditor::OnPeriodicUpdate()
+{
+    m_externalEditors->Update();
+}
+
+void ZeAudioPluginListBaseEditor::OnSubPluginRemoved(const ZeAudioPlugin* plugin)
+{
+    if (plugin == nullptr)
+    {
+        m_externalEditors->Clear();
+        if (ParametersPanel != nullptr)
+            ParametersPanel->ShowPlugin(nullptr, false);
+        return;
+    }
+    for (int32_t i = 0; i < m_plugin.GetModuleCount(); ++i)
+        if (m_plugin.GetModule(i).GetPluginPointer() == plugin)
+            CloseModuleEditors(m_plugin.GetModule(i));
+}
+
+void ZeAudioPluginListBaseEditor::SetPanelCaption(ZePluginPanel* panel, Module* module)
 {
     if (panel != nullptr && module != nullptr)
         panel->SetCaption(module->Name, 2);
 }
 
-void ZeAudioPluginListBase::ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool /*external*/)
+void ZeAudioPluginListBaseEditor::ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool /*external*/)
 {
     RefreshListControl();
     if (panel == nullptr)
@@ -37,7 +71,7 @@ void ZeAudioPluginListBase::ShowModuleInPanel(ZePluginPanel* panel, Module* modu
         AddMaximizeButton(*panel);
 }
 
-void ZeAudioPluginListBase::AddMaximizeButton(ZePluginPanel& panel)
+void ZeAudioPluginListBaseEditor::AddMaximizeButton(ZePluginPanel& panel)
 {
     for (ZeCaptionButton* button : panel.captionButtons)
         if (button->id == ZeString("Maximize"))
@@ -45,14 +79,14 @@ void ZeAudioPluginListBase::AddMaximizeButton(ZePluginPanel& panel)
     // The selected module's editor moves into a window of its own.
     auto* button = new ZeCaptionButton(
         ZeString("Maximize"), ZeContentPtr(ZeString("Maximize"), ze::detail::kCaptionContentOption), false, {});
-    button->ClickEvent.AddHandler(this,
-                                  [this](ZeControlEventArgs&) { ExternalEditor(PositionToIndex(GetSelected())); });
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                  { ExternalEditor(m_plugin.PositionToIndex(m_plugin.GetSelected())); });
     panel.AddCaptionButton(button);
 }
 
-void ZeAudioPluginListBase::ShowSelectedEditor()
+void ZeAudioPluginListBaseEditor::ShowSelectedEditor()
 {
-    Module* module = GetSelectedModule();
+    Module* module = m_plugin.GetSelectedModule();
     RefreshListControl();
     if (ParametersPanel == nullptr)
         return;
@@ -67,18 +101,18 @@ void ZeAudioPluginListBase::ShowSelectedEditor()
     ShowModuleInPanel(ParametersPanel, module, false);
 }
 
-ZePluginPanel* ZeAudioPluginListBase::FindExternalEditor(const Module& module) const noexcept
+ZePluginPanel* ZeAudioPluginListBaseEditor::FindExternalEditor(const Module& module) const noexcept
 {
     return m_externalEditors->Find(module.GetPluginPointer());
 }
 
-ZePluginPanel* ZeAudioPluginListBase::ExternalEditor(int32_t index)
+ZePluginPanel* ZeAudioPluginListBaseEditor::ExternalEditor(int32_t index)
 {
-    if (index < 0 || index >= GetModuleCount())
+    if (index < 0 || index >= m_plugin.GetModuleCount())
         return nullptr;
-    Module& module = GetModule(index);
+    Module& module = m_plugin.GetModule(index);
     // The editor moves: out of the parameters panel first.
-    if (ParametersPanel != nullptr && &module == GetSelectedModule())
+    if (ParametersPanel != nullptr && &module == m_plugin.GetSelectedModule())
     {
         RefreshListControl();
         ParametersPanel->ShowPlugin(nullptr, true);
@@ -89,19 +123,19 @@ ZePluginPanel* ZeAudioPluginListBase::ExternalEditor(int32_t index)
         open->CloseWindow();
         return nullptr;
     }
-    ZeControl* root = ZePluginPanel::WindowRootOf(*this);
+    ZeControl* root = ZePluginPanel::WindowRootOf(m_plugin);
     if (root == nullptr || module.GetPlugin().HasEditorWindow())
         return nullptr;
     ZeString id("ExternalEditor");
     id.Append(module.Caption);
     RefreshListControl();
     ZePluginPanel* window =
-        m_externalEditors->Open(std::make_unique<ZePluginPanel>(root, id), *this, module.GetPlugin(), module.Name);
+        m_externalEditors->Open(std::make_unique<ZePluginPanel>(root, id), m_plugin, module.GetPlugin(), module.Name);
     window->NotifyEvent.AddHandler(this, [this, window](ZeControlEventArgs&) { OnExternalEditorClosed(*window); });
     return window;
 }
 
-void ZeAudioPluginListBase::OnExternalEditorClosed(ZePluginPanel& window)
+void ZeAudioPluginListBaseEditor::OnExternalEditorClosed(ZePluginPanel& window)
 {
     if (!m_externalEditors->Contains(&window) || window.IsNativeWindowVisible())
         return;
@@ -110,7 +144,7 @@ void ZeAudioPluginListBase::OnExternalEditorClosed(ZePluginPanel& window)
     ShowSelectedEditor();
 }
 
-void ZeAudioPluginListBase::ClearPanel(ZePluginPanel* panel)
+void ZeAudioPluginListBaseEditor::ClearPanel(ZePluginPanel* panel)
 {
     RefreshListControl();
     if (panel != nullptr)
@@ -118,9 +152,9 @@ void ZeAudioPluginListBase::ClearPanel(ZePluginPanel* panel)
     ShowSelectedEditor();
 }
 
-void ZeAudioPluginListBase::ReleaseEditor()
+void ZeAudioPluginListBaseEditor::ReleaseEditor()
 {
-    ZeLockGuard lock(GetEditorLock(), true, 1);
+    ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     ListPanel = nullptr;
     if (ParametersPanel != nullptr)
         ParametersPanel->ShowPlugin(nullptr, false);
@@ -137,66 +171,44 @@ void ZeAudioPluginListBaseEditor::BuildPluginEditor(ZeControl* client)
                                             nullptr, nullptr, true, false);
     collapse->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_modularCollapsed));
     ZeSideLayout::ZeSideLayout_Left(container)->AddControl(collapse);
-    m_plugin.ListPanel = m_plugin.CreateListPanel(collapse->container);
-    if (m_plugin.ListPanel != nullptr)
+    ListPanel = CreateListPanel(collapse->container);
+    if (ListPanel != nullptr)
     {
-        collapse->container->SetOverlayControl(m_plugin.ListPanel);
-        m_plugin.ListPanel->ChangeEvent.AddHandler(this,
-                                                   [this](ZeControlEventArgs&) { m_plugin.ShowSelectedEditor(); });
+        collapse->container->SetOverlayControl(ListPanel);
+        ListPanel->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowSelectedEditor(); });
     }
     auto* panel = new ZePluginPanel(container, ZeString("PluginParameters"), true);
     container->SetOverlayControl(panel);
     panel->MaximizeEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                    { m_plugin.ExternalEditor(m_plugin.PositionToIndex(m_plugin.GetSelected())); });
-    m_plugin.ParametersPanel = panel;
-    m_plugin.ShowSelectedEditor();
+                                    { ExternalEditor(m_plugin.PositionToIndex(m_plugin.GetSelected())); });
+    ParametersPanel = panel;
+    ShowSelectedEditor();
 }
 
 void ZeAudioPluginListBaseEditor::DestroyEditorContents()
 {
-    m_plugin.ReleaseEditor();
+    ReleaseEditor();
     ZeAudioPluginEditor::DestroyEditorContents();
 }
 
-void ZeAudioPluginListBase::RefreshListControl()
+void ZeAudioPluginListBaseEditor::RefreshListControl()
 {
     if (ListPanel != nullptr)
         ListPanel->Refresh();
 }
 
-void ZeAudioPluginListBase::CloseModuleEditors(const Module& module)
+void ZeAudioPluginListBaseEditor::CloseModuleEditors(const Module& module)
 {
     if (ParametersPanel != nullptr && ParametersPanel->GetPlugin() == module.GetPluginPointer())
         ParametersPanel->ShowPlugin(nullptr, true);
     m_externalEditors->Remove(module.GetPluginPointer());
 }
 
-void ZeAudioPluginListBase::RefreshEditorPanel()
-{
-    RefreshListControl();
-    NotifyDisplayChanged();
-}
-
-void ZeAudioPluginListBase::ProcessUpdate()
-{
-    // Only the modules whose editors are visible are updated.
-    ZeAudioPlugin::ProcessUpdate();
-    if (Module* module = GetSelectedModule())
-        module->GetPlugin().ProcessUpdate();
-    m_externalEditors->Update();
-}
-
-void ZeAudioPluginListBase::RefreshAfterLoad()
-{
-    ZeAudioPluginProcessorHost::RefreshAfterLoad();
-    ShowSelectedEditor();
-}
-
 void ZeAudioPluginListBaseEditor::SetupGUI()
 {
     ZeAudioPluginEditor::SetupGUI();
-    m_plugin.SetPanelCaption(m_plugin.ParametersPanel, m_plugin.GetSelectedModule());
+    SetPanelCaption(ParametersPanel, m_plugin.GetSelectedModule());
     for (int32_t i = 0; i < m_plugin.GetModuleCount(); ++i)
-        if (ZePluginPanel* window = m_plugin.FindExternalEditor(m_plugin.GetModule(i)))
+        if (ZePluginPanel* window = FindExternalEditor(m_plugin.GetModule(i)))
             window->SetCaption(m_plugin.GetModule(i).Name, 2);
 }

@@ -20,22 +20,22 @@ void ZeAudioPluginMultiEditor::BuildPluginEditor(ZeControl* client)
     ZeAudioPluginEditor::BuildPluginEditor(client);
     auto* tabs = new ZePanel(client, ZeString("PluginTabs"), false);
     tabs->flags.transparent = true;
-    m_plugin.m_tabsPanel = tabs;
-    m_plugin.m_pages.clear();
-    m_plugin.m_tabSet = new ZeTabSet(tabs, ZeString("PluginTabs"), false);
-    m_plugin.m_tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
-    m_plugin.m_tabSet->fontIndex = 4;
+    m_tabsPanel = tabs;
+    m_pages.clear();
+    m_tabSet = new ZeTabSet(tabs, ZeString("PluginTabs"), false);
+    m_tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
+    m_tabSet->fontIndex = 4;
     // Tabs in a row along the top, or in a column on the left.
     if (m_plugin.m_horizontalTabs)
     {
-        m_plugin.m_tabSet->minimalClientSize.height = 100;
-        ZeSideLayout::ZeSideLayout_Top(tabs)->AddControl(m_plugin.m_tabSet);
+        m_tabSet->minimalClientSize.height = 100;
+        ZeSideLayout::ZeSideLayout_Top(tabs)->AddControl(m_tabSet);
     }
     else
     {
-        m_plugin.m_tabSet->options |= ZeTabSet::kVertical;
-        m_plugin.m_tabSet->minimalClientSize.width = 100;
-        ZeSideLayout::ZeSideLayout_Left(tabs)->AddControl(m_plugin.m_tabSet);
+        m_tabSet->options |= ZeTabSet::kVertical;
+        m_tabSet->minimalClientSize.width = 100;
+        ZeSideLayout::ZeSideLayout_Left(tabs)->AddControl(m_tabSet);
     }
     auto* pages = new ZePanel(tabs, ZeString("PluginTabsPanel"), true);
     pages->SetCaptionVisible(false);
@@ -49,8 +49,7 @@ void ZeAudioPluginMultiEditor::BuildPluginEditor(ZeControl* client)
         auto* page = new ZePanel(pages, module.Caption, true);
         page->SetCaption(module.Caption, 2);
         overlay->AddControl(page);
-        ZeTabItem* tab =
-            m_plugin.m_tabSet->AddTab(ZeContentPtr(module.Caption, ze::detail::kCaptionContentOption), page, 0);
+        ZeTabItem* tab = m_tabSet->AddTab(ZeContentPtr(module.Caption, ze::detail::kCaptionContentOption), page, 0);
         tab->enableFlag = &module.PluginEnabled;
         ZeAudioPluginEditor::Of(module.GetPlugin()).BuildEmbeddedEditor(page);
         ZeContentPtr icon;
@@ -60,45 +59,43 @@ void ZeAudioPluginMultiEditor::BuildPluginEditor(ZeControl* client)
         enable->switchable = true;
         page->InsertCaptionButton(0, enable);
         page->flags.active = module.PluginEnabled;
-        m_plugin.m_pages.push_back(page);
+        m_pages.push_back(page);
         enable->ChangeEvent.AddHandler(this,
                                        [this, page](ZeControlEventArgs&)
                                        {
-                                           const auto found =
-                                               std::find(m_plugin.m_pages.begin(), m_plugin.m_pages.end(), page);
-                                           const auto i = static_cast<int32_t>(found - m_plugin.m_pages.begin());
-                                           if (found == m_plugin.m_pages.end() || i >= m_plugin.GetSubPluginCount())
+                                           const auto found = std::find(m_pages.begin(), m_pages.end(), page);
+                                           const auto i = static_cast<int32_t>(found - m_pages.begin());
+                                           if (found == m_pages.end() || i >= m_plugin.GetSubPluginCount())
                                                return;
                                            ZeAudioPluginMulti::Module& changed = m_plugin.GetModule(i);
                                            page->flags.active = changed.PluginEnabled;
                                            page->ComputeMinimalSize();
                                            m_plugin.SetModuleEnabled(i, changed.PluginEnabled);
-                                           if (m_plugin.m_tabsPanel != nullptr)
-                                               m_plugin.m_tabsPanel->RequestRepaint();
+                                           if (m_tabsPanel != nullptr)
+                                               m_tabsPanel->RequestRepaint();
                                        });
     }
-    m_plugin.m_tabSet->TabEnableEvent.AddHandler(this,
-                                                 [this](ZeControlEventArgs& args)
-                                                 {
-                                                     const auto index = static_cast<int32_t>(args.code);
-                                                     if (index >= 0 && index < m_plugin.GetSubPluginCount())
-                                                         m_plugin.SetModuleEnabled(
-                                                             index, m_plugin.GetModule(index).PluginEnabled);
-                                                 });
-    m_plugin.m_tabOrderMap.assign(m_plugin.TabOrder.begin(), m_plugin.TabOrder.end());
-    m_plugin.m_tabSet->orderMap = &m_plugin.m_tabOrderMap;
-    m_plugin.m_tabSet->BindSelection(&m_plugin.SelectedPlugin);
-    m_plugin.m_tabSet->SetSelection(m_plugin.SelectedPlugin, false);
+    m_tabSet->TabEnableEvent.AddHandler(this,
+                                        [this](ZeControlEventArgs& args)
+                                        {
+                                            const auto index = static_cast<int32_t>(args.code);
+                                            if (index >= 0 && index < m_plugin.GetSubPluginCount())
+                                                m_plugin.SetModuleEnabled(index,
+                                                                          m_plugin.GetModule(index).PluginEnabled);
+                                        });
+    m_tabOrderMap.assign(m_plugin.TabOrder.begin(), m_plugin.TabOrder.end());
+    m_tabSet->orderMap = &m_tabOrderMap;
+    m_tabSet->BindSelection(&m_plugin.SelectedPlugin);
+    m_tabSet->SetSelection(m_plugin.SelectedPlugin, false);
     // A dragged tab reorders the processing; the audio thread sees the copy under the second set-up lock.
-    m_plugin.m_tabSet->ReorderEvent.AddHandler(this,
-                                               [this](ZeControlEventArgs&)
-                                               {
-                                                   for (int32_t p = 0; p < m_plugin.TabOrder.Count(); ++p)
-                                                       if (p < static_cast<int32_t>(m_plugin.m_tabOrderMap.size()))
-                                                           m_plugin.TabOrder[p] =
-                                                               m_plugin.m_tabOrderMap[static_cast<size_t>(p)];
-                                                   m_plugin.ApplyTabOrder();
-                                               });
+    m_tabSet->ReorderEvent.AddHandler(this,
+                                      [this](ZeControlEventArgs&)
+                                      {
+                                          for (int32_t p = 0; p < m_plugin.TabOrder.Count(); ++p)
+                                              if (p < static_cast<int32_t>(m_tabOrderMap.size()))
+                                                  m_plugin.TabOrder[p] = m_tabOrderMap[static_cast<size_t>(p)];
+                                          m_plugin.ApplyTabOrder();
+                                      });
     below->AddControl(tabs);
 }
 
@@ -106,9 +103,9 @@ void ZeAudioPluginMultiEditor::DestroyEditorContents()
 {
     ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
     ZeAudioPluginEditor::DestroyEditorContents();
-    m_plugin.m_tabsPanel = nullptr;
-    m_plugin.m_tabSet = nullptr;
-    m_plugin.m_pages.clear();
+    m_tabsPanel = nullptr;
+    m_tabSet = nullptr;
+    m_pages.clear();
     for (int32_t i = 0; i < m_plugin.GetSubPluginCount(); ++i)
         ZeAudioPluginEditor::Of(m_plugin.GetModule(i).GetPlugin()).RemoveEmbeddedEditor();
 }

@@ -6,6 +6,16 @@ std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginListBase::CreateEdito
     return std::make_unique<ZeAudioPluginListBaseEditor>(*this);
 }
 
+std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginOrder::CreateEditorObject()
+{
+    return std::make_unique<ZeAudioPluginOrderEditor>(*this);
+}
+
+std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginSelector::CreateEditorObject()
+{
+    return std::make_unique<ZeAudioPluginSelectorEditor>(*this);
+}
+
 std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginModular::CreateEditorObject()
 {
     return std::make_unique<ZeAudioPluginModularEditor>(*this);
@@ -29,5 +39,5 @@ std::unique_ptr<ZeAudioPluginEditorInterface> ZeSynthesizer::CreateEditorObject(
 void ZeSynthesizerEditor::BuildPluginEditor(ZeControl* client)
 {
     ZeAudioPluginEditor::BuildPluginEditor(client);
-    m_plugin.CreateEditorHook(client);
+    CreateEditorHook(client);
 }

@@ -42,22 +42,22 @@ void ZeAudioPluginModularEditor::BuildPluginEditor(ZeControl* client)
         panel = new ZeModularPluginPanel(m_plugin, container, ZeString("ModularPlugin"), true);
         container->SetOverlayControl(panel);
     }
-    m_plugin.DesignerGrid = grid;
-    m_plugin.PluginPanel = panel;
-    grid->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin.ShowSelectedEditor(); });
+    DesignerGrid = grid;
+    PluginPanel = panel;
+    grid->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowSelectedEditor(); });
     panel->MaximizeEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                    { m_plugin.ExternalEditor(m_plugin.SelectedLane, m_plugin.SelectedRow); });
-    m_plugin.ShowSelectedEditor();
+                                    { ExternalEditor(m_plugin.SelectedLane, m_plugin.SelectedRow); });
+    ShowSelectedEditor();
 }
 
 void ZeAudioPluginModularEditor::DestroyEditorContents()
 {
     {
         ZeLockGuard lock(m_plugin.GetEditorLock(), true, 1);
-        m_plugin.DesignerGrid = nullptr;
-        if (m_plugin.PluginPanel != nullptr)
-            m_plugin.ShowModule(m_plugin.PluginPanel, nullptr, false);
-        m_plugin.PluginPanel = nullptr;
+        DesignerGrid = nullptr;
+        if (PluginPanel != nullptr)
+            ShowModule(PluginPanel, nullptr, false);
+        PluginPanel = nullptr;
     }
     ZeAudioPluginEditor::DestroyEditorContents();
 }

@@ -11,6 +11,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeAudioPluginModular.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModularProcessorSettings.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
@@ -316,7 +317,7 @@ bool ZeModularGrid::HandleModifiedClick(Cell cell, uint8_t modifiers)
     }
     if ((modifiers & kModifierShift) != 0)
     {
-        m_owner->ExternalEditor(cell.lane, cell.row);
+        ZeAudioPluginModularEditor::Of(*m_owner).ExternalEditor(cell.lane, cell.row);
         return true;
     }
     return false;
@@ -389,7 +390,7 @@ int32_t ZeModularGrid::OnMessage(ZeControlMessage& message)
         return 1;
     case ZeControlMessage::MiddleDown:
         if (!outputRow)
-            m_owner->ExternalEditor(cell.lane, cell.row);
+            ZeAudioPluginModularEditor::Of(*m_owner).ExternalEditor(cell.lane, cell.row);
         return 1;
     default: return ZeControl::OnMessage(message);
     }
@@ -433,7 +434,7 @@ void ZeModularGrid::OnSettingsResult(Cell cell, int64_t result)
         return;
     if (result == ZeModularProcessorSettings::kShowInPopup)
     {
-        m_owner->ExternalEditor(cell.lane, cell.row);
+        ZeAudioPluginModularEditor::Of(*m_owner).ExternalEditor(cell.lane, cell.row);
         m_owner->RebuildLocked();
     }
     else if (result == ZeModularProcessorSettings::kDelete)

@@ -27,7 +27,8 @@ void ZeModularPluginPanel::AddBanksButton()
         if (captionButtons[i]->id == id)
             return;
     auto* banks = new ZeCaptionButton(id, ZeContentPtr(id, 0), false, {});
-    banks->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_owner->OnBanksButton(*this); });
+    banks->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                 { ZeAudioPluginModularEditor::Of(*m_owner).OnBanksButton(*this); });
     AddCaptionButton(banks);
 }
 
@@ -52,7 +53,35 @@ void ZeModularPluginPanel::CloseBanksWindow() noexcept
 
 // [SECTION] the modular plug-in's panels and windows ---------------------------------------------------------------
 
-void ZeAudioPluginModular::ShowModule(ZePluginPanel* panel, Module* module, bool relayout)
+ZeAudioPluginModularEditor::ZeAudioPluginModularEditor(ZeAudioPluginModular& plugin)
+    : ZeAudioPluginEditor(plugin)
+    , m_plugin(plugin)
+    , m_externalEditors(std::make_unique<ZeExternalEditors>())
+{
+}
+
+ZeAudioPluginModularEditor::~ZeAudioPluginModularEditor() = default;
+
+void ZeAudioPluginModularEditor::OnPeriodicUpdate()
+{
+    m_externalEditors->Update();
+}
+
+void ZeAudioPluginModularEditor::OnSubPluginRemoved(const ZeAudioPlugin* plugin)
+{
+    if (plugin == nullptr)
+    {
+        m_externalEditors->Clear();
+        if (PluginPanel != nullptr)
+            PluginPanel->ShowPlugin(nullptr, false);
+        return;
+    }
+    for (int32_t i = 0; i < m_plugin.GetModuleCount(); ++i)
+        if (m_plugin.GetModule(i).GetPluginPointer() == plugin)
+            CloseModuleEditors(m_plugin.GetModule(i));
+}
+
+void ZeAudioPluginModularEditor::ShowModule(ZePluginPanel* panel, Module* module, bool relayout)
 {
     if (panel == nullptr)
         return;
@@ -70,12 +99,12 @@ void ZeAudioPluginModular::ShowModule(ZePluginPanel* panel, Module* module, bool
         modular->AddBanksButton();
 }
 
-void ZeAudioPluginModular::OnBanksButton(ZeModularPluginPanel& panel)
+void ZeAudioPluginModularEditor::OnBanksButton(ZeModularPluginPanel& panel)
 {
     panel.OpenBanksWindow();
 }
 
-void ZeAudioPluginModular::ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external)
+void ZeAudioPluginModularEditor::ShowModuleInPanel(ZePluginPanel* panel, Module* module, bool external)
 {
     if (panel == nullptr)
         return;
@@ -93,20 +122,20 @@ void ZeAudioPluginModular::ShowModuleInPanel(ZePluginPanel* panel, Module* modul
     ShowModule(panel, module, panel == PluginPanel);
 }
 
-void ZeAudioPluginModular::SetPanelCaption(ZePluginPanel* panel, Module* module)
+void ZeAudioPluginModularEditor::SetPanelCaption(ZePluginPanel* panel, Module* module)
 {
     if (panel != nullptr && module != nullptr)
         panel->SetCaption(module->Name, 2);
 }
 
-ZePluginPanel* ZeAudioPluginModular::FindExternalEditor(const Module& module) const noexcept
+ZePluginPanel* ZeAudioPluginModularEditor::FindExternalEditor(const Module& module) const noexcept
 {
     return m_externalEditors->Find(module.GetPluginPointer());
 }
 
-ZePluginPanel* ZeAudioPluginModular::OpenExternalEditor(Module& module)
+ZePluginPanel* ZeAudioPluginModularEditor::OpenExternalEditor(Module& module)
 {
-    if (PluginPanel != nullptr && &module == GetModuleAt(SelectedLane, SelectedRow))
+    if (PluginPanel != nullptr && &module == m_plugin.GetModuleAt(m_plugin.SelectedLane, m_plugin.SelectedRow))
         ShowModule(PluginPanel, nullptr, false);
     // The operation toggles: a window already open for the module closes.
     if (ZePluginPanel* open = FindExternalEditor(module))
@@ -114,24 +143,24 @@ ZePluginPanel* ZeAudioPluginModular::OpenExternalEditor(Module& module)
         open->CloseWindow();
         return nullptr;
     }
-    ZeControl* root = ZePluginPanel::WindowRootOf(*this);
+    ZeControl* root = ZePluginPanel::WindowRootOf(m_plugin);
     if (root == nullptr || module.GetPlugin().HasEditorWindow())
         return nullptr;
     ZeString id("ExternalEditor");
     id.Append(module.Caption);
-    ZePluginPanel* window = m_externalEditors->Open(std::make_unique<ZeModularPluginPanel>(*this, root, id), *this,
-                                                    module.GetPlugin(), module.Name);
+    ZePluginPanel* window = m_externalEditors->Open(std::make_unique<ZeModularPluginPanel>(m_plugin, root, id),
+                                                    m_plugin, module.GetPlugin(), module.Name);
     window->NotifyEvent.AddHandler(this, [this, window](ZeControlEventArgs&) { OnExternalEditorClosed(*window); });
     return window;
 }
 
-ZePluginPanel* ZeAudioPluginModular::ExternalEditor(int32_t lane, int32_t row)
+ZePluginPanel* ZeAudioPluginModularEditor::ExternalEditor(int32_t lane, int32_t row)
 {
-    Module* module = GetModuleAt(lane, row);
+    Module* module = m_plugin.GetModuleAt(lane, row);
     return module != nullptr ? OpenExternalEditor(*module) : nullptr;
 }
 
-void ZeAudioPluginModular::OnExternalEditorClosed(ZePluginPanel& window)
+void ZeAudioPluginModularEditor::OnExternalEditorClosed(ZePluginPanel& window)
 {
     // The emptied window is deleted by the next periodic update, outside its own event.
     if (!m_externalEditors->Contains(&window) || window.IsNativeWindowVisible())
@@ -140,17 +169,17 @@ void ZeAudioPluginModular::OnExternalEditorClosed(ZePluginPanel& window)
     ShowSelectedEditor();
 }
 
-void ZeAudioPluginModular::ClearPanel(ZePluginPanel* panel)
+void ZeAudioPluginModularEditor::ClearPanel(ZePluginPanel* panel)
 {
     ShowModule(panel, nullptr, false);
     ShowSelectedEditor();
 }
 
-void ZeAudioPluginModular::ShowSelectedEditor()
+void ZeAudioPluginModularEditor::ShowSelectedEditor()
 {
     if (PluginPanel == nullptr)
         return;
-    Module* module = GetModuleAt(SelectedLane, SelectedRow);
+    Module* module = m_plugin.GetModuleAt(m_plugin.SelectedLane, m_plugin.SelectedRow);
     if (module != nullptr && FindExternalEditor(*module) != nullptr)
         module = nullptr;
     ShowModuleInPanel(PluginPanel, module, false);
@@ -158,32 +187,18 @@ void ZeAudioPluginModular::ShowSelectedEditor()
         ShowModule(PluginPanel, nullptr, false);
 }
 
-void ZeAudioPluginModular::CloseModuleEditors(const Module& module)
+void ZeAudioPluginModularEditor::CloseModuleEditors(const Module& module)
 {
     if (PluginPanel != nullptr && PluginPanel->GetPlugin() == module.GetPluginPointer())
         ShowModule(PluginPanel, nullptr, false);
     m_externalEditors->Remove(module.GetPluginPointer());
 }
 
-void ZeAudioPluginModular::ProcessUpdate()
-{
-    ZeAudioPlugin::ProcessUpdate();
-    if (Module* module = GetModuleAt(SelectedLane, SelectedRow))
-        module->GetPlugin().ProcessUpdate();
-    m_externalEditors->Update();
-}
-
-void ZeAudioPluginModular::RefreshAfterLoad()
-{
-    ZeAudioPluginProcessorHost::RefreshAfterLoad();
-    ShowSelectedEditor();
-}
-
 void ZeAudioPluginModularEditor::SetupGUI()
 {
     ZeAudioPluginEditor::SetupGUI();
-    m_plugin.SetPanelCaption(m_plugin.PluginPanel, m_plugin.GetModuleAt(m_plugin.SelectedLane, m_plugin.SelectedRow));
+    SetPanelCaption(PluginPanel, m_plugin.GetModuleAt(m_plugin.SelectedLane, m_plugin.SelectedRow));
     for (int32_t i = 0; i < m_plugin.GetModuleCount(); ++i)
-        if (ZePluginPanel* window = m_plugin.FindExternalEditor(m_plugin.GetModule(i)))
+        if (ZePluginPanel* window = FindExternalEditor(m_plugin.GetModule(i)))
             window->SetCaption(m_plugin.GetModule(i).Name, 2);
 }

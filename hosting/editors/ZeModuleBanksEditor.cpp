@@ -299,3 +299,23 @@ void ZeModuleBanksEditor::Refresh()
     ActualiseControls(children);
     Invalidate();
 }
+
+// [SECTION] a module's banks on the clipboard ------------------------------------------------------------------
+
+void ZeAudioPluginModular::Module::CopyBankToClipboard() const
+{
+    const int32_t bank = std::clamp(CurrentBank, 0, static_cast<int32_t>(Banks.size()) - 1);
+    if (bank >= 0)
+        ZeClipboard::SetXML(Banks[static_cast<size_t>(bank)]->element, true);
+}
+
+void ZeAudioPluginModular::Module::PasteBankFromClipboard()
+{
+    // Read first: a clipboard that holds no element throws before the bank changes.
+    ZeXMLElement pasted{ZeString("Bank")};
+    ZeClipboard::GetXML(pasted);
+    UpdateBankCount(false);
+    ZeXMLElement& element = Banks[static_cast<size_t>(CurrentBank)]->element;
+    element.Assign(pasted);
+    element.SetName(ZeString("Bank"));
+}

@@ -14,6 +14,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeAudioPluginOrder.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "io/xml/ZeXMLElement.h"
 
@@ -32,17 +33,6 @@ void ShowListError(ZeControl* owner, const char* text)
     ShowErrorBox(owner, ZeContentPtr(ListText(text), 24), ZeString());
 }
 } // namespace
-
-void ZeAudioPluginListBase::RenameModule(Module& module, const ZeString& name)
-{
-    ZeStructuralEdit edit(*this, true);
-    OnBeforeChange.ExecuteImmediately(ZePluginEventArgs{this, 0});
-    ClearParameters();
-    module.Name = name.IsEmpty() ? MakeUniqueName(module.GetType().baseName) : name;
-    module.Renamed = true;
-    NotifyListChanged();
-    ShowSelectedEditor();
-}
 
 bool ze::detail::ConfirmModuleRename(ZeControl* owner)
 {
@@ -82,20 +72,35 @@ ZeModuleListPanel* ZeModuleListPanel::ZeModuleListPanel_Selector(ZeControl* pare
     return panel;
 }
 
-ZeModuleListPanel* ZeAudioPluginOrder::CreateListPanel(ZeControl* parent)
+ZeAudioPluginOrderEditor::ZeAudioPluginOrderEditor(ZeAudioPluginOrder& plugin)
+    : ZeAudioPluginListBaseEditor(plugin)
+    , m_order(plugin)
 {
-    return ZeModuleListPanel::ZeModuleListPanel_Order(parent, *this);
+    // The rows are the modules in processing order: they are listed again, not only repainted.
+    m_order.m_order.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { RefreshListControl(); });
 }
 
-ZeModuleListPanel* ZeAudioPluginSelector::CreateListPanel(ZeControl* parent)
+ZeModuleListPanel* ZeAudioPluginOrderEditor::CreateListPanel(ZeControl* parent)
 {
-    return ZeModuleListPanel::ZeModuleListPanel_Selector(parent, *this);
+    return ZeModuleListPanel::ZeModuleListPanel_Order(parent, m_order);
 }
 
-void ZeAudioPluginSelector::RepaintListControl()
+ZeAudioPluginSelectorEditor::ZeAudioPluginSelectorEditor(ZeAudioPluginSelector& plugin)
+    : ZeAudioPluginListBaseEditor(plugin)
+    , m_selector(plugin)
+{
+    m_selector.m_selector.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { RepaintListControl(); });
+}
+
+ZeModuleListPanel* ZeAudioPluginSelectorEditor::CreateListPanel(ZeControl* parent)
+{
+    return ZeModuleListPanel::ZeModuleListPanel_Selector(parent, m_selector);
+}
+
+void ZeAudioPluginSelectorEditor::RepaintListControl()
 {
     if (ListPanel != nullptr)
-        ListPanel->ShowSelectedRow(GetSelected());
+        ListPanel->ShowSelectedRow(m_selector.GetSelected());
 }
 
 void ZeModuleListPanel::Build(const ZeString& listId)
@@ -253,7 +258,7 @@ void ZeModuleListPanel::OnBrowserResult(int64_t value)
                 m_owner->RemoveModule(m_owner->GetModuleCount() - 1, true);
                 throw;
             }
-            m_owner->ShowSelectedEditor();
+            ZeAudioPluginListBaseEditor::Of(*m_owner).ShowSelectedEditor();
         }
     }
     catch (const ZeException& failure)

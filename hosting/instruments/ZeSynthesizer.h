@@ -165,11 +165,6 @@ public:
     void AdvanceGlide(ZeSynthesizerVoice& voice, int32_t n) noexcept;
     void VoicePitchFactor(ZeSynthesizerVoice& voice) noexcept;
     void ResetTuning();
-    /// Asks for a micro-tuning (TUN) file over the editor and takes it as the custom tuning; a
-    /// cancelled choice changes nothing (hosting/instruments/ZeSynthesizerPanels.cpp).
-    void LoadTuning();
-    /// Adds the panels that are not parameters to the built editor, each where its host panel is.
-    void CreateEditorHook(ZeControl* editor);
     /// The editor of this plug-in kind (ZeSynthesizerEditor).
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
     /// Replaces the table by 128 frequencies (a micro-tuning) and marks it custom.

@@ -7,23 +7,17 @@
 // [SECTION] latency
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
-#include "controls/panels/ZeCollapsiblePanel.h"
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
 #include "core/text/format/ZeValueText.h"
-#include "gui/ZeCaptionButton.h"
-#include "gui/ZeControl.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
-#include "hosting/multiband/editors/ZeBandGraph.h"
-#include "hosting/multiband/editors/ZeBandMenu.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "platform/ZeWindowMessages.h"
-#include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
 
@@ -132,7 +126,6 @@ ZeAudioPluginMB::ZeAudioPluginMB()
 {
     // Host values of one band's parameters reach the other bands with Link on.
     m_linkHostValues = true;
-    ConnectBandGraph();
 }
 
 ZeAudioPluginMB::~ZeAudioPluginMB()
@@ -205,9 +198,6 @@ void ZeAudioPluginMB::SetUpParameters()
                                     {
                                         ReInitializeCrossover(false, false);
                                         UpdateLatency();
-                                        ConfigureBandGraph();
-                                        if (m_bandMenu)
-                                            m_bandMenu->UpdateCrossoverControls();
                                     });
     }
     CrossoverLevelSlope.SetupRange(this, ZeString("Level crossover slope"), ZeString("CrossoverLevelSlope"), none, 0.0,
@@ -549,7 +539,7 @@ double ZeAudioPluginMB::GetOutputGainFactor() const
 void ZeAudioPluginMB::ProcessUpdate()
 {
     ZeAudioPlugin::ProcessUpdate();
-    RefreshBandGraphView();
+    NotifyPeriodicUpdate();
     if (m_latencyLinesShort.load())
     {
         // A band's latency outgrew its lines between set-ups: make the room here, off the audio
@@ -592,13 +582,7 @@ void ZeAudioPluginMB::RefreshAfterLoad()
     if (Master)
         Master->RefreshAfterLoad();
     // The editor shows the loaded layout switches.
-    if (m_crossoverPanel != nullptr)
-        m_crossoverPanel->ApplyCollapsedState();
-    if (m_masterEnable != nullptr)
-    {
-        m_masterEnable->Apply();
-        m_masterEnable->InvalidateOwner();
-    }
+    NotifyStateLoaded();
 }
 
 bool ZeAudioPluginMB::IsHostParameterActive(int32_t index) const
@@ -688,8 +672,8 @@ void ZeAudioPluginMB::ParameterChanged(int32_t index, double value)
     ZeAudioPlugin::ParameterChanged(index, value);
     bool alt = false;
     if (IsEditorShown())
-        if (ZeControl* window = GetEditorWindow())
-            alt = (window->GetModifierKeys() & kModifierAlt) != 0;
+        if (const ZeAudioPluginEditorInterface* editor = GetEditor())
+            alt = (editor->GetHeldModifierKeys() & kModifierAlt) != 0;
     if (Link || alt)
         LinkBandParameter(index, value, alt);
 }
@@ -740,22 +724,6 @@ void ZeAudioPluginMB::SetSolo(int32_t band, bool on)
     for (int32_t i = 0; i < BandCount; ++i)
         BandMutes[i]->SetOn(on && i != band);
     UpdateSolos();
-}
-
-void ZeAudioPluginMB::SelectBand(int32_t band)
-{
-    if (!HasEditorWindow())
-        return;
-    SelectedBand = band;
-    BandGraph->SelectedBand = band;
-    ShowSelectedBandPanel();
-    if (!IsEditorShown())
-        return;
-    // A selection can follow a change of the bands in use or of the crossover type that has not
-    // reached the meters and the graph yet.
-    ShowBandMeters();
-    ConfigureBandGraph();
-    NotifyValuesChanged();
 }
 
 void ZeAudioPluginMB::LockBoth()

@@ -17,16 +17,8 @@
 #include <memory>
 #include <vector>
 
-class ZeAnalyzerView;
-class ZeBandGraph;
-class ZeBandMenu;
-struct ZeDocumentationContext;
-class ZeCaptionButton;
-class ZeCollapsiblePanel;
 class ZeMeterSlot;
-class ZePanel;
 class ZeSpectrumAnalyzer;
-struct ZeBandGraphEventArgs;
 
 /// A band limit: the base-10 logarithm of a frequency from 20 Hz to 20 kHz (initially 440 Hz).
 /// Crossovers that do not split by frequency read it as a position (value - log10 20) / 3 and show
@@ -205,8 +197,6 @@ public:
     /// The analysis engine behind CrossoverAnalyzer: fed with the output on the audio thread, read
     /// by the band graph view and by the automatic limits.
     std::unique_ptr<ZeSpectrumAnalyzer> CrossoverAnalysis;
-    /// The band layout the editor shows and edits (owned for the plug-in's whole life).
-    std::unique_ptr<ZeBandGraph> BandGraph;
     /// One band's delay lines, one per active channel and input bus (index bus x channels + channel).
     using DelayLines = std::vector<std::unique_ptr<ZeSampleDelay>>;
     std::vector<DelayLines> BandDelayLines;
@@ -281,7 +271,6 @@ public:
     void DeleteBand(int32_t band);
     void UpdateSolos();
     void SetSolo(int32_t band, bool on);
-    void SelectBand(int32_t band);
 
     // ---- crossover ----
     /// Under the second set-up lock: the solos, then the crossover of the current type.
@@ -346,26 +335,7 @@ public:
     static const char* GetBandModulationCaption(int32_t variant) noexcept;
     static const char* GetBandModulationDescription(int32_t variant) noexcept;
 
-    // ---- editor (hosting/multiband/editors) ----
-    /// Rebuilds the band graph's handles, bands and switches from the band layout.
-    void InitBandGraph();
-    /// The band graph view's x range, x texts and graphs for the crossover type.
-    void ConfigureBandGraph();
-    /// The band menu for the band under the point (editor coordinates of the view); none there:
-    /// nothing, an open menu stays.
-    void OnBandGraphMenu(ZePoint point);
-    /// The band graph view's documentation step: a band menu built for no band, documented as a
-    /// pop-up of the page and deleted again (nothing outside a documentation run).
-    void DocumentBandMenu(ZeDocumentationContext* context);
-    /// A band graph switch: 0 mute, 1 solo, 2 bypass.
-    void OnBandSwitchClicked(int32_t band, int32_t kind);
-    void SelectPreviousBand();
-    void SelectNextBand();
-    /// Loads DefaultBandState into the band's plug-in (after the confirmation when it is on).
-    void ResetBandSettings(int32_t band);
-    /// At most one of the pair on: the clicked one stays, the other goes off.
-    void OnDryWetCompareClicked(bool hundred);
-    void OnDryCompareClicked(bool hundred);
+    // ---- meters (hosting/multiband/editors/ZeAudioPluginMB_Meters.cpp) ----
     /// The numbered band meters: a peak meter of each band's input in the group "Bands" of the
     /// meters panel (one per band plug-in; those of bands not in use hidden).
     void AddCustomMeters() override;
@@ -379,6 +349,12 @@ public:
     void ShowBandMeters();
     /// The editor of this plug-in kind (ZeAudioPluginMBEditor).
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
+    /// Deletes a band meter where the meter slots are known (the meters' files).
+    struct MeterSlotDeleter
+    {
+        void operator()(ZeMeterSlot* slot) const noexcept;
+    };
+    using BandMeterSlot = std::unique_ptr<ZeMeterSlot, MeterSlotDeleter>;
     /// The band's peak meter (null without meters panel or before it was built).
     ZeMeterSlot* GetBandMeter(int32_t band) const noexcept;
     /// The band's output peak meter (BandMetersInputOutput) and waveform meter; null as above.
@@ -397,77 +373,37 @@ public:
     /// A band plug-in's level detector signal to the band's level-detector meter.
     void ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t count,
                              int32_t channels) noexcept override;
-    /// Pulls the analyzer's newest spectrum into the band graph view (GUI thread).
-    void RefreshBandGraphView();
     /// Hands CrossoverAnalyzer's settings to the engine and prepares it for the plug-in's rate.
     void SetupCrossoverAnalysis();
-    /// Opens the crossover analyzer's settings window over the owner's window (closing an open one;
-    /// the editor's teardown closes it).
-    void OpenCrossoverAnalyzerSettings(ZeControl* owner);
 
-    // ---- band menu actions (hosting/multiband/editors/ZeBandMenu.cpp) ----
-    void ToggleExpandBand(int32_t band);
+    // ---- band settings and the crossover analysis ----
     /// "Bands" with the band count, limits, gains and panoramas as text (compact "$" form when asked).
     ZeString CopyBandsText(bool compact);
     /// Loads band settings from a "Bands" text; a text that does not parse, is no "Bands" element or
     /// holds more bands than the plug-in has changes nothing and raises the error.
     void PasteBandsText(const ZeString& text);
-    /// The band's gain (or panorama) to 0 dB (centre); all: every band slot.
-    void ResetBandValue(int32_t band, bool panorama, bool all);
-    /// count default bands under both set-up locks (after the confirmation when it is on).
-    void CreateDefaultBands(int32_t count);
     /// Limits that give each band about the same share of the analyzer's spectrum; "Analysis is not
     /// enabled." without a running analysis.
     void AutoSetLimitsByAnalyzer();
     /// The limits from a 1024-bin spectrum on the analyzer's log axis (20 Hz to 20 kHz).
     void SetLimitsFromSpectrum(const float* bins);
-    /// The split value of a new band at an x pixel of the band graph view.
-    double LimitAtPixel(int32_t x) const;
     /// The crossover analyzer's current 1024-point curve of a graph (0 "Average" to 4 "Maximum
     /// from average", the first curve); false when there is none yet or the graph does not exist.
     bool GetCrossoverCurve(float* curve, int32_t graph = 0);
-    /// "Copy analysis": the curve onto the clipboard, or with Ctrl held saved as CSV.
-    void CopyCrossoverAnalysis(ZeControl* clicked);
-    /// Asks for a file ("Save analysis as CSV") and writes the curve there; a cancelled dialog
-    /// writes nothing. Nothing without a curve.
-    void SaveCrossoverAnalysisAsCSV(ZeControl* owner);
-
-    ZeAnalyzerView* GetBandGraphView() const noexcept { return m_bandGraphView; }
-    ZeBandMenu* GetBandMenu() const noexcept { return m_bandMenu.get(); }
-    const std::vector<ZePanel*>& GetBandPanels() const noexcept { return m_bandPanels; }
-    ZePanel* GetMasterPanel() const noexcept { return m_masterPanel; }
-    /// The "Crossover" panel around the band graph; null without an editor or CollapsibleBandEditor.
-    ZeCollapsiblePanel* GetCrossoverPanel() const noexcept { return m_crossoverPanel; }
-    ZeCaptionButton* GetMasterEnableButton() const noexcept { return m_masterEnable; }
-    ZeControl* GetGlobalParametersPanel() const noexcept { return m_globalPanel; }
 
 private:
     struct BlockContext;
-    void ConnectBandGraph();
-    void OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs& args);
-    /// Shows the selected band's panel, hides the others.
-    void ShowSelectedBandPanel();
-    void BuildGlobalControls(ZeControl* panel);
-
-    ZeAnalyzerView* m_bandGraphView = nullptr;
-    ZeCollapsiblePanel* m_crossoverPanel = nullptr;
-    std::vector<ZePanel*> m_bandPanels;
-    ZeControl* m_bandContainer = nullptr;
-    ZePanel* m_masterPanel = nullptr;
-    ZeCaptionButton* m_masterEnable = nullptr;
-    ZeControl* m_globalPanel = nullptr;
-    std::unique_ptr<ZeBandMenu> m_bandMenu;
     /// One peak meter per band plug-in, for the plug-in's whole life; the audio thread feeds the
     /// created ones under the meter lock, which it only tries.
-    std::unique_ptr<ZeMeterSlot> m_bandMeters[kMaxBands];
+    BandMeterSlot m_bandMeters[kMaxBands];
     /// The bands' output peak meters (BandMetersInputOutput) and waveform meters, kept likewise.
-    std::unique_ptr<ZeMeterSlot> m_bandOutputMeters[kMaxBands];
-    std::unique_ptr<ZeMeterSlot> m_bandWaveformMeters[kMaxBands];
+    BandMeterSlot m_bandOutputMeters[kMaxBands];
+    BandMeterSlot m_bandWaveformMeters[kMaxBands];
     /// The bands' loudness meters, while the plug-in meters loudness.
-    std::unique_ptr<ZeMeterSlot> m_bandLoudnessMeters[kMaxBands];
+    BandMeterSlot m_bandLoudnessMeters[kMaxBands];
     /// The bands' gain-reduction and level-detector meters (BandMetersGainReduction).
-    std::unique_ptr<ZeMeterSlot> m_bandGainMeters[kMaxBands];
-    std::unique_ptr<ZeMeterSlot> m_bandLevelDetectorMeters[kMaxBands];
+    BandMeterSlot m_bandGainMeters[kMaxBands];
+    BandMeterSlot m_bandLevelDetectorMeters[kMaxBands];
     /// The band of a band plug-in in use; -1 for any other plug-in.
     int32_t BandInUseOf(const ZeAudioPlugin& plugin) const noexcept;
     /// The band count the host last heard of (-1: none yet).

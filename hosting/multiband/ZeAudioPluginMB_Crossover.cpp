@@ -8,6 +8,7 @@
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ void ZeAudioPluginMB::ReInitializeCrossover(bool rebuildGraph, bool reset)
         UpdateSolos();
     BuildCrossover(std::min(CrossoverTypeChoice.GetIndex(), 10), reset);
     if (rebuildGraph)
-        InitBandGraph();
+        NotifyStructureChanged();
 }
 
 void ZeAudioPluginMB::BuildCrossover(int32_t type, bool reset)
@@ -467,4 +468,68 @@ void ZeAudioPluginMB::DesignLinearPhase(ZeFFTFilterList& filters, int32_t n, con
     }
     for (int32_t i = 0; i < n; ++i)
         filters[i].Prepare();
+}
+
+void ZeAudioPluginMB::SetupCrossoverAnalysis()
+{
+    ZeSpectrumAnalyzer& engine = *CrossoverAnalysis;
+    CrossoverAnalyzer.ConfigureEngine(engine);
+    if (GetSampleRate() >= 1.0)
+        engine.Setup(GetSampleRate());
+}
+
+// [SECTION] limits from the analysis -------------------------------------------------------------------------
+
+void ZeAudioPluginMB::AutoSetLimitsByAnalyzer()
+{
+    if (!CrossoverAnalyzer.Enabled || !CrossoverAnalysis)
+        throw ZeException(ZeString("ZeAudioPluginMB"), ZeString("Analysis is not enabled."));
+    float bins[ZeSpectrumAnalyzer::kPoints] = {};
+    if (!CrossoverAnalysis->GetDisplaySpectrum(0, bins, 0))
+        std::fill(std::begin(bins), std::end(bins), 0.0f);
+    SetLimitsFromSpectrum(bins);
+}
+
+void ZeAudioPluginMB::SetLimitsFromSpectrum(const float* spectrum)
+{
+    constexpr int32_t kBins = ZeSpectrumAnalyzer::kPoints;
+    float bins[kBins];
+    std::copy(spectrum, spectrum + kBins, bins);
+    const float largest = *std::max_element(bins, bins + kBins);
+    if (largest >= 1e-10f)
+        for (float& b : bins)
+            b /= largest;
+    float sum = 0.0f;
+    for (const float b : bins)
+        sum += b;
+    const float share = sum / static_cast<float>(std::max(BandCount, 1));
+    {
+        BothLocks locks(*this);
+        // One running bin count across the bands: each limit takes at least one bin while bins
+        // remain, then bins until its share is reached.
+        int32_t d = 0;
+        for (int32_t k = 0; k + 1 < BandCount; ++k)
+        {
+            float part = 0.0f;
+            do
+            {
+                if (d >= kBins)
+                    break;
+                part += bins[d++];
+            } while (part < share);
+            ZeDoubleParameter& limit = *BandLimits[k];
+            limit.SetValue(std::clamp(kLog20 + d * 3.0 / kBins, limit.GetMinimum(), limit.GetMaximum()));
+        }
+        ReInitializeCrossover(true, true);
+    }
+    NotifyStructureChanged();
+    UpdateLatency();
+}
+
+bool ZeAudioPluginMB::GetCrossoverCurve(float* curve, int32_t graph)
+{
+    std::fill(curve, curve + ZeSpectrumAnalyzer::kPoints, 0.0f);
+    // Each graph shows one of the engine's averaging kinds.
+    return graph >= 0 && graph < ZeSpectrumAnalyzer::kKinds && CrossoverAnalyzer.Enabled && CrossoverAnalysis &&
+           CrossoverAnalysis->GetDisplaySpectrum(0, curve, graph);
 }

@@ -1,18 +1,20 @@
 // The multiband plug-in's state store, its randomisation and its output-gain services.
 #include "hosting/multiband/ZeAudioPluginMB.h"
 
-#include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/ZeNumericHelpers.h"
-#include "drawing/ZeStandardIconNames.h"
 #include "hosting/ZeAudioPluginWithFX.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
+#include "io/ZeMemoryStream.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace ze::detail::multiband;
@@ -251,15 +253,6 @@ void ZeAudioPluginMB::GenerateRandomBandModulation()
     GenerateRandomLFOSettingsForBands(static_cast<int32_t>((y & 1u) != 0 ? z % 4 : z % 2));
 }
 
-void ZeAudioPluginMB::AddModulatorMenuItems(ZeMenu& menu)
-{
-    menu.AddSeparator();
-    for (int32_t variant = 0; variant < 4; ++variant)
-        menu.AddItem(new ZeMenuItem(ZeString::FromUTF8(kBandModulationCaptions[variant]),
-                                    ZeString::FromUTF8(kBandModulationDescriptions[variant]), kZeIconRandomize,
-                                    10 + variant));
-}
-
 void ZeAudioPluginMB::OnModulatorMenuItem(int32_t value)
 {
     if (value >= 10 && value <= 19)
@@ -360,4 +353,75 @@ bool ZeAudioPluginMB::ApplyOutputGainFactor(double factor)
     OutputGain.NotifyChange(true, false, true);
     NotifyValuesChanged();
     return true;
+}
+
+namespace
+{
+ZeException InvalidBands(const char* why)
+{
+    return ZeException(ZeString("ZeAudioPluginMB"), ZeString("Invalid file contents. ").Append(ZeString::FromUTF8(why)),
+                       ZeErrorCode::InvalidContent);
+}
+
+bool IsBandsElement(const ZeString& name)
+{
+    std::string n = name.ToUTF8();
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n == "bands";
+}
+} // namespace
+
+// [SECTION] band settings as text ----------------------------------------------------------------------------
+
+ZeString ZeAudioPluginMB::CopyBandsText(bool compact)
+{
+    ZeXMLElement bands(ZeString("Bands"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &bands};
+    StoreBands(save);
+    if (compact)
+        return bands.SaveToString();
+    ZeMemoryStream stream;
+    bands.SaveXML(stream, false, false);
+    return ZeString::FromUTF8(
+        std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize())));
+}
+
+void ZeAudioPluginMB::PasteBandsText(const ZeString& text)
+{
+    // Everything is checked before anything changes, so that a bad text leaves the bands alone.
+    ZeXMLElement bands;
+    const std::string utf8 = text.ToUTF8();
+    ZeMemoryStream stream;
+    stream.Write(utf8.data(), static_cast<int64_t>(utf8.size()));
+    stream.Seek(0, ZeSeekOrigin::Begin);
+    bands.LoadFromStream(stream);
+    if (!IsBandsElement(bands.GetName()))
+        throw InvalidBands("The clipboard holds no band settings.");
+    int32_t count = 1;
+    if (ZeXMLAttribute* a = bands.FindAttribute(ZeString("BandCount")))
+        count = a->GetValue().ToInt();
+    if (count < 1 || count > MaxBands)
+        throw InvalidBands("The band settings hold more bands than the plug-in has.");
+
+    ZeXMLElement before(ZeString("Bands"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &before};
+    StoreBands(save);
+    {
+        BothLocks locks(*this);
+        try
+        {
+            ZeStoreContext load{0, &bands};
+            StoreBands(load);
+            ReInitializeCrossover(true, true);
+        }
+        catch (...)
+        {
+            ZeStoreContext restore{0, &before};
+            StoreBands(restore);
+            throw;
+        }
+    }
+    NotifyStructureChanged();
+    UpdateLatency();
+    AnnounceActiveBands();
 }

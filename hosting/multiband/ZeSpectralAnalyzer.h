@@ -53,7 +53,8 @@ public:
     /// they are, another length as its whole floats stretched or shrunk to 1024 points by linear
     /// interpolation; fewer than 4 bytes leave the curve as it was.
     static void StoreSpectrumCurve(float* curve, ZeStoreContext& context);
-    /// Puts a 1024-point curve on the clipboard as a "ZeAnalyzerSpectrum" element (compact form).
+    /// Puts a 1024-point curve on the clipboard as a "ZeAnalyzerSpectrum" element (compact form;
+    /// with the settings window, hosting/multiband/editors/ZeAnalyzerSettingsWindow.cpp).
     static void CopySpectrum(const float* values);
     /// Reads the clipboard into the comparison curve and switches the comparison on (a clipboard
     /// without a curve keeps the previous one).

@@ -1,7 +1,6 @@
 // ZeSpectralAnalyzer: analysis curves on the clipboard and in CSV files.
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 
-#include "gui/windowing/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
@@ -54,32 +53,6 @@ void ZeSpectralAnalyzer::StoreSpectrumCurve(float* curve, ZeStoreContext& contex
         const double next = k + 1 < n ? values[static_cast<size_t>(k + 1)] : values[static_cast<size_t>(k)];
         curve[i] = static_cast<float>(values[static_cast<size_t>(k)] * (1.0 - f) + next * f);
     }
-}
-
-void ZeSpectralAnalyzer::CopySpectrum(const float* values)
-{
-    ZeXMLElement root(ZeString("ZeAnalyzerSpectrum"));
-    ZeStoreContext save{ZeStoreContext::kSaving, &root};
-    std::vector<float> copy(values, values + kPoints);
-    StoreSpectrumCurve(copy.data(), save);
-    ZeClipboard::SetXML(root, true);
-}
-
-void ZeSpectralAnalyzer::PasteSpectrum()
-{
-    ZeXMLElement root;
-    try
-    {
-        ZeClipboard::GetXML(root);
-    }
-    catch (...)
-    {
-        // A clipboard that holds no element leaves the comparison curve as it was.
-        root.Clear();
-    }
-    ZeStoreContext load{0, &root};
-    StoreSpectrumCurve(ComparisonCurve, load);
-    ComparisonEnable = true;
 }
 
 ZeString ZeSpectralAnalyzer::AnalysisCSVText(const float* curve)

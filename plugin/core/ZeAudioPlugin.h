@@ -1384,6 +1384,30 @@ public:
         if (m_editor != nullptr)
             m_editor->OnLayoutChanged();
     }
+    /// Tells the editor, when there is one, that the plug-in's structure changed, that the periodic
+    /// update ran, or that a load replaced the state.
+    void NotifyStructureChanged()
+    {
+        if (m_editor != nullptr)
+            m_editor->OnStructureChanged();
+    }
+    void NotifyPeriodicUpdate()
+    {
+        if (m_editor != nullptr)
+            m_editor->OnPeriodicUpdate();
+    }
+    void NotifyStateLoaded()
+    {
+        if (m_editor != nullptr)
+            m_editor->OnStateLoaded();
+    }
+    /// Tells the editor, when there is one, that the hosted plug-in is about to be deleted (null:
+    /// every hosted plug-in).
+    void NotifySubPluginRemoved(const ZeAudioPlugin* plugin) noexcept
+    {
+        if (m_editor != nullptr)
+            m_editor->OnSubPluginRemoved(plugin);
+    }
     /// The common tail of the editor actions that change the multiparameters' settings, their
     /// links or the device view: every multiparameter's steps recomputed, the device panel
     /// refreshed (the Easy screen rebuilt while it shows), the host told when the parameter names

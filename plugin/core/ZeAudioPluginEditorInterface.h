@@ -64,6 +64,20 @@ public:
     virtual bool OnRebuildRequest(bool refocus) = 0;
     /// A parameter's context menu at the item that asked for it; false when none opened.
     virtual bool OnParameterMenuRequest(int32_t index, void* item) = 0;
+    /// What the plug-in is made of changed (its bands, its modules): the views that show it are
+    /// rebuilt in place.
+    virtual void OnStructureChanged() = 0;
+    /// The plug-in's periodic update ran (ProcessUpdate, GUI thread): the views that follow running
+    /// data (an analyzer) refresh.
+    virtual void OnPeriodicUpdate() = 0;
+    /// A load replaced the plug-in's state (RefreshAfterLoad): the controls bound to stored switches
+    /// show the loaded values.
+    virtual void OnStateLoaded() = 0;
+    /// A hosted plug-in is about to be deleted (null: every hosted plug-in): nothing the editor shows
+    /// may keep showing it.
+    virtual void OnSubPluginRemoved(const ZeAudioPlugin* plugin) = 0;
+    /// The modifier keys held over the editor window (0 without one).
+    virtual uint8_t GetHeldModifierKeys() const = 0;
 
     // ---- what the plug-in's loads and device switches ask of the editor ----
     /// The window the plug-in's error boxes open over: the editor window, else the embedding

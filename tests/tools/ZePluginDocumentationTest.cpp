@@ -12,6 +12,7 @@
 #include "gui/ZePopupDocumenter.h"
 #include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeArpEditor.h"
@@ -406,7 +407,8 @@ TEST(ZePluginDocumentationTest, TheMultibandEditorDocumentsItsBandMenuAsAPopup)
             EXPECT_NE(page.html.find("Band management", block), std::string::npos);
             EXPECT_TRUE(fs::exists(page.folder / "images" / "BandMenu.png"));
         }
-        EXPECT_EQ(plugin->GetBandMenu(), nullptr) << "the user's band menu is not the documented one";
+        EXPECT_EQ(ZeAudioPluginMBEditor::Of(*plugin).GetBandMenu(), nullptr)
+            << "the user's band menu is not the documented one";
         EXPECT_EQ(scope.module.GetRootWindow()->children.Count(), windowsBefore) << "the documented menu stayed";
         plugin->DestroyPluginWindow();
     }

@@ -7,6 +7,7 @@
 // [SECTION] pages
 // [SECTION] reactions
 // [SECTION] presets
+// [SECTION] the analyzer's spectra on the clipboard
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 
 #include "controls/ZeButton.h"
@@ -39,11 +40,13 @@
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeClipboard.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "hosting/multiband/editors/ZeEditorTexts_Internal.h"
 #include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -883,4 +886,32 @@ void ZeAnalyzerSettingsWindow::AfterLoad(bool settings)
     ZeControlEventArgs args;
     args.control = this;
     ChangeEvent.Post(args);
+}
+
+// [SECTION] the analyzer's spectra on the clipboard ----------------------------------------------------------
+
+void ZeSpectralAnalyzer::CopySpectrum(const float* values)
+{
+    ZeXMLElement root(ZeString("ZeAnalyzerSpectrum"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    std::vector<float> copy(values, values + ZeSpectrumAnalyzer::kPoints);
+    StoreSpectrumCurve(copy.data(), save);
+    ZeClipboard::SetXML(root, true);
+}
+
+void ZeSpectralAnalyzer::PasteSpectrum()
+{
+    ZeXMLElement root;
+    try
+    {
+        ZeClipboard::GetXML(root);
+    }
+    catch (...)
+    {
+        // A clipboard that holds no element leaves the comparison curve as it was.
+        root.Clear();
+    }
+    ZeStoreContext load{0, &root};
+    StoreSpectrumCurve(ComparisonCurve, load);
+    ComparisonEnable = true;
 }

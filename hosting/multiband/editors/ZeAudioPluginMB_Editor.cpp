@@ -92,7 +92,54 @@ ZeCaptionButton* PushButton(ZeControl* owner, const char* id, ZeContentPtr conte
 
 // [SECTION] band graph -------------------------------------------------------------------------------------------
 
-void ZeAudioPluginMB::ConnectBandGraph()
+ZeAudioPluginMBEditor::ZeAudioPluginMBEditor(ZeAudioPluginMB& plugin)
+    : ZeAudioPluginEditor(plugin)
+    , m_plugin(plugin)
+{
+    ConnectBandGraph();
+    InitBandGraph();
+    // The graph view and an open band menu follow the crossover type, after the plug-in rebuilt the
+    // crossover.
+    for (ZeChoiceParameter* choice : {&m_plugin.CrossoverTypeChoice, &m_plugin.CrossoverModeChoice})
+        choice->OnChange.AddHandler(this,
+                                    [this](ZeParameterEventArgs&)
+                                    {
+                                        ConfigureBandGraph();
+                                        if (m_bandMenu)
+                                            m_bandMenu->UpdateCrossoverControls();
+                                    });
+}
+
+ZeAudioPluginMBEditor::~ZeAudioPluginMBEditor() = default;
+
+void ZeAudioPluginMBEditor::OnStateLoaded()
+{
+    if (m_crossoverPanel != nullptr)
+        m_crossoverPanel->ApplyCollapsedState();
+    if (m_masterEnable != nullptr)
+    {
+        m_masterEnable->Apply();
+        m_masterEnable->InvalidateOwner();
+    }
+}
+
+void ZeAudioPluginMBEditor::SelectBand(int32_t band)
+{
+    if (!m_plugin.HasEditorWindow())
+        return;
+    m_plugin.SelectedBand = band;
+    BandGraph->SelectedBand = band;
+    ShowSelectedBandPanel();
+    if (!m_plugin.IsEditorShown())
+        return;
+    // A selection can follow a change of the bands in use or of the crossover type that has not
+    // reached the meters and the graph yet.
+    m_plugin.ShowBandMeters();
+    ConfigureBandGraph();
+    m_plugin.NotifyValuesChanged();
+}
+
+void ZeAudioPluginMBEditor::ConnectBandGraph()
 {
     BandGraph = std::make_unique<ZeBandGraph>();
     ZeBandGraph& g = *BandGraph;
@@ -108,33 +155,33 @@ void ZeAudioPluginMB::ConnectBandGraph()
     on(g.SwitchClicked, 6);
 }
 
-void ZeAudioPluginMB::OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs& args)
+void ZeAudioPluginMBEditor::OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs& args)
 {
     const int32_t i = args.index;
-    const bool band = i >= 0 && i < BandCount && i < MaxBands;
+    const bool band = i >= 0 && i < m_plugin.BandCount && i < m_plugin.MaxBands;
     switch (what)
     {
     case 0:
-        if (i >= 0 && i + 1 < BandCount)
-            BandLimits[i]->NotifyChange(true, false, true);
+        if (i >= 0 && i + 1 < m_plugin.BandCount)
+            m_plugin.BandLimits[i]->NotifyChange(true, false, true);
         break;
     case 1:
         if (band)
         {
-            BandGains[i]->NotifyChange(true, false, true);
-            BandPanoramas[i]->NotifyChange(true, false, true);
+            m_plugin.BandGains[i]->NotifyChange(true, false, true);
+            m_plugin.BandPanoramas[i]->NotifyChange(true, false, true);
         }
         break;
     case 2:
     case 3:
         if (band)
         {
-            ZeDoubleParameter& p = what == 2 ? *BandGains[i] : *BandPanoramas[i];
+            ZeDoubleParameter& p = what == 2 ? *m_plugin.BandGains[i] : *m_plugin.BandPanoramas[i];
             p.SetValue(std::clamp(0.0, p.GetMinimum(), p.GetMaximum()));
             p.NotifyChange(true, false, true);
         }
         break;
-    case 4: SelectBand(std::max(-1, std::min(BandCount - 1, i))); break;
+    case 4: SelectBand(std::max(-1, std::min(m_plugin.BandCount - 1, i))); break;
     case 5: OnBandGraphMenu(args.point); break;
     case 6:
         if (band)
@@ -144,34 +191,34 @@ void ZeAudioPluginMB::OnBandGraphEvent(int32_t what, const ZeBandGraphEventArgs&
     }
 }
 
-void ZeAudioPluginMB::InitBandGraph()
+void ZeAudioPluginMBEditor::InitBandGraph()
 {
     ZeBandGraph& g = *BandGraph;
     g.limits.clear();
     g.bands.clear();
     g.switches.clear();
-    const int32_t count = std::min(BandCount, MaxBands);
+    const int32_t count = std::min(m_plugin.BandCount, m_plugin.MaxBands);
     for (int32_t i = 0; i + 1 < count; ++i)
-        g.limits.push_back(BandLimits[i].get());
+        g.limits.push_back(m_plugin.BandLimits[i].get());
     for (int32_t i = 0; i < count; ++i)
     {
-        const bool muted = BandMutes[i]->IsOn();
+        const bool muted = m_plugin.BandMutes[i]->IsOn();
         ZeBandGraph::Band record;
-        record.gain = muted ? nullptr : BandGains[i].get();
-        record.panorama = muted ? nullptr : BandPanoramas[i].get();
+        record.gain = muted ? nullptr : m_plugin.BandGains[i].get();
+        record.panorama = muted ? nullptr : m_plugin.BandPanoramas[i].get();
         record.color = ZeBandGraph::BandColor(i);
         g.bands.push_back(record);
-        g.switches.push_back(ZeBandGraph::Switch{i, 0, BandMutes[i].get(), nullptr});
-        g.switches.push_back(ZeBandGraph::Switch{i, 1, nullptr, &BandSolos[i]});
-        g.switches.push_back(ZeBandGraph::Switch{i, 2, BandBypasses[i].get(), nullptr});
+        g.switches.push_back(ZeBandGraph::Switch{i, 0, m_plugin.BandMutes[i].get(), nullptr});
+        g.switches.push_back(ZeBandGraph::Switch{i, 1, nullptr, &m_plugin.BandSolos[i]});
+        g.switches.push_back(ZeBandGraph::Switch{i, 2, m_plugin.BandBypasses[i].get(), nullptr});
     }
-    SelectBand(std::max(-1, std::min(BandCount - 1, SelectedBand)));
-    ShowBandMeters();
+    SelectBand(std::max(-1, std::min(m_plugin.BandCount - 1, m_plugin.SelectedBand)));
+    m_plugin.ShowBandMeters();
     if (m_bandGraphView != nullptr)
         m_bandGraphView->Invalidate();
 }
 
-void ZeAudioPluginMB::ConfigureBandGraph()
+void ZeAudioPluginMBEditor::ConfigureBandGraph()
 {
     ZeAnalyzerView* view = m_bandGraphView;
     if (view == nullptr)
@@ -181,22 +228,22 @@ void ZeAudioPluginMB::ConfigureBandGraph()
     view->FollowEngineFrames(false);
     view->AddGraph(BandGraph.get(), false);
     view->SetYValueFormatter(&GainText);
-    switch (std::min(CrossoverTypeChoice.GetIndex(), 10))
+    switch (std::min(m_plugin.CrossoverTypeChoice.GetIndex(), 10))
     {
-    case Analog:
-    case AnalogLP:
-    case LinearPhase:
-    case Hybrid:
+    case ZeAudioPluginMB::Analog:
+    case ZeAudioPluginMB::AnalogLP:
+    case ZeAudioPluginMB::LinearPhase:
+    case ZeAudioPluginMB::Hybrid:
         view->SetValueRanges(kLog20, kLog20000, -24.0, 24.0);
         view->SetXValueFormatter(&FrequencyText);
         view->AddAnalyzerGraphs();
         break;
-    case Level:
-    case Spectrum:
+    case ZeAudioPluginMB::Level:
+    case ZeAudioPluginMB::Spectrum:
         view->SetValueRanges(0.0, 1.0, -24.0, 24.0);
         view->SetXValueFormatter(&SquaredDecibelText);
         break;
-    case Panorama:
+    case ZeAudioPluginMB::Panorama:
         view->SetValueRanges(-1.0, 1.0, -24.0, 24.0);
         view->SetXValueFormatter(&PercentText);
         break;
@@ -209,7 +256,7 @@ void ZeAudioPluginMB::ConfigureBandGraph()
     view->Invalidate();
 }
 
-void ZeAudioPluginMB::OnBandGraphMenu(ZePoint point)
+void ZeAudioPluginMBEditor::OnBandGraphMenu(ZePoint point)
 {
     if (m_bandGraphView == nullptr)
         return;
@@ -222,41 +269,41 @@ void ZeAudioPluginMB::OnBandGraphMenu(ZePoint point)
         m_bandMenu.reset();
     }
     // The analyzer settings window acts on the editor's view: it goes with it.
-    ZeAnalyzerSettingsWindow::Close(&CrossoverAnalyzer);
-    m_bandMenu = std::make_unique<ZeBandMenu>(m_bandGraphView, this, band, point);
+    ZeAnalyzerSettingsWindow::Close(&m_plugin.CrossoverAnalyzer);
+    m_bandMenu = std::make_unique<ZeBandMenu>(m_bandGraphView, &m_plugin, band, point);
     m_bandMenu->ShowAtMouse();
 }
 
-void ZeAudioPluginMB::DocumentBandMenu(ZeDocumentationContext* context)
+void ZeAudioPluginMBEditor::DocumentBandMenu(ZeDocumentationContext* context)
 {
     if (m_bandGraphView == nullptr || !ZeCanDocumentPopup(context))
         return;
     // A menu of its own for the page: one the user has open stays as it is.
-    const auto menu = std::make_unique<ZeBandMenu>(m_bandGraphView, this, -1, ZePoint{});
+    const auto menu = std::make_unique<ZeBandMenu>(m_bandGraphView, &m_plugin, -1, ZePoint{});
     ZeDocumentPopupWindow(*menu, context);
 }
 
-void ZeAudioPluginMB::OnBandSwitchClicked(int32_t band, int32_t kind)
+void ZeAudioPluginMBEditor::OnBandSwitchClicked(int32_t band, int32_t kind)
 {
     switch (kind)
     {
     case 0:
-        BandMutes[band]->SetOn(!BandMutes[band]->IsOn());
-        BandMutes[band]->NotifyChange(true, false, true);
-        UpdateSolos();
+        m_plugin.BandMutes[band]->SetOn(!m_plugin.BandMutes[band]->IsOn());
+        m_plugin.BandMutes[band]->NotifyChange(true, false, true);
+        m_plugin.UpdateSolos();
         InitBandGraph();
         break;
     case 1:
     {
-        SetSolo(band, !BandSolos[band]);
+        m_plugin.SetSolo(band, !m_plugin.BandSolos[band]);
         InitBandGraph();
-        if (BandSolos[band])
+        if (m_plugin.BandSolos[band])
             SelectBand(band);
         break;
     }
     case 2:
-        BandBypasses[band]->SetOn(!BandBypasses[band]->IsOn());
-        BandBypasses[band]->NotifyChange(true, false, true);
+        m_plugin.BandBypasses[band]->SetOn(!m_plugin.BandBypasses[band]->IsOn());
+        m_plugin.BandBypasses[band]->NotifyChange(true, false, true);
         break;
     default: break;
     }
@@ -264,41 +311,41 @@ void ZeAudioPluginMB::OnBandSwitchClicked(int32_t band, int32_t kind)
         m_bandGraphView->Invalidate();
 }
 
-void ZeAudioPluginMB::SelectPreviousBand()
+void ZeAudioPluginMBEditor::SelectPreviousBand()
 {
-    if (BandCount < 1)
+    if (m_plugin.BandCount < 1)
         return;
-    int32_t s = std::min(SelectedBand, BandCount - 1);
+    int32_t s = std::min(m_plugin.SelectedBand, m_plugin.BandCount - 1);
     if (s < -1)
         s = -1;
-    SelectBand((s + BandCount - 1) % BandCount);
+    SelectBand((s + m_plugin.BandCount - 1) % m_plugin.BandCount);
 }
 
-void ZeAudioPluginMB::SelectNextBand()
+void ZeAudioPluginMBEditor::SelectNextBand()
 {
-    if (BandCount < 1)
+    if (m_plugin.BandCount < 1)
         return;
-    int32_t s = std::min(SelectedBand, BandCount - 1);
+    int32_t s = std::min(m_plugin.SelectedBand, m_plugin.BandCount - 1);
     if (s < -1)
         s = -1;
-    SelectBand((s + 1) % BandCount);
+    SelectBand((s + 1) % m_plugin.BandCount);
 }
 
-void ZeAudioPluginMB::ShowSelectedBandPanel()
+void ZeAudioPluginMBEditor::ShowSelectedBandPanel()
 {
     for (size_t i = 0; i < m_bandPanels.size(); ++i)
-        m_bandPanels[i]->SetVisible(static_cast<int32_t>(i) == SelectedBand);
+        m_bandPanels[i]->SetVisible(static_cast<int32_t>(i) == m_plugin.SelectedBand);
     if (m_bandContainer != nullptr)
         m_bandContainer->RequestLayout();
 }
 
 // [SECTION] band panel actions -----------------------------------------------------------------------------------
 
-void ZeAudioPluginMB::ResetBandSettings(int32_t band)
+void ZeAudioPluginMBEditor::ResetBandSettings(int32_t band)
 {
-    if (band < 0 || band >= MaxBands)
+    if (band < 0 || band >= m_plugin.MaxBands)
         return;
-    if (s_confirmationEnabled)
+    if (m_plugin.s_confirmationEnabled)
     {
         bool never = false;
         if (!AskQuestionNeverAgain(m_bandGraphView,
@@ -307,52 +354,44 @@ void ZeAudioPluginMB::ResetBandSettings(int32_t band)
             return;
         if (never)
         {
-            s_confirmationEnabled = false;
-            SavePluginConfiguration();
+            m_plugin.s_confirmationEnabled = false;
+            m_plugin.SavePluginConfiguration();
         }
     }
-    ZeStoreContext load{0, &DefaultBandState};
-    BandPlugins[band]->Store(load);
-    BandPlugins[band]->RefreshAfterLoad();
+    ZeStoreContext load{0, &m_plugin.DefaultBandState};
+    m_plugin.BandPlugins[band]->Store(load);
+    m_plugin.BandPlugins[band]->RefreshAfterLoad();
 }
 
-void ZeAudioPluginMB::OnDryWetCompareClicked(bool hundred)
+void ZeAudioPluginMBEditor::OnDryWetCompareClicked(bool hundred)
 {
     if (hundred)
     {
-        if (DryWet100)
-            DryWet0 = false;
+        if (m_plugin.DryWet100)
+            m_plugin.DryWet0 = false;
     }
-    else if (DryWet0)
-        DryWet100 = false;
+    else if (m_plugin.DryWet0)
+        m_plugin.DryWet100 = false;
     if (m_globalPanel != nullptr)
         m_globalPanel->RequestRepaint();
 }
 
-void ZeAudioPluginMB::OnDryCompareClicked(bool hundred)
+void ZeAudioPluginMBEditor::OnDryCompareClicked(bool hundred)
 {
     if (hundred)
     {
-        if (DryWet2100)
-            DryWet20 = false;
+        if (m_plugin.DryWet2100)
+            m_plugin.DryWet20 = false;
     }
-    else if (DryWet20)
-        DryWet2100 = false;
+    else if (m_plugin.DryWet20)
+        m_plugin.DryWet2100 = false;
     if (m_globalPanel != nullptr)
         m_globalPanel->RequestRepaint();
 }
 
 // [SECTION] analysis ---------------------------------------------------------------------------------------------
 
-void ZeAudioPluginMB::SetupCrossoverAnalysis()
-{
-    ZeSpectrumAnalyzer& engine = *CrossoverAnalysis;
-    CrossoverAnalyzer.ConfigureEngine(engine);
-    if (GetSampleRate() >= 1.0)
-        engine.Setup(GetSampleRate());
-}
-
-void ZeAudioPluginMB::RefreshBandGraphView()
+void ZeAudioPluginMBEditor::RefreshBandGraphView()
 {
     if (m_bandGraphView != nullptr)
         m_bandGraphView->Refresh();
@@ -372,10 +411,10 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
         ZeControl* viewParent = client;
         if (m_plugin.CollapsibleBandEditor)
         {
-            m_plugin.m_crossoverPanel = new ZeCollapsiblePanel(client, Text("BandsContainer"), Text("Crossover"), 2, 2,
-                                                               nullptr, nullptr, true, false);
-            m_plugin.m_crossoverPanel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.CollapsedBandEditor));
-            viewParent = m_plugin.m_crossoverPanel->container;
+            m_crossoverPanel = new ZeCollapsiblePanel(client, Text("BandsContainer"), Text("Crossover"), 2, 2, nullptr,
+                                                      nullptr, true, false);
+            m_crossoverPanel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.CollapsedBandEditor));
+            viewParent = m_crossoverPanel->container;
         }
         auto* view = new ZeAnalyzerView(viewParent, &m_plugin.CrossoverAnalyzer, m_plugin.CrossoverAnalysis.get());
         const ZeString help = ZeFrameworkGlobals::Get().GetText(Text("F_BandEditor"));
@@ -385,10 +424,10 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
                                                ZeGraphEditor::kA_ZoomerXShown | ZeGraphEditor::kA_ZoomerYShown));
         view->minimalClientSize.height = 120;
         view->UpdatePlotArea();
-        if (m_plugin.m_crossoverPanel != nullptr)
+        if (m_crossoverPanel != nullptr)
         {
-            m_plugin.m_crossoverPanel->container->SetOverlayControl(view);
-            rows->AddControl(m_plugin.m_crossoverPanel);
+            m_crossoverPanel->container->SetOverlayControl(view);
+            rows->AddControl(m_crossoverPanel);
         }
         else
             rows->AddControl(view);
@@ -404,11 +443,10 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
         }
         for (auto& limit : m_plugin.BandLimits)
             repaint(*limit);
-        view->DocumentationEvent.AddHandler(
-            this, [this](ZeGraphDocumentArgs& args)
-            { m_plugin.DocumentBandMenu(static_cast<ZeDocumentationContext*>(args.record)); });
-        m_plugin.m_bandGraphView = view;
-        m_plugin.ConfigureBandGraph();
+        view->DocumentationEvent.AddHandler(this, [this](ZeGraphDocumentArgs& args)
+                                            { DocumentBandMenu(static_cast<ZeDocumentationContext*>(args.record)); });
+        m_bandGraphView = view;
+        ConfigureBandGraph();
     }
 
     auto* parameters = new ZePanel(client, Text("PluginParametersContainer"), false);
@@ -420,10 +458,10 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
         client->SetOverlayControl(parameters);
     ZeSideLayout* parts = ZeSideLayout::ZeSideLayout_Top(parameters);
 
-    m_plugin.m_globalPanel = nullptr;
+    m_globalPanel = nullptr;
     auto* globals = new ZePanel(parameters, Text("GlobalParameters"), false);
     globals->SetCaptionVisible(false);
-    m_plugin.BuildGlobalControls(globals);
+    BuildGlobalControls(globals);
     parts->AddControl(globals);
 
     if (m_plugin.Master)
@@ -443,14 +481,14 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
                                                                    master, false, icon);
             enable->SetHelp(Text("<name><img icon=enable> Enable</name> button enables or disables the effect."));
             master->InsertCaptionButton(0, enable);
-            m_plugin.m_masterEnable = enable;
+            m_masterEnable = enable;
         }
         parts->AddControl(master);
-        m_plugin.m_masterPanel = master;
+        m_masterPanel = master;
     }
 
-    m_plugin.m_bandPanels.clear();
-    m_plugin.m_bandContainer = nullptr;
+    m_bandPanels.clear();
+    m_bandContainer = nullptr;
     if (!m_plugin.FixedBands)
     {
         auto* container = new ZePanel(parameters, Text("BandContainer"), false);
@@ -458,7 +496,7 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
         container->flags.transparent = true;
         auto* overlay = new ZeOverlayLayout(container);
         parameters->SetOverlayControl(container);
-        m_plugin.m_bandContainer = container;
+        m_bandContainer = container;
         for (int32_t i = 0; i < m_plugin.MaxBands; ++i)
         {
             const int32_t n = i + 1;
@@ -476,14 +514,14 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
                 help.Append(Text(" Processing is performed on separate bands first and the master (the combined audio "
                                  "from each band) is processed afterwards."));
             panel->SetHelp(help);
-            m_plugin.m_bandPanels.push_back(panel);
+            m_bandPanels.push_back(panel);
             ZeAudioPluginEditor::Of(m_plugin.BandPlugins[i])->BuildEmbeddedEditor(panel);
             overlay->AddControl(panel);
             panel->SetVisible(false);
 
             PushButton(panel, "Reset", ZeContentPtr(Text("Reset"), 24),
                        "<name>Reset</name> button loads the default settings.", this,
-                       [this, i] { m_plugin.ResetBandSettings(i); });
+                       [this, i] { ResetBandSettings(i); });
             auto* link = new ZeCaptionButton(Text("Link"), ZeContentPtr(Text("Link"), 24), false,
                                              ZeBoolBinding::Outside(&m_plugin.Link));
             link->switchable = true;
@@ -497,24 +535,24 @@ void ZeAudioPluginMBEditor::BuildPluginEditor(ZeControl* client)
                        "<name><img icon=left> Left</name> button selects the previous band. If this is the first band, "
                        "it selects the last one instead. This way you can easily cycle between the bands if selecting "
                        "them in the band editor is hard because they are modulated for example.",
-                       this, [this] { m_plugin.SelectPreviousBand(); });
+                       this, [this] { SelectPreviousBand(); });
             PushButton(panel, "Next", IconCaption("Next", kZeIconRight),
                        "<name><img icon=right> Right</name> button selects the next band. If this is the last band, it "
                        "selects the first one instead. This way you can easily cycle between the bands if selecting "
                        "them in the band editor is hard because they are modulated for example.",
-                       this, [this] { m_plugin.SelectNextBand(); });
+                       this, [this] { SelectNextBand(); });
         }
     }
 
     m_plugin.SelectedBand = 0;
-    m_plugin.BandGraph->SelectedBand = 0;
-    m_plugin.BandGraph->SelectedBandChanged = true;
+    BandGraph->SelectedBand = 0;
+    BandGraph->SelectedBandChanged = true;
     if (!m_plugin.FixedBands)
-        m_plugin.InitBandGraph();
-    m_plugin.ShowSelectedBandPanel();
+        InitBandGraph();
+    ShowSelectedBandPanel();
 }
 
-void ZeAudioPluginMB::BuildGlobalControls(ZeControl* panel)
+void ZeAudioPluginMBEditor::BuildGlobalControls(ZeControl* panel)
 {
     m_globalPanel = panel;
     panel->SetHelp(Text("<name>Global parameters panel</name> contains global controls, which are usually relevant to "
@@ -545,39 +583,40 @@ void ZeAudioPluginMB::BuildGlobalControls(ZeControl* panel)
                                       });
         line->AddControl(button);
     };
-    if (HasDryWet)
+    if (m_plugin.HasDryWet)
     {
-        value(DryWet, HasDryWet2 ? "<name>Wet</name> defines the amount of processed signal passed to the output."
-                                 : "<name>Dry/Wet</name> defines the ratio between dry and wet signals. 100% means "
-                                   "fully processed, 0% means no processing at all.");
-        const ZeString name = DryWet.GetName(false);
-        compare("  0%  ", "drywetb0", &DryWet0,
+        value(m_plugin.DryWet, m_plugin.HasDryWet2
+                                   ? "<name>Wet</name> defines the amount of processed signal passed to the output."
+                                   : "<name>Dry/Wet</name> defines the ratio between dry and wet signals. 100% means "
+                                     "fully processed, 0% means no processing at all.");
+        const ZeString name = m_plugin.DryWet.GetName(false);
+        compare("  0%  ", "drywetb0", &m_plugin.DryWet0,
                 Cat(Text("<name>0%</name> button makes the <reference>"), name,
                     Text("</reference> virtually 0%. You can use it for comparison.")),
                 false, false);
-        compare(" 100% ", "drywetb100", &DryWet100,
+        compare(" 100% ", "drywetb100", &m_plugin.DryWet100,
                 Cat(Text("<name>100%</name> button makes the <reference>"), name,
                     Text("</reference> virtually 100%. You can use it for comparison.")),
                 true, false);
     }
-    if (HasDryWet2)
+    if (m_plugin.HasDryWet2)
     {
-        value(DryWet2, "<name>Dry</name> defines the amount of dry signal passed to the output.");
-        compare("  0%  ", "drywetb20", &DryWet20,
+        value(m_plugin.DryWet2, "<name>Dry</name> defines the amount of dry signal passed to the output.");
+        compare("  0%  ", "drywetb20", &m_plugin.DryWet20,
                 Text("<name>0%</name> button makes the <reference>Dry</reference> virtually 0%. You can use it for "
                      "comparison."),
                 false, true);
-        compare(" 100% ", "drywetb2100", &DryWet2100,
+        compare(" 100% ", "drywetb2100", &m_plugin.DryWet2100,
                 Text("<name>100%</name> button makes the <reference>Dry</reference> virtually 100%. You can use it "
                      "for comparison."),
                 true, true);
     }
-    if (HasInputGain)
-        value(InputGain, nullptr);
-    if (HasOutputGain)
-        value(OutputGain, nullptr);
-    if (HasTempGain)
-        value(TempGain, nullptr);
+    if (m_plugin.HasInputGain)
+        value(m_plugin.InputGain, nullptr);
+    if (m_plugin.HasOutputGain)
+        value(m_plugin.OutputGain, nullptr);
+    if (m_plugin.HasTempGain)
+        value(m_plugin.TempGain, nullptr);
 }
 
 void ZeAudioPluginMBEditor::DestroyEditorContents()
@@ -588,21 +627,21 @@ void ZeAudioPluginMBEditor::DestroyEditorContents()
         ZeLockGuard meters(m_plugin.GetMeterLock(), true, 1);
         m_plugin.ForgetBandMeters();
     }
-    if (m_plugin.m_bandMenu != nullptr)
+    if (m_bandMenu != nullptr)
     {
-        m_plugin.m_bandMenu->HideWindow();
-        m_plugin.m_bandMenu.reset();
+        m_bandMenu->HideWindow();
+        m_bandMenu.reset();
     }
     // The analyzer settings window acts on the editor's view: it goes with it.
     ZeAnalyzerSettingsWindow::Close(&m_plugin.CrossoverAnalyzer);
     ZeAudioPluginEditor::DestroyEditorContents();
-    m_plugin.m_bandGraphView = nullptr;
-    m_plugin.m_crossoverPanel = nullptr;
-    m_plugin.m_bandPanels.clear();
-    m_plugin.m_bandContainer = nullptr;
-    m_plugin.m_masterPanel = nullptr;
-    m_plugin.m_masterEnable = nullptr;
-    m_plugin.m_globalPanel = nullptr;
+    m_bandGraphView = nullptr;
+    m_crossoverPanel = nullptr;
+    m_bandPanels.clear();
+    m_bandContainer = nullptr;
+    m_masterPanel = nullptr;
+    m_masterEnable = nullptr;
+    m_globalPanel = nullptr;
     for (auto& band : m_plugin.BandPlugins)
         ZeAudioPluginEditor::Of(band)->RemoveEmbeddedEditor();
     if (m_plugin.Master)

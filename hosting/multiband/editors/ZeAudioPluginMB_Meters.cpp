@@ -26,7 +26,7 @@ namespace
 {
 /// Makes the band's slot (once; a slot lives as long as the plug-in) and puts its meter into the
 /// panel with the band's colour and the display values of its kind.
-void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMeterKind kind, int32_t band,
+void CreateBandSlot(ZeAudioPluginMB::BandMeterSlot& slot, ZeMeters& meters, ZeMeterKind kind, int32_t band,
                     const char* name, const char* groups)
 {
     const std::string number = std::to_string(band + 1);
@@ -34,7 +34,7 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
     // caller holds the meter lock, so the audio thread is not feeding it).
     const std::string fullName = name + number;
     if (!slot || slot->name.ToUTF8() != fullName)
-        slot = std::make_unique<ZeMeterSlot>(kind, number.c_str(), fullName.c_str());
+        slot.reset(new ZeMeterSlot(kind, number.c_str(), fullName.c_str()));
     ZeMeterSlotSettings settings;
     settings.hasColor = true;
     settings.color = ZeBandGraph::BandColor(band);
@@ -70,6 +70,11 @@ void SetDisplayMaximum(ZeMeterSlot& slot, bool on) noexcept
         slot.display->displayMaximum = slot.display->displayMaximumDefault = on;
 }
 } // namespace
+
+void ZeAudioPluginMB::MeterSlotDeleter::operator()(ZeMeterSlot* slot) const noexcept
+{
+    delete slot;
+}
 
 void ZeAudioPluginMB::AdjustBaseMeters()
 {
@@ -173,7 +178,7 @@ void ZeAudioPluginMB::ShowBandMeters()
 
 namespace
 {
-ZeMeterSlot* CreatedSlot(const std::unique_ptr<ZeMeterSlot>* list, int32_t band, int32_t count) noexcept
+ZeMeterSlot* CreatedSlot(const ZeAudioPluginMB::BandMeterSlot* list, int32_t band, int32_t count) noexcept
 {
     if (band < 0 || band >= count || !list[band] || !list[band]->created)
         return nullptr;

@@ -3,6 +3,7 @@
 #include "hosting/multiband/editors/ZeBandMenu.h"
 
 #include "controls/ZeButton.h"
+#include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
@@ -14,6 +15,7 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/multiband/ZeAudioPluginMB.h"
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
@@ -55,23 +57,10 @@ bool Confirm(ZeAudioPluginMB& plugin, ZeControl* owner, const ZeString& question
     return true;
 }
 
-ZeException InvalidBands(const char* why)
-{
-    return ZeException(Text("ZeAudioPluginMB"), Text("Invalid file contents. ").Append(Text(why)),
-                       ZeErrorCode::InvalidContent);
-}
-
 /// The layout that the window's controls go into (its last one).
 ZeLayout* CurrentLayout(ZeControl* window)
 {
     return window->layouts[window->layouts.Count() - 1];
-}
-
-bool IsBandsElement(const ZeString& name)
-{
-    std::string n = name.ToUTF8();
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return n == "bands";
 }
 
 ZePanel* CaptionedPanel(ZeControl* parent, ZeLayout* layout, const char* id, const char* caption, const ZeString& help)
@@ -84,174 +73,67 @@ ZePanel* CaptionedPanel(ZeControl* parent, ZeLayout* layout, const char* id, con
 }
 } // namespace
 
-// [SECTION] actions of the plug-in -------------------------------------------------------------------------------
+// [SECTION] actions of the editor -------------------------------------------------------------------------------
 
-void ZeAudioPluginMB::ToggleExpandBand(int32_t band)
+void ZeAudioPluginMBEditor::ToggleExpandBand(int32_t band)
 {
-    if (band < 0 || band >= BandCount)
+    if (band < 0 || band >= m_plugin.BandCount)
         return;
-    if (ExpandedBand == band)
+    if (m_plugin.ExpandedBand == band)
     {
-        ExpandedBand = -1;
-        SetSolo(band, false);
+        m_plugin.ExpandedBand = -1;
+        m_plugin.SetSolo(band, false);
     }
     else
     {
-        ExpandedBand = band;
-        SetSolo(band, true);
+        m_plugin.ExpandedBand = band;
+        m_plugin.SetSolo(band, true);
     }
     InitBandGraph();
 }
 
-ZeString ZeAudioPluginMB::CopyBandsText(bool compact)
+void ZeAudioPluginMBEditor::ResetBandValue(int32_t band, bool panorama, bool all)
 {
-    ZeXMLElement bands(Text("Bands"));
-    ZeStoreContext save{ZeStoreContext::kSaving, &bands};
-    StoreBands(save);
-    if (compact)
-        return bands.SaveToString();
-    ZeMemoryStream stream;
-    bands.SaveXML(stream, false, false);
-    return ZeString::FromUTF8(
-        std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize())));
-}
-
-void ZeAudioPluginMB::PasteBandsText(const ZeString& text)
-{
-    // Everything is checked before anything changes, so that a bad text leaves the bands alone.
-    ZeXMLElement bands;
-    const std::string utf8 = text.ToUTF8();
-    ZeMemoryStream stream;
-    stream.Write(utf8.data(), static_cast<int64_t>(utf8.size()));
-    stream.Seek(0, ZeSeekOrigin::Begin);
-    bands.LoadFromStream(stream);
-    if (!IsBandsElement(bands.GetName()))
-        throw InvalidBands("The clipboard holds no band settings.");
-    int32_t count = 1;
-    if (ZeXMLAttribute* a = bands.FindAttribute(Text("BandCount")))
-        count = a->GetValue().ToInt();
-    if (count < 1 || count > MaxBands)
-        throw InvalidBands("The band settings hold more bands than the plug-in has.");
-
-    ZeXMLElement before(Text("Bands"));
-    ZeStoreContext save{ZeStoreContext::kSaving, &before};
-    StoreBands(save);
-    {
-        BothLocks locks(*this);
-        try
-        {
-            ZeStoreContext load{0, &bands};
-            StoreBands(load);
-            ReInitializeCrossover(true, true);
-        }
-        catch (...)
-        {
-            ZeStoreContext restore{0, &before};
-            StoreBands(restore);
-            throw;
-        }
-    }
-    InitBandGraph();
-    UpdateLatency();
-    AnnounceActiveBands();
-}
-
-void ZeAudioPluginMB::ResetBandValue(int32_t band, bool panorama, bool all)
-{
-    if (all && !Confirm(*this, m_bandGraphView,
+    if (all && !Confirm(m_plugin, m_bandGraphView,
                         Text(panorama ? "Are you sure you want to reset the panorama of all bands?"
                                       : "Are you sure you want to reset the input gain of all bands?")))
         return;
-    for (int32_t i = 0; i < MaxBands; ++i)
+    for (int32_t i = 0; i < m_plugin.MaxBands; ++i)
     {
         if (!all && i != band)
             continue;
-        ZeDoubleParameter& p = panorama ? *BandPanoramas[i] : *BandGains[i];
+        ZeDoubleParameter& p = panorama ? *m_plugin.BandPanoramas[i] : *m_plugin.BandGains[i];
         p.SetValue(std::clamp(0.0, p.GetMinimum(), p.GetMaximum()));
         p.NotifyChange(true, false, true);
     }
-    ReInitializeCrossover(true, true);
+    m_plugin.ReInitializeCrossover(true, true);
     InitBandGraph();
 }
 
-void ZeAudioPluginMB::CreateDefaultBands(int32_t count)
+void ZeAudioPluginMBEditor::CreateDefaultBands(int32_t count)
 {
-    if (!Confirm(*this, m_bandGraphView,
+    if (!Confirm(m_plugin, m_bandGraphView,
                  ZeFormatter(Text("Are you sure you want to clear the current band settings and create {0} default "
                                   "bands?"))
                      .AddInteger(count)
                      .GetText()))
         return;
     {
-        BothLocks locks(*this);
-        SetBandCount(count, true);
-        ReInitializeCrossover(true, true);
+        ZeAudioPluginMB::BothLocks locks(m_plugin);
+        m_plugin.SetBandCount(count, true);
+        m_plugin.ReInitializeCrossover(true, true);
     }
-    UpdateLatency();
-    AnnounceActiveBands();
+    m_plugin.UpdateLatency();
+    m_plugin.AnnounceActiveBands();
     InitBandGraph();
 }
 
-void ZeAudioPluginMB::AutoSetLimitsByAnalyzer()
-{
-    if (!CrossoverAnalyzer.Enabled || !CrossoverAnalysis)
-        throw ZeException(Text("ZeAudioPluginMB"), Text("Analysis is not enabled."));
-    float bins[ZeSpectrumAnalyzer::kPoints] = {};
-    if (!CrossoverAnalysis->GetDisplaySpectrum(0, bins, 0))
-        std::fill(std::begin(bins), std::end(bins), 0.0f);
-    SetLimitsFromSpectrum(bins);
-}
-
-void ZeAudioPluginMB::SetLimitsFromSpectrum(const float* spectrum)
-{
-    constexpr int32_t kBins = ZeSpectrumAnalyzer::kPoints;
-    float bins[kBins];
-    std::copy(spectrum, spectrum + kBins, bins);
-    const float largest = *std::max_element(bins, bins + kBins);
-    if (largest >= 1e-10f)
-        for (float& b : bins)
-            b /= largest;
-    float sum = 0.0f;
-    for (const float b : bins)
-        sum += b;
-    const float share = sum / static_cast<float>(std::max(BandCount, 1));
-    {
-        BothLocks locks(*this);
-        // One running bin count across the bands: each limit takes at least one bin while bins
-        // remain, then bins until its share is reached.
-        int32_t d = 0;
-        for (int32_t k = 0; k + 1 < BandCount; ++k)
-        {
-            float part = 0.0f;
-            do
-            {
-                if (d >= kBins)
-                    break;
-                part += bins[d++];
-            } while (part < share);
-            ZeDoubleParameter& limit = *BandLimits[k];
-            limit.SetValue(std::clamp(kLog20 + d * 3.0 / kBins, limit.GetMinimum(), limit.GetMaximum()));
-        }
-        ReInitializeCrossover(true, true);
-    }
-    InitBandGraph();
-    UpdateLatency();
-}
-
-double ZeAudioPluginMB::LimitAtPixel(int32_t x) const
+double ZeAudioPluginMBEditor::LimitAtPixel(int32_t x) const
 {
     return kLog20 + 3.0 * BandGraph->mapping.DataX(x);
 }
 
-bool ZeAudioPluginMB::GetCrossoverCurve(float* curve, int32_t graph)
-{
-    std::fill(curve, curve + ZeSpectrumAnalyzer::kPoints, 0.0f);
-    // Each graph shows one of the engine's averaging kinds.
-    return graph >= 0 && graph < ZeSpectrumAnalyzer::kKinds && CrossoverAnalyzer.Enabled && CrossoverAnalysis &&
-           CrossoverAnalysis->GetDisplaySpectrum(0, curve, graph);
-}
-
-void ZeAudioPluginMB::CopyCrossoverAnalysis(ZeControl* clicked)
+void ZeAudioPluginMBEditor::CopyCrossoverAnalysis(ZeControl* clicked)
 {
     if (clicked != nullptr && (clicked->GetModifierKeys() & kModifierControl) != 0)
     {
@@ -259,14 +141,14 @@ void ZeAudioPluginMB::CopyCrossoverAnalysis(ZeControl* clicked)
         return;
     }
     float curve[ZeSpectrumAnalyzer::kPoints];
-    if (GetCrossoverCurve(curve))
+    if (m_plugin.GetCrossoverCurve(curve))
         ZeSpectralAnalyzer::CopySpectrum(curve);
 }
 
-void ZeAudioPluginMB::SaveCrossoverAnalysisAsCSV(ZeControl* owner)
+void ZeAudioPluginMBEditor::SaveCrossoverAnalysisAsCSV(ZeControl* owner)
 {
     float curve[ZeSpectrumAnalyzer::kPoints];
-    if (GetCrossoverCurve(curve))
+    if (m_plugin.GetCrossoverCurve(curve))
         ZeSaveAnalysisAsCSV(owner, curve);
 }
 
@@ -280,11 +162,11 @@ public:
         : m_plugin(plugin)
     {
     }
-    void ApplyGraphSettings() override { m_plugin.ConfigureBandGraph(); }
+    void ApplyGraphSettings() override { ZeAudioPluginMBEditor::Of(m_plugin).ConfigureBandGraph(); }
     void RepaintViews() override
     {
         // A switch of the normalisation shows at once, also while the analysis is paused.
-        if (ZeAnalyzerView* view = m_plugin.GetBandGraphView())
+        if (ZeAnalyzerView* view = ZeAudioPluginMBEditor::Of(m_plugin).GetBandGraphView())
         {
             view->UpdateSharedMaximum();
             view->Invalidate();
@@ -294,7 +176,7 @@ public:
     void SetupAnalysis(ZeAnalyzerSetup) override
     {
         m_plugin.SetupCrossoverAnalysis();
-        m_plugin.ConfigureBandGraph();
+        ZeAudioPluginMBEditor::Of(m_plugin).ConfigureBandGraph();
     }
     void ApplyTimeResolution() override
     {
@@ -308,10 +190,21 @@ private:
 };
 } // namespace
 
-void ZeAudioPluginMB::OpenCrossoverAnalyzerSettings(ZeControl* owner)
+void ZeAudioPluginMBEditor::OpenCrossoverAnalyzerSettings(ZeControl* owner)
 {
-    ZeAnalyzerSettingsWindow* window = ZeAnalyzerSettingsWindow::Open(owner, &CrossoverAnalyzer, true, nullptr);
-    window->AdoptTarget(std::make_unique<CrossoverAnalyzerTarget>(*this));
+    ZeAnalyzerSettingsWindow* window =
+        ZeAnalyzerSettingsWindow::Open(owner, &m_plugin.CrossoverAnalyzer, true, nullptr);
+    window->AdoptTarget(std::make_unique<CrossoverAnalyzerTarget>(m_plugin));
+}
+
+// The band-modulation items of the modulators' bank menu (a plug-in override of the bank menu's hook).
+void ZeAudioPluginMB::AddModulatorMenuItems(ZeMenu& menu)
+{
+    menu.AddSeparator();
+    for (int32_t variant = 0; variant < 4; ++variant)
+        menu.AddItem(new ZeMenuItem(ZeString::FromUTF8(GetBandModulationCaption(variant)),
+                                    ZeString::FromUTF8(GetBandModulationDescription(variant)), kZeIconRandomize,
+                                    10 + variant));
 }
 
 // [SECTION] the window -------------------------------------------------------------------------------------------
@@ -403,7 +296,7 @@ void ZeBandMenu::BuildBandPanel(ZeControl* window)
                 {
                     ZeAudioPluginMB& p = *m_plugin;
                     // The split lies inside the band, so the limits stay in order.
-                    double v = p.LimitAtPixel(m_click.x);
+                    double v = ZeAudioPluginMBEditor::Of(p).LimitAtPixel(m_click.x);
                     if (b > 0)
                         v = std::max(v, p.BandLimits[b - 1]->GetValue());
                     if (b + 1 < p.BandCount)
@@ -431,8 +324,8 @@ void ZeBandMenu::BuildBandPanel(ZeControl* window)
     expand->switchable = true;
     // A menu built for no band (the manual's picture) shows no band expanded.
     expand->SetSwitched(b >= 0 && mb.ExpandedBand == b);
-    expand->ClickEvent.AddHandler(this,
-                                  [this, b](ZeControlEventArgs&) { Guarded([&] { m_plugin->ToggleExpandBand(b); }); });
+    expand->ClickEvent.AddHandler(this, [this, b](ZeControlEventArgs&)
+                                  { Guarded([&] { ZeAudioPluginMBEditor::Of(*m_plugin).ToggleExpandBand(b); }); });
     add(new ZeButton(panel, Text("Autoset"), Caption("Auto-set limits by analyzer")), n > 1,
         "<name>Auto-set limits by analyzer</name> button adjusts the band limits using the current analyzer state, "
         "so that there's approximately the same signal level in each band. It is often useful to increase the "
@@ -452,8 +345,10 @@ void ZeBandMenu::BuildDefaultBandsPanel(ZeControl* window)
     {
         const ZeString number = ZeString::FromInteger(k);
         auto* button = new ZeButton(panel, number, ZeContentPtr(number, 24));
-        button->ClickEvent.AddHandler(this, [this, k](ZeControlEventArgs&)
-                                      { Guarded([&] { m_plugin->CreateDefaultBands(k); }); });
+        button->ClickEvent.AddHandler(this,
+                                      [this, k](ZeControlEventArgs&) {
+                                          Guarded([&] { ZeAudioPluginMBEditor::Of(*m_plugin).CreateDefaultBands(k); });
+                                      });
         line->AddControl(button);
     }
 }
@@ -519,8 +414,9 @@ void ZeBandMenu::BuildResetPanel(ZeControl* window)
         button->SetHelp(Text(e.help));
         const bool panorama = e.panorama;
         const bool all = e.all;
-        button->ClickEvent.AddHandler(this, [this, panorama, all](ZeControlEventArgs&)
-                                      { Guarded([&] { m_plugin->ResetBandValue(m_band, panorama, all); }); });
+        button->ClickEvent.AddHandler(
+            this, [this, panorama, all](ZeControlEventArgs&)
+            { Guarded([&] { ZeAudioPluginMBEditor::Of(*m_plugin).ResetBandValue(m_band, panorama, all); }); });
         line->AddControl(button);
     }
 }
@@ -587,7 +483,7 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
                                       [this](ZeControlEventArgs&)
                                       {
                                           m_plugin->SetupCrossoverAnalysis();
-                                          m_plugin->ConfigureBandGraph();
+                                          ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph();
                                       });
         line->AddControl(button);
     };
@@ -600,7 +496,8 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
     auto* copy = new ZeButton(panel, Text("Copy analysis"), Caption("Copy analysis", kZeIconClipboardCopy));
     copy->SetHelp(Text("<name><img icon=ClipboardCopy> Copy analysis</name> button copies the current analysis into "
                        "the system clipboard. Hold <control>Ctrl</control> to save it as a CSV file instead."));
-    copy->ClickEvent.AddHandler(this, [this, copy](ZeControlEventArgs&) { m_plugin->CopyCrossoverAnalysis(copy); });
+    copy->ClickEvent.AddHandler(this, [this, copy](ZeControlEventArgs&)
+                                { ZeAudioPluginMBEditor::Of(*m_plugin).CopyCrossoverAnalysis(copy); });
     line->AddControl(copy);
     auto* paste = new ZeButton(panel, Text("Paste analysis"), Caption("Paste analysis", kZeIconClipboardPaste));
     paste->SetHelp(Text("<name><img icon=ClipboardPaste> Paste analysis</name> button shows the analysis from the "
@@ -609,14 +506,15 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
                                  [this](ZeControlEventArgs&)
                                  {
                                      m_plugin->CrossoverAnalyzer.PasteSpectrum();
-                                     m_plugin->ConfigureBandGraph();
+                                     ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph();
                                  });
     line->AddControl(paste);
     auto* settings = new ZeButton(panel, Text("Settings"), Caption("Settings", kZeIconSettings));
     settings->SetHelp(Text("<name><img icon=settings> Settings</name> button shows the settings of the spectrum "
                            "analyzer and the spectrum sonogram."));
-    settings->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
-                                    { Guarded([&] { m_plugin->OpenCrossoverAnalyzerSettings(this); }); });
+    settings->ClickEvent.AddHandler(
+        this, [this](ZeControlEventArgs&)
+        { Guarded([&] { ZeAudioPluginMBEditor::Of(*m_plugin).OpenCrossoverAnalyzerSettings(this); }); });
     line->AddControl(settings);
     // The sonogram's colours, as the analyzer settings' sonogram page edits them.
     auto* colors = new ZeValueToColor(panel, Text("Colors"), analyzer.SonogramPalette);
@@ -624,7 +522,8 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
                          "colors. A sonogram uses a set of colors. When the particular frequency's level is at the "
                          "minimum, the first color is used. When it is at the maximum, the last color is used. "
                          "Otherwise it interpolates the colors in-between."));
-    colors->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_plugin->ConfigureBandGraph(); });
+    colors->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&)
+                                   { ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph(); });
     line->AddControl(colors);
 }
 

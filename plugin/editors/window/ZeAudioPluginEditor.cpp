@@ -71,3 +71,9 @@ bool ZeAudioPluginEditor::OnRebuildRequest(bool refocus)
 {
     return ReCreatePluginWindow(refocus);
 }
+
+uint8_t ZeAudioPluginEditor::GetHeldModifierKeys() const
+{
+    const ZeControl* window = GetEditorWindow();
+    return window != nullptr ? window->GetModifierKeys() : 0;
+}

@@ -75,6 +75,13 @@ public:
     bool OnRebuildRequest(bool refocus) override;
     bool OnParameterMenuRequest(int32_t index, void* item) override;
     void ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place) override;
+    /// Nothing in the generic editor: the editors of plug-in kinds with views of their own override
+    /// them.
+    void OnStructureChanged() override {}
+    void OnPeriodicUpdate() override {}
+    void OnStateLoaded() override {}
+    void OnSubPluginRemoved(const ZeAudioPlugin* /*plugin*/) override {}
+    uint8_t GetHeldModifierKeys() const override;
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
 
     // ---- periodic non-audio update ----

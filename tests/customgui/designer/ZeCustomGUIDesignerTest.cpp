@@ -21,6 +21,7 @@
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileSelector.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -728,14 +729,14 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     ZeCustomGUIDesigner::Install();
     ZeAudioPluginEditor::s_editorModule = &scope.module;
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
-    auto* window = dynamic_cast<ZeCustomGUIDesigner*>(ZeCustomPlugin::Of(*plugin).designerWindow.get());
+    auto* window = dynamic_cast<ZeCustomGUIDesigner*>(ZeCustomPluginEditor::Of(*plugin).designerWindow.get());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsNativeWindowVisible());
     EXPECT_EQ(window->GetProject().plugin, plugin);
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_FALSE(window->IsNativeWindowVisible());
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
-    EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), window);
+    EXPECT_EQ(ZeCustomPluginEditor::Of(*plugin).designerWindow.get(), window);
     // The editor menu's "Custom GUI designer" shows the same window and never hides it.
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     ASSERT_FALSE(window->IsNativeWindowVisible());
@@ -743,7 +744,7 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
     EXPECT_TRUE(window->IsNativeWindowVisible());
     ZeAudioPluginEditor::Of(plugin)->OnPluginMenu(1006);
     EXPECT_TRUE(window->IsNativeWindowVisible());
-    EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), window);
+    EXPECT_EQ(ZeCustomPluginEditor::Of(*plugin).designerWindow.get(), window);
 
     ZeCustomGUIItem* knob = window->GetProject().AddItem(ZeCustomGUIItem::Create(ZeString("Panel")));
     knob->x = 100;
@@ -764,7 +765,7 @@ TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWind
 
     ZeCustomEditorWindow::s_createDesigner = nullptr;
     ZeAudioPluginEditor::s_editorModule = nullptr;
-    ZeCustomPlugin::Of(*plugin).designerWindow.reset();
+    ZeCustomPluginEditor::Of(*plugin).designerWindow.reset();
 }
 
 namespace

@@ -12,6 +12,7 @@
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -1633,7 +1634,7 @@ TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
     plugin->Setup();
     ZeCustomEditorWindow::Install();
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
-    EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow, nullptr) << "no designer to make: nothing";
+    EXPECT_EQ(ZeCustomPluginEditor::Of(*plugin).designerWindow, nullptr) << "no designer to make: nothing";
     int32_t made = 0;
     ZeAudioPluginEditor::s_editorModule = &scope.module;
     ZeCustomEditorWindow::s_createDesigner = [&made, &scope](ZeAudioPlugin&, ZeControl* owner)
@@ -1645,17 +1646,17 @@ TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
         return window;
     };
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
-    ZeControl* designer = ZeCustomPlugin::Of(*plugin).designerWindow.get();
+    ZeControl* designer = ZeCustomPluginEditor::Of(*plugin).designerWindow.get();
     ASSERT_NE(designer, nullptr);
     EXPECT_TRUE(designer->IsNativeWindowVisible());
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_FALSE(designer->IsNativeWindowVisible());
     ZeAudioPluginEditor::Of(plugin)->ToggleCustomGUIDesigner();
     EXPECT_TRUE(designer->IsNativeWindowVisible());
-    EXPECT_EQ(ZeCustomPlugin::Of(*plugin).designerWindow.get(), designer);
+    EXPECT_EQ(ZeCustomPluginEditor::Of(*plugin).designerWindow.get(), designer);
     EXPECT_EQ(made, 1);
     ZeCustomEditorWindow::s_createDesigner = nullptr;
-    ZeCustomPlugin::Of(*plugin).designerWindow.reset();
+    ZeCustomPluginEditor::Of(*plugin).designerWindow.reset();
 }
 
 TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
@@ -1673,7 +1674,7 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
         ASSERT_NE(window, nullptr);
         ZeCustomPlugin& custom = ZeCustomPlugin::Of(*plugin);
-        EXPECT_EQ(custom.editorWindow.get(), window);
+        EXPECT_EQ(ZeCustomPluginEditor::Of(custom).editorWindow.get(), window);
         EXPECT_EQ(window->id, ZeString("CustomEditor"));
         EXPECT_FALSE(window->IsEmbedded());
         EXPECT_FALSE(custom.resizable);
@@ -1776,7 +1777,7 @@ TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)
     window->UpdateClipRect();
     ASSERT_EQ(window->GetLayoutRecords().Count(), 1);
     EXPECT_EQ(PlacedRect(*window->GetLayoutRecords()[0].control), (ZeRect{75, 75, 104, 104}));
-    ZeCustomPlugin::Of(*plugin).editorWindow.reset();
+    ZeCustomPluginEditor::Of(*plugin).editorWindow.reset();
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 

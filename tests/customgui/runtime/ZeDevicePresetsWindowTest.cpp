@@ -6,6 +6,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
+#include "customgui/runtime/ZeCustomPluginEditor.h"
 #include "dialogs/ZeEditDialog.h"
 #include "graphics/ZeBitmap.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -330,14 +331,14 @@ TEST_F(ZeDevicePresetsWindowTest, PresetCommandsSaveLoadReplaceAndDelete)
 // The preset control's window: a use opens it, the next one closes it.
 TEST_F(ZeDevicePresetsWindowTest, ThePluginKeepsOneWindowThatASecondUseCloses)
 {
-    custom->ShowPresetsWindow(*plugin, scope.module.GetRootWindow(), *global);
-    auto* shown = dynamic_cast<ZeDevicePresetsWindow*>(custom->presetsWindow.get());
+    ZeCustomPluginEditor::Of(*custom).ShowPresetsWindow(*plugin, scope.module.GetRootWindow(), *global);
+    auto* shown = dynamic_cast<ZeDevicePresetsWindow*>(ZeCustomPluginEditor::Of(*custom).presetsWindow.get());
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->IsNativeWindowVisible());
-    custom->ShowPresetsWindow(*plugin, scope.module.GetRootWindow(), *tone);
-    EXPECT_EQ(custom->presetsWindow, nullptr);
-    custom->ShowPresetsWindow(*plugin, scope.module.GetRootWindow(), *tone);
-    ASSERT_NE(custom->presetsWindow, nullptr);
-    EXPECT_EQ(custom->presetsWindow->GetCaption(), ZeString("Presets for TONE"));
-    custom->presetsWindow.reset();
+    ZeCustomPluginEditor::Of(*custom).ShowPresetsWindow(*plugin, scope.module.GetRootWindow(), *tone);
+    EXPECT_EQ(ZeCustomPluginEditor::Of(*custom).presetsWindow, nullptr);
+    ZeCustomPluginEditor::Of(*custom).ShowPresetsWindow(*plugin, scope.module.GetRootWindow(), *tone);
+    ASSERT_NE(ZeCustomPluginEditor::Of(*custom).presetsWindow, nullptr);
+    EXPECT_EQ(ZeCustomPluginEditor::Of(*custom).presetsWindow->GetCaption(), ZeString("Presets for TONE"));
+    ZeCustomPluginEditor::Of(*custom).presetsWindow.reset();
 }

@@ -2,6 +2,7 @@
 // page per module, the "Enable" caption buttons, reordering by tabs, and the teardown.
 #include "controls/panels/ZeTabSet.h"
 #include "gui/ZeCaptionButton.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -23,9 +24,9 @@ TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)
     multi.SelectedPlugin = 1;
     multi.ShowEditor();
     ZeControl* window = ZeAudioPluginEditor::Of(multi).GetEditorWindow();
-    ASSERT_NE(multi.GetTabsPanel(), nullptr);
-    EXPECT_EQ(multi.GetTabsPanel()->id.ToUTF8(), "PluginTabs");
-    ZeTabSet* tabs = multi.GetTabSet();
+    ASSERT_NE(ZeAudioPluginMultiEditor::Of(multi).GetTabsPanel(), nullptr);
+    EXPECT_EQ(ZeAudioPluginMultiEditor::Of(multi).GetTabsPanel()->id.ToUTF8(), "PluginTabs");
+    ZeTabSet* tabs = ZeAudioPluginMultiEditor::Of(multi).GetTabSet();
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->GetTabCount(), 3);
     EXPECT_EQ(tabs->GetSelection(), 1) << "the stored selection";
@@ -33,7 +34,7 @@ TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)
     for (const char* caption : {"Gain", "Delay", "Trim"})
     {
         SCOPED_TRACE(caption);
-        ZeControl* page = Find(multi.GetTabsPanel(), caption);
+        ZeControl* page = Find(ZeAudioPluginMultiEditor::Of(multi).GetTabsPanel(), caption);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->GetCaption().ToUTF8(), caption);
         EXPECT_FALSE(page->children.IsEmpty()) << "the module's editor is built into its page";
@@ -43,7 +44,8 @@ TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)
     // The page's "Enable" switch takes the module out of the chain and its latency with it.
     const int32_t latency = multi.GetProcessingLatency();
     ASSERT_GT(latency, 0);
-    ZeCaptionButton* enable = CaptionButton(Find(multi.GetTabsPanel(), "Delay"), "Enable");
+    ZeCaptionButton* enable =
+        CaptionButton(Find(ZeAudioPluginMultiEditor::Of(multi).GetTabsPanel(), "Delay"), "Enable");
     enable->SetSwitched(false);
     EXPECT_FALSE(multi.GetModule(1).PluginEnabled);
     EXPECT_EQ(multi.GetProcessingLatency(), 0);
@@ -60,6 +62,6 @@ TEST(ZeAudioPluginMultiEditorTest, TabsAndPagesFollowTheModules)
     EXPECT_EQ(multi.ProcessingOrder[2], 1);
 
     multi.DestroyPluginWindow();
-    EXPECT_EQ(multi.GetTabsPanel(), nullptr);
-    EXPECT_EQ(multi.GetTabSet(), nullptr);
+    EXPECT_EQ(ZeAudioPluginMultiEditor::Of(multi).GetTabsPanel(), nullptr);
+    EXPECT_EQ(ZeAudioPluginMultiEditor::Of(multi).GetTabSet(), nullptr);
 }

@@ -17,6 +17,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModularBanksWindow.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 #include "hosting/editors/ZeModularProcessorSettings.h"
@@ -253,18 +254,19 @@ TEST(ZeModularGridTest, MouseEditsSelectMoveToggleAndDeleteWithUndoSteps)
 
     // The middle button: an empty cell opens nothing, a module its editor window.
     e.Press(ZeControlMessage::MiddleDown, 4, 4);
-    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).GetExternalEditors().Count(), 0);
     e.Press(ZeControlMessage::MiddleDown, 2, 16);
-    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).GetExternalEditors().Count(), 0);
     e.Press(ZeControlMessage::MiddleDown, 1, 0);
-    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 1);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).GetExternalEditors().Count(), 1);
 
     // Alt deletes the module with an undo step.
     steps = e.Steps();
     e.Press(ZeControlMessage::LeftDown, 1, 0, 0x20);
     EXPECT_EQ(e.modular.GetModuleAt(1, 0), nullptr);
     EXPECT_EQ(e.Steps(), steps + 1);
-    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0) << "its editor window went with it";
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).GetExternalEditors().Count(), 0)
+        << "its editor window went with it";
     e.Press(ZeControlMessage::LeftUp, 1, 0);
 }
 
@@ -558,7 +560,7 @@ TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
 {
     ZeHostEditorScope scope;
     ListEditor<ZeOrderTestPlugin> e;
-    e.plugin.ListPanel = e.panel;
+    ZeAudioPluginListBaseEditor::Of(e.plugin).ListPanel = e.panel;
     e.AddEntry(0);
     e.AddEntry(2);
     e.AddEntry(3);
@@ -574,14 +576,14 @@ TEST(ZeModuleListPanelTest, AnOrderTheHostAutomatesReordersTheRows)
               (std::vector<int32_t>{1, 2, 0}));
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(e.panel->GetList()->GetItem(2)->GetContent().GetText().ToUTF8(), first) << "the rows follow";
-    e.plugin.ListPanel = nullptr;
+    ZeAudioPluginListBaseEditor::Of(e.plugin).ListPanel = nullptr;
 }
 
 TEST(ZeModuleListPanelTest, ASelectionTheHostAutomatesShowsInTheSelectorList)
 {
     ZeHostEditorScope scope;
     ListEditor<ZeSelectorTestPlugin> e;
-    e.plugin.ListPanel = e.panel;
+    ZeAudioPluginListBaseEditor::Of(e.plugin).ListPanel = e.panel;
     for (int32_t k : {0, 2, 3})
         e.AddEntry(k);
     e.panel->Refresh();
@@ -594,7 +596,7 @@ TEST(ZeModuleListPanelTest, ASelectionTheHostAutomatesShowsInTheSelectorList)
     EXPECT_EQ(e.plugin.GetSelected(), 2);
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(e.panel->GetList()->GetSelection(), 2);
-    e.plugin.ListPanel = nullptr;
+    ZeAudioPluginListBaseEditor::Of(e.plugin).ListPanel = nullptr;
 }
 
 TEST(ZeModuleListPanelTest, ADoubleClickInTheSelectorFormOpensTheBrowser)
@@ -793,12 +795,12 @@ TEST(ZeModularBanksWindowTest, TheBanksButtonOfTheModulePanelOpensTheWindowOfThe
     modular.PlaceModule(1, 2, ZeCopyTestType(), true);
     modular.SelectedLane = 0;
     modular.SelectedRow = 0;
-    modular.ShowSelectedEditor();
-    ZeModularPluginPanel* panel = modular.PluginPanel;
+    ZeAudioPluginModularEditor::Of(modular).ShowSelectedEditor();
+    ZeModularPluginPanel* panel = ZeAudioPluginModularEditor::Of(modular).PluginPanel;
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetModule(), gain);
     EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 1);
-    modular.ShowSelectedEditor();
+    ZeAudioPluginModularEditor::Of(modular).ShowSelectedEditor();
     EXPECT_EQ(CountCaptionButtons(*panel, "Banks"), 1) << "the same module shown again keeps one button";
 
     // The button's click opens the window; a second click replaces it.
@@ -813,17 +815,17 @@ TEST(ZeModularBanksWindowTest, TheBanksButtonOfTheModulePanelOpensTheWindowOfThe
     EXPECT_EQ(window->GetCaption().ToUTF8(), "Banks - " + gain->Name.ToUTF8());
     EXPECT_TRUE(window->GetBanks().saveLoadOnChange) << "on with every new window";
     EXPECT_EQ(window->GetBankCountButton()->GetBinding(false)->GetValueText().ToUTF8(), "Off");
-    modular.OnBanksButton(*panel);
+    ZeAudioPluginModularEditor::Of(modular).OnBanksButton(*panel);
     ASSERT_NE(panel->GetBanksWindow(), nullptr);
 
     // Another cell selected: the window of the module shown before goes.
     modular.SelectedLane = 1;
     modular.SelectedRow = 2;
-    modular.ShowSelectedEditor();
+    ZeAudioPluginModularEditor::Of(modular).ShowSelectedEditor();
     EXPECT_EQ(panel->GetBanksWindow(), nullptr);
     EXPECT_EQ(panel->GetModule(), modular.GetModuleAt(1, 2));
     // So does the window of a module that is deleted.
-    modular.OnBanksButton(*panel);
+    ZeAudioPluginModularEditor::Of(modular).OnBanksButton(*panel);
     ASSERT_NE(panel->GetBanksWindow(), nullptr);
     modular.DeleteModule(1, 2, true);
     EXPECT_EQ(panel->GetBanksWindow(), nullptr);
@@ -839,25 +841,28 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     auto* gain = modular.PlaceModule(0, 0, ZeGainTestType(), true);
     modular.SelectedLane = 0;
     modular.SelectedRow = 0;
-    modular.ShowSelectedEditor();
+    ZeAudioPluginModularEditor::Of(modular).ShowSelectedEditor();
     ZeControl* area = ZeAudioPluginEditor::Of(modular).GetEditorContainer();
     EXPECT_NE(area->FindControl(ZeString("ModularCollapse")), nullptr);
     EXPECT_EQ(area->FindControl(ZeString("ModularScroller")), nullptr) << "six lanes fit beside the panel";
-    ASSERT_NE(modular.PluginPanel, nullptr);
-    EXPECT_TRUE(modular.PluginPanel->IsCaptionMode());
-    EXPECT_EQ(CountCaptionButtons(*modular.PluginPanel, "Maximize"), 1);
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).PluginPanel, nullptr);
+    EXPECT_TRUE(ZeAudioPluginModularEditor::Of(modular).PluginPanel->IsCaptionMode());
+    EXPECT_EQ(CountCaptionButtons(*ZeAudioPluginModularEditor::Of(modular).PluginPanel, "Maximize"), 1);
 
     // Maximize moves the module's editor into a window of its own.
     ZeControlEventArgs args;
-    modular.PluginPanel->MaximizeEvent.ExecuteImmediately(args);
-    ASSERT_NE(modular.FindExternalEditor(*gain), nullptr);
-    EXPECT_EQ(modular.PluginPanel->GetPlugin(), nullptr);
-    EXPECT_EQ(CountCaptionButtons(*modular.FindExternalEditor(*gain), "Banks"), 0) << "its window keeps no Banks";
-    modular.PluginPanel->MaximizeEvent.ExecuteImmediately(args);
+    ZeAudioPluginModularEditor::Of(modular).PluginPanel->MaximizeEvent.ExecuteImmediately(args);
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).FindExternalEditor(*gain), nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(), nullptr);
+    EXPECT_EQ(CountCaptionButtons(*ZeAudioPluginModularEditor::Of(modular).FindExternalEditor(*gain), "Banks"), 0)
+        << "its window keeps no Banks";
+    ZeAudioPluginModularEditor::Of(modular).PluginPanel->MaximizeEvent.ExecuteImmediately(args);
     ZeGlobalEventQueue().Run();
     modular.ProcessUpdate();
-    EXPECT_EQ(modular.FindExternalEditor(*gain), nullptr) << "the second Maximize closes it again";
-    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer()) << "and the editor comes back";
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).FindExternalEditor(*gain), nullptr)
+        << "the second Maximize closes it again";
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(), gain->GetPluginPointer())
+        << "and the editor comes back";
 
     // More than six lanes: the grid scrolls on its own in the splitter's left cell.
     modular.LaneCount = 8;
@@ -867,9 +872,9 @@ TEST(ZeModularGridTest, TheDesignerSplitsWideGridsOffAndItsPanelOpensTheModulesO
     area = ZeAudioPluginEditor::Of(modular).GetEditorContainer();
     EXPECT_NE(area->FindControl(ZeString("ModularScroller")), nullptr);
     EXPECT_EQ(area->FindControl(ZeString("ModularCollapse")), nullptr);
-    ASSERT_NE(modular.DesignerGrid, nullptr);
-    ASSERT_NE(modular.PluginPanel, nullptr);
-    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer());
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).DesignerGrid, nullptr);
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).PluginPanel, nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(), gain->GetPluginPointer());
 }
 
 TEST(ZeModularBanksWindowTest, TheFieldsEditTheSelectedBanksNameAndTheUpdateSettings)
@@ -880,9 +885,9 @@ TEST(ZeModularBanksWindowTest, TheFieldsEditTheSelectedBanksNameAndTheUpdateSett
     auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
     e.modular.SelectedLane = 0;
     e.modular.SelectedRow = 0;
-    e.modular.ShowSelectedEditor();
-    ASSERT_NE(e.modular.PluginPanel, nullptr);
-    ZeModularBanksWindow* window = e.modular.PluginPanel->OpenBanksWindow();
+    ZeAudioPluginModularEditor::Of(e.modular).ShowSelectedEditor();
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(e.modular).PluginPanel, nullptr);
+    ZeModularBanksWindow* window = ZeAudioPluginModularEditor::Of(e.modular).PluginPanel->OpenBanksWindow();
     ASSERT_NE(window, nullptr);
     ZeModuleBanksEditor& banks = window->GetBanks();
     banks.SetBankCount(3);
@@ -917,7 +922,7 @@ TEST(ZeModularBanksWindowTest, TheFieldsEditTheSelectedBanksNameAndTheUpdateSett
     banks.RunButton(5);
     EXPECT_NEAR(gain.gain.GetValue(), -6.0, 1e-9) << "the pasted bank is loaded";
     EXPECT_TRUE(errors.shown.empty());
-    e.modular.PluginPanel->CloseBanksWindow();
+    ZeAudioPluginModularEditor::Of(e.modular).PluginPanel->CloseBanksWindow();
 }
 
 TEST(ZeModularGridTest, TheDesignerShowsTheGridBesideTheSelectedModulesEditor)
@@ -930,26 +935,27 @@ TEST(ZeModularGridTest, TheDesignerShowsTheGridBesideTheSelectedModulesEditor)
     modular.SelectedLane = 0;
     modular.SelectedRow = 0;
     modular.ShowEditor();
-    ASSERT_NE(modular.DesignerGrid, nullptr);
-    ASSERT_NE(modular.PluginPanel, nullptr);
-    EXPECT_EQ(modular.DesignerGrid->id.ToUTF8(), "ModularGrid");
-    EXPECT_EQ(modular.PluginPanel->id.ToUTF8(), "ModularPlugin");
-    EXPECT_EQ(modular.PluginPanel->GetPlugin(), gain->GetPluginPointer());
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).DesignerGrid, nullptr);
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(modular).PluginPanel, nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).DesignerGrid->id.ToUTF8(), "ModularGrid");
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->id.ToUTF8(), "ModularPlugin");
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(), gain->GetPluginPointer());
 
     // A press on the other module shows its editor in the panel.
-    ZeModularGrid& grid = *modular.DesignerGrid;
+    ZeModularGrid& grid = *ZeAudioPluginModularEditor::Of(modular).DesignerGrid;
     ASSERT_FALSE(grid.GetLaneSpans().empty()) << "the grid was laid out";
     const ZeRect cell = grid.CellRect(1, 2);
     controlstest::Send(grid, controlstest::Message(ZeControlMessage::LeftDown,
                                                    grid.windowPosition.x + (cell.x1 + cell.x2) / 2,
                                                    grid.windowPosition.y + (cell.y1 + cell.y2) / 2));
     EXPECT_EQ(modular.SelectedLane, 1);
-    EXPECT_EQ(modular.PluginPanel->GetPlugin(), modular.GetModuleAt(1, 2)->GetPluginPointer());
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel->GetPlugin(),
+              modular.GetModuleAt(1, 2)->GetPluginPointer());
     controlstest::Send(grid, controlstest::Message(ZeControlMessage::LeftUp));
 
     modular.DestroyPluginWindow();
-    EXPECT_EQ(modular.DesignerGrid, nullptr);
-    EXPECT_EQ(modular.PluginPanel, nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).DesignerGrid, nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(modular).PluginPanel, nullptr);
 }
 
 namespace modulargridtest
@@ -1243,8 +1249,8 @@ TEST(ZeModularProcessorSettingsTest, RenameCopyAndTheButtonsThatEndTheWindow)
     e.Press(ZeControlMessage::RightDown, 0, 0);
     ASSERT_NE(e.grid->GetSettings(), nullptr);
     e.grid->OnSettingsResult(ZeModularGrid::Cell{0, 0}, ZeModularProcessorSettings::kShowInPopup);
-    EXPECT_NE(e.modular.FindExternalEditor(*module), nullptr);
-    e.modular.ExternalEditor(0, 0); // closes it again
+    EXPECT_NE(ZeAudioPluginModularEditor::Of(e.modular).FindExternalEditor(*module), nullptr);
+    ZeAudioPluginModularEditor::Of(e.modular).ExternalEditor(0, 0); // closes it again
     const int32_t steps = e.Steps();
     e.grid->OnSettingsResult(ZeModularGrid::Cell{0, 0}, ZeModularProcessorSettings::kClose);
     EXPECT_NE(e.modular.GetModuleAt(0, 0), nullptr);

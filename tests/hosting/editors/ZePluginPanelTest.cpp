@@ -4,6 +4,7 @@
 #include "controls/lists/ZeListControl.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "gui/ZeCaptionButton.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 #include "hosting/editors/ZeModuleListPanel.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -49,46 +50,46 @@ TEST(ZeModularPluginPanelTest, TheDesignersPanelShowsTheSelectedModuleUntilItIsD
     ModularEditor e;
     auto panel = std::make_unique<ZeModularPluginPanel>(
         e.modular, ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(), ZeString("ModularPlugin"));
-    e.modular.PluginPanel = panel.get();
+    ZeAudioPluginModularEditor::Of(e.modular).PluginPanel = panel.get();
     e.modular.SelectedLane = 0;
-    e.modular.ShowSelectedEditor();
+    ZeAudioPluginModularEditor::Of(e.modular).ShowSelectedEditor();
     EXPECT_EQ(panel->GetPlugin(), e.gain->GetPluginPointer());
     EXPECT_EQ(panel->GetCaption().ToUTF8(), e.gain->Name.ToUTF8());
     EXPECT_TRUE(HasChildren(*panel)) << "the gain's editor is built into the panel";
     e.modular.SelectedLane = 1;
-    e.modular.ShowSelectedEditor();
+    ZeAudioPluginModularEditor::Of(e.modular).ShowSelectedEditor();
     EXPECT_EQ(panel->GetPlugin(), e.copy->GetPluginPointer());
     e.modular.DeleteModule(1, 0, true);
     EXPECT_EQ(panel->GetPlugin(), nullptr) << "deleting the selected module empties the panel";
-    e.modular.ClearPanel(panel.get());
-    e.modular.PluginPanel = nullptr;
+    ZeAudioPluginModularEditor::Of(e.modular).ClearPanel(panel.get());
+    ZeAudioPluginModularEditor::Of(e.modular).PluginPanel = nullptr;
 }
 
 TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
 {
     EditorScope scope;
     ModularEditor e;
-    ZePluginPanel* window = e.modular.ExternalEditor(0, 0);
+    ZePluginPanel* window = ZeAudioPluginModularEditor::Of(e.modular).ExternalEditor(0, 0);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->id.ToUTF8(), "ExternalEditor" + e.gain->Caption.ToUTF8());
     EXPECT_TRUE(window->IsWindow());
     EXPECT_TRUE(window->IsNativeWindowVisible());
     EXPECT_EQ(window->GetPlugin(), e.gain->GetPluginPointer());
-    EXPECT_EQ(e.modular.FindExternalEditor(*e.gain), window);
-    EXPECT_EQ(e.modular.FindExternalEditor(*e.copy), nullptr);
-    EXPECT_EQ(e.modular.ExternalEditor(5, 5), nullptr) << "an empty cell opens nothing";
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).FindExternalEditor(*e.gain), window);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).FindExternalEditor(*e.copy), nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).ExternalEditor(5, 5), nullptr) << "an empty cell opens nothing";
 
     // Opening it again closes it; the closed window is emptied and then deleted by the update.
-    EXPECT_EQ(e.modular.OpenExternalEditor(*e.gain), nullptr);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).OpenExternalEditor(*e.gain), nullptr);
     EXPECT_FALSE(window->IsNativeWindowVisible());
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(window->GetPlugin(), nullptr);
-    ASSERT_EQ(e.modular.GetExternalEditors().Count(), 1);
+    ASSERT_EQ(ZeAudioPluginModularEditor::Of(e.modular).GetExternalEditors().Count(), 1);
     e.modular.ProcessUpdate();
-    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).GetExternalEditors().Count(), 0);
 
     // Captions follow a renamed module at the next GUI set-up.
-    ZePluginPanel* reopened = e.modular.OpenExternalEditor(*e.gain);
+    ZePluginPanel* reopened = ZeAudioPluginModularEditor::Of(e.modular).OpenExternalEditor(*e.gain);
     ASSERT_NE(reopened, nullptr);
     e.gain->Name = ZeString("Renamed gain");
     ZeAudioPluginEditor::Of(e.modular).SetupGUI();
@@ -96,9 +97,9 @@ TEST(ZeModularPluginPanelTest, ExternalEditorsOpenToggleCloseAndGo)
     e.modular.DeleteModule(0, 0, true);
 
     // A module deleted with its window open takes the window with it.
-    ASSERT_NE(e.modular.OpenExternalEditor(*e.copy), nullptr);
+    ASSERT_NE(ZeAudioPluginModularEditor::Of(e.modular).OpenExternalEditor(*e.copy), nullptr);
     e.modular.DeleteModule(1, 0, true);
-    EXPECT_EQ(e.modular.GetExternalEditors().Count(), 0);
+    EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).GetExternalEditors().Count(), 0);
 }
 
 TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
@@ -111,9 +112,9 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
     order.AddModuleLast(ZeCopyTestType());
     auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(order).GetEditorContainer(),
                                                  ZeString("PluginParameters"));
-    order.ParametersPanel = panel.get();
+    ZeAudioPluginListBaseEditor::Of(order).ParametersPanel = panel.get();
     order.SetSelected(0);
-    order.ShowSelectedEditor();
+    ZeAudioPluginListBaseEditor::Of(order).ShowSelectedEditor();
     EXPECT_EQ(panel->GetPlugin(), &order.GetModule(0).GetPlugin());
     EXPECT_EQ(panel->GetCaption().ToUTF8(), order.GetModule(0).Name.ToUTF8());
 
@@ -126,8 +127,8 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
     ASSERT_NE(maximize, nullptr);
     ZeControlEventArgs click;
     maximize->ClickEvent.ExecuteImmediately(click);
-    ASSERT_EQ(order.GetExternalEditors().Count(), 1);
-    ZePluginPanel* window = &order.GetExternalEditors().Get(0);
+    ASSERT_EQ(ZeAudioPluginListBaseEditor::Of(order).GetExternalEditors().Count(), 1);
+    ZePluginPanel* window = &ZeAudioPluginListBaseEditor::Of(order).GetExternalEditors().Get(0);
     EXPECT_EQ(window->id.ToUTF8(), "ExternalEditor" + order.GetModule(0).Caption.ToUTF8());
     EXPECT_EQ(window->GetPlugin(), &order.GetModule(0).GetPlugin());
     EXPECT_EQ(panel->GetPlugin(), nullptr);
@@ -136,26 +137,26 @@ TEST(ZePluginPanelTest, TheListHostsShowTheSelectedModuleAndOpenExternalWindows)
     EXPECT_GT(shot.GetWidth(), 0);
     EXPECT_GE(shot.GetHeight(), 300) << "an external window is at least 300 high";
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("hosting-external-editor.png")));
-    order.ShowSelectedEditor();
+    ZeAudioPluginListBaseEditor::Of(order).ShowSelectedEditor();
     EXPECT_EQ(panel->GetPlugin(), nullptr) << "an editor shown in a window stays there";
-    EXPECT_EQ(order.ExternalEditor(0), nullptr);
+    EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(order).ExternalEditor(0), nullptr);
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(window->GetPlugin(), nullptr);
     EXPECT_EQ(panel->GetPlugin(), &order.GetModule(0).GetPlugin());
     order.ProcessUpdate();
-    EXPECT_EQ(order.GetExternalEditors().Count(), 0);
+    EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(order).GetExternalEditors().Count(), 0);
 
     // Removing a module takes its window and its place in the panel with it.
-    ASSERT_NE(order.ExternalEditor(1), nullptr);
+    ASSERT_NE(ZeAudioPluginListBaseEditor::Of(order).ExternalEditor(1), nullptr);
     order.RemoveModule(1, true);
-    EXPECT_EQ(order.GetExternalEditors().Count(), 0);
+    EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(order).GetExternalEditors().Count(), 0);
     order.RemoveModule(0, true);
     EXPECT_EQ(panel->GetPlugin(), nullptr);
-    EXPECT_EQ(order.ExternalEditor(3), nullptr);
-    order.ReleaseEditor();
-    EXPECT_EQ(order.ParametersPanel, nullptr);
+    EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(order).ExternalEditor(3), nullptr);
+    ZeAudioPluginListBaseEditor::Of(order).ReleaseEditor();
+    EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(order).ParametersPanel, nullptr);
     // The test's own panel goes first: the host forgets it, as it forgets its editor's own.
-    order.ParametersPanel = nullptr;
+    ZeAudioPluginListBaseEditor::Of(order).ParametersPanel = nullptr;
     panel.reset();
     order.DestroyPluginWindow();
 }
@@ -180,24 +181,25 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         auto* collapse = dynamic_cast<ZeCollapsiblePanel*>(container->FindControl(ZeString("ModularCollapse")));
         ASSERT_NE(collapse, nullptr);
         EXPECT_EQ(collapse->title.ToUTF8(), "Module list");
-        ASSERT_NE(host.ListPanel, nullptr);
-        EXPECT_EQ(host.ListPanel->IsOrderForm(), !selectorForm);
-        EXPECT_EQ(host.ListPanel->GetList()->GetCount(), 2);
-        ASSERT_NE(host.ParametersPanel, nullptr);
-        EXPECT_EQ(host.ParametersPanel->id.ToUTF8(), "PluginParameters");
-        EXPECT_TRUE(host.ParametersPanel->IsCaptionMode());
-        EXPECT_EQ(host.ParametersPanel->GetPlugin(), &host.GetModule(0).GetPlugin());
+        ASSERT_NE(ZeAudioPluginListBaseEditor::Of(host).ListPanel, nullptr);
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel->IsOrderForm(), !selectorForm);
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel->GetList()->GetCount(), 2);
+        ASSERT_NE(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel, nullptr);
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->id.ToUTF8(), "PluginParameters");
+        EXPECT_TRUE(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->IsCaptionMode());
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetPlugin(), &host.GetModule(0).GetPlugin());
 
         // Choosing the second row shows its module's editor.
-        host.ListPanel->GetList()->SelectIndex(1, true);
+        ZeAudioPluginListBaseEditor::Of(host).ListPanel->GetList()->SelectIndex(1, true);
         ZeGlobalEventQueue().Run();
         EXPECT_EQ(host.GetSelected(), 1);
-        EXPECT_EQ(host.ParametersPanel->GetPlugin(), &host.GetModule(1).GetPlugin());
-        EXPECT_EQ(host.ParametersPanel->GetCaption().ToUTF8(), host.GetModule(1).Name.ToUTF8());
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetPlugin(), &host.GetModule(1).GetPlugin());
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetCaption().ToUTF8(),
+                  host.GetModule(1).Name.ToUTF8());
 
         host.DestroyPluginWindow();
-        EXPECT_EQ(host.ListPanel, nullptr);
-        EXPECT_EQ(host.ParametersPanel, nullptr);
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel, nullptr);
+        EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel, nullptr);
     }
 }
 
@@ -213,15 +215,15 @@ TEST(ZePluginPanelTest, ALoadEmptiesTheEditorsOfTheOldList)
     selector.Store(save);
     auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(selector).GetEditorContainer(),
                                                  ZeString("PluginParameters"));
-    selector.ParametersPanel = panel.get();
-    selector.ShowSelectedEditor();
-    ASSERT_NE(selector.ExternalEditor(0), nullptr);
+    ZeAudioPluginListBaseEditor::Of(selector).ParametersPanel = panel.get();
+    ZeAudioPluginListBaseEditor::Of(selector).ShowSelectedEditor();
+    ASSERT_NE(ZeAudioPluginListBaseEditor::Of(selector).ExternalEditor(0), nullptr);
     ZeStoreContext load{0, &state};
     selector.Store(load);
-    EXPECT_EQ(selector.GetExternalEditors().Count(), 0);
+    EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(selector).GetExternalEditors().Count(), 0);
     selector.RefreshAfterLoad();
     EXPECT_EQ(panel->GetPlugin(), &selector.GetModule(0).GetPlugin()) << "the loaded module shows";
-    selector.ReleaseEditor();
+    ZeAudioPluginListBaseEditor::Of(selector).ReleaseEditor();
     panel.reset();
     selector.DestroyPluginWindow();
 }

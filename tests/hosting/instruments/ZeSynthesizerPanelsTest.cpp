@@ -1,7 +1,7 @@
 // Tests of the synthesizer's editor panels: the tuning buttons ("Default tuning" after "Load
 // tuning" gives 440 Hz equal temperament back), the editor hook's panels only where their host
 // panels are, the transformations' tabs, and the global envelope panel's picture.
-#include "hosting/instruments/ZeSynthesizerPanels.h"
+#include "hosting/editors/ZeSynthesizerPanels.h"
 
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/ZeButton.h"
@@ -9,6 +9,7 @@
 #include "controls/panels/ZeTabSet.h"
 #include "drawing/ZeContent.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
@@ -86,7 +87,7 @@ TEST(ZeSynthesizerPanelsTest, TheHookFillsOnlyTheHostPanelsThatExist)
     auto without = scope.MakeWindow("Editor");
     HostPanel(without.get(), "GroupGlide");
     HostPanel(without.get(), "GroupGlobalpitch");
-    rig.plugin->CreateEditorHook(without.get());
+    ZeSynthesizerEditor::Of(*rig.plugin).CreateEditorHook(without.get());
     EXPECT_EQ(without->FindControl(ZeString("Transformations")), nullptr);
     EXPECT_NE(without->FindControl(ZeString("GlideShape")), nullptr);
     EXPECT_NE(without->FindControl(ZeString("DefaultTuning")), nullptr);
@@ -95,7 +96,7 @@ TEST(ZeSynthesizerPanelsTest, TheHookFillsOnlyTheHostPanelsThatExist)
     auto with = scope.MakeWindow("Editor");
     HostPanel(with.get(), "GroupControllers");
     HostPanel(with.get(), "GroupVelocityshape");
-    rig.plugin->CreateEditorHook(with.get());
+    ZeSynthesizerEditor::Of(*rig.plugin).CreateEditorHook(with.get());
     ZeControl* transformations = with->FindControl(ZeString("Transformations"));
     ASSERT_NE(transformations, nullptr);
     auto* tabs = static_cast<ZeTabSet*>(transformations->FindControl(ZeString("TabSet")));

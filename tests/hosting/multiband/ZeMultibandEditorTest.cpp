@@ -16,6 +16,7 @@
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/editors/ZeAnalyzerView.h"
 #include "hosting/multiband/editors/ZeBandGraph.h"
@@ -92,7 +93,7 @@ struct MBEditor
         mb.SetBandCount(used, false);
         mb.ReInitializeCrossover(true, true);
         mb.ShowEditor();
-        if (ZeAnalyzerView* view = mb.GetBandGraphView())
+        if (ZeAnalyzerView* view = ZeAudioPluginMBEditor::Of(mb).GetBandGraphView())
             view->window->LayoutWindow();
     }
     ~MBEditor()
@@ -101,8 +102,8 @@ struct MBEditor
         ZeMessageBox::SetHook(previous);
         ZeAudioPlugin::s_confirmationEnabled = confirmations;
     }
-    ZeAnalyzerView& View() { return *mb.GetBandGraphView(); }
-    ZeBandGraph& Graph() { return *mb.BandGraph; }
+    ZeAnalyzerView& View() { return *ZeAudioPluginMBEditor::Of(mb).GetBandGraphView(); }
+    ZeBandGraph& Graph() { return *ZeAudioPluginMBEditor::Of(mb).BandGraph; }
     /// A message at a point of the view (editor coordinates).
     int32_t Send(int32_t code, ZePoint at, uint8_t modifiers = 0, int32_t wheel = 0)
     {
@@ -157,7 +158,7 @@ TEST(ZeMultibandEditorTest, TheBandGraphFollowsTheBandLayout)
 {
     MBEditor e(4, 3);
     e.mb.BandMutes[1]->SetOn(true);
-    e.mb.InitBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).InitBandGraph();
     ZeBandGraph& g = e.Graph();
     ASSERT_EQ(g.limits.size(), 2u);
     ASSERT_EQ(g.bands.size(), 3u);
@@ -268,12 +269,12 @@ TEST(ZeMultibandEditorTest, SwitchesResetsAndTheMenuRequest)
 
     // The right button opens the band's menu; outside the plot nothing opens.
     e.Send(ZeControlMessage::RightUp, ZePoint{e.Plot().x1 - 3, e.Plot().y1 + 5});
-    EXPECT_EQ(e.mb.GetBandMenu(), nullptr);
+    EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu(), nullptr);
     e.Send(ZeControlMessage::RightUp, e.Graph().BandHandlePixel(1));
-    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
-    EXPECT_EQ(e.mb.GetBandMenu()->GetBand(), 1);
-    EXPECT_EQ(e.mb.GetBandMenu()->id.ToUTF8(), "BandMenu");
-    EXPECT_EQ(e.mb.GetBandMenu()->GetCaption().ToUTF8(), "Band 2 configuration");
+    ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu(), nullptr);
+    EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->GetBand(), 1);
+    EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->id.ToUTF8(), "BandMenu");
+    EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->GetCaption().ToUTF8(), "Band 2 configuration");
 }
 
 // The crossover's knobs in the band menu read their short captions, while the parameters keep their
@@ -282,7 +283,7 @@ TEST(ZeMultibandEditorTest, CrossoverKnobsShowTheirCaptionsAndKeepTheirKeys)
 {
     MBEditor e(6, 3);
     e.Send(ZeControlMessage::RightUp, e.Graph().BandHandlePixel(1));
-    ZeBandMenu* menu = e.mb.GetBandMenu();
+    ZeBandMenu* menu = ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu();
     ASSERT_NE(menu, nullptr);
     const char* const captions[7] = {"Level",     "Level slope", "Transient release",  "Transient resolution",
                                      "Smoothing", "Tone",        "Spectral resolution"};
@@ -306,11 +307,11 @@ TEST(ZeMultibandEditorTest, BandMenuInsertsBetweenTheTwoLimitsAndKeepsThemOrdere
     e.Graph().BandSpan(1, left, right);
     const ZePoint at{(left + 2 * right) / 3, e.Plot().y1 + 20};
     e.Send(ZeControlMessage::RightUp, at);
-    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
-    const double split = e.mb.LimitAtPixel(at.x);
+    ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu(), nullptr);
+    const double split = ZeAudioPluginMBEditor::Of(e.mb).LimitAtPixel(at.x);
     ASSERT_GT(split, low);
     ASSERT_LT(split, high);
-    Click(e.mb.GetBandMenu()->FindControl("InsertAfter"));
+    Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("InsertAfter"));
     ASSERT_EQ(e.mb.BandCount, 4);
     EXPECT_DOUBLE_EQ(e.mb.BandLimits[0]->GetValue(), low);
     EXPECT_DOUBLE_EQ(e.mb.BandLimits[1]->GetValue(), split);
@@ -320,42 +321,42 @@ TEST(ZeMultibandEditorTest, BandMenuInsertsBetweenTheTwoLimitsAndKeepsThemOrdere
 
     // Buttons that cannot act are disabled at build time.
     e.mb.SetBandCount(6, false);
-    e.mb.OnBandGraphMenu(at);
-    EXPECT_FALSE(e.mb.GetBandMenu()->FindControl("InsertBefore")->flags.enabled);
-    EXPECT_FALSE(e.mb.GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(at);
+    EXPECT_FALSE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("InsertBefore")->flags.enabled);
+    EXPECT_FALSE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
     e.mb.SetBandCount(1, false);
-    e.mb.InitBandGraph();
-    e.mb.OnBandGraphMenu(at);
+    ZeAudioPluginMBEditor::Of(e.mb).InitBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(at);
     for (const char* id : {"Delete", "Expand", "Autoset"})
-        EXPECT_FALSE(e.mb.GetBandMenu()->FindControl(id)->flags.enabled) << id;
-    EXPECT_TRUE(e.mb.GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
+        EXPECT_FALSE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl(id)->flags.enabled) << id;
+    EXPECT_TRUE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("InsertAfter")->flags.enabled);
 }
 
 TEST(ZeMultibandEditorTest, ExpandDefaultBandsAndResets)
 {
     MBEditor e(6, 4);
-    e.mb.ToggleExpandBand(1);
+    ZeAudioPluginMBEditor::Of(e.mb).ToggleExpandBand(1);
     EXPECT_EQ(e.mb.ExpandedBand, 1);
     EXPECT_TRUE(e.mb.BandSolos[1]);
-    e.mb.ToggleExpandBand(1);
+    ZeAudioPluginMBEditor::Of(e.mb).ToggleExpandBand(1);
     EXPECT_EQ(e.mb.ExpandedBand, -1);
     EXPECT_FALSE(e.mb.BandMutes[0]->IsOn());
 
     for (int32_t i = 0; i < 6; ++i)
         e.mb.BandPanoramas[i]->SetValue(0.25);
-    e.mb.ResetBandValue(1, true, false);
+    ZeAudioPluginMBEditor::Of(e.mb).ResetBandValue(1, true, false);
     EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[1]->GetValue(), 0.0);
     EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[2]->GetValue(), 0.25);
-    e.mb.ResetBandValue(1, true, true);
+    ZeAudioPluginMBEditor::Of(e.mb).ResetBandValue(1, true, true);
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_DOUBLE_EQ(e.mb.BandPanoramas[i]->GetValue(), 0.0) << "every slot, beyond the bands in use too";
 
     e.mb.BandGains[0]->SetValue(5.0);
     e.mb.band(0).gain.SetValue(-6.0);
-    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
     // The "3" of the panel of default bands (the colour map's buttons are numbered too).
     ZeControl* defaults = nullptr;
-    for (ZeControl* child : e.mb.GetBandMenu()->children)
+    for (ZeControl* child : ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->children)
         if (child->GetCaption().ToUTF8() == "Create default bands")
             defaults = child;
     ASSERT_NE(defaults, nullptr);
@@ -415,7 +416,7 @@ TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
     EXPECT_NE(text.ToUTF8().find("<Bands"), std::string::npos);
     EXPECT_EQ(e.mb.CopyBandsText(true).ToUTF8().substr(0, 1), "$") << "the compact form";
 
-    e.mb.CreateDefaultBands(2);
+    ZeAudioPluginMBEditor::Of(e.mb).CreateDefaultBands(2);
     e.mb.PasteBandsText(text);
     EXPECT_EQ(e.mb.BandCount, 4);
     EXPECT_DOUBLE_EQ(e.mb.BandGains[2]->GetValue(), -3.5);
@@ -432,16 +433,16 @@ TEST(ZeMultibandEditorTest, BandSettingsThroughTheClipboard)
         EXPECT_THROW(e.mb.PasteBandsText(ZeString::FromUTF8(b)), ZeException);
         EXPECT_EQ(e.mb.CopyBandsText(false).ToUTF8(), text.ToUTF8());
     }
-    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
     ZeClipboard::SetText(ZeString::FromUTF8("<Bands BandCount=\"9\"/>"));
     MBEditor::Boxes().clear();
-    Click(e.mb.GetBandMenu()->FindControl("Paste bands"));
+    Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Paste bands"));
     ASSERT_EQ(MBEditor::Boxes().size(), 1u);
     EXPECT_NE(MBEditor::Boxes()[0].find("more bands"), std::string::npos) << MBEditor::Boxes()[0];
     EXPECT_EQ(e.mb.BandCount, 4);
     ZeClipboard::SetText(text);
-    e.mb.CreateDefaultBands(2);
-    Click(e.mb.GetBandMenu()->FindControl("Paste bands"));
+    ZeAudioPluginMBEditor::Of(e.mb).CreateDefaultBands(2);
+    Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Paste bands"));
     EXPECT_EQ(e.mb.BandCount, 4);
 }
 
@@ -461,10 +462,10 @@ TEST(ZeMultibandEditorTest, PreviousAndNextBand)
         SCOPED_TRACE(c.count * 100 + c.selected);
         e.mb.BandCount = c.count;
         e.mb.SelectedBand = c.selected;
-        e.mb.SelectNextBand();
+        ZeAudioPluginMBEditor::Of(e.mb).SelectNextBand();
         EXPECT_EQ(e.mb.SelectedBand, c.next);
         e.mb.SelectedBand = c.selected;
-        e.mb.SelectPreviousBand();
+        ZeAudioPluginMBEditor::Of(e.mb).SelectPreviousBand();
         EXPECT_EQ(e.mb.SelectedBand, c.previous);
     }
 }
@@ -473,10 +474,10 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
 {
     {
         MBEditor e(4, 2);
-        ASSERT_EQ(e.mb.GetBandPanels().size(), 4u) << "a panel for every band plug-in";
+        ASSERT_EQ(ZeAudioPluginMBEditor::Of(e.mb).GetBandPanels().size(), 4u) << "a panel for every band plug-in";
         for (int32_t i = 0; i < 4; ++i)
         {
-            ZePanel* panel = e.mb.GetBandPanels()[static_cast<size_t>(i)];
+            ZePanel* panel = ZeAudioPluginMBEditor::Of(e.mb).GetBandPanels()[static_cast<size_t>(i)];
             EXPECT_EQ(panel->id.ToUTF8(), "Band" + std::to_string(i + 1));
             EXPECT_EQ(panel->GetCaption().ToUTF8(), "Band " + std::to_string(i + 1));
             EXPECT_EQ(panel->flags.visible.Get(), i == 0) << "band 0 selected";
@@ -484,20 +485,22 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
                 EXPECT_NE(CaptionButton(panel, id), nullptr) << id;
             EXPECT_FALSE(panel->children.IsEmpty()) << "the band plug-in's editor";
         }
-        ZeCaptionButton* next = CaptionButton(e.mb.GetBandPanels()[0], "Next");
+        ZeCaptionButton* next = CaptionButton(ZeAudioPluginMBEditor::Of(e.mb).GetBandPanels()[0], "Next");
         ZeControlEventArgs args;
         next->ClickEvent.ExecuteImmediately(args);
         EXPECT_EQ(e.mb.SelectedBand, 1);
-        EXPECT_TRUE(e.mb.GetBandPanels()[1]->flags.visible.Get());
-        EXPECT_FALSE(e.mb.GetBandPanels()[0]->flags.visible.Get());
+        EXPECT_TRUE(ZeAudioPluginMBEditor::Of(e.mb).GetBandPanels()[1]->flags.visible.Get());
+        EXPECT_FALSE(ZeAudioPluginMBEditor::Of(e.mb).GetBandPanels()[0]->flags.visible.Get());
         next->ClickEvent.ExecuteImmediately(args);
         EXPECT_EQ(e.mb.SelectedBand, 0) << "two bands in use: wraps";
 
-        ASSERT_NE(e.mb.GetMasterPanel(), nullptr);
-        EXPECT_NE(CaptionButton(e.mb.GetMasterPanel(), "Enable"), nullptr);
+        ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), nullptr);
+        EXPECT_NE(CaptionButton(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), "Enable"), nullptr);
 
-        auto* zero = static_cast<ZeButton*>(Find(e.mb.GetGlobalParametersPanel(), "drywetb0"));
-        auto* full = static_cast<ZeButton*>(Find(e.mb.GetGlobalParametersPanel(), "drywetb100"));
+        auto* zero =
+            static_cast<ZeButton*>(Find(ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel(), "drywetb0"));
+        auto* full =
+            static_cast<ZeButton*>(Find(ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel(), "drywetb100"));
         ASSERT_NE(zero, nullptr);
         ASSERT_NE(full, nullptr);
         e.mb.DryWet0 = true;
@@ -508,10 +511,10 @@ TEST(ZeMultibandEditorTest, BandPanelsMasterPanelAndComparisonButtons)
     }
     {
         MBEditor e(4, 2, true);
-        EXPECT_EQ(e.mb.GetBandGraphView(), nullptr) << "FixedBands: no band graph";
-        EXPECT_TRUE(e.mb.GetBandPanels().empty());
-        EXPECT_NE(e.mb.GetMasterPanel(), nullptr);
-        EXPECT_NE(e.mb.GetGlobalParametersPanel(), nullptr);
+        EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).GetBandGraphView(), nullptr) << "FixedBands: no band graph";
+        EXPECT_TRUE(ZeAudioPluginMBEditor::Of(e.mb).GetBandPanels().empty());
+        EXPECT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel(), nullptr);
+        EXPECT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetGlobalParametersPanel(), nullptr);
     }
 }
 
@@ -519,12 +522,12 @@ TEST(ZeMultibandEditorTest, TheBandGraphLiesInTheCrossoverPanelWhoseStateALoadSh
 {
     {
         MBEditor e(4, 2);
-        ZeCollapsiblePanel* panel = e.mb.GetCrossoverPanel();
+        ZeCollapsiblePanel* panel = ZeAudioPluginMBEditor::Of(e.mb).GetCrossoverPanel();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->id.ToUTF8(), "BandsContainer");
         EXPECT_EQ(panel->title.ToUTF8(), "Crossover");
-        ASSERT_NE(e.mb.GetBandGraphView(), nullptr);
-        EXPECT_EQ(e.mb.GetBandGraphView()->parent, panel->container);
+        ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetBandGraphView(), nullptr);
+        EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).GetBandGraphView()->parent, panel->container);
         EXPECT_FALSE(panel->IsPanelCollapsed());
 
         // A loaded state folds the panel and switches the master off, and the editor shows both.
@@ -538,14 +541,16 @@ TEST(ZeMultibandEditorTest, TheBandGraphLiesInTheCrossoverPanelWhoseStateALoadSh
         e.mb.RefreshAfterLoad();
         EXPECT_TRUE(panel->IsPanelCollapsed());
         EXPECT_TRUE(panel->appliedCollapsed) << "the panel shows its folded state";
-        ASSERT_NE(e.mb.GetMasterEnableButton(), nullptr);
-        EXPECT_FALSE(e.mb.GetMasterEnableButton()->IsSwitched());
-        EXPECT_FALSE(e.mb.GetMasterPanel()->flags.enabled) << "the master's controls follow its switch";
+        ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterEnableButton(), nullptr);
+        EXPECT_FALSE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterEnableButton()->IsSwitched());
+        EXPECT_FALSE(ZeAudioPluginMBEditor::Of(e.mb).GetMasterPanel()->flags.enabled)
+            << "the master's controls follow its switch";
     }
     {
         MBEditor e(4, 2, false, false, [](ZeMBTestPlugin& mb) { mb.CollapsibleBandEditor = false; });
-        EXPECT_EQ(e.mb.GetCrossoverPanel(), nullptr);
-        ASSERT_NE(e.mb.GetBandGraphView(), nullptr) << "the band graph sits in the editor itself";
+        EXPECT_EQ(ZeAudioPluginMBEditor::Of(e.mb).GetCrossoverPanel(), nullptr);
+        ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetBandGraphView(), nullptr)
+            << "the band graph sits in the editor itself";
     }
 }
 
@@ -557,14 +562,14 @@ TEST(ZeMultibandEditorTest, PicturesOfTheBandGraphAndTheAnalyzer)
     e.mb.BandPanoramas[2]->SetValue(0.6);
     e.mb.BandMutes[3]->SetOn(true);
     e.mb.UpdateSolos();
-    e.mb.InitBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).InitBandGraph();
     ZeBitmap bands = ViewPicture(e);
 
     // Two tones through the plug-in, then the analyzer's curve behind the bands.
     e.mb.BandMutes[3]->SetOn(false);
     e.mb.CrossoverAnalyzer.Alpha = 1.0f;
-    e.mb.ConfigureBandGraph();
-    e.mb.InitBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).InitBandGraph();
     // Two tones over a quiet noise floor, so that the curve runs across the whole graph.
     std::vector<float> tones = Noise(48000, 7);
     for (size_t k = 0; k < tones.size(); ++k)
@@ -583,7 +588,7 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     e.mb.CrossoverAnalyzer.CapabilityFlags |= 1;
     e.mb.CrossoverAnalyzer.SonogramEnabled = true;
     e.mb.SetupCrossoverAnalysis();
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     // Rows come from the frames the blocks complete, without the view's refresh.
     const int64_t before = e.mb.CrossoverAnalysis->GetFrameCount(0);
     RunSignal(e.host, Noise(24000, 3), 512);
@@ -593,20 +598,20 @@ TEST(ZeMultibandEditorTest, TheShownSonogramFollowsTheAnalyzersFrames)
     // Switched off, it takes no more; the analysis set up again clears what it held.
     e.mb.CrossoverAnalyzer.SonogramEnabled = false;
     e.mb.SetupCrossoverAnalysis();
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
     RunSignal(e.host, Noise(24000, 4), 512);
     EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
     // Shown again, but over a crossover without a frequency axis: no sonogram, no rows either.
     e.mb.CrossoverAnalyzer.SonogramEnabled = true;
     e.mb.SetType(ZeAudioPluginMB::Level);
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     RunSignal(e.host, Noise(24000, 6), 512);
     EXPECT_EQ(e.View().GetSonogram().GetPendingCount(), 0);
     e.mb.SetType(ZeAudioPluginMB::Analog);
     // A closed editor leaves the engine no listener to call.
     e.mb.CrossoverAnalyzer.SonogramEnabled = true;
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     e.mb.DestroyPluginWindow();
     ++e.mb.CrossoverAnalysis->openViews;
     RunSignal(e.host, Noise(24000, 5), 512);
@@ -628,7 +633,7 @@ TEST(ZeMultibandEditorTest, TheChannelModeAndTheGraphSwitchesReachTheAnalysisAnd
     EXPECT_EQ(shownCurves(), 2) << "input and output (the default of two input buses): two curves of graph 0";
     settings.Source = 1;
     e.mb.SetupCrossoverAnalysis();
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     EXPECT_EQ(shownCurves(), 1) << "the mix of one stage: one curve";
 
     // "Left and right" of one stage analyses both channels and shows a second curve; a second
@@ -636,7 +641,7 @@ TEST(ZeMultibandEditorTest, TheChannelModeAndTheGraphSwitchesReachTheAnalysisAnd
     settings.AnalyzerChannelMode = 3;
     settings.GraphEnabled[2] = true;
     e.mb.SetupCrossoverAnalysis();
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     EXPECT_EQ(e.mb.CrossoverAnalysis->channelMode, 3);
     EXPECT_TRUE(e.View().IsShown(e.View().GetCurve(1, 0)));
     EXPECT_TRUE(e.View().IsShown(e.View().GetCurve(1, 2)));
@@ -650,7 +655,7 @@ TEST(ZeMultibandEditorTest, TheChannelModeAndTheGraphSwitchesReachTheAnalysisAnd
     // Back to the mix: one channel, so one curve per graph again.
     settings.AnalyzerChannelMode = 2;
     e.mb.SetupCrossoverAnalysis();
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     EXPECT_EQ(shownCurves(), 2);
 }
 
@@ -814,7 +819,7 @@ TEST(ZeMultibandEditorTest, EnabledAnalyzerGraphsShowTheirCurvesWithTheirLooks)
         a.Enabled = c.analyzer;
         a.ComparisonEnable = c.comparison;
         e.mb.SetupCrossoverAnalysis();
-        e.mb.ConfigureBandGraph();
+        ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
         EXPECT_EQ(ShownAnalyzerGraphs(e.View()), c.expected);
         for (const auto& [entry, second] : c.expected)
         {
@@ -946,7 +951,7 @@ TEST(ZeMultibandEditorTest, LeftAndRightShowEachChannelInItsOwnCurve)
     a.GraphStyles[0].Color0 = 0xFF40FF40u;
     a.GraphStyles[0].Color1 = 0xFFFFFF40u;
     e.mb.SetupCrossoverAnalysis();
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     EXPECT_EQ(e.mb.CrossoverAnalysis->channelMode, 3) << "the settings' channel mode reaches the analysis";
     // Each tone over a quiet noise floor of its own, so that both curves run across the graph.
     std::vector<float> left = Tone(200.0, 48000, 0.5), right = Tone(3000.0, 48000, 0.25);
@@ -996,7 +1001,7 @@ TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
     float curve[1024];
     ASSERT_TRUE(mb.GetCrossoverCurve(curve));
 
-    mb.CopyCrossoverAnalysis(nullptr);
+    ZeAudioPluginMBEditor::Of(mb).CopyCrossoverAnalysis(nullptr);
     EXPECT_EQ(ZeClipboard::GetText().ToUTF8().substr(0, 1), "$");
 
     const std::string path = scope.home.Path() + "/crossover.csv";
@@ -1012,7 +1017,7 @@ TEST(ZeMultibandEditorTest, TheAnalysisGoesToTheClipboardOrToACSVFile)
             window->SetFullFilePath(ZeString::FromUTF8(path), false);
             window->ConfirmAndAccept(accept ? 1 : 2);
         };
-        mb.SaveCrossoverAnalysisAsCSV(nullptr);
+        ZeAudioPluginMBEditor::Of(mb).SaveCrossoverAnalysisAsCSV(nullptr);
         ZeGetFileSelectorWindowHooks().windowShown = nullptr;
         EXPECT_EQ(id, "File_SaveAnalysisAsCSV");
         EXPECT_EQ(title, "Save analysis as CSV");
@@ -1235,19 +1240,19 @@ TEST(ZeMultibandEditorTest, SelectingABandRefreshesTheBandMetersAndTheGraph)
     e.mb.SetType(ZeAudioPluginMB::Panorama);
     EXPECT_EQ(e.View().GetXValueText(0.5).ToUTF8(), frequency.ToUTF8());
 
-    e.mb.SelectBand(2);
+    ZeAudioPluginMBEditor::Of(e.mb).SelectBand(2);
     EXPECT_EQ(e.mb.SelectedBand, 2);
     EXPECT_TRUE(e.mb.GetBandMeter(2)->display->shown) << "the meters follow the bands in use";
     EXPECT_FALSE(e.mb.GetBandMeter(3)->display->shown);
     const ZeString panorama = e.View().GetXValueText(0.5);
     EXPECT_NE(panorama.ToUTF8(), frequency.ToUTF8()) << "the graph follows the crossover type";
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     EXPECT_EQ(e.View().GetXValueText(0.5).ToUTF8(), panorama.ToUTF8());
 
     // A hidden editor only takes the selection.
     e.mb.SetEditorShown(false);
     e.mb.BandCount = 2;
-    e.mb.SelectBand(1);
+    ZeAudioPluginMBEditor::Of(e.mb).SelectBand(1);
     EXPECT_EQ(e.mb.SelectedBand, 1);
     EXPECT_TRUE(e.mb.GetBandMeter(2)->display->shown);
     e.mb.ShowEditor();
@@ -1277,7 +1282,8 @@ TEST(ZeMultibandEditorTest, TheLineLayoutEditorPutsTheParameterContainerInARow)
         ZeControl* parameters = Find(ZeAudioPluginEditor::Of(e.mb).GetEditorWindow(), "PluginParametersContainer");
         ASSERT_NE(parameters, nullptr);
         ZeControl* client = parameters->parent;
-        ZeControl* graphRow = c.collapsible ? static_cast<ZeControl*>(e.mb.GetCrossoverPanel()) : &e.View();
+        ZeControl* graphRow =
+            c.collapsible ? static_cast<ZeControl*>(ZeAudioPluginMBEditor::Of(e.mb).GetCrossoverPanel()) : &e.View();
         ASSERT_NE(graphRow, nullptr);
         if (c.lineLayout)
         {
@@ -1333,8 +1339,8 @@ TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
         {MB::TonalTransient, false, {false, true, true, true, true, true, true}},
     };
     MBEditor e(4, 3);
-    e.mb.OnBandGraphMenu(e.Graph().BandHandlePixel(0));
-    ZeBandMenu& menu = *e.mb.GetBandMenu();
+    ZeAudioPluginMBEditor::Of(e.mb).OnBandGraphMenu(e.Graph().BandHandlePixel(0));
+    ZeBandMenu& menu = *ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu();
     menu.LayoutWindow();
     e.scope.system->Frame(&menu);
     if (ZeBitmap* shot = e.scope.system->GetBackBuffer(&menu))
@@ -1423,8 +1429,8 @@ TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEdi
     MBEditor e;
     const ZePoint limit = e.LimitPoint(0);
     e.Send(ZeControlMessage::RightUp, ZePoint{limit.x + 10, limit.y});
-    ASSERT_NE(e.mb.GetBandMenu(), nullptr);
-    Click(e.mb.GetBandMenu()->FindControl("Settings"));
+    ASSERT_NE(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu(), nullptr);
+    Click(ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu()->FindControl("Settings"));
     ZeAnalyzerSettingsWindow* window = ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->GetTarget(), nullptr);
@@ -1450,7 +1456,7 @@ TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEdi
     EXPECT_FLOAT_EQ(e.View().GetCurve().levelScale, 1.0f);
 
     // A second opening replaces the first window; the editor's teardown closes the window.
-    e.mb.OpenCrossoverAnalyzerSettings(e.View().window);
+    ZeAudioPluginMBEditor::Of(e.mb).OpenCrossoverAnalyzerSettings(e.View().window);
     EXPECT_NE(ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer), nullptr);
     e.mb.DestroyPluginWindow();
     EXPECT_EQ(ZeAnalyzerSettingsWindow::Find(&e.mb.CrossoverAnalyzer), nullptr);
@@ -1639,7 +1645,7 @@ TEST(ZeMultibandEditorTest, TheSecondInputBusIsTheSideChainTheSourceCanChoose)
         SCOPED_TRACE(c.source);
         settings.Source = c.source;
         e.mb.SetupCrossoverAnalysis();
-        e.mb.ConfigureBandGraph();
+        ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
         RunWithSideChain(e.host, main, side, 512);
         ASSERT_TRUE(e.View().Refresh());
         EXPECT_NEAR(PeakFrequency(e.View().GetCurve(0, 0).curve), c.first, c.first * 0.03);
@@ -1659,7 +1665,7 @@ TEST(ZeMultibandEditorTest, TheSecondInputBusIsTheSideChainTheSourceCanChoose)
     settings.PrefilterEnvelope.Reset(6.0, -6.0);
     settings.OverlapPow = 4;
     e.mb.SetupCrossoverAnalysis();
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     ASSERT_TRUE(e.mb.CrossoverAnalysis->HasDisplayWeighting());
     const std::vector<float> shortMain(main.begin(), main.begin() + 8192), shortSide(side.begin(), side.begin() + 8192);
     RunWithSideChain(e.host, shortMain, shortSide, 512);
@@ -1676,7 +1682,7 @@ TEST(ZeMultibandEditorTest, TheCurvesFallByTheDecayAfterTheSignalStops)
     ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
     settings.Alpha = 1.0f;
     settings.Normalize = false;
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     const std::vector<float> tone = Tone(2500.0, 48128, 0.5), silence(48128, 0.0f);
     struct Case
     {
@@ -1762,7 +1768,7 @@ TEST(ZeMultibandEditorTest, GlobalNormalizationScalesTheGraphsTogether)
     ZeSpectralAnalyzer& settings = e.mb.CrossoverAnalyzer;
     settings.GraphEnabled[3] = true;
     e.mb.SetupCrossoverAnalysis();
-    e.mb.ConfigureBandGraph();
+    ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
     // A loud burst, then a quieter tone: the infinite maximum holds the burst above the average.
     RunSignal(e.host, Tone(1000.0, 8192, 0.9), 512);
     RunSignal(e.host, Tone(1000.0, 24576, 0.1), 512);

@@ -1,5 +1,5 @@
 // The synthesizer's editor hook and its panels: what the parameter panels cannot show.
-#include "hosting/instruments/ZeSynthesizerPanels.h"
+#include "hosting/editors/ZeSynthesizerPanels.h"
 
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/ZeButton.h"
@@ -10,6 +10,7 @@
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
 
 namespace
@@ -65,7 +66,7 @@ void ZeAddSynthesizerTuningButtons(ZeSynthesizer& synth, ZeControl* panel)
     load->SetHelp(SynthLatin("<name>Load tuning</name> button lets you load TUN files containing custom "
                              "micro-tuning, which will replace the default equal temperament tuning (in which the "
                              "logarithmic distance between every 2 semitones is exactly the same)."));
-    load->clickEvent.AddHandler(load, [&synth](ZeControlEventArgs&) { synth.LoadTuning(); });
+    load->clickEvent.AddHandler(load, [&synth](ZeControlEventArgs&) { ZeSynthesizerEditor::Of(synth).LoadTuning(); });
     (new ZeSideLayout(panel, 3))->AddControl(load);
     auto* lock = new ZeCheckBox(load, SynthLatin("Lock"), ZeContentPtr(SynthLatin("Lock"), 0),
                                 ZeCheckStateReference::Value(synth.lockMicrotuning.IsOn() ? 1 : 0));
@@ -110,27 +111,27 @@ ZeControl* ZeAddSynthesizerTransformations(ZeSynthesizer& synth, ZeControl* pane
     return holder;
 }
 
-// [SECTION] the instrument's members ------------------------------------------------------------------
+// [SECTION] the instrument editor's members ------------------------------------------------------------------
 
-void ZeSynthesizer::LoadTuning()
+void ZeSynthesizerEditor::LoadTuning()
 {
     ZeMicroTuning tuning;
     if (tuning.LoadFromDialog(GetEditorWindow()) && tuning.IsCustom())
-        SetCustomTuning(tuning.GetFrequencies());
+        m_plugin.SetCustomTuning(tuning.GetFrequencies());
 }
 
-void ZeSynthesizer::CreateEditorHook(ZeControl* editor)
+void ZeSynthesizerEditor::CreateEditorHook(ZeControl* editor)
 {
     if (editor == nullptr)
         return;
     if (ZeControl* area = FindFirst(editor, {"EnvelopeArea", "GroupGlobalenvelope"}))
-        ZeAddSynthesizerEnvelopePanel(*this, area);
+        ZeAddSynthesizerEnvelopePanel(m_plugin, area);
     if (ZeControl* glide = FindFirst(editor, {"GroupGlide"}))
-        ZeAddSynthesizerShapeGraph(*this, glide, "GlideShape", "Glide shape", false);
+        ZeAddSynthesizerShapeGraph(m_plugin, glide, "GlideShape", "Glide shape", false);
     if (ZeControl* pitch = FindFirst(editor, {"GroupGlobalpitch", "GroupGlobalPitch"}))
-        ZeAddSynthesizerTuningButtons(*this, pitch);
+        ZeAddSynthesizerTuningButtons(m_plugin, pitch);
     if (ZeControl* velocity = FindFirst(editor, {"GroupVelocityshape", "GroupVelocityShape"}))
-        ZeAddSynthesizerShapeGraph(*this, velocity, "VelocityShape", "Velocity shape", true);
+        ZeAddSynthesizerShapeGraph(m_plugin, velocity, "VelocityShape", "Velocity shape", true);
     if (ZeControl* controllers = FindFirst(editor, {"GroupControllers"}))
-        ZeAddSynthesizerTransformations(*this, controllers);
+        ZeAddSynthesizerTransformations(m_plugin, controllers);
 }

@@ -1,0 +1,42 @@
+// ZeCustomPluginEditor: the windows of a plug-in's custom GUI part: the custom editor window, the
+// designer and the presets window, and the action that opens the presets window.
+#pragma once
+
+#include <memory>
+
+class ZeAudioPlugin;
+class ZeControl;
+class ZeCustomEditor;
+class ZeCustomPlugin;
+struct ZeCustomPluginPresetID;
+
+/// The editor object of a custom GUI part (ZeCustomPlugin): it owns the part's windows. Made on
+/// request (Of) and owned by its part, which keeps no window of its own; its destruction closes the
+/// custom editor window. GUI thread.
+class ZeCustomPluginEditor
+{
+public:
+    explicit ZeCustomPluginEditor(ZeCustomPlugin& custom);
+    ~ZeCustomPluginEditor();
+    ZeCustomPluginEditor(const ZeCustomPluginEditor&) = delete;
+    ZeCustomPluginEditor& operator=(const ZeCustomPluginEditor&) = delete;
+
+    /// The part's editor object, made when it has none yet.
+    static ZeCustomPluginEditor& Of(ZeCustomPlugin& custom);
+    /// The editor object of the plug-in's custom GUI part (the part made when there is none).
+    static ZeCustomPluginEditor& Of(ZeAudioPlugin& plugin);
+
+    /// The presets window of the preset ID over the parent's window: closes the one shown (of any
+    /// preset ID), else replaces it by a new one and shows it; failures go to an error box.
+    void ShowPresetsWindow(ZeAudioPlugin& plugin, ZeControl* parent, ZeCustomPluginPresetID& presetID);
+
+    /// The custom plug-in window, while it is open.
+    std::unique_ptr<ZeCustomEditor> editorWindow;
+    /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ShowDesigner).
+    std::unique_ptr<ZeControl> designerWindow;
+    /// The presets window (ZeDevicePresetsWindow), once made; at most one per plug-in.
+    std::unique_ptr<ZeControl> presetsWindow;
+
+private:
+    ZeCustomPlugin& m_custom;
+};
