@@ -154,7 +154,7 @@ void ZeDeviceSwitch64WithEasyScreenRebuild(benchmark::State& state)
 {
     DeviceBenchWorld world;
     world.plugin->ShowEditor();
-    ZeControl* window = world.plugin->GetPluginWindow();
+    ZeControl* window = world.plugin->GetEditorWindow();
     world.system->Frame(window);
     double total = 0.0;
     for (auto _ : state)

@@ -106,7 +106,7 @@ void ZePluginEditor200ToFirstPaintedFrame(benchmark::State& state)
     for (auto _ : state)
     {
         plugin.ShowEditor();
-        ZeControl* window = plugin.GetPluginWindow();
+        ZeControl* window = plugin.GetEditorWindow();
         world.system->Frame(window);
         benchmark::DoNotOptimize(world.system->GetBackBuffer(window));
         state.PauseTiming();
@@ -125,7 +125,7 @@ void ZePluginEditor200FullRepaint(benchmark::State& state)
     EditorWorld world;
     ZeAudioPlugin& plugin = world.Plugin();
     plugin.ShowEditor();
-    ZeControl* window = plugin.GetPluginWindow();
+    ZeControl* window = plugin.GetEditorWindow();
     world.system->Frame(window);
     for (auto _ : state)
     {
