@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <immintrin.h>
 #include <limits>
 #include <random>
 #include <vector>
@@ -79,6 +80,20 @@ template <class T> bool SameResult(T x, T y)
     return (x != x && y != y) || std::memcmp(&x, &y, sizeof(T)) == 0;
 }
 
+/// The block-gain kernel's results for the hard cases on one tier.
+template <class T, class BlockGains> std::vector<T> BlockGainsOnTier(KernelTier tier, BlockGains& blockGains)
+{
+    std::vector<T> acc, in, gains;
+    for (const Triple<T>& t : HardCases<T>())
+    {
+        gains.push_back(t.a);
+        in.push_back(t.b);
+        acc.push_back(t.c);
+    }
+    blockGains.TierEntry(tier)(acc.data(), in.data(), gains.data(), static_cast<int32_t>(acc.size()), 0);
+    return acc;
+}
+
 /// Runs acc[i] = fma(gains[i], in[i], acc[i]) through the block-gain kernel (an element at a time)
 /// and acc[i] = fma(gain, in[i], acc[i]) through the scaled sum (whole vectors, then the rest) on one
 /// tier, and expects every element to be the C library's fma.
@@ -86,14 +101,7 @@ template <class T, class BlockGains, class Scaled>
 void ExpectFmaOnTier(KernelTier tier, BlockGains& blockGains, Scaled& scaled)
 {
     const std::vector<Triple<T>> cases = HardCases<T>();
-    std::vector<T> acc, in, gains;
-    for (const Triple<T>& t : cases)
-    {
-        gains.push_back(t.a);
-        in.push_back(t.b);
-        acc.push_back(t.c);
-    }
-    blockGains.TierEntry(tier)(acc.data(), in.data(), gains.data(), static_cast<int32_t>(acc.size()), 0);
+    const std::vector<T> acc = BlockGainsOnTier<T>(tier, blockGains);
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const Triple<T>& t = cases[i];
@@ -114,6 +122,25 @@ void ExpectFmaOnTier(KernelTier tier, BlockGains& blockGains, Scaled& scaled)
     }
 }
 } // namespace
+
+TEST(ZeKernelLanesTest, FusedMultiplyAddAgreesAcrossTiersWithDenormalsFlushed)
+{
+    // The processing thread runs with flush-to-zero and denormals-are-zero: the fused instruction
+    // then reads tiny operands as zero and flushes a tiny result, and the Base tier must do the same.
+    if (!ZeTierRuns(KernelTier::AVX2))
+        GTEST_SKIP() << "no AVX2 copy to compare with";
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(saved | 0x8040u);
+    const std::vector<float> baseFloat = BlockGainsOnTier<float>(KernelTier::Base, multiplyBlockGainsAddFloat);
+    const std::vector<float> avx2Float = BlockGainsOnTier<float>(KernelTier::AVX2, multiplyBlockGainsAddFloat);
+    const std::vector<double> baseDouble = BlockGainsOnTier<double>(KernelTier::Base, multiplyBlockGainsAddDouble);
+    const std::vector<double> avx2Double = BlockGainsOnTier<double>(KernelTier::AVX2, multiplyBlockGainsAddDouble);
+    _mm_setcsr(saved);
+    for (size_t i = 0; i < baseFloat.size(); ++i)
+        EXPECT_PRED2(SameResult<float>, baseFloat[i], avx2Float[i]) << "float element " << i;
+    for (size_t i = 0; i < baseDouble.size(); ++i)
+        EXPECT_PRED2(SameResult<double>, baseDouble[i], avx2Double[i]) << "double element " << i;
+}
 
 TEST(ZeKernelLanesTest, FusedMultiplyAddRoundsOnceOnEveryTier)
 {
