@@ -38,6 +38,18 @@ std::vector<float> Noise()
     return x;
 }
 
+/// One sample through a direct-form section as a plain loop writes it, double inside; h holds y1, x1,
+/// y2 and x2.
+inline double PlainSection(const ZeBiquad& s, double* h, double v)
+{
+    const double y = s.b0 * v + s.b1 * h[1] + s.b2 * h[3] + s.c1 * h[0] + s.c2 * h[2];
+    h[3] = h[1];
+    h[1] = v;
+    h[2] = h[0];
+    h[0] = y;
+    return y;
+}
+
 template <class Body> void RunStereo(benchmark::State& state, Body body)
 {
     std::vector<float> left = Noise(), right = Noise();
@@ -96,16 +108,7 @@ void BM_CascadePlainLoop(benchmark::State& state)
                   {
                       double v = data[i];
                       for (int k = 0; k < 4; ++k)
-                      {
-                          const ZeBiquad& s = sections[k];
-                          double* h = history[channel][k];
-                          const double y = s.b0 * v + s.b1 * h[1] + s.b2 * h[3] + s.c1 * h[0] + s.c2 * h[2];
-                          h[3] = h[1];
-                          h[1] = v;
-                          h[2] = h[0];
-                          h[0] = y;
-                          v = y;
-                      }
+                          v = PlainSection(sections[k], history[channel][k], v);
                       data[i] = static_cast<float>(v);
                   }
               });
@@ -122,8 +125,23 @@ template <KernelTier Tier> void BM_SingleSectionFloat(benchmark::State& state)
     ZeBiquadSectionState states[2] = {};
     RunStereo(state, [&](float* data, int channel) { entry(&sections[1], &states[channel], data, data, kRate); });
 }
+/// The plain loop of one direct-form section, double inside.
+void BM_SingleSectionPlainLoop(benchmark::State& state)
+{
+    ZeBiquad sections[4];
+    DesignBands(sections);
+    const ZeBiquad& s = sections[1];
+    double history[2][4] = {};
+    RunStereo(state,
+              [&](float* data, int channel)
+              {
+                  for (int32_t i = 0; i < kRate; ++i)
+                      data[i] = static_cast<float>(PlainSection(s, history[channel], data[i]));
+              });
+}
 BENCHMARK(BM_SingleSectionFloat<KernelTier::Base>);
 BENCHMARK(BM_SingleSectionFloat<KernelTier::AVX2>);
+BENCHMARK(BM_SingleSectionPlainLoop);
 
 template <KernelTier Tier> void BM_OnePoleBlockFloat(benchmark::State& state)
 {
@@ -173,36 +191,61 @@ std::vector<double> NoiseDouble()
     return std::vector<double>(x.begin(), x.end());
 }
 
-/// Sixteen sections over one second of mono double audio in host blocks of the argument's length
-/// (512 or 64 samples).
-template <KernelTier Tier> void BM_Cascade16Double(benchmark::State& state)
+/// One second of mono double audio through body(x, n) in place, in host blocks of the argument's
+/// length (512 or 64 samples).
+template <class Body> void RunLongCascadeBlocks(benchmark::State& state, Body body)
 {
     const int32_t block = static_cast<int32_t>(state.range(0));
+    std::vector<double> data = NoiseDouble();
+    for (auto _ : state)
+    {
+        for (int32_t at = 0; at < kRate; at += block)
+            body(data.data() + at, kRate - at < block ? kRate - at : block);
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRate);
+}
+
+/// Sixteen sections over one second of mono double audio in host blocks.
+template <KernelTier Tier> void BM_Cascade16Double(benchmark::State& state)
+{
     if (!TierRuns(Tier))
         return state.SkipWithError("tier not supported here");
     const auto entry = filterBiquadCascadeDouble.TierEntry(Tier);
     std::unique_ptr<ZeBiquad[]> sections(new ZeBiquad[kLongCascade]);
     DesignLongCascade(sections.get());
     ZeBiquadSectionState states[kLongCascade] = {};
-    std::vector<double> data = NoiseDouble();
-    for (auto _ : state)
-    {
-        for (int32_t at = 0; at < kRate; at += block)
-            entry(sections.get(), states, kLongCascade, data.data() + at, data.data() + at,
-                  kRate - at < block ? kRate - at : block, 0);
-        benchmark::DoNotOptimize(data.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kRate);
+    RunLongCascadeBlocks(state, [&](double* x, int32_t n) { entry(sections.get(), states, kLongCascade, x, x, n, 0); });
 }
 BENCHMARK(BM_Cascade16Double<KernelTier::Base>)->Arg(512)->Arg(64);
 BENCHMARK(BM_Cascade16Double<KernelTier::AVX2>)->Arg(512)->Arg(64);
+
+/// The plain loop of the same maths as the kernel: every sample through the sixteen direct-form
+/// sections in turn, in the same host blocks.
+void BM_Cascade16DoublePlainLoop(benchmark::State& state)
+{
+    std::unique_ptr<ZeBiquad[]> sections(new ZeBiquad[kLongCascade]);
+    DesignLongCascade(sections.get());
+    double history[kLongCascade][4] = {};
+    RunLongCascadeBlocks(state,
+                         [&](double* x, int32_t n)
+                         {
+                             for (int32_t i = 0; i < n; ++i)
+                             {
+                                 double v = x[i];
+                                 for (int k = 0; k < kLongCascade; ++k)
+                                     v = PlainSection(sections[k], history[k], v);
+                                 x[i] = v;
+                             }
+                         });
+}
+BENCHMARK(BM_Cascade16DoublePlainLoop)->Arg(512)->Arg(64);
 
 /// The peer: scipy.signal.sosfilt's inner loop (transposed direct form II, every sample through all
 /// sections in turn), written out in C++ as scipy compiles it, on the same sections and blocks.
 void BM_SosfiltLoop16(benchmark::State& state)
 {
-    const int32_t block = static_cast<int32_t>(state.range(0));
     std::unique_ptr<ZeBiquad[]> sections(new ZeBiquad[kLongCascade]);
     DesignLongCascade(sections.get());
     // sos rows b0 b1 b2 a0 a1 a2 with scipy's feedback signs.
@@ -215,30 +258,22 @@ void BM_SosfiltLoop16(benchmark::State& state)
             sos[s][k] = row[k];
     }
     double zi[kLongCascade][2] = {};
-    std::vector<double> data = NoiseDouble();
-    for (auto _ : state)
-    {
-        for (int32_t at = 0; at < kRate; at += block)
-        {
-            double* x = data.data() + at;
-            const int32_t n = kRate - at < block ? kRate - at : block;
-            for (int32_t i = 0; i < n; ++i)
-            {
-                double cur = x[i];
-                for (int s = 0; s < kLongCascade; ++s)
-                {
-                    const double next = sos[s][0] * cur + zi[s][0];
-                    zi[s][0] = sos[s][1] * cur - sos[s][4] * next + zi[s][1];
-                    zi[s][1] = sos[s][2] * cur - sos[s][5] * next;
-                    cur = next;
-                }
-                x[i] = cur;
-            }
-        }
-        benchmark::DoNotOptimize(data.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kRate);
+    RunLongCascadeBlocks(state,
+                         [&](double* x, int32_t n)
+                         {
+                             for (int32_t i = 0; i < n; ++i)
+                             {
+                                 double cur = x[i];
+                                 for (int s = 0; s < kLongCascade; ++s)
+                                 {
+                                     const double next = sos[s][0] * cur + zi[s][0];
+                                     zi[s][0] = sos[s][1] * cur - sos[s][4] * next + zi[s][1];
+                                     zi[s][1] = sos[s][2] * cur - sos[s][5] * next;
+                                     cur = next;
+                                 }
+                                 x[i] = cur;
+                             }
+                         });
 }
 BENCHMARK(BM_SosfiltLoop16)->Arg(512)->Arg(64);
 } // namespace

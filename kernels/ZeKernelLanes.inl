@@ -66,24 +66,111 @@ ZE_LANE_INLINE void MapLanes(T* out, int32_t count, Op op, const In*... in) noex
         out[i] = op(in[i]...);
 }
 
-/// a·b + c rounded once.
+#if !defined(__FMA__)
+// Without the fused instruction, the C library's fma is a call per lane, and on a processor without
+// FMA a slow one (over a hundred nanoseconds, through the floating-point environment). The Base tier
+// computes a·b + c rounded once from plain SSE2 operations instead, exactly.
+
+/// p + c rounded to odd, two lanes: the double next to the exact sum whose last bit is set, unless
+/// the sum is exact. Knuth's two-sum gives the rounded sum's error e; where e is not zero and the
+/// sum's last bit is clear, the sum moves one unit toward e. A NaN or infinite sum stays as it is
+/// (its error compares false both ways).
+ZE_LANE_INLINE __m128d SumToOdd(__m128d p, __m128d c) noexcept
+{
+    const __m128d s = _mm_add_pd(p, c);
+    const __m128d bp = _mm_sub_pd(s, p);
+    const __m128d e = _mm_add_pd(_mm_sub_pd(p, _mm_sub_pd(s, bp)), _mm_sub_pd(c, bp));
+    const __m128d zero = _mm_setzero_pd();
+    const __m128i above = _mm_castpd_si128(_mm_cmplt_pd(zero, e));
+    const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(e, zero));
+    const __m128i down = _mm_xor_si128(above, _mm_castpd_si128(_mm_cmplt_pd(zero, s)));
+    const __m128i bits = _mm_castpd_si128(s);
+    // 1 where the sum is inexact and even, negated where the error points toward zero.
+    const __m128i step = _mm_and_si128(_mm_andnot_si128(bits, _mm_set1_epi64x(1)), _mm_or_si128(above, below));
+    return _mm_castsi128_pd(_mm_add_epi64(bits, _mm_sub_epi64(_mm_xor_si128(step, down), down)));
+}
+
+/// Four float fused multiply-adds from doubles: a product of two floats is exact in a double, and a
+/// sum rounded to odd with 53 bits rounds to the nearest float exactly as the exact sum does.
+ZE_LANE_INLINE __m128 FmaFromDoubles(__m128 a, __m128 b, __m128 c) noexcept
+{
+    const __m128d lo = SumToOdd(_mm_mul_pd(_mm_cvtps_pd(a), _mm_cvtps_pd(b)), _mm_cvtps_pd(c));
+    const __m128d hi = SumToOdd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), _mm_cvtps_pd(_mm_movehl_ps(b, b))),
+                                _mm_cvtps_pd(_mm_movehl_ps(c, c)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
+ZE_LANE_INLINE __m128d AbsLanes(__m128d x) noexcept
+{
+    return _mm_and_pd(x, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+}
+
+/// Two double fused multiply-adds (Boldo and Melquiond's emulation): Dekker's exact product
+/// uh + ul of a and b, the two-sum th + tl of c and uh, then th + (tl + ul rounded to odd) rounded
+/// once. Exact while nothing overflows and the product's error does not underflow; lanes outside
+/// that range (huge, tiny, infinite or NaN operands) take the C library's fma.
+ZE_LANE_INLINE __m128d FmaFromProducts(__m128d a, __m128d b, __m128d c) noexcept
+{
+    const __m128d uh = _mm_mul_pd(a, b);
+    const __m128d big = _mm_set1_pd(0x1p500), absA = AbsLanes(a), absB = AbsLanes(b);
+    const __m128d inRange = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(absA, big), _mm_cmplt_pd(absB, big)),
+                                       _mm_and_pd(_mm_cmplt_pd(AbsLanes(c), _mm_set1_pd(0x1p1000)),
+                                                  _mm_or_pd(_mm_cmpge_pd(AbsLanes(uh), _mm_set1_pd(0x1p-900)),
+                                                            _mm_cmpeq_pd(_mm_min_pd(absA, absB), _mm_setzero_pd()))));
+    if (__builtin_expect(_mm_movemask_pd(inRange) != 3, 0))
+    {
+        alignas(16) double x[2], y[2], z[2];
+        _mm_store_pd(x, a);
+        _mm_store_pd(y, b);
+        _mm_store_pd(z, c);
+        return _mm_set_pd(__builtin_fma(x[1], y[1], z[1]), __builtin_fma(x[0], y[0], z[0]));
+    }
+    // Veltkamp's split into 26-bit halves, whose products are exact.
+    const __m128d split = _mm_set1_pd(134217729.0);
+    const __m128d ka = _mm_mul_pd(a, split), ah = _mm_sub_pd(ka, _mm_sub_pd(ka, a)), al = _mm_sub_pd(a, ah);
+    const __m128d kb = _mm_mul_pd(b, split), bh = _mm_sub_pd(kb, _mm_sub_pd(kb, b)), bl = _mm_sub_pd(b, bh);
+    const __m128d ul =
+        _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(ah, bh), uh), _mm_mul_pd(ah, bl)), _mm_mul_pd(al, bh)),
+                   _mm_mul_pd(al, bl));
+    const __m128d th = _mm_add_pd(c, uh), bp = _mm_sub_pd(th, uh);
+    const __m128d tl = _mm_add_pd(_mm_sub_pd(uh, _mm_sub_pd(th, bp)), _mm_sub_pd(c, bp));
+    const __m128d v = SumToOdd(tl, ul);
+    // A zero remainder leaves th itself, with its own sign of zero.
+    const __m128d exact = _mm_cmpeq_pd(v, _mm_setzero_pd());
+    return _mm_or_pd(_mm_and_pd(exact, th), _mm_andnot_pd(exact, _mm_add_pd(th, v)));
+}
+#endif
+
+/// a·b + c rounded once: the fused instruction where the tier has it, else the exact emulations above.
 ZE_LANE_INLINE float Fma(float a, float b, float c) noexcept
 {
+#if defined(__FMA__)
     return __builtin_fmaf(a, b, c);
+#else
+    return _mm_cvtss_f32(FmaFromDoubles(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(c)));
+#endif
 }
 ZE_LANE_INLINE double Fma(double a, double b, double c) noexcept
 {
+#if defined(__FMA__)
     return __builtin_fma(a, b, c);
+#else
+    return _mm_cvtsd_f64(FmaFromProducts(_mm_set_sd(a), _mm_set_sd(b), _mm_set_sd(c)));
+#endif
 }
 ZE_LANE_INLINE Vec<float> Fma(Vec<float> a, Vec<float> b, Vec<float> c) noexcept
 {
 #if defined(__FMA__)
     return _mm256_fmadd_ps(a, b, c);
 #else
-    Vec<float> r;
-    for (int32_t k = 0; k < 8; ++k)
-        r[k] = __builtin_fmaf(a[k], b[k], c[k]);
-    return r;
+    typedef float Half __attribute__((vector_size(16)));
+    const Half lo = (Half)FmaFromDoubles((__m128)__builtin_shufflevector(a, a, 0, 1, 2, 3),
+                                         (__m128)__builtin_shufflevector(b, b, 0, 1, 2, 3),
+                                         (__m128)__builtin_shufflevector(c, c, 0, 1, 2, 3));
+    const Half hi = (Half)FmaFromDoubles((__m128)__builtin_shufflevector(a, a, 4, 5, 6, 7),
+                                         (__m128)__builtin_shufflevector(b, b, 4, 5, 6, 7),
+                                         (__m128)__builtin_shufflevector(c, c, 4, 5, 6, 7));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 #endif
 }
 ZE_LANE_INLINE Vec<double> Fma(Vec<double> a, Vec<double> b, Vec<double> c) noexcept
@@ -91,10 +178,14 @@ ZE_LANE_INLINE Vec<double> Fma(Vec<double> a, Vec<double> b, Vec<double> c) noex
 #if defined(__FMA__)
     return _mm256_fmadd_pd(a, b, c);
 #else
-    Vec<double> r;
-    for (int32_t k = 0; k < 4; ++k)
-        r[k] = __builtin_fma(a[k], b[k], c[k]);
-    return r;
+    typedef double Half __attribute__((vector_size(16)));
+    const Half lo = (Half)FmaFromProducts((__m128d)__builtin_shufflevector(a, a, 0, 1),
+                                          (__m128d)__builtin_shufflevector(b, b, 0, 1),
+                                          (__m128d)__builtin_shufflevector(c, c, 0, 1));
+    const Half hi = (Half)FmaFromProducts((__m128d)__builtin_shufflevector(a, a, 2, 3),
+                                          (__m128d)__builtin_shufflevector(b, b, 2, 3),
+                                          (__m128d)__builtin_shufflevector(c, c, 2, 3));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
 #endif
 }
 

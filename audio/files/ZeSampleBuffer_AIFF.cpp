@@ -1,6 +1,7 @@
 // ZeSampleBuffer AIFF files: plain AIFF and AIFC ("sowt" little-endian) read into a buffer.
 #include "audio/buffer/ZeSampleBuffer.h"
 
+#include "audio/buffer/ZePCMCodec_Internal.h"
 #include "audio/files/ZeAudioFile_Internal.h"
 #include "audio/files/ZeSampleConversions.h"
 #include "core/streams/ZeStream.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -55,6 +57,90 @@ AifcSamples AifcSampleKind(const uint8_t* type)
         if (IsId(type, name))
             return AifcSamples::BigEndianFloats;
     return AifcSamples::Unsupported;
+}
+
+// Samples are read and converted this many bytes at a time: a block stays in the cache between the
+// read, the byte swap and the conversion, and no copy of the whole file is ever made.
+constexpr int64_t kAiffBlockBytes = 1 << 16;
+
+/// Turns count stored samples of width bytes in place into the little-endian samples the shared
+/// conversion reads: big-endian samples reversed, signed 8-bit samples moved to bytes centred on 128.
+void ToConversionOrder(uint8_t* p, int64_t count, int32_t width, bool bigEndian) noexcept
+{
+    if (width == 1)
+    {
+        // AIFF stores signed 8-bit samples; the shared conversion reads unsigned bytes centred on 128,
+        // so s is the byte s + 128 and every sample reads as a WAVE byte of the same value does.
+        for (int64_t i = 0; i < count; ++i)
+            p[i] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<int8_t>(p[i])) + 128);
+        return;
+    }
+    if (!bigEndian)
+        return;
+    if (width == 2)
+    {
+        // Four samples to a 64-bit word: the two bytes of each swapped at once.
+        int64_t i = 0;
+        for (; i + 4 <= count; i += 4, p += 8)
+        {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            v = ((v & 0x00FF00FF00FF00FFull) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFull);
+            std::memcpy(p, &v, 8);
+        }
+        for (; i < count; ++i, p += 2)
+            std::swap(p[0], p[1]);
+    }
+    else if (width == 3)
+        for (int64_t i = 0; i < count; ++i, p += 3)
+            std::swap(p[0], p[2]);
+    else if (width == 4)
+        for (int64_t i = 0; i < count; ++i, p += 4)
+        {
+            std::swap(p[0], p[3]);
+            std::swap(p[1], p[2]);
+        }
+    else if (width == 8)
+        for (int64_t i = 0; i < count; ++i, p += 8)
+            std::reverse(p, p + 8);
+}
+
+/// Reads the byteCount sample bytes at the stream's position into the buffer as channels of bits-wide
+/// samples, a block at a time; bytes past the last whole frame are read and dropped. A file that
+/// ends before them leaves the buffer empty.
+void ReadAiffSamples(ZeSampleBuffer& buffer, ZeStream& stream, int64_t byteCount, int32_t channels, int32_t bits,
+                     bool bigEndian, bool floats)
+{
+    const int32_t width = bits / 8;
+    const int64_t frameBytes = static_cast<int64_t>(width) * channels;
+    const int64_t frames64 = byteCount / frameBytes;
+    if (frames64 > INT32_MAX - 8)
+        throw ZeException("", "Out of memory.");
+    buffer.SetSize(channels, static_cast<int32_t>(frames64));
+    const int64_t blockFrames = std::max<int64_t>(1, kAiffBlockBytes / frameBytes);
+    std::vector<uint8_t> block(static_cast<size_t>(std::max<int64_t>(std::min(blockFrames, frames64), 1) * frameBytes));
+    std::vector<float*> out(static_cast<size_t>(channels));
+    for (int64_t done = 0; done < frames64;)
+    {
+        const int64_t n = std::min(blockFrames, frames64 - done);
+        if (stream.Read(block.data(), n * frameBytes) < n * frameBytes)
+        {
+            buffer.Clear();
+            ThrowInvalidContents("Could not load AIFF samples.");
+        }
+        ToConversionOrder(block.data(), n * channels, width, bigEndian);
+        for (int32_t c = 0; c < channels; ++c)
+            out[static_cast<size_t>(c)] = buffer.GetChannel(c) + done;
+        DecodePCMFrames(out.data(), channels, channels, block.data(), n, bits, floats);
+        done += n;
+    }
+    // A part frame at the end is not a sample, but the file must still hold its bytes.
+    const int64_t rest = byteCount - frames64 * frameBytes;
+    if (rest > 0 && stream.Read(block.data(), rest) < rest)
+    {
+        buffer.Clear();
+        ThrowInvalidContents("Could not load AIFF samples.");
+    }
 }
 } // namespace
 
@@ -138,39 +224,7 @@ try
     if (offset < 0 || (size >= 0 && byteCount > size - stream.GetPosition() - offset))
         ThrowInvalidContents("Could not load AIFF samples.");
     stream.Seek(offset, ZeSeekOrigin::Current);
-    std::vector<uint8_t> block(static_cast<size_t>(std::max<int64_t>(byteCount, 0)));
-    if (byteCount > 0 && stream.Read(block.data(), byteCount) < byteCount)
-        ThrowInvalidContents("Could not load AIFF samples.");
-    const int32_t width = m_bits / 8;
-    if (bigEndian)
-    {
-        uint8_t* p = block.data();
-        const int64_t units = byteCount / std::max(width, 1);
-        if (width == 2)
-            for (int64_t i = 0; i < units; ++i, p += 2)
-                std::swap(p[0], p[1]);
-        else if (width == 3)
-            for (int64_t i = 0; i < units; ++i, p += 3)
-                std::swap(p[0], p[2]);
-        else if (width == 4)
-            for (int64_t i = 0; i < units; ++i, p += 4)
-            {
-                std::swap(p[0], p[3]);
-                std::swap(p[1], p[2]);
-            }
-        else if (width == 8)
-            for (int64_t i = 0; i < units; ++i, p += 8)
-                std::reverse(p, p + 8);
-    }
-    if (width == 1)
-    {
-        // AIFF stores signed 8-bit samples; the shared conversion reads unsigned bytes centred on 128,
-        // so s is the byte s + 128 and every sample reads as a WAVE byte of the same value does.
-        for (auto& b : block)
-            b = static_cast<uint8_t>(static_cast<int32_t>(static_cast<int8_t>(b)) + 128);
-    }
-    // AIFF integer samples of every width are integers; only an AIFC float kind sets the float flag.
-    ImportPCM(block.data(), byteCount > 0 ? byteCount : 0, m_bits, m_channels, floats, 0, 0);
+    ReadAiffSamples(*this, stream, std::max<int64_t>(byteCount, 0), m_channels, m_bits, bigEndian, floats);
     SetFloat(floats);
 }
 catch (const std::bad_alloc&)

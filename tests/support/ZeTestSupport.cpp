@@ -4,14 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
 #include <sched.h>
 #include <sstream>
-#include <stdexcept>
 
 namespace
 {
@@ -57,42 +55,6 @@ std::vector<ZeMessageBoxRequest> ZeTestMessageBoxes::Take()
 void ZeTestMessageBoxes::Clear()
 {
     Take();
-}
-
-ZeTestTempFolder::ZeTestTempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "ze_test_XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("could not create a temporary folder");
-    m_path = pattern;
-}
-
-ZeTestTempFolder::~ZeTestTempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-ZeTestEnvironment::ZeTestEnvironment(const char* name, const char* value)
-    : m_name(name)
-{
-    if (const char* old = std::getenv(name))
-    {
-        m_hadValue = true;
-        m_old = old;
-    }
-    if (value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-}
-
-ZeTestEnvironment::~ZeTestEnvironment()
-{
-    if (m_hadValue)
-        setenv(m_name.c_str(), m_old.c_str(), 1);
-    else
-        unsetenv(m_name.c_str());
 }
 
 std::string ZeTestReadFile(const std::string& path)
