@@ -105,6 +105,26 @@ TEST(ZeButton, AModalButtonClosesANonBlockingModalWindow)
     EXPECT_FALSE(dialog.window->flags.visible);
 }
 
+// A window that is not modal (a settings window beside the editor) closes with its CLOSE or OK
+// button, each time it is shown, and keeps the button's value as its result.
+TEST(ZeButton, AModalButtonClosesAWindowThatIsNotModal)
+{
+    StyledScope scope;
+    Dialog dialog(scope);
+    dialog.window->flags.modal = false;
+    for (ZeButton* button : {dialog.cancel, dialog.ok})
+    {
+        SCOPED_TRACE(button->id.ToUTF8());
+        dialog.window->ShowWindow();
+        scope.system.ProcessMessages();
+        ASSERT_TRUE(dialog.window->flags.visible);
+        ClickWithMouse(*button);
+        scope.system.ProcessMessages();
+        EXPECT_EQ(dialog.window->modalResult, button->modalValue);
+        EXPECT_FALSE(dialog.window->flags.visible);
+    }
+}
+
 TEST(ZeButton, ModalValueWordsIgnoreCaseAndUnknownWordsGiveNone)
 {
     StyledScope scope;
