@@ -308,8 +308,9 @@ void ZeButton::EndWindowModal()
     }
     // A window shown modal without blocking has no loop to end, and a window that is not modal
     // none either: it takes the result and closes, as its caption's close does. A non-blocking
-    // run keeps its first result.
-    if (w->flags.modal && w->modalResult != 0)
+    // run keeps its first result, and a window the click's handler closed already stays closed
+    // (closing it again would announce its close twice).
+    if ((w->flags.modal && w->modalResult != 0) || !w->flags.visible)
         return;
     w->EndModal(modalValue);
 }

@@ -123,6 +123,20 @@ TEST(ZeButton, AModalButtonClosesAWindowThatIsNotModal)
         EXPECT_EQ(dialog.window->modalResult, button->modalValue);
         EXPECT_FALSE(dialog.window->flags.visible);
     }
+    // A button whose own handler closes the window (the on-screen keyboard's Close) closes it once:
+    // its close is announced once.
+    int closes = 0;
+    int* count = &closes;
+    dialog.window->NotifyEvent.AddHandler(dialog.window.get(), [count](ZeControlEventArgs&) { ++*count; });
+    ZeControl* window = dialog.window.get();
+    dialog.cancel->clickEvent.AddHandler(window, [window](ZeControlEventArgs&) { window->CloseWindow(); });
+    dialog.window->ShowWindow();
+    scope.system.ProcessMessages();
+    ClickWithMouse(*dialog.cancel);
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(dialog.window->flags.visible);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST(ZeButton, ModalValueWordsIgnoreCaseAndUnknownWordsGiveNone)
