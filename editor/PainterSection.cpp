@@ -100,7 +100,15 @@ ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id,
     auto* enable = new PanelContentsSwitch(enabled, panel, icon);
     enable->id = ZeString("enableditem");
     panel->AddCaptionButton(enable);
-    enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
+    // A panel switched on unfolds, so that what it switched on shows (a loaded style folds the panels
+    // that are off).
+    enable->ClickEvent.AddHandler(editorPage,
+                                  [editorPage, enable](ZeControlEventArgs&)
+                                  {
+                                      if (enable->IsSwitched() && enable->owner && enable->owner->IsCollapsed())
+                                          enable->owner->SetCollapsed(ZeBoolBinding::Value(false));
+                                      editorPage->Invalidate();
+                                  });
     (new ZeSideLayout(rows, 2))->AddControl(panel);
     return panel;
 }

@@ -71,7 +71,8 @@ TEST(PainterSection, ThePanelSwitchesStayClickableWhileTheirPanelsAreOff)
 
 // On the shown page, whose panels carry the style's caption strip, each panel's power switch is
 // clicked twice: it switches the panel's contents off and on again (the first click on "Image",
-// which starts off, switches it on), and the switch's own button stays clickable throughout.
+// which starts off and folded, switches it on and unfolds it), and the switch's own button stays
+// clickable throughout.
 TEST(PainterSection, ThePanelSwitchesTurnTheirPanelsOffAndOnAgainWhenClicked)
 {
     World world;
@@ -108,6 +109,8 @@ TEST(PainterSection, ThePanelSwitchesTurnTheirPanelsOffAndOnAgainWhenClicked)
             ZeGlobalEventQueue().Run();
             world.Shot();
             EXPECT_NE(*c.on, was);
+            if (*c.on)
+                EXPECT_FALSE(c.panel->IsCollapsed()) << "a panel switched on unfolds";
             for (ZeControl* child : c.panel->children)
                 if (!child->flags.decoration)
                     EXPECT_EQ(child->flags.enabled, *c.on) << child->id.ToUTF8();
