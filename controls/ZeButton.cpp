@@ -300,17 +300,19 @@ void ZeButton::EndWindowModal()
     ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
     if (!w || !w->flags.hasNativeWindow || !system)
         return;
-    // A window shown modal without blocking has no loop to end: it takes the result and closes,
-    // as its caption's close does (the first result wins).
-    if (w->flags.modal && w->flags.nonBlockingModal)
+    // A blocking modal run ends with the result (the first result wins, as in the modal loop).
+    if (w->flags.modal && !w->flags.nonBlockingModal)
     {
-        if (w->modalResult == 0)
-            w->EndModal(modalValue);
+        system->EndModalLoop(w, modalValue);
         return;
     }
-    // A blocking modal run ends with the result; any other window keeps the result for whoever
-    // closes it (the first result wins, as in the modal loop).
-    system->EndModalLoop(w, modalValue);
+    // A window shown modal without blocking has no loop to end, and a window that is not modal
+    // none either: it takes the result and closes, as its caption's close does. A non-blocking
+    // run keeps its first result, and a window the click's handler closed already stays closed
+    // (closing it again would announce its close twice).
+    if ((w->flags.modal && w->modalResult != 0) || !w->flags.visible)
+        return;
+    w->EndModal(modalValue);
 }
 
 bool ZeButton::Press(ZePoint point)

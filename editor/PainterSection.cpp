@@ -80,11 +80,7 @@ public:
         countsHelp = false;
         switchable = true;
     }
-    void Apply() override
-    {
-        for (ZeControl* child : m_panel->children)
-            child->SetEnabled(IsSwitched());
-    }
+    void Apply() override { PainterSection::EnablePanelContents(*m_panel, IsSwitched()); }
 
 private:
     ZePanel* m_panel;
@@ -104,18 +100,33 @@ ZePanel* AddEnabledPanel(ZeControl* rows, ZeControl* editorPage, const char* id,
     auto* enable = new PanelContentsSwitch(enabled, panel, icon);
     enable->id = ZeString("enableditem");
     panel->AddCaptionButton(enable);
-    enable->ClickEvent.AddHandler(editorPage, [editorPage](ZeControlEventArgs&) { editorPage->Invalidate(); });
+    // A panel switched on unfolds, so that what it switched on shows (a loaded style folds the panels
+    // that are off).
+    enable->ClickEvent.AddHandler(editorPage,
+                                  [editorPage, enable](ZeControlEventArgs&)
+                                  {
+                                      if (enable->IsSwitched() && enable->owner && enable->owner->IsCollapsed())
+                                          enable->owner->SetCollapsed(ZeBoolBinding::Value(false));
+                                      editorPage->Invalidate();
+                                  });
     (new ZeSideLayout(rows, 2))->AddControl(panel);
     return panel;
 }
 
 // The panel's contents follow its switch, once they are made.
-void EnablePanelContents(ZePanel* panel)
+void ApplyPanelSwitches(ZePanel* panel)
 {
     for (ZeCaptionButton* button : panel->captionButtons)
         button->Apply();
 }
 } // namespace
+
+void PainterSection::EnablePanelContents(ZePanel& panel, bool on)
+{
+    for (ZeControl* child : panel.children)
+        if (!child->flags.decoration)
+            child->SetEnabled(on);
+}
 
 const char* const* PainterSection::OperationNames() noexcept
 {
@@ -211,7 +222,7 @@ void PainterSection::BuildPage(ZeControl* editorWindow)
     renderedPanel = AddEnabledPanel(rows, editorPage, "generated", "Rendered", &renderedOn, false);
     imagePanel = AddEnabledPanel(rows, editorPage, "image", "Image", &imageOn, true);
     CreateAdjustControls(*this, imagePanel);
-    EnablePanelContents(imagePanel);
+    ApplyPanelSwitches(imagePanel);
 
     // Two labelled buttons a row, so that the panel fits the editor's first width.
     new ZeLayoutGrid(renderedPanel, 4);
@@ -256,7 +267,7 @@ void PainterSection::BuildPage(ZeControl* editorWindow)
         RepaintPainterPage(switcher, editorPage);
     }
 
-    EnablePanelContents(renderedPanel);
+    ApplyPanelSwitches(renderedPanel);
 
     new ZeLayoutGrid(rows, 4);
     auto* operation = new ZeSwitcher(rows, ZeString("op"), bindingOf("op"), false, true);

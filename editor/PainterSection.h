@@ -28,6 +28,9 @@ public:
     /// The names of the blend modes, "None" (0) to "DarkenByContrast" (26).
     static const char* const* OperationNames() noexcept;
     static constexpr int32_t kOperationCount = 27;
+    /// Enables or disables the contents of a "Rendered" or "Image" panel as its switch says; the
+    /// caption strip (the style's decoration, which holds the switch) keeps taking clicks.
+    static void EnablePanelContents(ZePanel& panel, bool on);
 
     PainterSection(const ZeString& entryKey, const ZeContentPtr& label, ZeControl* editorWindow, bool checkable);
     ~PainterSection() override;

@@ -378,8 +378,7 @@ void PainterSection::Load(ZeResourceLibrary& library, ZeXMLElement& element)
         if (!panel)
             return;
         panel->SetCollapsed(ZeBoolBinding::Value(!on));
-        for (ZeControl* child : panel->children)
-            child->SetEnabled(on);
+        EnablePanelContents(*panel, on);
     };
     follow(renderedPanel, renderedOn);
     follow(imagePanel, imageOn);

@@ -670,9 +670,11 @@ void ZeControl::MinimizeWindow()
     ZeWindowSystem* system = SystemOf(this);
     if (!system || !CanMinimize())
         return;
-    // A modal window goes down together with the owners it keeps waiting.
+    // A modal window goes down together with the owners it keeps waiting; one shown modal without
+    // blocking (a preset browser over the editor) keeps nobody waiting and goes down alone.
     int32_t steps = 0;
-    for (ZeControl* w = this; w && steps < 1024; w = w->flags.modal ? w->ownerWindow : nullptr, ++steps)
+    for (ZeControl* w = this; w && steps < 1024;
+         w = w->flags.modal && !w->flags.nonBlockingModal ? w->ownerWindow : nullptr, ++steps)
         system->MinimizeNativeWindow(w);
     CancelWindowDrag();
 }

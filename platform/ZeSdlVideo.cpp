@@ -654,6 +654,20 @@ void TranslateX11(ZeMessageQueue& queue, const XEvent& e)
     }
 }
 
+// SDL's place of a moved window can be wrong: a configure event made while the window was still a
+// child of the root, read after a window manager put it into its frame, is translated through the
+// frame, which counts the place twice (a window at 210,130 reported at 420,260). Where the server
+// has the window now is what the window learns.
+void OnWindowMoved(ZeMessageQueue& queue, uintptr_t h, const SDL_WindowEvent& e)
+{
+    int32_t x = e.data1;
+    int32_t y = e.data2;
+    ZeSdlVideo::GetScreenPosition(e.windowID, x, y);
+    if (IsEcho(g_geometry[e.windowID].positions, x, y))
+        return;
+    queue.Post(h, WM_MOVE, 0, ZeMakePointParam(x, y));
+}
+
 void Translate(ZeMessageQueue& queue, const SDL_Event& e)
 {
     switch (e.type)
@@ -771,11 +785,7 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         case SDL_WINDOWEVENT_FOCUS_GAINED: g_focus.Gained(queue, h); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: g_focus.Lost(queue, h, SDL_GetTicks64()); break;
         case SDL_WINDOWEVENT_LEAVE: queue.Post(h, WM_MOUSELEAVE); break;
-        case SDL_WINDOWEVENT_MOVED:
-            if (IsEcho(g_geometry[e.window.windowID].positions, e.window.data1, e.window.data2))
-                break;
-            queue.Post(h, WM_MOVE, 0, ZeMakePointParam(e.window.data1, e.window.data2));
-            break;
+        case SDL_WINDOWEVENT_MOVED: OnWindowMoved(queue, h, e.window); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (IsEcho(g_geometry[e.window.windowID].sizes, e.window.data1, e.window.data2))
                 break;

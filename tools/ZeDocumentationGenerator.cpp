@@ -41,6 +41,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 ZeArray<ZeString> ZeDocumentationGenerator::TextKeysBeforeMain;
 ZeArray<ZeString> ZeDocumentationGenerator::TextKeysAfterMain;
@@ -217,6 +218,28 @@ ZeString FreePNGName(const ZeString& folder, const ZeString& base)
     return name;
 }
 
+/// The picture's file name as the path part of its link: a blank (a control id such as "Tablet
+/// mode"), any other control or non-ASCII byte of its UTF-8 and the characters that end or escape
+/// an attribute or a path are written as "%" and two hex digits, so that every link finds its file.
+std::string LinkPathOf(const ZeString& name)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string link;
+    for (const char c : U8(name))
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || std::string_view("\"#%&<>?\\").find(c) != std::string_view::npos)
+        {
+            link += '%';
+            link += kHex[byte >> 4];
+            link += kHex[byte & 15];
+        }
+        else
+            link += c;
+    }
+    return link;
+}
+
 ZeString RemoveSlashes(ZeString text)
 {
     text.ReplaceAll(ZeString("/"), ZeString(), true);
@@ -340,7 +363,7 @@ ZeString ZeDocumentationGenerator::SaveControlImage(ZeControl* control, ZeDocume
     picture.SavePNGFile(ZeFile::CombinePath(context.imagesFolder, name));
     // Three quarters of the pixel width, ties to even, at most 800.
     const int64_t shown = std::min<int64_t>(std::llrint(0.75 * width), 800);
-    return FromU8(" src=\"images/" + U8(name) + "\" width=\"" + std::to_string(shown) + "\" ");
+    return FromU8(" src=\"images/" + LinkPathOf(name) + "\" width=\"" + std::to_string(shown) + "\" ");
 }
 
 ZeString ZeDocumentationGenerator::SaveCaptionButtonImage(ZeControl* control, ZeCaptionButton* button,
@@ -371,7 +394,7 @@ ZeString ZeDocumentationGenerator::SaveCaptionButtonImage(ZeControl* control, Ze
     base.Append(button->id);
     const ZeString name = FreePNGName(context.imagesFolder, base);
     picture.SavePNGFile(ZeFile::CombinePath(context.imagesFolder, name));
-    return FromU8(" src=\"images/" + U8(name) + "\" ");
+    return FromU8(" src=\"images/" + LinkPathOf(name) + "\" ");
 }
 
 // [SECTION] Control sections

@@ -72,10 +72,16 @@ void ZeSampleBuffer::LoadWAVE(const ZeString& path)
 namespace
 {
 /// Writes everything of a WAVE file before its sample bytes: the RIFF header, the format chunk,
-/// the "ZPRO" text chunk when the text is not empty and the data chunk's header.
+/// for float samples the "fact" chunk, the "ZPRO" text chunk when the text is not empty and the data
+/// chunk's header.
 void WriteWaveHead(ZeStream& stream, int32_t channels, double sampleRate, int64_t frames, const ZeString& text,
                    int32_t bits, bool isFloat, int64_t keptBytes)
 {
+    // Float samples are not PCM: their format chunk carries the (empty) extension's size and a
+    // "fact" chunk the frame count, as other writers write them and readers expect them.
+    const bool floatFormat = bits >= 32 && isFloat;
+    const int64_t formatBytes = floatFormat ? 18 : 16;
+    const int64_t factChunk = floatFormat ? 12 : 0;
     const int64_t bytesPerSample = bits / 8;
     const int64_t data = bytesPerSample * channels * frames;
     // A chunk of odd length is followed by one pad byte, counted in the RIFF length only.
@@ -88,24 +94,31 @@ void WriteWaveHead(ZeStream& stream, int32_t channels, double sampleRate, int64_
         utf8.push_back('\0');
         textChunk = 8 + static_cast<int64_t>(utf8.size()) + static_cast<int64_t>(utf8.size() & 1);
     }
-    const int64_t riff = data + pad + 36 + keptBytes + textChunk;
+    const int64_t riff = data + pad + 20 + formatBytes + factChunk + keptBytes + textChunk;
     if (riff > UINT32_MAX)
         throw ZeException("", "The audio data is too large for a WAVE file.");
     const int64_t rate = std::clamp<int64_t>(std::llround(sampleRate), 0, UINT32_MAX);
     const int64_t blockAlign = channels * bytesPerSample;
-    uint8_t header[36];
+    uint8_t header[50] = {};
     std::memcpy(header, "RIFF", 4);
     StoreLE32(header + 4, static_cast<uint32_t>(riff));
     std::memcpy(header + 8, "WAVEfmt ", 8);
-    StoreLE32(header + 16, 16);
-    StoreLE16(header + 20, bits >= 32 && isFloat ? 3 : 1);
+    StoreLE32(header + 16, static_cast<uint32_t>(formatBytes));
+    StoreLE16(header + 20, floatFormat ? 3 : 1);
     StoreLE16(header + 22, static_cast<uint32_t>(channels));
     StoreLE32(header + 24, static_cast<uint32_t>(rate));
     // The byte rate of a rate no file of this size can play is held at the field's limit.
     StoreLE32(header + 28, static_cast<uint32_t>(std::min<int64_t>(rate * blockAlign, UINT32_MAX)));
     StoreLE16(header + 32, static_cast<uint32_t>(blockAlign));
     StoreLE16(header + 34, static_cast<uint32_t>(bits));
-    stream.Write(header, 36);
+    if (floatFormat)
+    {
+        // Bytes 36 and 37 stay 0: the extension's size.
+        std::memcpy(header + 38, "fact", 4);
+        StoreLE32(header + 42, 4);
+        StoreLE32(header + 46, static_cast<uint32_t>(std::min<int64_t>(frames, UINT32_MAX)));
+    }
+    stream.Write(header, 20 + formatBytes + factChunk);
     if (textChunk > 0)
     {
         uint8_t chunk[8];

@@ -67,7 +67,9 @@ void ZeWaveChunkList::Read(ZeStream& stream)
             continue;
         }
         length = (length + 1) & ~int64_t{1};
-        if (IsId(id, "fmt "))
+        // "fact" counts the frames of non-PCM data: like the format, it belongs to the samples and
+        // is written anew with them, never kept.
+        if (IsId(id, "fmt ") || IsId(id, "fact"))
         {
             stream.Seek(length, ZeSeekOrigin::Current);
             continue;

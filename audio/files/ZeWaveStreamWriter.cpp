@@ -1,4 +1,5 @@
-// ZeWaveStreamWriter: the provisional and final 84-byte RIFF or RF64 header and the appended samples.
+// ZeWaveStreamWriter: the provisional and final RIFF or RF64 header (84 bytes, 98 for float samples)
+// and the appended samples.
 #include "audio/files/ZeWaveStreamWriter.h"
 
 #include "audio/buffer/ZePCMCodec_Internal.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace ze::detail::audio;
 
@@ -117,32 +119,56 @@ int64_t ZeWaveStreamWriter::DataBytes() const noexcept
     return static_cast<int64_t>(m_channels) * (m_bits / 8) * m_framesWritten;
 }
 
+int32_t ZeWaveStreamWriter::HeaderBytes() const noexcept
+{
+    return IsFloatFormat() ? kFloatHeaderBytes : kHeaderBytes;
+}
+
+bool ZeWaveStreamWriter::IsFloatFormat() const noexcept
+{
+    return m_bits == 32 && m_isFloat;
+}
+
 void ZeWaveStreamWriter::WriteHeader()
 {
     const int64_t blockAlign = static_cast<int64_t>(m_channels) * (m_bits / 8);
     const int64_t data = DataBytes();
     const bool rf64 = data >= kRF64Threshold;
-    uint8_t h[kHeaderBytes] = {};
+    // Float samples are not PCM: the format chunk carries the (empty) extension's size and a "fact"
+    // chunk the frame count, as other writers write them and readers expect them.
+    const bool floatFormat = IsFloatFormat();
+    const int32_t header = HeaderBytes();
+    const int64_t riff = data + header - 8;
+    uint8_t h[kFloatHeaderBytes] = {};
     std::memcpy(h, rf64 ? "RF64" : "RIFF", 4);
-    StoreLE32(h + 4, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data + 76));
+    StoreLE32(h + 4, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(riff));
     std::memcpy(h + 8, "WAVE", 4);
     std::memcpy(h + 12, rf64 ? "ds64" : "JUNK", 4);
     StoreLE32(h + 16, 32);
     if (rf64)
     {
-        StoreLE64(h + 20, static_cast<uint64_t>(data + 76));
+        StoreLE64(h + 20, static_cast<uint64_t>(riff));
         StoreLE64(h + 28, static_cast<uint64_t>(data));
         StoreLE64(h + 36, static_cast<uint64_t>(m_channels) * static_cast<uint64_t>(m_framesWritten));
     }
     std::memcpy(h + 52, "fmt ", 4);
-    StoreLE32(h + 56, 16);
-    StoreLE16(h + 60, m_bits == 32 && m_isFloat ? 3 : 1);
+    StoreLE32(h + 56, floatFormat ? 18 : 16);
+    StoreLE16(h + 60, floatFormat ? 3 : 1);
     StoreLE16(h + 62, static_cast<uint32_t>(m_channels));
     StoreLE32(h + 64, static_cast<uint32_t>(m_sampleRate));
     StoreLE32(h + 68, static_cast<uint32_t>(m_sampleRate * blockAlign));
     StoreLE16(h + 72, static_cast<uint32_t>(blockAlign));
     StoreLE16(h + 74, static_cast<uint32_t>(m_bits));
-    std::memcpy(h + 76, "data", 4);
-    StoreLE32(h + 80, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data));
-    m_stream->Write(h, kHeaderBytes);
+    uint8_t* dataChunk = h + 76;
+    if (floatFormat)
+    {
+        // Bytes 76 and 77 stay 0: the extension's size. An RF64 file's true count is in "ds64".
+        std::memcpy(h + 78, "fact", 4);
+        StoreLE32(h + 82, 4);
+        StoreLE32(h + 86, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(std::min<int64_t>(m_framesWritten, 0xFFFFFFFF)));
+        dataChunk = h + 90;
+    }
+    std::memcpy(dataChunk, "data", 4);
+    StoreLE32(dataChunk + 4, rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(data));
+    m_stream->Write(h, header);
 }

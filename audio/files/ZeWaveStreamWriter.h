@@ -12,7 +12,8 @@ class ZeSampleBuffer;
 class ZeStream;
 
 /// Appends sample buffers to a WAVE file whose length is not known in advance. Open writes an 84-byte
-/// header with provisional sizes, whose "JUNK" chunk reserves the room of an RF64 "ds64" chunk; Close
+/// header (98 bytes for 32-bit float samples, whose format chunk has its extension's size and which
+/// get a "fact" chunk) with provisional sizes, whose "JUNK" chunk reserves the room of an RF64 "ds64" chunk; Close
 /// (or the next Open) seeks back to 0 and rewrites it with the final sizes: RIFF below 1 GiB of sample
 /// data, RF64 from 1 GiB on. Every Write also brings the header's sizes up to date and flushes, so a
 /// recording cut short (the process killed) loads with every frame of its last Write. Open borrows
@@ -23,6 +24,7 @@ class ZeWaveStreamWriter
 public:
     static constexpr int64_t kRF64Threshold = 1073741824;
     static constexpr int32_t kHeaderBytes = 84;
+    static constexpr int32_t kFloatHeaderBytes = 98;
 
     ZeWaveStreamWriter();
     ~ZeWaveStreamWriter();
@@ -42,8 +44,10 @@ public:
     void Flush();
     /// Rewrites the header with the final sizes and detaches the stream; nothing when detached.
     void Close();
-    /// Writes the 84 header bytes for the frames written so far at the stream's position.
+    /// Writes the header bytes (HeaderBytes) for the frames written so far at the stream's position.
     void WriteHeader();
+    /// The header's size: kFloatHeaderBytes for 32-bit float samples, else kHeaderBytes.
+    int32_t HeaderBytes() const noexcept;
 
     int64_t GetFramesWritten() const noexcept { return m_framesWritten; }
     /// Counts frames as written without writing them (for the header's arithmetic).
@@ -51,6 +55,7 @@ public:
 
 private:
     int64_t DataBytes() const noexcept;
+    bool IsFloatFormat() const noexcept;
 
     std::unique_ptr<ZeFileStream> m_file;
     std::vector<uint8_t> m_block;           // converted samples on their way to the stream

@@ -93,6 +93,9 @@ void ZeEdit::Construct(bool withKeyboardButton)
 {
     filter = &ZeCharacterFilter::AnyCharacter();
     controlType = 17;
+    // The text is the user's: it is shown as typed, never in the style's capitals, which are for
+    // the labels the program writes.
+    flags.captionTextOption = false;
     const auto makeBar = [this](const char* barId, int32_t orientation, ZePoint ratio)
     {
         auto* bar = new ZeScrollBar(this, ZeString::Borrow(barId), orientation, 0, 100, 0, 10);

@@ -84,7 +84,12 @@ ListStart StartList(const ZeString& base, const ZeString& given)
 {
     ListStart start;
     start.path = ze::detail::ListingFolder(given, ZeFile::GetFullPath(given));
-    start.prefix = base.IsEmpty() ? start.path : ZeFile::MakeRelativePath(start.path, ZeFile::GetFullPath(base));
+    // The root's uniform form is empty, yet as a base it is "/": the entries of "/" relative to it
+    // are "bin", "usr" ..., never full paths.
+    start.prefix =
+        base.IsEmpty()
+            ? start.path
+            : ZeFile::MakeRelativePath(start.path, ze::detail::ListingFolder(base, ZeFile::GetFullPath(base)));
     return start;
 }
 } // namespace

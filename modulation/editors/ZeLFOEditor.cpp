@@ -235,16 +235,23 @@ void ZeLFOEditor::BuildCaptionButtons()
     }
     ZeContentPtr enable(ZeString("Enable"), 24);
     enable.Edit().SetIcon(kZeIconEnable);
-    auto* enabled = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding());
+    // The switch shows the modulator's "Enabled": a click writes it, and a change made elsewhere
+    // (the editor's modulator panel, an undo, a preset) shows at the next frame.
+    m_enabledShown = m_modulator.Enabled.IsOn();
+    auto* enabled = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&m_enabledShown));
+    enabled->switchable = true;
     enabled->SetHelp(m_modulator.Enabled.GetHelpText());
     enabled->ClickEvent.AddHandler(this,
                                    [this](ZeControlEventArgs&)
                                    {
-                                       if (m_modulator.Enabled.SetOn(!m_modulator.Enabled.IsOn()))
+                                       if (m_modulator.Enabled.SetOn(m_enabledShown))
                                            m_modulator.OnEnabledChanged();
                                        Invalidate();
                                    });
     AddCaptionButton(enabled);
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(this, [this, enabled](ZeTimerEventArgs&)
+                                      { enabled->SetSwitched(m_modulator.Enabled.IsOn()); });
 }
 
 void ZeLFOEditor::BuildModePanel()

@@ -148,6 +148,8 @@ private:
     std::unique_ptr<ZeXMLElement> m_snapshot;
     bool m_snapshotValid = false;
     bool m_ticking = false;
+    /// What the caption's "Enable" switch shows: the modulator's "Enabled" as of the last frame.
+    bool m_enabledShown = false;
     std::unique_ptr<ZeLevelDetectorPanel> m_advancedWindow;
 };
 

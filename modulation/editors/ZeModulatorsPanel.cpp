@@ -9,6 +9,7 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeLFOEditor.h"
 #include "modulation/editors/ZeLearnActions.h"
@@ -159,7 +160,10 @@ ZeModulatorsPanel::ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, Z
 
     presets.Setup(&m_presetObject, ZeString("ZeModulators"), this, ZeString());
     SetPanel(m_bank, this);
+    m_shownStates.assign(static_cast<size_t>(count), 0);
     ActualiseButtons();
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { FollowModulators(); });
 }
 
 ZeModulatorsPanel::~ZeModulatorsPanel()
@@ -190,8 +194,27 @@ void ZeModulatorsPanel::ActualiseButtons()
             buttons[static_cast<size_t>(i)]->SetContent(Caption(ModulatorCaption(i), active ? 3 : 0));
         }
         m_enableStates[static_cast<size_t>(i)] = modulator.Enabled.IsOn() ? 1 : 0;
+        m_shownStates[static_cast<size_t>(i)] = ShownStateOf(i);
         enableBoxes[static_cast<size_t>(i)]->Invalidate();
     }
+}
+
+uint8_t ZeModulatorsPanel::ShownStateOf(int32_t index)
+{
+    ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(index);
+    const bool on = modulator.Enabled.IsOn();
+    return static_cast<uint8_t>((on ? 1 : 0) | (on && !modulator.IsEditingSuspended() ? 2 : 0) |
+                                (modulator.IsLearning() ? 4 : 0));
+}
+
+void ZeModulatorsPanel::FollowModulators()
+{
+    for (int32_t i = 0; i < static_cast<int32_t>(buttons.size()); ++i)
+        if (m_shownStates[static_cast<size_t>(i)] != ShownStateOf(i))
+        {
+            ActualiseButtons();
+            return;
+        }
 }
 
 void ZeModulatorsPanel::OnButtonClick(int32_t index)

@@ -75,9 +75,15 @@ public:
 private:
     void OnButtonClick(int32_t index);
     void OnEnableBox(int32_t index);
+    /// What a modulator's button and box show: bit 0 enabled, bit 1 active, bit 2 learning.
+    uint8_t ShownStateOf(int32_t index);
+    /// At each frame: refreshes the buttons when a modulator's state changed elsewhere (its own
+    /// window's Enable, an undo, a preset, the host).
+    void FollowModulators();
 
     ZeAudioPlugin& m_plugin;
     ZeModulatorBank& m_bank;
     BankPresets m_presetObject;
     std::vector<uint8_t> m_enableStates;
+    std::vector<uint8_t> m_shownStates;
 };

@@ -105,6 +105,40 @@ TEST(ZeButton, AModalButtonClosesANonBlockingModalWindow)
     EXPECT_FALSE(dialog.window->flags.visible);
 }
 
+// A window that is not modal (a settings window beside the editor) closes with its CLOSE or OK
+// button, each time it is shown, and keeps the button's value as its result.
+TEST(ZeButton, AModalButtonClosesAWindowThatIsNotModal)
+{
+    StyledScope scope;
+    Dialog dialog(scope);
+    dialog.window->flags.modal = false;
+    for (ZeButton* button : {dialog.cancel, dialog.ok})
+    {
+        SCOPED_TRACE(button->id.ToUTF8());
+        dialog.window->ShowWindow();
+        scope.system.ProcessMessages();
+        ASSERT_TRUE(dialog.window->flags.visible);
+        ClickWithMouse(*button);
+        scope.system.ProcessMessages();
+        EXPECT_EQ(dialog.window->modalResult, button->modalValue);
+        EXPECT_FALSE(dialog.window->flags.visible);
+    }
+    // A button whose own handler closes the window (the on-screen keyboard's Close) closes it once:
+    // its close is announced once.
+    int closes = 0;
+    int* count = &closes;
+    dialog.window->NotifyEvent.AddHandler(dialog.window.get(), [count](ZeControlEventArgs&) { ++*count; });
+    ZeControl* window = dialog.window.get();
+    dialog.cancel->clickEvent.AddHandler(window, [window](ZeControlEventArgs&) { window->CloseWindow(); });
+    dialog.window->ShowWindow();
+    scope.system.ProcessMessages();
+    ClickWithMouse(*dialog.cancel);
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(dialog.window->flags.visible);
+    EXPECT_EQ(closes, 1);
+}
+
 TEST(ZeButton, ModalValueWordsIgnoreCaseAndUnknownWordsGiveNone)
 {
     StyledScope scope;

@@ -11,6 +11,7 @@
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/ZeVariant.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
@@ -59,12 +60,62 @@ TEST(PainterSection, ThePanelSwitchesStayClickableWhileTheirPanelsAreOff)
         if (button->id == ZeString("enableditem"))
             enable = button;
     ASSERT_NE(enable, nullptr);
+    // The caption strip (the style's decoration) holds the switch: it stays enabled.
     for (ZeControl* child : p.imagePanel->children)
-        EXPECT_FALSE(child->flags.enabled) << child->id.ToUTF8();
+        EXPECT_EQ(child->flags.enabled, child->flags.decoration) << child->id.ToUTF8();
     enable->SetSwitched(true);
     EXPECT_TRUE(p.imageOn);
     for (ZeControl* child : p.imagePanel->children)
         EXPECT_TRUE(child->flags.enabled) << child->id.ToUTF8();
+}
+
+// On the shown page, whose panels carry the style's caption strip, each panel's power switch is
+// clicked twice: it switches the panel's contents off and on again (the first click on "Image",
+// which starts off and folded, switches it on and unfolds it), and the switch's own button stays
+// clickable throughout.
+TEST(PainterSection, ThePanelSwitchesTurnTheirPanelsOffAndOnAgainWhenClicked)
+{
+    World world;
+    PainterSection& p = MakePainter(world);
+    world.window->ShowWindow();
+    world.window->ActivateWindow();
+    world.system->ProcessMessages();
+    world.Shot();
+    struct Case
+    {
+        const char* name;
+        ZePanel* panel;
+        bool* on;
+    } cases[] = {{"Rendered", p.renderedPanel, &p.renderedOn}, {"Image", p.imagePanel, &p.imageOn}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeCaptionButton* enable = nullptr;
+        for (ZeCaptionButton* button : c.panel->captionButtons)
+            if (button->id == ZeString("enableditem"))
+                enable = button;
+        ASSERT_NE(enable, nullptr);
+        for (int click = 0; click < 2; ++click)
+        {
+            SCOPED_TRACE(click);
+            ZeControl* shown = enable->panelButton;
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(shown->IsEnabledUpToRoot());
+            const bool was = *c.on;
+            const ZeSize size = shown->GetShownSize();
+            world.system->PostClick(world.window, ZePoint{shown->windowPosition.x + size.width / 2,
+                                                          shown->windowPosition.y + size.height / 2});
+            world.system->ProcessMessages();
+            ZeGlobalEventQueue().Run();
+            world.Shot();
+            EXPECT_NE(*c.on, was);
+            if (*c.on)
+                EXPECT_FALSE(c.panel->IsCollapsed()) << "a panel switched on unfolds";
+            for (ZeControl* child : c.panel->children)
+                if (!child->flags.decoration)
+                    EXPECT_EQ(child->flags.enabled, *c.on) << child->id.ToUTF8();
+        }
+    }
 }
 
 TEST(PainterSection, ANewPainterAndItsPage)

@@ -963,6 +963,15 @@ TEST_F(Input, MinimizingAModalDialogTakesItsModalOwnersAlongButNotInAHost)
     EXPECT_FALSE(Sys().IsMinimized(&inner));
     dialog.flags.modal = false; // a host-embedded owner that is not modal does not matter
     EXPECT_TRUE(inner.CanMinimize());
+    // A window shown modal without blocking (a preset browser over the editor) keeps its owner
+    // from nothing: it goes down alone.
+    dialog.flags.embedded = false;
+    dialog.flags.modal = true;
+    inner.flags.nonBlockingModal = true;
+    inner.MinimizeWindow();
+    EXPECT_TRUE(Sys().IsMinimized(&inner));
+    EXPECT_FALSE(Sys().IsMinimized(&dialog));
+    EXPECT_FALSE(Sys().IsMinimized(&window));
 }
 
 TEST_F(Input, TheSystemMovingAndResizingTheWindowReachesTheTree)

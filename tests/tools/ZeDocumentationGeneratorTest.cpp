@@ -140,14 +140,37 @@ TEST(ZeDocumentationGeneratorTest, ThePageHasTheWindowsSectionsPicturesAndUsedCo
           "<h1>KorvantaProduction Reverb</h1>", "<div align=\"center\"><img class=\"mainscreenshot\"  src=\"images/",
           "<span class=\"name\">Reverb</span> adds a room to the sound.",
           // The caption item and the button: small sections with their pictures.
-          "<h6><img src=\"images/KorvantaProduction Reverb_CaptionPanel_Extra.png\" width=",
-          "<h6><img src=\"images/KorvantaProduction Reverb_go.png\" width=", "<span class=\"value\">reverb</span>",
+          "<h6><img src=\"images/KorvantaProduction%20Reverb_CaptionPanel_Extra.png\" width=",
+          "<h6><img src=\"images/KorvantaProduction%20Reverb_go.png\" width=", "<span class=\"value\">reverb</span>",
           "<h2>Used controls</h2>", "<h3>Knob</h3>", "<div class=\"controltypeinfo\">", "</body>\n"})
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
     EXPECT_EQ(html.find("<h3>Knob</h3>"), html.rfind("<h3>Knob</h3>"));
 
-    // The cut-outs are the controls' rectangles of the window's capture.
+    // Every picture's link is a URL path (the blank of the window's id written "%20") that names
+    // its file.
     const fs::path images = w.Page().parent_path() / "images";
+    int links = 0;
+    for (size_t at = html.find("src=\""); at != std::string::npos; at = html.find("src=\"", at + 1))
+    {
+        const size_t start = at + 5;
+        const std::string link = html.substr(start, html.find('"', start) - start);
+        SCOPED_TRACE(link);
+        EXPECT_EQ(link.find(' '), std::string::npos);
+        std::string file;
+        for (size_t i = 0; i < link.size(); ++i)
+            if (link[i] == '%' && i + 2 < link.size())
+            {
+                file += static_cast<char>(std::stoi(link.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            }
+            else
+                file += link[i];
+        EXPECT_TRUE(fs::exists(w.Page().parent_path() / file));
+        ++links;
+    }
+    EXPECT_GT(links, 3);
+
+    // The cut-outs are the controls' rectangles of the window's capture.
     ZeControl* go = w.window->FindControl(ZeString("go"));
     ZeBitmap cut;
     cut.LoadPNGFile(ZeString::FromUTF8((images / "KorvantaProduction Reverb_go.png").c_str()));

@@ -426,34 +426,50 @@ ZeString ZeAudioPluginEditor::GetProductPageAddress() const
     return JoinTexts({ZeGetPluginOnlineSettings().webAddress, ZeString("/"), m_plugin.GetName()});
 }
 
-bool ZeAudioPluginEditor::ShowContactMenu()
+void ZeAudioPluginEditor::FillContactMenu(std::vector<MenuEntry>& entries)
 {
     const ZePluginOnlineSettings settings = ZeGetPluginOnlineSettings();
     const auto entry = [](const char* caption, const ZeString& help, int32_t icon, int32_t value) {
         return MenuEntry{ZeString::FromUTF8(caption), help, icon, value};
     };
     const auto text = [](const char* s) { return ZeString::FromUTF8(s); };
-    const std::vector<MenuEntry> entries = {
-        entry("Check for updates", text("Checks the KorvantaProduction server for potential updates."), kZeIconNetwork,
-              0),
-        MenuEntry{},
-        entry("Home", JoinTexts({text("Opens the plugin page at "), WithoutScheme(settings.webAddress)}), kZeIconWww,
-              10),
-        entry("PDF documentation", text("Lets your browser download the PDF documentation."), kZeIconHelp, 14),
-        entry("Video tutorials", text("Opens the KorvantaProduction video tutorials page."), kZeIconVideo, 13),
-        entry("Contact support", text("Lets you write a message to KorvantaProduction."), kZeIconMessage, 11),
-        entry(
-            "Mail support",
-            JoinTexts({text("Opens a new email addressed to "), settings.supportEmail, text(" in your mail client.")}),
-            kZeIconMail, 12),
-        MenuEntry{},
-        entry("Facebook", text("Opens the KorvantaProduction Facebook page, where you can find all news, actions..."),
-              kZeIconFacebook, 16),
-        entry("Twitter", text("Opens the KorvantaProduction Twitter page, where you can find all news, actions..."),
-              kZeIconTwitter, 17),
-        entry("YouTube", text("Opens the KorvantaProduction YouTube channel, which contains video tutorials..."),
-              kZeIconYouTube, 18),
-    };
+    entries.push_back(entry("Check for updates", text("Checks the KorvantaProduction server for potential updates."),
+                            kZeIconNetwork, 0));
+    entries.push_back(MenuEntry{});
+    // A product without the maker's web address has no pages to open: offering them would name
+    // no address and open nothing.
+    if (!settings.webAddress.IsEmpty())
+    {
+        entries.push_back(entry("Home",
+                                JoinTexts({text("Opens the plugin page at "), WithoutScheme(settings.webAddress)}),
+                                kZeIconWww, 10));
+        entries.push_back(
+            entry("PDF documentation", text("Lets your browser download the PDF documentation."), kZeIconHelp, 14));
+        entries.push_back(
+            entry("Video tutorials", text("Opens the KorvantaProduction video tutorials page."), kZeIconVideo, 13));
+    }
+    entries.push_back(
+        entry("Contact support", text("Lets you write a message to KorvantaProduction."), kZeIconMessage, 11));
+    entries.push_back(entry(
+        "Mail support",
+        JoinTexts({text("Opens a new email addressed to "), settings.supportEmail, text(" in your mail client.")}),
+        kZeIconMail, 12));
+    entries.push_back(MenuEntry{});
+    entries.push_back(entry("Facebook",
+                            text("Opens the KorvantaProduction Facebook page, where you can find all news, actions..."),
+                            kZeIconFacebook, 16));
+    entries.push_back(entry("Twitter",
+                            text("Opens the KorvantaProduction Twitter page, where you can find all news, actions..."),
+                            kZeIconTwitter, 17));
+    entries.push_back(entry("YouTube",
+                            text("Opens the KorvantaProduction YouTube channel, which contains video tutorials..."),
+                            kZeIconYouTube, 18));
+}
+
+bool ZeAudioPluginEditor::ShowContactMenu()
+{
+    std::vector<MenuEntry> entries;
+    FillContactMenu(entries);
     return ShowEntryMenu(entries, [this](int32_t value) { RunEditorAction([this, value] { OnContactMenu(value); }); });
 }
 

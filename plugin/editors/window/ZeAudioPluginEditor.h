@@ -293,6 +293,9 @@ public:
     /// The editor's Contact menu and the actions of its values (update check 0, links 10 to 18).
     bool ShowContactMenu();
     void OnContactMenu(int32_t value);
+    /// The Contact menu's entries (value -1: a separator). Without a web address of the maker the
+    /// pages built on it (Home, PDF documentation, Video tutorials) are left out.
+    static void FillContactMenu(std::vector<MenuEntry>& entries);
     /// The Menu caption button's entries (value -1: a separator) and their actions; the pop-up at
     /// the pointer with FillPluginMenu's entries, the choice to OnPluginMenu.
     virtual void FillPluginMenu(std::vector<MenuEntry>& entries);

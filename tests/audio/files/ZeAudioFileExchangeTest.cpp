@@ -862,6 +862,78 @@ Bytes DataChunk(const ZeMemoryStream& image)
 // One buffer recorded through the streaming writer (in two writes) and saved as a file holds the
 // same sample bytes at every format: the same rounding to the nearest step of the import scale for
 // 8, 16 and 24 bits, the same clipping for 32, samples beyond full scale, halves and NaN included.
+// Float files, saved and recorded, carry the format extension's size and the "fact" chunk of
+// non-PCM data: sox reads them without a warning, libsndfile and our reader read every sample back,
+// and a loaded file saved again holds one "fact" chunk with its own count.
+TEST(ZeAudioFileExchangeTest, FloatFilesCarryTheFactChunkOtherProgramsExpect)
+{
+    ZeTestFolder folder;
+    const int32_t frames = 1001;
+    ZeSampleBuffer b = MakeSignal(2, frames, 48000.0, 5);
+    b.SetBits(32);
+    b.SetFloat(true);
+    const std::string saved = folder.Path("saved.wav");
+    const std::string recorded = folder.Path("recorded.wav");
+    const std::string again = folder.Path("again.wav");
+    b.SaveWAVE(ZeString::FromUTF8(saved), ZeString());
+    {
+        ZeWaveStreamWriter writer;
+        writer.OpenFile(ZeString::FromUTF8(recorded), 2, 48000.0, 32, true);
+        writer.Write(b);
+        writer.Close();
+    }
+    {
+        ZeSampleBuffer loaded;
+        loaded.LoadWAVE(ZeString::FromUTF8(saved));
+        loaded.SetLength(frames - 1, false, false);
+        loaded.SaveWAVE(ZeString::FromUTF8(again), ZeString());
+    }
+    for (const std::string& path : {saved, recorded, again})
+    {
+        SCOPED_TRACE(path);
+        const int32_t expected = path == again ? frames - 1 : frames;
+        const std::string soxi = RunAndRead("soxi " + path + " 2>&1");
+        EXPECT_EQ(soxi.find("WARN"), std::string::npos) << soxi;
+        EXPECT_EQ(RunAndRead("soxi -s " + path + " 2>/dev/null"), std::to_string(expected) + "\n");
+        const Bytes file = ReadFileBytes(path);
+        EXPECT_EQ(Get32(file, 4), file.size() - 8);
+        int facts = 0;
+        for (const Chunk& chunk : WalkChunks(file))
+        {
+            if (chunk.id == "fmt ")
+            {
+                ASSERT_EQ(chunk.length, 18u);
+                EXPECT_EQ(file[chunk.payload] | (file[chunk.payload + 1] << 8), 3);
+                EXPECT_EQ(file[chunk.payload + 16] | (file[chunk.payload + 17] << 8), 0);
+            }
+            if (chunk.id == "fact")
+            {
+                ++facts;
+                ASSERT_EQ(chunk.length, 4u);
+                EXPECT_EQ(Get32(file, chunk.payload), static_cast<uint32_t>(expected));
+            }
+        }
+        EXPECT_EQ(facts, 1);
+        SF_INFO info{};
+        SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+        std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+        sf_read_float(sf, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(sf);
+        ASSERT_EQ(info.frames, expected);
+        ASSERT_EQ(info.channels, 2);
+        ZeSampleBuffer back;
+        back.LoadWAVE(ZeString::FromUTF8(path));
+        ASSERT_EQ(back.GetLength(), expected);
+        for (int32_t i = 0; i < expected; ++i)
+            for (int32_t ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_EQ(back.GetChannel(ch)[i], b.GetChannel(ch)[i]) << "frame " << i;
+                ASSERT_EQ(samples[static_cast<size_t>(i * 2 + ch)], b.GetChannel(ch)[i]) << "frame " << i;
+            }
+    }
+}
+
 TEST(ZeAudioFileExchangeTest, RecordedAndSavedBufferHoldTheSameSampleBytes)
 {
     const int32_t frames = 1001, channels = 2;

@@ -105,16 +105,28 @@ TEST(ZeAudioFileLayoutTest, WaveHeaderAndPadding)
         ZeMemoryStream stream;
         b.WriteWAVE(stream, ZeString());
         const AudioFileLayoutBytes bytes = StreamBytes(stream);
-        ASSERT_EQ(bytes.size(), 44u + c.dataLength + c.padBytes);
+        // Float data is not PCM: an 18-byte format chunk (its extension empty) and a "fact" chunk
+        // with the frame count come before the data, as other writers put them.
+        const uint32_t data = c.tag == 3 ? 50u : 36u;
+        ASSERT_EQ(bytes.size(), data + 8 + c.dataLength + c.padBytes);
         EXPECT_EQ(Id(bytes, 0), "RIFF");
-        EXPECT_EQ(LE32(bytes, 4), 36u + c.dataLength + c.padBytes);
+        EXPECT_EQ(LE32(bytes, 4), data + c.dataLength + c.padBytes);
         if (c.padBytes)
         {
             EXPECT_EQ(bytes.back(), 0);
         }
+        EXPECT_EQ(LE32(bytes, 16), c.tag == 3 ? 18u : 16u);
         EXPECT_EQ(bytes[20] | (bytes[21] << 8), c.tag);
         EXPECT_EQ(LE32(bytes, 24), 44100u);
-        EXPECT_EQ(LE32(bytes, 40), c.dataLength);
+        if (c.tag == 3)
+        {
+            EXPECT_EQ(bytes[36] | (bytes[37] << 8), 0);
+            EXPECT_EQ(Id(bytes, 38), "fact");
+            EXPECT_EQ(LE32(bytes, 42), 4u);
+            EXPECT_EQ(LE32(bytes, 46), 1u);
+        }
+        EXPECT_EQ(Id(bytes, data), "data");
+        EXPECT_EQ(LE32(bytes, data + 4), c.dataLength);
         if (c.bits == 32 && !c.isFloat)
         {
             EXPECT_EQ(LE32(bytes, 44), 2147483647u);
@@ -295,13 +307,31 @@ TEST(ZeAudioFileLayoutTest, StreamWriterRiffAndRF64Headers)
     writer.Write(block);
     writer.Close();
     AudioFileLayoutBytes bytes = StreamBytes(stream);
-    ASSERT_EQ(bytes.size(), 84u + 8000);
+    // Float samples: an 18-byte format chunk and a "fact" chunk make the header 98 bytes.
+    ASSERT_EQ(bytes.size(), 98u + 8000);
     EXPECT_EQ(Id(bytes, 0), "RIFF");
-    EXPECT_EQ(LE32(bytes, 4), 8076u);
+    EXPECT_EQ(LE32(bytes, 4), 8090u);
     EXPECT_EQ(Id(bytes, 12), "JUNK");
     EXPECT_EQ(std::count(bytes.begin() + 20, bytes.begin() + 52, 0), 32);
+    EXPECT_EQ(LE32(bytes, 56), 18u);
     EXPECT_EQ(bytes[60], 3);
-    EXPECT_EQ(LE32(bytes, 80), 8000u);
+    EXPECT_EQ(bytes[76] | (bytes[77] << 8), 0);
+    EXPECT_EQ(Id(bytes, 78), "fact");
+    EXPECT_EQ(LE32(bytes, 82), 4u);
+    EXPECT_EQ(LE32(bytes, 86), 1000u);
+    EXPECT_EQ(Id(bytes, 90), "data");
+    EXPECT_EQ(LE32(bytes, 94), 8000u);
+
+    // PCM samples keep the 84-byte header with a plain format chunk.
+    ZeMemoryStream pcm;
+    writer.Open(pcm, 2, 48000, 16, false);
+    writer.Write(block);
+    writer.Close();
+    const AudioFileLayoutBytes pcmBytes = StreamBytes(pcm);
+    ASSERT_EQ(pcmBytes.size(), 84u + 4000);
+    EXPECT_EQ(LE32(pcmBytes, 56), 16u);
+    EXPECT_EQ(Id(pcmBytes, 76), "data");
+    EXPECT_EQ(LE32(pcmBytes, 80), 4000u);
 
     // Our WAVE reader takes the RIFF form and keeps its "JUNK" chunk.
     stream.Seek(0, ZeSeekOrigin::Begin);
@@ -309,7 +339,7 @@ TEST(ZeAudioFileLayoutTest, StreamWriterRiffAndRF64Headers)
     back.ReadWAVE(stream);
     EXPECT_EQ(Samples(back, 1), Samples(block, 1));
 
-    // Sizes from 1 GiB on make the header RF64 in the same 84 bytes.
+    // Sizes from 1 GiB on make the header RF64 in the same 98 bytes.
     for (int64_t frames : {int64_t{134217727} * 8 + 7, int64_t{134217728}})
     {
         ZeMemoryStream header;
@@ -318,7 +348,7 @@ TEST(ZeAudioFileLayoutTest, StreamWriterRiffAndRF64Headers)
         big.AddFramesWritten(frames);
         big.Close();
         const AudioFileLayoutBytes h = StreamBytes(header);
-        ASSERT_EQ(h.size(), 84u);
+        ASSERT_EQ(h.size(), 98u);
         const int64_t data = frames * 8;
         SCOPED_TRACE(data);
         if (data < 1073741824)
@@ -329,12 +359,12 @@ TEST(ZeAudioFileLayoutTest, StreamWriterRiffAndRF64Headers)
         EXPECT_EQ(Id(h, 0), "RF64");
         EXPECT_EQ(LE32(h, 4), 0xFFFFFFFFu);
         EXPECT_EQ(Id(h, 12), "ds64");
-        EXPECT_EQ(LE64(h, 20), uint64_t(data + 76));
+        EXPECT_EQ(LE64(h, 20), uint64_t(data + 90));
         EXPECT_EQ(LE64(h, 28), uint64_t(data));
         EXPECT_EQ(LE64(h, 36), uint64_t(frames * 2));
-        EXPECT_EQ(LE32(h, 80), 0xFFFFFFFFu);
+        EXPECT_EQ(LE32(h, 94), 0xFFFFFFFFu);
         ZeMemoryStream copy;
-        copy.Write(h.data(), 84);
+        copy.Write(h.data(), 98);
         copy.Seek(0, ZeSeekOrigin::Begin);
         // The reader takes RF64 too; the sizes claim more than the stream holds, which has none.
         back.ReadWAVE(copy);

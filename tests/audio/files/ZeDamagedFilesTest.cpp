@@ -63,9 +63,11 @@ DamagedBytes WaveImage(int32_t channels, int32_t bits, bool isFloat)
     ZeMemoryStream stream;
     signal.WriteWAVE(stream, ZeString());
     const DamagedBytes plain = BytesOf(stream);
-    DamagedBytes b(plain.begin(), plain.begin() + 36);
+    // The "LIST" chunk goes right after the format chunk (16 bytes long, 18 for float samples).
+    const std::ptrdiff_t afterFormat = 20 + (plain[16] | (plain[17] << 8));
+    DamagedBytes b(plain.begin(), plain.begin() + afterFormat);
     DamagedAppend(b, "LIST", DamagedBytes{'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 3, 0, 0, 0, 'a', 'b', 'c'});
-    b.insert(b.end(), plain.begin() + 36, plain.end());
+    b.insert(b.end(), plain.begin() + afterFormat, plain.end());
     DamagedAppend(b, "inst", DamagedBytes{60, 0, 0, 0, 127, 1, 127});
     DamagedBytes smpl(60, 0);
     smpl[28] = 1; // one sample loop

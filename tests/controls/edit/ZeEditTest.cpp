@@ -4,6 +4,7 @@
 #include "controls/edit/ZeEdit.h"
 
 #include "controls/ZeButton.h"
+#include "controls/ZeStatic.h"
 #include "controls/edit/ZeComboEdit.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZeScrollBar.h"
@@ -655,6 +656,28 @@ TEST(ZeEditTest, LayoutWordsAndPropertiesMakeTheEdits)
     ZeXMLElement help;
     one->GetHelp(help);
     EXPECT_EQ(Utf8(help.GetAttributeString("controlname", ZeString())), "Edit");
+}
+
+// The style's capitals are for the labels the program writes: the text typed into an edit, made in
+// code or by a layout, is measured and drawn as typed.
+TEST(ZeEditTest, TypedTextIsShownAsTypedNotInTheStylesCapitals)
+{
+    StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("W");
+    auto* label = new ZeStatic(window.get(), ZeString("L"), ZeContentPtr(ZeString("ab"), 24));
+    ASSERT_TRUE(label->GetFont()->GetCapitals()) << "the style draws its labels in capitals";
+    ZeXMLElement e;
+    controlstest::Parse(e, "<window><edit id=\"Laid\"/></window>");
+    ZeControl::CreateChildren(window.get(), e, false);
+    auto* laid = dynamic_cast<ZeEdit*>(window->FindControl(ZeString("Laid")));
+    ASSERT_NE(laid, nullptr);
+    for (ZeEdit* edit : {new ZeEdit(window.get(), ZeString("E"), ZeString(), false), laid})
+    {
+        SCOPED_TRACE(Utf8(edit->id));
+        Type(*edit, "ab");
+        EXPECT_EQ(Utf8(edit->GetText()), "ab");
+        EXPECT_FALSE(edit->GetFont()->GetCapitals());
+    }
 }
 
 TEST(ZeEditTest, PaintsTextSelectionCaretAndPlaceholder)

@@ -306,6 +306,14 @@ TEST_F(ZeFileFoldersTest, FileListsAreRelativeOrFullAndInNaturalOrder)
     ZeArray<ZeString> foldersOnly;
     ZeFile::GetFileList(true, false, ZP(), ZP(), true, foldersOnly, nullptr, nullptr);
     EXPECT_EQ(Texts(foldersOnly), std::vector<std::string>{"b"});
+
+    // The root's entries relative to the root are plain names, as any folder's are.
+    ZeArray<ZeString> root;
+    ZeFile::GetFileList(true, false, ZeString("/"), ZeString("/"), false, root, nullptr, nullptr);
+    const std::vector<std::string> rootNames = Texts(root);
+    EXPECT_NE(std::find(rootNames.begin(), rootNames.end(), "usr"), rootNames.end());
+    for (const std::string& name : rootNames)
+        EXPECT_NE(name.front(), '/') << name;
 }
 
 TEST_F(ZeFileFoldersTest, FileListOfAFileOrAMissingPath)

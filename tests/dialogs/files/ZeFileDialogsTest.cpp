@@ -1149,6 +1149,24 @@ TEST(ZeFileDialogsTest, APathTypedIntoThePathFieldOpensItsFolder)
         else
             EXPECT_EQ(FileDialogsU(w.selector->GetCurrentFolder()), (tree.root / c.shown).string());
     }
+
+    // Over the whole computer (the system dialog's tree: "/" and the user's folders) a typed folder
+    // opens wherever it lies, below "/" or below the home folder, and the field shows it.
+    ZeFileSelectorWindow computer(nullptr, FileDialogsZ("Export"), true, FileDialogsZ("Export"), &png, ZeString(), 62);
+    ASSERT_TRUE(computer.selector->tree->GetRootPath().IsEmpty());
+    const std::string home = FileDialogsU(ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile));
+    for (const std::string& typed :
+         {(tree.root / "a10" / "sub").string(), std::string("/usr/share"), home, (tree.root / "a10").string()})
+    {
+        SCOPED_TRACE(typed);
+        Boxes::seen.clear();
+        computer.pathEdit->SetText(FileDialogsZ(typed.c_str()));
+        computer.pathEdit->enterEvent.ExecuteImmediately(ZeControlEventArgs{0, computer.pathEdit, {}});
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(Boxes::seen.empty());
+        EXPECT_EQ(FileDialogsU(computer.pathEdit->GetText()), typed);
+        EXPECT_EQ(FileDialogsU(computer.selector->GetCurrentFolder()), typed);
+    }
 }
 } // namespace
 

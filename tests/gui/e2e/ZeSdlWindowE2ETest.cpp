@@ -198,6 +198,26 @@ TEST(ZeSdlWindowE2E, QuickResizingSettlesAtTheLastSize)
     EXPECT_EQ(height, last.height);
 }
 
+// A reparenting window manager takes the shown window into its frame at the place it moved it to,
+// before the program has read the move: the program's idea of where the window is (what a caption
+// drag starts from) is the server's, not that place counted once more through the new frame (which
+// made the window jump by its own position at its first drag).
+TEST(ZeSdlWindowE2E, AWindowTakenIntoAFrameKnowsWhereItIs)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    RealWindow w(ZeSize{60, 40}, true, true);
+    ZeX11Frame frame(w.NativeId(), 210, 130);
+    ASSERT_TRUE(frame.Made());
+    w.Pump(400);
+    int screenX = 0;
+    int screenY = 0;
+    ASSERT_TRUE(frame.GetScreenPosition(screenX, screenY));
+    EXPECT_EQ(screenX, 210);
+    EXPECT_EQ(screenY, 130);
+    EXPECT_EQ(w.window.position.x, screenX);
+    EXPECT_EQ(w.window.position.y, screenY);
+}
+
 // What window managers are told: the layout's minimal size as the minimum, and the fixed extent in
 // a direction the window cannot grow; a window that grows both ways has no maximum.
 TEST(ZeSdlWindowE2E, SizeHintsFollowTheLayout)

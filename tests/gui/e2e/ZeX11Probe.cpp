@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -45,6 +46,41 @@ bool ZeX11DestroyWindow(unsigned long windowId)
     XSync(display, False);
     XCloseDisplay(display);
     return true;
+}
+
+ZeX11Frame::ZeX11Frame(unsigned long windowId, int x, int y)
+    : m_display(XOpenDisplay(nullptr))
+    , m_window(windowId)
+{
+    if (!m_display)
+        return;
+    const Window window = static_cast<Window>(windowId);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, window, &attributes);
+    m_frame = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), x, y,
+                                  static_cast<unsigned>(std::max(1, attributes.width)),
+                                  static_cast<unsigned>(std::max(1, attributes.height)), 0, 0, 0);
+    XMapWindow(m_display, m_frame);
+    // When this connection closes, the window goes back to the root instead of dying with the frame.
+    XAddToSaveSet(m_display, window);
+    XMoveWindow(m_display, window, x, y);
+    XReparentWindow(m_display, window, m_frame, 0, 0);
+    XSync(m_display, False);
+}
+
+ZeX11Frame::~ZeX11Frame()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+bool ZeX11Frame::GetScreenPosition(int& x, int& y) const
+{
+    if (!m_display)
+        return false;
+    Window child = 0;
+    return XTranslateCoordinates(m_display, static_cast<Window>(m_window), DefaultRootWindow(m_display), 0, 0, &x, &y,
+                                 &child) != 0;
 }
 
 bool ZeX11MarkDropAware(unsigned long windowId)

@@ -24,6 +24,28 @@ bool ZeX11MarkDropAware(unsigned long windowId);
 /// Whether the window carries XdndAware; false as well when the display cannot be opened.
 bool ZeX11IsDropAware(unsigned long windowId);
 
+/// A window manager's frame taking a window in, as a reparenting manager does right after the window
+/// is mapped: the window is first moved on the root to a place (a configure event the program reads
+/// later), then put at the top-left of a frame that stands at that place. The frame stays while the
+/// object lives; at its end the window goes back to the root where the frame stood.
+class ZeX11Frame
+{
+public:
+    ZeX11Frame(unsigned long windowId, int x, int y);
+    ~ZeX11Frame();
+    ZeX11Frame(const ZeX11Frame&) = delete;
+    ZeX11Frame& operator=(const ZeX11Frame&) = delete;
+
+    bool Made() const noexcept { return m_display != nullptr; }
+    /// Where the window's top-left corner is on the screen, as the server has it now.
+    bool GetScreenPosition(int& x, int& y) const;
+
+private:
+    struct _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;
+    unsigned long m_frame = 0;
+};
+
 /// A window manager that answers late, as a busy desktop does: it takes over the configuration of
 /// the display's top-level windows (their requests to move or resize come to it instead of the
 /// server) and carries out each request only when the test says so, oldest first. Windows mapped

@@ -6,11 +6,15 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeEvent.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/threads/ZeLock.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
+#include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
+#include "modulation/editors/ZeLFOEditor.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -18,6 +22,7 @@
 #include "tests/support/ZeTestSupport.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -87,6 +92,63 @@ TEST(ZeModulatorsPanelTest, ButtonsBoxesAndMenu)
     panel.ShowBankMenu();
     ASSERT_NE(panel.bankMenu, nullptr);
     EXPECT_EQ(panel.bankMenu->GetCount(), 4);
+}
+
+// Every view of a modulator's switch follows it at the next frame: switched in its own window (the
+// "Enable" caption button), in the panel (its box) or in code (an undo, a preset), the panel's box,
+// the caption's colour and the window's switch all show the state.
+TEST(ZeModulatorsPanelTest, EveryViewOfAModulatorsSwitchFollowsIt)
+{
+    ModulatorsPanelFixture f;
+    ZeTestTempFolder settings;
+    ZeWindows windows(ZeString::FromUTF8(settings.Path() + "/GPU.xml"));
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), false, 3);
+    ZeLFOEditor* editor = ZeLFOEditor::Open(*f.plugin->GetModulator(0), -1);
+    ASSERT_NE(editor, nullptr);
+    graphstest::ShowHeadless(f.scope, *editor);
+    ZeCaptionButton* enable = nullptr;
+    for (ZeCaptionButton* button : editor->captionButtons)
+        if (button->id == ZeString("Enable"))
+            enable = button;
+    ASSERT_NE(enable, nullptr);
+    const auto clickWindowSwitch = [&]
+    {
+        auto* shown = dynamic_cast<ZeButton*>(enable->panelButton);
+        ASSERT_NE(shown, nullptr);
+        shown->Click();
+        ZeGlobalEventQueue().Run();
+    };
+    const auto clickBox = [&]
+    {
+        ZeCheckBox& box = *panel.enableBoxes[0];
+        box.SetState(ZeCheckStateReference::Value(box.IsChecked() ? 0 : 1));
+        box.ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool on;
+        const char* captions;
+    } cases[] = {
+        {"its window switches it on", clickWindowSwitch, true, "Mod 1/3 Mod 2/0 Mod 3/0 "},
+        {"its window switches it off", clickWindowSwitch, false, "Mod 1/0 Mod 2/0 Mod 3/0 "},
+        {"code switches it on", [&] { f.plugin->GetModulator(0)->Enabled.SetOn(true); }, true,
+         "Mod 1/3 Mod 2/0 Mod 3/0 "},
+        {"the panel's box switches it off", clickBox, false, "Mod 1/0 Mod 2/0 Mod 3/0 "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        ASSERT_EQ(f.plugin->GetModulator(0)->Enabled.IsOn(), c.on);
+        ZeTimerEventArgs tick;
+        windows.TickEvent.ExecuteImmediately(tick);
+        EXPECT_EQ(panel.enableBoxes[0]->IsChecked(), c.on);
+        EXPECT_EQ(f.Captions(panel), c.captions);
+        EXPECT_EQ(enable->IsSwitched(), c.on);
+    }
+    ZeLFOEditor::CloseAll(f.plugin);
 }
 
 TEST(ZeModulatorsPanelTest, MasterSwitchRestoresTheTargets)

@@ -398,6 +398,47 @@ TEST(ZePluginSettingsWindowTest, ThePluginMenuOfAPluginWithoutDevicesHoldsOneIte
     EXPECT_TRUE(ZeAudioPluginEditor::Of(scope.plugin).ShowContactMenu());
 }
 
+// The Contact menu offers the maker's pages only with the maker's web address: its "Home" names the
+// address without its scheme; without one (the framework's own identity) no entry names an address
+// it does not have.
+TEST(ZePluginSettingsWindowTest, TheContactMenuOffersThePagesOnlyWithAWebAddress)
+{
+    const ZePluginOnlineSettings kept = ZeGetPluginOnlineSettings();
+    struct Case
+    {
+        const char* name;
+        const char* address;
+        const char* captions;
+        const char* home;
+    } cases[] = {
+        {"no address", "", "Check for updates|-|Contact support|Mail support|-|Facebook|Twitter|YouTube|", ""},
+        {"an address", "https://plugins.example:8443",
+         "Check for updates|-|Home|PDF documentation|Video tutorials|Contact support|Mail support|-|Facebook|Twitter|"
+         "YouTube|",
+         "Opens the plugin page at plugins.example:8443"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZePluginOnlineSettings settings = kept;
+        settings.webAddress = ZeString::FromUTF8(c.address);
+        ZeSetPluginOnlineSettings(settings);
+        std::vector<ZeAudioPlugin::MenuEntry> entries;
+        ZeAudioPluginEditor::FillContactMenu(entries);
+        std::string captions;
+        std::string home;
+        for (const ZeAudioPlugin::MenuEntry& e : entries)
+        {
+            captions += (e.value < 0 ? std::string("-") : e.caption.ToUTF8()) + "|";
+            if (e.value == 10)
+                home = e.help.ToUTF8();
+        }
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(home, c.home);
+    }
+    ZeSetPluginOnlineSettings(kept);
+}
+
 TEST(ZePluginSettingsWindowTest, TheStyleButtonKeepsOneStyleWindowAndCancelStillResizesTheHost)
 {
     SettingsScope scope;

@@ -754,6 +754,66 @@ std::string FirstModulatorTarget(const std::string& path)
 }
 } // namespace
 
+namespace
+{
+// The "Machine learning" button and the utilities panel's "Map" caption button of the gain plug-in
+// with two modulators.
+constexpr int kMachineLearningX = 295;
+constexpr int kMachineLearningY = 136;
+constexpr int kMapX = 354;
+constexpr int kMapY = 43;
+} // namespace
+
+// The windows of the editor that are not modal close with the button across their bottom (CLOSE,
+// or the OK of "All current mappings"), as with their caption's close; the editor stays open.
+TEST(ZeEditE2E, TheBottomButtonClosesEveryWindowThatIsNotModal)
+{
+    ZE_E2E_DISPLAY(x, "800x800x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    struct Case
+    {
+        const char* name;
+        const char* plugin;
+        int openX, openY;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"settings", "GainTest", kSettingsX, kSettingsY, "Settings"},
+        {"modulator", "GainTest", kModulatorButtonX, kModulatorButtonY, "Modulator 1"},
+        {"machine learning", "GainTest", kMachineLearningX, kMachineLearningY, "Machine learning settings"},
+        {"mappings", "GainTest", kMapX, kMapY, "All current mappings"},
+        {"MIDI settings", "SineMIDITest", kMIDIButtonX, kMIDIButtonY, "MIDI settings"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditRun run(0, {"--plugin", c.plugin, "--modulators", "2"});
+        const std::string editor = run.WaitForWindow(c.plugin);
+        ASSERT_FALSE(editor.empty()) << run.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ZeRect box;
+        ASSERT_TRUE(ZeE2EWindowGeometry(editor, box));
+        std::string error;
+        ASSERT_TRUE(ZeTestInput("mousemove " + At(box, c.openX, c.openY) + " sleep 0.2 click 1", &error)) << error;
+        const std::string window = run.WaitForWindow(c.window);
+        ASSERT_FALSE(window.empty()) << run.why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ZeRect windowBox;
+        ASSERT_TRUE(ZeE2EWindowGeometry(window, windowBox));
+        Shot(windowBox).SavePNGFile(
+            ZeString::FromUTF8(ZeE2EOutputPath(std::string("e2e-edit-close-") + c.window + ".png")));
+        const int bottomX = windowBox.GetWidth() / 2;
+        const int bottomY = windowBox.GetHeight() - 20;
+        ASSERT_TRUE(ZeTestInput("mousemove " + At(windowBox, bottomX, bottomY) + " sleep 0.2 click 1", &error))
+            << error;
+        EXPECT_TRUE(WaitUntilGone(window)) << c.window << " stays open";
+        EXPECT_FALSE(WaitUntilGone(editor)) << "the editor closed with it";
+        EXPECT_EQ(run.Close(editor), 0);
+    }
+}
+
 // With two modulators the editor shows their panel; the first one's button opens its window, whose
 // "+" offers the plug-in's parameters: "Gain" becomes its target (the window's picture compared
 // with the stored one), and the settings saved at the close hold the link.
