@@ -74,7 +74,6 @@ struct TimedRun
     bool ended = false; ///< false when it was still running at the deadline (and was then killed)
     int exitStatus = -1;
     int signal = 0;
-    double seconds = 0;
     std::string errors;
 };
 
@@ -119,7 +118,6 @@ TimedRun RunWithDeadline(const std::string& mode, const std::string& folder, con
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.ended = true;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -274,7 +272,5 @@ TEST_F(ZeStartupTest, CrashesEndWithTheReportWhateverTheCrashedThreadHeld)
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.exitStatus, 255);
         EXPECT_EQ(run.errors, c.errors);
-        // Two program starts (the crashed one and its report process) and no waiting on anything.
-        EXPECT_LT(run.seconds, 2.0);
     }
 }

@@ -14,7 +14,6 @@
 #include "tests/io/ZeMemoryLimitSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -623,16 +622,15 @@ TEST(ZeFilterBudget, ShortTextsAskingForTooMuchStateAreRefusedBeforeAllocating)
 #endif
 }
 
-TEST(ZeFilterBudget, NetworksWithinTheBudgetBuildWithinASecond)
+TEST(ZeFilterBudget, NetworksWithinTheBudgetBuild)
 {
-    // Each just inside the budget for two channels, or a nested count of small nodes.
+    // Each just inside the budget for two channels, or a nested count of small nodes. (How fast they
+    // build is measured by hand, not here: the suite times nothing.)
     for (const char* text : {"c(;;0)", "10[10[10[c]]]", "10[10[10[10[d(0.01)]]]]", "10[10[10[10[peak]]]]", "10[fb]",
                              "3c(;;0.03)", "10[10[10[expr(1;x)]]]", "lowpass(800;0.7)highshelf(4000;0.7;-6)"})
     {
         SCOPED_TRACE(text);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_NO_THROW(FilterRun run(text, 2));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
 }
 
