@@ -1,5 +1,7 @@
 // End-to-end tests of the tools driver's commands that need no display, run as a user runs them:
-// "render-tests" over a folder without tests.
+// "render-tests" over a folder without tests, and "batch" over a WAVE and a FLAC file of one
+// base name.
+#include "audio/buffer/ZeSampleBuffer.h"
 #include "core/text/ZeString.h"
 #include "tests/support/ZeE2ESupport.h"
 
@@ -53,6 +55,13 @@ ToolRun RunTool(const ZeE2EHome& home, std::vector<std::string> words)
     return run;
 }
 
+/// The length in frames of a WAVE file.
+int32_t WaveLength(const std::string& path)
+{
+    ZeSampleBuffer buffer;
+    buffer.LoadWAVE(ZeString::FromUTF8(path));
+    return buffer.GetLength();
+}
 } // namespace
 
 // A folder without a plug-in's sub-folder says what is missing and how to make it, instead of
@@ -78,4 +87,27 @@ TEST(ZeOfflineCommandsE2E, RenderTestsOverAFolderWithoutTestsSaysHowToMakeThem)
     EXPECT_EQ(made.status, 0) << made.output;
     EXPECT_EQ(made.output, "GainMPTest: OK\n");
     EXPECT_TRUE(std::filesystem::exists(folder + "/GainMPTest/first.zesettings.wav"));
+}
+
+// tone.flac's output would be tone.wav, an input of the same run: it goes to tone.flac.wav, the
+// summary says so, and tone.wav keeps its own two seconds.
+TEST(ZeOfflineCommandsE2E, BatchKeepsAWaveInputThatAnotherInputsOutputWouldOverwrite)
+{
+    ZeE2EHome home;
+    const std::string wave = home.Path() + "/tone.wav";
+    const std::string flac = home.Path() + "/tone.flac";
+    ZeSampleBuffer buffer;
+    buffer.SetFormat(2, 48000.0, 96000, true);
+    buffer.SetBits(16);
+    for (int32_t i = 0; i < buffer.GetLength(); ++i)
+        buffer.GetChannel(0)[i] = buffer.GetChannel(1)[i] = static_cast<float>((i % 96) / 200.0);
+    buffer.SaveWAVE(ZeString::FromUTF8(wave), ZeString());
+    buffer.SetLength(48000, false, false);
+    buffer.SaveFLAC(ZeString::FromUTF8(flac));
+    const ToolRun run = RunTool(home, {"batch", "--plugin", "GainTest", "--file", "tone.wav", "--file", "tone.flac"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "2 files have been processed successfully.\n"
+                          "tone.flac: written to tone.flac.wav, since tone.wav is another file of this run.\n\n");
+    EXPECT_EQ(WaveLength(wave), 96000);
+    EXPECT_EQ(WaveLength(home.Path() + "/tone.flac.wav"), 48000);
 }
