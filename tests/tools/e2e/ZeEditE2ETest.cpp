@@ -7,6 +7,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/app/e2e/ZeWindowManagerClose.h"
+#include "tests/audio/ZeTestALSAConfig.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
 
@@ -58,6 +59,9 @@ struct EditRun
                 option.replace(at, 6, home.Path());
             words.push_back(option);
         }
+        // Silent, unless the test names the sound device.
+        if (std::find(words.begin(), words.end(), "--device") == words.end())
+            words.push_back("--no-sound");
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
@@ -396,6 +400,31 @@ TEST(ZeEditE2E, GainTestMetersMoveWithTheTestSignal)
     }
     EXPECT_GT(lit, (kMetersBarsBottom - kMetersBarsTop) / 3) << "see e2e-edit-meters.png";
     EXPECT_EQ(run.Close(window), 0);
+}
+
+// Without --no-sound the editor plays through the sound device: here ALSA's "default" of a test
+// configuration, which writes what it plays to a file. While the window is open the plug-in's
+// output (the test signal through the gain at 0 dB) reaches the device.
+TEST(ZeEditE2E, GainTestPlaysThroughTheDefaultSoundDevice)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeTestTempFolder folder;
+    const ZeTestALSAConfig alsa(folder.Path());
+    EditRun run(0, {"--device", "default"});
+    const std::string window = run.WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(run.Close(window), 0);
+    std::ifstream in(alsa.PlayedPath(), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // A second of stereo at 48 kHz at least, the first half second at -12 dBFS (8231 of 32767).
+    ASSERT_GE(samples.size(), static_cast<size_t>(2 * 48000));
+    int16_t peak = 0;
+    for (size_t i = 0; i < 2 * 24000; ++i)
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(samples[i])));
+    EXPECT_NEAR(peak, 8231, 40);
 }
 
 // The Settings caption button opens the plug-in settings window over the editor (its picture

@@ -1,6 +1,6 @@
 // End-to-end tests of the tools driver's commands that need no display, run as a user runs them:
-// "render-tests" over a folder without tests, and "batch" over a WAVE and a FLAC file of one
-// base name.
+// "render-tests" over a folder without tests, "batch" over a WAVE and a FLAC file of one base
+// name, and "edit --list-devices".
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/text/ZeString.h"
 #include "tests/support/ZeE2ESupport.h"
@@ -110,4 +110,17 @@ TEST(ZeOfflineCommandsE2E, BatchKeepsAWaveInputThatAnotherInputsOutputWouldOverw
                           "tone.flac: written to tone.flac.wav, since tone.wav is another file of this run.\n\n");
     EXPECT_EQ(WaveLength(wave), 96000);
     EXPECT_EQ(WaveLength(home.Path() + "/tone.flac.wav"), 48000);
+}
+
+// The names "--device" takes; without a JACK server only ALSA's.
+TEST(ZeOfflineCommandsE2E, EditListsTheSoundDevices)
+{
+    ZeE2EHome home;
+    setenv("JACK_DEFAULT_SERVER", "ze_test_no_such_server", 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    const ToolRun run = RunTool(home, {"edit", "--list-devices"});
+    unsetenv("JACK_DEFAULT_SERVER");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(("\n" + run.output).find("\nnull\n"), std::string::npos) << run.output;
+    EXPECT_EQ(("\n" + run.output).find("\njack\n"), std::string::npos) << run.output;
 }
