@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <alsa/asoundlib.h>
+#include <chrono>
 #include <cstring>
 #include <jack/jack.h>
 #include <pthread.h>
 #include <sched.h>
+#include <thread>
 
 bool ZeSetAudioThreadPriority(int32_t index) noexcept
 {
@@ -116,6 +118,8 @@ bool ZePcmOutput::Configure(int32_t channels, int32_t rate, int32_t blockFrames)
         return Fail("snd_pcm_prepare", r);
     m_rate = static_cast<int32_t>(actualRate);
     m_channels = channels;
+    m_blockFrames = static_cast<int32_t>(period);
+    m_paceStart = -1;
     return true;
 }
 
@@ -124,6 +128,10 @@ bool ZePcmOutput::Write(const int16_t* samples, int32_t frames)
     snd_pcm_t* pcm = m_handle->pcm;
     if (!pcm)
         return Fail("write", -EBADF);
+    // A PCM without room for the block makes the write wait for the card: the card sets the pace.
+    const snd_pcm_sframes_t room = snd_pcm_avail_update(pcm);
+    const bool paced = room >= 0 && room < frames;
+    const int32_t written = frames;
     bool recovered = false;
     while (frames > 0)
     {
@@ -142,7 +150,31 @@ bool ZePcmOutput::Write(const int16_t* samples, int32_t frames)
     if ((recovered || m_startOnWrite) && snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED)
         snd_pcm_start(pcm);
     m_startOnWrite = false;
+    if (snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING)
+        KeepPace(written, paced);
     return true;
+}
+
+void ZePcmOutput::KeepPace(int32_t frames, bool paced) noexcept
+{
+    // A PCM that takes every block at once ("null", a "file" PCM on it) would let the writer run as
+    // fast as it can: such writes wait here until the wall clock has played all but the buffer's
+    // two blocks. A card makes the writer wait itself, and each wait starts the count afresh, so
+    // that the drift between its clock and the wall clock never adds up to a wait of ours.
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    if (paced || m_paceStart < 0 || m_rate <= 0)
+    {
+        m_paceStart = now;
+        m_paceFrames = 0;
+        return;
+    }
+    m_paceFrames += frames;
+    const int64_t played = (now - m_paceStart) * m_rate / 1000000000;
+    const int64_t ahead = m_paceFrames - played - 2 * static_cast<int64_t>(m_blockFrames);
+    if (ahead > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ahead * 1000000000 / m_rate));
 }
 
 bool ZePcmOutput::Start()
@@ -150,6 +182,7 @@ bool ZePcmOutput::Start()
     snd_pcm_t* pcm = m_handle->pcm;
     if (!pcm)
         return Fail("start", -EBADF);
+    m_paceStart = -1;
     const snd_pcm_state_t state = snd_pcm_state(pcm);
     int r = 0;
     if (state == SND_PCM_STATE_PAUSED)
@@ -174,6 +207,7 @@ bool ZePcmOutput::Pause()
     if (!pcm)
         return Fail("pause", -EBADF);
     m_startOnWrite = false;
+    m_paceStart = -1;
     if (snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING)
         return true;
     const int r = m_canPause ? snd_pcm_pause(pcm, 1) : snd_pcm_drop(pcm);

@@ -14,7 +14,9 @@
 bool ZeSetAudioThreadPriority(int32_t index) noexcept;
 
 /// One ALSA PCM opened for 16-bit interleaved playback in blocks of a fixed number of frames, with room
-/// for two blocks. Writes block until the PCM takes the block. Playback starts only at Start, never by
+/// for two blocks. Writes block until the PCM takes the block; on a PCM that takes blocks as fast as
+/// they come (ALSA's "null"), writes while playing wait as a card would, so that the writer keeps to
+/// real time. Playback starts only at Start, never by
 /// itself, so that blocks written before it wait in the PCM. Methods report failure by their result and
 /// a text in GetError; none throws. One thread at a time (the device serialises them).
 class ZePcmOutput
@@ -52,11 +54,19 @@ public:
 
 private:
     bool Fail(const char* what, int code);
+    /// After a write while playing: waits while the frames written since the count began run more
+    /// than two blocks ahead of the wall clock; paced (the PCM made the write wait) begins the count anew.
+    void KeepPace(int32_t frames, bool paced) noexcept;
 
     struct Handle;
     std::unique_ptr<Handle> m_handle;
     int32_t m_rate = 0;
     int32_t m_channels = 0;
+    int32_t m_blockFrames = 0;
+    /// Steady-clock nanoseconds where the pace count began (-1: at the next write), and the frames
+    /// written since.
+    int64_t m_paceStart = -1;
+    int64_t m_paceFrames = 0;
     bool m_canPause = false;
     bool m_startOnWrite = false;
     std::string m_error;

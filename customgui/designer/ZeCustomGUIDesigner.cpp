@@ -57,6 +57,8 @@
 
 namespace
 {
+/// The designer window's size at its first opening (a window state gives it from then on).
+constexpr ZeSize kFirstSize{1270, 1000};
 constexpr char kNoSelection[] = "There are no selected items.";
 
 // The item type buttons under the Items list, in their five groups.
@@ -101,6 +103,9 @@ public:
     {
     }
     void PaintContents(ZeDrawer& drawer) override { m_project.Paint(drawer, clientRect); }
+    /// The canvas takes whatever room the window gives it, in both directions: this is what makes
+    /// the designer's window resizable.
+    uint8_t GetResizeFlags() override { return 3; }
     int32_t OnMessage(ZeControlMessage& message) override
     {
         ZeControlMessage local = message;
@@ -262,7 +267,11 @@ ZeCustomGUIDesigner::ZeCustomGUIDesigner(ZeControl* owner, ZeAudioPlugin* device
     BuildItems(column);
 
     m_canvas = new Canvas(this, project);
+    m_canvas->layoutRatio = ZePoint{100, 100};
     (new ZeLineLayout(this, 0))->AddControl(m_canvas);
+    // A first opening shows the column and a canvas beside it as wide as the column; the window's
+    // state ("CustomGUIDesigner") gives the size the user left it at from then on.
+    SetSize(kFirstSize);
 
     // The Delete key deletes the selected items also while the Items list or the canvas has the
     // focus: a key that the focused control leaves unhandled reaches the window's key event.

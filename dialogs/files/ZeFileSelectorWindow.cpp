@@ -327,6 +327,13 @@ ZeString ZeFileSelectorWindow::GetFileName() const
 ZeString ZeFileSelectorWindow::GetFullPath() const
 {
     const ZeString name = GetFileName();
+    // A typed absolute path ("/home/me/x.zecustomgui", or "~/x.zecustomgui" under the home folder)
+    // names the file itself, whichever folder is shown (also the computer view).
+    if (name.Length() > 1 && name[0] == u'/')
+        return ZeFile::ResolvePath(name);
+    if (name.Length() > 2 && name[0] == u'~' && name[1] == u'/')
+        return ZeFile::ResolvePath(
+            ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserProfile), name.Mid(2, name.Length())));
     const ZeString folder = selector->GetCurrentFolder();
     // The computer view holds no files: a name typed there has no folder, and joined to nothing it
     // would name a file in whatever folder the process happens to run in.

@@ -922,10 +922,11 @@ ZeString ZeMIDISettingsWindow::GetRowText(int32_t list, int32_t row) const
         return ZeString();
     if (list == 0 && row >= 0 && row < m_set->GetControllerCount())
     {
+        // Every row names its source, so that a row without a target is more than a bare check box.
         ZeMIDIController& c = m_set->GetController(row);
-        if (c.ParameterName.IsEmpty())
-            return ZeString();
         ZeString text = c.Controller.GetValueText();
+        if (c.ParameterName.IsEmpty())
+            return text;
         text.Append(ZeString(" -> "));
         text.Append(c.GetListText());
         return text;

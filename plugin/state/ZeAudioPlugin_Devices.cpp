@@ -425,7 +425,9 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     m_currentDeviceName = record.name;
     if (m_presetManager != nullptr)
         m_presetManager->ClearCurrentPreset();
-    m_deviceEditMode = false;
+    // A new device opens on its Easy screen; while that is detached beside the edit view (Ctrl with
+    // the edit button), the edit view stays, and the Easy screen's window shows the new device.
+    m_deviceEditMode = m_deviceDetachRequest;
     SetupDevicePresets(true);
     try
     {

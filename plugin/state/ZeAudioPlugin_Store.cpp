@@ -609,7 +609,8 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
                 return;
             m_editorSizeLoaded = true;
         }
-        if (m_hasDeviceOnlyView)
+        // A plug-in with devices remembers its Easy screen's size apart from the edit view's.
+        if (m_hasDeviceOnlyView || m_hasDevices)
             StoreSize<"EditorSizeEasy">(context, m_editorWidthEasy, m_editorHeightEasy);
         StoreSize<"EditorSize">(context, m_editorWidth, m_editorHeight);
     }

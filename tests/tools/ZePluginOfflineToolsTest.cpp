@@ -265,6 +265,51 @@ TEST(ZePluginOfflineTools, BatchProcessingAlignsForLatencyAndReportsEachFailure)
     EXPECT_EQ(plugin->GetHostChannelCount(), 2);
 }
 
+TEST(ZePluginOfflineTools, BatchOutputsNeverOverwriteAnInputOrAnotherOutputOfTheRun)
+{
+    ZeTestTempFolder folder;
+    auto plugin = MakeOffline<ZeCopyTestPlugin>();
+    // tone.wav (3000 frames, 16-bit) and tone.flac (1000 frames): the FLAC's plain output name is
+    // the WAVE input's, and tone.flac.wav is the output of tone.flac.flac.
+    const ZeString wave = OfflinePath(folder, "tone.wav");
+    const ZeString flac = OfflinePath(folder, "tone.flac");
+    WriteRamp(wave, 3000, 48000.0, 16);
+    ZeSampleBuffer source;
+    source.SetFormat(2, 48000.0, 1000, true);
+    source.SetBits(16);
+    source.SaveFLAC(flac);
+    const ZeString second = OfflinePath(folder, "tone.flac.flac");
+    source.SetLength(500, false, false);
+    source.SaveFLAC(second);
+    ZeArray<ZeString> files;
+    files.Add(wave);
+    files.Add(second);
+    files.Add(flac);
+    files.Add(OfflinePath(folder, "./tone.wav"));
+    const std::string result = ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, true, false).ToUTF8();
+    const std::string base = folder.Path() + "/";
+    EXPECT_EQ(result.rfind("3 files have been processed successfully.\n", 0), 0u) << result;
+    EXPECT_NE(result.find(base + "./tone.wav: The file is listed more than once; it was processed once."),
+              std::string::npos)
+        << result;
+    EXPECT_NE(
+        result.find(base + "tone.flac: written to tone.flac (2).wav, since tone.wav is another file of this run.\n"),
+        std::string::npos)
+        << result;
+    // The WAVE input was rewritten in place (once) and keeps its length and format.
+    ZeSampleBuffer rewritten;
+    rewritten.LoadWAVE(wave);
+    EXPECT_EQ(rewritten.GetLength(), 3000);
+    EXPECT_EQ(rewritten.GetBits(), 16);
+    ZeSampleBuffer beside;
+    beside.LoadWAVE(OfflinePath(folder, "tone.flac (2).wav"));
+    EXPECT_EQ(beside.GetLength(), 1000);
+    EXPECT_EQ(beside.GetBits(), 32);
+    ZeSampleBuffer secondOutput;
+    secondOutput.LoadWAVE(OfflinePath(folder, "tone.flac.wav"));
+    EXPECT_EQ(secondOutput.GetLength(), 500);
+}
+
 TEST(ZePluginOfflineTools, TheAnalysisPassLoopsItsRegionAndTheWriteSwitchLeavesFiles)
 {
     ZeTestTempFolder folder;

@@ -15,21 +15,21 @@
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
+#include "tools/driver/ZeEditPlayer.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <thread>
 
 namespace
 {
 constexpr char kUsage[] =
     "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
     "            [--toolbar open|collapsed] [--meters standard] [--modulators <count>] [--midi <inbox file>]\n"
+    "            [--input <audio file>] [--device <name> | --no-sound]\n"
+    "       edit --list-devices\n"
     "       render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
     "       render-tests [--folder <test folder>]\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
@@ -78,12 +78,25 @@ struct EditOptions
     int32_t modulators = 0;
     /// The file through which another program hands the plug-in MIDI messages.
     std::string midi;
+    /// The audio file played in a loop into the plug-in (empty: the test signal).
+    std::string input;
+    /// The sound device ("jack" or an ALSA PCM; empty: JACK when a server runs, else ALSA's default).
+    std::string device;
+    /// Plays silently, as tests and CI do.
+    bool noSound = false;
+    /// Lists the sound devices and ends.
+    bool listDevices = false;
 
     bool Parse(const std::vector<std::string>& arguments)
     {
         for (size_t i = 1; i < arguments.size(); ++i)
         {
             const std::string& word = arguments[i];
+            if (word == "--no-sound" || word == "--list-devices")
+            {
+                (word == "--no-sound" ? noSound : listDevices) = true;
+                continue;
+            }
             if (i + 1 >= arguments.size())
                 return false;
             const std::string& value = arguments[++i];
@@ -105,82 +118,17 @@ struct EditOptions
                 modulators = std::stoi(value);
             else if (word == "--midi")
                 midi = value;
+            else if (word == "--input" && !value.empty())
+                input = value;
+            else if (word == "--device" && !value.empty())
+                device = value;
             else
                 return false;
         }
-        return !plugin.empty();
+        return listDevices || !plugin.empty();
     }
 };
 
-/// Runs the plug-in through its host adapter in real time, block by block, on a thread of its
-/// own, with the looped test signal at every input. Every buffer is made before the thread starts:
-/// the thread itself allocates nothing and takes no lock but the plug-in's own tries.
-class AudioFeed
-{
-public:
-    explicit AudioFeed(ZeAudioPluginInterface& host)
-        : m_host(host)
-    {
-        ZeAudioPlugin& plugin = *host.GetPlugin();
-        const int32_t stride = plugin.GetStride();
-        const int32_t inputs = std::max(1, plugin.GetInputBusCount()) * stride;
-        const int32_t outputs = std::max(1, plugin.GetOutputBusCount()) * stride;
-        m_inputs.assign(static_cast<size_t>(inputs), std::vector<float>(ZeToolsDriver::kBlockLength, 0.0f));
-        m_outputs.assign(static_cast<size_t>(outputs), std::vector<float>(ZeToolsDriver::kBlockLength, 0.0f));
-        for (auto& channel : m_inputs)
-            m_inputPointers.push_back(channel.data());
-        for (auto& channel : m_outputs)
-            m_outputPointers.push_back(channel.data());
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~AudioFeed()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    AudioFeed(const AudioFeed&) = delete;
-    AudioFeed& operator=(const AudioFeed&) = delete;
-
-    /// The largest output magnitude of every block so far.
-    float GetPeak() const noexcept { return m_peak.load(std::memory_order_relaxed); }
-
-private:
-    void Run() noexcept
-    {
-        using Clock = std::chrono::steady_clock;
-        const auto blockTime = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(ZeToolsDriver::kBlockLength / ZeToolsDriver::kSampleRate));
-        auto next = Clock::now();
-        int64_t position = 0;
-        while (!m_stop.load(std::memory_order_relaxed))
-        {
-            for (int32_t k = 0; k < ZeToolsDriver::kBlockLength; ++k)
-            {
-                const float v = ZeToolsDriver::TestSignal(position + k);
-                for (auto& channel : m_inputs)
-                    channel[static_cast<size_t>(k)] = v;
-            }
-            position += ZeToolsDriver::kBlockLength;
-            m_host.ProcessAudio(m_inputPointers.data(), m_outputPointers.data(), ZeToolsDriver::kBlockLength);
-            float peak = m_peak.load(std::memory_order_relaxed);
-            for (const auto& channel : m_outputs)
-                for (float x : channel)
-                    peak = std::max(peak, std::fabs(x));
-            m_peak.store(peak, std::memory_order_relaxed);
-            next += blockTime;
-            std::this_thread::sleep_until(next);
-        }
-    }
-
-    ZeAudioPluginInterface& m_host;
-    std::vector<std::vector<float>> m_inputs;
-    std::vector<std::vector<float>> m_outputs;
-    std::vector<float*> m_inputPointers;
-    std::vector<float*> m_outputPointers;
-    std::atomic<bool> m_stop{false};
-    std::atomic<float> m_peak{0.0f};
-    std::thread m_thread;
-};
 /// Polls the MIDI inbox file on the GUI thread: a file that is there is read whole, deleted and
 /// its messages played through the plug-in's editor MIDI queue (the one writer of that queue, as
 /// the editor's keyboard runs on this thread too).
@@ -369,6 +317,13 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (options.listDevices)
+    {
+        for (const std::string& device : ZeEditPlayer::ListDevices())
+            std::printf("%s\n", device.c_str());
+        std::fflush(stdout);
+        return 0;
+    }
     SetName(ZeString("ZeToolsDriver"));
     SetApplicationName(ZeString("ZeToolsDriver"));
     ZeRegisterStandardControls();
@@ -420,12 +375,20 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     if (!options.load.empty())
         plugin->LoadSettingsFile(ZeString::FromUTF8(options.load));
 
+    // An input file that does not load ends the command before any window opens.
+    ZeEditPlayer player(*host);
+    if (!options.input.empty())
+        player.LoadInput(ZeString::FromUTF8(options.input));
+
     InitializeGUI(nullptr, nullptr, nullptr);
     ZeAudioPluginEditor::s_editorModule = this;
     int32_t exitCode = 0;
     float peak = 0.0f;
     {
-        AudioFeed feed(*host);
+        if (options.noSound)
+            player.StartSilent();
+        else if (const std::string failure = player.Start(options.device); !failure.empty())
+            ReportFailure(failure);
         std::unique_ptr<MIDIInbox> inbox =
             options.midi.empty() ? nullptr : std::make_unique<MIDIInbox>(*plugin, options.midi);
         plugin->ShowEditor();
@@ -433,7 +396,8 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
         ZeAudioPluginEditor::Of(plugin)->GetPluginWindow()->RunModal();
         ZeWindowSystem* system = ZeWindowSystem::GetCurrent();
         exitCode = system != nullptr ? system->GetQueue().GetTerminationCode() : 0;
-        peak = feed.GetPeak();
+        peak = player.GetPeak();
+        player.Stop();
     }
     if (!options.peak.empty())
         WritePeakReport(options.peak, peak);

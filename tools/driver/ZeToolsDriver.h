@@ -17,11 +17,16 @@ class ZePluginFactoryRegistry;
 /// The module of the developer tools' command-line program. The program hands it the plug-ins it
 /// knows (a factory registry) and the host adapter the plug-ins run in, then runs it as its module:
 ///
-///     edit --plugin <name> [--load <settings file>] [--save <settings file>]
+///     edit --plugin <name> [--load <settings file>] [--save <settings file>] [--input <audio file>]
+///          [--device <name> | --no-sound]
+///     edit --list-devices
 ///
-/// starts the GUI, opens the plug-in's editor as a top-level window and feeds the plug-in a looped
-/// test signal in real time on an audio thread of its own, until the window is closed; then the
-/// plug-in's settings are saved when asked and the program ends with 0. With --midi <inbox file>
+/// starts the GUI, opens the plug-in's editor as a top-level window and plays the plug-in in real
+/// time (ZeEditPlayer), with a looped test signal or the --input file at its inputs, through the
+/// sound device (--device: "jack" or an ALSA PCM; without it the JACK server when one runs, else
+/// ALSA's "default"; a device that does not open is reported and the plug-in plays silently, as it
+/// does with --no-sound), until the window is closed; then the plug-in's settings are saved when
+/// asked and the program ends with 0. --list-devices prints the names --device takes. With --midi <inbox file>
 /// the program plays MIDI that another program hands it: whenever a file of that name is there
 /// (written whole, for example under another name and then renamed), it is read and deleted, and
 /// its messages (ParseMIDIText) reach the plug-in at the start of the next block, as the editor's

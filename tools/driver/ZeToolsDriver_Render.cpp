@@ -2,6 +2,7 @@
 #include "tools/driver/ZeToolsDriver.h"
 
 #include "core/ZeException.h"
+#include "core/files/ZeFile.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
@@ -52,6 +53,35 @@ void UseRenderFolder(std::map<std::string, std::vector<std::string>>& options)
     if (!OptionValue(options, "--folder").empty())
         ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(OptionValue(options, "--folder")));
     ZePluginRenderTest::EnsureTestSignal();
+}
+
+/// Why "render-tests" found nothing to run in the test folder, and how to give it something: empty
+/// when a registered plug-in's sub-folder holds a settings file.
+std::string DescribeMissingRenderTests(const ZeString& folder, const ZePluginFactoryRegistry& registry)
+{
+    std::string names;
+    for (int32_t i = 0; i < registry.GetCount(); ++i)
+    {
+        const ZeString name = registry.GetName(i);
+        const ZeString sub = ZeFile::CombinePath(folder, name);
+        if (ZeFile::DirectoryExists(sub, false))
+        {
+            ZeArray<ZeString> files;
+            ZeFile::GetFileList(false, true, ZeString(), sub, false, files, nullptr, nullptr);
+            ZeFile::FilterByExtensions(files, ZeString("FXP;zesettings"), false);
+            if (files.Count() > 0)
+                return std::string();
+        }
+        names += (names.empty() ? "" : ", ") + name.ToUTF8();
+    }
+    const std::string where = folder.ToUTF8();
+    return "No render tests in \"" + where + "\": it needs a sub-folder per plug-in, named as the plug-in (" + names +
+           "), holding settings files (.zesettings) saved with\n"
+           "    edit --plugin <name> --save \"" +
+           where +
+           "/<name>/<test>.zesettings\"\n"
+           "The first run of each settings file makes its reference (<test>.zesettings.wav); later runs compare "
+           "with it.\n";
 }
 
 constexpr char kRenderUsage[] =
@@ -183,7 +213,11 @@ int32_t ZeToolsDriver::RunRenderTests(const std::vector<std::string>& arguments)
         UseRenderFolder(options);
         const ZeString summary = ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, m_registry, false);
         std::fputs(summary.ToUTF8().c_str(), stdout);
+        const std::string missing = DescribeMissingRenderTests(ZePluginRenderTest::GetTestFolder(), m_registry);
+        std::fputs(missing.c_str(), stdout);
         std::fflush(stdout);
+        if (!missing.empty())
+            return 1;
         return summary.Find(ZeString(": OK\n")) >= 0 && summary.Find(ZeString(":\n")) < 0 &&
                        summary.Find(ZeString("MAIN EXCEPTION")) < 0
                    ? 0

@@ -154,6 +154,69 @@ ZeString OfflineFileName(const ZeString& path)
     return path.Mid(cut + 1, path.Length());
 }
 
+/// Whether a file name's extension is "wav" (in any case).
+bool IsWaveName(const ZeString& name)
+{
+    const int32_t dot = name.ReverseFindChar(u'.', name.Length());
+    return dot >= 0 && name.Mid(dot + 1, name.Length()).EqualsNoCase(ZeString("wav"));
+}
+
+/// Where the batch writes each file (empty for a file it leaves out), with a note per file written
+/// under another name. A WAVE input is rewritten in place; any other file gets a WAVE file of its
+/// base name beside it, unless that would overwrite an input of the run or an output made earlier
+/// in it: then the file's whole name with ".wav" appended ("tone.flac.wav"; " (2)" and on before
+/// the extension while that is taken too). A file listed twice goes through once.
+ZeArray<ZeString> BatchTargets(const ZeArray<ZeString>& files, ZeString& notes, ZeString& errors)
+{
+    ZeArray<ZeString> taken;
+    for (int32_t f = 0; f < files.Count(); ++f)
+        taken.Add(ZeFile::ResolvePath(files[f]));
+    const auto isTaken = [&](const ZeString& path, int32_t self)
+    {
+        for (int32_t i = 0; i < taken.Count(); ++i)
+            if (i != self && taken[i] == ZeFile::ResolvePath(path))
+                return true;
+        return false;
+    };
+    ZeArray<ZeString> targets;
+    for (int32_t f = 0; f < files.Count(); ++f)
+    {
+        const ZeString& path = files[f];
+        bool repeated = false;
+        for (int32_t i = 0; i < f; ++i)
+            repeated = repeated || taken[i] == taken[f];
+        if (repeated)
+        {
+            errors.Append(path).Append(ZeString(": The file is listed more than once; it was processed once."));
+            targets.Add(ZeString());
+            continue;
+        }
+        if (IsWaveName(OfflineFileName(path)))
+        {
+            targets.Add(path);
+            continue;
+        }
+        const ZeString plain = ZeFile::ChangeExtension(path, ZeString("wav"));
+        ZeString target = plain;
+        for (int32_t n = 1; isTaken(target, f); ++n)
+            target =
+                n == 1
+                    ? ZeString(path).Append(ZeString(".wav"))
+                    : ZeString(path).Append(ZeString(" (")).Append(ZeString::FromInteger(n)).Append(ZeString(").wav"));
+        if (!(target == plain))
+            notes.Append(path)
+                .Append(ZeString(": written to "))
+                .Append(OfflineFileName(target))
+                .Append(ZeString(", since "))
+                .Append(OfflineFileName(plain))
+                .Append(ZeString(" is another file of this run.\n"));
+        // Outputs made before this one are taken too.
+        taken.Add(ZeFile::ResolvePath(target));
+        targets.Add(target);
+    }
+    return targets;
+}
+
 /// The largest magnitude over every channel of frames [from, to).
 float OfflinePeak(const ZeSampleBuffer& buffer, int32_t from, int32_t to)
 {
@@ -220,10 +283,19 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
     OfflineFormatGuard format(plugin);
     int32_t processed = 0;
     ZeString errors;
+    ZeString notes;
+    // Every output's name is settled before any file is written, so that none overwrites another file of the run.
+    const ZeArray<ZeString> targets = BatchTargets(files, notes, errors);
     for (int32_t f = 0; f < files.Count(); ++f)
     {
         const ZeString& path = files[f];
         const ZeString name = OfflineFileName(path);
+        if (targets[f].IsEmpty())
+        {
+            if (dialog)
+                dialog->AdvanceProgress(1.0, 0, false);
+            continue;
+        }
         try
         {
             if (dialog)
@@ -248,14 +320,9 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
             {
                 if (latency > 0)
                     buffer.RemoveFromStart(latency);
-                ZeString target = path;
-                const int32_t dot = name.ReverseFindChar(u'.', name.Length());
-                const ZeString extension = dot >= 0 ? name.Mid(dot + 1, name.Length()) : ZeString();
-                if (!extension.EqualsNoCase(ZeString("wav")))
-                {
-                    target = ZeFile::ChangeExtension(path, ZeString("wav"));
+                const ZeString& target = targets[f];
+                if (!IsWaveName(name))
                     buffer.SetBits(32);
-                }
                 if (dialog)
                     dialog->SetText(ZeContentPtr(ZeString("Saving ").Append(OfflineFileName(target)), 0), 0, true);
                 buffer.SaveWAVE(target, ZeString());
@@ -269,10 +336,13 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
         if (dialog)
             dialog->AdvanceProgress(1.0, 0, false);
     }
-    return ZeFormatter(ZeString("{0} files have been processed successfully.\n{1}"))
-        .AddInteger(processed)
-        .AddString(errors)
-        .GetText();
+    ZeString result = ZeFormatter(ZeString("{0} files have been processed successfully.\n{1}"))
+                          .AddInteger(processed)
+                          .AddString(errors)
+                          .GetText();
+    if (!notes.IsEmpty())
+        result.Append(errors.IsEmpty() ? ZeString() : ZeString("\n")).Append(notes);
+    return result;
 }
 
 namespace

@@ -26,6 +26,7 @@
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -114,6 +115,8 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     {
         m_editButton = new ZeCaptionButton(ZeString("EditButton"), ZeContentPtr(ZeString("Edit"), 24), false,
                                            ZeBoolBinding::Outside(&m_plugin.m_deviceEditMode));
+        // A toggle: a click switches edit mode through the binding before OnEditButton runs.
+        m_editButton->switchable = true;
         m_editButton->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Devices")));
         m_editButton->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditButton(); });
         container->AddCaptionButton(m_editButton);
@@ -269,6 +272,22 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
     if (m_plugin.m_devicesOnly)
         m_plugin.m_deviceEditMode = false;
     const bool viewChanged = m_plugin.m_editViewShown != m_plugin.m_deviceEditMode;
+    // Each view keeps the size the user gave it: the size of the view being left is remembered, and
+    // the view shown gets its own at the end, also when it stays (a new device, a reload): the
+    // rebuild lays the window out anew, which would shrink it to its minimal size. A window not on
+    // the screen yet has no size of the user's to keep.
+    ZeControl* window = m_editorWindow.get();
+    const bool sized = window != nullptr && window->flags.hasNativeWindow;
+    const ZeSize before = sized ? window->size : ZeSize{};
+    if (viewChanged && sized)
+        RememberEditorSize();
+    struct KeepSize
+    {
+        bool& keeping;
+        bool was;
+        ~KeepSize() { keeping = was; }
+    } keepSize{m_keepingEditorSize, m_keepingEditorSize};
+    m_keepingEditorSize = true;
     m_plugin.m_editViewShown = m_plugin.m_deviceEditMode;
     if (m_editScreen != nullptr)
         m_editScreen->SetVisible(m_plugin.m_deviceEditMode);
@@ -284,9 +303,19 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
         m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_plugin.m_currentDevice), false);
     if (ZeControl* container = GetEditorContainer())
     {
-        (void)viewChanged;
         container->RequestLayout();
         container->Invalidate();
+    }
+    if (sized)
+    {
+        // A view without a remembered size (not resized yet) keeps the window's size.
+        window->ComputeMinimalSize();
+        const RememberedSize remembered = GetRememberedSize();
+        if (remembered.width < 1 || remembered.height < 1)
+            window->SetSize(ZeSize{std::max(before.width, window->minimalSize.width),
+                                   std::max(before.height, window->minimalSize.height)});
+        else
+            ApplyEditorSize(true);
     }
     if (ZeControl* window = GetDetachedEasyScreen())
     {

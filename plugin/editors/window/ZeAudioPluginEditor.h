@@ -259,8 +259,22 @@ public:
     virtual void BuildPluginEditor(ZeControl* client);
     void BuildEmbeddedEditor(ZeControl* parent);
     void RemoveEmbeddedEditor();
+    /// The remembered size in use (unscaled): "EditorSizeEasy" while a plug-in with devices shows its
+    /// Easy screen, else "EditorSize".
+    struct RememberedSize
+    {
+        int32_t& width;
+        int32_t& height;
+    };
+    RememberedSize GetRememberedSize() noexcept;
     void RememberEditorSize();
     void ApplyEditorSize(bool respectMinimum);
+    /// Whether the window's size reports are the editor's own rebuild rather than the user's (a device
+    /// switch or load, the device panel's refresh): they are not remembered then.
+    bool IsKeepingEditorSize() const noexcept
+    {
+        return m_keepingEditorSize || m_plugin.m_deviceSwitchRunning || m_plugin.m_deviceLoadRunning;
+    }
     void FinishEditorWindow();
     /// The frame tick of the editor window: ProcessUpdate while the editor is there and shown.
     virtual void EditorTick();
@@ -525,6 +539,8 @@ public:
 
     // ---- editor ----
     std::unique_ptr<ZeControl> m_editorWindow;
+    /// Set while the device panel's refresh rebuilds the window (IsKeepingEditorSize).
+    bool m_keepingEditorSize = false;
     ZeControl* m_embeddingParent = nullptr;
     bool m_buildingEditor = false;
     ZePluginEditorPanel* m_parameterEditor = nullptr;

@@ -46,7 +46,9 @@ void ZeAudioPluginWindow::OnSizeChanged(ZeSize newSize, ZeSize)
         {
             host->HostResizeEditor(static_cast<uint64_t>(static_cast<uint32_t>(newSize.width)) |
                                    (static_cast<uint64_t>(static_cast<uint32_t>(newSize.height)) << 32));
-            m_editor->RememberEditorSize();
+            // A size the editor's own rebuild passes through is not the user's.
+            if (!m_editor->IsKeepingEditorSize())
+                m_editor->RememberEditorSize();
         }
     m_lastSize = newSize;
 }

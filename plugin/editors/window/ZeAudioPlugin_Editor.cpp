@@ -221,8 +221,8 @@ bool ZeAudioPluginEditor::CreateEditorWindow()
         BuildEditorContents();
     }
     FinishEditorWindow();
-    const int32_t width = m_plugin.m_editorWidth;
-    const int32_t height = m_plugin.m_editorHeight;
+    const int32_t width = GetRememberedSize().width;
+    const int32_t height = GetRememberedSize().height;
     if (width > 0 && height > 0)
     {
         ZeControl* w = m_editorWindow.get();
@@ -404,6 +404,14 @@ void ZeAudioPluginEditor::RemoveEmbeddedEditor()
     m_embeddingParent = nullptr;
 }
 
+ZeAudioPluginEditor::RememberedSize ZeAudioPluginEditor::GetRememberedSize() noexcept
+{
+    // A plug-in with devices remembers the Easy screen's size apart from the edit view's.
+    if (m_plugin.m_hasDevices && !m_plugin.m_editViewShown)
+        return {m_plugin.m_editorWidthEasy, m_plugin.m_editorHeightEasy};
+    return {m_plugin.m_editorWidth, m_plugin.m_editorHeight};
+}
+
 void ZeAudioPluginEditor::RememberEditorSize()
 {
     ZeControl* window = m_editorWindow.get();
@@ -412,18 +420,20 @@ void ZeAudioPluginEditor::RememberEditorSize()
     int32_t width = window->size.width;
     int32_t height = window->size.height;
     const double factor = ResizeFactor(window);
-    m_plugin.m_editorWidth = RoundEven(width * (1.0 / factor));
-    m_plugin.m_editorHeight = RoundEven(height * (1.0 / factor));
+    const RememberedSize remembered = GetRememberedSize();
+    remembered.width = RoundEven(width * (1.0 / factor));
+    remembered.height = RoundEven(height * (1.0 / factor));
 }
 
 void ZeAudioPluginEditor::ApplyEditorSize(bool respectMinimum)
 {
     ZeControl* window = m_editorWindow.get();
-    if (window == nullptr || m_plugin.m_editorWidth < 1 || m_plugin.m_editorHeight < 1)
+    const RememberedSize remembered = GetRememberedSize();
+    if (window == nullptr || remembered.width < 1 || remembered.height < 1)
         return;
     const double factor = ResizeFactor(window);
-    int32_t width = RoundEven(m_plugin.m_editorWidth * factor);
-    int32_t height = RoundEven(m_plugin.m_editorHeight * factor);
+    int32_t width = RoundEven(remembered.width * factor);
+    int32_t height = RoundEven(remembered.height * factor);
     if (respectMinimum)
     {
         width = std::max(width, window->minimalSize.width);

@@ -7,6 +7,7 @@
 #include "platform/ZeSoundOutput.h"
 #include "tests/audio/ZeAudioTestSupport.h"
 #include "tests/audio/ZeJackTestServer.h"
+#include "tests/audio/ZeTestALSAConfig.h"
 #include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -297,13 +298,8 @@ class ZeSoundCardDevicePCMTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_played = m_folder.Path() + "/played.raw";
-        const std::string config = m_folder.Path() + "/asound.conf";
-        std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm \"silent\"\n  file \"" << m_played
-                              << "\"\n  format \"raw\"\n}\n"
-                                 "pcm.silent { type null }\n"
-                                 "pcm.null { type null }\n";
-        m_environment = std::make_unique<ZeTestEnvironment>("ALSA_CONFIG_PATH", config.c_str());
+        m_alsa = std::make_unique<ZeTestALSAConfig>(m_folder.Path());
+        m_played = m_alsa->PlayedPath();
     }
 
     /// Open, k blocks after Resume (the processor pauses its device), Close; then the file must hold
@@ -331,7 +327,7 @@ protected:
 
     ZeTestTempFolder m_folder;
     std::string m_played;
-    std::unique_ptr<ZeTestEnvironment> m_environment;
+    std::unique_ptr<ZeTestALSAConfig> m_alsa;
 };
 
 TEST_F(ZeSoundCardDevicePCMTest, PlaysBlocksIntoThePCM)

@@ -205,6 +205,41 @@ TEST_F(ZeCustomGUIDesignerTest, ANewDesignerShowsABlackBackgroundAndNoItems)
     EXPECT_EQ(designer->GetItemsList()->GetCount(), 0);
 }
 
+// A first opening shows the column and a wide canvas beside it; the window can be resized (the
+// desktop is given no maximum), the canvas takes what it gains, and the next opening comes back at
+// the size the window was left at (its state "CustomGUIDesigner").
+TEST_F(ZeCustomGUIDesignerTest, TheWindowOpensWithItsCanvasShownAndResizesAndKeepsItsSize)
+{
+    const ZeSize first{1270, 1000};
+    const ZeSize enlarged{1470, 1050};
+    const ZeSize none{0, 0};
+    designer->ShowWindow();
+    scope.system->Frame(designer.get());
+    EXPECT_EQ(designer->size, first);
+    ZeControl* canvas = designer->FindControl(ZeString("Canvas"));
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_GE(canvas->size.width, 500);
+    ZeSize minSize;
+    ZeSize maxSize;
+    scope.system->GetSizeLimits(designer.get(), minSize, maxSize);
+    EXPECT_EQ(maxSize, none) << "no maximum";
+    EXPECT_LT(minSize.width, 1270);
+    EXPECT_LT(minSize.height, 1000);
+
+    const int32_t canvasWidth = canvas->size.width;
+    designer->SetWindowRect(ZeRect{0, 0, 1469, 1049});
+    scope.system->Frame(designer.get());
+    EXPECT_EQ(designer->size, enlarged);
+    EXPECT_EQ(canvas->size.width, canvasWidth + 200);
+    designer->CloseWindow();
+    designer.reset();
+
+    designer = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), nullptr);
+    designer->ShowWindow();
+    scope.system->Frame(designer.get());
+    EXPECT_EQ(designer->size, enlarged);
+}
+
 TEST_F(ZeCustomGUIDesignerTest, NewItemsGoOnTopAndAloneSelected)
 {
     Fill({"Knob", "Text"});

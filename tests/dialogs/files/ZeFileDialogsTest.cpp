@@ -566,6 +566,33 @@ TEST(ZeFileDialogsTest, OkAsksBeforeOverwritingAndWantsAFile)
         ASSERT_EQ(boxes.seen.size(), 1u);
         EXPECT_EQ(boxes.seen[0], "You have to select a file.");
     }
+    boxes.seen.clear();
+    {
+        // A full path typed as the name names the file, whichever folder is shown: on the computer
+        // view, "~/" standing for the home folder, and over another folder.
+        const struct
+        {
+            const char* name;
+            const char* folder;
+            std::string typed;
+            std::string path;
+        } cases[] = {
+            {"home on the computer view", "", "~/x", scope.home.Path() + "/x.png"},
+            {"absolute on the computer view", "", tree.Path().ToUTF8() + "/./y.png", tree.Path().ToUTF8() + "/y.png"},
+            {"absolute over another folder", "/", scope.home.Path() + "/z", scope.home.Path() + "/z.png"},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ZeFileSelectorWindow w(nullptr, FileDialogsZ("Save"), true, FileDialogsZ("Save"), &png,
+                                   FileDialogsZ(c.folder), 62);
+            w.fileNameEdit->SetText(ZeString::FromUTF8(c.typed));
+            EXPECT_EQ(FileDialogsU(w.GetFullPath()), c.path);
+            w.OnOkClicked();
+            EXPECT_EQ(w.modalResult, 1);
+        }
+        EXPECT_TRUE(boxes.seen.empty());
+    }
 }
 
 TEST(ZeFileDialogsTest, StateRoundTripAndAStoredFilterIndexOutsideTheGroupsIsIgnored)

@@ -256,8 +256,10 @@ TEST(ZeMIDISettingsWindowTest, UpDownExchangeSettingsAndResetClears)
     b.Channel = 5;
     b.Interpolated = false;
     ZeMIDISettingsWindow window(rig.plugin, 1, false);
-    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "");
-    EXPECT_NE(window.GetRowText(0, 1).ToUTF8().find(" -> 1"), std::string::npos) << window.GetRowText(0, 1).ToUTF8();
+    // A row without a target names its source (the default: control change 1).
+    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "Global 001 Modulation wheel");
+    EXPECT_EQ(window.GetRowText(0, 1).ToUTF8().rfind("Synth 074 Cut-off -> 1", 0), 0u)
+        << window.GetRowText(0, 1).ToUTF8();
 
     window.MoveSelected(0, -1);
     EXPECT_EQ(a.Controller.GetIndex(), 74);
@@ -283,7 +285,7 @@ TEST(ZeMIDISettingsWindowTest, UpDownExchangeSettingsAndResetClears)
     window.GetControllerList()->SelectIndex(0, false);
     window.ResetSelected(0);
     EXPECT_TRUE(a.ParameterName.IsEmpty());
-    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "");
+    EXPECT_EQ(window.GetRowText(0, 0).ToUTF8(), "Global 001 Modulation wheel");
 }
 
 TEST(ZeMIDISettingsWindowTest, ControllersPagePicture)
@@ -426,13 +428,14 @@ TEST(ZeMIDISettingsWindowTest, ControllerPresetsStoreTheControllersAndLoadAsOneU
     window.presetObject.Store(saving);
 
     rig.set->GetController(1).Reset();
-    EXPECT_EQ(window.GetRowText(0, 1).ToUTF8(), "");
+    EXPECT_EQ(window.GetRowText(0, 1).ToUTF8().find(" -> "), std::string::npos);
     const int32_t undoBefore = rig.plugin->GetUndoHistory().GetCount();
     ZeStoreContext loading{0, &preset};
     window.presetObject.Store(loading);
     EXPECT_EQ(rig.set->GetController(1).Controller.GetIndex(), 74);
     EXPECT_EQ(rig.set->GetController(1).ParameterName, ZeString("1"));
-    EXPECT_NE(window.GetRowText(0, 1).ToUTF8(), "") << "the window shows the loaded controllers";
+    EXPECT_NE(window.GetRowText(0, 1).ToUTF8().find(" -> 1"), std::string::npos)
+        << "the window shows the loaded controllers";
     EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), undoBefore + 1);
 }
 

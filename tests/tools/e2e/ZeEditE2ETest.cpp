@@ -7,6 +7,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/app/e2e/ZeWindowManagerClose.h"
+#include "tests/audio/ZeTestALSAConfig.h"
 #include "tests/support/ZeE2ESupport.h"
 #include "tests/support/ZeTestInput.h"
 
@@ -58,6 +59,9 @@ struct EditRun
                 option.replace(at, 6, home.Path());
             words.push_back(option);
         }
+        // Silent, unless the test names the sound device.
+        if (std::find(words.begin(), words.end(), "--device") == words.end())
+            words.push_back("--no-sound");
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());
@@ -398,6 +402,31 @@ TEST(ZeEditE2E, GainTestMetersMoveWithTheTestSignal)
     EXPECT_EQ(run.Close(window), 0);
 }
 
+// Without --no-sound the editor plays through the sound device: here ALSA's "default" of a test
+// configuration, which writes what it plays to a file. While the window is open the plug-in's
+// output (the test signal through the gain at 0 dB) reaches the device.
+TEST(ZeEditE2E, GainTestPlaysThroughTheDefaultSoundDevice)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeTestTempFolder folder;
+    const ZeTestALSAConfig alsa(folder.Path());
+    EditRun run(0, {"--device", "default"});
+    const std::string window = run.WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(run.Close(window), 0);
+    std::ifstream in(alsa.PlayedPath(), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    // A second of stereo at 48 kHz at least, the first half second at -12 dBFS (8231 of 32767).
+    ASSERT_GE(samples.size(), static_cast<size_t>(2 * 48000));
+    int16_t peak = 0;
+    for (size_t i = 0; i < 2 * 24000; ++i)
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(samples[i])));
+    EXPECT_NEAR(peak, 8231, 40);
+}
+
 // The Settings caption button opens the plug-in settings window over the editor (its picture
 // compared with the stored one); a click on "Enable colorization" is written to "GPU.xml" at once,
 // and the settings window and the editor close as a window manager closes them.
@@ -549,6 +578,88 @@ bool WaitUntilGone(const std::string& window)
     return false;
 }
 } // namespace
+
+namespace
+{
+// The device plug-in's editor enlarged: the caption's "Edit" button and the device "Bright".
+constexpr int kEnlargedWidth = 900;
+constexpr int kEnlargedHeight = 700;
+constexpr int kEditButtonX = 544;
+constexpr int kEditButtonY = 15;
+// In the edit view the caption has no Maximize button: "Edit" lies further right.
+constexpr int kEditViewEditButtonX = 571;
+constexpr int kEnlargedBrightY = 537;
+
+/// The stored text of the attribute of the settings file's root, or "" without it.
+std::string StoredRootAttribute(const std::string& path, const char* name)
+{
+    ZeXMLElement tree;
+    tree.LoadFromFile(ZeString::FromUTF8(path));
+    return tree.GetAttributeString(ZeHashedString(ZeString::FromUTF8(name)), ZeString()).ToUTF8();
+}
+} // namespace
+
+// A plain click on "Edit" shows the edit view and the next one the Easy screen again; the user's
+// size of the Easy screen stays through a device switch and the edit view, and is saved as
+// "EditorSizeEasy".
+TEST(ZeEditE2E, DeviceTestEditButtonSwitchesTheViewsAndTheEasyScreenKeepsItsSize)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceTest", "--save", "{home}/sizes.zesettings"});
+    const std::string window = run.WaitForWindow("DeviceTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeE2EShell("xdotool windowsize " + window + " " + std::to_string(kEnlargedWidth) + " " +
+               std::to_string(kEnlargedHeight));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    ASSERT_EQ(box.GetWidth(), kEnlargedWidth);
+    const std::string easyPath = ZeE2EOutputPath("e2e-edit-devicetest-enlarged.png");
+    Shot(box).SavePNGFile(ZeString::FromUTF8(easyPath));
+    const auto expectEnlarged = [&](const char* when)
+    {
+        ZeRect now;
+        int status = 0;
+        ASSERT_NE(waitpid(run.pid, &status, WNOHANG), run.pid) << "the program ended " << when << " with " << status;
+        ASSERT_TRUE(ZeE2EWindowGeometry(window, now));
+        EXPECT_EQ(now.GetWidth(), kEnlargedWidth) << when;
+        EXPECT_EQ(now.GetHeight(), kEnlargedHeight) << when;
+    };
+    std::string error;
+    ASSERT_TRUE(
+        ZeTestInput("mousemove " + At(box, kDeviceX, kEnlargedBrightY) + " sleep 0.2 click 1 sleep 0.8", &error))
+        << error;
+    expectEnlarged("after picking the device Bright");
+    const std::string brightPath = ZeE2EOutputPath("e2e-edit-devicetest-bright-enlarged.png");
+    Shot(box).SavePNGFile(ZeString::FromUTF8(brightPath));
+
+    ASSERT_TRUE(
+        ZeTestInput("mousemove " + At(box, kEditButtonX, kEditButtonY) + " sleep 0.2 click 1 sleep 0.8", &error))
+        << error;
+    ZeRect editBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, editBox));
+    ZeBitmap edit = Shot(editBox);
+    edit.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-devicetest-edit-view.png")));
+    EXPECT_GT(ZeE2ECompareWithStored(edit, easyPath, "e2e-edit-devicetest-edit-vs-easy.png", kTolerance), 10000)
+        << "the click showed no other view";
+    // Then away from the caption, whose buttons light up under the pointer.
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(editBox, kEditViewEditButtonX, kEditButtonY) +
+                                " sleep 0.2 click 1 sleep 0.5 mousemove " + At(editBox, 450, 500) + " sleep 0.5",
+                            &error))
+        << error;
+    expectEnlarged("back on the Easy screen");
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), brightPath, "e2e-edit-devicetest-easy-again.png", kTolerance), 0)
+        << "the second click showed another view than the Easy screen of Bright";
+    EXPECT_EQ(run.Close(window), 0);
+    const std::string saved = run.Home() + "/sizes.zesettings";
+    EXPECT_EQ(StoredRootAttribute(saved, "EditorSizeEasy"),
+              std::to_string(kEnlargedWidth) + "," + std::to_string(kEnlargedHeight))
+        << FileText(saved);
+}
 
 // The editor of a plug-in with multiparameters shows their rows; the first one's menu button opens
 // its menu, its number button its settings window (the picture compared with the stored one),

@@ -80,6 +80,26 @@ ZeControl* DevicePanelFind(ZeControl* control, const std::string& id)
     return nullptr;
 }
 
+/// A click on the editor's EDIT caption button as the user makes it, with the keys held (the
+/// button's click is posted to the next frame tick, which runs the global queue).
+void ClickEditButton(DevicePanelScope& scope, ZeAudioPlugin* plugin, uint8_t keys)
+{
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
+    scope.system->Frame(window);
+    ZeControl* button = ZeAudioPluginEditor::Of(plugin)->m_editButton->panelButton;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->flags.visible);
+    // Past the pause in which pointer input is ignored after a window closed.
+    scope.system->clockMs += 1000;
+    scope.system->modifiers = keys;
+    scope.system->PostClick(button->window, ZePoint{button->windowPosition.x + button->size.width / 2,
+                                                    button->windowPosition.y + button->size.height / 2});
+    scope.system->ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    scope.system->modifiers = 0;
+    scope.system->Frame(window);
+}
+
 /// The ids of the panel's captioned group panels, the tab sets and their pages, in tree order, as
 /// one text: "Main Filter" or "[FX: Delay Reverb] ...".
 /// The first control of the class with the id, depth first.
@@ -354,14 +374,71 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     plugin->OnDeviceSelectorChanged(0);
     EXPECT_NEAR(plugin->GetMultiParameter(0)->GetValue(), 0.9, 1e-12) << "the first device's value was kept";
 
-    // The edit button's binding toggles edit mode; its click shows the edit view.
-    plugin->m_deviceEditMode = true;
-    ZeAudioPluginEditor::Of(plugin)->OnEditButton();
+    // A click on the edit button switches edit mode and shows the edit view; the next one the Easy screen.
+    ClickEditButton(scope, plugin, 0);
+    EXPECT_TRUE(plugin->m_deviceEditMode);
     EXPECT_FALSE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
     EXPECT_TRUE(plugin->m_editViewShown);
-    plugin->m_deviceEditMode = false;
-    ZeAudioPluginEditor::Of(plugin)->OnEditButton();
+    ClickEditButton(scope, plugin, 0);
+    EXPECT_FALSE(plugin->m_deviceEditMode);
     EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
+    plugin->DestroyPluginWindow();
+}
+
+// The user's size of each view stays through device switches, reloads and the edit button: the
+// Easy screen's in "EditorSizeEasy", the edit view's in "EditorSize", both saved with the settings.
+TEST(ZeDevicePanelTest, EachViewKeepsTheUsersSizeThroughDeviceChangesAndTheEditButton)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin)->GetPluginWindow();
+    scope.system->Frame(window);
+    const ZeSize minimal = window->size;
+    const ZeSize easy{minimal.width + 344, minimal.height + 424};
+    window->SetSize(easy);
+    scope.system->Frame(window);
+    ASSERT_EQ(window->size, easy);
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"another device", [&] { plugin->OnDeviceSelectorChanged(1); }},
+        {"the first again", [&] { plugin->OnDeviceSelectorChanged(0); }},
+        {"reload", [&] { plugin->ReloadDevice(); }},
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        scope.system->Frame(window);
+        EXPECT_EQ(window->size, easy);
+    }
+    // The edit view, never sized by the user, keeps the window's size; given another, it has its
+    // own: back on the Easy screen, the Easy screen's size returns, and then the edit view's.
+    ClickEditButton(scope, plugin, 0);
+    ASSERT_TRUE(plugin->m_editViewShown);
+    EXPECT_EQ(window->size, easy);
+    const ZeSize edit{window->size.width + 100, window->size.height + 50};
+    window->SetSize(edit);
+    scope.system->Frame(window);
+    ClickEditButton(scope, plugin, 0);
+    ASSERT_FALSE(plugin->m_editViewShown);
+    EXPECT_EQ(window->size, easy);
+    ClickEditButton(scope, plugin, 0);
+    EXPECT_EQ(window->size, edit);
+    ClickEditButton(scope, plugin, 0);
+
+    ZeXMLElement saved(ZeString("Settings"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &saved};
+    plugin->Store(saving);
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString(ZeString("EditorSizeEasy")), ZeString()).ToUTF8(),
+              std::to_string(easy.width) + "," + std::to_string(easy.height));
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString(ZeString("EditorSize")), ZeString()).ToUTF8(),
+              std::to_string(edit.width) + "," + std::to_string(edit.height));
     plugin->DestroyPluginWindow();
 }
 
@@ -1493,13 +1570,11 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     ZeControl* panel = ZeAudioPluginEditor::Of(plugin)->m_deviceEditors;
     ASSERT_NE(panel, nullptr);
     ZeControl* home = panel->parent;
-    // The button's binding sets edit mode before its click.
+    // The user's click: the button's binding switches edit mode before its click handler runs.
     const auto ctrlClick = [&](bool ctrl, bool editMode)
     {
-        scope.system->modifiers = ctrl ? kModifierControl : 0;
-        plugin->m_deviceEditMode = editMode;
-        ZeAudioPluginEditor::Of(plugin)->OnEditButton();
-        scope.system->modifiers = 0;
+        ClickEditButton(scope, plugin, ctrl ? kModifierControl : 0);
+        EXPECT_EQ(plugin->m_deviceEditMode, editMode);
     };
     EXPECT_EQ(plugin->GetDevicePresetManager().GetWindowTitle().ToUTF8(), "Device presets") << "an effect's devices";
     ctrlClick(true, true);
@@ -1523,7 +1598,7 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     EXPECT_EQ(panel->parent, home);
     EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
 
-    ctrlClick(true, false);
+    ctrlClick(true, true);
     EXPECT_TRUE(plugin->m_editViewShown) << "Ctrl shows the edit view in the editor";
     ASSERT_NE(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
     plugin->DestroyPluginWindow();
