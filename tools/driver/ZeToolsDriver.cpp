@@ -26,7 +26,8 @@
 namespace
 {
 constexpr char kUsage[] =
-    "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
+    "usage: --list-plugins\n"
+    "       edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
     "            [--toolbar open|collapsed] [--meters standard] [--modulators <count>] [--midi <inbox file>]\n"
     "            [--input <audio file>] [--device <name> | --no-sound]\n"
     "       edit --list-devices\n"
@@ -271,6 +272,8 @@ int32_t ZeToolsDriver::Main()
     // Without arguments the module holds the executable's path alone.
     if (arguments.size() == 1 && arguments[0] == GetExecutablePath().ToUTF8())
         arguments.clear();
+    if (!arguments.empty() && arguments[0] == "--list-plugins")
+        return RunListPlugins(arguments);
     if (!arguments.empty() && arguments[0] == "render-test")
         return RunRenderTest(arguments);
     if (!arguments.empty() && arguments[0] == "render-tests")
@@ -307,6 +310,19 @@ int32_t ZeToolsDriver::Main()
     ZeAudioPluginEditor::s_editorModule = nullptr;
     CloseZeWindows();
     return 1;
+}
+
+int32_t ZeToolsDriver::RunListPlugins(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+    {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    for (int32_t i = 0; i < m_registry.GetCount(); ++i)
+        std::printf("%s\n", m_registry.GetName(i).ToUTF8().c_str());
+    std::fflush(stdout);
+    return 0;
 }
 
 int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)

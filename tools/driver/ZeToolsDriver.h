@@ -17,6 +17,10 @@ class ZePluginFactoryRegistry;
 /// The module of the developer tools' command-line program. The program hands it the plug-ins it
 /// knows (a factory registry) and the host adapter the plug-ins run in, then runs it as its module:
 ///
+///     --list-plugins
+///
+/// prints the names of the registered plug-ins, one a line in registration order, and ends with 0.
+///
 ///     edit --plugin <name> [--load <settings file>] [--save <settings file>] [--input <audio file>]
 ///          [--device <name> | --no-sound]
 ///     edit --list-devices
@@ -99,6 +103,7 @@ public:
                               std::string& error);
 
 private:
+    int32_t RunListPlugins(const std::vector<std::string>& arguments);
     int32_t RunEdit(const std::vector<std::string>& arguments);
     int32_t RunRenderTest(const std::vector<std::string>& arguments);
     int32_t RunRenderTests(const std::vector<std::string>& arguments);

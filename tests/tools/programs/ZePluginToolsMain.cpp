@@ -7,6 +7,7 @@
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/plugin/ZeExamplePlugin.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tools/driver/ZeToolsDriver.h"
 #include "tools/driver/ZeToolsDriverMain.h"
@@ -23,6 +24,8 @@ ZePluginFactoryRegistry& TestFamily()
     {
         RegisterTestPlugins(registry);
         RegisterHostingTestPlugins(registry);
+        // The README's worked example.
+        RegisterExamplePlugins(registry);
         // The editor's developer "Test" window runs the render tests over this family.
         ZePluginRenderTest::InstallDeveloperTools(&registry);
         // The editor's "WAV", "WAV+" and "IR" buttons and the settings window's "CPU benchmark".
