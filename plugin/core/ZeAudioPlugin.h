@@ -1000,6 +1000,15 @@ public:
     /// damaged file or a name that leaves the folder shows its error in the error box and changes
     /// nothing (false).
     bool LoadDevice(const ZeString& name, bool withUndo);
+    /// Device-folder mode: the current settings as a device's content (root "ActivePreset", the
+    /// plug-in's own device state left out), the multiparameters at their defaults first, as every
+    /// saved device keeps them.
+    void MakeDeviceContent(ZeXMLElement& content);
+    /// Device-folder mode: writes the current settings back as the device file of that name (relative
+    /// to the device folder) with the current device's information and category record, asking
+    /// nothing; the name becomes the current device's. Throws the categorizer's failures, and the
+    /// confinement error for a name that leaves the folder, before anything is written.
+    void SaveDevice(const ZeString& name);
     /// Forgets the current device's name, information and category record (for making a new
     /// device), rescans the device folder; the settings stay.
     void ResetDeviceInfo();

@@ -621,6 +621,30 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     return loaded;
 }
 
+void ZeAudioPlugin::MakeDeviceContent(ZeXMLElement& content)
+{
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->ResetItemsToDefaults();
+    content.SetName(ZeString("ActivePreset"));
+    {
+        ZeStoreContext context{ZeStoreContext::kSaving, &content};
+        Store(context);
+    }
+    // The plug-in's own device state is not part of a device.
+    content.RemoveSubItems(ZeString("ActivePreset"));
+}
+
+void ZeAudioPlugin::SaveDevice(const ZeString& name)
+{
+    if (name.IsEmpty() || !DevicesNameStaysInside(name))
+        DevicesThrowOutside(name);
+    ZeDeviceBrowserState& browser = GetDeviceBrowserState();
+    ZeXMLElement content;
+    MakeDeviceContent(content);
+    browser.categorizer.StoreItem(name, browser.device.categories, browser.info, content);
+    m_currentDeviceName = name;
+}
+
 void ZeAudioPlugin::ResetDeviceInfo()
 {
     m_currentDeviceName = ZeString();
