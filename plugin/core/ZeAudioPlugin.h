@@ -776,6 +776,8 @@ public:
     // ---- names and chain ----
     const ZeString& GetName() const noexcept { return m_pluginName; }
     void SetName(const ZeString& name) { m_pluginName = name; }
+    /// True when the plug-in's name is the text, character for character.
+    bool HasName(const ZeString& text) const noexcept { return m_pluginName == text; }
     bool IsInChainNamed(const ZeString& name) const;
     ZeString GetChainName() const;
     ZeAudioPlugin* GetParent() const noexcept { return m_parent; }

@@ -94,12 +94,7 @@ void DevicesSelectorFromView(ZeBrowserViewState& view)
 
 bool DevicesIsNumber(const ZeString& text)
 {
-    if (text.IsEmpty())
-        return false;
-    for (int32_t i = 0; i < text.Length(); ++i)
-        if (!((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'-'))
-            return false;
-    return true;
+    return !text.IsEmpty() && text.IsIntegerText();
 }
 } // namespace
 
