@@ -1,4 +1,5 @@
-// ZeToolsDriver: the "resave-presets", "fix-devices" and "match" commands, which need no display.
+// ZeToolsDriver: the "resave-presets", "fix-devices", "auto-gain", "mapping-report", "match" and "screenshots"
+// commands.
 #include "tools/driver/ZeToolsDriver.h"
 
 #include "controls/ZeStandardControls.h"
@@ -71,6 +72,8 @@ int32_t Usage()
     std::fputs(
         "usage: resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
         "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
+        "       auto-gain --plugin <name> [--devices]\n"
+        "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
         "file>]\n",
@@ -138,6 +141,68 @@ int32_t ZeToolsDriver::RunFixDevices(const std::vector<std::string>& arguments)
             ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
             PrintLines(ZeString("OK ").Append(ZePluginMaintenance::GetFixLogPath()));
         }
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        return Failed(failure);
+    }
+}
+
+int32_t ZeToolsDriver::RunAutoGain(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin"}, {"--devices"}, options) || options["--plugin"].empty())
+        return Usage();
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
+        host->SetSampleRate(kSampleRate);
+        if (options["--devices"].empty())
+        {
+            const int32_t saved = ZePluginMaintenance::AutoGainPresets(*plugin);
+            PrintLines(ZeString("OK ").Append(ZeString::FromInteger(saved)).Append(ZeString(" presets")));
+            return 0;
+        }
+        if (!plugin->HasDevices())
+            throw ZeException(ZeString(), ZeString("This plugin doesn't have devices."));
+        // A device whose presets fail is named with its message; the other devices are done.
+        const ZeString failures = ZePluginMaintenance::AutoGainDevices(*plugin);
+        if (!failures.IsEmpty())
+        {
+            PrintLines(ZeString("EXCEPTION: ").Append(failures));
+            return 1;
+        }
+        PrintLines(
+            ZeString("OK ").Append(ZeString::FromInteger(plugin->GetDeviceCount())).Append(ZeString(" devices")));
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        return Failed(failure);
+    }
+}
+
+int32_t ZeToolsDriver::RunMappingReport(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin", "--settings"}, {"--fix"}, options) || options["--plugin"].empty())
+        return Usage();
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host =
+            MakeToolPlugin(options["--plugin"], options["--settings"], plugin);
+        ZeString lines("OK\n");
+        if (!options["--fix"].empty())
+            ZePluginMaintenance::FixAssignables(*plugin, &lines);
+        // What the settings panel's "Map" button shows in "All current mappings".
+        ZeString report;
+        ZeString duplicities;
+        ZeString warnings;
+        plugin->BuildMappingReport(report, duplicities, warnings);
+        PrintLines(lines.Append(warnings).Append(duplicities).Append(report));
         return 0;
     }
     catch (const ZeException& failure)
