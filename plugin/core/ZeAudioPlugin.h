@@ -1473,6 +1473,9 @@ public:
     /// without force takes the live AGC's factor; an instrument is measured offline; an effect runs
     /// four seconds of the host's signal through the live AGC behind a processing dialog.
     void ComputeOptimalOutputGain(bool force);
+    /// ComputeOptimalOutputGain without force on the outermost plug-in when it is an instrument (has
+    /// no input bus); an effect is left as it is.
+    void AutoGainIfInstrument();
     /// What the editor shows while ComputeOptimalOutputGain measures: the wait cursor while the
     /// object lives and, for an effect's live measurement, a progress dialog over the editor window
     /// (ShowProgress with its text and step count, Step after each step). GUI thread.
