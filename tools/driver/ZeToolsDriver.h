@@ -75,6 +75,12 @@ class ZePluginFactoryRegistry;
 /// writes its documentation page with its pictures, in the documentation mode --doc when given,
 /// else in the "Doc" of the global settings), printing where they went.
 ///
+///     screenshots --all [--list <screenshots.xml>] [--all-styles] [--double] [--document]
+///
+/// does the same for every registered plug-in that has an entry in the list ("Screenshots all
+/// plugins", "Documentation all plugins"), printing one result line per registered plug-in; exit 1
+/// when one failed.
+///
 /// Exit codes of "edit": 0 done, 2 a command line it does not understand (the usage goes to standard error),
 /// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the
 /// registry is borrowed and must outlive the module; the adapters the factory makes are owned by
