@@ -255,6 +255,13 @@ void ZeAudioPlugin::MeasureEffectGain()
 std::function<std::unique_ptr<ZeAudioPlugin::AutoGainDisplay>(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_autoGainDisplay;
 std::function<bool()> ZeAudioPlugin::s_testFeaturesEnabled;
 
+void ZeAudioPlugin::AutoGainIfInstrument()
+{
+    ZeAudioPlugin& outermost = GetRoot();
+    if (outermost.GetInputBusCount() == 0)
+        outermost.ComputeOptimalOutputGain(false);
+}
+
 void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
 {
     if (IsBypassed())

@@ -269,10 +269,7 @@ void ZeValueModeExpression::Parse()
             {
                 const ZeString option = inner.Mid(semicolon + 1, inner.Length());
                 inner.Truncate(semicolon);
-                bool numeric = true;
-                for (int32_t i = 0; i < option.Length(); ++i)
-                    numeric = numeric && (IsDigit(option[i]) || option[i] == u'-');
-                if (numeric)
+                if (option.IsIntegerText())
                 {
                     int32_t i = 0;
                     const bool negative = i < option.Length() && option[i] == u'-';

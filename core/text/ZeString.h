@@ -271,6 +271,9 @@ public:
     static ZeStringT FromUInt64Hex(uint64_t value);
     /// True when this dotted version is greater than other (parts compared as numbers).
     bool IsVersionGreater(const ZeStringT& other) const;
+    /// True when every character passes the edit box's "int" filter ("0" to "9" and "-"); an
+    /// empty text is true.
+    bool IsIntegerText() const noexcept;
     // ---- end of editing, searching, export and numbers ------------------------------------------
 
     /// A new heap block for length characters (size rule: 2 x length + 10 rounded up to a power of

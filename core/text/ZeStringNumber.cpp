@@ -3,6 +3,7 @@
 #include "core/ZeException.h"
 #include "core/text/ZeString.h"
 #include "core/text/ZeStringNumber_Internal.h"
+#include "core/text/search/ZeCharacterFilter.h"
 #include "platform/ZeProcess.h"
 
 #include <bit>
@@ -721,6 +722,16 @@ template <int N> bool ZeStringT<N>::IsVersionGreater(const ZeStringT& other) con
     return result > 0;
 }
 
+template <int N> bool ZeStringT<N>::IsIntegerText() const noexcept
+{
+    const ZeCharacterFilter& filter = ZeCharacterFilter::Integer();
+    const ZeTextRef text = Ref();
+    for (int32_t i = 0; i < text.length; ++i)
+        if (!filter.IsAllowed(text.At(i)))
+            return false;
+    return true;
+}
+
 int32_t HexDigitValue(char16_t c)
 {
     if (c >= '0' && c <= '9')
@@ -747,7 +758,8 @@ ZeString GetErrnoText()
     template ZeStringT<N> ZeStringT<N>::FromUnsigned(uint64_t, int8_t, int8_t, char16_t);                              \
     template ZeStringT<N> ZeStringT<N>::FromUInt64Hex(uint64_t);                                                       \
     template ZeStringT<N> ZeStringT<N>::FromDouble(double, int8_t);                                                    \
-    template bool ZeStringT<N>::IsVersionGreater(const ZeStringT<N>&) const;
+    template bool ZeStringT<N>::IsVersionGreater(const ZeStringT<N>&) const;                                           \
+    template bool ZeStringT<N>::IsIntegerText() const noexcept;
 
 ZE_INSTANTIATE_STRING_NUMBER(60)
 ZE_INSTANTIATE_STRING_NUMBER(24)

@@ -85,13 +85,7 @@ int8_t ZeGUIDefinition::WriteOpacity(double depth) noexcept
 
 bool ZeGUIDefinition::IsNumericTarget(const ZeString& target) noexcept
 {
-    for (int32_t i = 0; i < target.Length(); ++i)
-    {
-        const char16_t c = target[i];
-        if ((c < u'0' || c > u'9') && c != u'-')
-            return false;
-    }
-    return true;
+    return target.IsIntegerText();
 }
 
 ZeGUIControlKind ZeGUIDefinition::ClassifyControl(const ZeString& type, const ZeString& target)

@@ -4,6 +4,7 @@
 #include "io/xml/ZeXMLElement.h"
 
 #include <memory>
+#include <vector>
 
 namespace ZeStoreContextListsDetail
 {
@@ -95,17 +96,67 @@ template <class Record> void ZeStoreContext::StorePointRecords(ZeArray<Record*>&
     }
 }
 
-template <class Link, class Plugin>
-void ZeStoreContext::StoreParameterLinks(ZeArray<Link*>& list, const ZeString& name, bool clear, Plugin* plugin)
+namespace ZeStoreContextListsDetail
 {
+/// The two owning list forms of StoreParameterLinks.
+template <class List> struct OwnedList;
+template <class Item> struct OwnedList<ZeArray<Item*>>
+{
+    using Type = Item;
+    static int32_t Count(const ZeArray<Item*>& list) noexcept { return list.Count(); }
+    static Item& At(ZeArray<Item*>& list, int32_t i) noexcept { return *list[i]; }
+    static void Clear(ZeArray<Item*>& list) { list.DeleteAll(); }
+    static void Append(ZeArray<Item*>& list, std::unique_ptr<Item> item)
+    {
+        list.Add(item.get());
+        item.release();
+    }
+};
+template <class Item> struct OwnedList<std::vector<std::unique_ptr<Item>>>
+{
+    using Type = Item;
+    static int32_t Count(const std::vector<std::unique_ptr<Item>>& list) noexcept
+    {
+        return static_cast<int32_t>(list.size());
+    }
+    static Item& At(std::vector<std::unique_ptr<Item>>& list, int32_t i) noexcept
+    {
+        return *list[static_cast<size_t>(i)];
+    }
+    static void Clear(std::vector<std::unique_ptr<Item>>& list) { list.clear(); }
+    static void Append(std::vector<std::unique_ptr<Item>>& list, std::unique_ptr<Item> item)
+    {
+        list.push_back(std::move(item));
+    }
+};
+} // namespace ZeStoreContextListsDetail
+
+template <class List, class Plugin>
+void ZeStoreContext::StoreParameterLinks(List& list, const ZeString& name, bool clear, Plugin* plugin)
+{
+    using Owned = ZeStoreContextListsDetail::OwnedList<List>;
+    using Link = typename Owned::Type;
     if (IsSaving())
     {
         if (element)
-            ZeStoreContextListsDetail::SaveEach(*this, list, name);
+            for (int32_t i = 0; i < Owned::Count(list); ++i)
+            {
+                ZeStoreContext child{flags & 3u, element->AddSubItem(name)};
+                Owned::At(list, i).Store(child);
+            }
         return;
     }
     if (clear)
-        list.DeleteAll();
-    if (element)
-        ZeStoreContextListsDetail::LoadEach(*this, list, name, [plugin] { return std::make_unique<Link>(plugin); });
+        Owned::Clear(list);
+    if (!element)
+        return;
+    ZeXMLSubItemIterator items;
+    items.Start(*element, name);
+    while (items.Next())
+    {
+        auto link = std::make_unique<Link>(plugin);
+        ZeStoreContext child{flags & 3u, items.GetCurrent()};
+        link->Store(child);
+        Owned::Append(list, std::move(link));
+    }
 }

@@ -811,7 +811,8 @@ struct ZeStoreContext
     /// one sub-item per link (when the context has an element) and stores the link into it; loading
     /// (after deleting the links when clear) creates a Link for plugin per sub-item, stores it from
     /// the sub-item and appends it. A link that fails to load is freed; the links appended before it
-    /// stay. Nothing beyond the link's own Store is written (no value backup).
-    template <class Link, class Plugin>
-    void StoreParameterLinks(ZeArray<Link*>& list, const ZeString& name, bool clear, Plugin* plugin);
+    /// stay. Nothing beyond the link's own Store is written (no value backup). The list is a
+    /// ZeArray<Link*> or a std::vector<std::unique_ptr<Link>>, owning its links either way.
+    template <class List, class Plugin>
+    void StoreParameterLinks(List& list, const ZeString& name, bool clear, Plugin* plugin);
 };

@@ -163,25 +163,8 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         auto* number = new ZeButton(parent, ZeString::FromInteger(i), ZeContentPtr(ZeString::FromInteger(i), 24));
         number->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameterButton")));
         number->minimalClientSize = ZeSize{240, 26};
-        number->clickEvent.AddHandler(&plugin,
-                                      [multi](ZeControlEventArgs&)
-                                      {
-                                          // The button toggles the settings window; while the
-                                          // multiparameter learns it ends the learning instead, and
-                                          // while editing is blocked it does nothing (Open's rules).
-                                          ZeMultiParameterEditor* open = ZeMultiParameterEditor::Find(multi);
-                                          if (open != nullptr && !multi->IsLearning() &&
-                                              !multi->GetPlugin()->m_editingBlocked)
-                                          {
-                                              open->HideWindow();
-                                              open->CloseWindow();
-                                              delete open;
-                                          }
-                                          else
-                                          {
-                                              ZeMultiParameterEditor::Open(*multi, -1);
-                                          }
-                                      });
+        number->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&)
+                                      { ZeMultiParameterEditor::ToggleSettingsEditor(*multi, true, -1); });
         (new ZeSideLayout(parent, 2))->AddControl(number);
         row.number = number;
 

@@ -171,6 +171,17 @@ ZeMultiParameterEditor* ZeMultiParameterEditor::Open(ZeMultiParameter& multi, in
     return editor;
 }
 
+ZeMultiParameterEditor* ZeMultiParameterEditor::ToggleSettingsEditor(ZeMultiParameter& multi, bool toggle, int32_t link)
+{
+    ZeMultiParameterEditor* open = Find(&multi);
+    if (!toggle || open == nullptr || multi.IsLearning() || multi.GetPlugin()->m_editingBlocked)
+        return Open(multi, link);
+    open->HideWindow();
+    open->CloseWindow();
+    delete open;
+    return nullptr;
+}
+
 void ZeMultiParameterEditor::CloseAll(const ZeAudioPlugin* plugin)
 {
     std::vector<ZeMultiParameterEditor*> closing;

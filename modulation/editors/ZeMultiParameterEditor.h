@@ -47,6 +47,9 @@ public:
     /// while the multiparameter is learning, the learning stops instead and null is answered, and
     /// while the plug-in blocks editing nothing opens (null).
     static ZeMultiParameterEditor* Open(ZeMultiParameter& multi, int32_t link);
+    /// The multiparameter's button: with toggle an open window closes (null), else Open with link;
+    /// while the multiparameter learns or editing is blocked, Open's rules hold.
+    static ZeMultiParameterEditor* ToggleSettingsEditor(ZeMultiParameter& multi, bool toggle, int32_t link);
     static ZeMultiParameterEditor* Find(const ZeMultiParameter* multi) noexcept;
     /// Closes and deletes every settings window of the plug-in's multiparameters.
     static void CloseAll(const ZeAudioPlugin* plugin);

@@ -254,7 +254,7 @@ double MapControllerValue(double x, double value, double maxValue, double range,
 
 } // namespace
 
-double ZeMIDIController::MapValue(double x) const noexcept
+double ZeMIDIController::GetTargetValue(double x) const noexcept
 {
     return MapControllerValue(x, Value.GetValue(), MaxValue.GetValue(), Range.GetValue(), FullRange, Invert.IsOn());
 }

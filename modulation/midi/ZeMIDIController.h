@@ -49,7 +49,7 @@ public:
     /// maxValue (clamped).
     void Assign(int32_t source, const ZeString& parameterName, double value, double maxValue);
     /// The target's normalised value for a source value x in 0..1 (range mode, inversion).
-    double MapValue(double x) const noexcept;
+    double GetTargetValue(double x) const noexcept;
     /// The source id the controller reacts to: its Controller, or a main controller's entry.
     int32_t GetEffectiveSource(const int32_t (&mainSources)[16]) const noexcept;
     void Store(ZeStoreContext& context);
@@ -109,7 +109,7 @@ struct ZeMIDIControllerMapping
 
     /// The controller's settings as they stand.
     static ZeMIDIControllerMapping From(ZeMIDIController& controller) noexcept;
-    /// ZeMIDIController::MapValue and GetEffectiveSource on the copy.
+    /// ZeMIDIController::GetTargetValue and GetEffectiveSource on the copy.
     double MapValue(double x) const noexcept;
     int32_t GetEffectiveSource(const int32_t (&mainSources)[16]) const noexcept
     {

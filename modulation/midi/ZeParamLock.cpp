@@ -2,6 +2,7 @@
 #include "modulation/midi/ZeParamLock.h"
 
 #include "core/ZeException.h"
+#include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -138,6 +139,23 @@ void ZeParamLock::Store(ZeStoreContext& context)
         return;
     ResolveLinkTargets();
     EndLearning();
+}
+
+void ZeParamLock::StoreLinks(ZeStoreContext& context)
+{
+    const ZeString name("Parameter");
+    if (context.IsSaving())
+    {
+        context.StoreParameterLinks(GetLinks(), name, false, GetLinkPlugin());
+        return;
+    }
+    Links loaded;
+    context.StoreParameterLinks(loaded, name, true, GetLinkPlugin());
+    {
+        ZeLockGuard guard(GetLock(), true, 1);
+        GetLinks().swap(loaded);
+    }
+    AttachLinks();
 }
 
 ZePresetManager& ZeParamLock::GetPresets()

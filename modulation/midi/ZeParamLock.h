@@ -47,6 +47,10 @@ public:
     /// again by name, a gone one kept with its name, locking nothing) and ends learning. Given the
     /// root of a preset tree, only finds the targets again.
     void Store(ZeStoreContext& context) override;
+    /// The links as "Parameter" sub-items holding each link's own fields (no value backup: the lock
+    /// keeps none). Loading reads every link before the list changes, so a damaged one leaves the
+    /// old links; the new list then replaces them under the lock and the links are attached.
+    void StoreLinks(ZeStoreContext& context);
     /// The plug-in's periodic update (GUI thread): learns the moves reported since.
     void ProcessIdle() override { ProcessLearnRequests(); }
     /// Finds every link's target again by its name; a name that is gone leaves the link at no target.

@@ -776,6 +776,8 @@ public:
     // ---- names and chain ----
     const ZeString& GetName() const noexcept { return m_pluginName; }
     void SetName(const ZeString& name) { m_pluginName = name; }
+    /// True when the plug-in's name is the text, character for character.
+    bool HasName(const ZeString& text) const noexcept { return m_pluginName == text; }
     bool IsInChainNamed(const ZeString& name) const;
     ZeString GetChainName() const;
     ZeAudioPlugin* GetParent() const noexcept { return m_parent; }
@@ -1000,6 +1002,15 @@ public:
     /// damaged file or a name that leaves the folder shows its error in the error box and changes
     /// nothing (false).
     bool LoadDevice(const ZeString& name, bool withUndo);
+    /// Device-folder mode: the current settings as a device's content (root "ActivePreset", the
+    /// plug-in's own device state left out), the multiparameters at their defaults first, as every
+    /// saved device keeps them.
+    void MakeDeviceContent(ZeXMLElement& content);
+    /// Device-folder mode: writes the current settings back as the device file of that name (relative
+    /// to the device folder) with the current device's information and category record, asking
+    /// nothing; the name becomes the current device's. Throws the categorizer's failures, and the
+    /// confinement error for a name that leaves the folder, before anything is written.
+    void SaveDevice(const ZeString& name);
     /// Forgets the current device's name, information and category record (for making a new
     /// device), rescans the device folder; the settings stay.
     void ResetDeviceInfo();
@@ -1487,6 +1498,9 @@ public:
     /// without force takes the live AGC's factor; an instrument is measured offline; an effect runs
     /// four seconds of the host's signal through the live AGC behind a processing dialog.
     void ComputeOptimalOutputGain(bool force);
+    /// ComputeOptimalOutputGain without force on the outermost plug-in when it is an instrument (has
+    /// no input bus); an effect is left as it is.
+    void AutoGainIfInstrument();
     /// What the editor shows while ComputeOptimalOutputGain measures: the wait cursor while the
     /// object lives and, for an effect's live measurement, a progress dialog over the editor window
     /// (ShowProgress with its text and step count, Step after each step). GUI thread.

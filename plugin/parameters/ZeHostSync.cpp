@@ -238,8 +238,7 @@ void ZeHostSync::SetParameterOptions(bool hidden, bool stored, bool automatable,
     if (!prefix.IsEmpty())
     {
         // The short name (the stored id) stays; only the shown name gains the group in front.
-        const ZeString shortName = Header.GetShortName().IsEmpty() ? Header.GetNameText() : Header.GetShortName();
-        Header.SetNames(Join(Join(prefix, Text(" - ")), Header.GetNameText()), shortName);
+        Header.PrefixName(prefix);
     }
 }
 

@@ -404,6 +404,25 @@ void ZeValueParameter::SetNames(const ZeString& name, const ZeString& shortName)
     m_listNameStamp = NewListNameStamp();
 }
 
+void ZeValueParameter::PrefixName(const ZeString& group)
+{
+    const ZeString shortName = m_shortName.IsEmpty() ? m_name : m_shortName;
+    if (group.IsEmpty())
+    {
+        SetNames(ZeString(m_name), shortName);
+        return;
+    }
+    ZeString name(group);
+    if (!m_name.IsEmpty())
+    {
+        const int32_t n = group.Length();
+        if (!(n >= 2 && group[n - 2] == u'-' && group[n - 1] == u' '))
+            name.Append(ZeString(" - "));
+        name.Append(m_name);
+    }
+    SetNames(name, shortName);
+}
+
 void ZeValueParameter::SetupRange(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
                                   const ZeString& help, double minimum, double maximum, double defaultValue)
 {

@@ -447,6 +447,10 @@ public:
     const ZeString& GetNameText() const noexcept { return m_name; }
     const ZeString& GetShortName() const noexcept { return m_shortName; }
     void SetNames(const ZeString& name, const ZeString& shortName);
+    /// Puts the group text in front of the name (group + " - " + name, no second separator after a
+    /// group ending in "- "; the name alone without a group); a parameter without a short name
+    /// keeps its old name as its short name first.
+    void PrefixName(const ZeString& group);
     /// Forgets the controls (not owned).
     virtual void DetachControls();
     /// Shows the enabled and visible bits on the controls; false without a main control.

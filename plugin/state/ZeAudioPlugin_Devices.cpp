@@ -94,12 +94,7 @@ void DevicesSelectorFromView(ZeBrowserViewState& view)
 
 bool DevicesIsNumber(const ZeString& text)
 {
-    if (text.IsEmpty())
-        return false;
-    for (int32_t i = 0; i < text.Length(); ++i)
-        if (!((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'-'))
-            return false;
-    return true;
+    return !text.IsEmpty() && text.IsIntegerText();
 }
 } // namespace
 
@@ -621,6 +616,30 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     EnsureEditor().ActualiseDevicePanel(false);
     ZeAudioPluginInterface::SendAllAutomation(*this, false);
     return loaded;
+}
+
+void ZeAudioPlugin::MakeDeviceContent(ZeXMLElement& content)
+{
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->ResetItemsToDefaults();
+    content.SetName(ZeString("ActivePreset"));
+    {
+        ZeStoreContext context{ZeStoreContext::kSaving, &content};
+        Store(context);
+    }
+    // The plug-in's own device state is not part of a device.
+    content.RemoveSubItems(ZeString("ActivePreset"));
+}
+
+void ZeAudioPlugin::SaveDevice(const ZeString& name)
+{
+    if (name.IsEmpty() || !DevicesNameStaysInside(name))
+        DevicesThrowOutside(name);
+    ZeDeviceBrowserState& browser = GetDeviceBrowserState();
+    ZeXMLElement content;
+    MakeDeviceContent(content);
+    browser.categorizer.StoreItem(name, browser.device.categories, browser.info, content);
+    m_currentDeviceName = name;
 }
 
 void ZeAudioPlugin::ResetDeviceInfo()

@@ -114,6 +114,20 @@ TEST(ZeAutoGain, TheInstrumentMeasurementBringsItsNotesToOneLevel)
     EXPECT_DOUBLE_EQ(silent->outputGain.GetValue(), 0.0);
 }
 
+// Only an instrument is auto-gained: an effect keeps its output gain.
+TEST(ZeAutoGain, AutoGainIfInstrumentMeasuresAnInstrumentAndLeavesAnEffect)
+{
+    auto instrument = MakeAutoGained<AutoGainSineInstrument>(0.05);
+    instrument->AutoGainIfInstrument();
+    EXPECT_GT(instrument->outputGain.GetValue(), 3.0);
+
+    auto effect = MakeAutoGained<ZeGainTestPlugin>();
+    effect->gain.SetFlag(ZeParameterFlag::OutputGain, true);
+    effect->gain.SetValue(-12.0);
+    effect->AutoGainIfInstrument();
+    EXPECT_DOUBLE_EQ(effect->gain.GetValue(), -12.0);
+}
+
 TEST(ZeAutoGain, ABypassedPluginIsLeftAndAGCOnTakesTheLiveFactorAtOnce)
 {
     auto plugin = MakeAutoGained<ZeGainTestPlugin>();

@@ -884,3 +884,44 @@ TEST(ZeParameterTest, TheSquareRootValueTransform)
         EXPECT_DOUBLE_EQ(ZeValueParameter::SqrtTransform(c[0]), c[1]) << c[0];
     EXPECT_TRUE(std::isnan(ZeValueParameter::SqrtTransform(-1.0)));
 }
+
+// A group text in front of a parameter's name: the old name becomes the short name only where
+// there was none, and a group that already ends in "- " gets no second dash.
+TEST(ZeParameterTest, PrefixNamePutsTheGroupInFrontAndKeepsAShortName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shortName;
+        const char* group;
+        const char* expectedName;
+        const char* expectedShortName;
+    };
+    const Case cases[] = {
+        {"Rate", "", "LFO 1", "LFO 1 - Rate", "Rate"},
+        {"Enable", "Enable", "Env 2", "Env 2 - Enable", "Enable"},
+        {"Depth", "Dpt", "Mod - ", "Mod - Depth", "Dpt"},
+        {"Level", "", "", "Level", "Level"},
+        {"", "", "Group", "Group", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expectedName);
+        ZeDoubleParameter parameter;
+        parameter.SetNames(ZeString::FromUTF8(c.name), ZeString::FromUTF8(c.shortName));
+        const uint64_t stamp = parameter.GetListNameStamp();
+        parameter.PrefixName(ZeString::FromUTF8(c.group));
+        EXPECT_EQ(parameter.GetNameText().ToUTF8(), c.expectedName);
+        EXPECT_EQ(parameter.GetShortName().ToUTF8(), c.expectedShortName);
+        EXPECT_NE(parameter.GetListNameStamp(), stamp) << "the host list sees the new name";
+    }
+}
+
+TEST(ZeParameterTest, APluginHasOnlyItsOwnNameCharacterForCharacter)
+{
+    ZeGainTestPlugin plugin;
+    plugin.SetName(ZeString("GainTest"));
+    EXPECT_TRUE(plugin.HasName(ZeString("GainTest")));
+    for (const char* other : {"gaintest", "GainTest ", "Gain", ""})
+        EXPECT_FALSE(plugin.HasName(ZeString::FromUTF8(other))) << other;
+}

@@ -21,6 +21,8 @@
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/state/ZeDevices.h"
+#include "presets/ZeCategorizer.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -314,7 +316,107 @@ TEST(ZePluginMaintenanceTest, DeviceRunsRewriteTheListKeepThePreviousAndExportEa
         EXPECT_EQ(failure.GetMessage().ToUTF8(), "This plugin doesn't have devices.");
     }
     const ZeString lines = ZePluginMaintenance::CreateSettingsFilesForAllPlugins(registry);
-    EXPECT_EQ(lines.ToUTF8(), "DeviceTest: OK\n");
+    EXPECT_EQ(lines.ToUTF8(), "DeviceFolderTest: OK\nDeviceTest: OK\n");
+}
+
+namespace maintenancetest
+{
+std::vector<std::string> g_fixedDevices;
+
+/// A repair that shows in the device it saves: the first multiparameter gets " fixed" after its name.
+void MarkFixed(ZeAudioPlugin& plugin, ZeString& report)
+{
+    g_fixedDevices.push_back(plugin.m_currentDeviceName.ToUTF8());
+    ZeMultiParameter& first = *plugin.GetMultiParameter(0);
+    first.Name = ZeString(first.Name).Append(ZeString(" fixed"));
+    report.Append(ZeString("fixed\n"));
+}
+
+std::string ReadAll(const ZeString& path)
+{
+    ZeFileStream file(path, ZeFileStream::kRead);
+    std::string text(static_cast<size_t>(file.GetSize()), '\0');
+    file.Read(text.data(), static_cast<int64_t>(text.size()));
+    return text;
+}
+} // namespace maintenancetest
+
+// A device-folder plug-in has device files and no device records: both runs walk its files in the
+// browser's order, the fix saving each one back (its flags kept), the export writing one settings
+// file per device named after the file.
+TEST(ZePluginMaintenanceTest, DeviceFolderRunsLoadFixAndSaveEveryDeviceFile)
+{
+    HomeScope scope;
+    ZePluginFactoryRegistry registry;
+    RegisterTestPlugins(registry);
+    std::unique_ptr<ZeAudioPlugin> plugin = registry.CreatePluginForHost(ZeString("DeviceFolderTest"), nullptr);
+    plugin->SetName(ZeString("DeviceFolderTest"));
+    plugin->InitializePlugin();
+    plugin->Setup();
+    ASSERT_EQ(plugin->GetDeviceCount(), 0) << "no device records";
+    ASSERT_EQ(plugin->GetDeviceBrowserState().categorizer.GetItemCount(), 3);
+    const auto previous = ZePluginMaintenance::s_fixAssignables;
+    ZePluginMaintenance::s_fixAssignables = &MarkFixed;
+    g_fixedDevices.clear();
+    ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
+    ZePluginMaintenance::s_fixAssignables = previous;
+    EXPECT_EQ(g_fixedDevices, (std::vector<std::string>{"Bright.device", "Warm.device", "Wide.device"}));
+    const std::string log = ReadAll(ZePluginMaintenance::GetFixLogPath());
+    const std::string folder = plugin->GetDeviceFolder().ToUTF8();
+    EXPECT_EQ(log, std::string(55, '-') + "\nDeviceFolderTest\nDEVICE " + folder + "/Bright.device\nfixed\nDEVICE " +
+                       folder + "/Warm.device\nfixed\nDEVICE " + folder + "/Wide.device\nfixed\n");
+
+    // Every device file now holds the repair and still its own flags and values.
+    struct Case
+    {
+        const char* device;
+        uint64_t flags;
+    };
+    for (const Case& c : {Case{"Bright.device", 2u}, Case{"Warm.device", 1u}, Case{"Wide.device", 1u}})
+    {
+        SCOPED_TRACE(c.device);
+        std::unique_ptr<ZeAudioPlugin> again = registry.CreatePluginForHost(ZeString("DeviceFolderTest"), nullptr);
+        again->InitializePlugin();
+        ASSERT_TRUE(again->LoadDevice(ZeString::FromUTF8(c.device), false));
+        EXPECT_EQ(again->GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed");
+        EXPECT_EQ(again->GetDeviceBrowserState().device.categories.include[0], c.flags);
+        EXPECT_EQ(again->GetDeviceBrowserState().info.Author.ToUTF8(), "Test");
+    }
+
+    EXPECT_EQ(ZePluginMaintenance::CreateSettingsFilesForAllDevices(*plugin), 3);
+    const ZeString exports = ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), ZeString("DeviceFolderTest"));
+    for (const char* file : {"Bright.zesettings", "Warm.zesettings", "Wide.zesettings"})
+        EXPECT_TRUE(ZeFile::FileExists(ZeFile::CombinePath(exports, ZeString::FromUTF8(file)), false)) << file;
+    EXPECT_FALSE(ZeFile::FileExists(ZeFile::CombinePath(exports, ZeString("Warm_rand.zesettings")), false))
+        << "device files have no randomised variant";
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Wide.device") << "the last device processed stays current";
+
+    // A device whose repair fails stops the run there: the device before it is saved, the log says
+    // how far it came.
+    ZePluginMaintenance::s_fixAssignables = [](ZeAudioPlugin& p, ZeString& report)
+    {
+        if (p.m_currentDeviceName == ZeString("Warm.device"))
+            throw ZeException(ZeString(), ZeString("Warm cannot be repaired."));
+        MarkFixed(p, report);
+    };
+    try
+    {
+        ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
+        ADD_FAILURE() << "a failing device stops the run";
+    }
+    catch (const ZeException& failure)
+    {
+        EXPECT_EQ(failure.GetMessage().ToUTF8(), "Warm cannot be repaired.");
+    }
+    ZePluginMaintenance::s_fixAssignables = previous;
+    const std::string second = ReadAll(ZePluginMaintenance::GetFixLogPath()).substr(log.size());
+    EXPECT_EQ(second.rfind(std::string(55, '-') + "\nDeviceFolderTest\nDEVICE ", 0), 0u) << second;
+    EXPECT_NE(second.find("/Warm.device\n"), std::string::npos) << second;
+    EXPECT_EQ(second.find("/Wide.device"), std::string::npos) << second;
+    ASSERT_TRUE(plugin->LoadDevice(ZeString("Bright.device"), false));
+    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed fixed");
+    ASSERT_TRUE(plugin->LoadDevice(ZeString("Warm.device"), false));
+    EXPECT_EQ(plugin->GetMultiParameter(0)->Name.ToUTF8(), "Drive fixed");
 }
 
 TEST(ZePluginMaintenanceTest, FixAssignablesAppendsWhatItFoundAndRefreshesTheMultiparameters)

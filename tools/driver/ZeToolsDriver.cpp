@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <thread>
+#include <utility>
 
 namespace
 {
@@ -35,10 +37,14 @@ constexpr char kUsage[] =
     "       render-tests [--folder <test folder>]\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
     "       ir --plugin <name> [--settings <file>] --output <file>\n"
+    "       benchmark --plugin <name> [--settings <file>]\n"
     "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
     "                   [--document [--doc 0|1|2]]\n"
+    "       screenshots --all [--list <file>] [--all-styles] [--double] [--document]\n"
     "       resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
     "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
+    "       auto-gain --plugin <name> [--devices]\n"
+    "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
     "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | --threads <n>\n"
     "             --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <file>]\n";
 
@@ -272,24 +278,24 @@ int32_t ZeToolsDriver::Main()
     // Without arguments the module holds the executable's path alone.
     if (arguments.size() == 1 && arguments[0] == GetExecutablePath().ToUTF8())
         arguments.clear();
-    if (!arguments.empty() && arguments[0] == "--list-plugins")
-        return RunListPlugins(arguments);
-    if (!arguments.empty() && arguments[0] == "render-test")
-        return RunRenderTest(arguments);
-    if (!arguments.empty() && arguments[0] == "render-tests")
-        return RunRenderTests(arguments);
-    if (!arguments.empty() && arguments[0] == "batch")
-        return RunBatch(arguments);
-    if (!arguments.empty() && arguments[0] == "ir")
-        return RunImpulseResponse(arguments);
-    if (!arguments.empty() && arguments[0] == "resave-presets")
-        return RunResavePresets(arguments);
-    if (!arguments.empty() && arguments[0] == "fix-devices")
-        return RunFixDevices(arguments);
-    if (!arguments.empty() && arguments[0] == "match")
-        return RunMatch(arguments);
-    if (!arguments.empty() && arguments[0] == "screenshots")
-        return RunScreenshots(arguments);
+    using Command = int32_t (ZeToolsDriver::*)(const std::vector<std::string>&);
+    static constexpr std::pair<const char*, Command> kCommands[] = {
+        {"--list-plugins", &ZeToolsDriver::RunListPlugins},
+        {"render-test", &ZeToolsDriver::RunRenderTest},
+        {"render-tests", &ZeToolsDriver::RunRenderTests},
+        {"batch", &ZeToolsDriver::RunBatch},
+        {"ir", &ZeToolsDriver::RunImpulseResponse},
+        {"benchmark", &ZeToolsDriver::RunBenchmark},
+        {"resave-presets", &ZeToolsDriver::RunResavePresets},
+        {"fix-devices", &ZeToolsDriver::RunFixDevices},
+        {"auto-gain", &ZeToolsDriver::RunAutoGain},
+        {"mapping-report", &ZeToolsDriver::RunMappingReport},
+        {"match", &ZeToolsDriver::RunMatch},
+        {"screenshots", &ZeToolsDriver::RunScreenshots},
+    };
+    for (const auto& [name, command] : kCommands)
+        if (!arguments.empty() && arguments[0] == name)
+            return (this->*command)(arguments);
     if (arguments.empty() || arguments[0] != "edit")
     {
         std::fputs(kUsage, stderr);

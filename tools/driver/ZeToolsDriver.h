@@ -50,6 +50,11 @@ class ZePluginFactoryRegistry;
 /// process audio files through the plug-in (written back as WAVE; with --analyse the plug-in first
 /// hears the region, in seconds) and write its impulse response at 48 kHz; both print the result.
 ///
+///     benchmark --plugin <name> [--settings <file>]
+///
+/// measures the plug-in's processing of 30 s of audio at 48 kHz on one thread (the settings window's
+/// "CPU benchmark") and prints "OK" with the result box's text.
+///
 ///     resave-presets --plugin <name> [--detach-devices] | resave-presets --all
 ///     fix-devices --plugin <name> [--export] | fix-devices --all [--export]
 ///     match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav>
@@ -57,11 +62,19 @@ class ZePluginFactoryRegistry;
 ///           [--output <folder>] [--save <file>]
 ///
 /// run the maintenance runs without a display: every preset of the plug-in's list loaded and saved
-/// again (devices detached with --detach-devices; --all over every registered plug-in), the device
-/// list's assignments fixed or (--export) one settings file per device written to the render-test
-/// folder, and the parameter matcher: --steps iterations on one instance (repeatable with --seed),
-/// or --threads instances for --seconds, with the settings window's keys set by --set; the best
-/// result is applied, printed and saved with --save.
+/// again (devices detached with --detach-devices; --all over every registered plug-in), the
+/// assignments of every device fixed (in the device list or in each device file) or (--export) one
+/// settings file per device written to the render-test folder, and the parameter matcher: --steps
+/// iterations on one instance (repeatable with --seed), or --threads instances for --seconds, with
+/// the settings window's keys set by --set; the best result is applied, printed and saved with --save.
+///
+///     auto-gain --plugin <name> [--devices]
+///     mapping-report --plugin <name> [--settings <file>] [--fix]
+///
+/// auto-gain every preset of the plug-in (the AGC Set button's bulk run) or, with --devices, the
+/// presets of every device ("Autogain all device presets"), and print the settings panel's "Map"
+/// report (warnings, duplicities, then every mapping), after repairing the assignments as "Fix
+/// assignables" does with --fix.
 /// They print "OK" lines (exit 0) or "EXCEPTION: " and the message (exit 2).
 ///
 ///     screenshots --plugin <name> [--list <screenshots.xml>] [--name <output>] [--all-styles] [--double]
@@ -70,6 +83,12 @@ class ZePluginFactoryRegistry;
 /// opens the plug-in's editor on the display and takes its screenshot series (or, with --document,
 /// writes its documentation page with its pictures, in the documentation mode --doc when given,
 /// else in the "Doc" of the global settings), printing where they went.
+///
+///     screenshots --all [--list <screenshots.xml>] [--all-styles] [--double] [--document]
+///
+/// does the same for every registered plug-in that has an entry in the list ("Screenshots all
+/// plugins", "Documentation all plugins"), printing one result line per registered plug-in; exit 1
+/// when one failed.
 ///
 /// Exit codes of "edit": 0 done, 2 a command line it does not understand (the usage goes to standard error),
 /// 3 an unknown plug-in, 1 any other failure (its message on standard error). Ownership: the
@@ -109,8 +128,11 @@ private:
     int32_t RunRenderTests(const std::vector<std::string>& arguments);
     int32_t RunBatch(const std::vector<std::string>& arguments);
     int32_t RunImpulseResponse(const std::vector<std::string>& arguments);
+    int32_t RunBenchmark(const std::vector<std::string>& arguments);
     int32_t RunResavePresets(const std::vector<std::string>& arguments);
     int32_t RunFixDevices(const std::vector<std::string>& arguments);
+    int32_t RunAutoGain(const std::vector<std::string>& arguments);
+    int32_t RunMappingReport(const std::vector<std::string>& arguments);
     int32_t RunMatch(const std::vector<std::string>& arguments);
     int32_t RunScreenshots(const std::vector<std::string>& arguments);
     /// A plug-in of the registry attached to a new host adapter (which owns it), with the settings

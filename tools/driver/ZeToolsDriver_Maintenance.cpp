@@ -1,4 +1,5 @@
-// ZeToolsDriver: the "resave-presets", "fix-devices" and "match" commands, which need no display.
+// ZeToolsDriver: the "resave-presets", "fix-devices", "auto-gain", "mapping-report", "match" and "screenshots"
+// commands.
 #include "tools/driver/ZeToolsDriver.h"
 
 #include "controls/ZeStandardControls.h"
@@ -71,6 +72,11 @@ int32_t Usage()
     std::fputs(
         "usage: resave-presets --plugin <name> [--detach-devices] | resave-presets --all\n"
         "       fix-devices --plugin <name> [--export] | fix-devices --all [--export]\n"
+        "       auto-gain --plugin <name> [--devices]\n"
+        "       mapping-report --plugin <name> [--settings <file>] [--fix]\n"
+        "       screenshots --plugin <name> [--list <file>] [--name <output>] [--all-styles] [--double]\n"
+        "                   [--document [--doc 0|1|2]] | screenshots --all [--list <file>] [--all-styles]\n"
+        "                   [--double] [--document]\n"
         "       match --plugin <name> [--settings <file>] [--dry <wav>] --ideal <wav> [--steps <n> | "
         "--threads <n> --seconds <s>] [--seed <n>] [--set <key>=<value>]... [--output <folder>] [--save <settings "
         "file>]\n",
@@ -138,6 +144,68 @@ int32_t ZeToolsDriver::RunFixDevices(const std::vector<std::string>& arguments)
             ZePluginMaintenance::FixAssignablesForAllDevices(*plugin);
             PrintLines(ZeString("OK ").Append(ZePluginMaintenance::GetFixLogPath()));
         }
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        return Failed(failure);
+    }
+}
+
+int32_t ZeToolsDriver::RunAutoGain(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin"}, {"--devices"}, options) || options["--plugin"].empty())
+        return Usage();
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host = MakeToolPlugin(options["--plugin"], std::string(), plugin);
+        host->SetSampleRate(kSampleRate);
+        if (options["--devices"].empty())
+        {
+            const int32_t saved = ZePluginMaintenance::AutoGainPresets(*plugin);
+            PrintLines(ZeString("OK ").Append(ZeString::FromInteger(saved)).Append(ZeString(" presets")));
+            return 0;
+        }
+        if (!plugin->HasDevices())
+            throw ZeException(ZeString(), ZeString("This plugin doesn't have devices."));
+        // A device whose presets fail is named with its message; the other devices are done.
+        const ZeString failures = ZePluginMaintenance::AutoGainDevices(*plugin);
+        if (!failures.IsEmpty())
+        {
+            PrintLines(ZeString("EXCEPTION: ").Append(failures));
+            return 1;
+        }
+        PrintLines(
+            ZeString("OK ").Append(ZeString::FromInteger(plugin->GetDeviceCount())).Append(ZeString(" devices")));
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        return Failed(failure);
+    }
+}
+
+int32_t ZeToolsDriver::RunMappingReport(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::string> options;
+    if (!ParseWords(arguments, {"--plugin", "--settings"}, {"--fix"}, options) || options["--plugin"].empty())
+        return Usage();
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host =
+            MakeToolPlugin(options["--plugin"], options["--settings"], plugin);
+        ZeString lines("OK\n");
+        if (!options["--fix"].empty())
+            ZePluginMaintenance::FixAssignables(*plugin, &lines);
+        // What the settings panel's "Map" button shows in "All current mappings".
+        ZeString report;
+        ZeString duplicities;
+        ZeString warnings;
+        plugin->BuildMappingReport(report, duplicities, warnings);
+        PrintLines(lines.Append(warnings).Append(duplicities).Append(report));
         return 0;
     }
     catch (const ZeException& failure)
@@ -242,10 +310,15 @@ int32_t ZeToolsDriver::RunMatch(const std::vector<std::string>& arguments)
 int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
 {
     std::map<std::string, std::string> options;
-    if (!ParseWords(arguments, {"--plugin", "--list", "--name", "--doc"}, {"--all-styles", "--double", "--document"},
-                    options) ||
-        options["--plugin"].empty())
+    if (!ParseWords(arguments, {"--plugin", "--list", "--name", "--doc"},
+                    {"--all", "--all-styles", "--double", "--document"}, options) ||
+        options["--plugin"].empty() == options["--all"].empty())
         return Usage();
+    const bool allPlugins = !options["--all"].empty();
+    // The runs over all plug-ins are started from one plug-in's editor: here the first registered one,
+    // whose editor stays closed, so that the runs show no dialog and their result lines are the output.
+    if (allPlugins && m_registry.GetCount() > 0)
+        options["--plugin"] = m_registry.GetName(0).ToUTF8();
     const std::string& mode = options["--doc"];
     if (!mode.empty() && (options["--document"].empty() || mode.size() != 1 || mode[0] < '0' || mode[0] > '2'))
         return Usage();
@@ -271,10 +344,23 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
         if (!options["--list"].empty())
             ZeScreenshotGenerator::s_listPath = ZeString::FromUTF8(options["--list"]);
         ZeScreenshotGenerator::s_settleSteps = 25;
-        plugin->ShowEditor();
         ZeString lines;
-        if (!options["--document"].empty())
+        if (allPlugins)
         {
+            if (!options["--document"].empty())
+                ZeDocumentationGenerator::Register();
+            const ZeString results =
+                options["--document"].empty()
+                    ? ZeScreenshotGenerator::GenerateAllPluginScreenshots(
+                          *plugin, m_registry, !options["--all-styles"].empty(), !options["--double"].empty())
+                    : ZeScreenshotGenerator::DocumentAllPlugins(*plugin, m_registry);
+            lines.Append(results);
+            if (results.Find(ZeString("MAIN EXCEPTION: ")) >= 0)
+                result = 1;
+        }
+        else if (!options["--document"].empty())
+        {
+            plugin->ShowEditor();
             // The pop-ups, pages and plug-in steps of the manual reach the generator only once it
             // is installed.
             ZeDocumentationGenerator::Register();
@@ -290,6 +376,7 @@ int32_t ZeToolsDriver::RunScreenshots(const std::vector<std::string>& arguments)
         }
         else
         {
+            plugin->ShowEditor();
             const int32_t saved = ZeScreenshotGenerator::GeneratePluginScreenshots(
                 *plugin, ZeString::FromUTF8(options["--name"]), !options["--all-styles"].empty(),
                 !options["--double"].empty(), false, nullptr);

@@ -1,8 +1,10 @@
-// ZeToolsDriver: the "render-test" and "render-tests" commands, which need no display.
+// ZeToolsDriver: the "render-test", "render-tests", "batch", "ir" and "benchmark" commands, which need no
+// display.
 #include "tools/driver/ZeToolsDriver.h"
 
 #include "core/ZeException.h"
 #include "core/files/ZeFile.h"
+#include "io/ZeTextHelpers.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
@@ -89,7 +91,8 @@ constexpr char kRenderUsage[] =
     "       render-tests [--folder <test folder>]\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <seconds from>:<seconds long>] --file <audio "
     "file>...\n"
-    "       ir --plugin <name> [--settings <file>] --output <file>\n";
+    "       ir --plugin <name> [--settings <file>] --output <file>\n"
+    "       benchmark --plugin <name> [--settings <file>]\n";
 } // namespace
 
 std::unique_ptr<ZeAudioPluginInterface>
@@ -191,6 +194,37 @@ int32_t ZeToolsDriver::RunImpulseResponse(const std::vector<std::string>& argume
         host->SetSampleRate(kSampleRate);
         ZePluginOfflineTools::GenerateImpulseResponse(*plugin, ZeString::FromUTF8(OptionValue(options, "--output")));
         PrintRenderLine(ZeString("OK"));
+        return 0;
+    }
+    catch (const ZeException& failure)
+    {
+        PrintRenderLine(ZeString("EXCEPTION: ").Append(failure.GetMessage()));
+        return 2;
+    }
+}
+
+int32_t ZeToolsDriver::RunBenchmark(const std::vector<std::string>& arguments)
+{
+    std::map<std::string, std::vector<std::string>> options;
+    if (!ParseRenderOptions(arguments, {"--plugin", "--settings"}, options) || OptionValue(options, "--plugin").empty())
+    {
+        std::fputs(kRenderUsage, stderr);
+        return 2;
+    }
+    try
+    {
+        ZeAudioPlugin* plugin = nullptr;
+        const std::unique_ptr<ZeAudioPluginInterface> host =
+            MakeToolPlugin(OptionValue(options, "--plugin"), OptionValue(options, "--settings"), plugin);
+        host->SetSampleRate(kSampleRate);
+        ZePluginOfflineTools::Benchmark result;
+        ZePluginOfflineTools::BenchmarkWorker(*plugin, result);
+        if (result.seconds.load() < 0.0)
+            throw ZeException(ZeString(), result.failure);
+        // The result box's text without its markup, a line per paragraph.
+        ZeString text = ZePluginOfflineTools::FormatBenchmarkResult(result.seconds.load());
+        text.ReplaceAll(ZeString("<p><p>"), ZeString("\n"), true);
+        PrintRenderLine(ZeString("OK ").Append(ZeHTMLToTextCopy(text)));
         return 0;
     }
     catch (const ZeException& failure)

@@ -26,6 +26,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/state/ZeDevices.h"
+#include "presets/ZeCategorizer.h"
 #include "presets/ZeCurrentPreset.h"
 #include "presets/ZePresetManager.h"
 #include "tools/ZeScreenshotGenerator.h"
@@ -159,6 +160,48 @@ void CollectDeviceElements(ZeXMLElement& element, std::vector<ZeXMLElement*>& fo
     }
 }
 
+/// A device file of a device-folder plug-in: its name in the device browser and its full path.
+struct DeviceFile
+{
+    ZeString name;
+    ZeString path;
+};
+
+/// The device files of the plug-in's device folder, in the browser's order, as the folder is now.
+std::vector<DeviceFile> DeviceFiles(ZeAudioPlugin& plugin)
+{
+    ZeCategorizer& categorizer = plugin.GetDeviceBrowserState().categorizer;
+    if (categorizer.GetFolder().IsEmpty())
+        return {};
+    categorizer.LoadCache();
+    std::vector<DeviceFile> files;
+    for (int32_t i = 0; i < categorizer.GetItemCount(); ++i)
+    {
+        const ZeString& name = categorizer.GetItem(i)->name;
+        files.push_back(DeviceFile{name, categorizer.GetPath(name)});
+    }
+    return files;
+}
+
+/// Repaints the editor window at once (when there is one), so that a run shows each device it works on.
+void ShowDevice(ZeAudioPlugin& plugin)
+{
+    if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
+    {
+        editor->UpdateWindow();
+        editor->ProcessMessages();
+    }
+}
+
+/// Loads a device file of a device-folder plug-in without an undo step; one that does not load
+/// stops the run (the load has shown why when the file is damaged).
+void LoadDeviceFile(ZeAudioPlugin& plugin, const ZeString& name)
+{
+    if (!plugin.LoadDevice(name, false))
+        throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' could not be loaded.")).AddString(name).GetText());
+    ShowDevice(plugin);
+}
+
 /// A registered plug-in made without a host for a run over all plug-ins.
 std::unique_ptr<ZeAudioPlugin> MakeRunPlugin(const ZePluginFactoryRegistry& registry, const ZeString& name)
 {
@@ -198,7 +241,7 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
         try
         {
             std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
-            if (!plugin->m_hasDevices || plugin->GetDeviceCount() == 0)
+            if (!plugin->HasDevices())
                 continue;
             hasDevices = true;
             plugin->SetSampleRate(48000.0);
@@ -404,14 +447,46 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
 
 void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
 {
-    if (!plugin.m_hasDevices || plugin.GetDeviceCount() == 0)
+    if (!plugin.m_hasDevices)
         throw ZeException(ZeString(), Text("This plugin doesn't have devices."));
+    ZeString log = Text("-------------------------------------------------------\n");
+    log.Append(plugin.GetName()).Append(Text("\n"));
+    // The log keeps what the run did even when a device stops it.
+    struct LogWriter
+    {
+        ZeString& log;
+        ~LogWriter()
+        {
+            try
+            {
+                ZeFileStream report;
+                report.OpenAppend(GetFixLogPath());
+                report.WriteText(log);
+                report.Close();
+            }
+            catch (const ZeException&)
+            {
+                // A log that cannot be written leaves the devices as the run wrote them.
+            }
+        }
+    } writer{log};
+    if (!plugin.IsDeviceListMode())
+    {
+        // Device files: each one loaded, repaired and written back in turn.
+        for (const DeviceFile& device : DeviceFiles(plugin))
+        {
+            log.Append(Text("DEVICE ")).Append(device.path).Append(Text("\n"));
+            LoadDeviceFile(plugin, device.name);
+            if (s_fixAssignables)
+                s_fixAssignables(plugin, log);
+            plugin.SaveDevice(device.name);
+        }
+        return;
+    }
     const ZeString path = plugin.GetDeviceListPath();
     // The whole list is read and every device fixed in memory before any file is touched.
     ZeXMLElement list;
     list.LoadFromFile(path);
-    ZeString log = Text("-------------------------------------------------------\n");
-    log.Append(plugin.GetName()).Append(Text("\n"));
     std::vector<ZeXMLElement*> devices;
     CollectDeviceElements(list, devices);
     for (ZeXMLElement* device : devices)
@@ -423,6 +498,7 @@ void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
         log.Append(Text("DEVICE ")).Append(name).Append(Text("\n"));
         if (!plugin.SetCurrentDevice(name, true))
             throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(name));
+        ShowDevice(plugin);
         if (s_fixAssignables)
             s_fixAssignables(plugin, log);
         device->SetValue(ZeVariant(StateText(plugin)));
@@ -434,34 +510,38 @@ void ZePluginMaintenance::FixAssignablesForAllDevices(ZeAudioPlugin& plugin)
         ZeFile::Delete(previous);
     ZeFile::CopyFile(path, previous);
     list.SaveXMLToFile(path, false);
-    ZeFileStream report;
-    report.OpenAppend(GetFixLogPath());
-    report.WriteText(log);
-    report.Close();
 }
 
 int32_t ZePluginMaintenance::CreateSettingsFilesForAllDevices(ZeAudioPlugin& plugin)
 {
-    if (!plugin.m_hasDevices || plugin.GetDeviceCount() == 0)
+    if (!plugin.m_hasDevices)
         throw ZeException(ZeString(), Text("This plugin doesn't have devices."));
     const ZeString folder = ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), plugin.GetName());
     ZeFile::CreatePath(folder);
+    const auto target = [&folder](const ZeString& device, const char* suffix)
+    { return ZeFile::CombinePath(folder, DeviceFileName(device).Append(Text(suffix))); };
     int32_t written = 0;
+    if (!plugin.IsDeviceListMode())
+    {
+        for (const DeviceFile& device : DeviceFiles(plugin))
+        {
+            LoadDeviceFile(plugin, device.name);
+            plugin.SaveSettingsFile(target(ZeFile::GetFileNameWithoutExtension(device.path), ".zesettings"), false);
+            ++written;
+        }
+        return written;
+    }
     for (int32_t i = 0; i < plugin.GetDeviceCount(); ++i)
     {
         const ZeString name = plugin.GetDeviceRecord(i)->name;
         if (!plugin.SetCurrentDevice(name, true))
             throw ZeException(ZeString(), ZeFormatter(Text("Device '{0}' has not been found.")).AddString(name));
-        const ZeString file = DeviceFileName(name);
-        plugin.SaveSettingsFile(ZeFile::CombinePath(folder, ZeString(file).Append(Text(".zesettings"))), false);
-        ++written;
-        if (plugin.m_deviceList)
-        {
-            plugin.GenerateRandomSettingsForMultiParameters(0.5);
-            plugin.SaveSettingsFile(ZeFile::CombinePath(folder, ZeString(file).Append(Text("_rand.zesettings"))),
-                                    false);
-            ++written;
-        }
+        ShowDevice(plugin);
+        plugin.SaveSettingsFile(target(name, ".zesettings"), false);
+        plugin.GenerateRandomSettingsForMultiParameters(0.5);
+        ShowDevice(plugin);
+        plugin.SaveSettingsFile(target(name, "_rand.zesettings"), false);
+        written += 2;
     }
     return written;
 }

@@ -44,14 +44,17 @@ public:
     /// Answers the collected failures (empty when all went well).
     static ZeString AutoGainDevices(ZeAudioPlugin& plugin);
 
-    /// "Fix assignables for all devices": every device of the device list loaded, its assignments
-    /// repaired (s_fixAssignables when installed) and written back into the device list file, the
-    /// previous file kept as ".prev"; every run appends to "FixAssignableForAllDevices.txt" in the
-    /// temporary folder. Throws "This plugin doesn't have devices." without devices.
+    /// "Fix assignables for all devices": every device loaded, its assignments repaired
+    /// (s_fixAssignables when installed) and written back. A device list's devices are rewritten
+    /// inside the list file, the previous file kept as ".prev"; a device folder's device files are
+    /// each loaded and saved back in the browser's order. Every run appends to
+    /// "FixAssignableForAllDevices.txt" in the temporary folder (also when a device stops it).
+    /// Throws "This plugin doesn't have devices." without devices.
     static void FixAssignablesForAllDevices(ZeAudioPlugin& plugin);
     /// "Create zesettings for all devices": each device's settings as <device>.zesettings (and with a
     /// device list a randomised <device>_rand.zesettings) in the render-test folder's folder of the
-    /// plug-in. Answers the number of files written.
+    /// plug-in; a device file gives its file name without folder and extension. Answers the number
+    /// of files written.
     static int32_t CreateSettingsFilesForAllDevices(ZeAudioPlugin& plugin);
     /// The two runs over every registered plug-in with devices; one line per plug-in (": OK" or
     /// "MAIN EXCEPTION: " and the message), the fix log emptied first by the fix run. With the

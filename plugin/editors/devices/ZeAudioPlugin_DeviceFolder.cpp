@@ -187,15 +187,8 @@ void ZeAudioPluginEditor::ExportDevice(bool noQuestions)
             (browser.device.categories.include[editableCategory] & (uint64_t(1) << editableFlag)) == 0 &&
             !DeviceFolderAsk(owner, "DEV_Noneditable", false))
             return;
-        if (m_plugin.m_multiParameterPart != nullptr)
-            m_plugin.m_multiParameterPart->ResetItemsToDefaults();
-        ZeXMLElement tree(ZeString("ActivePreset"));
-        {
-            ZeStoreContext context{1, &tree};
-            m_plugin.Store(context);
-        }
-        // The plug-in's own device state is not part of a device.
-        tree.RemoveSubItems(ZeString("ActivePreset"));
+        ZeXMLElement tree;
+        m_plugin.MakeDeviceContent(tree);
         const ZeString saved = dialog->SaveDevice(tree);
         if (saved.IsEmpty())
             return;

@@ -68,9 +68,7 @@ void ZeModulationSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
     enable->SetFlag(ZeParameterFlag::Automatable, false);
     enable->SetFlag(ZeParameterFlag::MarksOwner, false);
     if (!m_groupName.IsEmpty())
-        enable->SetNames(
-            ze::detail::JoinTexts(ze::detail::JoinTexts(m_groupName, ZeString(" - ")), enable->GetNameText()),
-            enable->GetShortName());
+        enable->PrefixName(m_groupName);
     m_enable = std::move(enable);
     // Switching the source takes effect at the next frame tick: the change handler recounts the uses.
     ZeModulationSource* self = this;

@@ -641,6 +641,24 @@ TEST(ZeStringNumberTest, IsVersionGreater)
     EXPECT_FALSE(ZeString("ABC").IsVersionGreater("abc"));
 }
 
+// The edit box's "int" filter over a whole text: digits and '-' anywhere, nothing else.
+TEST(ZeStringNumberTest, IsIntegerTextTakesOnlyWhatTheIntFilterTakes)
+{
+    struct Case
+    {
+        const char* text;
+        bool integer;
+    };
+    const Case cases[] = {{"", true},    {"0", true},    {"-12", true}, {"1-2", true},  {"--", true},
+                          {"+1", false}, {"1.5", false}, {" 1", false}, {"1e3", false}, {"12a", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ZeString::Borrow(c.text).IsIntegerText(), c.integer);
+    }
+    EXPECT_FALSE(ZeString::FromUTF16(u"\u0661").IsIntegerText()) << "only ASCII digits";
+}
+
 TEST(ZeStringNumberTest, LocaleTables)
 {
     EXPECT_EQ(ZeLocale::FindLanguage("en"), 31);

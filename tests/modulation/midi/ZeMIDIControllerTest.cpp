@@ -154,7 +154,7 @@ TEST(ZeMIDIControllerTest, MapValueFollowsRangeModesAndInversion)
         c.MaxValue.SetValue(k.maxValue);
         c.Range.SetValue(k.range);
         c.Invert.SetOn(k.invert);
-        EXPECT_NEAR(c.MapValue(k.x), k.expected, 1e-9);
+        EXPECT_NEAR(c.GetTargetValue(k.x), k.expected, 1e-9);
     }
 }
 
@@ -223,7 +223,7 @@ TEST(ZeMIDIControllerTest, TwoControllersOfOneSourceBothMove)
     other.Assign(7, ZeString("2"), 0.0, 0.5);
     other.Interpolated = false;
     EXPECT_EQ(other.targetIndex, rig.second);
-    EXPECT_NEAR(other.MapValue(1.0), 0.5, 1e-9);
+    EXPECT_NEAR(other.GetTargetValue(1.0), 0.5, 1e-9);
     rig.Send(0xB0, 7, 127);
     rig.Run();
     EXPECT_NEAR(rig.First(), 1.0, 1e-9);

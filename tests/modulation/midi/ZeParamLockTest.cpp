@@ -177,6 +177,33 @@ TEST(ZeParamLockTest, StoredFormRoundTripsAndLoadingEndsLearning)
     EXPECT_EQ(off.GetSubItemCount(), 0);
 }
 
+// The lock's links are stored with their own fields only (the lock keeps no value backup); a link
+// that does not load leaves the lock's old links as they were.
+TEST(ZeParamLockTest, TheLinksAreStoredWithoutABackupAndADamagedOneKeepsTheOldLinks)
+{
+    LockRig rig;
+    rig.lock->GetLink(0)->m_valueBackup = 0.25;
+    ZeXMLElement saved(ZeString("ParamLock"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    rig.lock->Store(save);
+    ZeXMLElement* link = saved.FindSubItem(ZeString("Parameter"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->HasAttribute(ZeString("ValueBackup")));
+    EXPECT_EQ(link->GetAttributeString(ZeString("ParameterName"), ZeString()).ToUTF8(), "1");
+
+    ZeXMLElement damaged(ZeString("ParamLock"));
+    damaged.SetAttribute(ZeHashedString("Enabled"), ZeVariant(true));
+    ZeXMLElement* item = damaged.AddSubItem(ZeString("Parameter"));
+    item->SetAttribute(ZeHashedString("ParameterName"), ZeVariant(ZeString("2")));
+    item->SetAttribute(ZeHashedString("ShapeEnabled"), ZeVariant(true));
+    item->AddSubItem(ZeString("Shape"))->SetAttribute(ZeHashedString("ENVPRESET"), ZeVariant(ZeString("$!!")));
+    ZeStoreContext load{0, &damaged};
+    EXPECT_THROW(rig.lock->Store(load), ZeException);
+    ASSERT_EQ(rig.lock->GetLinkCount(), 1);
+    EXPECT_TRUE(rig.lock->IsLocked(ZeString("1")));
+    EXPECT_FALSE(rig.lock->IsLocked(ZeString("2")));
+}
+
 // The lock attaches every link it loads or makes: the plug-in and the lock's own list lock.
 TEST(ZeParamLockTest, LoadedAndToggledLinksAreAttachedToTheLock)
 {

@@ -78,6 +78,24 @@ TEST(ZeScreenshotsE2E, GainTestSeriesInEveryStyleMatchesTheStoredPictures)
     EXPECT_GE(pictures, 1) << output;
 }
 
+// "Screenshots all plugins" from the command line: every registered plug-in gets its result line,
+// and only the listed ones are photographed.
+TEST(ZeScreenshotsE2E, TheRunOverAllPluginsPhotographsTheListedOnesAndNamesEveryOther)
+{
+    ZE_E2E_DISPLAY(x, "1024x768x24");
+    ZeE2EHome home;
+    const std::string list = home.Path() + "/screenshots.xml";
+    std::ofstream(list) << "<Screenshots><GainTest size=\"480,160\"/></Screenshots>\n";
+    std::string output;
+    ASSERT_EQ(RunDriver(home, {"screenshots", "--all", "--list", list}, output), 0) << output;
+    EXPECT_NE(output.find("GainTest: OK\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("SineTest: No settings found\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(home.DataRoot() + "/SCREENSHOTS/GainTest00.png")) << output;
+    EXPECT_FALSE(std::filesystem::exists(home.DataRoot() + "/SCREENSHOTS/SineTest00.png"));
+    std::string usage;
+    EXPECT_EQ(RunDriver(home, {"screenshots", "--all", "--plugin", "GainTest"}, usage), 2) << "one or the other";
+}
+
 TEST(ZeScreenshotsE2E, GainTestSeriesInTwoInstalledStylesGivesOnePictureEachAsStored)
 {
     ZE_E2E_DISPLAY(x, "1024x768x24");
