@@ -404,7 +404,10 @@ ZePanel* ZeMIDISettingsWindow::AddPage(const char* id, const char* caption, Page
     if (row == PageCaption::Shown)
         page->SetCaption(MIDILatin(caption), 1);
     static_cast<ZeOverlayLayout*>(m_pages->layouts[0])->AddControl(page);
-    m_tabs->AddTab(ZeContentPtr(MIDILatin(caption), 0), page, 0);
+    // Tab captions in the framework's large1 font.
+    ZeContentPtr tab(MIDILatin(caption), 0);
+    tab.Edit().fontIndex = 1;
+    m_tabs->AddTab(tab, page, 0);
     page->SetVisible(m_tabs->GetTabCount() == 1);
     return page;
 }
