@@ -20,6 +20,7 @@
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/state/ZeDevices.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -748,4 +749,45 @@ TEST(ZeMIDISettingsWindowTest, ChangesMadeElsewhereShowAtOnce)
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(window->GetControllerList()->GetItems().GetItem(0)->GetCheck(), 0);
     delete window;
+}
+
+// The categorizer's bank and program change is offered only where devices carry presets of their
+// own and at least one device is listed; a click on it switches the plug-in's flag.
+TEST(ZeMIDISettingsWindowTest, TheCategorizerSwitchShowsOnlyWithDevicePresets)
+{
+    controlstest::StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        bool devicePresets;
+        int32_t devices;
+        bool shown;
+    } cases[] = {{"device presets and a device", true, 1, true},
+                 {"no device presets", false, 1, false},
+                 {"no device listed", true, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(1);
+        rig.plugin->m_devicePresets = c.devicePresets;
+        for (int32_t i = 0; i < c.devices; ++i)
+            rig.plugin->m_devices.push_back(std::make_unique<ZeDeviceRecord>());
+        auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+        graphstest::ShowHeadless(scope, *window);
+        ClickTab(scope, *window, "Preset switch");
+        ZeControl* box = window->FindControl(ZeString("ProgramChangeCategorizer"));
+        EXPECT_EQ(box != nullptr, c.shown);
+        if (box != nullptr)
+        {
+            EXPECT_EQ(box->help.ToUTF8().rfind("<name>Enable bank & program change for the categorizer</name> "
+                                               "activates browsing devices",
+                                               0),
+                      0u);
+            ASSERT_TRUE(rig.plugin->m_programChangeCategorizer);
+            Click(scope, *window, graphstest::Centre(*box));
+            EXPECT_FALSE(rig.plugin->m_programChangeCategorizer);
+        }
+        EXPECT_NE(CaptionButton(*window, "Map"), nullptr) << "the frame carries the Map button";
+        delete window;
+    }
 }
