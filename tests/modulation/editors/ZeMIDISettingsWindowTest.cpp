@@ -791,3 +791,25 @@ TEST(ZeMIDISettingsWindowTest, TheCategorizerSwitchShowsOnlyWithDevicePresets)
         delete window;
     }
 }
+
+// A window opened without a selection grows when the first selected row's details need more room
+// than it had, so that nothing of them is cut off at its right.
+TEST(ZeMIDISettingsWindowTest, TheWindowGrowsToTheFirstSelectionsDetails)
+{
+    controlstest::StyledScope scope;
+    Rig rig(4);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, -1, false);
+    graphstest::ShowHeadless(scope, *window);
+    window->GetControllerList()->SelectIndex(0, true);
+    ZeGlobalEventQueue().Run();
+    scope.system.Frame(window);
+    ZeControl* midi = Detail(*window, "ControllerDetails")->FindControl(ZeString("MIDI"));
+    ASSERT_NE(midi, nullptr);
+    ZeControl* learn = CaptionButton(*midi, "Learn");
+    ASSERT_NE(learn, nullptr);
+    EXPECT_LE(learn->windowPosition.x + learn->GetShownSize().width, window->GetShownSize().width)
+        << "the Learn switch lies inside the window";
+    Click(scope, *window, graphstest::Centre(*learn));
+    EXPECT_TRUE(window->controllersLearn);
+    delete window;
+}
