@@ -200,21 +200,49 @@ constexpr GlobalRow kGlobalRows[] = {
         "value is assigned at the moment the note is pressed and isn't changed later."),
     ChoiceRow<&ZeSynthesizer::voicingMode>(
         "VoicingMode", "Voicing mode", kVoicingModes, 0,
-        "<name>Voicing mode</name> defines the way in which the instrument works when multiple notes are played."),
+        "<name>Voicing mode</name> defines the way in which the instrument works when multiple notes are played."
+        "<p><value>Polyphonic</value> mode is the default mode, which enables the instrument to create as many "
+        "simultaneous voices as necessary, up to a limit of 256, after that the earliest voice is dropped."
+        "<p><value>Polyphonic (single voice per note)</value> is similar to polyphonic, but ensures that only one "
+        "voice "
+        "will be created at any time for each MIDI key played. A second note of the same key terminates the previous "
+        "voice as a release would, so voices do not stack up while the sustain pedal is held."
+        "<p><value>Monophonic</value> mode makes the instrument play only one note at a time. A new note changes the "
+        "pitch of the existing voice, possibly gliding, without restarting it."
+        "<p><value>Trigger</value> mode makes the instrument completely ignore note release events (Note Offs) and "
+        "makes the notes be triggered on and off immediately providing a sort of staccato behaviour. The main ADSR "
+        "then runs through without holding at its sustain stage."),
     ChoiceRow<&ZeSynthesizer::quality>(
         "Quality", "Quality", kQualities, 2,
         "<name>Quality</name> controls the ratio between audio quality and CPU requirements used "
-        "by the signal generator."),
+        "by the signal generator.<p><value>Low</value> quality requires the least amount of CPU time, but you can "
+        "experience aliasing (which may be used creatively of course).<p><value>Medium</value> activates an advanced "
+        "generator, which requires slightly more CPU and memory resources, but minimizes "
+        "aliasing.<p><value>High</value> "
+        "improves the quality using more advanced interpolation.<p><value>Highest</value> activates oversampling to at "
+        "least 80kHz.<p><value>Extreme</value> additionally uses extremely steep filters for the oversampling to "
+        "minimize aliasing way below the limits of human hearing.<p><value>Extreme 8x</value> to <value>Extreme "
+        "64x</value> raise the oversampling factor further. The quality is set per voice: the filters and the effects "
+        "section are not oversampled."),
     ChoiceRow<&ZeSynthesizer::qualityRendering>(
         "QualityRendering", "Rendering quality", kQualities, 2,
         "<name>Rendering</name> controls the quality for rendering. If it is better than the "
         "<reference>Quality</reference> parameter, it will be used when rendering your project offline (if your "
-        "host informs the plugin about it)."),
+        "host informs the plugin about it). So you can save CPU power while playing and still render at the best "
+        "quality. Please note that the sound may then differ slightly between playing and rendering."),
     SwitchRow<&ZeSynthesizer::randomNotePanorama>(
         "RandomNotePanorama", "Random note panorama", false,
-        "<name>Random note panorama</name> switch changes the behaviour of <reference>Note panorama</reference>."),
+        "<name>Random note panorama</name> switch changes the behaviour of <reference>Note panorama</reference>. "
+        "Normally that parameter sets the panorama directly for each note, so you can for example use a modulator to "
+        "control it. When this switch is enabled, Note panorama is merely a range and the initial panorama of each "
+        "note "
+        "will be randomly selected from the range -Note panorama to +Note panorama. The sign of Note panorama does not "
+        "matter then. The global <reference>Panorama</reference> is still applied on top of it."),
     SwitchRow<&ZeSynthesizer::processNotes>("ProcessNotes", "Process notes", true,
-                                            "<name>Process notes</name> activates processing MIDI note-on messages."),
+                                            "<name>Process notes</name> activates processing MIDI note-on messages. "
+                                            "Use it to switch between articulation modules: a module switched off "
+                                            "keeps playing its voices and reacts to note-offs, but starts no new "
+                                            "voices."),
     GroupRow<&ZeSynthesizer::panelGlobalPitch>(
         "GlobalPitch", "Global pitch",
         "<name>Global pitch panel</name> lets you shift all generators and filters upwards or downwards."),
@@ -232,7 +260,10 @@ constexpr GlobalRow kGlobalRows[] = {
                                                RowExtra::NotStored),
     GroupRow<&ZeSynthesizer::analogDrift>(
         "AnalogDrift", "Analog",
-        "<name>Analog panel</name> controls parameters for simulating inaccuracies found in analog devices."),
+        "<name>Analog panel</name> controls parameters for simulating inaccuracies found in analog devices."
+        "<p>Analog devices show nonlinearities, noise and parameters that slowly drift. Every modulatable parameter "
+        "has "
+        "its own analog drift amount in its modulation matrix; this panel is the master control of them all."),
     NumberRow<&ZeSynthesizer::driftDepth>(
         "ADDepth", "Depth", 0.0, 1.0, 0.1,
         "<name>Depth</name> controls the total amount of analog drifting for all affected parameters. Note that we "
@@ -249,7 +280,16 @@ constexpr GlobalRow kGlobalRows[] = {
     ChoiceRow<&ZeSynthesizer::restartMode>(
         "VoiceRestartMode", "Voice restart mode", kRestartModes, 1,
         "<name>Voice restart mode</name> is useful in monophonic modes and how the new notes are replacing the old "
-        "ones."),
+        "ones.<p><value>None</value> means that the pitch is change, but nothing else happens.<p><value>Smooth</value> "
+        "makes all envelopes restarted into the attack stage smoothly connecting them, hence avoiding abrupt changes "
+        "resulting in clicks.<p><value>Smooth even off</value> is similar, but the envelopes are restarted into the "
+        "attack stage even when jumping back from notes being released as a result of <reference>Mono "
+        "toggle</reference><p><value>Brutal</value> makes all envelopes restarted the initial position, hence causing "
+        "abrupt changes, which may however be desired for certain sounds.<p><value>Restart</value> mode creates new "
+        "voices instead of changing the existing ones. The previous voices go on into their release, so the releases "
+        "overlap the new notes. This sounds the most natural for many instruments, but needs more voices."
+        "<p><value>Restart (brutal)</value> is similar to Restart, but existing voice(s) are immedietally brutally "
+        "stopped."),
     ChoiceRow<&ZeSynthesizer::voiceToKill>(
         "VoiceKillPriority", "Voice to kill", kVoicesToKill, 0,
         "<name>Voice to kill</name> defines which voice is removed, when the number of voices exceeds the limit "
@@ -262,7 +302,8 @@ constexpr GlobalRow kGlobalRows[] = {
     IntegerRow<&ZeSynthesizer::maxVoicesPerNote>(
         "MaxVoicesPerNote", "Max voices per note", 1, 20, 1,
         "<name>Max voices per note</name> controls the maximum number of voices on the same note and channel, "
-        "that can play at any moment in <reference>Polyphonice (single)</reference> voicing mode."),
+        "that can play at any moment in <reference>Polyphonice (single)</reference> voicing mode. More voices cost "
+        "more CPU, but let repeated notes ring on, as the strings of acoustic instruments such as piano do."),
     NumberRow<&ZeSynthesizer::filterFollowMono>(
         "FilterFollowMono", "Filter follow mono", 0.0, 10.0, 0.01,
         "<name>Filter follow mono</name> controls the time it takes for the filter to follow note changes in "
@@ -272,7 +313,11 @@ constexpr GlobalRow kGlobalRows[] = {
     NumberRow<&ZeSynthesizer::stopWhenSilent>(
         "StopVoicesWhenSilent", "Stop voices when silent", 0.0, 10.0, 0.0,
         "<name>Stop voices when silent</name> provides an alternative to the default stopping the voice based on the "
-        "global ADSR."),
+        "global ADSR. Normally each voice is stopped when the global ADSR ends, whether it is used to actually control "
+        "the volume or not. When you enable this however, the voices will be terminated after a specified period of "
+        "silence. So every time the voice is rendered, the output level is measured and when it is silent (below "
+        "-120dB), a time measurement is performed and once the time reaches your requrested value, the voice will be "
+        "terminated."),
     IntegerRow<&ZeSynthesizer::noteMin>(
         "NoteMin", "Lowest note", 0, 127, 0,
         "<name>Lowest note</name> controls the lowest note that will actually be played. This can be used to "
@@ -284,7 +329,12 @@ constexpr GlobalRow kGlobalRows[] = {
     ChoiceRow<&ZeSynthesizer::globalADSRUse>(
         "GlobalADSRUse", "Global ADSR use", kADSRUses, 1,
         "<name>Global ADSR use</name> controls how is the global ADSR applied. Note that it is always used to "
-        "determine the end of each voice, no matter what this mode is set to."),
+        "determine the end of each voice, no matter what this mode is set to.<p><value>Off</value> makes the engine "
+        "use "
+        "it only to detect the end of each note. You can use it manually for modulation "
+        "however.<p><value>Volume</value> "
+        "is the default mode, which makes the engine apply it as volume level on each output of the generator."
+        "<p><value>Volume squared</value> is similar, but makes the volume curve more drastic."),
     NumberRow<&ZeSynthesizer::sustainMinimum>(
         "SustainMinimum", "Sustain minimum", 0.0, 1.0, 0.5,
         "<name>Sustain minimum</name> controls the minimum value of the sustain pedal MIDI controller to be "
@@ -298,7 +348,8 @@ constexpr GlobalRow kGlobalRows[] = {
     SwitchRow<&ZeSynthesizer::allowMultiMono>(
         "AllowMultiMono", "Allow multiple monophonic voices", false,
         "<name>Allow multiple monophonic voices</name> switch is useful in monophonic modes and if enabled, multiple "
-        "voices can actually occur at the same time."),
+        "voices can actually occur at the same time. When you press a key while the previous voice is only releasing, "
+        "a new voice is created instead of changing the pitch of the releasing one."),
     SwitchRow<&ZeSynthesizer::enableSustain>(
         "EnableSustain", "Enable sustain pedal", true,
         "<name>Enable sustain pedal</name> makes the instrument listen to the sustain pedal when processing notes. If "
@@ -341,16 +392,20 @@ constexpr GlobalRow kGlobalRows[] = {
     SwitchRow<&ZeSynthesizer::glideTrackFrequency>(
         "GlideTrackFrequency", "Track frequency", true,
         "<name>Track frequency</name> overrides the behaviour when the notes are followed by the glide and instead it "
-        "keeps track of the current frequency, so it 'starts where the last one ended'."),
+        "keeps track of the current frequency, so it 'starts where the last one ended'. This matters for long glides "
+        "and for polyphonic glides, when a new note comes before the previous glide ended. For example, when the glide "
+        "from C to G has only reached E and you press A, the new glide starts at E."),
     SwitchRow<&ZeSynthesizer::glideFromLastPressed>(
         "GlideFromLastPressed", "From last pressed", false,
         "<name>From last pressed</name> makes the glide start from the last key pressed, which may actually not be "
-        "the one you are holding right now."),
+        "the one you are holding right now. For example, hold C, press E and release it, then press G: the glide goes "
+        "from E to G, not from C."),
     SwitchRow<&ZeSynthesizer::glidePerOctave>(
         "GlidePerOctave", "Time per octave", true,
         "<name>Time per octave</name> makes the glide time depend on the pitch distance (interval) between the 2 "
         "notes. When enabled, the glide time specifies the time needed to glide across one octave. If not enabled, the "
-        "glide time is the total time to get from the initial note to the target."),
+        "glide time is the total time to get from the initial note to the target. So the pitch moves at the same speed "
+        "whatever the interval is."),
     SwitchRow<&ZeSynthesizer::glideFilterFollows>(
         "GlideFilterFollows", "Filter follows", true,
         "<name>FromFilter follows</name> makes the filters follow the glide pitch. If this is disabled, the filters "
@@ -384,7 +439,10 @@ constexpr GlobalRow kGlobalRows[] = {
     SwitchRow<&ZeSynthesizer::volumeByVelocity>(
         "VolumeByVelocity", "Follow velocity", true,
         "<name>Follow velocity</name> switch makes the plugin initialize the volume of each voice according to the "
-        "velocity."),
+        "velocity. This is desired on most controllers, but may not be working well with certain types of expression "
+        "on "
+        "3D MPE controllers. It is then useful to disable this option and enable Follow aftertouch instead, which will "
+        "make the instrument initialize a very small velocity and wait for aftertouch messages."),
     SwitchRow<&ZeSynthesizer::volumeByVelocityOff>(
         "VolumeByVelocityOff", "Follow velocity off", false,
         "<name>Follow velocity off</name> switch makes the plugin change the volume of voices when a note off with a "

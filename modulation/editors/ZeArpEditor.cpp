@@ -11,6 +11,7 @@
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -347,8 +348,10 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
                              spec.what + " matrix."
                        : std::string("<name><img icon=delete> Clear</name> button sets the ") + spec.what +
                              " matrix to its defaults.";
-            auto* button = new ZeButton(panel, ArpLatin(b == 0 ? "Randomize" : "Clear"),
-                                        ZeContentPtr(ArpLatin(b == 0 ? "Randomize" : "Clear"), 24));
+            // The randomize and delete icons, as the help texts show them.
+            ZeContentPtr content(ZeString(), 24);
+            content.Edit().SetIcon(b == 0 ? kZeIconRandomize : kZeIconDelete);
+            auto* button = new ZeButton(panel, ArpLatin(b == 0 ? "Randomize" : "Clear"), content);
             button->SetHelp(ZeString::FromUTF8(help.c_str()));
             button->clickEvent.AddHandler(this,
                                           [this, m, b](ZeControlEventArgs&)
@@ -508,7 +511,9 @@ void ZeInstallArpEditor()
         button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
         ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));
         (new ZeSideLayout(button, 0))->AddControl(enable);
-        auto* randomize = new ZeButton(button, ZeString("Randomize"), ZeContentPtr(ArpLatin("?"), 24));
+        ZeContentPtr icon(ZeString(), 24);
+        icon.Edit().SetIcon(kZeIconRandomize);
+        auto* randomize = new ZeButton(button, ZeString("Randomize"), icon);
         randomize->SetHelp(ArpLatin("<name><img icon=Randomize> Randomize</name> button generates random arpeggiator "
                                     "settings."));
         // Random settings from the arpeggiator's presets (its matrices are randomized after the merge,

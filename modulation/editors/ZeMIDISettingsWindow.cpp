@@ -22,9 +22,11 @@
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
@@ -119,6 +121,53 @@ void SwapNoteControllers(ZeMIDINoteController& a, ZeMIDINoteController& b)
     std::swap(a.FONR, b.FONR);
 }
 
+// "Enable" with the enable icon, as every Enable caption button of the window shows it.
+ZeContentPtr EnableContent()
+{
+    ZeContentPtr content(MIDILatin("Enable"), 0);
+    content.Edit().SetIcon(kZeIconEnable);
+    return content;
+}
+
+// An Enable switches what a page or panel holds; its caption row (a decoration) stays live, so
+// that the switch can always be turned back on.
+void SetContentsEnabled(ZeControl* target, bool on)
+{
+    if (target->flags.childrenEnabled == on)
+        return;
+    target->flags.childrenEnabled = on;
+    target->Invalidate();
+}
+
+ZeContentPtr IconContent(int32_t icon)
+{
+    ZeContentPtr content(ZeString(), 24);
+    content.Edit().SetIcon(icon);
+    return content;
+}
+
+// A label and its control in the next two cells of a grid.
+template <class Control>
+Control* AddGridLabelled(ZeControl* parent, ZeLayoutGrid* grid, const char* label, Control* control)
+{
+    auto* caption = new ZeStatic(parent, ZeString(), ZeContentPtr(MIDILatin(label), 0));
+    caption->layoutRatio.x = 0;
+    grid->AddControl(caption);
+    grid->AddControl(control);
+    return control;
+}
+
+// A grid of the given columns on a row of its own of the panel (a plain panel of its own carries it,
+// so that several grids stack).
+ZeLayoutGrid* AddGridRow(ZePanel* parent, int32_t columns, ZePanel** holder)
+{
+    auto* row = new ZePanel(parent, ZeString(), false);
+    row->layoutRatio.y = 0;
+    (new ZeSideLayout(parent, 2))->AddControl(row);
+    *holder = row;
+    return new ZeLayoutGrid(row, columns);
+}
+
 ZeButton* MIDIAddListButton(ZeControl* parent, ZeLayout* row, const char* id, const ZeContentPtr& content,
                             const char* help)
 {
@@ -178,6 +227,19 @@ const char* const kNoteModeHelp =
     "modes do not actually follow the note number being pressed, but it's velocity instead. While you can do the same "
     "thing with normal MIDI controllers using the special Velocity controllers, this one allows you to select only "
     "some notes to follow.";
+const char* const kDoNotLoadHelp =
+    "<name>Do not load from presets</name> button disables loading the controllers from presets. This may be handy if "
+    "you have configured specific MIDI controllers with target parameters and you want to browse the presets without "
+    "the need to configure them every time. Please note that some presets may rely on specific controllers though. "
+    "For example, if a preset requires a velocity controller to provide velocity-dependent response, this option will "
+    "avoid loading it, so the preset won't be complete, until you reconfigure it.";
+const char* const kSingleChannelHelp =
+    "<name>Last note-on channel only</name> button makes the engine more suitable for voice-per-channel devices. These "
+    "devices are able to send different controllers for each note you press, which however means that these could "
+    "collide. This option makes the engine pass only the controllers that are related to the last note you pressed. "
+    "For classic keyboards it is not relevant as you will usually use a single MIDI channel to transmit both the "
+    "controllers and notes. Some more modern keyboard controllers will allow you to select one MIDI channel for the "
+    "notes and a different one (or the same one) for the controllers.";
 const char* const kTargetHelp = "<name>ParameterIndex</name> button lets you choose the parameter being controlled. "
                                 "The set contains all automatable parameters.";
 } // namespace
@@ -248,6 +310,7 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
         presets.SetCurrentPresetRecord(&m_set->m_currentPreset);
     presets.CreatePresetButtons(this, 1, false, false, true);
     presets.AddClipboardButtons(this);
+    ZeAudioPluginEditor::Of(plugin)->CreateMapButton(*plugin, this);
     AddCloseButton(ZeContentPtr());
 
     auto* holder = new ZePanel(this, ZeString("ControllerTypes"), false);
@@ -282,6 +345,7 @@ ZeMIDISettingsWindow::ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index,
         m_set->OnMIDIActivity.AddHandler(this, [this](ZeMIDIActivityArgs& args) { OnMIDIActivity(args.value); });
         m_set->OnNoteOn.AddHandler(this, [this](ZeMIDIActivityArgs& args) { OnNoteOn(args.value); });
     }
+    WatchControllers();
 
     if (controllers > 0 && index >= 0)
     {
@@ -313,6 +377,20 @@ ZeMIDISettingsWindow::~ZeMIDISettingsWindow()
     {
         m_set->OnMIDIActivity.RemoveHandlersOf(this);
         m_set->OnNoteOn.RemoveHandlersOf(this);
+        for (int32_t i = 0; i < m_set->GetControllerCount(); ++i)
+        {
+            ZeMIDIController& c = m_set->GetController(i);
+            for (ZeParameter* p : {static_cast<ZeParameter*>(&c.Value), static_cast<ZeParameter*>(&c.MaxValue),
+                                   static_cast<ZeParameter*>(&c.Range), static_cast<ZeParameter*>(&c.Invert),
+                                   static_cast<ZeParameter*>(&c.Controller), static_cast<ZeParameter*>(&c.Enabled)})
+                p->OnChange.RemoveHandlersOf(this);
+        }
+        for (int32_t i = 0; i < m_set->GetNoteControllerCount(); ++i)
+        {
+            ZeMIDINoteController& c = m_set->GetNoteController(i);
+            c.Value.OnChange.RemoveHandlersOf(this);
+            c.MaxValue.OnChange.RemoveHandlersOf(this);
+        }
     }
     auto& windows = OpenMIDIWindows();
     windows.erase(
@@ -326,83 +404,84 @@ ZePanel* ZeMIDISettingsWindow::AddPage(const char* id, const char* caption, Page
     if (row == PageCaption::Shown)
         page->SetCaption(MIDILatin(caption), 1);
     static_cast<ZeOverlayLayout*>(m_pages->layouts[0])->AddControl(page);
-    m_tabs->AddTab(ZeContentPtr(MIDILatin(caption), 0), page, 0);
+    // Tab captions in the framework's large1 font.
+    ZeContentPtr tab(MIDILatin(caption), 0);
+    tab.Edit().fontIndex = 1;
+    m_tabs->AddTab(tab, page, 0);
     page->SetVisible(m_tabs->GetTabCount() == 1);
     return page;
 }
 
 void ZeMIDISettingsWindow::BuildControllersPage()
 {
-    ZePanel* page = AddPage("Controllers", "Controllers");
+    // The caption row carries the page's switches.
+    ZePanel* page = AddPage("Controllers", "Controllers", PageCaption::Shown);
     page->SetHelp(MIDILatin("<name>Controllers panel</name> contains settings of MIDI controllers."));
-    page->AddCaptionButton(ZeCaptionButton::ZeCaptionButton_Enable(
-        ZeBoolBinding::Outside(&m_plugin->m_controllersEnabled), page, false, ZeContentPtr(MIDILatin("Enable"), 0)));
-    auto* doNotLoad =
-        new ZeCaptionButton(ZeString("DoNotLoadFromPresets"), ZeContentPtr(MIDILatin("Do not load from presets"), 0),
-                            false, ZeBoolBinding::Outside(&m_plugin->m_doNotLoadControllersFromPresets));
-    page->AddCaptionButton(doNotLoad);
-    auto* single =
-        new ZeCaptionButton(ZeString("SingleChannel"), ZeContentPtr(MIDILatin("Last note-on channel only"), 0), false,
-                            ZeBoolBinding::Outside(&m_plugin->m_singleChannel));
-    page->AddCaptionButton(single);
+    AddContentsSwitch(page, &m_plugin->m_controllersEnabled, 0);
+    const struct
+    {
+        const char* id;
+        const char* caption;
+        bool* flag;
+        const char* help;
+    } switches[] = {{"DoNotLoadFromPresets", "Do not load from presets", &m_plugin->m_doNotLoadControllersFromPresets,
+                     kDoNotLoadHelp},
+                    {"SingleChannel", "Last note-on channel only", &m_plugin->m_singleChannel, kSingleChannelHelp}};
+    for (const auto& entry : switches)
+    {
+        auto* button = new ZeCaptionButton(MIDILatin(entry.id), ZeContentPtr(MIDILatin(entry.caption), 0), false,
+                                           ZeBoolBinding::Outside(entry.flag));
+        button->switchable = true;
+        button->SetHelp(MIDILatin(entry.help));
+        page->AddCaptionButton(button);
+    }
 
     // The rows fill what the details leave: on a narrow screen the list gives up width, so that
     // the details never lie over it.
     auto* left = new ZePanel(page, ZeString("ControllerRows"), false);
     page->SetOverlayControl(left);
-    auto* buttons = new ZeSideLayout(left, 2);
-    MIDIAddListButton(left, buttons, "Reset", ZeContentPtr(MIDILatin("Reset"), 24), kResetHelp)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ResetSelected(0); });
-    MIDIAddListButton(left, buttons, "Up", ZeContentPtr(MIDILatin("Up"), 24), kUpHelp)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { MoveSelected(0, -1); });
-    MIDIAddListButton(left, buttons, "Down", ZeContentPtr(MIDILatin("Down"), 24), kDownHelp)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { MoveSelected(0, 1); });
-    m_controllerList = new ZeListBox(left, ZeString("Controllers"));
-    m_controllerList->minimalClientSize.width = 450;
-    m_controllerList->itemOptions |= ZeItemControl::kItemChecks;
-    m_controllerList->listFlags &= static_cast<uint8_t>(~ZeListControl::kSelectCurrentWhenNone);
-    left->SetOverlayControl(m_controllerList);
-    for (int32_t i = 0; i < m_set->GetControllerCount(); ++i)
-        m_controllerList->AddText(ZeString());
-    // Both lists start without a selected row.
-    m_controllerList->ownSelection = -1;
-    m_controllerList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
-    m_controllerList->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(0); });
-    m_controllerList->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SetRowsChecked(0); });
-
+    m_controllerList = BuildList(left, 0, "Controllers", "Controllers", 450, m_set->GetControllerCount());
     m_controllerDetails = ZeAddSidePanel(page, "ControllerDetails", nullptr, 1);
+}
+
+ZeListBox* ZeMIDISettingsWindow::BuildList(ZePanel* rows, int32_t list, const char* id, const char* caption,
+                                           int32_t width, int32_t count)
+{
+    auto* box = new ZeListBox(rows, MIDILatin(id));
+    box->SetCaption(MIDILatin(caption), 1);
+    box->minimalClientSize.width = width;
+    box->itemOptions |= ZeItemControl::kItemChecks;
+    box->listFlags &= static_cast<uint8_t>(~ZeListControl::kSelectCurrentWhenNone);
+    rows->SetOverlayControl(box);
+    // The row's buttons lie inside the list, at its top.
+    auto* buttons = new ZeSideLayout(box, 2);
+    MIDIAddListButton(box, buttons, "Reset", ZeContentPtr(MIDILatin("Reset"), 24), kResetHelp)
+        ->clickEvent.AddHandler(this, [this, list](ZeControlEventArgs&) { ResetSelected(list); });
+    MIDIAddListButton(box, buttons, "Up", IconContent(kZeIconUp), kUpHelp)
+        ->clickEvent.AddHandler(this, [this, list](ZeControlEventArgs&) { MoveSelected(list, -1); });
+    MIDIAddListButton(box, buttons, "Down", IconContent(kZeIconDown), kDownHelp)
+        ->clickEvent.AddHandler(this, [this, list](ZeControlEventArgs&) { MoveSelected(list, 1); });
+    for (int32_t i = 0; i < count; ++i)
+        box->AddText(ZeString());
+    // Both lists start without a selected row.
+    box->ownSelection = -1;
+    box->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
+    box->ItemActivatedEvent.AddHandler(this, [this, list](ZeControlEventArgs&) { ChooseTarget(list); });
+    box->CheckChangedEvent.AddHandler(this, [this, list](ZeControlEventArgs&) { SetRowsChecked(list); });
+    return box;
 }
 
 void ZeMIDISettingsWindow::BuildNotesPage()
 {
     m_notesTab = m_tabs->GetTabCount();
-    ZePanel* page = AddPage("Notes", "Notes");
+    ZePanel* page = AddPage("Notes", "Notes", PageCaption::Shown);
     page->SetHelp(
         MIDILatin("<name>Notes panel</name> contains settings of MIDI note controllers, if you want to control "
                   "parameters using MIDI keys."));
-    page->AddCaptionButton(
-        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin->m_noteControllersEnabled), page,
-                                                false, ZeContentPtr(MIDILatin("Enable"), 0)));
+    AddContentsSwitch(page, &m_plugin->m_noteControllersEnabled, 1);
     auto* left = new ZePanel(page, ZeString("NoteRows"), false);
     page->SetOverlayControl(left);
-    auto* buttons = new ZeSideLayout(left, 2);
-    MIDIAddListButton(left, buttons, "Reset", ZeContentPtr(MIDILatin("Reset"), 24), kResetHelp)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ResetSelected(1); });
-    MIDIAddListButton(left, buttons, "Up", ZeContentPtr(MIDILatin("Up"), 24), kUpHelp)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { MoveSelected(1, -1); });
-    MIDIAddListButton(left, buttons, "Down", ZeContentPtr(MIDILatin("Down"), 24), kDownHelp)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { MoveSelected(1, 1); });
-    m_noteList = new ZeListBox(left, ZeString("NoteControllers"));
-    m_noteList->minimalClientSize.width = 350;
-    m_noteList->itemOptions |= ZeItemControl::kItemChecks;
-    m_noteList->listFlags &= static_cast<uint8_t>(~ZeListControl::kSelectCurrentWhenNone);
-    left->SetOverlayControl(m_noteList);
-    for (int32_t i = 0; i < m_set->GetNoteControllerCount(); ++i)
-        m_noteList->AddText(ZeString());
-    m_noteList->ownSelection = -1;
-    m_noteList->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
-    m_noteList->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(1); });
-    m_noteList->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SetRowsChecked(1); });
+    m_noteList = BuildList(left, 1, "NoteControllers", "Note controllers", 350, m_set->GetNoteControllerCount());
     m_noteDetails = ZeAddSidePanel(page, "NoteDetails", nullptr, 1);
 }
 
@@ -499,18 +578,26 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
                                 ZeCheckStateReference::Value(m_plugin->m_midiProgramChangeEnable ? 1 : 0)));
     programChange->SetHelp(
         MIDILatin("<name>Enable MIDI program change</name> enables processing program change MIDI message."));
+    programChange->layoutBorder = ZePoint{16, 8};
     programChange->ChangeEvent.AddHandler(this, [this, programChange](ZeControlEventArgs&)
                                           { m_plugin->m_midiProgramChangeEnable = programChange->IsChecked(); });
+    // Bank select browses the devices' categories only where devices carry presets of their own.
+    if (m_plugin->m_devicePresets && m_plugin->GetDeviceCount() > 0)
+        AddFlagBox(page, "ProgramChangeCategorizer", "Enable bank & program change for the categorizer",
+                   &m_plugin->m_programChangeCategorizer,
+                   "<name>Enable bank & program change for the categorizer</name> activates browsing devices using "
+                   "the bank select MIDI messages. Program change MIDI message then switches between the device "
+                   "presets.")
+            ->layoutBorder = ZePoint{16, 8};
 
     // The two controller panels: an Enable and a Learn caption button, then the channel and the
     // controller the switch listens to. Learning is done by the activity handler (OnMIDIActivity).
     const auto controllerPanel = [this](ZePanel* parent, const char* id, const char* caption, const char* help,
-                                        ZeAudioPlugin::ControllerSwitch& target, bool& learning)
+                                        ZeAudioPlugin::ControllerSwitch& target, bool& learning, int32_t slot)
     {
         ZePanel* panel = ZeAddSidePanel(parent, id, caption, 2);
         panel->SetHelp(MIDILatin(help));
-        panel->AddCaptionButton(ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&target.enabled), panel,
-                                                                        false, ZeContentPtr(MIDILatin("Enable"), 0)));
+        AddContentsSwitch(panel, &target.enabled, slot);
         learning = false;
         auto* learn = new ZeCaptionButton(ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 24), false,
                                           ZeBoolBinding::Outside(&learning));
@@ -535,13 +622,13 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
         "It provides the same action as clicking the arrows next to the main preset button. When the controller value "
         "gets below 33%, the previous preset is loaded. When the controller value gets above 66%, the next preset is "
         "loaded.",
-        m_plugin->m_previousNextController, triggerLearn);
+        m_plugin->m_previousNextController, triggerLearn, 2);
     ZePanel* simulation = controllerPanel(
         page, "SimulateProgramChange", "Simulate program change via controller",
         "<name>Simulate program change via controller panel</name> lets you select a MIDI controller, that will work "
         "as program change, for convenience. You can use it then to switch between A-H presets or presets via panel "
         "below.",
-        m_plugin->m_simulateProgramChange, simulationLearn);
+        m_plugin->m_simulateProgramChange, simulationLearn, 3);
     m_plugin->m_simulateProgramValues = std::clamp(m_plugin->m_simulateProgramValues, 2, 128);
     ZeAddRow(simulation, "Number of values",
              new ZeValueButton(simulation, ZeString("Values"),
@@ -559,9 +646,7 @@ void ZeMIDISettingsWindow::BuildPresetSwitchPage()
         "there are just 8 presets. When enabled, the plugin no longer selects the A-H presets, but loads the presets "
         "from the specified preset folder and all its sub-folders, in their order. The default folder is called "
         "Programs, and you can change the folder at any time, so you can keep several sets of presets."));
-    folder->AddCaptionButton(
-        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin->m_programChangeFromFolder), folder,
-                                                false, ZeContentPtr(MIDILatin("Enable"), 0)));
+    AddContentsSwitch(folder, &m_plugin->m_programChangeFromFolder, 4);
     auto* path =
         ZeAddRow(folder, "Folder", new ZeEdit(folder, ZeString("Folder"), m_plugin->m_programChangeFolder, false));
     path->SetHelp(MIDILatin(
@@ -606,9 +691,7 @@ void ZeMIDISettingsWindow::BuildChannelsPage()
     ZePanel* mpe = ZeAddSidePanel(page, "MPE", "MPE", 2);
     mpe->SetHelp(MIDILatin("<name>MPE panel</name> allows configuration of MPE zones."));
     mpe->SetVisible(m_plugin->GetName().EqualsNoCase(MIDILatin("ZeQuillon")));
-    auto* enable = ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&m_plugin->m_enableMPE), mpe, false,
-                                                           ZeContentPtr(MIDILatin("Enable"), 0));
-    mpe->AddCaptionButton(enable);
+    ZeCaptionButton* enable = AddContentsSwitch(mpe, &m_plugin->m_enableMPE, -1);
     enable->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMPEChange(); });
     static const char* const kZones[] = {"Lower", "Upper"};
     auto* zone =
@@ -651,14 +734,27 @@ void ZeMIDISettingsWindow::BuildChannelsPage()
                "<reference>MPE</reference> panel.");
 }
 
-void ZeMIDISettingsWindow::AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
-                                      const char* help)
+ZeCaptionButton* ZeMIDISettingsWindow::AddContentsSwitch(ZePanel* panel, bool* flag, int32_t slot)
+{
+    auto* enable =
+        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(flag), nullptr, false, EnableContent());
+    enable->ChangeEvent.AddHandler(this, [panel, flag](ZeControlEventArgs&) { SetContentsEnabled(panel, *flag); });
+    panel->AddCaptionButton(enable);
+    SetContentsEnabled(panel, *flag);
+    if (slot >= 0)
+        m_enableButtons[slot] = enable;
+    return enable;
+}
+
+ZeControl* ZeMIDISettingsWindow::AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag,
+                                            const char* help)
 {
     auto* box = ZeAddRow(parent, nullptr,
                          new ZeCheckBox(parent, MIDILatin(id), ZeContentPtr(MIDILatin(caption), 0),
                                         ZeCheckStateReference::Value(*flag ? 1 : 0)));
     box->SetHelp(MIDILatin(help));
     box->ChangeEvent.AddHandler(this, [flag, box](ZeControlEventArgs&) { *flag = box->IsChecked(); });
+    return box;
 }
 
 int32_t ZeMIDISettingsWindow::MPEChannelMask(bool on, int32_t zone, int32_t members) noexcept
@@ -682,7 +778,7 @@ void ZeMIDISettingsWindow::OnMPEChange()
 
 // [SECTION] detail panels -----------------------------------------------------------------------------
 
-ZePanel* ZeMIDISettingsWindow::BuildTargetAndLearn(int32_t list, const ZeString& caption)
+ZeLayoutGrid* ZeMIDISettingsWindow::BuildTargetAndLearn(int32_t list, const ZeString& caption, ZePanel** panel)
 {
     ZePanel* details = list == 0 ? m_controllerDetails : m_noteDetails;
     details->DeleteChildren(0);
@@ -692,19 +788,16 @@ ZePanel* ZeMIDISettingsWindow::BuildTargetAndLearn(int32_t list, const ZeString&
                               ZeContentPtr(caption.IsEmpty() ? MIDILatin("Select target parameter") : caption, 24)));
     button->SetHelp(MIDILatin(kTargetHelp));
     (list == 0 ? m_controllerTarget : m_noteTarget) = button;
-    if (list == 0)
-        button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(0); });
-    else
-        button->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ChooseTarget(1); });
+    button->clickEvent.AddHandler(this, [this, list](ZeControlEventArgs&) { ChooseTarget(list); });
 
     auto* midi = ZeAddSidePanel(details, "MIDI", "MIDI", 2);
-    bool* flag = list == 0 ? &controllersLearn : &notesLearn;
-    auto* learn = ZeAddRow(midi, nullptr,
-                           new ZeCheckBox(midi, ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 0),
-                                          ZeCheckStateReference::Value(*flag ? 1 : 0)));
+    auto* learn = new ZeCaptionButton(ZeString("Learn"), ZeContentPtr(MIDILatin("Learn"), 0), false,
+                                      ZeBoolBinding::Outside(list == 0 ? &controllersLearn : &notesLearn));
+    learn->switchable = true;
     learn->SetHelp(MIDILatin(list == 0 ? kControllersLearnHelp : kNotesLearnHelp));
-    learn->ChangeEvent.AddHandler(this, [flag, learn](ZeControlEventArgs&) { *flag = learn->IsChecked(); });
-    return midi;
+    midi->AddCaptionButton(learn);
+    *panel = midi;
+    return new ZeLayoutGrid(midi, 4);
 }
 
 void ZeMIDISettingsWindow::BuildControllerDetails()
@@ -713,14 +806,20 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     if (c == nullptr)
         return;
     ZePanel* details = m_controllerDetails;
-    ZePanel* midi = BuildTargetAndLearn(0, c->GetListText());
+    ZePanel* midi = nullptr;
+    ZeLayoutGrid* grid = BuildTargetAndLearn(0, c->GetListText(), &midi);
     c->Channel = std::clamp(c->Channel, 0, 16);
-    ZeAddRow(midi, "Channel",
-             new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
-                            true, true))
-        ->SetHelp(MIDILatin(kChannelHelp));
-    auto* source = ZeAddRow(midi, "Controller",
-                            new ZeSwitcher(midi, ZeString("Controller"), c->Controller.GetBinding(), false, true));
+    auto* channel =
+        AddGridLabelled(midi, grid, "Channel",
+                        new ZeSwitcher(midi, ZeString("Channel"),
+                                       new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)), true, true));
+    channel->SetHelp(MIDILatin(kChannelHelp));
+    // At least 32 wide; it shares the row with the Controller switcher, since at its own least
+    // width the switcher's arrows would cover its text.
+    channel->minimalClientSize.width = 32;
+    auto* source =
+        AddGridLabelled(midi, grid, "Controller",
+                        new ZeSwitcher(midi, ZeString("Controller"), c->Controller.GetBinding(), false, true));
     source->SetHelp(MIDILatin("<name>Controller</name> defines the source controller."));
     source->ChangeEvent.AddHandler(this,
                                    [this](ZeControlEventArgs&)
@@ -731,14 +830,18 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
                                    });
 
     auto* values = ZeAddSidePanel(details, "Values", "Values", 2);
+    const ZeFrameworkGlobals& texts = ZeFrameworkGlobals::Get();
     c->FullRange = std::clamp(c->FullRange, 0, 4);
-    auto* mode =
-        ZeAddRow(values, "Range mode",
-                 new ZeSwitcher(values, ZeString("RangeMode"),
-                                new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->FullRange), kMIDIRangeModeNames, 5),
-                                true, true));
+    ZePanel* row = nullptr;
+    ZeLayoutGrid* modeGrid = AddGridRow(values, 2, &row);
+    auto* mode = AddGridLabelled(
+        row, modeGrid, "Range mode",
+        new ZeSwitcher(row, ZeString("RangeMode"),
+                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->FullRange), kMIDIRangeModeNames, 5), true,
+                       true));
+    mode->SetHelp(texts.GetText(ZeString("F_RangeMode")));
     mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
-    auto* knobs = new ZeSideLayout(values, 2);
+    ZeLayoutGrid* knobs = AddGridRow(values, 6, &row);
     const bool interval = c->FullRange == kRangeInterval;
     struct KnobSpec
     {
@@ -746,18 +849,20 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
         const char* caption;
         ZeDoubleParameter* parameter;
         bool enabled;
-    } specs[] = {{"Value", "Value", &c->Value, true},
-                 {"MaxValue", "Max value", &c->MaxValue, interval},
-                 {"Depth", "Depth", &c->Range, !interval}};
+        const char* help;
+    } specs[] = {{"Value", "Value", &c->Value, true, "F_RangeMode_Value"},
+                 {"MaxValue", "Max value", &c->MaxValue, interval, "F_RangeMode_MaxValue"},
+                 {"Depth", "Depth", &c->Range, !interval, "F_RangeMode_Depth"}};
     for (const KnobSpec& spec : specs)
     {
-        auto* knob = new ZeKnob(values, MIDILatin(spec.id), spec.parameter->GetBinding(), false);
+        auto* knob = new ZeKnob(row, MIDILatin(spec.id), spec.parameter->GetBinding(), false);
         knob->SetCaptionContent(ZeContentPtr(MIDILatin(spec.caption), 0));
+        knob->SetHelp(texts.GetText(MIDILatin(spec.help)));
         knob->SetEnabled(spec.enabled);
         ZeDoubleParameter* parameter = spec.parameter;
         knob->ChangeEvent.AddHandler(this,
                                      [parameter](ZeControlEventArgs&) { parameter->NotifyChange(true, false, false); });
-        knobs->AddControl(knob);
+        knobs->AddSpanning(knob, 2);
     }
     struct CheckSpec
     {
@@ -811,13 +916,14 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     if (c == nullptr)
         return;
     ZePanel* details = m_noteDetails;
-    ZePanel* midi = BuildTargetAndLearn(1, c->GetListText());
+    ZePanel* midi = nullptr;
+    ZeLayoutGrid* grid = BuildTargetAndLearn(1, c->GetListText(), &midi);
     c->Channel = std::clamp(c->Channel, 0, 16);
     c->Mode = std::clamp(c->Mode, 0, ZeMIDINoteController::kModeCount - 1);
     const bool single = c->Mode >= 4 && c->Mode <= 7;
-    ZeAddRow(midi, "Channel",
-             new ZeSwitcher(midi, ZeString("Channel"), new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)),
-                            true, true))
+    AddGridLabelled(midi, grid, "Channel",
+                    new ZeSwitcher(midi, ZeString("Channel"),
+                                   new ZeValueBinding_MIDIChannel(ZeValueRef<int32_t>(&c->Channel)), true, true))
         ->SetHelp(MIDILatin(kChannelHelp));
     struct NoteSpec
     {
@@ -844,19 +950,19 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     for (const NoteSpec& spec : notes)
     {
         auto* button =
-            ZeAddRow(midi, spec.label,
-                     new ZeValueButton(midi, MIDILatin(spec.id),
-                                       new ZeValueBindingInt(ZeValueRef<int32_t>(spec.field), 0, 127), true));
+            AddGridLabelled(midi, grid, spec.label,
+                            new ZeValueButton(midi, MIDILatin(spec.id),
+                                              new ZeValueBindingInt(ZeValueRef<int32_t>(spec.field), 0, 127), true));
         button->SetEnabled(spec.enabled);
         ZeString help = MIDILatin(spec.help);
         if (spec.rangeHelp)
             help.Append(MIDILatin(kNoteRangeHelp));
         button->SetHelp(help);
     }
-    auto* fonr =
-        ZeAddRow(midi, nullptr,
-                 new ZeCheckBox(midi, ZeString("FONR"), ZeContentPtr(MIDILatin("Functional outside note range"), 0),
-                                ZeCheckStateReference::Value(c->FONR ? 1 : 0)));
+    // On a row of its own below the note values.
+    auto* fonr = new ZeCheckBox(midi, ZeString("FONR"), ZeContentPtr(MIDILatin("Functional outside note range"), 0),
+                                ZeCheckStateReference::Value(c->FONR ? 1 : 0));
+    grid->AddSpanning(fonr, 4);
     fonr->SetHelp(MIDILatin("<name>Functional outside note range</name> makes the note controller work even if the "
                             "note isn't in the specified range, clamping the value to the minimum or maximum."));
     bool* fonrFlag = &c->FONR;
@@ -870,12 +976,13 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
                                          true, true));
     mode->SetHelp(MIDILatin(kNoteModeHelp));
     mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
-    auto* knobs = new ZeSideLayout(values, 2);
-    auto* shift = new ZeKnob(values, ZeString("Shift"), c->Shift.GetBinding(), false);
+    ZePanel* row = nullptr;
+    ZeLayoutGrid* knobs = AddGridRow(values, 6, &row);
+    auto* shift = new ZeKnob(row, ZeString("Shift"), c->Shift.GetBinding(), false);
     shift->SetCaptionContent(ZeContentPtr(MIDILatin("Shift"), 0));
     shift->SetHelp(MIDILatin("<name>Shift</name> lets you shift the original note up or down by the specified number "
                              "of semitones."));
-    knobs->AddControl(shift);
+    knobs->AddSpanning(shift, 2);
     struct ValueSpec
     {
         const char* id;
@@ -889,12 +996,48 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     for (const ValueSpec& spec : valueKnobs)
     {
         ZeDoubleParameter* parameter = spec.parameter;
-        auto* knob = new ZeKnob(values, MIDILatin(spec.id), parameter->GetBinding(), false);
+        auto* knob = new ZeKnob(row, MIDILatin(spec.id), parameter->GetBinding(), false);
         knob->SetCaptionContent(ZeContentPtr(MIDILatin(spec.caption), 0));
         knob->SetHelp(MIDILatin(spec.help));
         knob->ChangeEvent.AddHandler(this,
                                      [parameter](ZeControlEventArgs&) { parameter->NotifyChange(true, false, false); });
-        knobs->AddControl(knob);
+        knobs->AddSpanning(knob, 2);
+    }
+}
+
+void ZeMIDISettingsWindow::WatchControllers()
+{
+    if (m_set == nullptr)
+        return;
+    // A change made elsewhere (automation, a modulator, the host) shows at once on the selected
+    // row's controls and in the rows' texts and checks.
+    // The detail panels stay for the window's life (only their contents are rebuilt).
+    const auto repaint = [this](ZeParameter& parameter, int32_t list, const char* id)
+    {
+        ZePanel* details = list == 0 ? m_controllerDetails : m_noteDetails;
+        parameter.OnChange.AddHandler(this,
+                                      [details, id](ZeParameterEventArgs&)
+                                      {
+                                          if (ZeControl* control = details->FindControl(MIDILatin(id)))
+                                              control->Invalidate();
+                                      });
+    };
+    for (int32_t i = 0; i < m_set->GetControllerCount(); ++i)
+    {
+        ZeMIDIController& c = m_set->GetController(i);
+        repaint(c.Value, 0, "Value");
+        repaint(c.MaxValue, 0, "MaxValue");
+        repaint(c.Range, 0, "Depth");
+        repaint(c.Invert, 0, "Invert");
+        repaint(c.Controller, 0, "Controller");
+        c.Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { RefreshRows(); });
+        c.Controller.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { RefreshRows(); });
+    }
+    for (int32_t i = 0; i < m_set->GetNoteControllerCount(); ++i)
+    {
+        ZeMIDINoteController& c = m_set->GetNoteController(i);
+        repaint(c.Value, 1, "MinValue");
+        repaint(c.MaxValue, 1, "MaxValue");
     }
 }
 
@@ -971,6 +1114,10 @@ void ZeMIDISettingsWindow::ActualiseControls()
     RefreshRows();
     BuildControllerDetails();
     BuildNoteDetails();
+    // A loaded preset or state may have switched a page or panel: each Enable shows its value again.
+    for (int32_t i = 0; i < 5; ++i)
+        if (m_enableButtons[i] != nullptr)
+            SetContentsEnabled(m_enableButtons[i]->owner, m_enableButtons[i]->IsSwitched());
     RequestLayout();
     Invalidate();
 }
@@ -1031,18 +1178,19 @@ void ZeMIDISettingsWindow::OnMIDIActivity(int64_t value)
     }
     if (m_plugin->m_hasPresets)
     {
-        auto learnSwitch = [&](bool learning, ZeAudioPlugin::ControllerSwitch& target)
+        // The panel that shows the switch is the owner of its Enable button.
+        auto learnSwitch = [&](bool learning, ZeAudioPlugin::ControllerSwitch& target, ZeCaptionButton* enable)
         {
             if (learning && (target.channel != channel || target.controller != source))
             {
                 target.channel = channel;
                 target.controller = source;
-                if (m_triggerPanel != nullptr)
-                    m_triggerPanel->Invalidate();
+                if (enable != nullptr)
+                    enable->InvalidateOwner();
             }
         };
-        learnSwitch(triggerLearn, m_plugin->m_previousNextController);
-        learnSwitch(simulationLearn, m_plugin->m_simulateProgramChange);
+        learnSwitch(triggerLearn, m_plugin->m_previousNextController, m_enableButtons[2]);
+        learnSwitch(simulationLearn, m_plugin->m_simulateProgramChange, m_enableButtons[3]);
     }
     if (repaint)
         Invalidate();

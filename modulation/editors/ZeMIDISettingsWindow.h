@@ -13,6 +13,8 @@
 
 class ZeAudioPlugin;
 class ZeButton;
+class ZeCaptionButton;
+class ZeLayoutGrid;
 class ZeListBox;
 class ZeMIDIController;
 class ZeMIDIControllerSet;
@@ -122,7 +124,10 @@ private:
     void BuildPresetSwitchPage();
     void BuildChannelsPage();
     /// A check box over a flag of the plug-in, on a row of its own.
-    void AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag, const char* help);
+    ZeControl* AddFlagBox(ZeControl* parent, const char* id, const char* caption, bool* flag, const char* help);
+    /// The Enable caption button of the panel over the flag: it switches the panel's contents (never
+    /// its caption row); slot 0 to 4 keeps it among the window's five Enable buttons, -1 does not.
+    ZeCaptionButton* AddContentsSwitch(ZePanel* panel, bool* flag, int32_t slot);
     /// Whether a page shows its caption row (for caption buttons of its own).
     enum class PageCaption
     {
@@ -131,9 +136,16 @@ private:
     };
     /// A page of the tab set, shown only while it is the first.
     ZePanel* AddPage(const char* id, const char* caption, PageCaption row = PageCaption::Hidden);
+    /// The list of a page: its caption, check boxes, the Reset, Up and Down buttons at its top, and
+    /// the handlers of its rows (list 0: the controllers, 1: the note controllers).
+    ZeListBox* BuildList(ZePanel* rows, int32_t list, const char* id, const char* caption, int32_t width,
+                         int32_t count);
     /// Empties the list's detail panel and adds the target button (showing the caption, or the
-    /// prompt while empty) and the "MIDI" panel with Learn.
-    ZePanel* BuildTargetAndLearn(int32_t list, const ZeString& caption);
+    /// prompt while empty) and the "MIDI" panel with its Learn caption button; answers the panel's
+    /// four-column grid (and the panel through panel).
+    ZeLayoutGrid* BuildTargetAndLearn(int32_t list, const ZeString& caption, ZePanel** panel);
+    /// Repaints the detail controls and the rows as the plug-in's controllers change elsewhere.
+    void WatchControllers();
     void BuildControllerDetails();
     void BuildNoteDetails();
     void RefreshRows();
@@ -152,6 +164,10 @@ private:
     ZePanel* m_channelsPage = nullptr;
     ZeControl* m_mpeMask = nullptr;
     int32_t m_notesTab = -1;
+    /// The Enable buttons of the Controllers page, the Notes page, the preset previous/next
+    /// trigger, the program-change simulation and the program change in presets (null when absent);
+    /// the refresh re-applies each to what it switches.
+    ZeCaptionButton* m_enableButtons[5] = {};
 };
 
 /// Makes the plug-in's "MIDI" buttons and menu entries open ZeMIDISettingsWindow, and the plug-in

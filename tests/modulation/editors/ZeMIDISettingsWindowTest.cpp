@@ -20,6 +20,7 @@
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/state/ZeDevices.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -603,4 +604,215 @@ TEST(ZeMIDISettingsWindowTest, ADisabledControllerRowIsDimmedButItsCheckTurnsItB
     ZeGlobalEventQueue().Run();
     EXPECT_TRUE(c.Enabled.IsOn()) << "the check box of a dimmed row switches the controller on";
     EXPECT_EQ(list->GetItem(0)->GetContent().Get()->textAlpha, 255);
+}
+
+namespace midisettingstest
+{
+/// The shown button of the control's caption item with the id (null when the item has none).
+ZeControl* CaptionButton(ZeControl& owner, const char* id)
+{
+    for (ZeCaptionButton* item : owner.captionButtons)
+        if (item->id == ZeString::FromUTF8(id))
+            return item->panelButton;
+    return nullptr;
+}
+
+/// A click at the centre of a control of the shown window, with everything it posts run.
+void Click(controlstest::StyledScope& scope, ZeControl& window, ZePoint at)
+{
+    scope.system.PostClick(&window, at);
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    scope.system.Frame(&window);
+}
+
+void ClickTab(controlstest::StyledScope& scope, ZeMIDISettingsWindow& window, const char* caption)
+{
+    ZeTabSet* tabs = window.GetTabSet();
+    for (int32_t i = 0; i < tabs->GetTabCount(); ++i)
+        if (tabs->GetTab(i)->content.GetText() == ZeString::FromUTF8(caption))
+        {
+            const ZeRect r = tabs->GetTabRect(i);
+            Click(scope, window,
+                  ZePoint{tabs->windowPosition.x + (r.x1 + r.x2) / 2, tabs->windowPosition.y + (r.y1 + r.y2) / 2});
+            ASSERT_EQ(tabs->GetSelection(), i) << caption;
+        }
+}
+} // namespace midisettingstest
+
+// The Controllers and Notes pages show their caption rows: the user sees and clicks Enable, "Do not
+// load from presets", "Last note-on channel only" and the Learn switches, the plug-in takes each
+// click, the Notes page lights up when its Enable is clicked, and a load of stored controllers shows
+// the loaded switches again.
+TEST(ZeMIDISettingsWindowTest, TheListPagesCaptionSwitchesAreShownAndClickable)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    ZeAudioPlugin& plugin = *rig.plugin;
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    graphstest::ShowHeadless(scope, *window);
+    ZeControl* controllers = window->FindControl(ZeString("Controllers"));
+    ASSERT_NE(controllers, nullptr);
+    EXPECT_EQ(window->GetControllerList()->GetCaption().ToUTF8(), "Controllers");
+
+    struct Case
+    {
+        const char* id;
+        bool* flag;
+        const char* helpStart;
+    } cases[] = {{"Enable", &plugin.m_controllersEnabled, nullptr},
+                 {"DoNotLoadFromPresets", &plugin.m_doNotLoadControllersFromPresets,
+                  "<name>Do not load from presets</name> button disables loading the controllers from presets."},
+                 {"SingleChannel", &plugin.m_singleChannel,
+                  "<name>Last note-on channel only</name> button makes the engine more suitable for voice-per-channel "
+                  "devices."}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeControl* button = CaptionButton(*controllers, c.id);
+        ASSERT_NE(button, nullptr) << "the caption row shows the item";
+        EXPECT_TRUE(button->IsVisibleWithParents(true));
+        EXPECT_GT(button->GetShownSize().width, 0);
+        if (c.helpStart != nullptr)
+        {
+            EXPECT_EQ(button->help.ToUTF8().rfind(c.helpStart, 0), 0u) << button->help.ToUTF8();
+        }
+        const bool before = *c.flag;
+        Click(scope, *window, graphstest::Centre(*button));
+        EXPECT_EQ(*c.flag, !before);
+        if (c.flag == &plugin.m_controllersEnabled)
+        {
+            EXPECT_EQ(window->GetControllerList()->IsEnabledUpToRoot(), !before)
+                << "Enable switches the page's contents";
+        }
+        Click(scope, *window, graphstest::Centre(*CaptionButton(*controllers, c.id)));
+        EXPECT_EQ(*c.flag, before);
+    }
+
+    // The MIDI panel's Learn is a caption switch of the window's learn flag.
+    ZeControl* midi = window->FindControl(ZeString("ControllerDetails"))->FindControl(ZeString("MIDI"));
+    ASSERT_NE(midi, nullptr);
+    ASSERT_NE(CaptionButton(*midi, "Learn"), nullptr);
+    Click(scope, *window, graphstest::Centre(*CaptionButton(*midi, "Learn")));
+    EXPECT_TRUE(window->controllersLearn);
+
+    // The Notes page starts greyed (its switch is off) and a click on its Enable lights it.
+    ClickTab(scope, *window, "Notes");
+    ZeControl* notes = window->FindControl(ZeString("Notes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(window->GetNoteControllerList()->GetCaption().ToUTF8(), "Note controllers");
+    ASSERT_FALSE(plugin.m_noteControllersEnabled);
+    EXPECT_FALSE(window->GetNoteControllerList()->IsEnabledUpToRoot());
+    ZeControl* enable = CaptionButton(*notes, "Enable");
+    ASSERT_NE(enable, nullptr);
+    EXPECT_TRUE(enable->IsVisibleWithParents(true));
+    Click(scope, *window, graphstest::Centre(*enable));
+    EXPECT_TRUE(plugin.m_noteControllersEnabled);
+    EXPECT_TRUE(window->GetNoteControllerList()->IsEnabledUpToRoot());
+
+    // A click on a note row selects it; the Notes Learn then switches the notes' flag.
+    window->GetNoteControllerList()->SelectIndex(0, true);
+    ZeGlobalEventQueue().Run();
+    scope.system.Frame(window);
+    ZeControl* noteMidi = window->FindControl(ZeString("NoteDetails"))->FindControl(ZeString("MIDI"));
+    ASSERT_NE(noteMidi, nullptr);
+    Click(scope, *window, graphstest::Centre(*CaptionButton(*noteMidi, "Learn")));
+    EXPECT_TRUE(window->notesLearn);
+    SavePagePicture(scope, *window, "Notes", "midi-settings-notes.png");
+
+    // Stored with the controllers; a load shows the loaded switches (the Notes page greys again).
+    Click(scope, *window, graphstest::Centre(*CaptionButton(*notes, "Enable")));
+    plugin.m_singleChannel = false;
+    ZeXMLElement preset(ZeString("Preset"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &preset};
+    window->presetObject.Store(saving);
+    plugin.m_singleChannel = true;
+    plugin.m_noteControllersEnabled = true;
+    ZeStoreContext loading{0, &preset};
+    window->presetObject.Store(loading);
+    EXPECT_FALSE(plugin.m_singleChannel);
+    EXPECT_FALSE(plugin.m_noteControllersEnabled);
+    EXPECT_FALSE(window->GetNoteControllerList()->IsEnabledUpToRoot());
+    delete window;
+}
+
+// A change of a controller's parameter made elsewhere (the host, a modulator) repaints the
+// selected row's knob, and an Enabled change shows in the rows at once.
+TEST(ZeMIDISettingsWindowTest, ChangesMadeElsewhereShowAtOnce)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    rig.set->GetController(0).Assign(74, ZeString("1"), 0.0, 1.0);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    graphstest::ShowHeadless(scope, *window);
+    ZeMIDIController& c = rig.set->GetController(0);
+    ASSERT_EQ(window->GetControllerList()->GetItems().GetItem(0)->GetCheck(), 1);
+    c.Enabled.SetOn(false);
+    c.Enabled.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(window->GetControllerList()->GetItems().GetItem(0)->GetCheck(), 0);
+    delete window;
+}
+
+// The categorizer's bank and program change is offered only where devices carry presets of their
+// own and at least one device is listed; a click on it switches the plug-in's flag.
+TEST(ZeMIDISettingsWindowTest, TheCategorizerSwitchShowsOnlyWithDevicePresets)
+{
+    controlstest::StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        bool devicePresets;
+        int32_t devices;
+        bool shown;
+    } cases[] = {{"device presets and a device", true, 1, true},
+                 {"no device presets", false, 1, false},
+                 {"no device listed", true, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(1);
+        rig.plugin->m_devicePresets = c.devicePresets;
+        for (int32_t i = 0; i < c.devices; ++i)
+            rig.plugin->m_devices.push_back(std::make_unique<ZeDeviceRecord>());
+        auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+        graphstest::ShowHeadless(scope, *window);
+        ClickTab(scope, *window, "Preset switch");
+        ZeControl* box = window->FindControl(ZeString("ProgramChangeCategorizer"));
+        EXPECT_EQ(box != nullptr, c.shown);
+        if (box != nullptr)
+        {
+            EXPECT_EQ(box->help.ToUTF8().rfind("<name>Enable bank & program change for the categorizer</name> "
+                                               "activates browsing devices",
+                                               0),
+                      0u);
+            ASSERT_TRUE(rig.plugin->m_programChangeCategorizer);
+            Click(scope, *window, graphstest::Centre(*box));
+            EXPECT_FALSE(rig.plugin->m_programChangeCategorizer);
+        }
+        EXPECT_NE(CaptionButton(*window, "Map"), nullptr) << "the frame carries the Map button";
+        delete window;
+    }
+}
+
+// A window opened without a selection grows when the first selected row's details need more room
+// than it had, so that nothing of them is cut off at its right.
+TEST(ZeMIDISettingsWindowTest, TheWindowGrowsToTheFirstSelectionsDetails)
+{
+    controlstest::StyledScope scope;
+    Rig rig(4);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, -1, false);
+    graphstest::ShowHeadless(scope, *window);
+    window->GetControllerList()->SelectIndex(0, true);
+    ZeGlobalEventQueue().Run();
+    scope.system.Frame(window);
+    ZeControl* midi = Detail(*window, "ControllerDetails")->FindControl(ZeString("MIDI"));
+    ASSERT_NE(midi, nullptr);
+    ZeControl* learn = CaptionButton(*midi, "Learn");
+    ASSERT_NE(learn, nullptr);
+    EXPECT_LE(learn->windowPosition.x + learn->GetShownSize().width, window->GetShownSize().width)
+        << "the Learn switch lies inside the window";
+    Click(scope, *window, graphstest::Centre(*learn));
+    EXPECT_TRUE(window->controllersLearn);
+    delete window;
 }

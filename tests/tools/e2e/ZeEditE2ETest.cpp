@@ -738,12 +738,12 @@ TEST(ZeEditE2E, MultiParameterRowsOpenTheMenuAndTheSettingsWindow)
 // The "MIDI" caption button of the test instrument with controllers.
 constexpr int kMIDIButtonX = 408;
 constexpr int kMIDIButtonY = 15;
-// In the MIDI settings window: the first row of the controller list and the selected controller's
-// Learn box.
-constexpr int kMIDIFirstRowX = 100;
-constexpr int kMIDIFirstRowY = 100;
-constexpr int kMIDILearnX = 483;
-constexpr int kMIDILearnY = 121;
+// In the MIDI settings window: the first row of the controller list, and the selected controller's
+// Learn switch at the right end of its "MIDI" panel's caption (measured from the window's right).
+constexpr int kMIDIFirstRowX = 30;
+constexpr int kMIDIFirstRowY = 136;
+constexpr int kMIDILearnFromRight = 71;
+constexpr int kMIDILearnY = 124;
 
 // MIDI from another program reaches the plug-in through the edit command's MIDI inbox: with the
 // MIDI settings window open and Learn on for the first controller, a control change 74 becomes
@@ -773,11 +773,14 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ZeRect settingsBox;
     ASSERT_TRUE(ZeE2EWindowGeometry(settings, settingsBox));
-    // The first controller, then its Learn box.
-    ASSERT_TRUE(ZeTestInput("mousemove " + At(settingsBox, kMIDIFirstRowX, kMIDIFirstRowY) +
-                                " sleep 0.2 click 1 sleep 0.5 mousemove " + At(settingsBox, kMIDILearnX, kMIDILearnY) +
-                                " sleep 0.2 click 1 sleep 0.5",
-                            &error))
+    // The first controller (the window grows to its details), then its Learn switch.
+    ASSERT_TRUE(ZeTestInput(
+        "mousemove " + At(settingsBox, kMIDIFirstRowX, kMIDIFirstRowY) + " sleep 0.2 click 1 sleep 0.7", &error))
+        << error;
+    ASSERT_TRUE(ZeE2EWindowGeometry(settings, settingsBox));
+    const int learnX = settingsBox.x2 - settingsBox.x1 + 1 - kMIDILearnFromRight;
+    ASSERT_TRUE(
+        ZeTestInput("mousemove " + At(settingsBox, learnX, kMIDILearnY) + " sleep 0.2 click 1 sleep 0.5", &error))
         << error;
     // A control change 74 on channel 1, handed over whole (written aside, then renamed).
     const std::string inbox = run.Home() + "/midi.txt";
