@@ -3,12 +3,12 @@
 
 #include "controls/values/ZeKnob.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 // ZeEnvelopeCurve: its help items and the documentation of its menu.
 #include "graphs/ZeEnvelopeCurve.h"
 
+#include "core/ZeGlobalSettings.h"
 #include "core/ZeVariant.h"
 #include "graphs/envelope/ZeEnvelopeGraphMenu.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 
 void ZeEnvelopeCurve::GetHelp(ZeXMLElement& element)

@@ -4,12 +4,12 @@
 
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeZoomer.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/ZeVariant.h"
 #include "core/text/format/ZeValueText.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphText_Internal.h"
 #include "gui/layouts/ZeLayout.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "gui/ZeControl.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"

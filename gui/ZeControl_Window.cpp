@@ -2,10 +2,10 @@
 #include "gui/ZeControl.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/threads/ZeThread.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSizeLimits.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"

@@ -4,6 +4,7 @@
 
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/ZeModule.h"
 #include "core/containers/ZeArray.h"
 #include "core/files/ZeFile.h"
@@ -19,7 +20,6 @@
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"

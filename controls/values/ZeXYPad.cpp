@@ -2,13 +2,13 @@
 #include "controls/values/ZeXYPad.h"
 
 #include "controls/ZeStandardControls_Internal.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/ZeNumericHelpers.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/bindings/ZeValueBinding.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 

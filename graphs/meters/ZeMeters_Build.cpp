@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "drawing/ZeContent.h"
@@ -11,7 +12,6 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "gui/layouts/ZeLayout.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // ZeHeadlessWindowSystem: native windows as memory records with a back buffer.
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 
+#include "core/ZeGlobalSettings.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 

@@ -2,11 +2,11 @@
 #include "gui/windowing/ZeSdlGLContext.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControl_Internal.h"
 #include "gui/ZeStyledControlDrawer.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "platform/ZeMessageBox.h"
 
 namespace

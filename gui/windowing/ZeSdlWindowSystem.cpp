@@ -2,11 +2,11 @@
 #include "gui/windowing/ZeSdlWindowSystem.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/windowing/ZeCursor.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeSdlGLContext.h"
 #include "platform/ZeFileDragSource.h"
 #include "platform/ZeMessageQueue.h"

@@ -2,12 +2,12 @@
 #include "gui/windowing/ZeWindowSystem.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/text/ZeString.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"

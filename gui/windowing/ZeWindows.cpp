@@ -3,13 +3,13 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/ZeModule.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/ZeFileStream.h"
@@ -24,7 +24,7 @@
 namespace
 {
 ZeWindows* g_windows = nullptr;
-ZeGlobalSettings g_settings;
+ZeGlobalSettings& g_settings = ZeGetGlobalSettings();
 
 // One key of the settings file: a value equal to its default is not written, a missing key reads
 // as its default.
@@ -72,17 +72,6 @@ bool HoldsData(const ZeString& path)
 }
 } // namespace
 
-ZeGlobalSettings& ZeGetGlobalSettings() noexcept
-{
-    return g_settings;
-}
-
-ZeString ZeGlobalSettings::GetDefaultSampleRoot()
-{
-    // The framework's one default samples folder (a folder of the user's own on this system).
-    return ZeDefaultSamplesFolder();
-}
-
 ZeWindows::ZeWindows(const ZeString& settingsPath)
     : m_settingsPath(settingsPath)
 {
@@ -93,6 +82,13 @@ ZeWindows::ZeWindows(const ZeString& settingsPath)
     LoadSettings();
     Start(g_settings.GetFramePeriod());
     g_windows = this;
+    // The record is saved through the GUI manager that loaded it, whoever asks.
+    ZeSetGlobalSettingsSaver(
+        []
+        {
+            if (ZeWindows* windows = ZeWindows::Get())
+                windows->SaveSettings();
+        });
 }
 
 /// One style of the shared list with its references and the module it was prepared for.

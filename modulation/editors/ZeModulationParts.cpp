@@ -3,11 +3,11 @@
 // the multiparameters) and the editors' hooks that the modulation model and the plug-in base reach.
 #include "modulation/editors/ZeModulationParts.h"
 
+#include "core/ZeGlobalSettings.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeArpEditor.h"

@@ -2,6 +2,7 @@
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeDrawer.h"
@@ -10,7 +11,6 @@
 #include "graphics/fonts/ZeFont.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZeControlMessage.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"

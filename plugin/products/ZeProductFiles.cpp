@@ -2,12 +2,11 @@
 #include "plugin/products/ZeProductFiles.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
-#include "gui/windowing/ZeGlobalSettings.h"
-#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileDigests.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
@@ -236,8 +235,7 @@ void EnsureSampleRoot(ZeControl* window)
     if (chosen.IsEmpty())
         throw ZeException("", Text("Sample root folder needs to be specified first."));
     settings.sampleRoot = chosen;
-    if (ZeWindows* windows = ZeWindows::Get())
-        windows->SaveSettings();
+    ZeSaveGlobalSettings();
 }
 
 ZeString GetDevicesFolder(const ZeString& identifier, bool create)

@@ -5,9 +5,9 @@
 #include "ZeControlsTestSupport.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 

@@ -3,8 +3,8 @@
 // at the first scale.
 #include "ZeControlsTestSupport.h"
 #include "ZeStyleModuleScope.h"
+#include "core/ZeGlobalSettings.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 
 #include <gtest/gtest.h>
 #include <utility>

@@ -3,8 +3,8 @@
 #include "dialogs/ZeGPUSettingsDialog.h"
 
 #include "controls/values/ZeKnob.h"
+#include "core/ZeGlobalSettings.h"
 #include "gui/bindings/ZeValueBinding.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"

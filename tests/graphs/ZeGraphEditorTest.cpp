@@ -4,9 +4,9 @@
 
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeZoomer.h"
+#include "core/ZeGlobalSettings.h"
 #include "graphs/ZeEnvelopeCurve.h"
 #include "graphs/ZeValueGraph.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"

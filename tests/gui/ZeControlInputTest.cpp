@@ -1,11 +1,11 @@
 // Tests of message routing, focus and the tab ring, hover, capture, keys and window drags, run as
 // scripted native message sequences on the headless window system.
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/ZeOleFileDrag.h"
 #include "gui/windowing/ZeCursor.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"

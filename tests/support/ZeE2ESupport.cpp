@@ -4,9 +4,9 @@
 #include "tests/support/ZeE2ESupport.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile_Internal.h"
 #include "gui/ZeControl.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "platform/ZeSdlVideo.h"
 #include "tests/support/ZeTestInput.h"

@@ -5,12 +5,12 @@
 // outside a documentation run.
 #include "controls/ZeButton.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/presets/ZePresetMenu.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZePopupDocumenter.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/multiband/editors/ZeBandMenu.h"

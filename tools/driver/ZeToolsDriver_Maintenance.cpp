@@ -4,11 +4,11 @@
 
 #include "controls/ZeStandardControls.h"
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"

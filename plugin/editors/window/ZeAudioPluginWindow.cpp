@@ -2,8 +2,8 @@
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 
 #include "controls/panels/ZeCaptionPanel.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/text/ZeString.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindows.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"

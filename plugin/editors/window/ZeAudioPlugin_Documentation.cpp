@@ -5,10 +5,10 @@
 
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/containers/ZeScopeHolders.h"
 #include "gui/ZeControl.h"
 #include "gui/ZePopupDocumenter.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"

@@ -3,6 +3,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile.h"
 #include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/format/ZeFormatter.h"
@@ -12,7 +13,6 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeCreateProductWindows.h"

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "core/ZeEvent.h"
+#include "core/ZeGlobalSettings.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeTimer.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControl.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"

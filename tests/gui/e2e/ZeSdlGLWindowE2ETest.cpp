@@ -1,8 +1,8 @@
 // End-to-end: windows of the SDL window system painted through OpenGL (Mesa under Xvfb when no display
 // is set), the choice by "Enable", and the switch to software drawing when a context cannot be made.
+#include "core/ZeGlobalSettings.h"
 #include "drawing/ZeDrawerOpenGL.h"
 #include "graphics/ZeBitmap.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeSdlGLContext.h"
 #include "gui/windowing/ZeSdlWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"

@@ -4,10 +4,10 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/ZeGlobalSettings.h"
 #include "core/files/ZeFile_Internal.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/windowing/ZeGlobalSettings.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/resources/ZeResourceLibrary.h"

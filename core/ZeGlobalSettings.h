@@ -63,3 +63,8 @@ struct ZeGlobalSettings
 
 /// The process's settings (defaults until a file is read).
 ZeGlobalSettings& ZeGetGlobalSettings() noexcept;
+/// Writes the record back to "GPU.xml" through the saver the window system installed (nothing
+/// without one: no window system runs). GUI thread.
+void ZeSaveGlobalSettings();
+/// The window system's saver of the record (null: none).
+void ZeSetGlobalSettingsSaver(void (*saver)());
