@@ -277,6 +277,13 @@ void ZeTruePeakDetector::Prepare(int32_t channels, double sampleRate)
             m_coefficients[static_cast<size_t>((i % k) * kTapsPerPhase + i / k)] = static_cast<float>(h);
         }
     }
+    // Whole groups of four phases again, tap by tap: the four taps that meet one input lie side by side.
+    m_groupedCoefficients.assign(static_cast<size_t>(k / 4 * 4 * kTapsPerPhase), 0.0f);
+    for (int32_t g = 0; g < k / 4; ++g)
+        for (int32_t j = 0; j < kTapsPerPhase; ++j)
+            for (int32_t q = 0; q < 4; ++q)
+                m_groupedCoefficients[static_cast<size_t>((g * kTapsPerPhase + j) * 4 + q)] =
+                    m_coefficients[static_cast<size_t>((g * 4 + q) * kTapsPerPhase + j)];
     m_history.assign(static_cast<size_t>(std::max(0, channels)) * 2 * kTapsPerPhase, 0.0f);
     m_positions.assign(static_cast<size_t>(std::max(0, channels)), 0);
 }
@@ -307,7 +314,24 @@ float ZeTruePeakDetector::Process(int32_t channel, const float* samples, int32_t
         at = (at + T - 1) % T;
         h[at] = h[at + T] = samples[i];
         const float* window = h + at;
-        for (int32_t p = 0; p < m_factor; ++p)
+        int32_t p = 0;
+        // Four phases at a time, from their taps grouped by input: each sum keeps its own order of
+        // additions (so every result is the same to the bit), but the four chains of dependent
+        // additions run side by side, one vector lane each, instead of one after the other.
+        for (; p + 4 <= m_factor; p += 4)
+        {
+            const float* c = m_groupedCoefficients.data() + static_cast<size_t>(p) * T;
+            float y[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int32_t j = 0; j < T; ++j)
+            {
+                const float x = window[j];
+                for (int32_t q = 0; q < 4; ++q)
+                    y[q] += c[j * 4 + q] * x;
+            }
+            for (int32_t q = 0; q < 4; ++q)
+                peak = std::max(peak, std::fabs(y[q]));
+        }
+        for (; p < m_factor; ++p)
         {
             const float* c = m_coefficients.data() + static_cast<size_t>(p) * T;
             float y = 0.0f;
