@@ -30,6 +30,7 @@ namespace
 constexpr char kUsage[] =
     "usage: edit --plugin <name> [--load <settings file>] [--save <settings file>] [--peak <report file>]\n"
     "            [--toolbar open|collapsed] [--meters standard] [--modulators <count>] [--midi <inbox file>]\n"
+    "            [--signal test|silent]\n"
     "       render-test --plugin <name> --reference <file> [--settings <file>] [--folder <test folder>]\n"
     "       render-tests [--folder <test folder>]\n"
     "       batch --plugin <name> [--settings <file>] [--analyse <from>:<length>] --file <audio file>...\n"
@@ -78,6 +79,8 @@ struct EditOptions
     int32_t modulators = 0;
     /// The file through which another program hands the plug-in MIDI messages.
     std::string midi;
+    /// True: every input is fed silence instead of the looped test signal.
+    bool silent = false;
 
     bool Parse(const std::vector<std::string>& arguments)
     {
@@ -105,6 +108,8 @@ struct EditOptions
                 modulators = std::stoi(value);
             else if (word == "--midi")
                 midi = value;
+            else if (word == "--signal" && (value == "test" || value == "silent"))
+                silent = value == "silent";
             else
                 return false;
         }
@@ -113,13 +118,14 @@ struct EditOptions
 };
 
 /// Runs the plug-in through its host adapter in real time, block by block, on a thread of its
-/// own, with the looped test signal at every input. Every buffer is made before the thread starts:
+/// own, with the looped test signal (or silence) at every input. Every buffer is made before the thread starts:
 /// the thread itself allocates nothing and takes no lock but the plug-in's own tries.
 class AudioFeed
 {
 public:
-    explicit AudioFeed(ZeAudioPluginInterface& host)
+    AudioFeed(ZeAudioPluginInterface& host, bool silent)
         : m_host(host)
+        , m_silent(silent)
     {
         ZeAudioPlugin& plugin = *host.GetPlugin();
         const int32_t stride = plugin.GetStride();
@@ -156,7 +162,7 @@ private:
         {
             for (int32_t k = 0; k < ZeToolsDriver::kBlockLength; ++k)
             {
-                const float v = ZeToolsDriver::TestSignal(position + k);
+                const float v = m_silent ? 0.0f : ZeToolsDriver::TestSignal(position + k);
                 for (auto& channel : m_inputs)
                     channel[static_cast<size_t>(k)] = v;
             }
@@ -173,6 +179,7 @@ private:
     }
 
     ZeAudioPluginInterface& m_host;
+    const bool m_silent;
     std::vector<std::vector<float>> m_inputs;
     std::vector<std::vector<float>> m_outputs;
     std::vector<float*> m_inputPointers;
@@ -425,7 +432,7 @@ int32_t ZeToolsDriver::RunEdit(const std::vector<std::string>& arguments)
     int32_t exitCode = 0;
     float peak = 0.0f;
     {
-        AudioFeed feed(*host);
+        AudioFeed feed(*host, options.silent);
         std::unique_ptr<MIDIInbox> inbox =
             options.midi.empty() ? nullptr : std::make_unique<MIDIInbox>(*plugin, options.midi);
         plugin->ShowEditor();
