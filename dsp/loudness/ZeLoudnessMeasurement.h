@@ -102,11 +102,15 @@ public:
     /// The largest absolute value of channel c's upsampled block (the block itself with factor 1).
     float Process(int32_t channel, const float* samples, int32_t n) noexcept;
     int32_t GetFactor() const noexcept { return m_factor; }
+    /// The filter: phase p's kTapsPerPhase taps from p * kTapsPerPhase on, newest input first.
+    const std::vector<float>& GetCoefficients() const noexcept { return m_coefficients; }
 
 private:
     int32_t m_factor = 1;
     /// m_factor phases of kTapsPerPhase coefficients.
     std::vector<float> m_coefficients;
+    /// The phases in groups of four, tap j of the group's four phases at (group * kTapsPerPhase + j) * 4.
+    std::vector<float> m_groupedCoefficients;
     /// Per channel: the last kTapsPerPhase inputs, twice in a row so that a window is contiguous.
     std::vector<float> m_history;
     std::vector<int32_t> m_positions;

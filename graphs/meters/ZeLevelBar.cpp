@@ -49,6 +49,49 @@ void ZeLevelBar::Zone::Update()
     end = boundEnd.Get();
 }
 
+namespace
+{
+void AppendColor(std::vector<double>& out, const ZeLevelBar::ZoneColor& c)
+{
+    out.push_back(c.index);
+    out.push_back(static_cast<double>(uint32_t(c.color.r) << 24 | uint32_t(c.color.g) << 16 | uint32_t(c.color.b) << 8 |
+                                      uint32_t(c.color.a)));
+}
+} // namespace
+
+void ZeLevelBar::Zone::AppendLook(std::vector<double>& out) const
+{
+    out.push_back(enabled ? 1.0 : 0.0);
+    if (!enabled)
+        return;
+    out.push_back(boundStart.Get());
+    out.push_back(boundEnd.Get());
+}
+
+void ZeLevelBar::SolidZone::AppendLook(std::vector<double>& out) const
+{
+    Zone::AppendLook(out);
+    AppendColor(out, colorA);
+}
+
+void ZeLevelBar::TwoColourZone::AppendLook(std::vector<double>& out) const
+{
+    Zone::AppendLook(out);
+    out.push_back(split);
+    AppendColor(out, colorA);
+    AppendColor(out, colorB);
+}
+
+void ZeLevelBar::ThreeColourZone::AppendLook(std::vector<double>& out) const
+{
+    Zone::AppendLook(out);
+    out.push_back(split1);
+    out.push_back(split2);
+    AppendColor(out, colorA);
+    AppendColor(out, colorB);
+    AppendColor(out, colorC);
+}
+
 void ZeLevelBar::SolidZone::Paint(ZeLevelBar& bar, ZeDrawer& drawer)
 {
     bar.PaintBand(drawer, start, end, bar.ResolveColor(drawer, colorA));
@@ -250,4 +293,38 @@ void ZeLevelBar::PaintContents(ZeDrawer& drawer)
     for (int32_t i = 0; i < zones.Count(); ++i)
         if (zones[i] && zones[i]->enabled)
             zones[i]->Paint(*this, drawer);
+    // The look is remembered only from a paint of the whole bar: a paint clipped to a part (for a
+    // neighbour's change) leaves the rest showing an older look, which must still be repainted.
+    const ZeSize size = GetShownSize();
+    const ZePoint origin = drawer.GetOrigin();
+    const ZeRect clip = drawer.GetClipRect();
+    const bool whole =
+        clip.Contains(origin.x, origin.y) && clip.Contains(origin.x + size.width - 1, origin.y + size.height - 1);
+    CollectLook(m_look);
+    if (whole)
+        std::swap(m_paintedLook, m_look);
+    else if (m_look != m_paintedLook)
+        m_paintedLook.clear();
+}
+
+void ZeLevelBar::CollectLook(std::vector<double>& out) const
+{
+    out.clear();
+    out.push_back(minimum);
+    out.push_back(maximum);
+    out.push_back(step);
+    out.push_back(orientation);
+    for (int32_t i = 0; i < zones.Count(); ++i)
+        if (zones[i])
+            zones[i]->AppendLook(out);
+}
+
+bool ZeLevelBar::InvalidateIfChanged()
+{
+    CollectLook(m_look);
+    // NaN never equals itself: a bar showing one is repainted at every tick, as before.
+    if (!m_paintedLook.empty() && m_look == m_paintedLook)
+        return false;
+    Invalidate();
+    return true;
 }

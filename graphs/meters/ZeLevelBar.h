@@ -6,6 +6,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZeButton;
 
@@ -38,6 +39,8 @@ public:
         virtual void Paint(ZeLevelBar& bar, ZeDrawer& drawer) = 0;
         /// Copies the bound start and end into the working start and end.
         virtual void Update();
+        /// Appends what the zone's next paint depends on (its switch, bound range, splits and colours).
+        virtual void AppendLook(std::vector<double>& out) const;
 
         bool enabled = true;
         double start = 0.0;
@@ -51,6 +54,7 @@ public:
     {
     public:
         void Paint(ZeLevelBar& bar, ZeDrawer& drawer) override;
+        void AppendLook(std::vector<double>& out) const override;
         ZoneColor colorA{1, {}};
     };
 
@@ -59,6 +63,7 @@ public:
     {
     public:
         void Paint(ZeLevelBar& bar, ZeDrawer& drawer) override;
+        void AppendLook(std::vector<double>& out) const override;
         ZoneColor colorA{1, {}};
         ZoneColor colorB{2, {}};
         /// In the bar's units, not a fraction of the zone.
@@ -70,6 +75,7 @@ public:
     {
     public:
         void Paint(ZeLevelBar& bar, ZeDrawer& drawer) override;
+        void AppendLook(std::vector<double>& out) const override;
         ZoneColor colorA{1, {}};
         ZoneColor colorB{1, {}};
         ZoneColor colorC{2, {}};
@@ -104,6 +110,10 @@ public:
     ZeSize GetContentMinimalSize(ZeSize size) override;
     uint8_t GetResizeFlags() override { return 3; }
     void PaintContents(ZeDrawer& drawer) override;
+    /// Invalidates the bar when its zones, range or step would paint it otherwise than its last
+    /// paint did; answers whether it did. The periodic meter update calls this instead of repainting
+    /// every bar at every tick, so a still bar costs no paint.
+    bool InvalidateIfChanged();
 
     ZeButton* textButton = nullptr;
     /// Painted in order; not owned.
@@ -118,5 +128,11 @@ public:
     int32_t orientation = 0;
 
 private:
+    /// Fills out with what the next paint of the bar depends on.
+    void CollectLook(std::vector<double>& out) const;
+
     bool m_buttonOnRight = true;
+    /// What the last paint depended on (empty before the first paint); m_look is the scratch copy.
+    std::vector<double> m_paintedLook;
+    std::vector<double> m_look;
 };

@@ -165,6 +165,9 @@ void ZeChannelMeterSettings::OnRightClicked(ZeControlEventArgs& args)
 
 void ZeChannelMeterSettings::BuildContent()
 {
+    // New controls show their own first texts: the next refresh writes every text again.
+    m_valueBoxTextSet = false;
+    m_barTexts.clear();
     const uint8_t displayFlags = owner ? owner->displayFlags : ZeMeters::kValueBox;
     const bool rows = (displayFlags & ZeMeters::kRows) != 0;
     const int32_t maximumChannels = owner ? owner->maximumChannels : 8;
@@ -253,6 +256,29 @@ double ZeChannelMeterSettings::BarValue(double measured)
 void ZeChannelMeterSettings::Update()
 {
     Refresh();
+    for (int32_t i = 0; i < bars.Count(); ++i)
+        if (bars[i])
+            bars[i]->InvalidateIfChanged();
+}
+
+void ZeChannelMeterSettings::SetValueBoxText(const ZeString& text)
+{
+    if (m_valueBoxTextSet && text == m_valueBoxText)
+        return;
+    m_valueBoxText = text;
+    m_valueBoxTextSet = true;
+    valueBox->SetContent(ZeContentPtr(text, kButtonTextFlags));
+}
+
+void ZeChannelMeterSettings::SetBarText(int32_t i, const ZeString& text)
+{
+    if (static_cast<size_t>(i) >= m_barTexts.size())
+        m_barTexts.resize(static_cast<size_t>(i) + 1);
+    ZeString& kept = m_barTexts[static_cast<size_t>(i)];
+    if (!kept.IsEmpty() && text == kept)
+        return;
+    kept = text;
+    bars[i]->SetText(text);
 }
 
 void ZeChannelMeterSettings::Refresh()
@@ -268,7 +294,7 @@ void ZeChannelMeterSettings::Refresh()
         const double value = displayMaximum ? source->GetMaximum() : source->GetDisplayValue();
         ZeString text;
         GetValueText(text, value, compact);
-        valueBox->SetContentNoRepaint(ZeContentPtr(text, kButtonTextFlags));
+        SetValueBoxText(text);
     }
     if (source->GetChannelCount() <= 1)
         return;
@@ -280,7 +306,7 @@ void ZeChannelMeterSettings::Refresh()
         {
             ZeString text;
             source->FormatValue(text, displayMaximum ? source->GetMaximum(i) : source->GetDisplayValue(i), compact);
-            bars[i]->SetText(text);
+            SetBarText(i, text);
         }
 }
 

@@ -60,6 +60,9 @@ public:
     virtual ZeControl* CreateControl(ZeControl* parent);
     /// Reads the source into the display (GUI thread, at the periodic update).
     virtual void Update() {}
+    /// True when Update invalidates the display's controls whose look it changed (and no others),
+    /// so that the periodic update need not repaint the whole panel; false repaints it every tick.
+    virtual bool InvalidatesChanges() const noexcept { return false; }
 
     ZeMeters* owner = nullptr;
     ZeMeterSource* source = nullptr;
@@ -104,8 +107,10 @@ public:
     void UpdateLayout() override;
     /// A plain panel named by the display's name, with its caption, bars and value box.
     ZeControl* CreateControl(ZeControl* parent) override;
-    /// Refresh.
+    /// Refresh, then invalidates the bars whose zones moved; the value box and the bars' texts
+    /// invalidate themselves when their text changes.
     void Update() override;
+    bool InvalidatesChanges() const noexcept override { return true; }
     /// Moves the bars to the source's levels and peaks (bar 0 for a one-channel source, else one per
     /// channel) and rewrites the value box (the held maximum with displayMaximum, else the current
     /// value) and, with the panel's channel texts, each bar's text. Nothing without channels.
@@ -131,10 +136,19 @@ public:
     double upperSplit = 8.0 / 9.0;
 
 private:
+    /// The value box's content, set (and the box invalidated) only when the text changed.
+    void SetValueBoxText(const ZeString& text);
+    /// Bar i's text, set (and its button invalidated) only when the text changed.
+    void SetBarText(int32_t i, const ZeString& text);
+
     void BuildContent();
     void OnClicked(ZeControlEventArgs& args);
     void OnRightClicked(ZeControlEventArgs& args);
     double BarValue(double measured);
+
+    ZeString m_valueBoxText;
+    bool m_valueBoxTextSet = false;
+    std::vector<ZeString> m_barTexts;
 };
 
 /// The base of the time graph's channels: a curve of the source's history drawn in the panel's

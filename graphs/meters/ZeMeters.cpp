@@ -204,10 +204,17 @@ void ZeMeters::UpdateDisplay()
     if (!parentControl || *mode)
         for (ZeGraphMeterSettings* g : m_graphMeters)
             g->Update();
+    bool selfInvalidating = parentControl && !*mode;
     if (!parentControl || !*mode)
         for (ZeMeterSettings* m : m_meters)
+        {
             m->Update();
-    Repaint();
+            selfInvalidating = selfInvalidating && m->InvalidatesChanges();
+        }
+    // The bar panel's displays invalidate what they changed, so a still panel costs no paint; the
+    // time graph scrolls, and other displays may not say what they changed: they repaint it all.
+    if (!selfInvalidating)
+        Repaint();
 }
 
 void ZeMeters::Repaint()

@@ -53,6 +53,8 @@ public:
     ZeControl* CreateControl(ZeControl* parent) override;
     /// Moves each bar between the two sources' values and rewrites the value texts.
     void Update() override;
+    /// Its bars are laid out by its own records: the panel repaints it at every update.
+    bool InvalidatesChanges() const noexcept override { return false; }
     void Refresh() override { Update(); }
     /// Sets bar channel's range from its two ends.
     virtual void SetBarRange(int32_t channel, double a, double b);

@@ -1017,3 +1017,111 @@ TEST(ZeTimeGraphSettingsWindow, APanelWithoutGroupsShowsNoGroupsPanel)
     EXPECT_NE(w.meters.settingsWindow->FindControl(ZeString("AloneEnable")), nullptr);
 }
 } // namespace
+
+// [Display updates repaint what changed]
+
+TEST(ZeMetersDisplayUpdates, RepaintOnlyTheBarsAndTextsWhoseLookChanged)
+{
+    StyledScope scope;
+    PanelWindow w(scope);
+    w.meters.Build(w.host, 1);
+    PeakRmsSource* source = w.AddInputLevel();
+    w.meters.SetTimeResolution(2, 48000.0);
+    w.Finish();
+    ZeControl* window = w.window.get();
+    auto* display = static_cast<ZeChannelMeterSettings*>(w.meters.GetMeters()[0]);
+    ASSERT_GE(display->bars.Count(), 2);
+    ASSERT_NE(display->valueBox, nullptr);
+    scope.system.Frame(window);
+    scope.system.Frame(window);
+
+    // What one periodic update marks for painting, after the window painted what the earlier
+    // updates marked: the controls marked dirty, and the rectangles the window invalidated.
+    struct Marked
+    {
+        std::vector<ZeControl*> controls;
+        int32_t rectangles = 0;
+    };
+    auto tick = [&](float level)
+    {
+        scope.system.Frame(window);
+        const float block[4] = {level, -level, level, -level};
+        const float* inputs[2] = {block, block};
+        source->Feed(inputs, 4, 2);
+        w.meters.UpdateDisplay();
+        Marked marked;
+        std::vector<ZeControl*> walk{window};
+        while (!walk.empty())
+        {
+            ZeControl* c = walk.back();
+            walk.pop_back();
+            if (c->pendingDirty)
+                marked.controls.push_back(c);
+            for (ZeControl* child : c->children)
+                walk.push_back(child);
+        }
+        window->FlushNativeDirtyRect();
+        if (const ZeArray<ZeRect>* list = scope.system.GetInvalidations(window))
+            marked.rectangles = list->Count();
+        return marked;
+    };
+    // A bar, the value box or a control inside one of them.
+    auto partOfTheDisplay = [&](const ZeControl* c)
+    {
+        for (; c; c = c->parent)
+        {
+            if (c == display->valueBox)
+                return true;
+            for (int32_t i = 0; i < display->bars.Count(); ++i)
+                if (c == display->bars[i])
+                    return true;
+        }
+        return false;
+    };
+
+    struct Case
+    {
+        const char* name;
+        float level;
+        bool changes;
+    };
+    // The peak holds the largest level since the reset: after 0.5 it stays, and only the level
+    // zone and the value text follow the signal.
+    const Case cases[] = {
+        {"a first level", 0.5f, true},
+        {"the same level again", 0.5f, false},
+        {"a lower level", 0.25f, true},
+        {"the lower level held", 0.25f, false},
+        {"silence", 0.0f, true},
+        {"silence after the meters settled", 0.0f, false},
+        {"silence, a tick later", 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Marked marked = tick(c.level);
+        if (!c.changes)
+        {
+            EXPECT_TRUE(marked.controls.empty()) << marked.controls[0]->id.ToUTF8();
+            EXPECT_EQ(marked.rectangles, 0);
+            continue;
+        }
+        EXPECT_FALSE(marked.controls.empty());
+        EXPECT_GT(marked.rectangles, 0);
+        for (const ZeControl* m : marked.controls)
+            EXPECT_TRUE(partOfTheDisplay(m)) << m->id.ToUTF8() << " was marked";
+    }
+
+    // What the updates painted piece by piece is what a whole repaint paints.
+    scope.system.Frame(window);
+    const ZeBitmap* buffer = scope.system.GetBackBuffer(window);
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<uint32_t> pieces(buffer->GetPixels(),
+                                       buffer->GetPixels() + int64_t(buffer->GetWidth()) * buffer->GetHeight());
+    window->Invalidate();
+    window->FlushNativeDirtyRect();
+    scope.system.Frame(window);
+    const std::vector<uint32_t> whole(buffer->GetPixels(),
+                                      buffer->GetPixels() + int64_t(buffer->GetWidth()) * buffer->GetHeight());
+    EXPECT_TRUE(pieces == whole);
+}

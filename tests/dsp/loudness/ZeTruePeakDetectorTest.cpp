@@ -1,0 +1,90 @@
+// Tests of the true-peak detector: its oversampled peaks against a plain polyphase filter of the same
+// taps, at rates of every kind of oversampling factor, block by block.
+#include "dsp/loudness/ZeLoudnessMeasurement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace
+{
+/// One channel filtered the plain way: every phase's sum in tap order, one phase after another.
+struct PlainDetector
+{
+    static constexpr int32_t T = ZeTruePeakDetector::kTapsPerPhase;
+    std::vector<float> taps;
+    int32_t factor = 1;
+    std::vector<float> history = std::vector<float>(2 * T, 0.0f);
+    int32_t at = 0;
+
+    float Process(const float* samples, int32_t n)
+    {
+        float peak = 0.0f;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            if (factor <= 1)
+            {
+                peak = std::max(peak, std::fabs(samples[i]));
+                continue;
+            }
+            at = (at + T - 1) % T;
+            history[static_cast<size_t>(at)] = history[static_cast<size_t>(at + T)] = samples[i];
+            for (int32_t p = 0; p < factor; ++p)
+            {
+                float y = 0.0f;
+                for (int32_t j = 0; j < T; ++j)
+                    y += taps[static_cast<size_t>(p * T + j)] * history[static_cast<size_t>(at + j)];
+                peak = std::max(peak, std::fabs(y));
+            }
+        }
+        return peak;
+    }
+};
+} // namespace
+
+TEST(ZeTruePeakDetectorTest, PeaksEqualAPlainPolyphaseFilterToTheBit)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int32_t factor;
+    };
+    // Factors 1, 2, 4 (whole groups of four phases), 5 (a group and one more) and 9.
+    const Case cases[] = {
+        {"192 kHz", 192000.0, 1}, {"96 kHz", 96000.0, 2},    {"48 kHz", 48000.0, 4},
+        {"44.1 kHz", 44100.0, 5}, {"22.05 kHz", 22050.0, 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTruePeakDetector detector;
+        detector.Prepare(2, c.rate);
+        ASSERT_EQ(detector.GetFactor(), c.factor);
+        PlainDetector plain[2];
+        for (PlainDetector& p : plain)
+        {
+            p.taps = detector.GetCoefficients();
+            p.factor = c.factor;
+        }
+        std::mt19937 random(1234);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        std::uniform_int_distribution<int32_t> length(1, 300);
+        for (int32_t block = 0; block < 40; ++block)
+        {
+            const int32_t n = length(random);
+            for (int32_t channel = 0; channel < 2; ++channel)
+            {
+                std::vector<float> samples(static_cast<size_t>(n));
+                for (float& s : samples)
+                    s = value(random);
+                const float expected = plain[channel].Process(samples.data(), n);
+                ASSERT_EQ(detector.Process(channel, samples.data(), n), expected)
+                    << "block " << block << ", channel " << channel << ", length " << n;
+            }
+        }
+    }
+}
