@@ -20,8 +20,9 @@ enum class ZeErrorBoxPlace
 /// subclasses, above the plug-in model) owns the editor window and every control in it; the
 /// plug-in makes it on request (ZeAudioPlugin::CreateEditorObject), owns it while it lives and
 /// destroys it with its window. Through this interface the plug-in only asks for the window to be
-/// made, shown, hidden or destroyed, and tells the editor what changed: values, presets, meters,
-/// or that its contents must be rebuilt. The plug-in never relies on an editor being there.
+/// made, shown, hidden or destroyed, tells the editor what changed (values, layout, presets, the
+/// undo history, its structure, a load), and asks it for what its loads and device switches show
+/// the user. The plug-in never relies on an editor being there.
 /// GUI thread.
 class ZeAudioPluginEditorInterface
 {
@@ -58,10 +59,6 @@ public:
     virtual void OnPresetsChanged() = 0;
     /// The undo history changed: the undo and redo buttons follow it.
     virtual void OnUndoHistoryChanged() = 0;
-    /// The meters' set-up changed.
-    virtual void OnMetersChanged() = 0;
-    /// The contents must be rebuilt in the same window (with refocus, the window takes the focus).
-    virtual bool OnRebuildRequest(bool refocus) = 0;
     /// A parameter's context menu at the item that asked for it; false when none opened.
     virtual bool OnParameterMenuRequest(int32_t index, void* item) = 0;
     /// What the plug-in is made of changed (its bands, its modules): the views that show it are

@@ -62,16 +62,6 @@ void ZeAudioPluginEditor::OnPresetsChanged()
     ShowCurrentAHSlot();
 }
 
-void ZeAudioPluginEditor::OnMetersChanged()
-{
-    m_plugin.UpdateMeterDisplays();
-}
-
-bool ZeAudioPluginEditor::OnRebuildRequest(bool refocus)
-{
-    return ReCreatePluginWindow(refocus);
-}
-
 uint8_t ZeAudioPluginEditor::GetHeldModifierKeys() const
 {
     const ZeControl* window = GetEditorWindow();

@@ -71,8 +71,6 @@ public:
     void OnLayoutChanged() override;
     void OnPresetsChanged() override;
     void OnUndoHistoryChanged() override { ActualiseUndoButtons(); }
-    void OnMetersChanged() override;
-    bool OnRebuildRequest(bool refocus) override;
     bool OnParameterMenuRequest(int32_t index, void* item) override;
     void ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place) override;
     /// Nothing in the generic editor: the editors of plug-in kinds with views of their own override
