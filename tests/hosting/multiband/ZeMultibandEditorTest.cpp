@@ -1111,7 +1111,7 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     const float* levels[2] = {level.data(), level.data()};
     ZeAudioPlugin& band0 = *e.mb.BandPlugins[0];
     ZeAudioPlugin& band1 = *e.mb.BandPlugins[1];
-    ZePluginMeterSet* own = e.mb.GetMeterSet();
+    ZePluginMeterSet* own = ZePluginMeterSet::Of(e.mb);
     ASSERT_NE(own, nullptr);
     e.scope.system->Frame(e.View().window);
     e.mb.ProcessUpdate(); // the panel learns that it is on screen
@@ -1219,7 +1219,7 @@ TEST(ZeMultibandEditorTest, TheBandMetersShowTheirHeldMaximaAndTheStandardMeters
         EXPECT_TRUE(e.mb.GetBandMeter(i)->display->displayMaximum) << i;
         EXPECT_TRUE(e.mb.GetBandMeter(i)->display->displayMaximumDefault) << i;
     }
-    const ZePluginMeterSet* set = e.mb.GetMeterSet();
+    const ZePluginMeterSet* set = ZePluginMeterSet::Of(e.mb);
     ASSERT_NE(set, nullptr);
     for (const ZeMeterSlot* base : {&set->input, &set->output})
     {
