@@ -1370,6 +1370,11 @@ public:
     /// bar on the window's caption: "Presets" with navigation, Save and Create unless
     /// m_noPresetSave, "Random" unless m_randomIcon.
     ZePresetManager& GetPluginPresetManager();
+    /// Selects a preset of the plug-in's preset file: a number selects by position (clamped to the
+    /// list), any other text the preset of that name. With load the preset is loaded as the preset
+    /// bar would load it; without, it only becomes the current preset. False when nothing was
+    /// selected (an empty text, no presets, no preset of that name).
+    bool SelectPreset(const ZeString& text, bool load);
     /// The window the plug-in's boxes and windows open over: the editor's (null without an editor).
     ZeControl* GetEditorWindow() const { return m_editor != nullptr ? m_editor->GetEditorWindow() : nullptr; }
     /// Tells the editor, when there is one, that values, what it shows or its layout changed.
