@@ -3,6 +3,7 @@
 // forms, banks, and the modules' MIDI triggering.
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/files/ZeFile_Internal.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
@@ -729,9 +730,15 @@ TEST(ZeAudioPluginModularTest, TheBankParameterShowsTheBankItSelects)
 
 TEST(ZeAudioPluginModularTest, AModuleStartsWithItsTypesInitialPresetByNumberOrName)
 {
-    ZeTestTempFolder home;
-    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
-    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    // The presets live in a data folder of the test's own.
+    struct HomeScope
+    {
+        ZeTestTempFolder home;
+        ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+        ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+        HomeScope() { ze::detail::ResetSpecialPathCache(); }
+        ~HomeScope() { ze::detail::ResetSpecialPathCache(); }
+    } scope;
     {
         // The gain plug-in's presets "Soft" (-6 dB) and "Loud" (+3 dB), in that order.
         ZeGainTestPlugin author;
