@@ -858,8 +858,18 @@ TEST(ZeMultibandEditorTest, MicroSonogramRowsAndAutomaticColours)
     a.GraphStyles[5].Color0 = 0x00123456u;
     a.SonogramAlpha = 0.5f;
     a.Alpha = 0.6f;
+    a.RainbowAlpha = 0.25f;
     e.View().ActualiseGraphs();
     ZeAnalyzerView& v = e.View();
+    // The rainbow graph is on by default; every curve and the comparison take its opacity.
+    for (ZeSpectrumCurveGraph* curve : {&v.GetCurve(0, 0), &v.GetCurve(1, 4), &v.GetComparison()})
+    {
+        EXPECT_TRUE(curve->rainbow);
+        EXPECT_FLOAT_EQ(curve->rainbowOpacity, 0.25f);
+    }
+    a.RainbowEnabled = false;
+    e.View().ActualiseGraphs();
+    EXPECT_FALSE(v.GetCurve(0, 2).rainbow);
     EXPECT_EQ(v.GetCurve(0, 0).labelNumber, -1);
     EXPECT_EQ(v.GetCurve(0, 1).labelNumber, 0);
     EXPECT_EQ(v.GetCurve(0, 2).labelNumber, -1) << "a filled micro-sonogram has no row";
