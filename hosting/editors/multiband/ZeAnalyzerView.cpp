@@ -1,5 +1,5 @@
 // ZeAnalyzerView: the analyzer's graph editor, its curves, their looks and shared maximum, the sonogram.
-#include "hosting/multiband/editors/ZeAnalyzerView.h"
+#include "hosting/editors/multiband/ZeAnalyzerView.h"
 
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "plugin/core/ZeSpectrumSmootherBank.h"

@@ -5,7 +5,7 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeters.h"
-#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/editors/multiband/ZeBandGraph.h"
 #include "plugin/editors/meters/ZeAxisPanel.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
