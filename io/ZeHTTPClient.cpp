@@ -1,4 +1,13 @@
 // ZeHTTPClient: requests, responses and verified downloads over one libcurl easy handle.
+//
+// [SECTION] The library
+// [SECTION] Construction
+// [SECTION] Request preparation
+// [SECTION] Transfer
+// [SECTION] Responses
+// [SECTION] Downloads
+// [SECTION] Log
+// [SECTION] Texts
 #include "io/ZeHTTPClient.h"
 
 #include "core/ZeAssert.h"
@@ -20,6 +29,8 @@
 #include <curl/curl.h>
 #include <string>
 #include <type_traits>
+
+// [SECTION] The library
 
 namespace
 {
@@ -118,7 +129,7 @@ void AppendPercent(ZeString& out, uint8_t byte)
 }
 } // namespace
 
-// ---- Construction ------------------------------------------------------------------------------
+// [SECTION] Construction
 
 ZeHTTPClient::ZeHTTPClient()
 {
@@ -213,7 +224,7 @@ void ZeHTTPClient::SetLowSpeedLimit(int32_t bytesPerSecond, int32_t seconds)
     m_lowSpeedSeconds = std::max(seconds, 0);
 }
 
-// ---- Request preparation -----------------------------------------------------------------------
+// [SECTION] Request preparation
 
 void ZeHTTPClient::ResetRequest()
 {
@@ -318,7 +329,7 @@ void ZeHTTPClient::AddHeader(const ZeString& name, const ZeString& value)
     m_headers = list;
 }
 
-// ---- Transfer ----------------------------------------------------------------------------------
+// [SECTION] Transfer
 
 int ZeHTTPClient::PerformOnce()
 {
@@ -435,7 +446,7 @@ size_t ZeHTTPClient::OnResponseData(const char* data, size_t size) noexcept
     return size;
 }
 
-// ---- Responses ---------------------------------------------------------------------------------
+// [SECTION] Responses
 
 ZeString ZeHTTPClient::ReadResponseLine()
 {
@@ -455,7 +466,7 @@ void ZeHTTPClient::GetResponseData(ZeMemoryStream& target) const
     target.Seek(0, ZeSeekOrigin::Begin);
 }
 
-// ---- Downloads ---------------------------------------------------------------------------------
+// [SECTION] Downloads
 
 ZeString ZeHTTPClient::GetPartialPath(const ZeString& path)
 {
@@ -677,7 +688,7 @@ int ZeHTTPClient::OnProgress(int64_t announced, int64_t received) noexcept
     return 0;
 }
 
-// ---- Log ---------------------------------------------------------------------------------------
+// [SECTION] Log
 
 void ZeHTTPClient::WriteToLog(const ZeString& text)
 {
@@ -706,7 +717,7 @@ void ZeHTTPClient::WriteToLog(const ZeString& text)
     }
 }
 
-// ---- Texts -------------------------------------------------------------------------------------
+// [SECTION] Texts
 
 void ZeHTTPClient::SplitURL(const ZeString& url, ZeString& host, ZeString& path, uint16_t& port)
 {
