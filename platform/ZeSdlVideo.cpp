@@ -30,10 +30,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <set>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <type_traits>
 #include <unistd.h>
@@ -849,6 +851,47 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
 
 // [SECTION] Start and end
 
+namespace
+{
+/// While it lives, a process without a session bus says so to libdbus. SDL's input-method and
+/// screen-saver support ask for the session bus while the video subsystem starts, and libdbus
+/// answers a process that has none by starting a bus daemon ("dbus-launch --autolaunch") and
+/// waiting for it: hundreds of milliseconds on the first start on a display (later starts find
+/// that bus through the display). A bus started so carries no input method or screen saver, so
+/// SDL goes without it as it would without libdbus. A process with a session bus (named by
+/// DBUS_SESSION_BUS_ADDRESS, or the user's bus socket in XDG_RUNTIME_DIR) is left alone, and the
+/// environment is as it was afterwards, for the programs this one starts.
+class NoSessionBusLaunch
+{
+public:
+    NoSessionBusLaunch()
+    {
+        const char* address = std::getenv(kVariable);
+        if (address && *address)
+            return;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat info;
+        if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+            return;
+        m_set = setenv(kVariable, kDisabled, 1) == 0;
+    }
+    ~NoSessionBusLaunch()
+    {
+        const char* address = std::getenv(kVariable);
+        if (m_set && address && std::strcmp(address, kDisabled) == 0)
+            unsetenv(kVariable);
+    }
+    NoSessionBusLaunch(const NoSessionBusLaunch&) = delete;
+    NoSessionBusLaunch& operator=(const NoSessionBusLaunch&) = delete;
+
+private:
+    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    // libdbus's address for "there is no session bus".
+    static constexpr const char* kDisabled = "disabled:";
+    bool m_set = false;
+};
+} // namespace
+
 bool ZeSdlVideo::Initialize(std::string& error)
 {
     if (g_initialized)
@@ -883,6 +926,8 @@ bool ZeSdlVideo::Initialize(std::string& error)
     // default, which ends the process with status 1.
     XSetErrorHandler(&OnProtocolError);
     XSetIOErrorHandler(&OnDisplayLost);
+    // Until the start is done: the text input started below asks for the input method as well.
+    const NoSessionBusLaunch noBusLaunch;
     if (ZeSdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = ZeSdl().SDL_GetError();
