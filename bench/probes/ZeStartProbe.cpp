@@ -2,10 +2,10 @@
 // which starts the editor as the program does (its module's services, the GUI module and built-in
 // style, the style editor window), paints its first frame, tells the parent, closes it and tells it
 // again. Usage: ze_start_probe <mode> <fd>, the mode one of "editor" and "editor-headless" (software
-// drawing), "editor-opengl" (the drawing the settings choose, as the program starts) and
-// "editor-pages-opengl" (the same, then every row of the tree selected and its page painted). Lines
-// on fd: "S <resident kB>" after the first frame, "P <resident kB>" after the last page, "C" after
-// the close, "E <message>" on a failure.
+// drawing), "editor-opengl" (the drawing the settings choose, as the program starts), and
+// "editor-pages" and "editor-pages-opengl" (software drawing or OpenGL, then every row of the tree
+// selected and its page painted). Lines on fd: "S <resident kB>" after the first frame, "P <resident
+// kB>" after the last page, "C" after the close, "E <message>" on a failure.
 #include "app/Application.h"
 #include "bench/probes/ZeStartProbeReport.h"
 #include "core/ZeException.h"
@@ -100,8 +100,8 @@ int main(int argc, char** argv)
         const std::string name = argv[1];
         ProbeMode mode;
         mode.realWindow = name != "editor-headless";
-        mode.software = name == "editor" || name == "editor-headless";
-        mode.pages = name == "editor-pages-opengl";
+        mode.software = name == "editor" || name == "editor-headless" || name == "editor-pages";
+        mode.pages = name == "editor-pages" || name == "editor-pages-opengl";
         return RunEditor(fd, mode);
     }
     catch (const ZeException& failure)
