@@ -316,6 +316,8 @@ void ZeResourceLibrary::LoadFromStream(ZeStream& source)
 
 void ZeResourceLibrary::LoadFromFile(const ZeString& path)
 {
+    // The header's two 32-bit sizes bound what a library can hold; a pipe or a device is no library.
+    ZeFileStream::CheckUserFile(path, kMaxFileSize);
     ZeFileStream file(path, ZeFileStream::kRead);
     LoadFromStream(file);
     file.Close();

@@ -1,7 +1,11 @@
 // Tests of the file stream: opening, reading, writing, safe replacement, virtual files and the console.
 #include "io/ZeFileStream.h"
 
+#include "io/resources/ZeLargeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/io/ZeIoTestSupport.h"
+#include "tests/support/ZeRefusedFileSupport.h"
 
 #include <cstdio>
 #include <map>
@@ -545,4 +549,49 @@ TEST(ZeFileStreamTest, ConsoleReadsLinesFromStandardInput)
     // The standard stream is still open after the console stream is gone.
     EXPECT_EQ(std::fgetc(stdin), EOF);
     EXPECT_FALSE(std::ferror(stdin));
+}
+
+TEST(ZeFileStreamTest, WholeFileReadersRefuseAPipeADeviceOrAHugeFileAtOnce)
+{
+    // Element trees, resource libraries and packages are read from files the user names or that a
+    // user's folder holds. Each load runs in a child with a 10 s alarm: a pipe would block its
+    // opening for ever, and /dev/zero never ends.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ZeTestFolder folder;
+    const std::string zero = folder.Path("zero");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Reader
+    {
+        const char* name;
+        std::function<void(const ZeString&)> load;
+        int64_t limit; // 0: none
+    };
+    const Reader readers[] = {
+        {"element tree", [](const ZeString& path) { ZeXMLElement().LoadFromFile(path); },
+         ZeXMLElement::kMaxInflatedSize},
+        {"resource library", [](const ZeString& path) { ZeResourceLibrary().LoadFromFile(path); },
+         ZeResourceLibrary::kMaxFileSize},
+        {"package", [](const ZeString& path) { ZeLargeResourceLibrary().OpenFile(path); }, 0},
+    };
+    for (const Reader& reader : readers)
+    {
+        SCOPED_TRACE(reader.name);
+        std::vector<std::pair<std::string, std::string>> cases = {{zero, "\" is not a regular file."},
+                                                                  {pipe, "\" is not a regular file."}};
+        if (reader.limit > 0)
+        {
+            // Sparse: it takes no room on the disk, but reading it would take seconds.
+            const std::string huge = folder.Path(std::string(reader.name) + ".huge");
+            ZeWriteTestFile(huge, "<tree/>");
+            std::filesystem::resize_file(huge, static_cast<uintmax_t>(reader.limit) + 1);
+            cases.push_back({huge, "\" is larger than " + std::to_string(reader.limit) + " bytes."});
+        }
+        for (const auto& [path, ending] : cases)
+            EXPECT_EXIT(ze::test::ExitRefusedWithin([&] { reader.load(ZeString::FromUTF8(path)); },
+                                                    "Invalid file contents. \"" + path + ending, [] { return true; }),
+                        testing::ExitedWithCode(0), "")
+                << path;
+    }
 }
