@@ -7,6 +7,7 @@
 #include "tests/io/ZeIoTestSupport.h"
 #include "tests/support/ZeRefusedFileSupport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -524,6 +525,28 @@ TEST(ZeFileStreamTest, AttachedHandlesHaveAnUnknownSize)
     EXPECT_EQ(ReadAll(stream), "xyz");
     stream.Close();
     EXPECT_FALSE(stream.IsOpen());
+}
+
+TEST(ZeFileStreamTest, AHandleMadeNewNeverOpensAnExistingNameNorFollowsALink)
+{
+    ZeTestFolder folder;
+    ZeFileHandle made = ZeFileHandle::Open(folder.Path("new"), ZeFileOpenMode::CreateNew);
+    ASSERT_TRUE(made.IsValid());
+    EXPECT_EQ(made.Write("abc", 3), 3);
+    EXPECT_TRUE(made.Close());
+    EXPECT_EQ(ZeReadTestFile(folder.Path("new")), "abc");
+
+    // An existing file, and a link to a file not made yet: neither is opened, nothing is made.
+    std::filesystem::create_symlink(folder.Path("target"), folder.Path("link"));
+    for (const char* name : {"new", "link"})
+    {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_FALSE(ZeFileHandle::Open(folder.Path(name), ZeFileOpenMode::CreateNew).IsValid());
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(ZeReadTestFile(folder.Path("new")), "abc");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("target")));
 }
 
 TEST(ZeFileStreamTest, ConsoleReadsLinesFromStandardInput)
