@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -478,10 +479,10 @@ TEST(ZeProductFiles, EveryFolderTheInstallerDerivesStaysInsideItsFolderOrNothing
     }
 }
 
-TEST(ZeProductFiles, APipeOrADeviceAsAProductIsRefusedAtOnce)
+TEST(ZeProductFiles, APipeOrADeviceAsAProductOrDrumPackIsRefusedAtOnce)
 {
-    // Each installation runs in a child with a 10 s alarm: checking the product against its side
-    // file would block on a pipe for ever and read /dev/zero without end.
+    // Each installation runs in a child with a 10 s alarm: checking the file against its side file
+    // would block on a pipe for ever and read /dev/zero without end.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ProductScope scope;
     scope.MakeUserPresets();
@@ -489,21 +490,29 @@ TEST(ZeProductFiles, APipeOrADeviceAsAProductIsRefusedAtOnce)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string zero = scope.home.Path() + "/Zero.zeproduct";
     fs::create_symlink("/dev/zero", zero);
-    for (const std::string& path : {pipe, zero})
-    {
-        std::ofstream(path + ".md5") << "00000000000000000000000000000000\r\n100\r\n";
-        const auto before = scope.Written();
-        EXPECT_EXIT(ze::test::ExitRefusedWithin(
-                        [&]
-                        {
-                            ZeInstallProgress progress;
-                            InstallProductFile(nullptr, nullptr, ProductPath(path), progress, ZeString());
-                        },
-                        "Invalid file contents. \"" + path + "\" is not a regular file.",
-                        [&] { return scope.Written() == before; }),
-                    testing::ExitedWithCode(0), "")
-            << path;
-    }
+    const std::function<void(const std::string&)> installers[] = {
+        [](const std::string& path)
+        {
+            ZeInstallProgress progress;
+            InstallProductFile(nullptr, nullptr, ProductPath(path), progress, ZeString());
+        },
+        [](const std::string& path)
+        {
+            ZeInstallProgress progress;
+            InstallDrumPack(nullptr, progress, ProductPath(path), ZeString());
+        },
+    };
+    for (const auto& install : installers)
+        for (const std::string& path : {pipe, zero})
+        {
+            std::ofstream(path + ".md5") << "00000000000000000000000000000000\r\n100\r\n";
+            const auto before = scope.Written();
+            EXPECT_EXIT(ze::test::ExitRefusedWithin([&] { install(path); },
+                                                    "Invalid file contents. \"" + path + "\" is not a regular file.",
+                                                    [&] { return scope.Written() == before; }),
+                        testing::ExitedWithCode(0), "")
+                << path;
+        }
 }
 
 TEST(ZeProductFiles, ProductWithoutSideFileInstallsOnceConfirmed)
