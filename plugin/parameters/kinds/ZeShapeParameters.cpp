@@ -56,6 +56,28 @@ void FinishBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& g
     p.OnChange.AddHandlerUnique(&p, [&generator](ZeParameterEventArgs&) { generator.SetChanged(); });
     if (auto* bound = dynamic_cast<ZeSignalGeneratorParameter*>(&p))
         bound->generator = &generator;
+    else if (auto* choice = dynamic_cast<ZeOscillatorShapeParameter_Choice*>(&p))
+        choice->generator = &generator;
+    else if (auto* toggle = dynamic_cast<ZeOscillatorShapeParameter_Switch*>(&p))
+        toggle->generator = &generator;
+    else if (auto* single = dynamic_cast<ZeOscillatorShapeParameter_Float*>(&p))
+        single->generator = &generator;
+}
+
+/// The parameter follows a generator setting's own event: an edit made in the generator's windows
+/// (which write the generator's value themselves) is announced as the parameter's edit, so that the
+/// host and the undo history hear of it. The parameter is the receiver: the subscription ends with it.
+void FollowSetting(ZeEvent<ZeSignalGeneratorEventArgs>& event, ZeParameter& p)
+{
+    ZeGlobalEventLock lock;
+    event.AddHandlerUnique(&p, [&p](ZeSignalGeneratorEventArgs&) { p.NotifyChange(true, false, true); });
+}
+
+/// Parameter i of a list announces an edit made elsewhere (an index outside the list: nothing).
+void NotifyIndexed(const std::vector<ZeParameter*>& list, int32_t i)
+{
+    if (i >= 0 && i < static_cast<int32_t>(list.size()))
+        list[static_cast<size_t>(i)]->NotifyChange(true, false, true);
 }
 
 /// A floating parameter over a value of the edited settings (what it shows) and the same value of
@@ -77,7 +99,7 @@ struct ZeShapeParameterBlock
     std::vector<ZeParameter*> stepShapes;
     std::vector<ZeParameter*> transformations; ///< Phase, Skew, Full skew, Halve, Invert
     ZeParameter* customSample = nullptr;
-    std::unique_ptr<ZePointParameters> envelopes[3];
+    std::unique_ptr<ZeShapeProxyParameterSet> envelopes[3];
     std::vector<ZeParameter*> shapeHarmonics; ///< level 1, phase 1, level 2 ...
     std::vector<ZeParameter*> postProcessing; ///< Scale, Offset
     std::vector<ZeParameter*> generator;      ///< Harmonicity ... Sample ratio
@@ -106,6 +128,32 @@ void ZeSignalGeneratorParameter::StoreResetValue()
     ZeDoubleParameter::StoreResetValue();
     if (generator != nullptr)
         generator->StoreResetState();
+}
+
+void ZeSignalGeneratorParameter::Snapshot()
+{
+    ZeDoubleParameter::Snapshot();
+    if (generator != nullptr)
+        generator->ApplySettings();
+}
+
+void ZeOscillatorShapeParameter_Choice::Snapshot()
+{
+    if (generator != nullptr)
+        generator->ApplySettings();
+}
+
+void ZeOscillatorShapeParameter_Switch::Snapshot()
+{
+    if (generator != nullptr)
+        generator->ApplySettings();
+}
+
+void ZeOscillatorShapeParameter_Float::Snapshot()
+{
+    ZeValueParameter_Float::Snapshot();
+    if (generator != nullptr)
+        generator->ApplySettings();
 }
 
 ZeShapeParameters::ZeShapeParameters()
@@ -164,6 +212,10 @@ void ZeShapeParameters::Attach(ZeAudioPluginBase* plugin, ZeSignalGenerator* gen
     BindDouble(m_main->smoothness, ZeString("Smoothness"), 0.0, 1.0, g.edited.Smoothness, g.active.Smoothness);
     for (ZeDoubleParameter* p : {&m_main->shape, &m_main->customMorph, &m_main->stepSequencer, &m_main->smoothness})
         FinishBound(*p, plugin, g, OrderValue, m_mainAutomatable);
+    FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Shape), m_main->shape);
+    FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Custom), m_main->customMorph);
+    FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Step), m_main->stepSequencer);
+    FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Smooth), m_main->smoothness);
     UpdateParameters();
 }
 
@@ -214,7 +266,7 @@ void ZeShapeParameters::MakeBlock()
         }
         for (int32_t i = 0; i < 32; ++i)
         {
-            auto& p = block->Add<ZeChoiceParameter>();
+            auto& p = block->Add<ZeOscillatorShapeParameter_Choice>();
             p.SetupChoice(nullptr, Numbered("Shape ", i + 1), ZeString(), ZeString(), StepShapeNames(),
                           ZeSignalShapeTables::kStepCount, std::clamp(g.stepTypes[i], 0, 36));
             p.BindExternal(&g.stepTypes[i]);
@@ -228,7 +280,7 @@ void ZeShapeParameters::MakeBlock()
           m_blockAutomatable);
     bound(block->transformations, ZeString("Halve"), -1.0, 1.0, g.edited.Halve, g.active.Halve, 78, m_blockAutomatable);
     {
-        auto& invert = block->Add<ZeSwitchParameter>();
+        auto& invert = block->Add<ZeOscillatorShapeParameter_Switch>();
         invert.SetupSwitch(nullptr, ZeString("Invert"), ZeString(), ZeString(), false);
         // The generator keeps the switch as a bool: its one byte is the switch's byte.
         invert.BindExternal(reinterpret_cast<uint8_t*>(&g.Invert));
@@ -245,7 +297,8 @@ void ZeShapeParameters::MakeBlock()
     {
         if (!wanted[i])
             continue;
-        auto group = std::make_unique<ZePointParameters>();
+        auto group = std::make_unique<ZeShapeProxyParameterSet>();
+        group->Generator = &g;
         group->OrderValue = 90000;
         group->Automatable = (Features & 0x04) != 0 && m_blockAutomatable;
         group->AutomatablePoints = 5;
@@ -287,7 +340,7 @@ void ZeShapeParameters::MakeBlock()
             for (int32_t i = 0; i < 64; ++i)
                 for (const bool isPhase : {false, true})
                 {
-                    auto& p = block->Add<ZeValueParameter_Float>();
+                    auto& p = block->Add<ZeOscillatorShapeParameter_Float>();
                     float* edited = isPhase ? &e.phases[i] : &e.magnitudes[i];
                     float* active = isPhase ? &a.phases[i] : &a.magnitudes[i];
                     p.SetupRange_Float(nullptr, Numbered(isPhase ? "Phase " : "Level ", i + 1), ZeString(), ZeString(),
@@ -299,6 +352,68 @@ void ZeShapeParameters::MakeBlock()
                 }
     }
     m_block = std::move(block);
+    FollowGenerator();
+}
+
+void ZeShapeParameters::FollowGenerator()
+{
+    ZeSignalGenerator& g = *m_generator;
+    ZeShapeParameterBlock& b = *m_block;
+    // Each bound setting follows its own event.
+    using S = ZeSignalGeneratorSetting;
+    const S transformations[5] = {S::Phase, S::Skew, S::FullSkew, S::Halve, S::Invert};
+    for (size_t i = 0; i < 5 && i < b.transformations.size(); ++i)
+        FollowSetting(g.SettingEvent(transformations[i]), *b.transformations[i]);
+    FollowSetting(g.SettingEvent(S::Depth), *b.customSample);
+    FollowSetting(g.SettingEvent(S::Scale), *b.postProcessing[0]);
+    FollowSetting(g.SettingEvent(S::Offset), *b.postProcessing[1]);
+    using H = ZeHarmonicsGeneratorSetting;
+    const H generator[5] = {H::Harmonicity, H::Slope, H::Fullness, H::FundamentalMinimum, H::SampleRatio};
+    const H postProcessor[5] = {H::Sharpen, H::Noise, H::Clean, H::Compress, H::Harmonize};
+    for (size_t i = 0; i < 5 && i < b.generator.size(); ++i)
+        FollowSetting(g.HarmonicsGeneratorEvent(generator[i]), *b.generator[i]);
+    for (size_t i = 0; i < 5 && i < b.postProcessor.size(); ++i)
+        FollowSetting(g.HarmonicsGeneratorEvent(postProcessor[i]), *b.postProcessor[i]);
+
+    // The indexed sets (steps, harmonic operations, harmonics) follow the generator's refresh events
+    // through the group's handlers, subscribed once for the sets that exist. The receiver is the
+    // group's shape parameter, which lives as long as the group; the handlers look the block up at
+    // each call, as it may be gone by then.
+    ZeParameter* receiver = &m_main->shape;
+    ZeGlobalEventLock lock;
+    if (!b.stepValues.empty())
+    {
+        g.OnStepValue.AddHandlerUnique(receiver,
+                                       [this](ZeSignalGeneratorEventArgs& a) { OnStepChanged(a.step, false); });
+        g.OnStepType.AddHandlerUnique(receiver, [this](ZeSignalGeneratorEventArgs& a) { OnStepChanged(a.step, true); });
+    }
+    if (!b.shapeHarmonics.empty())
+    {
+        g.OnHarmonicLevel.AddHandlerUnique(receiver, [this](ZeSignalGeneratorEventArgs& a)
+                                           { OnHarmonicOperationChanged(a.step, false); });
+        g.OnHarmonicPhase.AddHandlerUnique(receiver, [this](ZeSignalGeneratorEventArgs& a)
+                                           { OnHarmonicOperationChanged(a.step, true); });
+    }
+    if (!b.harmonicLevels.empty())
+    {
+        g.OnMagnitudesChanged.AddHandlerUnique(receiver, [this](ZeSignalGeneratorEventArgs& a)
+                                               { OnHarmonicLevelChanged(a.step); });
+        g.OnPhasesChanged.AddHandlerUnique(receiver,
+                                           [this](ZeSignalGeneratorEventArgs& a) { OnHarmonicPhaseChanged(a.step); });
+    }
+}
+
+void ZeShapeParameters::OnStepChanged(int32_t index, bool type)
+{
+    if (m_block)
+        NotifyIndexed(type ? m_block->stepShapes : m_block->stepValues, index);
+}
+
+void ZeShapeParameters::OnHarmonicOperationChanged(int32_t index, bool phase)
+{
+    // The operations' list holds level 1, phase 1, level 2 ...
+    if (m_block && index >= 0)
+        NotifyIndexed(m_block->shapeHarmonics, 2 * index + (phase ? 1 : 0));
 }
 
 int32_t ZeShapeParameters::GetBlockParameterCount() const noexcept
