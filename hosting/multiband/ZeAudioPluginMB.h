@@ -335,7 +335,7 @@ public:
     static const char* GetBandModulationCaption(int32_t variant) noexcept;
     static const char* GetBandModulationDescription(int32_t variant) noexcept;
 
-    // ---- meters (hosting/multiband/editors/ZeAudioPluginMB_Meters.cpp) ----
+    // ---- meters (hosting/editors/multiband/ZeAudioPluginMB_Meters.cpp) ----
     /// The numbered band meters: a peak meter of each band's input in the group "Bands" of the
     /// meters panel (one per band plug-in; those of bands not in use hidden).
     void AddCustomMeters() override;

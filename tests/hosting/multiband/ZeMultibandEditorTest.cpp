@@ -17,12 +17,12 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
-#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
-#include "hosting/multiband/editors/ZeAnalyzerView.h"
-#include "hosting/multiband/editors/ZeBandGraph.h"
-#include "hosting/multiband/editors/ZeBandMenu.h"
-#include "hosting/multiband/editors/ZeMultibandSettingsPanel.h"
-#include "hosting/multiband/editors/ZeValueToColor.h"
+#include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
+#include "hosting/editors/multiband/ZeAnalyzerView.h"
+#include "hosting/editors/multiband/ZeBandGraph.h"
+#include "hosting/editors/multiband/ZeBandMenu.h"
+#include "hosting/editors/multiband/ZeMultibandSettingsPanel.h"
+#include "hosting/editors/multiband/ZeValueToColor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
@@ -858,8 +858,18 @@ TEST(ZeMultibandEditorTest, MicroSonogramRowsAndAutomaticColours)
     a.GraphStyles[5].Color0 = 0x00123456u;
     a.SonogramAlpha = 0.5f;
     a.Alpha = 0.6f;
+    a.RainbowAlpha = 0.25f;
     e.View().ActualiseGraphs();
     ZeAnalyzerView& v = e.View();
+    // The rainbow graph is on by default; every curve and the comparison take its opacity.
+    for (ZeSpectrumCurveGraph* curve : {&v.GetCurve(0, 0), &v.GetCurve(1, 4), &v.GetComparison()})
+    {
+        EXPECT_TRUE(curve->rainbow);
+        EXPECT_FLOAT_EQ(curve->rainbowOpacity, 0.25f);
+    }
+    a.RainbowEnabled = false;
+    e.View().ActualiseGraphs();
+    EXPECT_FALSE(v.GetCurve(0, 2).rainbow);
     EXPECT_EQ(v.GetCurve(0, 0).labelNumber, -1);
     EXPECT_EQ(v.GetCurve(0, 1).labelNumber, 0);
     EXPECT_EQ(v.GetCurve(0, 2).labelNumber, -1) << "a filled micro-sonogram has no row";
@@ -1111,7 +1121,7 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     const float* levels[2] = {level.data(), level.data()};
     ZeAudioPlugin& band0 = *e.mb.BandPlugins[0];
     ZeAudioPlugin& band1 = *e.mb.BandPlugins[1];
-    ZePluginMeterSet* own = e.mb.GetMeterSet();
+    ZePluginMeterSet* own = ZePluginMeterSet::Of(e.mb);
     ASSERT_NE(own, nullptr);
     e.scope.system->Frame(e.View().window);
     e.mb.ProcessUpdate(); // the panel learns that it is on screen
@@ -1219,7 +1229,7 @@ TEST(ZeMultibandEditorTest, TheBandMetersShowTheirHeldMaximaAndTheStandardMeters
         EXPECT_TRUE(e.mb.GetBandMeter(i)->display->displayMaximum) << i;
         EXPECT_TRUE(e.mb.GetBandMeter(i)->display->displayMaximumDefault) << i;
     }
-    const ZePluginMeterSet* set = e.mb.GetMeterSet();
+    const ZePluginMeterSet* set = ZePluginMeterSet::Of(e.mb);
     ASSERT_NE(set, nullptr);
     for (const ZeMeterSlot* base : {&set->input, &set->output})
     {

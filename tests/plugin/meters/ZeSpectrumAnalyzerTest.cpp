@@ -455,6 +455,27 @@ TEST(ZeSpectrumAnalyzerTest, PictureOfTheCurveWithLabelsAndOfTheSonogram)
     ASSERT_NE(shot, nullptr);
     ExpectPicture(*shot, "spectrum-curve.png");
 
+    // The rainbow graph fills the area under the curve by frequency, red at the low end and
+    // violet-blue at the high end, under the curve's own fill and line.
+    const std::vector<float> tones(std::begin(curve.curve), std::end(curve.curve));
+    for (int32_t i = 0; i < ZeSpectrumCurveGraph::kPoints; ++i)
+        curve.curve[i] = 0.05f * (1.0f - 0.9f * float(i) / ZeSpectrumCurveGraph::kPoints);
+    curve.rainbow = true;
+    curve.rainbowOpacity = 1.0f;
+    editor->Invalidate();
+    scope.system.Frame(window.get());
+    shot = scope.system.GetBackBuffer(window.get());
+    ExpectPicture(*shot, "spectrum-rainbow.png");
+    const ZeRect& plot = editor->plotRect;
+    const ZePoint origin = editor->windowPosition;
+    auto under = [&](double place)
+    { return shot->GetPixel(origin.x + plot.x1 + int32_t(place * (plot.x2 - plot.x1)), origin.y + plot.y2 - 2); };
+    const ZeColor low = under(0.03), high = under(0.97);
+    EXPECT_GT(low.r, low.b) << "red at the low end";
+    EXPECT_GT(high.b, high.r) << "blue at the high end";
+    curve.rainbow = false;
+    std::copy(tones.begin(), tones.end(), curve.curve);
+
     // The sonogram of a glide: one row per display spectrum.
     editor->RemoveGraph(&curve, false);
     Sonogram sonogram;

@@ -5,7 +5,7 @@
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeMeters.h"
-#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/editors/multiband/ZeBandGraph.h"
 #include "plugin/editors/meters/ZeAxisPanel.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
@@ -78,7 +78,7 @@ void ZeAudioPluginMB::MeterSlotDeleter::operator()(ZeMeterSlot* slot) const noex
 
 void ZeAudioPluginMB::AdjustBaseMeters()
 {
-    if (ZePluginMeterSet* set = GetMeterSet())
+    if (ZePluginMeterSet* set = ZePluginMeterSet::Of(*this))
         for (ZeMeterSlot* slot : {&set->inputWaveform, &set->outputWaveform, &set->sideChain, &set->sideChainWaveform})
             SetDisplayMaximum(*slot, false);
 }
@@ -88,7 +88,7 @@ void ZeAudioPluginMB::AddCustomMeters()
     // CreateMeters holds the meter lock here: the slots forget the old panel's objects before the
     // new ones exist, so the audio thread never feeds a deleted meter.
     ForgetBandMeters();
-    ZePluginMeterSet* set = GetMeterSet();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(*this);
     if (FixedBands || set == nullptr || !set->meters)
         return;
     ZeMeters& meters = *set->meters;
@@ -172,7 +172,7 @@ void ZeAudioPluginMB::ShowBandMeters()
             slot->SetAvailable(show);
         }
     // The panel lays its meters out again so that the hidden bands leave no gaps.
-    if (ZePluginMeterSet* set = GetMeterSet(); changed && set != nullptr && set->meters)
+    if (ZePluginMeterSet* set = ZePluginMeterSet::Of(*this); changed && set != nullptr && set->meters)
         set->meters->Relayout();
 }
 
@@ -254,7 +254,7 @@ void ZeAudioPluginMB::ReportGainReduction(ZeAudioPlugin& child, const float* con
         if (ZeMeterSlot* slot = CreatedSlot(m_bandGainMeters, band, kMaxBands))
             FeedCurves(*slot, gains, count, n, 1.0f);
     // The plug-in's own gain meters show the strongest reduction of the bands at each sample.
-    ZePluginMeterSet* set = GetMeterSet();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(*this);
     if ((m_meterKinds & (kMeterGainReduction | kMeterGain)) != 0 && set != nullptr &&
         static_cast<int32_t>(set->gainBuffers.size()) >= n)
     {
