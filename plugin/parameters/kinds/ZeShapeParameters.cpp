@@ -45,15 +45,25 @@ ZeString Numbered(const char* base, int32_t number)
 }
 
 /// What every bound parameter gets: no store of its own, its order and automation, the plug-in as
-/// owner without joining its stored list, and a change that marks the generator changed.
+/// owner without joining its stored list, and a change that marks the generator changed and tells
+/// the windows that show the parameter's section (a harmonics generator setting also has the
+/// generator's spectrum made again from it at the next update).
 void FinishBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& generator, int32_t order,
-                 bool automatable)
+                 bool automatable, ZeSignalGeneratorGroup section)
 {
     p.SetFlag(ZeParameterFlag::Stored, false);
     p.SetFlag(ZeParameterFlag::Automatable, automatable);
     p.SetOrderValue(order);
     p.SetOwner(plugin);
-    p.OnChange.AddHandlerUnique(&p, [&generator](ZeParameterEventArgs&) { generator.SetChanged(); });
+    p.OnChange.AddHandlerUnique(&p,
+                                [&generator, section](ZeParameterEventArgs&)
+                                {
+                                    if (section == ZeSignalGeneratorGroup::HarmonicsGenerator)
+                                        generator.SetHarmonicsChanged();
+                                    else
+                                        generator.SetChanged();
+                                    generator.NotifyGroupChanged(section);
+                                });
     if (auto* bound = dynamic_cast<ZeSignalGeneratorParameter*>(&p))
         bound->generator = &generator;
     else if (auto* choice = dynamic_cast<ZeOscillatorShapeParameter_Choice*>(&p))
@@ -211,7 +221,7 @@ void ZeShapeParameters::Attach(ZeAudioPluginBase* plugin, ZeSignalGenerator* gen
     BindDouble(m_main->stepSequencer, ZeString("Step sequencer"), 0.0, 1.0, g.edited.StepDepth, g.active.StepDepth);
     BindDouble(m_main->smoothness, ZeString("Smoothness"), 0.0, 1.0, g.edited.Smoothness, g.active.Smoothness);
     for (ZeDoubleParameter* p : {&m_main->shape, &m_main->customMorph, &m_main->stepSequencer, &m_main->smoothness})
-        FinishBound(*p, plugin, g, OrderValue, m_mainAutomatable);
+        FinishBound(*p, plugin, g, OrderValue, m_mainAutomatable, ZeSignalGeneratorGroup::Normal);
     FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Shape), m_main->shape);
     FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Custom), m_main->customMorph);
     FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Step), m_main->stepSequencer);
@@ -243,12 +253,14 @@ void ZeShapeParameters::MakeBlock()
     ZeSignalGenerator& g = *m_generator;
     const auto order = [this](int32_t listed) { return std::max(listed, OrderValue); };
     const bool operationsAutomatable = (Features & 0x08) != 0 && m_blockAutomatable;
+    // The generator's section (the window that shows them) of the parameters made next.
+    ZeSignalGeneratorGroup section = ZeSignalGeneratorGroup::Steps;
     const auto bound = [&](std::vector<ZeParameter*>& list, const ZeString& name, double minimum, double maximum,
                            double& edited, double& active, int32_t listed, bool automatable)
     {
         auto& p = block->Add<ZeSignalGeneratorParameter>();
         BindDouble(p, name, minimum, maximum, edited, active);
-        FinishBound(p, m_plugin, g, order(listed), automatable);
+        FinishBound(p, m_plugin, g, order(listed), automatable, section);
         list.push_back(&p);
         return &p;
     };
@@ -261,7 +273,7 @@ void ZeShapeParameters::MakeBlock()
             // The steps have no short name of their own (they are never stored one by one).
             p.SetupRange(nullptr, Numbered("Value ", i + 1), ZeString("~"), ZeString(), -1.0, 1.0, 0.0);
             p.BindStorage(&g.edited.stepValues[i], &g.active.stepValues[i]);
-            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable);
+            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable, section);
             block->stepValues.push_back(&p);
         }
         for (int32_t i = 0; i < 32; ++i)
@@ -270,10 +282,11 @@ void ZeShapeParameters::MakeBlock()
             p.SetupChoice(nullptr, Numbered("Shape ", i + 1), ZeString(), ZeString(), StepShapeNames(),
                           ZeSignalShapeTables::kStepCount, std::clamp(g.stepTypes[i], 0, 36));
             p.BindExternal(&g.stepTypes[i]);
-            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable);
+            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable, section);
             block->stepShapes.push_back(&p);
         }
     }
+    section = ZeSignalGeneratorGroup::Settings;
     bound(block->transformations, ZeString("Phase"), -1.0, 1.0, g.edited.Phase, g.active.Phase, 78, m_blockAutomatable);
     bound(block->transformations, ZeString("Skew"), -1.0, 1.0, g.edited.Skew, g.active.Skew, 78, m_blockAutomatable);
     bound(block->transformations, ZeString("Full skew"), -1.0, 1.0, g.edited.FullSkew, g.active.FullSkew, 78,
@@ -284,7 +297,7 @@ void ZeShapeParameters::MakeBlock()
         invert.SetupSwitch(nullptr, ZeString("Invert"), ZeString(), ZeString(), false);
         // The generator keeps the switch as a bool: its one byte is the switch's byte.
         invert.BindExternal(reinterpret_cast<uint8_t*>(&g.Invert));
-        FinishBound(invert, m_plugin, g, order(150000), m_blockAutomatable);
+        FinishBound(invert, m_plugin, g, order(150000), m_blockAutomatable, section);
         block->transformations.push_back(&invert);
     }
     std::vector<ZeParameter*> single;
@@ -322,6 +335,7 @@ void ZeShapeParameters::MakeBlock()
         const int32_t listed = g.bandLimited ? 78 : 90000;
         ZeHarmonicSpectrum& e = g.editedSpectrum;
         ZeHarmonicSpectrum& a = g.activeSpectrum;
+        section = ZeSignalGeneratorGroup::HarmonicsGenerator;
         bound(block->generator, ZeString("Harmonicity"), -1.0, 1.0, e.Harmonicity, a.Harmonicity, listed,
               m_blockAutomatable);
         bound(block->generator, ZeString("Slope"), -1.0, 1.0, e.Slope, a.Slope, listed, m_blockAutomatable);
@@ -336,6 +350,7 @@ void ZeShapeParameters::MakeBlock()
         bound(block->postProcessor, ZeString("Compress"), 0.0, 1.0, e.Compress, a.Compress, listed, m_blockAutomatable);
         bound(block->postProcessor, ZeString("Harmonize"), 0.0, 1.0, e.Harmonize, a.Harmonize, listed,
               m_blockAutomatable);
+        section = ZeSignalGeneratorGroup::Harmonics;
         if (m_harmonics)
             for (int32_t i = 0; i < 64; ++i)
                 for (const bool isPhase : {false, true})
@@ -346,7 +361,7 @@ void ZeShapeParameters::MakeBlock()
                     p.SetupRange_Float(nullptr, Numbered(isPhase ? "Phase " : "Level ", i + 1), ZeString(), ZeString(),
                                        0.0f, 1.0f, std::clamp(*edited, 0.0f, 1.0f));
                     p.BindStorage(edited, active);
-                    FinishBound(p, m_plugin, g, order(listed), m_blockAutomatable);
+                    FinishBound(p, m_plugin, g, order(listed), m_blockAutomatable, section);
                     block->harmonics.push_back(&p);
                     (isPhase ? block->harmonicPhases : block->harmonicLevels).push_back(&p);
                 }

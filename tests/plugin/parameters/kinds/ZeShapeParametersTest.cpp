@@ -509,3 +509,66 @@ TEST(ZeShapeParametersTest, AJumpCommitsTheGeneratorsEditedSettings)
         EXPECT_DOUBLE_EQ(parameter->GetNormalisedProcessingValue(), processing);
     }
 }
+
+// A value the host sets on a shape parameter marks the generator changed and tells the windows that
+// show the parameter's section; a harmonics generator setting also has the active spectrum made
+// again from it (nothing else does).
+TEST(ZeShapeParametersTest, AHostValueTellsTheWindowsOfItsSection)
+{
+    struct Case
+    {
+        const char* id;
+        ZeSignalGeneratorGroup section;
+    };
+    const Case cases[] = {
+        {"Osc - Shape", ZeSignalGeneratorGroup::Normal},
+        {"Osc - Step sequencer - Value 2", ZeSignalGeneratorGroup::Steps},
+        {"Osc - Step sequencer - Shape 2", ZeSignalGeneratorGroup::Steps},
+        {"Osc - Transformations - Skew", ZeSignalGeneratorGroup::Settings},
+        {"Osc - Transformations - Invert", ZeSignalGeneratorGroup::Settings},
+        {"Osc - Shape harmonics - Phase 2", ZeSignalGeneratorGroup::Settings},
+        {"Osc - Generator - Slope", ZeSignalGeneratorGroup::HarmonicsGenerator},
+        {"Osc - Harmonics - Level 4", ZeSignalGeneratorGroup::Harmonics},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeSignalShapeTables::Build();
+        ZeGainTestPlugin plugin;
+        ZeSignalGenerator generator;
+        generator.Assignable = true;
+        generator.Mode = ZeSignalGenerator::Harmonics;
+        ZeShapeParameters shape;
+        shape.Features = 0x01;
+        shape.Attach(&plugin, &generator, ZeString("Osc"));
+        shape.RegisterParameters(&plugin);
+        generator.ApplySettings();
+        generator.Update();
+        ZeGlobalEventQueue().Run();
+        int32_t told[kZeSignalGeneratorGroupCount] = {};
+        ZeEventReceiver windows;
+        for (int32_t i = 0; i < kZeSignalGeneratorGroupCount; ++i)
+            generator.groupEvents[i].AddHandler(&windows, [&told, i](ZeSignalGeneratorEventArgs&) { ++told[i]; });
+        const ZeHarmonicSpectrum spectrum = generator.activeSpectrum;
+
+        const int32_t index = plugin.FindParameterByID(ZeString::FromUTF8(c.id));
+        ASSERT_GE(index, 0);
+        ZeParameter* parameter = plugin.GetRecord(index)->parameter;
+        plugin.SetParameterValue(index, parameter->GetNormalisedValue() > 0.5 ? 0.1 : 0.9);
+        // The parameter's change event at the first tick, the section's event it posts at the next.
+        ZeGlobalEventQueue().Run();
+        ZeGlobalEventQueue().Run();
+        for (int32_t i = 0; i < kZeSignalGeneratorGroupCount; ++i)
+            EXPECT_EQ(told[i], i == static_cast<int32_t>(c.section) ? 1 : 0) << "section " << i;
+        EXPECT_TRUE(generator.IsChanged());
+        generator.UpdateIfChanged();
+        // (A harmonic's own level writes its spectrum value itself.)
+        if (c.section != ZeSignalGeneratorGroup::Harmonics)
+        {
+            const bool regenerated = !std::equal(std::begin(spectrum.magnitudes), std::end(spectrum.magnitudes),
+                                                 std::begin(generator.activeSpectrum.magnitudes));
+            EXPECT_EQ(regenerated, c.section == ZeSignalGeneratorGroup::HarmonicsGenerator);
+        }
+        plugin.ClearParameters();
+    }
+}
