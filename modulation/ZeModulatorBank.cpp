@@ -148,8 +148,13 @@ bool ZeModulatorBank::TargetsParameter(int32_t index) const noexcept
 bool ZeModulatorBank::UpdateParameterBlocks()
 {
     bool changed = false;
+    // Each modulator's link parameters, then its shape's advanced parameters, which come and go with
+    // the generator's "Assignable" option.
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    {
         changed = modulator->CreateLinkParameters() || changed;
+        changed = modulator->GetShapeParameters().UpdateParameters() || changed;
+    }
     return changed;
 }
 

@@ -24,6 +24,7 @@
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"
 #include "presets/ZePresetManager.h"
+#include "synthesis/ZeSignalGenerator.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -466,6 +467,42 @@ TEST(ZePluginMaintenanceTest, FixAssignablesKeepsParameterRangesOnlyWhereSomethi
     EXPECT_EQ(unused.GetLinkParameters(), nullptr) << "the reset dropped what nothing targets";
     EXPECT_FALSE(modulator.ParameterRangesEnabled);
     EXPECT_EQ(modulator.GetLinkParameters(), nullptr);
+}
+
+// A modulator's shape keeps its advanced parameters only while something targets one of them (here
+// a multiparameter link to the third shape-harmonics phase); switched on again, the reset makes
+// them again.
+TEST(ZePluginMaintenanceTest, FixAssignablesDropsAdvancedShapeParametersThatNothingTargets)
+{
+    const ZeString id("Modulators - Mod 1 - Shape - Shape harmonics - Phase 3");
+    for (const bool targeted : {false, true})
+    {
+        SCOPED_TRACE(targeted ? "targeted" : "unused");
+        ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 1);
+        ZeTestHost host{plugin};
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        ZeAudioPlugin::ZeLFO& modulator = *plugin->GetModulator(0);
+        ZeSignalGenerator& generator = modulator.GetGenerator();
+        ASSERT_TRUE(generator.Assignable) << "on by default";
+        const int32_t index = plugin->FindParameterByID(id);
+        ASSERT_GE(index, 0);
+        if (targeted)
+            plugin->GetMultiParameter(0)->AddLink(index);
+        ZeString report;
+        ZePluginMaintenance::FixAssignables(*plugin, &report);
+        EXPECT_EQ(generator.Assignable, targeted);
+        EXPECT_EQ(modulator.GetShapeParameters().HasBlock(), targeted);
+        plugin->RebuildParameterSet();
+        EXPECT_EQ(plugin->FindParameterByID(id) >= 0, targeted);
+        if (targeted)
+            continue;
+        generator.Assignable = true;
+        ZeAudioPlugin::Reset(*plugin, false);
+        EXPECT_TRUE(modulator.GetShapeParameters().HasBlock());
+        plugin->RebuildParameterSet();
+        EXPECT_GE(plugin->FindParameterByID(id), 0);
+    }
 }
 
 TEST(ZePluginMaintenanceTest, FixAssignablesStopsShapesOfferingPointsThatNothingTargets)
