@@ -1562,7 +1562,23 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
     sync.Setup(owner);
     sync.SetParameterOptions(true, false, false, group);
     sync.UpdateFactor();
+    m_shape.Attach(owner, m_generator.get(), group);
     UpdateShape();
+}
+
+bool ZeOscillatorSource::UpdateParameterSet()
+{
+    return m_shape.UpdateParameters();
+}
+
+void ZeOscillatorSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
+{
+    m_shape.RegisterParameters(plugin);
+}
+
+void ZeOscillatorSource::Actualise(ZeAudioPlugin& root)
+{
+    m_shape.IsAnyTargeted(root);
 }
 
 void ZeOscillatorSource::UpdateShape()

@@ -15,6 +15,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeModulationSources.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulationParts.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -25,6 +26,7 @@
 #include "presets/ZeCategorizer.h"
 #include "presets/ZePresetManager.h"
 #include "synthesis/ZeSignalGenerator.h"
+#include "synthesis/ZeSignalShapeTables.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -502,6 +504,43 @@ TEST(ZePluginMaintenanceTest, FixAssignablesDropsAdvancedShapeParametersThatNoth
         EXPECT_TRUE(modulator.GetShapeParameters().HasBlock());
         plugin->RebuildParameterSet();
         EXPECT_GE(plugin->FindParameterByID(id), 0);
+    }
+}
+
+// A per-voice oscillator source offers its shape as host parameters under its group; its advanced
+// shape parameters go with "Fix assignables" when nothing targets them, and stay while a link does.
+TEST(ZePluginMaintenanceTest, AnOscillatorSourceOffersItsShapeWhileSomethingTargetsIt)
+{
+    const ZeString skew("LFO 1 - Transformations - Skew");
+    for (const bool targeted : {false, true})
+    {
+        SCOPED_TRACE(targeted ? "targeted" : "unused");
+        ZeSignalShapeTables::Build();
+        ZeModulatorSet set;
+        ZeOscillatorSource oscillator;
+        ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 1);
+        ZeTestHost host{plugin};
+        oscillator.Setup(plugin, ZeString("LFO 1"));
+        set.Add(&oscillator, ZeString("LFO 1"), oscillator.GetDescription());
+        set.RebuildNameIndex();
+        set.BindEngine(plugin);
+        plugin->Setup();
+        plugin->RebuildParameterSet();
+        EXPECT_GE(plugin->FindParameterByID(ZeString("LFO 1 - Shape")), 0);
+        EXPECT_GE(plugin->FindParameterByID(ZeString("LFO 1 - Smoothness")), 0);
+        const int32_t index = plugin->FindParameterByID(skew);
+        ASSERT_GE(index, 0) << "the generator's Assignable option is on by default";
+        if (targeted)
+            plugin->GetMultiParameter(0)->AddLink(index);
+        ZeString report;
+        ZePluginMaintenance::FixAssignables(*plugin, &report);
+        EXPECT_EQ(oscillator.GetGenerator().Assignable, targeted);
+        EXPECT_EQ(oscillator.GetShapeParameters().HasBlock(), targeted);
+        plugin->RebuildParameterSet();
+        EXPECT_EQ(plugin->FindParameterByID(skew) >= 0, targeted);
+        EXPECT_GE(plugin->FindParameterByID(ZeString("LFO 1 - Shape")), 0) << "the main four stay";
+        plugin->ClearParameters();
+        set.BindEngine(nullptr);
     }
 }
 
