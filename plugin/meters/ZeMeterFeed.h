@@ -33,6 +33,13 @@ public:
     /// Copies per-channel gains (null: unity) into the gain meters' buffers; false, with nothing
     /// copied past that channel, when the block is longer than the buffers.
     virtual bool SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept = 0;
+    /// Merges one of several gain curves into the gain meters' buffers, as a plug-in of parallel
+    /// parts (bands) reports the strongest change of its parts at each sample: each gain g is
+    /// shown as wet g + (1 - wet); the first curve replaces what the buffers held, the others keep
+    /// the lower value. Null gains leave the buffers (the first fills them with unity). Nothing
+    /// when the block is longer than the buffers.
+    virtual void MergeGains(const float* const* gains, int32_t count, int32_t channels, float wet,
+                            bool first) noexcept = 0;
     /// Level detector signals to the level detector meter.
     virtual void FeedLevelDetector(const float* const* levels, int32_t count, int32_t channels) noexcept = 0;
     /// Loads or saves the panel's own settings while a panel exists; false without one.

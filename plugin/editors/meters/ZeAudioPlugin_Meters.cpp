@@ -154,6 +154,31 @@ bool ZePluginMeterSet::SetGains(const float* const* gains, int32_t count, int32_
     return true;
 }
 
+void ZePluginMeterSet::MergeGains(const float* const* gains, int32_t count, int32_t channels, float wet,
+                                  bool first) noexcept
+{
+    if (static_cast<int32_t>(gainBuffers.size()) < channels)
+        return;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        std::vector<float>& own = gainBuffers[size_t(c)];
+        if (static_cast<int32_t>(own.size()) < count)
+            break;
+        const float* g = gains != nullptr ? gains[c] : nullptr;
+        if (g == nullptr)
+        {
+            if (first)
+                std::fill(own.data(), own.data() + count, 1.0f);
+            continue;
+        }
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const float mixed = wet * g[k] + (1.0f - wet);
+            own[size_t(k)] = first ? mixed : std::min(own[size_t(k)], mixed);
+        }
+    }
+}
+
 void ZePluginMeterSet::FeedLevelDetector(const float* const* levels, int32_t count, int32_t channels) noexcept
 {
     // The level detector meter is made and freed with the panel.
@@ -340,7 +365,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         for (std::vector<float>& b : set.gainBuffers)
             set.gainPointers.push_back(b.data());
 
-        m_plugin.AddCustomMeters();
+        AddCustomMeters();
         ZeString help = Text("FM_Info");
         help.Append(m_plugin.GetMetersHelp());
         auto paragraph = [&](bool present, const char* key)
@@ -374,7 +399,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         paragraph(on(ZeAudioPlugin::kMeterPLR), "FM_PLR");
         paragraph(on(ZeAudioPlugin::kMeterCrest), "FM_Crest");
         parent->SetHelp(help);
-        m_plugin.EndCreateMeters();
+        EndCreateMeters();
     }
     catch (const ZeException&)
     {

@@ -38,6 +38,8 @@ struct ZePluginMeterSet : ZeMeterFeed
     void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept override;
     void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept override;
     bool SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept override;
+    void MergeGains(const float* const* gains, int32_t count, int32_t channels, float wet,
+                    bool first) noexcept override;
     void FeedLevelDetector(const float* const* levels, int32_t count, int32_t channels) noexcept override;
     bool StorePanel(ZeStoreContext& context) override;
     void UpdateDisplays() override;

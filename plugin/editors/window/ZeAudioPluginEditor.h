@@ -283,6 +283,11 @@ public:
     void CreateMeters(ZeControl* parent);
     /// The plug-in's meter set, made on the first call; the plug-in owns it for its whole life.
     ZePluginMeterSet& EnsureMeterSet();
+    /// A plug-in kind's own meters after the standard ones (CreateMeters, under the meter lock);
+    /// here the plug-in's AddCustomMeters.
+    virtual void AddCustomMeters() { m_plugin.AddCustomMeters(); }
+    /// After the meters' help is set; here the plug-in's EndCreateMeters.
+    virtual void EndCreateMeters() { m_plugin.EndCreateMeters(); }
     ZeAudioPluginWindow* GetPluginWindow() const noexcept;
     /// The editor window, else the embedding parent, else the GUI module's root window.
     ZeControl* GetEditorContainer() const override;

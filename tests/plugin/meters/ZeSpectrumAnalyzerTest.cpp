@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -266,6 +267,21 @@ TEST(ZeSpectrumAnalyzerTest, PeakDetectionLowersEveryOtherBinBy120dB)
 
 TEST(ZeSpectrumAnalyzerTest, AveragerKinds)
 {
+    // The factory's kinds; an unknown kind is the window.
+    for (const auto& [kind, expected] :
+         std::initializer_list<std::pair<int32_t, const std::type_info*>>{{0, &typeid(ZeSpectrumAverager_Window)},
+                                                                          {1, &typeid(ZeSpectrumAverager_Infinite)},
+                                                                          {2, &typeid(ZeSpectrumAverager_Decay)},
+                                                                          {3, &typeid(ZeSpectrumAverager_Max)},
+                                                                          {4, &typeid(ZeSpectrumAverager_WindowMax)},
+                                                                          {7, &typeid(ZeSpectrumAverager_Window)},
+                                                                          {-1, &typeid(ZeSpectrumAverager_Window)}})
+    {
+        const std::unique_ptr<ZeSpectrumAverager> averager = ZeSpectrumAverager::Create(kind);
+        ASSERT_NE(averager, nullptr);
+        const ZeSpectrumAverager& made = *averager;
+        EXPECT_EQ(typeid(made), *expected) << kind;
+    }
     const float loud[4] = {-1.0f, -2.0f, -3.0f, -4.0f};
     const float quiet[4] = {-12.0f, -12.0f, -12.0f, -10.0f};
     float out[4];
