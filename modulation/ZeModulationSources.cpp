@@ -1568,7 +1568,10 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
 
 bool ZeOscillatorSource::UpdateParameterSet()
 {
-    return m_shape.UpdateParameters();
+    // A change only when the block came or went (the generator's option is on by default).
+    const bool had = m_shape.HasBlock();
+    m_shape.UpdateParameters();
+    return had != m_shape.HasBlock();
 }
 
 void ZeOscillatorSource::RegisterParameterSet(ZeAudioPluginBase* plugin)

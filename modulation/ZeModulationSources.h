@@ -424,7 +424,8 @@ public:
     ~ZeOscillatorSource() override;
 
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
-    /// The shape's advanced parameters, made or dropped as the generator's assignable option asks.
+    /// The shape's advanced parameters, made or dropped as the generator's assignable option asks;
+    /// true when they came or went.
     bool UpdateParameterSet() override;
     /// Adds the shape's parameters (the four main ones, and the advanced block while it exists).
     void RegisterParameterSet(ZeAudioPluginBase* plugin) override;

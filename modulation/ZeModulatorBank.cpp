@@ -149,11 +149,15 @@ bool ZeModulatorBank::UpdateParameterBlocks()
 {
     bool changed = false;
     // Each modulator's link parameters, then its shape's advanced parameters, which come and go with
-    // the generator's "Assignable" option.
+    // the generator's "Assignable" option. A block that stays as it was changes nothing (the
+    // generator's option is on by default: every rebuild would otherwise make every record again).
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
     {
         changed = modulator->CreateLinkParameters() || changed;
-        changed = modulator->GetShapeParameters().UpdateParameters() || changed;
+        ZeShapeParameters& shape = modulator->GetShapeParameters();
+        const bool had = shape.HasBlock();
+        shape.UpdateParameters();
+        changed = changed || had != shape.HasBlock();
     }
     return changed;
 }
