@@ -1562,7 +1562,26 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
     sync.Setup(owner);
     sync.SetParameterOptions(true, false, false, group);
     sync.UpdateFactor();
+    m_shape.Attach(owner, m_generator.get(), group);
     UpdateShape();
+}
+
+bool ZeOscillatorSource::UpdateParameterSet()
+{
+    // A change only when the block came or went (the generator's option is on by default).
+    const bool had = m_shape.HasBlock();
+    m_shape.UpdateParameters();
+    return had != m_shape.HasBlock();
+}
+
+void ZeOscillatorSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
+{
+    m_shape.RegisterParameters(plugin);
+}
+
+void ZeOscillatorSource::Actualise(ZeAudioPlugin& root)
+{
+    m_shape.IsAnyTargeted(root);
 }
 
 void ZeOscillatorSource::UpdateShape()

@@ -7,6 +7,7 @@
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZePointParameters.h"
+#include "plugin/parameters/kinds/ZeShapeParameters.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "synthesis/ZeADSR.h"
 
@@ -423,6 +424,14 @@ public:
     ~ZeOscillatorSource() override;
 
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    /// The shape's advanced parameters, made or dropped as the generator's assignable option asks;
+    /// true when they came or went.
+    bool UpdateParameterSet() override;
+    /// Adds the shape's parameters (the four main ones, and the advanced block while it exists).
+    void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
+    /// Switches the generator's assignable option off when nothing of the root targets one of the
+    /// shape's advanced parameters.
+    void Actualise(ZeAudioPlugin& root) override;
     /// An old state that leaves the source unused switches the generator's assignable option off.
     void AfterLoad() override;
     int32_t InitVoiceState(void* memory) override;
@@ -439,6 +448,7 @@ public:
     ZeSignalGenerator& GetGenerator() noexcept { return *m_generator; }
     /// Renders the generator's table from its settings (GUI thread; takes the generator's lock).
     void UpdateShape();
+    ZeShapeParameters& GetShapeParameters() noexcept { return m_shape; }
 
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter rate{ZeDoubleLaw::Plain};
@@ -462,6 +472,8 @@ public:
 private:
     struct VoiceState;
     std::unique_ptr<ZeSignalGenerator> m_generator;
+    /// The generator's shape as host parameters, under the source's group.
+    ZeShapeParameters m_shape;
     /// Per block: the phase the free-running voices share, the last voice's phase, and the
     /// synchronised increment (-1 when the sync is off) with the host's phase (-1 when unknown).
     double m_sharedPhase = 0.0;

@@ -1466,15 +1466,17 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
                     ApplyHostValues(values, count);
                     count = 0;
                 }
+                ApplyPendingHostValues();
+                UpdateTimeInfo(time);
+                const int32_t m = n * m_oversampling;
+                UpdateBlockLimits(m);
+                KeepTimeAsleep(m);
             }
             catch (...)
             {
                 m_pluginLock->Unlock(1);
                 throw;
             }
-            ApplyPendingHostValues();
-            UpdateTimeInfo(time);
-            UpdateBlockLimits(n * m_oversampling);
             m_pluginLock->Unlock(1);
         }
         done = true;
@@ -1797,6 +1799,17 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
         m = std::min(m, m_maxLFOBlockSizeOffline);
     m_limit1 = m_effectiveModulationBlock;
     m_limit2 = std::min(m_effectiveModulationBlock, m);
+}
+
+void ZeAudioPlugin::KeepTimeAsleep(int32_t m)
+{
+    // Asleep, nothing is heard, but what runs on time goes on: a multiparameter's switch or glide
+    // set during the silence arrives when it would have, and the arpeggiator's grid stays where the
+    // transport or its own clock puts it. Modulators and meters rest.
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->ProcessBlock(nullptr, m);
+    if (m_arpPart != nullptr)
+        m_arpPart->ProcessBlock(nullptr, m);
 }
 
 void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)

@@ -401,6 +401,9 @@ public:
     virtual void UpdateBlockLimits(int32_t n);
     virtual void UpdateModulationBlockSize();
     virtual void PrepareForProcessingOnce(float** inputs, float** outputs, int32_t n);
+    /// A sleeping block's time keeping (m samples at the processing rate): the multiparameters'
+    /// block steps and the arpeggiator, without input; under the plug-in and process locks.
+    void KeepTimeAsleep(int32_t m);
     /// The derived plug-in's processing of one sub-block; the base leaves the outputs as they are.
     /// (Defined away from the block road's file, so that the road calls the plug-in's own without
     /// first testing for this empty one.)
