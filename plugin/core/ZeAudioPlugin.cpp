@@ -2362,7 +2362,10 @@ void ZeAudioPlugin::ChannelModeOutput(float** inputs, float** outputs, int32_t n
             for (int32_t c = 0; c < m_processedChannels && c < static_cast<int32_t>(m_surround.volumes.size()); ++c)
             {
                 float* out = outputs[b * s + c];
-                const float volume = static_cast<float>(m_surround.volumes[static_cast<size_t>(c)]);
+                // Read relaxed: the channel settings window's volume controls write it while blocks run.
+                const float volume =
+                    static_cast<float>(std::atomic_ref<double>(m_surround.volumes[static_cast<size_t>(c)])
+                                           .load(std::memory_order_relaxed));
                 if (out != nullptr && volume != 1.0f)
                     for (int32_t k = 0; k < n; ++k)
                         out[k] *= volume;

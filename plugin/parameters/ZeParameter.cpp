@@ -1123,7 +1123,7 @@ void ZeSwitchParameter::SetupSwitch(ZeAudioPluginBase* owner, const ZeString& na
     Initialize(owner, name, shortName, help);
     SetFlag(ZeParameterFlag::Stepped, true);
     m_default = defaultOn ? 1 : 0;
-    *m_target = m_default;
+    Target().store(m_default, std::memory_order_relaxed);
     m_appliedValue = m_default;
 }
 
@@ -1151,7 +1151,7 @@ void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeStri
     m_option = 0;
     BindExternal(bound);
     m_default = state ? 1 : 0;
-    *m_target = m_default;
+    Target().store(m_default, std::memory_order_relaxed);
     m_appliedValue = m_default;
     SetOrderValue(std::max(order, GetOrderValue()));
 }
@@ -1161,7 +1161,7 @@ bool ZeSwitchParameter::SetOn(bool on) noexcept
     m_changed = true;
     if (IsOn() == on)
         return false;
-    *m_target = on ? 1 : 0;
+    Target().store(on ? 1 : 0, std::memory_order_relaxed);
     return true;
 }
 

@@ -633,7 +633,8 @@ public:
     double GetModulatedValue(const ZeVoiceContext* context, int32_t count);
 
     /// The control value (what the binding holds).
-    double GetValue() const noexcept { return Bound(); }
+    /// The control value, read relaxed: the blocks read it while the GUI side or a load writes it.
+    double GetValue() const noexcept { return std::atomic_ref<double>(Bound()).load(std::memory_order_relaxed); }
     /// The value the processing reads.
     double GetProcessingValue() const noexcept { return *m_working; }
     bool IsProcessingValueSet() const noexcept { return m_processingSet; }
@@ -814,7 +815,9 @@ public:
                      const char* const* items, int32_t count, int32_t index);
     /// The first item equal to the text without case, -1 when none.
     int32_t IndexOfItem(const ZeString& text) const;
-    int32_t GetIndex() const noexcept { return *m_indexTarget; }
+    /// The index, read relaxed: the blocks read it while an edit or a load on the GUI side writes
+    /// it (every write of the class goes through Index()).
+    int32_t GetIndex() const noexcept { return Index().load(std::memory_order_relaxed); }
     /// Binds the index to an outside int (null: its own); the int must outlive the parameter.
     void BindExternal(int32_t* index);
     int32_t GetCount() const noexcept { return m_count; }
@@ -834,7 +837,7 @@ private:
 
     int32_t m_count = 0;
     int32_t m_defaultIndex = 0;
-    int32_t& Index() const noexcept { return *m_indexTarget; }
+    std::atomic_ref<int32_t> Index() const noexcept { return std::atomic_ref<int32_t>(*m_indexTarget); }
 
     int32_t m_index = 0;
     int32_t* m_indexTarget = &m_index;
@@ -887,7 +890,8 @@ public:
     uint8_t GetControlOptions() const noexcept { return m_controlFlags; }
     /// Bit 5: the off-text look that SetupSwitchOff's style asks for.
     uint8_t GetDisplayOptions() const noexcept { return m_displayOptions; }
-    bool IsOn() const noexcept { return *m_target != 0; }
+    /// Read relaxed, as the blocks read a switch while the GUI side or a load writes it.
+    bool IsOn() const noexcept { return Target().load(std::memory_order_relaxed) != 0; }
     /// Writes the value; true when it changed (the changed flag is raised in every case).
     bool SetOn(bool on) noexcept;
     bool IsDefaultOn() const noexcept { return m_default != 0; }
@@ -912,6 +916,8 @@ private:
     int32_t m_option = 0;
     uint8_t m_displayOptions = 0;
     uint8_t m_value = 0;
+    std::atomic_ref<uint8_t> Target() const noexcept { return std::atomic_ref<uint8_t>(*m_target); }
+
     uint8_t* m_target = &m_value;
     /// Set while a caption button's click pulses the switch.
     bool m_pulsing = false;
