@@ -694,6 +694,8 @@ void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)
         if (resetPlugins)
             LoadState(*BandPlugins[i], DefaultBandState);
     }
+    // The blocks read the count under the locks, as the inserts and deletes write it.
+    const ChangeLocks locks(*this);
     SelectedBand = count / 2;
     BandCount = count;
 }
