@@ -124,7 +124,19 @@ ZeAudioPlugin::ZeAudioPlugin()
     m_presetNext.SetFlag(ZeParameterFlag::Automatable, true);
     // A change of either preset trigger wakes the plug-in and its parents.
     for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
-        trigger->OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { WakeUpChain(); });
+        trigger->OnValueApplied.AddHandler(this,
+                                           [this](ZeParameterEventArgs&)
+                                           {
+                                               // The wake-up state is the blocks': changed under
+                                               // the plug-in lock, which a thread that runs blocks
+                                               // only tries (a refused try leaves the wake to the
+                                               // block that holds it and hears the sound).
+                                               ZeLock& lock = GetPluginLock();
+                                               if (!lock.Lock(!ZeAudioThreadScope::IsActive(), 1, false))
+                                                   return;
+                                               WakeUpChain();
+                                               lock.Unlock(1);
+                                           });
     m_oversamplingNormal.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
     m_hqOversampling.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
     m_oversamplingOffline.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOfflineOversamplingChanged);
@@ -915,7 +927,12 @@ bool ZeAudioPlugin::CheckLatency(bool reinitialise, bool force)
 {
     if (reinitialise && !CanUpdateLatency())
         return false;
-    const int32_t l = GetLatency();
+    int32_t l = 0;
+    {
+        // Read under the change locks: the blocks keep what the latency comes from.
+        const ChangeLocks locks(*this);
+        l = GetLatency();
+    }
     if (force || l != m_lastLatency)
     {
         m_lastLatency = l;
@@ -934,8 +951,13 @@ bool ZeAudioPlugin::CheckLatency(bool reinitialise, bool force)
 
 void ZeAudioPlugin::UpdateLatency()
 {
-    Setup();
-    m_lastLatency = GetLatency();
+    {
+        // The latency comes from what the blocks keep (a crossover's, for one): read under the
+        // locks the set-up takes.
+        const ChangeLocks locks(*this);
+        Setup();
+        m_lastLatency = GetLatency();
+    }
     if (m_hostInterface != nullptr)
         m_hostInterface->ReportLatency(m_enableLatencyReporting ? m_lastLatency : 0);
     DisarmLatencyCheck();
@@ -1242,6 +1264,8 @@ bool ZeAudioPlugin::ToggleBypass()
     try
     {
         m_asleep = false;
+        // The host's MIDI events that met a busy lock before this block join its queue first.
+        TakeKeptMIDIEvents();
         // Older values kept from earlier blocks first, so that the block's own ones win.
         ApplyPendingHostValues();
         if (count > 0)
@@ -1541,7 +1565,8 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
         zeroOutputs(processed);
         done = true;
     }
-    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_midiQueue.empty() && inputSilent())
+    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_keptMIDICount == 0 && m_midiQueue.empty() &&
+        inputSilent())
     {
         zeroOutputs(std::max(stride, processed));
         if (m_pluginLock->Lock(false, 1, false))

@@ -15,6 +15,7 @@
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
@@ -232,9 +233,33 @@ void ZeParameter::NotifyChange(bool edited, bool force, bool post)
 {
     ZeParameterEventArgs args{this};
     if (!force && HasFlag(ZeParameterFlag::RouteThroughEvent) && !HasFlag(ZeParameterFlag::Immediate))
+    {
         OnChangeRequest.ExecuteImmediately(args);
+    }
     else
+    {
+        // Applying runs the value's handlers, which write what the blocks read: outside a block it
+        // runs under the owner's change locks. A thread that runs no blocks (an edit on the GUI
+        // side) waits for them (a waiter gets them at the release of the block in progress); the
+        // blocks' thread between blocks only tries them.
+        ZeLock* held = nullptr;
+        if (m_owner != nullptr && !ZeAudioThreadScope::IsActive())
+        {
+            ZeLock& change = m_owner->GetChangeLock();
+            if (change.Lock(!ze::detail::t_runsPluginBlocks, 1, false))
+                held = &change;
+        }
+        struct Release
+        {
+            ZeLock* lock;
+            ~Release()
+            {
+                if (lock != nullptr)
+                    lock->Unlock(1);
+            }
+        } release{held};
         ApplyNormalizedValue(GetNormalisedValue());
+    }
     if (edited)
         OnEdited.ExecuteImmediately(args);
     if (post)
@@ -586,7 +611,8 @@ ZeValueBinding* ZeDoubleParameter::GetBinding()
 
 void ZeDoubleParameter::ApplyNormalizedValue(double position)
 {
-    Bound() = m_binding->NormalizedToValue(position);
+    // Stored whole: the GUI side and a save read the value while the blocks apply host values.
+    std::atomic_ref<double>(Bound()).store(m_binding->NormalizedToValue(position), std::memory_order_relaxed);
     m_binding->Validate();
     ZeParameter::ApplyNormalizedValue(position);
 }
@@ -663,8 +689,10 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     const double maximum = GetMaximum();
     if (context.IsSaving())
     {
-        if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
-            ZeStoredValueCapture::SaveParameter(context, *this, Bound());
+        // A save runs beside the blocks, which may be applying a host value: read whole.
+        const double value = GetValue();
+        if (force || std::fabs(value - GetDefault()) >= 1e-10)
+            ZeStoredValueCapture::SaveParameter(context, *this, value);
         StoreModulation(context, force);
         return;
     }

@@ -286,13 +286,22 @@ public:
     /// characters lies above U+00FF (list readers compare parsed names with it byte for byte).
     std::string_view GetReferenceKeyBytes() const noexcept { return m_referenceKeyBytes; }
 
-    bool HasFlag(ZeParameterFlag flag) const noexcept { return (m_flags & static_cast<uint32_t>(flag)) != 0; }
+    /// The flags are read relaxed: the blocks read them while the GUI side sets some (a link added
+    /// to a multiparameter marks its targets) under locks the blocks do not take.
+    bool HasFlag(ZeParameterFlag flag) const noexcept { return (GetFlags() & static_cast<uint32_t>(flag)) != 0; }
     void SetFlag(ZeParameterFlag flag, bool on) noexcept
     {
-        m_flags = on ? (m_flags | static_cast<uint32_t>(flag)) : (m_flags & ~static_cast<uint32_t>(flag));
+        // One writer at a time (the owner's side); the word goes in whole.
+        const uint32_t flags = GetFlags();
+        std::atomic_ref<uint32_t>(m_flags).store(on ? (flags | static_cast<uint32_t>(flag))
+                                                    : (flags & ~static_cast<uint32_t>(flag)),
+                                                 std::memory_order_relaxed);
         MarkSetupChanged();
     }
-    uint32_t GetFlags() const noexcept { return m_flags; }
+    uint32_t GetFlags() const noexcept
+    {
+        return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_flags)).load(std::memory_order_relaxed);
+    }
 
     ZeAudioPluginBase* GetOwner() const noexcept { return m_owner; }
     void SetOwner(ZeAudioPluginBase* owner) noexcept

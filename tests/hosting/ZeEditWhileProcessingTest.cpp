@@ -182,12 +182,16 @@ int64_t Stress(const Kind& kind, int64_t& blocks)
 {
     auto host = std::make_unique<ZeTestHost>(kind.make(), kRate, 2);
     ZeAudioPlugin& plugin = host->plugin();
-    // Two states to load in turn: the set-up one and one with moved parameters.
+    // Two states to load in turn: the set-up one and one with moved parameters, twice the
+    // oversampling and no sleep on silence, so that each load rewrites those.
     ZeMemoryStream first, second;
     host->adapter.SaveState(first);
     for (int32_t i = 0; i < plugin.GetParameterCount(); i += 3)
         plugin.SetParameterValue(i, 0.3);
+    plugin.m_oversamplingNormal.SetIndex(1);
+    plugin.m_sleepOnSilence = false;
     host->adapter.SaveState(second);
+    plugin.m_sleepOnSilence = true;
     const std::vector<ZeMemoryStream*> states = {&first, &second};
 
     BlockThread audio(*host, kind.notes);
