@@ -10,6 +10,8 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
+#include "tests/support/ZeAllocationCount.h"
+#include "tests/support/ZeLockHeldElsewhere.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
@@ -381,4 +383,33 @@ TEST(ZeEditWhileProcessingTest, ALoadGetsTheLocksWithinAFewBlocksRunBackToBack)
             << "loads that waited for more than " << kMostBlocks << " blocks (the most: " << most << ")";
         ZeGlobalEventQueue().Run();
     }
+}
+
+TEST(ZeEditWhileProcessingTest, AHostsNoteMeetingABusyPluginLockIsKeptForTheNextBlock)
+{
+    // A host schedules its events on its audio thread before the block. While another thread holds
+    // the plug-in lock (a set-up, an edit), the event stays out of the queue that thread may be
+    // emptying: it is kept without a wait or an allocation and plays in the next block, at its
+    // position.
+    ZeTestHost host(new ZeSineSynthTestPlugin(), kRate, 2);
+    ZeAudioPlugin& plugin = host.plugin();
+    host.Process(kBlock);
+    const uint8_t on[4] = {0x90, 60, 100, 0};
+    int32_t allocations = 0;
+    {
+        ZeLockHeldElsewhere held(plugin.GetPluginLock());
+        {
+            const ZeAllocationCount count;
+            plugin.ScheduleMIDIEvent(40, on);
+            allocations = count.Count();
+        }
+        EXPECT_TRUE(plugin.GetMIDIQueue().empty());
+        EXPECT_FALSE(held.Finish()) << "the event waited for the plug-in lock";
+    }
+    EXPECT_EQ(allocations, 0);
+    host.Process(kBlock);
+    const std::vector<float>& left = host.outputs[0];
+    EXPECT_TRUE(std::all_of(left.begin(), left.begin() + 40, [](float x) { return x == 0.0f; }))
+        << "silent before the note's position";
+    EXPECT_TRUE(std::any_of(left.begin() + 40, left.end(), [](float x) { return x != 0.0f; })) << "the note plays";
 }
