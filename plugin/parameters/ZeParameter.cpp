@@ -1344,7 +1344,7 @@ bool ZeValueParameter_Int::SetValue(int32_t value) noexcept
     value = Clamp(value);
     if (value == m_value)
         return false;
-    m_value = value;
+    std::atomic_ref<int32_t>(m_value).store(value, std::memory_order_relaxed);
     return true;
 }
 
@@ -1357,7 +1357,7 @@ bool ZeValueParameter_Int::SetNormalizedValue(double position)
     const int32_t value = static_cast<int32_t>(std::nearbyint(v));
     if (value == m_value)
         return false;
-    m_value = value;
+    std::atomic_ref<int32_t>(m_value).store(value, std::memory_order_relaxed);
     PostChangeEvent();
     return true;
 }
@@ -1408,8 +1408,9 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
         return;
     if (context.IsSaving())
     {
-        if (force || m_value != m_default)
-            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(m_value));
+        const int32_t value = GetValue();
+        if (force || value != m_default)
+            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(value));
         return;
     }
     int64_t value = m_default;

@@ -967,7 +967,11 @@ public:
     /// style code 2 (a small range) when maximum - minimum < 20, else 0.
     void SetupRange_Int(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                         int32_t minimum, int32_t maximum, int32_t defaultValue);
-    int32_t GetValue() const noexcept { return m_value; }
+    /// Read relaxed: the blocks read the value while an edit or a load writes it (relaxed too).
+    int32_t GetValue() const noexcept
+    {
+        return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_value)).load(std::memory_order_relaxed);
+    }
     /// Writes the value clamped to the range; true when it changed.
     bool SetValue(int32_t value) noexcept;
     /// Names the parameter and sets its style bits (bit 5 set, bit 7 kept) for values set elsewhere.
