@@ -373,6 +373,8 @@ void ZeAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t messag
             }
             return;
         }
+        // Events kept before this one go in first, in their order.
+        TakeKeptMIDIEvents();
     }
     else if (!lock.Lock(true, 1, false))
     {
