@@ -107,7 +107,7 @@ public:
     /// that rendered a block, null before one did, once it stopped, and after voice states were
     /// built anew. Written by the audio thread; an envelope editor reads it without a lock (display
     /// only), through the slot (ZeADSRVoiceMarkers::currentVoice).
-    const ZeADSRVoice* GetDisplayState() const noexcept { return m_displayState; }
+    const ZeADSRVoice* GetDisplayState() const noexcept { return DisplayState().load(std::memory_order_relaxed); }
     ZeADSRVoice* const* GetDisplayStateSlot() const noexcept { return &m_displayState; }
     /// True when the voice's envelope has run to its end or never started (marking it finished).
     bool IsFinished(ZeModulationVoiceState* state) const noexcept;
@@ -158,6 +158,14 @@ private:
     bool InTriggerMode() const noexcept;
     /// The engine's tempo in beats per minute, negative when unknown.
     double HostTempo() const noexcept;
+
+    /// The shown state is set by whichever thread renders the reporting voice (the audio thread or
+    /// a worker of the pool) and cleared by the audio thread's voice stops: every access is a
+    /// relaxed atomic one (the slot's reader, the editor, reads it so too).
+    std::atomic_ref<ZeADSRVoice*> DisplayState() const noexcept
+    {
+        return std::atomic_ref<ZeADSRVoice*>(const_cast<ZeADSRVoice*&>(m_displayState));
+    }
 
     ZeADSRVoice* m_displayState = nullptr;
 };

@@ -69,7 +69,7 @@ void ZeModulatorBank::Prepare()
 bool ZeModulatorBank::IsActive() const noexcept
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
-        if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended() && modulator->GetLinkCount() > 0)
+        if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended() && modulator->MayHaveLinks())
             return true;
     return false;
 }

@@ -1648,8 +1648,11 @@ protected:
     /// SleepEffective, and a root or a sub-plug-in that may sleep).
     bool IsSleepEnabled() const noexcept
     {
-        // Bitwise: five loads and no branch, at every block.
-        return (static_cast<unsigned>(s_pluginSleepOnSilence) & static_cast<unsigned>(m_sleepOnSilence) &
+        // Bitwise: five loads and no branch, at every block. The two switches are read relaxed: the
+        // settings (window, menu, a load) write them while blocks run.
+        return (static_cast<unsigned>(std::atomic_ref<bool>(s_pluginSleepOnSilence).load(std::memory_order_relaxed)) &
+                static_cast<unsigned>(
+                    std::atomic_ref<bool>(const_cast<bool&>(m_sleepOnSilence)).load(std::memory_order_relaxed)) &
                 static_cast<unsigned>(m_sleepEffective) &
                 (static_cast<unsigned>(m_sleepAsSubPlugin) | static_cast<unsigned>(m_parent == nullptr))) != 0;
     }
