@@ -200,10 +200,11 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
     }
     StoreFlag(context, "AutomationR", AutomationR, false);
     StoreFlag(context, "AutomationW", AutomationW, false);
+    // The "ZeModulator" preset loaded last.
+    CurrentPreset.Store(context);
     {
         ZeStoreContext reset = SubElement(context, "MIDIReset");
-        StoreFlag(reset, "Enabled", MIDIReset, false);
-        ZeValueParameter::StoreAttribute_Double(reset, ZeString("Phase"), ResetPhase, 0.0, 0.0, 1.0);
+        MIDIReset.Store(reset);
         if (m_owner->m_hasArpeggiator)
             StoreFlag(reset, "ArpReset", ArpReset, false);
     }
@@ -423,6 +424,16 @@ void ZeAudioPlugin::ZeLFO::StorePitch(ZeStoreContext& context)
 
 void ZeAudioPlugin::ZeLFO::StoreTargetList(ZeStoreContext& context)
 {
+    const ZeString recordName("ParameterListPreset");
+    ZeXMLElement* record =
+        context.IsSaving() ? context.element->FindOrAddSubItem(recordName) : context.element->FindSubItem(recordName);
+    if (record != nullptr)
+    {
+        ZeStoreContext sub = context.Sub(record);
+        TargetListPreset.Store(sub);
+    }
+    else
+        TargetListPreset = ZeCurrentPreset{};
     // The links are parsed whole before "Enabled" changes, so a damaged list changes nothing.
     if (context.IsSaving())
     {
@@ -443,8 +454,8 @@ bool ZeAudioPlugin::ZeLFO::SavePreset(ZeXMLElement& preset, int32_t presetIndex,
     ZePresetObject header;
     if (!header.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
         return false;
+    // The settings only: a preset never changes the set of targets.
     ZeStoreContext context{ZeStoreContext::kSaving, &preset};
-    StoreTargetList(context);
     Store(context);
     return true;
 }
@@ -455,8 +466,6 @@ bool ZeAudioPlugin::ZeLFO::LoadPreset(ZeXMLElement& preset, ZeControl*)
         ZeUndoStoreGuard undo(m_owner);
         ChangeLocks locks(*m_owner);
         ZeStoreContext context{0, &preset};
-        // The targets first, as the bank loads them: a damaged list leaves the modulator's own.
-        StoreTargetList(context);
         Store(context);
     }
     m_owner->FlushParameterReplacementLog(false, ZeString());
