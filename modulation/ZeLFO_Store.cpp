@@ -424,15 +424,19 @@ void ZeAudioPlugin::ZeLFO::StorePitch(ZeStoreContext& context)
 
 void ZeAudioPlugin::ZeLFO::StoreTargetList(ZeStoreContext& context)
 {
+    // The record only when a target-list preset was loaded or saved: older states stay as they were.
     const ZeString recordName("ParameterListPreset");
-    ZeXMLElement* record =
-        context.IsSaving() ? context.element->FindOrAddSubItem(recordName) : context.element->FindSubItem(recordName);
+    ZeXMLElement* record = nullptr;
+    if (!context.IsSaving())
+        record = context.element->FindSubItem(recordName);
+    else if (!TargetListPreset.id.IsEmpty())
+        record = context.element->FindOrAddSubItem(recordName);
     if (record != nullptr)
     {
         ZeStoreContext sub = context.Sub(record);
         TargetListPreset.Store(sub);
     }
-    else
+    else if (!context.IsSaving())
         TargetListPreset = ZeCurrentPreset{};
     // The links are parsed whole before "Enabled" changes, so a damaged list changes nothing.
     if (context.IsSaving())

@@ -1044,6 +1044,10 @@ TEST(ZeLFOTest, ATargetListPresetCarriesTheTargetsAndTheStateKeepsItsName)
     // The record of the last target-list preset goes with the targets into the state and back.
     lfo.TargetListPreset.id = ZeString("Folder~Wide sweep");
     lfo.TargetListPreset.name = ZeString("Wide sweep");
+    ZeXMLElement untouched(ZeString("LFO0"));
+    ZeStoreContext plain{ZeStoreContext::kSaving, &untouched};
+    other.Lfo().StoreTargetList(plain);
+    EXPECT_EQ(untouched.FindSubItem(ZeString("ParameterListPreset")), nullptr) << "no record without a preset";
     ZeXMLElement state(ZeString("LFO0"));
     ZeStoreContext saving{ZeStoreContext::kSaving, &state};
     lfo.StoreTargetList(saving);
