@@ -49,6 +49,7 @@
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 const char* const ZeLFOEditor::kModeNames[5] = {"Normal", "Follower", "Envelope", "Random", "Pitch"};
@@ -224,6 +225,7 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
     {
         // The mode panel and the parameters panel side by side.
         BuildModePanel();
+        StartFrames();
         (new ZeSideLayout(this, 0))->AddControl(modePanel);
         BuildParametersPanel();
         (new ZeSideLayout(this, 0))->AddControl(parametersPanel);
@@ -731,6 +733,19 @@ void ZeLFOEditor::BuildPitchPage()
         v->CreateLabel(detector, tail, true, false);
 }
 
+void ZeLFOEditor::ShowOscillatorPhase()
+{
+    // The shape editor marks where the oscillator ran in the last block, while the modulator runs.
+    if (signalEditor == nullptr || signalEditor->viewer == nullptr)
+        return;
+    const double phase = m_modulator.IsRunnable() ? m_modulator.GetDisplayPhase() : -1.0;
+    ZeSignalGenerator& generator = m_modulator.GetGenerator();
+    if (std::fabs(generator.highlightPosition - phase) < 1e-10)
+        return;
+    generator.highlightPosition = phase;
+    signalEditor->viewer->Invalidate();
+}
+
 void ZeLFOEditor::UpdateEnabledStates()
 {
     Invalidate();
@@ -883,17 +898,24 @@ void ZeLFOEditor::AddMeterPanel(ZeControl* page, int32_t kind)
     else
         meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 0, m_modulator.m_envelope.ThresholdOn,
                      m_modulator.m_envelope.ThresholdOff, "On", "Off");
-    if (!m_ticking)
-        if (ZeWindows* windows = ZeWindows::Get())
-        {
-            m_ticking = true;
-            windows->TickEvent.AddHandler(this,
-                                          [this](ZeTimerEventArgs&)
-                                          {
-                                              m_modulator.GetMeters(0).UpdateDisplay();
-                                              m_modulator.GetMeters(1).UpdateDisplay();
-                                          });
-        }
+    StartFrames();
+}
+
+void ZeLFOEditor::StartFrames()
+{
+    if (m_ticking)
+        return;
+    if (ZeWindows* windows = ZeWindows::Get())
+    {
+        m_ticking = true;
+        windows->TickEvent.AddHandler(this,
+                                      [this](ZeTimerEventArgs&)
+                                      {
+                                          m_modulator.GetMeters(0).UpdateDisplay();
+                                          m_modulator.GetMeters(1).UpdateDisplay();
+                                          ShowOscillatorPhase();
+                                      });
+    }
 }
 
 void ZeLFOEditor::AddFeedbackChannel(ZeControl* page)

@@ -62,6 +62,9 @@ public:
     /// triggered by audio, its "MIDI" panel while by MIDI; the projection and "Auto-tune" panels
     /// marked active while their switch is on.
     void UpdateEnabledStates();
+    /// The oscillator's phase of the last block as the shape editor's marker (none while the
+    /// modulator does not run); run at every frame.
+    void ShowOscillatorPhase();
     /// After a preset load or a randomisation: the list, the mode page and a repaint.
     void Refresh();
     int32_t GetSelectedTarget() const noexcept { return m_selected; }
@@ -177,6 +180,8 @@ private:
                                 ZeDoubleParameter& size);
     /// The "Meters" panel of the follower (kind 0, "Level") or the envelope (1, "Analyzer").
     void AddMeterPanel(ZeControl* page, int32_t kind);
+    /// Updates the meters and the oscillator's marker at every frame from now on (once).
+    void StartFrames();
     /// A change in the "Advanced settings" window: the level detector is set up again.
     void OnDetectorSettingsChanged();
     /// One undo step of the plug-in around an action; a ZeException goes to the error box.

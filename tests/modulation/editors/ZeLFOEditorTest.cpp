@@ -952,9 +952,11 @@ TEST(ZeLFOEditorTest, ThePitchPageAndTheParametersHelp)
 // Every kind's parameters carry their help: literals, and framework texts by their "D_" keys.
 TEST(ZeLFOEditorTest, TheParametersCarryTheirHelp)
 {
-    ASSERT_FALSE(ZeFrameworkGlobals::IsLive());
+    // The framework texts need the globals; set up here unless another test left them live.
+    const bool ownGlobals = !ZeFrameworkGlobals::IsLive();
     ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
-    globals.SetUp();
+    if (ownGlobals)
+        globals.SetUp();
     {
         LFORig rig;
         ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
@@ -987,7 +989,8 @@ TEST(ZeLFOEditorTest, TheParametersCarryTheirHelp)
             EXPECT_EQ(help.rfind(c.opening, 0), 0u);
         }
     }
-    globals.TearDown();
+    if (ownGlobals)
+        globals.TearDown();
 }
 // The envelope page's "Trigger" button: a click switches the "Trigger" parameter (with its change
 // notification), and a change of the parameter elsewhere shows on the button.
@@ -1014,4 +1017,29 @@ TEST(ZeLFOEditorTest, TheTriggerButtonSwitchesTheTriggerParameter)
     lfo.m_envelope.Trigger.NotifyChange(true, false, true);
     ZeGlobalEventQueue().Run();
     EXPECT_TRUE(trigger->IsSwitched());
+}
+
+// The Normal page's MIDI reset panel edits the modulator's reset trigger: its Enable caption
+// button switches the reset on and off by clicks, whatever state the panel shows.
+TEST(ZeLFOEditorTest, TheMIDIResetPanelSwitchesTheModulatorsReset)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    ASSERT_NE(editor.midiResetPanel, nullptr);
+    EXPECT_EQ(&editor.midiResetPanel->trigger, static_cast<ZeMIDIResetTrigger*>(&lfo.MIDIReset));
+    EXPECT_EQ(editor.midiResetPanel->help.ToUTF8().rfind("<name>MIDI reset panel</name> configures the MIDI reset "
+                                                         "feature, which will reset the oscillator when a MIDI note is "
+                                                         "received or its <reference>MIDI reset parameter</reference>",
+                                                         0),
+              0u);
+    ASSERT_FALSE(lfo.MIDIReset.enabled);
+    for (const bool on : {true, false, true})
+    {
+        SCOPED_TRACE(on);
+        ZeControl* enable = lfoeditortest::CaptionButtonOf(*editor.midiResetPanel, "Enable");
+        ASSERT_NE(enable, nullptr);
+        lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*enable));
+        EXPECT_EQ(lfo.MIDIReset.enabled, on);
+    }
 }
