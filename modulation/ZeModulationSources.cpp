@@ -927,7 +927,9 @@ void ZeNoteSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceSt
 {
     if (voice == nullptr || state == nullptr)
         return;
-    static_cast<VoiceState*>(state)->value = transformation.Evaluate(GetNoteValue(*voice));
+    const double note = GetNoteValue(*voice);
+    inputMarker.store(note, std::memory_order_relaxed);
+    static_cast<VoiceState*>(state)->value = transformation.Evaluate(note);
 }
 
 bool ZeNoteSource::IsConstantForBlock(ZeVoiceModulationState*, ZeModulationVoiceState*, int32_t)
@@ -1126,6 +1128,8 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
                 out[i] = static_cast<float>(s->s2);
             }
     }
+    if (voice != nullptr && voice->reporting)
+        inputMarker.store(out[n - 1], std::memory_order_relaxed);
     if (transformEnabled)
         transformation.EvaluateBuffer(out, out, n);
     StoreLastValue(voice, target, out[n - 1]);

@@ -245,6 +245,9 @@ public:
     virtual double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept = 0;
 
     ZeModulationShape transformation;
+    /// The note value (0..1) the last voice start evaluated, for the settings window's input marker;
+    /// -1 before any. Written by the audio thread, read by the window.
+    std::atomic<double> inputMarker{-1.0};
 
 protected:
     struct VoiceState;
@@ -313,6 +316,9 @@ public:
     bool smoothingEnabled = true;
     bool transformEnabled = true;
     ZeModulationShape transformation;
+    /// The shown voice's processed input (before the shape), for the settings window's input
+    /// marker; -1 before any. Written by the audio thread, read by the window.
+    std::atomic<double> inputMarker{-1.0};
 
 private:
     struct VoiceState;

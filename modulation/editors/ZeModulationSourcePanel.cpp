@@ -114,7 +114,8 @@ ZeCaptionButton* ZeModulationSourcePanel::AddSyncPanel(ZeHostSync& sync, const s
     return button;
 }
 
-ZeEnvelopeGraph* ZeModulationSourcePanel::AddShapeGraph(ZeModulationShape& shape, const char* id, const char* caption)
+ZeEnvelopeGraph* ZeModulationSourcePanel::AddShapeGraph(ZeModulationShape& shape, const char* id, const char* caption,
+                                                        bool fill)
 {
     auto* graph =
         new ZeEnvelopeGraph(this, ZeString::FromUTF8(id), &shape.GetEnvelope(), ZeString::FromUTF8(caption), 160, 0);
@@ -130,7 +131,10 @@ ZeEnvelopeGraph* ZeModulationSourcePanel::AddShapeGraph(ZeModulationShape& shape
                                            if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(owned->GetOwner()))
                                                plugin->RebuildParameterSet();
                                        });
-    (new ZeLineLayout(this, 1))->AddControl(graph);
+    if (fill)
+        SetOverlayControl(graph);
+    else
+        (new ZeLineLayout(this, 1))->AddControl(graph);
     return graph;
 }
 
@@ -258,20 +262,118 @@ ZeControl* ZeEnvelopeSource::CreateSettingsPanel(ZeControl* parent)
     return panel;
 }
 
+namespace
+{
+/// The Bipolar box of a source's flag, in the layout.
+ZeCheckBox* AddBipolarBox(ZeControl* parent, ZeLayout* layout, bool& bipolar)
+{
+    auto* box = new ZeCheckBox(parent, ZeString("Bipolar"), ZeContentPtr(ZeString("Bipolar"), 0),
+                               ZeCheckStateReference::Value(bipolar ? 1 : 0));
+    box->SetHelp(ZeString(
+        "<name>Bipolar</name> switch makes the output go from -100% to +100%. By default the modulator produces values "
+        "from 0% to 100% and the modulation direction is controlled in each parameter. There you can use the 'Up & "
+        "Down' option to make the modulation cycle around the current value, but sometimes it is more handy to enable "
+        "this for all parameters controlled by the modulator, which is what this switch does."));
+    bool* flag = &bipolar;
+    box->ChangeEvent.AddHandler(box, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
+    layout->AddControl(box);
+    return box;
+}
+
+/// An "Enable" switch of flag on the caption of the panel: it turns the contents of target on and
+/// off, leaving the caption row live so that it can be clicked on again.
+void AddContentsSwitch(ZeControl& panel, ZeControl& target, bool& flag)
+{
+    target.flags.childrenEnabled = flag;
+    ZeContentPtr enable(ZeString("Enable"), 24);
+    enable.Edit().SetIcon(kZeIconEnable);
+    auto* button = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&flag));
+    button->switchable = true;
+    ZeControl* switched = &target;
+    button->ChangeEvent.AddHandler(switched,
+                                   [switched, button](ZeControlEventArgs&)
+                                   {
+                                       switched->flags.childrenEnabled = button->IsSwitched();
+                                       switched->Invalidate();
+                                   });
+    panel.AddCaptionButton(button);
+}
+
+/// The shape's graph "id" (its caption too) with its help, filling what the rows leave of the panel.
+ZeEnvelopeGraph* AddTransformGraph(ZeModulationSourcePanel& panel, ZeModulationShape& shape, const char* id,
+                                   const char* help)
+{
+    ZeEnvelopeGraph* graph = panel.AddShapeGraph(shape, id, id, true);
+    graph->SetHelp(ZeString::FromUTF8(help));
+    graph->minimalClientSize.height = 200;
+    return graph;
+}
+} // namespace
+
 ZeControl* ZeRandomSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, "ModRandom",
-                                       {&level, &speed, &speedMultiply, &smoothness, &randomTarget}, &transformation);
+    auto* panel =
+        new ZeModulationSourcePanel(parent, *this, "ModRandom", {&level, &speed, &speedMultiply, &smoothness});
+    // The per-target switch and the bipolar box in a caption-less panel.
+    auto* options = new ZePanel(panel, ZeString("Options"), false);
+    options->layoutRatio.y = 0;
+    (new ZeSideLayout(panel, 2))->AddControl(options);
+    auto* row = new ZeSideLayout(options, 0);
+    panel->AddSwitchBox(options, row, randomTarget);
+    AddBipolarBox(options, row, bipolar);
+    AddTransformGraph(*panel, transformation, "Transformation",
+                      "<name>Transformation</name> lets you process the random values somehow. By default the random "
+                      "generator produces so-called uniform distribution, which means that every value has the same "
+                      "chance of being generated. But sometimes you may for example want low values most of the time "
+                      "and just a little spike from time to time. That's where the transformation comes handy.");
+    return panel;
 }
 
 ZeControl* ZeNoteSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, nullptr, {}, &transformation);
+    auto* panel = new ZeModulationSourcePanel(parent, *this, nullptr, {});
+    ZeEnvelopeGraph* graph =
+        AddTransformGraph(*panel, transformation, "Transformation",
+                          "<name>Transformation</name> lets you scale the note information anyhow you'd like. For "
+                          "example when scaling note values, you can react differently to low and high notes.");
+    panel->AddInputMarker(*graph, inputMarker);
+    if (auto* key = dynamic_cast<ZeKeyScaleSource*>(this))
+    {
+        auto* follow = new ZeCaptionButton(ZeString("FollowPitchBend"), ZeContentPtr(ZeString("Follow pitch bend"), 24),
+                                           false, ZeBoolBinding::Outside(&key->followPitchBend));
+        follow->switchable = true;
+        follow->SetHelp(ZeString("<name>Follow pitch bend</name> enables using for input not only the MIDI note "
+                                 "played, but the note produced byapplying the current channel pitch bend to it."));
+        // On the window's caption: the note sources' panel has no caption row of its own.
+        (parent != nullptr ? parent : panel)->AddCaptionButton(follow);
+    }
+    return panel;
 }
 
 ZeControl* ZeProcessSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, "ModProcess", {&input, &level, &offset, &attack, &release, &rms});
+    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModProcess", {&input, &level, &offset});
+    // The smoothing in a panel of its own, its switch on the caption (the contents follow it).
+    auto* smoothing = ZePanel::ZePanel_Caption(panel, ZeString("Smoothing"), ZeString("Smoothing"), 2);
+    smoothing->layoutRatio.y = 0;
+    (new ZeSideLayout(panel, 2))->AddControl(smoothing);
+    auto* times = new ZeLayoutGrid(smoothing, 6);
+    for (ZeValueParameter* parameter : {&attack, &release, &rms})
+        parameter->CreateLabel(smoothing, times, true, false);
+    AddContentsSwitch(*smoothing, *smoothing, smoothingEnabled);
+    // The transfer shape, with the shown voice's input on it, in a captioned frame whose switch
+    // turns the shape on and off.
+    ZeEnvelopeGraph* graph = AddTransformGraph(*panel, transformation, "Transform",
+                                               "<name>Transform</name> controls the transformation shape. Horizontal "
+                                               "axis is input, vertical is the output value.");
+    panel->AddInputMarker(*graph, inputMarker);
+    auto* frame = ZePanel::ZePanel_Caption(panel, ZeString("TransformPanel"), ZeString("Transform"), 2);
+    frame->SetHelp(graph->help);
+    panel->SetOverlayControl(frame);
+    graph->SetParent(frame);
+    frame->SetOverlayControl(graph);
+    AddContentsSwitch(*frame, *graph, transformEnabled);
+    return panel;
 }
 
 ZeControl* ZeAttackSource::CreateSettingsPanel(ZeControl* parent)
@@ -303,7 +405,7 @@ ZeControl* ZeAttackSource::CreateSettingsPanel(ZeControl* parent)
         "once even if you start pressing additional notes in monophonic mode."));
     panel->AddCaptionButton(restart);
     // The curve fills the rest, with the shown voice's position on it.
-    ZeEnvelopeGraph* graph = panel->AddShapeGraph(curve, "Envelope", "Envelope");
+    ZeEnvelopeGraph* graph = panel->AddShapeGraph(curve, "Envelope", "Envelope", true);
     graph->SetHelp(ZeString("<name>Envelope</name> controls the attack envelope shape. Horizontal axis is time, "
                             "vertical is the output value."));
     panel->AddInputMarker(*graph, inputMarker);
@@ -326,17 +428,7 @@ ZeControl* ZeOscillatorSource::CreateSettingsPanel(ZeControl* parent)
     cycles.CreateLabel(values, second, true, false);
     for (ZeSwitchParameter* parameter : {&stopAtNoteOff, &freeRunning})
         panel->AddSwitchBox(values, second, *parameter);
-    auto* bipolarBox = new ZeCheckBox(values, ZeString("Bipolar"), ZeContentPtr(ZeString("Bipolar"), 0),
-                                      ZeCheckStateReference::Value(bipolar ? 1 : 0));
-    bipolarBox->SetHelp(ZeString(
-        "<name>Bipolar</name> switch makes the output go from -100% to +100%. By default the modulator produces values "
-        "from 0% to 100% and the modulation direction is controlled in each parameter. There you can use the 'Up & "
-        "Down' option to make the modulation cycle around the current value, but sometimes it is more handy to enable "
-        "this for all parameters controlled by the modulator, which is what this switch does."));
-    bool* flag = &bipolar;
-    bipolarBox->ChangeEvent.AddHandler(bipolarBox,
-                                       [bipolarBox, flag](ZeControlEventArgs&) { *flag = bipolarBox->IsChecked(); });
-    (new ZeSideLayout(values, 2))->AddControl(bipolarBox);
+    AddBipolarBox(values, new ZeSideLayout(values, 2), bipolar);
 
     // The rate's alternatives: the host's tempo, or the note's pitch.
     ZeOscillatorSource* source = this;

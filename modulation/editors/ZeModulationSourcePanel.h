@@ -45,9 +45,10 @@ public:
     /// switch ("Enable") on its caption; changed runs after every change of the switch (by a click or
     /// elsewhere). Answers the switch.
     ZeCaptionButton* AddSyncPanel(ZeHostSync& sync, const std::function<void()>& changed);
-    /// The shape's graph in a line layout of the panel: each edit rebuilds the shape for the voices,
+    /// The shape's graph in a line layout of the panel (fill: as the panel's overlay control, taking
+    /// what the rows leave): each edit rebuilds the shape for the voices,
     /// and its "Assignable point parameters" switch makes the owner's host list again.
-    ZeEnvelopeGraph* AddShapeGraph(ZeModulationShape& shape, const char* id, const char* caption);
+    ZeEnvelopeGraph* AddShapeGraph(ZeModulationShape& shape, const char* id, const char* caption, bool fill = false);
     /// A vertical line in the graph at the position the audio thread publishes (the displayed
     /// voice's place on the curve, hidden while negative), repainted at every frame.
     void AddInputMarker(ZeEnvelopeGraph& graph, const std::atomic<double>& position);

@@ -48,9 +48,9 @@ TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
         const char* presetType; // null: no presets
         const char* graph;      // the id of the shape's graph; null: none
     } cases[] = {
-        {"envelope", &envelope, "ModADSR", nullptr},  {"random", &random, "ModRandom", "Shape"},
-        {"key scale", &key, nullptr, "Shape"},        {"process", &process, "ModProcess", nullptr},
-        {"attack", &attack, "ModAttack", "Envelope"}, {"oscillator", &oscillator, "ModLFO", "signaleditor"},
+        {"envelope", &envelope, "ModADSR", nullptr},    {"random", &random, "ModRandom", "Transformation"},
+        {"key scale", &key, nullptr, "Transformation"}, {"process", &process, "ModProcess", "Transform"},
+        {"attack", &attack, "ModAttack", "Envelope"},   {"oscillator", &oscillator, "ModLFO", "signaleditor"},
     };
     for (const Case& c : cases)
     {
@@ -65,7 +65,7 @@ TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
         if (c.graph != nullptr)
             EXPECT_NE(panel->FindControl(ZeString::FromUTF8(c.graph)), nullptr);
         else
-            for (const char* id : {"Shape", "Envelope", "signaleditor"})
+            for (const char* id : {"Transformation", "Envelope", "signaleditor"})
                 EXPECT_EQ(panel->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
         delete panel;
     }
@@ -171,7 +171,7 @@ TEST(ZeModulationSourcePanelTest, AssignableSwitchBringsThePointsIntoTheList)
 
     std::unique_ptr<ZeControl> panel(sine->random.CreateSettingsPanel(window.get()));
     ASSERT_NE(panel, nullptr);
-    auto* graph = dynamic_cast<ZeEnvelopeGraph*>(panel->FindControl(ZeString("Shape")));
+    auto* graph = dynamic_cast<ZeEnvelopeGraph*>(panel->FindControl(ZeString("Transformation")));
     ASSERT_NE(graph, nullptr);
     ASSERT_NE(graph->assignableBox, nullptr);
     EXPECT_FALSE(graph->assignableBox->IsChecked());
@@ -655,4 +655,83 @@ TEST(ZeModulationSourcePanelTest, TheOscillatorWindowBipolarSyncFollowAndTransfo
     scope.system.Frame(window.get());
     scope.system.GetBackBuffer(window.get())
         ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("OscillatorSourceWindow.png")));
+}
+
+// The random, key scale and process windows: the Transformation (Transform) graph fills what the
+// rows leave, the random source's per-target and Bipolar boxes, the key scale's "Follow pitch
+// bend" caption button, the process source's Smoothing and Transform switches (clicked, they turn
+// only the contents off) and the input markers of the note and process sources.
+TEST(ZeModulationSourcePanelTest, TheRandomNoteAndProcessWindowsTransformTheirValues)
+{
+    controlstest::StyledScope scope;
+    {
+        ZeRandomSource random;
+        SourceWindow shown(scope, random, {640, 520});
+        ASSERT_NE(shown.panel, nullptr);
+        auto* graph = dynamic_cast<ZeEnvelopeGraph*>(shown.panel->FindControl(ZeString("Transformation")));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(shown.panel->overlayControl, static_cast<ZeControl*>(graph));
+        EXPECT_EQ(graph->help.ToUTF8().rfind("<name>Transformation</name> lets you process the random values", 0), 0u);
+        auto* bipolar = dynamic_cast<ZeCheckBox*>(shown.panel->FindControl(ZeString("Bipolar")));
+        ASSERT_NE(bipolar, nullptr);
+        ClickOn(scope, *shown.window, *bipolar);
+        EXPECT_TRUE(random.bipolar);
+        auto* perTarget = dynamic_cast<ZeCheckBox*>(shown.panel->FindControl(random.randomTarget.GetShortName()));
+        ASSERT_NE(perTarget, nullptr);
+        EXPECT_TRUE(perTarget->IsChecked()) << "on by default";
+        ClickOn(scope, *shown.window, *perTarget);
+        EXPECT_FALSE(random.randomTarget.IsOn());
+        shown.window->Invalidate();
+        scope.system.Frame(shown.window.get());
+        scope.system.GetBackBuffer(shown.window.get())
+            ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("RandomSourceWindow.png")));
+    }
+    {
+        ZeKeyScaleSource key;
+        SourceWindow shown(scope, key, {640, 420});
+        ASSERT_NE(shown.panel, nullptr);
+        ZeControl* follow = CaptionButtonControl(*shown.window, "FollowPitchBend");
+        ASSERT_NE(follow, nullptr);
+        ClickOn(scope, *shown.window, *follow);
+        EXPECT_TRUE(key.followPitchBend);
+        ASSERT_NE(shown.panel->inputMarker, nullptr);
+        key.inputMarker.store(0.6);
+        shown.window->Invalidate();
+        scope.system.Frame(shown.window.get());
+        EXPECT_DOUBLE_EQ(shown.panel->inputMarker->GetPosition(), 0.6);
+    }
+    {
+        ZeProcessSource process;
+        SourceWindow shown(scope, process, {640, 560});
+        ASSERT_NE(shown.panel, nullptr);
+        auto* graph = dynamic_cast<ZeEnvelopeGraph*>(shown.panel->FindControl(ZeString("Transform")));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->help.ToUTF8(), "<name>Transform</name> controls the transformation shape. Horizontal axis is "
+                                        "input, vertical is the output value.");
+        ZeControl* smoothing = shown.panel->FindControl(ZeString("Smoothing"));
+        ASSERT_NE(smoothing, nullptr);
+        for (const bool on : {false, true})
+        {
+            SCOPED_TRACE(on);
+            ZeControl* enable = CaptionButtonControl(*smoothing, "Enable");
+            ASSERT_NE(enable, nullptr);
+            ClickOn(scope, *shown.window, *enable);
+            EXPECT_EQ(process.smoothingEnabled, on);
+            EXPECT_EQ(smoothing->flags.childrenEnabled, on);
+            ZeControl* frame = shown.panel->FindControl(ZeString("TransformPanel"));
+            ASSERT_NE(frame, nullptr);
+            ZeControl* transform = CaptionButtonControl(*frame, "Enable");
+            ASSERT_NE(transform, nullptr);
+            ClickOn(scope, *shown.window, *transform);
+            EXPECT_EQ(process.transformEnabled, on);
+            EXPECT_EQ(graph->flags.childrenEnabled, on);
+        }
+        ASSERT_NE(shown.panel->inputMarker, nullptr);
+        process.inputMarker.store(0.25);
+        shown.window->Invalidate();
+        scope.system.Frame(shown.window.get());
+        EXPECT_DOUBLE_EQ(shown.panel->inputMarker->GetPosition(), 0.25);
+        scope.system.GetBackBuffer(shown.window.get())
+            ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ProcessSourceWindow.png")));
+    }
 }
