@@ -1104,6 +1104,13 @@ void ZeLFOEditor::BuildSettingsPanel()
         knobs[k]->SetHelp(ZeFrameworkGlobals::Get().GetText(Latin(kKnobs[k][2])));
         knobs[k]->ChangeEvent.AddHandler(this, [this, k](ZeControlEventArgs&) { OnRangeKnob(k); });
         knobRow->AddControl(knobs[k]);
+        // The host faces of the role in the eight sets: their automation repaints the knob.
+        if (auto* faces = m_modulator.GetLinkParameters())
+        {
+            ZeKnob* knob = knobs[k];
+            for (auto& set : *faces)
+                set.parameters[k].OnChange.AddHandlerUnique(knob, [knob](ZeParameterEventArgs&) { knob->Actualise(); });
+        }
     }
     m_invert = link != nullptr && link->m_invert ? 1 : 0;
     m_useFirstRange = link != nullptr && link->m_useFirstRange ? 1 : 0;

@@ -1043,3 +1043,27 @@ TEST(ZeLFOEditorTest, TheMIDIResetPanelSwitchesTheModulatorsReset)
         EXPECT_EQ(lfo.MIDIReset.enabled, on);
     }
 }
+
+// With assignable ranges the Value, Max and Depth knobs listen to their role's host face in all
+// eight sets, so that automation of a face repaints them; the subscriptions go with the knobs.
+TEST(ZeLFOEditorTest, TheRangeKnobsListenToTheHostFacesOfAllEightSets)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ZeCheckBox* box = graphstest::FindByHelp<ZeCheckBox>(editor, kRangesHelp);
+    ASSERT_NE(box, nullptr);
+    box->Toggle();
+    auto* faces = rig.LFO(0).GetLinkParameters();
+    ASSERT_NE(faces, nullptr);
+    ZeLFOEditor& shown = rig.Show(0);
+    shown.AddTargets({rig.Extra(0)});
+    std::vector<int32_t> open;
+    for (auto& set : *faces)
+        for (ZeLinkParameter& face : set.parameters)
+            open.push_back(face.OnChange.GetHandlerCount());
+    ZeLFOEditor::CloseAll(rig.plugin);
+    size_t i = 0;
+    for (auto& set : *faces)
+        for (ZeLinkParameter& face : set.parameters)
+            EXPECT_LT(face.OnChange.GetHandlerCount(), open[i++]) << "a knob listened";
+}
