@@ -728,8 +728,16 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         const uintptr_t h = HandleOf(e.wheel.windowID);
         if (!h || e.wheel.y == 0)
             break;
+            // The pointer where the wheel turned, in the event's own window: the mouse state is that of
+            // the window under the pointer now, which may be another one (a hint, a pop-up) or a later
+            // position.
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        const int32_t x = e.wheel.mouseX;
+        const int32_t y = e.wheel.mouseY;
+#else
         int32_t x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
+#endif
         const int32_t delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * kWheelDelta;
         const uint64_t wParam = (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | CurrentModifiers();
         queue.Post(h, WM_MOUSEWHEEL, wParam, ZeMakePointParam(x, y));

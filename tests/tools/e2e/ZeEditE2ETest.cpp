@@ -186,6 +186,8 @@ constexpr int kColorizationY = 289;
 // Where the gain knob's centre lies in the editor window (the first control under the caption).
 constexpr int kKnobX = 28;
 constexpr int kKnobY = 52;
+// The side-chain mix knob's centre, below the gain knob.
+constexpr int kSideKnobY = 97;
 } // namespace
 
 // The editor shows the gain and side-chain knobs and the caption's Bypass button; a drag up on the
@@ -244,6 +246,50 @@ TEST(ZeEditE2E, GainTestEditorDragContextMenuAndDefaultValue)
         ASSERT_TRUE(std::filesystem::exists(restored));
         EXPECT_EQ(StoredGain(restored), "") << "the gain is back at its default";
     }
+}
+
+// A wheel notch moves the knob under the pointer and no other: one notch on the gain knob, then,
+// with the pointer on the side-chain mix knob, one notch there leaves the gain where the first
+// notch put it (read back from the settings saved when the window closes).
+TEST(ZeEditE2E, EachWheelNotchMovesOnlyTheKnobUnderThePointer)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    struct Stored
+    {
+        std::string gain, sideMix, text;
+    };
+    const auto wheel = [](const std::string& script) -> Stored
+    {
+        EditRun run(0, {"--save", "{home}/wheel.zesettings"});
+        const std::string saved = run.Home() + "/wheel.zesettings";
+        const std::string window = run.WaitForWindow("GainTest");
+        EXPECT_FALSE(window.empty()) << run.why;
+        if (window.empty())
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ZeRect box;
+        EXPECT_TRUE(ZeE2EWindowGeometry(window, box));
+        std::string words = script;
+        for (const auto& [name, y] : {std::pair<std::string, int>{"{gain}", kKnobY}, {"{side}", kSideKnobY}})
+            for (size_t at = words.find(name); at != std::string::npos; at = words.find(name))
+                words.replace(at, name.size(), std::to_string(box.x1 + kKnobX) + " " + std::to_string(box.y1 + y));
+        std::string error;
+        EXPECT_TRUE(ZeTestInput(words, &error)) << error;
+        EXPECT_EQ(run.Close(window), 0);
+        ZeXMLElement tree;
+        tree.LoadFromFile(ZeString::FromUTF8(saved));
+        return {tree.GetAttributeString(ZeHashedString(ZeString("#Gain")), ZeString()).ToUTF8(),
+                tree.GetAttributeString(ZeHashedString(ZeString("#SideMix")), ZeString()).ToUTF8(), FileText(saved)};
+    };
+    const Stored once = wheel("mousemove {gain} sleep 0.3 click 4 sleep 0.5");
+    ASSERT_FALSE(once.gain.empty()) << "one notch left the gain at its default:\n" << once.text;
+    const Stored both =
+        wheel("mousemove {gain} sleep 0.3 click 4 sleep 0.5 mousemove {side} sleep 0.3 click 4 sleep 0.5");
+    EXPECT_EQ(both.gain, once.gain) << both.text;
+    EXPECT_FALSE(both.sideMix.empty()) << "the notch on the side-chain mix knob did not move it:\n" << both.text;
 }
 
 // Through OpenGL (llvmpipe under Xvfb) the editor shows what the software drawer shows, within the
