@@ -944,8 +944,13 @@ void ZeLFOEditor::BuildParametersPanel()
     targetPresets.CreatePresetButtons(parametersPanel, 0, false, true, true);
     targetPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
     targetPresets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
-    auto* buttons = new ZeSideLayout(parametersPanel, 2);
-    AddButton(parametersPanel, buttons, "add", 12,
+    // The list fills the panel's line layout; above it, in a top side layout of the list box itself,
+    // its five buttons, and below it, in a bottom side layout moved to the front of the list's
+    // layouts, the selected target's settings.
+    auto* column = new ZeLineLayout(parametersPanel, 1);
+    parameterList = new ZeListBox(parametersPanel, ZeString("ParameterList"));
+    auto* buttons = new ZeSideLayout(parameterList, 2);
+    AddButton(parameterList, buttons, "add", 12,
               "<name><img icon=add> Add</name> button adds a parameter to the list of controlled parameters. "
               "Alternatively you can use the learn feature available by right-clicking the modulator button.")
         ->clickEvent.AddHandler(this,
@@ -956,11 +961,11 @@ void ZeLFOEditor::BuildParametersPanel()
                                     std::vector<int32_t> parameters(chosen.begin(), chosen.end());
                                     Run([this, &parameters] { AddTargets(parameters); });
                                 });
-    AddButton(parametersPanel, buttons, "delete", 13,
+    AddButton(parameterList, buttons, "delete", 13,
               "<name><img icon=delete> Delete</name> button deletes the selected parameter from the list of "
               "controlled parameters.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { DeleteTarget(); }); });
-    learnButton = AddButton(parametersPanel, buttons, "Learn", -1,
+    learnButton = AddButton(parameterList, buttons, "Learn", -1,
                             "<name>Learn</name> button starts or stops the learning. Click it, then move some "
                             "parameters in the plugin, then click it again. Learning can also be accessed from the "
                             "global modulator menu.");
@@ -978,20 +983,19 @@ void ZeLFOEditor::BuildParametersPanel()
                                                });
                                            UpdateParameterList(true);
                                        });
-    AddButton(parametersPanel, buttons, "up", 2,
+    AddButton(parameterList, buttons, "up", 2,
               "<name><img icon=up> Up</name> button moves the selected parameter up one item, if possible. "
               "Moving breaks the references other parts hold to the ranges of single targets.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { MoveTarget(-1); }); });
-    AddButton(parametersPanel, buttons, "down", 3,
+    AddButton(parameterList, buttons, "down", 3,
               "<name><img icon=down> Down</name> button moves the selected parameter down one item, if possible. "
               "Moving breaks the references other parts hold to the ranges of single targets.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { MoveTarget(1); }); });
 
-    parameterList = new ZeListBox(parametersPanel, ZeString("ParameterList"));
     parameterList->SetCaption(Latin("Parameter list"), 1);
     parameterList->minimalClientSize.width = 200;
     parameterList->itemOptions |= ZeItemControl::kItemChecks;
-    (new ZeSideLayout(parametersPanel, 2))->AddControl(parameterList);
+    column->AddControl(parameterList);
     parameterList->SelectionChangedEvent.AddHandler(this,
                                                     [this](ZeControlEventArgs&)
                                                     {
@@ -1016,10 +1020,11 @@ void ZeLFOEditor::BuildParametersPanel()
             const int32_t chosen = ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, current);
             Run([this, chosen] { ChooseTarget(chosen); });
         });
-    settingsPanel = new ZePanel(parametersPanel, ZeString("ParameterSettings"), true);
+    settingsPanel = new ZePanel(parameterList, ZeString("ParameterSettings"), true);
     settingsPanel->SetCaption(Latin("Parameter Settings"), 1);
     settingsPanel->layoutRatio = ZePoint{100, 0};
-    (new ZeSideLayout(parametersPanel, 2))->AddControl(settingsPanel);
+    (new ZeSideLayout(parameterList, 3))->AddControl(settingsPanel);
+    parameterList->layouts.Move(parameterList->layouts.Count() - 1, 0);
     auto* restore = new ZeCheckBox(parametersPanel, ZeString("RestoreWhenDisabled"),
                                    ZeContentPtr(Latin("Restore original values when disabled"), 0),
                                    ZeCheckStateReference::Value(m_modulator.RestoreWhenDisabled ? 1 : 0));
@@ -1027,15 +1032,22 @@ void ZeLFOEditor::BuildParametersPanel()
                            "original parameter values when it is disabled by automation or modulation."));
     restore->ChangeEvent.AddHandler(this, [this, restore](ZeControlEventArgs&)
                                     { m_modulator.RestoreWhenDisabled = restore->IsChecked(); });
-    (new ZeSideLayout(parametersPanel, 2))->AddControl(restore);
+    restore->layoutRatio.y = 0;
+    column->AddControl(restore);
     // The links' range parameters come and go with the box: the plug-in's parameters are made again.
     if (ZeCheckBox* ranges = ZeAddAssignableRangesBox(parametersPanel, 2, m_modulator.ParameterRangesEnabled))
+    {
+        // Under the restore box, in the panel's column.
+        if (ranges->ownerLayout != nullptr)
+            ranges->ownerLayout->DetachControl(ranges);
+        column->AddControl(ranges);
         ranges->ChangeEvent.AddHandler(this,
                                        [this, ranges](ZeControlEventArgs&)
                                        {
                                            m_modulator.ParameterRangesEnabled = ranges->IsChecked();
                                            Run([this] { ZeAudioPlugin::Reset(*m_plugin, true); });
                                        });
+    }
 }
 
 // The selected target's controls, made again for it (they bind straight to its fields).
