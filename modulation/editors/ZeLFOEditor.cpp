@@ -733,6 +733,16 @@ void ZeLFOEditor::BuildPitchPage()
         v->CreateLabel(detector, tail, true, false);
 }
 
+void ZeLFOEditor::FollowModulator()
+{
+    // A change made elsewhere (a state or bank preset load, an undo, the modulators menu) shows at
+    // the next frame: the kind with its page and the whole list, or the list alone.
+    if (m_modulator.Mode != m_shownMode)
+        Refresh();
+    else if (m_modulator.GetLinkCount() != m_shownLinkCount)
+        UpdateParameterList(true);
+}
+
 void ZeLFOEditor::ShowOscillatorPhase()
 {
     // The shape editor marks where the oscillator ran in the last block, while the modulator runs.
@@ -914,6 +924,7 @@ void ZeLFOEditor::StartFrames()
                                           m_modulator.GetMeters(0).UpdateDisplay();
                                           m_modulator.GetMeters(1).UpdateDisplay();
                                           ShowOscillatorPhase();
+                                          FollowModulator();
                                       });
     }
 }
@@ -1193,6 +1204,7 @@ void ZeLFOEditor::UpdateParameterList(bool rebuild)
         const int32_t count = m_modulator.GetLinkCount();
         if (rebuild)
         {
+            m_shownLinkCount = count;
             ZeArray<ZeListItem*> items;
             for (int32_t i = 0; i < count; ++i)
             {
@@ -1228,6 +1240,7 @@ void ZeLFOEditor::SelectModeTab()
     // Random tab; its pages are never offered.
     static constexpr int32_t kInputlessTab[5] = {0, 0, 1, 2, 2};
     const int32_t kind = std::clamp(m_modulator.Mode, 0, 4);
+    m_shownMode = m_modulator.Mode;
     modeTabs->SetSelection(m_audioInput ? kind : kInputlessTab[kind], false);
     flags.minimalSizeValid = false;
     if (flags.hasNativeWindow)
@@ -1250,10 +1263,12 @@ void ZeLFOEditor::OnModeChanged()
     if (!m_audioInput)
     {
         m_modulator.Mode = kInputlessModes[std::clamp(tab, 0, 2)];
+        m_shownMode = m_modulator.Mode;
         return;
     }
     ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
     m_modulator.Mode = std::clamp(tab, 0, 4);
+    m_shownMode = m_modulator.Mode;
     // A kind that listens to the input gets its detectors set up now, not only at the plug-in's next
     // preparation, so that it follows the input from the next block on.
     m_modulator.ConfigureDetectors();

@@ -62,6 +62,9 @@ public:
     /// triggered by audio, its "MIDI" panel while by MIDI; the projection and "Auto-tune" panels
     /// marked active while their switch is on.
     void UpdateEnabledStates();
+    /// At every frame: a kind or a target count changed elsewhere (a load, an undo) refreshes the
+    /// window (Refresh) or its list.
+    void FollowModulator();
     /// The oscillator's phase of the last block as the shape editor's marker (none while the
     /// modulator does not run); run at every frame.
     void ShowOscillatorPhase();
@@ -201,6 +204,9 @@ private:
     bool m_ownShapeEnabled = false;
     /// What the envelope page's "Trigger" button shows: the "Trigger" parameter.
     bool m_triggerShown = false;
+    /// The kind and the number of targets the window shows.
+    int32_t m_shownMode = 0;
+    int32_t m_shownLinkCount = 0;
     double m_ownValues[3] = {0.5, 0.5, 0.5};
     std::unique_ptr<ZeXMLElement> m_snapshot;
     bool m_snapshotValid = false;

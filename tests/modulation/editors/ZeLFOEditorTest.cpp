@@ -1067,3 +1067,26 @@ TEST(ZeLFOEditorTest, TheRangeKnobsListenToTheHostFacesOfAllEightSets)
         for (ZeLinkParameter& face : set.parameters)
             EXPECT_LT(face.OnChange.GetHandlerCount(), open[i++]) << "a knob listened";
 }
+
+// A kind or targets changed elsewhere (a state load, an undo) show at the next frame; a click on a
+// tab is not undone by the frame that comes before its posted change.
+TEST(ZeLFOEditorTest, ChangesMadeElsewhereShowAtTheNextFrame)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    lfo.Mode = 3;
+    editor.FollowModulator();
+    EXPECT_EQ(editor.modeTabs->GetSelection(), 3);
+    EXPECT_TRUE(editor.pages[3]->flags.visible);
+    lfo.AddLink(rig.Extra(0));
+    editor.FollowModulator();
+    EXPECT_NE(editor.parameterList->GetItem(0), nullptr);
+    EXPECT_EQ(editor.parameterList->GetItem(1), nullptr);
+    // The tab moved by a click, the kind not yet: the frame leaves the tab alone.
+    editor.modeTabs->SetSelection(1, false);
+    editor.FollowModulator();
+    EXPECT_EQ(editor.modeTabs->GetSelection(), 1);
+    lfoeditortest::ClickTab(rig.scope, editor, 2);
+    EXPECT_EQ(lfo.Mode, 2);
+}
