@@ -842,6 +842,17 @@ TEST(ZeLFOTest, TheMIDIResetRestartsTheOscillatorOnMatchingNotes)
         else
             EXPECT_GT(lfo.GetPhase(), 0.9);
     }
+    // The blocks that take a reset note allocate nothing.
+    {
+        const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+        rig.plugin->ScheduleMIDIEvent(0, noteOn);
+        std::vector<float> in0(kBlock, 0.5f), in1(kBlock, 0.5f), out0(kBlock), out1(kBlock);
+        float* inputs[4] = {in0.data(), in1.data(), in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        const ZeAllocationCount count;
+        rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+        EXPECT_EQ(count.Count(), 0);
+    }
     // A single shot stops at the end of the shape.
     lfo.MIDIReset.singleShot = true;
     lfo.SetPhase(3.5);
