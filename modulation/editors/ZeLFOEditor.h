@@ -28,13 +28,14 @@ class ZeTabSet;
 class ZeXMLElement;
 
 /// The window "Modulator_Editor" ("Modulator {n}"): caption buttons "Random", the modulator's
-/// "ZeModulator" presets, " R ", " W " and "Enable"; the "LFOMode" panel (the tab set "LFOMode" and
-/// one page per kind: Normal with the shape editor, the rate and the MIDI reset; Follower; Envelope
-/// with the envelope generator's editor; Random; Pitch; without an audio input only Normal,
-/// Envelope and Random) and the "LFOParameters" panel (the target list
-/// "ParameterList" with add, delete, Learn, up and down, and "ParameterSettings" of the selected
-/// target: "Parameter", "Name", "RangeMode", the Value / Max / Depth knobs, "Invert",
-/// "UseFirstRange"; then "RestoreWhenDisabled"). Every target change is made under the modulator's
+/// "ZeModulator" presets, " R ", " W ", "Map" and "Enable"; the "LFOMode" panel (the tab set
+/// "LFOMode" and one page per kind: Normal with the shape editor, the rate and the MIDI reset;
+/// Follower; Envelope with the trigger, the envelope generator's editor and the analyzer; Random;
+/// Pitch; without an audio input only Normal, Envelope and Random) and the "LFOParameters" panel
+/// with the target-list presets (the target list "ParameterList" with add, delete, Learn, up and
+/// down, and "ParameterSettings" of the selected target: "Parameter", "Name", "RangeMode", the
+/// Value / Max / Depth knobs, "Invert", "UseFirstRange", "Shape" with its Enable; then
+/// "RestoreWhenDisabled" and "Assignable parameter ranges"). Every target change is made under the modulator's
 /// lock (the plug-in lock first where host values change); actions that change the list are one
 /// undo step. At most one window per modulator (Open). The modulator and its plug-in must outlive
 /// the window. GUI thread.
