@@ -1090,3 +1090,24 @@ TEST(ZeLFOEditorTest, ChangesMadeElsewhereShowAtTheNextFrame)
     lfoeditortest::ClickTab(rig.scope, editor, 2);
     EXPECT_EQ(lfo.Mode, 2);
 }
+
+// "Reset on ARP" is offered only by a plug-in with an arpeggiator, and its box writes the flag.
+TEST(ZeLFOEditorTest, ResetOnArpComesWithTheArpeggiator)
+{
+    LFORig rig;
+    {
+        ZeLFOEditor& editor = rig.ShowStyled(0);
+        EXPECT_EQ(editor.pages[0]->FindControl(ZeString("Arp")), nullptr);
+        ZeLFOEditor::CloseAll(rig.plugin);
+    }
+    rig.plugin->CreateArp();
+    ASSERT_NE(rig.plugin->GetArp(), nullptr);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    auto* arp = dynamic_cast<ZeCheckBox*>(editor.pages[0]->FindControl(ZeString("Arp")));
+    ASSERT_NE(arp, nullptr);
+    EXPECT_EQ(arp->help.ToUTF8().rfind("<name>Reset on ARP</name> makes the LFO phase reset every time the ARP", 0),
+              0u);
+    ASSERT_FALSE(rig.LFO(0).ArpReset);
+    lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*arp));
+    EXPECT_TRUE(rig.LFO(0).ArpReset);
+}
