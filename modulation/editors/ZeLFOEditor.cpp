@@ -1253,6 +1253,12 @@ void ZeLFOEditor::Refresh()
     UpdateParameterList(true);
     UpdateEnabledStates();
     SelectModeTab();
+    // The shape and the envelope generator as loaded (the envelope editor takes the generator's
+    // lock, the plug-in's change lock, where it reads what the blocks use).
+    if (signalEditor != nullptr)
+        signalEditor->Actualise();
+    if (adsrEditor != nullptr)
+        adsrEditor->Actualise();
 }
 
 // [SECTION] actions ------------------------------------------------------------------------------------

@@ -1111,3 +1111,17 @@ TEST(ZeLFOEditorTest, ResetOnArpComesWithTheArpeggiator)
     lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*arp));
     EXPECT_TRUE(rig.LFO(0).ArpReset);
 }
+
+// A refresh (after a preset load or a randomisation) shows the envelope generator as loaded.
+TEST(ZeLFOEditorTest, ARefreshShowsTheLoadedEnvelopeGenerator)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    ASSERT_NE(editor.adsrEditor, nullptr);
+    ASSERT_FALSE(editor.adsrEditor->customShapeState);
+    lfo.m_envelope.adsr.customShape = true;
+    editor.Refresh();
+    EXPECT_TRUE(editor.adsrEditor->customShapeState);
+    EXPECT_TRUE(editor.adsrEditor->customPage->flags.visible);
+}
