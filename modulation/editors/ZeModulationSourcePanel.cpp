@@ -4,6 +4,7 @@
 
 #include "controls/ZeCheckBox.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -339,6 +340,9 @@ ZeControl* ZeNoteSource::CreateSettingsPanel(ZeControl* parent)
     panel->AddInputMarker(*graph, inputMarker);
     if (auto* key = dynamic_cast<ZeKeyScaleSource*>(this))
     {
+        // The input is the key: the horizontal axis names the 128 notes.
+        panel->noteAxis = ZeGraphAxis::ZeGraphAxis_Notes();
+        graph->editor->xAxis = panel->noteAxis.get();
         auto* follow = new ZeCaptionButton(ZeString("FollowPitchBend"), ZeContentPtr(ZeString("Follow pitch bend"), 24),
                                            false, ZeBoolBinding::Outside(&key->followPitchBend));
         follow->switchable = true;

@@ -16,6 +16,7 @@ class ZeCheckBox;
 class ZeLayout;
 class ZeSwitchParameter;
 class ZeEnvelopeGraph;
+class ZeGraphAxis;
 class ZeHostSync;
 class ZeModulationShape;
 class ZePositionMarkerGraph;
@@ -71,6 +72,8 @@ public:
     ZeControl* speedControl = nullptr;
     /// The "Sync" panel's switch (AddSyncPanel), or null.
     ZeCaptionButton* syncButton = nullptr;
+    /// The key scale's note axis of its graph, or null.
+    std::unique_ptr<ZeGraphAxis> noteAxis;
     /// The input marker's graph (AddInputMarker), or null.
     std::unique_ptr<ZePositionMarkerGraph> inputMarker;
 

@@ -8,6 +8,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
+#include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -690,6 +691,12 @@ TEST(ZeModulationSourcePanelTest, TheRandomNoteAndProcessWindowsTransformTheirVa
         ZeKeyScaleSource key;
         SourceWindow shown(scope, key, {640, 420});
         ASSERT_NE(shown.panel, nullptr);
+        // The horizontal axis names the notes.
+        auto* graph = dynamic_cast<ZeEnvelopeGraph*>(shown.panel->FindControl(ZeString("Transformation")));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_NE(shown.panel->noteAxis, nullptr);
+        EXPECT_EQ(graph->editor->xAxis, static_cast<ZeGraphAxisSource*>(shown.panel->noteAxis.get()));
+        EXPECT_EQ(shown.panel->noteAxis->GetLineCount(), 128);
         ZeControl* follow = CaptionButtonControl(*shown.window, "FollowPitchBend");
         ASSERT_NE(follow, nullptr);
         ClickOn(scope, *shown.window, *follow);
