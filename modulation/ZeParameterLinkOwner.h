@@ -27,6 +27,44 @@ class ZeLearnMenu;
 /// storing is suspended).
 void ZeRunAsUndoStep(ZeAudioPlugin* plugin, const std::function<void()>& action);
 
+/// What a link owner holds while it loads or saves its own presets: the root plug-in's busy count
+/// raised (the automation then takes the change for the plug-in's own), and the root's
+/// host-parameter, plug-in and process locks in this order (waited for; ZeException "Could not
+/// acquire lock." when one cannot be taken, with the ones before it given back). One thread; the
+/// root must outlive it.
+class ZeLinkOwnerStoreLocks
+{
+public:
+    explicit ZeLinkOwnerStoreLocks(ZeAudioPlugin& root)
+        : m_busy(root.m_automationDepth)
+        , m_host(root.GetHostParameterLock(), true, 1)
+        , m_plugin(root.GetPluginLock(), true, 1)
+        , m_process(root.GetProcessLock(), true, 1)
+    {
+    }
+    ZeLinkOwnerStoreLocks(const ZeLinkOwnerStoreLocks&) = delete;
+    ZeLinkOwnerStoreLocks& operator=(const ZeLinkOwnerStoreLocks&) = delete;
+
+private:
+    struct Busy
+    {
+        std::atomic<int32_t>& count;
+        explicit Busy(std::atomic<int32_t>& c)
+            : count(c)
+        {
+            count.fetch_add(1);
+        }
+        ~Busy()
+        {
+            if (count.fetch_sub(1) <= 0)
+                count.store(0);
+        }
+    } m_busy;
+    ZeLockGuard m_host;
+    ZeLockGuard m_plugin;
+    ZeLockGuard m_process;
+};
+
 /// The record of a link owner's change event: the owner whose link list changed.
 template <class Owner> struct ZeLinkOwnerEventArgs
 {
