@@ -1567,9 +1567,13 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
     }
     UpdateBlockLimits(n);
 
-    // The dry signal must survive the processing when the host works in place or a mode rewrites it.
+    // The dry signal must survive the processing when the host works in place or a mode rewrites it:
+    // modes 3 to 10 encode, negate or clear input channels in their buffers. The others only move
+    // pointers on arrays of their own (swapped channels, surround channels compacted), so their
+    // input buffers stay as the host gave them and need no copy.
     float** processInputs = inputs;
-    if (ib > 0 && (inputs[0] == outputs[0] || m_activeMode != 0))
+    const bool modeRewritesInput = m_activeMode >= 3 && m_activeMode <= 10 && m_processedChannels == 2;
+    if (ib > 0 && (inputs[0] == outputs[0] || modeRewritesInput))
     {
         m_dryCopy.resize(static_cast<size_t>(ib) * static_cast<size_t>(p) * static_cast<size_t>(n));
         std::vector<float*>& dryPointers = m_dryPointers;
