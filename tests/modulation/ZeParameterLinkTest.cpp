@@ -2,18 +2,25 @@
 // of a link owner.
 #include "modulation/ZeParameterLink.h"
 
+#include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "io/ZeMemoryStream.h"
 #include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeMappingHandOver.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 TEST(ZeParameterLinkTest, RangeModesMapThePositionAsTheirTableSays)
 {
@@ -498,4 +505,81 @@ TEST(ZeParameterLinkTest, AMappingRecordMapsAsItsLinkDoes)
     EXPECT_TRUE(ZeLinkMappingsMatch(records, links));
     links.pop_back();
     EXPECT_FALSE(ZeLinkMappingsMatch(records, links)) << "records of another list";
+}
+
+TEST(ZeParameterLinkTest, AStoredLinkListLongerThanTheBoundIsRefusedAndTheStateKept)
+{
+    // One link on a multiparameter, a modulator and the parameter lock, each list then grown in
+    // the stored chunk to the bound (loads) and one past it (refused, the plug-in as it was).
+    auto* plugin = new ZeGainTestPlugin(3, 2);
+    plugin->m_hasParameterLock = true;
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    plugin->CreateModulators(1);
+    plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
+    plugin->GetParamLock()->AddLink(plugin->FindParameterObject(plugin->extras[2]));
+    auto chunkOf = [](ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        tree.SaveToStream(chunk, true);
+        return chunk;
+    };
+    ZeMemoryStream saved;
+    host.adapter.SaveState(saved);
+    ZeXMLElement state;
+    saved.Seek(0, ZeSeekOrigin::Begin);
+    state.LoadFromStream(saved);
+    ZeTestMessageBoxes::Take();
+
+    struct Case
+    {
+        const char* name;
+        const char* list;
+        const char* owner;
+        std::function<int32_t()> count;
+    } cases[] = {
+        {"multiparameter", "MultiParameters", "MultiParameter0",
+         [&] { return plugin->GetMultiParameter(0)->GetLinkCount(); }},
+        {"modulator", "LFOs", "LFO0", [&] { return plugin->GetModulator(0)->GetLinkCount(); }},
+        {"parameter lock", nullptr, "ParamLock", [&] { return plugin->GetParamLock()->GetLinkCount(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement tree;
+        tree.Assign(state);
+        ZeXMLElement* parent = c.list != nullptr ? tree.FindSubItem(ZeString::FromUTF8(c.list)) : &tree;
+        ASSERT_NE(parent, nullptr);
+        ZeXMLElement* owner = parent->FindSubItem(ZeString::FromUTF8(c.owner));
+        ASSERT_NE(owner, nullptr);
+        ZeXMLElement* link = owner->FindSubItem(ZeString("Parameter"));
+        ASSERT_NE(link, nullptr);
+        for (int32_t i = 1; i < ZeAudioPlugin::kMaxParameterLinks; ++i)
+            owner->AddSubItem(ZeString("Parameter"))->Assign(*link);
+        ZeMemoryStream atBound = chunkOf(tree);
+        EXPECT_TRUE(host.adapter.LoadState(atBound.GetData(), atBound.GetSize()));
+        EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+        EXPECT_EQ(c.count(), ZeAudioPlugin::kMaxParameterLinks);
+
+        host.adapter.LoadState(saved.GetData(), saved.GetSize());
+        owner->AddSubItem(ZeString("Parameter"))->Assign(*link);
+        ZeMemoryStream past = chunkOf(tree);
+        plugin->extras[0]->SetValue(0.125);
+        EXPECT_FALSE(host.adapter.LoadState(past.GetData(), past.GetSize()));
+        const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("A list of parameter links holds 1025 links; at most 1024 are allowed."),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(c.count(), 1);
+        EXPECT_EQ(plugin->extras[0]->GetValue(), 0.125) << "nothing of the refused state was loaded";
+    }
+
+    // The owners add no link past the bound either.
+    ZeMultiParameter& multi = *plugin->GetMultiParameter(1);
+    for (int32_t i = 0; i < ZeAudioPlugin::kMaxParameterLinks; ++i)
+        multi.AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    EXPECT_THROW(multi.AddLink(plugin->FindParameterObject(plugin->extras[1])), ZeException);
+    EXPECT_EQ(multi.GetLinkCount(), ZeAudioPlugin::kMaxParameterLinks);
 }
