@@ -291,7 +291,8 @@ public:
             std::unique_ptr<ZeParameterLink> link = MakeLink();
             ZeStoreContext sub = context.Sub(item);
             StoreLink(*link, sub);
-            link->m_valueBackup = item->HasAttribute(backupKey) ? item->GetAttribute().ToDouble() : -1.0;
+            link->m_valueBackup =
+                item->HasAttribute(backupKey) ? ZeLinkValueBackup(item->GetAttribute().ToDouble()) : -1.0;
             loaded.push_back(std::move(link));
         }
         ZeLockGuard guard(m_lock, false, 1);

@@ -16,8 +16,10 @@
 #include "tests/support/ZeTestSupport.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -582,4 +584,110 @@ TEST(ZeParameterLinkTest, AStoredLinkListLongerThanTheBoundIsRefusedAndTheStateK
         multi.AddLink(plugin->FindParameterObject(plugin->extras[0]));
     EXPECT_THROW(multi.AddLink(plugin->FindParameterObject(plugin->extras[1])), ZeException);
     EXPECT_EQ(multi.GetLinkCount(), ZeAudioPlugin::kMaxParameterLinks);
+}
+
+TEST(ZeParameterLinkTest, NonFiniteNumbersInStoredLinksLoadAsMissingOnesAndSaveBackTheSame)
+{
+    // A multiparameter and a modulator, each with a shaped link; in the stored chunk one number of
+    // a link at a time becomes NaN, an infinity or a text that overflows ("1e999"). Each loads as
+    // the chunk without that number does, and what it saves loads and saves to the same tree.
+    auto* plugin = new ZeGainTestPlugin(2, 1);
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    plugin->CreateModulators(1);
+    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
+    plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
+    ZeMemoryStream saved;
+    host.adapter.SaveState(saved);
+    ZeXMLElement state;
+    saved.Seek(0, ZeSeekOrigin::Begin);
+    state.LoadFromStream(saved);
+    const auto linkOf = [](ZeXMLElement& tree, const char* list, const char* owner)
+    {
+        ZeXMLElement* link = tree.FindSubItem(ZeString::FromUTF8(list))
+                                 ->FindSubItem(ZeString::FromUTF8(owner))
+                                 ->FindSubItem(ZeString("Parameter"));
+        // A shape of three points, the middle one off the straight line.
+        link->SetAttribute(ZeHashedString("ShapeEnabled"), ZeVariant(true));
+        ZeXMLElement* shape = link->AddSubItem(ZeString("Shape"));
+        shape->SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Normal")));
+        for (const double xy : {0.0, 0.25, 1.0})
+        {
+            ZeXMLElement* point = shape->AddSubItem(ZeString("Point"));
+            point->SetAttribute(ZeHashedString("x"), ZeVariant(xy == 0.25 ? 0.5 : xy));
+            point->SetAttribute(ZeHashedString("y"), ZeVariant(xy));
+        }
+        return link;
+    };
+    linkOf(state, "MultiParameters", "MultiParameter0");
+    linkOf(state, "LFOs", "LFO0");
+    const auto chunkOf = [](const ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        tree.SaveToStream(chunk, true);
+        return chunk;
+    };
+    // Loads the tree and gives what the plug-in saves then.
+    const auto load = [&](const ZeXMLElement& tree, ZeXMLElement& loaded)
+    {
+        ZeMemoryStream chunk = chunkOf(tree);
+        EXPECT_TRUE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize()));
+        ZeMemoryStream again;
+        host.adapter.SaveState(again);
+        again.Seek(0, ZeSeekOrigin::Begin);
+        loaded.LoadFromStream(again);
+    };
+
+    struct Case
+    {
+        const char* name;
+        const char* list;
+        const char* owner;
+        int32_t point; // -1: the link's own attribute
+        const char* key;
+    } cases[] = {
+        {"multiparameter backup", "MultiParameters", "MultiParameter0", -1, "ValueBackup"},
+        {"modulator backup", "LFOs", "LFO0", -1, "ValueBackup"},
+        {"multiparameter shape y", "MultiParameters", "MultiParameter0", 1, "y"},
+        {"multiparameter shape x", "MultiParameters", "MultiParameter0", 1, "x"},
+        {"multiparameter shape smoothing", "MultiParameters", "MultiParameter0", 2, "SmoothX1"},
+        {"modulator shape y", "LFOs", "LFO0", 1, "y"},
+    };
+    const ZeVariant values[] = {ZeVariant(std::numeric_limits<double>::quiet_NaN()),
+                                ZeVariant(std::numeric_limits<double>::infinity()),
+                                ZeVariant(-std::numeric_limits<double>::infinity()), ZeVariant(ZeString("1e999")),
+                                ZeVariant(ZeString("-1e999"))};
+    for (const Case& c : cases)
+        for (const ZeVariant& value : values)
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + value.ToString().ToUTF8());
+            const auto holder = [&](ZeXMLElement& tree)
+            {
+                ZeXMLElement* link = tree.FindSubItem(ZeString::FromUTF8(c.list))
+                                         ->FindSubItem(ZeString::FromUTF8(c.owner))
+                                         ->FindSubItem(ZeString("Parameter"));
+                if (c.point < 0)
+                    return link;
+                ZeXMLElement* point = link->FindSubItem(ZeString("Shape"))->GetFirstSubItem();
+                for (int32_t i = 0; i < c.point; ++i)
+                    point = point->GetNext();
+                return point;
+            };
+            ZeXMLElement damaged;
+            damaged.Assign(state);
+            holder(damaged)->SetAttribute(ZeHashedString(ZeString::FromUTF8(c.key)), ZeVariant(value));
+            ZeXMLElement missing;
+            missing.Assign(state);
+            holder(missing)->RemoveAttribute(ZeHashedString(ZeString::FromUTF8(c.key)));
+
+            ZeXMLElement first, withoutIt, second;
+            load(damaged, first);
+            EXPECT_TRUE(std::isfinite(plugin->extras[0]->GetValue()));
+            EXPECT_TRUE(std::isfinite(plugin->extras[1]->GetValue()));
+            load(missing, withoutIt);
+            EXPECT_EQ(first.Compare(withoutIt), 0) << "loads as the chunk without the number";
+            load(first, second);
+            EXPECT_EQ(first.Compare(second), 0) << "saves back the same";
+        }
 }
