@@ -286,7 +286,9 @@ public:
         Links loaded;
         for (ZeXMLElement* item = context.element->GetFirstSubItem(); item != nullptr; item = item->GetNext())
         {
-            if (!(item->GetName() == parameterName))
+            // Sub-item names compare without case, as everywhere in the tree (the check of the
+            // owner's "ParameterRangesEnabled" finds the same items).
+            if (!item->GetName().EqualsNoCase(parameterName))
                 continue;
             std::unique_ptr<ZeParameterLink> link = MakeLink();
             ZeStoreContext sub = context.Sub(item);

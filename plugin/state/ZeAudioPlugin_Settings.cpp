@@ -84,7 +84,7 @@ void ZeAudioPlugin::CheckStoredLinkCounts(const ZeXMLElement& tree)
         int64_t links = 0;
         for (const ZeXMLElement* sub = element->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
         {
-            links += sub->GetName() == linkName ? 1 : 0;
+            links += sub->GetName().EqualsNoCase(linkName) ? 1 : 0;
             if (sub->GetFirstSubItem() != nullptr)
                 pending.push_back(sub);
         }

@@ -691,3 +691,57 @@ TEST(ZeParameterLinkTest, NonFiniteNumbersInStoredLinksLoadAsMissingOnesAndSaveB
             EXPECT_EQ(first.Compare(second), 0) << "saves back the same";
         }
 }
+
+TEST(ZeParameterLinkTest, StoredLinksAreFoundWhateverTheCaseOfTheirElementNames)
+{
+    // The tree's names compare without case: "PARAMETER" items are the links of a multiparameter, a
+    // modulator and the parameter lock, loaded as the plug-in saved them, and the state saves back
+    // as it was saved ("Assignable parameter ranges" follows the links that loaded).
+    auto* plugin = new ZeGainTestPlugin(3, 1);
+    plugin->m_hasParameterLock = true;
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    plugin->CreateModulators(1);
+    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
+    plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
+    plugin->GetParamLock()->AddLink(plugin->FindParameterObject(plugin->extras[2]));
+    const auto save = [&](ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        host.adapter.SaveState(chunk);
+        chunk.Seek(0, ZeSeekOrigin::Begin);
+        tree.LoadFromStream(chunk);
+    };
+    const auto load = [&](const ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        tree.SaveToStream(chunk, true);
+        EXPECT_TRUE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize()));
+    };
+    ZeXMLElement saved;
+    save(saved);
+    ZeXMLElement renamed;
+    renamed.Assign(saved);
+    for (ZeXMLElement* owner :
+         {renamed.FindSubItem(ZeString("MultiParameters"))->FindSubItem(ZeString("MultiParameter0")),
+          renamed.FindSubItem(ZeString("LFOs"))->FindSubItem(ZeString("LFO0")),
+          renamed.FindSubItem(ZeString("ParamLock"))})
+    {
+        ASSERT_NE(owner, nullptr);
+        owner->FindSubItem(ZeString("Parameter"))->SetName(ZeString("PARAMETER"));
+    }
+    load(renamed);
+    ASSERT_EQ(plugin->GetMultiParameter(0)->GetLinkCount(), 1);
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetLink(0)->GetTargetIndex(),
+              plugin->FindParameterObject(plugin->extras[0]));
+    ASSERT_EQ(plugin->GetModulator(0)->GetLinkCount(), 1);
+    EXPECT_EQ(plugin->GetModulator(0)->GetLink(0)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[1]));
+    EXPECT_EQ(plugin->GetParamLock()->GetLinkCount(), 1);
+    ZeXMLElement again;
+    save(again);
+    load(saved);
+    ZeXMLElement reference;
+    save(reference);
+    EXPECT_EQ(again.Compare(reference), 0) << "as the state with its own names loads";
+}
