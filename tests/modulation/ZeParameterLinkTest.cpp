@@ -509,18 +509,41 @@ TEST(ZeParameterLinkTest, AMappingRecordMapsAsItsLinkDoes)
     EXPECT_FALSE(ZeLinkMappingsMatch(records, links)) << "records of another list";
 }
 
+namespace
+{
+/// A gain plug-in with three extra parameters, the parameter lock and a modulator, on a null host:
+/// its first multiparameter, the modulator and the lock each link one of the extra parameters.
+struct ThreeOwnersRig
+{
+    explicit ThreeOwnersRig(int32_t multiParameters)
+        : plugin(MakePlugin(multiParameters))
+        , host(plugin)
+    {
+        plugin->Setup();
+        plugin->CreateModulators(1);
+        plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
+        plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
+        plugin->GetParamLock()->AddLink(plugin->FindParameterObject(plugin->extras[2]));
+    }
+    static ZeGainTestPlugin* MakePlugin(int32_t multiParameters)
+    {
+        auto* made = new ZeGainTestPlugin(3, multiParameters);
+        made->m_hasParameterLock = true;
+        return made;
+    }
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+};
+} // namespace
+
 TEST(ZeParameterLinkTest, AStoredLinkListLongerThanTheBoundIsRefusedAndTheStateKept)
 {
     // One link on a multiparameter, a modulator and the parameter lock, each list then grown in
     // the stored chunk to the bound (loads) and one past it (refused, the plug-in as it was).
-    auto* plugin = new ZeGainTestPlugin(3, 2);
-    plugin->m_hasParameterLock = true;
-    ZeTestHost host(plugin);
-    plugin->Setup();
-    plugin->CreateModulators(1);
-    plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
-    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
-    plugin->GetParamLock()->AddLink(plugin->FindParameterObject(plugin->extras[2]));
+    ThreeOwnersRig rig(2);
+    ZeGainTestPlugin* plugin = rig.plugin;
+    ZeTestHost& host = rig.host;
     auto chunkOf = [](ZeXMLElement& tree)
     {
         ZeMemoryStream chunk;
@@ -697,15 +720,10 @@ TEST(ZeParameterLinkTest, StoredLinksAreFoundWhateverTheCaseOfTheirElementNames)
     // The tree's names compare without case: "PARAMETER" items are the links of a multiparameter, a
     // modulator and the parameter lock, loaded as the plug-in saved them, and the state saves back
     // as it was saved ("Assignable parameter ranges" follows the links that loaded).
-    auto* plugin = new ZeGainTestPlugin(3, 1);
-    plugin->m_hasParameterLock = true;
-    ZeTestHost host(plugin);
-    plugin->Setup();
-    plugin->CreateModulators(1);
+    ThreeOwnersRig rig(1);
+    ZeGainTestPlugin* plugin = rig.plugin;
+    ZeTestHost& host = rig.host;
     plugin->GetMultiParameter(0)->Name = ZeString("Drive");
-    plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
-    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
-    plugin->GetParamLock()->AddLink(plugin->FindParameterObject(plugin->extras[2]));
     const auto save = [&](ZeXMLElement& tree)
     {
         ZeMemoryStream chunk;
