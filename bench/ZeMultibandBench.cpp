@@ -5,8 +5,8 @@
 #include "bench/ZeStyledBenchSupport.h"
 #include "graphics/ZeBitmap.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
-#include "hosting/multiband/editors/ZeAnalyzerView.h"
-#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/editors/multiband/ZeAnalyzerView.h"
+#include "hosting/editors/multiband/ZeBandGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 

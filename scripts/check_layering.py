@@ -62,7 +62,7 @@ class FolderRule:
     why: str = ""
 
 
-# Every folder named editors/, at any depth (plugin/editors/, hosting/multiband/editors/ ...).
+# Every folder named editors/, at any depth (plugin/editors/, hosting/editors/multiband/ ...).
 EDITORS = "**/editors/"
 # The plug-in model's libraries: outside their editors/ folders they hold no control and no window.
 MODEL_LIBRARIES = ("plugin/", "modulation/", "hosting/")

@@ -288,7 +288,7 @@ public:
     /// Forgets every editor pointer (and closes an open band menu) under the editor lock.
     void DestroyEditorContents() override;
     /// The settings window with the multiband panel "Dry/Wet affects..."
-    /// (hosting/multiband/editors/ZeMultibandSettingsPanel.cpp).
+    /// (hosting/editors/multiband/ZeMultibandSettingsPanel.cpp).
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
     /// The bands changed: InitBandGraph.
     void OnStructureChanged() override { InitBandGraph(); }
@@ -296,8 +296,12 @@ public:
     void OnPeriodicUpdate() override { RefreshBandGraphView(); }
     /// The crossover panel and the master's enable button show the loaded switches.
     void OnStateLoaded() override;
+    /// The numbered band meters (ZeMultibandMeterSet, made with the first meters panel).
+    void AddCustomMeters() override;
+    /// The standard meters that the band meters stand beside show current levels.
+    void EndCreateMeters() override;
 
-    // ---- band graph (hosting/multiband/editors/ZeAudioPluginMB_Editor.cpp) ----
+    // ---- band graph (hosting/editors/multiband/ZeAudioPluginMB_Editor.cpp) ----
     /// Rebuilds the band graph's handles, bands and switches from the band layout.
     void InitBandGraph();
     /// The band graph view's x range, x texts and graphs for the crossover type.
@@ -326,7 +330,7 @@ public:
     /// the editor's teardown closes it).
     void OpenCrossoverAnalyzerSettings(ZeControl* owner);
 
-    // ---- band menu actions (hosting/multiband/editors/ZeBandMenu.cpp) ----
+    // ---- band menu actions (hosting/editors/multiband/ZeBandMenu.cpp) ----
     void ToggleExpandBand(int32_t band);
     /// The band's gain (or panorama) to 0 dB (centre); all: every band slot.
     void ResetBandValue(int32_t band, bool panorama, bool all);

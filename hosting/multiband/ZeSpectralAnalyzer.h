@@ -54,7 +54,7 @@ public:
     /// interpolation; fewer than 4 bytes leave the curve as it was.
     static void StoreSpectrumCurve(float* curve, ZeStoreContext& context);
     /// Puts a 1024-point curve on the clipboard as a "ZeAnalyzerSpectrum" element (compact form;
-    /// with the settings window, hosting/multiband/editors/ZeAnalyzerSettingsWindow.cpp).
+    /// with the settings window, hosting/editors/multiband/ZeAnalyzerSettingsWindow.cpp).
     static void CopySpectrum(const float* values);
     /// Reads the clipboard into the comparison curve and switches the comparison on (a clipboard
     /// without a curve keeps the previous one).

@@ -35,6 +35,9 @@
 bool ZeAudioPlugin::s_pluginSleepOnSilence = true;
 bool ZeAudioPlugin::s_silenceWhenBusy = false;
 bool ZeAudioPlugin::s_defaultColorsByType = false;
+bool ZeAudioPlugin::s_surroundEnabled = false;
+bool ZeAudioPlugin::s_ambisonicsEnabled = false;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_closeMIDISettings;
 const int32_t ZeAudioPlugin::kOversamplingFactors[15] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 32, 64, 128, 256, 512, 1024};
 const char* const ZeAudioPlugin::kOversamplingItems[15] = {"1x",  "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
                                                            "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};

@@ -241,20 +241,37 @@ TEST(ZeFileStreamTest, OpenSameFileReadsTheOtherStreamsFile)
                     "Error writing to file " + Quoted(folder.Path("f")) + ", error \"Bad file descriptor\".", 256);
 }
 
+// A scratch file, which does not wait for the disk, is replaced as safely against a crash of the
+// program: the old file until the close, then the whole new one.
 TEST(ZeFileStreamTest, ReplacingLeavesTheOldFileUntilClose)
 {
-    ZeTestFolder folder;
-    const std::string path = folder.Path("settings.xml");
-    ZeWriteTestFile(path, "old content");
-    ZeFileStream stream(ZeString::FromUTF8(path), ZeFileStream::kWrite | ZeFileStream::kCreate);
-    EXPECT_EQ(stream.GetSize(), 0);
-    WriteText(stream, "new");
-    stream.Flush();
-    EXPECT_EQ(ZeReadTestFile(path), "old content");
-    EXPECT_EQ(folder.Entries().size(), 2u);
-    stream.Close();
-    EXPECT_EQ(ZeReadTestFile(path), "new");
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.xml"});
+    struct Case
+    {
+        const char* name;
+        ZeFileStream::Durability durability;
+    };
+    const Case cases[] = {
+        {"durable", ZeFileStream::Durability::Durable},
+        {"scratch", ZeFileStream::Durability::Scratch},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestFolder folder;
+        const std::string path = folder.Path("settings.xml");
+        ZeWriteTestFile(path, "old content");
+        ZeFileStream stream(ZeString::FromUTF8(path), ZeFileStream::kWrite | ZeFileStream::kCreate);
+        stream.SetDurability(c.durability);
+        EXPECT_EQ(stream.GetSize(), 0);
+        WriteText(stream, "new, more than the buffer holds: ");
+        WriteText(stream, std::string(100000, 'n'));
+        stream.Flush();
+        EXPECT_EQ(ZeReadTestFile(path), "old content");
+        EXPECT_EQ(folder.Entries().size(), 2u);
+        stream.Close();
+        EXPECT_EQ(ZeReadTestFile(path), "new, more than the buffer holds: " + std::string(100000, 'n'));
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.xml"});
+    }
 }
 
 TEST(ZeFileStreamTest, AbandonedReplacementKeepsTheOldFile)
@@ -287,6 +304,14 @@ TEST(ZeFileStreamTest, AbandonedReplacementKeepsTheOldFile)
              WriteText(stream, "half of the new");
              stream.Abandon();
              EXPECT_FALSE(stream.IsOpen());
+         }},
+        {"a scratch file is given up",
+         [](const ZeString& name)
+         {
+             ZeFileStream stream(name, ZeFileStream::kWrite | ZeFileStream::kCreate);
+             stream.SetDurability(ZeFileStream::Durability::Scratch);
+             WriteText(stream, "half of the new");
+             stream.Abandon();
          }},
         {"a new open replaces an abandoned one",
          [](const ZeString& name)

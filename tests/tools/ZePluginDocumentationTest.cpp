@@ -13,7 +13,7 @@
 #include "gui/ZePopupDocumenter.h"
 #include "gui/windowing/ZeWindows.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
-#include "hosting/multiband/editors/ZeBandMenu.h"
+#include "hosting/editors/multiband/ZeBandMenu.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeArpEditor.h"
 #include "modulation/editors/ZeLFOEditor.h"
@@ -494,6 +494,18 @@ TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAM
         EXPECT_EQ(rig.plugin->GetParamLock()->GetLinkCount(), c.fullManual ? 1 : 0);
         EXPECT_FALSE(rig.AnyPartWindowOpen());
         EXPECT_EQ(scope.module.GetRootWindow()->children.Count(), windowsBefore);
+
+        // What the run changed is undone as the user undoes an edit: one step for the main view's
+        // modulator, one for the links the windows needed.
+        int32_t steps = 0;
+        for (; rig.plugin->CanUndo() && steps < 8; ++steps)
+            rig.plugin->Undo();
+        EXPECT_EQ(steps, c.fullManual ? 2 : 0);
+        EXPECT_FALSE(rig.FirstModulator().Enabled.IsOn());
+        EXPECT_EQ(rig.FirstModulator().GetLinkCount(), 0);
+        EXPECT_EQ(rig.plugin->GetMultiParameter(0)->GetLinkCount(), 0);
+        // The lock keeps its links through undo steps, as through every partial load.
+        EXPECT_EQ(rig.plugin->GetParamLock()->GetLinkCount(), c.fullManual ? 1 : 0);
     }
 }
 

@@ -16,8 +16,6 @@
 #include <cstring>
 #include <memory>
 
-bool ZeAudioPlugin::s_surroundEnabled = false;
-bool ZeAudioPlugin::s_ambisonicsEnabled = false;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_showOversamplingSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t which)> ZeAudioPluginEditor::s_showSurroundSettings;
 

@@ -10,6 +10,7 @@
 #include "gui/ZeControl.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZePresetManager.h"
@@ -59,7 +60,12 @@ void ZeAudioPluginEditor::DocumentMainView()
     // The full manual's picture of the main view shows a modulation at work.
     if (ZeGetGlobalSettings().doc == 1 && !m_plugin.m_devicesOnly && m_plugin.m_modulatorPart != nullptr &&
         m_plugin.m_modulatorPart->GetCount() > 0)
+    {
+        // The run switches the modulator on and may link it: one undo step gives the user's
+        // settings back.
+        const ZeUndoStoreGuard undo(&m_plugin);
         m_plugin.m_modulatorPart->PrepareDocumentedView();
+    }
     // Without devices the whole editor is the main view; nothing more to prepare.
     if (!m_plugin.m_hasDevices)
         return;
@@ -144,6 +150,8 @@ void ZeAudioPluginEditor::DocumentEditors(ZeDocumentationContext* context)
     // for the page only: without a page to write nothing is touched.
     if (!ZeCanDocumentNamedPopup(context))
         return;
+    // A multiparameter or the lock without a link gets one for its window: one undo step for all.
+    const ZeUndoStoreGuard undo(&m_plugin);
     if (m_plugin.m_modulatorPart != nullptr && m_plugin.m_modulatorPart->GetCount() > 0)
         DocumentPartEditor(*m_plugin.m_modulatorPart, context, ZeString("Modulator editor"),
                            ZeString("Modulator editor not available."));
@@ -174,6 +182,9 @@ void ZeAudioPluginEditor::DocumentDevices(ZeControl& window, ZeDocumentationCont
         m_plugin.GetDeviceCount() < 2 || !ZeCanDocumentWindow(context) || m_plugin.m_documentationStepRunning)
         return;
     const ZeValueRestorer<bool> step(m_plugin.m_documentationStepRunning, true);
+    // Each device in turn becomes current: the series is one undo step, which brings back the
+    // device the user had.
+    const ZeUndoStoreGuard undo(&m_plugin);
     for (int32_t i = 1; i < m_plugin.GetDeviceCount(); ++i)
     {
         // The device parameter is a host parameter only where a plug-in sets its step count; the

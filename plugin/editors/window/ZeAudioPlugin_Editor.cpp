@@ -49,7 +49,6 @@ std::function<void(ZeAudioPlugin& plugin, bool toggle)> ZeAudioPluginEditor::s_c
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_showPluginSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPluginEditor::s_showMIDIEditor;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAudioPluginEditor::s_showMIDISettings;
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_closeMIDISettings;
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createArpButton;
 
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createParamLockButton;

@@ -1,7 +1,7 @@
 // The analyzer settings window on the headless window system: which controls the analyzer's
 // capabilities and the full-settings flag give, the reactions that reach the analysis, the copy,
 // CSV export and paste of an analysis, the two preset kinds, and pictures of the five pages.
-#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
+#include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
@@ -17,8 +17,8 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/multiband/ZeAnalyzerButtons.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
-#include "hosting/multiband/editors/ZeAnalyzerButtons.h"
 #include "io/xml/ZeXMLElement.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 

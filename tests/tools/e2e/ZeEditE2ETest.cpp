@@ -22,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -186,6 +187,8 @@ constexpr int kColorizationY = 289;
 // Where the gain knob's centre lies in the editor window (the first control under the caption).
 constexpr int kKnobX = 28;
 constexpr int kKnobY = 52;
+// The side-chain mix knob's centre, below the gain knob.
+constexpr int kSideKnobY = 97;
 } // namespace
 
 // The editor shows the gain and side-chain knobs and the caption's Bypass button; a drag up on the
@@ -244,6 +247,50 @@ TEST(ZeEditE2E, GainTestEditorDragContextMenuAndDefaultValue)
         ASSERT_TRUE(std::filesystem::exists(restored));
         EXPECT_EQ(StoredGain(restored), "") << "the gain is back at its default";
     }
+}
+
+// A wheel notch moves the knob under the pointer and no other: one notch on the gain knob, then,
+// with the pointer on the side-chain mix knob, one notch there leaves the gain where the first
+// notch put it (read back from the settings saved when the window closes).
+TEST(ZeEditE2E, EachWheelNotchMovesOnlyTheKnobUnderThePointer)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    struct Stored
+    {
+        std::string gain, sideMix, text;
+    };
+    const auto wheel = [](const std::string& script) -> Stored
+    {
+        EditRun run(0, {"--save", "{home}/wheel.zesettings"});
+        const std::string saved = run.Home() + "/wheel.zesettings";
+        const std::string window = run.WaitForWindow("GainTest");
+        EXPECT_FALSE(window.empty()) << run.why;
+        if (window.empty())
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ZeRect box;
+        EXPECT_TRUE(ZeE2EWindowGeometry(window, box));
+        std::string words = script;
+        for (const auto& [name, y] : {std::pair<std::string, int>{"{gain}", kKnobY}, {"{side}", kSideKnobY}})
+            for (size_t at = words.find(name); at != std::string::npos; at = words.find(name))
+                words.replace(at, name.size(), std::to_string(box.x1 + kKnobX) + " " + std::to_string(box.y1 + y));
+        std::string error;
+        EXPECT_TRUE(ZeTestInput(words, &error)) << error;
+        EXPECT_EQ(run.Close(window), 0);
+        ZeXMLElement tree;
+        tree.LoadFromFile(ZeString::FromUTF8(saved));
+        return {tree.GetAttributeString(ZeHashedString(ZeString("#Gain")), ZeString()).ToUTF8(),
+                tree.GetAttributeString(ZeHashedString(ZeString("#SideMix")), ZeString()).ToUTF8(), FileText(saved)};
+    };
+    const Stored once = wheel("mousemove {gain} sleep 0.3 click 4 sleep 0.5");
+    ASSERT_FALSE(once.gain.empty()) << "one notch left the gain at its default:\n" << once.text;
+    const Stored both =
+        wheel("mousemove {gain} sleep 0.3 click 4 sleep 0.5 mousemove {side} sleep 0.3 click 4 sleep 0.5");
+    EXPECT_EQ(both.gain, once.gain) << both.text;
+    EXPECT_FALSE(both.sideMix.empty()) << "the notch on the side-chain mix knob did not move it:\n" << both.text;
 }
 
 // Through OpenGL (llvmpipe under Xvfb) the editor shows what the software drawer shows, within the
@@ -1753,4 +1800,53 @@ TEST(ZeEditE2E, DesignerKnobSettingsGoToAllKnobsAndIntoTheExport)
         EXPECT_EQ(static_cast<uint8_t>(std::stoi(Attribute(*control, "alpha"))), 204);
     }
     EXPECT_EQ(shadows, 3) << "one shadow control per Knob";
+}
+
+// Without a session bus the editor starts without launching one: a stand-in "dbus-launch" first
+// on the path leaves a mark when libdbus runs it, as it would to start a bus for the video start's
+// input-method and screen-saver requests.
+TEST(ZeEditE2E, AStartWithoutASessionBusLaunchesNone)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZeTestTempFolder folder;
+    const std::string mark = folder.Path() + "/launched";
+    const std::string launcher = folder.Path() + "/dbus-launch";
+    std::ofstream(launcher) << "#!/bin/sh\ntouch '" << mark << "'\nexit 1\n";
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    // The program inherits the environment when it starts; the test's own comes back at once.
+    struct SavedVariable
+    {
+        std::string name;
+        bool had = false;
+        std::string value;
+        explicit SavedVariable(const char* n)
+            : name(n)
+        {
+            const char* v = std::getenv(n);
+            had = v != nullptr;
+            value = v ? v : "";
+        }
+        ~SavedVariable()
+        {
+            if (had)
+                setenv(name.c_str(), value.c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    };
+    std::unique_ptr<EditRun> run;
+    {
+        const SavedVariable path("PATH");
+        const SavedVariable bus("DBUS_SESSION_BUS_ADDRESS");
+        const SavedVariable runtime("XDG_RUNTIME_DIR");
+        setenv("PATH", (folder.Path() + ":" + path.value).c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("XDG_RUNTIME_DIR");
+        run = std::make_unique<EditRun>(0, std::vector<std::string>{});
+    }
+    const std::string window = run->WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run->why;
+    EXPECT_EQ(run->Close(window), 0);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the start ran dbus-launch";
 }

@@ -1,5 +1,5 @@
 // ZeBandGraph: geometry, mouse handling and drawing of the multiband band graph.
-#include "hosting/multiband/editors/ZeBandGraph.h"
+#include "hosting/editors/multiband/ZeBandGraph.h"
 
 #include "drawing/ZeDrawer.h"
 #include "graphics/fonts/ZeFont.h"

@@ -1,6 +1,6 @@
 // ZeBandMenu and the band menu's actions of ZeAudioPluginMB: expand, copy and paste of the band
 // settings, resets, default bands and the limits set from the analyzer.
-#include "hosting/multiband/editors/ZeBandMenu.h"
+#include "hosting/editors/multiband/ZeBandMenu.h"
 
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
@@ -16,12 +16,12 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
+#include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
+#include "hosting/editors/multiband/ZeAnalyzerView.h"
+#include "hosting/editors/multiband/ZeBandGraph.h"
+#include "hosting/editors/multiband/ZeEditorTexts_Internal.h"
+#include "hosting/editors/multiband/ZeValueToColor.h"
 #include "hosting/multiband/ZeAudioPluginMB.h"
-#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
-#include "hosting/multiband/editors/ZeAnalyzerView.h"
-#include "hosting/multiband/editors/ZeBandGraph.h"
-#include "hosting/multiband/editors/ZeEditorTexts_Internal.h"
-#include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"

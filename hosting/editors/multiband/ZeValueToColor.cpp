@@ -1,5 +1,5 @@
 // ZeValueToColor: the gradient bar, the colour buttons and the presets of a five-colour map.
-#include "hosting/multiband/editors/ZeValueToColor.h"
+#include "hosting/editors/multiband/ZeValueToColor.h"
 
 #include "controls/ZeColorSelectButton.h"
 #include "drawing/ZeDrawer.h"

@@ -1,5 +1,5 @@
 // The analyzer buttons: one switch-button maker and the six builders with their handlers.
-#include "hosting/multiband/editors/ZeAnalyzerButtons.h"
+#include "hosting/editors/multiband/ZeAnalyzerButtons.h"
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
@@ -8,8 +8,8 @@
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
+#include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
-#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
 
 #include <memory>
 

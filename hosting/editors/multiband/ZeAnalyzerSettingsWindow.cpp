@@ -8,7 +8,7 @@
 // [SECTION] reactions
 // [SECTION] presets
 // [SECTION] the analyzer's spectra on the clipboard
-#include "hosting/multiband/editors/ZeAnalyzerSettingsWindow.h"
+#include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
@@ -41,9 +41,9 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeClipboard.h"
+#include "hosting/editors/multiband/ZeEditorTexts_Internal.h"
+#include "hosting/editors/multiband/ZeValueToColor.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
-#include "hosting/multiband/editors/ZeEditorTexts_Internal.h"
-#include "hosting/multiband/editors/ZeValueToColor.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"

@@ -1,5 +1,5 @@
 // ZeMultibandSettingsPanel and the multiband plug-in's settings window hook.
-#include "hosting/multiband/editors/ZeMultibandSettingsPanel.h"
+#include "hosting/editors/multiband/ZeMultibandSettingsPanel.h"
 
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"

@@ -1,5 +1,5 @@
 // ZeAnalyzerView: the analyzer's graph editor, its curves, their looks and shared maximum, the sonogram.
-#include "hosting/multiband/editors/ZeAnalyzerView.h"
+#include "hosting/editors/multiband/ZeAnalyzerView.h"
 
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "plugin/core/ZeSpectrumSmootherBank.h"
@@ -96,6 +96,8 @@ void ZeAnalyzerView::ActualiseGraphs()
         curve.showColorValues = style.ShowColorValues;
         curve.showColorValuesFill = style.ShowColorValuesFill;
         curve.colorValuePalette = s.SonogramPalette;
+        curve.rainbow = s.RainbowEnabled;
+        curve.rainbowOpacity = s.RainbowAlpha;
     };
     for (int32_t k = 0; k < kGraphs; ++k)
     {
