@@ -319,35 +319,53 @@ public:
 
     /// Switches off every link of a multiparameter to an owner that drives the multiparameter back
     /// (directly or through others, the multiparameter itself among them), multiparameter by
-    /// multiparameter and target by target in list order, so that the same links go off whenever
-    /// the same state loads and a state saved afterwards holds no such cycle (the links stay, off).
+    /// multiparameter in list order, so that the same links go off whenever the same state loads
+    /// and a state saved afterwards holds no such cycle (the links stay, off). Time linear in the
+    /// links for each multiparameter.
     /// A cycle of modulators alone is kept: a load sets each of them to its stored values, and no
     /// modulator is left without its links (one without an enabled link is not saved). Answers how
     /// many links were switched off.
     int32_t Break()
     {
+        // The links into each owner, for the walk back from a multiparameter (each with the owner
+        // it comes from in place of its target).
+        std::vector<std::vector<Edge>> incoming(m_owners.size());
+        for (size_t i = 0; i < m_owners.size(); ++i)
+            for (const Edge& edge : m_owners[i].edges)
+                incoming[static_cast<size_t>(edge.target)].push_back({edge.link, static_cast<int32_t>(i)});
         int32_t broken = 0;
         for (size_t m = 0; m < m_owners.size(); ++m)
         {
             Owner& owner = m_owners[m];
             if (owner.multi == nullptr)
                 continue;
-            std::vector<int32_t> checked;
-            for (const Edge& edge : owner.edges)
+            // The owners from which enabled links lead to the multiparameter (itself among them).
+            // Switching its own links off changes none of these paths, so one walk serves all its
+            // targets.
+            std::vector<bool> reaches(m_owners.size(), false);
+            std::vector<size_t> pending{m};
+            reaches[m] = true;
+            while (!pending.empty())
             {
-                if (!edge.link->m_enabled || std::find(checked.begin(), checked.end(), edge.target) != checked.end())
-                    continue;
-                checked.push_back(edge.target);
-                if (!Reaches(static_cast<size_t>(edge.target), m))
-                    continue;
-                ZeLockGuard guard(owner.multi->GetLock(), true, 1);
-                for (const Edge& parallel : owner.edges)
-                    if (parallel.target == edge.target && parallel.link->m_enabled)
+                const size_t at = pending.back();
+                pending.pop_back();
+                for (const Edge& edge : incoming[at])
+                {
+                    const auto from = static_cast<size_t>(edge.target);
+                    if (edge.link->m_enabled && !reaches[from])
                     {
-                        parallel.link->m_enabled = false;
-                        ++broken;
+                        reaches[from] = true;
+                        pending.push_back(from);
                     }
+                }
             }
+            ZeLockGuard guard(owner.multi->GetLock(), true, 1);
+            for (const Edge& edge : owner.edges)
+                if (edge.link->m_enabled && reaches[static_cast<size_t>(edge.target)])
+                {
+                    edge.link->m_enabled = false;
+                    ++broken;
+                }
         }
         return broken;
     }
@@ -383,32 +401,6 @@ private:
         }
         return -1;
     }
-    /// Whether the enabled links lead from one owner to the other (an owner reaches itself only
-    /// through its links).
-    bool Reaches(size_t from, size_t to) const
-    {
-        std::vector<bool> seen(m_owners.size(), false);
-        std::vector<size_t> pending{from};
-        seen[from] = true;
-        while (!pending.empty())
-        {
-            const size_t owner = pending.back();
-            pending.pop_back();
-            if (owner == to)
-                return true;
-            for (const Edge& edge : m_owners[owner].edges)
-            {
-                const auto next = static_cast<size_t>(edge.target);
-                if (edge.link->m_enabled && !seen[next])
-                {
-                    seen[next] = true;
-                    pending.push_back(next);
-                }
-            }
-        }
-        return false;
-    }
-
     std::vector<Owner> m_owners;
 };
 } // namespace
