@@ -1,8 +1,13 @@
 // Tests of the file stream: opening, reading, writing, safe replacement, virtual files and the console.
 #include "io/ZeFileStream.h"
 
+#include "io/resources/ZeLargeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/io/ZeIoTestSupport.h"
+#include "tests/support/ZeRefusedFileSupport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -547,6 +552,28 @@ TEST(ZeFileStreamTest, AttachedHandlesHaveAnUnknownSize)
     EXPECT_FALSE(stream.IsOpen());
 }
 
+TEST(ZeFileStreamTest, AHandleMadeNewNeverOpensAnExistingNameNorFollowsALink)
+{
+    ZeTestFolder folder;
+    ZeFileHandle made = ZeFileHandle::Open(folder.Path("new"), ZeFileOpenMode::CreateNew);
+    ASSERT_TRUE(made.IsValid());
+    EXPECT_EQ(made.Write("abc", 3), 3);
+    EXPECT_TRUE(made.Close());
+    EXPECT_EQ(ZeReadTestFile(folder.Path("new")), "abc");
+
+    // An existing file, and a link to a file not made yet: neither is opened, nothing is made.
+    std::filesystem::create_symlink(folder.Path("target"), folder.Path("link"));
+    for (const char* name : {"new", "link"})
+    {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_FALSE(ZeFileHandle::Open(folder.Path(name), ZeFileOpenMode::CreateNew).IsValid());
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(ZeReadTestFile(folder.Path("new")), "abc");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("target")));
+}
+
 TEST(ZeFileStreamTest, ConsoleReadsLinesFromStandardInput)
 {
     ZeTestFolder folder;
@@ -570,4 +597,49 @@ TEST(ZeFileStreamTest, ConsoleReadsLinesFromStandardInput)
     // The standard stream is still open after the console stream is gone.
     EXPECT_EQ(std::fgetc(stdin), EOF);
     EXPECT_FALSE(std::ferror(stdin));
+}
+
+TEST(ZeFileStreamTest, WholeFileReadersRefuseAPipeADeviceOrAHugeFileAtOnce)
+{
+    // Element trees, resource libraries and packages are read from files the user names or that a
+    // user's folder holds. Each load runs in a child with a 10 s alarm: a pipe would block its
+    // opening for ever, and /dev/zero never ends.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ZeTestFolder folder;
+    const std::string zero = folder.Path("zero");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Reader
+    {
+        const char* name;
+        std::function<void(const ZeString&)> load;
+        int64_t limit; // 0: none
+    };
+    const Reader readers[] = {
+        {"element tree", [](const ZeString& path) { ZeXMLElement().LoadFromFile(path); },
+         ZeXMLElement::kMaxInflatedSize},
+        {"resource library", [](const ZeString& path) { ZeResourceLibrary().LoadFromFile(path); },
+         ZeResourceLibrary::kMaxFileSize},
+        {"package", [](const ZeString& path) { ZeLargeResourceLibrary().OpenFile(path); }, 0},
+    };
+    for (const Reader& reader : readers)
+    {
+        SCOPED_TRACE(reader.name);
+        std::vector<std::pair<std::string, std::string>> cases = {{zero, "\" is not a regular file."},
+                                                                  {pipe, "\" is not a regular file."}};
+        if (reader.limit > 0)
+        {
+            // Sparse: it takes no room on the disk, but reading it would take seconds.
+            const std::string huge = folder.Path(std::string(reader.name) + ".huge");
+            ZeWriteTestFile(huge, "<tree/>");
+            std::filesystem::resize_file(huge, static_cast<uintmax_t>(reader.limit) + 1);
+            cases.push_back({huge, "\" is larger than " + std::to_string(reader.limit) + " bytes."});
+        }
+        for (const auto& [path, ending] : cases)
+            EXPECT_EXIT(ze::test::ExitRefusedWithin([&] { reader.load(ZeString::FromUTF8(path)); },
+                                                    "Invalid file contents. \"" + path + ending, [] { return true; }),
+                        testing::ExitedWithCode(0), "")
+                << path;
+    }
 }
