@@ -223,6 +223,7 @@ public:
                 break;
         if (index == GetLinkCount())
         {
+            ZeAudioPlugin::CheckParameterLinkCount(GetLinkCount() + 1);
             std::unique_ptr<ZeParameterLink> link = MakeLink();
             link->SetTarget(parameterIndex);
             link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
@@ -241,9 +242,10 @@ public:
     }
 
     /// Appends a link to the host parameter at index and attaches the links (GUI thread, under the
-    /// lock).
+    /// lock). A list that holds kMaxParameterLinks already is refused ("invalid content").
     ZeParameterLink* AddLink(int32_t parameterIndex)
     {
+        ZeAudioPlugin::CheckParameterLinkCount(GetLinkCount() + 1);
         ZeLockGuard guard(m_lock, false, 1);
         std::unique_ptr<ZeParameterLink> link = MakeLink();
         link->SetTarget(parameterIndex);
@@ -313,7 +315,8 @@ public:
 
     /// The links as "Parameter" sub-elements of the context's element, each with its "ValueBackup"
     /// (-1 when missing). Loading parses every link before the list is replaced, so a damaged
-    /// link leaves the old list; the replacement takes the lock.
+    /// link, or more than kMaxParameterLinks of them, leaves the old list; the replacement takes
+    /// the lock.
     void StoreLinks(ZeStoreContext& context)
     {
         const ZeString parameterName("Parameter");
@@ -329,15 +332,19 @@ public:
             }
             return;
         }
+        ZeAudioPlugin::CheckStoredLinkCounts(*context.element);
         Links loaded;
         for (ZeXMLElement* item = context.element->GetFirstSubItem(); item != nullptr; item = item->GetNext())
         {
-            if (!(item->GetName() == parameterName))
+            // Sub-item names compare without case, as everywhere in the tree (the check of the
+            // owner's "ParameterRangesEnabled" finds the same items).
+            if (!item->GetName().EqualsNoCase(parameterName))
                 continue;
             std::unique_ptr<ZeParameterLink> link = MakeLink();
             ZeStoreContext sub = context.Sub(item);
             StoreLink(*link, sub);
-            link->m_valueBackup = item->HasAttribute(backupKey) ? item->GetAttribute().ToDouble() : -1.0;
+            link->m_valueBackup =
+                item->HasAttribute(backupKey) ? ZeLinkValueBackup(item->GetAttribute().ToDouble()) : -1.0;
             loaded.push_back(std::move(link));
         }
         ZeLockGuard guard(m_lock, false, 1);

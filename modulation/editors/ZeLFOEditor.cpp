@@ -1295,8 +1295,9 @@ void ZeLFOEditor::SetFrequency()
     Invalidate();
 }
 
-void ZeLFOEditor::AddTargets(const std::vector<int32_t>& parameters)
+void ZeLFOEditor::AddTargets(const std::vector<int32_t>& chosen)
 {
+    const std::vector<int32_t> parameters = ZeLinksThatFit(chosen, m_modulator.GetLinkCount());
     if (parameters.empty())
         return;
     ZeUndoStoreGuard undo(m_plugin);

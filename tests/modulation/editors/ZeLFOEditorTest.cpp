@@ -216,6 +216,25 @@ TEST(ZeLFOEditorTest, NoTargetsThenAddingSelectsTheLastInserted)
     EXPECT_EQ(rig.LFO(0).GetLinkCount(), 4) << "an empty choice adds nothing";
 }
 
+TEST(ZeLFOEditorTest, AddingStopsAtTheLinkBoundWithAnError)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ZeTestMessageBoxes::Take();
+    editor.AddTargets(std::vector<int32_t>(ZeAudioPlugin::kMaxParameterLinks - 2, rig.Extra(0)));
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    // Five chosen with room for two: the first two go in, and a box says how many were asked.
+    editor.AddTargets({rig.Extra(1), rig.Extra(2), rig.Extra(3), rig.Extra(1), rig.Extra(2)});
+    EXPECT_EQ(rig.LFO(0).GetLinkCount(), ZeAudioPlugin::kMaxParameterLinks);
+    EXPECT_EQ(rig.LFO(0).GetLink(ZeAudioPlugin::kMaxParameterLinks - 1)->GetTargetIndex(), rig.Extra(2));
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "A list of parameter links holds 1027 links; at most 1024 are allowed.");
+    editor.AddTargets({rig.Extra(3)});
+    EXPECT_EQ(rig.LFO(0).GetLinkCount(), ZeAudioPlugin::kMaxParameterLinks);
+    EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 1u);
+}
+
 TEST(ZeLFOEditorTest, RangeControlsFollowTheTarget)
 {
     LFORig rig;
