@@ -414,6 +414,9 @@ public:
     ZeChoiceParameter* lowPassSlope = nullptr;
     /// The open band panel; closed by a load.
     bool bandPanelOpen = false;
+    /// The editor's overlay switch: non-zero shows every band's own curve (and, with the two-channel
+    /// display, the curve of both channels together).
+    uint8_t overlaySwitch = 0;
     /// The owner lets each band process one channel or both (the band settings window then shows
     /// "Channels"); midSideChannels names them mid and side instead of left and right.
     bool offersChannelSelection = false;
