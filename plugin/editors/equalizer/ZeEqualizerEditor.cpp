@@ -1106,6 +1106,7 @@ ZeEqualizerEditor* ZeEqualizer::CreateEditor(ZeControl* parent)
 {
     ReleaseEditor();
     m_editor = new ZeEqualizerEditor(parent, this);
+    m_view = m_editor;
     // Handle pictures come with the resource library when it carries them; otherwise the editor
     // paints its own discs and nobody is told of pictures that were never there.
     ZeResourceLibrary& library = ZeResourceLibrary::BuiltIn();
@@ -1146,29 +1147,26 @@ int32_t ZeEqualizer::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points
     return loaded;
 }
 
-void ZeEqualizer::SetBandRows(std::vector<ZeEqBandRow> rows)
+void ZeEqualizerEditor::ShowBandRows(std::vector<ZeEqBandRow>& rows)
 {
-    m_bandRows = std::move(rows);
-}
-
-void ZeEqualizer::RefreshBandRows()
-{
-    const size_t count = std::min(m_bandRows.size(), m_bands.size());
+    if (m_equalizer == nullptr)
+        return;
+    const size_t count = std::min(rows.size(), static_cast<size_t>(m_equalizer->GetBandCount()));
     for (size_t i = 0; i < count; ++i)
     {
-        ZeEqBandRow& row = m_bandRows[i];
-        const ZeEqualizerBand& band = *m_bands[i];
+        ZeEqBandRow& row = rows[i];
+        const ZeEqualizerBand& band = m_equalizer->GetBand(static_cast<int32_t>(i));
         if (row.typeLabel != nullptr)
         {
-            const int32_t type = std::clamp(band.type, 0, kBandTypeCount);
-            row.typeLabel->SetContent(ZeContentPtr(ZeString::FromLatin1(kBandTypeNames[type]), 0));
+            const int32_t type = std::clamp(band.type, 0, ZeEqualizer::kBandTypeCount);
+            row.typeLabel->SetContent(ZeContentPtr(ZeString::FromLatin1(ZeEqualizer::kBandTypeNames[type]), 0));
         }
         ZeControl::EnableControls(row.controls, band.enabled);
         if (band.enabled)
         {
-            ZeControl::EnableControls(row.gainControls, TypeHasGain(band.type));
+            ZeControl::EnableControls(row.gainControls, ZeEqualizer::TypeHasGain(band.type));
             if (row.widthControl != nullptr)
-                row.widthControl->SetEnabled(TypeUsesWidth(band.type));
+                row.widthControl->SetEnabled(ZeEqualizer::TypeUsesWidth(band.type));
         }
         if (row.panel != nullptr)
         {
@@ -1176,19 +1174,4 @@ void ZeEqualizer::RefreshBandRows()
             row.panel->Actualise();
         }
     }
-}
-
-void ZeEqualizer::ReleaseEditor() noexcept
-{
-    m_bandRows.clear();
-    ZeEqualizerEditor* editor = m_editor;
-    m_editor = nullptr;
-    if (editor != nullptr)
-        editor->Detach();
-}
-
-void ZeEqualizer::RepaintEditor()
-{
-    if (m_editor != nullptr)
-        m_editor->Invalidate();
 }

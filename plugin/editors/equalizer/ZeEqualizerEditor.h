@@ -5,6 +5,7 @@
 
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeValueGraph.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <cstdint>
 #include <memory>
@@ -222,7 +223,7 @@ private:
 /// filters, copies the band into its parameters and fires the change event; the end of a drag also
 /// notifies the parameters' listeners. Created by ZeEqualizer::CreateEditor (owned by its parent
 /// control); an equalizer that goes away or releases it leaves it empty. GUI thread.
-class ZeEqualizerEditor : public ZeGraphEditor
+class ZeEqualizerEditor : public ZeGraphEditor, public ZeEqualizerView
 {
 public:
     /// The commands of the band menu (the types are kTypeCommand + type).
@@ -274,6 +275,11 @@ public:
     ZeEqualizer* GetEqualizer() const noexcept { return m_equalizer; }
     /// The equalizer forgets the editor: it shows nothing from now on.
     void Detach() noexcept;
+    void DetachView() noexcept override { Detach(); }
+    void RepaintView() override { Invalidate(); }
+    /// Each band's row: the type's name in its label, the row enabled with the band, the gain
+    /// controls and the width control by the band's type; then the row's panel is laid out again.
+    void ShowBandRows(std::vector<ZeEqBandRow>& rows) override;
 
     int32_t GetSelectedBand() const noexcept { return m_selected; }
     /// Makes a band the selected one (-1 none) without touching the band panel; the selected band

@@ -525,6 +525,8 @@ TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
     ZeEqualizer eq;
     eq.SetWantedBandCount(3);
     eq.SetBandCount(true);
+    // The rows belong to the editor's band panel: its editor shows them.
+    eq.CreateEditor(window.get());
     struct Row
     {
         ZeStatic* label;
