@@ -260,6 +260,24 @@ void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 
 // ---- [SECTION] the band handles ----
 
+void ZeEqGraphColors::ScaleAlpha(double factor) noexcept
+{
+    for (ZeColor& color : colors)
+        color.a = ZeGraphColorPair::ScaledAlpha(color.a, factor);
+}
+
+ZeColor ZeEqGraphColors::Get(Index index, ZeColor tint) const noexcept
+{
+    const ZeColor own = colors[index];
+    switch (index)
+    {
+    case kHalo:
+    case kOffFill:
+    case kText: return own;
+    default: return WithAlpha(tint, own.a);
+    }
+}
+
 ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
     : m_owner(owner)
 {
@@ -377,7 +395,10 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     ZeFont* font = drawer.GetStyleFont(-1);
     const int32_t r = ed.ScaleWidth(radius);
     const int32_t selected = m_owner.GetSelectedBand();
-    const ZeColor white = ZeColor::FromRGBA(255, 255, 255, 255);
+    // A disabled editor shows its handles faded.
+    ZeEqGraphColors set = colors;
+    if (!m_owner.flags.enabled)
+        set.ScaleAlpha(0.5);
     const auto paintOne = [&](int32_t i)
     {
         const ZeEqualizerBand& band = eq->GetBand(i);
@@ -393,7 +414,7 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         light.a = 255;
         if (i == selected)
         {
-            drawer.FillCircle(c, r + 3, WithAlpha(white, 200), kBlend);
+            drawer.FillCircle(c, r + 3, set.Get(ZeEqGraphColors::kHalo, light), kBlend);
             // The width markers: two short upright bars whose distance from the handle shows the
             // width, between the inner and the outer offset.
             if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
@@ -405,8 +426,8 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
                 const int32_t half = ed.ScaleWidth(3) / 2 + 1;
                 const int32_t height = ed.ScaleHeight(6);
                 for (const int32_t x : {c.x - d, c.x + d})
-                    drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height}, WithAlpha(color, 220),
-                                         kBlend);
+                    drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height},
+                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
             }
             // The gain handles: two short flat bars above and below whose distance shows the
             // dynamic gain (-24 dB at the inner offset, +24 dB at the outer one).
@@ -419,10 +440,10 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
                 const int32_t width = ed.ScaleWidth(6);
                 if ((options & kGainAbove) != 0)
                     drawer.FillRectangle(ZeRect{c.x - width, c.y - e - half, c.x + width, c.y - e + half},
-                                         WithAlpha(color, 220), kBlend);
+                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
                 if ((options & kGainBelow) != 0)
                     drawer.FillRectangle(ZeRect{c.x - width, c.y + e - half, c.x + width, c.y + e + half},
-                                         WithAlpha(color, 220), kBlend);
+                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
             }
         }
         const ZeEqBandPointImage* image =
@@ -436,18 +457,20 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         }
         if (band.enabled)
         {
-            drawer.FillCircle(c, r, WithAlpha(light, band.muted ? 110 : 235), kBlend);
-            drawer.Circle(c, r, color, kBlend);
+            drawer.FillCircle(c, r, set.Get(band.muted ? ZeEqGraphColors::kMutedFill : ZeEqGraphColors::kFill, light),
+                              kBlend);
+            drawer.Circle(c, r, set.Get(ZeEqGraphColors::kOutline, color), kBlend);
         }
         else
         {
-            drawer.FillCircle(c, r, ZeColor::FromRGBA(0, 0, 0, 90), kBlend);
-            drawer.Circle(c, r, WithAlpha(light, 160), kBlend);
+            drawer.FillCircle(c, r, set.Get(ZeEqGraphColors::kOffFill, light), kBlend);
+            drawer.Circle(c, r, set.Get(ZeEqGraphColors::kOffOutline, light), kBlend);
         }
         if (font != nullptr)
         {
             const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
-            const ZeColor text = band.enabled ? ZeColor::FromRGBA(0, 0, 0, 255) : WithAlpha(light, 200);
+            const ZeColor text =
+                band.enabled ? set.Get(ZeEqGraphColors::kText, light) : set.Get(ZeEqGraphColors::kOffText, light);
             drawer.AlignedTextOut(*font, box, ZeString::FromInteger(i + 1), kNumberAlignment, text, kBlend);
         }
     };

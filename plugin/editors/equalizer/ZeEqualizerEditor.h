@@ -92,6 +92,35 @@ private:
     ZeArray<ZePointD> m_points;
 };
 
+/// The nine colours the band handles are painted with. The band-tinted ones take their alpha from
+/// here and their colour from the band (kMarker, kOutline: the band's colour; kFill, kMutedFill,
+/// kOffOutline, kOffText: its light tint); the others are used as they are.
+struct ZeEqGraphColors
+{
+    enum Index : int32_t
+    {
+        kHalo,
+        kMarker,
+        kFill,
+        kMutedFill,
+        kOutline,
+        kOffFill,
+        kOffOutline,
+        kText,
+        kOffText,
+        kCount
+    };
+    ZeColor colors[kCount] = {
+        ZeColor::FromRGBA(255, 255, 255, 200), ZeColor::FromRGBA(0, 0, 0, 220), ZeColor::FromRGBA(0, 0, 0, 235),
+        ZeColor::FromRGBA(0, 0, 0, 110),       ZeColor::FromRGBA(0, 0, 0, 255), ZeColor::FromRGBA(0, 0, 0, 90),
+        ZeColor::FromRGBA(0, 0, 0, 160),       ZeColor::FromRGBA(0, 0, 0, 255), ZeColor::FromRGBA(0, 0, 0, 200)};
+
+    /// Multiplies the alpha of every colour by the factor, clamped to 0..255 and truncated.
+    void ScaleAlpha(double factor) noexcept;
+    /// The colour of an entry, tinted with the band colour for the band-tinted entries.
+    ZeColor Get(Index index, ZeColor tint) const noexcept;
+};
+
 /// The band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
 /// 0 dB for types without gain), filled when the band is enabled; dragging, wheel, double clicks
 /// and the right-click menu edit the bands through the editor. GUI thread.
@@ -137,6 +166,8 @@ public:
     static constexpr uint8_t kOneSideWidth = 0x80;
 
     ZeGraphMapping mapping;
+    /// The handles' colours; a disabled editor paints them at half their alpha.
+    ZeEqGraphColors colors;
     int32_t radius = 8;
     uint8_t options = kWidthMarkers;
     /// Per mouse button or touch: the side of the width marker it took (true: the left one), or of

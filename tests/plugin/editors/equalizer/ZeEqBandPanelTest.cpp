@@ -353,3 +353,32 @@ TEST(ZeEqBandPanel, ScaleAlphaMultipliesAndClampsBothColours)
         EXPECT_EQ(pair.GetColor(0.0f).r, 10);
     }
 }
+
+TEST(ZeEqBandPanel, TheHandlesNineColoursScaleTheirAlphaAndADisabledEditorFadesThem)
+{
+    ZeEqGraphColors set;
+    set.colors[ZeEqGraphColors::kHalo].a = 200;
+    set.colors[ZeEqGraphColors::kMarker].a = 201;
+    set.colors[ZeEqGraphColors::kText].a = 0;
+    ZeEqGraphColors doubled = set;
+    doubled.ScaleAlpha(2.0);
+    EXPECT_EQ(doubled.colors[ZeEqGraphColors::kHalo].a, 255);
+    EXPECT_EQ(doubled.colors[ZeEqGraphColors::kText].a, 0);
+    ZeEqGraphColors halved = set;
+    halved.ScaleAlpha(0.5);
+    EXPECT_EQ(halved.colors[ZeEqGraphColors::kMarker].a, 100);
+    EXPECT_EQ(halved.colors[ZeEqGraphColors::kHalo].a, 100);
+    // A band-tinted entry takes the band's colour with its own alpha.
+    const ZeColor tint = ZeColor::FromRGBA(10, 20, 30, 255);
+    EXPECT_EQ(halved.Get(ZeEqGraphColors::kMarker, tint), ZeColor::FromRGBA(10, 20, 30, 100));
+    EXPECT_EQ(halved.Get(ZeEqGraphColors::kHalo, tint).r, 255);
+
+    // The editor disabled: the band's handle is painted fainter over the same background.
+    PanelRig rig;
+    const ZePoint at = rig.HandleInWindow(1);
+    const ZeColor shown = rig.Paint()->GetPixel(at.x, at.y);
+    rig.editor->SetEnabled(false);
+    const ZeColor faded = rig.Paint()->GetPixel(at.x, at.y);
+    EXPECT_NE(shown, faded);
+    EXPECT_LT(static_cast<int32_t>(faded.r) + faded.g + faded.b, static_cast<int32_t>(shown.r) + shown.g + shown.b);
+}
