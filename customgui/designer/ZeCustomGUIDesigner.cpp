@@ -158,6 +158,9 @@ public:
         : ZeListBox(parent, ZeString("List"))
         , m_designer(designer)
     {
+        // A row holds the item's name, which the user gave: shown as written, never in the
+        // style's capitals.
+        flags.captionTextOption = false;
     }
     // Both answer false, so that the row also gets the list's usual selection.
     bool OnItemDoubleClicked(int32_t index) override

@@ -251,6 +251,8 @@ TEST_F(ZeCustomGUIDesignerTest, NewItemsGoOnTopAndAloneSelected)
     EXPECT_EQ(Names(), "* 0 1");
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(designer->GetItemsList()->GetCount(), 3);
+    // A row holds the name the user gave the item: drawn as written, not in the style's capitals.
+    EXPECT_FALSE(designer->GetItemsList()->flags.captionTextOption);
 }
 
 // The Items list: a new item, a double click and a right click on a row each open that item's

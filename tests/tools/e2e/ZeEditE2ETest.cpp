@@ -1509,28 +1509,21 @@ bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string&
     return ZeE2EWindowGeometry(designer, designerBox);
 }
 
-/// "Save" writes the loaded project's file; "Export" asks about the other device first, answered
-/// with its export button (the question's picture is written as shot).
-bool SaveAndExport(EditRun& run, const ZeRect& designerBox, const std::string& shot, std::string& error)
+/// "Save" writes the loaded project's file; "Export" writes the GUI of the output device, which is
+/// the loaded one, so it asks nothing (a question about another device is an error here).
+bool SaveAndExport(EditRun& run, const ZeRect& designerBox, std::string& error)
 {
-    if (!ClickIn(designerBox, 301, 78, error) || !ClickIn(designerBox, 532, 78, error, "0.1"))
+    if (!ClickIn(designerBox, 301, 78, error) || !ClickIn(designerBox, 532, 78, error, "1.0"))
         return false;
-    const std::string question = run.WaitForWindow("Question");
-    if (question.empty())
+    const std::string question = ZeE2EShell("xdotool search --onlyvisible --name '^Question$' 2>/dev/null");
+    if (!question.empty())
     {
-        error = "Export asked nothing: " + run.why;
+        error = "Export asked about another device than the loaded one";
         return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ZeRect questionBox;
-    if (!ZeE2EWindowGeometry(question, questionBox))
-        return false;
-    Shot(questionBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(shot)));
-    if (!ClickIn(questionBox, 240, 130, error, "0.1"))
-        return false;
-    if (!WaitUntilGone(question))
+    if (run.done)
     {
-        error = "the question stayed";
+        error = "the program ended";
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -1540,8 +1533,8 @@ bool SaveAndExport(EditRun& run, const ZeRect& designerBox, const std::string& s
 
 // The designer opened from the device test plug-in's Menu: a project whose output is the first device
 // is loaded, items are created from the device (tabs off, so every control gets one) and the title
-// moved by a drag on the canvas; Save writes the project, Export the device's GUI (after the question
-// about exporting into another device than the loaded one). The designer and, after a restart, the
+// moved by a drag on the canvas; Save writes the project, Export the device's GUI (the loaded device,
+// so it asks nothing). The designer and, after a restart, the
 // device's exported GUI match the pictures stored when they were checked by eye.
 TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
 {
@@ -1563,7 +1556,7 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
                                 &error))
             << error;
         Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-moved.png")));
-        ASSERT_TRUE(SaveAndExport(run, designerBox, "e2e-designer-question.png", error)) << error;
+        ASSERT_TRUE(SaveAndExport(run, designerBox, error)) << error;
         EXPECT_EQ(ZeE2ECompareWithStored(Shot(designerBox), ZE_TEST_DATA_DIR "/tools/EditDesignerItems.png",
                                          "e2e-designer-items.png", kTolerance),
                   0)
@@ -1603,6 +1596,8 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
                       });
         const std::string shown = again.WaitForWindow("DeviceTest");
         ASSERT_FALSE(shown.empty()) << again.why;
+        // The pointer is put away from the editor, so that no button shows it hovering.
+        ASSERT_TRUE(ZeTestInput("mousemove 1270 1015", &error)) << error;
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
         ZeRect shownBox;
         ASSERT_TRUE(ZeE2EWindowGeometry(shown, shownBox));
@@ -1750,7 +1745,7 @@ TEST(ZeEditE2E, DesignerKnobSettingsGoToAllKnobsAndIntoTheExport)
     Shot(knobBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-knob-edited.png")));
     // The window's "To all", then Save and Export.
     ASSERT_TRUE(ClickIn(knobBox, 117, 12, error)) << error;
-    ASSERT_TRUE(SaveAndExport(run, designerBox, "e2e-designer-knob-question.png", error)) << error;
+    ASSERT_TRUE(SaveAndExport(run, designerBox, error)) << error;
     Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-knob-exported.png")));
     EXPECT_EQ(run.Close(window), 0);
 
