@@ -107,10 +107,15 @@ ZeString ZeCustomGUIItem::GetTargetCaption(bool second)
     if (index < 0)
         return ZeString();
     ZeMultiParameter* mp = plugin->GetMultiParameter(index);
-    const ZeString label = mp->GetLabel(false, true);
     if (mp->GetFullName().EqualsNoCase(storedId))
-        return label;
-    return ZeFormatter(ZeString("{0} (should be <cred>{1}</cred>)")).AddString(label).AddString(storedId).GetText();
+        return mp->GetLabel(false, true);
+    // The stale form is markup: the label and the stored ID are escaped for it.
+    ZeString stored = storedId;
+    stored.EncodeEntities();
+    return ZeFormatter(ZeString("{0} (should be <cred>{1}</cred>)"))
+        .AddString(mp->GetLabel(true, true))
+        .AddString(stored)
+        .GetText();
 }
 
 namespace

@@ -752,13 +752,17 @@ TEST_F(ZeCustomGUIItemPanelsTest, APickedTargetShowsInTheNameFieldAndAStaleIdIsR
     EXPECT_EQ(caption->GetSTML(), nullptr) << "a plain label";
     EXPECT_EQ(caption->text, plugin->GetMultiParameter(1)->GetLabel(false, true));
 
-    // The multiparameter is renamed after the pick: its stored ID is stale and shown in red.
-    text.targetId = ZeString("Old tone");
+    // The multiparameter is renamed after the pick: its stored ID is stale and shown in red, and
+    // characters of markup in a name stay characters.
+    plugin->GetMultiParameter(1)->Name = ZeString("Tone & <air>");
+    text.targetId = ZeString("Old <tone>");
     text.RefreshTargetLabels();
     caption = target->GetContentHandle()->Get();
     ASSERT_NE(caption, nullptr);
     EXPECT_NE(caption->GetSTML(), nullptr) << "the caption's markup is read";
     EXPECT_EQ(caption->text.FindChar(u'<'), -1) << caption->text.ToUTF8();
+    EXPECT_EQ(text.GetTargetCaption(false).ToUTF8(),
+              "2 : Tone &amp; &lt;air&gt; (should be <cred>Old &lt;tone&gt;</cred>)");
 
     // Cancelling the choice leaves the name and the field alone.
     g_targetChoice = -1;
