@@ -345,7 +345,16 @@ void ZeCustomGUIDesigner::BuildToolbar(ZeControl* toolbar)
     AddButton(row, line, "Export", "<name>Export</name> writes the GUI into the output device.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnExport(); });
     AddButton(row, line, "Clear", "<name>Clear</name> deletes the exported GUI of the output device.", 32)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { ClearExport(); }); });
+        ->clickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    Guarded(
+                                        [this]
+                                        {
+                                            ClearExport();
+                                            RefreshLoadedDeviceGUI();
+                                        });
+                                });
 }
 
 void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
@@ -694,7 +703,23 @@ void ZeCustomGUIDesigner::OnSaveAs()
 
 void ZeCustomGUIDesigner::OnExport()
 {
-    Guarded([this] { m_project->Export(); });
+    Guarded(
+        [this]
+        {
+            m_project->Export();
+            RefreshLoadedDeviceGUI();
+        });
+}
+
+void ZeCustomGUIDesigner::RefreshLoadedDeviceGUI()
+{
+    // Another device's export changes nothing on screen; the loaded one's is read again (its
+    // images too, which the export has just replaced).
+    if (m_device == nullptr || m_device->GetDeviceTitle().IsEmpty() ||
+        !ZeCustomGUI::OutputNamesLoadedDevice(*m_device, m_project->settings.output))
+        return;
+    m_device->LoadDeviceDecorations();
+    m_device->EnsureEditor().ActualiseDevicePanel(false);
 }
 
 // ---- [SECTION] the items ----

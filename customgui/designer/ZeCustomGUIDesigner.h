@@ -210,6 +210,10 @@ public:
     /// recommended). Throws "Output path has not been defined yet.", "The output device doesn't
     /// exist." (also for an output that would leave the device folder) and the file layer's errors.
     void ClearExport();
+    /// After an export or a clear of the device the plug-in has loaded: the device's GUI definition
+    /// is read again and the editor's Easy screen rebuilt, so the running editor shows what was
+    /// written. Nothing for another device.
+    void RefreshLoadedDeviceGUI();
 
     /// Rebuilds the rendered background at full size, refreshes the Items list and the size label
     /// and repaints; a render failure is shown in the error box.

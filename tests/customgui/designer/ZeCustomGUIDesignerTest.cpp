@@ -860,6 +860,36 @@ TEST_F(ZeCustomGUIDesignerTest, TheTargetsReportCountsUsesAndListsTheUnusedTarge
     EXPECT_EQ(g_boxes.back(), "Nothing to fix.");
 }
 
+// Export and Clear of the device the plug-in has loaded (a device folder's "Warm.device") reach the
+// running plug-in at once: after Export the device has its custom GUI, after Clear it has none,
+// without the device being picked again.
+TEST_F(ZeCustomGUIDesignerTest, ExportAndClearOfTheLoadedDeviceReachTheRunningPlugin)
+{
+    ZeInstallDeviceFolderTestData();
+    auto* plugin = new ZeDeviceFolderTestPlugin();
+    ZeTestHost host(plugin);
+    ASSERT_TRUE(plugin->LoadDevice(ZeString("Warm.device"), false));
+    ASSERT_FALSE(plugin->DeviceHasGUI());
+    auto local = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), plugin);
+    ZeCustomGUI& project = local->GetProject();
+    project.settings.output = ZeString("Warm.device");
+    project.background.SetSize(40, 20);
+    const auto click = [&local](const char* id)
+    {
+        auto* button = dynamic_cast<ZeButton*>(local->FindControl(ZeString::FromUTF8(id)));
+        ASSERT_NE(button, nullptr) << id;
+        button->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    };
+    g_boxes.clear();
+    click("Export");
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    EXPECT_TRUE(plugin->DeviceHasGUI()) << "the exported GUI is the loaded device's now";
+    click("Clear");
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    EXPECT_FALSE(plugin->DeviceHasGUI());
+    local.reset();
+}
+
 TEST_F(ZeCustomGUIDesignerTest, ClearDeletesTheExportedDefinitionAndImagesOnly)
 {
     TargetsRig rig(scope.module.GetRootWindow());
