@@ -1795,3 +1795,129 @@ TEST(ZeEditE2E, DesignerKnobSettingsGoToAllKnobsAndIntoTheExport)
     }
     EXPECT_EQ(shadows, 3) << "one shadow control per Knob";
 }
+
+namespace
+{
+// Points of the device-folder test plug-in's editor, of the designer at its test size and of the
+// windows they open, relative to each window.
+constexpr int kFolderMenuX = 506;
+constexpr int kFolderMenuY = 15;
+constexpr int kFolderEditX = 287;
+constexpr int kOutputSearchX = 666;
+constexpr int kOutputSearchY = 393;
+constexpr int kAddKnobX = 74;
+constexpr int kAddKnobY = 947;
+
+/// The first visible window named so that the given one is not (several windows share a title).
+std::string OtherWindowNamed(const std::string& name, const std::string& except)
+{
+    const std::string list = ZeE2EShell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+    size_t start = 0;
+    while (start < list.size())
+    {
+        const size_t end = list.find('\n', start);
+        const std::string id = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? list.size() : end + 1;
+        if (!id.empty() && id != except)
+            return id;
+    }
+    return std::string();
+}
+} // namespace
+
+// The walk of a device designer in a device folder: the designer from the editor's Menu, the
+// output device "Warm" chosen in its file window and loaded, a Knob added with its button and bound
+// to the first multiparameter through its Target button and the "Select target" list (the item is
+// named after it), then Export, which asks nothing (the output is the loaded device). The running
+// editor's Easy screen shows the exported GUI at once, as the stored picture checked by eye shows.
+TEST(ZeEditE2E, ADesignedKnobOfAFolderDeviceShowsInTheRunningEditor)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceFolderTest"},
+                [](const std::string& dataRoot) { InstallDesignerTemplates(dataRoot); });
+    const std::string window = run.WaitForWindow("DeviceFolderTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    std::string error;
+    ASSERT_TRUE(ClickIn(box, kFolderMenuX, kFolderMenuY, error, "0.6")) << error;
+    ZeRect menuBox;
+    ASSERT_TRUE(FindPopup(window, menuBox)) << "the Menu button opened no menu";
+    ASSERT_TRUE(ClickIn(menuBox, 185, 60, error, "0.1")) << error;
+    const std::string designer = run.WaitForWindow("Custom GUI designer");
+    ASSERT_FALSE(designer.empty()) << run.why;
+    ZeE2EShell("xdotool windowsize " + designer + " " + std::to_string(kDesignerWidth) + " " +
+               std::to_string(kDesignerHeight) + " sleep 0.3 windowmove " + designer + " 0 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ZeRect designerBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(designer, designerBox));
+
+    // The output device: "Warm" of the folder's list, then "Load device".
+    const std::string output = ClickForWindow(designerBox, kOutputSearchX, kOutputSearchY, "Output device");
+    ASSERT_FALSE(output.empty()) << "the Output search opened no file window";
+    ZeRect outputBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(output, outputBox));
+    ASSERT_TRUE(ZeTestInput(
+        "mousemove " + At(outputBox, 405, 93) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.6", &error))
+        << error;
+    ASSERT_TRUE(WaitUntilGone(output)) << "the file window stayed";
+    // The first click after a modal window may only activate the designer: one on the empty canvas
+    // first.
+    ASSERT_TRUE(ClickIn(designerBox, 1000, 150, error, "0.3")) << error;
+    ASSERT_TRUE(ClickIn(designerBox, 188, 78, error, "0.8")) << error;
+    // Loading the loaded device again changes nothing: a second click makes sure of it.
+    ASSERT_TRUE(ClickIn(designerBox, 188, 78, error, "0.8")) << error;
+
+    // A Knob: its settings window opens; Target, the first multiparameter, Escape.
+    ASSERT_TRUE(ClickIn(designerBox, kAddKnobX, kAddKnobY, error, "0.3")) << error;
+    std::string knob = run.WaitForWindow("Knob");
+    ASSERT_FALSE(knob.empty()) << "the Knob button opened no settings window: " << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ZeRect knobBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(knob, knobBox));
+    const std::string select = ClickForWindow(knobBox, 258, 113, "Select target");
+    ASSERT_FALSE(select.empty()) << "the Target button opened no choice";
+    ZeRect selectBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(select, selectBox));
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(selectBox, 82, 67) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.6",
+                            &error))
+        << error;
+    ASSERT_TRUE(WaitUntilGone(select)) << "the choice stayed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shot(knobBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-folder-knob-target.png")));
+    ASSERT_TRUE(ZeTestInput("key Escape sleep 0.5", &error)) << error;
+    ASSERT_TRUE(WaitUntilGone(knob)) << "Escape left the Knob's window open";
+    Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-folder-designer.png")));
+
+    // Export: the loaded device, so no question (the click before it activates the designer).
+    ASSERT_TRUE(ClickIn(designerBox, 1000, 150, error, "0.3")) << error;
+    ASSERT_TRUE(ClickIn(designerBox, 541, 78, error, "1.2")) << error;
+    EXPECT_TRUE(OtherWindowNamed("Question", "").empty()) << "Export asked about another device";
+    const std::string devices = run.dataRoot + "/DeviceFolderTestDevices";
+    ASSERT_TRUE(std::filesystem::exists(devices + "/Warm.xml")) << "nothing exported";
+    ZeXMLElement exported;
+    exported.LoadFromFile(ZeString::FromUTF8(devices + "/Warm.xml"));
+    ASSERT_NE(exported.FindSubItem(ZeString("GUI")), nullptr) << FileText(devices + "/Warm.xml");
+    std::vector<ZeXMLElement*> targeted;
+    CollectWith(exported, "target", targeted);
+    // The knob's control and its name: both bound to the first multiparameter (counted from 1).
+    ASSERT_FALSE(targeted.empty()) << FileText(devices + "/Warm.xml");
+    for (const ZeXMLElement* control : targeted)
+        EXPECT_EQ(Attribute(*control, "target"), "1");
+
+    // The designer aside, the editor's Easy screen shows the exported knob without the device
+    // being picked again.
+    ZeE2EShell("xdotool windowmove " + designer + " 1279 0");
+    ASSERT_TRUE(ClickIn(box, kFolderEditX, kFolderMenuY, error, "1.2")) << error;
+    ASSERT_TRUE(ZeTestInput("mousemove 1270 1015 sleep 0.5", &error)) << error;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditDesignerFolderDevice.png",
+                                     "e2e-folder-device.png", kTolerance),
+              0)
+        << "see e2e-folder-device-diff.png";
+    EXPECT_EQ(run.Close(window), 0);
+}
