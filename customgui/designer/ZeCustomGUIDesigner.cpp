@@ -980,7 +980,10 @@ void ZeCustomGUIDesigner::OnStyleRandomly()
 void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
 {
     ZeArray<ZeString> all;
-    ZeFile::GetFileList(false, true, folder, folder, true, all, nullptr, nullptr);
+    // The computer view ("Root") names no folder: it holds no projects (an empty path would list
+    // whatever folder the process runs in).
+    if (!folder.IsEmpty())
+        ZeFile::GetFileList(false, true, folder, folder, true, all, nullptr, nullptr);
     ZeArray<ZeString> projects;
     static const ZeString kExtension(".zecustomgui");
     for (int32_t i = 0; i < all.Count(); ++i)

@@ -748,6 +748,11 @@ TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFo
     designer->LoadStyleRandomly(empty);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], "There are no custom GUI projects in '" + empty.ToUTF8() + "'.");
+    // The computer view ("Root") is no folder: it holds no projects, and says so.
+    g_boxes.clear();
+    designer->LoadStyleRandomly(ZeString());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "There are no custom GUI projects in ''.");
     text->color = ZeColor::FromRGBA(9, 9, 9, 255);
     ZeGlobalRandom::SetState(12345);
     designer->LoadStyleRandomly(ZeString::FromUTF8(folder.Path()));
