@@ -1828,8 +1828,9 @@ std::string OtherWindowNamed(const std::string& name, const std::string& except)
 // The walk of a device designer in a device folder: the designer from the editor's Menu, the
 // output device "Warm" chosen in its file window and loaded, a Knob added with its button and bound
 // to the first multiparameter through its Target button and the "Select target" list (the item is
-// named after it), then Export, which asks nothing (the output is the loaded device). The running
-// editor's Easy screen shows the exported GUI at once, as the stored picture checked by eye shows.
+// named after it), then Export, which asks nothing (the output is the loaded device), and "Save as"
+// under a full path typed as the file name. The running editor's Easy screen shows the exported GUI
+// at once, as the stored picture checked by eye shows.
 TEST(ZeEditE2E, ADesignedKnobOfAFolderDeviceShowsInTheRunningEditor)
 {
     ZE_E2E_DISPLAY(x, "1280x1024x24");
@@ -1908,6 +1909,26 @@ TEST(ZeEditE2E, ADesignedKnobOfAFolderDeviceShowsInTheRunningEditor)
     ASSERT_FALSE(targeted.empty()) << FileText(devices + "/Warm.xml");
     for (const ZeXMLElement* control : targeted)
         EXPECT_EQ(Attribute(*control, "target"), "1");
+
+    // "Save as" with a full path typed as the file name while "Root" is shown: the path names the file.
+    const std::string save = ClickForWindow(designerBox, 423, 78, "Save GUI project");
+    ASSERT_FALSE(save.empty()) << "Save as opened no file window";
+    ZeRect saveBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(save, saveBox));
+    ASSERT_TRUE(ZeTestInput("sleep 0.3 type --delay 20 '~/walk.zecustomgui' sleep 0.2 mousemove " +
+                                At(saveBox, 152, 395) + " sleep 0.2 click 1 sleep 0.8",
+                            &error))
+        << error;
+    EXPECT_TRUE(OtherWindowNamed("Information", "").empty()) << "the typed path was refused";
+    ASSERT_TRUE(WaitUntilGone(save)) << "the file window stayed";
+    ZeXMLElement project;
+    ASSERT_TRUE(std::filesystem::exists(run.Home() + "/walk.zecustomgui")) << "nothing saved in the home folder";
+    project.LoadFromFile(ZeString::FromUTF8(run.Home() + "/walk.zecustomgui"));
+    std::vector<ZeXMLElement*> saved;
+    CollectWith(project, "Target", saved);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(Attribute(*saved[0], "Name"), "Drive") << "the knob is named after its target";
+    EXPECT_EQ(Attribute(*saved[0], "Target"), "0");
 
     // The designer aside, the editor's Easy screen shows the exported knob without the device
     // being picked again.
