@@ -197,6 +197,8 @@ struct ChildTimes
     double startSeconds = 0;
     double closeSeconds = 0;
     double residentMegabytes = 0;
+    // After every page was shown; 0 when the child did not show them.
+    double pagesResidentMegabytes = 0;
 };
 
 // Reads one line from the pipe; false at its end.
@@ -249,7 +251,13 @@ bool RunStartChild(const char* mode, ChildTimes& times, std::string& why)
     const auto started = std::chrono::steady_clock::now();
     if (ok)
         times.residentMegabytes = std::atof(line.c_str() + 2) / 1024.0;
-    ok = ok && ReadChildLine(fds[0], line) && line == "C";
+    ok = ok && ReadChildLine(fds[0], line);
+    if (ok && line.rfind("P ", 0) == 0)
+    {
+        times.pagesResidentMegabytes = std::atof(line.c_str() + 2) / 1024.0;
+        ok = ReadChildLine(fds[0], line);
+    }
+    ok = ok && line == "C";
     const auto closed = std::chrono::steady_clock::now();
     close(fds[0]);
     int status = 0;
@@ -281,6 +289,8 @@ void RunProcessStart(benchmark::State& state, const char* mode, bool needsDispla
         state.SetIterationTime(times.startSeconds);
     }
     state.counters["resident_MB"] = times.residentMegabytes;
+    if (times.pagesResidentMegabytes > 0)
+        state.counters["pages_resident_MB"] = times.pagesResidentMegabytes;
     state.counters["close_ms"] = times.closeSeconds * 1000.0;
 }
 
@@ -304,6 +314,22 @@ void ZeEditorProcessStartToFirstPaintedWindow(benchmark::State& state)
     RunProcessStart(state, "editor", true);
 }
 BENCHMARK(ZeEditorProcessStartToFirstPaintedWindow)->Apply(ProcessStartOptions);
+
+// The same with the drawing the settings choose, as the program starts (OpenGL; Mesa's llvmpipe
+// under Xvfb); goal 300 ms.
+void ZeEditorProcessStartToFirstPaintedWindowOpenGL(benchmark::State& state)
+{
+    RunProcessStart(state, "editor-opengl", true);
+}
+BENCHMARK(ZeEditorProcessStartToFirstPaintedWindowOpenGL)->Apply(ProcessStartOptions);
+
+// The OpenGL start, then every entry of the tree selected and its page painted: pages_resident_MB
+// is the memory held once every page was shown (goal 150 MB).
+void ZeEditorProcessStartAndEveryPageOpenGL(benchmark::State& state)
+{
+    RunProcessStart(state, "editor-pages-opengl", true);
+}
+BENCHMARK(ZeEditorProcessStartAndEveryPageOpenGL)->Apply(ProcessStartOptions);
 
 void SDL2WindowProcessStartToFirstFrame(benchmark::State& state)
 {

@@ -162,8 +162,17 @@ void LoadStyleImage(ZeResourceLibrary& library, const ZeString& id, ZeBitmap& im
 
 void TreeItem::Load(ZeResourceLibrary& library, ZeXMLElement& element)
 {
-    for (int32_t i = 0; i < children.Count(); ++i)
-        GetChild(i)->Load(library, element);
+    const auto loadChildren = [&]
+    {
+        for (int32_t i = 0; i < children.Count(); ++i)
+            GetChild(i)->Load(library, element);
+    };
+    // A whole style is read with the editor window's layout held: the pages it makes and the
+    // panels it folds lay the window out once at the end.
+    if (!parent)
+        ChangeWithOneLayout(FindEditorWindow(), loadChildren);
+    else
+        loadChildren();
     RepaintPage(page);
 }
 

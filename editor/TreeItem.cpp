@@ -5,6 +5,7 @@
 #include "controls/panels/ZeScrollBar.h"
 #include "controls/panels/ZeScroller.h"
 #include "core/ZeVariant.h"
+#include "core/containers/ZeScopeHolders.h"
 #include "drawing/ZeDrawer.h"
 #include "editor/EditorStrings.h"
 #include "editor/SectionPreviews.h"
@@ -102,18 +103,49 @@ TreeItemEditor* TreeItem::EnsurePage()
     if (!page && m_deferredPage)
     {
         // The new page's controls ask the open window for a layout from its minimal size: the
-        // window keeps the size the user left it at.
-        const ZeSize kept = m_deferredPage->size;
-        BuildPage(m_deferredPage);
-        const ZeSize now = m_deferredPage->size;
-        if (now.width < kept.width || now.height < kept.height)
-            m_deferredPage->SetSize(ZeSize{std::max(kept.width, now.width), std::max(kept.height, now.height)});
-        // A layout while the page was half made found its captioned panels without the controls
-        // whose help they show and took their Help buttons away; the whole page has them again.
+        // window is laid out once the page is whole, and keeps the size the user left it at.
+        ChangeWithOneLayout(m_deferredPage, [this] { BuildPage(m_deferredPage); });
+        // A layout while the page was half made (a window whose layout was not held) found its
+        // captioned panels without the controls whose help they show and took their Help buttons
+        // away; the whole page has them again.
         if (page)
             RestoreHelpButtons(*page);
     }
     return page;
+}
+
+void TreeItem::ChangeWithOneLayout(ZeControl* control, const std::function<void()>& change)
+{
+    ZeControl* const win = control ? control->window : nullptr;
+    if (!win || !win->flags.layoutLive)
+    {
+        change();
+        return;
+    }
+    const ZeSize kept = win->size;
+    win->flags.layoutLive = false;
+    {
+        // A change that fails part-way leaves the window live, to be laid out at its next change.
+        auto relive = ZeScopeExit([win]() noexcept { win->flags.layoutLive = true; });
+        change();
+    }
+    win->flags.minimalSizeValid = false;
+    win->LayoutWindow();
+    const ZeSize now = win->size;
+    if (now.width < kept.width || now.height < kept.height)
+        win->SetSize(ZeSize{std::max(kept.width, now.width), std::max(kept.height, now.height)});
+}
+
+ZeControl* TreeItem::FindEditorWindow() const noexcept
+{
+    if (m_deferredPage)
+        return m_deferredPage->window;
+    if (page)
+        return page->window;
+    for (int32_t i = 0; i < children.Count(); ++i)
+        if (ZeControl* found = GetChild(i)->FindEditorWindow())
+            return found;
+    return nullptr;
 }
 
 void TreeItem::RestoreHelpButtons(ZeControl& control)

@@ -8,6 +8,7 @@
 #include "presets/ZePresetObject.h"
 
 #include <cstdint>
+#include <functional>
 
 class TreeItemEditor;
 class ZePresetManager;
@@ -77,6 +78,12 @@ public:
     /// The entry's page, built first when the entry makes it on first use; null for entries
     /// without a page. A page built late shows the entry's current values.
     TreeItemEditor* EnsurePage();
+    /// Runs change with the live layout of the control's window held, then, when it was live, lays
+    /// the window out once, keeping at least the size it had before. Building a page adds its
+    /// controls one by one and loading a style folds panels: each laid the whole window out again,
+    /// so that loading a style that turns many pages on took time quadratic in them. Without a
+    /// window, or with its layout held already, change just runs.
+    static void ChangeWithOneLayout(ZeControl* control, const std::function<void()>& change);
     /// True for an entry that makes its page on first use and has not made it yet: its values are
     /// then its defaults, and its tree state carries no page state. Whatever changes such an
     /// entry's values (its page, a state or style load) makes the page first.
@@ -112,6 +119,8 @@ private:
     bool HasPageState(ZeXMLElement& element) const;
     /// Gives the control and its captioned descendants the Help button when they have help.
     static void RestoreHelpButtons(ZeControl& control);
+    /// The editor window of the first entry of the subtree that has or defers a page; null when none does.
+    ZeControl* FindEditorWindow() const noexcept;
 
     ZeControl* m_deferredPage = nullptr;
 };

@@ -24,6 +24,7 @@ ZeAudioPluginListBase::Module::Module(ZeAudioPluginListBase& owner, const ZeProc
                                     o->RefreshEditorPanel();
                                 });
     GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RefreshEditorPanel(); });
+    type.LoadInitialPreset(GetPlugin());
 }
 
 void ZeAudioPluginListBase::Module::RegisterMeters(ZeAudioPluginWithFX& target, const ZeString& prefix)

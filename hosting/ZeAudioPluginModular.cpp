@@ -45,6 +45,7 @@ ZeAudioPluginModular::Module::Module(ZeAudioPluginModular& owner, const ZeProces
     Enabled.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->RebuildLocked(); });
     BankParameter.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnBankParameterChanged(); });
     GetPlugin().m_bypass.OnChange.AddHandler(this, [o = &owner](ZeParameterEventArgs&) { o->OnPluginBypassChanged(); });
+    type.LoadInitialPreset(GetPlugin());
 }
 
 void ZeAudioPluginModular::Module::OnBankParameterChanged()

@@ -1,4 +1,5 @@
-// The processor catalogue of the processor hosts: lookups by name and along the aliases.
+// The processor catalogue of the processor hosts: lookups by name and along the aliases, and the
+// initial presets of the types' modules.
 #include "hosting/ZeAudioPluginProcessorHost.h"
 
 #include "hosting/ZeHosting_Internal.h"
@@ -10,6 +11,20 @@ bool SameText(const ZeString& a, const ZeString& b) noexcept
     return a.CompareNoCase(0, b, 0, 2147483647) == 0;
 }
 } // namespace
+
+void ZeProcessorType::LoadInitialPreset(ZeAudioPlugin& plugin) const
+{
+    if (initialPreset.IsEmpty())
+        return;
+    try
+    {
+        plugin.SelectPreset(initialPreset, true);
+    }
+    catch (const ZeException&)
+    {
+        // A module is made even when its preset file is unreadable: it starts as its type makes it.
+    }
+}
 
 void ZeAudioPluginProcessorHost::AddTypeAlias(const ZeString& from, const ZeString& to)
 {

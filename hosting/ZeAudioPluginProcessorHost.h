@@ -24,7 +24,12 @@ struct ZeProcessorType
     int32_t outputCount = 1;
     bool midiInputDefault = false;
     ZeAudioPluginWithFX::Factory factory = nullptr;
+    /// Empty, a preset number or a preset name: the preset a module of this type starts with.
     ZeString initialPreset;
+
+    /// Selects and loads the initial preset in a module's new plug-in. A text that names no preset
+    /// loads nothing, and a preset file that cannot be read leaves the plug-in as it was made.
+    void LoadInitialPreset(ZeAudioPlugin& plugin) const;
 };
 
 class ZeAudioPluginProcessorHost;

@@ -383,8 +383,9 @@ bool ZeFileStream::CloseFiles(Ending ending) noexcept
     int error = 0;
     if (replacing && ending == Ending::Keep)
     {
-        // The new bytes must be on the disk before the rename makes them the file.
-        stored = m_writeHandle.Sync();
+        // The new bytes must be on the disk before the rename makes them the file; a scratch file
+        // only needs them out of the stream's buffer.
+        stored = m_durability == Durability::Durable ? m_writeHandle.Sync() : m_writeHandle.Flush();
         if (!stored)
             error = errno;
     }

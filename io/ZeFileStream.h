@@ -110,6 +110,19 @@ public:
     /// was, and the stream is closed. Otherwise the same as Close.
     void Abandon() noexcept;
 
+    /// How Close stores a replacement. Durable (the default) waits until the new bytes are on the
+    /// disk before renaming them over the old file, so that even a power cut leaves one whole file.
+    /// Scratch renames at once: a crash of the program still leaves the old file or the whole new
+    /// one, but a power cut may lose the new bytes; for files that are read back or deleted soon
+    /// (renderings compared with a reference, files handed to another step), where the wait for
+    /// the disk is most of the cost of writing them.
+    enum class Durability
+    {
+        Durable,
+        Scratch,
+    };
+    void SetDurability(Durability durability) noexcept { m_durability = durability; }
+
     void Write(const void* data, int64_t count) override;
     int64_t Read(void* buffer, int64_t count) override;
     void Seek(int64_t offset, ZeSeekOrigin origin) override;
@@ -153,6 +166,7 @@ private:
     std::string m_replaceTarget;
     std::string m_replaceTemporary;
     bool m_replaceFailed = false;
+    Durability m_durability = Durability::Durable;
     int m_uncaughtAtOpen = 0;
 };
 

@@ -1,4 +1,13 @@
 // ZeHTTPClient: requests, responses and verified downloads over one libcurl easy handle.
+//
+// [SECTION] The library
+// [SECTION] Construction
+// [SECTION] Request preparation
+// [SECTION] Transfer
+// [SECTION] Responses
+// [SECTION] Downloads
+// [SECTION] Log
+// [SECTION] Texts
 #include "io/ZeHTTPClient.h"
 
 #include "core/ZeAssert.h"
@@ -12,12 +21,16 @@
 #include "io/ZeHashStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeFileHandle.h"
+#include "platform/ZeSystemInfo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <curl/curl.h>
-#include <mutex>
+#include <string>
+#include <type_traits>
+
+// [SECTION] The library
 
 namespace
 {
@@ -30,10 +43,57 @@ CURL* Handle(void* curl) noexcept
     return static_cast<CURL*>(curl);
 }
 
-void EnsureCurlGlobal()
+/// libcurl's entry points, looked up when the first client is made. A program loads libcurl and
+/// the TLS stack beneath it (some thirty libraries, whose loading and set-up were a third of the
+/// start of every program, on line or not) only when it goes on line; the library then stays.
+struct CurlLibrary
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&::curl_easy_perform) easyPerform = nullptr;
+    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&::curl_version_info) versionInfo = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+    /// Why the library cannot be used; empty when it can.
+    std::string failure;
+};
+
+CurlLibrary LoadCurl()
+{
+    CurlLibrary curl;
+    void* library = ZeSystemInfo::LoadLibrary("libcurl.so.4", curl.failure);
+    if (!library)
+        return curl;
+    const auto bind = [&](auto& entry, const char* name)
+    {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(ZeSystemInfo::GetSymbol(library, name));
+        if (!entry && curl.failure.empty())
+            curl.failure = std::string("libcurl has no ") + name;
+    };
+    bind(curl.globalInit, "curl_global_init");
+    bind(curl.easyInit, "curl_easy_init");
+    bind(curl.easyCleanup, "curl_easy_cleanup");
+    bind(curl.easySetopt, "curl_easy_setopt");
+    bind(curl.easyGetinfo, "curl_easy_getinfo");
+    bind(curl.easyPerform, "curl_easy_perform");
+    bind(curl.easyStrerror, "curl_easy_strerror");
+    bind(curl.versionInfo, "curl_version_info");
+    bind(curl.slistAppend, "curl_slist_append");
+    bind(curl.slistFreeAll, "curl_slist_free_all");
+    if (curl.failure.empty())
+        curl.globalInit(CURL_GLOBAL_DEFAULT);
+    return curl;
+}
+
+/// The library, loaded and set up once (thread-safe); see failure.
+const CurlLibrary& Curl()
+{
+    static const CurlLibrary s_curl = LoadCurl();
+    return s_curl;
 }
 
 [[noreturn]] void Fail(const ZeString& message)
@@ -69,20 +129,21 @@ void AppendPercent(ZeString& out, uint8_t byte)
 }
 } // namespace
 
-// ---- Construction ------------------------------------------------------------------------------
+// [SECTION] Construction
 
 ZeHTTPClient::ZeHTTPClient()
 {
-    EnsureCurlGlobal();
-    m_curl = curl_easy_init();
+    if (!Curl().failure.empty())
+        Fail(ZeString::FromUTF8("Failed to initialize libcurl: " + Curl().failure));
+    m_curl = Curl().easyInit();
     if (!m_curl)
         Fail("Failed to initialize libcurl");
     CURL* curl = Handle(m_curl);
 
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const curl_version_info_data* info = Curl().versionInfo(CURLVERSION_NOW);
     m_platformTLS = info->ssl_version && ZeString::FromUTF8(info->ssl_version).FindNoCase("Schannel") == 0;
     ConfigureTLS();
-    curl_easy_setopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+    Curl().easySetopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
 
     m_hasTLS = (info->features & CURL_VERSION_SSL) != 0;
     m_hasHTTP2 = (info->features & CURL_VERSION_HTTP2) != 0;
@@ -91,41 +152,41 @@ ZeHTTPClient::ZeHTTPClient()
     long version = CURL_HTTP_VERSION_1_1;
     if (m_hasHTTP2)
         version = CURL_HTTP_VERSION_2TLS;
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, version);
+    Curl().easySetopt(curl, CURLOPT_HTTP_VERSION, version);
 
     std::string userAgent = kMakerName;
     userAgent += " plugin manager.";
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
+    Curl().easySetopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
     AddHeader("Accept", "*/*");
     AddHeader("Accept-Language", "en-US,en;q=0.9");
 
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_AUTOREFERER, 1L);
+    Curl().easySetopt(curl, CURLOPT_FAILONERROR, 1L);
+    Curl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easySetopt(curl, CURLOPT_AUTOREFERER, 1L);
     // Only the web's own schemes, also behind a redirect.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    Curl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easySetopt(curl, CURLOPT_TIMEOUT, 600L);
+    Curl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     // A transfer that stalls is ended long before the whole-transfer time-out.
     SetLowSpeedLimit(kDefaultLowSpeedBytes, kDefaultLowSpeedSeconds);
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 0L);
-    curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 60L);
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 30L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorText);
+    Curl().easySetopt(curl, CURLOPT_FORBID_REUSE, 0L);
+    Curl().easySetopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    Curl().easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easySetopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    Curl().easySetopt(curl, CURLOPT_TCP_KEEPIDLE, 60L);
+    Curl().easySetopt(curl, CURLOPT_TCP_KEEPINTVL, 30L);
+    Curl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easySetopt(curl, CURLOPT_ERRORBUFFER, m_errorText);
 }
 
 ZeHTTPClient::~ZeHTTPClient()
 {
     CloseDownloadFile();
     if (m_curl)
-        curl_easy_cleanup(Handle(m_curl));
+        Curl().easyCleanup(Handle(m_curl));
     if (m_headers)
-        curl_slist_free_all(static_cast<curl_slist*>(m_headers));
+        Curl().slistFreeAll(static_cast<curl_slist*>(m_headers));
 }
 
 void ZeHTTPClient::ConfigureTLS()
@@ -133,14 +194,14 @@ void ZeHTTPClient::ConfigureTLS()
     CURL* curl = Handle(m_curl);
     if (m_platformTLS)
     {
-        curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
-        curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        Curl().easySetopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+        Curl().easySetopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     }
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NO_REVOKE));
+    Curl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easySetopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NO_REVOKE));
     if (!m_caPath.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caPath.c_str());
+        Curl().easySetopt(curl, CURLOPT_CAINFO, m_caPath.c_str());
 }
 
 void ZeHTTPClient::SetCertificateAuthorities(const ZeString& path)
@@ -151,19 +212,19 @@ void ZeHTTPClient::SetCertificateAuthorities(const ZeString& path)
 
 void ZeHTTPClient::SetTimeouts(int32_t connectMilliseconds, int32_t totalMilliseconds)
 {
-    curl_easy_setopt(Handle(m_curl), CURLOPT_CONNECTTIMEOUT_MS, long(connectMilliseconds));
-    curl_easy_setopt(Handle(m_curl), CURLOPT_TIMEOUT_MS, long(totalMilliseconds));
+    Curl().easySetopt(Handle(m_curl), CURLOPT_CONNECTTIMEOUT_MS, long(connectMilliseconds));
+    Curl().easySetopt(Handle(m_curl), CURLOPT_TIMEOUT_MS, long(totalMilliseconds));
     m_totalTimeoutMilliseconds = totalMilliseconds;
 }
 
 void ZeHTTPClient::SetLowSpeedLimit(int32_t bytesPerSecond, int32_t seconds)
 {
-    curl_easy_setopt(Handle(m_curl), CURLOPT_LOW_SPEED_LIMIT, long(std::max(bytesPerSecond, 0)));
-    curl_easy_setopt(Handle(m_curl), CURLOPT_LOW_SPEED_TIME, long(std::max(seconds, 0)));
+    Curl().easySetopt(Handle(m_curl), CURLOPT_LOW_SPEED_LIMIT, long(std::max(bytesPerSecond, 0)));
+    Curl().easySetopt(Handle(m_curl), CURLOPT_LOW_SPEED_TIME, long(std::max(seconds, 0)));
     m_lowSpeedSeconds = std::max(seconds, 0);
 }
 
-// ---- Request preparation -----------------------------------------------------------------------
+// [SECTION] Request preparation
 
 void ZeHTTPClient::ResetRequest()
 {
@@ -178,16 +239,16 @@ void ZeHTTPClient::ResetRequest()
     CloseDownloadFile();
     m_pending.clear();
     CURL* curl = Handle(m_curl);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteResponse);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+    Curl().easySetopt(curl, CURLOPT_WRITEFUNCTION, WriteResponse);
+    Curl().easySetopt(curl, CURLOPT_WRITEDATA, this);
+    Curl().easySetopt(curl, CURLOPT_NOPROGRESS, 1L);
 }
 
 void ZeHTTPClient::SetURL(const ZeString& url)
 {
     m_url = url;
     m_urlBytes = url.ToUTF8();
-    curl_easy_setopt(Handle(m_curl), CURLOPT_URL, m_urlBytes.c_str());
+    Curl().easySetopt(Handle(m_curl), CURLOPT_URL, m_urlBytes.c_str());
 }
 
 void ZeHTTPClient::SetRequest(const ZeString& url, ZeProgressDisplay* display)
@@ -199,9 +260,9 @@ void ZeHTTPClient::SetRequest(const ZeString& url, ZeProgressDisplay* display)
     if (display)
     {
         m_display = display;
-        curl_easy_setopt(Handle(m_curl), CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(Handle(m_curl), CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(Handle(m_curl), CURLOPT_NOPROGRESS, 0L);
+        Curl().easySetopt(Handle(m_curl), CURLOPT_XFERINFOFUNCTION, Progress);
+        Curl().easySetopt(Handle(m_curl), CURLOPT_XFERINFODATA, this);
+        Curl().easySetopt(Handle(m_curl), CURLOPT_NOPROGRESS, 0L);
     }
 }
 
@@ -254,28 +315,28 @@ void ZeHTTPClient::SetPostRequest(const ZeString& host, const ZeString& path, co
     BuildParameters(parameters, body);
     m_postBytes = body.ToUTF8();
     CURL* curl = Handle(m_curl);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(m_postBytes.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_postBytes.c_str());
+    Curl().easySetopt(curl, CURLOPT_POST, 1L);
+    Curl().easySetopt(curl, CURLOPT_POSTFIELDSIZE, long(m_postBytes.size()));
+    Curl().easySetopt(curl, CURLOPT_POSTFIELDS, m_postBytes.c_str());
 }
 
 void ZeHTTPClient::AddHeader(const ZeString& name, const ZeString& value)
 {
     std::string line = ZeFormatter("{0}: {1}").AddString(name).AddString(value).GetText().ToUTF8();
-    curl_slist* list = curl_slist_append(static_cast<curl_slist*>(m_headers), line.c_str());
+    curl_slist* list = Curl().slistAppend(static_cast<curl_slist*>(m_headers), line.c_str());
     if (!list)
         throw std::bad_alloc();
     m_headers = list;
 }
 
-// ---- Transfer ----------------------------------------------------------------------------------
+// [SECTION] Transfer
 
 int ZeHTTPClient::PerformOnce()
 {
     m_errorText[0] = 0;
-    CURLcode result = curl_easy_perform(Handle(m_curl));
+    CURLcode result = Curl().easyPerform(Handle(m_curl));
     long status = 0;
-    curl_easy_getinfo(Handle(m_curl), CURLINFO_RESPONSE_CODE, &status);
+    Curl().easyGetinfo(Handle(m_curl), CURLINFO_RESPONSE_CODE, &status);
     m_statusCode = int32_t(status);
     return int(result);
 }
@@ -297,8 +358,8 @@ bool ZeHTTPClient::Execute(int32_t redirectLimit)
     if (!m_curl)
         Fail("cURL not initialized");
     CURL* curl = Handle(m_curl);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(m_headers));
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(redirectLimit > 1 ? redirectLimit : 30));
+    Curl().easySetopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(m_headers));
+    Curl().easySetopt(curl, CURLOPT_MAXREDIRS, long(redirectLimit > 1 ? redirectLimit : 30));
 
     int result = PerformOnce();
     if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT || result == CURLE_OPERATION_TIMEDOUT)
@@ -313,10 +374,10 @@ bool ZeHTTPClient::Execute(int32_t redirectLimit)
         // stalled once is not waited for a second whole time-out.
         const bool timedOut = result == CURLE_OPERATION_TIMEDOUT;
         if (timedOut && m_lowSpeedSeconds > 0 && int64_t(m_lowSpeedSeconds) * 1000 < m_totalTimeoutMilliseconds)
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_lowSpeedSeconds) * 1000L);
+            Curl().easySetopt(curl, CURLOPT_TIMEOUT_MS, long(m_lowSpeedSeconds) * 1000L);
         result = PerformOnce();
         if (timedOut)
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_totalTimeoutMilliseconds));
+            Curl().easySetopt(curl, CURLOPT_TIMEOUT_MS, long(m_totalTimeoutMilliseconds));
     }
 
     if (result == CURLE_OK)
@@ -363,7 +424,7 @@ void ZeHTTPClient::Raise(int result)
         }
         Fail(zero ? ZeString() : ZeString("Current download has been aborted."));
     }
-    Fail(ZeString::FromUTF8(curl_easy_strerror(CURLcode(result))));
+    Fail(ZeString::FromUTF8(Curl().easyStrerror(CURLcode(result))));
 }
 
 size_t ZeHTTPClient::OnResponseData(const char* data, size_t size) noexcept
@@ -385,7 +446,7 @@ size_t ZeHTTPClient::OnResponseData(const char* data, size_t size) noexcept
     return size;
 }
 
-// ---- Responses ---------------------------------------------------------------------------------
+// [SECTION] Responses
 
 ZeString ZeHTTPClient::ReadResponseLine()
 {
@@ -405,7 +466,7 @@ void ZeHTTPClient::GetResponseData(ZeMemoryStream& target) const
     target.Seek(0, ZeSeekOrigin::Begin);
 }
 
-// ---- Downloads ---------------------------------------------------------------------------------
+// [SECTION] Downloads
 
 ZeString ZeHTTPClient::GetPartialPath(const ZeString& path)
 {
@@ -428,7 +489,7 @@ void ZeHTTPClient::SetDownload(const ZeString& url, const ZeString& path, uint64
     m_startOffset = offset;
     m_target = path;
     CURL* curl = Handle(m_curl);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 100000L);
+    Curl().easySetopt(curl, CURLOPT_BUFFERSIZE, 100000L);
 
     ZeString partial = GetPartialPath(path);
     auto file = std::make_unique<ZeFileStream>();
@@ -472,14 +533,14 @@ void ZeHTTPClient::SetDownload(const ZeString& url, const ZeString& path, uint64
     if (progress)
     {
         m_progress = progress;
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 131072L);
+        Curl().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+        Curl().easySetopt(curl, CURLOPT_XFERINFODATA, this);
+        Curl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        Curl().easySetopt(curl, CURLOPT_BUFFERSIZE, 131072L);
     }
     SetURL(url);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteDownload);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    Curl().easySetopt(curl, CURLOPT_WRITEFUNCTION, WriteDownload);
+    Curl().easySetopt(curl, CURLOPT_WRITEDATA, this);
 }
 
 bool ZeHTTPClient::VerifyChunk(uint64_t index, const void* data, int64_t size) const
@@ -580,7 +641,7 @@ int ZeHTTPClient::OnProgress(int64_t announced, int64_t received) noexcept
         if (!m_progress)
             return 0;
         curl_off_t bytesPerSecond = 0;
-        curl_easy_getinfo(Handle(m_curl), CURLINFO_SPEED_DOWNLOAD_T, &bytesPerSecond);
+        Curl().easyGetinfo(Handle(m_curl), CURLINFO_SPEED_DOWNLOAD_T, &bytesPerSecond);
         double speed = double(bytesPerSecond) / 1048576.0;
 
         ZeDownloadProgress& p = *m_progress;
@@ -627,7 +688,7 @@ int ZeHTTPClient::OnProgress(int64_t announced, int64_t received) noexcept
     return 0;
 }
 
-// ---- Log ---------------------------------------------------------------------------------------
+// [SECTION] Log
 
 void ZeHTTPClient::WriteToLog(const ZeString& text)
 {
@@ -656,7 +717,7 @@ void ZeHTTPClient::WriteToLog(const ZeString& text)
     }
 }
 
-// ---- Texts -------------------------------------------------------------------------------------
+// [SECTION] Texts
 
 void ZeHTTPClient::SplitURL(const ZeString& url, ZeString& host, ZeString& path, uint16_t& port)
 {

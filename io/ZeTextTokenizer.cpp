@@ -232,13 +232,20 @@ ZeString ZeTextTokenizer::ReadUntilText(const ZeString& delimiter)
             ++m_position;
             continue;
         }
+        // The delimiter must lie inside this run of non-blank characters. The run is walked only up
+        // to the first match: measuring the whole run first (or searching the rest of the line)
+        // made every call cost the rest of a line without blanks, and a text of many short
+        // sections (CDATA, comments) on one line took time quadratic in its length.
         const int32_t start = m_position;
         int32_t end = start;
-        while (end < m_line.Length() && m_line[end] > 32)
-            ++end;
-        // The delimiter must lie inside this run; a first match beyond it means none inside.
-        int32_t found = m_line.FindNoCase(delimiter, start);
-        found = found >= 0 && found + delimiter.Length() <= end ? found - start : -1;
+        int32_t found = -1;
+        while (found < 0 && end < m_line.Length() && m_line[end] > 32)
+        {
+            if (DelimiterAt(end, delimiter))
+                found = end - start;
+            else
+                ++end;
+        }
         const int32_t keep = found < 0 ? end - start : found;
         if (keep > 0)
         {
@@ -253,6 +260,28 @@ ZeString ZeTextTokenizer::ReadUntilText(const ZeString& delimiter)
         }
         m_position = end;
     }
+}
+
+bool ZeTextTokenizer::DelimiterAt(int32_t position, const ZeString& delimiter) const noexcept
+{
+    // ASCII letters match either case, as FindNoCase compares; every character must be part of the
+    // run (no blank), as a delimiter that spans a blank does not end the text.
+    if (position + delimiter.Length() > m_line.Length())
+        return false;
+    for (int32_t i = 0; i < delimiter.Length(); ++i)
+    {
+        char16_t a = m_line[position + i];
+        char16_t b = delimiter[i];
+        if (a <= 32)
+            return false;
+        if (a >= u'A' && a <= u'Z')
+            a = char16_t(a + 32);
+        if (b >= u'A' && b <= u'Z')
+            b = char16_t(b + 32);
+        if (a != b)
+            return false;
+    }
+    return true;
 }
 
 void ZeTextTokenizer::ThrowNoDelimiter()

@@ -77,6 +77,8 @@ private:
     /// ReadTextUntilChar that tells whether the delimiter was found.
     bool ReadNormalised(char16_t delimiter, ZeString& text);
     [[noreturn]] void ThrowNoDelimiter();
+    /// True when the delimiter (ASCII case ignored) stands at position of the line without a blank.
+    bool DelimiterAt(int32_t position, const ZeString& delimiter) const noexcept;
 
     ZeTextStream* m_stream;
     CharClass m_classes[256];

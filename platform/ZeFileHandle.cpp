@@ -103,11 +103,15 @@ bool RandomLetters(char* out, int count)
 
 ZeFileHandle ZeFileHandle::Open(const std::string& path, ZeFileOpenMode mode)
 {
-    const char* modeText = mode == ZeFileOpenMode::Read ? "rb" : (mode == ZeFileOpenMode::ReadWrite ? "r+b" : "w+b");
+    // "x" is O_EXCL: the name must be new, and a link of that name is not followed.
+    const char* modeText = mode == ZeFileOpenMode::Read        ? "rb"
+                           : mode == ZeFileOpenMode::ReadWrite ? "r+b"
+                           : mode == ZeFileOpenMode::Create    ? "w+b"
+                                                               : "w+bx";
     // "e": the descriptor is not inherited by programs this process starts.
     std::string withCloseOnExec = std::string(modeText) + "e";
     std::FILE* file = std::fopen(path.c_str(), withCloseOnExec.c_str());
-    if (file && mode != ZeFileOpenMode::Create)
+    if (file && (mode == ZeFileOpenMode::Read || mode == ZeFileOpenMode::ReadWrite))
     {
         // fopen opens folders for reading; a folder is no file to read.
         struct stat info;

@@ -11,6 +11,8 @@ enum class ZeFileOpenMode
     Read,      ///< an existing file, reading only
     ReadWrite, ///< an existing file, reading and writing in place
     Create,    ///< created or emptied, reading and writing
+    CreateNew, ///< created, reading and writing; fails (EEXIST) when any entry of that name exists,
+               ///< a link included, which is never followed
 };
 
 /// A buffered handle of an open file (the C library's stream). A plain value: copies name the same

@@ -1,6 +1,7 @@
 // Message boxes through SDL2 or standard error, behind a replaceable hook.
 #include "platform/ZeMessageBox.h"
 
+#include "platform/ZeSdlEntryPoints.inl"
 #include "platform/ZeSdlVideo.h"
 
 #include <SDL.h>
@@ -53,7 +54,7 @@ ZeMessageBoxHook ZeMessageBox::SetHook(ZeMessageBoxHook hook)
 
 void ZeMessageBox::ShowDefault(const ZeMessageBoxRequest& request)
 {
-    if (HasDisplay())
+    if (HasDisplay() && ZeSdl().failure.empty())
     {
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         if (request.icon == ZeMessageBoxIcon::Warning)
@@ -61,7 +62,7 @@ void ZeMessageBox::ShowDefault(const ZeMessageBoxRequest& request)
         else if (request.icon == ZeMessageBoxIcon::Error)
             flags = SDL_MESSAGEBOX_ERROR;
         // SDL's simple box works before SDL_Init and blocks until the user closes it.
-        if (SDL_ShowSimpleMessageBox(flags, DefaultCaption(request), request.text.c_str(), nullptr) == 0)
+        if (ZeSdl().SDL_ShowSimpleMessageBox(flags, DefaultCaption(request), request.text.c_str(), nullptr) == 0)
             return;
     }
     WriteToStandardError(request);
@@ -86,7 +87,7 @@ ZeQuestionBoxHook ZeMessageBox::SetQuestionHook(ZeQuestionBoxHook hook)
 
 int32_t ZeMessageBox::AskDefault(const ZeMessageBoxRequest& request)
 {
-    if (HasDisplay() && !request.buttons.empty())
+    if (HasDisplay() && !request.buttons.empty() && ZeSdl().failure.empty())
     {
         std::vector<SDL_MessageBoxButtonData> buttons(request.buttons.size());
         for (size_t i = 0; i < buttons.size(); ++i)
@@ -108,7 +109,7 @@ int32_t ZeMessageBox::AskDefault(const ZeMessageBoxRequest& request)
         data.buttons = buttons.data();
         // Closing the box without a button gives -1: SDL leaves the answer untouched then.
         int chosen = -1;
-        if (SDL_ShowMessageBox(&data, &chosen) == 0)
+        if (ZeSdl().SDL_ShowMessageBox(&data, &chosen) == 0)
             return chosen >= 0 && chosen < static_cast<int>(buttons.size()) ? chosen : -1;
     }
     WriteToStandardError(request);

@@ -1,6 +1,7 @@
 // ZeSdlGL: SDL2 OpenGL contexts sharing one hidden window's context.
 #include "platform/ZeSdlGL.h"
 
+#include "platform/ZeSdlEntryPoints.inl"
 #include "platform/ZeSdlVideo.h"
 
 #include <SDL.h>
@@ -18,15 +19,15 @@ int32_t g_failingWindowStep = ZeSdlGL::kWindowDone; // tests only
 // The attributes every context of the process is made with; false when SDL refused one.
 bool SetAttributes(bool share) noexcept
 {
-    bool ok = SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) == 0;
-    ok = SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0 && ok;
-    ok = SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0 && ok;
-    ok = SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0 && ok;
-    ok = SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0 && ok;
-    ok = SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0) == 0 && ok;
-    ok = SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) == 0 && ok;
-    ok = SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0) == 0 && ok;
-    ok = SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0) == 0 && ok;
+    bool ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) == 0;
+    ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0 && ok;
+    ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0 && ok;
+    ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0 && ok;
+    ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0 && ok;
+    ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0) == 0 && ok;
+    ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) == 0 && ok;
+    ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0) == 0 && ok;
+    ok = ZeSdl().SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0) == 0 && ok;
     return ok;
 }
 
@@ -71,9 +72,9 @@ int32_t ZeSdlGL::CreateShareContext(std::string& error)
         return kShareLibrary;
     if (!g_libraryLoaded)
     {
-        if (SDL_GL_LoadLibrary(nullptr) != 0)
+        if (ZeSdl().SDL_GL_LoadLibrary(nullptr) != 0)
         {
-            error = SDL_GetError();
+            error = ZeSdl().SDL_GetError();
             return kShareLibrary;
         }
         g_libraryLoaded = true;
@@ -82,18 +83,18 @@ int32_t ZeSdlGL::CreateShareContext(std::string& error)
         return kShareWindow;
     if (!g_hiddenWindow)
     {
-        g_hiddenWindow = SDL_CreateWindow("", 0, 0, 1, 1,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_OPENGL |
-                                              SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY);
+        g_hiddenWindow = ZeSdl().SDL_CreateWindow("", 0, 0, 1, 1,
+                                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_OPENGL |
+                                                      SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY);
         if (!g_hiddenWindow)
         {
-            error = SDL_GetError();
+            error = ZeSdl().SDL_GetError();
             return kShareWindow;
         }
     }
     if (Simulated(kShareDrawable, error))
         return kShareDrawable;
-    if ((SDL_GetWindowFlags(g_hiddenWindow) & SDL_WINDOW_OPENGL) == 0)
+    if ((ZeSdl().SDL_GetWindowFlags(g_hiddenWindow) & SDL_WINDOW_OPENGL) == 0)
     {
         error = "The window has no OpenGL drawable.";
         return kShareDrawable;
@@ -102,27 +103,27 @@ int32_t ZeSdlGL::CreateShareContext(std::string& error)
         return kSharePixelFormat;
     if (!SetAttributes(false))
     {
-        error = SDL_GetError();
+        error = ZeSdl().SDL_GetError();
         return kSharePixelFormat;
     }
     if (Simulated(kShareContext, error))
         return kShareContext;
-    g_shareContext = SDL_GL_CreateContext(g_hiddenWindow);
+    g_shareContext = ZeSdl().SDL_GL_CreateContext(g_hiddenWindow);
     if (!g_shareContext)
     {
-        error = SDL_GetError();
+        error = ZeSdl().SDL_GetError();
         return kShareContext;
     }
-    if (Simulated(kShareMakeCurrent, error) || SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) != 0)
+    if (Simulated(kShareMakeCurrent, error) || ZeSdl().SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) != 0)
     {
         if (g_failingShareStep != kShareMakeCurrent)
-            error = SDL_GetError();
-        SDL_GL_MakeCurrent(nullptr, nullptr);
-        SDL_GL_DeleteContext(g_shareContext);
+            error = ZeSdl().SDL_GetError();
+        ZeSdl().SDL_GL_MakeCurrent(nullptr, nullptr);
+        ZeSdl().SDL_GL_DeleteContext(g_shareContext);
         g_shareContext = nullptr;
         return kShareMakeCurrent;
     }
-    SDL_GL_MakeCurrent(nullptr, nullptr);
+    ZeSdl().SDL_GL_MakeCurrent(nullptr, nullptr);
     return kShareDone;
 }
 
@@ -138,7 +139,7 @@ bool ZeSdlGL::HasShareContext() noexcept
 
 bool ZeSdlGL::MakeShareCurrent() noexcept
 {
-    return g_shareContext && !Lost() && SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) == 0;
+    return g_shareContext && !Lost() && ZeSdl().SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) == 0;
 }
 
 void ZeSdlGL::DestroyShareContext() noexcept
@@ -151,20 +152,20 @@ void ZeSdlGL::DestroyShareContext() noexcept
     }
     if (g_shareContext)
     {
-        SDL_GL_MakeCurrent(nullptr, nullptr);
-        SDL_GL_DeleteContext(g_shareContext);
+        ZeSdl().SDL_GL_MakeCurrent(nullptr, nullptr);
+        ZeSdl().SDL_GL_DeleteContext(g_shareContext);
         g_shareContext = nullptr;
     }
     if (g_hiddenWindow)
     {
-        SDL_DestroyWindow(g_hiddenWindow);
+        ZeSdl().SDL_DestroyWindow(g_hiddenWindow);
         g_hiddenWindow = nullptr;
     }
     // SDL counts the loads; while windows with contexts remain, the library stays loaded for them.
     // Kept to the end, SDL's driver record would outlive the video subsystem and be lost.
     if (g_libraryLoaded)
     {
-        SDL_GL_UnloadLibrary();
+        ZeSdl().SDL_GL_UnloadLibrary();
         g_libraryLoaded = false;
     }
 }
@@ -172,7 +173,7 @@ void ZeSdlGL::DestroyShareContext() noexcept
 int32_t ZeSdlGL::CreateContext(uint32_t windowId, void*& context, std::string& error)
 {
     context = nullptr;
-    SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId);
+    SDL_Window* w = Lost() ? nullptr : ZeSdl().SDL_GetWindowFromID(windowId);
     if (!w)
     {
         error = "No such window.";
@@ -182,33 +183,33 @@ int32_t ZeSdlGL::CreateContext(uint32_t windowId, void*& context, std::string& e
     // OpenGL windows were not asked for has none.
     if (Simulated(kWindowPixelFormat, error, true))
         return kWindowPixelFormat;
-    if ((SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL) == 0)
+    if ((ZeSdl().SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL) == 0)
     {
         error = "The window has no OpenGL drawable.";
         return kWindowPixelFormat;
     }
-    if (!g_shareContext || SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) != 0)
+    if (!g_shareContext || ZeSdl().SDL_GL_MakeCurrent(g_hiddenWindow, g_shareContext) != 0)
     {
-        error = g_shareContext ? SDL_GetError() : "No share context.";
+        error = g_shareContext ? ZeSdl().SDL_GetError() : "No share context.";
         return kWindowContext;
     }
     int32_t failed = kWindowDone;
     if (!SetAttributes(true))
     {
-        error = SDL_GetError();
+        error = ZeSdl().SDL_GetError();
         failed = kWindowPixelFormat;
     }
     else if (Simulated(kWindowContext, error, true))
         failed = kWindowContext;
-    else if (SDL_GLContext made = SDL_GL_CreateContext(w))
+    else if (SDL_GLContext made = ZeSdl().SDL_GL_CreateContext(w))
         context = made;
     else
     {
-        error = SDL_GetError();
+        error = ZeSdl().SDL_GetError();
         failed = kWindowContext;
     }
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-    SDL_GL_MakeCurrent(nullptr, nullptr);
+    ZeSdl().SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    ZeSdl().SDL_GL_MakeCurrent(nullptr, nullptr);
     return failed;
 }
 
@@ -220,36 +221,36 @@ void ZeSdlGL::SetWindowStepFailureForTests(int32_t step) noexcept
 void ZeSdlGL::DeleteContext(void* context) noexcept
 {
     if (context && !Lost())
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+        ZeSdl().SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
 }
 
 bool ZeSdlGL::MakeCurrent(uint32_t windowId, void* context) noexcept
 {
-    SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId);
-    return w && context && SDL_GL_MakeCurrent(w, static_cast<SDL_GLContext>(context)) == 0;
+    SDL_Window* w = Lost() ? nullptr : ZeSdl().SDL_GetWindowFromID(windowId);
+    return w && context && ZeSdl().SDL_GL_MakeCurrent(w, static_cast<SDL_GLContext>(context)) == 0;
 }
 
 void ZeSdlGL::ReleaseCurrent() noexcept
 {
     if (Lost())
         return;
-    SDL_GL_MakeCurrent(nullptr, nullptr);
+    ZeSdl().SDL_GL_MakeCurrent(nullptr, nullptr);
 }
 
 bool ZeSdlGL::HasCurrentContext() noexcept
 {
-    return !Lost() && SDL_GL_GetCurrentContext() != nullptr;
+    return !Lost() && ZeSdl().SDL_GL_GetCurrentContext() != nullptr;
 }
 
 void ZeSdlGL::SwapWindow(uint32_t windowId) noexcept
 {
-    if (SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId))
-        SDL_GL_SwapWindow(w);
+    if (SDL_Window* w = Lost() ? nullptr : ZeSdl().SDL_GetWindowFromID(windowId))
+        ZeSdl().SDL_GL_SwapWindow(w);
 }
 
 void ZeSdlGL::GetDrawableSize(uint32_t windowId, int32_t& width, int32_t& height) noexcept
 {
     width = height = 0;
-    if (SDL_Window* w = Lost() ? nullptr : SDL_GetWindowFromID(windowId))
-        SDL_GL_GetDrawableSize(w, &width, &height);
+    if (SDL_Window* w = Lost() ? nullptr : ZeSdl().SDL_GetWindowFromID(windowId))
+        ZeSdl().SDL_GL_GetDrawableSize(w, &width, &height);
 }

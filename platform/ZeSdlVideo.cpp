@@ -1,5 +1,6 @@
 // ZeSdlVideo: SDL2 windows and events turned into the framework's queue messages.
 //
+// [SECTION] The library
 // [SECTION] Window state and echoes
 // [SECTION] Display loss and signals
 // [SECTION] Translation of events
@@ -12,6 +13,7 @@
 
 #include "platform/ZeFocusTracker.h"
 #include "platform/ZeMessageQueue.h"
+#include "platform/ZeSdlEntryPoints.inl"
 #include "platform/ZeSdlGL.h"
 #include "platform/ZeWindowMessages.h"
 
@@ -28,13 +30,47 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <set>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
+
+// [SECTION] The library
+
+const ZeSdlEntryPoints& ZeSdl() noexcept
+{
+    static const ZeSdlEntryPoints s_sdl = []
+    {
+        ZeSdlEntryPoints sdl;
+        // Lazy binding: of the library's own imports only those that its calls reach are looked up.
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+        if (!library)
+        {
+            const char* why = dlerror();
+            sdl.failure = why ? why : "libSDL2-2.0.so.0 cannot be loaded";
+            return sdl;
+        }
+        const auto bind = [&](auto& entry, const char* name)
+        {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
+            if (!entry && sdl.failure.empty())
+                sdl.failure = std::string("libSDL2-2.0.so.0 has no ") + name;
+        };
+#define ZE_SDL_BIND(name) bind(sdl.name, #name);
+        ZE_SDL_ENTRY_POINTS(ZE_SDL_BIND)
+#undef ZE_SDL_BIND
+        bind(sdl.SDL_GetWindowWMInfo, "SDL_GetWindowWMInfo");
+        return sdl;
+    }();
+    return s_sdl;
+}
 
 namespace
 {
@@ -108,7 +144,7 @@ std::unordered_map<uint32_t, Geometry> g_geometry;
 
 void Remember(std::vector<Requested>& list, int32_t a, int32_t b)
 {
-    const uint64_t now = SDL_GetTicks64();
+    const uint64_t now = ZeSdl().SDL_GetTicks64();
     std::erase_if(list, [now](const Requested& r) { return now - r.time > kEchoWindowMs; });
     if (list.size() >= kMaxRequested)
         list.erase(list.begin());
@@ -118,7 +154,7 @@ void Remember(std::vector<Requested>& list, int32_t a, int32_t b)
 // Whether a reported size or position is one the program asked for lately.
 bool IsEcho(std::vector<Requested>& list, int32_t a, int32_t b)
 {
-    const uint64_t now = SDL_GetTicks64();
+    const uint64_t now = ZeSdl().SDL_GetTicks64();
     std::erase_if(list, [now](const Requested& r) { return now - r.time > kEchoWindowMs; });
     for (const Requested& r : list)
         if (r.a == a && r.b == b)
@@ -209,7 +245,7 @@ void WatchDisplayOf(SDL_Window* w) noexcept
         return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    if (ZeSdl().SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
     {
         Display* display = info.info.x11.display;
         g_exitHandlerDisplay = display;
@@ -260,11 +296,11 @@ double ReadDesktopDpi() noexcept
 
 int DisplayAt(int32_t x, int32_t y) noexcept
 {
-    const int count = SDL_GetNumVideoDisplays();
+    const int count = ZeSdl().SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i)
     {
         SDL_Rect b;
-        if (SDL_GetDisplayBounds(i, &b) == 0 && x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h)
+        if (ZeSdl().SDL_GetDisplayBounds(i, &b) == 0 && x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h)
             return i;
     }
     return 0;
@@ -279,7 +315,7 @@ uintptr_t HandleOf(uint32_t windowId)
 // Null as well once the display is lost, so that no call reaches the broken connection.
 SDL_Window* WindowOf(uint32_t id) noexcept
 {
-    return id && !g_displayLost && !g_gone.contains(id) ? SDL_GetWindowFromID(id) : nullptr;
+    return id && !g_displayLost && !g_gone.contains(id) ? ZeSdl().SDL_GetWindowFromID(id) : nullptr;
 }
 
 struct XWindowOf
@@ -292,7 +328,7 @@ XWindowOf X11Of(SDL_Window* w) noexcept
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!w || !ZeSdl().SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
         return {};
     return {info.info.x11.display, info.info.x11.window};
 }
@@ -522,7 +558,7 @@ uint8_t ModifiersOf(uint16_t keyMods, uint32_t buttons) noexcept
 
 uint8_t CurrentModifiers() noexcept
 {
-    return ModifiersOf(static_cast<uint16_t>(SDL_GetModState()), SDL_GetMouseState(nullptr, nullptr));
+    return ModifiersOf(static_cast<uint16_t>(ZeSdl().SDL_GetModState()), ZeSdl().SDL_GetMouseState(nullptr, nullptr));
 }
 
 int32_t VirtualKeyOf(SDL_Keycode key) noexcept
@@ -621,11 +657,11 @@ void PostUtf8Characters(ZeMessageQueue& queue, uintptr_t handle, const char* tex
 void PostTouch(ZeMessageQueue& queue, const SDL_TouchFingerEvent& e)
 {
     const uintptr_t h = HandleOf(e.windowID);
-    SDL_Window* window = SDL_GetWindowFromID(e.windowID);
+    SDL_Window* window = ZeSdl().SDL_GetWindowFromID(e.windowID);
     if (!h || !window)
         return;
     int32_t width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
+    ZeSdl().SDL_GetWindowSize(window, &width, &height);
     const uint32_t message = e.type == SDL_FINGERDOWN ? WM_POINTERDOWN
                              : e.type == SDL_FINGERUP ? WM_POINTERUP
                                                       : WM_POINTERUPDATE;
@@ -683,7 +719,7 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         if (e.motion.which == SDL_TOUCH_MOUSEID)
             break;
         if (uintptr_t h = HandleOf(e.motion.windowID))
-            queue.Post(h, WM_MOUSEMOVE, ModifiersOf(static_cast<uint16_t>(SDL_GetModState()), e.motion.state),
+            queue.Post(h, WM_MOUSEMOVE, ModifiersOf(static_cast<uint16_t>(ZeSdl().SDL_GetModState()), e.motion.state),
                        ZeMakePointParam(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -736,7 +772,7 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
         const int32_t y = e.wheel.mouseY;
 #else
         int32_t x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        ZeSdl().SDL_GetMouseState(&x, &y);
 #endif
         const int32_t delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * kWheelDelta;
         const uint64_t wParam = (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | CurrentModifiers();
@@ -750,7 +786,7 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
             const int32_t vk = VirtualKeyOf(e.key.keysym.sym);
             if (vk == 0)
                 break;
-            const uint8_t mods = ModifiersOf(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+            const uint8_t mods = ModifiersOf(e.key.keysym.mod, ZeSdl().SDL_GetMouseState(nullptr, nullptr));
             queue.Post(h, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, static_cast<uint64_t>(vk), mods);
         }
         break;
@@ -766,9 +802,9 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
     case SDL_DROPFILE:
         if (e.drop.file && g_dropping.size() < kMaxDroppedFiles)
             g_dropping.emplace_back(e.drop.file);
-        SDL_free(e.drop.file);
+        ZeSdl().SDL_free(e.drop.file);
         break;
-    case SDL_DROPTEXT: SDL_free(e.drop.file); break;
+    case SDL_DROPTEXT: ZeSdl().SDL_free(e.drop.file); break;
     case SDL_DROPCOMPLETE:
         if (uintptr_t h = HandleOf(e.drop.windowID); h && !g_dropping.empty())
         {
@@ -791,7 +827,7 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
             break;
         case SDL_WINDOWEVENT_CLOSE: queue.Post(h, WM_CLOSE); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: g_focus.Gained(queue, h); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: g_focus.Lost(queue, h, SDL_GetTicks64()); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: g_focus.Lost(queue, h, ZeSdl().SDL_GetTicks64()); break;
         case SDL_WINDOWEVENT_LEAVE: queue.Post(h, WM_MOUSELEAVE); break;
         case SDL_WINDOWEVENT_MOVED: OnWindowMoved(queue, h, e.window); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -815,24 +851,70 @@ void Translate(ZeMessageQueue& queue, const SDL_Event& e)
 
 // [SECTION] Start and end
 
+namespace
+{
+/// While it lives, a process without a session bus says so to libdbus. SDL's input-method and
+/// screen-saver support ask for the session bus while the video subsystem starts, and libdbus
+/// answers a process that has none by starting a bus daemon ("dbus-launch --autolaunch") and
+/// waiting for it: hundreds of milliseconds on the first start on a display (later starts find
+/// that bus through the display). A bus started so carries no input method or screen saver, so
+/// SDL goes without it as it would without libdbus. A process with a session bus (named by
+/// DBUS_SESSION_BUS_ADDRESS, or the user's bus socket in XDG_RUNTIME_DIR) is left alone, and the
+/// environment is as it was afterwards, for the programs this one starts.
+class NoSessionBusLaunch
+{
+public:
+    NoSessionBusLaunch()
+    {
+        const char* address = std::getenv(kVariable);
+        if (address && *address)
+            return;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat info;
+        if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+            return;
+        m_set = setenv(kVariable, kDisabled, 1) == 0;
+    }
+    ~NoSessionBusLaunch()
+    {
+        const char* address = std::getenv(kVariable);
+        if (m_set && address && std::strcmp(address, kDisabled) == 0)
+            unsetenv(kVariable);
+    }
+    NoSessionBusLaunch(const NoSessionBusLaunch&) = delete;
+    NoSessionBusLaunch& operator=(const NoSessionBusLaunch&) = delete;
+
+private:
+    static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    // libdbus's address for "there is no session bus".
+    static constexpr const char* kDisabled = "disabled:";
+    bool m_set = false;
+};
+} // namespace
+
 bool ZeSdlVideo::Initialize(std::string& error)
 {
     if (g_initialized)
         return true;
+    if (!ZeSdl().failure.empty())
+    {
+        error = ZeSdl().failure;
+        return false;
+    }
     // X11 is chosen in code: it runs on X11 displays and under XWayland alike.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    ZeSdl().SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    ZeSdl().SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    ZeSdl().SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Closing the last window is the framework's decision (a window may refuse to close); only a
     // termination signal may end the program from outside.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ZeSdl().SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    ZeSdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Touch contacts arrive as touch messages of their own (two-finger and double taps included);
     // SDL's mouse events made from them would press the controls a second time.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    ZeSdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     // Window surfaces go to X directly: SDL would otherwise put an OpenGL renderer behind them, and
     // software drawing would start an OpenGL context (and Mesa its threads) all the same.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ZeSdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (g_displayLost)
     {
         error = "The connection to the X display was lost.";
@@ -844,18 +926,20 @@ bool ZeSdlVideo::Initialize(std::string& error)
     // default, which ends the process with status 1.
     XSetErrorHandler(&OnProtocolError);
     XSetIOErrorHandler(&OnDisplayLost);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Until the start is done: the text input started below asks for the input method as well.
+    const NoSessionBusLaunch noBusLaunch;
+    if (ZeSdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        error = SDL_GetError();
+        error = ZeSdl().SDL_GetError();
         return false;
     }
     XSetErrorHandler(&OnProtocolError);
     XSetIOErrorHandler(&OnDisplayLost);
     CatchTerminationSignals();
     // The X events themselves, for the one SDL does not report: a window destroyed by another client.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    g_wakeEvent = SDL_RegisterEvents(1);
-    SDL_StartTextInput();
+    ZeSdl().SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    g_wakeEvent = ZeSdl().SDL_RegisterEvents(1);
+    ZeSdl().SDL_StartTextInput();
     g_desktopDpi = ReadDesktopDpi();
     g_initialized = true;
     return true;
@@ -886,13 +970,13 @@ void ZeSdlVideo::Shutdown() noexcept
     for (SDL_Cursor*& c : g_systemCursors)
     {
         if (c)
-            SDL_FreeCursor(c);
+            ZeSdl().SDL_FreeCursor(c);
         c = nullptr;
     }
     if (g_colorCursor)
-        SDL_FreeCursor(g_colorCursor);
+        ZeSdl().SDL_FreeCursor(g_colorCursor);
     g_colorCursor = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ZeSdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_exitHandlerDisplay = nullptr;
     g_desktopDpi = 0.0;
     g_initialized = false;
@@ -920,7 +1004,7 @@ unsigned long ZeSdlVideo::GetNativeId(uint32_t id) noexcept
         return 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!ZeSdl().SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
         return 0;
     return static_cast<unsigned long>(info.info.x11.window);
 }
@@ -937,11 +1021,12 @@ uint32_t ZeSdlVideo::CreateWindow(uintptr_t handle, const std::string& captionUt
         flags |= SDL_WINDOW_OPENGL;
     if (g_displayLost)
         return 0;
-    SDL_Window* w = SDL_CreateWindow(captionUtf8.c_str(), x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
+    SDL_Window* w =
+        ZeSdl().SDL_CreateWindow(captionUtf8.c_str(), x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
     if (!w)
         return 0;
     WatchDisplayOf(w);
-    const uint32_t id = SDL_GetWindowID(w);
+    const uint32_t id = ZeSdl().SDL_GetWindowID(w);
     g_handles[id] = handle;
     if (const XWindowOf x = X11Of(w); x.window)
         g_xWindows[x.window] = id;
@@ -960,15 +1045,15 @@ void ZeSdlVideo::DestroyWindow(uint32_t id) noexcept
         {
             Display* display = X11Of(w).display;
             if (display)
-                WithTrappedErrors(display, [w] { SDL_DestroyWindow(w); });
+                WithTrappedErrors(display, [w] { ZeSdl().SDL_DestroyWindow(w); });
             else
-                SDL_DestroyWindow(w);
+                ZeSdl().SDL_DestroyWindow(w);
         }
     }
     else if (SDL_Window* w = WindowOf(id))
     {
         std::erase_if(g_xWindows, [id](const auto& entry) { return entry.second == id; });
-        SDL_DestroyWindow(w);
+        ZeSdl().SDL_DestroyWindow(w);
     }
     g_focus.Forget(HandleOf(id));
     if (const auto it = g_parented.find(id); it != g_parented.end())
@@ -986,8 +1071,8 @@ void ZeSdlVideo::Show(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
     {
-        SDL_ShowWindow(w);
-        SDL_RaiseWindow(w);
+        ZeSdl().SDL_ShowWindow(w);
+        ZeSdl().SDL_RaiseWindow(w);
     }
 }
 
@@ -995,11 +1080,11 @@ void ZeSdlVideo::Raise(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
     {
-        SDL_RaiseWindow(w);
+        ZeSdl().SDL_RaiseWindow(w);
         // Without a window manager nobody gives the keyboard back when a window that had it (a
         // dialog SDL focused on showing) goes away: the window takes it itself.
-        if (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
-            SDL_SetWindowInputFocus(w);
+        if (ZeSdl().SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)
+            ZeSdl().SDL_SetWindowInputFocus(w);
     }
 }
 
@@ -1008,7 +1093,7 @@ void ZeSdlVideo::TakeInputFocus(uint32_t id) noexcept
     // A window inside an unmapped host window is not viewable, and X refuses it the focus.
     SDL_Window* w = WindowOf(id);
     const XWindowOf x = X11Of(w);
-    if (!x.window || !(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
+    if (!x.window || !(ZeSdl().SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN))
         return;
     WithTrappedErrors(x.display, [&] { XSetInputFocus(x.display, x.window, RevertToParent, CurrentTime); });
 }
@@ -1027,37 +1112,37 @@ void ZeSdlVideo::RaiseTopLevelOf(unsigned long foreignWindow) noexcept
 void ZeSdlVideo::Minimize(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
-        SDL_MinimizeWindow(w);
+        ZeSdl().SDL_MinimizeWindow(w);
 }
 
 bool ZeSdlVideo::IsMinimized(uint32_t id) noexcept
 {
     SDL_Window* w = WindowOf(id);
-    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0;
+    return w && (ZeSdl().SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
 void ZeSdlVideo::Restore(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
-        SDL_RestoreWindow(w);
+        ZeSdl().SDL_RestoreWindow(w);
 }
 
 void ZeSdlVideo::Hide(uint32_t id) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
-        SDL_HideWindow(w);
+        ZeSdl().SDL_HideWindow(w);
 }
 
 bool ZeSdlVideo::IsVisible(uint32_t id) noexcept
 {
     SDL_Window* w = WindowOf(id);
-    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
+    return w && (ZeSdl().SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
 }
 
 void ZeSdlVideo::SetCaption(uint32_t id, const std::string& captionUtf8) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
-        SDL_SetWindowTitle(w, captionUtf8.c_str());
+        ZeSdl().SDL_SetWindowTitle(w, captionUtf8.c_str());
 }
 
 void ZeSdlVideo::SetRect(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) noexcept
@@ -1077,11 +1162,11 @@ void ZeSdlVideo::Resize(uint32_t id, int32_t width, int32_t height) noexcept
     width = std::max(width, 1);
     height = std::max(height, 1);
     int cw = 0, ch = 0;
-    SDL_GetWindowSize(w, &cw, &ch);
+    ZeSdl().SDL_GetWindowSize(w, &cw, &ch);
     if (cw != width || ch != height)
     {
         Remember(g_geometry[id].sizes, width, height);
-        SDL_SetWindowSize(w, width, height);
+        ZeSdl().SDL_SetWindowSize(w, width, height);
     }
 }
 
@@ -1154,7 +1239,7 @@ bool ZeSdlVideo::GetPosition(uint32_t id, int32_t& x, int32_t& y) noexcept
     SDL_Window* w = WindowOf(id);
     if (!w)
         return false;
-    SDL_GetWindowPosition(w, &x, &y);
+    ZeSdl().SDL_GetWindowPosition(w, &x, &y);
     return true;
 }
 
@@ -1164,11 +1249,11 @@ void ZeSdlVideo::Move(uint32_t id, int32_t x, int32_t y) noexcept
     if (!w)
         return;
     int cx = 0, cy = 0;
-    SDL_GetWindowPosition(w, &cx, &cy);
+    ZeSdl().SDL_GetWindowPosition(w, &cx, &cy);
     if (cx == x && cy == y)
         return;
     Remember(g_geometry[id].positions, x, y);
-    SDL_SetWindowPosition(w, x, y);
+    ZeSdl().SDL_SetWindowPosition(w, x, y);
 }
 
 void ZeSdlVideo::SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
@@ -1191,11 +1276,11 @@ void ZeSdlVideo::SetSizeLimits(uint32_t id, int32_t minWidth, int32_t minHeight,
     maxHeight = maxHeight > 0 ? std::max(maxHeight, minHeight) : kUnbounded;
     // A window fixed both ways is not resizable: SDL then advertises its size as both limits.
     const bool resizable = maxWidth > minWidth || maxHeight > minHeight;
-    SDL_SetWindowResizable(w, resizable ? SDL_TRUE : SDL_FALSE);
+    ZeSdl().SDL_SetWindowResizable(w, resizable ? SDL_TRUE : SDL_FALSE);
     if (!resizable)
         return;
-    SDL_SetWindowMinimumSize(w, minWidth, minHeight);
-    SDL_SetWindowMaximumSize(w, maxWidth, maxHeight);
+    ZeSdl().SDL_SetWindowMinimumSize(w, minWidth, minHeight);
+    ZeSdl().SDL_SetWindowMaximumSize(w, maxWidth, maxHeight);
 }
 
 // [SECTION] Presenting and the pointer
@@ -1214,7 +1299,7 @@ bool ZeSdlVideo::Present(uint32_t id, const void* pixels, int32_t width, int32_t
     SDL_Window* w = WindowOf(id);
     if (!w || !pixels)
         return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    SDL_Surface* surface = ZeSdl().SDL_GetWindowSurface(w);
     if (!surface)
         return false;
     x1 = std::max(x1, 0);
@@ -1226,21 +1311,21 @@ bool ZeSdlVideo::Present(uint32_t id, const void* pixels, int32_t width, int32_t
     const auto* src = static_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y1) * stride + x1 * 4;
     auto* dst = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y1) * surface->pitch + x1 * 4;
     if (SDL_MUSTLOCK(surface))
-        SDL_LockSurface(surface);
-    const int rc = SDL_ConvertPixels(x2 - x1 + 1, y2 - y1 + 1, SDL_PIXELFORMAT_ARGB8888, src, stride,
-                                     surface->format->format, dst, surface->pitch);
+        ZeSdl().SDL_LockSurface(surface);
+    const int rc = ZeSdl().SDL_ConvertPixels(x2 - x1 + 1, y2 - y1 + 1, SDL_PIXELFORMAT_ARGB8888, src, stride,
+                                             surface->format->format, dst, surface->pitch);
     if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
+        ZeSdl().SDL_UnlockSurface(surface);
     SDL_Rect r{x1, y1, x2 - x1 + 1, y2 - y1 + 1};
-    return rc == 0 && SDL_UpdateWindowSurfaceRects(w, &r, 1) == 0;
+    return rc == 0 && ZeSdl().SDL_UpdateWindowSurfaceRects(w, &r, 1) == 0;
 }
 
 void ZeSdlVideo::GetUsableBounds(int32_t x, int32_t y, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) noexcept
 {
     const int display = DisplayAt(x, y);
     SDL_Rect r{0, 0, 1920, 1080};
-    if (SDL_GetDisplayUsableBounds(display, &r) != 0)
-        SDL_GetDisplayBounds(display, &r);
+    if (ZeSdl().SDL_GetDisplayUsableBounds(display, &r) != 0)
+        ZeSdl().SDL_GetDisplayBounds(display, &r);
     x1 = r.x;
     y1 = r.y;
     x2 = r.x + r.w - 1;
@@ -1251,13 +1336,13 @@ void ZeSdlVideo::SetCapture(bool capture) noexcept
 {
     if (g_displayLost)
         return;
-    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    ZeSdl().SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
 void ZeSdlVideo::WarpPointer(uint32_t id, int32_t x, int32_t y) noexcept
 {
     if (SDL_Window* w = WindowOf(id))
-        SDL_WarpMouseInWindow(w, x, y);
+        ZeSdl().SDL_WarpMouseInWindow(w, x, y);
 }
 
 void ZeSdlVideo::GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcept
@@ -1268,7 +1353,7 @@ void ZeSdlVideo::GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcep
     {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
+        if (ZeSdl().SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
         {
             Window root = 0;
             Window child = 0;
@@ -1289,9 +1374,9 @@ void ZeSdlVideo::GetPointerInWindow(uint32_t id, int32_t& x, int32_t& y) noexcep
         x = y = 0;
         return;
     }
-    SDL_GetGlobalMouseState(&gx, &gy);
+    ZeSdl().SDL_GetGlobalMouseState(&gx, &gy);
     if (SDL_Window* w = WindowOf(id))
-        SDL_GetWindowPosition(w, &wx, &wy);
+        ZeSdl().SDL_GetWindowPosition(w, &wx, &wy);
     x = gx - wx;
     y = gy - wy;
 }
@@ -1309,7 +1394,7 @@ void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
         return;
     if (kind == 13)
     {
-        SDL_ShowCursor(SDL_DISABLE);
+        ZeSdl().SDL_ShowCursor(SDL_DISABLE);
         return;
     }
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
@@ -1329,10 +1414,10 @@ void ZeSdlVideo::SetSystemCursor(int32_t kind) noexcept
     default: break; // 0, 6, 7, 8: the arrow
     }
     if (!g_systemCursors[id])
-        g_systemCursors[id] = SDL_CreateSystemCursor(id);
+        g_systemCursors[id] = ZeSdl().SDL_CreateSystemCursor(id);
     if (g_systemCursors[id])
-        SDL_SetCursor(g_systemCursors[id]);
-    SDL_ShowCursor(SDL_ENABLE);
+        ZeSdl().SDL_SetCursor(g_systemCursors[id]);
+    ZeSdl().SDL_ShowCursor(SDL_ENABLE);
 }
 
 bool ZeSdlVideo::SetColorCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
@@ -1340,7 +1425,7 @@ bool ZeSdlVideo::SetColorCursor(const uint32_t* pixels, int32_t width, int32_t h
 {
     if (!g_initialized || g_displayLost || !pixels || width <= 0 || height <= 0)
         return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = ZeSdl().SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         return false;
     for (int32_t y = 0; y < height; ++y)
@@ -1352,14 +1437,14 @@ bool ZeSdlVideo::SetColorCursor(const uint32_t* pixels, int32_t width, int32_t h
             row[x] = (p >> 24) < alphaThreshold ? 0u : (p | 0xFF000000u);
         }
     }
-    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
-    SDL_FreeSurface(surface);
+    SDL_Cursor* cursor = ZeSdl().SDL_CreateColorCursor(surface, hotX, hotY);
+    ZeSdl().SDL_FreeSurface(surface);
     if (!cursor)
         return false;
-    SDL_SetCursor(cursor);
-    SDL_ShowCursor(SDL_ENABLE);
+    ZeSdl().SDL_SetCursor(cursor);
+    ZeSdl().SDL_ShowCursor(SDL_ENABLE);
     if (g_colorCursor)
-        SDL_FreeCursor(g_colorCursor);
+        ZeSdl().SDL_FreeCursor(g_colorCursor);
     g_colorCursor = cursor;
     return true;
 }
@@ -1373,7 +1458,7 @@ double ZeSdlVideo::GetDisplayScale(int32_t x, int32_t y) noexcept
     if (g_desktopDpi > 0.0)
         return ZeSdlVideo::ScaleOfDpi(g_desktopDpi);
     float hdpi = 96.0f;
-    if (SDL_GetDisplayDPI(DisplayAt(x, y), nullptr, &hdpi, nullptr) != 0 || !(hdpi > 0.0f))
+    if (ZeSdl().SDL_GetDisplayDPI(DisplayAt(x, y), nullptr, &hdpi, nullptr) != 0 || !(hdpi > 0.0f))
         return 1.0;
     return ZeSdlVideo::ScaleOfDpi(hdpi);
 }
@@ -1434,9 +1519,9 @@ bool ZeSdlVideo::SetClipboardText(const std::string& utf8, std::string& reason) 
 {
     if (!IsClipboardReachable(reason))
         return false;
-    if (SDL_SetClipboardText(utf8.c_str()) == 0)
+    if (ZeSdl().SDL_SetClipboardText(utf8.c_str()) == 0)
         return true;
-    reason = SDL_GetError();
+    reason = ZeSdl().SDL_GetError();
     return false;
 }
 
@@ -1445,11 +1530,11 @@ std::string ZeSdlVideo::GetClipboardText(size_t maxBytes)
     std::string unreachable;
     if (!IsClipboardReachable(unreachable))
         return {};
-    char* text = SDL_GetClipboardText();
+    char* text = ZeSdl().SDL_GetClipboardText();
     std::string result;
     if (text && std::strlen(text) <= maxBytes)
         result = text;
-    SDL_free(text);
+    ZeSdl().SDL_free(text);
     return result;
 }
 
@@ -1457,7 +1542,7 @@ void ZeSdlVideo::ReleasePointerForDrag() noexcept
 {
     if (!g_initialized || g_displayLost)
         return;
-    SDL_CaptureMouse(SDL_FALSE);
+    ZeSdl().SDL_CaptureMouse(SDL_FALSE);
     // The grab a press starts belongs to this connection too; the server must have ended it before
     // the drag's connection asks for the pointer.
     if (g_exitHandlerDisplay)
@@ -1471,12 +1556,12 @@ void ZeSdlVideo::ForgetButtonsAfterDrag() noexcept
 {
     if (!g_initialized || g_displayLost)
         return;
-    SDL_Window* w = SDL_GetMouseFocus();
+    SDL_Window* w = ZeSdl().SDL_GetMouseFocus();
     if (!w && !g_handles.empty())
-        w = SDL_GetWindowFromID(g_handles.begin()->first);
+        w = ZeSdl().SDL_GetWindowFromID(g_handles.begin()->first);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+    if (!w || !ZeSdl().SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
         return;
     // SDL keeps the button state itself and learns of a release only from a release event on one
     // of its windows: the drag's releases are handed to it as such events, ahead of what the
@@ -1487,7 +1572,7 @@ void ZeSdlVideo::ForgetButtonsAfterDrag() noexcept
         unsigned xButton;
         int index;
     } kButtons[] = {{SDL_BUTTON_LMASK, Button1, 0}, {SDL_BUTTON_RMASK, Button3, 1}, {SDL_BUTTON_MMASK, Button2, 2}};
-    const uint32_t held = SDL_GetMouseState(nullptr, nullptr);
+    const uint32_t held = ZeSdl().SDL_GetMouseState(nullptr, nullptr);
     for (const auto& b : kButtons)
     {
         if ((held & b.sdlMask) == 0)
@@ -1531,10 +1616,10 @@ void ZeSdlVideo::Feed(ZeMessageQueue& queue)
         return;
     }
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (ZeSdl().SDL_PollEvent(&e))
         if (e.type != g_wakeEvent)
             Translate(queue, e);
-    g_focus.Flush(queue, static_cast<int64_t>(SDL_GetTicks64()));
+    g_focus.Flush(queue, static_cast<int64_t>(ZeSdl().SDL_GetTicks64()));
     if (g_displayLost)
         queue.RequestTermination(1);
 }
@@ -1543,10 +1628,10 @@ void ZeSdlVideo::Wait(int32_t timeoutMs) noexcept
 {
     if (!g_initialized || g_displayLost || g_terminationSignal != 0)
         return;
-    const int64_t focusDue = g_focus.TimeToDue(static_cast<int64_t>(SDL_GetTicks64()));
+    const int64_t focusDue = g_focus.TimeToDue(static_cast<int64_t>(ZeSdl().SDL_GetTicks64()));
     if (focusDue >= 0 && timeoutMs > focusDue)
         timeoutMs = static_cast<int32_t>(focusDue);
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    ZeSdl().SDL_WaitEventTimeout(nullptr, timeoutMs);
 }
 
 void ZeSdlVideo::Wake() noexcept
@@ -1555,7 +1640,7 @@ void ZeSdlVideo::Wake() noexcept
         return;
     SDL_Event e{};
     e.type = g_wakeEvent;
-    SDL_PushEvent(&e);
+    ZeSdl().SDL_PushEvent(&e);
 }
 
 bool ZeSdlVideo::PushFinger(uint32_t id, uint32_t kind, int64_t fingerId, int32_t x, int32_t y,
@@ -1565,14 +1650,14 @@ bool ZeSdlVideo::PushFinger(uint32_t id, uint32_t kind, int64_t fingerId, int32_
     if (!window)
         return false;
     int32_t width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
+    ZeSdl().SDL_GetWindowSize(window, &width, &height);
     if (width <= 0 || height <= 0)
         return false;
     const bool down = kind == WM_POINTERDOWN;
     const bool up = kind == WM_POINTERUP;
     SDL_Event finger{};
     finger.type = down ? SDL_FINGERDOWN : up ? SDL_FINGERUP : SDL_FINGERMOTION;
-    finger.tfinger.timestamp = SDL_GetTicks();
+    finger.tfinger.timestamp = ZeSdl().SDL_GetTicks();
     finger.tfinger.touchId = 1;
     finger.tfinger.fingerId = fingerId;
     // As SDL's X11 layer reports a touch: the pixel over the window's size less one.
@@ -1580,7 +1665,7 @@ bool ZeSdlVideo::PushFinger(uint32_t id, uint32_t kind, int64_t fingerId, int32_
     finger.tfinger.y = height > 1 ? static_cast<float>(y) / static_cast<float>(height - 1) : 0.5f;
     finger.tfinger.pressure = up ? 0.0f : 1.0f;
     finger.tfinger.windowID = id;
-    if (SDL_PushEvent(&finger) < 0)
+    if (ZeSdl().SDL_PushEvent(&finger) < 0)
         return false;
     if (!touchMouse)
         return true;
@@ -1607,7 +1692,7 @@ bool ZeSdlVideo::PushFinger(uint32_t id, uint32_t kind, int64_t fingerId, int32_
         mouse.button.x = x;
         mouse.button.y = y;
     }
-    return SDL_PushEvent(&mouse) >= 0;
+    return ZeSdl().SDL_PushEvent(&mouse) >= 0;
 }
 
 bool ZeSdlVideo::ReadScreen(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) noexcept

@@ -67,6 +67,7 @@ ZeDateTime FileCreationTime(const ZeString& path)
 
 void ZeCategorizer::LoadItemFile(const ZeString& itemName, ZeXMLElement& element) const
 {
+    ZeFileStream::CheckUserFile(GetPath(itemName), ZeXMLElement::kMaxInflatedSize);
     ZeFileStream file(GetPath(itemName), ZeFileStream::kRead);
     ZeBlowfishStream cipher(&file, 0);
     cipher.SetKeyText(m_keyText);

@@ -140,6 +140,8 @@ ZeString ZePresetManager::GetRandomWord(int32_t listNumber)
 {
     const ZeString fileName = ZeFormatter("WORDLIST{0}.txt").AddInteger(listNumber);
     const ZeString path = ze::detail::PresetUserDataFile(fileName);
+    // The word is found by seeking: a pipe or a device has nowhere to seek to.
+    ZeFileStream::CheckUserFile(path, ZeXMLElement::kMaxInflatedSize);
     ZeFileStream file(path, ZeFileStream::kRead);
     const int64_t size = file.GetSize();
     if (size <= 0)

@@ -173,14 +173,8 @@ int32_t ZePresetManager::MergePresetFiles(const ZeString& targetPath, const ZeSt
 {
     ZeXMLElement target;
     ZeXMLElement source;
-    {
-        ZeFileStream file(targetPath, ZeFileStream::kRead);
-        target.LoadFromStream(file);
-    }
-    {
-        ZeFileStream file(sourcePath, ZeFileStream::kRead);
-        source.LoadFromStream(file);
-    }
+    target.LoadFromFile(targetPath);
+    source.LoadFromFile(sourcePath);
     const int32_t result = MergePresets(target, source, exchangeIndex, 0, false, false);
     if (result > 0)
         target.SaveToFile(targetPath, false);
@@ -200,6 +194,7 @@ int32_t ZePresetManager::MergeIntoPresetFile(ZeControl* window, const ZeString& 
             unchanged = true;
         else
         {
+            ZeFileStream::CheckUserFile(path, ZeXMLElement::kMaxInflatedSize);
             ZeFileStream file(path, ZeFileStream::kRead);
             if (file.GetSize() == incoming.GetSize())
             {
@@ -227,8 +222,7 @@ int32_t ZePresetManager::MergeIntoPresetFile(ZeControl* window, const ZeString& 
     {
         if (ZeFile::Exists(path, false))
         {
-            ZeFileStream file(path, ZeFileStream::kRead);
-            existing.LoadFromStream(file);
+            existing.LoadFromFile(path);
             haveExisting = true;
         }
         else if (const ZeString legacy = LegacyPathOf(path); ZeFile::Exists(legacy, false))

@@ -12,16 +12,24 @@
 /// that is there, so the user's own collections, images and edits stay, and a user may add files of
 /// their own beside the packed ones.
 ///
-/// The whole package is read and checked before the first file is written: a damaged package, or
-/// one whose ids leave the folder, raises "Invalid file contents. ..." (or the resource library's
-/// errors) and writes nothing. Each file goes to a temporary sibling that is renamed to its name
-/// only when complete and only when no file of that name has appeared meanwhile.
+/// The whole package is read and checked before the first file is written: a package that is no
+/// regular file or is larger than kMaxPackageBytes, a damaged one, one whose ids leave the folder
+/// (by their text, or through a link already in the folder), or one whose files inflate past
+/// kMaxFileBytes each or kMaxTotalBytes together raises "Invalid file contents. ..." (or the
+/// resource library's errors) and writes nothing. Each file goes to a temporary sibling that is
+/// renamed to its name only when complete and only when no file of that name has appeared meanwhile.
 ///
 /// GUI thread; static state without a lock.
 class ZeGUIDataInstaller
 {
 public:
     ZeGUIDataInstaller() = delete;
+
+    /// The largest package read, and what its files may inflate to, one and all together: the
+    /// starter data stays far below them.
+    static constexpr int64_t kMaxPackageBytes = int64_t{256} << 20;
+    static constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
+    static constexpr int64_t kMaxTotalBytes = int64_t{256} << 20;
 
     /// Once per process (later calls return at once): installs from GetPackagePath into the
     /// templates folder. A program without a package installs nothing. Throws Install's errors.

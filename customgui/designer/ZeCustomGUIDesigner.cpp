@@ -510,15 +510,29 @@ void ZeCustomGUIDesigner::BuildItems(ZeControl* toolbar)
     }
     copy->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnCopyItems(); });
     paste->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { OnPasteItems(); }); });
-    AddButton(editRow, edit, "Auto X", "<name>Auto X</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
+    AddButton(editRow, edit, "Auto X",
+              "<name>Auto X</name> button sets positions of selected controls and spaces them equally. Hold "
+              "<control>ctrl</control> to make sure the distances are a multiply of the current "
+              "<reference>Snap</reference>",
+              24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                 { AutoSpace(false, (GetModifierKeys() & kModifierControl) != 0); });
-    AddButton(editRow, edit, "Auto Y", "<name>Auto Y</name> spaces the selected items evenly; with Ctrl by Snap.", 24)
+    AddButton(editRow, edit, "Auto Y",
+              "<name>Auto Y</name> button sets positions of selected controls and spaces them equally. Hold "
+              "<control>ctrl</control> to make sure the distances are a multiply of the current "
+              "<reference>Snap</reference>",
+              24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                 { AutoSpace(true, (GetModifierKeys() & kModifierControl) != 0); });
-    AddButton(editRow, edit, "Center X", "<name>Center X</name> centers the selected items horizontally.", 24)
+    AddButton(editRow, edit, "Center X",
+              "<name>Center X</name> button sets positions of selected controls and places then horizontally to the "
+              "center.",
+              24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { CenterSelection(false); });
-    AddButton(editRow, edit, "Center Y", "<name>Center Y</name> centers the selected items vertically.", 24)
+    AddButton(editRow, edit, "Center Y",
+              "<name>Center Y</name> button sets positions of selected controls and places then vertically to the "
+              "center.",
+              24)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { CenterSelection(true); });
 
     // The groups flow two to a row.

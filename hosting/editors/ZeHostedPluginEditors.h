@@ -296,6 +296,10 @@ public:
     void OnPeriodicUpdate() override { RefreshBandGraphView(); }
     /// The crossover panel and the master's enable button show the loaded switches.
     void OnStateLoaded() override;
+    /// The numbered band meters (ZeMultibandMeterSet, made with the first meters panel).
+    void AddCustomMeters() override;
+    /// The standard meters that the band meters stand beside show current levels.
+    void EndCreateMeters() override;
 
     // ---- band graph (hosting/editors/multiband/ZeAudioPluginMB_Editor.cpp) ----
     /// Rebuilds the band graph's handles, bands and switches from the band layout.

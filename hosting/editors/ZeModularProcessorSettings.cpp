@@ -469,6 +469,7 @@ void ZeModularProcessorSettings::BuildButtons()
                                        m_owner->RebuildLocked();
                                        FireChange();
                                    });
+    enable->SetHelp(SettingsText("<name><img icon=enable> Enable</name> button enables or disables the processor."));
     AddCaptionButton(enable);
 
     auto* row = new ZeSideLayout(this, 3);

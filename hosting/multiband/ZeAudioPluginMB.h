@@ -7,6 +7,7 @@
 #include "dsp/filters/ZeCrossoverFilter.h"
 #include "dsp/spectral/ZeFFTFilter.h"
 #include "dsp/spectral/ZeSpectralBandSplitter.h"
+#include "hosting/multiband/ZeBandMeterFeed.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "hosting/multiband/ZeStereoBandSplit.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-class ZeMeterSlot;
 class ZeSpectrumAnalyzer;
 
 /// A band limit: the base-10 logarithm of a frequency from 20 Hz to 20 kHz (initially 440 Hz).
@@ -60,6 +60,7 @@ private:
 class ZeAudioPluginMB : public ZeAudioPlugin
 {
     friend class ZeAudioPluginMBEditor;
+    friend class ZeMultibandMeterSet;
 
 public:
     static constexpr int32_t kMaxBands = 6;
@@ -335,35 +336,15 @@ public:
     static const char* GetBandModulationCaption(int32_t variant) noexcept;
     static const char* GetBandModulationDescription(int32_t variant) noexcept;
 
-    // ---- meters (hosting/editors/multiband/ZeAudioPluginMB_Meters.cpp) ----
-    /// The numbered band meters: a peak meter of each band's input in the group "Bands" of the
-    /// meters panel (one per band plug-in; those of bands not in use hidden).
-    void AddCustomMeters() override;
-    /// At the end of the meters' creation: AdjustBaseMeters.
-    void EndCreateMeters() override { AdjustBaseMeters(); }
-    /// The standard side-chain meter shows the current level, not the held maximum: the band
-    /// meters carry the maxima.
-    void AdjustBaseMeters();
+    // ---- meters (hosting/multiband/ZeAudioPluginMB_MeterFeed.cpp) ----
     ZeString GetMetersHelp() override;
-    /// Shows the meters of the bands in use and hides the others.
-    void ShowBandMeters();
     /// The editor of this plug-in kind (ZeAudioPluginMBEditor).
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
-    /// Deletes a band meter where the meter slots are known (the meters' files).
-    struct MeterSlotDeleter
-    {
-        void operator()(ZeMeterSlot* slot) const noexcept;
-    };
-    using BandMeterSlot = std::unique_ptr<ZeMeterSlot, MeterSlotDeleter>;
-    /// The band's peak meter (null without meters panel or before it was built).
-    ZeMeterSlot* GetBandMeter(int32_t band) const noexcept;
-    /// The band's output peak meter (BandMetersInputOutput) and waveform meter; null as above.
-    ZeMeterSlot* GetBandOutputMeter(int32_t band) const noexcept;
-    ZeMeterSlot* GetBandWaveformMeter(int32_t band) const noexcept;
-    ZeMeterSlot* GetBandLoudnessMeter(int32_t band) const noexcept;
-    /// The band's gain-reduction and level-detector meters (BandMetersGainReduction); null as above.
-    ZeMeterSlot* GetBandGainMeter(int32_t band) const noexcept;
-    ZeMeterSlot* GetBandLevelDetectorMeter(int32_t band) const noexcept;
+    /// The numbered band meters the editor made (null before its first meters panel).
+    ZeBandMeterFeed* GetBandMeterFeed() const noexcept { return m_bandMeterSet.get(); }
+    /// Takes the editor's band meter set, for the plug-in's whole life. The caller holds the meter
+    /// lock, as the audio thread reads the set under it.
+    void SetBandMeterFeed(std::unique_ptr<ZeBandMeterFeed> feed);
     /// A band plug-in's gain curves of a block: to the band's gain-reduction meter, and merged into
     /// the plug-in's own gains (the strongest reduction of the bands at each sample, scaled by the
     /// dry/wet mix). A bypassed band reports unity gain; bands out of use and other plug-ins are
@@ -393,17 +374,9 @@ public:
 
 private:
     struct BlockContext;
-    /// One peak meter per band plug-in, for the plug-in's whole life; the audio thread feeds the
-    /// created ones under the meter lock, which it only tries.
-    BandMeterSlot m_bandMeters[kMaxBands];
-    /// The bands' output peak meters (BandMetersInputOutput) and waveform meters, kept likewise.
-    BandMeterSlot m_bandOutputMeters[kMaxBands];
-    BandMeterSlot m_bandWaveformMeters[kMaxBands];
-    /// The bands' loudness meters, while the plug-in meters loudness.
-    BandMeterSlot m_bandLoudnessMeters[kMaxBands];
-    /// The bands' gain-reduction and level-detector meters (BandMetersGainReduction).
-    BandMeterSlot m_bandGainMeters[kMaxBands];
-    BandMeterSlot m_bandLevelDetectorMeters[kMaxBands];
+    /// The band meters (ZeMultibandMeterSet of the editor); the audio thread feeds them under the
+    /// meter lock, which it only tries.
+    std::unique_ptr<ZeBandMeterFeed> m_bandMeterSet;
     /// The band of a band plug-in in use; -1 for any other plug-in.
     int32_t BandInUseOf(const ZeAudioPlugin& plugin) const noexcept;
     /// The band count the host last heard of (-1: none yet).
@@ -411,7 +384,6 @@ private:
     void FeedBandMeter(int32_t band, float* const* inputs, int32_t channels, int32_t n) noexcept;
     /// The band plug-in's output (its input while the band is bypassed) to the band's output meter.
     void FeedBandOutputMeter(int32_t band, float* const* outputs, int32_t channels, int32_t n) noexcept;
-    void ForgetBandMeters() noexcept;
     void SetUpParameters();
     /// The host parameters whose id is that of index ("Band N...") under another band in use.
     int32_t CollectBandPeers(int32_t index, int32_t* linked, int32_t capacity) const noexcept;

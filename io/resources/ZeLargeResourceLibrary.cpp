@@ -4,11 +4,13 @@
 #include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
+#include "io/ZeFileStream.h"
 #include "io/ZeHashStream.h"
 #include "io/resources/ZeResourceLibrary_Internal.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -172,6 +174,8 @@ void ZeLargeResourceStream::Seek(int64_t offset, ZeSeekOrigin origin)
 
 void ZeLargeResourceLibrary::OpenFile(const ZeString& path)
 {
+    // A pipe would block the opening for ever, and a device has no end to find the index at.
+    ZeFileStream::CheckUserFile(path, std::numeric_limits<int64_t>::max());
     m_mapped.Open(path);
     try
     {

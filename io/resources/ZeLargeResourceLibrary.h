@@ -180,7 +180,8 @@ public:
     /// The number of bytes before the index: the entry data.
     int64_t GetDataSize() const noexcept { return m_dataEnd; }
 
-    /// Holds the file read-only in memory and reads the library from it.
+    /// Holds the file read-only in memory and reads the library from it. A pipe or a device is
+    /// refused before it is opened, as ZeFileStream::CheckUserFile does.
     void OpenFile(const ZeString& path);
     /// Reads trailer and index from a seekable stream (the library starts at its offset 0) and
     /// keeps the stream for the entries.
@@ -239,8 +240,9 @@ public:
     static void PackFolder(const ZeString& folder, bool compress);
     /// Writes every "dir" and "file" item below element (the index when null) into target,
     /// overwriting existing files. Every item's path is checked first: one that is absolute or
-    /// climbs out of the target ("..") raises "Invalid file contents. The package path \"{0}\"
-    /// leaves its folder." (code 256) before anything is written.
+    /// climbs out of the target (".."), or that a link already in the target carries out of it,
+    /// raises "Invalid file contents. The package path \"{0}\" leaves its folder." (code 256)
+    /// before anything is written.
     void ExtractAll(const ZeString& target, ZeXMLElement* element);
     /// Installs the direct "dir" and "file" items of element (the index when null) into target:
     /// folders first, then files, each safely replacing an existing file; with merge, an existing
@@ -252,8 +254,9 @@ public:
     void Install(const ZeString& target, ZeInstallProgress* progress, ZeXMLElement* element, ZeXMLElement* log,
                  bool merge);
     /// Checks the paths of the direct "dir" and "file" items of element as Install does, writing
-    /// nothing: an installer of several item lists checks them all before its first write.
-    static void CheckItemPaths(ZeXMLElement& element);
+    /// nothing: an installer of several item lists checks them all before its first write. Without
+    /// a target only their text is checked; with one, also where the disk resolves them inside it.
+    static void CheckItemPaths(ZeXMLElement& element, const ZeString& target = ZeString());
     /// The preset merge used by Install (null: an existing preset file is kept as it is). Process-wide.
     static void SetPresetMergeHook(ZePresetMergeHook hook) noexcept;
 

@@ -13,6 +13,7 @@
 #include "platform/ZeDirectory.h"
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -63,6 +64,31 @@ ZeString Join(const ze::detail::ConfinedFolder& folder, const ZeString& relative
     if (!folder.Contains(relative))
         ThrowLeavesFolder(relative);
     return ZeFile::CombinePath(folder.GetFolder(), relative);
+}
+
+/// Checks every "dir" and "file" item that match takes from root (by the text of its path, then by
+/// where the disk resolves it inside target) before anything is written, the target not even made:
+/// a link already in the target that leads out of it refuses the whole package.
+template <class Walk> void CheckResolvedPaths(const ZeString& target, ZeXMLElement& root, Walk&& walk)
+{
+    walk(root, [](ZeXMLElement& item) { ContainedPath(item); });
+    const ze::detail::ConfinedFolder check(target, ze::detail::ConfinedFolder::Missing::Leave);
+    walk(root, [&check](ZeXMLElement& item) { Join(check, ContainedPath(item)); });
+}
+
+/// Calls visit for every "dir" and "file" item below root (all levels) or among its sub-items.
+void EveryItemBelow(ZeXMLElement& root, const std::function<void(ZeXMLElement&)>& visit)
+{
+    for (ZeXMLTreeIterator walk(root); walk.Next();)
+        if (IsNamed(*walk.GetCurrent(), "dir") || IsNamed(*walk.GetCurrent(), "file"))
+            visit(*walk.GetCurrent());
+}
+
+void EverySubItem(ZeXMLElement& root, const std::function<void(ZeXMLElement&)>& visit)
+{
+    for (ZeXMLElement* item = root.GetFirstSubItem(); item; item = item->GetNext())
+        if (IsNamed(*item, "dir") || IsNamed(*item, "file"))
+            visit(*item);
 }
 
 /// Copies an entry into a file in pieces of kCopyPiece bytes (the file replaced safely on Close);
@@ -197,9 +223,7 @@ void ZeLargeResourceLibrary::ExtractAll(const ZeString& target, ZeXMLElement* el
 {
     ZeXMLElement& root = element ? *element : m_index;
     // Every path is checked before the first byte is written.
-    for (ZeXMLTreeIterator walk(root); walk.Next();)
-        if (IsNamed(*walk.GetCurrent(), "dir") || IsNamed(*walk.GetCurrent(), "file"))
-            ContainedPath(*walk.GetCurrent());
+    CheckResolvedPaths(target, root, &EveryItemBelow);
 
     const ze::detail::ConfinedFolder confined(target);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyPiece]);
@@ -263,11 +287,12 @@ void ZeLargeResourceLibrary::SetPresetMergeHook(ZePresetMergeHook hook) noexcept
     s_presetMerge.store(hook, std::memory_order_relaxed);
 }
 
-void ZeLargeResourceLibrary::CheckItemPaths(ZeXMLElement& element)
+void ZeLargeResourceLibrary::CheckItemPaths(ZeXMLElement& element, const ZeString& target)
 {
-    for (ZeXMLElement* item = element.GetFirstSubItem(); item; item = item->GetNext())
-        if (IsNamed(*item, "dir") || IsNamed(*item, "file"))
-            ContainedPath(*item);
+    if (target.IsEmpty())
+        EverySubItem(element, [](ZeXMLElement& item) { ContainedPath(item); });
+    else
+        CheckResolvedPaths(target, element, &EverySubItem);
 }
 
 void ZeLargeResourceLibrary::Install(const ZeString& target, ZeInstallProgress* progress, ZeXMLElement* element,
@@ -278,9 +303,7 @@ void ZeLargeResourceLibrary::Install(const ZeString& target, ZeInstallProgress* 
     ZeInstallDisplay* bar = progress ? progress->m_progress : nullptr;
 
     // Every path is checked before the first byte is written.
-    for (ZeXMLElement* item = root.GetFirstSubItem(); item; item = item->GetNext())
-        if (IsNamed(*item, "dir") || IsNamed(*item, "file"))
-            ContainedPath(*item);
+    CheckResolvedPaths(target, root, &EverySubItem);
 
     if (progress && (dialog || progress->m_status || bar))
     {

@@ -140,17 +140,23 @@ StoredFileKind ClassifyStoredFile(const ZeString& path, const ZeString& folder)
     return ZeFileSystem::IsRegularFile(file) ? StoredFileKind::Regular : StoredFileKind::NotRegular;
 }
 
-ConfinedFolder::ConfinedFolder(const ZeString& folder)
+ConfinedFolder::ConfinedFolder(const ZeString& folder, Missing missing)
     : m_folder(folder)
 {
-    ZeFile::CreatePath(folder);
+    if (missing == Missing::Create)
+        ZeFile::CreatePath(folder);
     m_resolved = ZeDirectory::CanonicalPath(folder.ToUTF8());
+    if (m_resolved.empty())
+    {
+        ZeFileStatus status;
+        m_danglingLink = ZeDirectory::GetStatus(folder.ToUTF8(), status, false) == 0 && status.isLink;
+    }
 }
 
 bool ConfinedFolder::Contains(const ZeString& relative) const
 {
     if (m_resolved.empty())
-        return true;
+        return !m_danglingLink;
     int32_t end = 0;
     while (end < relative.Length())
     {
@@ -316,6 +322,8 @@ void ZeResourceLibrary::LoadFromStream(ZeStream& source)
 
 void ZeResourceLibrary::LoadFromFile(const ZeString& path)
 {
+    // The header's two 32-bit sizes bound what a library can hold; a pipe or a device is no library.
+    ZeFileStream::CheckUserFile(path, kMaxFileSize);
     ZeFileStream file(path, ZeFileStream::kRead);
     LoadFromStream(file);
     file.Close();

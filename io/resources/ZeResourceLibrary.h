@@ -91,7 +91,10 @@ public:
     void Clear() noexcept;
     /// Reads a whole library from the stream's current position into memory the library owns.
     void LoadFromStream(ZeStream& source);
-    /// Opens the file read-only and runs LoadFromStream.
+    /// The largest library file: the header and the two parts its 32-bit sizes can describe.
+    static constexpr int64_t kMaxFileSize = 12 + 2 * int64_t{INT32_MAX};
+    /// Opens the file read-only and runs LoadFromStream. A file that is no regular file or is
+    /// larger than kMaxFileSize is refused before it is opened, as ZeFileStream::CheckUserFile does.
     void LoadFromFile(const ZeString& path);
     /// Reads a library from the memory stream's current position without copying: the index is
     /// parsed in place and the data block borrows the stream's memory. The stream ends up at the

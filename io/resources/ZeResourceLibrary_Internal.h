@@ -47,17 +47,26 @@ StoredFileKind ClassifyStoredFile(const ZeString& path, const ZeString& folder);
 class ConfinedFolder
 {
 public:
-    /// Creates folder when it is missing (the file service's failure passes through).
-    explicit ConfinedFolder(const ZeString& folder);
+    /// Whether the constructor makes a missing folder.
+    enum class Missing
+    {
+        Create,
+        Leave,
+    };
+    /// Creates folder when it is missing (the file service's failure passes through), unless
+    /// told to leave it, as a check made before anything is written does.
+    explicit ConfinedFolder(const ZeString& folder, Missing missing = Missing::Create);
     /// True when every part of folder/relative that exists already resolves, links followed, to
     /// the folder or inside it, and no part is a link to nothing (writing through it would make
-    /// its target wherever it points). relative must have passed IsNameInsideFolder.
+    /// its target wherever it points). relative must have passed IsNameInsideFolder. A folder
+    /// that was left missing contains every name, unless it is itself a link to nothing.
     bool Contains(const ZeString& relative) const;
     const ZeString& GetFolder() const noexcept { return m_folder; }
 
 private:
     ZeString m_folder;
     std::string m_resolved;
+    bool m_danglingLink = false;
 };
 
 /// True for an element name that begins with "resource", ignoring case.

@@ -510,7 +510,9 @@ public:
     /// large." (code 256).
     void LoadFromStream(ZeStream& stream, int64_t maxInflated = kMaxInflatedSize);
     /// Opens path for reading and runs LoadFromStream; the file is closed in every case. A file
-    /// that cannot be opened throws the file stream's failure (code 257) before anything is read.
+    /// that cannot be opened throws the file stream's failure (code 257) before anything is read;
+    /// one that is no regular file, or is larger than kMaxInflatedSize, is refused before it is
+    /// opened as ZeFileStream::CheckUserFile does (code 256).
     void LoadFromFile(const ZeString& path);
     /// Writes the tree as ZBL (through a 1024-byte buffer), or, while ZBL is disabled, as indented
     /// XML text; with compress inside a zlib stream of level 9. Before anything is written, ZBL

@@ -219,6 +219,9 @@ void ZeXMLElement::LoadFromStream(ZeStream& stream, int64_t maxInflated)
 
 void ZeXMLElement::LoadFromFile(const ZeString& path)
 {
+    // A pipe would block the opening for ever and a device never end; no stored tree is larger
+    // than a compressed one may inflate to.
+    ZeFileStream::CheckUserFile(path, kMaxInflatedSize);
     ZeFileStream file(path, ZeFileStream::kRead);
     LoadFromStream(file);
     file.Close();

@@ -11,6 +11,7 @@
 #include "plugin/core/ZeEditorMIDIQueue.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZeSurroundSettings.h"
+#include "plugin/meters/ZeMeterFeed.h"
 #include "plugin/state/ZeKeptElement.h"
 
 #include <algorithm>
@@ -42,7 +43,6 @@ class ZePresetManager;
 class ZeSelector;
 class ZeOversampler;
 class ZePluginEditorPanel;
-struct ZePluginMeterSet;
 class ZePluginPiano;
 class ZeProcessingDialog;
 class ZeLiveAGC;
@@ -1248,16 +1248,11 @@ public:
     /// The meters panel's own record in the "Meters2" element (kept while no panel exists).
     virtual void StoreMeters(ZeStoreContext& context);
 
-    // ---- standard meters (plugin/meters/ZeAudioPlugin_Meters.cpp) ----
-    /// Builds the meters of m_meterKinds into the parent, the editor's "Meters" control (GUI thread,
-    /// while the editor is built).
-    void CreateMeters(ZeControl* parent);
+    // ---- standard meters (plugin/meters/ZeAudioPlugin_MeterFeed.cpp; the editor builds the panel) ----
     /// Feeds the output meters with a processed sub-block; a busy meter lock drops the block.
     void UpdateMeters(float* const* buffers, int32_t count) noexcept;
     /// Feeds the input and side-chain meters with a sub-block before it is processed.
     void FeedInputMeters(float* const* inputs, int32_t count) noexcept;
-    /// Passes the gain buffers to the gain-reduction and gain meters (meter lock tried).
-    void FeedGainMeters(int32_t channels, int32_t count) noexcept;
     /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's.
     void SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept;
     /// Passes detector levels to the level detector meter, then to the parent's.
@@ -1273,7 +1268,8 @@ public:
                                      int32_t channels) noexcept;
     /// Text added to the meters' help; empty here.
     virtual ZeString GetMetersHelp();
-    /// Adds a plug-in's own meters after the standard ones; nothing here.
+    /// Adds a plug-in's own meters after the standard ones (the editor's CreateMeters, under the
+    /// meter lock); nothing here.
     virtual void AddCustomMeters() {}
     /// Runs after the meters' help is set; nothing here.
     virtual void EndCreateMeters() {}
@@ -1282,14 +1278,11 @@ public:
     /// Deletes the meters panel under the meter lock, keeping its record. A plug-in with meters of
     /// its own tears them down in its override, then calls this one.
     virtual void DestroyMeters() noexcept;
-    /// The standard meters; null before the first editor or record.
-    ZePluginMeterSet* GetMeterSet() const noexcept { return m_meterSet.get(); }
-    ZePluginMeterSet& EnsureMeterSet();
-    struct MeterSetDeleter
-    {
-        void operator()(ZePluginMeterSet* set) const noexcept;
-    };
-    std::unique_ptr<ZePluginMeterSet, MeterSetDeleter> m_meterSet;
+    /// The standard meters (the editor's meter set); null before the first meters panel.
+    ZeMeterFeed* GetMeterFeed() const noexcept { return m_meterSet.get(); }
+    std::unique_ptr<ZeMeterFeed> m_meterSet;
+    /// The "Meters2" record of the panel while no panel exists (the last panel's, or a loaded one).
+    std::unique_ptr<ZeXMLElement> m_metersRecord;
     /// Set while the meters panel exists; the audio thread asks it before it tries the lock.
     std::atomic<bool> m_metersOn{false};
     double m_splitterSize1 = 0.0;
@@ -1377,6 +1370,11 @@ public:
     /// bar on the window's caption: "Presets" with navigation, Save and Create unless
     /// m_noPresetSave, "Random" unless m_randomIcon.
     ZePresetManager& GetPluginPresetManager();
+    /// Selects a preset of the plug-in's preset file: a number selects by position (clamped to the
+    /// list), any other text the preset of that name. With load the preset is loaded as the preset
+    /// bar would load it; without, it only becomes the current preset. False when nothing was
+    /// selected (an empty text, no presets, no preset of that name).
+    bool SelectPreset(const ZeString& text, bool load);
     /// The window the plug-in's boxes and windows open over: the editor's (null without an editor).
     ZeControl* GetEditorWindow() const { return m_editor != nullptr ? m_editor->GetEditorWindow() : nullptr; }
     /// Tells the editor, when there is one, that values, what it shows or its layout changed.

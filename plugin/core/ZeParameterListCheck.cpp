@@ -6,6 +6,7 @@
 #include "io/ZeFileStream.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/settings/ZePluginSettings_Internal.h"
 
 #include <algorithm>
 #include <memory>
@@ -113,6 +114,7 @@ void ZeCheckParameterList(ZeAudioPluginBase& plugin, const ZeString& name, const
         }
         else
         {
+            ZeFileStream::CheckUserFile(storedPath, ze::detail::kMaxSettingsFileBytes);
             ZeFileStream stored(storedPath, ZeFileStream::kRead);
             written = std::make_unique<ZeFileStream>(ZeString(storedPath).Append(ZeString(".new")),
                                                      ZeFileStream::kWrite | ZeFileStream::kCreate);

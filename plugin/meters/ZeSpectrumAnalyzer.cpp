@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <new>
 
 namespace
 {
@@ -26,6 +27,18 @@ int32_t TimeResolutionLength(int32_t frame, double rate, double t) noexcept
 } // namespace
 
 // [SECTION] averagers -------------------------------------------------------------------------------
+
+std::unique_ptr<ZeSpectrumAverager> ZeSpectrumAverager::Create(int32_t kind)
+{
+    switch (kind)
+    {
+    case 1: return std::unique_ptr<ZeSpectrumAverager>(new (std::nothrow) ZeSpectrumAverager_Infinite());
+    case 2: return std::unique_ptr<ZeSpectrumAverager>(new (std::nothrow) ZeSpectrumAverager_Decay());
+    case 3: return std::unique_ptr<ZeSpectrumAverager>(new (std::nothrow) ZeSpectrumAverager_Max());
+    case 4: return std::unique_ptr<ZeSpectrumAverager>(new (std::nothrow) ZeSpectrumAverager_WindowMax());
+    default: return std::unique_ptr<ZeSpectrumAverager>(new (std::nothrow) ZeSpectrumAverager_Window());
+    }
+}
 
 void ZeSpectrumAverager_Window::SetSize(int32_t frames, int32_t bins, double)
 {
@@ -220,14 +233,9 @@ void ZeSpectrumAnalyzer::Setup(double rate)
             level.halfBand.Clear();
             const double framesPerSecond = effectiveRate / std::pow(2.0, l) / (m_size - channel.keep);
             const auto frames = static_cast<int32_t>(framesPerSecond * averagingTime);
-            if (!level.averagers[0])
-            {
-                level.averagers[0] = std::make_unique<ZeSpectrumAverager_Window>();
-                level.averagers[1] = std::make_unique<ZeSpectrumAverager_Infinite>();
-                level.averagers[2] = std::make_unique<ZeSpectrumAverager_Decay>();
-                level.averagers[3] = std::make_unique<ZeSpectrumAverager_Max>();
-                level.averagers[4] = std::make_unique<ZeSpectrumAverager_WindowMax>();
-            }
+            for (int32_t kind = 0; kind < kKinds; ++kind)
+                if (!level.averagers[kind] && !(level.averagers[kind] = ZeSpectrumAverager::Create(kind)))
+                    throw std::bad_alloc();
             for (auto& averager : level.averagers)
                 averager->SetSize(frames < 2 ? 1 : frames, m_size / 2, framesPerSecond);
         }

@@ -18,6 +18,9 @@ class ZeSpectrumAverager
 public:
     static constexpr float kSilence = -23.025850296020508f; // ln 1e-10
     virtual ~ZeSpectrumAverager() = default;
+    /// A new averager of the kind: 1 infinite, 2 decay, 3 maximum, 4 the window's maximum, any
+    /// other the window (kind 0). Null when the memory for it cannot be had.
+    static std::unique_ptr<ZeSpectrumAverager> Create(int32_t kind);
     /// n frames of `bins` bins at f frames per second.
     virtual void SetSize(int32_t frames, int32_t bins, double framesPerSecond) = 0;
     virtual void Accumulate(const float* spectrum, int32_t bins) noexcept = 0;

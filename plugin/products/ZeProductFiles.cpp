@@ -10,10 +10,12 @@
 #include "io/ZeFileDigests.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary_Internal.h"
 #include "io/xml/ZeXMLElement.h"
 #include "presets/ZePresetManager.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -210,11 +212,56 @@ ZeString SideFilePath(const ZeString& path)
     return side;
 }
 
-void WriteInstallationRecord(const ZeXMLElement& record, const ZeString& path)
+/// Refuses a product identifier that is no plain folder name, before anything is written: it names
+/// folders and files of the per-user data folder, so a separator, "..", or a control character
+/// would lead out of it or make names no one can type.
+void CheckProductIdentifier(const ZeString& identifier)
+{
+    bool bad = identifier.IsEmpty() || identifier.Find(Text("..")) >= 0;
+    for (int32_t i = 0; i < identifier.Length() && !bad; ++i)
+    {
+        const char16_t c = identifier[i];
+        bad = c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F;
+    }
+    if (bad)
+        throw ZeException("",
+                          ZeFormatter("Invalid file contents. The product identifier \"{0}\" leaves its folder.")
+                              .AddString(identifier),
+                          ZeErrorCode::InvalidContent);
+}
+
+/// Refuses folder/relative when a part of it that exists already (a link) resolves outside folder:
+/// a write must stay where its path says, even through links made in the user's data folder.
+void CheckStaysInside(const ZeString& folder, const ZeString& relative)
+{
+    if (!ze::detail::ConfinedFolder(folder, ze::detail::ConfinedFolder::Missing::Leave).Contains(relative))
+        ze::detail::ThrowInvalidContent(ZeFormatter("The name \"{0}\" does not stay inside the folder \"{1}\".")
+                                            .AddString(relative)
+                                            .AddString(folder)
+                                            .GetText());
+}
+
+/// The devices folder's name inside the per-user data folder.
+ZeString DevicesFolderName(const ZeString& identifier)
+{
+    if (identifier.EqualsNoCase(Text("ZeQuillon")))
+        return Text("ZeQuillonInstruments");
+    if (identifier.EqualsNoCase(Text("ZeVarkul")))
+        return Text("KorvantaProduction ZeVarkul/ActivePresets");
+    ZeString name = identifier;
+    name.Append(Text("Devices"));
+    return name;
+}
+
+/// Where the installation record of the product file at path goes, checked to stay inside the
+/// folder that holds "InstalledProducts".
+ZeString InstallationRecordPath(const ZeString& path)
 {
     ZeString name = ZeFile::GetFileName(path);
     name.Append(Text(".xml"));
-    record.SaveXMLToFile(ZeFile::CombinePath(GetInstalledProductsPath(), name), false);
+    const ZeString folder = GetInstalledProductsPath();
+    CheckStaysInside(ZeFile::GetDirectory(folder), ZeFile::CombinePath(ZeFile::GetFileName(folder), name));
+    return ZeFile::CombinePath(folder, name);
 }
 } // namespace
 
@@ -240,16 +287,7 @@ void EnsureSampleRoot(ZeControl* window)
 
 ZeString GetDevicesFolder(const ZeString& identifier, bool create)
 {
-    ZeString name;
-    if (identifier.EqualsNoCase(Text("ZeQuillon")))
-        name = Text("ZeQuillonInstruments");
-    else if (identifier.EqualsNoCase(Text("ZeVarkul")))
-        name = Text("KorvantaProduction ZeVarkul/ActivePresets");
-    else
-    {
-        name = identifier;
-        name.Append(Text("Devices"));
-    }
+    const ZeString name = DevicesFolderName(identifier);
     const ZeString user = ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::UserData), name);
     if (ZeFile::DirectoryExists(user, false))
         return user;
@@ -462,6 +500,8 @@ ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, c
                             ZeInstallProgress& progress, const ZeString& displayName)
 {
     EnsureSampleRoot(window);
+    // Checking reads the whole file: a pipe or a device is refused before that.
+    ZeFileStream::CheckUserFile(path, std::numeric_limits<int64_t>::max());
     if (CheckProductFile(path) == ZeProductCheck::NoChecksum)
     {
         const ZeUncheckedProductQuestion ask = s_uncheckedQuestion.load(std::memory_order_relaxed);
@@ -472,6 +512,7 @@ ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, c
     library.OpenFile(path);
     ZeXMLElement& tree = library.GetIndex();
     const ZeString identifier = tree.GetAttributeString(ZeHashedString("PluginID"), Text("ZeQuillon"));
+    CheckProductIdentifier(identifier);
     ZeXMLElement* devices = nullptr;
     ZeXMLElement* samples = nullptr;
     ZeXMLElement* presets = nullptr;
@@ -485,25 +526,38 @@ ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, c
         else if (item->GetName() == Text("Presets"))
             presets = item;
     }
-    // Every path of both kinds is checked before the first byte of the product is written.
-    if (devices)
-        ZeLargeResourceLibrary::CheckItemPaths(*devices);
-    if (samples)
-        ZeLargeResourceLibrary::CheckItemPaths(*samples);
 
+    // Every folder and file the product names is checked before its first byte is written: by the
+    // text of its path, then by where the disk resolves it (a link may not carry a write outside).
     const ZeString sampleRoot = ZeGetGlobalSettings().sampleRoot;
-    const ZeString devicesFolder = devices ? GetDevicesFolder(identifier, true) : ZeString();
+    const ZeString userData = ZeFile::GetSpecialPath(ZeSpecialPath::UserData);
+    if (devices)
+    {
+        ZeLargeResourceLibrary::CheckItemPaths(*devices);
+        CheckStaysInside(userData, DevicesFolderName(identifier));
+        ZeLargeResourceLibrary::CheckItemPaths(*devices, ZeFile::CombinePath(userData, DevicesFolderName(identifier)));
+    }
+    if (samples)
+        ZeLargeResourceLibrary::CheckItemPaths(*samples, sampleRoot);
+    ZeString presetsPath;
+    ZeXMLElement mergedPresets;
     if (presets)
     {
         ZeString fileName = identifier;
         fileName.Append(Text("presets"));
         // The plug-in's own preset file when its manager is given, so that the presets reach the
         // file it reads.
-        const ZeString presetsPath = presetManager ? presetManager->GetPresetFilePath(false) : UserDataFile(fileName);
-        ZeXMLElement target;
-        target.LoadFromFile(presetsPath);
-        ZePresetManager::MergePresets(target, *presets, -1, 0, false, false);
-        target.SaveToFile(presetsPath, true);
+        presetsPath = presetManager ? presetManager->GetPresetFilePath(false) : UserDataFile(fileName);
+        CheckStaysInside(ZeFile::GetDirectory(presetsPath), ZeFile::GetFileName(presetsPath));
+        mergedPresets.LoadFromFile(presetsPath);
+        ZePresetManager::MergePresets(mergedPresets, *presets, -1, 0, false, false);
+    }
+    const ZeString recordPath = InstallationRecordPath(path);
+
+    const ZeString devicesFolder = devices ? GetDevicesFolder(identifier, true) : ZeString();
+    if (presets)
+    {
+        mergedPresets.SaveToFile(presetsPath, true);
         if (presetManager)
             presetManager->ReloadXML();
     }
@@ -520,13 +574,14 @@ ZeString InstallProductFile(ZeControl* window, ZePresetManager* presetManager, c
         progress.SetText(Text("Installing samples"), true);
         library.Install(sampleRoot, &progress, samples, record.FindOrAddSubItem(Text("Samples")), false);
     }
-    WriteInstallationRecord(record, path);
+    record.SaveXMLToFile(recordPath, false);
     return identifier;
 }
 
 void InstallDrumPack(ZeControl* window, ZeInstallProgress& progress, const ZeString& path, const ZeString& displayName)
 {
     (void)window;
+    ZeFileStream::CheckUserFile(path, std::numeric_limits<int64_t>::max());
     const ZeString side = SideFilePath(path);
     if (ZeFile::FileExists(side, false))
     {
@@ -537,10 +592,11 @@ void InstallDrumPack(ZeControl* window, ZeInstallProgress& progress, const ZeStr
     const ZeString target = GetDrumDataPath();
     ZeLargeResourceLibrary library;
     library.OpenFile(path);
-    ZeLargeResourceLibrary::CheckItemPaths(library.GetIndex());
+    ZeLargeResourceLibrary::CheckItemPaths(library.GetIndex(), target);
+    const ZeString recordPath = InstallationRecordPath(path);
     ZeXMLElement record(Text("Installation"));
     record.SetAttribute(ZeHashedString("type"), Text("ZeKestrin"));
     record.SetAttribute(ZeHashedString("name"), displayName);
     library.Install(target, &progress, nullptr, record.FindOrAddSubItem(Text("ZeKestrin")), false);
-    WriteInstallationRecord(record, path);
+    record.SaveXMLToFile(recordPath, false);
 }

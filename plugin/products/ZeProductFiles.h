@@ -131,9 +131,13 @@ using ZeInstallDialogMaker = std::unique_ptr<ZeInstallDisplay> (*)(ZeControl* wi
 /// editor installs it.
 void ZeSetInstallDialogMaker(ZeInstallDialogMaker maker) noexcept;
 
-/// Installs one product file: checks its side file (without one, asks; a "no" raises "Installation
-/// has been cancelled."), opens it, checks every device and sample path against its folder before
-/// anything is written, shows the "Installing presets" dialog of the dialog maker while the progress
+/// Installs one product file: refuses a pipe or device at once, checks its side file (without one,
+/// asks; a "no" raises "Installation has been cancelled."), opens it, and before anything is written
+/// refuses an identifier that is no plain folder name ("Invalid file contents. The product
+/// identifier \"{0}\" leaves its folder.", code 256), and checks every device and sample path
+/// against its folder, and every folder and file it will write (devices folder, preset file, record)
+/// against links that lead out of their folder ("Invalid file contents. The name \"{0}\" does not
+/// stay inside the folder \"{1}\"."). It shows the "Installing presets" dialog of the dialog maker while the progress
 /// record has no display (its texts follow the stages), merges its presets into the preset manager's file (and reloads
 /// it), or without one into the "<identifier>presets" file of the per-user data folder, extracts devices and samples,
 /// and writes the record "<file name>.xml" in "InstalledProducts". Returns the identifier of the product. Throws

@@ -31,11 +31,13 @@ ZeString ModuleName()
     return module != nullptr ? module->GetApplicationName() : ZeString();
 }
 
-/// Loads the file into the element; any ZeException leaves it as it was. The name becomes root.
+/// Loads the file into the element; any ZeException leaves it as it was (so does a file that is no
+/// regular file or is larger than a settings file can be, refused at once). The name becomes root.
 void LoadSwallowing(ZeXMLElement& element, const ZeString& path, const char* root)
 {
     try
     {
+        ZeFileStream::CheckUserFile(path, ze::detail::kMaxSettingsFileBytes);
         element.LoadFromFile(path);
     }
     catch (const ZeException&)
@@ -157,6 +159,7 @@ bool ZeAudioPlugin::LoadDefaultSettings()
             return false;
         ZeXMLElement tree;
         {
+            ZeFileStream::CheckUserFile(path, ze::detail::kMaxSettingsFileBytes);
             ZeFileStream file(path, ZeFileStream::kRead);
             tree.LoadFromStream(file);
         }

@@ -376,6 +376,7 @@ bool ZeSubmitPlatformReport(const ZePlatformFacts& facts, const ZeString& regist
     ZeXMLElement reportRegister(ZeString("PlatformReport"));
     try
     {
+        ZeFileStream::CheckUserFile(registerPath, ze::detail::kMaxSettingsFileBytes);
         ZeFileStream file(registerPath, ZeFileStream::kRead);
         reportRegister.LoadFromStream(file);
     }

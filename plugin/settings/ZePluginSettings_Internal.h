@@ -1,12 +1,18 @@
-// Small text helpers shared by the settings sources of the plug-in.
+// Small text helpers and limits shared by the settings sources of the plug-in.
 #pragma once
 
 #include "core/text/ZeString.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace ze::detail
 {
+/// The largest settings file read (configuration files, default settings, a settings file the
+/// user picks, the report register): far above any the plug-in writes, so that a damaged or hostile
+/// one is refused at once instead of being read for seconds.
+inline constexpr int64_t kMaxSettingsFileBytes = int64_t{64} << 20;
+
 /// The texts one after another.
 inline ZeString JoinTexts(std::initializer_list<ZeString> parts)
 {

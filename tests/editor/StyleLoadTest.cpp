@@ -402,4 +402,72 @@ void PainterRoundTrip()
     EXPECT_FALSE(loaded.imageOn);
     EXPECT_EQ(loaded.width, 0);
 }
+
+// A control of the window that counts the passes that lay the whole window out (each gives every
+// visible control of the window its clip rectangle again).
+class LayoutPassProbe : public ZeControl
+{
+public:
+    using ZeControl::ZeControl;
+    void UpdateClipRect() override
+    {
+        ++passes;
+        ZeControl::UpdateClipRect();
+    }
+    int32_t passes = 0;
+};
+
+// The entries of the subtree, the entry first.
+void Entries(TreeItem& entry, std::vector<TreeItem*>& out)
+{
+    out.push_back(&entry);
+    for (int32_t i = 0; i < entry.children.Count(); ++i)
+        Entries(*entry.GetChild(i), out);
+}
 } // namespace
+
+TEST(StyleLoad, AStyleThatMakesManyPagesLaysTheWindowOutOnce)
+{
+    // Each painter page a style turns on used to be built under a live layout: every control it
+    // added and every panel the load folded laid the whole window out again, so that the passes
+    // grew with the pages and each pass with the window (here 812 passes; the shipped style took
+    // about 900).
+    EditorWorld world;
+    {
+        // A style whose every painter paints a colour.
+        StyleEditorWindow& first = world.Open();
+        std::vector<TreeItem*> entries;
+        Entries(*first.GetRootItem(), entries);
+        TreeItem::ChangeWithOneLayout(&first,
+                                      [&]
+                                      {
+                                          for (TreeItem* entry : entries)
+                                              if (auto* painter = dynamic_cast<PainterSection*>(entry))
+                                              {
+                                                  painter->EnsurePage();
+                                                  painter->color = ZeColor::FromRGBA(10, 20, 30, 255);
+                                                  painter->renderedOn = true;
+                                              }
+                                      });
+    }
+    auto painted = Export(*world.editor, world.home.Path() + "/painted", "style");
+    StyleEditorWindow& editor = world.Open();
+    auto* probe = new LayoutPassProbe(&editor, ZeString("probe"));
+    std::vector<TreeItem*> entries;
+    Entries(*editor.GetRootItem(), entries);
+    int32_t deferredBefore = 0;
+    for (TreeItem* entry : entries)
+        deferredBefore += entry->IsPageDeferred() ? 1 : 0;
+    const ZeSize before = editor.size;
+    LoadInto(editor, *painted);
+    int32_t deferred = 0;
+    for (TreeItem* entry : entries)
+        deferred += entry->IsPageDeferred() ? 1 : 0;
+    EXPECT_GT(deferredBefore - deferred, 100) << "the load makes the painters' pages";
+    EXPECT_TRUE(world.Boxes().empty());
+    EXPECT_LE(probe->passes, 2);
+    EXPECT_GE(editor.size.width, before.width);
+    EXPECT_GE(editor.size.height, before.height);
+    auto again = Export(editor, world.home.Path() + "/again", "style");
+    ExpectSameStyle(*painted, *again);
+}

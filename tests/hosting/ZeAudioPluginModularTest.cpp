@@ -3,6 +3,7 @@
 // forms, banks, and the modules' MIDI triggering.
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/files/ZeFile_Internal.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "io/xml/ZeXMLElement.h"
@@ -11,6 +12,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -723,5 +725,58 @@ TEST(ZeAudioPluginModularTest, TheBankParameterShowsTheBankItSelects)
         EXPECT_EQ(module->BankParameter.GetValueText().ToUTF8(), c.text) << c.value;
         // The same text at the normalised position of that value (range 0..2).
         EXPECT_EQ(module->BankParameter.GetValueTextAt(c.value / 2.0).ToUTF8(), c.text) << c.value;
+    }
+}
+
+TEST(ZeAudioPluginModularTest, AModuleStartsWithItsTypesInitialPresetByNumberOrName)
+{
+    // The presets live in a data folder of the test's own.
+    struct HomeScope
+    {
+        ZeTestTempFolder home;
+        ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+        ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+        HomeScope() { ze::detail::ResetSpecialPathCache(); }
+        ~HomeScope() { ze::detail::ResetSpecialPathCache(); }
+    } scope;
+    {
+        // The gain plug-in's presets "Soft" (-6 dB) and "Loud" (+3 dB), in that order.
+        ZeGainTestPlugin author;
+        author.SetName(ZeString("GainTest"));
+        ASSERT_FALSE(author.SelectPreset(ZeString("Soft"), true)) << "no preset file yet";
+        for (const auto& [name, gain] : {std::pair{"Soft", -6.0}, std::pair{"Loud", 3.0}})
+        {
+            author.gain.SetValue(gain);
+            author.GetPluginPresetManager().CreatePreset(nullptr, ZeString::FromUTF8(name), false, true);
+        }
+    }
+    ZeProcessorType type = ZeGainTestType();
+    type.factory = [](const ZePluginCreationContext& context) -> ZeAudioPlugin*
+    {
+        auto* plugin = new ZeGainTestPlugin();
+        plugin->SetName(context.name);
+        return plugin;
+    };
+    struct Case
+    {
+        const char* preset;
+        double gain;
+        const char* current;
+    };
+    const double made = ZeGainTestPlugin().gain.GetValue();
+    for (const Case& c :
+         {Case{"", made, ""}, Case{"Loud", 3.0, "Loud"}, Case{"0", -6.0, "Soft"}, Case{"1", 3.0, "Loud"},
+          Case{"99", 3.0, "Loud"}, Case{"-4", -6.0, "Soft"}, Case{"Nowhere", made, ""}, Case{"-", made, ""}})
+    {
+        SCOPED_TRACE(c.preset);
+        type.initialPreset = ZeString::FromUTF8(c.preset);
+        ZeModularTestPlugin modular;
+        auto& gain = static_cast<ZeGainTestPlugin&>(modular.PlaceModule(0, 0, type, false)->GetPlugin());
+        EXPECT_NEAR(gain.gain.GetValue(), c.gain, 1e-9);
+        EXPECT_EQ(gain.GetPluginPresetManager().GetCurrentPreset().name.ToUTF8(), c.current);
+        ZeOrderTestPlugin order;
+        order.AddModuleLast(type);
+        EXPECT_NEAR(static_cast<ZeGainTestPlugin&>(order.GetModule(0).GetPlugin()).gain.GetValue(), c.gain, 1e-9)
+            << "a listed module starts with it too";
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
+#include "hosting/editors/ZeEffectPipelinePluginEditor.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -141,8 +142,37 @@ ZeMultiTestPlugin::ZeMultiTestPlugin()
                [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeGainTestPlugin(); });
 }
 
+ZeFXChainTestPlugin::ZeFXChainTestPlugin()
+{
+    SetBusCounts(1, 1);
+    gain.Initialize(this, ZeString("Gain"), ZeString(),
+                    ZeString("<name>Gain</name> of the signal before the effects."));
+}
+
+void ZeFXChainTestPlugin::ProcessBeforeEffects(float** inputs, float** outputs, int32_t n)
+{
+    ZeAudioPluginWithEffectPipeline::ProcessBeforeEffects(inputs, outputs, n);
+    const auto factor = static_cast<float>(std::exp(gain.GetValue() * 0.11512925464970228));
+    for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+        for (int32_t k = 0; k < n; ++k)
+            outputs[c][k] *= factor;
+}
+
 void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry)
 {
+    registry.Register(ZeString("FXChainTest"),
+                      [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                      {
+                          // The effects the FX list offers, and the editor that shows it.
+                          static const bool ready = []
+                          {
+                              RegisterTestPlugins(ZeEffectPipeline::GetEffectRegistry());
+                              ZeInstallEffectPipelineEditor();
+                              return true;
+                          }();
+                          (void)ready;
+                          return new ZeFXChainTestPlugin();
+                      });
     registry.Register(ZeString("MultiTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin* { return new ZeMultiTestPlugin(); });
     registry.Register(ZeString("SineSynthTest"),

@@ -6,6 +6,7 @@
 #include "hosting/ZeAudioPluginModular.h"
 #include "hosting/ZeAudioPluginMulti.h"
 #include "hosting/ZeAudioPluginOrder.h"
+#include "hosting/ZeAudioPluginWithEffectPipeline.h"
 #include "hosting/instruments/ZeSynthesizer.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -62,6 +63,17 @@ class ZeSelectorTestPlugin : public ZeAudioPluginSelector
 {
 public:
     ZeSelectorTestPlugin() { AddTestProcessorTypes(*this); }
+};
+
+/// A gain with an effect pipeline after it; its effect registry holds the test family. Its
+/// editor shows the FX list once ZeInstallEffectPipelineEditor ran (the registration does it).
+class ZeFXChainTestPlugin : public ZeAudioPluginWithEffectPipeline
+{
+public:
+    ZeFXChainTestPlugin();
+    void ProcessBeforeEffects(float** inputs, float** outputs, int32_t n) override;
+
+    ZeDecibelParameter gain;
 };
 
 /// A modular plug-in whose catalogue holds the test family.

@@ -1,8 +1,13 @@
 // Tests of the file stream: opening, reading, writing, safe replacement, virtual files and the console.
 #include "io/ZeFileStream.h"
 
+#include "io/resources/ZeLargeResourceLibrary.h"
+#include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "tests/io/ZeIoTestSupport.h"
+#include "tests/support/ZeRefusedFileSupport.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -241,20 +246,37 @@ TEST(ZeFileStreamTest, OpenSameFileReadsTheOtherStreamsFile)
                     "Error writing to file " + Quoted(folder.Path("f")) + ", error \"Bad file descriptor\".", 256);
 }
 
+// A scratch file, which does not wait for the disk, is replaced as safely against a crash of the
+// program: the old file until the close, then the whole new one.
 TEST(ZeFileStreamTest, ReplacingLeavesTheOldFileUntilClose)
 {
-    ZeTestFolder folder;
-    const std::string path = folder.Path("settings.xml");
-    ZeWriteTestFile(path, "old content");
-    ZeFileStream stream(ZeString::FromUTF8(path), ZeFileStream::kWrite | ZeFileStream::kCreate);
-    EXPECT_EQ(stream.GetSize(), 0);
-    WriteText(stream, "new");
-    stream.Flush();
-    EXPECT_EQ(ZeReadTestFile(path), "old content");
-    EXPECT_EQ(folder.Entries().size(), 2u);
-    stream.Close();
-    EXPECT_EQ(ZeReadTestFile(path), "new");
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.xml"});
+    struct Case
+    {
+        const char* name;
+        ZeFileStream::Durability durability;
+    };
+    const Case cases[] = {
+        {"durable", ZeFileStream::Durability::Durable},
+        {"scratch", ZeFileStream::Durability::Scratch},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestFolder folder;
+        const std::string path = folder.Path("settings.xml");
+        ZeWriteTestFile(path, "old content");
+        ZeFileStream stream(ZeString::FromUTF8(path), ZeFileStream::kWrite | ZeFileStream::kCreate);
+        stream.SetDurability(c.durability);
+        EXPECT_EQ(stream.GetSize(), 0);
+        WriteText(stream, "new, more than the buffer holds: ");
+        WriteText(stream, std::string(100000, 'n'));
+        stream.Flush();
+        EXPECT_EQ(ZeReadTestFile(path), "old content");
+        EXPECT_EQ(folder.Entries().size(), 2u);
+        stream.Close();
+        EXPECT_EQ(ZeReadTestFile(path), "new, more than the buffer holds: " + std::string(100000, 'n'));
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.xml"});
+    }
 }
 
 TEST(ZeFileStreamTest, AbandonedReplacementKeepsTheOldFile)
@@ -287,6 +309,14 @@ TEST(ZeFileStreamTest, AbandonedReplacementKeepsTheOldFile)
              WriteText(stream, "half of the new");
              stream.Abandon();
              EXPECT_FALSE(stream.IsOpen());
+         }},
+        {"a scratch file is given up",
+         [](const ZeString& name)
+         {
+             ZeFileStream stream(name, ZeFileStream::kWrite | ZeFileStream::kCreate);
+             stream.SetDurability(ZeFileStream::Durability::Scratch);
+             WriteText(stream, "half of the new");
+             stream.Abandon();
          }},
         {"a new open replaces an abandoned one",
          [](const ZeString& name)
@@ -522,6 +552,28 @@ TEST(ZeFileStreamTest, AttachedHandlesHaveAnUnknownSize)
     EXPECT_FALSE(stream.IsOpen());
 }
 
+TEST(ZeFileStreamTest, AHandleMadeNewNeverOpensAnExistingNameNorFollowsALink)
+{
+    ZeTestFolder folder;
+    ZeFileHandle made = ZeFileHandle::Open(folder.Path("new"), ZeFileOpenMode::CreateNew);
+    ASSERT_TRUE(made.IsValid());
+    EXPECT_EQ(made.Write("abc", 3), 3);
+    EXPECT_TRUE(made.Close());
+    EXPECT_EQ(ZeReadTestFile(folder.Path("new")), "abc");
+
+    // An existing file, and a link to a file not made yet: neither is opened, nothing is made.
+    std::filesystem::create_symlink(folder.Path("target"), folder.Path("link"));
+    for (const char* name : {"new", "link"})
+    {
+        SCOPED_TRACE(name);
+        errno = 0;
+        EXPECT_FALSE(ZeFileHandle::Open(folder.Path(name), ZeFileOpenMode::CreateNew).IsValid());
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(ZeReadTestFile(folder.Path("new")), "abc");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("target")));
+}
+
 TEST(ZeFileStreamTest, ConsoleReadsLinesFromStandardInput)
 {
     ZeTestFolder folder;
@@ -545,4 +597,49 @@ TEST(ZeFileStreamTest, ConsoleReadsLinesFromStandardInput)
     // The standard stream is still open after the console stream is gone.
     EXPECT_EQ(std::fgetc(stdin), EOF);
     EXPECT_FALSE(std::ferror(stdin));
+}
+
+TEST(ZeFileStreamTest, WholeFileReadersRefuseAPipeADeviceOrAHugeFileAtOnce)
+{
+    // Element trees, resource libraries and packages are read from files the user names or that a
+    // user's folder holds. Each load runs in a child with a 10 s alarm: a pipe would block its
+    // opening for ever, and /dev/zero never ends.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ZeTestFolder folder;
+    const std::string zero = folder.Path("zero");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Reader
+    {
+        const char* name;
+        std::function<void(const ZeString&)> load;
+        int64_t limit; // 0: none
+    };
+    const Reader readers[] = {
+        {"element tree", [](const ZeString& path) { ZeXMLElement().LoadFromFile(path); },
+         ZeXMLElement::kMaxInflatedSize},
+        {"resource library", [](const ZeString& path) { ZeResourceLibrary().LoadFromFile(path); },
+         ZeResourceLibrary::kMaxFileSize},
+        {"package", [](const ZeString& path) { ZeLargeResourceLibrary().OpenFile(path); }, 0},
+    };
+    for (const Reader& reader : readers)
+    {
+        SCOPED_TRACE(reader.name);
+        std::vector<std::pair<std::string, std::string>> cases = {{zero, "\" is not a regular file."},
+                                                                  {pipe, "\" is not a regular file."}};
+        if (reader.limit > 0)
+        {
+            // Sparse: it takes no room on the disk, but reading it would take seconds.
+            const std::string huge = folder.Path(std::string(reader.name) + ".huge");
+            ZeWriteTestFile(huge, "<tree/>");
+            std::filesystem::resize_file(huge, static_cast<uintmax_t>(reader.limit) + 1);
+            cases.push_back({huge, "\" is larger than " + std::to_string(reader.limit) + " bytes."});
+        }
+        for (const auto& [path, ending] : cases)
+            EXPECT_EXIT(ze::test::ExitRefusedWithin([&] { reader.load(ZeString::FromUTF8(path)); },
+                                                    "Invalid file contents. \"" + path + ending, [] { return true; }),
+                        testing::ExitedWithCode(0), "")
+                << path;
+    }
 }

@@ -9,7 +9,9 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -181,6 +183,41 @@ TEST(ZeHTTPClientText, LogLines)
     ASSERT_EQ(text.size(), std::string("hh:mm:ss hello\r\n").size());
     EXPECT_EQ(text.substr(2, 1) + text.substr(5, 1), "::");
     EXPECT_EQ(text.substr(8), " hello\r\n");
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+namespace
+{
+/// True when the process has a file mapped whose path holds the text.
+bool IsMapped(const std::string& text)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+// A program that links the io library does not load libcurl (and the TLS stack beneath it) at its
+// start: the first client loads it.
+TEST(ZeHTTPClientLoading, TheFirstClientLoadsTheLibrary)
+{
+    ZeTestFolder folder;
+    const std::string listing = folder.Path("dynamic.txt");
+    const ZeChildProcessResult read =
+        ZeChildProcess::Run({"/usr/bin/readelf", "-d", std::filesystem::read_symlink("/proc/self/exe").string()}, {},
+                            listing, folder.Path("readelf.err"));
+    ASSERT_TRUE(read.started && read.exitStatus == 0);
+    std::ifstream in(listing);
+    const std::string dynamic((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dynamic.find("(NEEDED)"), std::string::npos) << dynamic;
+    EXPECT_EQ(dynamic.find("libcurl"), std::string::npos) << dynamic;
+
+    ZeHTTPClient client;
+    EXPECT_TRUE(IsMapped("libcurl"));
 }
 
 // ---- Requests ----------------------------------------------------------------------------------

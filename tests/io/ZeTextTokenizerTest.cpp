@@ -204,6 +204,8 @@ TEST(ZeTextTokenizerTest, ReadUntilTextJoinsRunsBySingleBlanks)
         {"nothing before", "-->q", "-->", "", u'q'},
         {"upper-case delimiter", "a b-->c", "-->", "a b", u'c'},
         {"upper-case delimiter over lower-case text", "a bend.", "END", "a b", u'.'},
+        {"the first of several in one run", "a]]>b]]>c", "]]>", "a", u'b'},
+        {"a delimiter split by a blank ends nothing", "a]] >b]]>c", "]]>", "a]] >b", u'c'},
     };
     for (const Case& c : cases)
     {
@@ -216,4 +218,19 @@ TEST(ZeTextTokenizerTest, ReadUntilTextJoinsRunsBySingleBlanks)
     ExpectZeException([&] { t->ReadUntilText("-->"); }, kNoDelimiter, 256);
     Tokenizer blank("   \n ");
     ExpectZeException([&] { blank->ReadUntilText("-->"); }, kNoDelimiter, 256);
+}
+
+TEST(ZeTextTokenizerTest, ManySectionsOnOneLineAreReadOneAfterAnother)
+{
+    // A line without blanks holding many short sections, as a tree of many CDATA sections or
+    // comments written on one line: each read takes its own section and ends right after it (each
+    // read used to walk the rest of the line, so that such a text took time quadratic in its length).
+    constexpr int kSections = 20000;
+    std::string text;
+    for (int i = 0; i < kSections; ++i)
+        text += (i % 2 == 0 ? "ab]]>" : "C]]>");
+    Tokenizer t(text.c_str());
+    for (int i = 0; i < kSections; ++i)
+        ASSERT_EQ(TextTokenizerUtf8(t->ReadUntilText("]]>")), i % 2 == 0 ? "ab" : "C") << i;
+    EXPECT_EQ(t->GetChar(), 0);
 }

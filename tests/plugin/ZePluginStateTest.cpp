@@ -8,7 +8,6 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
-#include "plugin/editors/panel/ZePluginPresetManager.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/kinds/ZeFrequencyParameter.h"
@@ -16,6 +15,7 @@
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "plugin/state/ZeMissingFiles.h"
+#include "plugin/state/ZePluginPresetManager.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 

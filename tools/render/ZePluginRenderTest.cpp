@@ -167,13 +167,16 @@ void StoreTestSettings(ZeAudioPlugin& plugin, ZeXMLElement& tree, bool saving)
     plugin.StoreSettings(context, true, true);
 }
 
-/// One rendering of the test into path.
+/// One rendering of the test into path: the reference is written durably, a rendering to compare
+/// with it (deleted when it matches) and the sequence's MIDI file as scratch files, which need not
+/// wait for the disk.
 void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSampleBuffer& sideChain,
-                const ZeString& path)
+                const ZeString& path, ZeFileStream::Durability durability)
 {
     const int32_t n = signal.GetLength();
     const double fs = signal.GetSampleRate();
     ZeFileStream file(path, ZeFileStream::kWrite | ZeFileStream::kCreate);
+    file.SetDurability(durability);
     ZeWaveStreamWriter writer;
     writer.Open(file, 2, fs, 32, true);
 
@@ -190,6 +193,7 @@ void RenderPass(ZeAudioPlugin& plugin, const ZeSampleBuffer& signal, const ZeSam
         ZeFileStream midiFile(
             ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("plugintest.mid")),
             ZeFileStream::kWrite | ZeFileStream::kCreate);
+        midiFile.SetDurability(ZeFileStream::Durability::Scratch);
         ZeMIDIFileWriter midi;
         midi.Begin(midiFile, 4, kRenderTempo);
         bool dispatched = false;
@@ -411,11 +415,19 @@ ZeString ZePluginRenderTest::RunRenderTest(ZeAudioPlugin& plugin, const ZeString
         StoreTestSettings(plugin, saved, true);
         settingsSaved = true;
         plugin.m_testMode = true;
-        RenderPass(plugin, signal, sideChain, first);
+        using Durability = ZeFileStream::Durability;
+        RenderPass(plugin, signal, sideChain, first, hadReference ? Durability::Scratch : Durability::Durable);
         StoreTestSettings(plugin, saved, false);
-        saved.SaveXMLToFile(
-            ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("testsettings.xml")), false);
-        RenderPass(plugin, signal, sideChain, second);
+        {
+            // The settings of the run, for a look after a failure: a scratch file.
+            ZeFileStream settings(
+                ZeFile::CombinePath(ZeFile::GetSpecialPath(ZeSpecialPath::Temp), ZeString("testsettings.xml")),
+                ZeFileStream::kWrite | ZeFileStream::kCreate);
+            settings.SetDurability(Durability::Scratch);
+            saved.SaveXML(settings, false, false);
+            settings.Close();
+        }
+        RenderPass(plugin, signal, sideChain, second, Durability::Scratch);
         StoreTestSettings(plugin, saved, false);
 
         ZeSampleBuffer reference;

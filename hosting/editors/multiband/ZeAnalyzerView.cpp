@@ -96,6 +96,8 @@ void ZeAnalyzerView::ActualiseGraphs()
         curve.showColorValues = style.ShowColorValues;
         curve.showColorValuesFill = style.ShowColorValuesFill;
         curve.colorValuePalette = s.SonogramPalette;
+        curve.rainbow = s.RainbowEnabled;
+        curve.rainbowOpacity = s.RainbowAlpha;
     };
     for (int32_t k = 0; k < kGraphs; ++k)
     {

@@ -36,7 +36,8 @@ public:
     /// (ActualiseGraphs) and normalises the shown curves (UpdateSharedMaximum).
     void AddAnalyzerGraphs();
     /// Hands the settings' looks to every curve, shown or not: opacity (Alpha), fill, line and its
-    /// width, peaks (channel 0 only), the micro-sonogram with its row number, the colour (Color0 on
+    /// width, peaks (channel 0 only), the micro-sonogram with its row number, the rainbow graph
+    /// (RainbowEnabled, RainbowAlpha), the colour (Color0 on
     /// channel 0, Color1 on channel 1; a colour without alpha gives the light automatic tone); the
     /// comparison style to the comparison curve; SonogramAlpha x Alpha and the palette to the
     /// sonogram; the axis and grid colours to the view.

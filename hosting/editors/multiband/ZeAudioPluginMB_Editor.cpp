@@ -18,6 +18,7 @@
 #include "hosting/editors/multiband/ZeAnalyzerView.h"
 #include "hosting/editors/multiband/ZeBandGraph.h"
 #include "hosting/editors/multiband/ZeBandMenu.h"
+#include "hosting/editors/multiband/ZeMultibandMeterSet.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
@@ -134,7 +135,8 @@ void ZeAudioPluginMBEditor::SelectBand(int32_t band)
         return;
     // A selection can follow a change of the bands in use or of the crossover type that has not
     // reached the meters and the graph yet.
-    m_plugin.ShowBandMeters();
+    if (ZeMultibandMeterSet* bandMeters = ZeMultibandMeterSet::Of(m_plugin))
+        bandMeters->ShowBandMeters();
     ConfigureBandGraph();
     m_plugin.NotifyValuesChanged();
 }
@@ -213,7 +215,8 @@ void ZeAudioPluginMBEditor::InitBandGraph()
         g.switches.push_back(ZeBandGraph::Switch{i, 2, m_plugin.BandBypasses[i].get(), nullptr});
     }
     SelectBand(std::max(-1, std::min(m_plugin.BandCount - 1, m_plugin.SelectedBand)));
-    m_plugin.ShowBandMeters();
+    if (ZeMultibandMeterSet* bandMeters = ZeMultibandMeterSet::Of(m_plugin))
+        bandMeters->ShowBandMeters();
     if (m_bandGraphView != nullptr)
         m_bandGraphView->Invalidate();
 }
@@ -625,7 +628,8 @@ void ZeAudioPluginMBEditor::DestroyEditorContents()
     {
         // The band meters forget the panel before it goes, under the lock the audio thread tries.
         ZeLockGuard meters(m_plugin.GetMeterLock(), true, 1);
-        m_plugin.ForgetBandMeters();
+        if (ZeMultibandMeterSet* bandMeters = ZeMultibandMeterSet::Of(m_plugin))
+            bandMeters->ForgetBandMeters();
     }
     if (m_bandMenu != nullptr)
     {

@@ -579,7 +579,7 @@ void ZeEqBandHandles::GetHelp(ZeXMLElement& element)
          "steps.");
     item("<control>Double click a band</control> to enable or disable it; double click elsewhere to bring the "
          "first disabled band there.");
-    item("<control>Right click a band</control> for its menu: enable, mute, solo, filter type and gain resets.");
+    item("<control>Right mouse button</control> can be used to change filter type of a band.");
     item("<control>Arrow keys</control> move the selected band (with <control>Shift</control> in larger steps), "
          "<control>Page Up</control> and <control>Page Down</control> change its width, <control>Space</control> "
          "enables or disables it, <control>Tab</control> selects the next band.");

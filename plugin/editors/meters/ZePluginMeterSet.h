@@ -4,32 +4,48 @@
 
 #include "graphs/meters/ZeMeters.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
+#include "plugin/meters/ZeMeterFeed.h"
 
 #include <memory>
 #include <vector>
 
+class ZeAudioPlugin;
 class ZeGraphAxis;
 class ZeXMLElement;
 
-/// What a plug-in keeps for its standard meters: the slots (for the plug-in's lifetime), the meters
-/// panel (built with the editor, deleted with its contents under the meter lock), the stored record
-/// of the panel while no panel exists, and the per-channel gain buffers of the gain meters.
+/// A plug-in's standard meters: the slots (for the plug-in's lifetime), the meters panel (built
+/// with the editor, deleted with its contents under the meter lock) and the per-channel gain buffers
+/// of the gain meters. The plug-in owns it (ZeAudioPlugin::m_meterSet, made by the editor's
+/// EnsureMeterSet) and feeds it through ZeMeterFeed; the panel's record while no panel exists is
+/// the plug-in's (m_metersRecord).
 ///
 /// Threads: the audio thread reaches the set only under the plug-in's meter lock, taken with a try;
 /// the GUI thread builds and deletes the panel under the same lock.
-struct ZePluginMeterSet
+struct ZePluginMeterSet : ZeMeterFeed
 {
     ZePluginMeterSet();
-    ~ZePluginMeterSet();
+    ~ZePluginMeterSet() override;
+
+    /// The plug-in's set; null before its first meters panel.
+    static ZePluginMeterSet* Of(const ZeAudioPlugin& plugin) noexcept;
 
     /// Forgets the panel's objects in every slot.
     void ForgetSlots() noexcept;
     /// The slots in creation order (the pair as one).
     std::vector<ZeMeterSlot*> Slots();
 
+    bool IsMeasuring() const noexcept override { return meters != nullptr; }
+    void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept override;
+    void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept override;
+    bool SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept override;
+    void MergeGains(const float* const* gains, int32_t count, int32_t channels, float wet,
+                    bool first) noexcept override;
+    void FeedLevelDetector(const float* const* levels, int32_t count, int32_t channels) noexcept override;
+    bool StorePanel(ZeStoreContext& context) override;
+    void UpdateDisplays() override;
+    void DestroyPanel(std::unique_ptr<ZeXMLElement>& record) override;
+
     std::unique_ptr<ZeMeters> meters;
-    /// The "Meters2" record kept while no panel exists.
-    std::unique_ptr<ZeXMLElement> record;
     /// The axes of the scale panels of the built panel.
     std::vector<std::unique_ptr<ZeGraphAxis>> axes;
 

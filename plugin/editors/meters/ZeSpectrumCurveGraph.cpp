@@ -22,6 +22,15 @@ ZeColor WithAlpha(ZeColor c, int32_t alpha) noexcept
     c.a = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
     return c;
 }
+
+/// The rainbow's colour at a place of the frequency axis (0 the lowest frequency, 1 the highest):
+/// red through yellow, green and blue to violet, fully saturated.
+ZeColor RainbowColor(double place, int32_t alpha) noexcept
+{
+    ZeColor c;
+    c.SetHSV(static_cast<uint8_t>(std::lround(200.0 * std::clamp(place, 0.0, 1.0))), 255, 255);
+    return WithAlpha(c, alpha);
+}
 } // namespace
 
 // [SECTION] curve -----------------------------------------------------------------------------------
@@ -207,6 +216,8 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
         return std::clamp(display[i] + (at - i) * (display[i + 1] - display[i]), 0.0, 1.0);
     };
     const auto base = static_cast<int32_t>(std::rint(pixelY(0.0)));
+    const int32_t rainbowAlpha =
+        rainbow ? static_cast<int32_t>(std::lround(255.0 * std::clamp(rainbowOpacity * opacity, 0.0f, 1.0f))) : 0;
     if (barCount > 0)
     {
         double left = pixelX(0.0);
@@ -216,6 +227,8 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
             const double right = pixelX(double(i) / barCount);
             const ZeRect bar{static_cast<int32_t>(left), static_cast<int32_t>(pixelY(v)),
                              static_cast<int32_t>(right) - 1, base};
+            if (rainbowAlpha > 0)
+                drawer.FillRectangle(bar, RainbowColor((i - 0.5) / barCount, rainbowAlpha), BlendMode::AlphaBlend);
             drawer.FillRectangle(bar, WithAlpha(color, (color.a + 1) * 100 / 256), BlendMode::AlphaBlend);
             left = right + 2;
         }
@@ -234,6 +247,15 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
             v = std::max(v, std::clamp(double(display[i]), 0.0, 1.0));
         m_points.Add(ZePointD{double(x), pixelY(v)});
     }
+    if (rainbowAlpha > 0)
+        for (int32_t k = 0; k < m_points.Count(); ++k)
+        {
+            const ZePointD& p = m_points[k];
+            const auto top = static_cast<int32_t>(std::rint(p.y));
+            if (top < base)
+                drawer.FillRectangle(ZeRect{static_cast<int32_t>(p.x), top, static_cast<int32_t>(p.x), base},
+                                     RainbowColor(x0 + k * step, rainbowAlpha), BlendMode::AlphaBlend);
+        }
     if (fillOpacity > 1e-10f)
     {
         const ZeColor fill = WithAlpha(color, static_cast<int32_t>(color.a * fillOpacity));

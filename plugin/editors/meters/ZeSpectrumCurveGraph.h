@@ -81,6 +81,11 @@ public:
     float lineOpacity = 1.0f;
     int32_t lineWidth = 2;
     float fillOpacity = 0.3f;
+    /// The rainbow graph: the area under the curve (or its bars) coloured by frequency, red at the
+    /// low end through to violet at the high end, under the curve's own fill and line, at
+    /// rainbowOpacity x opacity.
+    bool rainbow = false;
+    float rainbowOpacity = 0.6f;
     /// Applied to the curve before it is drawn (normalisation: 1 / the maximum it is normalised by).
     float levelScale = 1.0f;
     /// The micro-sonogram is drawn (a row at the bottom, or the whole plot with the fill flag).

@@ -26,6 +26,7 @@ class ZePluginEditorPanel;
 class ZePluginPiano;
 class ZeSelector;
 struct ZeDocumentationContext;
+struct ZePluginMeterSet;
 
 /// The editor of a plug-in: the editor window (or the editor placed in a parent's panel), the
 /// controls it holds and the editor's actions (caption buttons, toolbar, side panels, menus, the
@@ -276,6 +277,17 @@ public:
     void FinishEditorWindow();
     /// The frame tick of the editor window: ProcessUpdate while the editor is there and shown.
     virtual void EditorTick();
+    /// Builds the plug-in's standard meters (its meter kinds) into the parent, the editor's "Meters"
+    /// control, then the plug-in's own (AddCustomMeters), under the meter lock (GUI thread, while
+    /// the editor is built). A panel built before goes first (the plug-in's DestroyMeters).
+    void CreateMeters(ZeControl* parent);
+    /// The plug-in's meter set, made on the first call; the plug-in owns it for its whole life.
+    ZePluginMeterSet& EnsureMeterSet();
+    /// A plug-in kind's own meters after the standard ones (CreateMeters, under the meter lock);
+    /// here the plug-in's AddCustomMeters.
+    virtual void AddCustomMeters() { m_plugin.AddCustomMeters(); }
+    /// After the meters' help is set; here the plug-in's EndCreateMeters.
+    virtual void EndCreateMeters() { m_plugin.EndCreateMeters(); }
     ZeAudioPluginWindow* GetPluginWindow() const noexcept;
     /// The editor window, else the embedding parent, else the GUI module's root window.
     ZeControl* GetEditorContainer() const override;

@@ -18,8 +18,8 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/core/ZePluginPart.h"
-#include "plugin/editors/panel/ZePluginPresetManager.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/state/ZePluginPresetManager.h"
 
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
@@ -120,7 +120,7 @@ ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t 
         meters->controlType = 5;
         meters->layoutRatio = ZePoint{100, 100};
         line->AddControl(meters);
-        m_plugin.CreateMeters(meters);
+        CreateMeters(meters);
         user->layoutBorder.x = 6;
     }
     CreateUtilityPanels(toolbarPosition);
@@ -260,13 +260,6 @@ void ZeAudioPluginEditor::ShowMappings()
 }
 
 // [SECTION] preset bar -------------------------------------------------------------------------------------
-
-ZePresetManager& ZeAudioPlugin::GetPluginPresetManager()
-{
-    if (m_presetManager == nullptr)
-        m_presetManager = std::make_shared<ZePluginPresetManager>(*this);
-    return *m_presetManager;
-}
 
 bool ZeAudioPluginEditor::AttachPresetManagerToEditor()
 {

@@ -13,6 +13,7 @@
 #include "io/ZeFileStream.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/settings/ZePluginSettings_Internal.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
 
 namespace
@@ -69,7 +70,9 @@ void ZeAudioPluginEditor::OnLoadSettings()
             ZeString path;
             if (!ChooseSettingsFile(false, path))
                 return;
-            // The whole file is read and parsed before anything is applied.
+            // The whole file is read and parsed before anything is applied; a pipe, a device or a
+            // file no plug-in could have written is refused at once.
+            ZeFileStream::CheckUserFile(path, ze::detail::kMaxSettingsFileBytes);
             ZeFileStream file(path, ZeFileStream::kRead);
             tree.LoadFromStream(file);
         }

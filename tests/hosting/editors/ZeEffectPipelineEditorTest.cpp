@@ -8,14 +8,17 @@
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/ZeEffectPipeline.h"
+#include "hosting/editors/ZeEffectPipelinePluginEditor.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -82,6 +85,7 @@ struct FxErrors
     decltype(ZeHelpHooks::showErrorBox) previous;
 };
 
+constexpr float kEffectPipelineTwiceDBForChain = 6.020599913279624f;
 constexpr const char* kFailed = "An attempt to create the plugin failed. You can try to reinstall it.";
 } // namespace fxeditortest
 
@@ -380,4 +384,58 @@ TEST(ZeEffectPipelineEditorTest, ADoubleClickOnAnEffectOpensItsEditor)
     EXPECT_NE(fx.editor->GetBrowser(), nullptr) << "the plus row opens the browser";
     for (int32_t i = 0; i < fx.pipeline.GetEffectCount(); ++i)
         fx.pipeline.GetEffect(i).DestroyPluginWindow();
+}
+
+TEST(ZeEffectPipelineEditorTest, AnFXChainPluginShowsItsListRunsItsEffectsAndStoresThem)
+{
+    ZeHostEditorScope scope;
+    ZePluginFactoryRegistry registry;
+    RegisterHostingTestPlugins(registry);
+    ZeXMLElement tree(ZeString("state"));
+    {
+        ZeTestHost test(registry.CreatePlugin(ZeString("FXChainTest"), ZePluginCreationContext{}).release());
+        auto& chain = static_cast<ZeFXChainTestPlugin&>(test.plugin());
+        chain.gain.SetValue(kEffectPipelineTwiceDBForChain);
+        test.plugin().ShowEditor();
+        ZeEffectPipelineEditor* list = ZeEffectPipelinePluginEditor::Of(chain).GetEffectList();
+        ASSERT_NE(list, nullptr) << "the editor shows the FX list";
+        EXPECT_EQ(list->GetPipeline(), &chain.GetEffectPipeline());
+        EXPECT_TRUE(list->IsShown()) << "and it has room in the window";
+        // The browser's choice adds the effect, as a click on the plus row and a choice would.
+        const ZePluginFactoryRegistry& effects = ZeEffectPipeline::GetEffectRegistry();
+        for (int32_t i = 0; i < effects.GetCount(); ++i)
+            if (effects.GetName(i) == ZeString("GainTest"))
+            {
+                list->OnEffectChosen(ZeProcessorBrowser::kFirstEntryChoice + i);
+                break;
+            }
+        ASSERT_EQ(chain.GetEffectPipeline().GetEffectCount(), 1);
+        static_cast<ZeGainTestPlugin&>(chain.GetEffectPipeline().GetEffect(0)).gain.SetValue(-6.0);
+        // The editor with its FX list, for the eye (written to the test output).
+        ZeControl* window = ZeAudioPluginEditor::Of(chain).GetEditorWindow();
+        ASSERT_NE(scope.system, nullptr);
+        window->LayoutWindow();
+        scope.system->Frame(window);
+        if (ZeBitmap* picture = scope.system->GetBackBuffer(window))
+            picture->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("fx-chain-editor.png")));
+        test.plugin().DestroyPluginWindow();
+        // Its own gain (x2), then the effect's (x0.5012) on every block.
+        const ZeConstantBlockResult r = RunConstantBlocks(test, 4, 128, 0.25f, 0.25f);
+        EXPECT_NEAR(r.left, 0.25f * 2.0f * std::pow(10.0f, -6.0f / 20.0f), 1e-5);
+        EXPECT_EQ(CountBlockAllocations(test, 128), 0) << "the chain's blocks allocate nothing";
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        chain.Store(save);
+    }
+    ASSERT_NE(tree.FindSubItem(ZeString("Effects")), nullptr);
+    ZeTestHost again(registry.CreatePlugin(ZeString("FXChainTest"), ZePluginCreationContext{}).release());
+    auto& chain = static_cast<ZeFXChainTestPlugin&>(again.plugin());
+    ZeStoreContext load{0, &tree};
+    chain.Store(load);
+    ASSERT_EQ(chain.GetEffectPipeline().GetEffectCount(), 1) << "the effect comes back with the state";
+    EXPECT_DOUBLE_EQ(static_cast<ZeGainTestPlugin&>(chain.GetEffectPipeline().GetEffect(0)).gain.GetValue(), -6.0);
+    // A state without effects loads none.
+    ZeXMLElement plain(ZeString("state"));
+    ZeStoreContext loadPlain{0, &plain};
+    chain.Store(loadPlain);
+    EXPECT_EQ(chain.GetEffectPipeline().GetEffectCount(), 0);
 }

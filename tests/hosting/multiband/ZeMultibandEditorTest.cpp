@@ -21,6 +21,7 @@
 #include "hosting/editors/multiband/ZeAnalyzerView.h"
 #include "hosting/editors/multiband/ZeBandGraph.h"
 #include "hosting/editors/multiband/ZeBandMenu.h"
+#include "hosting/editors/multiband/ZeMultibandMeterSet.h"
 #include "hosting/editors/multiband/ZeMultibandSettingsPanel.h"
 #include "hosting/editors/multiband/ZeValueToColor.h"
 #include "io/xml/ZeXMLElement.h"
@@ -59,6 +60,13 @@ void ExpectStoredPicture(ZeBitmap& bitmap, const std::string& name);
 
 namespace
 {
+/// The plug-in's band meter set; the tests ask for it once the editor built its meters.
+ZeMultibandMeterSet& Bands(ZeAudioPluginMB& mb)
+{
+    ZeMultibandMeterSet* set = ZeMultibandMeterSet::Of(mb);
+    EXPECT_NE(set, nullptr) << "the meters panel makes the band meters";
+    return *set;
+}
 constexpr double kLog20 = 1.3010299956639813;
 
 /// A multiband test plug-in with its editor open on the headless window system, confirmations
@@ -858,8 +866,18 @@ TEST(ZeMultibandEditorTest, MicroSonogramRowsAndAutomaticColours)
     a.GraphStyles[5].Color0 = 0x00123456u;
     a.SonogramAlpha = 0.5f;
     a.Alpha = 0.6f;
+    a.RainbowAlpha = 0.25f;
     e.View().ActualiseGraphs();
     ZeAnalyzerView& v = e.View();
+    // The rainbow graph is on by default; every curve and the comparison take its opacity.
+    for (ZeSpectrumCurveGraph* curve : {&v.GetCurve(0, 0), &v.GetCurve(1, 4), &v.GetComparison()})
+    {
+        EXPECT_TRUE(curve->rainbow);
+        EXPECT_FLOAT_EQ(curve->rainbowOpacity, 0.25f);
+    }
+    a.RainbowEnabled = false;
+    e.View().ActualiseGraphs();
+    EXPECT_FALSE(v.GetCurve(0, 2).rainbow);
     EXPECT_EQ(v.GetCurve(0, 0).labelNumber, -1);
     EXPECT_EQ(v.GetCurve(0, 1).labelNumber, 0);
     EXPECT_EQ(v.GetCurve(0, 2).labelNumber, -1) << "a filled micro-sonogram has no row";
@@ -1098,10 +1116,10 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     MBEditor e(4, 3, false, true, gainKind);
     for (int32_t i = 0; i < 4; ++i)
     {
-        ZeMeterSlot* gain = e.mb.GetBandGainMeter(i);
+        ZeMeterSlot* gain = Bands(e.mb).GetBandGainMeter(i);
         ASSERT_NE(gain, nullptr) << i;
         EXPECT_EQ(gain->name.ToUTF8(), "Gain reduction " + std::to_string(i + 1));
-        ASSERT_NE(e.mb.GetBandLevelDetectorMeter(i), nullptr) << i;
+        ASSERT_NE(Bands(e.mb).GetBandLevelDetectorMeter(i), nullptr) << i;
         ASSERT_NE(gain->display, nullptr);
         EXPECT_EQ(gain->display->shown, i < 3) << i;
     }
@@ -1111,7 +1129,7 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     const float* levels[2] = {level.data(), level.data()};
     ZeAudioPlugin& band0 = *e.mb.BandPlugins[0];
     ZeAudioPlugin& band1 = *e.mb.BandPlugins[1];
-    ZePluginMeterSet* own = e.mb.GetMeterSet();
+    ZePluginMeterSet* own = ZePluginMeterSet::Of(e.mb);
     ASSERT_NE(own, nullptr);
     e.scope.system->Frame(e.View().window);
     e.mb.ProcessUpdate(); // the panel learns that it is on screen
@@ -1126,8 +1144,8 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     // strongest reduction of the bands at each sample.
     report(band0, halves);
     report(band1, mosts);
-    EXPECT_NEAR(e.mb.GetBandGainMeter(0)->source->GetLevel(), 0.5, 1e-6);
-    EXPECT_NEAR(e.mb.GetBandGainMeter(1)->source->GetLevel(), 0.8, 1e-6);
+    EXPECT_NEAR(Bands(e.mb).GetBandGainMeter(0)->source->GetLevel(), 0.5, 1e-6);
+    EXPECT_NEAR(Bands(e.mb).GetBandGainMeter(1)->source->GetLevel(), 0.8, 1e-6);
     EXPECT_EQ(own->gainBuffers[0][10], 0.5f);
     EXPECT_EQ(own->gainBuffers[1][63], 0.5f);
     // Band 0 bypassed by its own switch: the plug-in's gains are band 1's.
@@ -1148,17 +1166,17 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     // A band bypassed in the multiband plug-in shows no gain change on its meter.
     e.mb.BandBypasses[1]->SetNormalizedValue(1.0);
     report(band1, mosts);
-    EXPECT_NEAR(e.mb.GetBandGainMeter(1)->source->GetLevel(), 1.0, 1e-6);
+    EXPECT_NEAR(Bands(e.mb).GetBandGainMeter(1)->source->GetLevel(), 1.0, 1e-6);
     e.mb.BandBypasses[1]->SetNormalizedValue(0.0);
     // The level detector signal reaches the band's detector meter; a band out of use is ignored.
     // (The detector is a graph meter: fed while graphs are, hidden ones too here.)
     own->meters->processHiddenGraphs = true;
     for (int32_t k = 0; k < 64; ++k)
         band1.FeedLevelDetectorMeter(&band1, levels, 64, 2);
-    EXPECT_NEAR(e.mb.GetBandLevelDetectorMeter(1)->source->GetLevel(), 0.25, 1e-6);
+    EXPECT_NEAR(Bands(e.mb).GetBandLevelDetectorMeter(1)->source->GetLevel(), 0.25, 1e-6);
     ZeAudioPlugin& band3 = *e.mb.BandPlugins[3];
     report(band3, halves);
-    EXPECT_NEAR(e.mb.GetBandGainMeter(3)->source->GetLevel(), 1.0, 1e-6);
+    EXPECT_NEAR(Bands(e.mb).GetBandGainMeter(3)->source->GetLevel(), 1.0, 1e-6);
 
     // Reporting on the audio thread allocates nothing.
     const ZeBlockPassCounts counts = ZeCountBlockPasses(
@@ -1181,17 +1199,17 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
     MBEditor e(4, 2, false, true);
     for (int32_t i = 0; i < 4; ++i)
     {
-        ZeMeterSlot* meter = e.mb.GetBandMeter(i);
+        ZeMeterSlot* meter = Bands(e.mb).GetBandMeter(i);
         ASSERT_NE(meter, nullptr) << "a meter for every band plug-in";
         EXPECT_EQ(meter->name.ToUTF8(), "Peak " + std::to_string(i + 1));
         ASSERT_NE(meter->display, nullptr);
         EXPECT_EQ(meter->display->shown, i < 2) << i;
     }
     // A third band shows the third band's existing meter.
-    ZeMeterSlot* third = e.mb.GetBandMeter(2);
+    ZeMeterSlot* third = Bands(e.mb).GetBandMeter(2);
     e.mb.SetBandCount(3, false);
     e.mb.ReInitializeCrossover(true, true);
-    EXPECT_EQ(e.mb.GetBandMeter(2), third);
+    EXPECT_EQ(Bands(e.mb).GetBandMeter(2), third);
     EXPECT_TRUE(third->display->shown);
     EXPECT_NE(e.mb.GetMetersHelp().ToUTF8().find("Numbered band meters"), std::string::npos);
     ZeControl* window = e.View().window;
@@ -1204,7 +1222,7 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
     RunConstantBlocks(e.host, 8, 256, 0.5f, 0.5f);
     EXPECT_EQ(CountBlockAllocations(e.host, 256), 0);
     e.mb.DestroyPluginWindow();
-    EXPECT_EQ(e.mb.GetBandMeter(0), nullptr);
+    EXPECT_EQ(Bands(e.mb).GetBandMeter(0), nullptr);
     RunConstantBlocks(e.host, 2, 256, 0.5f, 0.5f);
 }
 
@@ -1215,11 +1233,11 @@ TEST(ZeMultibandEditorTest, TheBandMetersShowTheirHeldMaximaAndTheStandardMeters
     MBEditor e(4, 2, false, true, inputsAndOutputs);
     for (int32_t i = 0; i < 4; ++i)
     {
-        ASSERT_NE(e.mb.GetBandMeter(i), nullptr);
-        EXPECT_TRUE(e.mb.GetBandMeter(i)->display->displayMaximum) << i;
-        EXPECT_TRUE(e.mb.GetBandMeter(i)->display->displayMaximumDefault) << i;
+        ASSERT_NE(Bands(e.mb).GetBandMeter(i), nullptr);
+        EXPECT_TRUE(Bands(e.mb).GetBandMeter(i)->display->displayMaximum) << i;
+        EXPECT_TRUE(Bands(e.mb).GetBandMeter(i)->display->displayMaximumDefault) << i;
     }
-    const ZePluginMeterSet* set = e.mb.GetMeterSet();
+    const ZePluginMeterSet* set = ZePluginMeterSet::Of(e.mb);
     ASSERT_NE(set, nullptr);
     for (const ZeMeterSlot* base : {&set->input, &set->output})
     {
@@ -1232,8 +1250,8 @@ TEST(ZeMultibandEditorTest, TheBandMetersShowTheirHeldMaximaAndTheStandardMeters
 TEST(ZeMultibandEditorTest, SelectingABandRefreshesTheBandMetersAndTheGraph)
 {
     MBEditor e(4, 2, false, true);
-    ASSERT_NE(e.mb.GetBandMeter(2), nullptr);
-    ASSERT_FALSE(e.mb.GetBandMeter(2)->display->shown);
+    ASSERT_NE(Bands(e.mb).GetBandMeter(2), nullptr);
+    ASSERT_FALSE(Bands(e.mb).GetBandMeter(2)->display->shown);
     // A third band comes into use and the type changes without the editor hearing of either.
     e.mb.BandCount = 3;
     const ZeString frequency = e.View().GetXValueText(0.5);
@@ -1242,8 +1260,8 @@ TEST(ZeMultibandEditorTest, SelectingABandRefreshesTheBandMetersAndTheGraph)
 
     ZeAudioPluginMBEditor::Of(e.mb).SelectBand(2);
     EXPECT_EQ(e.mb.SelectedBand, 2);
-    EXPECT_TRUE(e.mb.GetBandMeter(2)->display->shown) << "the meters follow the bands in use";
-    EXPECT_FALSE(e.mb.GetBandMeter(3)->display->shown);
+    EXPECT_TRUE(Bands(e.mb).GetBandMeter(2)->display->shown) << "the meters follow the bands in use";
+    EXPECT_FALSE(Bands(e.mb).GetBandMeter(3)->display->shown);
     const ZeString panorama = e.View().GetXValueText(0.5);
     EXPECT_NE(panorama.ToUTF8(), frequency.ToUTF8()) << "the graph follows the crossover type";
     ZeAudioPluginMBEditor::Of(e.mb).ConfigureBandGraph();
@@ -1254,7 +1272,7 @@ TEST(ZeMultibandEditorTest, SelectingABandRefreshesTheBandMetersAndTheGraph)
     e.mb.BandCount = 2;
     ZeAudioPluginMBEditor::Of(e.mb).SelectBand(1);
     EXPECT_EQ(e.mb.SelectedBand, 1);
-    EXPECT_TRUE(e.mb.GetBandMeter(2)->display->shown);
+    EXPECT_TRUE(Bands(e.mb).GetBandMeter(2)->display->shown);
     e.mb.ShowEditor();
 }
 
@@ -1465,9 +1483,9 @@ TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEdi
 TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
 {
     MBEditor e(4, 2, false, true);
-    EXPECT_EQ(e.mb.GetBandOutputMeter(0), nullptr) << "the plain kind has no output meters";
-    ASSERT_NE(e.mb.GetBandWaveformMeter(0), nullptr) << "every kind has the band waveforms";
-    EXPECT_EQ(e.mb.GetBandLoudnessMeter(0), nullptr) << "no loudness metering, no band loudness";
+    EXPECT_EQ(Bands(e.mb).GetBandOutputMeter(0), nullptr) << "the plain kind has no output meters";
+    ASSERT_NE(Bands(e.mb).GetBandWaveformMeter(0), nullptr) << "every kind has the band waveforms";
+    EXPECT_EQ(Bands(e.mb).GetBandLoudnessMeter(0), nullptr) << "no loudness metering, no band loudness";
     e.mb.BandMetersInputOutput = true;
     e.mb.CollapsedMultiBandMeters = false;
     e.mb.m_meterKinds |= ZeAudioPlugin::kMeterLoudness;
@@ -1477,17 +1495,17 @@ TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
     {
         SCOPED_TRACE(i);
         const std::string n = std::to_string(i + 1);
-        ZeMeterSlot* input = e.mb.GetBandMeter(i);
-        ZeMeterSlot* output = e.mb.GetBandOutputMeter(i);
-        ZeMeterSlot* waveform = e.mb.GetBandWaveformMeter(i);
+        ZeMeterSlot* input = Bands(e.mb).GetBandMeter(i);
+        ZeMeterSlot* output = Bands(e.mb).GetBandOutputMeter(i);
+        ZeMeterSlot* waveform = Bands(e.mb).GetBandWaveformMeter(i);
         ASSERT_NE(input, nullptr);
         ASSERT_NE(output, nullptr);
         ASSERT_NE(waveform, nullptr);
         EXPECT_EQ(input->name.ToUTF8(), "Input " + n);
         EXPECT_EQ(output->name.ToUTF8(), "Output " + n);
         EXPECT_EQ(waveform->name.ToUTF8(), "Waveform " + n);
-        ASSERT_NE(e.mb.GetBandLoudnessMeter(i), nullptr);
-        EXPECT_EQ(e.mb.GetBandLoudnessMeter(i)->name.ToUTF8(), "Loudness " + n);
+        ASSERT_NE(Bands(e.mb).GetBandLoudnessMeter(i), nullptr);
+        EXPECT_EQ(Bands(e.mb).GetBandLoudnessMeter(i)->name.ToUTF8(), "Loudness " + n);
         ASSERT_NE(output->display, nullptr);
         EXPECT_EQ(output->display->shown, i < 2) << "only the bands in use";
     }

@@ -343,6 +343,8 @@ TEST(ZePackageInstall, LinksInsideTheTargetCannotLeadOut)
             std::filesystem::create_symlink(folder.Path("outside/victim.txt"), folder.Path("out/filelink.txt"));
 
             ZeTestLargeLibraryWriter writer(ZeLargeResourceLibrary::kCompressedIndex, "Files");
+            // A harmless item first: the whole package is checked, links resolved, before it is written.
+            writer.AddEntry(*PackageExtractItem(writer.Index(), "file", "first.txt"), "first");
             writer.AddEntry(*PackageExtractItem(writer.Index(), "file", path), "evil");
             ZeWriteTestFile(folder.Path("lib.zefs"), writer.Finish());
             ZeLargeResourceLibrary library;
@@ -357,6 +359,7 @@ TEST(ZePackageInstall, LinksInsideTheTargetCannotLeadOut)
             EXPECT_EQ(ZeReadTestFile(folder.Path("outside/victim.txt")), "keep");
             EXPECT_FALSE(std::filesystem::exists(folder.Path("outside/evil.txt")));
             EXPECT_FALSE(std::filesystem::exists(folder.Path("outside/new")));
+            EXPECT_FALSE(std::filesystem::exists(folder.Path("out/first.txt")));
         }
 }
 

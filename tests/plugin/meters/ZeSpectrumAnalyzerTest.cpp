@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -266,6 +267,21 @@ TEST(ZeSpectrumAnalyzerTest, PeakDetectionLowersEveryOtherBinBy120dB)
 
 TEST(ZeSpectrumAnalyzerTest, AveragerKinds)
 {
+    // The factory's kinds; an unknown kind is the window.
+    for (const auto& [kind, expected] :
+         std::initializer_list<std::pair<int32_t, const std::type_info*>>{{0, &typeid(ZeSpectrumAverager_Window)},
+                                                                          {1, &typeid(ZeSpectrumAverager_Infinite)},
+                                                                          {2, &typeid(ZeSpectrumAverager_Decay)},
+                                                                          {3, &typeid(ZeSpectrumAverager_Max)},
+                                                                          {4, &typeid(ZeSpectrumAverager_WindowMax)},
+                                                                          {7, &typeid(ZeSpectrumAverager_Window)},
+                                                                          {-1, &typeid(ZeSpectrumAverager_Window)}})
+    {
+        const std::unique_ptr<ZeSpectrumAverager> averager = ZeSpectrumAverager::Create(kind);
+        ASSERT_NE(averager, nullptr);
+        const ZeSpectrumAverager& made = *averager;
+        EXPECT_EQ(typeid(made), *expected) << kind;
+    }
     const float loud[4] = {-1.0f, -2.0f, -3.0f, -4.0f};
     const float quiet[4] = {-12.0f, -12.0f, -12.0f, -10.0f};
     float out[4];
@@ -454,6 +470,27 @@ TEST(ZeSpectrumAnalyzerTest, PictureOfTheCurveWithLabelsAndOfTheSonogram)
     ZeBitmap* shot = scope.system.GetBackBuffer(window.get());
     ASSERT_NE(shot, nullptr);
     ExpectPicture(*shot, "spectrum-curve.png");
+
+    // The rainbow graph fills the area under the curve by frequency, red at the low end and
+    // violet-blue at the high end, under the curve's own fill and line.
+    const std::vector<float> tones(std::begin(curve.curve), std::end(curve.curve));
+    for (int32_t i = 0; i < ZeSpectrumCurveGraph::kPoints; ++i)
+        curve.curve[i] = 0.05f * (1.0f - 0.9f * float(i) / ZeSpectrumCurveGraph::kPoints);
+    curve.rainbow = true;
+    curve.rainbowOpacity = 1.0f;
+    editor->Invalidate();
+    scope.system.Frame(window.get());
+    shot = scope.system.GetBackBuffer(window.get());
+    ExpectPicture(*shot, "spectrum-rainbow.png");
+    const ZeRect& plot = editor->plotRect;
+    const ZePoint origin = editor->windowPosition;
+    auto under = [&](double place)
+    { return shot->GetPixel(origin.x + plot.x1 + int32_t(place * (plot.x2 - plot.x1)), origin.y + plot.y2 - 2); };
+    const ZeColor low = under(0.03), high = under(0.97);
+    EXPECT_GT(low.r, low.b) << "red at the low end";
+    EXPECT_GT(high.b, high.r) << "blue at the high end";
+    curve.rainbow = false;
+    std::copy(tones.begin(), tones.end(), curve.curve);
 
     // The sonogram of a glide: one row per display spectrum.
     editor->RemoveGraph(&curve, false);

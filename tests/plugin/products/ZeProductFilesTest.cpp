@@ -11,16 +11,19 @@
 #include "io/ZeMemoryStream.h"
 #include "io/resources/ZeLargeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "tests/support/ZeRefusedFileSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -104,14 +107,15 @@ std::unique_ptr<ZeXMLElement> LoadAuthoredPresets()
 }
 
 /// Creates the product of the whole authored tree at path (the progress record, when given, hears
-/// the writing).
-void CreateAuthoredProduct(const std::string& path, ZeInstallProgress* progress = nullptr)
+/// the writing), for the plug-in of that identifier.
+void CreateAuthoredProduct(const std::string& path, ZeInstallProgress* progress = nullptr,
+                           const ZeString& identifier = ZeString("ZeTest"))
 {
     const auto presets = LoadAuthoredPresets();
     ZeProductChoices choices;
     choices.presets.enabled = true;
     ZeProductContents contents;
-    CollectProductContents(ZeString("ZeTest"), presets.get(), ProductPath(kProductData + "/Devices"),
+    CollectProductContents(identifier, presets.get(), ProductPath(kProductData + "/Devices"),
                            ProductPath(kProductData + "/Samples"), choices, contents);
     WriteProductFile(ProductPath(path), contents, progress);
 }
@@ -378,6 +382,137 @@ TEST(ZeProductFiles, BadProductsAreRefusedBeforeAnythingIsWritten)
         EXPECT_FALSE(fs::exists(scope.sampleRoot));
         EXPECT_FALSE(fs::exists(scope.home.Path() + "/escape.wav"));
     }
+}
+
+TEST(ZeProductFiles, EveryFolderTheInstallerDerivesStaysInsideItsFolderOrNothingIsWritten)
+{
+    // An identifier names folders and files of the user's data folder; links already in the user's
+    // folders may not carry a write out of them either. Each case is refused before the first byte.
+    enum class Link
+    {
+        None,
+        InstalledProducts, // the records' folder
+        DevicesFolder,     // the product's devices folder itself
+        InsideDevices,     // a folder inside it
+        InsideSamples,     // a folder inside the sample root
+        PresetsFile,       // the presets file the product merges into
+        RecordFile,        // the record of this very product
+    };
+    struct Case
+    {
+        const char* name;
+        const char16_t* identifier;
+        Link link;
+        std::string message; // "{user}", "{samples}" stand for the folders
+    };
+    const std::string leaves = "Invalid file contents. The product identifier \"";
+    const std::string name = "Invalid file contents. The name \"";
+    const Case cases[] = {
+        {"climbs out", u"../../../escape", Link::None, leaves + "../../../escape\" leaves its folder."},
+        {"a folder below", u"ZeTest/sub", Link::None, leaves + "ZeTest/sub\" leaves its folder."},
+        {"backslash", u"Ze\\Test", Link::None, leaves + "Ze\\Test\" leaves its folder."},
+        {"dots alone", u"..", Link::None, leaves + "..\" leaves its folder."},
+        {"control character", u"Ze\nTest", Link::None, leaves + "Ze\nTest\" leaves its folder."},
+        {"delete character", u"Ze\x7fTest", Link::None, leaves + "Ze\x7fTest\" leaves its folder."},
+        {"empty", u"", Link::None, leaves + "\" leaves its folder."},
+        {"records folder a link", u"ZeTest", Link::InstalledProducts,
+         name + "InstalledProducts/Linked.zeproduct.xml\" does not stay inside the folder \"{user}\"."},
+        {"devices folder a link", u"ZeTest", Link::DevicesFolder,
+         name + "ZeTestDevices\" does not stay inside the folder \"{user}\"."},
+        {"link inside the devices folder", u"ZeTest", Link::InsideDevices,
+         "Invalid file contents. The package path \"Bass/Sub.zedevice\" leaves its folder."},
+        {"link inside the sample root", u"ZeTest", Link::InsideSamples,
+         "Invalid file contents. The package path \"Kits/Acoustic/Kick.wav\" leaves its folder."},
+        {"presets file a link", u"ZeTest", Link::PresetsFile,
+         name + "ZeTestpresets\" does not stay inside the folder \"{user}\"."},
+        {"record a link", u"ZeTest", Link::RecordFile,
+         name + "InstalledProducts/Linked.zeproduct.xml\" does not stay inside the folder \"{user}\"."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProductScope scope;
+        scope.MakeUserPresets();
+        const std::string outside = scope.home.Path() + "/outside";
+        fs::create_directories(outside);
+        std::ofstream(outside + "/ZeTestpresets") << "<ZeTestpresets/>";
+        const std::string product = scope.home.Path() + "/Linked.zeproduct";
+        CreateAuthoredProduct(product, nullptr, ZeString::FromUTF16(c.identifier));
+        switch (c.link)
+        {
+        case Link::None: break;
+        case Link::InstalledProducts:
+            fs::create_directory_symlink(outside, scope.UserData() + "/InstalledProducts");
+            break;
+        case Link::DevicesFolder: fs::create_directory_symlink(outside, scope.Devices()); break;
+        case Link::InsideDevices:
+            fs::create_directories(scope.Devices());
+            fs::create_directory_symlink(outside, scope.Devices() + "/Bass");
+            break;
+        case Link::InsideSamples:
+            fs::create_directories(scope.sampleRoot);
+            fs::create_directory_symlink(outside, scope.sampleRoot + "/Kits");
+            break;
+        case Link::PresetsFile:
+            fs::remove(scope.UserData() + "/ZeTestpresets");
+            fs::create_symlink(outside + "/ZeTestpresets", scope.UserData() + "/ZeTestpresets");
+            break;
+        case Link::RecordFile:
+            fs::create_directories(scope.UserData() + "/InstalledProducts");
+            fs::create_symlink(outside + "/record.xml", scope.UserData() + "/InstalledProducts/Linked.zeproduct.xml");
+            break;
+        }
+        std::string message = c.message;
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{user}", scope.UserData()},
+                                         std::pair<std::string, std::string>{"{samples}", scope.sampleRoot}})
+            if (const size_t at = message.find(key); at != std::string::npos)
+                message.replace(at, key.size(), value);
+        const auto before = scope.Written();
+        ZeInstallProgress progress;
+        ExpectProductFailure([&] { InstallProductFile(nullptr, nullptr, ProductPath(product), progress, ZeString()); },
+                             message, 256);
+        EXPECT_EQ(scope.Written(), before);
+        EXPECT_EQ(ProductReadFile(outside + "/ZeTestpresets"), "<ZeTestpresets/>");
+        EXPECT_EQ(ProductTree(outside).size(), 1u);
+        EXPECT_FALSE(fs::exists(scope.home.Path() + "/escapeDevices"));
+        EXPECT_FALSE(fs::exists(scope.home.Path() + "/escapepresets"));
+    }
+}
+
+TEST(ZeProductFiles, APipeOrADeviceAsAProductOrDrumPackIsRefusedAtOnce)
+{
+    // Each installation runs in a child with a 10 s alarm: checking the file against its side file
+    // would block on a pipe for ever and read /dev/zero without end.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProductScope scope;
+    scope.MakeUserPresets();
+    const std::string pipe = scope.home.Path() + "/Pipe.zeproduct";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zero = scope.home.Path() + "/Zero.zeproduct";
+    fs::create_symlink("/dev/zero", zero);
+    const std::function<void(const std::string&)> installers[] = {
+        [](const std::string& path)
+        {
+            ZeInstallProgress progress;
+            InstallProductFile(nullptr, nullptr, ProductPath(path), progress, ZeString());
+        },
+        [](const std::string& path)
+        {
+            ZeInstallProgress progress;
+            InstallDrumPack(nullptr, progress, ProductPath(path), ZeString());
+        },
+    };
+    for (const auto& install : installers)
+        for (const std::string& path : {pipe, zero})
+        {
+            std::ofstream(path + ".md5") << "00000000000000000000000000000000\r\n100\r\n";
+            const auto before = scope.Written();
+            EXPECT_EXIT(ze::test::ExitRefusedWithin([&] { install(path); },
+                                                    "Invalid file contents. \"" + path + "\" is not a regular file.",
+                                                    [&] { return scope.Written() == before; }),
+                        testing::ExitedWithCode(0), "")
+                << path;
+        }
 }
 
 TEST(ZeProductFiles, ProductWithoutSideFileInstallsOnceConfirmed)

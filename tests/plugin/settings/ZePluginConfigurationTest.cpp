@@ -13,9 +13,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -263,4 +266,65 @@ TEST_F(ZePluginConfigurationTest, DamagedDefaultsLoadNothing)
     EXPECT_NEAR(fresh->gain.GetValue(), 0.0, 1e-9);
     EXPECT_FALSE(fresh->LoadDefaultSettings());
     EXPECT_EQ(ReadBytes(plugin.GetDefaultSettingsPath()), "garbage that is no tree") << "the file is kept";
+}
+
+TEST_F(ZePluginConfigurationTest, APipeADeviceOrAHugeFileAsASettingsFileIsRefusedAtOnce)
+{
+    // Each reader runs in a child with a 10 s alarm: a pipe would block its opening for ever, and
+    // /dev/zero never ends. A refused file reads as no file: the defaults hold.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    plugin.SetName(ZeString("Hostile"));
+    struct Reader
+    {
+        const char* name;
+        ZeString path;
+        std::function<bool()> readsDefaults;
+    };
+    const Reader readers[] = {
+        {"ZePluginConfiguration.xml", ZeAudioPlugin::GetPluginConfigurationPath(),
+         [this]
+         {
+             InvertSwitches();
+             plugin.ReadPluginConfiguration();
+             return !ZeAudioPlugin::s_automationCompatibility && ZeAudioPlugin::s_confirmationEnabled;
+         }},
+        {"GlobalConfiguration.xml", plugin.GetGlobalConfigurationPath(false),
+         [this] { return plugin.IsDeviceCustomGUIEnabled(); }},
+        {"DefaultSettings", plugin.GetDefaultSettingsPath(), [this] { return !plugin.LoadDefaultSettings(); }},
+    };
+    enum class Kind
+    {
+        Pipe,
+        Zero,
+        Huge,
+    };
+    for (const Reader& reader : readers)
+        for (const Kind kind : {Kind::Pipe, Kind::Zero, Kind::Huge})
+        {
+            SCOPED_TRACE(std::string(reader.name) + " " + std::to_string(static_cast<int>(kind)));
+            const std::string path = reader.path.ToUTF8();
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            std::filesystem::remove(path);
+            switch (kind)
+            {
+            case Kind::Pipe: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+            case Kind::Zero: std::filesystem::create_symlink("/dev/zero", path); break;
+            case Kind::Huge:
+            {
+                // A tree that turns every default over, padded with line ends past the bound of a
+                // settings file: read, it would load.
+                const std::string tree = "<Configuration ACM=\"1\" DeviceCustomGUI=\"0\"/>";
+                std::ofstream(path, std::ios::binary)
+                    << tree << std::string((size_t{64} << 20) + 1 - tree.size(), '\n');
+                break;
+            }
+            }
+            EXPECT_EXIT(
+                {
+                    alarm(10);
+                    _exit(reader.readsDefaults() ? 0 : 2);
+                },
+                testing::ExitedWithCode(0), "");
+            std::filesystem::remove(path);
+        }
 }

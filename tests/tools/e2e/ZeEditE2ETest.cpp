@@ -22,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -1941,4 +1942,53 @@ TEST(ZeEditE2E, ADesignedKnobOfAFolderDeviceShowsInTheRunningEditor)
               0)
         << "see e2e-folder-device-diff.png";
     EXPECT_EQ(run.Close(window), 0);
+}
+
+// Without a session bus the editor starts without launching one: a stand-in "dbus-launch" first
+// on the path leaves a mark when libdbus runs it, as it would to start a bus for the video start's
+// input-method and screen-saver requests.
+TEST(ZeEditE2E, AStartWithoutASessionBusLaunchesNone)
+{
+    ZE_E2E_DISPLAY(x, "800x600x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZeTestTempFolder folder;
+    const std::string mark = folder.Path() + "/launched";
+    const std::string launcher = folder.Path() + "/dbus-launch";
+    std::ofstream(launcher) << "#!/bin/sh\ntouch '" << mark << "'\nexit 1\n";
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    // The program inherits the environment when it starts; the test's own comes back at once.
+    struct SavedVariable
+    {
+        std::string name;
+        bool had = false;
+        std::string value;
+        explicit SavedVariable(const char* n)
+            : name(n)
+        {
+            const char* v = std::getenv(n);
+            had = v != nullptr;
+            value = v ? v : "";
+        }
+        ~SavedVariable()
+        {
+            if (had)
+                setenv(name.c_str(), value.c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    };
+    std::unique_ptr<EditRun> run;
+    {
+        const SavedVariable path("PATH");
+        const SavedVariable bus("DBUS_SESSION_BUS_ADDRESS");
+        const SavedVariable runtime("XDG_RUNTIME_DIR");
+        setenv("PATH", (folder.Path() + ":" + path.value).c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("XDG_RUNTIME_DIR");
+        run = std::make_unique<EditRun>(0, std::vector<std::string>{});
+    }
+    const std::string window = run->WaitForWindow("GainTest");
+    ASSERT_FALSE(window.empty()) << run->why;
+    EXPECT_EQ(run->Close(window), 0);
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the start ran dbus-launch";
 }

@@ -75,7 +75,7 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
     plugin.m_hasRightPanel = true;
     plugin.m_metersInRightPanel = true;
     plugin.ShowEditor();
-    ZePluginMeterSet* set = plugin.GetMeterSet();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
     ASSERT_NE(set, nullptr);
     ASSERT_NE(set->meters, nullptr);
     for (ZeMeterSlot* slot : set->Slots())
@@ -106,7 +106,7 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
     instrument.plugin().m_hasRightPanel = true;
     instrument.plugin().m_metersInRightPanel = true;
     instrument.plugin().ShowEditor();
-    ZePluginMeterSet* set = instrument.plugin().GetMeterSet();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(instrument.plugin());
     ASSERT_NE(set, nullptr);
     EXPECT_FALSE(set->input.created);
     EXPECT_FALSE(set->sideChain.created);
@@ -124,7 +124,7 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
     gain.plugin().m_hasRightPanel = true;
     gain.plugin().m_metersInRightPanel = true;
     gain.plugin().ShowEditor();
-    set = gain.plugin().GetMeterSet();
+    set = ZePluginMeterSet::Of(gain.plugin());
     EXPECT_TRUE(set->sideChain.created);
     EXPECT_TRUE(set->levelDetector.created);
     EXPECT_FALSE(set->input.display->displayMaximum);
@@ -135,7 +135,7 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
     noInput.plugin().m_hasRightPanel = true;
     noInput.plugin().m_metersInRightPanel = true;
     noInput.plugin().ShowEditor();
-    EXPECT_FALSE(noInput.plugin().GetMeterSet()->sideChain.created);
+    EXPECT_FALSE(ZePluginMeterSet::Of(noInput.plugin())->sideChain.created);
     noInput.plugin().DestroyPluginWindow();
 }
 
@@ -150,7 +150,7 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
     plugin.ShowEditor();
     scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
     plugin.ProcessUpdate(); // the panel learns that it is on screen
-    ZePluginMeterSet* set = plugin.GetMeterSet();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
     ASSERT_TRUE(set->output.IsLive());
     int32_t offset = 0;
     // The host's own buffers grow at its first block.
@@ -186,7 +186,7 @@ TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
     plugin.m_hasRightPanel = true;
     plugin.m_metersInRightPanel = true;
     plugin.ShowEditor();
-    ZePluginMeterSet* set = plugin.GetMeterSet();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
     std::vector<float> half(ZePluginMeterSet::kGainCapacity + 1, 0.5f);
     const float* gains[2] = {half.data(), half.data()};
     plugin.SetMeterGain(&plugin, gains, ZePluginMeterSet::kGainCapacity + 1, 0);
@@ -207,14 +207,14 @@ TEST(ZePluginMetersTest, TheMetersRecordOutlivesThePanel)
     plugin.m_hasRightPanel = true;
     plugin.m_metersInRightPanel = true;
     plugin.ShowEditor();
-    auto* loudness = static_cast<ZeLoudnessMeterSource*>(plugin.GetMeterSet()->loudness.source);
+    auto* loudness = static_cast<ZeLoudnessMeterSource*>(ZePluginMeterSet::Of(plugin)->loudness.source);
     loudness->target = -16.0;
     plugin.DestroyPluginWindow();
     ZeXMLElement saved(ZeString("Meters2"));
     ZeStoreContext save{ZeStoreContext::kSaving, &saved};
     plugin.StoreMeters(save);
     plugin.ShowEditor();
-    loudness = static_cast<ZeLoudnessMeterSource*>(plugin.GetMeterSet()->loudness.source);
+    loudness = static_cast<ZeLoudnessMeterSource*>(ZePluginMeterSet::Of(plugin)->loudness.source);
     EXPECT_DOUBLE_EQ(loudness->target, -16.0);
     plugin.DestroyPluginWindow();
 }
@@ -248,7 +248,7 @@ TEST(ZePluginMetersTest, ClosingTheEditorTearsDownAPluginsOwnMeters)
     const int32_t before = raw->destroyed; // building clears any earlier panel first
     raw->DestroyPluginWindow();
     EXPECT_EQ(raw->destroyed, before + 1) << "the editor's teardown reaches the override";
-    EXPECT_EQ(raw->GetMeterSet()->meters, nullptr) << "and the standard meters go too";
+    EXPECT_EQ(ZePluginMeterSet::Of(*raw)->meters, nullptr) << "and the standard meters go too";
 }
 
 // [SECTION] slots -----------------------------------------------------------------------------------
@@ -436,7 +436,7 @@ TEST(ZePluginMetersTest, PictureOfTheMetersPanelAndItsTimeGraph)
     ExpectPicture(*shot, "plugin-meters-panel.png");
 
     // The time graph of the same panel.
-    ZeMeters& meters = *plugin.GetMeterSet()->meters;
+    ZeMeters& meters = *ZePluginMeterSet::Of(plugin)->meters;
     meters.SetMode(true);
     meters.UpdateViews();
     window->SetSize(ZeSize{900, 520});
@@ -610,7 +610,7 @@ TEST(ZePluginMetersTest, ARightClickOnAMeterOpensItsMenuAndTheChoiceReachesTheSo
     plugin.m_hasRightPanel = true;
     plugin.m_metersInRightPanel = true;
     plugin.ShowEditor();
-    ZeMeterSlot& slot = plugin.GetMeterSet()->loudness;
+    ZeMeterSlot& slot = ZePluginMeterSet::Of(plugin)->loudness;
     ASSERT_NE(slot.display, nullptr);
     // The value box forwards its right clicks (the bars do when they show texts of their own).
     ZeControl* bar = PluginMetersFind(slot.display->panel, "Content");

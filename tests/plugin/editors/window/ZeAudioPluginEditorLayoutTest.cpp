@@ -18,6 +18,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/core/ZePluginPart.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZeToggleButton.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -619,7 +620,7 @@ TEST(ZeAudioPluginEditorLayoutTest, UserControlsLeftAndMetersInTheRightPanel)
     ASSERT_NE(meters, nullptr);
     EXPECT_EQ(meters->controlType, 5);
     EXPECT_FALSE(meters->children.IsEmpty()) << "the meters are built in the control";
-    EXPECT_NE(raw->GetMeterSet(), nullptr);
+    EXPECT_NE(ZePluginMeterSet::Of(*raw), nullptr);
     EXPECT_EQ(user->layoutBorder.x, 6);
 }
 

@@ -1,0 +1,142 @@
+// ZeAudioPlugin's side of its standard meters: the blocks, gains and detector levels its processing
+// hands them, the panel's stored record while no panel exists, and the panel's teardown.
+#include "plugin/core/ZeAudioPlugin.h"
+
+#include "core/ZeException.h"
+#include "core/threads/ZeLock.h"
+#include "io/xml/ZeXMLElement.h"
+#include "plugin/meters/ZeMeterFeed.h"
+
+#include <algorithm>
+
+ZeMeterFeed::~ZeMeterFeed() = default;
+
+namespace
+{
+/// Takes a lock without waiting for a scope; holds nothing when it is busy.
+class TryLock
+{
+public:
+    explicit TryLock(ZeLock& lock) noexcept
+        : m_lock(lock)
+        , m_held(lock.Lock(false, 1, false))
+    {
+    }
+    ~TryLock()
+    {
+        if (m_held)
+            m_lock.Unlock(1);
+    }
+    TryLock(const TryLock&) = delete;
+    TryLock& operator=(const TryLock&) = delete;
+    bool IsHeld() const noexcept { return m_held; }
+
+private:
+    ZeLock& m_lock;
+    bool m_held;
+};
+} // namespace
+
+// [SECTION] the record and the panel (GUI thread) ---------------------------------------------------
+
+ZeString ZeAudioPlugin::GetMetersHelp()
+{
+    return ZeString();
+}
+
+void ZeAudioPlugin::StoreMeters(ZeStoreContext& context)
+{
+    if (m_meterSet && m_meterSet->StorePanel(context))
+        return;
+    if (context.IsSaving())
+    {
+        if (m_metersRecord)
+            context.element->Assign(*m_metersRecord);
+        return;
+    }
+    if (context.element->GetAttributeCount() == 0 && context.element->GetSubItemCount() == 0)
+        return;
+    m_metersRecord = std::make_unique<ZeXMLElement>(ZeString("Meters2"));
+    m_metersRecord->Assign(*context.element);
+}
+
+void ZeAudioPlugin::UpdateMeterDisplays()
+{
+    if (m_meterSet)
+        m_meterSet->UpdateDisplays();
+}
+
+void ZeAudioPlugin::DestroyMeters() noexcept
+{
+    if (!m_meterSet || !m_meterSet->IsMeasuring())
+        return;
+    try
+    {
+        ZeLockGuard guard(GetMeterLock(), true, 1);
+        m_metersOn.store(false, std::memory_order_relaxed);
+        m_meterSet->DestroyPanel(m_metersRecord);
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeAudioPlugin::DestroyMeters");
+    }
+}
+
+// [SECTION] feeding (audio thread) ------------------------------------------------------------------
+
+void ZeAudioPlugin::FeedInputMeters(float* const* inputs, int32_t count) noexcept
+{
+    if (!inputs || m_inputBusCount == 0)
+        return;
+    TryLock lock(GetMeterLock());
+    if (lock.IsHeld() && m_meterSet && m_meterSet->IsMeasuring())
+        m_meterSet->FeedInput(inputs, count, m_processedChannels, m_inputBusCount == 2);
+}
+
+void ZeAudioPlugin::UpdateMeters(float* const* buffers, int32_t count) noexcept
+{
+    TryLock lock(GetMeterLock());
+    if (lock.IsHeld() && m_meterSet && m_meterSet->IsMeasuring() && buffers)
+        m_meterSet->FeedOutput(buffers, count, m_processedChannels, m_meterKinds);
+}
+
+void ZeAudioPlugin::SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept
+{
+    (void)sender;
+    (void)tag;
+    {
+        // The buffers are made and freed with the panel on the GUI thread; the lock, tried, keeps
+        // this write away from that.
+        TryLock lock(GetMeterLock());
+        if (lock.IsHeld() && m_meterSet && !m_meterSet->SetGains(gains, count, std::min(8, m_processedChannels)))
+            return;
+    }
+    if (m_parent)
+        m_parent->ReportGainReduction(*this, gains, count, m_processedChannels);
+}
+
+void ZeAudioPlugin::ReportGainReduction(ZeAudioPlugin& child, const float* const* gains, int32_t count,
+                                        int32_t) noexcept
+{
+    SetMeterGain(&child, gains, count, 0);
+}
+
+void ZeAudioPlugin::ReportLevelDetector(ZeAudioPlugin& child, const float* const* levels, int32_t count,
+                                        int32_t channels) noexcept
+{
+    FeedLevelDetectorMeter(&child, levels, count, channels);
+}
+
+void ZeAudioPlugin::FeedLevelDetectorMeter(ZeAudioPlugin* sender, const float* const* levels, int32_t count,
+                                           int32_t channels) noexcept
+{
+    (void)sender;
+    {
+        // The meter set is made and freed with the panel on the GUI thread: read it under the lock.
+        TryLock lock(GetMeterLock());
+        if (lock.IsHeld() && m_meterSet)
+            m_meterSet->FeedLevelDetector(levels, count, channels);
+    }
+    if (m_parent)
+        m_parent->ReportLevelDetector(*this, levels, count, channels);
+}

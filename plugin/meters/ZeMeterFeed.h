@@ -1,0 +1,52 @@
+// ZeMeterFeed: the standard meters as a plug-in's processing sees them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class ZeXMLElement;
+
+struct ZeStoreContext;
+
+/// What a plug-in hands its standard meters: the blocks of its buses, the gain curves and level
+/// detector signals of its processing, the panel's stored record and the periodic update of the
+/// displays. The editor's meter set implements it and owns the meters; the plug-in owns the set
+/// from its first meters panel on, for its whole life, and knows it only through this class, so
+/// that the model links no meter view.
+///
+/// Threads: the Feed operations and SetGains run on the audio thread under the plug-in's meter lock,
+/// which it only tries, and neither allocate nor wait; the others run on the GUI thread, DestroyPanel
+/// under the same lock.
+class ZeMeterFeed
+{
+public:
+    virtual ~ZeMeterFeed();
+
+    /// Whether a meters panel exists: only then do the meters measure.
+    virtual bool IsMeasuring() const noexcept = 0;
+    /// A sub-block of the input bus before it is processed, and the side-chain bus behind it
+    /// (channels further on) when sideChain; channels is the processed channel count.
+    virtual void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept = 0;
+    /// A processed sub-block of the output; kinds are the plug-in's meter kinds (the meter bits of
+    /// ZeAudioPlugin), which say whether the output, gain and pitch meters take it.
+    virtual void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept = 0;
+    /// Copies per-channel gains (null: unity) into the gain meters' buffers; false, with nothing
+    /// copied past that channel, when the block is longer than the buffers.
+    virtual bool SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept = 0;
+    /// Merges one of several gain curves into the gain meters' buffers, as a plug-in of parallel
+    /// parts (bands) reports the strongest change of its parts at each sample: each gain g is
+    /// shown as wet g + (1 - wet); the first curve replaces what the buffers held, the others keep
+    /// the lower value. Null gains leave the buffers (the first fills them with unity). Nothing
+    /// when the block is longer than the buffers.
+    virtual void MergeGains(const float* const* gains, int32_t count, int32_t channels, float wet,
+                            bool first) noexcept = 0;
+    /// Level detector signals to the level detector meter.
+    virtual void FeedLevelDetector(const float* const* levels, int32_t count, int32_t channels) noexcept = 0;
+    /// Loads or saves the panel's own settings while a panel exists; false without one.
+    virtual bool StorePanel(ZeStoreContext& context) = 0;
+    /// The panel's periodic update (GUI thread, each frame of the editor).
+    virtual void UpdateDisplays() = 0;
+    /// Deletes the panel, its record kept in record so that the next panel and the stored state have
+    /// its settings. Under the meter lock.
+    virtual void DestroyPanel(std::unique_ptr<ZeXMLElement>& record) = 0;
+};
