@@ -734,6 +734,9 @@ void ZeCustomGUIDesigner::RefreshLoadedDeviceGUI()
         return;
     m_device->LoadDeviceDecorations();
     m_device->EnsureEditor().ActualiseDevicePanel(false);
+    // The editor's rebuild may bring its window forward: the user goes on in the designer.
+    if (flags.hasNativeWindow)
+        ActivateWindow();
 }
 
 // ---- [SECTION] the items ----
