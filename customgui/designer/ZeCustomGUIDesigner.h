@@ -170,6 +170,9 @@ public:
     /// "Resize background": the modal "Resize background" window (Ratio, Width, Height), then
     /// ResizeBackground on "Ok".
     void OnResizeBackground();
+    /// The controls of the "Resize background" window, bound to the three values: the "Ratio"
+    /// rotator knob with its caption, "Width" and "Height" ("Off" at 0), Ok and Cancel.
+    void BuildResizeWindow(ZeControl& window, double& ratio, int32_t& width, int32_t& height);
     /// "Load device": loads the Output device into the plug-in (re-applies the current device in
     /// device-list mode) and re-renders; nothing with an empty Output. Failures show in the error
     /// box; the project keeps its state.

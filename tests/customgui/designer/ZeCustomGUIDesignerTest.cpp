@@ -6,6 +6,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeScroller.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
@@ -1372,6 +1373,30 @@ TEST_F(ZeCustomGUIDesignerTest, TheGeneratorDrawsTheSamePictureFromTheSameSeed)
     EXPECT_FALSE(window->IsNativeWindowVisible());
     designer->OnGenerateBackground();
     EXPECT_EQ(designer->GetGeneratorWindow(), window) << "made once and kept";
+}
+
+// The "Resize background" window: a "Ratio" knob captioned so (it showed only its value) starting
+// at 100 %, and Width and Height reading "Off".
+TEST_F(ZeCustomGUIDesignerTest, TheResizeWindowShowsItsCaptionedRatioAndOffSizes)
+{
+    ZeControl window(scope.module.GetRootWindow(), ZeString("CustomGUIDesigner_ResizeBackground"));
+    window.InitializeAsWindow(nullptr, ZeString("Resize background"));
+    double ratio = 1.0;
+    int32_t width = 0;
+    int32_t height = 0;
+    designer->BuildResizeWindow(window, ratio, width, height);
+    auto* knob = dynamic_cast<ZeKnob*>(window.FindControl(ZeString("Ratio")));
+    ASSERT_NE(knob, nullptr);
+    const ZeContent* caption = knob->GetCaptionHandle()->Get();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text.ToUTF8(), "Ratio");
+    EXPECT_EQ(knob->GetBinding(false)->GetText().ToUTF8(), "100.0%");
+    for (const char* id : {"Width", "Height"})
+    {
+        auto* value = dynamic_cast<ZeValueButton*>(window.FindControl(ZeString::FromUTF8(id)));
+        ASSERT_NE(value, nullptr) << id;
+        EXPECT_EQ(value->GetBinding(false)->GetText().ToUTF8(), "Off") << id;
+    }
 }
 
 TEST_F(ZeCustomGUIDesignerTest, ResizeScalesTheBackgroundWithEveryItemAndStyle)
