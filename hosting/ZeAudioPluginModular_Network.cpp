@@ -10,6 +10,7 @@
 
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "kernels/ZePrecisionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,10 +50,8 @@ void AddOutputSums(const std::vector<ZeAudioPluginModular::OutputSum>& sums, ZeL
         {
             const float* from = lanes.GetArray(sum.lane * s + k, sum.parity);
             float* to = outputs[bus * s + k];
-            if (from == nullptr || to == nullptr)
-                continue;
-            for (int32_t i = 0; i < n; ++i)
-                to[i] += from[i];
+            if (from != nullptr && to != nullptr)
+                addToFloat(to, from, n);
         }
     }
 }

@@ -338,7 +338,8 @@ private:
     std::unique_ptr<ZeLFOMeterFeed> m_meters[2];
     /// The audio trigger's last detected level (linear), for the envelope page's meters.
     double m_envelopeDetected = 0.0;
-    bool m_editingSuspended = false;
+    /// Written by the GUI side (an edit, a load) while the blocks read it (IsRunnable).
+    std::atomic<bool> m_editingSuspended{false};
     bool m_enabledPrevious = false;
     bool m_midiResetPrevious = false;
     std::unique_ptr<ZePresetObject> m_presetObject;

@@ -380,7 +380,7 @@ int32_t ZeEnvelopeSource::InitVoiceState(void* memory)
         auto* state = new (memory) VoiceState();
         adsr.PrepareVoice(state->adsr);
         // The voice states are being built anew: the state shown may be gone.
-        m_displayState = nullptr;
+        DisplayState().store(nullptr, std::memory_order_relaxed);
     }
     return sizeof(VoiceState);
 }
@@ -457,8 +457,11 @@ void ZeEnvelopeSource::VoiceRetrigger(ZeVoiceModulationState* voice, ZeModulatio
 
 void ZeEnvelopeSource::VoiceStop(ZeVoiceModulationState*, ZeModulationVoiceState* state)
 {
-    if (state != nullptr && m_displayState == &static_cast<VoiceState*>(state)->adsr)
-        m_displayState = nullptr;
+    if (state == nullptr)
+        return;
+    // Only while this voice is the one shown: a worker may have made another voice the shown one.
+    ZeADSRVoice* shown = &static_cast<VoiceState*>(state)->adsr;
+    DisplayState().compare_exchange_strong(shown, nullptr, std::memory_order_relaxed);
 }
 
 bool ZeEnvelopeSource::CustomRunStep(ZeVoiceModulationState* voice, ZeModulationVoiceState* state, bool gate) noexcept
@@ -508,8 +511,8 @@ void ZeEnvelopeSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSt
         return;
     auto* s = static_cast<VoiceState*>(state);
     // The editor's display follows the last reporting voice.
-    if (voice != nullptr && voice->reporting)
-        m_displayState = &s->adsr;
+    if (voice != nullptr && voice->reporting && DisplayState().load(std::memory_order_relaxed) != &s->adsr)
+        DisplayState().store(&s->adsr, std::memory_order_relaxed);
     // The settings window or a preset may be changing the ADSR under its lock: the block then
     // leaves the shared parts alone. The voice keeps its tempo and tremolo, Retrigger edges wait
     // for the next block (which sees the gate as it is then), and the voice renders on from its
@@ -1562,7 +1565,26 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
     sync.Setup(owner);
     sync.SetParameterOptions(true, false, false, group);
     sync.UpdateFactor();
+    m_shape.Attach(owner, m_generator.get(), group);
     UpdateShape();
+}
+
+bool ZeOscillatorSource::UpdateParameterSet()
+{
+    // A change only when the block came or went (the generator's option is on by default).
+    const bool had = m_shape.HasBlock();
+    m_shape.UpdateParameters();
+    return had != m_shape.HasBlock();
+}
+
+void ZeOscillatorSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
+{
+    m_shape.RegisterParameters(plugin);
+}
+
+void ZeOscillatorSource::Actualise(ZeAudioPlugin& root)
+{
+    m_shape.IsAnyTargeted(root);
 }
 
 void ZeOscillatorSource::UpdateShape()

@@ -7,6 +7,7 @@
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZePointParameters.h"
+#include "plugin/parameters/kinds/ZeShapeParameters.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "synthesis/ZeADSR.h"
 
@@ -106,7 +107,7 @@ public:
     /// that rendered a block, null before one did, once it stopped, and after voice states were
     /// built anew. Written by the audio thread; an envelope editor reads it without a lock (display
     /// only), through the slot (ZeADSRVoiceMarkers::currentVoice).
-    const ZeADSRVoice* GetDisplayState() const noexcept { return m_displayState; }
+    const ZeADSRVoice* GetDisplayState() const noexcept { return DisplayState().load(std::memory_order_relaxed); }
     ZeADSRVoice* const* GetDisplayStateSlot() const noexcept { return &m_displayState; }
     /// True when the voice's envelope has run to its end or never started (marking it finished).
     bool IsFinished(ZeModulationVoiceState* state) const noexcept;
@@ -157,6 +158,14 @@ private:
     bool InTriggerMode() const noexcept;
     /// The engine's tempo in beats per minute, negative when unknown.
     double HostTempo() const noexcept;
+
+    /// The shown state is set by whichever thread renders the reporting voice (the audio thread or
+    /// a worker of the pool) and cleared by the audio thread's voice stops: every access is a
+    /// relaxed atomic one (the slot's reader, the editor, reads it so too).
+    std::atomic_ref<ZeADSRVoice*> DisplayState() const noexcept
+    {
+        return std::atomic_ref<ZeADSRVoice*>(const_cast<ZeADSRVoice*&>(m_displayState));
+    }
 
     ZeADSRVoice* m_displayState = nullptr;
 };
@@ -423,6 +432,14 @@ public:
     ~ZeOscillatorSource() override;
 
     void Setup(ZeAudioPluginBase* owner, const ZeString& groupText) override;
+    /// The shape's advanced parameters, made or dropped as the generator's assignable option asks;
+    /// true when they came or went.
+    bool UpdateParameterSet() override;
+    /// Adds the shape's parameters (the four main ones, and the advanced block while it exists).
+    void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
+    /// Switches the generator's assignable option off when nothing of the root targets one of the
+    /// shape's advanced parameters.
+    void Actualise(ZeAudioPlugin& root) override;
     /// An old state that leaves the source unused switches the generator's assignable option off.
     void AfterLoad() override;
     int32_t InitVoiceState(void* memory) override;
@@ -439,6 +456,7 @@ public:
     ZeSignalGenerator& GetGenerator() noexcept { return *m_generator; }
     /// Renders the generator's table from its settings (GUI thread; takes the generator's lock).
     void UpdateShape();
+    ZeShapeParameters& GetShapeParameters() noexcept { return m_shape; }
 
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter rate{ZeDoubleLaw::Plain};
@@ -462,6 +480,8 @@ public:
 private:
     struct VoiceState;
     std::unique_ptr<ZeSignalGenerator> m_generator;
+    /// The generator's shape as host parameters, under the source's group.
+    ZeShapeParameters m_shape;
     /// Per block: the phase the free-running voices share, the last voice's phase, and the
     /// synchronised increment (-1 when the sync is off) with the host's phase (-1 when unknown).
     double m_sharedPhase = 0.0;

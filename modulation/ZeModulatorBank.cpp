@@ -69,7 +69,7 @@ void ZeModulatorBank::Prepare()
 bool ZeModulatorBank::IsActive() const noexcept
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
-        if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended() && modulator->GetLinkCount() > 0)
+        if (modulator->Enabled.IsOn() && !modulator->IsEditingSuspended() && modulator->MayHaveLinks())
             return true;
     return false;
 }
@@ -148,8 +148,17 @@ bool ZeModulatorBank::TargetsParameter(int32_t index) const noexcept
 bool ZeModulatorBank::UpdateParameterBlocks()
 {
     bool changed = false;
+    // Each modulator's link parameters, then its shape's advanced parameters, which come and go with
+    // the generator's "Assignable" option. A block that stays as it was changes nothing (the
+    // generator's option is on by default: every rebuild would otherwise make every record again).
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+    {
         changed = modulator->CreateLinkParameters() || changed;
+        ZeShapeParameters& shape = modulator->GetShapeParameters();
+        const bool had = shape.HasBlock();
+        shape.UpdateParameters();
+        changed = changed || had != shape.HasBlock();
+    }
     return changed;
 }
 

@@ -57,6 +57,18 @@ public:
         return i >= 0 && i < GetLinkCount() ? m_links[static_cast<size_t>(i)].get() : nullptr;
     }
     ZeCriticalSectionLock& GetLock() noexcept { return m_lock; }
+    /// Whether the owner has links, for a thread that must not wait (the audio thread deciding
+    /// whether to run the owner): the list is looked at under a try of its lock, and a list that
+    /// another thread holds (perhaps adding a link) counts as having links, so that the caller goes
+    /// on to its own try of the lock instead of reading the list while it changes.
+    bool MayHaveLinks() noexcept
+    {
+        if (!m_lock.TryLockInline())
+            return true;
+        const bool any = !m_links.empty();
+        m_lock.UnlockInline();
+        return any;
+    }
 
     bool IsLearning() const noexcept { return m_learning; }
     /// Begins learning: subscribes to the plug-in's parameter changes; with clear every link is

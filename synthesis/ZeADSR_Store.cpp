@@ -2,6 +2,7 @@
 #include "synthesis/ZeADSR.h"
 
 #include "core/text/search/ZeKeywordSwitch.h"
+#include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalGenerator_Internal.h"
@@ -50,6 +51,9 @@ void ZeADSR::Store(ZeStoreContext& context)
 {
     ZeXMLElement& e = *context.element;
     const bool saving = context.IsSaving();
+    // A load writes the settings that a note-on makes current on the audio thread under a try of
+    // the owner's lock: it writes them under that lock.
+    const ZeLockGuard guard(saving ? nullptr : lock, true, 1);
     ZeADSRSettings& s = settings;
     StoreDouble(e, saving, "Attack", s.Attack, 0.01);
     StoreDouble(e, saving, "Release", s.Release, 0.05);

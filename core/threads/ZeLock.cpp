@@ -21,7 +21,10 @@ bool ZeCriticalSectionLock::Lock(bool wait, int32_t, bool)
         return true;
     if (!wait)
         return false;
+    // Announced before the wait, as a section of the pair does (ZeCriticalSectionPair::Section::Lock).
+    m_waiting.fetch_add(1, std::memory_order_relaxed);
     WaitForSection();
+    m_waiting.fetch_sub(1, std::memory_order_relaxed);
     m_holder.Take();
     return true;
 }
@@ -57,7 +60,11 @@ bool ZeCriticalSectionPair::Section::Lock(bool wait, int32_t, bool)
         return true;
     if (!wait)
         return false;
+    // Announced before the wait: from now on the other threads' tries fail, so the section comes
+    // to a waiter at the next release (waiters among themselves take it as the word lets them).
+    m_waiting.fetch_add(1, std::memory_order_relaxed);
     WaitForSection();
+    m_waiting.fetch_sub(1, std::memory_order_relaxed);
     m_holder.Take();
     // Held now, so no further shared hold is granted: those out end with their voice's block.
     WaitForSharedHolds();

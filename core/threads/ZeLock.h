@@ -82,11 +82,14 @@ public:
     bool Lock(bool wait, int32_t exclusive, bool spinOnly) override;
     void Unlock(int32_t exclusive) override;
     /// Lock(false, ...) without the virtual call: an owner that holds the lock already enters again,
-    /// a free lock is taken with one atomic operation, a busy one gives false at once.
+    /// a free lock is taken with one atomic operation, a busy one, or one that another thread waits
+    /// for (HasWaiters), gives false at once.
     bool TryLockInline() noexcept
     {
         if (m_holder.ReenterIfHeld())
             return true;
+        if (HasWaiters())
+            return false;
         uint32_t expected = 0;
         if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
             return false;
@@ -107,6 +110,10 @@ public:
         // tag other than this thread's is another thread's.
         return m_state.load(std::memory_order_relaxed) != 0 && !m_holder.IsThisThread();
     }
+    /// Whether a thread waits in Lock. The tries of other threads fail meanwhile, so that a thread
+    /// that tries the lock again and again (a host's values, the blocks) hands it to the waiter at
+    /// its next release: a wait lasts at most the hold in progress.
+    bool HasWaiters() const noexcept { return m_waiting.load(std::memory_order_relaxed) != 0; }
 
 private:
     void WaitForSection() noexcept;
@@ -115,6 +122,8 @@ private:
     /// 0 free, 1 held, 2 held with a thread (perhaps) asleep on it.
     std::atomic<uint32_t> m_state{0};
     ZeLockHolder m_holder;
+    /// The threads waiting in Lock.
+    std::atomic<int32_t> m_waiting{0};
 };
 
 /// Two recursive mutual-exclusion locks kept in one atomic word, for a pair that one thread takes
@@ -135,11 +144,14 @@ public:
 
         bool Lock(bool wait, int32_t exclusive, bool spinOnly) override;
         void Unlock(int32_t exclusive) override;
-        /// Lock(false, ...) without the virtual call. Fails while shared holds are out.
+        /// Lock(false, ...) without the virtual call. Fails while shared holds are out, and while
+        /// another thread waits for the section (HasWaiters).
         bool TryLockInline() noexcept
         {
             if (m_holder.ReenterIfHeld())
                 return true;
+            if (HasWaiters())
+                return false;
             std::atomic<uint32_t>& state = m_pair.m_state;
             uint32_t seen = state.load(std::memory_order_relaxed);
             do
@@ -185,6 +197,11 @@ public:
         }
         /// Whether this thread holds this section; only the holder writes the answer, so it is exact.
         bool IsHeldByThisThread() const noexcept { return m_holder.IsThisThread(); }
+        /// Whether a thread waits in Lock for the section. The tries of other threads fail
+        /// meanwhile, so that a thread that takes and frees the section back to back (the audio
+        /// thread's blocks) hands it to the waiter at its next release instead of taking it again
+        /// first: a wait lasts at most the hold in progress, however busy the tries are.
+        bool HasWaiters() const noexcept { return m_waiting.load(std::memory_order_relaxed) != 0; }
 
     private:
         friend class ZeCriticalSectionPair;
@@ -207,6 +224,8 @@ public:
         ZeLockHolder m_holder;
         /// The shared holds out (TryLockShared).
         std::atomic<int32_t> m_shared{0};
+        /// The threads waiting in Lock.
+        std::atomic<int32_t> m_waiting{0};
     };
 
     ZeCriticalSectionPair() = default;
@@ -216,11 +235,14 @@ public:
     Section& First() noexcept { return m_first; }
     Section& Second() noexcept { return m_second; }
 
-    /// Takes both sections when both are free and this thread holds neither: one atomic operation.
-    /// False (holding nothing) otherwise; the caller then takes them one by one.
+    /// Takes both sections when both are free, this thread holds neither and no thread waits for
+    /// either: one atomic operation. False (holding nothing) otherwise; the caller then takes them
+    /// one by one.
     bool TryLockBoth() noexcept
     {
         if (m_first.m_holder.IsThisThread() || m_second.m_holder.IsThisThread())
+            return false;
+        if (m_first.HasWaiters() || m_second.HasWaiters())
             return false;
         uint32_t expected = 0;
         if (!m_state.compare_exchange_strong(expected, kHeld | (kHeld << kSecondShift), std::memory_order_seq_cst,

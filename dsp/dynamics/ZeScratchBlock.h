@@ -1,38 +1,28 @@
-// ZeScratchBlock: a float block for one call, on the stack up to 1024 values, else from the buffer pool.
+// ZeScratchBlock: a float block for one call, on the stack, of up to 1024 values.
 #pragma once
 
-#include "core/containers/ZeBufferPool.h"
+#include "core/ZeAssert.h"
 
 #include <cstdint>
 
-/// Scratch floats for the duration of one call: 32-byte aligned, inline up to 1024 values, else a
-/// pooled buffer released on destruction. Not initialised. Allocation of a large block may throw
-/// std::bad_alloc; callers on the audio thread keep blocks at or below 1024 to stay allocation-free.
+/// Scratch floats for the duration of one call: 32-byte aligned, on the stack, up to kStackFloats
+/// values. Not initialised. It never allocates, so the audio thread may use it for any block: a
+/// caller with more samples works through them a stretch of kStackFloats at a time.
 class ZeScratchBlock
 {
 public:
     static constexpr int32_t kStackFloats = 1024;
 
-    explicit ZeScratchBlock(int32_t count)
+    explicit ZeScratchBlock(int32_t count) noexcept
     {
-        if (count > kStackFloats)
-        {
-            m_pooled = ZeBufferPool::Shared().Allocate(count * static_cast<int32_t>(sizeof(float)));
-            m_data = static_cast<float*>(m_pooled->GetData());
-        }
-    }
-    ~ZeScratchBlock()
-    {
-        if (m_pooled)
-            ZeBufferPool::Shared().Release(m_pooled);
+        ZE_ASSERT(count <= kStackFloats && "a scratch block holds at most kStackFloats values: split the work");
+        static_cast<void>(count);
     }
     ZeScratchBlock(const ZeScratchBlock&) = delete;
     ZeScratchBlock& operator=(const ZeScratchBlock&) = delete;
 
-    float* Data() noexcept { return m_data; }
+    float* Data() noexcept { return m_stack; }
 
 private:
     alignas(32) float m_stack[kStackFloats];
-    ZePooledBuffer* m_pooled = nullptr;
-    float* m_data = m_stack;
 };

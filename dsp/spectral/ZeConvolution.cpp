@@ -14,6 +14,7 @@
 #include "core/threads/ZeThread.h"
 #include "kernels/ZeOscillatorKernels.h"
 #include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "platform/ZeProcess.h"
 #include "platform/ZeThreadControl.h"
 
@@ -105,8 +106,7 @@ int32_t ReadRing(const float* ring, int32_t length, int32_t position, float* out
     {
         const int32_t k = std::min(count, length - position);
         if (add)
-            for (int32_t i = 0; i < k; ++i)
-                out[i] += ring[position + i];
+            addToFloat(out, ring + position, k);
         else
             std::memcpy(out, ring + position, sizeof(float) * static_cast<size_t>(k));
         out += k;
@@ -819,9 +819,7 @@ void ZeConvolution::FFTStage::CompleteBlock(bool tailPosted) noexcept
     {
         if (tailPosted && !RunTailIfPosted())
             WaitWhileTailRuns();
-        const float* tail = m_tailAccumulator.Data();
-        for (int32_t i = 0; i < 2 * b; ++i)
-            acc[i] += tail[i];
+        addToFloat(acc, m_tailAccumulator.Data(), 2 * b);
     }
     m_fft.InverseInPlace(acc);
     const float scale = m_fft.GetInverseScale();
@@ -833,16 +831,14 @@ void ZeConvolution::FFTStage::CompleteBlock(bool tailPosted) noexcept
     const int32_t p = m_writePosition;
     if (p <= b)
     {
-        for (int32_t i = 0; i < b; ++i)
-            ring[p + i] += acc[i];
+        addToFloat(ring + p, acc, b);
         std::memcpy(ring + p + b, acc + b, sizeof(float) * static_cast<size_t>(b));
         m_writePosition = p + b;
     }
     else
     {
         std::memcpy(ring, acc + b, sizeof(float) * static_cast<size_t>(b));
-        for (int32_t i = 0; i < b; ++i)
-            ring[2 * b + i] += acc[i];
+        addToFloat(ring + 2 * b, acc, b);
         m_writePosition = 0;
     }
     m_newest = m_newest == 0 ? count - 1 : m_newest - 1;

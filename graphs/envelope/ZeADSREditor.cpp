@@ -37,10 +37,18 @@
 #include "synthesis/ZeSignalGenerator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
 {
+/// The shown voice of a marker slot: the audio thread or a worker of the pool sets it while the
+/// editor paints, so it is read whole, relaxed.
+ZeADSRVoice* LoadCurrentVoice(ZeADSRVoice* const* slot) noexcept
+{
+    return std::atomic_ref<ZeADSRVoice*>(const_cast<ZeADSRVoice*&>(*slot)).load(std::memory_order_relaxed);
+}
+
 constexpr int32_t kLockExclusive = 1;
 
 enum class Display
@@ -834,7 +842,7 @@ void ZeADSRVoiceMarkers::UpdateTransform(ZeGraphEditor& ed)
 
 void ZeADSRVoiceMarkers::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
-    ZeADSRVoice* const current = currentVoice != nullptr ? *currentVoice : nullptr;
+    ZeADSRVoice* const current = currentVoice != nullptr ? LoadCurrentVoice(currentVoice) : nullptr;
     paintedCurrent = false;
     if (current == nullptr && voiceCount <= 0)
         return;
@@ -877,7 +885,7 @@ void ZeADSREditor::DocumentTremoloWindow(ZeDocumentationContext* context)
 
 void ZeADSREditor::OnFrameTick()
 {
-    const bool current = voiceMarkers.currentVoice != nullptr && *voiceMarkers.currentVoice != nullptr;
+    const bool current = voiceMarkers.currentVoice != nullptr && LoadCurrentVoice(voiceMarkers.currentVoice) != nullptr;
     if (voiceMarkers.voiceCount < 1 && !current && !voiceMarkers.paintedCurrent)
         return;
     const ZeSize size = GetShownSize();

@@ -678,7 +678,9 @@ void ZeSignalGeneratorEditor::SetupGraph(ZeGraphEditor* graph, ZeBarGraph& sourc
     // Both graphs zoom together, and the zoom is stored with the generator.
     graph->BindViewRange(&generator->viewMinX, &generator->viewMaxX, &generator->viewMinY, &generator->viewMaxY,
                          &generator->viewLockX, &generator->viewLockY);
-    source.ValueEvent.AddHandler(this, [this, &changed](ZeControlEventArgs&) { generator->FireSetting(changed); });
+    // The event names the bar (the harmonic's index), so that an owner's parameter of it follows.
+    source.ValueEvent.AddHandler(this, [this, &changed](ZeControlEventArgs& args)
+                                 { generator->FireSetting(changed, static_cast<int32_t>(args.code)); });
     source.ValueEvent.AddHandler(this, [this](ZeControlEventArgs&) { GraphRefresh(); });
 }
 

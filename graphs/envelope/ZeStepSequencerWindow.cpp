@@ -449,6 +449,10 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
             ZeContentPtr icon;
             icon.Edit().SetOwnedBitmap(MakeStepIcon(j, iconColor));
             auto* button = new ZeButton(types, ZeFormatter(ZeString("Type{0}")).AddInteger(j).GetText(), icon);
+            // A radio member: a click selects the type, a click on the selected one goes back to
+            // none, so that clicks into the graph set values only.
+            button->switchable = true;
+            button->unswitchable = true;
             button->SetRadioGroup(&selectedType);
             button->SetSwitchedValue(j);
             button->SetUnswitchedValue(-1);

@@ -62,9 +62,14 @@ template <typename T> struct ZeValueRef
 
     bool IsOwnStorage() const noexcept { return target == &value; }
     T& Get() const noexcept { return *target; }
+    /// Writes the variable; an arithmetic one through a relaxed atomic store, as a parameter's value
+    /// that the audio thread reads (Load) while the GUI side or a load writes it.
     void Set(T v) noexcept
     {
-        *target = v;
+        if constexpr (std::is_arithmetic_v<T>)
+            std::atomic_ref<T>(*target).store(v, std::memory_order_relaxed);
+        else
+            *target = v;
         assigned = true;
     }
     /// The variable through a relaxed atomic load, for readers on another thread than the one that

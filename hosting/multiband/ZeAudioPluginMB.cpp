@@ -284,7 +284,13 @@ void ZeAudioPluginMB::SetUpParameters()
         BandBypasses[i] = std::make_unique<ZeSwitchParameter>();
         BandMutes[i]->SetupSwitch(bandOwner, Numbered("Band mute ", i + 1), Numbered("Mute", i), none, false);
         BandBypasses[i]->SetupSwitch(bandOwner, Numbered("Band bypass ", i + 1), Numbered("Bypass", i), none, false);
-        BandMutes[i]->OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { UpdateSolos(); });
+        // The solos are the blocks' (a crossover installed in a block works them out too).
+        BandMutes[i]->OnChange.AddHandler(this,
+                                          [this](ZeParameterEventArgs&)
+                                          {
+                                              const ChangeLocks locks(*this);
+                                              UpdateSolos();
+                                          });
     }
     if (FixedBands)
     {
@@ -694,6 +700,8 @@ void ZeAudioPluginMB::SetBandCount(int32_t count, bool resetPlugins)
         if (resetPlugins)
             LoadState(*BandPlugins[i], DefaultBandState);
     }
+    // The blocks read the count under the locks, as the inserts and deletes write it.
+    const ChangeLocks locks(*this);
     SelectedBand = count / 2;
     BandCount = count;
 }
@@ -721,6 +729,7 @@ void ZeAudioPluginMB::UpdateSolos()
 
 void ZeAudioPluginMB::SetSolo(int32_t band, bool on)
 {
+    const ChangeLocks locks(*this);
     for (int32_t i = 0; i < BandCount; ++i)
         BandMutes[i]->SetOn(on && i != band);
     UpdateSolos();

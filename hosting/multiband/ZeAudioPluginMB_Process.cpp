@@ -7,6 +7,7 @@
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
 #include "kernels/ZePairKernels.h"
+#include "kernels/ZePrecisionKernels.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
@@ -607,9 +608,7 @@ void ZeAudioPluginMB::ProcessBand(const BlockContext& ctx, int32_t i, float** ba
         for (int32_t ch = 0; ch < c; ++ch)
         {
             const float* src = bypassed && b < ctx.inputBuses ? bandIn[b * s + ch] : bandOut[b * s + ch];
-            float* dst = sums[b * s + ch];
-            for (int32_t k = 0; k < n; ++k)
-                dst[k] += src[k];
+            addToFloat(sums[b * s + ch], src, n);
         }
 }
 
@@ -646,14 +645,15 @@ void ZeAudioPluginMB::RunFIRChannel(FIRChannel& channel, const float* input, int
             float* product = channel.product.data();
             multiplyAddPackedSpectraFloat(product, a, h, 1, hop);
             m_firFFT->InverseInPlace(product);
-            float* ready = channel.ready.data() + static_cast<size_t>(b) * hop;
-            float* overlap = channel.overlap.data() + static_cast<size_t>(b) * hop;
-            for (int32_t j = 0; j < hop; ++j)
-            {
-                ready[j] = product[j] + overlap[j];
-                overlap[j] = product[hop + j];
-            }
+            // The hop's band signal is the first half plus the last hop's overlap, summed where the
+            // overlap lies; the old band signal, handed out whole by now, makes room for the new
+            // overlap. The two arrays trade places below, for every band at once.
+            float* sum = channel.overlap.data() + static_cast<size_t>(b) * hop;
+            addToFloat(sum, product, hop);
+            std::memcpy(channel.ready.data() + static_cast<size_t>(b) * hop, product + hop,
+                        sizeof(float) * static_cast<size_t>(hop));
         }
+        std::swap(channel.ready, channel.overlap);
     }
 }
 

@@ -141,18 +141,24 @@ ZeMultiParameterList::~ZeMultiParameterList() = default;
 
 void ZeMultiParameterList::UpdateActive() noexcept
 {
-    m_active = false;
+    // Both the blocks and the GUI side (after an edit) work the flag out: each from what it reads,
+    // into a local, and the answer goes in whole. A link list that another thread holds counts as
+    // having links; the settings are read relaxed, as an edit or a load may be writing them.
+    bool active = false;
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
     {
-        if (multi->GetLinkCount() == 0)
+        if (active)
+            break;
+        if (!multi->MayHaveLinks())
             continue;
-        const int32_t mode = multi->Mode;
+        const int32_t mode = std::atomic_ref<int32_t>(multi->Mode).load(std::memory_order_relaxed);
         if (mode == ZeMultiParameter::kTrigger || mode == ZeMultiParameter::kMeter ||
             (mode == ZeMultiParameter::kSwitch && multi->SwitchTime.GetValue() > 1e-10) ||
             ((mode == ZeMultiParameter::kNormal || mode == ZeMultiParameter::kBanks) &&
              multi->Speed.GetValue() > 1e-10))
-            m_active = true;
+            active = true;
     }
+    m_active.store(active, std::memory_order_relaxed);
 }
 
 void ZeMultiParameterList::Prepare()
@@ -169,7 +175,7 @@ void ZeMultiParameterList::ProcessBlock(float**, int32_t n)
     bool retry = false;
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
         retry = retry || multi->HasRetry();
-    if (!m_active && !retry)
+    if (!m_active.load(std::memory_order_relaxed) && !retry)
         return;
     bool update = false;
     bool meter = false;

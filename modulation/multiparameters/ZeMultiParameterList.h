@@ -95,7 +95,7 @@ public:
     void StoreSecondPass(ZeStoreContext& context) override;
     /// Whether some multiparameter with links has timed behaviour (the block update runs only then).
     void UpdateActive() noexcept;
-    bool IsActive() const noexcept { return m_active; }
+    bool IsActive() const noexcept { return m_active.load(std::memory_order_relaxed); }
 
     // ---- list operations (GUI thread) ----
     /// Rewrites the list in a new order: position i receives the settings of old position
@@ -141,7 +141,7 @@ public:
 private:
     ZeAudioPlugin* m_plugin;
     std::vector<std::unique_ptr<ZeMultiParameter>> m_items;
-    bool m_active = false;
+    std::atomic<bool> m_active{false};
 };
 
 /// The bank editing of one multiparameter (the bank menu and rows of its settings editor). The

@@ -127,7 +127,19 @@ ZeAudioPlugin::ZeAudioPlugin()
     m_presetNext.SetFlag(ZeParameterFlag::Automatable, true);
     // A change of either preset trigger wakes the plug-in and its parents.
     for (ZeDoubleParameter* trigger : {&m_presetPrevious, &m_presetNext})
-        trigger->OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { WakeUpChain(); });
+        trigger->OnValueApplied.AddHandler(this,
+                                           [this](ZeParameterEventArgs&)
+                                           {
+                                               // The wake-up state is the blocks': changed under
+                                               // the plug-in lock, which a thread that runs blocks
+                                               // only tries (a refused try leaves the wake to the
+                                               // block that holds it and hears the sound).
+                                               ZeLock& lock = GetPluginLock();
+                                               if (!lock.Lock(!ZeAudioThreadScope::IsActive(), 1, false))
+                                                   return;
+                                               WakeUpChain();
+                                               lock.Unlock(1);
+                                           });
     m_oversamplingNormal.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
     m_hqOversampling.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOversamplingChanged);
     m_oversamplingOffline.OnValueApplied.AddHandler(this, &ZeAudioPlugin::OnOfflineOversamplingChanged);
@@ -918,7 +930,12 @@ bool ZeAudioPlugin::CheckLatency(bool reinitialise, bool force)
 {
     if (reinitialise && !CanUpdateLatency())
         return false;
-    const int32_t l = GetLatency();
+    int32_t l = 0;
+    {
+        // Read under the change locks: the blocks keep what the latency comes from.
+        const ChangeLocks locks(*this);
+        l = GetLatency();
+    }
     if (force || l != m_lastLatency)
     {
         m_lastLatency = l;
@@ -937,8 +954,13 @@ bool ZeAudioPlugin::CheckLatency(bool reinitialise, bool force)
 
 void ZeAudioPlugin::UpdateLatency()
 {
-    Setup();
-    m_lastLatency = GetLatency();
+    {
+        // The latency comes from what the blocks keep (a crossover's, for one): read under the
+        // locks the set-up takes.
+        const ChangeLocks locks(*this);
+        Setup();
+        m_lastLatency = GetLatency();
+    }
     if (m_hostInterface != nullptr)
         m_hostInterface->ReportLatency(m_enableLatencyReporting ? m_lastLatency : 0);
     DisarmLatencyCheck();
@@ -1245,6 +1267,8 @@ bool ZeAudioPlugin::ToggleBypass()
     try
     {
         m_asleep = false;
+        // The host's MIDI events that met a busy lock before this block join its queue first.
+        TakeKeptMIDIEvents();
         // Older values kept from earlier blocks first, so that the block's own ones win.
         ApplyPendingHostValues();
         if (count > 0)
@@ -1315,9 +1339,95 @@ void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, con
     ProcessBlock(inputs, outputs, n, time, nullptr, 0);
 }
 
+namespace
+{
+/// The most channel pointers of one side, and the most host values of one piece, that a block
+/// longer than the longest prepared one is split with (on the stack).
+constexpr int32_t kLongBlockChannels = 128;
+constexpr int32_t kLongBlockValues = 256;
+
+/// Hands a block longer than longest to piece (inputs, outputs, n, time, values, count) in pieces of
+/// at most longest samples: the channel pointers moved on, the host values of each piece at their
+/// positions in it (those past the room of a piece go in at the start of the next), the time record
+/// moved on by the samples before the piece (its jump and transport marks with the first piece
+/// only). A layout with more channel pointers than the room goes whole. Allocates nothing.
+template <class Piece>
+void SplitLongBlock(float** inputs, float** outputs, int32_t n, int32_t longest, const ZeAudioTimeInfo& time,
+                    double sampleRate, const ZeHostParameterValue* values, int32_t count, int32_t inputPointers,
+                    int32_t outputPointers, Piece&& piece)
+{
+    if (inputPointers > kLongBlockChannels || outputPointers > kLongBlockChannels)
+    {
+        piece(inputs, outputs, n, time, values, count);
+        return;
+    }
+    float* in[kLongBlockChannels];
+    float* out[kLongBlockChannels];
+    ZeHostParameterValue pieceValues[kLongBlockValues];
+    int32_t next = 0;
+    for (int32_t start = 0; start < n; start += longest)
+    {
+        const int32_t length = std::min(longest, n - start);
+        for (int32_t c = 0; c < inputPointers; ++c)
+            in[c] = inputs[c] != nullptr ? inputs[c] + start : nullptr;
+        for (int32_t c = 0; c < outputPointers; ++c)
+            out[c] = outputs[c] != nullptr ? outputs[c] + start : nullptr;
+        int32_t taken = 0;
+        const bool last = start + length >= n;
+        for (; next < count && taken < kLongBlockValues; ++next)
+        {
+            const int32_t position = values[next].position - start;
+            if (position >= length && !last)
+                break;
+            pieceValues[taken++] = {std::clamp(position, 0, length - 1), values[next].index, values[next].value};
+        }
+        ZeAudioTimeInfo pieceTime = time;
+        if (start > 0)
+        {
+            if (pieceTime.samplePosition >= 0)
+                pieceTime.samplePosition += start;
+            if (pieceTime.beatPosition >= 0.0 && pieceTime.tempo > 0.0 && sampleRate > 0.0)
+                pieceTime.beatPosition += start * pieceTime.tempo / (60.0 * sampleRate);
+            pieceTime.flags &= static_cast<uint8_t>(~(ZeAudioTimeInfo::kJumped | ZeAudioTimeInfo::kTransportChanged));
+        }
+        piece(inputs != nullptr ? in : nullptr, out, length, pieceTime, pieceValues, taken);
+    }
+}
+
+/// The channel pointers of buses buses that a block of the layout reads: every bus but the last
+/// a whole stride, the last as many as its channels the block reads (the host need give no more).
+int32_t LongBlockPointers(const ZeAudioPlugin::BlockLayout& layout, int32_t buses) noexcept
+{
+    if (buses <= 0)
+        return 0;
+    const int32_t last = std::min(layout.stride, std::max(layout.hostChannels, layout.processedChannels));
+    return (buses - 1) * layout.stride + last;
+}
+int32_t LongBlockInputPointers(const ZeAudioPlugin::BlockLayout& layout, float** inputs) noexcept
+{
+    return inputs != nullptr ? LongBlockPointers(layout, layout.inputBuses) : 0;
+}
+int32_t LongBlockOutputPointers(const ZeAudioPlugin::BlockLayout& layout) noexcept
+{
+    return LongBlockPointers(layout, layout.outputBuses);
+}
+} // namespace
+
 void ZeAudioPlugin::ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time,
                                  const ZeHostParameterValue* values, int32_t count)
 {
+    // What the set-up prepared (the road's arrays, the oversampler, the parts' scratch) holds the
+    // longest block the host announced: a longer one goes through in pieces of that length rather
+    // than growing them on the audio thread.
+    if (n > m_maximumBlockSize) [[unlikely]]
+    {
+        SplitLongBlock(inputs, outputs, n, m_maximumBlockSize, time, m_hostSampleRate, values, count,
+                       LongBlockInputPointers(GetBlockLayout(), inputs), LongBlockOutputPointers(GetBlockLayout()),
+                       [this](float** in, float** out, int32_t length, const ZeAudioTimeInfo& pieceTime,
+                              const ZeHostParameterValue* pieceValues, int32_t pieceCount)
+                       { ProcessBlockInline(in, out, length, pieceTime, pieceValues, pieceCount); });
+        return;
+    }
     ProcessBlockInline(inputs, outputs, n, time, values, count);
 }
 
@@ -1334,7 +1444,15 @@ void ZeAudioPlugin::ProcessHostBlock(float** inputs, float** outputs, int32_t n,
 {
     try
     {
-        ProcessBlockInline(inputs, outputs, n, m_hostInterface->GetTimeInfo(), values, count);
+        if (n > m_maximumBlockSize) [[unlikely]]
+            SplitLongBlock(inputs, outputs, n, m_maximumBlockSize, m_hostInterface->GetTimeInfo(), m_hostSampleRate,
+                           values, count, LongBlockInputPointers(GetBlockLayout(), inputs),
+                           LongBlockOutputPointers(GetBlockLayout()),
+                           [this](float** in, float** out, int32_t length, const ZeAudioTimeInfo& pieceTime,
+                                  const ZeHostParameterValue* pieceValues, int32_t pieceCount)
+                           { ProcessBlockInline(in, out, length, pieceTime, pieceValues, pieceCount); });
+        else
+            ProcessBlockInline(inputs, outputs, n, m_hostInterface->GetTimeInfo(), values, count);
     }
     catch (...)
     {
@@ -1450,7 +1568,8 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
         zeroOutputs(processed);
         done = true;
     }
-    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_midiQueue.empty() && inputSilent())
+    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_keptMIDICount == 0 && m_midiQueue.empty() &&
+        inputSilent())
     {
         zeroOutputs(std::max(stride, processed));
         if (m_pluginLock->Lock(false, 1, false))
@@ -1466,15 +1585,17 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
                     ApplyHostValues(values, count);
                     count = 0;
                 }
+                ApplyPendingHostValues();
+                UpdateTimeInfo(time);
+                const int32_t m = n * m_oversampling;
+                UpdateBlockLimits(m);
+                KeepTimeAsleep(m);
             }
             catch (...)
             {
                 m_pluginLock->Unlock(1);
                 throw;
             }
-            ApplyPendingHostValues();
-            UpdateTimeInfo(time);
-            UpdateBlockLimits(n * m_oversampling);
             m_pluginLock->Unlock(1);
         }
         done = true;
@@ -1565,9 +1686,13 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
     }
     UpdateBlockLimits(n);
 
-    // The dry signal must survive the processing when the host works in place or a mode rewrites it.
+    // The dry signal must survive the processing when the host works in place or a mode rewrites it:
+    // modes 3 to 10 encode, negate or clear input channels in their buffers. The others only move
+    // pointers on arrays of their own (swapped channels, surround channels compacted), so their
+    // input buffers stay as the host gave them and need no copy.
     float** processInputs = inputs;
-    if (ib > 0 && (inputs[0] == outputs[0] || m_activeMode != 0))
+    const bool modeRewritesInput = m_activeMode >= 3 && m_activeMode <= 10 && m_processedChannels == 2;
+    if (ib > 0 && (inputs[0] == outputs[0] || modeRewritesInput))
     {
         m_dryCopy.resize(static_cast<size_t>(ib) * static_cast<size_t>(p) * static_cast<size_t>(n));
         std::vector<float*>& dryPointers = m_dryPointers;
@@ -1793,6 +1918,17 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
         m = std::min(m, m_maxLFOBlockSizeOffline);
     m_limit1 = m_effectiveModulationBlock;
     m_limit2 = std::min(m_effectiveModulationBlock, m);
+}
+
+void ZeAudioPlugin::KeepTimeAsleep(int32_t m)
+{
+    // Asleep, nothing is heard, but what runs on time goes on: a multiparameter's switch or glide
+    // set during the silence arrives when it would have, and the arpeggiator's grid stays where the
+    // transport or its own clock puts it. Modulators and meters rest.
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->ProcessBlock(nullptr, m);
+    if (m_arpPart != nullptr)
+        m_arpPart->ProcessBlock(nullptr, m);
 }
 
 void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
@@ -2271,7 +2407,10 @@ void ZeAudioPlugin::ChannelModeOutput(float** inputs, float** outputs, int32_t n
             for (int32_t c = 0; c < m_processedChannels && c < static_cast<int32_t>(m_surround.volumes.size()); ++c)
             {
                 float* out = outputs[b * s + c];
-                const float volume = static_cast<float>(m_surround.volumes[static_cast<size_t>(c)]);
+                // Read relaxed: the channel settings window's volume controls write it while blocks run.
+                const float volume =
+                    static_cast<float>(std::atomic_ref<double>(m_surround.volumes[static_cast<size_t>(c)])
+                                           .load(std::memory_order_relaxed));
                 if (out != nullptr && volume != 1.0f)
                     for (int32_t k = 0; k < n; ++k)
                         out[k] *= volume;

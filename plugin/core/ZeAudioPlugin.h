@@ -401,6 +401,9 @@ public:
     virtual void UpdateBlockLimits(int32_t n);
     virtual void UpdateModulationBlockSize();
     virtual void PrepareForProcessingOnce(float** inputs, float** outputs, int32_t n);
+    /// A sleeping block's time keeping (m samples at the processing rate): the multiparameters'
+    /// block steps and the arpeggiator, without input; under the plug-in and process locks.
+    void KeepTimeAsleep(int32_t m);
     /// The derived plug-in's processing of one sub-block; the base leaves the outputs as they are.
     /// (Defined away from the block road's file, so that the road calls the plug-in's own without
     /// first testing for this empty one.)
@@ -1645,8 +1648,11 @@ protected:
     /// SleepEffective, and a root or a sub-plug-in that may sleep).
     bool IsSleepEnabled() const noexcept
     {
-        // Bitwise: five loads and no branch, at every block.
-        return (static_cast<unsigned>(s_pluginSleepOnSilence) & static_cast<unsigned>(m_sleepOnSilence) &
+        // Bitwise: five loads and no branch, at every block. The two switches are read relaxed: the
+        // settings (window, menu, a load) write them while blocks run.
+        return (static_cast<unsigned>(std::atomic_ref<bool>(s_pluginSleepOnSilence).load(std::memory_order_relaxed)) &
+                static_cast<unsigned>(
+                    std::atomic_ref<bool>(const_cast<bool&>(m_sleepOnSilence)).load(std::memory_order_relaxed)) &
                 static_cast<unsigned>(m_sleepEffective) &
                 (static_cast<unsigned>(m_sleepAsSubPlugin) | static_cast<unsigned>(m_parent == nullptr))) != 0;
     }

@@ -308,7 +308,8 @@ public:
     ZePluginSharedState& GetSharedState() noexcept { return *m_sharedState; }
     void ShareStateOf(ZeAudioPluginBase& parent) noexcept;
     /// Sets a host parameter from a position; when the parameter accepts it, its processing value
-    /// follows at once and the parameter announces the change.
+    /// follows at once and the parameter announces the change. On a thread that runs no blocks it
+    /// waits for the change locks (ChangeLocks), and may throw as they do.
     void SetParameterValue(int32_t index, double value);
 
     // ---- undo (ZeAudioPluginBase_Undo.cpp) ----
@@ -390,7 +391,16 @@ public:
     }
     int32_t GetNextEventPosition() const noexcept;
     int32_t GetActiveNodeCount() const noexcept { return static_cast<int32_t>(m_activeNodes.size()); }
+    /// Queues a MIDI event for the next block, under the plug-in lock: the blocks' thread only tries
+    /// it (a refused try keeps the event for the block that gets the lock), another thread waits.
     void ScheduleMIDIEvent(int32_t position, const uint8_t message[4]);
+    /// Moves the events ScheduleMIDIEvent kept while the plug-in lock was busy into the queue, in
+    /// their order (the blocks' thread, under the plug-in lock, at a block's start).
+    void TakeKeptMIDIEvents() noexcept
+    {
+        if (m_keptMIDICount > 0) [[unlikely]]
+            TakeKeptMIDIEventsNow();
+    }
     const std::vector<ZeMIDIQueueEntry>& GetMIDIQueue() const noexcept { return m_midiQueue; }
     /// Hands a MIDI event on to the host's MIDI output ("MIDIThru"); nothing here.
     virtual void ForwardMIDIToTarget(int32_t /*position*/, const uint8_t* /*message*/) {}
@@ -671,6 +681,9 @@ protected:
     /// lane without the plug-in lock (the host-parameter lock held): a hint, which
     /// SetLeanValueBothLocked asks again under the locks.
     bool IsLeanHostValueLikely(int32_t position, int32_t index) const noexcept;
+    /// SetParameterValue once the blocks cannot run meanwhile (under the change locks, or on the
+    /// blocks' own thread).
+    void SetParameterValueLocked(int32_t index, double value);
     /// SetParameterFromHost of each value in turn, once its host-parameter and plug-in locks are held.
     void SetParameterFromHost_Locked(const ZeHostParameterValue* values, int32_t count, ProcessLock lock);
     /// The host values linked to the source (GetLinkedHostParameters), each as the source's,
@@ -809,6 +822,14 @@ protected:
     int32_t m_remainingBlock = 0;
     bool m_asleep = false;
     std::vector<ZeMIDIQueueEntry> m_midiQueue;
+    /// The events ScheduleMIDIEvent met a busy plug-in lock with on the blocks' thread, at their
+    /// positions in the coming block (that thread alone writes and takes them).
+    static constexpr int32_t kKeptMIDIEvents = 256;
+    ZeMIDIQueueEntry m_keptMIDI[kKeptMIDIEvents] = {};
+    int32_t m_keptMIDICount = 0;
+    void TakeKeptMIDIEventsNow() noexcept;
+    /// ScheduleMIDIEvent's work, the plug-in lock held.
+    void QueueMIDIEventLocked(int32_t position, const uint8_t message[4]);
     int32_t m_subBlockOffset = 0;
 
     std::atomic<uint64_t> m_lastProcessTime{0};

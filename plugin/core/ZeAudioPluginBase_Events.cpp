@@ -358,6 +358,42 @@ int32_t ZeAudioPluginBase::GetNextEventPosition() const noexcept
 
 void ZeAudioPluginBase::ScheduleMIDIEvent(int32_t position, const uint8_t message[4])
 {
+    // The queue, the thru switch and the position scale are the blocks' and a set-up's: touched
+    // under the plug-in lock. The blocks' thread (a host's events before its block) only tries it.
+    ZeCriticalSectionPair::Section& lock = *m_pluginLock;
+    if (ze::detail::t_runsPluginBlocks || ZeAudioThreadScope::IsActive())
+    {
+        if (!lock.TryLockInline())
+        {
+            if (m_keptMIDICount < kKeptMIDIEvents)
+            {
+                ZeMIDIQueueEntry& kept = m_keptMIDI[m_keptMIDICount++];
+                kept.position = position;
+                std::memcpy(kept.bytes, message, 4);
+            }
+            return;
+        }
+        // Events kept before this one go in first, in their order.
+        TakeKeptMIDIEvents();
+    }
+    else if (!lock.Lock(true, 1, false))
+    {
+        return;
+    }
+    QueueMIDIEventLocked(position, message);
+    lock.UnlockInline();
+}
+
+void ZeAudioPluginBase::TakeKeptMIDIEventsNow() noexcept
+{
+    const int32_t count = m_keptMIDICount;
+    m_keptMIDICount = 0;
+    for (int32_t i = 0; i < count; ++i)
+        QueueMIDIEventLocked(m_keptMIDI[i].position, m_keptMIDI[i].bytes);
+}
+
+void ZeAudioPluginBase::QueueMIDIEventLocked(int32_t position, const uint8_t message[4])
+{
     try
     {
         if (m_midiQueueBlocked > 0)

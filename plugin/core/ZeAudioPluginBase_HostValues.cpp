@@ -224,6 +224,21 @@ void SetPlainValueNow(ZeParameter& parameter, ZeValueBindingDouble& plain, doubl
 
 void ZeAudioPluginBase::SetParameterValue(int32_t index, double value)
 {
+    // The value, its applied position and the handlers it runs are what the blocks read and write:
+    // a thread that runs no blocks (an editor, a morph) sets it under the change locks, which it may
+    // wait for (a waiter gets them at the next block's release). The blocks' thread, in a block or
+    // between blocks, and a holder of the process lock go straight on.
+    if (!ze::detail::t_runsPluginBlocks && !ZeAudioThreadScope::IsActive() && !m_processLock->IsHeldByThisThread())
+    {
+        const ChangeLocks locks(*this);
+        SetParameterValueLocked(index, value);
+        return;
+    }
+    SetParameterValueLocked(index, value);
+}
+
+void ZeAudioPluginBase::SetParameterValueLocked(int32_t index, double value)
+{
     Parameter* record = GetRecord(index);
     if (record == nullptr)
         return;
@@ -535,9 +550,10 @@ struct ZeHostValueBlocks
     /// position. The mark is left to the caller.
     [[gnu::always_inline]] static inline FastStep FastLaneValue(const Lane& lane, double position) noexcept
     {
+        // The value goes in whole (relaxed): the GUI side and a save read it while blocks run.
         const double before = *lane.target;
         const double value = std::fma(position, lane.span, lane.minimum);
-        *lane.target = value;
+        std::atomic_ref<double>(*lane.target).store(value, std::memory_order_relaxed);
         if (value == before)
             return FastStep::Unchanged;
         const double applied = lane.parameter->GetAppliedPosition();

@@ -131,17 +131,19 @@ void ZeHostSyncBase::ComputeRateAndPhase(const ZeAudioTimeInfo& time, double sam
     if (!Header.IsOn() || !(time.tempo >= 0.0))
         return;
     // A quarter note (factor 4) at 120 bpm is 2 cycles per second.
-    rateOut = time.tempo * Factor / (240.0 * sampleRate);
+    const double factor = LoadFactor();
+    rateOut = time.tempo * factor / (240.0 * sampleRate);
     if ((time.flags & ZeAudioTimeInfo::kPlaying) != 0 && time.beatPosition >= 0.0)
-        phaseOut = time.beatPosition * Factor * 0.25 + GetPhaseOffset();
+        phaseOut = time.beatPosition * factor * 0.25 + GetPhaseOffset();
 }
 
 int32_t ZeHostSyncBase::GetCycleLengthInSamples(const ZeAudioTimeInfo& time, double sampleRate) const
 {
     // A tempo of 0 (or a factor that is not above 0) has no finite cycle.
-    if (!Header.IsOn() || !(time.tempo > 0.0) || !(Factor > 0.0))
+    const double factor = LoadFactor();
+    if (!Header.IsOn() || !(time.tempo > 0.0) || !(factor > 0.0))
         return 0;
-    const double samples = sampleRate * 240.0 / (time.tempo * Factor);
+    const double samples = sampleRate * 240.0 / (time.tempo * factor);
     if (!(samples < 2147483647.0))
         return 2147483647;
     return static_cast<int32_t>(samples);
@@ -198,7 +200,7 @@ void ZeHostSync::UpdateFactor()
         f /= Count.GetValue();
     if (HasModify())
         f /= Modify.GetValue();
-    Factor = f;
+    StoreFactor(f);
 }
 
 double ZeHostSync::GetPhaseOffset() const
@@ -330,7 +332,7 @@ void ZeHostSyncCombined::UpdateFactor()
     double f = kLengthFactors[index / 4] * kCombinedFactors[index % 4];
     if (HasCount())
         f /= Count.GetValue();
-    Factor = f;
+    StoreFactor(f);
 }
 
 double ZeHostSyncCombined::GetPhaseOffset() const

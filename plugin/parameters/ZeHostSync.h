@@ -4,6 +4,7 @@
 
 #include "plugin/parameters/ZeParameter.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct ZeAudioTimeInfo;
@@ -39,13 +40,23 @@ public:
     void CreatePanel(ZeControl* panel, bool withEnableButton);
 
     bool IsOn() const noexcept { return Header.IsOn(); }
-    double GetFactor() const noexcept { return Factor; }
+    double GetFactor() const noexcept { return LoadFactor(); }
 
     ZeGroupParameter Header;
+    /// Cycles per whole note. UpdateFactor runs on the blocks' side and on the GUI side (an edit, a
+    /// load): the factor is written and read whole, through relaxed atomic accesses.
     double Factor = -1.0;
     ZeString NameSuffix;
 
 protected:
+    double LoadFactor() const noexcept
+    {
+        return std::atomic_ref<double>(const_cast<double&>(Factor)).load(std::memory_order_relaxed);
+    }
+    void StoreFactor(double factor) noexcept
+    {
+        std::atomic_ref<double>(Factor).store(factor, std::memory_order_relaxed);
+    }
     /// The parameters whose controls the panel shows, in panel order (at most kMaxPanelParameters).
     static constexpr int32_t kMaxPanelParameters = 5;
     virtual int32_t GetPanelParameters(ZeValueParameter** out) = 0;

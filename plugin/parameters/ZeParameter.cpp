@@ -15,6 +15,7 @@
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
@@ -232,9 +233,33 @@ void ZeParameter::NotifyChange(bool edited, bool force, bool post)
 {
     ZeParameterEventArgs args{this};
     if (!force && HasFlag(ZeParameterFlag::RouteThroughEvent) && !HasFlag(ZeParameterFlag::Immediate))
+    {
         OnChangeRequest.ExecuteImmediately(args);
+    }
     else
+    {
+        // Applying runs the value's handlers, which write what the blocks read: outside a block it
+        // runs under the owner's change locks. A thread that runs no blocks (an edit on the GUI
+        // side) waits for them (a waiter gets them at the release of the block in progress); the
+        // blocks' thread between blocks only tries them.
+        ZeLock* held = nullptr;
+        if (m_owner != nullptr && !ZeAudioThreadScope::IsActive())
+        {
+            ZeLock& change = m_owner->GetChangeLock();
+            if (change.Lock(!ze::detail::t_runsPluginBlocks, 1, false))
+                held = &change;
+        }
+        struct Release
+        {
+            ZeLock* lock;
+            ~Release()
+            {
+                if (lock != nullptr)
+                    lock->Unlock(1);
+            }
+        } release{held};
         ApplyNormalizedValue(GetNormalisedValue());
+    }
     if (edited)
         OnEdited.ExecuteImmediately(args);
     if (post)
@@ -586,7 +611,8 @@ ZeValueBinding* ZeDoubleParameter::GetBinding()
 
 void ZeDoubleParameter::ApplyNormalizedValue(double position)
 {
-    Bound() = m_binding->NormalizedToValue(position);
+    // Stored whole: the GUI side and a save read the value while the blocks apply host values.
+    std::atomic_ref<double>(Bound()).store(m_binding->NormalizedToValue(position), std::memory_order_relaxed);
     m_binding->Validate();
     ZeParameter::ApplyNormalizedValue(position);
 }
@@ -663,8 +689,10 @@ void ZeDoubleParameter::Store(ZeStoreContext& context, bool force)
     const double maximum = GetMaximum();
     if (context.IsSaving())
     {
-        if (force || std::fabs(Bound() - GetDefault()) >= 1e-10)
-            ZeStoredValueCapture::SaveParameter(context, *this, Bound());
+        // A save runs beside the blocks, which may be applying a host value: read whole.
+        const double value = GetValue();
+        if (force || std::fabs(value - GetDefault()) >= 1e-10)
+            ZeStoredValueCapture::SaveParameter(context, *this, value);
         StoreModulation(context, force);
         return;
     }
@@ -1123,7 +1151,7 @@ void ZeSwitchParameter::SetupSwitch(ZeAudioPluginBase* owner, const ZeString& na
     Initialize(owner, name, shortName, help);
     SetFlag(ZeParameterFlag::Stepped, true);
     m_default = defaultOn ? 1 : 0;
-    *m_target = m_default;
+    Target().store(m_default, std::memory_order_relaxed);
     m_appliedValue = m_default;
 }
 
@@ -1151,7 +1179,7 @@ void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeStri
     m_option = 0;
     BindExternal(bound);
     m_default = state ? 1 : 0;
-    *m_target = m_default;
+    Target().store(m_default, std::memory_order_relaxed);
     m_appliedValue = m_default;
     SetOrderValue(std::max(order, GetOrderValue()));
 }
@@ -1161,7 +1189,7 @@ bool ZeSwitchParameter::SetOn(bool on) noexcept
     m_changed = true;
     if (IsOn() == on)
         return false;
-    *m_target = on ? 1 : 0;
+    Target().store(on ? 1 : 0, std::memory_order_relaxed);
     return true;
 }
 
@@ -1316,7 +1344,7 @@ bool ZeValueParameter_Int::SetValue(int32_t value) noexcept
     value = Clamp(value);
     if (value == m_value)
         return false;
-    m_value = value;
+    std::atomic_ref<int32_t>(m_value).store(value, std::memory_order_relaxed);
     return true;
 }
 
@@ -1329,7 +1357,7 @@ bool ZeValueParameter_Int::SetNormalizedValue(double position)
     const int32_t value = static_cast<int32_t>(std::nearbyint(v));
     if (value == m_value)
         return false;
-    m_value = value;
+    std::atomic_ref<int32_t>(m_value).store(value, std::memory_order_relaxed);
     PostChangeEvent();
     return true;
 }
@@ -1380,8 +1408,9 @@ void ZeValueParameter_Int::Store(ZeStoreContext& context, bool force)
         return;
     if (context.IsSaving())
     {
-        if (force || m_value != m_default)
-            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(m_value));
+        const int32_t value = GetValue();
+        if (force || value != m_default)
+            ZeStoredValueCapture::SaveParameter(context, *this, ZeVariant(value));
         return;
     }
     int64_t value = m_default;

@@ -286,13 +286,22 @@ public:
     /// characters lies above U+00FF (list readers compare parsed names with it byte for byte).
     std::string_view GetReferenceKeyBytes() const noexcept { return m_referenceKeyBytes; }
 
-    bool HasFlag(ZeParameterFlag flag) const noexcept { return (m_flags & static_cast<uint32_t>(flag)) != 0; }
+    /// The flags are read relaxed: the blocks read them while the GUI side sets some (a link added
+    /// to a multiparameter marks its targets) under locks the blocks do not take.
+    bool HasFlag(ZeParameterFlag flag) const noexcept { return (GetFlags() & static_cast<uint32_t>(flag)) != 0; }
     void SetFlag(ZeParameterFlag flag, bool on) noexcept
     {
-        m_flags = on ? (m_flags | static_cast<uint32_t>(flag)) : (m_flags & ~static_cast<uint32_t>(flag));
+        // One writer at a time (the owner's side); the word goes in whole.
+        const uint32_t flags = GetFlags();
+        std::atomic_ref<uint32_t>(m_flags).store(on ? (flags | static_cast<uint32_t>(flag))
+                                                    : (flags & ~static_cast<uint32_t>(flag)),
+                                                 std::memory_order_relaxed);
         MarkSetupChanged();
     }
-    uint32_t GetFlags() const noexcept { return m_flags; }
+    uint32_t GetFlags() const noexcept
+    {
+        return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_flags)).load(std::memory_order_relaxed);
+    }
 
     ZeAudioPluginBase* GetOwner() const noexcept { return m_owner; }
     void SetOwner(ZeAudioPluginBase* owner) noexcept
@@ -633,7 +642,8 @@ public:
     double GetModulatedValue(const ZeVoiceContext* context, int32_t count);
 
     /// The control value (what the binding holds).
-    double GetValue() const noexcept { return Bound(); }
+    /// The control value, read relaxed: the blocks read it while the GUI side or a load writes it.
+    double GetValue() const noexcept { return std::atomic_ref<double>(Bound()).load(std::memory_order_relaxed); }
     /// The value the processing reads.
     double GetProcessingValue() const noexcept { return *m_working; }
     bool IsProcessingValueSet() const noexcept { return m_processingSet; }
@@ -814,7 +824,9 @@ public:
                      const char* const* items, int32_t count, int32_t index);
     /// The first item equal to the text without case, -1 when none.
     int32_t IndexOfItem(const ZeString& text) const;
-    int32_t GetIndex() const noexcept { return *m_indexTarget; }
+    /// The index, read relaxed: the blocks read it while an edit or a load on the GUI side writes
+    /// it (every write of the class goes through Index()).
+    int32_t GetIndex() const noexcept { return Index().load(std::memory_order_relaxed); }
     /// Binds the index to an outside int (null: its own); the int must outlive the parameter.
     void BindExternal(int32_t* index);
     int32_t GetCount() const noexcept { return m_count; }
@@ -834,7 +846,7 @@ private:
 
     int32_t m_count = 0;
     int32_t m_defaultIndex = 0;
-    int32_t& Index() const noexcept { return *m_indexTarget; }
+    std::atomic_ref<int32_t> Index() const noexcept { return std::atomic_ref<int32_t>(*m_indexTarget); }
 
     int32_t m_index = 0;
     int32_t* m_indexTarget = &m_index;
@@ -887,7 +899,8 @@ public:
     uint8_t GetControlOptions() const noexcept { return m_controlFlags; }
     /// Bit 5: the off-text look that SetupSwitchOff's style asks for.
     uint8_t GetDisplayOptions() const noexcept { return m_displayOptions; }
-    bool IsOn() const noexcept { return *m_target != 0; }
+    /// Read relaxed, as the blocks read a switch while the GUI side or a load writes it.
+    bool IsOn() const noexcept { return Target().load(std::memory_order_relaxed) != 0; }
     /// Writes the value; true when it changed (the changed flag is raised in every case).
     bool SetOn(bool on) noexcept;
     bool IsDefaultOn() const noexcept { return m_default != 0; }
@@ -912,6 +925,8 @@ private:
     int32_t m_option = 0;
     uint8_t m_displayOptions = 0;
     uint8_t m_value = 0;
+    std::atomic_ref<uint8_t> Target() const noexcept { return std::atomic_ref<uint8_t>(*m_target); }
+
     uint8_t* m_target = &m_value;
     /// Set while a caption button's click pulses the switch.
     bool m_pulsing = false;
@@ -952,7 +967,11 @@ public:
     /// style code 2 (a small range) when maximum - minimum < 20, else 0.
     void SetupRange_Int(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                         int32_t minimum, int32_t maximum, int32_t defaultValue);
-    int32_t GetValue() const noexcept { return m_value; }
+    /// Read relaxed: the blocks read the value while an edit or a load writes it (relaxed too).
+    int32_t GetValue() const noexcept
+    {
+        return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_value)).load(std::memory_order_relaxed);
+    }
     /// Writes the value clamped to the range; true when it changed.
     bool SetValue(int32_t value) noexcept;
     /// Names the parameter and sets its style bits (bit 5 set, bit 7 kept) for values set elsewhere.

@@ -547,7 +547,12 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         if (m_offersAuditionDifference)
             StoreBool<"AuditionDifference">(context, m_auditionDifference, false);
         StoreBool<"EnableLatencyReporting">(context, m_enableLatencyReporting, true);
-        StoreBool<"SleepOnSilence">(context, m_sleepOnSilence, true);
+        {
+            // The switch that the blocks and the settings window read and write relaxed.
+            bool sleep = std::atomic_ref<bool>(m_sleepOnSilence).load(std::memory_order_relaxed);
+            StoreBool<"SleepOnSilence">(context, sleep, true);
+            std::atomic_ref<bool>(m_sleepOnSilence).store(sleep, std::memory_order_relaxed);
+        }
         StoreUpsampling<"Upsampling">(context, m_oversamplingNormal);
         StoreUpsampling<"UpsamplingOffline">(context, m_oversamplingOffline);
         bool hq = m_hqOversampling.IsOn();

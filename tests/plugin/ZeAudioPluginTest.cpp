@@ -943,6 +943,52 @@ TEST(ZeAudioPluginTest, UnprocessedChannelsPassDelayedByTheLatency)
     }
 }
 
+TEST(ZeAudioPluginTest, ModesThatOnlyMovePointersFadeTheirBypassFromTheHostsInput)
+{
+    // Modes 1, 2 and 11 rewrite no input buffer, so the bypass fade takes its dry signal from the
+    // host's own input: the channels each of them processes fade exactly as in mode 0.
+    constexpr int32_t kBlock = 480;
+    constexpr int32_t kBlocks = 8;
+    const auto run = [](int32_t mode, size_t channel)
+    {
+        auto* plugin = new ZeGainTestPlugin();
+        plugin->SetChannelMode(mode);
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetActiveChannelMode(), mode);
+        plugin->gain.SetValue(6.020599913279624);
+        FillRamp(host, kBlock);
+        const std::vector<std::vector<float>> input = host.inputs;
+        std::vector<float> out;
+        for (int32_t block = 0; block < kBlocks; ++block)
+        {
+            if (block == 2)
+                plugin->SetBypass(true);
+            host.Process(kBlock);
+            out.insert(out.end(), host.outputs[channel].begin(), host.outputs[channel].begin() + kBlock);
+            EXPECT_EQ(host.inputs, input) << "the host's input is never rewritten";
+        }
+        return out;
+    };
+    struct Case
+    {
+        int32_t mode;
+        size_t channel; // one that the mode processes
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 1}, Case{11, 0}, Case{11, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", channel " << c.channel);
+        const std::vector<float> reference = run(0, c.channel);
+        const float first = 0.5f - 0.3f * static_cast<float>(c.channel); // the ramp's first sample
+        EXPECT_FLOAT_EQ(reference[kBlock], 2.0f * first) << "processed before the bypass";
+        EXPECT_NEAR(reference[2 * kBlock + 1], 2.0f * first, 0.01f) << "the fade starts at the processed signal";
+        EXPECT_FLOAT_EQ(reference[(kBlocks - 1) * kBlock], first) << "bypassed once the fade is over";
+        const std::vector<float> out = run(c.mode, c.channel);
+        ASSERT_EQ(out.size(), reference.size());
+        for (size_t k = 0; k < out.size(); ++k)
+            ASSERT_EQ(out[k], reference[k]) << k;
+    }
+}
+
 TEST(ZeAudioPluginTest, BypassCrossfadesOverFiftyMilliseconds)
 {
     ZeTestHost host(new ZeGainTestPlugin());

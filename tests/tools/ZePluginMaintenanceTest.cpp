@@ -15,6 +15,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeModulationSources.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulationParts.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -24,6 +25,8 @@
 #include "plugin/state/ZeDevices.h"
 #include "presets/ZeCategorizer.h"
 #include "presets/ZePresetManager.h"
+#include "synthesis/ZeSignalGenerator.h"
+#include "synthesis/ZeSignalShapeTables.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -466,6 +469,79 @@ TEST(ZePluginMaintenanceTest, FixAssignablesKeepsParameterRangesOnlyWhereSomethi
     EXPECT_EQ(unused.GetLinkParameters(), nullptr) << "the reset dropped what nothing targets";
     EXPECT_FALSE(modulator.ParameterRangesEnabled);
     EXPECT_EQ(modulator.GetLinkParameters(), nullptr);
+}
+
+// A modulator's shape keeps its advanced parameters only while something targets one of them (here
+// a multiparameter link to the third shape-harmonics phase); switched on again, the reset makes
+// them again.
+TEST(ZePluginMaintenanceTest, FixAssignablesDropsAdvancedShapeParametersThatNothingTargets)
+{
+    const ZeString id("Modulators - Mod 1 - Shape - Shape harmonics - Phase 3");
+    for (const bool targeted : {false, true})
+    {
+        SCOPED_TRACE(targeted ? "targeted" : "unused");
+        ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 1);
+        ZeTestHost host{plugin};
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        ZeAudioPlugin::ZeLFO& modulator = *plugin->GetModulator(0);
+        ZeSignalGenerator& generator = modulator.GetGenerator();
+        ASSERT_TRUE(generator.Assignable) << "on by default";
+        const int32_t index = plugin->FindParameterByID(id);
+        ASSERT_GE(index, 0);
+        if (targeted)
+            plugin->GetMultiParameter(0)->AddLink(index);
+        ZeString report;
+        ZePluginMaintenance::FixAssignables(*plugin, &report);
+        EXPECT_EQ(generator.Assignable, targeted);
+        EXPECT_EQ(modulator.GetShapeParameters().HasBlock(), targeted);
+        plugin->RebuildParameterSet();
+        EXPECT_EQ(plugin->FindParameterByID(id) >= 0, targeted);
+        if (targeted)
+            continue;
+        generator.Assignable = true;
+        ZeAudioPlugin::Reset(*plugin, false);
+        EXPECT_TRUE(modulator.GetShapeParameters().HasBlock());
+        plugin->RebuildParameterSet();
+        EXPECT_GE(plugin->FindParameterByID(id), 0);
+    }
+}
+
+// A per-voice oscillator source offers its shape as host parameters under its group; its advanced
+// shape parameters go with "Fix assignables" when nothing targets them, and stay while a link does.
+TEST(ZePluginMaintenanceTest, AnOscillatorSourceOffersItsShapeWhileSomethingTargetsIt)
+{
+    const ZeString skew("LFO 1 - Transformations - Skew");
+    for (const bool targeted : {false, true})
+    {
+        SCOPED_TRACE(targeted ? "targeted" : "unused");
+        ZeSignalShapeTables::Build();
+        ZeModulatorSet set;
+        ZeOscillatorSource oscillator;
+        ZeGainTestPlugin* plugin = new ZeGainTestPlugin(0, 1);
+        ZeTestHost host{plugin};
+        oscillator.Setup(plugin, ZeString("LFO 1"));
+        set.Add(&oscillator, ZeString("LFO 1"), oscillator.GetDescription());
+        set.RebuildNameIndex();
+        set.BindEngine(plugin);
+        plugin->Setup();
+        plugin->RebuildParameterSet();
+        EXPECT_GE(plugin->FindParameterByID(ZeString("LFO 1 - Shape")), 0);
+        EXPECT_GE(plugin->FindParameterByID(ZeString("LFO 1 - Smoothness")), 0);
+        const int32_t index = plugin->FindParameterByID(skew);
+        ASSERT_GE(index, 0) << "the generator's Assignable option is on by default";
+        if (targeted)
+            plugin->GetMultiParameter(0)->AddLink(index);
+        ZeString report;
+        ZePluginMaintenance::FixAssignables(*plugin, &report);
+        EXPECT_EQ(oscillator.GetGenerator().Assignable, targeted);
+        EXPECT_EQ(oscillator.GetShapeParameters().HasBlock(), targeted);
+        plugin->RebuildParameterSet();
+        EXPECT_EQ(plugin->FindParameterByID(skew) >= 0, targeted);
+        EXPECT_GE(plugin->FindParameterByID(ZeString("LFO 1 - Shape")), 0) << "the main four stay";
+        plugin->ClearParameters();
+        set.BindEngine(nullptr);
+    }
 }
 
 TEST(ZePluginMaintenanceTest, FixAssignablesStopsShapesOfferingPointsThatNothingTargets)

@@ -428,6 +428,9 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
         {
             modulator->RemoveDisabledLinks();
             modulator->KeepRangesWhileTargeted(root);
+            // The advanced shape parameters likewise: the generator's "Assignable" option goes off
+            // when none of them is targeted.
+            modulator->GetShapeParameters().IsAnyTargeted(root);
         }
     // Shapes whose point parameters nothing of the root targets stop offering them; the reset
     // below rebuilds the parameter lists without them.

@@ -6,6 +6,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "synthesis/ZeSignalGenerator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -408,4 +409,34 @@ void ZePointParameters::UpdateAssignable(ZeAudioPlugin& root)
 {
     if (m_envelope != nullptr)
         m_envelope->assignable = IsAnyTargeted(root);
+}
+
+// ================================================================================================
+// ZeShapeProxyParameterSet
+// ================================================================================================
+
+void ZeShapeProxyParameterSet::SetCachedValue(int32_t n, double position)
+{
+    ZePointParameters::SetCachedValue(n, position);
+    if (Generator == nullptr || n < 0 || n >= GetParameterCount())
+        return;
+    // A value a busy lock kept is applied by the next write, which marks the generator again.
+    if (ZeAudioThreadScope::IsActive())
+        m_generatorPost.Defer();
+    else
+        Generator->SetChanged();
+}
+
+void ZeShapeProxyParameterSet::MarkGeneratorChanged(void* set) noexcept
+{
+    // Called under the global event lock by the queue's run.
+    try
+    {
+        if (auto* self = static_cast<ZeShapeProxyParameterSet*>(set); self->Generator != nullptr)
+            self->Generator->SetChanged();
+    }
+    catch (...)
+    {
+        ZeLogSystemException("ZeShapeProxyParameterSet::MarkGeneratorChanged");
+    }
 }

@@ -15,6 +15,7 @@ class ZeAudioPlugin;
 class ZeEnvelope;
 class ZeLock;
 class ZePointParameters;
+class ZeSignalGenerator;
 
 /// One component of one envelope point as a host parameter. It owns no value: every value, text
 /// and cache operation goes to its group with its index (point index / 4, component index % 4).
@@ -144,4 +145,22 @@ private:
     /// A point moved through the editor path may come from the audio thread (a MIDI controller, a
     /// link): the editor hears of it through this lock-free post, which allocates nothing.
     ZeDeferredPost m_editorPost{&ZePointParameters::PostEditorChange, this};
+};
+
+/// The point parameters of one of a signal generator's envelopes (its drawn shape and its two shape
+/// transformations): as the plain group, and a value the host sets also marks the generator
+/// changed, so that its table is rendered again from the moved point (the render reads the point
+/// cache) by the owner's next update. Inside a plug-in block the mark is a lock-free deferred call
+/// that the GUI side runs, as marking posts the generator's change event. The generator is borrowed
+/// and outlives the group.
+class ZeShapeProxyParameterSet final : public ZePointParameters
+{
+public:
+    void SetCachedValue(int32_t n, double position) override;
+
+    ZeSignalGenerator* Generator = nullptr;
+
+private:
+    static void MarkGeneratorChanged(void* set) noexcept;
+    ZeDeferredPost m_generatorPost{&ZeShapeProxyParameterSet::MarkGeneratorChanged, this};
 };

@@ -45,17 +45,49 @@ ZeString Numbered(const char* base, int32_t number)
 }
 
 /// What every bound parameter gets: no store of its own, its order and automation, the plug-in as
-/// owner without joining its stored list, and a change that marks the generator changed.
+/// owner without joining its stored list, and a change that marks the generator changed and tells
+/// the windows that show the parameter's section (a harmonics generator setting also has the
+/// generator's spectrum made again from it at the next update).
 void FinishBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& generator, int32_t order,
-                 bool automatable)
+                 bool automatable, ZeSignalGeneratorGroup section)
 {
     p.SetFlag(ZeParameterFlag::Stored, false);
     p.SetFlag(ZeParameterFlag::Automatable, automatable);
     p.SetOrderValue(order);
     p.SetOwner(plugin);
-    p.OnChange.AddHandlerUnique(&p, [&generator](ZeParameterEventArgs&) { generator.SetChanged(); });
+    p.OnChange.AddHandlerUnique(&p,
+                                [&generator, section](ZeParameterEventArgs&)
+                                {
+                                    if (section == ZeSignalGeneratorGroup::HarmonicsGenerator)
+                                        generator.SetHarmonicsChanged();
+                                    else
+                                        generator.SetChanged();
+                                    generator.NotifyGroupChanged(section);
+                                });
     if (auto* bound = dynamic_cast<ZeSignalGeneratorParameter*>(&p))
         bound->generator = &generator;
+    else if (auto* choice = dynamic_cast<ZeOscillatorShapeParameter_Choice*>(&p))
+        choice->generator = &generator;
+    else if (auto* toggle = dynamic_cast<ZeOscillatorShapeParameter_Switch*>(&p))
+        toggle->generator = &generator;
+    else if (auto* single = dynamic_cast<ZeOscillatorShapeParameter_Float*>(&p))
+        single->generator = &generator;
+}
+
+/// The parameter follows a generator setting's own event: an edit made in the generator's windows
+/// (which write the generator's value themselves) is announced as the parameter's edit, so that the
+/// host and the undo history hear of it. The parameter is the receiver: the subscription ends with it.
+void FollowSetting(ZeEvent<ZeSignalGeneratorEventArgs>& event, ZeParameter& p)
+{
+    ZeGlobalEventLock lock;
+    event.AddHandlerUnique(&p, [&p](ZeSignalGeneratorEventArgs&) { p.NotifyChange(true, false, true); });
+}
+
+/// Parameter i of a list announces an edit made elsewhere (an index outside the list: nothing).
+void NotifyIndexed(const std::vector<ZeParameter*>& list, int32_t i)
+{
+    if (i >= 0 && i < static_cast<int32_t>(list.size()))
+        list[static_cast<size_t>(i)]->NotifyChange(true, false, true);
 }
 
 /// A floating parameter over a value of the edited settings (what it shows) and the same value of
@@ -77,7 +109,7 @@ struct ZeShapeParameterBlock
     std::vector<ZeParameter*> stepShapes;
     std::vector<ZeParameter*> transformations; ///< Phase, Skew, Full skew, Halve, Invert
     ZeParameter* customSample = nullptr;
-    std::unique_ptr<ZePointParameters> envelopes[3];
+    std::unique_ptr<ZeShapeProxyParameterSet> envelopes[3];
     std::vector<ZeParameter*> shapeHarmonics; ///< level 1, phase 1, level 2 ...
     std::vector<ZeParameter*> postProcessing; ///< Scale, Offset
     std::vector<ZeParameter*> generator;      ///< Harmonicity ... Sample ratio
@@ -106,6 +138,32 @@ void ZeSignalGeneratorParameter::StoreResetValue()
     ZeDoubleParameter::StoreResetValue();
     if (generator != nullptr)
         generator->StoreResetState();
+}
+
+void ZeSignalGeneratorParameter::Snapshot()
+{
+    ZeDoubleParameter::Snapshot();
+    if (generator != nullptr)
+        generator->ApplySettings();
+}
+
+void ZeOscillatorShapeParameter_Choice::Snapshot()
+{
+    if (generator != nullptr)
+        generator->ApplySettings();
+}
+
+void ZeOscillatorShapeParameter_Switch::Snapshot()
+{
+    if (generator != nullptr)
+        generator->ApplySettings();
+}
+
+void ZeOscillatorShapeParameter_Float::Snapshot()
+{
+    ZeValueParameter_Float::Snapshot();
+    if (generator != nullptr)
+        generator->ApplySettings();
 }
 
 ZeShapeParameters::ZeShapeParameters()
@@ -163,7 +221,11 @@ void ZeShapeParameters::Attach(ZeAudioPluginBase* plugin, ZeSignalGenerator* gen
     BindDouble(m_main->stepSequencer, ZeString("Step sequencer"), 0.0, 1.0, g.edited.StepDepth, g.active.StepDepth);
     BindDouble(m_main->smoothness, ZeString("Smoothness"), 0.0, 1.0, g.edited.Smoothness, g.active.Smoothness);
     for (ZeDoubleParameter* p : {&m_main->shape, &m_main->customMorph, &m_main->stepSequencer, &m_main->smoothness})
-        FinishBound(*p, plugin, g, OrderValue, m_mainAutomatable);
+        FinishBound(*p, plugin, g, OrderValue, m_mainAutomatable, ZeSignalGeneratorGroup::Normal);
+    FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Shape), m_main->shape);
+    FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Custom), m_main->customMorph);
+    FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Step), m_main->stepSequencer);
+    FollowSetting(g.SettingEvent(ZeSignalGeneratorSetting::Smooth), m_main->smoothness);
     UpdateParameters();
 }
 
@@ -191,12 +253,14 @@ void ZeShapeParameters::MakeBlock()
     ZeSignalGenerator& g = *m_generator;
     const auto order = [this](int32_t listed) { return std::max(listed, OrderValue); };
     const bool operationsAutomatable = (Features & 0x08) != 0 && m_blockAutomatable;
+    // The generator's section (the window that shows them) of the parameters made next.
+    ZeSignalGeneratorGroup section = ZeSignalGeneratorGroup::Steps;
     const auto bound = [&](std::vector<ZeParameter*>& list, const ZeString& name, double minimum, double maximum,
                            double& edited, double& active, int32_t listed, bool automatable)
     {
         auto& p = block->Add<ZeSignalGeneratorParameter>();
         BindDouble(p, name, minimum, maximum, edited, active);
-        FinishBound(p, m_plugin, g, order(listed), automatable);
+        FinishBound(p, m_plugin, g, order(listed), automatable, section);
         list.push_back(&p);
         return &p;
     };
@@ -209,30 +273,31 @@ void ZeShapeParameters::MakeBlock()
             // The steps have no short name of their own (they are never stored one by one).
             p.SetupRange(nullptr, Numbered("Value ", i + 1), ZeString("~"), ZeString(), -1.0, 1.0, 0.0);
             p.BindStorage(&g.edited.stepValues[i], &g.active.stepValues[i]);
-            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable);
+            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable, section);
             block->stepValues.push_back(&p);
         }
         for (int32_t i = 0; i < 32; ++i)
         {
-            auto& p = block->Add<ZeChoiceParameter>();
+            auto& p = block->Add<ZeOscillatorShapeParameter_Choice>();
             p.SetupChoice(nullptr, Numbered("Shape ", i + 1), ZeString(), ZeString(), StepShapeNames(),
                           ZeSignalShapeTables::kStepCount, std::clamp(g.stepTypes[i], 0, 36));
             p.BindExternal(&g.stepTypes[i]);
-            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable);
+            FinishBound(p, m_plugin, g, order(78), m_blockAutomatable, section);
             block->stepShapes.push_back(&p);
         }
     }
+    section = ZeSignalGeneratorGroup::Settings;
     bound(block->transformations, ZeString("Phase"), -1.0, 1.0, g.edited.Phase, g.active.Phase, 78, m_blockAutomatable);
     bound(block->transformations, ZeString("Skew"), -1.0, 1.0, g.edited.Skew, g.active.Skew, 78, m_blockAutomatable);
     bound(block->transformations, ZeString("Full skew"), -1.0, 1.0, g.edited.FullSkew, g.active.FullSkew, 78,
           m_blockAutomatable);
     bound(block->transformations, ZeString("Halve"), -1.0, 1.0, g.edited.Halve, g.active.Halve, 78, m_blockAutomatable);
     {
-        auto& invert = block->Add<ZeSwitchParameter>();
+        auto& invert = block->Add<ZeOscillatorShapeParameter_Switch>();
         invert.SetupSwitch(nullptr, ZeString("Invert"), ZeString(), ZeString(), false);
         // The generator keeps the switch as a bool: its one byte is the switch's byte.
         invert.BindExternal(reinterpret_cast<uint8_t*>(&g.Invert));
-        FinishBound(invert, m_plugin, g, order(150000), m_blockAutomatable);
+        FinishBound(invert, m_plugin, g, order(150000), m_blockAutomatable, section);
         block->transformations.push_back(&invert);
     }
     std::vector<ZeParameter*> single;
@@ -245,7 +310,8 @@ void ZeShapeParameters::MakeBlock()
     {
         if (!wanted[i])
             continue;
-        auto group = std::make_unique<ZePointParameters>();
+        auto group = std::make_unique<ZeShapeProxyParameterSet>();
+        group->Generator = &g;
         group->OrderValue = 90000;
         group->Automatable = (Features & 0x04) != 0 && m_blockAutomatable;
         group->AutomatablePoints = 5;
@@ -269,6 +335,7 @@ void ZeShapeParameters::MakeBlock()
         const int32_t listed = g.bandLimited ? 78 : 90000;
         ZeHarmonicSpectrum& e = g.editedSpectrum;
         ZeHarmonicSpectrum& a = g.activeSpectrum;
+        section = ZeSignalGeneratorGroup::HarmonicsGenerator;
         bound(block->generator, ZeString("Harmonicity"), -1.0, 1.0, e.Harmonicity, a.Harmonicity, listed,
               m_blockAutomatable);
         bound(block->generator, ZeString("Slope"), -1.0, 1.0, e.Slope, a.Slope, listed, m_blockAutomatable);
@@ -283,22 +350,85 @@ void ZeShapeParameters::MakeBlock()
         bound(block->postProcessor, ZeString("Compress"), 0.0, 1.0, e.Compress, a.Compress, listed, m_blockAutomatable);
         bound(block->postProcessor, ZeString("Harmonize"), 0.0, 1.0, e.Harmonize, a.Harmonize, listed,
               m_blockAutomatable);
+        section = ZeSignalGeneratorGroup::Harmonics;
         if (m_harmonics)
             for (int32_t i = 0; i < 64; ++i)
                 for (const bool isPhase : {false, true})
                 {
-                    auto& p = block->Add<ZeValueParameter_Float>();
+                    auto& p = block->Add<ZeOscillatorShapeParameter_Float>();
                     float* edited = isPhase ? &e.phases[i] : &e.magnitudes[i];
                     float* active = isPhase ? &a.phases[i] : &a.magnitudes[i];
                     p.SetupRange_Float(nullptr, Numbered(isPhase ? "Phase " : "Level ", i + 1), ZeString(), ZeString(),
                                        0.0f, 1.0f, std::clamp(*edited, 0.0f, 1.0f));
                     p.BindStorage(edited, active);
-                    FinishBound(p, m_plugin, g, order(listed), m_blockAutomatable);
+                    FinishBound(p, m_plugin, g, order(listed), m_blockAutomatable, section);
                     block->harmonics.push_back(&p);
                     (isPhase ? block->harmonicPhases : block->harmonicLevels).push_back(&p);
                 }
     }
     m_block = std::move(block);
+    FollowGenerator();
+}
+
+void ZeShapeParameters::FollowGenerator()
+{
+    ZeSignalGenerator& g = *m_generator;
+    ZeShapeParameterBlock& b = *m_block;
+    // Each bound setting follows its own event.
+    using S = ZeSignalGeneratorSetting;
+    const S transformations[5] = {S::Phase, S::Skew, S::FullSkew, S::Halve, S::Invert};
+    for (size_t i = 0; i < 5 && i < b.transformations.size(); ++i)
+        FollowSetting(g.SettingEvent(transformations[i]), *b.transformations[i]);
+    FollowSetting(g.SettingEvent(S::Depth), *b.customSample);
+    FollowSetting(g.SettingEvent(S::Scale), *b.postProcessing[0]);
+    FollowSetting(g.SettingEvent(S::Offset), *b.postProcessing[1]);
+    using H = ZeHarmonicsGeneratorSetting;
+    const H generator[5] = {H::Harmonicity, H::Slope, H::Fullness, H::FundamentalMinimum, H::SampleRatio};
+    const H postProcessor[5] = {H::Sharpen, H::Noise, H::Clean, H::Compress, H::Harmonize};
+    for (size_t i = 0; i < 5 && i < b.generator.size(); ++i)
+        FollowSetting(g.HarmonicsGeneratorEvent(generator[i]), *b.generator[i]);
+    for (size_t i = 0; i < 5 && i < b.postProcessor.size(); ++i)
+        FollowSetting(g.HarmonicsGeneratorEvent(postProcessor[i]), *b.postProcessor[i]);
+
+    // The indexed sets (steps, harmonic operations, harmonics) follow the generator's refresh events
+    // through the group's handlers, subscribed once for the sets that exist. The receiver is the
+    // group's shape parameter, which lives as long as the group; the handlers look the block up at
+    // each call, as it may be gone by then.
+    ZeParameter* receiver = &m_main->shape;
+    ZeGlobalEventLock lock;
+    if (!b.stepValues.empty())
+    {
+        g.OnStepValue.AddHandlerUnique(receiver,
+                                       [this](ZeSignalGeneratorEventArgs& a) { OnStepChanged(a.step, false); });
+        g.OnStepType.AddHandlerUnique(receiver, [this](ZeSignalGeneratorEventArgs& a) { OnStepChanged(a.step, true); });
+    }
+    if (!b.shapeHarmonics.empty())
+    {
+        g.OnHarmonicLevel.AddHandlerUnique(receiver, [this](ZeSignalGeneratorEventArgs& a)
+                                           { OnHarmonicOperationChanged(a.step, false); });
+        g.OnHarmonicPhase.AddHandlerUnique(receiver, [this](ZeSignalGeneratorEventArgs& a)
+                                           { OnHarmonicOperationChanged(a.step, true); });
+    }
+    if (!b.harmonicLevels.empty())
+    {
+        g.OnMagnitudesChanged.AddHandlerUnique(receiver, [this](ZeSignalGeneratorEventArgs& a)
+                                               { OnHarmonicLevelChanged(a.step); });
+        g.OnPhasesChanged.AddHandlerUnique(receiver,
+                                           [this](ZeSignalGeneratorEventArgs& a) { OnHarmonicPhaseChanged(a.step); });
+    }
+}
+
+void ZeShapeParameters::OnStepChanged(int32_t index, bool type)
+{
+    if (m_block)
+        NotifyIndexed(type ? m_block->stepShapes : m_block->stepValues, index);
+}
+
+void ZeShapeParameters::OnHarmonicOperationChanged(int32_t index, bool phase)
+{
+    // The operations' list holds level 1, phase 1, level 2 ...
+    if (m_block && index >= 0)
+        NotifyIndexed(m_block->shapeHarmonics, 2 * index + (phase ? 1 : 0));
 }
 
 int32_t ZeShapeParameters::GetBlockParameterCount() const noexcept

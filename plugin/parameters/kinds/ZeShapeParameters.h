@@ -4,6 +4,7 @@
 
 #include "core/text/ZeString.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeFloatParameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,36 @@ public:
     }
     /// The current value becomes the reset value, then the generator stores its reset state.
     void StoreResetValue() override;
+    /// The processing value jumps to the current one, and the generator's edited settings become
+    /// its active ones.
+    void Snapshot() override;
+    ZeSignalGenerator* generator = nullptr;
+};
+
+/// A step's shape among the generator's step shapes, bound to the generator's own step type. It has
+/// no processing value of its own: the jump to the current value only makes the generator's edited
+/// settings its active ones.
+class ZeOscillatorShapeParameter_Choice final : public ZeChoiceParameter
+{
+public:
+    void Snapshot() override;
+    ZeSignalGenerator* generator = nullptr;
+};
+
+/// The generator's "Invert" switch, bound to the generator's own flag; its jump as the choice's.
+class ZeOscillatorShapeParameter_Switch final : public ZeSwitchParameter
+{
+public:
+    void Snapshot() override;
+    ZeSignalGenerator* generator = nullptr;
+};
+
+/// A level or phase of the generator's harmonics (single precision): the jump of its processing
+/// value, then the generator's edited settings become its active ones.
+class ZeOscillatorShapeParameter_Float final : public ZeValueParameter_Float
+{
+public:
+    void Snapshot() override;
     ZeSignalGenerator* generator = nullptr;
 };
 
@@ -89,6 +120,12 @@ private:
     struct Main;
     void MakeBlock();
     void OnHarmonicChanged(int32_t index, bool phase);
+    /// Subscribes the block's parameters and the group's handlers to the generator's events.
+    void FollowGenerator();
+    /// The step sequencer's value (type) of step i changed in its window.
+    void OnStepChanged(int32_t index, bool type);
+    /// The settings window's harmonic operation i (0 .. 6) changed its level (phase).
+    void OnHarmonicOperationChanged(int32_t index, bool phase);
 
     ZeAudioPluginBase* m_plugin = nullptr;
     ZeSignalGenerator* m_generator = nullptr;

@@ -6,6 +6,7 @@
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "presets/ZePresetManager.h"
@@ -120,6 +121,10 @@ void ZeParameterModulation::StoreSource(ZeStoreContext& context, int32_t slot, i
 void ZeParameterModulation::Store(ZeStoreContext& context)
 {
     const bool saving = context.IsSaving();
+    // A load rewrites what the blocks read (IsActive, the sources): under the owner's change
+    // locks, which a load of the whole state holds already and a paste on the GUI side waits for.
+    ZeAudioPluginBase* owner = m_parameter != nullptr ? m_parameter->GetOwner() : nullptr;
+    const ZeLockGuard change(!saving && owner != nullptr ? &owner->GetChangeLock() : nullptr, true, 1);
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("Enabled"), enabled, true);
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("Circular"), circular, false);
     {

@@ -517,6 +517,93 @@ TEST(ZeCriticalSectionPairTest, SleepersOfEitherSectionGetItWhileOneThreadTakesA
     EXPECT_TRUE(TryFromOtherThread(pair.Second(), 1));
 }
 
+TEST(ZeCriticalSectionPairTest, AWaiterGetsASectionAtTheNextReleaseHoweverFastTheOtherTakesIt)
+{
+    // One thread takes and frees both sections back to back without a pause, as blocks that come
+    // without a gap do; another waits for one section, again and again. Once a wait is announced
+    // the other's tries fail, so the waiter takes the section at the release of the hold in
+    // progress: only the holds begun before it announced itself come between. (A waiter that the
+    // system puts aside between its count and its announcement sees more: such rounds are few.)
+    for (const int which : {0, 1})
+    {
+        SCOPED_TRACE(which == 0 ? "first section" : "second section");
+        ZeCriticalSectionPair pair;
+        ZeCriticalSectionPair::Section& section = which == 0 ? pair.First() : pair.Second();
+        std::atomic<bool> stop{false};
+        std::atomic<int64_t> holds{0};
+        std::thread audio(
+            [&]
+            {
+                while (!stop.load(std::memory_order_relaxed))
+                {
+                    if (!pair.TryLockBoth())
+                        continue;
+                    holds.fetch_add(1, std::memory_order_relaxed);
+                    pair.UnlockBoth();
+                }
+            });
+        constexpr int kRounds = 200;
+        int longWaits = 0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const int64_t seen = holds.load();
+            while (holds.load() < seen + 2)
+                std::this_thread::yield();
+            const int64_t before = holds.load();
+            section.Lock(true, 1, false);
+            EXPECT_TRUE(section.IsHeldByThisThread());
+            EXPECT_FALSE(section.HasWaiters()) << "the waiter is no longer counted once it holds the section";
+            if (holds.load() - before > 3)
+                ++longWaits;
+            section.Unlock(1);
+        }
+        stop.store(true);
+        audio.join();
+        EXPECT_LE(longWaits, kRounds / 10)
+            << "waits during which the trying thread held the sections more than 3 times";
+    }
+}
+
+TEST(ZeCriticalSectionPairTest, AnAnnouncedWaitTurnsTheTriesOfOtherThreadsAway)
+{
+    // While a thread waits for a section that a third one holds, the section is refused to every
+    // other try (both at once and alone), also in the moment it is free before the waiter takes it;
+    // the holder still enters it again.
+    ZeCriticalSectionPair pair;
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            pair.First().Lock(true, 1, false);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+            EXPECT_TRUE(pair.First().TryLockInline()) << "the holder enters again";
+            pair.First().UnlockInline();
+            pair.First().Unlock(1);
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    std::thread waiter(
+        [&]
+        {
+            pair.First().Lock(true, 1, false);
+            pair.First().Unlock(1);
+        });
+    while (!pair.First().HasWaiters())
+        std::this_thread::yield();
+    EXPECT_FALSE(pair.TryLockBoth());
+    EXPECT_FALSE(pair.First().TryLockInline());
+    EXPECT_TRUE(pair.Second().TryLockInline()) << "the other section has no waiter";
+    pair.Second().UnlockInline();
+    stage = 2;
+    holder.join();
+    waiter.join();
+    EXPECT_FALSE(pair.First().HasWaiters());
+    ASSERT_TRUE(pair.TryLockBoth());
+    pair.UnlockBoth();
+}
+
 TEST(ZeLockGuardTest, HoldsOnceAndGivesBackOnce)
 {
     RecordingLock lock;

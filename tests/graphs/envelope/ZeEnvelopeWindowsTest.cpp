@@ -120,6 +120,33 @@ TEST(ZeStepSequencerWindowTest, GeneratorFormQuantizesAndRandomizesShapes)
     EXPECT_EQ(window->levelAxis.GetLineCount(), 4);
 }
 
+// The type buttons are radio members: a click selects a step type, a click on another moves the
+// choice, a click on the selected one goes back to none.
+TEST(ZeStepSequencerWindowTest, ClickingTypeButtonsSelectsAndDeselectsTheType)
+{
+    StyledScope scope;
+    ZeSignalGenerator generator;
+    std::unique_ptr<ZeStepSequencerWindow> window(
+        ZeStepSequencerWindow::ZeStepSequencerWindow_Generator(&scope.root, &generator));
+    graphstest::ShowHeadless(scope, *window);
+    const auto click = [&](const char* id)
+    {
+        auto* button = dynamic_cast<ZeButton*>(window->FindControl(ZeString::FromUTF8(id)));
+        ASSERT_NE(button, nullptr) << id;
+        const ZePoint at = graphstest::Centre(*button);
+        controlstest::Send(*button, controlstest::Message(ZeControlMessage::LeftDown, at.x, at.y));
+        controlstest::Send(*button, controlstest::Message(ZeControlMessage::LeftUp, at.x, at.y));
+    };
+    ASSERT_EQ(window->selectedType, -1);
+    click("Type3");
+    EXPECT_EQ(window->selectedType, 3);
+    click("Type0");
+    EXPECT_EQ(window->selectedType, 0);
+    click("Type0");
+    EXPECT_EQ(window->selectedType, -1);
+    ZeGlobalEventQueue().Run();
+}
+
 // With a generator: applying fires the generator's step events once per step in use, a step set
 // with a chosen type fires the type event, the step menu carries its descriptions, and the type
 // icons are drawn in the background colour made to stand out.

@@ -553,6 +553,43 @@ TEST(ZeArpTest, ThePatternFollowsTheSongPositionWhilePlaying)
     EXPECT_EQ(rig.arp->GetStepIndex(), 4) << "step 3 played";
 }
 
+// Asleep (silence, no key held), the instrument still runs its arpeggiator's clock: a key pressed
+// half a step after a grid line waits for the next line, as it would had the plug-in been awake.
+// The sleeping blocks allocate nothing.
+TEST(ZeArpTest, ASleepingPluginsArpeggiatorKeepsItsGrid)
+{
+    ArpRig rig;
+    constexpr int32_t kSilentBlock = 600;
+    std::vector<float> out0(kSilentBlock), out1(kSilentBlock);
+    float* outputs[2] = {out0.data(), out1.data()};
+    const auto silentBlocks = [&](int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ZeAudioTimeInfo time;
+            time.tempo = 120.0;
+            time.samplePosition = rig.plugin->blockStart;
+            rig.plugin->ProcessBlock(nullptr, outputs, kSilentBlock, time);
+            rig.plugin->blockStart += kSilentBlock;
+        }
+    };
+    silentBlocks(1);
+    ASSERT_TRUE(rig.plugin->IsSleeping()) << "a set-up leaves the plug-in ready to sleep";
+    // The counted blocks run twice: 1 + 2 x 7 blocks of 600 samples make 9,000, a step and a half.
+    const ZeBlockPassCounts counts = ZeCountBlockPasses([&] { silentBlocks(7); });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+    ASSERT_EQ(rig.plugin->blockStart, 9000);
+    EXPECT_TRUE(rig.plugin->IsSleeping());
+    EXPECT_TRUE(rig.plugin->sent.empty());
+
+    rig.Key(60, true);
+    rig.Run(2 * kSixteenth);
+    const std::vector<Sent> ons = rig.NoteOns();
+    ASSERT_FALSE(ons.empty());
+    EXPECT_NEAR(static_cast<double>(ons[0].sample), 2.0 * kSixteenth, 1.0) << "on the next grid line, not at once";
+}
+
 TEST(ZeArpTest, ProbabilityPatternsRepeatAfterEveryReset)
 {
     ArpRig rig;

@@ -52,7 +52,15 @@ struct MultiGain
         float* outputs[2] = {out0.data(), out1.data()};
         plugin->ProcessBlock(inputs, outputs, n, ZeAudioTimeInfo());
     }
+    /// The same with silent input: the plug-in falls asleep after its first block.
+    void SilentBlock(int32_t n)
+    {
+        float* inputs[4] = {silence.data(), silence.data(), silence.data(), silence.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        plugin->ProcessBlock(inputs, outputs, n, ZeAudioTimeInfo());
+    }
     static constexpr int32_t kMaxBlock = 1024;
+    std::vector<float> silence = std::vector<float>(kMaxBlock, 0.0f);
     std::vector<float> in0 = std::vector<float>(kMaxBlock, 1.0f), in1 = in0, out0 = in0, out1 = in0;
 
     ZeGainTestPlugin* plugin;
@@ -186,6 +194,73 @@ TEST(ZeMultiParameterTest, SwitchTimeCrossfadesOverOneSecond)
     g.Block(480);
     EXPECT_FALSE(m.IsTransitionRunning());
     EXPECT_NEAR(g.Target(0), 0.8, 1e-12);
+}
+
+TEST(ZeMultiParameterTest, TransitionsKeepTimeWhileThePluginSleeps)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        double expectedHalfway; // after 0.5 s of silence
+        double expectedAfter;   // after 1.2 s of silence
+    };
+    const Case cases[] = {
+        {"a one-second switch", ZeMultiParameter::kSwitch, 0.5, 0.8},
+        {"a one-second glide of the normal mode", ZeMultiParameter::kNormal, 0.5, 0.8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MultiGain g;
+        g.Link(0, 0, 0.2, 0.8);
+        ZeMultiParameter& m = g.Multi(0);
+        m.Mode = c.mode;
+        m.SetValue(0.0);
+        ASSERT_NEAR(g.Target(0), 0.2, 1e-12);
+        if (c.mode == ZeMultiParameter::kSwitch)
+            m.SwitchTime.SetValue(1.0);
+        else
+            m.Speed.SetValue(1.0);
+        m.ResetTransitionState();
+        // Silence: the plug-in sleeps from its first block on (a set-up leaves it ready to).
+        g.SilentBlock(480);
+        ASSERT_TRUE(g.plugin->IsSleeping());
+        const int32_t callsAsleep = g.plugin->calls;
+        m.Value.SetValue(1.0);
+        for (int32_t block = 1; block <= 50; ++block)
+            g.SilentBlock(480);
+        EXPECT_NEAR(g.Target(0), c.expectedHalfway, 1e-9);
+        EXPECT_GT(g.Target(0), 0.2 + 1e-6) << "the transition moved during the silence";
+        for (int32_t block = 51; block <= 120; ++block)
+            g.SilentBlock(480);
+        EXPECT_NEAR(g.Target(0), c.expectedAfter, 1e-9);
+        EXPECT_TRUE(g.plugin->IsSleeping());
+        EXPECT_EQ(g.plugin->calls, callsAsleep) << "the processing itself rests";
+    }
+}
+
+TEST(ZeMultiParameterTest, SleepingBlocksWithARunningSwitchAllocateNothing)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kSwitch;
+    m.SetValue(0.0);
+    m.SwitchTime.SetValue(1.0);
+    m.ResetTransitionState();
+    g.SilentBlock(256);
+    ASSERT_TRUE(g.plugin->IsSleeping());
+    m.Value.SetValue(1.0);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t i = 0; i < 20; ++i)
+                g.SilentBlock(256);
+        });
+    EXPECT_GT(g.Target(0), 0.0);
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
 }
 
 TEST(ZeMultiParameterTest, ASwitchWithoutTimeTakesItsValueAtOnce)

@@ -24,8 +24,11 @@
 
 namespace
 {
-constexpr int32_t kRoadLongestBlock = 1024;
+constexpr int32_t kRoadLongestBlock = 8192;
 constexpr int32_t kRoadBlockLengths[] = {512, 64, 17, 1024, 256, 1000, 128, 512};
+/// The longest block the plug-ins are prepared for (their default), and blocks past it, between
+/// shorter ones.
+constexpr int32_t kRoadLongBlockLengths[] = {4096, 512, 8192, 4096, 8192};
 
 /// Copies its inputs to its outputs and records nothing.
 class RoadCopyPlugin : public ZeAudioPlugin
@@ -330,14 +333,94 @@ TEST(ZeBlockRoadAllocationsTest, EveryRoadOfTheBlockRunsWithoutAllocatingOrWaiti
     }
 }
 
+TEST(ZeBlockRoadAllocationsTest, EveryRoadTakesTheLongestPreparedBlockAndLongerOnesWithoutAllocatingOrWaiting)
+{
+    // The set-up prepares everything for the host's longest block (4096 samples unless told): a
+    // block of that length, and one of twice that which goes through in pieces of it, meet
+    // prepared buffers on every road, however short the blocks before them were.
+    for (const RoadCase& c : kRoadCases)
+    {
+        SCOPED_TRACE(c.name);
+        const RoadBlock block = c.setUp();
+        block(256);
+        const uint64_t entries = ZeGlobalEventLock::GetAudioThreadEntryCount();
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
+            {
+                for (int32_t n : kRoadLongBlockLengths)
+                    block(n);
+            });
+        EXPECT_EQ(counts.first, 0);
+        EXPECT_EQ(counts.later, 0);
+        EXPECT_EQ(ZeGlobalEventLock::GetAudioThreadEntryCount(), entries) << "a block waited for the global event lock";
+    }
+}
+
+TEST(ZeBlockRoadAllocationsTest, ABlockPastTheLongestPreparedGoesThroughInPiecesAsTheHostWouldHaveSentThem)
+{
+    // One block of 8192 samples with host values at positions in both halves gives the samples and
+    // values of two blocks of 4096 with those values at their positions in each, on a twin; a
+    // host value set between blocks on the blocks' thread allocates nothing either.
+    auto* whole = new ZeGainTestPlugin(1);
+    auto* halves = new ZeGainTestPlugin(1);
+    RoadHost wholeRoad(whole);
+    RoadHost halvesRoad(halves);
+    const int32_t gain = whole->gain.GetHostIndex();
+    const int32_t extra = whole->FindParameterObject(whole->extras[0]);
+    // The same input in both: a pattern whose period divides the halves' length, written anew
+    // before each block (a block of the test host cuts its inputs to the block's length).
+    const auto feed = [](RoadHost& road, int32_t n)
+    {
+        for (size_t c = 0; c < road.host.inputs.size(); ++c)
+        {
+            road.host.inputs[c].resize(static_cast<size_t>(n));
+            for (int32_t k = 0; k < n; ++k)
+                road.host.inputs[c][static_cast<size_t>(k)] =
+                    0.25f * static_cast<float>((k * 37 + static_cast<int32_t>(c) * 11) % 64 - 32) / 32.0f;
+        }
+    };
+    wholeRoad.host.Process(256);
+    halvesRoad.host.Process(256);
+    int32_t allocations = 0;
+    std::vector<float> left;
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        const double a = 0.2 + 0.1 * round;
+        const double b = 0.7 - 0.1 * round;
+        const std::vector<ZeHostParameterValue> both = {{1000, gain, a}, {5000, gain, b}};
+        feed(wholeRoad, 8192);
+        {
+            const ZeAllocationCount count;
+            whole->SetParameterFromHost(0, extra, a);
+            wholeRoad.host.Process(8192, both);
+            allocations += count.Count();
+        }
+        left = wholeRoad.host.outputs[0];
+        halves->SetParameterFromHost(0, extra, a);
+        feed(halvesRoad, 4096);
+        halvesRoad.host.Process(4096, {{1000, gain, a}});
+        std::vector<float> expected = halvesRoad.host.outputs[0];
+        feed(halvesRoad, 4096);
+        halvesRoad.host.Process(4096, {{5000 - 4096, gain, b}});
+        expected.insert(expected.end(), halvesRoad.host.outputs[0].begin(), halvesRoad.host.outputs[0].end());
+        ASSERT_EQ(left.size(), expected.size());
+        const auto differ = std::mismatch(left.begin(), left.end(), expected.begin());
+        EXPECT_TRUE(differ.first == left.end()) << "the first sample that differs: " << (differ.first - left.begin());
+        EXPECT_DOUBLE_EQ(whole->gain.GetNormalisedValue(), b);
+        EXPECT_DOUBLE_EQ(whole->extras[0]->GetNormalisedValue(), a);
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
 TEST(ZeBlockRoadAllocationsTest, AModulatedVoiceMeetingEverLongerBlocksAllocatesNothingAndPlaysThemWhole)
 {
     // The instrument's voice meets a block longer than any before it, again and again, up to the
-    // host's longest, past the longest sub-block its modulation buffers hold: the buffers were made
+    // host's longest and past it, past the longest sub-block its modulation buffers hold: the buffers were made
     // at set-up for the longest sub-block the road hands down, so no block allocates, and the voice
     // sounds as when the host had given it those sub-blocks itself.
-    constexpr int32_t kLongest = 4096;
-    const std::vector<int32_t> growing = {17, 64, 256, 1000, 1024, 2048, kLongest};
+    constexpr int32_t kLongest = 8192;
+    const std::vector<int32_t> growing = {17, 64, 256, 1000, 1024, 2048, 4096, kLongest};
     const auto play = [](const std::vector<int32_t>& lengths, int32_t& allocations)
     {
         auto* plugin = new ZeSineTestPlugin();

@@ -3,16 +3,30 @@
 #include "plugin/parameters/kinds/ZeShapeParameters.h"
 
 #include "controls/values/ZeKnob.h"
+#include "controls/values/ZeValueButton.h"
+#include "core/ZeEvent.h"
+#include "core/threads/ZeLock.h"
+#include "graphs/ZeBarGraph.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/envelope/ZeHarmonicsGeneratorWindow.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
+#include "graphs/envelope/ZeSignalGeneratorSettingsWindow.h"
+#include "graphs/envelope/ZeStepSequencerWindow.h"
+#include "modulation/ZeLFO.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
 #include "tests/controls/ZeControlsTestSupport.h"
+#include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -215,4 +229,346 @@ TEST(ZeShapeParametersTest, KeepingAResetValueKeepsTheGeneratorsResetState)
     EXPECT_FALSE(smoothness.HasResetValue());
     smoothness.ResetToDefault();
     EXPECT_DOUBLE_EQ(smoothness.GetValue(), 0.5);
+}
+
+namespace
+{
+/// A gain plug-in in the V10 automation layout (the shape block automatable), with, when given
+/// feature bits, a shape of its own (the modulators' shapes have none: no harmonics parameters, and
+/// the harmonic operations left out of automation), registered in its host list under "Osc".
+class ShapeOwnerPlugin final : public ZeGainTestPlugin
+{
+public:
+    explicit ShapeOwnerPlugin(uint8_t features)
+    {
+        m_automationCompatibilityV10 = true;
+        m_parameterLayoutVersion = 110000;
+        if (features == 0)
+            return;
+        shape = std::make_unique<ZeShapeParameters>();
+        shape->Features = features;
+        shape->Attach(this, &generator, ZeString("Osc"));
+    }
+    ~ShapeOwnerPlugin() override { ClearParameters(); }
+    void CreateParameters() override
+    {
+        ZeGainTestPlugin::CreateParameters();
+        if (shape)
+            shape->RegisterParameters(this);
+    }
+
+    ZeSignalGenerator generator;
+    std::unique_ptr<ZeShapeParameters> shape;
+};
+
+/// The plug-in above on the null host, with one modulator when it has no shape of its own, and the
+/// signal generator editor of the shape (its own, else the modulator's), shown headless.
+struct ShapeEditRig
+{
+    explicit ShapeEditRig(uint8_t features = 0)
+        : host(plugin = MakePlugin(features))
+    {
+        if (features == 0)
+            plugin->CreateModulators(1);
+        plugin->Setup();
+        plugin->m_undoSuspension = 0;
+        editor = new ZeSignalGeneratorEditor(window.get(), ZeString("Editor"), &Generator(), false);
+        window->SetOverlayControl(editor);
+        graphstest::ShowHeadless(scope, *window);
+    }
+    ~ShapeEditRig()
+    {
+        window.reset();
+        ZeGlobalEventQueue().Run();
+    }
+    static ShapeOwnerPlugin* MakePlugin(uint8_t features)
+    {
+        ZeSignalShapeTables::Build();
+        return new ShapeOwnerPlugin(features);
+    }
+    ZeSignalGenerator& Generator()
+    {
+        return plugin->shape ? plugin->generator : plugin->GetModulator(0)->GetGenerator();
+    }
+    int32_t IndexOf(const char* id) { return plugin->FindParameterByID(ZeString::FromUTF8(id)); }
+    /// A press and release of the left button at a point of a control (window coordinates).
+    static void Click(ZeControl& control, ZePoint at)
+    {
+        controlstest::Send(control, controlstest::Message(ZeControlMessage::LeftDown, at.x, at.y));
+        controlstest::Send(control, controlstest::Message(ZeControlMessage::LeftUp, at.x, at.y));
+    }
+    /// A drag of a value control upwards by some pixels from the middle of its left square.
+    static void DragUp(ZeControl& control, int32_t pixels)
+    {
+        const ZeSize size = control.GetShownSize();
+        const int32_t side = std::min(size.width, size.height) / 2;
+        const ZePoint from{control.windowPosition.x + side, control.windowPosition.y + side};
+        controlstest::Send(control, controlstest::Message(ZeControlMessage::LeftDown, from.x, from.y));
+        controlstest::Send(control, controlstest::Message(ZeControlMessage::MouseMove, from.x, from.y - pixels));
+        controlstest::Send(control, controlstest::Message(ZeControlMessage::LeftUp, from.x, from.y - pixels));
+    }
+    /// The step sequencer window as the editor opens it, shown.
+    ZeStepSequencerWindow& Steps()
+    {
+        if (!editor->stepSequencerWindow)
+            editor->ToggleStepSequencerWindow();
+        graphstest::ShowHeadless(scope, *editor->stepSequencerWindow);
+        return *editor->stepSequencerWindow;
+    }
+    /// The settings and harmonics generator windows as the editor opens them, shown.
+    ZeControl& Settings()
+    {
+        if (!editor->settingsWindow)
+            editor->ToggleSettingsWindow();
+        graphstest::ShowHeadless(scope, *editor->settingsWindow);
+        return *editor->settingsWindow;
+    }
+    ZeControl& HarmonicsWindow()
+    {
+        if (!editor->harmonicsWindow)
+            editor->ToggleHarmonicsWindow();
+        graphstest::ShowHeadless(scope, *editor->harmonicsWindow);
+        return *editor->harmonicsWindow;
+    }
+    /// A click into the step graph on step (0-based) at a value.
+    void ClickStep(int32_t step, double value)
+    {
+        ZeStepSequencerWindow& window = Steps();
+        ZeGraphEditor& ed = *window.editor;
+        ZeStepSequenceGraph& graph = window.graph;
+        graph.UpdateTransform(ed);
+        ZeControlMessage m;
+        m.x = static_cast<int32_t>(std::lround(graph.mapping.PixelX(step + 1.5))) + ed.windowPosition.x;
+        m.y = static_cast<int32_t>(std::lround(graph.mapping.PixelY(value))) + ed.windowPosition.y;
+        m.code = ZeControlMessage::LeftDown;
+        graph.OnMessage(ed, m);
+        m.code = ZeControlMessage::LeftUp;
+        graph.OnMessage(ed, m);
+    }
+    template <class T> static T& Find(ZeControl& in, const char* id)
+    {
+        auto* found = dynamic_cast<T*>(in.FindControl(ZeString::FromUTF8(id)));
+        if (found == nullptr)
+            throw std::runtime_error(std::string("no control ") + id);
+        return *found;
+    }
+
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
+    ShapeOwnerPlugin* plugin = nullptr;
+    ZeTestHost host;
+    ZeSignalGeneratorEditor* editor = nullptr;
+};
+} // namespace
+
+// An edit made with the mouse in the generator's own windows (the editor's knobs and bars, the step
+// sequencer, the settings and harmonics generator windows) writes the generator's value itself; the
+// shape parameter bound to that value announces it: the host hears the new value and the undo
+// history takes it back.
+TEST(ZeShapeParametersTest, EditsInTheGeneratorsWindowsReachTheHostAndTheUndoHistory)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t features;
+        const char* id;
+        void (*edit)(ShapeEditRig& rig);
+        double (*read)(ShapeEditRig& rig);
+    };
+    static const Case cases[] = {
+        {"a drag of the editor's shape knob", 0, "Modulators - Mod 1 - Shape - Shape",
+         [](ShapeEditRig& r) { ShapeEditRig::DragUp(*r.editor->shapeKnob, 40); },
+         [](ShapeEditRig& r) { return r.Generator().edited.value; }},
+        {"a click on a step in the step sequencer", 0, "Modulators - Mod 1 - Shape - Step sequencer - Value 3",
+         [](ShapeEditRig& r) { r.ClickStep(2, 0.5); },
+         [](ShapeEditRig& r) { return r.Generator().edited.stepValues[2]; }},
+        {"a step shape chosen, then a click on the step", 0, "Modulators - Mod 1 - Shape - Step sequencer - Shape 5",
+         [](ShapeEditRig& r)
+         {
+             ZeControl& type = ShapeEditRig::Find<ZeControl>(r.Steps(), "Type3");
+             ShapeEditRig::Click(type, graphstest::Centre(type));
+             r.ClickStep(4, 0.25);
+         },
+         [](ShapeEditRig& r) { return static_cast<double>(r.Generator().stepTypes[4]); }},
+        {"a click on a harmonic's bar", 0x01, "Osc - Harmonics - Level 6",
+         [](ShapeEditRig& r)
+         {
+             r.editor->OnModeButton(1);
+             graphstest::ShowHeadless(r.scope, *r.window);
+             ZeGraphEditor& ed = *r.editor->magnitudesGraph;
+             ZeBarGraph& bars = r.editor->magnitudesSource;
+             bars.UpdateTransform(ed);
+             ZeControlMessage m;
+             m.x = static_cast<int32_t>(std::lround(bars.mapping.PixelX(5.5))) + ed.windowPosition.x;
+             m.y = static_cast<int32_t>(std::lround(bars.mapping.PixelY(0.5))) + ed.windowPosition.y;
+             m.code = ZeControlMessage::LeftDown;
+             bars.OnMessage(ed, m);
+             m.code = ZeControlMessage::LeftUp;
+             bars.OnMessage(ed, m);
+         },
+         [](ShapeEditRig& r) { return static_cast<double>(r.Generator().editedSpectrum.magnitudes[5]); }},
+        {"a drag of an added harmonic's level in the settings window", 0x08, "Osc - Shape harmonics - Level 3",
+         [](ShapeEditRig& r) { ShapeEditRig::DragUp(ShapeEditRig::Find<ZeValueButton>(r.Settings(), "3"), 20); },
+         [](ShapeEditRig& r) { return r.Generator().edited.harmonicLevels[2]; }},
+        {"a drag of the settings window's skew knob", 0, "Modulators - Mod 1 - Shape - Transformations - Skew",
+         [](ShapeEditRig& r) { ShapeEditRig::DragUp(ShapeEditRig::Find<ZeKnob>(r.Settings(), "Skew"), 20); },
+         [](ShapeEditRig& r) { return r.Generator().edited.Skew; }},
+        {"a drag of the harmonics generator window's slope knob", 0x01, "Osc - Generator - Slope",
+         [](ShapeEditRig& r) { ShapeEditRig::DragUp(ShapeEditRig::Find<ZeKnob>(r.HarmonicsWindow(), "Slope"), 20); },
+         [](ShapeEditRig& r) { return r.Generator().editedSpectrum.Slope; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShapeEditRig rig(c.features);
+        const int32_t index = rig.IndexOf(c.id);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, rig.plugin->GetParameterCount()) << "automatable in the V10 layout";
+        const double before = c.read(rig);
+        const double normalisedBefore = rig.plugin->GetRecord(index)->parameter->GetNormalisedValue();
+        rig.host.adapter.log.clear();
+        rig.host.adapter.values.clear();
+        c.edit(rig);
+        const double after = c.read(rig);
+        ASSERT_NE(after, before) << "the window changed the generator";
+        const double normalised = rig.plugin->GetRecord(index)->parameter->GetNormalisedValue();
+        const std::string automate = "automate " + std::to_string(index);
+        const auto found = std::find(rig.host.adapter.log.begin(), rig.host.adapter.log.end(), automate);
+        ASSERT_NE(found, rig.host.adapter.log.end()) << "the host heard of the edit";
+        ASSERT_TRUE(rig.plugin->CanUndo());
+        rig.plugin->Undo();
+        EXPECT_NEAR(c.read(rig), before, 1e-6) << "undo takes the edit back";
+        EXPECT_NEAR(rig.plugin->GetRecord(index)->parameter->GetNormalisedValue(), normalisedBefore, 1e-6);
+        EXPECT_NE(normalised, normalisedBefore);
+    }
+}
+
+// A point of the generator's drawn shape moved by the host marks the generator changed, so that
+// its table is rendered again from the moved point: at once on the GUI side, inside a block by the
+// GUI side's next run of the queue (the block neither posts nor allocates).
+TEST(ZeShapeParametersTest, AHostMovedShapePointRebuildsTheGeneratorsTable)
+{
+    ZeSignalShapeTables::Build();
+    ZeGainTestPlugin plugin;
+    ZeSignalGenerator generator;
+    generator.Assignable = true;
+    generator.edited.EnvelopeDepth = 1.0;
+    generator.ApplySettings();
+    generator.Update();
+    ZeShapeParameters shape;
+    shape.Features = 0x02;
+    shape.Attach(&plugin, &generator, ZeString("Osc"));
+    shape.RegisterParameters(&plugin);
+    const int32_t index = plugin.FindParameterByID(ZeString("Osc - Custom shape - Point 2 Y"));
+    ASSERT_GE(index, 0);
+    ZeParameter* pointY = plugin.GetRecord(index)->parameter;
+    generator.UpdateIfChanged();
+    ASSERT_FALSE(generator.IsChanged());
+
+    const std::vector<float> before(generator.GetTable(), generator.GetTable() + ZeSignalGenerator::kLength);
+    pointY->ApplyNormalizedValue(pointY->GetNormalisedProcessingValue() > 0.5 ? 0.0 : 1.0);
+    EXPECT_TRUE(generator.IsChanged()) << "marked on the GUI side at once";
+    generator.UpdateIfChanged();
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), generator.GetTable())) << "rendered from the moved point";
+
+    int32_t allocations = 0;
+    {
+        const ZeAudioThreadScope audioThread;
+        const ZeAllocationCount count;
+        pointY->ApplyNormalizedValue(0.5);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_FALSE(generator.IsChanged()) << "a block leaves the mark to the GUI side";
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(generator.IsChanged());
+    plugin.ClearParameters();
+}
+
+// The jump of a shape parameter's processing value to its current one commits the generator's edited
+// settings as its active ones; the step shape and the inversion, which have no processing value of
+// their own, only commit.
+TEST(ZeShapeParametersTest, AJumpCommitsTheGeneratorsEditedSettings)
+{
+    for (const char* name : {"Phase", "Shape 3", "Invert", "Level 5", "Level 20"})
+    {
+        SCOPED_TRACE(name);
+        ZeGainTestPlugin plugin;
+        ZeSignalGenerator generator;
+        generator.Assignable = true;
+        ZeShapeParameters shape;
+        shape.Features = 0x01;
+        shape.Attach(&plugin, &generator, ZeString());
+        ZeParameter* parameter = shape.FindBlockParameter(ZeString::FromUTF8(name));
+        ASSERT_NE(parameter, nullptr);
+        // An edit the generator's editor made without applying it yet.
+        generator.edited.Skew = 0.5;
+        const double processing = parameter->GetNormalisedProcessingValue();
+        parameter->Snapshot();
+        EXPECT_DOUBLE_EQ(generator.active.Skew, 0.5) << "committed";
+        EXPECT_DOUBLE_EQ(parameter->GetNormalisedProcessingValue(), processing);
+    }
+}
+
+// A value the host sets on a shape parameter marks the generator changed and tells the windows that
+// show the parameter's section; a harmonics generator setting also has the active spectrum made
+// again from it (nothing else does).
+TEST(ZeShapeParametersTest, AHostValueTellsTheWindowsOfItsSection)
+{
+    struct Case
+    {
+        const char* id;
+        ZeSignalGeneratorGroup section;
+    };
+    const Case cases[] = {
+        {"Osc - Shape", ZeSignalGeneratorGroup::Normal},
+        {"Osc - Step sequencer - Value 2", ZeSignalGeneratorGroup::Steps},
+        {"Osc - Step sequencer - Shape 2", ZeSignalGeneratorGroup::Steps},
+        {"Osc - Transformations - Skew", ZeSignalGeneratorGroup::Settings},
+        {"Osc - Transformations - Invert", ZeSignalGeneratorGroup::Settings},
+        {"Osc - Shape harmonics - Phase 2", ZeSignalGeneratorGroup::Settings},
+        {"Osc - Generator - Slope", ZeSignalGeneratorGroup::HarmonicsGenerator},
+        {"Osc - Harmonics - Level 4", ZeSignalGeneratorGroup::Harmonics},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ZeSignalShapeTables::Build();
+        ZeGainTestPlugin plugin;
+        ZeSignalGenerator generator;
+        generator.Assignable = true;
+        generator.Mode = ZeSignalGenerator::Harmonics;
+        ZeShapeParameters shape;
+        shape.Features = 0x01;
+        shape.Attach(&plugin, &generator, ZeString("Osc"));
+        shape.RegisterParameters(&plugin);
+        generator.ApplySettings();
+        generator.Update();
+        ZeGlobalEventQueue().Run();
+        int32_t told[kZeSignalGeneratorGroupCount] = {};
+        ZeEventReceiver windows;
+        for (int32_t i = 0; i < kZeSignalGeneratorGroupCount; ++i)
+            generator.groupEvents[i].AddHandler(&windows, [&told, i](ZeSignalGeneratorEventArgs&) { ++told[i]; });
+        const ZeHarmonicSpectrum spectrum = generator.activeSpectrum;
+
+        const int32_t index = plugin.FindParameterByID(ZeString::FromUTF8(c.id));
+        ASSERT_GE(index, 0);
+        ZeParameter* parameter = plugin.GetRecord(index)->parameter;
+        plugin.SetParameterValue(index, parameter->GetNormalisedValue() > 0.5 ? 0.1 : 0.9);
+        // The parameter's change event at the first tick, the section's event it posts at the next.
+        ZeGlobalEventQueue().Run();
+        ZeGlobalEventQueue().Run();
+        for (int32_t i = 0; i < kZeSignalGeneratorGroupCount; ++i)
+            EXPECT_EQ(told[i], i == static_cast<int32_t>(c.section) ? 1 : 0) << "section " << i;
+        EXPECT_TRUE(generator.IsChanged());
+        generator.UpdateIfChanged();
+        // (A harmonic's own level writes its spectrum value itself.)
+        if (c.section != ZeSignalGeneratorGroup::Harmonics)
+        {
+            const bool regenerated = !std::equal(std::begin(spectrum.magnitudes), std::end(spectrum.magnitudes),
+                                                 std::begin(generator.activeSpectrum.magnitudes));
+            EXPECT_EQ(regenerated, c.section == ZeSignalGeneratorGroup::HarmonicsGenerator);
+        }
+        plugin.ClearParameters();
+    }
 }
