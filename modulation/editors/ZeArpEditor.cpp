@@ -514,6 +514,8 @@ void ZeInstallArpEditor()
         button->switchable = true;
         button->toggleOnClick = false;
         button->SetSwitched(arp->Enabled.IsOn());
+        // The look is the arpeggiator's state: a stored window state must not bring back an old one.
+        button->flags.enableSaveState = false;
         arp->Enabled.OnChange.AddHandler(button, [arp, button](ZeParameterEventArgs&)
                                          { button->SetSwitched(arp->Enabled.IsOn()); });
         ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));

@@ -367,6 +367,9 @@ TEST(ZeArpEditorTest, ThePanelButtonTogglesTheEditorAndShowsEnable)
     inWindow->Toggle();
     ZeGlobalEventQueue().Run();
     EXPECT_TRUE(button->IsSwitched()) << "switched on in the editor";
+    ZeXMLElement state(ZeString("State"));
+    window->SaveState(state);
+    EXPECT_EQ(state.FindSubItem(ZeString("Arp")), nullptr) << "the look is no window state";
     rig.arp->Enabled.SetOn(false);
     rig.arp->Enabled.NotifyChange(false, false, true);
     ZeGlobalEventQueue().Run();
