@@ -417,6 +417,12 @@ TEST(ZeArpEditorTest, ClickedMatrixButtonsChangeTheCurrentBanksMatrices)
         ClickIn(panel(c.matrix), "Clear");
         EXPECT_EQ(std::memcmp(c.cells, c.cleared, c.bytes), 0);
     }
+    // The sequence's buttons carry their help texts word for word.
+    ZeControl& notes = panel(ZeArpEditor::kNotes);
+    EXPECT_EQ(notes.FindControl(ZeString("Randomize"))->help.ToUTF8(),
+              "<name><img icon=randomize> Randomize</name> button generates a random sequencer matrix.");
+    EXPECT_EQ(notes.FindControl(ZeString("Clear"))->help.ToUTF8(),
+              "<name><img icon=delete> Clear</name> button sets the sequencer matrix to its defaults.");
     // Clear on the sequence leaves exactly row 18 on for all 32 steps.
     set.notes[ZeArpMatrixSet::Cell(3, 7)] = 1;
     ClickIn(panel(ZeArpEditor::kNotes), "Clear");
