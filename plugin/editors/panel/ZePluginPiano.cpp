@@ -48,6 +48,13 @@ void ZePluginPiano::ReleaseKey()
     Invalidate();
 }
 
+void ZePluginPiano::PaintContents(ZeDrawer& drawer)
+{
+    for (int32_t key = 0; key < 128; ++key)
+        m_activeKeys[static_cast<size_t>(key)] = key == m_playing || m_plugin->GetHeldNoteCount(key) > 0 ? 1 : 0;
+    ZePianoKeyboard::PaintContents(drawer);
+}
+
 int32_t ZePluginPiano::OnMessage(ZeControlMessage& message)
 {
     const ZePoint p{message.x - windowPosition.x, message.y - windowPosition.y};

@@ -10,7 +10,8 @@ class ZeAudioPlugin;
 
 /// A piano keyboard that plays the notes it is pressed on: a left press sends a note on at velocity
 /// 100 on the first channel through the plug-in's editor MIDI queue, and the release (or the mouse
-/// leaving the key while held) sends its note off. Playing keys are shown as active.
+/// leaving the key while held) sends its note off. The key it plays and every key whose notes the
+/// plug-in chain holds (from the host, the editor or anywhere else) are shown as active.
 ///
 /// Ownership: a child of the piano view's content panel; the plug-in outlives it and keeps a
 /// non-owning pointer to it until the editor contents go. GUI thread.
@@ -23,6 +24,8 @@ public:
     ~ZePluginPiano() override;
 
     int32_t OnMessage(ZeControlMessage& message) override;
+    /// Marks the held keys, then paints the keyboard.
+    void PaintContents(ZeDrawer& drawer) override;
 
     /// Plays or ends a note (key 0..127) as the pointer would.
     void PressKey(int32_t key);

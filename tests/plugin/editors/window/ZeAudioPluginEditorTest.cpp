@@ -31,6 +31,7 @@
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "style/ZeVellumar.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -1599,6 +1600,62 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     ZeAudioPluginEditor::Of(sine)->ReCreatePluginWindow(false);
     EXPECT_EQ(ZeAudioPluginEditor::Of(sine)->GetPiano(), nullptr);
     EXPECT_EQ(AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, ThePianoViewShowsTheNotesTheChainHolds)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* sine = Compact(new ZeSineTestPlugin());
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(sine)->GetPluginWindow();
+    ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
+    ASSERT_NE(piano, nullptr);
+    const auto paint = [&]
+    {
+        window->Invalidate();
+        scope.system->Frame(window);
+    };
+    // Two host notes on key 60 and one on 64: the keys show as held from the next paint on.
+    const uint8_t on60[4] = {0x90, 60, 90, 0};
+    const uint8_t on64[4] = {0x90, 64, 70, 0};
+    const uint8_t off60[4] = {0x80, 60, 0, 0};
+    const uint8_t silent64[4] = {0x90, 64, 0, 0};
+    const uint8_t allOff[4] = {0xB0, 123, 0, 0};
+    sine->ScheduleMIDIEvent(0, on60);
+    sine->ScheduleMIDIEvent(0, on60);
+    sine->ScheduleMIDIEvent(0, on64);
+    host.Process(64);
+    EXPECT_EQ(sine->GetHeldNoteCount(60), 2);
+    EXPECT_EQ(sine->GetHeldNoteCount(64), 1);
+    EXPECT_EQ(piano->active[60], 0) << "marked by the paint";
+    paint();
+    EXPECT_EQ(piano->active[60], 1);
+    EXPECT_EQ(piano->active[64], 1);
+    EXPECT_EQ(piano->active[62], 0);
+    if (ZeBitmap* shot = scope.system->GetBackBuffer(window))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("plugin-piano-held-notes.png")));
+    // One note-off leaves the second note of key 60 held; a note-on at velocity 0 ends key 64.
+    sine->ScheduleMIDIEvent(0, off60);
+    sine->ScheduleMIDIEvent(0, silent64);
+    host.Process(64);
+    paint();
+    EXPECT_EQ(piano->active[60], 1);
+    EXPECT_EQ(piano->active[64], 0);
+    // The key the mouse plays stays shown while other notes come and go; all notes off clears the rest.
+    piano->PressKey(69);
+    host.Process(64);
+    sine->ScheduleMIDIEvent(0, allOff);
+    host.Process(64);
+    EXPECT_EQ(sine->GetHeldNoteCount(60), 0);
+    paint();
+    EXPECT_EQ(piano->active[60], 0);
+    EXPECT_EQ(piano->active[69], 1);
+    // A stray note-off never counts below zero.
+    sine->ScheduleMIDIEvent(0, off60);
+    host.Process(64);
+    EXPECT_EQ(sine->GetHeldNoteCount(60), 0);
+    EXPECT_EQ(sine->GetHeldNoteCount(128), 0);
 }
 
 TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
