@@ -57,10 +57,12 @@ ZeString Application::DescribeUnwritableSettings()
     {
         folder = ZeModule::GetDataPath_User(name, false);
         // The folder may exist on a file system that takes nothing new: a probe file is written
-        // and removed.
+        // and removed. Nothing of it is kept, so it does not wait for the disk (a start on a busy
+        // disk waited for that at every start).
         const ZeString probe = ZeFile::CombinePath(folder, ZeString(".write-probe"));
         {
             ZeFileStream file(probe, ZeFileStream::kWrite | ZeFileStream::kCreate);
+            file.SetDurability(ZeFileStream::Durability::Scratch);
         }
         ZeFile::Delete(probe);
         return ZeString();

@@ -3,11 +3,158 @@
 
 #include "core/ZeException.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
+
+// ---------------------------------------------------------------------------------------------
+// ze::detail::EventPointerIndex
+
+namespace ze::detail
+{
+int32_t EventPointerIndex::Home(const void* key) const noexcept
+{
+    // Fibonacci hashing: the multiplication spreads the aligned (low-zero) address bits into the
+    // high bits, which pick the slot.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<int32_t>(mixed >> (64 - std::countr_zero(static_cast<uint32_t>(m_capacity))));
+}
+
+int32_t EventPointerIndex::Slot(const void* key) const noexcept
+{
+    if (!IsHashed())
+    {
+        for (int32_t i = 0; i < m_count; ++i)
+            if (m_entries[i].key == key)
+                return i;
+        return -1;
+    }
+    const int32_t mask = m_capacity - 1;
+    for (int32_t i = Home(key);; i = (i + 1) & mask)
+    {
+        if (m_entries[i].key == key)
+            return i;
+        if (m_entries[i].key == nullptr)
+            return -1;
+    }
+}
+
+int32_t* EventPointerIndex::Find(const void* key) noexcept
+{
+    const int32_t slot = m_entries != nullptr ? Slot(key) : -1;
+    return slot >= 0 ? &m_entries[slot].value : nullptr;
+}
+
+bool EventPointerIndex::Rehash(int32_t capacity) noexcept
+{
+    auto* entries = static_cast<Entry*>(std::calloc(static_cast<size_t>(capacity), sizeof(Entry)));
+    if (entries == nullptr)
+        return false;
+    Entry* const old = m_entries;
+    const int32_t oldCapacity = m_capacity;
+    const bool wasHashed = IsHashed();
+    const int32_t oldCount = m_count;
+    m_entries = entries;
+    m_capacity = capacity;
+    m_count = 0;
+    for (int32_t i = 0; i < (wasHashed ? oldCapacity : oldCount); ++i)
+    {
+        if (old[i].key == nullptr)
+            continue;
+        if (IsHashed())
+        {
+            const int32_t mask = m_capacity - 1;
+            int32_t j = Home(old[i].key);
+            while (m_entries[j].key != nullptr)
+                j = (j + 1) & mask;
+            m_entries[j] = old[i];
+        }
+        else
+            m_entries[m_count] = old[i];
+        ++m_count;
+    }
+    std::free(old);
+    return true;
+}
+
+bool EventPointerIndex::Set(const void* key, int32_t value) noexcept
+{
+    ZE_ASSERT(key != nullptr && "the index takes no null key");
+    if (int32_t* listed = Find(key))
+    {
+        *listed = value;
+        return true;
+    }
+    // Linear up to 8 entries (1, 2, 4, 8), then a table at most half full.
+    if (!IsHashed() ? m_count == m_capacity : (m_count + 1) * 2 > m_capacity)
+    {
+        const int32_t grown = m_capacity == 0 ? 1 : m_capacity < kLinearCapacity ? m_capacity * 2 : m_capacity * 4;
+        if (!Rehash(grown))
+            return false;
+    }
+    if (!IsHashed())
+    {
+        m_entries[m_count++] = Entry{key, value};
+        return true;
+    }
+    const int32_t mask = m_capacity - 1;
+    int32_t i = Home(key);
+    while (m_entries[i].key != nullptr)
+        i = (i + 1) & mask;
+    m_entries[i] = Entry{key, value};
+    ++m_count;
+    return true;
+}
+
+bool EventPointerIndex::Erase(const void* key) noexcept
+{
+    int32_t hole = m_entries != nullptr ? Slot(key) : -1;
+    if (hole < 0)
+        return false;
+    --m_count;
+    if (!IsHashed())
+    {
+        m_entries[hole] = m_entries[m_count];
+        m_entries[m_count].key = nullptr;
+        return true;
+    }
+    // Backward-shift deletion: every later entry of the probe run whose home does not lie
+    // cyclically after the hole moves into it, so that lookups never need tombstones.
+    const int32_t mask = m_capacity - 1;
+    for (int32_t j = (hole + 1) & mask; m_entries[j].key != nullptr; j = (j + 1) & mask)
+    {
+        const int32_t home = Home(m_entries[j].key);
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (stays)
+            continue;
+        m_entries[hole] = m_entries[j];
+        hole = j;
+    }
+    m_entries[hole].key = nullptr;
+    return true;
+}
+
+void EventPointerIndex::MoveTo(EventPointerIndex& other) noexcept
+{
+    ZE_ASSERT(other.m_entries == nullptr && "the target index must be empty");
+    other.m_entries = std::exchange(m_entries, nullptr);
+    other.m_count = std::exchange(m_count, 0);
+    other.m_capacity = std::exchange(m_capacity, 0);
+}
+
+void EventPointerIndex::Free() noexcept
+{
+    std::free(m_entries);
+    m_entries = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+}
+} // namespace ze::detail
 
 // ---------------------------------------------------------------------------------------------
 // ZeEventReceiver
@@ -21,23 +168,14 @@ ZeEventReceiver::~ZeEventReceiver()
 void ZeEventReceiver::AddSubscription(ZeEventBase* event)
 {
     ZeGlobalEventLock lock;
-    for (ZeEventBase* listed : m_subscriptions)
-        if (listed == event)
-            return;
-    m_subscriptions.Add(event);
+    if (m_subscriptions.Find(event) == nullptr && !m_subscriptions.Set(event, 0))
+        throw std::bad_alloc();
 }
 
 void ZeEventReceiver::RemoveSubscription(ZeEventBase* event) noexcept
 {
     ZeGlobalEventLock lock;
-    for (int32_t i = 0; i < m_subscriptions.Count(); ++i)
-    {
-        if (m_subscriptions[i] == event)
-        {
-            m_subscriptions.RemoveAt(i, true, true);
-            return;
-        }
-    }
+    m_subscriptions.Erase(event);
 }
 
 void ZeEventReceiver::UnsubscribeAll() noexcept
@@ -48,13 +186,12 @@ void ZeEventReceiver::UnsubscribeAll() noexcept
     ZeGlobalEventLock lock;
     while (!m_subscriptions.IsEmpty())
     {
-        const int32_t before = m_subscriptions.Count();
-        ZeEventBase* const event = m_subscriptions[0];
-        event->RemoveHandlersOf(this);
-        // The event takes itself off this list when it removed a handler; should the two lists
-        // ever disagree, drop the entry anyway so that the loop ends.
-        if (m_subscriptions.Count() == before && m_subscriptions[0] == event)
-            m_subscriptions.RemoveAt(0, true, true);
+        // The events take themselves off the list as they drop this receiver's handlers; the list
+        // is taken out first, so that those removals find nothing and the walk sees every entry.
+        ze::detail::EventPointerIndex listed;
+        m_subscriptions.MoveTo(listed);
+        listed.ForEachKey([this](const void* event)
+                          { static_cast<ZeEventBase*>(const_cast<void*>(event))->RemoveHandlersOf(this); });
     }
 }
 
@@ -67,27 +204,47 @@ int32_t ZeEventReceiver::GetSubscriptionCount() const noexcept
 bool ZeEventReceiver::IsSubscribedTo(const ZeEventBase* event) const noexcept
 {
     ZeGlobalEventLock lock;
-    for (const ZeEventBase* listed : m_subscriptions)
-        if (listed == event)
-            return true;
-    return false;
+    return const_cast<ze::detail::EventPointerIndex&>(m_subscriptions).Find(event) != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // ZeEventBase
 
+namespace
+{
+// From this capacity on, a handler list keeps an index of its receivers: finding a receiver's
+// records (to remove them, or to see whether a handler is there already) then costs constant time
+// instead of a walk over every record. Shorter lists are walked.
+constexpr int32_t kIndexedCapacity = 16;
+
+// A removed record keeps its place with a null receiver, which blocks read without the lock.
+ZeEventReceiver* LoadReceiver(ZeEventHandler& record) noexcept
+{
+    return std::atomic_ref<ZeEventReceiver*>(record.receiver).load(std::memory_order_acquire);
+}
+} // namespace
+
 struct ZeEventBase::HandlerList
 {
+    /// The records in use, removed ones included; published to blocks.
     std::atomic<int32_t> count{0};
     int32_t capacity = 0;
+    /// The records whose receiver is not null.
+    int32_t live = 0;
+    bool indexed = false;
+    /// Once indexed: each receiver's newest record; Chain()[i] is the receiver's record before i
+    /// (-1 for none).
+    ze::detail::EventPointerIndex receivers;
 
     ZeEventHandler* Items() noexcept { return reinterpret_cast<ZeEventHandler*>(this + 1); }
+    int32_t* Chain() noexcept { return reinterpret_cast<int32_t*>(Items() + capacity); }
 
     /// An empty list with room for capacity records; null when memory is short.
     static HandlerList* Make(int32_t capacity) noexcept
     {
         static_assert(sizeof(HandlerList) % alignof(ZeEventHandler) == 0, "the records follow the header aligned");
-        void* block = std::malloc(sizeof(HandlerList) + sizeof(ZeEventHandler) * static_cast<size_t>(capacity));
+        void* block = std::malloc(sizeof(HandlerList) +
+                                  (sizeof(ZeEventHandler) + sizeof(int32_t)) * static_cast<size_t>(capacity));
         if (block == nullptr)
             return nullptr;
         auto* list = ::new (block) HandlerList();
@@ -101,6 +258,57 @@ struct ZeEventBase::HandlerList
             return;
         list->~HandlerList();
         std::free(list);
+    }
+
+    /// Chains record i to its receiver's records. False (and the index dropped: the list is walked
+    /// from now on) when memory is short.
+    bool Link(int32_t i) noexcept
+    {
+        if (!indexed)
+            return false;
+        const ZeEventReceiver* receiver = Items()[i].receiver;
+        const int32_t* newest = receivers.Find(receiver);
+        Chain()[i] = newest != nullptr ? *newest : -1;
+        if (receivers.Set(receiver, i))
+            return true;
+        DropIndex();
+        return false;
+    }
+
+    /// Indexes every live record when the list is long enough to be worth it.
+    void BuildIndex() noexcept
+    {
+        if (capacity < kIndexedCapacity)
+            return;
+        indexed = true;
+        for (int32_t i = 0, n = count.load(std::memory_order_relaxed); i < n && indexed; ++i)
+            if (Items()[i].receiver != nullptr)
+                Link(i);
+    }
+
+    void DropIndex() noexcept
+    {
+        indexed = false;
+        receivers.Free();
+    }
+
+    /// Calls f(i) for every live record of the receiver (in no particular order); f may remove it.
+    template <class F> void ForEachRecordOf(const ZeEventReceiver* receiver, F&& f) noexcept
+    {
+        if (indexed)
+        {
+            const int32_t* newest = receivers.Find(receiver);
+            for (int32_t i = newest != nullptr ? *newest : -1; i >= 0;)
+            {
+                const int32_t before = Chain()[i];
+                f(i);
+                i = before;
+            }
+            return;
+        }
+        for (int32_t i = 0, n = count.load(std::memory_order_relaxed); i < n; ++i)
+            if (Items()[i].receiver == receiver)
+                f(i);
     }
 };
 
@@ -203,7 +411,7 @@ void ZeEventBase::SyncHandlerHint() noexcept
 int32_t ZeEventBase::CountHandlerRecords() const noexcept
 {
     const HandlerList* list = m_list.load(std::memory_order_relaxed);
-    return list != nullptr ? list->count.load(std::memory_order_relaxed) : 0;
+    return list != nullptr ? list->live : 0;
 }
 
 void ZeEventBase::ReplaceList(HandlerList* list) noexcept
@@ -215,28 +423,47 @@ void ZeEventBase::ReplaceList(HandlerList* list) noexcept
     HandlerList::Free(old);
 }
 
+ZeEventBase::HandlerList* ZeEventBase::CompactedCopy(int32_t minimum) const noexcept
+{
+    HandlerList* list = m_list.load(std::memory_order_relaxed);
+    const int32_t live = CountHandlerRecords();
+    HandlerList* copy = HandlerList::Make(HandlerCapacity(std::max(minimum, live)));
+    if (copy == nullptr)
+        return nullptr;
+    int32_t j = 0;
+    for (int32_t i = 0, n = list != nullptr ? list->count.load(std::memory_order_relaxed) : 0; i < n; ++i)
+        if (list->Items()[i].receiver != nullptr)
+            ::new (static_cast<void*>(copy->Items() + j++)) ZeEventHandler(list->Items()[i]);
+    copy->count.store(j, std::memory_order_relaxed);
+    copy->live = j;
+    copy->BuildIndex();
+    return copy;
+}
+
 void ZeEventBase::AddHandlerRecord(const ZeEventHandler& handler)
 {
     ZE_ASSERT(handler.receiver != nullptr && "an event handler needs a receiver");
     ZeGlobalEventLock lock;
     HandlerList* list = m_list.load(std::memory_order_relaxed);
-    const int32_t count = CountHandlerRecords();
-    if (list == nullptr || count == list->capacity)
+    if (list == nullptr || list->count.load(std::memory_order_relaxed) == list->capacity)
     {
-        HandlerList* grown = HandlerList::Make(HandlerCapacity(count + 1));
+        // The list grows by doubling, dropping the removed records on the way.
+        HandlerList* grown = CompactedCopy(CountHandlerRecords() + 1);
         if (grown == nullptr)
             throw std::bad_alloc();
-        for (int32_t i = 0; i < count; ++i)
-            ::new (static_cast<void*>(grown->Items() + i)) ZeEventHandler(list->Items()[i]);
-        grown->count.store(count, std::memory_order_relaxed);
+        if (list != nullptr)
+            RemapFrames(*list);
         ReplaceList(grown);
         list = grown;
     }
     // Subscribed before the record is published: when the receiver's list cannot grow, the event
     // is left as it was.
     handler.receiver->AddSubscription(this);
-    ::new (static_cast<void*>(list->Items() + count)) ZeEventHandler(handler);
-    list->count.store(count + 1, std::memory_order_release);
+    const int32_t slot = list->count.load(std::memory_order_relaxed);
+    ::new (static_cast<void*>(list->Items() + slot)) ZeEventHandler(handler);
+    list->Link(slot);
+    ++list->live;
+    list->count.store(slot + 1, std::memory_order_release);
     handler.receiver->CountHandlers(1);
     SyncHandlerHint();
 }
@@ -250,14 +477,17 @@ bool ZeEventBase::AddHandlerRecordUnique(const ZeEventHandler& handler)
     uint64_t headWord = 0;
     std::memcpy(&headWord, handler.bound, sizeof(headWord));
     const size_t compared = headWord != 0 ? 12 : 8;
+    bool listed = false;
     if (HandlerList* list = m_list.load(std::memory_order_relaxed))
-        for (int32_t i = 0, n = CountHandlerRecords(); i < n; ++i)
-        {
-            const ZeEventHandler& existing = list->Items()[i];
-            if (existing.receiver == handler.receiver && existing.thunk == handler.thunk &&
-                std::memcmp(existing.bound, handler.bound, compared) == 0)
-                return false;
-        }
+        list->ForEachRecordOf(handler.receiver,
+                              [&](int32_t i)
+                              {
+                                  const ZeEventHandler& existing = list->Items()[i];
+                                  listed |= existing.thunk == handler.thunk &&
+                                            std::memcmp(existing.bound, handler.bound, compared) == 0;
+                              });
+    if (listed)
+        return false;
     AddHandlerRecord(handler);
     return true;
 }
@@ -268,35 +498,44 @@ void ZeEventBase::RemoveHandlersOf(ZeEventReceiver* receiver) noexcept
     HandlerList* list = m_list.load(std::memory_order_relaxed);
     if (list == nullptr)
         return;
-    const int32_t count = CountHandlerRecords();
-    int32_t kept = 0;
-    for (int32_t i = 0; i < count; ++i)
-        kept += list->Items()[i].receiver != receiver ? 1 : 0;
-    const int32_t removed = count - kept;
+    // The records stay where they are with a null receiver, so that a block reading the list
+    // meanwhile finds every other record in its place and skips these.
+    int32_t removed = 0;
+    list->ForEachRecordOf(
+        receiver,
+        [&](int32_t i)
+        {
+            std::atomic_ref<ZeEventReceiver*>(list->Items()[i].receiver).store(nullptr, std::memory_order_release);
+            ++removed;
+        });
     if (removed == 0)
         return;
-    // The kept records go to a new list, so that a block reading this one meanwhile still finds
-    // every record where it was.
-    HandlerList* smaller = kept > 0 ? HandlerList::Make(HandlerCapacity(kept)) : nullptr;
-    if (kept == 0 || smaller != nullptr)
+    if (list->indexed)
+        list->receivers.Erase(receiver);
+    list->live -= removed;
+    const int32_t dead = list->count.load(std::memory_order_relaxed) - list->live;
+    if (list->live == 0)
+        ReplaceList(nullptr);
+    else if (dead > list->live)
     {
-        for (int32_t i = 0, j = 0; i < count; ++i)
-            if (list->Items()[i].receiver != receiver)
-                ::new (static_cast<void*>(smaller->Items() + j++)) ZeEventHandler(list->Items()[i]);
-        if (smaller != nullptr)
-            smaller->count.store(kept, std::memory_order_relaxed);
-        ReplaceList(smaller);
-    }
-    else
-    {
-        // Short of memory: the list is compacted where it is, while blocks see no handler at all.
-        m_list.store(nullptr, std::memory_order_seq_cst);
-        WaitForBlockReaders();
-        for (int32_t i = 0, j = 0; i < count; ++i)
-            if (list->Items()[i].receiver != receiver)
-                list->Items()[j++] = list->Items()[i];
-        list->count.store(kept, std::memory_order_relaxed);
-        m_list.store(list, std::memory_order_release);
+        // Removed records outnumber the others: the list is compacted, which the removals since the
+        // last compaction pay for.
+        RemapFrames(*list);
+        if (HandlerList* smaller = CompactedCopy(0))
+            ReplaceList(smaller);
+        else
+        {
+            // Short of memory: the list is compacted where it is, while blocks see no handler at all.
+            m_list.store(nullptr, std::memory_order_seq_cst);
+            WaitForBlockReaders();
+            int32_t j = 0;
+            for (int32_t i = 0, n = list->count.load(std::memory_order_relaxed); i < n; ++i)
+                if (list->Items()[i].receiver != nullptr)
+                    list->Items()[j++] = list->Items()[i];
+            list->count.store(j, std::memory_order_relaxed);
+            list->DropIndex();
+            m_list.store(list, std::memory_order_release);
+        }
     }
     SyncHandlerHint();
     receiver->RemoveSubscription(this);
@@ -365,34 +604,62 @@ bool ZeEventBase::Dispatch(void* record, const char* where, ZeEventQueue* posted
         if (std::atomic<uintptr_t>* frame = ClaimBlockFrame(this))
             return DispatchInBlock(record, where, postedTo, *frame);
     DispatchFrame frame;
-    int32_t count = 0;
     {
         ZeGlobalEventLock lock;
-        count = CountHandlerRecords();
-        if (count == 0)
+        const HandlerList* list = m_list.load(std::memory_order_relaxed);
+        if (CountHandlerRecords() == 0)
             return false;
+        frame.end = list->count.load(std::memory_order_relaxed);
         LinkFrame(frame);
     }
     bool anyReturned = false;
-    for (int32_t i = 0; i < count; ++i)
+    for (;;)
     {
         // Each handler is read under the lock, and only while it is part of the live list: a
-        // handler may unsubscribe others (or destroy the event) while this loop runs.
+        // handler may unsubscribe others (or destroy the event) while this loop runs. A compaction
+        // of the list moves the frame's place with the records (RemapFrames).
         ZeEventHandler handler;
         {
             ZeGlobalEventLock lock;
             if (frame.eventDestroyed)
                 return anyReturned;
-            if (i >= CountHandlerRecords())
+            HandlerList* list = m_list.load(std::memory_order_relaxed);
+            if (list == nullptr || frame.at >= frame.end || frame.at >= list->count.load(std::memory_order_relaxed))
                 break;
-            handler = m_list.load(std::memory_order_relaxed)->Items()[i];
+            handler = list->Items()[frame.at++];
         }
-        anyReturned |= CallHandler(handler, record, where, postedTo);
+        if (handler.receiver != nullptr)
+            anyReturned |= CallHandler(handler, record, where, postedTo);
     }
     ZeGlobalEventLock lock;
     if (!frame.eventDestroyed)
         UnlinkFrame(frame);
     return anyReturned;
+}
+
+void ZeEventBase::RemapFrames(HandlerList& list) noexcept
+{
+    if (m_frames == nullptr)
+        return;
+    // A place at slot i moves to the number of live records before i.
+    const int32_t n = list.count.load(std::memory_order_relaxed);
+    for (DispatchFrame* frame = m_frames; frame != nullptr; frame = frame->next)
+    {
+        int32_t live = 0;
+        int32_t at = -1;
+        int32_t end = -1;
+        for (int32_t i = 0; i <= n; ++i)
+        {
+            if (i == frame->at)
+                at = live;
+            if (i == frame->end)
+                end = live;
+            if (i < n && list.Items()[i].receiver != nullptr)
+                ++live;
+        }
+        frame->at = at >= 0 ? at : live;
+        frame->end = end >= 0 ? end : live;
+    }
 }
 
 bool ZeEventBase::DispatchInBlock(void* record, const char* where, ZeEventQueue* postedTo,
@@ -417,7 +684,13 @@ bool ZeEventBase::DispatchInBlock(void* record, const char* where, ZeEventQueue*
             HandlerList* list = m_list.load(std::memory_order_seq_cst);
             if (list == nullptr || i >= list->count.load(std::memory_order_acquire))
                 break;
-            handler = list->Items()[i];
+            // The receiver is the one field a removal writes while the list is published.
+            ZeEventHandler& published = list->Items()[i];
+            handler.receiver = LoadReceiver(published);
+            if (handler.receiver == nullptr)
+                continue;
+            std::memcpy(handler.bound, published.bound, sizeof(handler.bound));
+            handler.thunk = published.thunk;
         }
         anyReturned |= CallHandler(handler, record, where, postedTo);
     }
@@ -443,11 +716,12 @@ void ZeEventBase::Detach() noexcept
     // the same receiver keeps it counted until that handler's turn.
     HandlerList* list = m_list.load(std::memory_order_relaxed);
     const int32_t count = CountHandlerRecords();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        list->Items()[i].receiver->RemoveSubscription(this);
-        list->Items()[i].receiver->CountHandlers(-1);
-    }
+    for (int32_t i = 0, n = list != nullptr ? list->count.load(std::memory_order_relaxed) : 0; i < n; ++i)
+        if (ZeEventReceiver* receiver = list->Items()[i].receiver)
+        {
+            receiver->RemoveSubscription(this);
+            receiver->CountHandlers(-1);
+        }
     // Block loops running over this event stop; the event's memory stays valid until none of them
     // is reading it.
     const bool blockLoops = MarkBlockFramesDestroyed(this);

@@ -17,10 +17,66 @@
 class ZeEventBase;
 class ZeEventQueue;
 
+namespace ze::detail
+{
+/// A map from non-null pointers to int32 values for the event lists: up to 8 entries kept in a plain
+/// array, more in an open-addressing hash table, so that finding, adding and removing an entry cost
+/// constant time however many there are. Order is not kept. Not thread-safe (the event lists use
+/// it under the global event lock); not copyable.
+class EventPointerIndex
+{
+public:
+    EventPointerIndex() noexcept = default;
+    EventPointerIndex(const EventPointerIndex&) = delete;
+    EventPointerIndex& operator=(const EventPointerIndex&) = delete;
+    ~EventPointerIndex() { Free(); }
+
+    /// The value of the key, null when it is not listed.
+    int32_t* Find(const void* key) noexcept;
+    /// Lists the key with the value (or gives a listed key the value). False when memory is short;
+    /// the index is then as it was.
+    bool Set(const void* key, int32_t value) noexcept;
+    /// Forgets the key; false when it was not listed.
+    bool Erase(const void* key) noexcept;
+    int32_t Count() const noexcept { return m_count; }
+    bool IsEmpty() const noexcept { return m_count == 0; }
+    /// Moves every entry to other (which must be empty), leaving this index empty.
+    void MoveTo(EventPointerIndex& other) noexcept;
+    /// Calls f(key) for every listed key.
+    template <class F> void ForEachKey(F&& f) const
+    {
+        for (int32_t i = 0; i < m_capacity; ++i)
+            if (m_entries[i].key != nullptr)
+                f(m_entries[i].key);
+    }
+    void Free() noexcept;
+
+private:
+    struct Entry
+    {
+        const void* key;
+        int32_t value;
+    };
+    static constexpr int32_t kLinearCapacity = 8;
+
+    bool IsHashed() const noexcept { return m_capacity > kLinearCapacity; }
+    int32_t Home(const void* key) const noexcept;
+    int32_t Slot(const void* key) const noexcept;
+    bool Rehash(int32_t capacity) noexcept;
+
+    // Below kLinearCapacity the first m_count entries are used; above it, a null key marks a free
+    // slot and the table is at most half full.
+    Entry* m_entries = nullptr;
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+};
+} // namespace ze::detail
+
 /// Base of every object that subscribes handlers to events. It remembers each event in which it
 /// has at least one handler (each event once), so that its destruction removes all its handlers and
 /// no event ever calls a destroyed receiver. The list takes heap memory only once the receiver
 /// subscribes: every control and every event is a receiver, and most never subscribe anything.
+/// Adding and removing a subscription cost constant time however many the receiver has.
 /// The subscription list is changed under the global event lock only; any thread.
 class ZeEventReceiver : public ZeObject
 {
@@ -33,7 +89,7 @@ public:
 
     /// Records that this receiver has a handler on the event; nothing when it is already listed.
     void AddSubscription(ZeEventBase* event);
-    /// Forgets the event (first equal entry); nothing when it is not listed.
+    /// Forgets the event; nothing when it is not listed.
     void RemoveSubscription(ZeEventBase* event) noexcept;
     /// Removes every handler of this receiver from every listed event.
     void UnsubscribeAll() noexcept;
@@ -51,7 +107,8 @@ private:
     /// a reader who sees 0 knows that no event will touch the receiver again.
     void CountHandlers(int32_t delta) noexcept { m_handlerCount.fetch_add(delta, std::memory_order_acq_rel); }
 
-    ZeArray<ZeEventBase*> m_subscriptions;
+    /// The events subscribed to (the values are unused).
+    ze::detail::EventPointerIndex m_subscriptions;
     /// The number of handler records in all events that name this receiver, readable without the
     /// lock: a receiver that has none (most controls and events) is destroyed without taking the
     /// global event lock.
@@ -152,13 +209,19 @@ private:
         DispatchFrame* prev = nullptr;
         DispatchFrame* next = nullptr;
         bool eventDestroyed = false;
+        /// The record the loop reads next, and the end of the records present at its entry.
+        int32_t at = 0;
+        int32_t end = 0;
     };
 
     void LinkFrame(DispatchFrame& frame) noexcept;
     void UnlinkFrame(DispatchFrame& frame) noexcept;
 
-    /// The handler records of an event in one heap block: the count, the capacity, then the records.
-    /// Records below the published count never change while the block is the event's list.
+    /// The handler records of an event in one heap block: the header, then the records, then the
+    /// chain of each record to the previous record of its receiver (used once the list is indexed).
+    /// Records below the published count never change while the block is the event's list, except
+    /// that a removed record's receiver becomes null (atomically); the records are compacted into a
+    /// new block once removed ones outnumber the others, so that removal costs constant time.
     struct HandlerList;
 
     /// Copies the handler count into the hint (under the global event lock, after each change) and
@@ -166,6 +229,12 @@ private:
     void SyncHandlerHint() noexcept;
     /// The number of handlers (under the global event lock).
     int32_t CountHandlerRecords() const noexcept;
+    /// Moves the places of the running dispatch loops to where the records go when the list is
+    /// compacted (called before the compaction, under the global event lock).
+    void RemapFrames(HandlerList& list) noexcept;
+    /// Copies the live records, in order, into a new list with room for at least minimum records;
+    /// null when memory is short.
+    HandlerList* CompactedCopy(int32_t minimum) const noexcept;
     /// Publishes the list (null for none) in place of the current one, which is freed once no block
     /// reads it any more. Under the global event lock.
     void ReplaceList(HandlerList* list) noexcept;

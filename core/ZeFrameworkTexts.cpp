@@ -202,6 +202,14 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "play on each step and their octave, velocity, length and probability; the settings above set the number "
      "of steps, the rate and the octave range."},
     // The level detector and the meters.
+    {"D_Attack",
+     "<name>Attack</name> defines how quickly the detected level rises when the input level grows. Short attacks "
+     "catch every peak, longer ones smooth them out."},
+    {"D_Release", "<name>Release</name> defines how quickly the detected level falls when the input level drops."},
+    {"D_PeakHold", "<name>Hold</name> defines how long the detected level stays at a peak before the release starts."},
+    {"D_RMSLength",
+     "<name>RMS length</name> defines the length of the window over which the input level is averaged. 0 measures "
+     "the peaks of the signal."},
     {"D_TrueRMS", "<name>True RMS</name> measures the level as the true root mean square of the signal."},
     {"D_PsychoAcousticPrefiltering",
      "<name>Psycho-acoustic prefiltering</name> weights the detector's signal by the ear's sensitivity."},

@@ -461,6 +461,14 @@ void ZeDrawerOpenGL::ShutdownGlobal()
             delete last;
         }
     }
+    // Every mask left its page with its texture: the pages still made are the last ones filled.
+    for (auto& page : globals.maskPages)
+        if (page.name != 0 && ZeSdlGL::HasShareContext())
+        {
+            std::lock_guard<std::mutex> guard(globals.deletionLock);
+            globals.pendingDeletions.push_back(page.name);
+        }
+    globals.maskPages.clear();
     if (ZeSdlGL::MakeShareCurrent())
     {
         FlushDeletedTextures();

@@ -136,10 +136,10 @@ void ZeDrawerOpenGL::PaintGLTexture(ZeRectD dst, ZeRect src, ZeOpenGLTexture* te
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     const double us = texture->GetUScale() / texture->GetContentWidth();
     const double vs = texture->GetVScale() / texture->GetContentHeight();
-    const double tu1 = src.x1 * us;
-    const double tu2 = (src.x2 + 1.0) * us;
-    const double tv1 = src.y1 * vs;
-    const double tv2 = (src.y2 + 1.0) * vs;
+    const double tu1 = texture->GetUOffset() + src.x1 * us;
+    const double tu2 = texture->GetUOffset() + (src.x2 + 1.0) * us;
+    const double tv1 = texture->GetVOffset() + src.y1 * vs;
+    const double tv2 = texture->GetVOffset() + (src.y2 + 1.0) * vs;
     const double half = integerDestination ? 0.5 : 0.0;
     const double x1 = dst.x1 - half;
     const double y1 = dst.y1 - half;

@@ -63,6 +63,7 @@ ZeOpenGLTexture::~ZeOpenGLTexture()
     auto it = std::find(globals.textures.begin(), globals.textures.end(), this);
     if (it != globals.textures.end())
         globals.textures.erase(it);
+    LeaveMaskPage();
     // Without a share context no context holds the name any more.
     if (m_name != 0 && ZeSdlGL::HasShareContext())
     {
@@ -224,16 +225,137 @@ void ZeOpenGLTexture::UploadBitmap(const ZeBitmap& bitmap, bool repeat)
     FinishUpload(repeat);
 }
 
+bool ZeOpenGLTexture::TakeMaskPlace(int32_t width, int32_t height)
+{
+    auto& pages = GetOpenGLGlobals().maskPages;
+    const int32_t w = width + 2;
+    const int32_t h = height + 2;
+    // A changed mask of the same size keeps its place.
+    if (m_maskPage >= 0 && m_placeWidth == w && m_placeHeight == h)
+        return true;
+    LeaveMaskPage();
+    if (pages.empty())
+        pages.emplace_back();
+    auto* page = &pages.back();
+    if (page->x + w > kMaskPageSize)
+    {
+        page->x = 0;
+        page->y += page->rowHeight;
+        page->rowHeight = 0;
+    }
+    if (page->y + h > kMaskPageSize)
+    {
+        pages.emplace_back();
+        page = &pages.back();
+    }
+    if (page->name == 0)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        if (name == 0)
+            return false;
+        page->name = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kMaskPageSize, kMaskPageSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    // The texture's own name was never given storage: it goes, and the page's is used instead.
+    if (m_maskPage < 0 && m_name != 0 && ZeSdlGL::HasShareContext())
+    {
+        auto& globals = GetOpenGLGlobals();
+        std::lock_guard<std::mutex> guard(globals.deletionLock);
+        globals.pendingDeletions.push_back(m_name);
+    }
+    m_maskPage = static_cast<int32_t>(page - pages.data());
+    m_name = page->name;
+    m_placeWidth = w;
+    m_placeHeight = h;
+    m_uOffset = static_cast<double>(page->x + 1) / kMaskPageSize;
+    m_vOffset = static_cast<double>(page->y + 1) / kMaskPageSize;
+    m_placeX = page->x;
+    m_placeY = page->y;
+    page->x += w;
+    page->rowHeight = std::max(page->rowHeight, h);
+    ++page->live;
+    return true;
+}
+
+void ZeOpenGLTexture::LeaveMaskPage() noexcept
+{
+    if (m_maskPage < 0)
+        return;
+    auto& globals = GetOpenGLGlobals();
+    const size_t index = static_cast<size_t>(m_maskPage);
+    m_maskPage = -1;
+    m_name = 0;
+    if (index >= globals.maskPages.size())
+        return;
+    auto& page = globals.maskPages[index];
+    // The page being filled stays; an older one goes with its last mask.
+    if (--page.live > 0 || index + 1 == globals.maskPages.size() || page.name == 0)
+        return;
+    if (ZeSdlGL::HasShareContext())
+    {
+        std::lock_guard<std::mutex> guard(globals.deletionLock);
+        globals.pendingDeletions.push_back(page.name);
+    }
+    page = {};
+}
+
+int32_t ZeOpenGLTexture::GetMaskPageCount() noexcept
+{
+    int32_t count = 0;
+    for (const auto& page : GetOpenGLGlobals().maskPages)
+        count += page.name != 0 ? 1 : 0;
+    return count;
+}
+
 void ZeOpenGLTexture::UploadMask(const ZeAlphaMask& mask)
 {
     auto& globals = GetOpenGLGlobals();
     m_flags |= kFlagUploaded;
-    glBindTexture(GL_TEXTURE_2D, m_name);
     m_flags = static_cast<uint8_t>((m_flags & ~kFlagPixelExact) | (mask.IsPixelated() ? kFlagPixelExact : 0));
     const int32_t w = mask.GetWidth();
     const int32_t h = mask.GetHeight();
     m_contentWidth = w;
     m_contentHeight = h;
+    if (w <= kMaskPageLimit && h <= kMaskPageLimit && TakeMaskPlace(w, h))
+    {
+        // The mask framed by a copy of its edge pixels: filtering at its edge reads what a texture
+        // of its own clamped to its edge would.
+        const int32_t pw = w + 2;
+        const int32_t ph = h + 2;
+        std::vector<uint8_t> block(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+        for (int32_t y = 0; y < ph; ++y)
+        {
+            const uint8_t* src = mask.GetBytes() + static_cast<int64_t>(std::clamp(y - 1, 0, h - 1)) * w;
+            uint8_t* dst = block.data() + static_cast<int64_t>(y) * pw;
+            dst[0] = src[0];
+            std::memcpy(dst + 1, src, static_cast<size_t>(w));
+            dst[pw - 1] = src[w - 1];
+        }
+        m_textureWidth = m_textureHeight = kMaskPageSize;
+        m_uScale = static_cast<double>(w) / kMaskPageSize;
+        m_vScale = static_cast<double>(h) / kMaskPageSize;
+        ++globals.uploads;
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, m_placeX, m_placeY, pw, ph, GL_ALPHA, GL_UNSIGNED_BYTE, block.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        FinishUpload(false);
+        return;
+    }
+    LeaveMaskPage();
+    if (m_name == 0)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        m_name = name;
+    }
+    m_uOffset = m_vOffset = 0.0;
+    glBindTexture(GL_TEXTURE_2D, m_name);
     m_textureWidth = std::max(4, ze::detail::PowerOfTwoAtLeast(w));
     m_textureHeight = std::max(4, ze::detail::PowerOfTwoAtLeast(h));
     m_uScale = static_cast<double>(w) / m_textureWidth;

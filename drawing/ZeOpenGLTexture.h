@@ -19,6 +19,12 @@ class ZeImage;
 /// A texture is uploaded again only after the image reports a change (its modified flag), so
 /// painting an unchanged image every frame uploads it once.
 ///
+/// A small mask (at most kMaskPageLimit pixels each way, a glyph as a rule) gets no GL texture of
+/// its own: it takes a place on a shared mask page (kMaskPageSize square), framed by a copy of its
+/// edge pixels, and its texture names the page and where the mask lies on it. A driver keeps state
+/// for each texture and for each change of texture in a frame, which for the thousands of glyphs
+/// of a window was most of its memory; on shared pages the glyphs of a text are drawn from one.
+///
 /// Every live texture is listed process-wide so the OpenGL teardown can find it. A destroyed
 /// texture's GL name is queued (under its own lock) while the share context exists and deleted
 /// by the next ZeDrawerOpenGL::FlushDeletedTextures, which runs with a context current.
@@ -31,6 +37,8 @@ class ZeOpenGLTexture : public ZeObject
 public:
     static constexpr uint8_t kFlagUploaded = 1;
     static constexpr uint8_t kFlagPixelExact = 2;
+    static constexpr int32_t kMaskPageSize = 512;
+    static constexpr int32_t kMaskPageLimit = 64;
 
     /// Generates the GL name and joins the global list.
     ZeOpenGLTexture();
@@ -64,6 +72,13 @@ public:
     int32_t GetTextureHeight() const noexcept { return m_textureHeight; }
     double GetUScale() const noexcept { return m_uScale; }
     double GetVScale() const noexcept { return m_vScale; }
+    /// Where the content begins in the texture, in texture coordinates: 0 but on a mask page.
+    double GetUOffset() const noexcept { return m_uOffset; }
+    double GetVOffset() const noexcept { return m_vOffset; }
+    /// The mask page the texture lies on, or -1 for a texture of its own.
+    int32_t GetMaskPage() const noexcept { return m_maskPage; }
+    /// Mask pages in use (tests and statistics).
+    static int32_t GetMaskPageCount() noexcept;
     const ZeRect& GetRegion() const noexcept { return m_region; }
     int32_t GetRegionTextureCount() const noexcept { return static_cast<int32_t>(m_regions.size()); }
     const ZeBitmap* GetOwnerBitmap() const noexcept { return m_ownerBitmap; }
@@ -84,6 +99,10 @@ private:
     // Binds the texture and reads the GL error, then sets the filters and the wrap mode.
     void FinishUpload(bool repeat);
     void DropRegions() noexcept;
+    // Takes a place for a mask of the size on a mask page (false when none can be made), or gives
+    // the texture's place back.
+    bool TakeMaskPlace(int32_t width, int32_t height);
+    void LeaveMaskPage() noexcept;
 
     ZeBitmap* m_ownerBitmap = nullptr;
     ZeAlphaMask* m_ownerMask = nullptr;
@@ -95,6 +114,14 @@ private:
     int32_t m_textureHeight = 0;
     double m_uScale = 1.0;
     double m_vScale = 1.0;
+    double m_uOffset = 0.0;
+    double m_vOffset = 0.0;
+    int32_t m_maskPage = -1;
+    // The place on its page, frame included.
+    int32_t m_placeX = 0;
+    int32_t m_placeY = 0;
+    int32_t m_placeWidth = 0;
+    int32_t m_placeHeight = 0;
     ZeRect m_region;
     std::vector<std::unique_ptr<ZeOpenGLTexture>> m_regions;
 };

@@ -21,6 +21,17 @@ struct ZeOpenGLGlobals
     std::mutex deletionLock;
     std::vector<uint32_t> pendingDeletions;
     int64_t uploads = 0;
+    /// The pages that small alpha masks (glyphs above all) share, filled row by row; a page whose
+    /// masks are all gone is deleted (name 0) unless it is the one being filled.
+    struct MaskPage
+    {
+        uint32_t name = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t rowHeight = 0;
+        int32_t live = 0;
+    };
+    std::vector<MaskPage> maskPages;
 };
 
 ZeOpenGLGlobals& GetOpenGLGlobals() noexcept;

@@ -178,6 +178,27 @@ bool DrivesMultiParameters(ZeAudioPlugin& plugin)
     return false;
 }
 
+/// Whether an enabled modulator moves a parameter that a multiparameter drives too: the blocks
+/// before the first save leave it where the modulator put it, and every load puts it back where the
+/// multiparameter does (the multiparameters are pushed to their targets after the values load).
+bool ModulatesMultiParameterTargets(ZeAudioPlugin& plugin)
+{
+    for (int32_t k = 0; k < plugin.GetModulatorCount(); ++k)
+    {
+        ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(k);
+        if (modulator == nullptr || !modulator->Enabled.IsOn())
+            continue;
+        for (int32_t l = 0; l < modulator->GetLinkCount(); ++l)
+            for (int32_t m = 0; m < plugin.GetMultiParameterCount(); ++m)
+            {
+                const ZeMultiParameter* multi = plugin.GetMultiParameter(m);
+                if (multi != nullptr && multi->HasLinkTo(modulator->GetLink(l)->GetTargetIndex()))
+                    return true;
+            }
+    }
+    return false;
+}
+
 /// The chunk a fresh plug-in saves: what a failed load must leave.
 std::vector<uint8_t>* g_initial = nullptr;
 
@@ -284,11 +305,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The saved chunk is the plug-in's own: it loads, and saves to the same tree. Values stored in
     // another form than they are kept in (the frequency's logarithm) may move in their last bit
     // on the way, which the tree comparison allows; a multiparameter that drives a multiparameter
-    // (itself among them) moves it again at every load, so such a state is compared with nothing.
+    // (itself among them) moves it again at every load, and so does one whose target a modulator
+    // moves, so such a state is compared with nothing.
     Check(rig.Load(saved));
     Check(TakeBoxes() == 0);
     const std::vector<uint8_t> again = rig.Save();
-    if (again != saved && !DrivesMultiParameters(*rig.plugin))
+    if (again != saved && !DrivesMultiParameters(*rig.plugin) && !ModulatesMultiParameterTargets(*rig.plugin))
     {
         ZeXMLElement first;
         ZeXMLElement second;

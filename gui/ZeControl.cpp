@@ -14,6 +14,7 @@
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -406,25 +407,28 @@ bool ZeControl::DeleteChildren(int32_t start)
     // window's focus pointer, which would hide it from the later checks.
     ZeControl* const focused = window ? window->focusedControl : nullptr;
     bool focusDeleted = false;
-    int32_t i = start < 0 ? 0 : start;
-    int32_t deleted = 0;
-    while (i < children.Count())
+    // The children that go: every one from start on, except those flagged to stay; the child that
+    // stands first in the list goes regardless of its flag. They are moved behind the others (both
+    // groups keeping their order) and deleted from the back, so that each leaves the list as its
+    // last entry: taken from the front, each would move all the others down one place, and deleting
+    // many children would cost time quadratic in their number.
+    const int32_t from = start < 0 ? 0 : start;
+    std::unordered_set<const ZeControl*> doomed;
+    for (int32_t i = from; i < children.Count(); ++i)
+        if (i == 0 || !children[i]->flags.keepOnDelete)
+            doomed.insert(children[i]);
+    std::stable_partition(children.begin(), children.end(),
+                          [&doomed](const ZeControl* child) { return doomed.count(child) == 0; });
+    while (!children.IsEmpty() && doomed.count(children[children.Count() - 1]) != 0)
     {
-        ZeControl* child = children[i];
-        // Only the child that stood first in the list goes regardless of its flag; a flagged child
-        // that moved to the front because earlier ones were deleted stays.
-        if (i + deleted != 0 && child->flags.keepOnDelete)
-        {
-            ++i;
-            continue;
-        }
+        ZeControl* child = children[children.Count() - 1];
         if (captureChild == child && !child->captureChild)
             captureChild = nullptr;
         for (const ZeControl* c = focused; c && !focusDeleted; c = c->parent)
             focusDeleted = c == child;
         child->DeleteChildren(0);
+        doomed.erase(child);
         delete child;
-        ++deleted;
     }
     ResetInteractionState(true);
     return focusDeleted;

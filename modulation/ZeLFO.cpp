@@ -9,6 +9,7 @@
 // [SECTION] notes, target edits and switching
 #include "modulation/ZeLFO.h"
 
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 const char* const ZeAudioPlugin::ZeLFO::kPitchModeNames[3] = {"Robust", "Spectrum", "Loudest frequency"};
@@ -42,6 +44,13 @@ ZeString Join(ZeString group, const char* name)
 void Range(ZeDoubleParameter& p, const char* name, double minimum, double maximum, double value, const char* help = "")
 {
     p.SetupRange(nullptr, Text(name), ZeString("~"), Text(help), minimum, maximum, value);
+}
+
+// A parameter whose help is a framework text ("D_..." keys).
+void RangeKey(ZeDoubleParameter& p, const char* name, double minimum, double maximum, double value, const char* key)
+{
+    p.SetupRange(nullptr, Text(name), ZeString("~"), ZeFrameworkGlobals::Get().GetText(Text(key)), minimum, maximum,
+                 value);
 }
 
 void Switch(ZeSwitchParameter& p, const char* name, int32_t option, const char* help = "")
@@ -303,8 +312,14 @@ void ZeAudioPlugin::ZeLFO::SetupParameters()
     ArpReset = false;
     Mode = 0;
     TransientMode = 0;
-    Range(PitchModulation, "Pitch modulation", 0.0, 1.0, 0.0);
-    Range(TransientModulation, "Transient modulation", 0.0, 1.0, 0.0);
+    Range(PitchModulation, "Pitch modulation", 0.0, 1.0, 0.0,
+          "<name>Pitch modulation</name> lets you employ the pitch detector (configurable from the <reference>Pitch "
+          "tab</reference>) in the detector. The higher it is, the more the detected pitch takes the place of the "
+          "level, so that higher notes give higher values.");
+    Range(TransientModulation, "Transient modulation", 0.0, 1.0, 0.0,
+          "<name>Transient modulation</name> lets you detect transients and blend that detection with the control "
+          "signal. The higher it is, the more each transient raises the value; the transient mode sets how they are "
+          "detected.");
     if (HasAudioInput())
     {
         ResetFollower();
@@ -323,25 +338,56 @@ void ZeAudioPlugin::ZeLFO::SetupParameters()
 
 // [SECTION] resets
 
+namespace
+{
+constexpr const char* kPhaseHelp =
+    "<name>Phase</name> defines the offset from zero of the signal curve. By default it is 75%, because the default "
+    "LFO shape is a sine, which has its minimum at 75% of its period: a modulator value of 0% then gives the lowest "
+    "point of the shape and rising values climb along it.";
+constexpr const char* kIntervalHelp =
+    "<name>Interval</name> defines the size of the interval from the oscillator shape in addition to "
+    "<control>Phase</control>. 50% takes half a period of the shape, so with the default sine and phase the values "
+    "go from the minimum to the maximum of the shape; larger intervals go further along the shape.";
+constexpr const char* kBandpassQHelp = "<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.";
+} // namespace
+
 void ZeAudioPlugin::ZeLFO::ResetFollower()
 {
     Follower& f = m_follower;
-    Range(f.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
+    Range(f.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
+          "<name>LFO modulation</name> defines the amount of LFO modulation to be applied in addition to the "
+          "follower. 0% means that only the follower drives the output, 100% that the LFO fully modulates it. The LFO "
+          "parameters are set in the normal mode.");
     f.Maximize = false;
-    Range(f.LevelMin, "Level min", -120.0, 0.0, -50.0);
-    Range(f.LevelMax, "Level max", -120.0, 0.0, 0.0);
-    Range(f.Attack, "Attack", 0.0, 1.0, 0.01);
-    Range(f.Release, "Release", 0.0, 10.0, 0.1);
+    Range(f.LevelMin, "Level min", -120.0, 0.0, -50.0,
+          "<name>Level min</name> defines the minimum input level that is transformed into a modulator value of 0%. "
+          "For example with level min at -50dB and level max at 0dB, an input at -50dB or below gives 0%, an input at "
+          "-25dB gives 50% and an input at 0dB gives 100%.");
+    Range(f.LevelMax, "Level max", -120.0, 0.0, 0.0,
+          "<name>Level max</name> defines the maximum input level that is transformed into a modulator value of "
+          "100%. For example with level min at -50dB and level max at 0dB, an input at -50dB or below gives 0%, an "
+          "input at -25dB gives 50% and an input at 0dB gives 100%.");
+    RangeKey(f.Attack, "Attack", 0.0, 1.0, 0.01, "D_Attack");
+    RangeKey(f.Release, "Release", 0.0, 10.0, 0.1, "D_Release");
     f.ReleaseTimeMode = 0;
-    Range(f.Hold, "Hold", 0.0, 10.0, 0.0);
-    Range(f.RMSLength, "RMS length", 0.0, 1.0, 0.01);
-    Range(f.Delay, "Delay", 0.0, 10.0, 0.0);
-    Range(f.Phase, "Phase", 0.0, 1.0, 0.75);
-    Range(f.IntervalSize, "Interval size", 0.0, 2.0, 0.5);
-    Range(f.Threshold, "Threshold", 0.0, 1.0, 0.025);
-    Range(f.BandpassMin, "Bandpass min", 20.0, 20000.0, 20.0);
-    Range(f.BandpassMax, "Bandpass max", 20.0, 20000.0, 20000.0);
-    Range(f.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476);
+    RangeKey(f.Hold, "Hold", 0.0, 10.0, 0.0, "D_PeakHold");
+    RangeKey(f.RMSLength, "RMS length", 0.0, 1.0, 0.01, "D_RMSLength");
+    Range(f.Delay, "Delay", 0.0, 10.0, 0.0,
+          "<name>Delay</name> defines how much the follower output should be delayed. It is a powerful way to keep "
+          "attacks intact for example.");
+    Range(f.Phase, "Phase", 0.0, 1.0, 0.75, kPhaseHelp);
+    Range(f.IntervalSize, "Interval size", 0.0, 2.0, 0.5, kIntervalHelp);
+    Range(f.Threshold, "Threshold", 0.0, 1.0, 0.025,
+          "<name>Maximize</name> enables threshold-based maximization. Each input sample below the threshold is "
+          "treated as 0 and each sample above it as 1, so the follower reacts to whether the signal is present rather "
+          "than to its level.");
+    Range(f.BandpassMin, "Bandpass min", 20.0, 20000.0, 20.0,
+          "<name>Minimum</name> defines the high-pass filter cut-off frequency. The band-pass is disabled if both the "
+          "minimum and maximum frequencies are set to their limits, thus from 20Hz to 20kHz.");
+    Range(f.BandpassMax, "Bandpass max", 20.0, 20000.0, 20000.0,
+          "<name>Maximum</name> defines the low-pass filter cut-off frequency. The band-pass is disabled if both the "
+          "minimum and maximum frequencies are set to their limits, thus from 20Hz to 20kHz.");
+    Range(f.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476, kBandpassQHelp);
     f.Project = true;
     f.FollowerMode = 0;
 }
@@ -349,24 +395,38 @@ void ZeAudioPlugin::ZeLFO::ResetFollower()
 void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
 {
     Envelope& e = m_envelope;
-    Range(e.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
+    Range(e.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
+          "<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to the envelope. 0% "
+          "means that only the envelope drives the output, 100% that the LFO fully modulates it.");
     e.ActionOn = 0;
     e.ActionOff = 4;
-    Switch(e.Trigger, "Trigger", 0);
+    Switch(e.Trigger, "Trigger", 0,
+           "<name>Trigger</name> button servers for manual triggering. It can be associated to other modulators as "
+           "well for example, so it enables you to trigger the envelope pretty much any way.");
     if (audioRows)
     {
-        Range(e.ThresholdOn, "Threshold on", -80.0, 0.0, -40.0);
-        Range(e.ThresholdOff, "Threshold off", -80.0, 0.0, -60.0);
-        Range(e.DetectorAttack, "Detector Attack", 0.0, 1.0, 0.01);
-        Range(e.DetectorRelease, "Detector Release", 0.0, 10.0, 0.01);
-        Range(e.DetectorHold, "Detector Hold", 0.0, 10.0, 0.02);
-        Range(e.RMSLength, "RMS length", 0.0, 1.0, 0.02);
-        Range(e.BandpassMin, "Bandpass min", 20.0, 20000.0, 20.0);
-        Range(e.BandpassMax, "Bandpass max", 20.0, 20000.0, 20000.0);
-        Range(e.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476);
+        Range(e.ThresholdOn, "Threshold on", -80.0, 0.0, -40.0,
+              "<name>Threshold On</name> defines the note-on level. When the input level rises above it, the "
+              "envelope receives a note-on event.");
+        Range(e.ThresholdOff, "Threshold off", -80.0, 0.0, -60.0,
+              "<name>Threshold Off</name> defines the note off level. When the input level falls below it, the "
+              "envelope receives a note-off event. Keep it below the note-on level to avoid rapid retriggering.");
+        RangeKey(e.DetectorAttack, "Detector Attack", 0.0, 1.0, 0.01, "D_Attack");
+        RangeKey(e.DetectorRelease, "Detector Release", 0.0, 10.0, 0.01, "D_Release");
+        RangeKey(e.DetectorHold, "Detector Hold", 0.0, 10.0, 0.02, "D_PeakHold");
+        Range(e.RMSLength, "RMS length", 0.0, 1.0, 0.02,
+              "<name>RMS length</name> defines the window length used for smoothing the input. Longer windows give "
+              "a steadier level but react later.");
+        Range(e.BandpassMin, "Bandpass min", 20.0, 20000.0, 20.0,
+              "<name>Minimum</name> defines the high-pass filter cut-off frequency. The bandpass is disabled if both "
+              "frequencies are set to their limits, thus from 20Hz to 20kHz.");
+        Range(e.BandpassMax, "Bandpass max", 20.0, 20000.0, 20000.0,
+              "<name>Maximum</name> defines the low-pass filter cut-off frequency.The bandpass is disabled if both "
+              "frequencies are set to their limits, thus from 20Hz to 20kHz");
+        Range(e.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476, kBandpassQHelp);
     }
-    Range(e.Phase, "Phase", 0.0, 1.0, 0.75);
-    Range(e.IntervalSize, "Interval size", 0.0, 2.0, 0.5);
+    Range(e.Phase, "Phase", 0.0, 1.0, 0.75, kPhaseHelp);
+    Range(e.IntervalSize, "Interval size", 0.0, 2.0, 0.5, kIntervalHelp);
     e.ReleaseTimeMode = 0;
     e.AudioTrigger = 1;
     e.Project = true;
@@ -416,15 +476,21 @@ void ZeAudioPlugin::ZeLFO::StopEnvelopeRun() noexcept
 void ZeAudioPlugin::ZeLFO::ResetRandom()
 {
     Random& r = m_random;
-    Range(r.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
-    Range(r.Speed, "Speed", -10.0, 10.0, 0.0);
-    Range(r.Smoothness, "Smoothness", 0.0, 1.0, 1.0);
+    Range(r.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
+          "<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to the random "
+          "generator. 0% means that only the random generator drives the output.");
+    Range(r.Speed, "Speed", -10.0, 10.0, 0.0,
+          "<name>Speed</name> defines the speed of the random changes proportional to the current tempo. 0% means "
+          "that the speed is the same as your song's tempo.");
+    Range(r.Smoothness, "Smoothness", 0.0, 1.0, 1.0,
+          "<name>Smoothness</name> defines the amount of smoothing of the randomizer curve in order to minimize "
+          "abrupt edges.");
     r.Mode = 0;
     r.EachTargetDifferent = false;
     r.SyncToLFO = false;
     r.Project = true;
-    Range(r.Phase, "Phase", 0.0, 1.0, 0.75);
-    Range(r.IntervalSize, "Interval size", 0.0, 2.0, 0.5);
+    Range(r.Phase, "Phase", 0.0, 1.0, 0.75, kPhaseHelp);
+    Range(r.IntervalSize, "Interval size", 0.0, 2.0, 0.5, kIntervalHelp);
     r.TrueRandom = false;
     r.lastStep = 0;
 }
@@ -432,26 +498,70 @@ void ZeAudioPlugin::ZeLFO::ResetRandom()
 void ZeAudioPlugin::ZeLFO::ResetPitch()
 {
     ZePitchDetectorParameters& p = m_pitch;
-    Range(p.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0);
-    p.ShiftOctaves.SetupRange_Int(nullptr, Text("Shift octaves"), ZeString("~"), ZeString(), -10, 10, 0);
-    p.ShiftSemitones.SetupRange_Int(nullptr, Text("Shift semitones"), ZeString("~"), ZeString(), -24, 24, 0);
-    Range(p.ShiftCents, "Shift cents", -100.0, 100.0, 0.0);
+    Range(p.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
+          "<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to the pitch "
+          "detector. 0% means that only the detected pitch drives the output.");
+    p.ShiftOctaves.SetupRange_Int(
+        nullptr, Text("Shift octaves"), ZeString("~"),
+        Text("<name>Octaves</name> shifts the detected pitch by the specified number of octaves."), -10, 10, 0);
+    p.ShiftSemitones.SetupRange_Int(
+        nullptr, Text("Shift semitones"), ZeString("~"),
+        Text("<name>Semitones</name> shifts the detected pitch by the specified number of semitones."), -24, 24, 0);
+    Range(p.ShiftCents, "Shift cents", -100.0, 100.0, 0.0,
+          "<name>Cents</name> shifts the detected pitch by the specified number of cents of a semitone. The actual "
+          "pitch change is the sum of these 3 control values.");
     p.ShiftCents.SetFormat(ZeString("{+0.1}"));
-    Range(p.MinFrequency, "Min frequency", 1.3010299956639813, 4.301029995663981, 1.3010299956639813);
-    Range(p.MaxFrequency, "Max frequency", 1.3010299956639813, 4.301029995663981, 4.301029995663981);
-    Range(p.MinRecognized, "Min recognized frequency", 1.3010299956639813, 4.301029995663981, 1.6989700043360187);
-    Range(p.MaxRecognized, "Max recognized frequency", 1.3010299956639813, 4.301029995663981, 3.0);
-    p.DetectionMode.SetupChoice(nullptr, Text("Pitch detection mode"), ZeString("PitchDetectionMode"), ZeString(),
-                                kPitchModeNames, 3, 0);
-    Range(p.Stabilization, "Stabilization", 0.0, 1.0, 0.01);
-    Range(p.Speed, "Speed", 0.0, 1.0, 0.75);
-    Range(p.Threshold, "Threshold", 0.0, 1.0, 0.1);
-    Range(p.Accuracy, "Detection accuracy", 0.0, 1.0, 0.8);
-    if (p.FFTSize.GetNameText().IsEmpty())
-        p.FFTSize.SetupRange_Int(nullptr, Text("FFT size"), ZeString("~"), ZeString(), 8, 14, 12);
+    Range(p.MinFrequency, "Min frequency", 1.3010299956639813, 4.301029995663981, 1.3010299956639813,
+          "<name>Min frequency</name> defines the frequency, which will cause the modulated parameters to have their "
+          "minimum values. Lower detected pitches give the minimum as well.");
+    Range(p.MaxFrequency, "Max frequency", 1.3010299956639813, 4.301029995663981, 4.301029995663981,
+          "<name>Max frequency</name> defines the frequency, which will cause the modulated parameters to have their "
+          "maximum values. Higher detected pitches give the maximum as well.");
+    Range(p.MinRecognized, "Min recognized frequency", 1.3010299956639813, 4.301029995663981, 1.6989700043360187,
+          "<name>Min frequency</name> defines the minimum recognizable frequency. Pitches below it are ignored; "
+          "narrowing the range makes the detection more reliable.");
+    Range(p.MaxRecognized, "Max recognized frequency", 1.3010299956639813, 4.301029995663981, 3.0,
+          "<name>Max frequency</name> defines the maximum recognizable frequency. Pitches above it are ignored; "
+          "narrowing the range makes the detection more reliable.");
+    // The choice's binding is made with it: once made (controls may show it) only its index
+    // goes back to the default.
+    if (!p.DetectionMode.GetNameText().IsEmpty())
+        p.DetectionMode.SetIndex(0);
+    else
+        p.DetectionMode.SetupChoice(
+            nullptr, Text("Pitch detection mode"), ZeString("PitchDetectionMode"),
+            Text("<name>Pitch detection mode</name> controls the way the pitch is detected. <value>Robust</value>, the "
+                 "default algorithm, weighs properties of the spectrum and of the time signal. For inharmonic sounds "
+                 "such "
+                 "as bells try <value>Spectrum</value> or <value>Loudest frequency</value>."),
+            kPitchModeNames, 3, 0);
+    Range(p.Stabilization, "Stabilization", 0.0, 1.0, 0.01,
+          "<name>Stabilization</name> specifies how quickly can the pitch make bigger changes. Longer times keep "
+          "short jumps of the detected pitch out of the output.");
+    Range(p.Speed, "Speed", 0.0, 1.0, 0.75,
+          "<name>Speed</name> specifies how quickly the pitch can change. Lower speeds glide between notes.");
+    Range(p.Threshold, "Threshold", 0.0, 1.0, 0.1,
+          "<name>Threshold</name> controls the minimum input level for the pitch to change. Below it the last "
+          "detected pitch is kept.");
+    Range(p.Accuracy, "Detection accuracy", 0.0, 1.0, 0.8,
+          "<name>Accuracy</name> defines how quickly and accurately the detector will work at the expense of higher "
+          "CPU usage.");
+    if (!p.FFTSize.GetNameText().IsEmpty())
+        p.FFTSize.SetValue(12);
+    else
+        p.FFTSize.SetupRange_Int(
+            nullptr, Text("FFT size"), ZeString("~"),
+            Text("<name>FFT size</name> defines the resolution of the pitch detector (for 44/48kHz sampling rates, "
+                 "automatically converted when needed). The higher it is, the more accurate the pitch will be, but "
+                 "its response will also be slower."),
+            8, 14, 12);
     p.AutoTuneEnable = false;
-    Range(p.AutoTuneSpeed, "Auto-tune speed", 0.0, 1.0, 0.5);
-    Range(p.AutoTuneDepth, "Auto-tune depth", 0.0, 1.0, 0.5);
+    Range(p.AutoTuneSpeed, "Auto-tune speed", 0.0, 1.0, 0.5,
+          "<name>Speed</name> defines how quickly the plugin adjusts, when a note has been changed. Higher speed makes "
+          "the results immediately in tune, but can cause less natural results.");
+    Range(p.AutoTuneDepth, "Auto-tune depth", 0.0, 1.0, 0.5,
+          "<name>Depth</name> defines how accurate the output should be. With 100% depth the output of the detector "
+          "shall be exactly in tune. With a lower depth the plugin tolerates more deviation.");
 }
 
 // [SECTION] preparation and detectors
@@ -460,6 +570,7 @@ void ZeAudioPlugin::ZeLFO::Prepare()
 {
     PublishTable();
     m_phase = 1.0;
+    std::fill(std::begin(m_heldNotes), std::end(m_heldNotes), 0);
     m_followerLevel = 0.0;
     m_envelopeLevel = 0.0;
     {
@@ -615,14 +726,17 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
             if (playing && time.beatPosition >= 0.0)
                 m_phase = Sync.GetPhaseOffset() + m * time.beatPosition / 4.0;
         }
-        if (MIDIReset)
+        const bool singleShot = MIDIReset.enabled && MIDIReset.singleShot;
+        if (MIDIReset.enabled)
         {
             const bool reset = MIDIResetParameter.IsOn();
             if (reset && !m_midiResetPrevious)
-                m_phase = ResetPhase;
+                m_phase = MIDIReset.phase;
             m_midiResetPrevious = reset;
         }
-        const double h = m_phase - std::floor(m_phase);
+        // A single shot runs the shape once from the reset and then holds its end.
+        const double h = singleShot ? std::max(0.0, std::min(m_phase, MIDIReset.GetSingleShotEndPhase()))
+                                    : m_phase - std::floor(m_phase);
         const double lfo = Lookup(h);
         m_displayPhase = h;
         if (!HasAudioInput() && (Mode == 1 || Mode == 4))
@@ -963,10 +1077,20 @@ void ZeAudioPlugin::ZeLFO::ProcessRandom(int32_t n, double lfo, double* values, 
 
 // [SECTION] notes, target edits and switching
 
-void ZeAudioPlugin::ZeLFO::ProcessNote(int32_t channel, int32_t key, bool on, double)
+void ZeAudioPlugin::ZeLFO::ProcessNote(int32_t channel, int32_t key, bool on, double velocity)
 {
     if (!Enabled.IsOn() || m_editingSuspended)
         return;
+    // The MIDI reset first: it reads the notes held on the channel after this one.
+    int32_t& held = m_heldNotes[channel & 15];
+    held = on ? held + 1 : std::max(0, held - 1);
+    ZeMIDINoteEvent event;
+    event.channel = static_cast<uint8_t>(channel & 15);
+    event.note = static_cast<uint8_t>(key & 127);
+    event.kind = on ? ZeMIDINoteEvent::kNoteOn : ZeMIDINoteEvent::kNoteOff;
+    event.value = velocity;
+    event.channelCount = held;
+    MIDIReset.ProcessNote(event);
     if (Mode == static_cast<int32_t>(ZeModulatorKind::Random) && m_random.Mode == 2 && on)
         m_random.noteValue = ZeRandom::Next() / 4294967296.0;
     Envelope& e = m_envelope;

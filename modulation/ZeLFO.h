@@ -3,6 +3,7 @@
 // its target parameters through its links.
 #pragma once
 
+#include "audio/midi/ZeMIDIProcessor.h"
 #include "modulation/ZeEnvelopeParameterBlock.h"
 #include "modulation/ZeParameterLinkOwner.h"
 #include "modulation/ZePitchDetectorParameters.h"
@@ -12,6 +13,7 @@
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
 #include "plugin/parameters/kinds/ZeFrequencyParameter.h"
 #include "plugin/parameters/kinds/ZeShapeParameters.h"
+#include "presets/ZeCurrentPreset.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
 
@@ -113,16 +115,21 @@ public:
 
     /// The settings (not the targets) into or from the context's element.
     void Store(ZeStoreContext& context);
-    /// "Enabled" (written only when on) and the links as "Parameter" children.
+    /// "ParameterListPreset" (the target-list preset that was loaded last), "Enabled" (written only
+    /// when on) and the links as "Parameter" children.
     void StoreTargetList(ZeStoreContext& context);
+    /// StoreTargetList under the plug-in's change locks ("Could not acquire lock." when they cannot
+    /// be taken); a load that made link parameters the plug-in had not got tells the plug-in that
+    /// its parameter list changed. GUI thread.
+    void StoreTargetListLocked(ZeStoreContext& context);
     /// The learn menu's "Reset": every link deleted and every setting back to its default.
     void Reset() override { SetupParameters(); }
     /// A modulator preset ("ZeModulator"): the name and note asked first (false when cancelled),
-    /// then the whole modulator, targets and settings, into the element.
+    /// then the modulator's settings (never its targets) into the element.
     bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                     const ZeString& proposedName);
-    /// Loads the whole modulator from a preset element in one undo step, under the plug-in's
-    /// processing lock, then shows the parameter replacement log; true.
+    /// Loads the modulator's settings from a preset element in one undo step, under the plug-in's
+    /// processing lock (the targets stay), then shows the parameter replacement log; true.
     bool LoadPreset(ZeXMLElement& preset, ZeControl* window);
 
     /// The bank menu's randomisation of one modulator, as one undo step: under the plug-in's
@@ -136,6 +143,13 @@ public:
     void RandomTargets();
     /// The modulator's presets ("ZeModulator"), made on first use.
     ZePresetManager& GetPresets();
+    /// The presets of the modulator's target list, named after the plug-in ("<name>ModulatorParameters"),
+    /// made on first use: a preset holds "Enabled" and the targets; loading one is an undo step.
+    ZePresetManager& GetTargetListPresets();
+    /// The "ZeModulator" preset loaded last (kept with the settings).
+    ZeCurrentPreset CurrentPreset;
+    /// The target-list preset that was loaded or saved last (kept in the state with the targets).
+    ZeCurrentPreset TargetListPreset;
 
     ZeAudioPlugin* GetPlugin() const noexcept { return m_owner; }
     bool IsRunnable() const noexcept { return Enabled.IsOn() && !m_editingSuspended && !m_learning; }
@@ -180,8 +194,22 @@ public:
     bool AutomationR = false;
     bool AutomationW = false;
     bool ArpReset = false;
-    bool MIDIReset = false;
-    double ResetPhase = 0.0;
+    /// The MIDI reset: a note that meets its settings (or a rising "MIDI reset parameter") starts
+    /// the oscillator again at its "Phase"; with a single shot the oscillator then stops at the end of
+    /// its shape. Its notes come through the modulator's ProcessNote (audio thread); its settings
+    /// are written from the GUI thread.
+    class ResetTrigger final : public ZeMIDIResetTrigger
+    {
+    public:
+        explicit ResetTrigger(ZeLFO& owner) noexcept
+            : m_owner(owner)
+        {
+        }
+        void OnTrigger() override { m_owner.m_phase = phase; }
+
+    private:
+        ZeLFO& m_owner;
+    } MIDIReset{*this};
     ZeDoubleParameter PitchModulation{ZeDoubleLaw::Percent};
     ZeDoubleParameter TransientModulation{ZeDoubleLaw::Percent};
 
@@ -342,6 +370,10 @@ private:
     std::atomic<bool> m_editingSuspended{false};
     bool m_enabledPrevious = false;
     bool m_midiResetPrevious = false;
+    /// The notes held on each MIDI channel, as the MIDI reset's "only first" and "only last" read them.
+    int32_t m_heldNotes[16] = {};
     std::unique_ptr<ZePresetObject> m_presetObject;
     std::unique_ptr<ZePresetManager> m_presets;
+    std::unique_ptr<ZePresetObject> m_targetPresetObject;
+    std::unique_ptr<ZePresetManager> m_targetPresets;
 };

@@ -17,8 +17,71 @@ ZePresetManager& ZeAudioPlugin::ZeLFO::GetPresets()
         m_presetObject = std::make_unique<ZeForwardingPresetObject<ZeAudioPlugin::ZeLFO>>(*this);
         m_presets = std::make_unique<ZePresetManager>();
         m_presets->Setup(m_presetObject.get(), ZeString("ZeModulator"), nullptr, ZeString());
+        m_presets->SetCurrentPresetRecord(&CurrentPreset);
     }
     return *m_presets;
+}
+
+namespace
+{
+/// The presets of a modulator's target list: "Enabled" and the links, through the plug-in's locks.
+class ZeTargetListPresetObject final : public ZePresetObject
+{
+public:
+    explicit ZeTargetListPresetObject(ZeAudioPlugin::ZeLFO& modulator) noexcept
+        : m_modulator(modulator)
+    {
+    }
+    bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                    const ZeString& proposedName) override
+    {
+        if (!ZePresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
+            return false;
+        ZeStoreContext context{ZeStoreContext::kSaving, &preset};
+        m_modulator.StoreTargetListLocked(context);
+        return true;
+    }
+    bool LoadPreset(ZeXMLElement& preset, ZeControl*) override
+    {
+        ZeUndoStoreGuard undo(m_modulator.GetPlugin());
+        ZeStoreContext context{0, &preset};
+        m_modulator.StoreTargetListLocked(context);
+        return true;
+    }
+
+private:
+    ZeAudioPlugin::ZeLFO& m_modulator;
+};
+} // namespace
+
+ZePresetManager& ZeAudioPlugin::ZeLFO::GetTargetListPresets()
+{
+    if (!m_targetPresets)
+    {
+        m_targetPresetObject = std::make_unique<ZeTargetListPresetObject>(*this);
+        m_targetPresets = std::make_unique<ZePresetManager>();
+        ZeString word = m_owner != nullptr ? m_owner->GetName() : ZeString();
+        word.Append(ZeString("ModulatorParameters"));
+        m_targetPresets->Setup(m_targetPresetObject.get(), word, nullptr, ZeString());
+        m_targetPresets->SetCurrentPresetRecord(&TargetListPreset);
+    }
+    return *m_targetPresets;
+}
+
+void ZeAudioPlugin::ZeLFO::StoreTargetListLocked(ZeStoreContext& context)
+{
+    ZeLinkOwnerStoreLocks locks(m_owner->GetRoot());
+    StoreTargetList(context);
+    if (!context.IsSaving())
+    {
+        ResolveTargets();
+        if (CreateLinkParameters())
+        {
+            ZePluginEventArgs args{m_owner, 0};
+            m_owner->OnClearParametersRequest.ExecuteImmediately(args);
+            m_owner->OnRebuildParametersRequest.ExecuteImmediately(args);
+        }
+    }
 }
 
 void ZeAudioPlugin::ZeLFO::RandomTargets()

@@ -200,10 +200,11 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
     }
     StoreFlag(context, "AutomationR", AutomationR, false);
     StoreFlag(context, "AutomationW", AutomationW, false);
+    // The "ZeModulator" preset loaded last.
+    CurrentPreset.Store(context);
     {
         ZeStoreContext reset = SubElement(context, "MIDIReset");
-        StoreFlag(reset, "Enabled", MIDIReset, false);
-        ZeValueParameter::StoreAttribute_Double(reset, ZeString("Phase"), ResetPhase, 0.0, 0.0, 1.0);
+        MIDIReset.Store(reset);
         if (m_owner->m_hasArpeggiator)
             StoreFlag(reset, "ArpReset", ArpReset, false);
     }
@@ -423,6 +424,20 @@ void ZeAudioPlugin::ZeLFO::StorePitch(ZeStoreContext& context)
 
 void ZeAudioPlugin::ZeLFO::StoreTargetList(ZeStoreContext& context)
 {
+    // The record only when a target-list preset was loaded or saved: older states stay as they were.
+    const ZeString recordName("ParameterListPreset");
+    ZeXMLElement* record = nullptr;
+    if (!context.IsSaving())
+        record = context.element->FindSubItem(recordName);
+    else if (!TargetListPreset.id.IsEmpty())
+        record = context.element->FindOrAddSubItem(recordName);
+    if (record != nullptr)
+    {
+        ZeStoreContext sub = context.Sub(record);
+        TargetListPreset.Store(sub);
+    }
+    else if (!context.IsSaving())
+        TargetListPreset = ZeCurrentPreset{};
     // The links are parsed whole before "Enabled" changes, so a damaged list changes nothing.
     if (context.IsSaving())
     {
@@ -443,8 +458,8 @@ bool ZeAudioPlugin::ZeLFO::SavePreset(ZeXMLElement& preset, int32_t presetIndex,
     ZePresetObject header;
     if (!header.SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName))
         return false;
+    // The settings only: a preset never changes the set of targets.
     ZeStoreContext context{ZeStoreContext::kSaving, &preset};
-    StoreTargetList(context);
     Store(context);
     return true;
 }
@@ -455,8 +470,6 @@ bool ZeAudioPlugin::ZeLFO::LoadPreset(ZeXMLElement& preset, ZeControl*)
         ZeUndoStoreGuard undo(m_owner);
         ChangeLocks locks(*m_owner);
         ZeStoreContext context{0, &preset};
-        // The targets first, as the bank loads them: a damaged list leaves the modulator's own.
-        StoreTargetList(context);
         Store(context);
     }
     m_owner->FlushParameterReplacementLog(false, ZeString());

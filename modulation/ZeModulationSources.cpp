@@ -930,7 +930,9 @@ void ZeNoteSource::VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceSt
 {
     if (voice == nullptr || state == nullptr)
         return;
-    static_cast<VoiceState*>(state)->value = transformation.Evaluate(GetNoteValue(*voice));
+    const double note = GetNoteValue(*voice);
+    inputMarker.store(note, std::memory_order_relaxed);
+    static_cast<VoiceState*>(state)->value = transformation.Evaluate(note);
 }
 
 bool ZeNoteSource::IsConstantForBlock(ZeVoiceModulationState*, ZeModulationVoiceState*, int32_t)
@@ -1129,6 +1131,8 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
                 out[i] = static_cast<float>(s->s2);
             }
     }
+    if (voice != nullptr && voice->reporting)
+        inputMarker.store(out[n - 1], std::memory_order_relaxed);
     if (transformEnabled)
         transformation.EvaluateBuffer(out, out, n);
     StoreLastValue(voice, target, out[n - 1]);
@@ -1428,6 +1432,8 @@ void ZeAttackSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
         }
     }
     s->phase = x;
+    if (voice != nullptr && voice->reporting)
+        inputMarker.store(std::min(x, 1.0), std::memory_order_relaxed);
     curve.EvaluateBuffer(buffer, buffer, samples);
     ApplySourceLevel(level, voice, buffer, samples, samples);
     StoreLastValue(voice, target, buffer[samples - 1]);
@@ -1509,20 +1515,46 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
     ZeModulationSource::Setup(owner, groupText);
     const ZeString& group = GetGroupName();
     SetupSourceParameter(level, owner, group, "Level", "Level", kLevelHelp, -2.0, 2.0, 1.0);
-    SetupSourceParameter(rate, owner, group, "Rate", "Rate",
-                         "<name>Rate</name> defines the speed of the low frequency oscillator. This is available only "
-                         "when synchronization to host is disabled.",
-                         0.001, 20000.0, 1.0);
-    SetupSourceParameter(initialPhase, owner, group, "Initial phase", "InitialPhase",
-                         "<name>Initial phase</name> controls the initial phase of the oscillator when a note is "
-                         "started. Set the value to maximum to enable fully random behaviour.",
-                         0.0, 1.0, 0.0);
-    SetupSourceParameter(delay, owner, group, "Delay", "Delay",
-                         "<name>Delay</name> lets you delay the actual effect of the LFO by specified time.", 0.0, 10.0,
-                         0.0);
-    SetupSourceParameter(fadeIn, owner, group, "Fade-in", "FadeIn",
-                         "<name>Fade-in</name> controls how quickly the LFO starts working in the beginning.", 0.0,
-                         10.0, 0.0);
+    SetupSourceParameter(
+        rate, owner, group, "Rate", "Rate",
+        "<name>Rate</name> defines the speed of the low frequency oscillator. This is available only "
+        "when synchronization to host is disabled. The rate extends its range beyond classic LFO into "
+        "the audible oscillator range. You can use that to turn the LFO into a normal oscillator, "
+        "however note that quality-wise it is better to use the normal oscillators designed for such "
+        "tasks. Modulating parameters so quickly can be useful creatively though.<p><p><i>While there "
+        "are presets to set this up, here's a little math to get you some insight about how to set "
+        "things up manually: Rate and most frequency values are using a logarithmic scale. So in "
+        "practice what you see as 20Hz actually is ln(20)=2.995732274. All audible frequency values "
+        "including <reference>Note frequency</reference> modulation source are also conveniently "
+        "normalized into 20Hz to 20kHz range. For most parameters you then simply select range 20Hz to "
+        "20kHz and that makes everything nicely compatible. However the LFO rate has a bigger range and "
+        "modulation is relative, so we need to do a little math to make things compatible here. First, "
+        "set the rate to 20Hz. Then you need to set a proper modulation depth, which is the complicated "
+        "part. Since the range of rate is from 0.001Hz to 20kHz, we need to find out how much relative "
+        "space above 20Hz there is, so that <p>exp(log(20) + depth)=20000<p>And here's the ugly "
+        "formula, if you are into that:<p>100 * (1 - (ln(20) - ln(0.001)) / (ln(20000) - ln(0.001))) = "
+        "41.090092792</i>",
+        0.001, 20000.0, 1.0);
+    SetupSourceParameter(
+        initialPhase, owner, group, "Initial phase", "InitialPhase",
+        "<name>Initial phase</name> controls the initial phase of the oscillator when a note is "
+        "started. By mapping it to modulation sources such as Note random you can mimic analog "
+        "behaviour, where no 2 notes are identical. Similarly mapping it to velocity lets you smoothen "
+        "the attack depending on the velocity of each note. Set the value to maximum to enable fully "
+        "random behaviour.",
+        0.0, 1.0, 0.0);
+    SetupSourceParameter(
+        delay, owner, group, "Delay", "Delay",
+        "<name>Delay</name> lets you delay the actual effect of the LFO by specified time. The LFO will "
+        "initially produce 0 (silence) for specified amount of time and only start working afterwards. "
+        "It is useful for simulating the delayed vibrato in wind instruments for example.",
+        0.0, 10.0, 0.0);
+    SetupSourceParameter(
+        fadeIn, owner, group, "Fade-in", "FadeIn",
+        "<name>Fade-in</name> controls how quickly the LFO starts working in the beginning. By default "
+        "the LFO starts working immediately. However by increasing the fade-in time you can let the LFO "
+        "gradually increase its level from 0 to the full level over the specified time period.",
+        0.0, 10.0, 0.0);
     SetupSourceParameter(semitones, owner, group, "Semitones", "Semitones", "", -48.0, 48.0, 0.0);
     SetupSourceParameter(cents, owner, group, "Cents", "Cents", "", -100.0, 100.0, 0.0);
     SetupSourceParameter(depth, owner, group, "Depth", "PWM",
@@ -1538,10 +1570,19 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
                               ZeString("<name>Stop at note off</name> stops the LFO when the key is released and "
                                        "note-off event is received."),
                               false);
-    freeRunning.SetupSwitch(owner, ZeString("Free running"), ZeString("FreeRunning"),
-                            ZeString("<name>Free running</name> makes the LFO global, identical between voices."),
-                            false);
+    freeRunning.SetupSwitch(
+        owner, ZeString("Free running"), ZeString("FreeRunning"),
+        ZeString("<name>Free running</name> makes the LFO global, identical between voices. That is how analog "
+                 "synths usually work, since per-voice modulators would be too complex. Note that you should NOT "
+                 "modulate the speed by parameters of individual voices with this option, as that would lead to "
+                 "undefined results."),
+        false);
     followNote.SetupSwitch(owner, ZeString("Follow note frequency"), ZeString("FollowNote"), ZeString(), false);
+    // The switch of the "Transform" panel: it carries the panel's help and is never stored.
+    transform.SetupSwitch(owner, ZeString("Transform"), ZeString("~"),
+                          ZeString("<name>Transform panel</name> contains some additional oscillator transformation "
+                                   "features."),
+                          false);
     mode.SetupChoice(owner, ZeString("Mode"), ZeString("PWMMode"), ZeString(), kModeNames, 30, 0);
     // The values modulated per voice; the start of a voice's cycle is taken when its note starts.
     ZeModulatorSet* set = ModulatingSet(*this, owner);
@@ -1554,8 +1595,8 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
     MakeSourceModulatable(fadeIn, set, 0.0, true);
     for (ZeDoubleParameter* parameter : {&semitones, &cents, &depth})
         MakeSourceModulatable(*parameter, set);
-    for (ZeValueParameter* p :
-         std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &stopAtNoteOff, &freeRunning, &followNote, &mode})
+    for (ZeValueParameter* p : std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &stopAtNoteOff, &freeRunning,
+                                                                        &followNote, &mode, &transform})
     {
         p->SetFlag(ZeParameterFlag::Stored, false);
         p->SetFlag(ZeParameterFlag::Automatable, false);
@@ -1749,6 +1790,8 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
     }
     s->phase = phase;
     m_lastPhase = phase;
+    if (voice != nullptr && voice->reporting)
+        displayPhase.store(phase - std::floor(phase), std::memory_order_relaxed);
     StoreLastValue(voice, target, buffer[samples - 1]);
 }
 

@@ -254,6 +254,9 @@ public:
     virtual double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept = 0;
 
     ZeModulationShape transformation;
+    /// The note value (0..1) the last voice start evaluated, for the settings window's input marker;
+    /// -1 before any. Written by the audio thread, read by the window.
+    std::atomic<double> inputMarker{-1.0};
 
 protected:
     struct VoiceState;
@@ -322,6 +325,9 @@ public:
     bool smoothingEnabled = true;
     bool transformEnabled = true;
     ZeModulationShape transformation;
+    /// The shown voice's processed input (before the shape), for the settings window's input
+    /// marker; -1 before any. Written by the audio thread, read by the window.
+    std::atomic<double> inputMarker{-1.0};
 
 private:
     struct VoiceState;
@@ -410,6 +416,10 @@ public:
     bool monoRestart = false;
     ZeHostSync sync;
     ZeModulationShape curve{1.0, 0.0};
+    /// The curve's position (0 at the start, 1 at the end) of the voice shown in the settings window
+    /// (the last reporting one), for its input marker; -1 before any voice ran. Written by the audio
+    /// thread, read by the window at each frame.
+    std::atomic<double> inputMarker{-1.0};
 
 private:
     struct VoiceState;
@@ -473,9 +483,14 @@ public:
     ZeDoubleParameter cents{ZeDoubleLaw::Plain};
     ZeChoiceParameter mode;
     ZeDoubleParameter depth{ZeDoubleLaw::Plain};
+    /// The "Transform" panel's switch (its help is the panel's); not stored.
+    ZeSwitchParameter transform;
     /// Its synced value is the block's synchronised increment (cycles per sample).
     ZeTempoSyncRate sync;
     bool bipolar = false;
+    /// The phase (0..1) of the voice shown in the settings window (the last reporting one), for the
+    /// shape's marker; -1 before any voice ran. Written by the audio thread, read by the window.
+    std::atomic<double> displayPhase{-1.0};
 
 private:
     struct VoiceState;

@@ -9,6 +9,7 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 class ZeAudioPlugin;
@@ -48,6 +49,15 @@ inline double ApplyRangeMode(double a, double base, double end, double range, in
     }
     // At most 1 first, then at least 0, so that a NaN-free overshoot either way lands on a limit.
     return std::max(std::min(t, 1.0), 0.0);
+}
+
+/// A stored "ValueBackup" as a link keeps it: a normalised value in 0..1 (a larger one is 1), or -1
+/// for none, which a negative value or one that is not a finite number (NaN, an infinity) reads as.
+inline double ZeLinkValueBackup(double stored) noexcept
+{
+    if (!(stored >= 0.0) || !std::isfinite(stored))
+        return -1.0;
+    return std::min(stored, 1.0);
 }
 
 /// One link. Created by its owner (ZeParameterLinkOwner), kept in the owner's list and destroyed

@@ -27,6 +27,44 @@ class ZeLearnMenu;
 /// storing is suspended).
 void ZeRunAsUndoStep(ZeAudioPlugin* plugin, const std::function<void()>& action);
 
+/// What a link owner holds while it loads or saves its own presets: the root plug-in's busy count
+/// raised (the automation then takes the change for the plug-in's own), and the root's
+/// host-parameter, plug-in and process locks in this order (waited for; ZeException "Could not
+/// acquire lock." when one cannot be taken, with the ones before it given back). One thread; the
+/// root must outlive it.
+class ZeLinkOwnerStoreLocks
+{
+public:
+    explicit ZeLinkOwnerStoreLocks(ZeAudioPlugin& root)
+        : m_busy(root.m_automationDepth)
+        , m_host(root.GetHostParameterLock(), true, 1)
+        , m_plugin(root.GetPluginLock(), true, 1)
+        , m_process(root.GetProcessLock(), true, 1)
+    {
+    }
+    ZeLinkOwnerStoreLocks(const ZeLinkOwnerStoreLocks&) = delete;
+    ZeLinkOwnerStoreLocks& operator=(const ZeLinkOwnerStoreLocks&) = delete;
+
+private:
+    struct Busy
+    {
+        std::atomic<int32_t>& count;
+        explicit Busy(std::atomic<int32_t>& c)
+            : count(c)
+        {
+            count.fetch_add(1);
+        }
+        ~Busy()
+        {
+            if (count.fetch_sub(1) <= 0)
+                count.store(0);
+        }
+    } m_busy;
+    ZeLockGuard m_host;
+    ZeLockGuard m_plugin;
+    ZeLockGuard m_process;
+};
+
 /// The record of a link owner's change event: the owner whose link list changed.
 template <class Owner> struct ZeLinkOwnerEventArgs
 {
@@ -185,6 +223,7 @@ public:
                 break;
         if (index == GetLinkCount())
         {
+            ZeAudioPlugin::CheckParameterLinkCount(GetLinkCount() + 1);
             std::unique_ptr<ZeParameterLink> link = MakeLink();
             link->SetTarget(parameterIndex);
             link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
@@ -203,9 +242,10 @@ public:
     }
 
     /// Appends a link to the host parameter at index and attaches the links (GUI thread, under the
-    /// lock).
+    /// lock). A list that holds kMaxParameterLinks already is refused ("invalid content").
     ZeParameterLink* AddLink(int32_t parameterIndex)
     {
+        ZeAudioPlugin::CheckParameterLinkCount(GetLinkCount() + 1);
         ZeLockGuard guard(m_lock, false, 1);
         std::unique_ptr<ZeParameterLink> link = MakeLink();
         link->SetTarget(parameterIndex);
@@ -275,7 +315,8 @@ public:
 
     /// The links as "Parameter" sub-elements of the context's element, each with its "ValueBackup"
     /// (-1 when missing). Loading parses every link before the list is replaced, so a damaged
-    /// link leaves the old list; the replacement takes the lock.
+    /// link, or more than kMaxParameterLinks of them, leaves the old list; the replacement takes
+    /// the lock.
     void StoreLinks(ZeStoreContext& context)
     {
         const ZeString parameterName("Parameter");
@@ -291,15 +332,19 @@ public:
             }
             return;
         }
+        ZeAudioPlugin::CheckStoredLinkCounts(*context.element);
         Links loaded;
         for (ZeXMLElement* item = context.element->GetFirstSubItem(); item != nullptr; item = item->GetNext())
         {
-            if (!(item->GetName() == parameterName))
+            // Sub-item names compare without case, as everywhere in the tree (the check of the
+            // owner's "ParameterRangesEnabled" finds the same items).
+            if (!item->GetName().EqualsNoCase(parameterName))
                 continue;
             std::unique_ptr<ZeParameterLink> link = MakeLink();
             ZeStoreContext sub = context.Sub(item);
             StoreLink(*link, sub);
-            link->m_valueBackup = item->HasAttribute(backupKey) ? item->GetAttribute().ToDouble() : -1.0;
+            link->m_valueBackup =
+                item->HasAttribute(backupKey) ? ZeLinkValueBackup(item->GetAttribute().ToDouble()) : -1.0;
             loaded.push_back(std::move(link));
         }
         ZeLockGuard guard(m_lock, false, 1);

@@ -40,6 +40,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // [SECTION] Helpers
@@ -183,13 +184,21 @@ ZeCustomEditor::~ZeCustomEditor()
 
 void ZeCustomEditor::DeleteRecordedControls(const ZeArray<ZeCustomGUILayoutRecord>& records)
 {
+    // The recorded children are moved behind the others (both keeping their order) and deleted from
+    // the back, each leaving the list as its last entry: a search of the list for each record, or
+    // deletions from its middle, would cost time quadratic in the number of controls.
+    std::unordered_set<const ZeControl*> doomed;
     for (const ZeCustomGUILayoutRecord& record : records)
-        for (int32_t i = 0; i < children.Count(); ++i)
-            if (children[i] == record.control)
-            {
-                delete children[i];
-                break;
-            }
+        if (record.control != nullptr)
+            doomed.insert(record.control);
+    std::stable_partition(children.begin(), children.end(),
+                          [&doomed](const ZeControl* child) { return doomed.count(child) == 0; });
+    while (!children.IsEmpty() && doomed.count(children[children.Count() - 1]) != 0)
+    {
+        ZeControl* child = children[children.Count() - 1];
+        doomed.erase(child);
+        delete child;
+    }
 }
 
 void ZeCustomEditor::ReleaseLocks()

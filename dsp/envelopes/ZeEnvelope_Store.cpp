@@ -18,9 +18,14 @@ bool Differs(double value, double reference) noexcept
     return std::abs(value - reference) >= 1e-10;
 }
 
+// A missing value, and one that is not a finite number (NaN, an infinity, 1e999 in a text), read
+// as the default: a saved envelope never writes such a value, so this is what it would load back as.
 template <size_t L> double ReadDouble(ZeXMLElement& element, const char (&name)[L], double defaultValue)
 {
-    return element.HasAttribute(ZeHashedString(name)) ? element.GetAttribute().ToDouble() : defaultValue;
+    if (!element.HasAttribute(ZeHashedString(name)))
+        return defaultValue;
+    const double value = element.GetAttribute().ToDouble();
+    return std::isfinite(value) ? value : defaultValue;
 }
 
 // A stored curvature below -1 reads as -1.
@@ -279,11 +284,16 @@ void ZeEnvelope::StoreFullForm(ZeStoreContext& context)
         ZeEnvelopePoint& point = AddPoint(loaded[i]);
         if (mapRanges)
         {
-            // A stored range of zero width has nothing to map from: the points keep their values.
-            if (storedMaxX != storedMinX)
-                point.x = minX + (point.x - storedMinX) * (maxX - minX) / (storedMaxX - storedMinX);
-            if (storedMaxY != storedMinY)
-                point.y = minY + (point.y - storedMinY) * (maxY - minY) / (storedMaxY - storedMinY);
+            // A stored range of zero width has nothing to map from: the points keep their values, as
+            // they do where the mapping of far-apart limits overflows.
+            const auto map = [](double v, double from, double to, double storedFrom, double storedTo)
+            {
+                const double mapped =
+                    storedTo != storedFrom ? from + (v - storedFrom) * (to - from) / (storedTo - storedFrom) : v;
+                return std::isfinite(mapped) ? mapped : v;
+            };
+            point.x = map(point.x, minX, maxX, storedMinX, storedMaxX);
+            point.y = map(point.y, minY, maxY, storedMinY, storedMaxY);
         }
     }
 }

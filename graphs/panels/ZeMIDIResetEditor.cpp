@@ -63,9 +63,9 @@ ZeMIDIResetEditor::ZeMIDIResetEditor(ZeControl* parent, bool usePluginRoot_, ZeM
     , trigger(trigger_)
     , usePluginRoot(usePluginRoot_)
 {
-    // The panel starts in the trigger's enabled state without a repaint, so that the Enable caption
-    // button finds it matching.
-    flags.enabled = trigger.enabled;
+    // The switch turns what the panel holds on and off; its caption row (a decoration) stays live,
+    // so that the switch can always be clicked on again. It starts in the trigger's state.
+    flags.childrenEnabled = trigger.enabled;
     SetCaption(ZeString("MIDI reset - (Re)Trigger"), 1);
     SetHelp(ZeString("<name>MIDI reset panel</name> configures the MIDI reset feature, which will reset the "
                      "oscillator when a MIDI note is received. This way you can make the oscillator perform "
@@ -103,13 +103,18 @@ ZeMIDIResetEditor::ZeMIDIResetEditor(ZeControl* parent, bool usePluginRoot_, ZeM
     ZeContentPtr enableContent(ZeString("Enable"), 47);
     enableContent.Edit().SetIcon(kZeIconEnable);
     enableButton =
-        ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(&trigger.enabled), this, true, enableContent);
+        new ZeCaptionButton(ZeString("Enable"), enableContent, true, ZeBoolBinding::Outside(&trigger.enabled));
+    enableButton->switchable = true;
     enableButton->SetHelp(ZeString("<name><img icon=enable> Enable</name> button enables or disables the feature."));
     AddCaptionButton(enableButton);
     enableButton->ChangeEvent.AddHandler(this,
                                          [this](ZeControlEventArgs&)
                                          {
-                                             SetEnabled(trigger.enabled);
+                                             if (flags.childrenEnabled != trigger.enabled)
+                                             {
+                                                 flags.childrenEnabled = trigger.enabled;
+                                                 Invalidate();
+                                             }
                                              FireChangeEvent();
                                          });
 

@@ -14,6 +14,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeException.h"
@@ -23,11 +24,14 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "graphs/envelope/ZeADSREditor.h"
+#include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
+#include "graphs/panels/ZeMIDIResetEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "gui/windowing/ZeWindows.h"
@@ -45,6 +49,7 @@
 #include "presets/ZePresetManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 const char* const ZeLFOEditor::kModeNames[5] = {"Normal", "Follower", "Envelope", "Random", "Pitch"};
@@ -83,22 +88,79 @@ ZeString TargetText(const ZeParameterLink& link)
     return link.GetName().IsEmpty() ? link.GetTargetDisplayName() : link.GetName();
 }
 
-// The settings of each mode's page, in the order they show.
-std::vector<ZeValueParameter*> PageParameters(ZeAudioPlugin::ZeLFO& m, int32_t mode)
-{
-    switch (mode)
-    {
-    case 0: return {&m.Frequency, &m.AutomatedValue, &m.PitchModulation, &m.TransientModulation};
-    case 1:
-        return {&m.m_follower.LFOModulation, &m.m_follower.Attack,   &m.m_follower.Release,
-                &m.m_follower.Hold,          &m.m_follower.LevelMin, &m.m_follower.LevelMax};
-    case 2:
-        return {&m.m_envelope.LFOModulation,  &m.m_envelope.ThresholdOn,     &m.m_envelope.ThresholdOff,
-                &m.m_envelope.DetectorAttack, &m.m_envelope.DetectorRelease, &m.m_envelope.DetectorHold};
-    case 3: return {&m.m_random.LFOModulation, &m.m_random.Speed, &m.m_random.Smoothness};
-    default: return {&m.m_pitch.LFOModulation, &m.m_pitch.MinFrequency, &m.m_pitch.MaxFrequency, &m.m_pitch.Speed};
-    }
-}
+constexpr const char* kModeHelp =
+    "<name>Mode</name> defines the way in which the modulator works. <value>Normal</value> mode makes it a "
+    "traditional low-frequency oscillator (LFO) running through the modulator shape. <value>Follower</value> mode "
+    "makes it follow the level of the input signal, so that louder passages give higher values. "
+    "<value>Envelope</value> mode generates an envelope, triggered by MIDI notes, by the trigger button or by the "
+    "level of the audio input. <value>Random</value> mode generates a pseudorandom sequence, smooth or in steps. "
+    "<value>Pitch</value> mode detects the pitch of the input and turns it into the modulator value. The follower "
+    "and pitch modes are available only in plugins that process audio input. In every mode you can blend in the "
+    "LFO using the <control>LFO modulation</control> parameter and project the result onto the modulator shape.";
+constexpr const char* kNormalHelp =
+    "<name>Normal mode</name> makes the modulator work as a traditional low-frequency oscillator (LFO). The "
+    "modulator shape defines the curve, the rate panel its speed, either as a frequency or synchronized to the "
+    "tempo of your host, and the MIDI reset lets incoming notes restart the oscillator. The targets of the "
+    "modulator follow the curve within the ranges set in the parameters panel.";
+constexpr const char* kEnvelopeHelp =
+    "<name>Envelope mode</name> makes the modulator generate arbitrary envelopes from input MIDI or by analyzing the "
+    "audio input level. Each note-on event starts the envelope and each note-off event releases it, as the "
+    "<control>Action ON</control> and <control>Action OFF</control> settings define. With MIDI triggering the "
+    "events come from the notes within the channel and note range of the MIDI settings; with audio triggering they "
+    "come from the detector, which sends a note-on when the input level rises above <control>Threshold on</control> "
+    "and a note-off when it falls below <control>Threshold off</control>. The <control>Trigger</control> button "
+    "starts the envelope manually and can itself be a target of another modulator or a multiparameter. The ADSR "
+    "editor defines the envelope's shape and times.";
+constexpr const char* kRandomHelp =
+    "<name>Random mode</name> makes the modulator generate a pseudorandom sequence. The speed is relative to the "
+    "tempo of your host, the smoothness removes abrupt edges, and the values can change smoothly, in steps or with "
+    "each MIDI note. By default the sequence depends on the position within the project, so that it repeats "
+    "identically every time you play the same passage.";
+constexpr const char* kSyncGroupHelp =
+    "<name>Sync group</name> lets you synchronize the modulators with each other and potentially with other parts of "
+    "the plugin. All modulators of the same group share the phase of the first modulator of the group, so that they "
+    "run together even when their shapes or ranges differ. A modulator whose group is <value>Disabled</value> runs "
+    "on its own. Note that the rate of the modulators of a group is that of the first one; the rates of the others "
+    "only matter when they leave the group.";
+constexpr const char* kMIDIResetHelp =
+    "<name>MIDI reset panel</name> configures the MIDI reset feature, which will reset the oscillator when a MIDI "
+    "note is received or its <reference>MIDI reset parameter</reference> is a target of another modulator or "
+    "multiparameter. The oscillator then starts again from the phase given here, so that each note meets the same "
+    "part of the modulator shape.";
+constexpr const char* kFollowerBandPassHelp =
+    "<name>Band-pass panel</name> contains parameters of the follower band-pass filter. The filter is applied to the "
+    "input before its level is measured, so that the follower reacts only to the chosen frequency band, for example "
+    "to the kick drum of a full mix. It is disabled when both frequencies are at their limits.";
+constexpr const char* kEnvelopeBandPassHelp =
+    "<name>Band-pass panel</name> contains parameters of the envelope detector band-pass. The filter is applied to "
+    "the input before its level is compared with the thresholds, so that only the chosen frequency band triggers "
+    "the envelope. It is disabled when both frequencies are at their limits.";
+constexpr const char* kFollowerModeHelp =
+    "<name>Mode</name> controls the way in which the audio level is treated. <value>Linear</value> maps the level "
+    "in decibels between <control>Level min</control> and <control>Level max</control> straight onto the modulator "
+    "value. <value>Squared</value> squares that value, so that the follower reacts mostly to loud passages. "
+    "<value>Logarithmic</value> compresses it, so that quiet passages move the value more. <value>Direct</value> "
+    "uses the linear amplitude of the signal instead of decibels, which is closest to what an analog envelope "
+    "follower does.";
+constexpr const char* kActionOnHelp =
+    "<name>Action ON</name> controls what happens when a note-on event occurs (either via audio or MIDI). "
+    "<value>Start single</value> starts the envelope unless it is already running. <value>Start</value> starts it "
+    "again from its current level. <value>Start forced</value> starts it from the beginning, from zero. "
+    "<value>Start legato</value> starts it only when no other note is held. <value>Stop single</value> and "
+    "<value>Stop</value> release it instead, and <value>Ignore</value> does nothing.";
+constexpr const char* kActionOffHelp =
+    "<name>Action OFF</name> controls what happens when a note-off event occurs (either via audio or MIDI). "
+    "<value>Stop single</value> releases the envelope when the last held note ends, <value>Stop</value> releases "
+    "it at every note-off, the start actions start it again, and <value>Ignore</value> lets it run to its end.";
+constexpr const char* kRandomModeHelp =
+    "<name>Mode</name> defines the behaviour of the randomizer. <value>Smooth</value> glides between the random "
+    "values, with the <control>Smoothness</control> shaping the glides. <value>Steps</value> jumps from one value "
+    "to the next at each step of the sequence. <value>Change on MIDI note</value> draws a new value whenever a MIDI "
+    "note arrives and holds it until the next one.";
+constexpr const char* kAutoTuneHelp =
+    "<name>Auto-tune panel</name> contains the automatic tuner parameters. The tuner moves the detected pitch "
+    "towards the nearest note, so that the modulator values follow the notes rather than every small deviation of "
+    "the input. Only the detected pitch is adjusted; the audio itself is never changed.";
 } // namespace
 
 // [SECTION] opening and closing ------------------------------------------------------------------------
@@ -163,6 +225,7 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
     {
         // The mode panel and the parameters panel side by side.
         BuildModePanel();
+        StartFrames();
         (new ZeSideLayout(this, 0))->AddControl(modePanel);
         BuildParametersPanel();
         (new ZeSideLayout(this, 0))->AddControl(parametersPanel);
@@ -173,6 +236,7 @@ ZeLFOEditor::ZeLFOEditor(int32_t index, ZeAudioPlugin::ZeLFO& modulator, int32_t
             m_selected = target;
         UpdateParameterList(true);
         flags.minimalSizeValid = false;
+        UpdateEnabledStates();
     }
     catch (...)
     {
@@ -223,9 +287,16 @@ void ZeLFOEditor::BuildCaptionButtons()
         bool* flag;
         const char* help;
     } flags_[] = {{"AutomationR", " R ", &m_modulator.AutomationR,
-                   "<name>R</name> button enables automation read of the modulator's settings."},
+                   "<name>R</name> button enables automation read. The modulator then takes its output from its "
+                   "<reference>Automated value</reference> parameter instead of computing it, so that the values the "
+                   "host recorded earlier are played back exactly. Switch it on after recording with the "
+                   "<control>W</control> button, when the targets should follow the recorded automation rather than "
+                   "the modulator's own curve."},
                   {"AutomationW", " W ", &m_modulator.AutomationW,
-                   "<name>W</name> button enables automation write of the modulator's settings."}};
+                   "<name>W</name> button enables automation write. The modulator then writes every value it "
+                   "computes into its <reference>Automated value</reference> parameter, which the host can record "
+                   "as automation. Use it to capture a random sequence or the reaction to an input, then switch "
+                   "<control>R</control> on to play the recording back."}};
     for (const Flag& f : flags_)
     {
         auto* button =
@@ -233,6 +304,8 @@ void ZeLFOEditor::BuildCaptionButtons()
         button->SetHelp(Latin(f.help));
         AddCaptionButton(button);
     }
+    // "Map": every mapping of the plug-in's modulators, multiparameters and MIDI.
+    ZeAudioPluginEditor::Of(m_plugin)->CreateMapButton(*m_plugin, this);
     ZeContentPtr enable(ZeString("Enable"), 24);
     enable.Edit().SetIcon(kZeIconEnable);
     // The switch shows the modulator's "Enabled": a click writes it, and a change made elsewhere
@@ -256,57 +329,460 @@ void ZeLFOEditor::BuildCaptionButtons()
 
 void ZeLFOEditor::BuildModePanel()
 {
-    modePanel = new ZePanel(this, ZeString("LFOMode"), true);
-    modePanel->SetCaption(Latin("Mode"), 2);
-    // Without an audio input only the kinds that need none have a tab: Normal, Envelope and Random.
+    // Without an audio input the kinds that listen to it (Follower, Pitch) get no page at all.
     m_audioInput = m_plugin->GetInputBusCount() > 0;
-    static const char* const kInputlessNames[3] = {"Normal", "Envelope", "Random"};
-    auto* binding = m_audioInput ? new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modulator.Mode), kModeNames, 5)
-                                 : new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modeTab), kInputlessNames, 3);
-    auto* mode = new ZeSwitcher(modePanel, ZeString("Mode"), binding, true, true);
-    mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { OnModeChanged(); }); });
-    (new ZeSideLayout(modePanel, 2))->AddControl(mode);
-    for (int32_t m = 0; m < 5; ++m)
+    modePanel = new ZePanel(this, ZeString("LFOMode"), false);
+    modeTabs = new ZeTabSet(modePanel, ZeString("LFOMode"), true);
+    modeTabs->SetHelp(Latin(kModeHelp));
+    modeTabs->layoutRatio = ZePoint{100, 0};
+    modeTabs->minimalClientSize.height = 24;
+    (new ZeSideLayout(modePanel, 2))->AddControl(modeTabs);
+    modePagesPanel = ZePanel::ZePanel_Caption(modePanel, ZeString("LFOModePanel"), ZeString(), 1);
+    modePanel->SetOverlayControl(modePagesPanel);
+    new ZeOverlayLayout(modePagesPanel);
+    pages.assign(5, nullptr);
+    BuildNormalPage();
+    if (m_audioInput)
+        BuildFollowerPage();
+    BuildEnvelopePage();
+    BuildRandomPage();
+    if (m_audioInput)
+        BuildPitchPage();
+    modeTabs->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { OnModeChanged(); }); });
+}
+
+ZePanel* ZeLFOEditor::AddPage(int32_t kind, const char* help)
+{
+    auto* page = new ZePanel(modePagesPanel, Latin(kModeNames[kind]), false);
+    page->SetHelp(Latin(help));
+    static_cast<ZeOverlayLayout*>(modePagesPanel->layouts[0])->AddControl(page);
+    ZeContentPtr tab(Latin(kModeNames[kind]), 0);
+    tab.Edit().fontIndex = 4;
+    modeTabs->AddTab(tab, page, 0);
+    page->SetVisible(modeTabs->GetTabCount() == 1);
+    pages[static_cast<size_t>(kind)] = page;
+    return page;
+}
+
+ZeSwitcher* ZeLFOEditor::AddChoice(ZeControl* parent, const char* id, const char* label, int32_t& value,
+                                   const char* const* names, int32_t count, const char* help)
+{
+    value = std::clamp(value, 0, count - 1);
+    auto* switcher = new ZeSwitcher(parent, Latin(id),
+                                    new ZeValueBinding_NameList(ZeValueRef<int32_t>(&value), names, count), true, true);
+    if (help != nullptr)
+        switcher->SetHelp(Latin(help));
+    ZeControl::AddWithLabel(parent, ZeContentPtr(Latin(label), 0), switcher);
+    return switcher;
+}
+
+ZeCheckBox* ZeLFOEditor::AddFlagBox(ZeControl* parent, ZeLayout* layout, const char* id, const char* caption,
+                                    bool& flag, const char* help)
+{
+    auto* box =
+        new ZeCheckBox(parent, Latin(id), ZeContentPtr(Latin(caption), 0), ZeCheckStateReference::Value(flag ? 1 : 0));
+    box->SetHelp(Latin(help));
+    box->ChangeEvent.AddHandler(this, [box, &flag](ZeControlEventArgs&) { flag = box->IsChecked(); });
+    (layout != nullptr ? layout : new ZeSideLayout(parent, 2))->AddControl(box);
+    return box;
+}
+
+ZePanel* ZeLFOEditor::AddCollapsedPanel(ZeControl* page, const char* id, const char* caption, const char* help,
+                                        bool collapsed)
+{
+    auto* panel = ZePanel::ZePanel_Caption(page, Latin(id), Latin(caption), 1);
+    panel->SetHelp(Latin(help));
+    panel->layoutRatio.y = 0;
+    if (collapsed)
     {
-        auto* page = new ZePanel(modePanel, Latin(kModeNames[m]), false);
-        auto* grid = new ZeLayoutGrid(page, 4);
-        for (ZeValueParameter* parameter : PageParameters(m_modulator, m))
-            parameter->CreateLabel(page, grid, true, false);
-        if (m == 1 || m == 2 || m == 4)
-            AddFeedbackChannel(page);
-        if (m == 1 || m == 2)
-            AddAdvancedDetectorSettings(page, grid, m == 2);
-        if (m == 1)
-            AddProjectionPanel(page, true, m_modulator.m_follower.Project, m_modulator.m_follower.Phase,
-                               m_modulator.m_follower.IntervalSize);
-        else if (m == 2)
-            AddProjectionPanel(page, true, m_modulator.m_envelope.Project, m_modulator.m_envelope.Phase,
-                               m_modulator.m_envelope.IntervalSize);
-        else if (m == 3)
-            AddProjectionPanel(page, false, m_modulator.m_random.Project, m_modulator.m_random.Phase,
-                               m_modulator.m_random.IntervalSize);
-        if (m == 1)
-            AddMeterPanel(page, 0);
-        else if (m == 2 && m_plugin->GetInputBusCount() > 0)
-            AddMeterPanel(page, 1);
-        if (m == 2)
-        {
-            // The envelope generator's editor fills what the rows and panels leave of the page; it
-            // edits the generator under its lock (the plug-in's processing lock). Its own caption
-            // strip carries its custom shape, percussive, sync and preset buttons.
-            page->SetOverlayControl(new ZeADSREditor(page, ZeString("ADSR"), &m_modulator.m_envelope.adsr, nullptr));
-        }
-        if (m == 0)
-        {
-            auto* set = new ZeButton(page, ZeString("SetFrequency"), ZeContentPtr(Latin("Set frequency"), 24));
-            set->SetHelp(Latin("<name>Set frequency</name> button sets the frequency to the speed the modulator ran "
-                               "at, so that a synchronised modulator keeps its speed without the sync."));
-            set->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { SetFrequency(); }); });
-            (new ZeSideLayout(page, 3))->AddControl(set);
-        }
-        modePanel->SetOverlayControl(page);
-        pages.push_back(page);
+        panel->flags.collapsable = true;
+        panel->SetCollapsed(ZeBoolBinding::Value(true));
     }
+    (new ZeSideLayout(page, 2))->AddControl(panel);
+    return panel;
+}
+
+void ZeLFOEditor::AddSideChainButton(ZeControl* panel)
+{
+    if (!m_audioInput)
+        return;
+    ZeContentPtr content(Latin("Side-chain"), 24);
+    m_sideChainShown.push_back(std::make_unique<bool>(m_modulator.SideChain.IsOn()));
+    bool* shown = m_sideChainShown.back().get();
+    auto* button = new ZeCaptionButton(ZeString("Side-chain"), content, false, ZeBoolBinding::Outside(shown));
+    button->switchable = true;
+    button->SetHelp(m_modulator.SideChain.GetHelpText());
+    button->ClickEvent.AddHandler(this, [this, shown](ZeControlEventArgs&) { m_modulator.SideChain.SetOn(*shown); });
+    panel->AddCaptionButton(button);
+}
+
+void ZeLFOEditor::BuildNormalPage()
+{
+    ZePanel* page = AddPage(0, kNormalHelp);
+    new ZeLineLayout(page, 1);
+    ZeLayout* line = page->layouts[0];
+    signalEditor = new ZeSignalGeneratorEditor(page, ZeString("SignalGenerator"), &m_modulator.GetGenerator(), false);
+    signalEditor->SetCaption(Latin("Modulator shape"), 2);
+    signalEditor->SetHelp(Latin("<name>Signal generator</name> defines the modulation LFO shape. It is used by the LFO "
+                                "generator, but also for the <reference>Project</reference> feature."));
+    signalEditor->ChangeEvent.AddHandler(this,
+                                         [this](ZeControlEventArgs&)
+                                         {
+                                             m_modulator.UpdateShape();
+                                             Run([this] { ZeAudioPlugin::Reset(*m_plugin, true); });
+                                         });
+    line->AddControl(signalEditor);
+
+    // The rate: a frequency, or the host's tempo while "Sync" is on.
+    auto* rate = ZePanel::ZePanel_Caption(page, ZeString("Rate"), ZeString("Rate"), 2);
+    rate->layoutRatio.y = 0;
+    rate->SetHelp(Latin("<name>Rate panel</name> contains parameters controlling the speed of the LFO, either as a "
+                        "frequency or, with <control>Sync</control> on, in musical units of the host's tempo."));
+    line->AddControl(rate);
+    auto* sync = new ZeCaptionButton(ZeString("Sync"), ZeContentPtr(ZeString("Sync"), 24), false,
+                                     ZeBoolBinding::Outside(m_modulator.Sync.Header.GetSwitchFlag()));
+    sync->switchable = true;
+    sync->SetHelp(Latin("<name>Sync</name> switch turns the modulator into synced mode, where its speed is not defined "
+                        "by frequency, but it uses musical units instead."));
+    sync->ClickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    m_modulator.Sync.Header.OnSwitchEdited();
+                                    UpdateEnabledStates();
+                                });
+    rate->AddCaptionButton(sync);
+    syncButton = sync;
+
+    frequencyPanel = new ZePanel(rate, ZeString("Frequency"), false);
+    frequencyPanel->layoutRatio.y = 0;
+    (new ZeSideLayout(rate, 2))->AddControl(frequencyPanel);
+    auto* frequencyGrid = new ZeLayoutGrid(frequencyPanel, 2);
+    if (ZeControl* frequency = m_modulator.Frequency.CreateLabel(frequencyPanel, frequencyGrid, true, false))
+        frequency->minimalClientSize.width = 250;
+    static const char* const kSyncGroups[5] = {"Disabled", "1", "2", "3", "4"};
+    AddChoice(frequencyPanel, "PhaseSyncGroup", "Sync group", m_modulator.PhaseSyncGroup, kSyncGroups, 5,
+              kSyncGroupHelp);
+    if (m_plugin->GetArp() != nullptr)
+        AddFlagBox(frequencyPanel, nullptr, "Arp", "Reset on ARP", m_modulator.ArpReset,
+                   "<name>Reset on ARP</name> makes the LFO phase reset every time the ARP position jumps to the "
+                   "beginning. This is useful if you want to make the ARP and LFO in sync in a way.");
+
+    syncPanel = new ZePanel(rate, ZeString("Sync"), false);
+    syncPanel->layoutRatio.y = 0;
+    (new ZeSideLayout(rate, 2))->AddControl(syncPanel);
+    auto* set = new ZeButton(syncPanel, ZeString("SetFrequency"), ZeContentPtr(Latin("Set frequency"), 24));
+    set->SetHelp(Latin("<name>Set frequency</name> button sets the <reference>Frequency</reference> parameter "
+                       "available for the frequency mode so that it matches the current synchronization. Switch "
+                       "<control>Sync</control> off afterwards and the modulator keeps its speed, now independent "
+                       "of the host's tempo."));
+    set->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { SetFrequency(); }); });
+    (new ZeSideLayout(syncPanel, 1))->AddControl(set);
+    auto* syncGrid = new ZeLayoutGrid(syncPanel, 4);
+    ZeValueParameter* syncParameters[5];
+    const int32_t count = m_modulator.Sync.GetPanelParameters(syncParameters);
+    for (int32_t i = 0; i < count; ++i)
+        if (ZeControl* control = syncParameters[i]->CreateLabel(syncPanel, syncGrid, true, true))
+            control->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
+
+    // The MIDI reset's own panel: the oscillator restarts at a phase when a matching note arrives
+    // (a modulator runs single shots as well). Collapsed while the reset is off.
+    m_modulator.MIDIReset.singleShotOffered = true;
+    midiResetPanel = new ZeMIDIResetEditor(page, false, m_modulator.MIDIReset);
+    midiResetPanel->layoutRatio.y = 0;
+    midiResetPanel->SetHelp(Latin(kMIDIResetHelp));
+    midiResetPanel->flags.collapsable = true;
+    midiResetPanel->SetCollapsed(ZeBoolBinding::Value(!m_modulator.MIDIReset.enabled));
+    line->AddControl(midiResetPanel);
+}
+
+void ZeLFOEditor::BuildFollowerPage()
+{
+    ZeAudioPlugin::ZeLFO::Follower& f = m_modulator.m_follower;
+    ZePanel* page = AddPage(1, "<name>Follower mode</name> makes the modulator follow the input signal level.");
+    auto* grid = new ZeLayoutGrid(page, 6);
+    for (ZeValueParameter* p :
+         {static_cast<ZeValueParameter*>(&f.LFOModulation), static_cast<ZeValueParameter*>(&f.LevelMin),
+          static_cast<ZeValueParameter*>(&f.LevelMax)})
+        p->CreateLabel(page, grid, true, false);
+    new ZeLayoutGrid(page, 6);
+    AddFeedbackChannel(page);
+    new ZeOccupyBorderLayout(page, 0, 10, 0, 0);
+
+    ZePanel* detector = AddCollapsedPanel(
+        page, "Detector", "Detector",
+        "<name>Detector panel</name> contains the dynamic detector parameters, which control how the signal level is "
+        "measured.",
+        false);
+    AddSideChainButton(detector);
+    auto* timing = new ZeLayoutGrid(detector, 6);
+    for (ZeValueParameter* p : {static_cast<ZeValueParameter*>(&f.Attack), static_cast<ZeValueParameter*>(&f.Release),
+                                static_cast<ZeValueParameter*>(&f.Hold)})
+        p->CreateLabel(detector, timing, true, false);
+    auto* advanced = new ZeLayoutGrid(detector, 4);
+    f.RMSLength.CreateLabel(detector, advanced, true, false);
+    f.Delay.CreateLabel(detector, advanced, true, false);
+    AddAdvancedDetectorSettings(detector, advanced, false);
+
+    ZePanel* bandPass = AddCollapsedPanel(page, "BandPass", "Bandpass", kFollowerBandPassHelp, true);
+    auto* bandGrid = new ZeLayoutGrid(bandPass, 2);
+    for (ZeValueParameter* p :
+         {static_cast<ZeValueParameter*>(&f.BandpassMin), static_cast<ZeValueParameter*>(&f.BandpassMax),
+          static_cast<ZeValueParameter*>(&f.BandpassQ)})
+        p->CreateLabel(bandPass, bandGrid, true, false);
+    ZePanel* projection = AddProjectionPanel(page, true, f.Project, f.Phase, f.IntervalSize);
+    projection->layoutRatio.x = 0;
+    ZePanel* more = AddCollapsedPanel(
+        page, "Advanced", "Advanced",
+        "<name>Advanced panel</name> contains some more advanced features of the level follower.", true);
+    more->layoutRatio.x = 0;
+    static const char* const kFollowerModes[4] = {"Linear", "Squared", "Logarithmic", "Direct"};
+    auto* moreGrid = new ZeLayoutGrid(more, 2);
+    (void)moreGrid;
+    AddChoice(more, "Mode", "Mode", f.FollowerMode, kFollowerModes, 4, kFollowerModeHelp);
+    ZeCheckBox* maximize = AddFlagBox(more, nullptr, "Maximize", "Maximize", f.Maximize,
+                                      "<name>Maximize</name> enables threshold-based maximization, which treats "
+                                      "each input sample as either 0 or 1 by the <control>Threshold</control>.");
+    maximize->layoutRatio.x = 0;
+    f.Threshold.CreateLabel(more, new ZeLayoutGrid(more, 2), true, false);
+    // The three collapsible panels open one at a time.
+    bandPass->collapseRingNext = projection;
+    projection->collapseRingNext = more;
+    more->collapseRingNext = bandPass;
+    AddMeterPanel(page, 0);
+}
+
+void ZeLFOEditor::BuildEnvelopePage()
+{
+    ZeAudioPlugin::ZeLFO::Envelope& e = m_modulator.m_envelope;
+    ZePanel* page = AddPage(2, kEnvelopeHelp);
+    auto* grid = new ZeLayoutGrid(page, 4);
+    (void)grid;
+    if (m_audioInput)
+    {
+        static const char* const kTriggers[2] = {"MIDI", "Audio"};
+        AddChoice(page, "Mode", "Mode", e.AudioTrigger, kTriggers, 2,
+                  "<name>Mode</name> controls if the envelope is triggered by audio or by MIDI input.")
+            ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
+        AddFeedbackChannel(page);
+    }
+    e.LFOModulation.CreateLabel(page, page->layouts[page->layouts.Count() - 1], true, false);
+    static const char* const kActions[7] = {"Start single", "Start", "Start forced", "Start legato",
+                                            "Stop single",  "Stop",  "Ignore"};
+    AddChoice(page, "ActionOn", "Action ON", e.ActionOn, kActions, 7, kActionOnHelp);
+    AddChoice(page, "ActionOff", "Action OFF", e.ActionOff, kActions, 7, kActionOffHelp);
+    // The manual trigger: the button shows the "Trigger" parameter, which links may move as well.
+    auto* trigger = new ZeButton(page, ZeString("Trigger"), ZeContentPtr(Latin("Trigger"), 24));
+    trigger->switchable = true;
+    m_triggerShown = e.Trigger.IsOn();
+    trigger->BindSwitched(&m_triggerShown);
+    trigger->SetHelp(e.Trigger.GetHelpText());
+    trigger->clickEvent.AddHandler(this,
+                                   [this](ZeControlEventArgs&)
+                                   {
+                                       // A click flips the parameter as it is now (a posted change
+                                       // may have shown an older state meanwhile).
+                                       ZeSwitchParameter& parameter = m_modulator.m_envelope.Trigger;
+                                       m_triggerShown = !parameter.IsOn();
+                                       parameter.SetOn(m_triggerShown);
+                                       parameter.NotifyChange(true, false, true);
+                                   });
+    e.Trigger.OnChange.AddHandlerUnique(trigger,
+                                        [this, trigger](ZeParameterEventArgs&)
+                                        {
+                                            m_triggerShown = m_modulator.m_envelope.Trigger.IsOn();
+                                            trigger->Invalidate();
+                                        });
+    page->layouts[page->layouts.Count() - 1]->AddControl(trigger);
+    new ZeOccupyBorderLayout(page, 0, 10, 0, 0);
+
+    ZePanel* midi = AddCollapsedPanel(page, "MIDI", "MIDI settings",
+                                      "<name>MIDI panel</name> contains parameters of the MIDI event detector.", true);
+    midiTriggerPanels.push_back(midi);
+    new ZeLayoutGrid(midi, 6);
+    static const char* const kChannels[17] = {"All", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                              "9",   "10", "11", "12", "13", "14", "15", "16"};
+    e.MIDIChannel = std::clamp(e.MIDIChannel, 0, 16);
+    midi->AddKnobToGrid(ZeContentPtr(Latin("Channel"), 0), ZeString("Channel"),
+                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&e.MIDIChannel), kChannels, 17), true);
+    midi->AddKnobToGrid(ZeContentPtr(Latin("Note min"), 0), ZeString("NoteMin"),
+                        new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMin), 0, 127), true);
+    midi->AddKnobToGrid(ZeContentPtr(Latin("Note max"), 0), ZeString("NoteMax"),
+                        new ZeValueBinding_MIDINote(ZeValueRef<int32_t>(&e.MIDINoteMax), 0, 127), true);
+    ZePanel* bandPass = nullptr;
+    if (m_audioInput)
+    {
+        ZePanel* detector =
+            AddCollapsedPanel(page, "Detector", "Detector",
+                              "<name>Detector panel</name> contains parameters of the audio event detector.", true);
+        audioTriggerPanels.push_back(detector);
+        AddSideChainButton(detector);
+        auto* rows = new ZeLayoutGrid(detector, 6);
+        for (ZeValueParameter* p :
+             {static_cast<ZeValueParameter*>(&e.ThresholdOn), static_cast<ZeValueParameter*>(&e.ThresholdOff),
+              static_cast<ZeValueParameter*>(&e.DetectorHold), static_cast<ZeValueParameter*>(&e.DetectorAttack),
+              static_cast<ZeValueParameter*>(&e.DetectorRelease), static_cast<ZeValueParameter*>(&e.RMSLength)})
+            p->CreateLabel(detector, rows, true, false);
+        AddAdvancedDetectorSettings(detector, new ZeLayoutGrid(detector, 4), true);
+        bandPass = AddCollapsedPanel(page, "BandPass", "Bandpass", kEnvelopeBandPassHelp, true);
+        audioTriggerPanels.push_back(bandPass);
+        auto* bandGrid = new ZeLayoutGrid(bandPass, 2);
+        for (ZeValueParameter* p :
+             {static_cast<ZeValueParameter*>(&e.BandpassMin), static_cast<ZeValueParameter*>(&e.BandpassMax),
+              static_cast<ZeValueParameter*>(&e.BandpassQ)})
+            p->CreateLabel(bandPass, bandGrid, true, false);
+    }
+    ZePanel* projection = AddProjectionPanel(page, true, e.Project, e.Phase, e.IntervalSize);
+    if (bandPass != nullptr)
+    {
+        bandPass->collapseRingNext = projection;
+        projection->collapseRingNext = bandPass;
+    }
+    // The envelope generator's editor; it edits the generator under its lock (the plug-in's
+    // processing lock). Its own caption strip carries its custom shape, percussive, sync and preset
+    // buttons.
+    adsrEditor = new ZeADSREditor(page, ZeString("Envelope.ADSR"), &e.adsr, nullptr);
+    adsrEditor->SetCaption(Latin("ADSR"), 2);
+    if (m_audioInput)
+    {
+        auto* line = new ZeLineLayout(page, 1);
+        line->AddControl(adsrEditor);
+        AddMeterPanel(page, 1);
+    }
+    else
+        page->SetOverlayControl(adsrEditor);
+}
+
+void ZeLFOEditor::BuildRandomPage()
+{
+    ZeAudioPlugin::ZeLFO::Random& r = m_modulator.m_random;
+    ZePanel* page = AddPage(3, kRandomHelp);
+    new ZeLayoutGrid(page, 2);
+    static const char* const kRandomModes[3] = {"Smooth", "Steps", "Change on MIDI note"};
+    AddChoice(page, "Mode", "Mode", r.Mode, kRandomModes, 3, kRandomModeHelp);
+    auto* grid = new ZeLayoutGrid(page, 6);
+    for (ZeValueParameter* p :
+         {static_cast<ZeValueParameter*>(&r.LFOModulation), static_cast<ZeValueParameter*>(&r.Speed),
+          static_cast<ZeValueParameter*>(&r.Smoothness)})
+        p->CreateLabel(page, grid, true, false);
+    AddFlagBox(page, nullptr, "SyncToLFO", "Synchronize to LFO", r.SyncToLFO,
+               "<name>Synchronize to LFO</name> lets you synchronize the speed of the random sequence to LFO (Normal "
+               "mode), hence also to your host. The random values then change at the rate set on the Normal page, "
+               "including its tempo sync.");
+    AddFlagBox(page, nullptr, "EachTargetDifferent", "Each target different", r.EachTargetDifferent,
+               "<name>Each target different</name> transforms value for each target, so that you can easily produce "
+               "lots of different random values.");
+    AddFlagBox(page, nullptr, "TrueRandom", "True random", r.TrueRandom,
+               "<name>True random</name> makes the modulator produce a true pseudo-random sequence independent of the "
+               "current position within the project. Without it the sequence is computed from the song position, so "
+               "that every playback of the same passage gives the same values.");
+    new ZeOccupyBorderLayout(page, 0, 10, 0, 0);
+    AddProjectionPanel(page, false, r.Project, r.Phase, r.IntervalSize);
+}
+
+void ZeLFOEditor::BuildPitchPage()
+{
+    ZePitchDetectorParameters& p = m_modulator.m_pitch;
+    ZePanel* page = AddPage(4, "<name>Pitch mode</name> makes the modulator detect the input pitch.");
+    auto* grid = new ZeLayoutGrid(page, 6);
+    for (ZeValueParameter* v :
+         {static_cast<ZeValueParameter*>(&p.LFOModulation), static_cast<ZeValueParameter*>(&p.MinFrequency),
+          static_cast<ZeValueParameter*>(&p.MaxFrequency)})
+        v->CreateLabel(page, grid, true, false);
+    AddFeedbackChannel(page);
+    new ZeOccupyBorderLayout(page, 0, 10, 0, 0);
+
+    ZePanel* shift = AddCollapsedPanel(page, "Shift", "Shift",
+                                       "<name>Shift panel</name> lets you shift the detected frequency by specified "
+                                       "different amounts. The shifts add up: octaves, semitones and cents.",
+                                       false);
+    auto* shiftGrid = new ZeLayoutGrid(shift, 6);
+    for (ZeValueParameter* v :
+         {static_cast<ZeValueParameter*>(&p.ShiftOctaves), static_cast<ZeValueParameter*>(&p.ShiftSemitones),
+          static_cast<ZeValueParameter*>(&p.ShiftCents)})
+        v->CreateLabel(shift, shiftGrid, true, false);
+
+    autoTunePanel = AddCollapsedPanel(page, "Auto-tune", "Auto-tune", kAutoTuneHelp, false);
+    ZeContentPtr enable(ZeString("Enable"), 24);
+    enable.Edit().SetIcon(kZeIconEnable);
+    auto* tuneOn = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&p.AutoTuneEnable));
+    tuneOn->switchable = true;
+    tuneOn->SetHelp(Latin("<name><img icon=enable> Enable</name> button enables or disables the auto-tuner."));
+    tuneOn->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
+    autoTunePanel->AddCaptionButton(tuneOn);
+    auto* tuneGrid = new ZeLayoutGrid(autoTunePanel, 4);
+    p.AutoTuneSpeed.CreateLabel(autoTunePanel, tuneGrid, true, false);
+    p.AutoTuneDepth.CreateLabel(autoTunePanel, tuneGrid, true, false);
+
+    ZePanel* detector = AddCollapsedPanel(page, "Detector", "Detector",
+                                          "<name>Detector panel</name> contains parameters affecting the pitch "
+                                          "detection. They set its range, its algorithm and how quickly it follows "
+                                          "the input.",
+                                          true);
+    AddSideChainButton(detector);
+    auto* rows = new ZeLayoutGrid(detector, 4);
+    p.MinRecognized.CreateLabel(detector, rows, true, false);
+    p.MaxRecognized.CreateLabel(detector, rows, true, false);
+    auto* modeRow = new ZeLayoutGrid(detector, 4);
+    modeRow->SetRatioYOfAll(0);
+    p.DetectionMode.CreateLabel(detector, modeRow, true, false);
+    auto* tail = new ZeLayoutGrid(detector, 4);
+    for (ZeValueParameter* v :
+         {static_cast<ZeValueParameter*>(&p.Stabilization), static_cast<ZeValueParameter*>(&p.Speed),
+          static_cast<ZeValueParameter*>(&p.Accuracy), static_cast<ZeValueParameter*>(&p.Threshold),
+          static_cast<ZeValueParameter*>(&p.FFTSize)})
+        v->CreateLabel(detector, tail, true, false);
+}
+
+void ZeLFOEditor::FollowModulator()
+{
+    // A change made elsewhere (a state or bank preset load, an undo, the modulators menu) shows at
+    // the next frame: the kind with its page and the whole list, or the list alone.
+    if (m_modulator.Mode != m_shownMode)
+        Refresh();
+    else if (m_modulator.GetLinkCount() != m_shownLinkCount)
+        UpdateParameterList(true);
+}
+
+void ZeLFOEditor::ShowOscillatorPhase()
+{
+    // The shape editor marks where the oscillator ran in the last block, while the modulator runs.
+    if (signalEditor == nullptr || signalEditor->viewer == nullptr)
+        return;
+    const double phase = m_modulator.IsRunnable() ? m_modulator.GetDisplayPhase() : -1.0;
+    ZeSignalGenerator& generator = m_modulator.GetGenerator();
+    if (std::fabs(generator.highlightPosition - phase) < 1e-10)
+        return;
+    generator.highlightPosition = phase;
+    signalEditor->viewer->Invalidate();
+}
+
+void ZeLFOEditor::UpdateEnabledStates()
+{
+    Invalidate();
+    if (m_audioInput)
+    {
+        const bool audio = m_modulator.m_envelope.AudioTrigger == 1;
+        for (ZeControl* panel : audioTriggerPanels)
+            panel->SetEnabled(audio);
+        for (ZeControl* panel : midiTriggerPanels)
+            panel->SetEnabled(!audio);
+    }
+    else
+        for (ZeControl* panel : midiTriggerPanels)
+            panel->SetEnabled(true);
+    const bool synced = m_modulator.Sync.IsOn();
+    if (frequencyPanel != nullptr)
+        frequencyPanel->SetEnabled(!synced);
+    if (syncPanel != nullptr)
+        syncPanel->SetEnabled(synced);
+    // The projection panels of the follower (with an audio input only), the envelope and the random kinds.
+    const bool projects[3] = {m_modulator.m_follower.Project, m_modulator.m_envelope.Project,
+                              m_modulator.m_random.Project};
+    size_t next = 0;
+    for (int32_t kind = m_audioInput ? 0 : 1; kind < 3 && next < projectionPanels.size(); ++kind, ++next)
+        projectionPanels[next]->flags.highlighted = projects[kind];
+    if (autoTunePanel != nullptr)
+        autoTunePanel->flags.highlighted = m_modulator.m_pitch.AutoTuneEnable;
 }
 
 void ZeLFOEditor::AddAdvancedDetectorSettings(ZeControl* page, ZeLayoutGrid* grid, bool envelope)
@@ -390,8 +866,10 @@ ZePanel* ZeLFOEditor::AddProjectionPanel(ZeControl* page, bool full, bool& proje
     ZeContentPtr enable(ZeString("Enable"), 24);
     enable.Edit().SetIcon(kZeIconEnable);
     auto* button = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&project));
+    button->switchable = true;
     button->SetHelp(Latin("<name><img icon=enable> Enable</name> button enables or disables the projection onto the "
                           "LFO oscillator shape."));
+    button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateEnabledStates(); });
     panel->AddCaptionButton(button);
     phase.CreateLabel(panel, grid, true, false);
     size.CreateLabel(panel, grid, true, false);
@@ -417,7 +895,12 @@ void ZeLFOEditor::AddMeterPanel(ZeControl* page, int32_t kind)
         panel->flags.collapsable = true;
         panel->SetCollapsed(ZeBoolBinding::Value(true));
     }
-    (new ZeSideLayout(page, 2))->AddControl(panel);
+    // The follower's meters fill the rest of its page; the envelope's share the line layout of the
+    // envelope generator's editor.
+    if (follower)
+        page->SetOverlayControl(panel);
+    else
+        page->layouts[page->layouts.Count() - 1]->AddControl(panel);
     ZeLFOMeters& meters = m_modulator.GetMeters(kind);
     if (follower)
         meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 250, m_modulator.m_follower.LevelMin,
@@ -425,17 +908,25 @@ void ZeLFOEditor::AddMeterPanel(ZeControl* page, int32_t kind)
     else
         meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 0, m_modulator.m_envelope.ThresholdOn,
                      m_modulator.m_envelope.ThresholdOff, "On", "Off");
-    if (!m_ticking)
-        if (ZeWindows* windows = ZeWindows::Get())
-        {
-            m_ticking = true;
-            windows->TickEvent.AddHandler(this,
-                                          [this](ZeTimerEventArgs&)
-                                          {
-                                              m_modulator.GetMeters(0).UpdateDisplay();
-                                              m_modulator.GetMeters(1).UpdateDisplay();
-                                          });
-        }
+    StartFrames();
+}
+
+void ZeLFOEditor::StartFrames()
+{
+    if (m_ticking)
+        return;
+    if (ZeWindows* windows = ZeWindows::Get())
+    {
+        m_ticking = true;
+        windows->TickEvent.AddHandler(this,
+                                      [this](ZeTimerEventArgs&)
+                                      {
+                                          m_modulator.GetMeters(0).UpdateDisplay();
+                                          m_modulator.GetMeters(1).UpdateDisplay();
+                                          ShowOscillatorPhase();
+                                          FollowModulator();
+                                      });
+    }
 }
 
 void ZeLFOEditor::AddFeedbackChannel(ZeControl* page)
@@ -459,8 +950,18 @@ void ZeLFOEditor::BuildParametersPanel()
     parametersPanel->layoutRatio = ZePoint{0, 100};
     parametersPanel->SetHelp(Latin("<name>Parameters panel</name> contains the list of the parameters that the "
                                    "modulator is controlling, their ranges etc."));
-    auto* buttons = new ZeSideLayout(parametersPanel, 2);
-    AddButton(parametersPanel, buttons, "add", 12,
+    // The presets of the target list, in the panel's caption.
+    ZePresetManager& targetPresets = m_modulator.GetTargetListPresets();
+    targetPresets.CreatePresetButtons(parametersPanel, 0, false, true, true);
+    targetPresets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    targetPresets.OnRandomized.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    // The list fills the panel's line layout; above it, in a top side layout of the list box itself,
+    // its five buttons, and below it, in a bottom side layout moved to the front of the list's
+    // layouts, the selected target's settings.
+    auto* column = new ZeLineLayout(parametersPanel, 1);
+    parameterList = new ZeListBox(parametersPanel, ZeString("ParameterList"));
+    auto* buttons = new ZeSideLayout(parameterList, 2);
+    AddButton(parameterList, buttons, "add", 12,
               "<name><img icon=add> Add</name> button adds a parameter to the list of controlled parameters. "
               "Alternatively you can use the learn feature available by right-clicking the modulator button.")
         ->clickEvent.AddHandler(this,
@@ -471,11 +972,11 @@ void ZeLFOEditor::BuildParametersPanel()
                                     std::vector<int32_t> parameters(chosen.begin(), chosen.end());
                                     Run([this, &parameters] { AddTargets(parameters); });
                                 });
-    AddButton(parametersPanel, buttons, "delete", 13,
+    AddButton(parameterList, buttons, "delete", 13,
               "<name><img icon=delete> Delete</name> button deletes the selected parameter from the list of "
               "controlled parameters.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { DeleteTarget(); }); });
-    learnButton = AddButton(parametersPanel, buttons, "Learn", -1,
+    learnButton = AddButton(parameterList, buttons, "Learn", -1,
                             "<name>Learn</name> button starts or stops the learning. Click it, then move some "
                             "parameters in the plugin, then click it again. Learning can also be accessed from the "
                             "global modulator menu.");
@@ -493,20 +994,19 @@ void ZeLFOEditor::BuildParametersPanel()
                                                });
                                            UpdateParameterList(true);
                                        });
-    AddButton(parametersPanel, buttons, "up", 2,
+    AddButton(parameterList, buttons, "up", 2,
               "<name><img icon=up> Up</name> button moves the selected parameter up one item, if possible. "
               "Moving breaks the references other parts hold to the ranges of single targets.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { MoveTarget(-1); }); });
-    AddButton(parametersPanel, buttons, "down", 3,
+    AddButton(parameterList, buttons, "down", 3,
               "<name><img icon=down> Down</name> button moves the selected parameter down one item, if possible. "
               "Moving breaks the references other parts hold to the ranges of single targets.")
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Run([this] { MoveTarget(1); }); });
 
-    parameterList = new ZeListBox(parametersPanel, ZeString("ParameterList"));
     parameterList->SetCaption(Latin("Parameter list"), 1);
     parameterList->minimalClientSize.width = 200;
     parameterList->itemOptions |= ZeItemControl::kItemChecks;
-    (new ZeSideLayout(parametersPanel, 2))->AddControl(parameterList);
+    column->AddControl(parameterList);
     parameterList->SelectionChangedEvent.AddHandler(this,
                                                     [this](ZeControlEventArgs&)
                                                     {
@@ -531,10 +1031,11 @@ void ZeLFOEditor::BuildParametersPanel()
             const int32_t chosen = ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, current);
             Run([this, chosen] { ChooseTarget(chosen); });
         });
-    settingsPanel = new ZePanel(parametersPanel, ZeString("ParameterSettings"), true);
+    settingsPanel = new ZePanel(parameterList, ZeString("ParameterSettings"), true);
     settingsPanel->SetCaption(Latin("Parameter Settings"), 1);
     settingsPanel->layoutRatio = ZePoint{100, 0};
-    (new ZeSideLayout(parametersPanel, 2))->AddControl(settingsPanel);
+    (new ZeSideLayout(parameterList, 3))->AddControl(settingsPanel);
+    parameterList->layouts.Move(parameterList->layouts.Count() - 1, 0);
     auto* restore = new ZeCheckBox(parametersPanel, ZeString("RestoreWhenDisabled"),
                                    ZeContentPtr(Latin("Restore original values when disabled"), 0),
                                    ZeCheckStateReference::Value(m_modulator.RestoreWhenDisabled ? 1 : 0));
@@ -542,15 +1043,22 @@ void ZeLFOEditor::BuildParametersPanel()
                            "original parameter values when it is disabled by automation or modulation."));
     restore->ChangeEvent.AddHandler(this, [this, restore](ZeControlEventArgs&)
                                     { m_modulator.RestoreWhenDisabled = restore->IsChecked(); });
-    (new ZeSideLayout(parametersPanel, 2))->AddControl(restore);
+    restore->layoutRatio.y = 0;
+    column->AddControl(restore);
     // The links' range parameters come and go with the box: the plug-in's parameters are made again.
     if (ZeCheckBox* ranges = ZeAddAssignableRangesBox(parametersPanel, 2, m_modulator.ParameterRangesEnabled))
+    {
+        // Under the restore box, in the panel's column.
+        if (ranges->ownerLayout != nullptr)
+            ranges->ownerLayout->DetachControl(ranges);
+        column->AddControl(ranges);
         ranges->ChangeEvent.AddHandler(this,
                                        [this, ranges](ZeControlEventArgs&)
                                        {
                                            m_modulator.ParameterRangesEnabled = ranges->IsChecked();
                                            Run([this] { ZeAudioPlugin::Reset(*m_plugin, true); });
                                        });
+    }
 }
 
 // The selected target's controls, made again for it (they bind straight to its fields).
@@ -619,6 +1127,13 @@ void ZeLFOEditor::BuildSettingsPanel()
         knobs[k]->SetHelp(ZeFrameworkGlobals::Get().GetText(Latin(kKnobs[k][2])));
         knobs[k]->ChangeEvent.AddHandler(this, [this, k](ZeControlEventArgs&) { OnRangeKnob(k); });
         knobRow->AddControl(knobs[k]);
+        // The host faces of the role in the eight sets: their automation repaints the knob.
+        if (auto* faces = m_modulator.GetLinkParameters())
+        {
+            ZeKnob* knob = knobs[k];
+            for (auto& set : *faces)
+                set.parameters[k].OnChange.AddHandlerUnique(knob, [knob](ZeParameterEventArgs&) { knob->Actualise(); });
+        }
     }
     m_invert = link != nullptr && link->m_invert ? 1 : 0;
     m_useFirstRange = link != nullptr && link->m_useFirstRange ? 1 : 0;
@@ -648,8 +1163,10 @@ void ZeLFOEditor::BuildSettingsPanel()
                                         UpdateParameterList(true);
                                     });
     }
-    shapeButton =
-        new ZeButton(settingsPanel, ZeString("TransformationShape"), ZeContentPtr(Latin("Transformation shape"), 24));
+    // After a gap of 8, the button of the target's transformation shape.
+    new ZeOccupyBorderLayout(settingsPanel, 0, 8, 0, 0);
+    shapeButton = new ZeButton(settingsPanel, ZeString("Shape"), ZeContentPtr(Latin("Transformation shape"), 24));
+    shapeButton->minimalClientSize.height = 20;
     shapeButton->SetHelp(Latin("<name>Transformation shape</name> button displays the graph editor, which lets you "
                                "tweak the shape of the curve used to control the selected parameter. The X axis "
                                "shows the original values, the Y axis defines the results. Please note that this "
@@ -658,6 +1175,16 @@ void ZeLFOEditor::BuildSettingsPanel()
     shapeButton->SetEnabled(link != nullptr);
     shapeButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnTransformationShape(); });
     (new ZeSideLayout(settingsPanel, 2))->AddControl(shapeButton);
+    // Inside it, on its right, the switch of the shape: the processing reads it at every block.
+    ZeContentPtr enable(ZeString(), 24);
+    enable.Edit().SetIcon(kZeIconEnable);
+    shapeEnableButton = new ZeButton(shapeButton, ZeString("Enable"), enable);
+    shapeEnableButton->switchable = true;
+    shapeEnableButton->BindSwitched(link != nullptr ? &link->m_shapeEnabled : &m_ownShapeEnabled);
+    shapeEnableButton->SetHelp(Latin("<name><img icon=enable> Enable</name> button switches the transformation shape "
+                                     "of the selected parameter on or off."));
+    shapeEnableButton->SetEnabled(link != nullptr);
+    (new ZeSideLayout(shapeButton, 1))->AddControl(shapeEnableButton);
     // The enabled states of the range controls.
     const bool own = m_selected == 0 || link == nullptr || !link->m_useFirstRange;
     const bool interval = link != nullptr && link->m_rangeMode == static_cast<int32_t>(ZeRangeMode::Interval);
@@ -677,6 +1204,7 @@ void ZeLFOEditor::UpdateParameterList(bool rebuild)
         const int32_t count = m_modulator.GetLinkCount();
         if (rebuild)
         {
+            m_shownLinkCount = count;
             ZeArray<ZeListItem*> items;
             for (int32_t i = 0; i < count; ++i)
             {
@@ -712,10 +1240,8 @@ void ZeLFOEditor::SelectModeTab()
     // Random tab; its pages are never offered.
     static constexpr int32_t kInputlessTab[5] = {0, 0, 1, 2, 2};
     const int32_t kind = std::clamp(m_modulator.Mode, 0, 4);
-    m_modeTab = m_audioInput ? kind : kInputlessTab[kind];
-    const int32_t mode = m_audioInput ? kind : kInputlessModes[m_modeTab];
-    for (int32_t m = 0; m < static_cast<int32_t>(pages.size()); ++m)
-        pages[static_cast<size_t>(m)]->flags.visible = m == mode;
+    m_shownMode = m_modulator.Mode;
+    modeTabs->SetSelection(m_audioInput ? kind : kInputlessTab[kind], false);
     flags.minimalSizeValid = false;
     if (flags.hasNativeWindow)
         LayoutWindow();
@@ -725,23 +1251,33 @@ void ZeLFOEditor::SelectModeTab()
 void ZeLFOEditor::Refresh()
 {
     UpdateParameterList(true);
+    UpdateEnabledStates();
     SelectModeTab();
+    // The shape and the envelope generator as loaded (the envelope editor takes the generator's
+    // lock, the plug-in's change lock, where it reads what the blocks use).
+    if (signalEditor != nullptr)
+        signalEditor->Actualise();
+    if (adsrEditor != nullptr)
+        adsrEditor->Actualise();
 }
 
 // [SECTION] actions ------------------------------------------------------------------------------------
 
 void ZeLFOEditor::OnModeChanged()
 {
+    const int32_t tab = modeTabs->GetSelection();
+    if (!m_audioInput)
     {
-        ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
-        m_modulator.Mode =
-            m_audioInput ? std::clamp(m_modulator.Mode, 0, 4) : kInputlessModes[std::clamp(m_modeTab, 0, 2)];
-        // A kind that listens to the input gets its detectors set up now, not only at the plug-in's
-        // next preparation, so that it follows the input from the next block on (without an audio
-        // input there is nothing to set up).
-        m_modulator.ConfigureDetectors();
+        m_modulator.Mode = kInputlessModes[std::clamp(tab, 0, 2)];
+        m_shownMode = m_modulator.Mode;
+        return;
     }
-    SelectModeTab();
+    ZeLockGuard pluginLock(m_plugin->GetPluginLock(), true, kExclusive);
+    m_modulator.Mode = std::clamp(tab, 0, 4);
+    m_shownMode = m_modulator.Mode;
+    // A kind that listens to the input gets its detectors set up now, not only at the plug-in's next
+    // preparation, so that it follows the input from the next block on.
+    m_modulator.ConfigureDetectors();
 }
 
 void ZeLFOEditor::SetFrequency()
@@ -759,8 +1295,9 @@ void ZeLFOEditor::SetFrequency()
     Invalidate();
 }
 
-void ZeLFOEditor::AddTargets(const std::vector<int32_t>& parameters)
+void ZeLFOEditor::AddTargets(const std::vector<int32_t>& chosen)
 {
+    const std::vector<int32_t> parameters = ZeLinksThatFit(chosen, m_modulator.GetLinkCount());
     if (parameters.empty())
         return;
     ZeUndoStoreGuard undo(m_plugin);

@@ -15,18 +15,27 @@ class ZeCheckBox;
 class ZeEdit;
 class ZeKnob;
 class ZeLayoutGrid;
+class ZeADSREditor;
+class ZeCaptionButton;
+class ZeLayout;
 class ZeLevelDetectorPanel;
 class ZeListBox;
+class ZeMIDIResetEditor;
 class ZePanel;
+class ZeSignalGeneratorEditor;
 class ZeSwitcher;
+class ZeTabSet;
 class ZeXMLElement;
 
 /// The window "Modulator_Editor" ("Modulator {n}"): caption buttons "Random", the modulator's
-/// "ZeModulator" presets, " R ", " W " and "Enable"; the "LFOMode" panel (the mode switcher and one
-/// page per mode with the mode's settings) and the "LFOParameters" panel (the target list
-/// "ParameterList" with add, delete, Learn, up and down, and "ParameterSettings" of the selected
-/// target: "Parameter", "Name", "RangeMode", the Value / Max / Depth knobs, "Invert",
-/// "UseFirstRange"; then "RestoreWhenDisabled"). Every target change is made under the modulator's
+/// "ZeModulator" presets, " R ", " W ", "Map" and "Enable"; the "LFOMode" panel (the tab set
+/// "LFOMode" and one page per kind: Normal with the shape editor, the rate and the MIDI reset;
+/// Follower; Envelope with the trigger, the envelope generator's editor and the analyzer; Random;
+/// Pitch; without an audio input only Normal, Envelope and Random) and the "LFOParameters" panel
+/// with the target-list presets (the target list "ParameterList" with add, delete, Learn, up and
+/// down, and "ParameterSettings" of the selected target: "Parameter", "Name", "RangeMode", the
+/// Value / Max / Depth knobs, "Invert", "UseFirstRange", "Shape" with its Enable; then
+/// "RestoreWhenDisabled" and "Assignable parameter ranges"). Every target change is made under the modulator's
 /// lock (the plug-in lock first where host values change); actions that change the list are one
 /// undo step. At most one window per modulator (Open). The modulator and its plug-in must outlive
 /// the window. GUI thread.
@@ -49,6 +58,17 @@ public:
     /// Shows the page of the modulator's mode. Without an audio input the tabs are "Normal",
     /// "Envelope" and "Random": a follower kind shows the Normal tab, a pitch kind the Random tab.
     void SelectModeTab();
+    /// Repaints and sets the enabled states that follow the modulator's switches: "Frequency" while
+    /// the tempo sync is off, "Sync" while it is on; the envelope's audio-trigger panels while it is
+    /// triggered by audio, its "MIDI" panel while by MIDI; the projection and "Auto-tune" panels
+    /// marked active while their switch is on.
+    void UpdateEnabledStates();
+    /// At every frame: a kind or a target count changed elsewhere (a load, an undo) refreshes the
+    /// window (Refresh) or its list.
+    void FollowModulator();
+    /// The oscillator's phase of the last block as the shape editor's marker (none while the
+    /// modulator does not run); run at every frame.
+    void ShowOscillatorPhase();
     /// After a preset load or a randomisation: the list, the mode page and a repaint.
     void Refresh();
     int32_t GetSelectedTarget() const noexcept { return m_selected; }
@@ -78,9 +98,9 @@ public:
     /// Without Shift: the settings are kept for Shift and a random "ZeModulator" preset is loaded;
     /// with Shift: the kept settings come back once. The targets never change.
     void Randomize(bool shift);
-    /// The mode tab changed: under the plug-in lock the mode takes the tab's kind (without an audio
-    /// input tab 0, 1, 2 stand for the kinds 0, 2, 3) and, with an audio input, the detectors the new
-    /// kind listens through are set up; the kind's page shows.
+    /// The mode tab changed: with an audio input the kind becomes the tab under the plug-in lock and
+    /// the detectors the new kind listens through are set up; without one tab 0, 1, 2 stand for the
+    /// kinds 0, 2, 3, set without the lock.
     void OnModeChanged();
     /// "Set frequency": the frequency becomes the speed the modulator last ran at (clamped to its
     /// range); before the modulator has run, the error box says "Please run the modulator first.".
@@ -93,6 +113,20 @@ public:
     ZeLevelDetectorPanel* GetAdvancedWindow() const noexcept { return m_advancedWindow.get(); }
 
     ZePanel* modePanel = nullptr;
+    ZeTabSet* modeTabs = nullptr;
+    /// "LFOModePanel": the pages, one shown at a time.
+    ZePanel* modePagesPanel = nullptr;
+    ZeSignalGeneratorEditor* signalEditor = nullptr;
+    ZeCaptionButton* syncButton = nullptr;
+    ZePanel* frequencyPanel = nullptr;
+    ZePanel* syncPanel = nullptr;
+    /// The MIDI reset's settings panel ("MIDIResetEditor").
+    ZeMIDIResetEditor* midiResetPanel = nullptr;
+    ZeADSREditor* adsrEditor = nullptr;
+    ZePanel* autoTunePanel = nullptr;
+    /// The envelope page's panels enabled only while it is triggered by MIDI, or by audio.
+    std::vector<ZeControl*> midiTriggerPanels;
+    std::vector<ZeControl*> audioTriggerPanels;
     ZePanel* parametersPanel = nullptr;
     ZePanel* settingsPanel = nullptr;
     ZeListBox* parameterList = nullptr;
@@ -102,12 +136,16 @@ public:
     ZeKnob* knobs[3] = {nullptr, nullptr, nullptr};
     ZeCheckBox* invertBox = nullptr;
     ZeCheckBox* useFirstRangeBox = nullptr;
+    /// "Shape" ("Transformation shape") and, inside it, its "Enable" switch of the target's shape.
     ZeButton* shapeButton = nullptr;
+    ZeButton* shapeEnableButton = nullptr;
     ZeButton* learnButton = nullptr;
     /// The "Advanced" buttons of the follower's and the envelope's pages.
     ZeButton* advancedButtons[2] = {nullptr, nullptr};
+    /// The page of each kind (Normal, Follower, Envelope, Random, Pitch); null for a kind without a
+    /// page (Follower and Pitch without an audio input).
     std::vector<ZePanel*> pages;
-    /// The "Project" panels of the follower, envelope and random pages, in page order.
+    /// The "Project" panels of the follower (with an audio input), envelope and random pages, in page order.
     std::vector<ZePanel*> projectionPanels;
 
 private:
@@ -115,6 +153,24 @@ private:
     void NotifyHost();
     void BuildCaptionButtons();
     void BuildModePanel();
+    void BuildNormalPage();
+    void BuildFollowerPage();
+    void BuildEnvelopePage();
+    void BuildRandomPage();
+    void BuildPitchPage();
+    /// A caption-less page of the kind, added as the tab named after it.
+    ZePanel* AddPage(int32_t kind, const char* help);
+    /// A labelled switcher of the names on an int of the modulator (clamped into the names).
+    ZeSwitcher* AddChoice(ZeControl* parent, const char* id, const char* label, int32_t& value,
+                          const char* const* names, int32_t count, const char* help);
+    /// A check box writing a flag of the modulator, in the layout (null: a new top side layout).
+    ZeCheckBox* AddFlagBox(ZeControl* parent, ZeLayout* layout, const char* id, const char* caption, bool& flag,
+                           const char* help);
+    /// A captioned panel in a new top side layout of the page, without vertical stretch; collapsible
+    /// and collapsed when asked.
+    ZePanel* AddCollapsedPanel(ZeControl* page, const char* id, const char* caption, const char* help, bool collapsed);
+    /// The caption button of the modulator's "Side-chain" switch (with an audio input only).
+    void AddSideChainButton(ZeControl* panel);
     /// The "Input from feedback" switcher of a signal page (Off, channels 1 to 16).
     void AddFeedbackChannel(ZeControl* page);
     void BuildParametersPanel();
@@ -128,6 +184,8 @@ private:
                                 ZeDoubleParameter& size);
     /// The "Meters" panel of the follower (kind 0, "Level") or the envelope (1, "Analyzer").
     void AddMeterPanel(ZeControl* page, int32_t kind);
+    /// Updates the meters and the oscillator's marker at every frame from now on (once).
+    void StartFrames();
     /// A change in the "Advanced settings" window: the level detector is set up again.
     void OnDetectorSettingsChanged();
     /// One undo step of the plug-in around an action; a ZeException goes to the error box.
@@ -139,11 +197,17 @@ private:
     int32_t m_selected = 0;
     /// Whether the plug-in has an audio input: all five kinds have tabs, else only three.
     bool m_audioInput = true;
-    /// The selected tab while only three are offered.
-    int32_t m_modeTab = 0;
+    /// What the "Side-chain" caption buttons show (one per detector panel).
+    std::vector<std::unique_ptr<bool>> m_sideChainShown;
     int32_t m_ownRangeMode = 4;
     uint8_t m_invert = 0;
     uint8_t m_useFirstRange = 0;
+    bool m_ownShapeEnabled = false;
+    /// What the envelope page's "Trigger" button shows: the "Trigger" parameter.
+    bool m_triggerShown = false;
+    /// The kind and the number of targets the window shows.
+    int32_t m_shownMode = 0;
+    int32_t m_shownLinkCount = 0;
     double m_ownValues[3] = {0.5, 0.5, 0.5};
     std::unique_ptr<ZeXMLElement> m_snapshot;
     bool m_snapshotValid = false;

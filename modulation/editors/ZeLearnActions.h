@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class ZeAudioPlugin;
 class ZeControl;
@@ -21,6 +22,10 @@ ZeLearnMenu* ZeOpenLearnMenu(ZeControl* at, ZeEventReceiver* receiver,
 
 /// Repaints the editor whose learn toggle changed (nothing for null).
 void ZeRepaintLearnEditor(ZeControl* editor);
+
+/// The parameters that an editor's "Add" links to an owner holding linkCount links: all of them,
+/// or the first ones up to ZeAudioPlugin::kMaxParameterLinks after an error box saying so.
+std::vector<int32_t> ZeLinksThatFit(const std::vector<int32_t>& parameters, int32_t linkCount);
 
 /// The owner's menu button (GUI thread): while learning it ends learning and opens nothing;
 /// otherwise it opens the learn menu at the control, with the owner's own rows (AddMenuEntries),

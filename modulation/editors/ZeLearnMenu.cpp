@@ -5,9 +5,14 @@
 #include "controls/menus/ZeMenu.h"
 #include "core/containers/ZeArray.h"
 #include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
+#include "modulation/editors/ZeLearnActions.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace
 {
@@ -82,4 +87,20 @@ void ZeRepaintLearnEditor(ZeControl* editor)
 {
     if (editor != nullptr)
         editor->Invalidate();
+}
+
+std::vector<int32_t> ZeLinksThatFit(const std::vector<int32_t>& parameters, int32_t linkCount)
+{
+    const auto room = static_cast<size_t>(std::max(ZeAudioPlugin::kMaxParameterLinks - linkCount, 0));
+    if (parameters.size() <= room)
+        return parameters;
+    try
+    {
+        ZeAudioPlugin::CheckParameterLinkCount(linkCount + static_cast<int64_t>(parameters.size()));
+    }
+    catch (const ZeException& e)
+    {
+        ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
+    }
+    return std::vector<int32_t>(parameters.begin(), parameters.begin() + static_cast<std::ptrdiff_t>(room));
 }

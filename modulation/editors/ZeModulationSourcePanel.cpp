@@ -3,15 +3,23 @@
 #include "modulation/editors/ZeModulationSourcePanel.h"
 
 #include "controls/ZeCheckBox.h"
+#include "drawing/ZeStandardIconNames.h"
+#include "graphs/ZeGraphAxis.h"
+#include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "graphs/envelope/ZeSignalGeneratorEditor.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeModulationSources.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulationSource& source, const char* presetType,
@@ -20,6 +28,7 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
     // The preset bar is made of caption buttons, which only a control with a caption row shows:
     // with presets the panel is a framed one of its own, so the bar lives and dies with it.
     : ZePanel(parent, ZeString("SourceSettings"), presetType != nullptr)
+    , m_source(source)
     , m_presetObject(&source)
 {
     if (presetType != nullptr)
@@ -37,24 +46,119 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
             parameter->CreateLabel(this, grid, true, false);
     }
     if (shape != nullptr)
-    {
-        auto* graph = new ZeEnvelopeGraph(this, ZeString("Shape"), &shape->GetEnvelope(), ZeString("Shape"), 160, 0);
-        graph->ChangeEvent.AddHandler(this, [shape](ZeControlEventArgs&) { shape->Rebuild(); });
-        // The switch offers the shape's points as host parameters: the owner's list is built again
-        // so that they come (or go) at once. The graph's own handler has set the flag by then.
-        ZeCheckBox* assignable = graph->AddAssignableSwitch();
-        ZeModulationSource* owned = &source;
-        assignable->ChangeEvent.AddHandler(this,
-                                           [owned](ZeControlEventArgs&)
-                                           {
-                                               if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(owned->GetOwner()))
-                                                   plugin->RebuildParameterSet();
-                                           });
-        (new ZeLineLayout(this, 1))->AddControl(graph);
-    }
+        AddShapeGraph(*shape, "Shape", "Shape");
 }
 
 ZeModulationSourcePanel::~ZeModulationSourcePanel() = default;
+
+ZeCheckBox* ZeModulationSourcePanel::AddSwitchBox(ZeControl* parent, ZeLayout* layout, ZeSwitchParameter& parameter)
+{
+    auto* box = new ZeCheckBox(parent, parameter.GetShortName(), ZeContentPtr(parameter.GetNameText(), 0),
+                               ZeCheckStateReference::Value(parameter.IsOn() ? 1 : 0));
+    box->SetHelp(parameter.GetHelpText());
+    ZeSwitchParameter* edited = &parameter;
+    box->ChangeEvent.AddHandler(box,
+                                [box, edited](ZeControlEventArgs&)
+                                {
+                                    if (edited->SetOn(box->IsChecked()))
+                                        edited->NotifyChange(true, false, true);
+                                });
+    // A change made elsewhere (a preset, the host) shows on the box.
+    parameter.OnChange.AddHandlerUnique(box,
+                                        [box, edited](ZeParameterEventArgs&)
+                                        {
+                                            if (box->IsChecked() != edited->IsOn())
+                                                box->SetState(ZeCheckStateReference::Value(edited->IsOn() ? 1 : 0));
+                                        });
+    layout->AddControl(box);
+    return box;
+}
+
+void ZeModulationSourcePanel::SetViewUpdate(const std::function<void()>& update)
+{
+    m_viewUpdate = update;
+    UpdateSettingsView();
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { UpdateSettingsView(); });
+}
+
+void ZeModulationSourcePanel::UpdateSettingsView()
+{
+    if (m_viewUpdate)
+        m_viewUpdate();
+}
+
+ZeCaptionButton* ZeModulationSourcePanel::AddSyncPanel(ZeHostSync& sync, const std::function<void()>& changed)
+{
+    auto* syncPanel = ZePanel::ZePanel_Caption(this, ZeString("Sync"), ZeString("Sync"), 2);
+    syncPanel->layoutRatio.y = 0;
+    (new ZeSideLayout(this, 2))->AddControl(syncPanel);
+    sync.CreatePanel(syncPanel, false);
+    // The switch on the panel's caption: the panel and its row stay live whatever it shows, so that
+    // it can always be clicked back.
+    ZeContentPtr content(ZeString("Enable"), 24);
+    content.Edit().SetIcon(kZeIconEnable);
+    auto* button =
+        new ZeCaptionButton(ZeString("Enable"), content, false, ZeBoolBinding::Outside(sync.Header.GetSwitchFlag()));
+    button->switchable = true;
+    button->SetHelp(sync.Header.GetHelpText());
+    m_sync = &sync;
+    m_syncChanged = changed;
+    button->ChangeEvent.AddHandler(syncPanel,
+                                   [this](ZeControlEventArgs&)
+                                   {
+                                       m_sync->Header.OnSwitchEdited();
+                                       m_syncChanged();
+                                   });
+    syncPanel->AddCaptionButton(button);
+    sync.Header.OnChange.AddHandler(syncPanel, [this](ZeParameterEventArgs&) { m_syncChanged(); });
+    return button;
+}
+
+ZeEnvelopeGraph* ZeModulationSourcePanel::AddShapeGraph(ZeModulationShape& shape, const char* id, const char* caption,
+                                                        bool fill)
+{
+    auto* graph =
+        new ZeEnvelopeGraph(this, ZeString::FromUTF8(id), &shape.GetEnvelope(), ZeString::FromUTF8(caption), 160, 0);
+    ZeModulationShape* edited = &shape;
+    graph->ChangeEvent.AddHandler(this, [edited](ZeControlEventArgs&) { edited->Rebuild(); });
+    // The switch offers the shape's points as host parameters: the owner's list is built again so
+    // that they come (or go) at once. The graph's own handler has set the flag by then.
+    ZeCheckBox* assignable = graph->AddAssignableSwitch();
+    ZeModulationSource* owned = &m_source;
+    assignable->ChangeEvent.AddHandler(this,
+                                       [owned](ZeControlEventArgs&)
+                                       {
+                                           if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(owned->GetOwner()))
+                                               plugin->RebuildParameterSet();
+                                       });
+    if (fill)
+        SetOverlayControl(graph);
+    else
+        (new ZeLineLayout(this, 1))->AddControl(graph);
+    return graph;
+}
+
+void ZeModulationSourcePanel::AddInputMarker(ZeEnvelopeGraph& graph, const std::atomic<double>& position)
+{
+    inputMarker = std::make_unique<ZePositionMarkerGraph>();
+    inputMarker->flags = static_cast<uint8_t>(inputMarker->flags | ZeGraph::kOwnPaintControl);
+    inputMarker->valueCount = 1;
+    const std::atomic<double>* read = &position;
+    inputMarker->ValueRequestEvent.AddHandler(this,
+                                              [read](ZePositionMarkerGraph*& marker)
+                                              {
+                                                  const double x = read->load(std::memory_order_relaxed);
+                                                  marker->valueCount = x >= 0.0 ? 1 : 0;
+                                                  marker->SetPosition(std::max(x, 0.0));
+                                              });
+    graph.editor->AddGraph(inputMarker.get(), false);
+    if (ZeWindows* windows = ZeWindows::Get())
+    {
+        ZeGraphEditor* shown = graph.editor;
+        windows->TickEvent.AddHandler(shown, [shown](ZeTimerEventArgs&) { shown->Invalidate(); });
+    }
+}
 
 void ZeModulationSourcePanel::SourcePresets::Store(ZeStoreContext& context)
 {
@@ -159,30 +263,231 @@ ZeControl* ZeEnvelopeSource::CreateSettingsPanel(ZeControl* parent)
     return panel;
 }
 
+namespace
+{
+/// The Bipolar box of a source's flag, in the layout.
+ZeCheckBox* AddBipolarBox(ZeControl* parent, ZeLayout* layout, bool& bipolar)
+{
+    auto* box = new ZeCheckBox(parent, ZeString("Bipolar"), ZeContentPtr(ZeString("Bipolar"), 0),
+                               ZeCheckStateReference::Value(bipolar ? 1 : 0));
+    box->SetHelp(ZeString(
+        "<name>Bipolar</name> switch makes the output go from -100% to +100%. By default the modulator produces values "
+        "from 0% to 100% and the modulation direction is controlled in each parameter. There you can use the 'Up & "
+        "Down' option to make the modulation cycle around the current value, but sometimes it is more handy to enable "
+        "this for all parameters controlled by the modulator, which is what this switch does."));
+    bool* flag = &bipolar;
+    box->ChangeEvent.AddHandler(box, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
+    layout->AddControl(box);
+    return box;
+}
+
+/// An "Enable" switch of flag on the caption of the panel: it turns the contents of target on and
+/// off, leaving the caption row live so that it can be clicked on again.
+void AddContentsSwitch(ZeControl& panel, ZeControl& target, bool& flag)
+{
+    target.flags.childrenEnabled = flag;
+    ZeContentPtr enable(ZeString("Enable"), 24);
+    enable.Edit().SetIcon(kZeIconEnable);
+    auto* button = new ZeCaptionButton(ZeString("Enable"), enable, false, ZeBoolBinding::Outside(&flag));
+    button->switchable = true;
+    ZeControl* switched = &target;
+    button->ChangeEvent.AddHandler(switched,
+                                   [switched, button](ZeControlEventArgs&)
+                                   {
+                                       switched->flags.childrenEnabled = button->IsSwitched();
+                                       switched->Invalidate();
+                                   });
+    panel.AddCaptionButton(button);
+}
+
+/// The shape's graph "id" (its caption too) with its help, filling what the rows leave of the panel.
+ZeEnvelopeGraph* AddTransformGraph(ZeModulationSourcePanel& panel, ZeModulationShape& shape, const char* id,
+                                   const char* help)
+{
+    ZeEnvelopeGraph* graph = panel.AddShapeGraph(shape, id, id, true);
+    graph->SetHelp(ZeString::FromUTF8(help));
+    graph->minimalClientSize.height = 200;
+    return graph;
+}
+} // namespace
+
 ZeControl* ZeRandomSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, "ModRandom",
-                                       {&level, &speed, &speedMultiply, &smoothness, &randomTarget}, &transformation);
+    auto* panel =
+        new ZeModulationSourcePanel(parent, *this, "ModRandom", {&level, &speed, &speedMultiply, &smoothness});
+    // The per-target switch and the bipolar box in a caption-less panel.
+    auto* options = new ZePanel(panel, ZeString("Options"), false);
+    options->layoutRatio.y = 0;
+    (new ZeSideLayout(panel, 2))->AddControl(options);
+    auto* row = new ZeSideLayout(options, 0);
+    panel->AddSwitchBox(options, row, randomTarget);
+    AddBipolarBox(options, row, bipolar);
+    AddTransformGraph(*panel, transformation, "Transformation",
+                      "<name>Transformation</name> lets you process the random values somehow. By default the random "
+                      "generator produces so-called uniform distribution, which means that every value has the same "
+                      "chance of being generated. But sometimes you may for example want low values most of the time "
+                      "and just a little spike from time to time. That's where the transformation comes handy.");
+    return panel;
 }
 
 ZeControl* ZeNoteSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, nullptr, {}, &transformation);
+    auto* panel = new ZeModulationSourcePanel(parent, *this, nullptr, {});
+    ZeEnvelopeGraph* graph =
+        AddTransformGraph(*panel, transformation, "Transformation",
+                          "<name>Transformation</name> lets you scale the note information anyhow you'd like. For "
+                          "example when scaling note values, you can react differently to low and high notes.");
+    panel->AddInputMarker(*graph, inputMarker);
+    if (auto* key = dynamic_cast<ZeKeyScaleSource*>(this))
+    {
+        // The input is the key: the horizontal axis names the 128 notes.
+        panel->noteAxis = ZeGraphAxis::ZeGraphAxis_Notes();
+        graph->editor->xAxis = panel->noteAxis.get();
+        auto* follow = new ZeCaptionButton(ZeString("FollowPitchBend"), ZeContentPtr(ZeString("Follow pitch bend"), 24),
+                                           false, ZeBoolBinding::Outside(&key->followPitchBend));
+        follow->switchable = true;
+        follow->SetHelp(ZeString("<name>Follow pitch bend</name> enables using for input not only the MIDI note "
+                                 "played, but the note produced byapplying the current channel pitch bend to it."));
+        // On the window's caption: the note sources' panel has no caption row of its own.
+        (parent != nullptr ? parent : panel)->AddCaptionButton(follow);
+    }
+    return panel;
 }
 
 ZeControl* ZeProcessSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, "ModProcess", {&input, &level, &offset, &attack, &release, &rms});
+    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModProcess", {&input, &level, &offset});
+    // The smoothing in a panel of its own, its switch on the caption (the contents follow it).
+    auto* smoothing = ZePanel::ZePanel_Caption(panel, ZeString("Smoothing"), ZeString("Smoothing"), 2);
+    smoothing->layoutRatio.y = 0;
+    (new ZeSideLayout(panel, 2))->AddControl(smoothing);
+    auto* times = new ZeLayoutGrid(smoothing, 6);
+    for (ZeValueParameter* parameter : {&attack, &release, &rms})
+        parameter->CreateLabel(smoothing, times, true, false);
+    AddContentsSwitch(*smoothing, *smoothing, smoothingEnabled);
+    // The transfer shape, with the shown voice's input on it, in a captioned frame whose switch
+    // turns the shape on and off.
+    ZeEnvelopeGraph* graph = AddTransformGraph(*panel, transformation, "Transform",
+                                               "<name>Transform</name> controls the transformation shape. Horizontal "
+                                               "axis is input, vertical is the output value.");
+    panel->AddInputMarker(*graph, inputMarker);
+    auto* frame = ZePanel::ZePanel_Caption(panel, ZeString("TransformPanel"), ZeString("Transform"), 2);
+    frame->SetHelp(graph->help);
+    panel->SetOverlayControl(frame);
+    graph->SetParent(frame);
+    frame->SetOverlayControl(graph);
+    AddContentsSwitch(*frame, *graph, transformEnabled);
+    return panel;
 }
 
 ZeControl* ZeAttackSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, "ModAttack", {&level, &time}, &curve);
+    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModAttack", {});
+    // Level and Time on two rows.
+    auto* values = new ZePanel(panel, ZeString("Parameters"), false);
+    values->layoutRatio.y = 0;
+    (new ZeSideLayout(panel, 2))->AddControl(values);
+    auto* rows = new ZeLayoutGrid(values, 2);
+    level.CreateLabel(values, rows, true, false);
+    panel->speedControl = time.CreateLabel(values, rows, true, false);
+    // The tempo sync: while it is on the curve's length comes from the host's tempo, not from Time.
+    ZeHostSync* synced = &sync;
+    const auto follow = [synced, panel]
+    {
+        if (panel->speedControl != nullptr)
+            panel->speedControl->SetEnabled(!synced->IsOn());
+        panel->Invalidate();
+    };
+    panel->syncButton = panel->AddSyncPanel(sync, follow);
+    follow();
+    auto* restart = new ZeCaptionButton(ZeString("MonoRestart"), ZeContentPtr(ZeString("Mono restart"), 24), false,
+                                        ZeBoolBinding::Outside(&monoRestart));
+    restart->switchable = true;
+    restart->SetHelp(ZeString(
+        "<name>Mono restart</name> switch makes the engine restart the attack from the beginning whenever a new note "
+        "comes in a monophonic sequence. This is disabled by default, which means that the attack is started only "
+        "once even if you start pressing additional notes in monophonic mode."));
+    panel->AddCaptionButton(restart);
+    // The curve fills the rest, with the shown voice's position on it.
+    ZeEnvelopeGraph* graph = panel->AddShapeGraph(curve, "Envelope", "Envelope", true);
+    graph->SetHelp(ZeString("<name>Envelope</name> controls the attack envelope shape. Horizontal axis is time, "
+                            "vertical is the output value."));
+    panel->AddInputMarker(*graph, inputMarker);
+    return panel;
 }
 
 ZeControl* ZeOscillatorSource::CreateSettingsPanel(ZeControl* parent)
 {
-    return new ZeModulationSourcePanel(parent, *this, "ModLFO",
-                                       {&level, &rate, &initialPhase, &delay, &fadeIn, &cycles, &stopAtNoteOff,
-                                        &freeRunning, &followNote, &octaves, &semitones, &cents, &mode, &depth});
+    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModLFO", {});
+    // Two rows of the oscillator's values, then the bipolar switch.
+    auto* values = new ZePanel(panel, ZeString("Parameters"), false);
+    values->layoutRatio.y = 0;
+    (new ZeSideLayout(panel, 2))->AddControl(values);
+    auto* first = new ZeLayoutGrid(values, 10);
+    level.CreateLabel(values, first, true, false);
+    panel->speedControl = rate.CreateLabel(values, first, true, false);
+    for (ZeValueParameter* parameter : {&initialPhase, &delay, &fadeIn})
+        parameter->CreateLabel(values, first, true, false);
+    auto* second = new ZeLayoutGrid(values, 6);
+    cycles.CreateLabel(values, second, true, false);
+    for (ZeSwitchParameter* parameter : {&stopAtNoteOff, &freeRunning})
+        panel->AddSwitchBox(values, second, *parameter);
+    AddBipolarBox(values, new ZeSideLayout(values, 2), bipolar);
+
+    // The rate's alternatives: the host's tempo, or the note's pitch.
+    ZeOscillatorSource* source = this;
+    const auto rateState = [source, panel]
+    {
+        if (panel->speedControl != nullptr)
+            panel->speedControl->SetEnabled(!source->sync.IsOn() && !source->followNote.IsOn());
+        panel->Invalidate();
+    };
+    panel->syncButton = panel->AddSyncPanel(sync, rateState);
+    auto* follow =
+        ZePanel::ZePanel_Caption(panel, ZeString("Follow note frequency"), ZeString("Follow note frequency"), 2);
+    follow->layoutRatio.y = 0;
+    follow->SetHelp(ZeString(
+        "<name>Follow note frequency</name> turns the LFO into a high-frequency oscillator, which follows the note "
+        "pitch. You can do the same thing by modulating the <reference>Rate</reference> parameter (check its help for "
+        "more information), but this is definitely much more convenient. Enabling this panel overrides both rate and "
+        "sync."));
+    (new ZeSideLayout(panel, 2))->AddControl(follow);
+    auto* pitch = new ZeLayoutGrid(follow, 8);
+    ZeControl* followSwitch = panel->AddSwitchBox(follow, pitch, followNote);
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{&octaves, &semitones, &cents})
+        parameter->CreateLabel(follow, pitch, true, false);
+    auto* transform = ZePanel::ZePanel_Caption(panel, ZeString("Transform"), ZeString("Transform"), 2);
+    transform->layoutRatio.y = 0;
+    transform->SetHelp(this->transform.GetHelpText());
+    (new ZeSideLayout(panel, 2))->AddControl(transform);
+    auto* transformGrid = new ZeLayoutGrid(transform, 4);
+    mode.CreateLabel(transform, transformGrid, true, false);
+    depth.CreateLabel(transform, transformGrid, true, false);
+    // Rate counts only while neither the sync nor the note's pitch sets the speed.
+    rateState();
+    followNote.OnChange.AddHandler(follow, [rateState](ZeParameterEventArgs&) { rateState(); });
+    if (followSwitch != nullptr)
+        followSwitch->ChangeEvent.AddHandler(follow, [rateState](ZeControlEventArgs&) { rateState(); });
+
+    // The oscillator's shape fills the rest; every edit reaches the voices.
+    auto* editor = new ZeSignalGeneratorEditor(panel, ZeString("signaleditor"), &GetGenerator(), false);
+    editor->SetCaption(ZeString("Oscillator"), 2);
+    editor->SetHelp(ZeString("<name>Signal graph</name> defines the low frequency oscillator shape."));
+    editor->ChangeEvent.AddHandler(panel, [source](ZeControlEventArgs&) { source->UpdateShape(); });
+    panel->SetOverlayControl(editor);
+    // Each frame the shape shows the transformation as the voices render it and the marker of the
+    // shown voice's phase.
+    const auto view = [source, editor]
+    {
+        const double phase = source->displayPhase.load(std::memory_order_relaxed);
+        ZeSignalGenerator& generator = source->GetGenerator();
+        editor->SetViewerRenderOptions(source->mode.GetIndex(), source->depth.GetValue());
+        if (std::fabs(generator.highlightPosition - phase) >= 1e-10 && editor->viewer != nullptr)
+        {
+            generator.highlightPosition = phase;
+            editor->viewer->Invalidate();
+        }
+    };
+    panel->SetViewUpdate(view);
+    return panel;
 }

@@ -37,6 +37,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeParameterExpression.h"
 #include "modulation/editors/ZeEditorRows.h"
+#include "modulation/editors/ZeLearnActions.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
@@ -1416,8 +1417,9 @@ void ZeMultiParameterEditor::OnValueExpressionsChanged()
 
 // [SECTION] the link handlers --------------------------------------------------------------------------
 
-void ZeMultiParameterEditor::OnAddLinks(const std::vector<int32_t>& parameters)
+void ZeMultiParameterEditor::OnAddLinks(const std::vector<int32_t>& chosen)
 {
+    const std::vector<int32_t> parameters = ZeLinksThatFit(chosen, m_multi.GetLinkCount());
     if (parameters.empty())
         return;
     ZeUndoStoreGuard undo(m_plugin);

@@ -149,6 +149,7 @@ void ZeParamLock::StoreLinks(ZeStoreContext& context)
         context.StoreParameterLinks(GetLinks(), name, false, GetLinkPlugin());
         return;
     }
+    ZeAudioPlugin::CheckStoredLinkCounts(*context.element);
     Links loaded;
     context.StoreParameterLinks(loaded, name, true, GetLinkPlugin());
     {

@@ -286,25 +286,159 @@ void ZeMultiParameterList::Store(ZeStoreContext& context)
     }
 }
 
+namespace
+{
+/// The links of the modulators and the multiparameters as a graph: each owner drives the owners
+/// whose parameters its enabled links target. A modulator owns the parameters of its host group
+/// ("Modulators - Mod <n> - ..."), a multiparameter its value and the settings registered under it
+/// ("<value's id> - ...").
+class LinkCycleBreaker
+{
+public:
+    explicit LinkCycleBreaker(ZeAudioPlugin& plugin)
+    {
+        for (int32_t i = 0; i < plugin.GetModulatorCount(); ++i)
+            if (ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(i))
+            {
+                ZeString prefix = modulator->GetHostGroup();
+                prefix.Append(ZeString(" - "));
+                m_owners.push_back({nullptr, modulator, nullptr, prefix, {}});
+            }
+        for (int32_t i = 0; i < plugin.GetMultiParameterCount(); ++i)
+            if (ZeMultiParameter* multi = plugin.GetMultiParameter(i))
+            {
+                ZeString prefix = plugin.GetParameterID(plugin.FindParameterObject(&multi->Value));
+                prefix.Append(ZeString(" - "));
+                m_owners.push_back({multi, nullptr, &multi->Value, prefix, {}});
+            }
+        for (Owner& owner : m_owners)
+        {
+            const auto& links = owner.multi != nullptr ? owner.multi->GetLinks() : owner.modulator->GetLinks();
+            for (const std::unique_ptr<ZeParameterLink>& link : links)
+            {
+                const int32_t target = OwnerOf(plugin, link->GetTargetIndex());
+                if (target >= 0)
+                    owner.edges.push_back({link.get(), target});
+            }
+        }
+    }
+
+    /// Switches off every link of a multiparameter to an owner that drives the multiparameter back
+    /// (directly or through others, the multiparameter itself among them), multiparameter by
+    /// multiparameter in list order, so that the same links go off whenever the same state loads
+    /// and a state saved afterwards holds no such cycle (the links stay, off). Time linear in the
+    /// links for each multiparameter.
+    /// A cycle of modulators alone is kept: a load sets each of them to its stored values, and no
+    /// modulator is left without its links (one without an enabled link is not saved). Answers how
+    /// many links were switched off.
+    int32_t Break()
+    {
+        // The links into each owner, for the walk back from a multiparameter (each with the owner
+        // it comes from in place of its target).
+        std::vector<std::vector<Edge>> incoming(m_owners.size());
+        for (size_t i = 0; i < m_owners.size(); ++i)
+            for (const Edge& edge : m_owners[i].edges)
+                incoming[static_cast<size_t>(edge.target)].push_back({edge.link, static_cast<int32_t>(i)});
+        int32_t broken = 0;
+        for (size_t m = 0; m < m_owners.size(); ++m)
+        {
+            Owner& owner = m_owners[m];
+            if (owner.multi == nullptr)
+                continue;
+            // The owners from which enabled links lead to the multiparameter (itself among them).
+            // Switching its own links off changes none of these paths, so one walk serves all its
+            // targets.
+            std::vector<bool> reaches(m_owners.size(), false);
+            std::vector<size_t> pending{m};
+            reaches[m] = true;
+            while (!pending.empty())
+            {
+                const size_t at = pending.back();
+                pending.pop_back();
+                for (const Edge& edge : incoming[at])
+                {
+                    const auto from = static_cast<size_t>(edge.target);
+                    if (edge.link->m_enabled && !reaches[from])
+                    {
+                        reaches[from] = true;
+                        pending.push_back(from);
+                    }
+                }
+            }
+            ZeLockGuard guard(owner.multi->GetLock(), true, 1);
+            for (const Edge& edge : owner.edges)
+                if (edge.link->m_enabled && reaches[static_cast<size_t>(edge.target)])
+                {
+                    edge.link->m_enabled = false;
+                    ++broken;
+                }
+        }
+        return broken;
+    }
+
+private:
+    struct Edge
+    {
+        ZeParameterLink* link;
+        int32_t target;
+    };
+    struct Owner
+    {
+        ZeMultiParameter* multi;
+        ZeAudioPlugin::ZeLFO* modulator;
+        const ZeParameter* value;
+        ZeString prefix;
+        std::vector<Edge> edges;
+    };
+
+    /// The owner of the host parameter at index, or -1.
+    int32_t OwnerOf(ZeAudioPlugin& plugin, int32_t index) const
+    {
+        const ZeAudioPluginBase::Parameter* record = plugin.GetRecord(index);
+        if (record == nullptr)
+            return -1;
+        const ZeString id = plugin.GetParameterID(index);
+        for (size_t i = 0; i < m_owners.size(); ++i)
+        {
+            const Owner& o = m_owners[i];
+            if ((o.value != nullptr && record->parameter == o.value) ||
+                id.CompareNoCase(0, o.prefix, 0, o.prefix.Length()) == 0)
+                return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+    std::vector<Owner> m_owners;
+};
+} // namespace
+
 void ZeMultiParameterList::StoreSecondPass(ZeStoreContext& context)
 {
+    const bool loading = !context.IsSaving();
     for (int32_t i = 0; i < GetCount(); ++i)
     {
         ZeMultiParameter& multi = Get(i);
         ZeXMLElement* element = context.element->FindSubItem(ElementName(i));
         if (element == nullptr)
         {
-            if (!context.IsSaving())
+            if (loading)
                 multi.Reset();
             continue;
         }
         ZeStoreContext sub = context.Sub(element);
         multi.StoreLinkPass(sub);
-        if (!context.IsSaving())
-            multi.ApplyValue(false, true);
     }
-    if (!context.IsSaving())
+    if (loading)
+    {
+        // Every link of the multiparameters and the modulators has loaded: a cycle through a
+        // multiparameter (a modulator that moves the multiparameter which drives the modulator's
+        // frequency, a multiparameter that drives itself) would move its members again at every
+        // load, and is broken before the values go to their targets.
+        LinkCycleBreaker(*m_plugin).Break();
+        for (int32_t i = 0; i < GetCount(); ++i)
+            if (context.element->FindSubItem(ElementName(i)) != nullptr)
+                Get(i).ApplyValue(false, true);
         RegisterDependencies();
+    }
     UpdateActive();
 }
 

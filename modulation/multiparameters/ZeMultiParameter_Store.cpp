@@ -298,24 +298,7 @@ void ZeMultiParameter::StoreLocked(ZeStoreContext& context, bool withLinks)
             StoreLinkPass(context);
         return;
     }
-    ZeAudioPlugin& root = m_owner->GetRoot();
-    struct Depth
-    {
-        std::atomic<int32_t>& count;
-        explicit Depth(std::atomic<int32_t>& c)
-            : count(c)
-        {
-            count.fetch_add(1);
-        }
-        ~Depth()
-        {
-            if (count.fetch_sub(1) <= 0)
-                count.store(0);
-        }
-    } depth(root.m_automationDepth);
-    ZeLockGuard host(root.GetHostParameterLock(), true, 1);
-    ZeLockGuard plugin(root.GetPluginLock(), true, 1);
-    ZeLockGuard process(root.GetProcessLock(), true, 1);
+    ZeLinkOwnerStoreLocks locks(m_owner->GetRoot());
     Store(context);
     if (CreateLinkParametersIfNeeded())
     {

@@ -566,9 +566,18 @@ public:
     /// Every whole-state load and save: the log emptied, locks taken (loading), rebuilds deferred,
     /// automationDepth raised, one undo step (loading, unless resetUndo), StorePresetContent, the
     /// after-load hooks (with hooks), locks released, reports shown after the outermost load.
-    /// Throws "Could not acquire lock." before anything is loaded; other failures of the load are
-    /// dropped and leave what was loaded so far.
+    /// Throws "Could not acquire lock." before anything is loaded, and refuses a tree with a link
+    /// list longer than kMaxParameterLinks ("invalid content") the same way; other failures of the
+    /// load are dropped and leave what was loaded so far.
     void StoreSettings(ZeStoreContext& context, bool resetUndo, bool hooks);
+    /// The most links one owner (a modulator, a multiparameter, the parameter lock) holds: the
+    /// editors add no more, and a stored list with more is refused.
+    static constexpr int32_t kMaxParameterLinks = 1024;
+    /// Throws "invalid content" when count links are more than kMaxParameterLinks.
+    static void CheckParameterLinkCount(int64_t count);
+    /// CheckParameterLinkCount for every element of the tree: the count of its "Parameter"
+    /// sub-items, the links of an owner as stored.
+    static void CheckStoredLinkCounts(const ZeXMLElement& tree);
     /// StoreSettings of a sub-plug-in by its host, with the global state even in partial trees.
     void StoreSettingsFull(ZeStoreContext& context);
     /// Set-up after a load, sending every automatable parameter to the host.

@@ -12,6 +12,7 @@
 #include "plugin/state/ZeAudioPlugin_Internal.h"
 
 #include <string>
+#include <vector>
 
 bool ZeAudioPlugin::s_secretFeatures = false;
 
@@ -61,16 +62,50 @@ void ze::detail::LoadPastedSettings(ZeAudioPlugin& plugin, ZeXMLElement& tree, b
 
 // [SECTION] store sequence -------------------------------------------------------------------------------
 
+void ZeAudioPlugin::CheckParameterLinkCount(int64_t count)
+{
+    if (count > kMaxParameterLinks)
+        throw ZeException("",
+                          ZeFormatter("A list of parameter links holds {0} links; at most {1} are allowed.")
+                              .AddInteger(count)
+                              .AddInteger(kMaxParameterLinks),
+                          ZeErrorCode::InvalidContent);
+}
+
+void ZeAudioPlugin::CheckStoredLinkCounts(const ZeXMLElement& tree)
+{
+    // A walk without recursion, so that a deep tree costs no stack.
+    const ZeString linkName("Parameter");
+    std::vector<const ZeXMLElement*> pending{&tree};
+    while (!pending.empty())
+    {
+        const ZeXMLElement* element = pending.back();
+        pending.pop_back();
+        int64_t links = 0;
+        for (const ZeXMLElement* sub = element->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        {
+            links += sub->GetName().EqualsNoCase(linkName) ? 1 : 0;
+            if (sub->GetFirstSubItem() != nullptr)
+                pending.push_back(sub);
+        }
+        CheckParameterLinkCount(links);
+    }
+}
+
 void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool hooks)
 {
     const bool loading = !context.IsSaving();
+    ZeAudioPlugin& root = GetRoot();
+    // A hostile link count is refused before anything changes (the outermost load checks the
+    // sub-plug-ins' trees with its own).
+    if (loading && root.m_storeNesting == 0 && context.element != nullptr)
+        CheckStoredLinkCounts(*context.element);
     GetSharedState().replacementLog = ZeString();
     m_autoOversamplingDone = true;
     if (loading && m_parent == nullptr)
         GetSharedState().noticeText = ZeString();
     const bool wasInProgress = m_storeInProgress;
     m_storeInProgress = true;
-    ZeAudioPlugin& root = GetRoot();
     if (loading)
     {
         if (root.m_storeNesting == 0)

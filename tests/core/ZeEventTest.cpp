@@ -748,3 +748,98 @@ TEST_F(ZeEventTest, AForwarderAddedTwiceForwardsOnceAndEndsWithTheTarget)
     source.ExecuteImmediately(Payload{4});
     EXPECT_EQ(m_log, (Log{"S:4"}));
 }
+
+TEST_F(ZeEventTest, LongListsKeepOrderAndCountsThroughRemovalsInAnyOrder)
+{
+    // Thousands of receivers on one event and thousands of events on one receiver (the lists past
+    // their plain form), taken apart in a scrambled order.
+    constexpr int kCount = 3000;
+    ZeEvent<Payload> shared;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < kCount; ++i)
+    {
+        recorders.push_back(std::make_unique<Recorder>(&m_log, std::to_string(i)));
+        EXPECT_TRUE(shared.AddHandlerUnique(recorders.back().get(), &Recorder::OnEvent));
+    }
+    EXPECT_FALSE(shared.AddHandlerUnique(recorders[kCount / 2].get(), &Recorder::OnEvent));
+    // Every receiver but each third goes, in an order unrelated to the list's.
+    for (int k = 0; k < kCount; ++k)
+    {
+        const int i = (k * 1237) % kCount;
+        if (i % 3 != 0)
+            recorders[static_cast<size_t>(i)].reset();
+    }
+    EXPECT_EQ(shared.GetHandlerCount(), kCount / 3);
+    shared.ExecuteImmediately(Payload{7});
+    Log expected;
+    for (int i = 0; i < kCount; i += 3)
+        expected.push_back(std::to_string(i) + ":7");
+    EXPECT_EQ(m_log, expected);
+    // A kept receiver's handler is found again; a receiver added now comes last.
+    EXPECT_FALSE(shared.AddHandlerUnique(recorders[3].get(), &Recorder::OnEvent));
+    Recorder late(&m_log, "late");
+    EXPECT_TRUE(shared.AddHandlerUnique(&late, &Recorder::OnEvent));
+    m_log.clear();
+    shared.ExecuteImmediately(Payload{8});
+    ASSERT_EQ(m_log.size(), static_cast<size_t>(kCount / 3 + 1));
+    EXPECT_EQ(m_log.front(), "0:8");
+    EXPECT_EQ(m_log.back(), "late:8");
+
+    Recorder many(&m_log, "M");
+    std::vector<std::unique_ptr<ZeEvent<Payload>>> events;
+    for (int i = 0; i < kCount; ++i)
+    {
+        events.push_back(std::make_unique<ZeEvent<Payload>>());
+        events.back()->AddHandler(&many, &Recorder::OnEvent);
+        events.back()->AddHandler(&many, &Recorder::OnEvent);
+    }
+    EXPECT_EQ(many.GetSubscriptionCount(), kCount);
+    for (int k = 0; k < kCount; ++k)
+    {
+        const int i = (k * 1237) % kCount;
+        if (i % 2 != 0)
+            events[static_cast<size_t>(i)].reset();
+    }
+    EXPECT_EQ(many.GetSubscriptionCount(), kCount / 2);
+    EXPECT_TRUE(many.IsSubscribedTo(events[0].get()));
+    events[2]->RemoveHandlersOf(&many);
+    EXPECT_FALSE(many.IsSubscribedTo(events[2].get()));
+    EXPECT_EQ(many.GetSubscriptionCount(), kCount / 2 - 1);
+    many.UnsubscribeAll();
+    EXPECT_EQ(many.GetSubscriptionCount(), 0);
+    for (const std::unique_ptr<ZeEvent<Payload>>& event : events)
+        if (event != nullptr)
+            EXPECT_FALSE(event->HasHandlers());
+}
+
+TEST_F(ZeEventTest, ALoopGoesOnInPlaceWhenAHandlerMakesTheListShrink)
+{
+    // The fifth handler removes the four before it, so that removed records outnumber the others
+    // and the list is compacted under the running loop: the handlers after it still run, once.
+    ZeEvent<Payload> event;
+    std::vector<std::unique_ptr<Recorder>> early;
+    for (int i = 0; i < 4; ++i)
+    {
+        early.push_back(std::make_unique<Recorder>(&m_log, "E" + std::to_string(i)));
+        event.AddHandler(early.back().get(), &Recorder::OnEvent);
+    }
+    static ZeEvent<Payload>* s_event;
+    static std::vector<std::unique_ptr<Recorder>>* s_early;
+    s_event = &event;
+    s_early = &early;
+    Recorder remover(&m_log, "R");
+    event.AddHandler(&remover,
+                     [](Payload&)
+                     {
+                         for (const std::unique_ptr<Recorder>& r : *s_early)
+                             s_event->RemoveHandlersOf(r.get());
+                     });
+    Recorder after(&m_log, "A");
+    event.AddHandler(&after, &Recorder::OnEvent);
+    event.ExecuteImmediately(Payload{1});
+    EXPECT_EQ(m_log, (Log{"E0:1", "E1:1", "E2:1", "E3:1", "A:1"}));
+    EXPECT_EQ(event.GetHandlerCount(), 2);
+    m_log.clear();
+    event.ExecuteImmediately(Payload{2});
+    EXPECT_EQ(m_log, (Log{"A:2"}));
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -132,6 +133,37 @@ TEST_F(Tree, DeleteChildrenSparesFlaggedChildrenAfterTheFirst)
         second->flags.keepOnDelete = c.keepSecond;
         win.DeleteChildren(c.start);
         EXPECT_EQ(win.children.Count(), c.remaining);
+    }
+}
+
+TEST_F(Tree, DeleteChildrenAmongManySiblingsKeepsTheOthersInTheirOrder)
+{
+    // Thousands of children, every seventh flagged to stay: the deletion from start takes the
+    // others, the flagged ones after the first and those before start staying in their order.
+    struct Case
+    {
+        const char* name;
+        int32_t start;
+    };
+    const Case cases[] = {{"from the first", 0}, {"from the middle", 1500}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeControl win(&root, ZeString("W"));
+        std::vector<ZeControl*> expected;
+        for (int32_t i = 0; i < 3000; ++i)
+        {
+            auto* child = new ZeControl(&win, ZeString::FromInteger(i));
+            child->flags.keepOnDelete = i % 7 == 0;
+            if (i < c.start || (i > 0 && i % 7 == 0))
+                expected.push_back(child);
+        }
+        auto* grandchild = new ZeControl(win.children[2999], ZeString("G"));
+        win.focusedControl = grandchild;
+        EXPECT_TRUE(win.DeleteChildren(c.start)) << "the focused control went with its parent";
+        ASSERT_EQ(win.children.Count(), static_cast<int32_t>(expected.size()));
+        for (int32_t i = 0; i < win.children.Count(); ++i)
+            ASSERT_EQ(win.children[i], expected[static_cast<size_t>(i)]) << i;
     }
 }
 

@@ -806,6 +806,76 @@ TEST(ZeLFOTest, NotesOfThePlugInsMIDITriggerTheEnvelope)
     EXPECT_GT(releasing, 0.0) << "released over a second";
 }
 
+// The MIDI reset: a note within its settings starts the oscillator at its phase; notes outside
+// them leave it running; a single shot holds the end of the shape; the settings go round the
+// modulator's element under "MIDIReset".
+TEST(ZeLFOTest, TheMIDIResetRestartsTheOscillatorOnMatchingNotes)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Frequency.SetValue(1.0);
+    lfo.MIDIReset.enabled = true;
+    lfo.MIDIReset.phase = 0.25;
+    lfo.MIDIReset.minNote = 48;
+    lfo.MIDIReset.maxNote = 72;
+    for (int32_t b = 0; b < 10; ++b)
+        rig.Block(ZeAudioTimeInfo());
+    struct Case
+    {
+        uint8_t note;
+        bool resets;
+    } cases[] = {{60, true}, {30, false}, {72, true}, {100, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.note));
+        lfo.SetPhase(0.9);
+        const uint8_t noteOn[4] = {0x90, c.note, 100, 0};
+        rig.plugin->ScheduleMIDIEvent(0, noteOn);
+        rig.Block(ZeAudioTimeInfo());
+        const uint8_t noteOff[4] = {0x80, c.note, 0, 0};
+        rig.plugin->ScheduleMIDIEvent(0, noteOff);
+        rig.Block(ZeAudioTimeInfo());
+        const double step = kBlock / kRate;
+        // The note arrives after the first block's value; the second block runs from the reset.
+        if (c.resets)
+            EXPECT_NEAR(lfo.GetPhase(), 0.25 + step, 1e-9);
+        else
+            EXPECT_GT(lfo.GetPhase(), 0.9);
+    }
+    // The blocks that take a reset note allocate nothing.
+    {
+        const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+        rig.plugin->ScheduleMIDIEvent(0, noteOn);
+        std::vector<float> in0(kBlock, 0.5f), in1(kBlock, 0.5f), out0(kBlock), out1(kBlock);
+        float* inputs[4] = {in0.data(), in1.data(), in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        const ZeAllocationCount count;
+        rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+        EXPECT_EQ(count.Count(), 0);
+    }
+    // A single shot stops at the end of the shape.
+    lfo.MIDIReset.singleShot = true;
+    lfo.SetPhase(3.5);
+    rig.Block(ZeAudioTimeInfo());
+    EXPECT_NEAR(lfo.GetDisplayPhase(), 1.0, 1e-12) << "held at the end";
+
+    ZeXMLElement element(ZeString("LFO0"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &element};
+    lfo.Store(saving);
+    ZeXMLElement* reset = element.FindSubItem(ZeString("MIDIReset"));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(reset->HasAttribute(ZeHashedString("SingleShot")));
+    EXPECT_TRUE(reset->HasAttribute(ZeHashedString("MinNote")));
+    ModulatedGain other;
+    ZeStoreContext loading{0, &element};
+    other.Lfo().Store(loading);
+    EXPECT_TRUE(other.Lfo().MIDIReset.enabled);
+    EXPECT_TRUE(other.Lfo().MIDIReset.singleShot);
+    EXPECT_DOUBLE_EQ(other.Lfo().MIDIReset.phase, 0.25);
+    EXPECT_EQ(other.Lfo().MIDIReset.minNote, 48);
+    EXPECT_EQ(other.Lfo().MIDIReset.maxNote, 72);
+}
+
 TEST(ZeLFOTest, ABusyLinkListLeavesTheTargetsForTheNextBlock)
 {
     ModulatedGain rig;
@@ -922,7 +992,7 @@ bool CancelPreset(ZeControl*, const ZeString&, ZeString&, const ZeString&, ZeStr
 }
 } // namespace
 
-TEST(ZeLFOTest, AModulatorPresetCarriesItsTargetsAndSettingsAndLoadsInOneUndoStep)
+TEST(ZeLFOTest, AModulatorPresetCarriesItsSettingsNotItsTargetsAndLoadsInOneUndoStep)
 {
     ModulatedGain rig;
     rig.Lfo().Frequency.SetValue(0.25);
@@ -937,6 +1007,10 @@ TEST(ZeLFOTest, AModulatorPresetCarriesItsTargetsAndSettingsAndLoadsInOneUndoSte
     ZePresetObject::SetNameDialog(old);
     EXPECT_EQ(preset.GetAttributeString(ZeHashedString("name"), ZeString()).ToUTF8(), "Slow wobble");
 
+    EXPECT_EQ(preset.FindSubItem(ZeString("Parameter")), nullptr) << "no targets";
+    EXPECT_FALSE(preset.HasAttribute(ZeHashedString("Enabled")));
+
+    // Loading keeps the targets the modulator has: none stay none, one stays one.
     ModulatedGain other;
     other.Lfo().DeleteLinks();
     const int32_t steps = other.plugin->GetUndoHistory().GetCount();
@@ -944,8 +1018,55 @@ TEST(ZeLFOTest, AModulatorPresetCarriesItsTargetsAndSettingsAndLoadsInOneUndoSte
     EXPECT_EQ(other.plugin->GetUndoHistory().GetCount(), steps + 1) << "one undo step";
     EXPECT_DOUBLE_EQ(other.Lfo().Frequency.GetValue(), 0.25);
     EXPECT_EQ(other.Lfo().Mode, 3);
+    EXPECT_EQ(other.Lfo().GetLinkCount(), 0);
+    ModulatedGain linked;
+    EXPECT_TRUE(linked.Lfo().LoadPreset(preset, nullptr));
+    ASSERT_EQ(linked.Lfo().GetLinkCount(), 1);
+    EXPECT_EQ(linked.Lfo().GetLink(0)->GetTargetIndex(), linked.gainIndex);
+}
+
+// The target list has presets of its own, named after the plug-in: they carry "Enabled" and the
+// targets, and the state keeps which one was loaded last.
+TEST(ZeLFOTest, ATargetListPresetCarriesTheTargetsAndTheStateKeepsItsName)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZeString type = rig.plugin->GetName();
+    type.Append(ZeString("ModulatorParameters"));
+    EXPECT_EQ(lfo.GetTargetListPresets().GetPresetName(), type);
+    lfo.Enabled.SetOn(true);
+    const ZePresetNameDialog old = ZePresetObject::SetNameDialog(&NamePreset);
+    ZeXMLElement preset(ZeString("preset"));
+    ZePresetObject& object = *lfo.GetTargetListPresets().GetOwner();
+    ASSERT_TRUE(object.SavePreset(preset, 0, nullptr, false, ZeString()));
+    ZePresetObject::SetNameDialog(old);
+    EXPECT_NE(preset.FindSubItem(ZeString("Parameter")), nullptr);
+    EXPECT_TRUE(preset.HasAttribute(ZeHashedString("Enabled")));
+
+    ModulatedGain other;
+    other.Lfo().DeleteLinks();
+    const int32_t steps = other.plugin->GetUndoHistory().GetCount();
+    ASSERT_TRUE(other.Lfo().GetTargetListPresets().GetOwner()->LoadPreset(preset, nullptr));
+    EXPECT_EQ(other.plugin->GetUndoHistory().GetCount(), steps + 1) << "one undo step";
     ASSERT_EQ(other.Lfo().GetLinkCount(), 1);
     EXPECT_EQ(other.Lfo().GetLink(0)->GetTargetIndex(), other.gainIndex);
+    EXPECT_TRUE(other.Lfo().Enabled.IsOn());
+
+    // The record of the last target-list preset goes with the targets into the state and back.
+    lfo.TargetListPreset.id = ZeString("Folder~Wide sweep");
+    lfo.TargetListPreset.name = ZeString("Wide sweep");
+    ZeXMLElement untouched(ZeString("LFO0"));
+    ZeStoreContext plain{ZeStoreContext::kSaving, &untouched};
+    other.Lfo().StoreTargetList(plain);
+    EXPECT_EQ(untouched.FindSubItem(ZeString("ParameterListPreset")), nullptr) << "no record without a preset";
+    ZeXMLElement state(ZeString("LFO0"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &state};
+    lfo.StoreTargetList(saving);
+    ASSERT_NE(state.FindSubItem(ZeString("ParameterListPreset")), nullptr);
+    ZeStoreContext loading{0, &state};
+    other.Lfo().StoreTargetList(loading);
+    EXPECT_EQ(other.Lfo().TargetListPreset.name, ZeString("Wide sweep"));
+    EXPECT_EQ(other.Lfo().TargetListPreset.id, ZeString("Folder~Wide sweep"));
 }
 
 TEST(ZeLFOTest, TheLearnMenuStartsLearningClearsAndLearnsOrResetsInOneUndoStep)

@@ -2,18 +2,27 @@
 // of a link owner.
 #include "modulation/ZeParameterLink.h"
 
+#include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "io/ZeMemoryStream.h"
 #include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeMappingHandOver.h"
+#include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 #include <thread>
+#include <vector>
 
 TEST(ZeParameterLinkTest, RangeModesMapThePositionAsTheirTableSays)
 {
@@ -498,4 +507,259 @@ TEST(ZeParameterLinkTest, AMappingRecordMapsAsItsLinkDoes)
     EXPECT_TRUE(ZeLinkMappingsMatch(records, links));
     links.pop_back();
     EXPECT_FALSE(ZeLinkMappingsMatch(records, links)) << "records of another list";
+}
+
+namespace
+{
+/// A gain plug-in with three extra parameters, the parameter lock and a modulator, on a null host:
+/// its first multiparameter, the modulator and the lock each link one of the extra parameters.
+struct ThreeOwnersRig
+{
+    explicit ThreeOwnersRig(int32_t multiParameters)
+        : plugin(MakePlugin(multiParameters))
+        , host(plugin)
+    {
+        plugin->Setup();
+        plugin->CreateModulators(1);
+        plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
+        plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
+        plugin->GetParamLock()->AddLink(plugin->FindParameterObject(plugin->extras[2]));
+    }
+    static ZeGainTestPlugin* MakePlugin(int32_t multiParameters)
+    {
+        auto* made = new ZeGainTestPlugin(3, multiParameters);
+        made->m_hasParameterLock = true;
+        return made;
+    }
+
+    ZeGainTestPlugin* plugin;
+    ZeTestHost host;
+};
+} // namespace
+
+TEST(ZeParameterLinkTest, AStoredLinkListLongerThanTheBoundIsRefusedAndTheStateKept)
+{
+    // One link on a multiparameter, a modulator and the parameter lock, each list then grown in
+    // the stored chunk to the bound (loads) and one past it (refused, the plug-in as it was).
+    ThreeOwnersRig rig(2);
+    ZeGainTestPlugin* plugin = rig.plugin;
+    ZeTestHost& host = rig.host;
+    auto chunkOf = [](ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        tree.SaveToStream(chunk, true);
+        return chunk;
+    };
+    ZeMemoryStream saved;
+    host.adapter.SaveState(saved);
+    ZeXMLElement state;
+    saved.Seek(0, ZeSeekOrigin::Begin);
+    state.LoadFromStream(saved);
+    ZeTestMessageBoxes::Take();
+
+    struct Case
+    {
+        const char* name;
+        const char* list;
+        const char* owner;
+        std::function<int32_t()> count;
+    } cases[] = {
+        {"multiparameter", "MultiParameters", "MultiParameter0",
+         [&] { return plugin->GetMultiParameter(0)->GetLinkCount(); }},
+        {"modulator", "LFOs", "LFO0", [&] { return plugin->GetModulator(0)->GetLinkCount(); }},
+        {"parameter lock", nullptr, "ParamLock", [&] { return plugin->GetParamLock()->GetLinkCount(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement tree;
+        tree.Assign(state);
+        ZeXMLElement* parent = c.list != nullptr ? tree.FindSubItem(ZeString::FromUTF8(c.list)) : &tree;
+        ASSERT_NE(parent, nullptr);
+        ZeXMLElement* owner = parent->FindSubItem(ZeString::FromUTF8(c.owner));
+        ASSERT_NE(owner, nullptr);
+        ZeXMLElement* link = owner->FindSubItem(ZeString("Parameter"));
+        ASSERT_NE(link, nullptr);
+        for (int32_t i = 1; i < ZeAudioPlugin::kMaxParameterLinks; ++i)
+            owner->AddSubItem(ZeString("Parameter"))->Assign(*link);
+        ZeMemoryStream atBound = chunkOf(tree);
+        EXPECT_TRUE(host.adapter.LoadState(atBound.GetData(), atBound.GetSize()));
+        EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+        EXPECT_EQ(c.count(), ZeAudioPlugin::kMaxParameterLinks);
+
+        host.adapter.LoadState(saved.GetData(), saved.GetSize());
+        owner->AddSubItem(ZeString("Parameter"))->Assign(*link);
+        ZeMemoryStream past = chunkOf(tree);
+        plugin->extras[0]->SetValue(0.125);
+        EXPECT_FALSE(host.adapter.LoadState(past.GetData(), past.GetSize()));
+        const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("A list of parameter links holds 1025 links; at most 1024 are allowed."),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(c.count(), 1);
+        EXPECT_EQ(plugin->extras[0]->GetValue(), 0.125) << "nothing of the refused state was loaded";
+    }
+
+    // The owners add no link past the bound either.
+    ZeMultiParameter& multi = *plugin->GetMultiParameter(1);
+    for (int32_t i = 0; i < ZeAudioPlugin::kMaxParameterLinks; ++i)
+        multi.AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    EXPECT_THROW(multi.AddLink(plugin->FindParameterObject(plugin->extras[1])), ZeException);
+    EXPECT_EQ(multi.GetLinkCount(), ZeAudioPlugin::kMaxParameterLinks);
+}
+
+TEST(ZeParameterLinkTest, NonFiniteNumbersInStoredLinksLoadAsMissingOnesAndSaveBackTheSame)
+{
+    // A multiparameter and a modulator, each with a shaped link; in the stored chunk one number of
+    // a link at a time becomes NaN, an infinity or a text that overflows ("1e999"). Each loads as
+    // the chunk without that number does, and what it saves loads and saves to the same tree.
+    auto* plugin = new ZeGainTestPlugin(2, 1);
+    ZeTestHost host(plugin);
+    plugin->Setup();
+    plugin->CreateModulators(1);
+    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
+    plugin->GetMultiParameter(0)->AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(plugin->extras[1]));
+    ZeMemoryStream saved;
+    host.adapter.SaveState(saved);
+    ZeXMLElement state;
+    saved.Seek(0, ZeSeekOrigin::Begin);
+    state.LoadFromStream(saved);
+    const auto linkOf = [](ZeXMLElement& tree, const char* list, const char* owner)
+    {
+        ZeXMLElement* link = tree.FindSubItem(ZeString::FromUTF8(list))
+                                 ->FindSubItem(ZeString::FromUTF8(owner))
+                                 ->FindSubItem(ZeString("Parameter"));
+        // A shape of three points, the middle one off the straight line.
+        link->SetAttribute(ZeHashedString("ShapeEnabled"), ZeVariant(true));
+        ZeXMLElement* shape = link->AddSubItem(ZeString("Shape"));
+        shape->SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Normal")));
+        for (const double xy : {0.0, 0.25, 1.0})
+        {
+            ZeXMLElement* point = shape->AddSubItem(ZeString("Point"));
+            point->SetAttribute(ZeHashedString("x"), ZeVariant(xy == 0.25 ? 0.5 : xy));
+            point->SetAttribute(ZeHashedString("y"), ZeVariant(xy));
+        }
+        return link;
+    };
+    linkOf(state, "MultiParameters", "MultiParameter0");
+    linkOf(state, "LFOs", "LFO0");
+    const auto chunkOf = [](const ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        tree.SaveToStream(chunk, true);
+        return chunk;
+    };
+    // Loads the tree and gives what the plug-in saves then.
+    const auto load = [&](const ZeXMLElement& tree, ZeXMLElement& loaded)
+    {
+        ZeMemoryStream chunk = chunkOf(tree);
+        EXPECT_TRUE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize()));
+        ZeMemoryStream again;
+        host.adapter.SaveState(again);
+        again.Seek(0, ZeSeekOrigin::Begin);
+        loaded.LoadFromStream(again);
+    };
+
+    struct Case
+    {
+        const char* name;
+        const char* list;
+        const char* owner;
+        int32_t point; // -1: the link's own attribute
+        const char* key;
+    } cases[] = {
+        {"multiparameter backup", "MultiParameters", "MultiParameter0", -1, "ValueBackup"},
+        {"modulator backup", "LFOs", "LFO0", -1, "ValueBackup"},
+        {"multiparameter shape y", "MultiParameters", "MultiParameter0", 1, "y"},
+        {"multiparameter shape x", "MultiParameters", "MultiParameter0", 1, "x"},
+        {"multiparameter shape smoothing", "MultiParameters", "MultiParameter0", 2, "SmoothX1"},
+        {"modulator shape y", "LFOs", "LFO0", 1, "y"},
+    };
+    const ZeVariant values[] = {ZeVariant(std::numeric_limits<double>::quiet_NaN()),
+                                ZeVariant(std::numeric_limits<double>::infinity()),
+                                ZeVariant(-std::numeric_limits<double>::infinity()), ZeVariant(ZeString("1e999")),
+                                ZeVariant(ZeString("-1e999"))};
+    for (const Case& c : cases)
+        for (const ZeVariant& value : values)
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + value.ToString().ToUTF8());
+            const auto holder = [&](ZeXMLElement& tree)
+            {
+                ZeXMLElement* link = tree.FindSubItem(ZeString::FromUTF8(c.list))
+                                         ->FindSubItem(ZeString::FromUTF8(c.owner))
+                                         ->FindSubItem(ZeString("Parameter"));
+                if (c.point < 0)
+                    return link;
+                ZeXMLElement* point = link->FindSubItem(ZeString("Shape"))->GetFirstSubItem();
+                for (int32_t i = 0; i < c.point; ++i)
+                    point = point->GetNext();
+                return point;
+            };
+            ZeXMLElement damaged;
+            damaged.Assign(state);
+            holder(damaged)->SetAttribute(ZeHashedString(ZeString::FromUTF8(c.key)), ZeVariant(value));
+            ZeXMLElement missing;
+            missing.Assign(state);
+            holder(missing)->RemoveAttribute(ZeHashedString(ZeString::FromUTF8(c.key)));
+
+            ZeXMLElement first, withoutIt, second;
+            load(damaged, first);
+            EXPECT_TRUE(std::isfinite(plugin->extras[0]->GetValue()));
+            EXPECT_TRUE(std::isfinite(plugin->extras[1]->GetValue()));
+            load(missing, withoutIt);
+            EXPECT_EQ(first.Compare(withoutIt), 0) << "loads as the chunk without the number";
+            load(first, second);
+            EXPECT_EQ(first.Compare(second), 0) << "saves back the same";
+        }
+}
+
+TEST(ZeParameterLinkTest, StoredLinksAreFoundWhateverTheCaseOfTheirElementNames)
+{
+    // The tree's names compare without case: "PARAMETER" items are the links of a multiparameter, a
+    // modulator and the parameter lock, loaded as the plug-in saved them, and the state saves back
+    // as it was saved ("Assignable parameter ranges" follows the links that loaded).
+    ThreeOwnersRig rig(1);
+    ZeGainTestPlugin* plugin = rig.plugin;
+    ZeTestHost& host = rig.host;
+    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
+    const auto save = [&](ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        host.adapter.SaveState(chunk);
+        chunk.Seek(0, ZeSeekOrigin::Begin);
+        tree.LoadFromStream(chunk);
+    };
+    const auto load = [&](const ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        tree.SaveToStream(chunk, true);
+        EXPECT_TRUE(host.adapter.LoadState(chunk.GetData(), chunk.GetSize()));
+    };
+    ZeXMLElement saved;
+    save(saved);
+    ZeXMLElement renamed;
+    renamed.Assign(saved);
+    for (ZeXMLElement* owner :
+         {renamed.FindSubItem(ZeString("MultiParameters"))->FindSubItem(ZeString("MultiParameter0")),
+          renamed.FindSubItem(ZeString("LFOs"))->FindSubItem(ZeString("LFO0")),
+          renamed.FindSubItem(ZeString("ParamLock"))})
+    {
+        ASSERT_NE(owner, nullptr);
+        owner->FindSubItem(ZeString("Parameter"))->SetName(ZeString("PARAMETER"));
+    }
+    load(renamed);
+    ASSERT_EQ(plugin->GetMultiParameter(0)->GetLinkCount(), 1);
+    EXPECT_EQ(plugin->GetMultiParameter(0)->GetLink(0)->GetTargetIndex(),
+              plugin->FindParameterObject(plugin->extras[0]));
+    ASSERT_EQ(plugin->GetModulator(0)->GetLinkCount(), 1);
+    EXPECT_EQ(plugin->GetModulator(0)->GetLink(0)->GetTargetIndex(), plugin->FindParameterObject(plugin->extras[1]));
+    EXPECT_EQ(plugin->GetParamLock()->GetLinkCount(), 1);
+    ZeXMLElement again;
+    save(again);
+    load(saved);
+    ZeXMLElement reference;
+    save(reference);
+    EXPECT_EQ(again.Compare(reference), 0) << "as the state with its own names loads";
 }

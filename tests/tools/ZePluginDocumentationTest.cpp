@@ -469,7 +469,9 @@ TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAM
             EXPECT_TRUE(fs::exists(page.folder / "images" / picture));
             previous = at;
         }
-        EXPECT_EQ(page.html.find("not available"), std::string::npos);
+        // No part's editor is reported missing ("Modulator editor not available." and its kin);
+        // help texts may say "not available" of other things.
+        EXPECT_EQ(page.html.find(" editor not available."), std::string::npos);
         if (const char* keep = std::getenv("ZE_KEEP_DOCUMENTATION"); keep != nullptr && c.fullManual)
             fs::copy(page.folder, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 

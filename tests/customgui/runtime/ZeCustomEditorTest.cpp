@@ -713,6 +713,36 @@ TEST(ZeCustomEditorTest, AFailedLoadKeepsTheGUIShownBefore)
     EXPECT_EQ(rig.editor->GetDesignSize(), (ZeSize{400, 200}));
 }
 
+// A definition of thousands of controls replaces the GUI shown, loaded or refused, with the
+// editor's own children kept in their places (the controls of the old GUI go in one pass).
+TEST(ZeCustomEditorTest, ALargeDefinitionReplacesTheGUIShownAndAFailedOneLeavesIt)
+{
+    EditorRig rig;
+    auto* own = new ZeControl(rig.editor.get(), ZeString("Own"));
+    const auto definition = [](int32_t controls, bool damaged)
+    {
+        std::string text = "<GUI Background=\"panel\">";
+        for (int32_t i = 0; i < controls; ++i)
+            text += "<control target=\"" + std::to_string(i % 8 + 1) + "\" pos=\"" + std::to_string(i % 300) +
+                    ",10\" image=\"knob\" count=\"2\"/>";
+        return text + (damaged ? "<control target=\"99\"/></GUI>" : "</GUI>");
+    };
+    ASSERT_EQ(rig.LoadFailure(definition(3000, false)), "");
+    ASSERT_EQ(rig.editor->children.Count(), 3001);
+    ASSERT_EQ(rig.LoadFailure(definition(2000, false)), "");
+    ASSERT_EQ(rig.editor->children.Count(), 2001);
+    EXPECT_EQ(rig.editor->children[0], own);
+    const std::vector<ZeControl*> shown(rig.editor->children.begin(), rig.editor->children.end());
+    const ZeArray<ZeCustomGUILayoutRecord>& records = rig.editor->GetLayoutRecords();
+    ASSERT_EQ(records.Count(), 2000);
+    for (int32_t i = 0; i < records.Count(); ++i)
+        ASSERT_EQ(records[i].control, shown[static_cast<size_t>(i + 1)]) << i;
+
+    EXPECT_NE(rig.LoadFailure(definition(4000, true)), "");
+    EXPECT_EQ(std::vector<ZeControl*>(rig.editor->children.begin(), rig.editor->children.end()), shown);
+    EXPECT_EQ(rig.editor->GetLayoutRecords().Count(), 2000);
+}
+
 TEST(ZeCustomEditorTest, AFailedLoadKeepsTheDisplaysOfTheGUIShownBeforeFed)
 {
     struct Case

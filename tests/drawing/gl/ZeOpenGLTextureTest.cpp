@@ -1,11 +1,13 @@
 // Texture caching of the OpenGL drawer: uploads over repeated frames, re-uploads after a change, region
-// textures, power-of-two padding, alpha-mask textures and stale GL errors.
+// textures, power-of-two padding, alpha-mask textures and the mask pages, and stale GL errors.
 #include "drawing/ZeOpenGLTexture.h"
 
+#include "graphics/ZeAlphaMask.h"
 #include "tests/drawing/gl/ZeGLTestSupport.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -121,11 +123,74 @@ TEST(ZeOpenGLTexture, PowerOfTwoTexturesRepeatTheLastColumnAndRow)
         for (int32_t x : {99, 100, 127})
             EXPECT_EQ(texels[static_cast<size_t>(y) * 128 + static_cast<size_t>(x)], wide.GetRow(std::min(y, 29))[99])
                 << x << ", " << y;
-    EXPECT_EQ(m->GetTextureWidth(), 4);
-    EXPECT_EQ(m->GetTextureHeight(), 4);
-    const std::vector<uint8_t> row{10, 20, 30, 30};
-    for (int32_t y = 0; y < 4; ++y)
-        EXPECT_EQ(std::vector<uint8_t>(alphas.begin() + y * 4, alphas.begin() + y * 4 + 4), row) << "row " << y;
+    // The small mask lies on a mask page, framed by a copy of its edge pixels.
+    ASSERT_GE(m->GetMaskPage(), 0);
+    const int32_t page = ZeOpenGLTexture::kMaskPageSize;
+    EXPECT_EQ(m->GetTextureWidth(), page);
+    EXPECT_EQ(m->GetTextureHeight(), page);
+    EXPECT_DOUBLE_EQ(m->GetUScale(), 3.0 / page);
+    EXPECT_DOUBLE_EQ(m->GetVScale(), 1.0 / page);
+    const auto left = static_cast<int32_t>(m->GetUOffset() * page) - 1;
+    const auto top = static_cast<int32_t>(m->GetVOffset() * page) - 1;
+    ASSERT_GE(left, 0);
+    ASSERT_GE(top, 0);
+    const std::vector<uint8_t> row{10, 10, 20, 30, 30};
+    for (int32_t y = top; y < top + 3; ++y)
+    {
+        const auto at = alphas.begin() + static_cast<ptrdiff_t>(y) * page + left;
+        EXPECT_EQ(std::vector<uint8_t>(at, at + 5), row) << "row " << y - top;
+    }
+}
+
+// Masks up to the page limit share mask pages, one after the other; a larger mask has a texture of
+// its own. A page whose masks are all gone is deleted, the page being filled stays, and a changed
+// mask of the same size keeps its place.
+TEST(ZeOpenGLTexture, SmallMasksShareMaskPagesThatGoWithTheirLastMask)
+{
+    gltest::Window window(16, 16);
+    ZE_REQUIRE_GL(window);
+    const int32_t limit = ZeOpenGLTexture::kMaskPageLimit;
+    // Framed, 7 x 7 of the largest small masks fill a page.
+    const int32_t perPage =
+        (ZeOpenGLTexture::kMaskPageSize / (limit + 2)) * (ZeOpenGLTexture::kMaskPageSize / (limit + 2));
+    std::vector<std::unique_ptr<ZeAlphaMask>> masks;
+    for (int32_t i = 0; i < perPage + 3; ++i)
+        masks.push_back(std::make_unique<ZeAlphaMask>(limit, limit));
+    ZeAlphaMask large(limit + 1, 4);
+    std::vector<ZeOpenGLTexture*> textures;
+    ZeOpenGLTexture* own = nullptr;
+    window.drawer.BeginFrame(16, 16, 1.0, 1.0);
+    for (auto& mask : masks)
+        textures.push_back(ZeOpenGLTexture::GetMask(*mask));
+    own = ZeOpenGLTexture::GetMask(large);
+    window.drawer.EndFrame();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetMaskPage(), -1);
+    EXPECT_EQ(own->GetContentWidth(), limit + 1);
+    EXPECT_EQ(own->GetUOffset(), 0.0);
+    EXPECT_EQ(ZeOpenGLTexture::GetMaskPageCount(), 2);
+    for (int32_t i = 0; i < perPage; ++i)
+    {
+        ASSERT_NE(textures[static_cast<size_t>(i)], nullptr);
+        EXPECT_EQ(textures[static_cast<size_t>(i)]->GetName(), textures[0]->GetName()) << i;
+    }
+    EXPECT_NE(textures[static_cast<size_t>(perPage)]->GetName(), textures[0]->GetName());
+
+    // Changed, the last mask is uploaded into its place again.
+    const double u = textures.back()->GetUOffset();
+    const double v = textures.back()->GetVOffset();
+    masks.back()->GetRow(0)[0] = 99;
+    masks.back()->SetModified();
+    window.drawer.BeginFrame(16, 16, 1.0, 1.0);
+    EXPECT_EQ(ZeOpenGLTexture::GetMask(*masks.back()), textures.back());
+    window.drawer.EndFrame();
+    EXPECT_EQ(textures.back()->GetUOffset(), u);
+    EXPECT_EQ(textures.back()->GetVOffset(), v);
+
+    masks.erase(masks.begin(), masks.begin() + perPage);
+    EXPECT_EQ(ZeOpenGLTexture::GetMaskPageCount(), 1);
+    masks.clear();
+    EXPECT_EQ(ZeOpenGLTexture::GetMaskPageCount(), 1) << "the page being filled stays";
 }
 
 TEST(ZeOpenGLTexture, AStaleGLErrorIsNotTakenForAnUploadFailure)

@@ -184,17 +184,21 @@ TEST(ZeMIDIResetEditor, WithoutSingleShotsTwoSwitchesARowAndTheEnableStateComesF
     ASSERT_EQ(boxes.size(), 4u);
     for (ZeCheckBox* box : boxes)
         EXPECT_EQ(TextOf(box).Find(ZeString("Single shot")), -1);
-    EXPECT_FALSE(off.flags.enabled) << "the panel starts disabled with the feature";
+    // The contents start disabled with the feature; the panel and its caption row stay live.
+    EXPECT_FALSE(off.flags.childrenEnabled);
+    EXPECT_TRUE(off.flags.enabled);
+    EXPECT_FALSE(boxes[0]->IsEnabledUpToRoot());
 
-    // The Enable button switches the trigger and the panel.
+    // The Enable button switches the trigger and the panel's contents.
     off.enableButton->SetSwitched(true);
     EXPECT_TRUE(trigger.enabled);
-    EXPECT_TRUE(off.flags.enabled);
+    EXPECT_TRUE(off.flags.childrenEnabled);
+    EXPECT_TRUE(boxes[0]->IsEnabledUpToRoot());
 
     Trigger on;
     on.enabled = true;
     ZeMIDIResetEditor panel(&scope.root, false, on);
-    EXPECT_TRUE(panel.flags.enabled);
+    EXPECT_TRUE(panel.flags.childrenEnabled);
 }
 
 TEST(ZeMIDIResetEditor, PaintedPanel)

@@ -6,18 +6,23 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeRepeaterButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "drawing/ZeContent.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
+#include "graphs/panels/ZeMIDIResetEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "modulation/ZeLFO.h"
@@ -67,6 +72,13 @@ struct LFORig
             targets.push_back(LFO(m).GetLink(i)->GetTargetIndex());
         return targets;
     }
+    /// The window built for the test system's style, at its full size (clicks need its layout).
+    ZeLFOEditor& ShowStyled(int32_t m, int32_t target = -1)
+    {
+        auto* editor = new ZeLFOEditor(m, LFO(m), target);
+        graphstest::ShowHeadless(scope, *editor);
+        return *editor;
+    }
     ZeLFOEditor& Show(int32_t m, int32_t target = -1)
     {
         ZeLFOEditor* editor = ZeLFOEditor::Open(LFO(m), target);
@@ -74,6 +86,35 @@ struct LFORig
         return *editor;
     }
 };
+
+/// A left click at a point of the window (window coordinates), as the user makes it, with the
+/// events it posts run and the window laid out and painted again.
+void Click(controlstest::StyledScope& scope, ZeControl& window, ZePoint at)
+{
+    scope.system.PostClick(&window, at);
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    window.LayoutWindow();
+    scope.system.Frame(&window);
+}
+
+/// A click on a tab of the mode tab set.
+void ClickTab(controlstest::StyledScope& scope, ZeLFOEditor& editor, int32_t tab)
+{
+    const ZeRect r = editor.modeTabs->GetTabRect(tab);
+    Click(scope, editor,
+          ZePoint{editor.modeTabs->windowPosition.x + (r.x1 + r.x2) / 2,
+                  editor.modeTabs->windowPosition.y + (r.y1 + r.y2) / 2});
+}
+
+/// The button that shows a caption button of the panel, or null.
+ZeControl* CaptionButtonOf(ZeControl& panel, const char* id)
+{
+    for (ZeCaptionButton* item : panel.captionButtons)
+        if (item->id == ZeString::FromUTF8(id))
+            return item->panelButton;
+    return nullptr;
+}
 
 bool HasCaptionButton(ZeControl& window, const char* id)
 {
@@ -97,14 +138,29 @@ TEST(ZeLFOEditorTest, WindowPanelsAndCaptionButtons)
                            "add", "delete", "Learn", "up", "down", "Parameter", "Name", "RangeMode", "Value",
                            "MaxValue", "Depth", "Invert", "UseFirstRange", "Mode"})
         EXPECT_NE(editor.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
-    for (const char* id : {"Random", "Presets", "AutomationR", "AutomationW", "Enable"})
+    for (const char* id : {"Random", "Presets", "AutomationR", "AutomationW", "Map", "Enable"})
         EXPECT_TRUE(lfoeditortest::HasCaptionButton(editor, id)) << id;
+    // In the title bar's order: Random, the presets, R, W, Map, Enable.
+    std::vector<std::string> order;
+    for (ZeCaptionButton* button : editor.captionButtons)
+        for (const char* id : {"Random", "AutomationR", "AutomationW", "Map", "Enable"})
+            if (button->id == ZeString::FromUTF8(id))
+                order.emplace_back(id);
+    EXPECT_EQ(order, (std::vector<std::string>{"Random", "AutomationR", "AutomationW", "Map", "Enable"}));
+    for (const char* id : {"AutomationR", "AutomationW"})
+        for (ZeCaptionButton* button : editor.captionButtons)
+            if (button->id == ZeString::FromUTF8(id))
+                EXPECT_EQ(button->help.ToUTF8().rfind(id[10] == 'R' ? "<name>R</name> button enables automation read."
+                                                                    : "<name>W</name> button enables automation write.",
+                                                      0),
+                          0u)
+                    << id;
     EXPECT_EQ(rig.LFO(1).GetPresets().GetPresetName(), ZeString("ZeModulator"));
     // One page per mode; the modulator's mode shows.
     ASSERT_EQ(editor.pages.size(), 5u);
     EXPECT_TRUE(editor.pages[0]->flags.visible);
-    rig.LFO(1).Mode = 3;
-    editor.OnModeChanged();
+    lfoeditortest::ClickTab(rig.scope, editor, 3);
+    EXPECT_EQ(rig.LFO(1).Mode, 3);
     EXPECT_FALSE(editor.pages[0]->flags.visible);
     EXPECT_TRUE(editor.pages[3]->flags.visible);
     // A second open replaces the first window.
@@ -158,6 +214,25 @@ TEST(ZeLFOEditorTest, NoTargetsThenAddingSelectsTheLastInserted)
     EXPECT_EQ(editor.parameterList->GetSelection(), 3);
     editor.AddTargets({});
     EXPECT_EQ(rig.LFO(0).GetLinkCount(), 4) << "an empty choice adds nothing";
+}
+
+TEST(ZeLFOEditorTest, AddingStopsAtTheLinkBoundWithAnError)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ZeTestMessageBoxes::Take();
+    editor.AddTargets(std::vector<int32_t>(ZeAudioPlugin::kMaxParameterLinks - 2, rig.Extra(0)));
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    // Five chosen with room for two: the first two go in, and a box says how many were asked.
+    editor.AddTargets({rig.Extra(1), rig.Extra(2), rig.Extra(3), rig.Extra(1), rig.Extra(2)});
+    EXPECT_EQ(rig.LFO(0).GetLinkCount(), ZeAudioPlugin::kMaxParameterLinks);
+    EXPECT_EQ(rig.LFO(0).GetLink(ZeAudioPlugin::kMaxParameterLinks - 1)->GetTargetIndex(), rig.Extra(2));
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "A list of parameter links holds 1027 links; at most 1024 are allowed.");
+    editor.AddTargets({rig.Extra(3)});
+    EXPECT_EQ(rig.LFO(0).GetLinkCount(), ZeAudioPlugin::kMaxParameterLinks);
+    EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 1u);
 }
 
 TEST(ZeLFOEditorTest, RangeControlsFollowTheTarget)
@@ -473,6 +548,7 @@ TEST(ZeLFOEditorTest, TheSignalPagesOfferTheFeedbackInputOnlyWhereThereIsOne)
         ASSERT_EQ(editor->pages.size(), 5u);
         for (int32_t m = 0; m < 5; ++m)
         {
+            ASSERT_NE(editor->pages[static_cast<size_t>(m)], nullptr) << m;
             auto* channel = dynamic_cast<ZeSwitcher*>(
                 editor->pages[static_cast<size_t>(m)]->FindControl(ZeString("FeedbackChannel")));
             const bool signalPage = m == 1 || m == 2 || m == 4;
@@ -485,8 +561,8 @@ TEST(ZeLFOEditorTest, TheSignalPagesOfferTheFeedbackInputOnlyWhereThereIsOne)
         if (reaches)
         {
             // The follower's page with the switcher, for the eye.
-            plugin->GetModulator(0)->Mode = 1;
-            editor->OnModeChanged();
+            lfoeditortest::ClickTab(scope, *editor, 1);
+            EXPECT_EQ(plugin->GetModulator(0)->Mode, 1);
             editor->Invalidate();
             scope.system.Frame(editor);
             scope.system.GetBackBuffer(editor)->SavePNGFile(
@@ -508,24 +584,26 @@ TEST(ZeLFOEditorTest, AnInstrumentOffersOnlyTheKindsThatNeedNoInput)
     ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
     ZeLFOEditor* editor = ZeLFOEditor::Open(lfo, -1);
     graphstest::ShowHeadless(scope, *editor);
-    auto* mode = dynamic_cast<ZeSwitcher*>(editor->modePanel->FindControl(ZeString("Mode")));
-    ASSERT_NE(mode, nullptr);
-    ZeValueBinding* tabs = mode->GetBinding(false);
-    EXPECT_EQ(tabs->GetCount(), 3);
+    ZeTabSet* tabs = editor->modeTabs;
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetTabCount(), 3);
+    // The listening kinds have no page at all.
+    EXPECT_EQ(editor->pages[1], nullptr);
+    EXPECT_EQ(editor->pages[4], nullptr);
+    EXPECT_EQ(editor->FindControl(ZeString("Follower")), nullptr);
+    EXPECT_EQ(editor->FindControl(ZeString("Pitch")), nullptr);
     struct Case
     {
         int32_t tab;
         int32_t kind;
         const char* text;
-    } chosen[] = {{0, 0, "Normal"}, {1, 2, "Envelope"}, {2, 3, "Random"}};
+    } chosen[] = {{1, 2, "Envelope"}, {2, 3, "Random"}, {0, 0, "Normal"}};
     for (const Case& c : chosen)
     {
         SCOPED_TRACE(c.text);
-        tabs->SetIndex(c.tab);
-        ZeControlEventArgs args{};
-        mode->ChangeEvent.ExecuteImmediately(args);
+        lfoeditortest::ClickTab(scope, *editor, c.tab);
         EXPECT_EQ(lfo.Mode, c.kind);
-        EXPECT_EQ(tabs->GetValueText(), ZeString::FromLatin1(c.text));
+        EXPECT_EQ(tabs->GetTab(c.tab)->content.GetText(), ZeString::FromLatin1(c.text));
         EXPECT_TRUE(editor->pages[static_cast<size_t>(c.kind)]->flags.visible);
     }
     for (const int32_t kind : {1, 4})
@@ -533,10 +611,18 @@ TEST(ZeLFOEditorTest, AnInstrumentOffersOnlyTheKindsThatNeedNoInput)
         SCOPED_TRACE(kind);
         lfo.Mode = kind;
         editor->SelectModeTab();
-        EXPECT_EQ(tabs->GetValueText(), ZeString::FromLatin1(kind == 1 ? "Normal" : "Random"));
+        EXPECT_EQ(tabs->GetSelection(), kind == 1 ? 0 : 2);
         EXPECT_TRUE(editor->pages[kind == 1 ? 0 : 3]->flags.visible);
-        EXPECT_FALSE(editor->pages[static_cast<size_t>(kind)]->flags.visible);
     }
+    // The envelope page has neither the trigger selector nor the audio detector's panels nor meters;
+    // the envelope generator's editor fills the rest of the page.
+    ZePanel& envelope = *editor->pages[2];
+    for (const char* id : {"Mode", "FeedbackChannel", "Detector", "BandPass", "Meters"})
+        EXPECT_EQ(envelope.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_NE(envelope.FindControl(ZeString("MIDI")), nullptr);
+    ASSERT_NE(editor->adsrEditor, nullptr);
+    EXPECT_EQ(envelope.overlayControl, static_cast<ZeControl*>(editor->adsrEditor));
+    EXPECT_TRUE(editor->midiTriggerPanels[0]->flags.enabled);
     ZeLFOEditor::CloseAll(plugin);
 }
 
@@ -548,11 +634,8 @@ TEST(ZeLFOEditorTest, ChoosingAListeningModeSetsUpItsDetectorsAtOnce)
     ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
     ZeLFOEditor& editor = rig.Show(0);
     ASSERT_EQ(lfo.GetDetectors(), nullptr) << "the Normal kind listens to nothing";
-    auto* mode = dynamic_cast<ZeSwitcher*>(editor.modePanel->FindControl(ZeString("Mode")));
-    ASSERT_NE(mode, nullptr);
-    lfo.Mode = 1; // the follower, as the tab's binding writes it
-    ZeControlEventArgs args{};
-    mode->ChangeEvent.ExecuteImmediately(args);
+    lfoeditortest::ClickTab(rig.scope, editor, 1);
+    EXPECT_EQ(lfo.Mode, 1);
     ASSERT_NE(lfo.GetDetectors(), nullptr);
     EXPECT_TRUE(editor.pages[1]->flags.visible);
 }
@@ -672,7 +755,7 @@ TEST(ZeLFOEditorTest, TheTransformationShapeOfTheSelectedTargetReachesItsMapping
 {
     LFORig rig;
     ZeLFOEditor& editor = rig.Show(0);
-    auto* button = dynamic_cast<ZeButton*>(editor.FindControl(ZeString("TransformationShape")));
+    auto* button = dynamic_cast<ZeButton*>(editor.settingsPanel->FindControl(ZeString("Shape")));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->flags.enabled) << "no target, no shape";
     int32_t shown = 0;
@@ -715,18 +798,349 @@ TEST(ZeLFOEditorTest, TheEnvelopePageEditsTheModulatorsEnvelopeGenerator)
     LFORig rig;
     ZeLFOEditor& editor = rig.Show(0);
     ZeControl& page = *editor.pages[2];
-    auto* adsr = dynamic_cast<ZeADSREditor*>(page.FindControl(ZeString("ADSR")));
+    auto* adsr = dynamic_cast<ZeADSREditor*>(page.FindControl(ZeString("Envelope.ADSR")));
     ASSERT_NE(adsr, nullptr);
+    EXPECT_EQ(adsr, editor.adsrEditor);
     EXPECT_EQ(adsr->adsr, &rig.LFO(0).m_envelope.adsr);
-    EXPECT_EQ(page.overlayControl, adsr) << "it fills what the rows and panels leave";
+    // With an audio input it shares what the rows and panels leave with the analyzer below it.
+    ZeControl* meters = page.FindControl(ZeString("Meters"));
+    ASSERT_NE(meters, nullptr);
+    ASSERT_NE(adsr->ownerLayout, nullptr);
+    EXPECT_EQ(adsr->ownerLayout, meters->ownerLayout);
     EXPECT_EQ(adsr->GetCaption(), ZeString("ADSR"));
     EXPECT_NE(adsr->captionType, 0) << "its caption strip holds its buttons";
     for (int32_t other : {0, 1, 3, 4})
-        EXPECT_EQ(editor.pages[static_cast<size_t>(other)]->FindControl(ZeString("ADSR")), nullptr) << other;
+        EXPECT_EQ(editor.pages[static_cast<size_t>(other)]->FindControl(ZeString("Envelope.ADSR")), nullptr) << other;
     // An edit of its values is the generator's, current at once.
     auto* sustain = dynamic_cast<ZeValueControl*>(adsr->FindControl(ZeString("Sustain")));
     ASSERT_NE(sustain, nullptr);
     sustain->SetNormalizedValue(0.0, false);
     EXPECT_DOUBLE_EQ(rig.LFO(0).m_envelope.adsr.settings.Sustain, 0.0);
     EXPECT_DOUBLE_EQ(rig.LFO(0).m_envelope.adsr.effective.Sustain, 0.0);
+}
+
+// With an audio input the tab set "LFOMode" offers the five kinds; a click on a tab makes its kind
+// the modulator's and shows its page, and each page carries its help.
+TEST(ZeLFOEditorTest, TheModeTabsChooseTheKindAndShowItsPage)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    ASSERT_NE(editor.modeTabs, nullptr);
+    EXPECT_EQ(editor.modeTabs->id, ZeString("LFOMode"));
+    ASSERT_EQ(editor.modeTabs->GetTabCount(), 5);
+    EXPECT_EQ(
+        editor.modeTabs->help.ToUTF8().rfind("<name>Mode</name> defines the way in which the modulator works.", 0), 0u);
+    EXPECT_NE(editor.FindControl(ZeString("LFOModePanel")), nullptr);
+    struct Case
+    {
+        int32_t kind;
+        const char* name;
+        const char* help;
+    } cases[] = {
+        {4, "Pitch", "<name>Pitch mode</name> makes the modulator detect the input pitch."},
+        {1, "Follower", "<name>Follower mode</name> makes the modulator follow the input signal level."},
+        {2, "Envelope",
+         "<name>Envelope mode</name> makes the modulator generate arbitrary envelopes from input MIDI "
+         "or by analyzing the audio input level."},
+        {3, "Random", "<name>Random mode</name> makes the modulator generate a pseudorandom sequence."},
+        {0, "Normal",
+         "<name>Normal mode</name> makes the modulator work as a traditional low-frequency oscillator "
+         "(LFO)."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(editor.modeTabs->GetTab(c.kind)->content.GetText(), ZeString::FromUTF8(c.name));
+        lfoeditortest::ClickTab(rig.scope, editor, c.kind);
+        EXPECT_EQ(rig.LFO(0).Mode, c.kind);
+        for (int32_t k = 0; k < 5; ++k)
+            EXPECT_EQ(editor.pages[static_cast<size_t>(k)]->flags.visible, k == c.kind) << k;
+        const std::string help = editor.pages[static_cast<size_t>(c.kind)]->help.ToUTF8();
+        EXPECT_EQ(help.rfind(c.help, 0), 0u) << help;
+    }
+    // A preset that brings another kind shows its tab again.
+    rig.LFO(0).Mode = 3;
+    editor.Refresh();
+    EXPECT_EQ(editor.modeTabs->GetSelection(), 3);
+    EXPECT_TRUE(editor.pages[3]->flags.visible);
+}
+
+// The Normal page: the shape editor on the modulator's oscillator, the rate panel whose "Sync"
+// caption button swaps the "Frequency" and "Sync" panels, and the collapsed MIDI reset.
+TEST(ZeLFOEditorTest, TheNormalPageShapeRateAndSync)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    ZePanel& page = *editor.pages[0];
+    ASSERT_NE(editor.signalEditor, nullptr);
+    EXPECT_EQ(page.FindControl(ZeString("SignalGenerator")), static_cast<ZeControl*>(editor.signalEditor));
+    EXPECT_EQ(editor.signalEditor->generator, &lfo.GetGenerator());
+    EXPECT_EQ(editor.signalEditor->GetCaption(), ZeString("Modulator shape"));
+    EXPECT_EQ(editor.signalEditor->help.ToUTF8().rfind("<name>Signal generator</name> defines the modulation LFO "
+                                                       "shape.",
+                                                       0),
+              0u);
+    ZeControl* rate = page.FindControl(ZeString("Rate"));
+    ASSERT_NE(rate, nullptr);
+    for (const char* id : {"PhaseSyncGroup", "SetFrequency", "Frequency", "Sync", "MIDIResetEditor"})
+        EXPECT_NE(page.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_EQ(page.FindControl(ZeString("Arp")), nullptr) << "the gain plug-in has no arpeggiator";
+    EXPECT_TRUE(editor.midiResetPanel->IsCollapsed()) << "the MIDI reset is off";
+    ASSERT_FALSE(lfo.Sync.IsOn());
+    EXPECT_TRUE(editor.frequencyPanel->flags.enabled);
+    EXPECT_FALSE(editor.syncPanel->flags.enabled);
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on);
+        ZeControl* sync = lfoeditortest::CaptionButtonOf(*rate, "Sync");
+        ASSERT_NE(sync, nullptr);
+        lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*sync));
+        EXPECT_EQ(lfo.Sync.IsOn(), on);
+        EXPECT_EQ(editor.frequencyPanel->flags.enabled, !on);
+        EXPECT_EQ(editor.syncPanel->flags.enabled, on);
+    }
+    editor.Invalidate();
+    rig.scope.system.Frame(&editor);
+    rig.scope.system.GetBackBuffer(&editor)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorNormalPage.png")));
+}
+
+// The envelope's trigger selector: "Audio" enables the audio detector's panels and disables the
+// "MIDI" panel, "MIDI" the opposite; the projection panel is marked active while it projects.
+TEST(ZeLFOEditorTest, TheEnvelopeTriggerSelectorSwitchesItsPanels)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    lfoeditortest::ClickTab(rig.scope, editor, 2);
+    ZePanel& page = *editor.pages[2];
+    auto* trigger = dynamic_cast<ZeSwitcher*>(page.FindControl(ZeString("Mode")));
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_EQ(editor.audioTriggerPanels.size(), 2u);
+    ASSERT_EQ(editor.midiTriggerPanels.size(), 1u);
+    EXPECT_EQ(lfo.m_envelope.AudioTrigger, 1) << "a plug-in with an input triggers by audio";
+    EXPECT_TRUE(editor.audioTriggerPanels[0]->flags.enabled);
+    EXPECT_FALSE(editor.midiTriggerPanels[0]->flags.enabled);
+    ASSERT_NE(trigger->leftButton, nullptr);
+    lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*trigger->leftButton));
+    EXPECT_EQ(lfo.m_envelope.AudioTrigger, 0);
+    for (ZeControl* panel : editor.audioTriggerPanels)
+        EXPECT_FALSE(panel->flags.enabled) << panel->id.ToUTF8();
+    EXPECT_TRUE(editor.midiTriggerPanels[0]->flags.enabled);
+    lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*trigger->rightButton));
+    EXPECT_EQ(lfo.m_envelope.AudioTrigger, 1);
+    EXPECT_TRUE(editor.audioTriggerPanels[1]->flags.enabled);
+    EXPECT_FALSE(editor.midiTriggerPanels[0]->flags.enabled);
+    // Projection marked while on (the envelope's panel is the second: the follower's comes first).
+    ZePanel* projection = editor.projectionPanels[1];
+    ASSERT_TRUE(projection->IsVisibleWithParents(false));
+    lfo.m_envelope.Project = false;
+    editor.UpdateEnabledStates();
+    EXPECT_FALSE(projection->flags.highlighted);
+    ZeControl* enable = lfoeditortest::CaptionButtonOf(*projection, "Enable");
+    ASSERT_NE(enable, nullptr);
+    lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*enable));
+    EXPECT_TRUE(lfo.m_envelope.Project);
+    EXPECT_TRUE(projection->flags.highlighted);
+    rig.scope.system.GetBackBuffer(&editor)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorEnvelopePage.png")));
+}
+
+// The pitch page's panels and the parameters' help texts of every kind, literal or framework texts.
+TEST(ZeLFOEditorTest, ThePitchPageAndTheParametersHelp)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    lfoeditortest::ClickTab(rig.scope, editor, 4);
+    ZePanel& page = *editor.pages[4];
+    for (const char* id : {"Shift", "Auto-tune", "Detector"})
+        EXPECT_NE(page.FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    ASSERT_NE(editor.autoTunePanel, nullptr);
+    EXPECT_FALSE(editor.autoTunePanel->flags.highlighted);
+    ZeControl* enable = lfoeditortest::CaptionButtonOf(*editor.autoTunePanel, "Enable");
+    ASSERT_NE(enable, nullptr);
+    lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*enable));
+    EXPECT_TRUE(lfo.m_pitch.AutoTuneEnable);
+    EXPECT_TRUE(editor.autoTunePanel->flags.highlighted);
+    rig.scope.system.GetBackBuffer(&editor)->SavePNGFile(
+        ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorPitchPage.png")));
+}
+
+// Every kind's parameters carry their help: literals, and framework texts by their "D_" keys.
+TEST(ZeLFOEditorTest, TheParametersCarryTheirHelp)
+{
+    // The framework texts need the globals; set up here unless another test left them live.
+    const bool ownGlobals = !ZeFrameworkGlobals::IsLive();
+    ZeFrameworkGlobals& globals = ZeFrameworkGlobals::Get();
+    if (ownGlobals)
+        globals.SetUp();
+    {
+        LFORig rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+        struct Case
+        {
+            ZeParameter* parameter;
+            const char* opening;
+        } cases[] = {
+            {&lfo.m_follower.LFOModulation, "<name>LFO modulation</name> defines the amount of LFO modulation to be "
+                                            "applied in addition to the follower."},
+            {&lfo.m_follower.LevelMin, "<name>Level min</name> defines the minimum input level"},
+            {&lfo.m_follower.Threshold, "<name>Maximize</name> enables threshold-based maximization."},
+            {&lfo.m_follower.Attack, "<name>Attack</name>"},
+            {&lfo.m_follower.Hold, "<name>Hold</name>"},
+            {&lfo.m_follower.RMSLength, "<name>RMS length</name>"},
+            {&lfo.m_envelope.Trigger, "<name>Trigger</name> button servers for manual triggering."},
+            {&lfo.m_envelope.BandpassMax, "<name>Maximum</name> defines the low-pass filter cut-off frequency.The "
+                                          "bandpass is disabled"},
+            {&lfo.m_envelope.DetectorRelease, "<name>Release</name>"},
+            {&lfo.m_random.Speed, "<name>Speed</name> defines the speed of the random changes"},
+            {&lfo.m_pitch.ShiftOctaves, "<name>Octaves</name> shifts the detected pitch"},
+            {&lfo.m_pitch.DetectionMode, "<name>Pitch detection mode</name> controls the way the pitch is detected."},
+            {&lfo.m_pitch.FFTSize, "<name>FFT size</name> defines the resolution of the pitch detector"},
+            {&lfo.PitchModulation, "<name>Pitch modulation</name> lets you employ the pitch detector"},
+        };
+        for (const Case& c : cases)
+        {
+            const std::string help = c.parameter->GetHelpText().ToUTF8();
+            SCOPED_TRACE(help);
+            EXPECT_EQ(help.rfind(c.opening, 0), 0u);
+        }
+    }
+    if (ownGlobals)
+        globals.TearDown();
+}
+// The envelope page's "Trigger" button: a click switches the "Trigger" parameter (with its change
+// notification), and a change of the parameter elsewhere shows on the button.
+TEST(ZeLFOEditorTest, TheTriggerButtonSwitchesTheTriggerParameter)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    lfoeditortest::ClickTab(rig.scope, editor, 2);
+    auto* trigger = dynamic_cast<ZeButton*>(editor.pages[2]->FindControl(ZeString("Trigger")));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->help.ToUTF8().rfind("<name>Trigger</name> button servers for manual triggering.", 0), 0u);
+    int32_t notified = 0;
+    lfo.m_envelope.Trigger.OnChange.AddHandler(trigger, [&notified](ZeParameterEventArgs&) { ++notified; });
+    lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*trigger));
+    EXPECT_TRUE(lfo.m_envelope.Trigger.IsOn());
+    ZeGlobalEventQueue().Run(); // the change it posted
+    EXPECT_GE(notified, 1);
+    lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*trigger));
+    EXPECT_FALSE(lfo.m_envelope.Trigger.IsOn());
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(trigger->IsSwitched());
+    lfo.m_envelope.Trigger.SetOn(true);
+    lfo.m_envelope.Trigger.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(trigger->IsSwitched());
+}
+
+// The Normal page's MIDI reset panel edits the modulator's reset trigger: its Enable caption
+// button switches the reset on and off by clicks, whatever state the panel shows.
+TEST(ZeLFOEditorTest, TheMIDIResetPanelSwitchesTheModulatorsReset)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    ASSERT_NE(editor.midiResetPanel, nullptr);
+    EXPECT_EQ(&editor.midiResetPanel->trigger, static_cast<ZeMIDIResetTrigger*>(&lfo.MIDIReset));
+    EXPECT_EQ(editor.midiResetPanel->help.ToUTF8().rfind("<name>MIDI reset panel</name> configures the MIDI reset "
+                                                         "feature, which will reset the oscillator when a MIDI note is "
+                                                         "received or its <reference>MIDI reset parameter</reference>",
+                                                         0),
+              0u);
+    ASSERT_FALSE(lfo.MIDIReset.enabled);
+    for (const bool on : {true, false, true})
+    {
+        SCOPED_TRACE(on);
+        ZeControl* enable = lfoeditortest::CaptionButtonOf(*editor.midiResetPanel, "Enable");
+        ASSERT_NE(enable, nullptr);
+        lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*enable));
+        EXPECT_EQ(lfo.MIDIReset.enabled, on);
+    }
+}
+
+// With assignable ranges the Value, Max and Depth knobs listen to their role's host face in all
+// eight sets, so that automation of a face repaints them; the subscriptions go with the knobs.
+TEST(ZeLFOEditorTest, TheRangeKnobsListenToTheHostFacesOfAllEightSets)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    ZeCheckBox* box = graphstest::FindByHelp<ZeCheckBox>(editor, kRangesHelp);
+    ASSERT_NE(box, nullptr);
+    box->Toggle();
+    auto* faces = rig.LFO(0).GetLinkParameters();
+    ASSERT_NE(faces, nullptr);
+    ZeLFOEditor& shown = rig.Show(0);
+    shown.AddTargets({rig.Extra(0)});
+    std::vector<int32_t> open;
+    for (auto& set : *faces)
+        for (ZeLinkParameter& face : set.parameters)
+            open.push_back(face.OnChange.GetHandlerCount());
+    ZeLFOEditor::CloseAll(rig.plugin);
+    size_t i = 0;
+    for (auto& set : *faces)
+        for (ZeLinkParameter& face : set.parameters)
+            EXPECT_LT(face.OnChange.GetHandlerCount(), open[i++]) << "a knob listened";
+}
+
+// A kind or targets changed elsewhere (a state load, an undo) show at the next frame; a click on a
+// tab is not undone by the frame that comes before its posted change.
+TEST(ZeLFOEditorTest, ChangesMadeElsewhereShowAtTheNextFrame)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    lfo.Mode = 3;
+    editor.FollowModulator();
+    EXPECT_EQ(editor.modeTabs->GetSelection(), 3);
+    EXPECT_TRUE(editor.pages[3]->flags.visible);
+    lfo.AddLink(rig.Extra(0));
+    editor.FollowModulator();
+    EXPECT_NE(editor.parameterList->GetItem(0), nullptr);
+    EXPECT_EQ(editor.parameterList->GetItem(1), nullptr);
+    // The tab moved by a click, the kind not yet: the frame leaves the tab alone.
+    editor.modeTabs->SetSelection(1, false);
+    editor.FollowModulator();
+    EXPECT_EQ(editor.modeTabs->GetSelection(), 1);
+    lfoeditortest::ClickTab(rig.scope, editor, 2);
+    EXPECT_EQ(lfo.Mode, 2);
+}
+
+// "Reset on ARP" is offered only by a plug-in with an arpeggiator, and its box writes the flag.
+TEST(ZeLFOEditorTest, ResetOnArpComesWithTheArpeggiator)
+{
+    LFORig rig;
+    {
+        ZeLFOEditor& editor = rig.ShowStyled(0);
+        EXPECT_EQ(editor.pages[0]->FindControl(ZeString("Arp")), nullptr);
+        ZeLFOEditor::CloseAll(rig.plugin);
+    }
+    rig.plugin->CreateArp();
+    ASSERT_NE(rig.plugin->GetArp(), nullptr);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    auto* arp = dynamic_cast<ZeCheckBox*>(editor.pages[0]->FindControl(ZeString("Arp")));
+    ASSERT_NE(arp, nullptr);
+    EXPECT_EQ(arp->help.ToUTF8().rfind("<name>Reset on ARP</name> makes the LFO phase reset every time the ARP", 0),
+              0u);
+    ASSERT_FALSE(rig.LFO(0).ArpReset);
+    lfoeditortest::Click(rig.scope, editor, graphstest::Centre(*arp));
+    EXPECT_TRUE(rig.LFO(0).ArpReset);
+}
+
+// A refresh (after a preset load or a randomisation) shows the envelope generator as loaded.
+TEST(ZeLFOEditorTest, ARefreshShowsTheLoadedEnvelopeGenerator)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.ShowStyled(0);
+    ASSERT_NE(editor.adsrEditor, nullptr);
+    ASSERT_FALSE(editor.adsrEditor->customShapeState);
+    lfo.m_envelope.adsr.customShape = true;
+    editor.Refresh();
+    EXPECT_TRUE(editor.adsrEditor->customShapeState);
+    EXPECT_TRUE(editor.adsrEditor->customPage->flags.visible);
 }

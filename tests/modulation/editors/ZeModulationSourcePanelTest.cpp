@@ -6,11 +6,15 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueButton.h"
+#include "core/ZeEvent.h"
 #include "graphics/ZeBitmap.h"
+#include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
+#include "graphs/envelope/ZeSignalGeneratorEditor.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/windowing/ZeWindows.h"
 #include "modulation/ZeModulationSources.h"
 #include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -43,11 +47,11 @@ TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
         const char* name;
         ZeModulationSource* source;
         const char* presetType; // null: no presets
-        bool shape;
+        const char* graph;      // the id of the shape's graph; null: none
     } cases[] = {
-        {"envelope", &envelope, "ModADSR", false}, {"random", &random, "ModRandom", true},
-        {"key scale", &key, nullptr, true},        {"process", &process, "ModProcess", false},
-        {"attack", &attack, "ModAttack", true},    {"oscillator", &oscillator, "ModLFO", false},
+        {"envelope", &envelope, "ModADSR", nullptr},    {"random", &random, "ModRandom", "Transformation"},
+        {"key scale", &key, nullptr, "Transformation"}, {"process", &process, "ModProcess", "Transform"},
+        {"attack", &attack, "ModAttack", "Envelope"},   {"oscillator", &oscillator, "ModLFO", "signaleditor"},
     };
     for (const Case& c : cases)
     {
@@ -59,7 +63,11 @@ TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
         EXPECT_EQ(panel->id, ZeString("SourceSettings"));
         EXPECT_EQ(panel->presets.GetPresetName(),
                   c.presetType != nullptr ? ZeString::FromUTF8(c.presetType) : ZeString());
-        EXPECT_EQ(panel->FindControl(ZeString("Shape")) != nullptr, c.shape);
+        if (c.graph != nullptr)
+            EXPECT_NE(panel->FindControl(ZeString::FromUTF8(c.graph)), nullptr);
+        else
+            for (const char* id : {"Transformation", "Envelope", "signaleditor"})
+                EXPECT_EQ(panel->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
         delete panel;
     }
     // A source without settings makes no panel.
@@ -164,7 +172,7 @@ TEST(ZeModulationSourcePanelTest, AssignableSwitchBringsThePointsIntoTheList)
 
     std::unique_ptr<ZeControl> panel(sine->random.CreateSettingsPanel(window.get()));
     ASSERT_NE(panel, nullptr);
-    auto* graph = dynamic_cast<ZeEnvelopeGraph*>(panel->FindControl(ZeString("Shape")));
+    auto* graph = dynamic_cast<ZeEnvelopeGraph*>(panel->FindControl(ZeString("Transformation")));
     ASSERT_NE(graph, nullptr);
     ASSERT_NE(graph->assignableBox, nullptr);
     EXPECT_FALSE(graph->assignableBox->IsChecked());
@@ -489,3 +497,248 @@ TEST(ZeModulationSourcePanelTest, TheOptionBoxesWriteWhileAnotherThreadPlaysTheE
     EXPECT_TRUE(envelope.shapeParameters.GetMember(ZeADSRParameters::Attack)->GetModulation()->readAtNoteStart);
 }
 } // namespace
+
+namespace
+{
+/// A left click on a control of a shown window, with the events it posts run.
+void ClickOn(controlstest::StyledScope& scope, ZeControl& window, ZeControl& control)
+{
+    scope.system.PostClick(&window, graphstest::Centre(control));
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    window.LayoutWindow();
+    scope.system.Frame(&window);
+}
+
+/// The control that shows a caption button of the panel, or null.
+ZeControl* CaptionButtonControl(ZeControl& panel, const char* id)
+{
+    for (ZeCaptionButton* button : panel.captionButtons)
+        if (button->id == ZeString::FromUTF8(id))
+            return button->panelButton;
+    return nullptr;
+}
+/// A source's settings window under a window of its own, shown at a size: the window and its panel.
+struct SourceWindow
+{
+    SourceWindow(controlstest::StyledScope& scope, ZeModulationSource& source, ZeSize size)
+        : owner(scope.MakeWindow("Owner"))
+    {
+        source.Setup(nullptr, ZeString());
+        window = ZeModulationEditor::CreateSourceSettingsWindow(owner.get(), source);
+        if (window == nullptr)
+            return;
+        panel = dynamic_cast<ZeModulationSourcePanel*>(window->FindControl(ZeString("SourceSettings")));
+        window->size = size;
+        graphstest::ShowHeadless(scope, *window);
+    }
+    std::unique_ptr<ZeControl> owner;
+    std::unique_ptr<ZeControl> window;
+    ZeModulationSourcePanel* panel = nullptr;
+};
+} // namespace
+
+// The attack source's window: Level and Time, the "Sync" panel whose switch takes Time out of use,
+// the "Mono restart" caption button, and the curve "Envelope" with the shown voice's position.
+TEST(ZeModulationSourcePanelTest, TheAttackWindowSyncsMonoRestartsAndMarksTheVoice)
+{
+    controlstest::StyledScope scope;
+    ZeAttackSource attack;
+    SourceWindow shown(scope, attack, {640, 520});
+    ASSERT_NE(shown.panel, nullptr);
+    ZeModulationSourcePanel* panel = shown.panel;
+    std::unique_ptr<ZeControl>& window = shown.window;
+    ASSERT_NE(panel->FindControl(ZeString("Sync")), nullptr);
+    auto* graph = dynamic_cast<ZeEnvelopeGraph*>(panel->FindControl(ZeString("Envelope")));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->help.ToUTF8().rfind("<name>Envelope</name> controls the attack envelope shape.", 0), 0u);
+    ASSERT_NE(panel->speedControl, nullptr);
+    EXPECT_TRUE(panel->speedControl->flags.enabled);
+
+    // Mono restart, by its caption button.
+    ZeControl* restart = CaptionButtonControl(*panel, "MonoRestart");
+    ASSERT_NE(restart, nullptr);
+    ClickOn(scope, *window, *restart);
+    EXPECT_TRUE(attack.monoRestart);
+    ClickOn(scope, *window, *restart);
+    EXPECT_FALSE(attack.monoRestart);
+
+    // The sync switch: Time out of use while it is on.
+    ZeCaptionButton* sync = panel->syncButton;
+    ASSERT_NE(sync, nullptr);
+    ASSERT_NE(sync->panelButton, nullptr);
+    ClickOn(scope, *window, *sync->panelButton);
+    EXPECT_TRUE(attack.sync.IsOn());
+    EXPECT_FALSE(panel->speedControl->flags.enabled);
+    ClickOn(scope, *window, *sync->panelButton);
+    EXPECT_FALSE(attack.sync.IsOn());
+    EXPECT_TRUE(panel->speedControl->flags.enabled);
+
+    // The input marker follows the position the audio thread publishes; hidden before any voice.
+    ASSERT_NE(panel->inputMarker, nullptr);
+    window->Invalidate();
+    scope.system.Frame(window.get());
+    EXPECT_EQ(panel->inputMarker->valueCount, 0);
+    attack.inputMarker.store(0.4);
+    window->Invalidate();
+    scope.system.Frame(window.get());
+    EXPECT_EQ(panel->inputMarker->valueCount, 1);
+    EXPECT_DOUBLE_EQ(panel->inputMarker->GetPosition(), 0.4);
+    scope.system.GetBackBuffer(window.get())
+        ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("AttackSourceWindow.png")));
+}
+
+// The oscillator source's window: the shape "signaleditor" fills it, the rows of values, the
+// "Bipolar" box writing the flag, the "Sync", "Follow note frequency" and "Transform" panels, and
+// Rate in use only while neither the sync nor the note's pitch sets the speed.
+TEST(ZeModulationSourcePanelTest, TheOscillatorWindowBipolarSyncFollowAndTransform)
+{
+    controlstest::StyledScope scope;
+    ZeOscillatorSource oscillator;
+    SourceWindow shown(scope, oscillator, {760, 620});
+    ASSERT_NE(shown.panel, nullptr);
+    ZeModulationSourcePanel* panel = shown.panel;
+    std::unique_ptr<ZeControl>& window = shown.window;
+    auto* editor = dynamic_cast<ZeSignalGeneratorEditor*>(panel->FindControl(ZeString("signaleditor")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(panel->overlayControl, static_cast<ZeControl*>(editor));
+    EXPECT_EQ(editor->GetCaption(), ZeString("Oscillator"));
+    for (const char* id : {"Sync", "Follow note frequency", "Transform"})
+        EXPECT_NE(panel->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    EXPECT_EQ(panel->FindControl(ZeString("Transform"))->help, oscillator.transform.GetHelpText());
+    EXPECT_EQ(oscillator.transform.GetHelpText().ToUTF8(),
+              "<name>Transform panel</name> contains some additional oscillator transformation features.");
+
+    auto* bipolar = dynamic_cast<ZeCheckBox*>(panel->FindControl(ZeString("Bipolar")));
+    ASSERT_NE(bipolar, nullptr);
+    EXPECT_EQ(bipolar->help.ToUTF8().rfind("<name>Bipolar</name> switch makes the output go from -100% to +100%.", 0),
+              0u);
+    ClickOn(scope, *window, *bipolar);
+    EXPECT_TRUE(oscillator.bipolar);
+    ClickOn(scope, *window, *bipolar);
+    EXPECT_FALSE(oscillator.bipolar);
+
+    // The switches of the rows and of "Follow note frequency" as check boxes, clicked on.
+    for (ZeSwitchParameter* parameter : {&oscillator.stopAtNoteOff, &oscillator.freeRunning})
+    {
+        auto* box = dynamic_cast<ZeCheckBox*>(panel->FindControl(parameter->GetShortName()));
+        ASSERT_NE(box, nullptr) << parameter->GetShortName().ToUTF8();
+        ClickOn(scope, *window, *box);
+        EXPECT_TRUE(parameter->IsOn());
+    }
+    ASSERT_NE(panel->speedControl, nullptr);
+    EXPECT_TRUE(panel->speedControl->flags.enabled);
+    auto* follow = dynamic_cast<ZeCheckBox*>(panel->FindControl(ZeString("FollowNote")));
+    ASSERT_NE(follow, nullptr);
+    ClickOn(scope, *window, *follow);
+    EXPECT_TRUE(oscillator.followNote.IsOn());
+    EXPECT_FALSE(panel->speedControl->flags.enabled) << "the note's pitch sets the speed";
+    ClickOn(scope, *window, *follow);
+    EXPECT_TRUE(panel->speedControl->flags.enabled);
+    ZeCaptionButton* sync = panel->syncButton;
+    ASSERT_NE(sync, nullptr);
+    ClickOn(scope, *window, *sync->panelButton);
+    EXPECT_TRUE(oscillator.sync.IsOn());
+    EXPECT_FALSE(panel->speedControl->flags.enabled);
+    ClickOn(scope, *window, *sync->panelButton);
+    EXPECT_TRUE(panel->speedControl->flags.enabled);
+
+    // Each frame the shape shows the shown voice's phase and the transformation.
+    oscillator.displayPhase.store(0.3);
+    oscillator.mode.SetIndex(1);
+    oscillator.depth.SetValue(0.7);
+    panel->UpdateSettingsView(); // as each frame does
+    EXPECT_DOUBLE_EQ(oscillator.GetGenerator().highlightPosition, 0.3);
+    ASSERT_NE(editor->viewer, nullptr);
+    EXPECT_EQ(editor->viewer->renderMode, 1);
+    EXPECT_DOUBLE_EQ(editor->viewer->renderParameter, 0.7);
+    window->Invalidate();
+    scope.system.Frame(window.get());
+    scope.system.GetBackBuffer(window.get())
+        ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("OscillatorSourceWindow.png")));
+}
+
+// The random, key scale and process windows: the Transformation (Transform) graph fills what the
+// rows leave, the random source's per-target and Bipolar boxes, the key scale's "Follow pitch
+// bend" caption button, the process source's Smoothing and Transform switches (clicked, they turn
+// only the contents off) and the input markers of the note and process sources.
+TEST(ZeModulationSourcePanelTest, TheRandomNoteAndProcessWindowsTransformTheirValues)
+{
+    controlstest::StyledScope scope;
+    {
+        ZeRandomSource random;
+        SourceWindow shown(scope, random, {640, 520});
+        ASSERT_NE(shown.panel, nullptr);
+        auto* graph = dynamic_cast<ZeEnvelopeGraph*>(shown.panel->FindControl(ZeString("Transformation")));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(shown.panel->overlayControl, static_cast<ZeControl*>(graph));
+        EXPECT_EQ(graph->help.ToUTF8().rfind("<name>Transformation</name> lets you process the random values", 0), 0u);
+        auto* bipolar = dynamic_cast<ZeCheckBox*>(shown.panel->FindControl(ZeString("Bipolar")));
+        ASSERT_NE(bipolar, nullptr);
+        ClickOn(scope, *shown.window, *bipolar);
+        EXPECT_TRUE(random.bipolar);
+        auto* perTarget = dynamic_cast<ZeCheckBox*>(shown.panel->FindControl(random.randomTarget.GetShortName()));
+        ASSERT_NE(perTarget, nullptr);
+        EXPECT_TRUE(perTarget->IsChecked()) << "on by default";
+        ClickOn(scope, *shown.window, *perTarget);
+        EXPECT_FALSE(random.randomTarget.IsOn());
+        shown.window->Invalidate();
+        scope.system.Frame(shown.window.get());
+        scope.system.GetBackBuffer(shown.window.get())
+            ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("RandomSourceWindow.png")));
+    }
+    {
+        ZeKeyScaleSource key;
+        SourceWindow shown(scope, key, {640, 420});
+        ASSERT_NE(shown.panel, nullptr);
+        // The horizontal axis names the notes.
+        auto* graph = dynamic_cast<ZeEnvelopeGraph*>(shown.panel->FindControl(ZeString("Transformation")));
+        ASSERT_NE(graph, nullptr);
+        ASSERT_NE(shown.panel->noteAxis, nullptr);
+        EXPECT_EQ(graph->editor->xAxis, static_cast<ZeGraphAxisSource*>(shown.panel->noteAxis.get()));
+        EXPECT_EQ(shown.panel->noteAxis->GetLineCount(), 128);
+        ZeControl* follow = CaptionButtonControl(*shown.window, "FollowPitchBend");
+        ASSERT_NE(follow, nullptr);
+        ClickOn(scope, *shown.window, *follow);
+        EXPECT_TRUE(key.followPitchBend);
+        ASSERT_NE(shown.panel->inputMarker, nullptr);
+        key.inputMarker.store(0.6);
+        shown.window->Invalidate();
+        scope.system.Frame(shown.window.get());
+        EXPECT_DOUBLE_EQ(shown.panel->inputMarker->GetPosition(), 0.6);
+    }
+    {
+        ZeProcessSource process;
+        SourceWindow shown(scope, process, {640, 560});
+        ASSERT_NE(shown.panel, nullptr);
+        auto* graph = dynamic_cast<ZeEnvelopeGraph*>(shown.panel->FindControl(ZeString("Transform")));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->help.ToUTF8(), "<name>Transform</name> controls the transformation shape. Horizontal axis is "
+                                        "input, vertical is the output value.");
+        ZeControl* smoothing = shown.panel->FindControl(ZeString("Smoothing"));
+        ASSERT_NE(smoothing, nullptr);
+        for (const bool on : {false, true})
+        {
+            SCOPED_TRACE(on);
+            ZeControl* enable = CaptionButtonControl(*smoothing, "Enable");
+            ASSERT_NE(enable, nullptr);
+            ClickOn(scope, *shown.window, *enable);
+            EXPECT_EQ(process.smoothingEnabled, on);
+            EXPECT_EQ(smoothing->flags.childrenEnabled, on);
+            ZeControl* frame = shown.panel->FindControl(ZeString("TransformPanel"));
+            ASSERT_NE(frame, nullptr);
+            ZeControl* transform = CaptionButtonControl(*frame, "Enable");
+            ASSERT_NE(transform, nullptr);
+            ClickOn(scope, *shown.window, *transform);
+            EXPECT_EQ(process.transformEnabled, on);
+            EXPECT_EQ(graph->flags.childrenEnabled, on);
+        }
+        ASSERT_NE(shown.panel->inputMarker, nullptr);
+        process.inputMarker.store(0.25);
+        shown.window->Invalidate();
+        scope.system.Frame(shown.window.get());
+        EXPECT_DOUBLE_EQ(shown.panel->inputMarker->GetPosition(), 0.25);
+        scope.system.GetBackBuffer(shown.window.get())
+            ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ProcessSourceWindow.png")));
+    }
+}

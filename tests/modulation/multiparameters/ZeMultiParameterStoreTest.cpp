@@ -1,7 +1,10 @@
 // Tests of the multiparameters' stored forms: one multiparameter's keys (defaults, round trip, older
 // keys, damaged values), the plug-in state's list in two passes, the preset form and the value
 // block of multiparameter presets.
+#include "core/ZeEvent.h"
+#include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLFO.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "presets/ZePresetManager.h"
@@ -543,4 +546,77 @@ TEST(ZeMultiParameterStoreTest, APresetWithoutValueBlockLoadsThroughTheWholeStat
     plugin->StorePresetContent(loading);
     EXPECT_EQ(plugin->GetMultiParameter(0)->Name, ZeString("Named"));
     EXPECT_EQ(plugin->extras[0]->GetValue(), 0.6);
+}
+
+// A cycle through a multiparameter is broken when the state loads: the multiparameter's links that
+// lead back to it go off (they stay in the list), and what the plug-in saves after its blocks loads
+// and saves to the same tree. A cycle of modulators alone stays as it is.
+TEST(ZeMultiParameterStoreTest, ALoadBreaksTheCyclesThroughAMultiParameterAsASecondSaveKeepsThem)
+{
+    Rig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    plugin.CreateModulators(2);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin.GetModulator(0);
+    ZeAudioPlugin::ZeLFO& second = *plugin.GetModulator(1);
+    // The modulator moves "Drive", which drives the modulator's frequency, with a transition.
+    ZeMultiParameter& drive = rig.Multi(0);
+    drive.Name = ZeString("Drive");
+    drive.Speed.SetValue(0.5);
+    for (ZeParameterLink* link : {drive.AddLink(plugin.FindParameterObject(&lfo.Frequency)),
+                                  lfo.AddLink(plugin.FindParameterObject(&drive.Value))})
+    {
+        link->m_value.SetValue(0.25);
+        link->m_maxValue.SetValue(0.75);
+    }
+    drive.AddLink(rig.Target(0));
+    lfo.Enabled.SetOn(true);
+    // "Tone" drives itself (to a fifth of its value and 0.1 more, so that each push moves it) and a
+    // parameter.
+    ZeMultiParameter& tone = rig.Multi(1);
+    tone.Name = ZeString("Tone");
+    ZeParameterLink* self = tone.AddLink(plugin.FindParameterObject(&tone.Value));
+    self->m_value.SetValue(0.1);
+    self->m_maxValue.SetValue(0.3);
+    tone.AddLink(rig.Target(1));
+    // The second modulator moves its own frequency.
+    second.AddLink(plugin.FindParameterObject(&second.Frequency));
+    second.Enabled.SetOn(true);
+    ASSERT_TRUE(drive.GetLink(0)->GetTargetIndex() >= 0 && lfo.GetLink(0)->GetTargetIndex() >= 0);
+
+    const auto save = [&](ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        rig.host.adapter.SaveState(chunk);
+        chunk.Seek(0, ZeSeekOrigin::Begin);
+        tree.LoadFromStream(chunk);
+    };
+    const auto load = [&](ZeXMLElement& tree)
+    {
+        ZeMemoryStream chunk;
+        tree.SaveToStream(chunk, true);
+        EXPECT_TRUE(rig.host.adapter.LoadState(chunk.GetData(), chunk.GetSize()));
+    };
+    ZeXMLElement state;
+    save(state);
+    load(state);
+    EXPECT_FALSE(rig.Multi(0).GetLink(0)->m_enabled) << "Drive's link to the modulator's frequency";
+    EXPECT_TRUE(rig.Multi(0).GetLink(1)->m_enabled);
+    EXPECT_TRUE(plugin.GetModulator(0)->GetLink(0)->m_enabled) << "the modulator keeps moving Drive";
+    EXPECT_FALSE(rig.Multi(1).GetLink(0)->m_enabled) << "Tone's link to itself";
+    EXPECT_TRUE(rig.Multi(1).GetLink(1)->m_enabled);
+    EXPECT_TRUE(plugin.GetModulator(1)->GetLink(0)->m_enabled) << "a cycle of modulators alone";
+
+    // Blocks as a host runs them, the GUI side's queue running between them.
+    for (int32_t block = 0; block < 2; ++block)
+    {
+        ZeGlobalEventQueue().Run();
+        rig.host.Process(64);
+    }
+    ZeXMLElement first;
+    save(first);
+    load(first);
+    ZeXMLElement again;
+    save(again);
+    EXPECT_EQ(first.Compare(again), 0);
+    EXPECT_FALSE(rig.Multi(0).GetLink(0)->m_enabled);
 }

@@ -894,8 +894,8 @@ namespace
 // the "Select parameter" window the first parameter of the open folder ("Gain") and "OK".
 constexpr int kModulatorButtonX = 225;
 constexpr int kModulatorButtonY = 72;
-constexpr int kAddTargetX = 582;
-constexpr int kAddTargetY = 70;
+constexpr int kAddTargetX = 973;
+constexpr int kAddTargetY = 90;
 constexpr int kFirstParameterX = 250;
 constexpr int kFirstParameterY = 44;
 constexpr int kSelectorOkX = 112;
@@ -980,7 +980,8 @@ TEST(ZeEditE2E, TheBottomButtonClosesEveryWindowThatIsNotModal)
 // with the stored one), and the settings saved at the close hold the link.
 TEST(ZeEditE2E, AModulatorTargetIsAddedFromItsWindow)
 {
-    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    // The modulator window is wider than 1280 pixels: a larger screen shows it whole.
+    ZE_E2E_DISPLAY(x, "1600x1200x24");
     ZE_E2E_REQUIRE_XDOTOOL();
     ZE_E2E_REQUIRE_TEST_INPUT();
 
