@@ -1,6 +1,12 @@
 // ZeMultiParameterList: the part's duties (set-up, block update, registration, the two store
 // passes), reordering, the manager's value actions, the value block of multiparameter presets,
 // random settings, the output gain correction and the plug-in's members that reach the list.
+// [SECTION] undo step guard
+// [SECTION] the part
+// [SECTION] reordering
+// [SECTION] the manager's value actions
+// [SECTION] the device switch's view
+// [SECTION] the plug-in's members
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 
 #include "core/ZeException.h"
