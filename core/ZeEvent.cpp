@@ -1,4 +1,10 @@
 // Receivers, the event base and event queues.
+//
+// [SECTION] the receivers' pointer index
+// [SECTION] receivers
+// [SECTION] the event base
+// [SECTION] event queues
+// [SECTION] deferred posts
 #include "core/ZeEvent.h"
 
 #include "core/ZeException.h"
@@ -12,8 +18,7 @@
 #include <thread>
 #include <utility>
 
-// ---------------------------------------------------------------------------------------------
-// ze::detail::EventPointerIndex
+// [SECTION] the receivers' pointer index ---------------------------------------------------------------------
 
 namespace ze::detail
 {
@@ -156,8 +161,7 @@ void EventPointerIndex::Free() noexcept
 }
 } // namespace ze::detail
 
-// ---------------------------------------------------------------------------------------------
-// ZeEventReceiver
+// [SECTION] receivers ---------------------------------------------------------------------
 
 ZeEventReceiver::~ZeEventReceiver()
 {
@@ -207,8 +211,7 @@ bool ZeEventReceiver::IsSubscribedTo(const ZeEventBase* event) const noexcept
     return const_cast<ze::detail::EventPointerIndex&>(m_subscriptions).Find(event) != nullptr;
 }
 
-// ---------------------------------------------------------------------------------------------
-// ZeEventBase
+// [SECTION] the event base ---------------------------------------------------------------------
 
 namespace
 {
@@ -756,8 +759,7 @@ void ZeEventBase::UnlinkFrame(DispatchFrame& frame) noexcept
         frame.next->prev = frame.prev;
 }
 
-// ---------------------------------------------------------------------------------------------
-// ZeEventQueue
+// [SECTION] event queues ---------------------------------------------------------------------
 
 void ZeEventQueue::Post(ZeEventBase* event)
 {
@@ -820,8 +822,7 @@ ZeEventQueue& ZeGlobalEventQueue() noexcept
     return s_queue;
 }
 
-// ---------------------------------------------------------------------------------------------
-// ZeDeferredPost
+// [SECTION] deferred posts ---------------------------------------------------------------------
 
 std::atomic<ZeDeferredPost*> ZeDeferredPost::s_incoming{nullptr};
 ZeDeferredPost* ZeDeferredPost::s_readyHead = nullptr;

@@ -37,6 +37,10 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "<name>Harmonics mode</name> adds the waveform up from as many as 256 harmonics, each with a level and a "
      "phase. Draw them in the graph, or let the <reference>Generator</reference> invent them from a few musical "
      "settings; <reference>Convert</reference> turns the current shape into its harmonics."},
+    {"E_EqGraph",
+     "<name>Equalizer graph</name> shows the frequency response of the equalizer over the frequency areas. Drag "
+     "the point of a band to change its frequency and gain, click it to open or close its band panel and use the "
+     "<control>Right mouse button</control> to change the filter type of a band."},
     {"F_ParamLockButton",
      "<name>Lock</name> button keeps the locked parameters as they are while you load presets. Click it to open "
      "the list of locked parameters, use the check box to switch the lock on and off, and right-click it (or "

@@ -17,6 +17,9 @@ ZeListSelectDialog::ZeListSelectDialog(const ZeString& windowId, ZeControl* pare
     m_window = std::make_unique<ZeSearchListWindow>(parent, windowId, title, m_texts, false, true);
     // Each run starts from the given preselection, not from the last run's search and row.
     m_window->flags.saveSubControlState = false;
+    // The texts are the caller's (names a user gave): shown as written, not in the style's capitals.
+    if (m_window->list != nullptr)
+        m_window->list->flags.captionTextOption = false;
 }
 
 ZeListSelectDialog::~ZeListSelectDialog() = default;

@@ -48,6 +48,17 @@ public:
     bool IsSingleColor() override { return m_color == m_baseColor; }
     ZeColor GetColor(float) override { return m_color; }
     ZeColor GetBaseColor(float) override { return m_baseColor; }
+    /// Multiplies the alpha of both colours by the factor, clamped to 0..255 and truncated.
+    void ScaleAlpha(double factor) noexcept
+    {
+        m_color.a = ScaledAlpha(m_color.a, factor);
+        m_baseColor.a = ScaledAlpha(m_baseColor.a, factor);
+    }
+    static uint8_t ScaledAlpha(uint8_t alpha, double factor) noexcept
+    {
+        const double a = static_cast<double>(alpha) * factor;
+        return static_cast<uint8_t>(a >= 255.0 ? 255.0 : (a > 0.0 ? a : 0.0));
+    }
 
 private:
     ZeColor m_color;

@@ -158,6 +158,9 @@ public:
         : ZeListBox(parent, ZeString("List"))
         , m_designer(designer)
     {
+        // A row holds the item's name, which the user gave: shown as written, never in the
+        // style's capitals.
+        flags.captionTextOption = false;
     }
     // Both answer false, so that the row also gets the list's usual selection.
     bool OnItemDoubleClicked(int32_t index) override
@@ -342,7 +345,16 @@ void ZeCustomGUIDesigner::BuildToolbar(ZeControl* toolbar)
     AddButton(row, line, "Export", "<name>Export</name> writes the GUI into the output device.", 32)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnExport(); });
     AddButton(row, line, "Clear", "<name>Clear</name> deletes the exported GUI of the output device.", 32)
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Guarded([this] { ClearExport(); }); });
+        ->clickEvent.AddHandler(this,
+                                [this](ZeControlEventArgs&)
+                                {
+                                    Guarded(
+                                        [this]
+                                        {
+                                            ClearExport();
+                                            RefreshLoadedDeviceGUI();
+                                        });
+                                });
 }
 
 void ZeCustomGUIDesigner::BuildCreator(ZeControl* toolbar)
@@ -705,7 +717,26 @@ void ZeCustomGUIDesigner::OnSaveAs()
 
 void ZeCustomGUIDesigner::OnExport()
 {
-    Guarded([this] { m_project->Export(); });
+    Guarded(
+        [this]
+        {
+            m_project->Export();
+            RefreshLoadedDeviceGUI();
+        });
+}
+
+void ZeCustomGUIDesigner::RefreshLoadedDeviceGUI()
+{
+    // Another device's export changes nothing on screen; the loaded one's is read again (its
+    // images too, which the export has just replaced).
+    if (m_device == nullptr || m_device->GetDeviceTitle().IsEmpty() ||
+        !ZeCustomGUI::OutputNamesLoadedDevice(*m_device, m_project->settings.output))
+        return;
+    m_device->LoadDeviceDecorations();
+    m_device->EnsureEditor().ActualiseDevicePanel(false);
+    // The editor's rebuild may bring its window forward: the user goes on in the designer.
+    if (flags.hasNativeWindow)
+        ActivateWindow();
 }
 
 // ---- [SECTION] the items ----
@@ -966,7 +997,10 @@ void ZeCustomGUIDesigner::OnStyleRandomly()
 void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
 {
     ZeArray<ZeString> all;
-    ZeFile::GetFileList(false, true, folder, folder, true, all, nullptr, nullptr);
+    // The computer view ("Root") names no folder: it holds no projects (an empty path would list
+    // whatever folder the process runs in).
+    if (!folder.IsEmpty())
+        ZeFile::GetFileList(false, true, folder, folder, true, all, nullptr, nullptr);
     ZeArray<ZeString> projects;
     static const ZeString kExtension(".zecustomgui");
     for (int32_t i = 0; i < all.Count(); ++i)

@@ -170,6 +170,9 @@ public:
     /// "Resize background": the modal "Resize background" window (Ratio, Width, Height), then
     /// ResizeBackground on "Ok".
     void OnResizeBackground();
+    /// The controls of the "Resize background" window, bound to the three values: the "Ratio"
+    /// rotator knob with its caption, "Width" and "Height" ("Off" at 0), Ok and Cancel.
+    void BuildResizeWindow(ZeControl& window, double& ratio, int32_t& width, int32_t& height);
     /// "Load device": loads the Output device into the plug-in (re-applies the current device in
     /// device-list mode) and re-renders; nothing with an empty Output. Failures show in the error
     /// box; the project keeps its state.
@@ -210,6 +213,10 @@ public:
     /// recommended). Throws "Output path has not been defined yet.", "The output device doesn't
     /// exist." (also for an output that would leave the device folder) and the file layer's errors.
     void ClearExport();
+    /// After an export or a clear of the device the plug-in has loaded: the device's GUI definition
+    /// is read again and the editor's Easy screen rebuilt, so the running editor shows what was
+    /// written. Nothing for another device.
+    void RefreshLoadedDeviceGUI();
 
     /// Rebuilds the rendered background at full size, refreshes the Items list and the size label
     /// and repaints; a render failure is shown in the error box.

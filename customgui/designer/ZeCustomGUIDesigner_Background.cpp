@@ -355,6 +355,13 @@ void ZeCustomGUIDesigner::OnResizeBackground()
     int32_t height = 0;
     ZeControl window(ze::detail::DialogRootFor(this), ZeString("CustomGUIDesigner_ResizeBackground"));
     window.InitializeAsWindow(this, ZeString("Resize background"));
+    BuildResizeWindow(window, ratio, width, height);
+    if (window.RunModal() == 1)
+        Guarded([&] { ResizeBackground(ratio, width, height); });
+}
+
+void ZeCustomGUIDesigner::BuildResizeWindow(ZeControl& window, double& ratio, int32_t& width, int32_t& height)
+{
     window.AddOkCancelButtons(0, nullptr, ZeContentPtr(), ZeContentPtr());
     auto* sizes = new ZePanel(&window, ZeString("Sizes"), false);
     (new ZeSideLayout(&window, 3))->AddControl(sizes);
@@ -366,10 +373,10 @@ void ZeCustomGUIDesigner::OnResizeBackground()
     ZeKnob* knob =
         ZeKnob::ZeKnob_Rotator(&window, ZeString("Ratio"),
                                new ZeValueBinding_PercentQuadratic(ZeValueRef<double>(&ratio), 0.1, 10.0, 1.0), true);
+    // The knob says what it sets: its caption "Ratio" above its value.
+    knob->SetCaptionContent(ZeContentPtr(ZeString("Ratio"), 0));
     knob->SetHelp(ZeString("<name>Ratio</name> scales the background and all items."));
     (new ZeLineLayout(&window, 0))->AddControl(knob);
-    if (window.RunModal() == 1)
-        Guarded([&] { ResizeBackground(ratio, width, height); });
 }
 
 // ---- the output device ----

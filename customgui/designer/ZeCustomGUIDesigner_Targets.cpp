@@ -171,8 +171,8 @@ void ZeCustomGUIDesigner::ClearExport()
         throw ZeException(ZeString(), ZeString("Output path has not been defined yet."), 0);
     if (m_device != nullptr)
     {
-        const ZeString deviceName = ZeHTMLToTextCopy(m_device->GetName());
-        if (!deviceName.EqualsNoCase(output))
+        const ZeString deviceName = ZeCustomGUI::GetLoadedDeviceName(*m_device);
+        if (!ZeCustomGUI::OutputNamesLoadedDevice(*m_device, output))
         {
             const ZeString question = ZeFormatter(ZeString("Output device \"{0}\" isn't the same as loaded device "
                                                            "\"{1}\".\n\nAre you sure you want to continue?"))

@@ -743,7 +743,7 @@ void ZeCustomGUIUnitsItem::CreateEditor(ZeControl& window)
         textLayout = std::clamp(textLayout, 0, 2);
         auto* layout = new ZeSelector(
             panel, ZeString("Layout"),
-            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&textLayout), kTextLayoutNames, 3), true, false);
+            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&textLayout), kTextLayoutNames, 3), true, true);
         layout->SetHelp(ZeString("<name>Layout</name> sets the alignment of the text."));
         ZeControl::AddWithLabel(panel, Caption("Layout"), layout);
         ZeCustomGUIPanelBuilder::Forward(*this, *layout);

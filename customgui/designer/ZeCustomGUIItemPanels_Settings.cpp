@@ -7,6 +7,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
+#include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
 #include "customgui/items/ZeCustomGUI.h"
@@ -17,6 +18,7 @@
 #include "customgui/model/ZeCustomGUIUnitsItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "customgui/model/ZeCustomGUIXYPadItem.h"
+#include "drawing/ZeContent.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
@@ -85,6 +87,7 @@ void ZeCustomGUIItem::ReleaseSettingsControls()
 {
     m_targetButton = nullptr;
     m_target2Button = nullptr;
+    m_nameEdit = nullptr;
 }
 
 ZeString ZeCustomGUIItem::GetTargetCaption(bool second)
@@ -104,23 +107,58 @@ ZeString ZeCustomGUIItem::GetTargetCaption(bool second)
     if (index < 0)
         return ZeString();
     ZeMultiParameter* mp = plugin->GetMultiParameter(index);
-    const ZeString label = mp->GetLabel(false, true);
     if (mp->GetFullName().EqualsNoCase(storedId))
-        return label;
-    return ZeFormatter(ZeString("{0} (should be <cred>{1}</cred>)")).AddString(label).AddString(storedId).GetText();
+        return mp->GetLabel(false, true);
+    // The stale form is markup: the label and the stored ID are escaped for it.
+    ZeString stored = storedId;
+    stored.EncodeEntities();
+    return ZeFormatter(ZeString("{0} (should be <cred>{1}</cred>)"))
+        .AddString(mp->GetLabel(true, true))
+        .AddString(stored)
+        .GetText();
 }
+
+namespace
+{
+// A target caption: the multiparameter's label, with the stale stored ID in red when there is one
+// (the caption is then markup, read as such).
+ZeContentPtr TargetCaptionContent(const ZeString& caption)
+{
+    if (caption.FindChar(u'<') < 0)
+        return ZeContentPtr(caption, kTextFlags);
+    ZeContentPtr content;
+    try
+    {
+        content.Edit().SetSTMLText(caption);
+    }
+    catch (const ZeException&)
+    {
+        // A label whose own characters do not parse as markup is shown as it is written.
+        return ZeContentPtr(caption, kTextFlags);
+    }
+    return content;
+}
+} // namespace
 
 void ZeCustomGUIItem::RefreshTargetLabels()
 {
     if (m_targetButton != nullptr)
-        m_targetButton->SetContent(ZeContentPtr(GetTargetCaption(false), kTextFlags));
+        m_targetButton->SetContent(TargetCaptionContent(GetTargetCaption(false)));
     if (m_target2Button != nullptr)
-        m_target2Button->SetContent(ZeContentPtr(GetTargetCaption(true), kTextFlags));
+        m_target2Button->SetContent(TargetCaptionContent(GetTargetCaption(true)));
 }
 
 void ZeCustomGUIItem::OnTargetChanged()
 {
     RefreshTargetLabels();
+    // Attaching a target renames the item: the open Name field follows, and the window's title with it.
+    if (m_nameEdit != nullptr && m_nameEdit->GetText() != name)
+    {
+        m_nameEdit->SetText(name);
+        ZeCustomGUIItemEventArgs args;
+        args.item = this;
+        editedEvent.ExecuteImmediately(args);
+    }
     if (ZeControl* window = owner != nullptr ? owner->itemSettingsWindow.get() : nullptr)
         window->Invalidate();
     NotifyChanged();
@@ -181,6 +219,13 @@ void ZeCustomGUIItem::CreateSettingsPanel(ZeControl& window)
                                          args.item = this;
                                          editedEvent.ExecuteImmediately(args);
                                      });
+    m_nameEdit = nameEdit;
+    nameEdit->DestroyEvent.AddHandler(nameEdit,
+                                      [this, nameEdit](ZeControlEventArgs&)
+                                      {
+                                          if (m_nameEdit == nameEdit)
+                                              m_nameEdit = nullptr;
+                                      });
     b.SetForwarding(false);
     b.AddEdit("ImageID", "Image ID", imageId,
               "<name>Image ID</name> is the name of the images created for this control on export. Whether they are "
@@ -193,6 +238,8 @@ void ZeCustomGUIItem::CreateSettingsPanel(ZeControl& window)
     const auto addTarget = [this, &window](bool second)
     {
         auto* button = new ZeButton(&window, ZeString(), ZeContentPtr(ZeString("Target"), kTextFlags));
+        // The caption is the multiparameter's label, a name the device's author gave: shown as written.
+        button->flags.captionTextOption = false;
         button->SetHelp(ZeString::FromUTF8(second ? "<name>Target 2</name> defines the Y axis multiparameter to be "
                                                     "controlled by this control."
                                                   : "<name>Target</name> is the multiparameter controlled by this "

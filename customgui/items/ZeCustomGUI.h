@@ -48,6 +48,13 @@ public:
     static void RemapTarget(ZeAudioPlugin& plugin, int32_t& index, ZeString& id, const ZeString& itemName,
                             const std::function<void(ZeMultiParameter&)>& attached, ZeString& report);
 
+    /// The name of the device the plug-in has loaded, as plain text: the device's file (or list)
+    /// name while one is loaded, else the plug-in's own name.
+    static ZeString GetLoadedDeviceName(const ZeAudioPlugin& plugin);
+    /// Whether the output names the loaded device: the same name without regard to case, with or
+    /// without the file's extension ("Warm.device" and "Warm.xml" name the device "Warm").
+    static bool OutputNamesLoadedDevice(const ZeAudioPlugin& plugin, const ZeString& output);
+
     /// The scale of a size variant among sizeCount variants: 1 for index 1 (and below); 0.5 of two;
     /// 0.75 and 0.5 of three; 0.75, 0.5 and 0.25 of four. 1 for a variant that has no factor.
     static double GetSizeFactor(int32_t sizeIndex, int32_t sizeCount) noexcept;

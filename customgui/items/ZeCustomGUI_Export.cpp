@@ -71,14 +71,35 @@ void DeleteIfPresent(const ZeString& folder)
 }
 } // namespace
 
+ZeString ZeCustomGUI::GetLoadedDeviceName(const ZeAudioPlugin& plugin)
+{
+    const ZeString device = plugin.GetDeviceTitle();
+    return device.IsEmpty() ? ZeHTMLToTextCopy(plugin.GetName()) : device;
+}
+
+bool ZeCustomGUI::OutputNamesLoadedDevice(const ZeAudioPlugin& plugin, const ZeString& output)
+{
+    const ZeString device = GetLoadedDeviceName(plugin);
+    if (device.EqualsNoCase(output))
+        return true;
+    // A loaded device is named by its file: the output names it through its own file or the GUI
+    // definition beside it, whatever the extension.
+    if (plugin.GetDeviceTitle().IsEmpty())
+        return false;
+    const ZeString folder = ZeFile::GetDirectory(output);
+    const ZeString deviceFolder = ZeFile::GetDirectory(device);
+    return folder.EqualsNoCase(deviceFolder) &&
+           ZeFile::GetFileNameWithoutExtension(output).EqualsNoCase(ZeFile::GetFileNameWithoutExtension(device));
+}
+
 void ZeCustomGUI::Export()
 {
     if (settings.output.IsEmpty())
         ThrowExport("Output path has not been defined yet.");
     if (plugin != nullptr)
     {
-        const ZeString deviceName = ZeHTMLToTextCopy(plugin->GetName());
-        if (!deviceName.EqualsNoCase(settings.output))
+        const ZeString deviceName = GetLoadedDeviceName(*plugin);
+        if (!OutputNamesLoadedDevice(*plugin, settings.output))
         {
             const ZeString question =
                 ZeFormatter(

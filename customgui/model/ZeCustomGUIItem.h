@@ -24,6 +24,7 @@ class ZeControl;
 class ZeLayout;
 class ZePanel;
 class ZeDrawer;
+class ZeEdit;
 class ZeListBox;
 class ZeMultiParameter;
 class ZeXMLElement;
@@ -401,6 +402,9 @@ private:
     // The Target buttons of the open settings window (children of it), null while none is open.
     ZeButton* m_targetButton = nullptr;
     ZeButton* m_target2Button = nullptr;
+    // The Name edit of the open settings window: a picked target renames the item, and the field
+    // must show the new name.
+    ZeEdit* m_nameEdit = nullptr;
 
     int32_t m_shadowWidth = -1;
     int32_t m_shadowHeight = -1;

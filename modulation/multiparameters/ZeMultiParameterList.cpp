@@ -1,6 +1,7 @@
 // ZeMultiParameterList: the part's duties (set-up, block update, registration, the two store
 // passes), reordering, the manager's value actions, the value block of multiparameter presets,
 // random settings, the output gain correction and the plug-in's members that reach the list.
+//
 // [SECTION] undo step guard
 // [SECTION] the part
 // [SECTION] reordering

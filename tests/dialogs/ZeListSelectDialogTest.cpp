@@ -45,6 +45,8 @@ TEST(ZeListSelectDialogTest, PreselectionSearchAndTheAnswers)
             if (c.row >= 0)
                 search.SelectIndex(c.row);
             rows = search.list->GetItems().GetCount();
+            // The caller's texts are names: the list shows them as written.
+            EXPECT_FALSE(search.list->flags.captionTextOption);
             scope.system.PostKey(&window, c.key);
             scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
         };

@@ -304,9 +304,19 @@ ZeEqBandSettingsWindow::~ZeEqBandSettingsWindow()
     presets.OnPresetLoaded.RemoveHandlersOf(this);
 }
 
+bool ZeEqBandSettingsWindow::BandPresets::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent,
+                                                     bool alreadyNamed, const ZeString& proposedName)
+{
+    // A panel without a band has nothing to save.
+    if (owner == nullptr || owner->band == nullptr)
+        return false;
+    return ZeStoredPresetObject::SavePreset(preset, presetIndex, parent, alreadyNamed, proposedName);
+}
+
 void ZeEqBandSettingsWindow::BandPresets::Store(ZeStoreContext& context)
 {
-    owner->band->Store(context);
+    if (owner->band != nullptr)
+        owner->band->Store(context);
 }
 
 void ZeEqBandSettingsWindow::OnPresetLoaded()
@@ -439,6 +449,8 @@ void ZeEqBandSettingsWindow::UpdateTypeButtons()
             document->AddPicture(0, &icon, nullptr);
         document->Parse(caption);
         button->SetContentNoRepaint(ZeContentPtr(std::move(document)));
+        // The band's own type is drawn without a background, the others as buttons.
+        button->SetButtonLook(band->type != t);
         button->SetSwitched(band->type == t);
     }
     // Only the pass filters have an order; only the peaks and shelves a gain; the 6 dB pass filters

@@ -14,7 +14,7 @@ class ZeEqualizer;
 class ZeEqualizerBand;
 class ZeSelector;
 
-/// The window "EqBandSettings" ("Band {n} settings") on one band: the band-number row that switches
+/// The band panel, the window "EqBandSettings" ("Band {n} settings") on one band: the band-number row that switches
 /// to another band, Solo, Mute and Enable, the ten filter types on the left, and the "General"
 /// (invert gain, frequency, Q, gain, slope, channels) and "Harmonics" panels on the right. Every
 /// change is written into the band at once, refreshes the equalizer's filters and its editor and
@@ -58,6 +58,9 @@ public:
             : owner(window)
         {
         }
+        /// False when the panel has no band or the naming was cancelled; else the band is stored.
+        bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
+                        const ZeString& proposedName) override;
         void Store(ZeStoreContext& context) override;
         ZeEqBandSettingsWindow* owner;
     };

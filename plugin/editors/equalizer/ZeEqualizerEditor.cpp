@@ -11,6 +11,7 @@
 #include "controls/lists/ZeListControl.h"
 #include "controls/menus/ZeMenu.h"
 #include "core/ZeException.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeDrawer.h"
 #include "graphics/ZeColorAdjustment.h"
@@ -18,6 +19,7 @@
 #include "graphs/ZeGraphAxis.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/ZePopupDocumenter.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
@@ -36,6 +38,8 @@ constexpr double kHighestFrequency = 4.301029995663981; // log10 of 20 kHz
 constexpr double kMinimumGain = -24.0;
 constexpr double kMaximumGain = 24.0;
 constexpr BlendMode kBlend = BlendMode::AlphaBlend;
+// A press that moves no further than this (pixels) before its release is a click.
+constexpr int32_t kPickSlop = 2;
 constexpr uint8_t kNumberAlignment = ZeDrawer::kAlignCentre | ZeDrawer::kAlignMiddle | ZeDrawer::kAlignOneLine;
 
 int32_t Round(double v) noexcept
@@ -90,6 +94,12 @@ void ZeEqCurveGraph::GetRange(double& minX, double& maxX, double& minY, double& 
 
 void ZeEqCurveGraph::UpdateTransform(ZeGraphEditor& ed)
 {
+    // The vertical range is the equalizer's decibel range.
+    if (equalizer != nullptr && equalizer->yRange[0] < equalizer->yRange[1])
+    {
+        minimumGain = equalizer->yRange[0];
+        maximumGain = equalizer->yRange[1];
+    }
     mapping.minY = minimumGain;
     mapping.maxY = maximumGain;
     mapping.Update(ed, flags);
@@ -98,40 +108,43 @@ void ZeEqCurveGraph::UpdateTransform(ZeGraphEditor& ed)
 bool ZeEqCurveGraph::CollectSections()
 {
     m_sections.clear();
+    m_sectionBands.clear();
     m_chains.clear();
     m_sampleRate = equalizer != nullptr ? equalizer->GetSampleRate() : 0.0;
     if (m_sampleRate < 1.0)
         return false;
     m_nyquist = std::log10(m_sampleRate * 0.5);
-    if (band < 0)
+    if (band == -1)
     {
         equalizer->CopySections(m_sections, &m_chains);
         return true;
     }
-    if (band < equalizer->GetBandCount())
+    const int32_t first = band == kEveryBand ? 0 : band;
+    const int32_t end = band == kEveryBand ? equalizer->GetBandCount() : std::min(band + 1, equalizer->GetBandCount());
+    for (int32_t i = std::max(first, 0); i < end; ++i)
     {
-        const ZeEqualizerBand& shown = equalizer->GetBand(band);
-        if (shown.enabled && !shown.muted)
-        {
-            ZeBiquad section;
-            ZeEqualizer::SetupBandSection(shown, m_sampleRate, section);
-            ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(section);
-            copy.firstChannel = shown.firstChannel;
-            copy.secondChannel = shown.secondChannel;
-            m_sections.push_back(copy);
-        }
+        const ZeEqualizerBand& shown = equalizer->GetBand(i);
+        if (!shown.enabled || shown.muted)
+            continue;
+        ZeBiquad section;
+        ZeEqualizer::SetupBandSection(shown, m_sampleRate, section);
+        ZeEqSectionCoefficients copy = ZeEqSectionCoefficients::Of(section);
+        copy.firstChannel = shown.firstChannel;
+        copy.secondChannel = shown.secondChannel;
+        m_sections.push_back(copy);
+        m_sectionBands.push_back(i);
     }
     return true;
 }
 
-double ZeEqCurveGraph::GetResponse(double x) const
+bool ZeEqCurveGraph::SecondChannelShownApart() const
 {
-    if (band >= 0 && m_sections.empty())
-        return 0.0;
-    if (x >= m_nyquist)
-        return -200.0;
-    if (m_sections.empty() && m_chains.empty())
-        return 0.0;
+    const auto* owner = dynamic_cast<const ZeEqualizerEditor*>(editor);
+    return owner != nullptr && owner->secondCurve.option != 0;
+}
+
+double ZeEqCurveGraph::ChannelResponse(double x, int32_t shownChannel, int32_t onlySection) const
+{
     // Every section is evaluated at z = e^(j w): the powers of z are shared.
     const double w = 2.0 * 3.141592653589793 * std::pow(10.0, x) / m_sampleRate;
     const double c = std::cos(w), s = std::sin(w), cc = std::cos(2.0 * w), ss = std::sin(2.0 * w);
@@ -142,13 +155,50 @@ double ZeEqCurveGraph::GetResponse(double x) const
         return std::sqrt((nr * nr + ni * ni) / (dr * dr + di * di));
     };
     double magnitude = 1.0;
-    for (const ZeEqSectionCoefficients& k : m_sections)
-        if ((channel == 0 ? k.firstChannel : k.secondChannel) != 0)
+    for (size_t i = 0; i < m_sections.size(); ++i)
+    {
+        const ZeEqSectionCoefficients& k = m_sections[i];
+        if (onlySection >= 0 && static_cast<size_t>(onlySection) != i)
+            continue;
+        if ((shownChannel == 0 ? k.firstChannel : k.secondChannel) != 0)
             magnitude *= modulus(k);
+    }
     // The fixed cascades act on every channel.
-    for (const ZeEqSectionCoefficients& k : m_chains)
-        magnitude *= modulus(k);
+    if (onlySection < 0)
+        for (const ZeEqSectionCoefficients& k : m_chains)
+            magnitude *= modulus(k);
     return std::log(std::max(magnitude, 1e-10)) * 8.685889638065037;
+}
+
+double ZeEqCurveGraph::GetResponse(double x) const
+{
+    if (band >= 0 && m_sections.empty())
+        return 0.0;
+    if (x >= m_nyquist)
+        return -200.0;
+    if (m_sections.empty() && m_chains.empty())
+        return 0.0;
+    if (channel == kBothChannels)
+        return 0.5 * (ChannelResponse(x, 0, -1) + ChannelResponse(x, 1, -1));
+    return ChannelResponse(x, channel, -1);
+}
+
+void ZeEqCurveGraph::PaintCurve(ZeGraphEditor& ed, ZeDrawer& drawer, ZeColor color, float line, float fill)
+{
+    const int32_t baselinePixel = Round(mapping.PixelY(baseline));
+    if ((drawMode & kDrawFill) != 0 && fill > 1e-10f)
+    {
+        ZeGraphColorPair colors(color, color);
+        colors.ScaleAlpha(fill);
+        drawer.PaintHorizontalGraph(m_points, baselinePixel, colors, kBlend, ZePoint{0, 0});
+    }
+    if ((drawMode & kDrawLine) != 0 && line > 1e-10f)
+    {
+        ZeGraphColorPair colors(color, color);
+        colors.ScaleAlpha(line);
+        const int32_t width = lineWidth >= 2 ? ed.ScaleWidth(lineWidth) : lineWidth;
+        drawer.PaintHorizontalPolyLine(m_points, ZePen{colors.GetColor(0.0f), width, kBlend}, ZePoint{0, 0});
+    }
 }
 
 void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
@@ -156,42 +206,77 @@ void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     ZeDrawerStateGuard clip(drawer, ed.plotRect);
     if (clip.IsEmpty() || !CollectSections())
         return;
-    // The second channel differs from the first only where a band processes one of them; then the
-    // equalizer's two curves are told apart as red (first channel) and green (second).
-    const bool split = band < 0 && std::any_of(m_sections.begin(), m_sections.end(),
-                                               [](const ZeEqSectionCoefficients& k)
-                                               { return (k.firstChannel != 0) != (k.secondChannel != 0); });
-    if (channel != 0 && !split)
-        return;
     UpdateTransform(ed);
     const ZeRect visible = drawer.GetClipRect();
-    const int32_t baselinePixel = Round(mapping.PixelY(baseline));
+    const auto collect = [&](const auto& response)
+    {
+        m_points.Clear();
+        for (int32_t i = visible.x1; i <= visible.x2 + 1; ++i)
+        {
+            const double r = std::clamp(response(mapping.DataX(i)), minimumGain, maximumGain);
+            m_points.Add(ZePointD{static_cast<double>(i), mapping.PixelY(r)});
+        }
+    };
+    if (band == kEveryBand)
+    {
+        // Each band on its own, in the graph's colour or (secondary option) in its band view's.
+        const auto* owner = dynamic_cast<ZeEqualizerEditor*>(&ed);
+        const ZeColor own = GetColor(&ed, drawer);
+        for (size_t s = 0; s < m_sections.size(); ++s)
+        {
+            const ZeEqualizerEditor::BandView view =
+                owner != nullptr ? owner->GetBandView(m_sectionBands[s])
+                                 : ZeEqualizerEditor::BandView{own, ZeGraph::kVisible, lineOpacity, fillOpacity};
+            if ((view.flags & ZeGraph::kVisible) == 0)
+                continue;
+            const int32_t shownChannel = channel == kBothChannels ? 0 : channel;
+            collect([&](double x)
+                    { return x >= m_nyquist ? -200.0 : ChannelResponse(x, shownChannel, static_cast<int32_t>(s)); });
+            if (secondaryOption)
+                PaintCurve(ed, drawer, view.color, view.lineOpacity, view.fillOpacity);
+            else
+                PaintCurve(ed, drawer, own, lineOpacity, fillOpacity);
+        }
+        return;
+    }
+    // The second channel differs from the first only where a band processes one of them; then the
+    // equalizer's two curves are told apart as red (first channel) and green (second). The second
+    // curve's option shows them apart in every case.
+    const bool split =
+        band == -1 && channel != kBothChannels &&
+        (SecondChannelShownApart() ||
+         std::any_of(m_sections.begin(), m_sections.end(),
+                     [](const ZeEqSectionCoefficients& k) { return (k.firstChannel != 0) != (k.secondChannel != 0); }));
+    if (channel == 1 && !split)
+        return;
     const ZeColor ownColor = customColor;
     if (split)
         customColor = channel == 0 ? ZeColor::FromRGBA(255, 0, 0, 255) : ZeColor::FromRGBA(0, 255, 0, 255);
     const ZeColor color = GetColor(&ed, drawer);
     customColor = ownColor;
-    m_points.Clear();
-    for (int32_t i = visible.x1; i <= visible.x2 + 1; ++i)
-    {
-        const double r = std::clamp(GetResponse(mapping.DataX(i)), minimumGain, maximumGain);
-        m_points.Add(ZePointD{static_cast<double>(i), mapping.PixelY(r)});
-    }
-    if (fillOpacity > 1e-10f)
-    {
-        const ZeColor fill = WithAlpha(color, static_cast<uint8_t>(std::min(255.0f, color.a * fillOpacity)));
-        ZeGraphColorPair colors(fill, fill);
-        drawer.PaintHorizontalGraph(m_points, baselinePixel, colors, kBlend, ZePoint{0, 0});
-    }
-    if (lineOpacity > 1e-10f)
-    {
-        const ZeColor line = WithAlpha(color, static_cast<uint8_t>(std::min(255.0f, color.a * lineOpacity)));
-        const int32_t width = lineWidth >= 2 ? ed.ScaleWidth(lineWidth) : lineWidth;
-        drawer.PaintHorizontalPolyLine(m_points, ZePen{line, width, kBlend}, ZePoint{0, 0});
-    }
+    collect([this](double x) { return GetResponse(x); });
+    PaintCurve(ed, drawer, color, lineOpacity, fillOpacity);
 }
 
 // ---- [SECTION] the band handles ----
+
+void ZeEqGraphColors::ScaleAlpha(double factor) noexcept
+{
+    for (ZeColor& color : colors)
+        color.a = ZeGraphColorPair::ScaledAlpha(color.a, factor);
+}
+
+ZeColor ZeEqGraphColors::Get(Index index, ZeColor tint) const noexcept
+{
+    const ZeColor own = colors[index];
+    switch (index)
+    {
+    case kHalo:
+    case kOffFill:
+    case kText: return own;
+    default: return WithAlpha(tint, own.a);
+    }
+}
 
 ZeEqBandHandles::ZeEqBandHandles(ZeEqualizerEditor& owner)
     : m_owner(owner)
@@ -310,12 +395,18 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
     ZeFont* font = drawer.GetStyleFont(-1);
     const int32_t r = ed.ScaleWidth(radius);
     const int32_t selected = m_owner.GetSelectedBand();
-    const ZeColor white = ZeColor::FromRGBA(255, 255, 255, 255);
+    // A disabled editor shows its handles faded.
+    ZeEqGraphColors set = colors;
+    if (!m_owner.flags.enabled)
+        set.ScaleAlpha(0.5);
     const auto paintOne = [&](int32_t i)
     {
         const ZeEqualizerBand& band = eq->GetBand(i);
         const ZePoint c = HandleCentre(i);
-        const ZeColor color = ZeEqualizer::GetBandColor(i);
+        const ZeEqualizerEditor::BandView view = m_owner.GetBandView(i);
+        if ((view.flags & ZeGraph::kVisible) == 0)
+            return;
+        const ZeColor color = view.color;
         ZeColor light;
         uint8_t h = 0, s = 0, v = 0;
         color.ToHSV(h, s, v);
@@ -323,7 +414,7 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         light.a = 255;
         if (i == selected)
         {
-            drawer.FillCircle(c, r + 3, WithAlpha(white, 200), kBlend);
+            drawer.FillCircle(c, r + 3, set.Get(ZeEqGraphColors::kHalo, light), kBlend);
             // The width markers: two short upright bars whose distance from the handle shows the
             // width, between the inner and the outer offset.
             if ((options & kWidthMarkers) != 0 && ZeEqualizer::TypeUsesWidth(band.type))
@@ -335,8 +426,8 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
                 const int32_t half = ed.ScaleWidth(3) / 2 + 1;
                 const int32_t height = ed.ScaleHeight(6);
                 for (const int32_t x : {c.x - d, c.x + d})
-                    drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height}, WithAlpha(color, 220),
-                                         kBlend);
+                    drawer.FillRectangle(ZeRect{x - half, c.y - height, x + half, c.y + height},
+                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
             }
             // The gain handles: two short flat bars above and below whose distance shows the
             // dynamic gain (-24 dB at the inner offset, +24 dB at the outer one).
@@ -349,10 +440,10 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
                 const int32_t width = ed.ScaleWidth(6);
                 if ((options & kGainAbove) != 0)
                     drawer.FillRectangle(ZeRect{c.x - width, c.y - e - half, c.x + width, c.y - e + half},
-                                         WithAlpha(color, 220), kBlend);
+                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
                 if ((options & kGainBelow) != 0)
                     drawer.FillRectangle(ZeRect{c.x - width, c.y + e - half, c.x + width, c.y + e + half},
-                                         WithAlpha(color, 220), kBlend);
+                                         set.Get(ZeEqGraphColors::kMarker, color), kBlend);
             }
         }
         const ZeEqBandPointImage* image =
@@ -366,18 +457,20 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         }
         if (band.enabled)
         {
-            drawer.FillCircle(c, r, WithAlpha(light, band.muted ? 110 : 235), kBlend);
-            drawer.Circle(c, r, color, kBlend);
+            drawer.FillCircle(c, r, set.Get(band.muted ? ZeEqGraphColors::kMutedFill : ZeEqGraphColors::kFill, light),
+                              kBlend);
+            drawer.Circle(c, r, set.Get(ZeEqGraphColors::kOutline, color), kBlend);
         }
         else
         {
-            drawer.FillCircle(c, r, ZeColor::FromRGBA(0, 0, 0, 90), kBlend);
-            drawer.Circle(c, r, WithAlpha(light, 160), kBlend);
+            drawer.FillCircle(c, r, set.Get(ZeEqGraphColors::kOffFill, light), kBlend);
+            drawer.Circle(c, r, set.Get(ZeEqGraphColors::kOffOutline, light), kBlend);
         }
         if (font != nullptr)
         {
             const ZeRect box{c.x - r, c.y - r, c.x + r, c.y + r};
-            const ZeColor text = band.enabled ? ZeColor::FromRGBA(0, 0, 0, 255) : WithAlpha(light, 200);
+            const ZeColor text =
+                band.enabled ? set.Get(ZeEqGraphColors::kText, light) : set.Get(ZeEqGraphColors::kOffText, light);
             drawer.AlignedTextOut(*font, box, ZeString::FromInteger(i + 1), kNumberAlignment, text, kBlend);
         }
     };
@@ -442,12 +535,14 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         const int32_t band = BandAt(at);
         if (band < 0)
         {
-            m_owner.SelectBand(-1);
+            m_owner.SetSelectedBand(-1);
             return 0;
         }
-        m_owner.SelectBand(band);
+        m_owner.SetSelectedBand(band);
         m_owner.SetFocus();
         dragBand = band;
+        // Released where it went down, the press picks the band (SelectBand).
+        pickBand = band;
         dragStart = at;
         startFrequency = eq->GetBand(band).frequency;
         startGain = eq->GetBand(band).gain;
@@ -481,6 +576,8 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         }
         if (dragBand < 0 || dragBand >= eq->GetBandCount())
             return 0;
+        if (std::abs(at.x - dragStart.x) > kPickSlop || std::abs(at.y - dragStart.y) > kPickSlop)
+            pickBand = -1;
         // Ctrl moves a tenth as far; Shift keeps the gain.
         const double factor = (message.modifiers & kModifierControl) ? 0.1 : 1.0;
         const double dx = (at.x - dragStart.x) * factor * mapping.xInverseScale;
@@ -507,11 +604,15 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         if (dragBand < 0 && gainBand < 0)
             return 0;
         const int32_t band = gainBand >= 0 ? gainBand : dragBand;
+        const bool picked = message.code == ZeControlMessage::LeftUp && gainBand < 0 && pickBand == band;
         dragBand = -1;
         gainBand = -1;
+        pickBand = -1;
         m_owner.SetHintText(ZeString(), ZeColor::FromRGBA(0, 0, 0, 0));
         if (band < eq->GetBandCount())
             m_owner.BandsEdited(band, true);
+        if (picked && band < eq->GetBandCount())
+            m_owner.SelectBand(band);
         return 1;
     }
     case ZeControlMessage::LeftDoubleClick:
@@ -529,7 +630,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
                 continue;
             eq->GetBand(i).enabled = true;
             m_owner.MoveBand(i, mapping.DataX(at.x), mapping.DataY(at.y));
-            m_owner.SelectBand(i);
+            m_owner.SetSelectedBand(i);
             m_owner.BandsEdited(i, true);
             return 1;
         }
@@ -541,7 +642,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         const int32_t band = BandAt(at);
         if (band < 0)
             return 0;
-        m_owner.SelectBand(band);
+        m_owner.SetSelectedBand(band);
         m_owner.ShowBandMenu(band);
         return 1;
     }
@@ -551,7 +652,7 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
         if (band < 0)
             return 0;
         const double step = (message.modifiers & kModifierControl) ? 0.005 : 0.02;
-        m_owner.SelectBand(band);
+        m_owner.SetSelectedBand(band);
         m_owner.StepWidth(band, message.GetWheelSteps() * step);
         m_owner.BandsEdited(band, true);
         return 1;
@@ -591,6 +692,8 @@ ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     : ZeGraphEditor(parent, ZeString("EqEditor"))
     , curve(equalizer, -1)
     , secondCurve(equalizer, -1)
+    , bandCurves(equalizer, ZeEqCurveGraph::kEveryBand)
+    , sumCurve(equalizer, -1)
     , bandCurve(equalizer, -1)
     , handles(*this)
     , areaGraph(*this)
@@ -601,28 +704,118 @@ ZeEqualizerEditor::ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer)
     m_gainAxis = std::make_unique<ZeGraphAxis>(kMinimumGain, kMaximumGain, 6, ZeString("dB"));
     xAxis = m_frequencyAxis.get();
     firstAxis = m_gainAxis.get();
-    SetXValueFormatter(&FormatFrequencyValue);
-    SetYValueFormatter(&FormatGainValue);
-    SetReadoutFormatter(&FormatPointReadout);
-    SetValueRanges(kLowestFrequency, kHighestFrequency, kMinimumGain, kMaximumGain);
     curve.name = ZeString("Response");
     secondCurve.name = ZeString("Second channel");
     secondCurve.channel = 1;
+    bandCurves.name = ZeString("Band curves");
+    bandCurves.fillOpacity = 0.15f;
+    bandCurves.lineWidth = 1;
+    sumCurve.name = ZeString("Both channels");
+    sumCurve.channel = ZeEqCurveGraph::kBothChannels;
     bandCurve.name = ZeString("Band");
     bandCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
+    bandCurve.flags |= ZeGraph::kOnTop;
     bandCurve.fillOpacity = 0.15f;
     bandCurve.lineWidth = 1;
     handles.name = ZeString("Bands");
     areaGraph.name = ZeString("Areas");
     readout.name = ZeString("Readout");
-    // Painted from the last to the first: the areas behind the curves, the second channel's curve
-    // under the first's, the readout after the handles.
+    AttachGraph();
+}
+
+void ZeEqualizerEditor::AttachGraph()
+{
+    // Graphs are offered messages from the first to the last and painted from the last to the
+    // first: the readout, the band handles and the selected band's curve come first so that they
+    // take the mouse before the other curves and paint over them; then the three overlays, the sum
+    // curve and last the areas, behind everything.
     AddGraph(&readout, false);
     AddGraph(&handles, false);
     AddGraph(&bandCurve, false);
-    AddGraph(&curve, false);
-    AddGraph(&secondCurve, false);
+    for (ZeEqCurveGraph* overlay : overlays)
+        AddGraph(overlay, false);
+    AddGraph(&sumCurve, false);
     AddGraph(&areaGraph, false);
+    // Each band's view: its palette colour at full saturation, shown on top, its own curve's line
+    // and fill at 0.4.
+    bandViews.clear();
+    const int32_t bands = m_equalizer != nullptr ? m_equalizer->GetBandCount() : 0;
+    for (int32_t i = 0; i < bands; ++i)
+        bandViews.push_back(GetBandView(i));
+    handles.flags |= ZeGraph::kOnTop;
+    readout.flags |= ZeGraph::kOnTop;
+    DocumentationEvent.AddHandler(this, [this](ZeGraphDocumentArgs& args) { OnDocumentation(args); });
+    // An equalizer whose bands may process one channel shows the two channels apart.
+    secondCurve.option = m_equalizer != nullptr && m_equalizer->offersChannelSelection ? 1 : 0;
+    curve.flags |= ZeGraph::kOnTop;
+    bandCurves.flags |= ZeGraph::kOnTop;
+    sumCurve.flags |= ZeGraph::kOnTop;
+    UpdateOverlays();
+    areaGraph.flags |= ZeGraph::kOnTop;
+    SetValueRanges(kLowestFrequency, kHighestFrequency, kMinimumGain, kMaximumGain);
+    SetXValueFormatter(&FormatFrequencyValue);
+    SetYValueFormatter(&FormatGainValue);
+    SetReadoutFormatter(&FormatPointReadout);
+    SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("E_EqGraph")));
+    m_attached = true;
+}
+
+void ZeEqualizerEditor::UpdateOverlays()
+{
+    const bool shown = m_equalizer != nullptr && m_equalizer->overlaySwitch != 0;
+    const auto show = [](ZeEqCurveGraph& graph, bool visible)
+    {
+        if (visible)
+            graph.flags |= ZeGraph::kVisible;
+        else
+            graph.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
+    };
+    show(bandCurves, shown);
+    if (secondCurve.option != 0)
+    {
+        bandCurves.customColor = ZeColor::FromRGBA(160, 0, 80, 255);
+        bandCurves.drawMode = ZeEqCurveGraph::kDrawBoth;
+        show(sumCurve, shown);
+        sumCurve.customColor = ZeColor::FromRGBA(0, 160, 80, 255);
+        sumCurve.drawMode = ZeEqCurveGraph::kDrawFill;
+        sumCurve.secondaryOption = false;
+    }
+    else
+    {
+        bandCurves.drawMode = ZeEqCurveGraph::kDrawLine;
+        show(sumCurve, false);
+    }
+    bandCurves.secondaryOption = false;
+    Invalidate();
+}
+
+ZeEqualizerEditor::BandView ZeEqualizerEditor::GetBandView(int32_t index) const
+{
+    if (index >= 0 && static_cast<size_t>(index) < bandViews.size())
+        return bandViews[static_cast<size_t>(index)];
+    BandView view;
+    uint8_t h = 0, s = 0, v = 0;
+    const ZeColor palette = ZeEqualizer::GetBandColor(index);
+    palette.ToHSV(h, s, v);
+    // The palette's colours are fully saturated already; another one is made so, hue and value kept.
+    view.color = palette;
+    if (s != 255)
+    {
+        view.color.SetHSV(h, 255, v);
+        view.color.a = palette.a;
+    }
+    view.flags = static_cast<uint8_t>(ZeGraph::kOnTop | ZeGraph::kVisible);
+    return view;
+}
+
+void ZeEqualizerEditor::OnDocumentation(ZeGraphDocumentArgs& args)
+{
+    auto* context = static_cast<ZeDocumentationContext*>(args.record);
+    if (m_equalizer == nullptr || m_equalizer->GetBandCount() == 0 || !ZeCanDocumentPopup(context))
+        return;
+    // A panel of its own for the page: one the user has open stays as it is.
+    const auto panel = std::make_unique<ZeEqBandSettingsWindow>(this, &m_equalizer->GetBand(0), m_equalizer, 0);
+    ZeDocumentPopupWindow(*panel, context);
 }
 
 ZeEqualizerEditor::~ZeEqualizerEditor()
@@ -632,8 +825,9 @@ ZeEqualizerEditor::~ZeEqualizerEditor()
     m_bandWindow.reset();
     m_retiredBandWindow.reset();
     for (ZeGraph* graph :
-         {static_cast<ZeGraph*>(&readout), static_cast<ZeGraph*>(&handles), static_cast<ZeGraph*>(&bandCurve),
-          static_cast<ZeGraph*>(&secondCurve), static_cast<ZeGraph*>(&curve), static_cast<ZeGraph*>(&areaGraph)})
+         {static_cast<ZeGraph*>(&readout), static_cast<ZeGraph*>(&handles), static_cast<ZeGraph*>(&curve),
+          static_cast<ZeGraph*>(&secondCurve), static_cast<ZeGraph*>(&bandCurves), static_cast<ZeGraph*>(&sumCurve),
+          static_cast<ZeGraph*>(&bandCurve), static_cast<ZeGraph*>(&areaGraph)})
         ForgetGraph(graph);
     xAxis = nullptr;
     firstAxis = nullptr;
@@ -644,8 +838,11 @@ ZeEqualizerEditor::~ZeEqualizerEditor()
 void ZeEqualizerEditor::Detach() noexcept
 {
     m_equalizer = nullptr;
+    m_attached = false;
     curve.equalizer = nullptr;
     secondCurve.equalizer = nullptr;
+    bandCurves.equalizer = nullptr;
+    sumCurve.equalizer = nullptr;
     bandCurve.equalizer = nullptr;
     handles.dragBand = -1;
     m_selected = -1;
@@ -654,11 +851,24 @@ void ZeEqualizerEditor::Detach() noexcept
 
 void ZeEqualizerEditor::SelectBand(int32_t index)
 {
+    // Picking the band whose panel is open closes the panel: no band is selected any more.
+    if (m_bandWindow && m_bandWindow->bandIndex == index)
+    {
+        CloseBandSettings();
+        SetSelectedBand(-1);
+        return;
+    }
+    CloseBandSettings();
+    if (!m_attached || m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
+        return;
+    SetSelectedBand(index);
+    OpenBandSettings(index);
+}
+
+void ZeEqualizerEditor::SetSelectedBand(int32_t index)
+{
     if (m_equalizer == nullptr || index < 0 || index >= m_equalizer->GetBandCount())
         index = -1;
-    // Selecting the band whose settings are open closes them.
-    if (index >= 0 && m_bandWindow && m_bandWindow->bandIndex == index)
-        CloseBandSettings();
     if (index == m_selected)
         return;
     m_selected = index;
@@ -666,7 +876,7 @@ void ZeEqualizerEditor::SelectBand(int32_t index)
     if (index >= 0)
     {
         bandCurve.flags |= ZeGraph::kVisible;
-        bandCurve.customColor = ZeEqualizer::GetBandColor(index);
+        bandCurve.customColor = GetBandView(index).color;
     }
     else
         bandCurve.flags &= static_cast<uint8_t>(~ZeGraph::kVisible);
@@ -747,6 +957,8 @@ void ZeEqualizerEditor::BuildBandMenu(ZeMenu& menu, int32_t index)
     menu.AddMenuItem(ZeString("Reset band"), -1, kResetBand);
     menu.AddSeparator();
     menu.AddMenuItem(ZeString("Band settings"), -1, kBandSettings);
+    menu.AddMenuItem(ZeString("Show band curves"), -1, kShowBandCurves)
+        ->SetCheck(m_equalizer->overlaySwitch != 0 ? 1 : 0);
 }
 
 void ZeEqualizerEditor::OpenBandSettings(int32_t index)
@@ -758,6 +970,14 @@ void ZeEqualizerEditor::OpenBandSettings(int32_t index)
     m_bandWindow->SwitchBandEvent.AddHandler(this, [this](ZeControlEventArgs& args)
                                              { OpenBandSettings(static_cast<int32_t>(args.code)); });
     m_bandWindow->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChangeEvent(); });
+    // Closed by its own close button or the window manager: the panel is let go.
+    m_bandWindow->NotifyEvent.AddHandler(this,
+                                         [this](ZeControlEventArgs& args)
+                                         {
+                                             if (m_bandWindow && args.control == m_bandWindow.get() &&
+                                                 !m_bandWindow->flags.visible)
+                                                 CloseBandSettings();
+                                         });
     m_equalizer->bandPanelOpen = true;
     if (m_bandWindow->flags.hasNativeWindow || window != nullptr)
         m_bandWindow->ShowWindow();
@@ -811,7 +1031,11 @@ void ZeEqualizerEditor::RunBandCommand(int32_t index, int32_t command)
         band.Reset();
         band.gain = 0.0;
         break;
-    case kBandSettings: OpenBandSettings(index); return;
+    case kBandSettings: SelectBand(index); return;
+    case kShowBandCurves:
+        m_equalizer->overlaySwitch = m_equalizer->overlaySwitch != 0 ? 0 : 1;
+        UpdateOverlays();
+        return;
     default:
         if (command < kTypeCommand || command >= kTypeCommand + ZeEqualizer::kBandTypeCount)
             return;
@@ -832,7 +1056,7 @@ int32_t ZeEqualizerEditor::OnKey(const ZeControlMessage& message)
     if (message.key == VK_TAB)
     {
         const int32_t n = m_equalizer->GetBandCount();
-        SelectBand(m_selected < 0 ? (shift ? n - 1 : 0) : (m_selected + (shift ? n - 1 : 1)) % n);
+        SetSelectedBand(m_selected < 0 ? (shift ? n - 1 : 0) : (m_selected + (shift ? n - 1 : 1)) % n);
         return 1;
     }
     if (m_selected < 0)
@@ -856,7 +1080,7 @@ int32_t ZeEqualizerEditor::OnKey(const ZeControlMessage& message)
             return 1;
         RunBandCommand(m_selected, kEnable);
         return 1;
-    case VK_ESCAPE: SelectBand(-1); return 1;
+    case VK_ESCAPE: SetSelectedBand(-1); return 1;
     default: return 0;
     }
     BandsEdited(m_selected, true);
@@ -905,6 +1129,7 @@ ZeEqualizerEditor* ZeEqualizer::CreateEditor(ZeControl* parent)
 {
     ReleaseEditor();
     m_editor = new ZeEqualizerEditor(parent, this);
+    m_view = m_editor;
     // Handle pictures come with the resource library when it carries them; otherwise the editor
     // paints its own discs and nobody is told of pictures that were never there.
     ZeResourceLibrary& library = ZeResourceLibrary::BuiltIn();
@@ -945,29 +1170,26 @@ int32_t ZeEqualizer::LoadBandPointImages(std::vector<ZeEqBandPointImage>& points
     return loaded;
 }
 
-void ZeEqualizer::SetBandRows(std::vector<ZeEqBandRow> rows)
+void ZeEqualizerEditor::ShowBandRows(std::vector<ZeEqBandRow>& rows)
 {
-    m_bandRows = std::move(rows);
-}
-
-void ZeEqualizer::RefreshBandRows()
-{
-    const size_t count = std::min(m_bandRows.size(), m_bands.size());
+    if (m_equalizer == nullptr)
+        return;
+    const size_t count = std::min(rows.size(), static_cast<size_t>(m_equalizer->GetBandCount()));
     for (size_t i = 0; i < count; ++i)
     {
-        ZeEqBandRow& row = m_bandRows[i];
-        const ZeEqualizerBand& band = *m_bands[i];
+        ZeEqBandRow& row = rows[i];
+        const ZeEqualizerBand& band = m_equalizer->GetBand(static_cast<int32_t>(i));
         if (row.typeLabel != nullptr)
         {
-            const int32_t type = std::clamp(band.type, 0, kBandTypeCount);
-            row.typeLabel->SetContent(ZeContentPtr(ZeString::FromLatin1(kBandTypeNames[type]), 0));
+            const int32_t type = std::clamp(band.type, 0, ZeEqualizer::kBandTypeCount);
+            row.typeLabel->SetContent(ZeContentPtr(ZeString::FromLatin1(ZeEqualizer::kBandTypeNames[type]), 0));
         }
         ZeControl::EnableControls(row.controls, band.enabled);
         if (band.enabled)
         {
-            ZeControl::EnableControls(row.gainControls, TypeHasGain(band.type));
+            ZeControl::EnableControls(row.gainControls, ZeEqualizer::TypeHasGain(band.type));
             if (row.widthControl != nullptr)
-                row.widthControl->SetEnabled(TypeUsesWidth(band.type));
+                row.widthControl->SetEnabled(ZeEqualizer::TypeUsesWidth(band.type));
         }
         if (row.panel != nullptr)
         {
@@ -975,19 +1197,4 @@ void ZeEqualizer::RefreshBandRows()
             row.panel->Actualise();
         }
     }
-}
-
-void ZeEqualizer::ReleaseEditor() noexcept
-{
-    m_bandRows.clear();
-    ZeEqualizerEditor* editor = m_editor;
-    m_editor = nullptr;
-    if (editor != nullptr)
-        editor->Detach();
-}
-
-void ZeEqualizer::RepaintEditor()
-{
-    if (m_editor != nullptr)
-        m_editor->Invalidate();
 }

@@ -5,6 +5,7 @@
 
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeValueGraph.h"
+#include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@ struct ZeEqBandPointImage;
 struct ZeEqSectionCoefficients;
 class ZeGraphAxis;
 class ZeMenu;
+struct ZeGraphDocumentArgs;
 
 /// The magnitude response of an equalizer (or of one of its bands) as a filled curve. Computes from
 /// copies of the sections taken under the equalizer's lock at each paint. Knows (does not own) the
@@ -25,7 +27,17 @@ class ZeMenu;
 class ZeEqCurveGraph : public ZeGraph
 {
 public:
-    /// Band -1 shows the whole equalizer, another index that band alone.
+    /// Shows every enabled, unmuted band's own curve, each on its own.
+    static constexpr int32_t kEveryBand = -2;
+    /// The channel value of the curve of both channels together: the mean of their responses in dB.
+    static constexpr int32_t kBothChannels = 2;
+    /// The drawing modes: the line alone, the fill alone, or both.
+    static constexpr int32_t kDrawLine = 1;
+    static constexpr int32_t kDrawFill = 2;
+    static constexpr int32_t kDrawBoth = 3;
+
+    /// Band -1 shows the whole equalizer, kEveryBand each band's own curve, another index that band
+    /// alone.
     explicit ZeEqCurveGraph(ZeEqualizer* equalizer = nullptr, int32_t band = -1);
     ~ZeEqCurveGraph() override;
 
@@ -42,8 +54,17 @@ public:
 
     ZeEqualizer* equalizer = nullptr;
     int32_t band = -1;
-    /// The channel whose response is shown: 0 the first, 1 the second.
+    /// The channel whose response is shown: 0 the first, 1 the second, kBothChannels both together.
     int32_t channel = 0;
+    /// Which of the line and the fill are drawn (kDrawLine, kDrawFill, kDrawBoth).
+    int32_t drawMode = kDrawBoth;
+    /// The curve's display option. On the second channel's curve: the two channels are shown apart
+    /// (red and green) whatever the bands do, and the overlays follow (ZeEqualizerEditor::
+    /// UpdateOverlays).
+    uint8_t option = 0;
+    /// With kEveryBand: each band's curve is drawn in its band view's colour and opacities instead of
+    /// the graph's colour.
+    bool secondaryOption = false;
     ZeGraphMapping mapping;
     /// The display's gain limits (dB); the curve is clamped to them.
     double minimumGain = -24.0;
@@ -54,11 +75,50 @@ public:
     double baseline = 0.0;
 
 private:
+    /// Whether the editor's second overlay has its option on (the channels shown apart).
+    bool SecondChannelShownApart() const;
+    /// The response of one channel (0 or 1) at x: of every section with the cascades, or of one
+    /// section alone (onlySection 0 or more).
+    double ChannelResponse(double x, int32_t shownChannel, int32_t onlySection) const;
+    /// The line and fill of a curve of the points in a colour with the opacities, by the drawing mode.
+    void PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color, float line, float fill);
+
     std::vector<ZeEqSectionCoefficients> m_sections;
+    /// The band of each of m_sections.
+    std::vector<int32_t> m_sectionBands;
     std::vector<ZeEqSectionCoefficients> m_chains;
     double m_sampleRate = 0.0;
     double m_nyquist = 0.0;
     ZeArray<ZePointD> m_points;
+};
+
+/// The nine colours the band handles are painted with. The band-tinted ones take their alpha from
+/// here and their colour from the band (kMarker, kOutline: the band's colour; kFill, kMutedFill,
+/// kOffOutline, kOffText: its light tint); the others are used as they are.
+struct ZeEqGraphColors
+{
+    enum Index : int32_t
+    {
+        kHalo,
+        kMarker,
+        kFill,
+        kMutedFill,
+        kOutline,
+        kOffFill,
+        kOffOutline,
+        kText,
+        kOffText,
+        kCount
+    };
+    ZeColor colors[kCount] = {
+        ZeColor::FromRGBA(255, 255, 255, 200), ZeColor::FromRGBA(0, 0, 0, 220), ZeColor::FromRGBA(0, 0, 0, 235),
+        ZeColor::FromRGBA(0, 0, 0, 110),       ZeColor::FromRGBA(0, 0, 0, 255), ZeColor::FromRGBA(0, 0, 0, 90),
+        ZeColor::FromRGBA(0, 0, 0, 160),       ZeColor::FromRGBA(0, 0, 0, 255), ZeColor::FromRGBA(0, 0, 0, 200)};
+
+    /// Multiplies the alpha of every colour by the factor, clamped to 0..255 and truncated.
+    void ScaleAlpha(double factor) noexcept;
+    /// The colour of an entry, tinted with the band colour for the band-tinted entries.
+    ZeColor Get(Index index, ZeColor tint) const noexcept;
 };
 
 /// The band handles of an equalizer editor: a numbered disc per band at its frequency and gain (at
@@ -106,6 +166,8 @@ public:
     static constexpr uint8_t kOneSideWidth = 0x80;
 
     ZeGraphMapping mapping;
+    /// The handles' colours; a disabled editor paints them at half their alpha.
+    ZeEqGraphColors colors;
     int32_t radius = 8;
     uint8_t options = kWidthMarkers;
     /// Per mouse button or touch: the side of the width marker it took (true: the left one), or of
@@ -128,6 +190,8 @@ public:
     /// band without one gets a numbered disc.
     std::vector<ZeEqBandPointImage> images;
     int32_t dragBand = -1;
+    /// The band pressed on until the pointer moves away: its release picks the band.
+    int32_t pickBand = -1;
     ZePoint dragStart;
     /// The dragged band's frequency and gain when the drag started.
     double startFrequency = 0.0;
@@ -190,7 +254,7 @@ private:
 /// filters, copies the band into its parameters and fires the change event; the end of a drag also
 /// notifies the parameters' listeners. Created by ZeEqualizer::CreateEditor (owned by its parent
 /// control); an equalizer that goes away or releases it leaves it empty. GUI thread.
-class ZeEqualizerEditor : public ZeGraphEditor
+class ZeEqualizerEditor : public ZeGraphEditor, public ZeEqualizerView
 {
 public:
     /// The commands of the band menu (the types are kTypeCommand + type).
@@ -203,18 +267,58 @@ public:
         kResetGain = 5,
         kResetBand = 6,
         kBandSettings = 7,
+        kShowBandCurves = 8,
         kTypeCommand = 100
     };
 
+    /// Builds the editor and attaches the equalizer's graphs to it (AttachGraph).
     ZeEqualizerEditor(ZeControl* parent, ZeEqualizer* equalizer);
     ~ZeEqualizerEditor() override;
+
+    /// What the editor keeps of each band's view: the band's colour (its palette colour with full
+    /// saturation), the view flags (ZeGraph's; kVisible shows its handle and curve) and the line and
+    /// fill opacities of its own curve.
+    struct BandView
+    {
+        ZeColor color;
+        uint8_t flags = 0;
+        float lineOpacity = 0.4f;
+        float fillOpacity = 0.4f;
+    };
+
+    /// Runs once from the constructor: adds the three overlays, the sum curve, the band handles and
+    /// the areas; gives every band its view; subscribes to the documentation event; sets the
+    /// overlays' display (UpdateOverlays), the ranges, the value texts and the help "E_EqGraph".
+    void AttachGraph();
+    /// True from AttachGraph until the equalizer lets the editor go (Detach).
+    bool IsAttached() const noexcept { return m_attached; }
+    /// The overlays follow the second overlay's option and the equalizer's overlay switch: the band
+    /// curves (third overlay) show with the switch; with the option on they are drawn R 160, G 0,
+    /// B 80 with line and fill and the sum curve shows with the switch, R 0, G 160, B 80, filled;
+    /// with the option off the band curves are lines and the sum curve is hidden.
+    void UpdateOverlays();
+    /// The band's view (made for the bands there are now; a band beyond them gets its palette view).
+    BandView GetBandView(int32_t index) const;
+    /// The documentation event: the band panel of the first band, built for the moment, goes to
+    /// the documentation generator.
+    void OnDocumentation(ZeGraphDocumentArgs& args);
 
     ZeEqualizer* GetEqualizer() const noexcept { return m_equalizer; }
     /// The equalizer forgets the editor: it shows nothing from now on.
     void Detach() noexcept;
+    void DetachView() noexcept override { Detach(); }
+    void RepaintView() override { Invalidate(); }
+    /// Each band's row: the type's name in its label, the row enabled with the band, the gain
+    /// controls and the width control by the band's type; then the row's panel is laid out again.
+    void ShowBandRows(std::vector<ZeEqBandRow>& rows) override;
 
     int32_t GetSelectedBand() const noexcept { return m_selected; }
-    /// Selects a band (-1 none); the selected band shows its own curve.
+    /// Makes a band the selected one (-1 none) without touching the band panel; the selected band
+    /// shows its own curve and its width and gain markers.
+    void SetSelectedBand(int32_t index);
+    /// A band was picked (a click on its handle, the band menu's "Band settings"): picking the band
+    /// whose panel is open closes the panel and leaves no band selected; otherwise an open panel is
+    /// closed and, while the editor is attached, the band is selected and its panel opens.
     void SelectBand(int32_t index);
     /// The band edit of every gesture: refreshes the filters, the band's parameters and the
     /// picture, fires the change event; with final set, the parameters' listeners are told too.
@@ -229,27 +333,39 @@ public:
     /// there is at least one.
     bool IsSoloed(int32_t index) const;
     /// Fills the band menu: "Enable", "Mute", "Solo", the ten types, "Invert gain", "Reset gain",
-    /// "Reset band"; the band's states are checked.
+    /// "Reset band", "Band settings" and "Show band curves" (the equalizer's overlay switch); the
+    /// band's states are checked.
     void BuildBandMenu(ZeMenu& menu, int32_t index);
     /// Opens the band menu at the pointer (when the editor has a window).
     void ShowBandMenu(int32_t index);
     /// Runs a command of the band menu on a band.
     void RunBandCommand(int32_t index, int32_t command);
     ZeMenu* GetBandMenu() const noexcept { return m_menu; }
-    /// Opens the band settings window on a band (replacing one open on another band).
+    /// Opens the band panel on a band (replacing one open on another band) without changing the
+    /// selection; the panel's own band buttons switch it to another band.
     void OpenBandSettings(int32_t index);
     void CloseBandSettings();
-    /// The open band settings window (owned), or null.
+    /// The open band panel (owned), or null.
     ZeEqBandSettingsWindow* GetBandSettingsWindow() const noexcept { return m_bandWindow.get(); }
 
     int32_t OnMessage(ZeControlMessage& message) override;
     void GetHelp(ZeXMLElement& element) const override;
 
+    /// The first overlay: the response (of the first channel).
     ZeEqCurveGraph curve;
-    /// The second channel's response: drawn, in green beside the first channel's in red, while a band
-    /// processes one channel only.
+    /// The second overlay, the second channel's response: drawn, in green beside the first channel's
+    /// in red, while a band processes one channel only or its option is on.
     ZeEqCurveGraph secondCurve;
+    /// The third overlay: every band's own curve.
+    ZeEqCurveGraph bandCurves;
+    /// The sum curve: both channels together.
+    ZeEqCurveGraph sumCurve;
+    /// The three overlays in order.
+    ZeEqCurveGraph* overlays[3] = {&curve, &secondCurve, &bandCurves};
+    /// The selected band's curve.
     ZeEqCurveGraph bandCurve;
+    /// The band views, one per band (AttachGraph; grown with the bands).
+    std::vector<BandView> bandViews;
     ZeEqBandHandles handles;
     ZeEqAreaGraph areaGraph;
     ZeEqCursorReadout readout;
@@ -261,6 +377,7 @@ private:
     int32_t OnKey(const ZeControlMessage& message);
 
     ZeEqualizer* m_equalizer = nullptr;
+    bool m_attached = false;
     int32_t m_selected = -1;
     ZeMenu* m_menu = nullptr;
     std::unique_ptr<ZeEqBandSettingsWindow> m_bandWindow;

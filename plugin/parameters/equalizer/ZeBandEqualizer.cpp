@@ -119,6 +119,30 @@ void ZeBandEqualizer::Process(float* const* channels, int32_t count, int32_t fra
         lock->Unlock(0);
 }
 
+void ZeBandEqualizer::SelectBand(int32_t band)
+{
+    selectedBand = band >= 0 && band < std::clamp(bandCount, 0, kMaxBands) ? band : -1;
+    PostChange();
+}
+
+void ZeBandEqualizer::MoveHandle(double frequency)
+{
+    m_handleDrag = true;
+    singleFilterMode = true;
+    singleFilterFrequency = std::pow(10.0, std::clamp(frequency, 1.3010299956639813, 4.301029995663981));
+    UpdateSideFilters();
+}
+
+void ZeBandEqualizer::EndHandleDrag(double frequency)
+{
+    if (!m_handleDrag)
+        return;
+    m_handleDrag = false;
+    singleFilterMode = false;
+    UpdateSideFilters();
+    handleDragFinished.ExecuteImmediately(frequency);
+}
+
 void ZeFilterBandAnalyzer::UpdateSideFilters()
 {
     Setup();

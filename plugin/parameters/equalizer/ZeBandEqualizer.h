@@ -97,6 +97,28 @@ public:
     /// Set once the filters have been built for the current settings.
     bool prepared = false;
 
+    // ---- what the band graph edits (GUI thread) ----
+    /// The selected band (-1 none); the band graph's selection reaches it through SelectBand only
+    /// while the selection flag is set, or from a Ctrl press or a right click on a band's point.
+    int32_t selectedBand = -1;
+    bool selectionFlag = false;
+    /// The equalizer is shown live: band edits ask for a redraw, and a plain press in the plot moves
+    /// the listening handle.
+    bool active = false;
+    /// Set when the graphs must be drawn again; whoever draws them clears it.
+    bool redrawNeeded = true;
+    /// Makes the band the selected one (-1, or an index beyond the bands, selects none) and posts
+    /// the change event.
+    void SelectBand(int32_t band);
+    /// The listening handle: a press or a drag puts the listening filter at the frequency (log10 Hz,
+    /// held within 20 Hz .. 20 kHz) and switches single-filter mode on; the end of the drag switches
+    /// it off again. Both update the filters (UpdateSideFilters).
+    void MoveHandle(double frequency);
+    void EndHandleDrag(double frequency);
+    bool IsHandleDragActive() const noexcept { return m_handleDrag; }
+    /// Fired with the frequency (log10 Hz) where a handle drag finished.
+    ZeEvent<double> handleDragFinished;
+
 protected:
     /// Steps 1 and 2 of UpdateSideFilters: the active flags and the side filters' design.
     void DesignSideFilters();
@@ -104,6 +126,7 @@ protected:
     void PostChange();
 
 private:
+    bool m_handleDrag = false;
     ZeBiquadState m_highPassState[kMaxChannels];
     ZeBiquadState m_lowPassState[kMaxChannels];
 };

@@ -501,3 +501,30 @@ ZeString ZeEqualizer::PointHint(double x, double y)
     text.Append(FormatDecibelValue(y));
     return text;
 }
+
+void ZeEqualizer::SetBandRows(std::vector<ZeEqBandRow> rows)
+{
+    m_bandRows = std::move(rows);
+}
+
+void ZeEqualizer::RefreshBandRows()
+{
+    if (m_view != nullptr && !m_bandRows.empty())
+        m_view->ShowBandRows(m_bandRows);
+}
+
+void ZeEqualizer::ReleaseEditor() noexcept
+{
+    m_bandRows.clear();
+    ZeEqualizerView* view = m_view;
+    m_editor = nullptr;
+    m_view = nullptr;
+    if (view != nullptr)
+        view->DetachView();
+}
+
+void ZeEqualizer::RepaintEditor()
+{
+    if (m_view != nullptr)
+        m_view->RepaintView();
+}

@@ -170,6 +170,23 @@ struct ZeEqBandPointImage
     bool loaded = false;
 };
 
+/// The equalizer's editor as the equalizer sees it: it repaints, shows the band rows and lets the
+/// equalizer go. The editor implements it; the equalizer knows it while the editor is its own
+/// (not owned). GUI thread.
+class ZeEqualizerView
+{
+public:
+    /// The editor repaints.
+    virtual void RepaintView() = 0;
+    /// Shows every band in its row (see ZeEqualizer::RefreshBandRows).
+    virtual void ShowBandRows(std::vector<ZeEqBandRow>& rows) = 0;
+    /// The equalizer forgets the editor: it shows nothing from now on.
+    virtual void DetachView() noexcept = 0;
+
+protected:
+    ~ZeEqualizerView() = default;
+};
+
 // The band parameter kinds: their base kind, with the equalizer that they tell about changes (not
 // owned; null until set up). A change through either set operation marks the equalizer changed and
 // posts its change event; Snapshot also copies every band's values into its previous ones.
@@ -311,7 +328,8 @@ public:
     int32_t GetBandRowCount() const noexcept { return static_cast<int32_t>(m_bandRows.size()); }
     /// Shows every band in its row: the type's name in the label; the row enabled with its band,
     /// and within an enabled band the gain controls by TypeHasGain and the width control by
-    /// TypeUsesWidth; then the row's panel is laid out and refreshed. Nothing without rows.
+    /// TypeUsesWidth; then the row's panel is laid out and refreshed. Nothing without rows or
+    /// without an editor (the rows belong to the editor's panel).
     void RefreshBandRows();
     /// Writes a band's values into its parameter set (when it has one) without notifying anyone.
     void WriteBandParameters(int32_t index);
@@ -414,6 +432,9 @@ public:
     ZeChoiceParameter* lowPassSlope = nullptr;
     /// The open band panel; closed by a load.
     bool bandPanelOpen = false;
+    /// The editor's overlay switch: non-zero shows every band's own curve (and, with the two-channel
+    /// display, the curve of both channels together).
+    uint8_t overlaySwitch = 0;
     /// The owner lets each band process one channel or both (the band settings window then shows
     /// "Channels"); midSideChannels names them mid and side instead of left and right.
     bool offersChannelSelection = false;
@@ -434,6 +455,8 @@ protected:
     /// The channels (first, second) of each section's band, beside m_sections.
     std::vector<std::array<uint8_t, 2>> m_sectionChannels;
     ZeEqualizerEditor* m_editor = nullptr;
+    /// The same editor as the equalizer calls it.
+    ZeEqualizerView* m_view = nullptr;
     std::vector<ZeEqBandRow> m_bandRows;
     ZeCriticalSectionLock m_lock;
     int32_t m_wantedBandCount = 6;

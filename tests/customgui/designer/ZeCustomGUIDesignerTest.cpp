@@ -6,6 +6,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZeScroller.h"
+#include "controls/values/ZeKnob.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
@@ -251,6 +252,8 @@ TEST_F(ZeCustomGUIDesignerTest, NewItemsGoOnTopAndAloneSelected)
     EXPECT_EQ(Names(), "* 0 1");
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(designer->GetItemsList()->GetCount(), 3);
+    // A row holds the name the user gave the item: drawn as written, not in the style's capitals.
+    EXPECT_FALSE(designer->GetItemsList()->flags.captionTextOption);
 }
 
 // The Items list: a new item, a double click and a right click on a row each open that item's
@@ -746,6 +749,11 @@ TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFo
     designer->LoadStyleRandomly(empty);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], "There are no custom GUI projects in '" + empty.ToUTF8() + "'.");
+    // The computer view ("Root") is no folder: it holds no projects, and says so.
+    g_boxes.clear();
+    designer->LoadStyleRandomly(ZeString());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "There are no custom GUI projects in ''.");
     text->color = ZeColor::FromRGBA(9, 9, 9, 255);
     ZeGlobalRandom::SetState(12345);
     designer->LoadStyleRandomly(ZeString::FromUTF8(folder.Path()));
@@ -856,6 +864,36 @@ TEST_F(ZeCustomGUIDesignerTest, TheTargetsReportCountsUsesAndListsTheUnusedTarge
     rig.designer->FixAllTargets();
     ASSERT_FALSE(g_boxes.empty());
     EXPECT_EQ(g_boxes.back(), "Nothing to fix.");
+}
+
+// Export and Clear of the device the plug-in has loaded (a device folder's "Warm.device") reach the
+// running plug-in at once: after Export the device has its custom GUI, after Clear it has none,
+// without the device being picked again.
+TEST_F(ZeCustomGUIDesignerTest, ExportAndClearOfTheLoadedDeviceReachTheRunningPlugin)
+{
+    ZeInstallDeviceFolderTestData();
+    auto* plugin = new ZeDeviceFolderTestPlugin();
+    ZeTestHost host(plugin);
+    ASSERT_TRUE(plugin->LoadDevice(ZeString("Warm.device"), false));
+    ASSERT_FALSE(plugin->DeviceHasGUI());
+    auto local = std::make_unique<ZeCustomGUIDesigner>(scope.module.GetRootWindow(), plugin);
+    ZeCustomGUI& project = local->GetProject();
+    project.settings.output = ZeString("Warm.device");
+    project.background.SetSize(40, 20);
+    const auto click = [&local](const char* id)
+    {
+        auto* button = dynamic_cast<ZeButton*>(local->FindControl(ZeString::FromUTF8(id)));
+        ASSERT_NE(button, nullptr) << id;
+        button->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    };
+    g_boxes.clear();
+    click("Export");
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    EXPECT_TRUE(plugin->DeviceHasGUI()) << "the exported GUI is the loaded device's now";
+    click("Clear");
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    EXPECT_FALSE(plugin->DeviceHasGUI());
+    local.reset();
 }
 
 TEST_F(ZeCustomGUIDesignerTest, ClearDeletesTheExportedDefinitionAndImagesOnly)
@@ -1335,6 +1373,30 @@ TEST_F(ZeCustomGUIDesignerTest, TheGeneratorDrawsTheSamePictureFromTheSameSeed)
     EXPECT_FALSE(window->IsNativeWindowVisible());
     designer->OnGenerateBackground();
     EXPECT_EQ(designer->GetGeneratorWindow(), window) << "made once and kept";
+}
+
+// The "Resize background" window: a "Ratio" knob captioned so (it showed only its value) starting
+// at 100 %, and Width and Height reading "Off".
+TEST_F(ZeCustomGUIDesignerTest, TheResizeWindowShowsItsCaptionedRatioAndOffSizes)
+{
+    ZeControl window(scope.module.GetRootWindow(), ZeString("CustomGUIDesigner_ResizeBackground"));
+    window.InitializeAsWindow(nullptr, ZeString("Resize background"));
+    double ratio = 1.0;
+    int32_t width = 0;
+    int32_t height = 0;
+    designer->BuildResizeWindow(window, ratio, width, height);
+    auto* knob = dynamic_cast<ZeKnob*>(window.FindControl(ZeString("Ratio")));
+    ASSERT_NE(knob, nullptr);
+    const ZeContent* caption = knob->GetCaptionHandle()->Get();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text.ToUTF8(), "Ratio");
+    EXPECT_EQ(knob->GetBinding(false)->GetText().ToUTF8(), "100.0%");
+    for (const char* id : {"Width", "Height"})
+    {
+        auto* value = dynamic_cast<ZeValueButton*>(window.FindControl(ZeString::FromUTF8(id)));
+        ASSERT_NE(value, nullptr) << id;
+        EXPECT_EQ(value->GetBinding(false)->GetText().ToUTF8(), "Off") << id;
+    }
 }
 
 TEST_F(ZeCustomGUIDesignerTest, ResizeScalesTheBackgroundWithEveryItemAndStyle)

@@ -4,6 +4,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "controls/values/ZeSelector.h"
 #include "controls/values/ZeValueButton.h"
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
@@ -692,6 +693,19 @@ TEST_F(ZeCustomGUIControlEditorsTest, UnitsAndMenuLayouts)
     EXPECT_DOUBLE_EQ(menu.arrowSize, 0.4);
     Type(window, "Highlight", "BorderX", "-5");
     EXPECT_EQ(menu.highlightBorderX, -5);
+}
+
+// The Units item's "Font" panel offers the text's three alignments in its Layout selector (it
+// showed an empty strip), with the item's own alignment selected.
+TEST_F(ZeCustomGUIControlEditorsTest, TheUnitsLayoutSelectorOffersTheThreeAlignments)
+{
+    auto& units = Add<ZeCustomGUIUnitsItem>("Units");
+    units.textLayout = 2;
+    ZeControl& window = Open();
+    auto* layout = Find<ZeSelector>(window, "Font", "Layout");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->GetItemCount(), 3);
+    EXPECT_EQ(layout->GetSelection(), 2);
 }
 
 // A knob edited in its settings window: its base angle and name depth change, "To all" gives the

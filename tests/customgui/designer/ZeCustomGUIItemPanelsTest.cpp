@@ -715,6 +715,63 @@ TEST_F(ZeCustomGUIItemPanelsTest, TargetsArePickedClearedAndShownWithAStaleIdInR
     project.plugin = nullptr;
 }
 
+// The settings window as the user meets it: a click on Target that picks a multiparameter renames
+// the item, and the open Name field shows the new name (editing it again starts from there); the
+// caption of a stale target shows its stored ID in red (markup read, not printed); a label is shown
+// as its author wrote it, not in the style's capitals.
+TEST_F(ZeCustomGUIItemPanelsTest, APickedTargetShowsInTheNameFieldAndAStaleIdIsRed)
+{
+    auto* plugin = new ZeGainTestPlugin(0, 2);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
+    plugin->GetMultiParameter(1)->Name = ZeString("Tone");
+    project.plugin = plugin;
+    ZeCustomGUIItem& text = Add("Text");
+    ZeControl& w = Build(text, &ZeCustomGUIItem::CreateSettingsPanel);
+    ZeEdit* name = Find<ZeEdit>(w, "Name");
+    ASSERT_NE(name, nullptr);
+    TypeInto(*name, "Drive amount");
+    ZeControl* clear = w.FindControl(ZeString("Clear"));
+    ASSERT_NE(clear, nullptr);
+    auto* target = dynamic_cast<ZeButton*>(clear->parent);
+    ASSERT_NE(target, nullptr) << "Clear sits on the Target button";
+    EXPECT_FALSE(target->flags.captionTextOption);
+    int32_t edits = 0;
+    ZeEventReceiver receiver;
+    text.editedEvent.AddHandler(&receiver, [&edits](ZeCustomGUIItemEventArgs&) { ++edits; });
+
+    ZeCustomGUIItem::s_selectTarget = &ChooseTargetForTest;
+    g_targetChoice = 1;
+    target->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(text.name.ToUTF8(), "Tone");
+    EXPECT_EQ(name->GetText().ToUTF8(), "Tone") << "the Name field shows the name the pick gave";
+    EXPECT_EQ(edits, 1) << "the window retitles as for a typed name";
+    const ZeContent* caption = target->GetContentHandle()->Get();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetSTML(), nullptr) << "a plain label";
+    EXPECT_EQ(caption->text, plugin->GetMultiParameter(1)->GetLabel(false, true));
+
+    // The multiparameter is renamed after the pick: its stored ID is stale and shown in red, and
+    // characters of markup in a name stay characters.
+    plugin->GetMultiParameter(1)->Name = ZeString("Tone & <air>");
+    text.targetId = ZeString("Old <tone>");
+    text.RefreshTargetLabels();
+    caption = target->GetContentHandle()->Get();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_NE(caption->GetSTML(), nullptr) << "the caption's markup is read";
+    EXPECT_EQ(caption->text.FindChar(u'<'), -1) << caption->text.ToUTF8();
+    EXPECT_EQ(text.GetTargetCaption(false).ToUTF8(),
+              "2 : Tone &amp; &lt;air&gt; (should be <cred>Old &lt;tone&gt;</cred>)");
+
+    // Cancelling the choice leaves the name and the field alone.
+    g_targetChoice = -1;
+    target->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(name->GetText().ToUTF8(), "Tone");
+    EXPECT_EQ(edits, 1);
+    project.plugin = nullptr;
+}
+
 TEST_F(ZeCustomGUIItemPanelsTest, EachKindsFlagSwitchesComeInOrderAndSomeRepaint)
 {
     struct Case

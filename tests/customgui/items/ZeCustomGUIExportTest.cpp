@@ -1,6 +1,7 @@
 // The export of a custom GUI project to a device: the checks before anything is written, the files
 // and the definition text of a small project, and a failing item leaving the device's GUI intact.
 #include "core/ZeException.h"
+#include "core/files/ZeFile_Internal.h"
 #include "customgui/items/ZeCustomGUI.h"
 #include "customgui/model/ZeCustomGUIButtonItem.h"
 #include "customgui/model/ZeCustomGUIDisplayItems.h"
@@ -13,6 +14,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeMessageBox.h"
 #include "templates/ZeTemplateButton.h"
 #include "templates/ZeTemplateKnob.h"
 #include "templates/ZeTemplateSlider.h"
@@ -465,5 +467,73 @@ TEST(ZeCustomGUIExportTest, AKnobsUnitsInsideFollowTheirRectangle)
     knob.unitsInsidePos = 7;
     lines = Written(project, knob, folder.Path());
     EXPECT_NE(lines.find("target=1 pos=20,102 size=60,20 sortindex=5 unitsinside=1"), std::string::npos) << lines;
+}
+} // namespace cguiexport
+
+namespace cguiexport
+{
+// A device-folder plug-in with "Warm.device" loaded: an output naming that device (its file, or
+// its name in other letter case) is exported without the question about another device; another
+// device of the folder is asked about and "No" writes nothing; with no device loaded the
+// plug-in's own name is the one compared.
+TEST(ZeCustomGUIExportTest, OnlyAnOutputOtherThanTheLoadedDeviceIsAskedAbout)
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ze::detail::ResetSpecialPathCache();
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    ZeInstallDeviceFolderTestData();
+    {
+        FontScope fonts;
+        auto* plugin = new ZeDeviceFolderTestPlugin();
+        ZeTestHost host(plugin);
+        ZeCustomGUI project;
+        project.plugin = plugin;
+        project.deviceFolder = plugin->GetDeviceFolder();
+        project.background.SetSize(40, 20);
+        project.background.Fill(ZeColor::FromRGBA(30, 60, 90, 255));
+        const std::string folder = project.deviceFolder.ToUTF8();
+
+        const auto questions = []
+        {
+            int32_t count = 0;
+            for (const ZeMessageBoxRequest& box : ZeTestMessageBoxes::Take())
+                count += box.text.find("isn't the same as loaded device") != std::string::npos ? 1 : 0;
+            return count;
+        };
+        ZeTestMessageBoxes::SetAnswer(1); // "No"
+        project.settings.output = ZeString("Warm.device");
+        EXPECT_EQ(Message(project), "");
+        EXPECT_EQ(questions(), 1) << "no device loaded: the plug-in's name is not the output";
+        EXPECT_FALSE(std::filesystem::exists(folder + "/Warm.xml"));
+
+        ASSERT_TRUE(plugin->LoadDevice(ZeString("Warm.device"), false));
+        // A name in other letter case is the same device (asked nothing), though no such file exists.
+        const struct
+        {
+            const char* output;
+            bool asked;
+            const char* message;
+        } cases[] = {{"Bright.device", true, ""},
+                     {"Warm.device", false, ""},
+                     {"warm.DEVICE", false, "The output device doesn't exist."}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.output);
+            std::filesystem::remove(folder + "/Warm.xml");
+            project.settings.output = ZeString::FromUTF8(c.output);
+            EXPECT_EQ(Message(project), c.message);
+            EXPECT_EQ(questions(), c.asked ? 1 : 0);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder + "/Bright.xml")) << "\"No\" writes nothing";
+        project.settings.output = ZeString("Warm.device");
+        EXPECT_EQ(Message(project), "");
+        EXPECT_TRUE(std::filesystem::exists(folder + "/Warm.xml")) << "the loaded device's GUI is written unasked";
+        project.plugin = nullptr;
+    }
+    ZeTestMessageBoxes::Clear();
+    ze::detail::ResetSpecialPathCache();
 }
 } // namespace cguiexport

@@ -1511,28 +1511,21 @@ bool OpenDesignerWithDeviceItems(EditRun& run, std::string& window, std::string&
     return ZeE2EWindowGeometry(designer, designerBox);
 }
 
-/// "Save" writes the loaded project's file; "Export" asks about the other device first, answered
-/// with its export button (the question's picture is written as shot).
-bool SaveAndExport(EditRun& run, const ZeRect& designerBox, const std::string& shot, std::string& error)
+/// "Save" writes the loaded project's file; "Export" writes the GUI of the output device, which is
+/// the loaded one, so it asks nothing (a question about another device is an error here).
+bool SaveAndExport(EditRun& run, const ZeRect& designerBox, std::string& error)
 {
-    if (!ClickIn(designerBox, 301, 78, error) || !ClickIn(designerBox, 532, 78, error, "0.1"))
+    if (!ClickIn(designerBox, 301, 78, error) || !ClickIn(designerBox, 532, 78, error, "1.0"))
         return false;
-    const std::string question = run.WaitForWindow("Question");
-    if (question.empty())
+    const std::string question = ZeE2EShell("xdotool search --onlyvisible --name '^Question$' 2>/dev/null");
+    if (!question.empty())
     {
-        error = "Export asked nothing: " + run.why;
+        error = "Export asked about another device than the loaded one";
         return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ZeRect questionBox;
-    if (!ZeE2EWindowGeometry(question, questionBox))
-        return false;
-    Shot(questionBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath(shot)));
-    if (!ClickIn(questionBox, 240, 130, error, "0.1"))
-        return false;
-    if (!WaitUntilGone(question))
+    if (run.done)
     {
-        error = "the question stayed";
+        error = "the program ended";
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -1542,8 +1535,8 @@ bool SaveAndExport(EditRun& run, const ZeRect& designerBox, const std::string& s
 
 // The designer opened from the device test plug-in's Menu: a project whose output is the first device
 // is loaded, items are created from the device (tabs off, so every control gets one) and the title
-// moved by a drag on the canvas; Save writes the project, Export the device's GUI (after the question
-// about exporting into another device than the loaded one). The designer and, after a restart, the
+// moved by a drag on the canvas; Save writes the project, Export the device's GUI (the loaded device,
+// so it asks nothing). The designer and, after a restart, the
 // device's exported GUI match the pictures stored when they were checked by eye.
 TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
 {
@@ -1565,7 +1558,7 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
                                 &error))
             << error;
         Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-moved.png")));
-        ASSERT_TRUE(SaveAndExport(run, designerBox, "e2e-designer-question.png", error)) << error;
+        ASSERT_TRUE(SaveAndExport(run, designerBox, error)) << error;
         EXPECT_EQ(ZeE2ECompareWithStored(Shot(designerBox), ZE_TEST_DATA_DIR "/tools/EditDesignerItems.png",
                                          "e2e-designer-items.png", kTolerance),
                   0)
@@ -1605,6 +1598,8 @@ TEST(ZeEditE2E, DesignerCreatesItemsFromTheDeviceAndExportsItsGUI)
                       });
         const std::string shown = again.WaitForWindow("DeviceTest");
         ASSERT_FALSE(shown.empty()) << again.why;
+        // The pointer is put away from the editor, so that no button shows it hovering.
+        ASSERT_TRUE(ZeTestInput("mousemove 1270 1015", &error)) << error;
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
         ZeRect shownBox;
         ASSERT_TRUE(ZeE2EWindowGeometry(shown, shownBox));
@@ -1752,7 +1747,7 @@ TEST(ZeEditE2E, DesignerKnobSettingsGoToAllKnobsAndIntoTheExport)
     Shot(knobBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-knob-edited.png")));
     // The window's "To all", then Save and Export.
     ASSERT_TRUE(ClickIn(knobBox, 117, 12, error)) << error;
-    ASSERT_TRUE(SaveAndExport(run, designerBox, "e2e-designer-knob-question.png", error)) << error;
+    ASSERT_TRUE(SaveAndExport(run, designerBox, error)) << error;
     Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-designer-knob-exported.png")));
     EXPECT_EQ(run.Close(window), 0);
 
@@ -1801,6 +1796,153 @@ TEST(ZeEditE2E, DesignerKnobSettingsGoToAllKnobsAndIntoTheExport)
         EXPECT_EQ(static_cast<uint8_t>(std::stoi(Attribute(*control, "alpha"))), 204);
     }
     EXPECT_EQ(shadows, 3) << "one shadow control per Knob";
+}
+
+namespace
+{
+// Points of the device-folder test plug-in's editor, of the designer at its test size and of the
+// windows they open, relative to each window.
+constexpr int kFolderMenuX = 506;
+constexpr int kFolderMenuY = 15;
+constexpr int kFolderEditX = 287;
+constexpr int kOutputSearchX = 666;
+constexpr int kOutputSearchY = 393;
+constexpr int kAddKnobX = 74;
+constexpr int kAddKnobY = 947;
+
+/// The first visible window named so that the given one is not (several windows share a title).
+std::string OtherWindowNamed(const std::string& name, const std::string& except)
+{
+    const std::string list = ZeE2EShell("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
+    size_t start = 0;
+    while (start < list.size())
+    {
+        const size_t end = list.find('\n', start);
+        const std::string id = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? list.size() : end + 1;
+        if (!id.empty() && id != except)
+            return id;
+    }
+    return std::string();
+}
+} // namespace
+
+// The walk of a device designer in a device folder: the designer from the editor's Menu, the
+// output device "Warm" chosen in its file window and loaded, a Knob added with its button and bound
+// to the first multiparameter through its Target button and the "Select target" list (the item is
+// named after it), then Export, which asks nothing (the output is the loaded device), and "Save as"
+// under a full path typed as the file name. The running editor's Easy screen shows the exported GUI
+// at once, as the stored picture checked by eye shows.
+TEST(ZeEditE2E, ADesignedKnobOfAFolderDeviceShowsInTheRunningEditor)
+{
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
+    ZE_E2E_REQUIRE_XDOTOOL();
+    ZE_E2E_REQUIRE_TEST_INPUT();
+
+    EditRun run(0, {"--plugin", "DeviceFolderTest"},
+                [](const std::string& dataRoot) { InstallDesignerTemplates(dataRoot); });
+    const std::string window = run.WaitForWindow("DeviceFolderTest");
+    ASSERT_FALSE(window.empty()) << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ZeRect box;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    std::string error;
+    ASSERT_TRUE(ClickIn(box, kFolderMenuX, kFolderMenuY, error, "0.6")) << error;
+    ZeRect menuBox;
+    ASSERT_TRUE(FindPopup(window, menuBox)) << "the Menu button opened no menu";
+    ASSERT_TRUE(ClickIn(menuBox, 185, 60, error, "0.1")) << error;
+    const std::string designer = run.WaitForWindow("Custom GUI designer");
+    ASSERT_FALSE(designer.empty()) << run.why;
+    ZeE2EShell("xdotool windowsize " + designer + " " + std::to_string(kDesignerWidth) + " " +
+               std::to_string(kDesignerHeight) + " sleep 0.3 windowmove " + designer + " 0 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ZeRect designerBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(designer, designerBox));
+
+    // The output device: "Warm" of the folder's list, then "Load device".
+    const std::string output = ClickForWindow(designerBox, kOutputSearchX, kOutputSearchY, "Output device");
+    ASSERT_FALSE(output.empty()) << "the Output search opened no file window";
+    ZeRect outputBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(output, outputBox));
+    ASSERT_TRUE(ZeTestInput(
+        "mousemove " + At(outputBox, 405, 93) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.6", &error))
+        << error;
+    ASSERT_TRUE(WaitUntilGone(output)) << "the file window stayed";
+    // The first click after a modal window may only activate the designer: one on the empty canvas
+    // first.
+    ASSERT_TRUE(ClickIn(designerBox, 1000, 150, error, "0.3")) << error;
+    ASSERT_TRUE(ClickIn(designerBox, 188, 78, error, "0.8")) << error;
+    // Loading the loaded device again changes nothing: a second click makes sure of it.
+    ASSERT_TRUE(ClickIn(designerBox, 188, 78, error, "0.8")) << error;
+
+    // A Knob: its settings window opens; Target, the first multiparameter, Escape.
+    ASSERT_TRUE(ClickIn(designerBox, kAddKnobX, kAddKnobY, error, "0.3")) << error;
+    std::string knob = run.WaitForWindow("Knob");
+    ASSERT_FALSE(knob.empty()) << "the Knob button opened no settings window: " << run.why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ZeRect knobBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(knob, knobBox));
+    const std::string select = ClickForWindow(knobBox, 258, 113, "Select target");
+    ASSERT_FALSE(select.empty()) << "the Target button opened no choice";
+    ZeRect selectBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(select, selectBox));
+    ASSERT_TRUE(ZeTestInput("mousemove " + At(selectBox, 82, 67) + " sleep 0.2 click --repeat 2 --delay 80 1 sleep 0.6",
+                            &error))
+        << error;
+    ASSERT_TRUE(WaitUntilGone(select)) << "the choice stayed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shot(knobBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-folder-knob-target.png")));
+    ASSERT_TRUE(ZeTestInput("key Escape sleep 0.5", &error)) << error;
+    ASSERT_TRUE(WaitUntilGone(knob)) << "Escape left the Knob's window open";
+    Shot(designerBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-folder-designer.png")));
+
+    // Export: the loaded device, so no question (the click before it activates the designer).
+    ASSERT_TRUE(ClickIn(designerBox, 1000, 150, error, "0.3")) << error;
+    ASSERT_TRUE(ClickIn(designerBox, 541, 78, error, "1.2")) << error;
+    EXPECT_TRUE(OtherWindowNamed("Question", "").empty()) << "Export asked about another device";
+    const std::string devices = run.dataRoot + "/DeviceFolderTestDevices";
+    ASSERT_TRUE(std::filesystem::exists(devices + "/Warm.xml")) << "nothing exported";
+    ZeXMLElement exported;
+    exported.LoadFromFile(ZeString::FromUTF8(devices + "/Warm.xml"));
+    ASSERT_NE(exported.FindSubItem(ZeString("GUI")), nullptr) << FileText(devices + "/Warm.xml");
+    std::vector<ZeXMLElement*> targeted;
+    CollectWith(exported, "target", targeted);
+    // The knob's control and its name: both bound to the first multiparameter (counted from 1).
+    ASSERT_FALSE(targeted.empty()) << FileText(devices + "/Warm.xml");
+    for (const ZeXMLElement* control : targeted)
+        EXPECT_EQ(Attribute(*control, "target"), "1");
+
+    // "Save as" with a full path typed as the file name while "Root" is shown: the path names the file.
+    const std::string save = ClickForWindow(designerBox, 423, 78, "Save GUI project");
+    ASSERT_FALSE(save.empty()) << "Save as opened no file window";
+    ZeRect saveBox;
+    ASSERT_TRUE(ZeE2EWindowGeometry(save, saveBox));
+    ASSERT_TRUE(ZeTestInput("sleep 0.3 type --delay 20 '~/walk.zecustomgui' sleep 0.2 mousemove " +
+                                At(saveBox, 152, 395) + " sleep 0.2 click 1 sleep 0.8",
+                            &error))
+        << error;
+    EXPECT_TRUE(OtherWindowNamed("Information", "").empty()) << "the typed path was refused";
+    ASSERT_TRUE(WaitUntilGone(save)) << "the file window stayed";
+    ZeXMLElement project;
+    ASSERT_TRUE(std::filesystem::exists(run.Home() + "/walk.zecustomgui")) << "nothing saved in the home folder";
+    project.LoadFromFile(ZeString::FromUTF8(run.Home() + "/walk.zecustomgui"));
+    std::vector<ZeXMLElement*> saved;
+    CollectWith(project, "Target", saved);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(Attribute(*saved[0], "Name"), "Drive") << "the knob is named after its target";
+    EXPECT_EQ(Attribute(*saved[0], "Target"), "0");
+
+    // The designer aside, the editor's Easy screen shows the exported knob without the device
+    // being picked again.
+    ZeE2EShell("xdotool windowmove " + designer + " 1279 0");
+    ASSERT_TRUE(ClickIn(box, kFolderEditX, kFolderMenuY, error, "1.2")) << error;
+    ASSERT_TRUE(ZeTestInput("mousemove 1270 1015 sleep 0.5", &error)) << error;
+    ASSERT_TRUE(ZeE2EWindowGeometry(window, box));
+    EXPECT_EQ(ZeE2ECompareWithStored(Shot(box), ZE_TEST_DATA_DIR "/tools/EditDesignerFolderDevice.png",
+                                     "e2e-folder-device.png", kTolerance),
+              0)
+        << "see e2e-folder-device-diff.png";
+    EXPECT_EQ(run.Close(window), 0);
 }
 
 // Without a session bus the editor starts without launching one: a stand-in "dbus-launch" first

@@ -224,13 +224,13 @@ TEST(ZeEqBandSettingsWindowTest, SlopeChannelsTypeColumnsAndTheDoubleClick)
     for (int32_t t = 0; t < 10; t += 2)
     {
         SCOPED_TRACE(t);
-        const ZePoint top = w->typeButtons[t]->windowPosition;
-        const ZePoint below = w->typeButtons[t + 1]->windowPosition;
-        EXPECT_EQ(top.x, below.x);
-        EXPECT_LT(top.y, below.y);
+        // The band's own type is drawn flat, the others as buttons: a column is told by its panel.
+        const ZeControl* column = w->typeButtons[t]->parent;
+        EXPECT_EQ(column, w->typeButtons[t + 1]->parent);
+        EXPECT_LT(w->typeButtons[t]->windowPosition.y, w->typeButtons[t + 1]->windowPosition.y);
         if (t > 0)
         {
-            EXPECT_GT(top.x, w->typeButtons[t - 2]->windowPosition.x);
+            EXPECT_GT(column->windowPosition.x, w->typeButtons[t - 2]->parent->windowPosition.x);
         }
     }
     // A double click on a type ends the window with result 1.
@@ -341,10 +341,14 @@ TEST(ZeEqBandSettingsWindowTest, OpenedFromTheBandMenuAndClosedBySelectingItsBan
     w->SwitchBandEvent.ExecuteImmediately(args);
     ASSERT_NE(f.editor->GetBandSettingsWindow(), nullptr);
     EXPECT_EQ(f.editor->GetBandSettingsWindow()->bandIndex, 3);
-    // Selecting another band keeps it; selecting its band closes it.
+    // Selecting a band without picking it keeps the panel; picking another band moves the panel
+    // there; picking its band closes it.
+    f.editor->SetSelectedBand(1);
+    EXPECT_EQ(f.editor->GetBandSettingsWindow()->bandIndex, 3);
     f.editor->SelectBand(1);
-    EXPECT_NE(f.editor->GetBandSettingsWindow(), nullptr);
-    f.editor->SelectBand(3);
+    ASSERT_NE(f.editor->GetBandSettingsWindow(), nullptr);
+    EXPECT_EQ(f.editor->GetBandSettingsWindow()->bandIndex, 1);
+    f.editor->SelectBand(1);
     EXPECT_EQ(f.editor->GetBandSettingsWindow(), nullptr);
     EXPECT_FALSE(f.eq.bandPanelOpen);
 }

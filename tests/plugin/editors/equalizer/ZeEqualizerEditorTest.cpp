@@ -319,14 +319,14 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     w.Paint();
     const ZePoint at = w.Handle(3);
     EXPECT_EQ(h.BandAt(at), 3);
-    w.editor->SelectBand(2);
+    w.editor->SetSelectedBand(2);
     EXPECT_EQ(h.BandAt(at), 2);
     // The tolerance is half a radius beyond the handle on each axis, a square.
     const int32_t t = w.editor->ScaleWidth(h.radius) * 3 / 2;
     EXPECT_EQ(h.BandAt(ZePoint{at.x + t, at.y - t}), 2);
     EXPECT_EQ(h.BandAt(ZePoint{at.x + t + 1, at.y}), -1);
     // Width markers only for the selected band, within the outer offset on the handle's row.
-    w.editor->SelectBand(3);
+    w.editor->SetSelectedBand(3);
     const int32_t outer = h.WidthMarkerOuter();
     EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x - outer, at.y}, true), 3);
     EXPECT_TRUE(h.pointerSides[1]) << "left of the handle";
@@ -334,10 +334,10 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     EXPECT_FALSE(h.pointerSides[1]);
     EXPECT_EQ(h.WidthHandleAt(1, ZePoint{at.x + outer + 1, at.y}, true), -1);
     EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y + w.editor->ScaleWidth(h.radius) + 1}, false), -1);
-    w.editor->SelectBand(-1);
+    w.editor->SetSelectedBand(-1);
     EXPECT_EQ(h.WidthHandleAt(-1, ZePoint{at.x + outer, at.y}, false), -1) << "an unselected band has none";
     // Dragging the right marker outward widens the band, the left one the same way outward.
-    w.editor->SelectBand(3);
+    w.editor->SetSelectedBand(3);
     w.Band(3).q = 0.5;
     w.Paint();
     const ZePoint right{at.x + (h.WidthMarkerInner() + h.WidthMarkerOuter()) / 2, at.y};
@@ -401,7 +401,7 @@ TEST(ZeEqualizerEditor, KeysEditTheSelectedBand)
     EXPECT_EQ(w.editor->GetSelectedBand(), 0);
     EXPECT_EQ(w.Key(VK_TAB, kModifierShift), 1);
     EXPECT_EQ(w.editor->GetSelectedBand(), 5);
-    w.editor->SelectBand(2);
+    w.editor->SetSelectedBand(2);
     struct Case
     {
         int32_t key;
@@ -443,7 +443,7 @@ TEST(ZeEqualizerEditor, BandMenu)
     for (int32_t i = 0; i < menu.GetCount(); ++i)
         if (menu.GetMenuItem(i)->GetValue() != 0)
             commands.push_back(menu.GetMenuItem(i)->GetValue());
-    const std::vector<int64_t> expected = {1, 2, 3, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 4, 5, 6, 7};
+    const std::vector<int64_t> expected = {1, 2, 3, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 4, 5, 6, 7, 8};
     EXPECT_EQ(commands, expected);
     EXPECT_EQ(menu.GetMenuItem(1)->GetValue(), ZeEqualizerEditor::kEnable);
     EXPECT_EQ(menu.GetMenuItem(1)->GetCheck(), 1);
@@ -514,7 +514,7 @@ TEST(ZeEqualizerEditor, Picture)
     w.Band(3).type = 9;
     w.Band(3).frequency = std::log10(5000.0);
     w.eq.UpdateFilters(false);
-    w.editor->SelectBand(2);
+    w.editor->SetSelectedBand(2);
     graphstest::ExpectStoredPicture(*w.Paint(), "equalizer-editor.png");
 }
 
@@ -525,6 +525,8 @@ TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
     ZeEqualizer eq;
     eq.SetWantedBandCount(3);
     eq.SetBandCount(true);
+    // The rows belong to the editor's band panel: its editor shows them.
+    eq.CreateEditor(window.get());
     struct Row
     {
         ZeStatic* label;
@@ -774,7 +776,7 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
     ZeEqBandHandles& h = w.editor->handles;
     MakeDynamicGainBand(w, 3, 6.0);
     w.Paint();
-    w.editor->SelectBand(3);
+    w.editor->SetSelectedBand(3);
     const ZePoint at = w.Handle(3);
     const int32_t d = h.WidthMarkerOuter();
     const int32_t r = w.editor->ScaleWidth(h.radius);
@@ -820,7 +822,7 @@ TEST(ZeEqualizerEditor, HitTestsOfGainHandles)
     w.Band(3).dynamicGainEnabled = false;
     EXPECT_EQ(h.GainHandleAt(-1, ZePoint{at.x, at.y - 4}, true), -1);
     w.Band(3).dynamicGainEnabled = true;
-    w.editor->SelectBand(-1);
+    w.editor->SetSelectedBand(-1);
     EXPECT_EQ(h.GainHandleAt(-1, ZePoint{at.x, at.y - 4}, true), -1);
 }
 
@@ -835,7 +837,7 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
     MakeDynamicGainBand(w, 3, 0.0);
     h.options = ZeEqBandHandles::kGainHandles | ZeEqBandHandles::kGainAbove | ZeEqBandHandles::kGainBelow;
     w.Paint();
-    w.editor->SelectBand(3);
+    w.editor->SetSelectedBand(3);
     ZeBitmap* shot = w.Paint();
     ASSERT_NE(shot, nullptr);
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-gain-handles.png")));

@@ -591,7 +591,7 @@ TEST(ZeEqualizerStoreTest, ThePanelWithTheEqualizerEditorMatchesTheStoredPicture
     content->GetBand(4).type = 9;
     d.sideChain.ApplyContent();
     PanelWindow w(scope, d);
-    w.Editor()->SelectBand(3);
+    w.Editor()->SetSelectedBand(3);
     graphstest::ExpectStoredPicture(*w.Paint(), "level-detector-panel-equalizer.png");
 }
 
