@@ -1568,11 +1568,21 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
         zeroOutputs(processed);
         done = true;
     }
-    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_keptMIDICount == 0 && m_midiQueue.empty() &&
-        inputSilent())
+    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_keptMIDICount == 0 && inputSilent())
     {
+        // The queue is looked at under the plug-in lock: a set-up on another thread may be emptying
+        // it. A queued event wakes the plug-in, and the block runs awake under the lock now held.
+        const bool locked = m_pluginLock->Lock(false, 1, false);
+        if (locked && !m_midiQueue.empty())
+        {
+            if (m_sleeping)
+                WakeUpWork();
+            ProcessLockedBlock(inputs, outputs, n, time, values, count);
+            CountDownLatencyCheck(n);
+            return;
+        }
         zeroOutputs(std::max(stride, processed));
-        if (m_pluginLock->Lock(false, 1, false))
+        if (locked)
         {
             m_asleep = true;
             try
