@@ -1661,6 +1661,12 @@ TEST(ZeMultiParameterEditorTest, TheLinkAndBankControlsCarryTheirHelp)
         EXPECT_NEAR(power->GetBinding(false)->ValueToNormalized(1.0), 0.5, 1e-12) << id;
         EXPECT_NEAR(power->GetBinding(false)->ValueToNormalized(10.0), 1.0, 1e-12) << id;
     }
+    // The bank rows with their icon buttons, written for a look.
+    editor->LayoutWindow();
+    editor->Invalidate();
+    scope.system.Frame(editor);
+    if (ZeBitmap* shot = scope.system.GetBackBuffer(editor))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("multiparameter-editor-banks.png")));
     // The bank menu's help opens with its own sentence and then tells each item.
     const std::string menuLead =
         "<name>Menu</name> button provides some additional features for processing the entire set of banks.";
