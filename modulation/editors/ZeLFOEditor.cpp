@@ -432,6 +432,11 @@ void ZeLFOEditor::BuildNormalPage()
                                              Run([this] { ZeAudioPlugin::Reset(*m_plugin, true); });
                                          });
     line->AddControl(signalEditor);
+    // The shape's trackers (Custom, Step, Smooth and Advanced) each as wide as it needs, not all as
+    // wide as the widest: the row of trackers sets the page's minimal width.
+    if (signalEditor->smoothKnob != nullptr && signalEditor->smoothKnob->parent != nullptr)
+        for (ZeControl* tracker : signalEditor->smoothKnob->parent->children)
+            tracker->layoutRatio.x = 0;
 
     // The rate: a frequency, or the host's tempo while "Sync" is on.
     auto* rate = ZePanel::ZePanel_Caption(page, ZeString("Rate"), ZeString("Rate"), 2);
@@ -903,7 +908,7 @@ void ZeLFOEditor::AddMeterPanel(ZeControl* page, int32_t kind)
         page->layouts[page->layouts.Count() - 1]->AddControl(panel);
     ZeLFOMeters& meters = m_modulator.GetMeters(kind);
     if (follower)
-        meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 250, m_modulator.m_follower.LevelMin,
+        meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 150, m_modulator.m_follower.LevelMin,
                      m_modulator.m_follower.LevelMax, "Level Min", "Level Max");
     else
         meters.Build(panel, m_plugin->GetMeterLock(), m_plugin->GetSampleRate(), 0, m_modulator.m_envelope.ThresholdOn,
@@ -1103,9 +1108,8 @@ void ZeLFOEditor::BuildSettingsPanel()
     rangeModeSwitcher->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateParameterList(true); });
     label("Range mode", rangeModeSwitcher);
 
-    auto* knobRow = new ZeLayoutGrid(settingsPanel, 3);
-    for (const char* caption : {"Value", "Max", "Depth"})
-        knobRow->AddControl(new ZeStatic(settingsPanel, ZeString(), ZeContentPtr(Latin(caption), 0)));
+    // The three range knobs on rows of their own, their captions in the label column: side by side
+    // they would make the column as wide as three knobs with their value texts.
     static const char* const kKnobs[3][3] = {{"Value", "Value", "F_RangeMode_Value"},
                                              {"MaxValue", "Max", "F_RangeMode_MaxValue"},
                                              {"Depth", "Depth", "F_RangeMode_Depth"}};
@@ -1126,7 +1130,7 @@ void ZeLFOEditor::BuildSettingsPanel()
                                     new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
         knobs[k]->SetHelp(ZeFrameworkGlobals::Get().GetText(Latin(kKnobs[k][2])));
         knobs[k]->ChangeEvent.AddHandler(this, [this, k](ZeControlEventArgs&) { OnRangeKnob(k); });
-        knobRow->AddControl(knobs[k]);
+        label(kKnobs[k][1], knobs[k]);
         // The host faces of the role in the eight sets: their automation repaints the knob.
         if (auto* faces = m_modulator.GetLinkParameters())
         {

@@ -1144,3 +1144,31 @@ TEST(ZeLFOEditorTest, ARefreshShowsTheLoadedEnvelopeGenerator)
     EXPECT_TRUE(editor.adsrEditor->customShapeState);
     EXPECT_TRUE(editor.adsrEditor->customPage->flags.visible);
 }
+
+// On a 1280 by 1024 or a 1366 by 768 screen the window is shown whole at its minimal size, whatever
+// page its mode shows.
+TEST(ZeLFOEditorTest, TheWindowFitsSmallScreensOnEveryPage)
+{
+    struct Screen
+    {
+        int32_t width, height;
+    };
+    for (const Screen screen : {Screen{1280, 1024}, Screen{1366, 768}})
+    {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        LFORig rig;
+        rig.scope.system.workArea = ZeRect{0, 0, screen.width - 1, screen.height - 1};
+        ZeLFOEditor& editor = rig.ShowStyled(0);
+        ASSERT_EQ(editor.modeTabs->GetTabCount(), 5) << "Normal, Follower, Envelope, Random, Pitch";
+        for (int32_t tab = 0; tab < 5; ++tab)
+        {
+            SCOPED_TRACE(ZeLFOEditor::kModeNames[tab]);
+            lfoeditortest::ClickTab(rig.scope, editor, tab);
+            ASSERT_TRUE(editor.pages[static_cast<size_t>(tab)]->flags.visible);
+            editor.flags.minimalSizeValid = false;
+            editor.LayoutWindow();
+            EXPECT_LE(editor.minimalSize.width, screen.width);
+            EXPECT_LE(editor.minimalSize.height, screen.height);
+        }
+    }
+}

@@ -894,7 +894,7 @@ namespace
 // the "Select parameter" window the first parameter of the open folder ("Gain") and "OK".
 constexpr int kModulatorButtonX = 225;
 constexpr int kModulatorButtonY = 72;
-constexpr int kAddTargetX = 973;
+constexpr int kAddTargetX = 881;
 constexpr int kAddTargetY = 90;
 constexpr int kFirstParameterX = 250;
 constexpr int kFirstParameterY = 44;
@@ -980,8 +980,7 @@ TEST(ZeEditE2E, TheBottomButtonClosesEveryWindowThatIsNotModal)
 // with the stored one), and the settings saved at the close hold the link.
 TEST(ZeEditE2E, AModulatorTargetIsAddedFromItsWindow)
 {
-    // The modulator window is wider than 1280 pixels: a larger screen shows it whole.
-    ZE_E2E_DISPLAY(x, "1600x1200x24");
+    ZE_E2E_DISPLAY(x, "1280x1024x24");
     ZE_E2E_REQUIRE_XDOTOOL();
     ZE_E2E_REQUIRE_TEST_INPUT();
 
@@ -1001,6 +1000,12 @@ TEST(ZeEditE2E, AModulatorTargetIsAddedFromItsWindow)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ZeRect modulatorBox;
     ASSERT_TRUE(ZeE2EWindowGeometry(modulator, modulatorBox));
+    Shot(modulatorBox).SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-modulator-opened.png")));
+    // The whole window lies on the 1280 by 1024 screen.
+    EXPECT_GE(modulatorBox.x1, 0);
+    EXPECT_GE(modulatorBox.y1, 0);
+    EXPECT_LT(modulatorBox.x2, 1280);
+    EXPECT_LT(modulatorBox.y2, 1024);
     ASSERT_TRUE(ZeTestInput("mousemove " + At(modulatorBox, kAddTargetX, kAddTargetY) + " sleep 0.2 click 1", &error))
         << error;
     const std::string selector = run.WaitForWindow("Select parameter");
