@@ -1542,3 +1542,87 @@ TEST(ZeMultiParameterEditorTest, TheValuesImmediateFlagFollowsTheModeAndTheRando
     editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "Randomizer switched off";
 }
+
+namespace mpeditortest
+{
+/// Clicks the shown control whose help begins with prefix as the user does: a press and a release
+/// at its centre, then the posted handlers.
+void ClickByHelp(StyledScope& scope, ZeMultiParameterEditor& editor, const std::string& prefix)
+{
+    auto* button = graphstest::FindByHelp<ZeButton>(editor, prefix);
+    ASSERT_NE(button, nullptr) << prefix;
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    scope.system.PostClick(&editor, graphstest::Centre(*button));
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+}
+} // namespace mpeditortest
+
+// The link list's buttons, clicked: Up on the first link, Down on the last and Make first on the
+// first do nothing; Make first moves the selected link to the top as one undo step; Delete removes
+// the selected link; the origin and default buttons take the current value or the centre.
+TEST(ZeMultiParameterEditorTest, ClickedLinkAndOriginButtonsDoWhatTheySay)
+{
+    StyledScope scope;
+    Rig rig;
+    for (int32_t i : {0, 1, 2})
+        rig.Multi(0).AddLink(rig.Target(i));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    const std::vector<int32_t> start{rig.Target(0), rig.Target(1), rig.Target(2)};
+    const int32_t undo = rig.UndoCount();
+
+    ClickByHelp(scope, editor, "<name>Up</name> button");
+    EXPECT_EQ(rig.Targets(0), start) << "Up on the first link";
+    ClickByHelp(scope, editor, "<name>Make first</name> button");
+    EXPECT_EQ(rig.Targets(0), start) << "Make first on the first link";
+    EXPECT_EQ(rig.UndoCount(), undo);
+    editor.OnLinkSelected(2);
+    ClickByHelp(scope, editor, "<name>Down</name> button");
+    EXPECT_EQ(rig.Targets(0), start) << "Down on the last link";
+
+    ClickByHelp(scope, editor, "<name>Up</name> button");
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(2), rig.Target(1)}));
+    EXPECT_EQ(editor.GetSelectedLink(), 1);
+    EXPECT_EQ(rig.UndoCount(), undo) << "Up stores no step";
+    ClickByHelp(scope, editor, "<name>Make first</name> button");
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(2), rig.Target(0), rig.Target(1)}));
+    EXPECT_EQ(editor.GetSelectedLink(), 0);
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    ClickByHelp(scope, editor, "<name>Delete</name> button");
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(1)}));
+    EXPECT_EQ(rig.UndoCount(), undo + 2);
+
+    ZeMultiParameter& m = rig.Multi(0);
+    m.SetValue(0.3);
+    ClickByHelp(scope, editor, "<name>Set current value</name> stores the current value as the default");
+    EXPECT_EQ(m.Value.GetDefault(), 0.3);
+    ClickByHelp(scope, editor, "<name>Set center</name>");
+    EXPECT_EQ(m.Origin, 0.5) << "exactly the centre";
+    ClickByHelp(scope, editor, "<name>Set current value</name> stores the current value as the origin");
+    EXPECT_EQ(m.Origin, 0.3);
+}
+
+// "Set", clicked, gives the group's run this multiparameter's group colour and panel type.
+TEST(ZeMultiParameterEditorTest, TheClickedSetButtonColoursTheGroupsRun)
+{
+    StyledScope scope;
+    Rig rig;
+    const char* groups[4][2] = {{"A", "Other"}, {"Lo", "A#Filters"}, {"Hi", "B#filters"}, {"Q", "Other"}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        rig.Multi(i).Name = ZeString::FromUTF8(groups[i][0]);
+        rig.Multi(i).Group = ZeString::FromUTF8(groups[i][1]);
+        rig.Multi(i).GUIColor = rig.Multi(i).GUIGroupColor = 0x101010;
+    }
+    rig.Multi(1).GUIGroupColor = 0x2060A0;
+    rig.Multi(1).GUIPanelType = 3;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 1);
+    ClickByHelp(scope, editor, "<name>Set</name> button sets the color");
+    const uint32_t expected[4] = {0x101010, 0x2060A0, 0x2060A0, 0x101010};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(rig.Multi(i).GUIColor, expected[i]) << i;
+    EXPECT_EQ(rig.Multi(2).GUIGroupColor, 0x2060A0u);
+    EXPECT_EQ(rig.Multi(2).GUIPanelType, 3);
+    EXPECT_NE(rig.Multi(3).GUIPanelType, 3) << "the run stops at the next named group";
+}
