@@ -102,6 +102,9 @@ ZePresetListControl::ZePresetListControl(ZeControl* parent, const ZeString& id, 
     SetModel(new ZeListBoxModel(true), true);
     dragType = ZeString("preset");
     listFlags = static_cast<uint8_t>(listFlags | kItemDraggable);
+    // The rows hold the names the user gave the presets: shown as written, never in the style's
+    // capitals.
+    flags.captionTextOption = false;
 }
 
 ZePresetListControl::~ZePresetListControl() = default;

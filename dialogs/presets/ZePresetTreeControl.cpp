@@ -83,6 +83,9 @@ ZePresetTreeControl::ZePresetTreeControl(ZeControl* parent, const ZeString& id, 
     : ZeTreeControl(parent, id)
     , browser(owner)
 {
+    // The nodes hold the names the user gave the folders: shown as written, never in the style's
+    // capitals.
+    flags.captionTextOption = false;
 }
 
 ZePresetTreeControl::~ZePresetTreeControl() = default;

@@ -890,3 +890,14 @@ TEST_F(ZePresetBrowserTest, TheWindowIsTitledByItsManager)
     manager.SetWindowTitle(ZeString("Device presets"));
     EXPECT_EQ(PresetBrowserU(Open(Folders(1)).GetCaption()), "Device presets");
 }
+
+// The folder tree and the preset list hold the names the user gave folders and presets ("Preset 1",
+// "lead"): they are drawn as written, not in the style's capitals, which are for the program's own
+// labels.
+TEST_F(ZePresetBrowserTest, FolderAndPresetNamesAreShownAsWritten)
+{
+    ZePresetBrowser& b = Open(Folders(1));
+    EXPECT_FALSE(Tree().flags.captionTextOption);
+    EXPECT_FALSE(List().flags.captionTextOption);
+    EXPECT_TRUE(b.flags.captionTextOption) << "the window's own labels keep the style's capitals";
+}
