@@ -198,6 +198,11 @@ const ZeBuiltInText kFrameworkTexts[] = {
     {"F_MultiParameterButton",
      "<name>Multiparameter button</name> opens the settings of the multiparameter, or closes them when they are "
      "open; its menu button offers learning, the manager and more."},
+    {"F_MultiParameterSmartLearn",
+     "<name>Menu</name> button opens the multiparameter menu: learning (click it, then move the parameters that the "
+     "multiparameter should drive), quick learn, the multiparameter manager, insert and delete. While the "
+     "multiparameter is learning, a click ends the learning. A right click on the multiparameter button opens the "
+     "same menu."},
     {"F_ArpButton",
      "<name>Arp</name> button opens the arpeggiator, or closes it when it is open. The check box inside switches "
      "the arpeggiator on and off."},

@@ -26,6 +26,12 @@ ZeModulatorBank::ZeModulatorBank(ZeAudioPlugin* plugin, int32_t count)
     }
 }
 
+void ZeModulatorBank::UpdateModulatorsActive()
+{
+    if (m_plugin != nullptr)
+        m_plugin->NotifyDisplayChanged();
+}
+
 void ZeModulatorBank::RegisterParameters()
 {
     if (m_plugin == nullptr)

@@ -93,8 +93,8 @@ public:
     void DisableModulators();
     /// Under the processing lock, every enabled and editable modulator sets its targets back.
     void RestoreModulatorTargets();
-    /// Recomputes whether the bank runs after modulators were switched (the panel's buttons too;
-    /// defined with the panel, modulation/editors/ZeModulatorsPanel.cpp).
+    /// Modulators were switched: the editor hears that what it shows changed (the modulators panel
+    /// follows the switches at its next frame).
     void UpdateModulatorsActive();
     /// Puts a modulator of the bank to work: one that is off is switched on and announces it (host,
     /// controls); then UpdateModulatorsActive.

@@ -17,6 +17,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/settings/ZePluginOnline.h"
 
 #include <memory>
 
@@ -246,6 +247,8 @@ bool ZeCustomEditor::LoadActionControl(ZeXMLElement& element, ZeCustomPlugin& cu
         button->address = RootAddress(custom, is("www2") ? "www2" : help ? "wwwhelp" : "www");
         if (help && !custom.root.HasAttribute(ZeHashedString("wwwhelp")))
             button->address = RootAddress(custom, "www");
+        if (button->address.IsEmpty() && !is("www2"))
+            button->configurationLink = help ? 2 : 1;
     }
     else if (action == ZeCustomGUIAction::Mail)
         button->address = RootAddress(custom, "email");
@@ -287,7 +290,14 @@ void ZeCustomEditor::RunAction(ZeCustomGUIActionButton& button)
         case ZeCustomGUIAction::CopyAB: OnCopyABClick(); break;
         case ZeCustomGUIAction::Undo: plugin.Undo(); break;
         case ZeCustomGUIAction::Redo: plugin.Redo(); break;
-        case ZeCustomGUIAction::Link: ZeFile::ExecuteWWW(button.address); break;
+        case ZeCustomGUIAction::Link:
+            if (button.configurationLink == 1)
+                OpenWebSite();
+            else if (button.configurationLink == 2)
+                OpenHelpPage();
+            else
+                ZeFile::ExecuteWWW(button.address);
+            break;
         case ZeCustomGUIAction::Mail: ZeFile::ExecuteMail(button.address, ZeString()); break;
         case ZeCustomGUIAction::Random:
             custom.RandomizePresetID(plugin, *custom.presetIDs[0], (GetModifierKeys() & kModifierControl) != 0);

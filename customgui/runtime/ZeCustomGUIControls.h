@@ -154,6 +154,9 @@ public:
                             ZeCustomGUIAction action);
     ZeCustomGUIAction action;
     ZeString address;
+    /// A "www" or "help" link whose description gives no address: the click opens the plug-in
+    /// configuration's web site (1) or help page (2) instead.
+    int32_t configurationLink = 0;
     int32_t presetIndex = 0;
     int32_t step = 0;
 };

@@ -174,6 +174,15 @@ int32_t ZePartialsGraph::OnMessage(ZeGraphEditor& editor, ZeControlMessage& mess
             return 1;
         }
         state.last = at;
+        {
+            // The partial under the mouse gets the hint; repaint only when it changes.
+            const int32_t hover = inside ? HitTestPoint(editor, at.x, at.y) : -1;
+            if (hover != mousePoint)
+            {
+                mousePoint = hover;
+                editor.Invalidate();
+            }
+        }
         return 0;
     case ZeControlMessage::LeftUp:
     {

@@ -7,6 +7,7 @@
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
+#include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "drawing/ZeDrawer.h"
@@ -63,24 +64,160 @@ void ZePartialsGraph::UpdateTransform(ZeGraphEditor& ed)
     mapping.Update(ed, flags);
 }
 
+namespace
+{
+/// Holds the partials graph's lock (waiting) for one paint.
+class PartialsLock
+{
+public:
+    explicit PartialsLock(ZeLock* lock)
+        : m_lock(lock)
+    {
+        if (m_lock != nullptr && !m_lock->Lock(true, 1, false))
+            throw ZeException(ZeString("ZePartialsGraph"), ZeString("Could not acquire lock."));
+    }
+    ~PartialsLock()
+    {
+        if (m_lock != nullptr)
+            m_lock->Unlock(1);
+    }
+    PartialsLock(const PartialsLock&) = delete;
+    PartialsLock& operator=(const PartialsLock&) = delete;
+
+private:
+    ZeLock* m_lock;
+};
+
+uint8_t ScaledAlpha(uint8_t alpha, int32_t factor) noexcept
+{
+    return static_cast<uint8_t>(std::clamp((alpha + 1) * factor / 256, 0, 255));
+}
+
+// The index of the drawer's metric that scales the handles' alpha, and of the one that scales the
+// guides' and the rubber band's.
+constexpr int32_t kPointAlphaMetric = 41;
+constexpr int32_t kGuideAlphaMetric = 42;
+constexpr int32_t kGlowPixels = 8;
+constexpr int32_t kGlowAlpha = 60;
+constexpr uint8_t kCentredText = 25;
+} // namespace
+
+ZeColor ZePartialsGraph::PartialColor(const ZePartial& p, ZeColor graphColor) noexcept
+{
+    if (p.fundamental)
+        return ZeColor::FromUInt32(kMarkedColor);
+    if (p.ratio > 0)
+    {
+        const double octaves = std::log2(p.ratio);
+        if (std::abs(octaves - std::nearbyint(octaves)) < 0.01)
+            return ZeColor::FromUInt32(kOctaveColor);
+    }
+    return graphColor;
+}
+
 void ZePartialsGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
-    if (partials == nullptr)
+    if (partials == nullptr || partials->empty())
+        return;
+    const ZeRect clip = drawer.GetClipRect();
+    const ZeRect& plot = ed.plotRect;
+    if (std::max(clip.x1, plot.x1) > std::min(clip.x2, plot.x2) ||
+        std::max(clip.y1, plot.y1) > std::min(clip.y2, plot.y2))
         return;
     UpdateTransform(ed);
     const ZeColor color = GetColor(&ed, drawer);
-    const int32_t bottom = static_cast<int32_t>(std::lround(mapping.PixelY(-80)));
-    for (const ZePartial& p : *partials)
+    const int32_t pointFactor = (drawer.GetStyleMetric(kPointAlphaMetric) + 1) * color.a / 256;
+    ZeColor guideColor = color;
+    guideColor.a =
+        static_cast<uint8_t>(std::clamp(drawer.GetStyleMetric(kGuideAlphaMetric) * (color.a + 1) / 256, 0, 255));
+    const int32_t luminance = (color.r * 19595 + color.g * 38469 + color.b * 7471) >> 16;
+    const ZeColor textColor = luminance < 128 ? ZeColor::FromRGBA(255, 255, 255) : ZeColor::FromRGBA(0, 0, 0);
+    const int32_t radius = pointRadius;
+    ZeFont* font = drawer.GetStyleFont(0);
+
+    PartialsLock held(lock);
+    const auto px = [&](double f) { return static_cast<int32_t>(std::lround(mapping.PixelX(std::log10(f)))); };
+    const auto py = [&](double level)
+    { return static_cast<int32_t>(std::lround(mapping.PixelY(20 * std::log10(std::max(1e-10, level))))); };
+    for (int32_t i = static_cast<int32_t>(partials->size()) - 1; i >= 0; --i)
     {
+        const ZePartial& p = (*partials)[static_cast<size_t>(i)];
         if (p.frequency <= 0)
             continue;
-        const double db = std::max(-80.0, 20 * std::log10(std::max(1e-10, p.level)));
-        const int32_t x = static_cast<int32_t>(std::lround(mapping.PixelX(std::log10(p.frequency))));
-        const int32_t y = static_cast<int32_t>(std::lround(mapping.PixelY(db)));
-        const int32_t half = p.fundamental ? 1 : 0;
-        drawer.FillRectangle(ze::detail::ClipRect(ZeRect{x - half, y, x + half, bottom}, ed.plotRect), color,
+        const ZePoint at{px(p.frequency), py(p.level)};
+        ZeColor pc = PartialColor(p, color);
+        pc.a = ScaledAlpha(pc.a, pointFactor);
+        PaintGuides(drawer, plot, at, pc);
+        if (!handles)
+            continue;
+        if (p.selected)
+        {
+            const int32_t glow = drawer.ScaleX(kGlowPixels) + radius;
+            if (glow != m_glowRadius)
+            {
+                // A ring: the disc of the glow radius less the handle's own disc.
+                m_glow.SetSize(2 * glow + 1, 2 * glow + 1);
+                m_glow.Fill(0);
+                for (int32_t y = 0; y <= 2 * glow; ++y)
+                {
+                    uint8_t* row = m_glow.GetRow(y);
+                    for (int32_t x = 0; x <= 2 * glow; ++x)
+                    {
+                        const int32_t d = (x - glow) * (x - glow) + (y - glow) * (y - glow);
+                        row[x] = d <= glow * glow && d > radius * radius ? 255 : 0;
+                    }
+                }
+                m_glowRadius = glow;
+            }
+            ZeColor gc = pc;
+            gc.a = ScaledAlpha(pc.a, kGlowAlpha);
+            drawer.AlphaMask(ZeRect{at.x - glow, at.y - glow, at.x + glow, at.y + glow}, m_glow, ZePoint{0, 0}, gc,
                              BlendMode::AlphaBlend);
+        }
+        drawer.FillCircle(at, radius, pc, BlendMode::AlphaBlend);
+        if (font != nullptr)
+            drawer.AlignedTextOut(*font, ZeRect{at.x - radius, at.y - radius, at.x + radius, at.y + radius},
+                                  ZeString::FromInteger(i + 1), kCentredText, textColor, BlendMode::AlphaBlend);
     }
+    const PointerState& band = m_pointers[0];
+    if (band.band)
+    {
+        const auto bx = [&](double v) { return static_cast<int32_t>(std::lround(mapping.PixelX(v))); };
+        const auto by = [&](double v) { return static_cast<int32_t>(std::lround(mapping.PixelY(v))); };
+        drawer.Rectangle(ZeRect{std::min(bx(band.bandX1), bx(band.bandX2)), std::min(by(band.bandY1), by(band.bandY2)),
+                                std::max(bx(band.bandX1), bx(band.bandX2)), std::max(by(band.bandY1), by(band.bandY2))},
+                         guideColor, BlendMode::AlphaBlend);
+    }
+    const int32_t count = static_cast<int32_t>(partials->size());
+    for (int32_t index : {mousePoint, highlighted[0], highlighted[1]})
+    {
+        if (index < 0 || index >= count)
+            continue;
+        const ZePartial& p = (*partials)[static_cast<size_t>(index)];
+        if (p.frequency <= 0)
+            continue;
+        const ZeString hint =
+            hintSource
+                ? hintSource(p)
+                : ed.GetReadoutText(ZePointD{std::log10(p.frequency), 20 * std::log10(std::max(1e-10, p.level))});
+        ed.SetHintText(hint, ZeColor{});
+        ed.SetHintPosition(ZePoint{px(p.frequency) + radius, py(p.level) + radius});
+        break;
+    }
+}
+
+void ZePartialsGraph::PaintGuides(ZeDrawer& drawer, const ZeRect& plot, ZePoint at, ZeColor color)
+{
+    const uint32_t horizontal = guideFlags & (kGuideLeft | kGuideRight);
+    if (horizontal != 0)
+        drawer.FillRectangle(
+            ZeRect{(horizontal & kGuideLeft) ? plot.x1 : at.x, at.y, (horizontal & kGuideRight) ? plot.x2 : at.x, at.y},
+            color, BlendMode::AlphaBlend);
+    const uint32_t vertical = guideFlags & (kGuideTop | kGuideBottom);
+    if (vertical != 0)
+        drawer.FillRectangle(
+            ZeRect{at.x, (vertical & kGuideTop) ? plot.y1 : at.y, at.x, (vertical & kGuideBottom) ? plot.y2 : at.y},
+            color, BlendMode::AlphaBlend);
 }
 
 // [SECTION] Analysis

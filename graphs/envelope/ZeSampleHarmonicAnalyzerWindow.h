@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/buffer/ZeSampleBuffer.h"
+#include "graphics/ZeAlphaMask.h"
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeGraphAxis.h"
 #include "graphs/ZeValueGraph.h"
@@ -10,10 +11,12 @@
 #include "gui/ZeControl.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class ZeGraphEditor;
+class ZeLock;
 
 /// One analysed partial.
 struct ZePartial
@@ -35,10 +38,13 @@ struct ZeHarmonicAnalysisSettings
     bool expectInharmonic = true;
 };
 
-/// Draws a partials list as vertical lines over log10(20)..log10(20000) horizontally and -80..0 dB
-/// vertically, the fundamental thicker; a click or Shift-click selects partials, a rubber band
-/// selects those inside it, and events tell the window about presses, changes and clicks (code: the
-/// partial's index). The list is borrowed. GUI thread.
+/// Draws a partials list over log10(20)..log10(20000) horizontally and -80..0 dB vertically as
+/// round numbered handles (the first partial on top; the fundamental red, a partial whose ratio is a
+/// power of two green, a selected one with a glow), optional guide lines, the rubber band and a hint
+/// for the partial under the mouse; a click or Shift-click selects partials, a rubber band selects
+/// those inside it, and events tell the window about presses, changes and clicks (code: the
+/// partial's index). The list and the lock are borrowed. GUI thread; painting takes the lock
+/// ("Could not acquire lock." when it cannot).
 class ZePartialsGraph : public ZeGraph
 {
 public:
@@ -46,6 +52,15 @@ public:
     static constexpr uint32_t kRubberBand = 0x40;
     static constexpr int32_t kPointers = 16;
     static constexpr int32_t kPendingBits = 256;
+    // Guide bits: 1-pixel lines through each partial to the plot's edges; both bits of a direction
+    // draw one line across the whole plot.
+    static constexpr uint32_t kGuideLeft = 0x02;
+    static constexpr uint32_t kGuideRight = 0x04;
+    static constexpr uint32_t kGuideTop = 0x08;
+    static constexpr uint32_t kGuideBottom = 0x10;
+    /// The fundamental's colour and that of a partial at a power-of-two ratio.
+    static constexpr uint32_t kMarkedColor = 0xFFFF0000;
+    static constexpr uint32_t kOctaveColor = 0xFF00FF00;
 
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void UpdateTransform(ZeGraphEditor& editor) override;
@@ -55,11 +70,30 @@ public:
     /// The first partial (in list order) within 1.5 radii of the point in both axes, or -1; x and y
     /// relative to the editor.
     int32_t HitTestPoint(ZeGraphEditor& editor, int32_t x, int32_t y);
+    /// Draws the guide lines that guideFlags select through the pixel at (editor coordinates)
+    /// inside plot, as 1-pixel filled rectangles in color.
+    virtual void PaintGuides(ZeDrawer& drawer, const ZeRect& plot, ZePoint at, ZeColor color);
+    /// The colour of a partial before the point alpha applies: red for the fundamental, green for a
+    /// ratio within 0.01 octave of a power of two, else the graph colour.
+    static ZeColor PartialColor(const ZePartial& partial, ZeColor graphColor) noexcept;
 
     std::vector<ZePartial>* partials = nullptr;
     ZeGraphMapping mapping;
     uint32_t pointerOptions = kRubberBand;
+    /// The handle radius in pixels (hit test and painting).
     int32_t pointRadius = 4;
+    /// Draws the handles and their numbers.
+    bool handles = true;
+    /// kGuide... bits; none by default.
+    uint32_t guideFlags = 0;
+    /// The partial under the mouse (kept by the mouse moves) and two further highlighted ones, -1
+    /// for none; each gets the hint.
+    int32_t mousePoint = -1;
+    int32_t highlighted[2] = {-1, -1};
+    /// The hint of a partial; empty: the editor's frequency and level texts.
+    std::function<ZeString(const ZePartial&)> hintSource;
+    /// Guards the list against the code that fills it (borrowed, may be null).
+    ZeLock* lock = nullptr;
     /// Set to the pressed partial, -1 after the release (null: none).
     int32_t* currentPoint = nullptr;
     /// Cleared by drags and releases (null: none).
@@ -86,6 +120,9 @@ private:
     void Raise(ZeEvent<ZeControlEventArgs>& event, int32_t index, bool post);
     void ReportMoved(PointerState& state, int32_t index);
     PointerState m_pointers[kPointers];
+    /// The selection glow's ring, rebuilt only when its radius changes.
+    ZeAlphaMask m_glow;
+    int32_t m_glowRadius = -1;
 };
 
 /// The window "SampleHarmonicAnalyzer" ("Analyse harmonics from a sample"): averages the magnitude

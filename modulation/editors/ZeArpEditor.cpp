@@ -509,6 +509,15 @@ void ZeInstallArpEditor()
         auto* button = new ZeButton(parent, ZeString("Arp"), ZeContentPtr(ArpLatin("Arp"), 24));
         button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ArpButton")));
         button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
+        // The button shows the arpeggiator switched on, whichever box, host or load switched it; a
+        // click only opens or closes the editor.
+        button->switchable = true;
+        button->toggleOnClick = false;
+        button->SetSwitched(arp->Enabled.IsOn());
+        // The look is the arpeggiator's state: a stored window state must not bring back an old one.
+        button->flags.enableSaveState = false;
+        arp->Enabled.OnChange.AddHandler(button, [arp, button](ZeParameterEventArgs&)
+                                         { button->SetSwitched(arp->Enabled.IsOn()); });
         ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));
         (new ZeSideLayout(button, 0))->AddControl(enable);
         ZeContentPtr icon(ZeString(), 24);

@@ -78,12 +78,6 @@ void ZeModulatorBank::CreateEditorControls(ZeControl* panel, int32_t columns)
     ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(modulators);
 }
 
-void ZeModulatorBank::UpdateModulatorsActive()
-{
-    if (ZeModulatorsPanel* panel = ZeModulatorsPanel::GetPanel(*this))
-        panel->ActualiseButtons();
-}
-
 void ZeModulatorBank::CloseEditorWindows()
 {
     // The panel goes with the editor's controls and clears its own pointer; the modulators' editor

@@ -9,6 +9,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "drawing/ZeContent.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "gui/layouts/ZeLayout.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
@@ -165,14 +166,19 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         number->minimalClientSize = ZeSize{240, 26};
         number->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&)
                                       { ZeMultiParameterEditor::ToggleSettingsEditor(*multi, true, -1); });
+        // A right click on the number opens the multiparameter's menu as its menu button does.
+        number->RightClickEvent.AddHandler(&plugin,
+                                           [multi, number](ZeControlEventArgs&) { multi->OpenMenu(number, true); });
         (new ZeSideLayout(parent, 2))->AddControl(number);
         row.number = number;
 
-        auto* menu = new ZeButton(number, ZeString("Menu"), ZeContentPtr(ZeString::FromLatin1("..."), 24));
+        ZeContentPtr menuIcon;
+        menuIcon.Edit().SetIcon(kZeIconMenu);
+        auto* menu = new ZeButton(number, ZeString("Menu"), menuIcon);
         menu->minimalClientSize.width = 24;
-        menu->SetHelp(ZeString::FromLatin1("<name>Menu</name> button opens the multiparameter menu: learning, quick "
-                                           "learn, the manager, insert and delete."));
-        menu->clickEvent.AddHandler(&plugin, [multi, menu](ZeControlEventArgs&) { multi->OpenMenu(menu, true); });
+        menu->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameterSmartLearn")));
+        for (ZeControlEvent* event : {&menu->clickEvent, &menu->RightClickEvent})
+            event->AddHandler(&plugin, [multi, menu](ZeControlEventArgs&) { multi->OpenMenu(menu, true); });
         (new ZeSideLayout(number, 1))->AddControl(menu);
         row.menu = menu;
 

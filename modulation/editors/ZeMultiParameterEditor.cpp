@@ -23,6 +23,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "core/ZeForward.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
@@ -46,6 +47,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
+#include "plugin/parameters/bindings/ZeSmallBindings.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 
@@ -95,11 +97,107 @@ template <class Control> Control* AddToRow(ZeLayout* row, ZeControl* parent, con
     return control;
 }
 
-ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, const char* help)
+ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, const char* help,
+                    const ZeString& builtHelp = ZeString())
 {
     auto* button = new ZeButton(parent, Latin(id), ZeContentPtr(Latin(id), 24));
     if (help != nullptr)
         button->SetHelp(Latin(help));
+    else if (!builtHelp.IsEmpty())
+        button->SetHelp(builtHelp);
+    row->AddControl(button);
+    return button;
+}
+
+// Help texts that two places share or that are long enough to read better apart.
+constexpr const char* kAddHelp =
+    "<name><img icon=add> Add</name> button adds a parameter to the list of controlled parameters. Alternatively you "
+    "can use the learn feature available by right-clicking the multiparameter button.";
+constexpr const char* kDeleteHelp =
+    "<name><img icon=delete> Delete</name> button deletes the selected parameter from the list of controlled "
+    "parameters.";
+constexpr const char* kMakeFirstHelp =
+    "<name>Make first</name> button moves the selected parameter to the first item in the list. This is useful for "
+    "sake of the <value>By first parameter</value> value mode, which makes the multiparameter show the units of the "
+    "first parameter in the list.";
+constexpr const char* kLearnHelp =
+    "<name>Learn</name> button starts or stops the learning. Click it, then move some parameters in the plugin, then "
+    "click it again. Learning can also be accessed from the global multiparameter menu.";
+constexpr const char* kUpHelp = "<name><img icon=up> Up</name> button moves the selected parameter up one item, if "
+                                "possible.";
+constexpr const char* kDownHelp = "<name><img icon=down> Down</name> button moves the selected parameter down one "
+                                  "item, if possible.";
+// The assignable ranges belong to the places in the list (the host knows them by place), so the
+// buttons that reorder the list warn of it.
+constexpr const char* kLinkOrderWarning =
+    "<p>Please note that the assignable parameter ranges belong to the places in the list, not to the parameters: "
+    "moving a parameter to another place gives it the ranges of its new place and breaks the assignments made to "
+    "the old one.";
+
+ZeString WithOrderWarning(const char* help)
+{
+    ZeString text = Latin(help);
+    text.Append(Latin(kLinkOrderWarning));
+    return text;
+}
+constexpr const char* kXYPadHelp =
+    "<name>XY-pad between banks</name> switch is available only for Banks mode and it lets you create XY pads, that "
+    "would interpolate between 3 or more banks that you specify. With 4 banks the engine creates a classic XY pad, "
+    "where the 1st bank belongs to the left top corner, 2nd to the right top, 3rd to left bottom and 4th to the right "
+    "bottom. With more banks the engine creates a circular pad with vertices associated to individual banks. "
+    "<p>Please note that in order for this to work, the multiparameter actual needs 2 multiparameters (X and Y "
+    "values), hence must NOT be the last one and it occupies the next multiparameter as well. It is recommended to "
+    "name the next multiparameter and associate it to some parameters, ideally the same ones, just to make sure the "
+    "engine won't remove it. But in fact only the first multiparameter will actually be working.";
+constexpr const char* kCyclicModeHelp =
+    "<name>Cyclic mode</name> switches the multiparameter into so-called cyclic mode. If you have say 4 banks, called "
+    "A, B, C and D, and gradually increase the multiparameter value, it starts with A, then interpolates to B, then to "
+    "C and finally to D. But after that you cannot interpolate back to A, because D is the last one, the maximum "
+    "value. In cyclic mode the multiparameter behaves as if there were a clone of A at the end, hence after D is "
+    "reached, the multiparameter interpolates back to A and creates a full circle A->B->C->D->A. This is handy for "
+    "example if you use a saw wave modulator to drive the multiparameter and want to repeat the sequence of the "
+    "banks.";
+constexpr const char* kInterpolateHelp =
+    "<name>Interpolate values</name> controls if the parameter value is to be interpolated between the bank values or "
+    "if it will take the value from the nearest bank. For example, when bank A contains the value 0% for the "
+    "parameter and bank B contains 100% and you set the multiparameter to 30%, then when interpolation is enabled, "
+    "30% is selected for that parameter, when the interpolation is disabled, the nearest value, 0%, is selected. If "
+    "you want the parameter to step from one bank value to another then disable interpolate values.";
+constexpr const char* kBankCountHelp =
+    "<name>Number of banks</name> controls the number of settings that the multiparameter stores for all parameters. "
+    "By changing the multiparameter value all associated parameters are then modified according to these settings. "
+    "Please note that when you change the number of banks, the multiparameter will behave differently, because the "
+    "multiparameter's range from 0% to 100% will now be distributed between a different number of presets. If you "
+    "had automated the multiparameter value in your host for example you will almost certainly need to edit / "
+    "rewrite the automation envelope.";
+constexpr const char* kValuePowerHelp =
+    "<name>Value power</name> lets you post-process values for each bank by specific power function. This either "
+    "leads to higher values for low powers, or lower values for high powers. The same thing can be implemented using "
+    "transforms, but this is much easier considering the potential number of parameters you may have there. It is "
+    "especially usedful for circular XY pads. Use trial-and-error approach to set this up to your liking.";
+constexpr const char* kXYPowerHelp =
+    "<name>XY power</name> is used only if <reference>XY-pad between banks</reference> is enabled and controls how "
+    "the engine produces values for individual parameters. The higher the number is, the more will the engine "
+    "separate them. Use trial-and-error approach to set this up to your liking.";
+constexpr const char* kBanksMenuHelp =
+    "<name>Menu</name> button provides some additional features for processing the entire set of banks."
+    "<p><name>Sort banks (up)</name> reorders the banks by the values of the selected parameter, lowest first; the "
+    "names and the values of all other parameters move with their banks."
+    "<p><name>Sort banks (down)</name> does the same, highest first."
+    "<p><name>Reverse</name> reverses the order of the banks."
+    "<p><name>Interpolate</name> changes the number of banks while keeping the course of every parameter: the new "
+    "banks take the values at their places between the old ones."
+    "<p><name>Auto-gain</name> goes through the banks one by one and lets the automatic gain control of the plugin "
+    "find the output gain for each of them, storing what it finds in the banks."
+    "<p><name>Set names by values</name> names every bank by the value that the selected parameter has in it.";
+
+// A button that shows only the standard icon, named by its id.
+ZeButton* AddIconButton(ZeControl* parent, ZeLayout* row, const char* id, int32_t icon, const char* help)
+{
+    ZeContentPtr content;
+    content.Edit().SetIcon(icon);
+    auto* button = new ZeButton(parent, Latin(id), content);
+    button->SetHelp(Latin(help));
     row->AddControl(button);
     return button;
 }
@@ -273,16 +371,7 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
          "<name>Act like randomizer</name> switch is similar to <reference>Randomizer</reference> switch in the way "
          "it works, but it does not generate random values itself. It only makes sure it is triggered instantly and "
          "stores proper undo point."},
-        {"", "XY-pad between banks", &m_multi.XYPad4Banks,
-         "<name>XY-pad between banks</name> switch is available only for Banks mode and it lets you create XY pads, "
-         "that would interpolate between 3 or more banks that you specify. With 4 banks the engine creates a classic "
-         "XY pad, where the 1st bank belongs to the left top corner, 2nd to the right top, 3rd to left bottom and 4th "
-         "to the right bottom. With more banks the engine creates a circular pad with vertices associated to "
-         "individual banks. <p>Please note that in order for this to work, the multiparameter actual needs 2 "
-         "multiparameters (X and Y values), hence must NOT be the last one and it occupies the next multiparameter as "
-         "well. It is recommended to name the next multiparameter and associate it to some parameters, ideally the "
-         "same ones, just to make sure the engine won't remove it. But in fact only the first multiparameter will "
-         "actually be working."},
+        {"", "XY-pad between banks", &m_multi.XYPad4Banks, kXYPadHelp},
     };
     ZeCaptionButton** buttons[] = {&randomizerButton, &actLikeRandomizerButton, &xyPadButton};
     for (size_t i = 0; i < 3; ++i)
@@ -506,8 +595,8 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         "same colors are used in most cases, reducing the memory consumption. It is also highly recommended to use "
         "colors with a value (lightness) of 128 (the middle value), which makes sure that the lightness of the "
         "elements won't be changed. This works best for most styles. Please note that the style may be configured to "
-        "simply ignore this color, so there may be no change at all. If you use this feature, make sure that you test "
-        "it with all styles.<p><p>For the sake of workflow the colors have predefined meanings. It's highly "
+        "simply ignore this color, so there may be no change at all. If you use this feature, make sure you test it "
+        "with all styles.<p><p>For the sake of workflow the colors have predefined meanings. It's highly "
         "recommended to follow this standard:<p>Orange - dynamics<p>Green - equalization, filtering<p>Brown/yellow - "
         "reverb, delay<p>Blue - modulation<p>Red - limiting, saturation, distortion<p>Cyan/yellow - stereo<p>"
         "Purple/pink - time, pitch, unison...<p>Grey - utilities, tools"));
@@ -638,26 +727,18 @@ void ZeMultiParameterEditor::BuildParameters()
     left->minimalClientSize.width = 250;
     (new ZeSideLayout(section, 0))->AddControl(left);
     auto* buttons = new ZeSideLayout(left, 2);
-    AddButton(
-        left, buttons, "Add",
-        "<name>Add</name> button adds a parameter to the list of controlled parameters. Alternatively you can use "
-        "the learn feature available by right-clicking the multiparameter button.")
+    AddButton(left, buttons, "Add", kAddHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAddParameters(); });
-    AddButton(left, buttons, "Delete",
-              "<name>Delete</name> button deletes the selected parameter from the list of controlled parameters.")
+    AddButton(left, buttons, "Delete", kDeleteHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteLink(); });
-    AddButton(left, buttons, "Make first",
-              "<name>Make first</name> button moves the selected parameter to the first item in the list.")
+    AddButton(left, buttons, "Make first", nullptr, WithOrderWarning(kMakeFirstHelp))
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMakeFirst(); });
-    learnButton = AddButton(left, buttons, "Learn",
-                            "<name>Learn</name> button starts or stops the learning. Click it, then move some "
-                            "parameters in the plugin, then click it again.");
+    learnButton = AddButton(left, buttons, "Learn", kLearnHelp);
     learnButton->switchable = true;
     learnButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLearn(!m_multi.IsLearning()); });
-    AddButton(left, buttons, "Up", "<name>Up</name> button moves the selected parameter up one item, if possible.")
+    AddButton(left, buttons, "Up", nullptr, WithOrderWarning(kUpHelp))
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(-1); });
-    AddButton(left, buttons, "Down",
-              "<name>Down</name> button moves the selected parameter down one item, if possible.")
+    AddButton(left, buttons, "Down", nullptr, WithOrderWarning(kDownHelp))
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(1); });
     linkList = new ZeListBox(left, ZeString("ParameterList"));
     linkList->itemOptions |= ZeItemControl::kItemChecks;
@@ -693,10 +774,13 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     const ZeString description = link != nullptr ? LinkDescription(m_plugin, *link) : ZeString();
     auto* target =
         AddRow(settings, "Parameter", new ZeButton(settings, ZeString("Parameter"), ZeContentPtr(description, 24)));
-    target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated."));
+    target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated. The set "
+                          "contains all automatable parameters."));
     target->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnChooseParameter(); });
     auto* name = AddRow(settings, "Name",
                         new ZeEdit(settings, ZeString("Name"), link != nullptr ? link->GetName() : ZeString(), false));
+    name->SetHelp(Latin("<name>Name</name> lets you name the parameter somehow and may be helpful in situations, "
+                        "where there are many parameters being edited without obvious meanings."));
     name->ChangeEvent.AddHandler(this, [this, name](ZeControlEventArgs&) { OnLinkNameChanged(name->GetText()); });
     if (ZeCheckBox* ranges = ZeAddAssignableRangesBox(settings, 3, m_multi.ParameterRangesEnabled))
         ranges->ChangeEvent.AddHandler(this,
@@ -738,6 +822,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                    new ZeSwitcher(normalPanel, ZeString("RangeMode"),
                                   new ZeValueBinding_NameList(ZeValueRef<int32_t>(rangeModeValue), kRangeModeNames, 5),
                                   true, true));
+        rangeMode->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_RangeMode")));
         rangeMode->SetEnabled(own && m_multi.Mode != ZeMultiParameter::kMeter);
         rangeMode->ChangeEvent.AddHandler(this,
                                           [this](ZeControlEventArgs&)
@@ -751,9 +836,11 @@ void ZeMultiParameterEditor::BuildLinkSettings()
             const char* id;
             ZeDoubleParameter* parameter;
             bool enabled;
-        } specs[] = {{"Value", link != nullptr ? &link->m_value : nullptr, own},
-                     {"MaxValue", link != nullptr ? &link->m_maxValue : nullptr, own && interval},
-                     {"Depth", link != nullptr ? &link->m_range : nullptr, own && !interval}};
+            const char* helpKey;
+        } specs[] = {
+            {"Value", link != nullptr ? &link->m_value : nullptr, own, "F_RangeMode_Value"},
+            {"MaxValue", link != nullptr ? &link->m_maxValue : nullptr, own && interval, "F_RangeMode_MaxValue"},
+            {"Depth", link != nullptr ? &link->m_range : nullptr, own && !interval, "F_RangeMode_Depth"}};
         for (size_t k = 0; k < std::size(specs); ++k)
         {
             const KnobSpec& spec = specs[k];
@@ -762,6 +849,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
                     ? new ZeKnob(normalPanel, Latin(spec.id), spec.parameter->GetBinding(), false)
                     : new ZeKnob(normalPanel, Latin(spec.id),
                                  new ZeValueBindingDouble(ZeValueRef<double>(&m_ownValues[k]), 0.0, 1.0, 0.5), true);
+            knob->SetHelp(ZeFrameworkGlobals::Get().GetText(Latin(spec.helpKey)));
             knob->SetEnabled(spec.enabled);
             const int32_t role = static_cast<int32_t>(k);
             knob->ChangeEvent.AddHandler(this, [this, role](ZeControlEventArgs&) { OnRangeValueChange(role); });
@@ -772,13 +860,20 @@ void ZeMultiParameterEditor::BuildLinkSettings()
             const char* id;
             const char* caption;
             bool value;
-        } checks[] = {{"Invert", "Invert", link != nullptr && link->m_invert},
-                      {"UseFirstRange", "Use first parameter's range", link != nullptr && link->m_useFirstRange}};
+            const char* help;
+        } checks[] = {{"Invert", "Invert", link != nullptr && link->m_invert,
+                       "<name>Invert</name> checkbox inverts the target parameter's range, so that minimum becomes "
+                       "maximum and vice versa."},
+                      {"UseFirstRange", "Use first parameter's range", link != nullptr && link->m_useFirstRange,
+                       "<name>Use first parameter's range</name> makes the parameter display use the same range as "
+                       "the first parameter in the list. This is often useful if want to control the range in some "
+                       "way and apply the range to multiple parameters."}};
         for (const CheckSpec& spec : checks)
         {
             auto* box = AddRow(normalPanel, nullptr,
                                new ZeCheckBox(normalPanel, Latin(spec.id), ZeContentPtr(Latin(spec.caption), 0),
                                               ZeCheckStateReference::Value(spec.value ? 1 : 0)));
+            box->SetHelp(Latin(spec.help));
             box->ChangeEvent.AddHandler(this,
                                         [this, box](ZeControlEventArgs&)
                                         {
@@ -932,6 +1027,7 @@ void ZeMultiParameterEditor::BuildBankRows()
     auto* cyclic = AddRow(bankPanel, nullptr,
                           new ZeCheckBox(bankPanel, ZeString("CyclicMode"), ZeContentPtr(Latin("Cyclic mode"), 0),
                                          ZeCheckStateReference::Value(m_multi.CyclicMode ? 1 : 0)));
+    cyclic->SetHelp(Latin(kCyclicModeHelp));
     cyclic->ChangeEvent.AddHandler(this,
                                    [this, cyclic](ZeControlEventArgs&) { m_multi.CyclicMode = cyclic->IsChecked(); });
     if (auto* bankLink = static_cast<ZeMultiParameterLink*>(link))
@@ -940,6 +1036,7 @@ void ZeMultiParameterEditor::BuildBankRows()
             AddRow(bankPanel, nullptr,
                    new ZeCheckBox(bankPanel, ZeString("Interpolate"), ZeContentPtr(Latin("Interpolate values"), 0),
                                   ZeCheckStateReference::Value(bankLink->m_interpolate ? 1 : 0)));
+        interpolate->SetHelp(Latin(kInterpolateHelp));
         interpolate->ChangeEvent.AddHandler(this,
                                             [this, interpolate](ZeControlEventArgs&)
                                             {
@@ -950,38 +1047,45 @@ void ZeMultiParameterEditor::BuildBankRows()
         auto* setToAll = AddRow(bankPanel, nullptr,
                                 new ZeButton(bankPanel, ZeString("SetToAll"),
                                              ZeContentPtr(Latin("Set interpolate to all parameters"), 24)));
-        setToAll->SetHelp(Latin("<name>Set interpolate to all parameters</name> gives every parameter of the "
-                                "multiparameter the selected one's interpolation."));
+        setToAll->SetHelp(Latin("<name>Set interpolate to all parameters buttons</name> sets the interpolate values "
+                                "setting for all parameters controlled by that multiparameter."));
         setToAll->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSetInterpolateToAll(); });
     }
     auto* xyPad =
         AddRow(bankPanel, nullptr,
                new ZeCheckBox(bankPanel, ZeString("XYPad4Banks"), ZeContentPtr(Latin("XY-pad between banks"), 0),
                               ZeCheckStateReference::Value(m_multi.XYPad4Banks ? 1 : 0)));
-    xyPad->SetHelp(Latin("<name>XY-pad between banks</name> switch lets you create XY pads, that would interpolate "
-                         "between 3 or more banks that you specify. The next multiparameter gives the Y value."));
+    xyPad->SetHelp(Latin(kXYPadHelp));
     xyPad->SetEnabled(m_multi.BankCount >= 3);
     xyPad->ChangeEvent.AddHandler(this, [this, xyPad](ZeControlEventArgs&) { OnXYPadChanged(xyPad->IsChecked()); });
     auto* count =
         AddRow(bankPanel, "Number of banks",
                new ZeValueButton(bankPanel, ZeString("Banks"),
                                  new ZeValueBindingInt(ZeValueRef<int32_t>(&m_multi.BankCount), 2, 128), true));
+    count->SetHelp(Latin(kBankCountHelp));
     count->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankCountChanged(m_multi.BankCount); });
-    auto* valuePower = AddRow(
-        bankPanel, "Value power",
-        new ZeValueButton(bankPanel, ZeString("ValuePower"),
-                          new ZeValueBindingDouble(ZeValueRef<double>(&m_multi.BankValuePower), 0.1, 10.0, 1.0), true));
+    auto* valuePower =
+        AddRow(bankPanel, "Value power",
+               new ZeValueButton(
+                   bankPanel, ZeString("ValuePower"),
+                   new ZeValueBinding_DoubleLog(ZeValueRef<double>(&m_multi.BankValuePower), 0.1, 10.0, 1.0), true));
+    valuePower->SetHelp(Latin(kValuePowerHelp));
     valuePower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
-    auto* xyPower = AddRow(
-        bankPanel, "XY power",
-        new ZeValueButton(bankPanel, ZeString("XYPower"),
-                          new ZeValueBindingDouble(ZeValueRef<double>(&m_multi.XYRatioPower), 0.1, 10.0, 1.0), true));
+    auto* xyPower =
+        AddRow(bankPanel, "XY power",
+               new ZeValueButton(
+                   bankPanel, ZeString("XYPower"),
+                   new ZeValueBinding_DoubleLog(ZeValueRef<double>(&m_multi.XYRatioPower), 0.1, 10.0, 1.0), true));
+    xyPower->SetHelp(Latin(kXYPowerHelp));
     xyPower->SetEnabled(m_multi.XYPad4Banks && m_multi.BankCount >= 3);
     xyPower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
-    AddButton(bankPanel, new ZeSideLayout(bankPanel, 2), "Menu",
-              "<name>Menu</name> button sorts, reverses and resamples the banks, sets their values and names, "
-              "and copies or pastes the bank names.")
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowBankMenu(); });
+    ZeContentPtr banksMenuContent(ZeString("Menu"), 24);
+    banksMenuContent.Edit().SetIcon(kZeIconMenu);
+    auto* banksMenu = new ZeButton(bankPanel, ZeString("Menu"), banksMenuContent);
+    banksMenu->SetHelp(Latin(kBanksMenuHelp));
+    banksMenu->layoutRatio.x = 0;
+    banksMenu->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowBankMenu(); });
+    (new ZeSideLayout(bankPanel, 2))->AddControl(banksMenu);
     // The bank rows scroll below the settings: up to kShownBankRows show at once, the rest of the
     // 128 are reached by scrolling rather than by a window taller than the screen.
     auto* scroller = new ZeScroller(bankPanel, ZeString("BankScroller"), ZeScroller::kVertical, 0);
@@ -1002,20 +1106,26 @@ void ZeMultiParameterEditor::BuildBankRows()
         number->alpha = 0;
         m_bankNumbers[static_cast<size_t>(b)] = number;
         line->AddControl(number);
-        AddButton(row, line, "Load",
-                  "<name>Load</name> button loads the bank settings by setting all associated parameters to the values "
-                  "in the particular bank.")
+        AddIconButton(row, line, "Load", kZeIconLoad,
+                      "<name><img icon=load> Load</name> button loads the bank settings by setting all associated "
+                      "parameters to the values in the particular bank.")
             ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnLoadBank(b); });
-        AddButton(row, line, "Save",
-                  "<name>Save</name> button saves the current values of all associated parameters into the "
-                  "particular bank.")
+        AddIconButton(
+            row, line, "Save", kZeIconSave,
+            "<name><img icon=save> Save</name> button saves the current values of all associated parameters "
+            "into the particular bank. So you can edit all those parameters in the plugin then click the save "
+            "button to store them in the bank.")
             ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnSaveBank(b); });
-        AddButton(row, line, "Random",
-                  "<name>Random</name> button gives the bank random values of all associated parameters; with Ctrl "
-                  "held the values only move a little.")
+        AddIconButton(row, line, "Random", kZeIconRandomize,
+                      "<name>Random</name> button gives the bank random values of all associated parameters; with Ctrl "
+                      "held the values only move a little.")
             ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
-        auto* menuButton = new ZeButton(row, ZeString("Menu"), ZeContentPtr(ZeString("..."), 24));
-        menuButton->SetHelp(Latin("<name>Menu</name> button moves the bank to another position."));
+        ZeContentPtr menuContent;
+        menuContent.Edit().SetIcon(kZeIconMenu);
+        auto* menuButton = new ZeButton(row, ZeString("Menu"), menuContent);
+        menuButton->minimalClientSize.width = 24;
+        menuButton->SetHelp(
+            Latin("<name><img icon=Menu> Menu</name> button provides some additional options related to the bank."));
         menuButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { ShowBankRowMenu(b); });
         line->AddControl(menuButton);
         const ZeString name = b < static_cast<int32_t>(m_multi.BankName.size()) ? m_multi.BankName[b] : ZeString();

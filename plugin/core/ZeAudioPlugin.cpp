@@ -1568,11 +1568,21 @@ void ZeAudioPlugin::ProcessBlockAsleepOrBusy(float** inputs, float** outputs, in
         zeroOutputs(processed);
         done = true;
     }
-    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_keptMIDICount == 0 && m_midiQueue.empty() &&
-        inputSilent())
+    if (!done && sleepEnabled && (road & kRoadSleeping) != 0 && m_keptMIDICount == 0 && inputSilent())
     {
+        // The queue is looked at under the plug-in lock: a set-up on another thread may be emptying
+        // it. A queued event wakes the plug-in, and the block runs awake under the lock now held.
+        const bool locked = m_pluginLock->Lock(false, 1, false);
+        if (locked && !m_midiQueue.empty())
+        {
+            if (m_sleeping)
+                WakeUpWork();
+            ProcessLockedBlock(inputs, outputs, n, time, values, count);
+            CountDownLatencyCheck(n);
+            return;
+        }
         zeroOutputs(std::max(stride, processed));
-        if (m_pluginLock->Lock(false, 1, false))
+        if (locked)
         {
             m_asleep = true;
             try
@@ -2076,6 +2086,39 @@ void ZeAudioPlugin::ToggleRunState()
     WakeUpChain();
 }
 
+int32_t ZeAudioPlugin::GetHeldNoteCount(int32_t key) const noexcept
+{
+    if (key < 0 || key > 127)
+        return 0;
+    const ZeAudioPlugin* top = this;
+    while (top->m_parent != nullptr)
+        top = top->m_parent;
+    return top->m_heldNotes[static_cast<size_t>(key)].load(std::memory_order_relaxed);
+}
+
+namespace
+{
+constexpr uint8_t kAllSoundOff = 120;
+constexpr uint8_t kAllNotesOff = 123;
+
+/// Counts a performed note-on or note-off in the held-note table; the two "all off" controllers
+/// clear it.
+void CountHeldNote(std::array<std::atomic<int16_t>, 128>& held, const uint8_t* bytes) noexcept
+{
+    const uint8_t kind = bytes[0] & kMidiKindMask;
+    std::atomic<int16_t>& count = held[bytes[1] & 0x7F];
+    if (kind == kMidiNoteOn && (bytes[2] & 0x7F) != 0)
+        count.store(static_cast<int16_t>(std::min<int32_t>(count.load(std::memory_order_relaxed) + 1, INT16_MAX)),
+                    std::memory_order_relaxed);
+    else if (kind == kMidiNoteOff || kind == kMidiNoteOn)
+        count.store(static_cast<int16_t>(std::max<int32_t>(count.load(std::memory_order_relaxed) - 1, 0)),
+                    std::memory_order_relaxed);
+    else if (kind == kMidiControlChange && (bytes[1] == kAllSoundOff || bytes[1] == kAllNotesOff))
+        for (std::atomic<int16_t>& c : held)
+            c.store(0, std::memory_order_relaxed);
+}
+} // namespace
+
 int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation)
 {
     if (m_midiQueue.empty())
@@ -2096,6 +2139,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
         if ((entry.bytes[0] & kMidiKindMask) == kMidiProgramChange)
             DispatchProgramChange(0, 0.0, static_cast<uint8_t>(entry.bytes[0] & 0x0F),
                                   static_cast<uint8_t>(entry.bytes[1] & 0x7F));
+        if (m_parent == nullptr)
+            CountHeldNote(m_heldNotes, entry.bytes);
         ProcessMIDIEvent(entry.bytes);
     }
     if (performed > 0 && limitByAutomation)

@@ -1459,6 +1459,10 @@ public:
     /// A message the editor plays (GUI thread); the next block performs it at its start. False
     /// when the queue is full.
     bool SendEditorMIDI(const uint8_t message[4]) noexcept { return m_editorMIDI.Push(message); }
+    /// How many notes of the key (0..127) are held in the chain: the top-most plug-in counts the
+    /// note-ons and note-offs it performs (audio thread; all-notes-off and all-sound-off clear the
+    /// count), any plug-in of the chain answers from it. 0 for other keys.
+    int32_t GetHeldNoteCount(int32_t key) const noexcept;
     /// Closes and deletes the plug-in's MIDI settings window when one is open; installed together
     /// with s_showMIDISettings (see CloseToolWindows).
     static std::function<void(ZeAudioPlugin& plugin)> s_closeMIDISettings;
@@ -1849,6 +1853,8 @@ protected:
     int32_t m_colorSchemeIndex = -1;
     int32_t m_categoryScheme = 3;
     ZeAudioPlugin* m_parent = nullptr;
+    /// Held notes per key (top-most plug-in only); written by the audio thread, read by the GUI.
+    std::array<std::atomic<int16_t>, 128> m_heldNotes{};
     ZeString m_pluginName;
     bool m_initialized = false;
     bool m_inSetup = false;

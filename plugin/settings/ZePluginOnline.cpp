@@ -467,6 +467,30 @@ void ZeOpenPluginWebLink(const ZeString& address)
         ZeFile::ExecuteWWW(address);
 }
 
+namespace
+{
+ZeString ConfigurationText(const ZeXMLElement& configuration, const char* name)
+{
+    return configuration.GetAttributeString(ZeHashedString(ZeString::FromLatin1(name)), ZeString());
+}
+} // namespace
+
+void OpenWebSite()
+{
+    ZeXMLElement configuration;
+    ZeAudioPlugin::LoadPluginConfiguration(configuration);
+    ZeOpenPluginWebLink(ConfigurationText(configuration, "www"));
+}
+
+void OpenHelpPage()
+{
+    ZeXMLElement configuration;
+    ZeAudioPlugin::LoadPluginConfiguration(configuration);
+    ZeString address = ConfigurationText(configuration, "www");
+    address.Append(ConfigurationText(configuration, "wwwhelp"));
+    ZeOpenPluginWebLink(address);
+}
+
 void ZeOpenPluginMail(const ZeString& address, const ZeString& subject)
 {
     if (g_linkHooks.openMail != nullptr)

@@ -194,4 +194,9 @@ struct ZePluginLinkHooks
 /// Installs the hooks (null members: the system's) and answers the previous ones.
 ZePluginLinkHooks ZeSetPluginLinkHooks(const ZePluginLinkHooks& hooks);
 void ZeOpenPluginWebLink(const ZeString& address);
+/// Opens the web site of the plug-in configuration ("ZePluginConfiguration.xml"): its attribute
+/// "www" (empty when missing).
+void OpenWebSite();
+/// Opens the help page: the configuration's "www" followed by its "wwwhelp".
+void OpenHelpPage();
 void ZeOpenPluginMail(const ZeString& address, const ZeString& subject);

@@ -198,22 +198,29 @@ int64_t Stress(const Kind& kind, int64_t& blocks)
 
     BlockThread audio(*host, kind.notes);
     int64_t round = 0;
-    const auto end = std::chrono::steady_clock::now() + kStressTime;
-    while (std::chrono::steady_clock::now() < end || audio.Blocks() < 16)
-    {
-        try
+    // The edits run on a thread of their own, one that never ran a block (as the GUI thread of a
+    // host), whatever the tests before this one ran on the test's thread.
+    std::thread editor(
+        [&]
         {
-            CommonEdit(plugin, states, static_cast<int32_t>(round));
-            if (kind.edit)
-                kind.edit(plugin, static_cast<int32_t>(round));
-        }
-        catch (const ZeException&)
-        {
-            // A list or lock busy with the blocks refuses the edit: the next round tries again.
-        }
-        ZeGlobalEventQueue().Run();
-        ++round;
-    }
+            const auto end = std::chrono::steady_clock::now() + kStressTime;
+            while (std::chrono::steady_clock::now() < end || audio.Blocks() < 16)
+            {
+                try
+                {
+                    CommonEdit(plugin, states, static_cast<int32_t>(round));
+                    if (kind.edit)
+                        kind.edit(plugin, static_cast<int32_t>(round));
+                }
+                catch (const ZeException&)
+                {
+                    // A list or lock busy with the blocks refuses the edit: the next round tries again.
+                }
+                ZeGlobalEventQueue().Run();
+                ++round;
+            }
+        });
+    editor.join();
     audio.Stop();
     blocks = audio.Blocks();
     EXPECT_EQ(audio.NotFinite(), 0) << "blocks with a sample that is not a finite number";
@@ -390,26 +397,34 @@ TEST(ZeEditWhileProcessingTest, AHostsNoteMeetingABusyPluginLockIsKeptForTheNext
     // A host schedules its events on its audio thread before the block. While another thread holds
     // the plug-in lock (a set-up, an edit), the event stays out of the queue that thread may be
     // emptying: it is kept without a wait or an allocation and plays in the next block, at its
-    // position.
-    ZeTestHost host(new ZeSineSynthTestPlugin(), kRate, 2);
-    ZeAudioPlugin& plugin = host.plugin();
-    host.Process(kBlock);
-    const uint8_t on[4] = {0x90, 60, 100, 0};
-    int32_t allocations = 0;
-    {
-        ZeLockHeldElsewhere held(plugin.GetPluginLock());
+    // position. The host's thread is a thread of its own, as an audio thread is: the test's own
+    // thread, which edits in the other tests, never runs a block.
+    std::thread audio(
+        []
         {
-            const ZeAllocationCount count;
-            plugin.ScheduleMIDIEvent(40, on);
-            allocations = count.Count();
-        }
-        EXPECT_TRUE(plugin.GetMIDIQueue().empty());
-        EXPECT_FALSE(held.Finish()) << "the event waited for the plug-in lock";
-    }
-    EXPECT_EQ(allocations, 0);
-    host.Process(kBlock);
-    const std::vector<float>& left = host.outputs[0];
-    EXPECT_TRUE(std::all_of(left.begin(), left.begin() + 40, [](float x) { return x == 0.0f; }))
-        << "silent before the note's position";
-    EXPECT_TRUE(std::any_of(left.begin() + 40, left.end(), [](float x) { return x != 0.0f; })) << "the note plays";
+            ZeTestHost host(new ZeSineSynthTestPlugin(), kRate, 2);
+            ZeAudioPlugin& plugin = host.plugin();
+            host.Process(kBlock);
+            const uint8_t on[4] = {0x90, 60, 100, 0};
+            int32_t allocations = 0;
+            {
+                ZeLockHeldElsewhere held(plugin.GetPluginLock());
+                {
+                    const ZeAllocationCount count;
+                    plugin.ScheduleMIDIEvent(40, on);
+                    allocations = count.Count();
+                }
+                EXPECT_TRUE(plugin.GetMIDIQueue().empty());
+                EXPECT_FALSE(held.Finish()) << "the event waited for the plug-in lock";
+            }
+            EXPECT_EQ(allocations, 0);
+            host.Process(kBlock);
+            const std::vector<float>& left = host.outputs[0];
+            EXPECT_TRUE(std::all_of(left.begin(), left.begin() + 40, [](float x) { return x == 0.0f; }))
+                << "silent before the note's position";
+            EXPECT_TRUE(std::any_of(left.begin() + 40, left.end(), [](float x) { return x != 0.0f; }))
+                << "the note plays";
+        });
+    audio.join();
+    ZeGlobalEventQueue().Run();
 }

@@ -2007,3 +2007,64 @@ TEST(ZeCustomEditorTest, AGroupsEnableButtonSwitchesTheControlsOfItsGroup)
     EXPECT_TRUE(enableKnob.flags.enabled);
     EXPECT_FALSE(cutoffKnob.flags.enabled);
 }
+
+// The "www" and "help" actions of a description without addresses open the plug-in configuration's
+// web site and help page ("www", then "www" followed by "wwwhelp"); the description's own
+// addresses come first.
+TEST(ZeCustomEditorTest, LinkActionsFallBackToThePluginConfiguration)
+{
+    ZeTestTempFolder home;
+    ZeTestEnvironment homeVariable{"HOME", home.Path().c_str()};
+    ZeTestEnvironment xdg{"XDG_DATA_HOME", nullptr};
+    ze::detail::ResetSpecialPathCache();
+    static std::vector<std::string> opened;
+    opened.clear();
+    ZePluginLinkHooks hooks;
+    hooks.openWeb = [](const ZeString& address) { opened.push_back(address.ToUTF8()); };
+    const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(hooks);
+    const char* gui = "<GUI Background=\"panel\"><control target=\"www\" image=\"button\"/>"
+                      "<control target=\"help\" image=\"button\" pos=\"40,0\"/></GUI>";
+    const auto click = [](ZeControl* button)
+    {
+        for (int32_t code : {ZeControlMessage::LeftDown, ZeControlMessage::LeftUp})
+        {
+            ZeControlMessage m = PointerAt(*button, code, ZePoint{1, 1});
+            button->OnMessage(m);
+        }
+    };
+    {
+        // No configuration file: both open an empty address.
+        EditorRig rig(false);
+        ASSERT_EQ(rig.LoadFailure(gui), "");
+        ASSERT_EQ(rig.editor->children.Count(), 2);
+        click(rig.editor->children[0]);
+        click(rig.editor->children[1]);
+        EXPECT_EQ(opened, (std::vector<std::string>{"", ""}));
+    }
+    opened.clear();
+    {
+        EditorRig rig(false);
+        ZeXMLElement configuration;
+        configuration.SetAttribute(ZeHashedString("www"), ZeVariant(ZeString("https://maker.example/")));
+        configuration.SetAttribute(ZeHashedString("wwwhelp"), ZeVariant(ZeString("help/manual.html")));
+        ZeAudioPlugin::SavePluginConfigurationFile(configuration);
+        ASSERT_EQ(rig.LoadFailure(gui), "");
+        click(rig.editor->children[0]);
+        click(rig.editor->children[1]);
+        EXPECT_EQ(opened,
+                  (std::vector<std::string>{"https://maker.example/", "https://maker.example/help/manual.html"}));
+    }
+    opened.clear();
+    {
+        EditorRig rig(false);
+        ZeCustomPlugin::Of(*rig.plugin)
+            .root.SetAttribute(ZeHashedString("www"), ZeVariant(ZeString("https://own.example")));
+        ASSERT_EQ(rig.LoadFailure(gui), "");
+        auto* www = dynamic_cast<ZeCustomGUIActionButton*>(rig.editor->children[0]);
+        ASSERT_NE(www, nullptr);
+        EXPECT_EQ(www->configurationLink, 0);
+        EXPECT_EQ(www->address.ToUTF8(), "https://own.example");
+    }
+    ZeSetPluginLinkHooks(previous);
+    ze::detail::ResetSpecialPathCache();
+}

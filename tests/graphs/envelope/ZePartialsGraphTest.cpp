@@ -153,3 +153,99 @@ TEST(ZePartialsGraphTest, RubberBandSelectsInsideEitherWay)
     EXPECT_EQ(s.Send(ZeControlMessage::MouseMove, to), 0);
     EXPECT_EQ(s.Selected(), "000");
 }
+
+namespace partialsgraphtest
+{
+/// The shown window painted once more, its back buffer.
+ZeBitmap& Painted(Shown& s)
+{
+    s.window->Invalidate();
+    s.scope.system.Frame(s.window.get());
+    return *s.scope.system.GetBackBuffer(s.window.get());
+}
+
+bool Near(ZeColor c, int r, int g, int b)
+{
+    return std::abs(c.r - r) < 40 && std::abs(c.g - g) < 40 && std::abs(c.b - b) < 40;
+}
+} // namespace partialsgraphtest
+
+TEST(ZePartialsGraphTest, HandlesAreRedForTheFundamentalGreenAtOctavesAndNumbered)
+{
+    Shown s({{200.0, -20.0}, {804.0, -30.0}, {600.0, -50.0}, {2000.0, -40.0}});
+    // The fundamental; a ratio 4.02 lies within 0.01 octave of 4; a ratio of 3 does not.
+    s.points[0].fundamental = true;
+    s.points[0].ratio = 1;
+    s.points[1].ratio = 4.02;
+    s.points[2].ratio = 3;
+    s.points[3].ratio = 10;
+    s.points[3].selected = true;
+    s.graph.pointRadius = 10;
+    s.graph.guideFlags = ZePartialsGraph::kGuideLeft | ZePartialsGraph::kGuideRight;
+    ZeBitmap& shot = Painted(s);
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("partials-graph-handles.png")));
+    const auto pixel = [&](size_t i, int32_t dx, int32_t dy)
+    {
+        const ZePoint c = s.At(i);
+        return shot.GetPixel(c.x + dx, c.y + dy);
+    };
+    EXPECT_TRUE(Near(pixel(0, -7, 0), 255, 0, 0)) << pixel(0, -7, 0).ToHexString().ToUTF8();
+    EXPECT_TRUE(Near(pixel(1, -7, 0), 0, 255, 0)) << pixel(1, -7, 0).ToHexString().ToUTF8();
+    const ZeColor plain = pixel(2, -7, 0);
+    EXPECT_FALSE(Near(plain, 255, 0, 0) || Near(plain, 0, 255, 0)) << plain.ToHexString().ToUTF8();
+    // The handle's number sits in its middle, in the contrast of the graph colour: the centre
+    // column of each handle holds a pixel unlike the disc around it.
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const ZeColor disc = pixel(i, -7, 0);
+        bool number = false;
+        for (int32_t dy = -5; dy <= 5; ++dy)
+            for (int32_t dx = -3; dx <= 3; ++dx)
+                number = number || !Near(pixel(i, dx, dy), disc.r, disc.g, disc.b);
+        EXPECT_TRUE(number) << i;
+    }
+    // A selected handle glows in a ring just outside it (8 pixels wide); an unselected one leaves
+    // the ring as the graph's background.
+    const ZeColor ring = pixel(2, 0, -13);
+    const ZeColor beyond = pixel(2, 0, -19);
+    s.points[2].selected = true;
+    Painted(s);
+    EXPECT_NE(pixel(2, 0, -13), ring);
+    EXPECT_EQ(pixel(2, 0, -19), beyond);
+    s.points[2].selected = false;
+    Painted(s);
+    // Both horizontal guide bits draw one line across the whole plot.
+    const ZeRect plot = s.editor->plotRect;
+    const int32_t y = s.At(0).y;
+    EXPECT_NE(shot.GetPixel(plot.x1 + s.editor->windowPosition.x + 1, y),
+              shot.GetPixel(plot.x1 + s.editor->windowPosition.x + 1, y - 3));
+    EXPECT_NE(shot.GetPixel(plot.x2 + s.editor->windowPosition.x - 1, y),
+              shot.GetPixel(plot.x2 + s.editor->windowPosition.x - 1, y - 3));
+}
+
+TEST(ZePartialsGraphTest, TheHintFollowsThePartialUnderTheMouse)
+{
+    Shown s({{1000.0, -20.0}, {100.0, -60.0}});
+    Painted(s);
+    const auto move = [&](ZePoint at)
+    { controlstest::Send(*s.editor, controlstest::Message(ZeControlMessage::MouseMove, at.x, at.y)); };
+    move(s.At(1));
+    EXPECT_EQ(s.graph.mousePoint, 1);
+    Painted(s);
+    // Without a hint source the editor's frequency and level texts.
+    const std::string readout = s.editor->GetReadoutText(ZePointD{2.0, -60.0}).ToUTF8();
+    EXPECT_EQ(s.editor->hintText.ToUTF8(), readout);
+    s.graph.hintSource = [](const ZePartial& p) { return ZeString::FromInteger(static_cast<int64_t>(p.frequency)); };
+    Painted(s);
+    EXPECT_EQ(s.editor->hintText.ToUTF8(), "100");
+    ZeBitmap& shot = Painted(s);
+    shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("partials-graph-hint.png")));
+    // Away from every partial the hint goes; a highlighted partial has it without the mouse.
+    move(ZePoint{s.At(0).x + 60, s.At(0).y + 60});
+    EXPECT_EQ(s.graph.mousePoint, -1);
+    Painted(s);
+    EXPECT_TRUE(s.editor->hintText.IsEmpty());
+    s.graph.highlighted[1] = 0;
+    Painted(s);
+    EXPECT_EQ(s.editor->hintText.ToUTF8(), "1000");
+}

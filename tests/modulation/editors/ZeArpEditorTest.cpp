@@ -1,6 +1,7 @@
 // Tests of the arpeggiator editor: opening and closing by toggle, the button's absence without an
 // arpeggiator, cell editing with and without the one-row rule, the matrix buttons against the
-// stored matrices, the shift, inactive columns and the play marker, bank switching, and the picture.
+// stored matrices (called and clicked), the shift, inactive columns and the play marker, bank
+// switching, the panel button's switched look, and the picture.
 #include "modulation/editors/ZeArpEditor.h"
 
 #include "controls/ZeButton.h"
@@ -329,4 +330,141 @@ TEST(ZeArpEditorTest, WindowPicture)
     scope.system.Frame(editor);
     graphstest::ExpectStoredPicture(*scope.system.GetBackBuffer(editor), "arp-editor.png");
     delete editor;
+}
+
+namespace arpeditortest
+{
+/// Clicks a button inside holder as a release on it does, and runs the posted click.
+void ClickIn(ZeControl& holder, const char* button)
+{
+    auto* found = dynamic_cast<ZeButton*>(holder.FindControl(ZeString::FromLatin1(button)));
+    ASSERT_NE(found, nullptr) << button;
+    found->Click();
+    ZeGlobalEventQueue().Run();
+}
+} // namespace arpeditortest
+
+// The panel button opens the editor and closes it again; it shows the arpeggiator switched on
+// whichever Enable box switched it, and its own click leaves Enable alone.
+TEST(ZeArpEditorTest, ThePanelButtonTogglesTheEditorAndShowsEnable)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    auto* button = dynamic_cast<ZeButton*>(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get()));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsSwitched());
+
+    button->Click();
+    ZeGlobalEventQueue().Run();
+    ZeArpEditor* editor = ZeArpEditor::Find(rig.arp);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(rig.arp->Enabled.IsOn()) << "the click opens the editor only";
+    EXPECT_FALSE(button->IsSwitched());
+
+    auto* inWindow = dynamic_cast<ZeCheckBox*>(editor->FindControl(ZeString("Enable")));
+    ASSERT_NE(inWindow, nullptr);
+    inWindow->Toggle();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(button->IsSwitched()) << "switched on in the editor";
+    ZeXMLElement state(ZeString("State"));
+    window->SaveState(state);
+    EXPECT_EQ(state.FindSubItem(ZeString("Arp")), nullptr) << "the look is no window state";
+    rig.arp->Enabled.SetOn(false);
+    rig.arp->Enabled.NotifyChange(false, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(button->IsSwitched()) << "switched off by the host";
+
+    button->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(ZeArpEditor::Find(rig.arp), nullptr) << "a second click closes the editor";
+    button->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_NE(ZeArpEditor::Find(rig.arp), nullptr) << "and the next one builds a new one";
+    rig.arp->OnEditorClosed(true);
+}
+
+// Each matrix's Randomize and Clear buttons and the shift buttons, clicked, work on the current
+// bank's matrices; Clear gives the matrix's defaults whatever was there.
+TEST(ZeArpEditorTest, ClickedMatrixButtonsChangeTheCurrentBanksMatrices)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    ZeArpMatrixSet& set = rig.arp->GetMatrixSet();
+    const ZeArpMatrixSet defaults;
+    struct Case
+    {
+        int32_t matrix;
+        uint8_t* cells;
+        const uint8_t* cleared;
+        size_t bytes;
+    };
+    const Case cases[] = {{ZeArpEditor::kNotes, set.notes, defaults.notes, sizeof(set.notes)},
+                          {ZeArpEditor::kOctaves, set.octaves, defaults.octaves, sizeof(set.octaves)},
+                          {ZeArpEditor::kVelocity, set.velocity, defaults.velocity, sizeof(set.velocity)},
+                          {ZeArpEditor::kLength, set.length, defaults.length, sizeof(set.length)},
+                          {ZeArpEditor::kProbability, set.probability, defaults.probability, sizeof(set.probability)}};
+    // Each matrix's buttons sit on the panel that holds its grid.
+    const auto panel = [&editor](int32_t m) -> ZeControl& { return *editor.grids[m]->parent; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.matrix);
+        // Randomize until the matrix leaves its defaults (a draw may repeat them by chance).
+        for (int32_t tries = 0; tries < 8 && std::memcmp(c.cells, c.cleared, c.bytes) == 0; ++tries)
+            ClickIn(panel(c.matrix), "Randomize");
+        EXPECT_NE(std::memcmp(c.cells, c.cleared, c.bytes), 0);
+        ClickIn(panel(c.matrix), "Clear");
+        EXPECT_EQ(std::memcmp(c.cells, c.cleared, c.bytes), 0);
+    }
+    // The sequence's buttons carry their help texts word for word.
+    ZeControl& notes = panel(ZeArpEditor::kNotes);
+    EXPECT_EQ(notes.FindControl(ZeString("Randomize"))->help.ToUTF8(),
+              "<name><img icon=randomize> Randomize</name> button generates a random sequencer matrix.");
+    EXPECT_EQ(notes.FindControl(ZeString("Clear"))->help.ToUTF8(),
+              "<name><img icon=delete> Clear</name> button sets the sequencer matrix to its defaults.");
+    // Clear on the sequence leaves exactly row 18 on for all 32 steps.
+    set.notes[ZeArpMatrixSet::Cell(3, 7)] = 1;
+    ClickIn(panel(ZeArpEditor::kNotes), "Clear");
+    for (int32_t step = 0; step < 32; ++step)
+        for (int32_t row = 0; row < 25; ++row)
+            EXPECT_EQ(Note(set, row, step), row == 18 ? 1 : 0) << row << ' ' << step;
+
+    set.notes[ZeArpMatrixSet::Cell(0, 31)] = 1;
+    ClickIn(editor, "ShiftRight");
+    EXPECT_EQ(Note(set, 0, 0), 1) << "the last step wraps to the first";
+    EXPECT_EQ(Note(set, 0, 31), 0);
+    ClickIn(editor, "ShiftLeft");
+    EXPECT_EQ(Note(set, 0, 31), 1);
+
+    // The buttons work on the bank that is current when they are clicked.
+    rig.arp->Bank.SetValue(2);
+    rig.arp->Bank.NotifyChange(true, false, true);
+    ZeGlobalEventQueue().Run();
+    ZeArpMatrixSet& second = rig.arp->GetMatrixSet();
+    ASSERT_NE(&second, &set);
+    for (int32_t tries = 0; tries < 8 && second.IsDefaultOctaves(); ++tries)
+        ClickIn(panel(ZeArpEditor::kOctaves), "Randomize");
+    EXPECT_FALSE(second.IsDefaultOctaves());
+    EXPECT_TRUE(set.IsDefaultOctaves()) << "bank 1 untouched";
+}
+
+// While the arpeggiator plays, every matrix marks the step one behind the play position.
+TEST(ZeArpEditorTest, ThePlayedStepShowsInEveryMatrix)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    rig.arp->Steps.SetValue(16);
+    rig.arp->ApplyEnableSwitch(true);
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    const uint8_t key[4] = {0x90, 60, 100, 0};
+    rig.plugin->ScheduleMIDIEvent(0, key);
+    for (int32_t b = 0; b < 200; ++b)
+        rig.host->Process(64);
+    rig.plugin->ProcessUpdate(); // the editor tick posts the played step
+    ZeGlobalEventQueue().Run();
+    const int32_t p = rig.arp->GetStepIndex();
+    ASSERT_GT(p, 1);
+    for (ZeArpMatrixGrid* grid : editor.grids)
+        EXPECT_EQ(grid->markedColumn, (p + 15) % 16);
 }

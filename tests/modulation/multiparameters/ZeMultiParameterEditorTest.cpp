@@ -14,6 +14,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalDefaults.h"
 #include "dialogs/ZeEditDialog.h"
 #include "drawing/ZeContent.h"
@@ -1541,4 +1542,221 @@ TEST(ZeMultiParameterEditorTest, TheValuesImmediateFlagFollowsTheModeAndTheRando
     m.Randomizer = false;
     editor.randomizerButton->ChangeEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_EQ(m.Value.HasFlag(ZeParameterFlag::Immediate), byTargets) << "Randomizer switched off";
+}
+
+namespace
+{
+// Whether some control of the window carries exactly this help text.
+bool HasHelp(ZeControl& control, const std::string& help)
+{
+    if (control.help.ToUTF8() == help)
+        return true;
+    for (ZeControl* child : control.children)
+        if (HasHelp(*child, help))
+            return true;
+    return false;
+}
+} // namespace
+
+// The help texts of the links section and of the bank panel, read where F1 reads them: on the
+// controls of the window the opener shows, in the Normal mode and after the switch to Banks.
+TEST(ZeMultiParameterEditorTest, TheLinkAndBankControlsCarryTheirHelp)
+{
+    // The framework live with its built-in texts, as the program runs, so that the help keys resolve.
+    struct Live
+    {
+        Live() { ZeFrameworkGlobals::Get().SetUp(); }
+        ~Live() { ZeFrameworkGlobals::Get().TearDown(); }
+    } live;
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(0).AddLink(rig.Target(0));
+    rig.Multi(0).AddLink(rig.Target(1));
+    ZeMultiParameterEditor* editor = ZeMultiParameterEditor::Open(rig.Multi(0), 1);
+    ASSERT_NE(editor, nullptr);
+    graphstest::ShowHeadless(scope, *editor);
+    const std::string orderWarning = "<p>Please note that the assignable parameter ranges belong to the places in "
+                                     "the list, not to the parameters: moving a parameter to another place gives it "
+                                     "the ranges of its new place and breaks the assignments made to the old one.";
+    const std::string normal[] = {
+        "<name><img icon=add> Add</name> button adds a parameter to the list of controlled parameters. Alternatively "
+        "you can use the learn feature available by right-clicking the multiparameter button.",
+        "<name><img icon=delete> Delete</name> button deletes the selected parameter from the list of controlled "
+        "parameters.",
+        "<name>Make first</name> button moves the selected parameter to the first item in the list. This is useful "
+        "for sake of the <value>By first parameter</value> value mode, which makes the multiparameter show the units "
+        "of the first parameter in the list." +
+            orderWarning,
+        "<name>Learn</name> button starts or stops the learning. Click it, then move some parameters in the plugin, "
+        "then click it again. Learning can also be accessed from the global multiparameter menu.",
+        "<name><img icon=up> Up</name> button moves the selected parameter up one item, if possible." + orderWarning,
+        "<name><img icon=down> Down</name> button moves the selected parameter down one item, if possible." +
+            orderWarning,
+        "<name>Parameter</name> defines the target parameter which is being modulated. The set contains all "
+        "automatable parameters.",
+        "<name>Name</name> lets you name the parameter somehow and may be helpful in situations, where there are many "
+        "parameters being edited without obvious meanings.",
+        "<name>Invert</name> checkbox inverts the target parameter's range, so that minimum becomes maximum and vice "
+        "versa.",
+        "<name>Use first parameter's range</name> makes the parameter display use the same range as the first "
+        "parameter in the list. This is often useful if want to control the range in some way and apply the range "
+        "to multiple parameters.",
+    };
+    for (const std::string& help : normal)
+        EXPECT_TRUE(HasHelp(*editor, help)) << help;
+    // The range controls take the framework's built-in texts.
+    for (const char* key : {"F_RangeMode", "F_RangeMode_Value", "F_RangeMode_MaxValue", "F_RangeMode_Depth"})
+    {
+        const std::string text = ZeFrameworkGlobals::Get().GetText(ZeString::FromLatin1(key)).ToUTF8();
+        ASSERT_FALSE(text.empty()) << key;
+        EXPECT_TRUE(HasHelp(*editor, text)) << key;
+    }
+
+    editor->OnModeChanged(ZeMultiParameter::kBanks);
+    ASSERT_NE(editor->bankPanel, nullptr);
+    const std::string banks[] = {
+        "<name>Cyclic mode</name> switches the multiparameter into so-called cyclic mode. If you have say 4 banks, "
+        "called A, B, C and D, and gradually increase the multiparameter value, it starts with A, then interpolates "
+        "to B, then to C and finally to D. But after that you cannot interpolate back to A, because D is the last "
+        "one, the maximum value. In cyclic mode the multiparameter behaves as if there were a clone of A at the end, "
+        "hence after D is reached, the multiparameter interpolates back to A and creates a full circle "
+        "A->B->C->D->A. This is handy for example if you use a saw wave modulator to drive the multiparameter and "
+        "want to repeat the sequence of the banks.",
+        "<name>Interpolate values</name> controls if the parameter value is to be interpolated between the bank "
+        "values or if it will take the value from the nearest bank. For example, when bank A contains the value 0% "
+        "for the parameter and bank B contains 100% and you set the multiparameter to 30%, then when interpolation "
+        "is enabled, 30% is selected for that parameter, when the interpolation is disabled, the nearest value, 0%, "
+        "is selected. If you want the parameter to step from one bank value to another then disable interpolate "
+        "values.",
+        "<name>Set interpolate to all parameters buttons</name> sets the interpolate values setting for all "
+        "parameters controlled by that multiparameter.",
+        "<name>Number of banks</name> controls the number of settings that the multiparameter stores for all "
+        "parameters. By changing the multiparameter value all associated parameters are then modified according to "
+        "these settings. Please note that when you change the number of banks, the multiparameter will behave "
+        "differently, because the multiparameter's range from 0% to 100% will now be distributed between a "
+        "different number of presets. If you had automated the multiparameter value in your host for example you "
+        "will almost certainly need to edit / rewrite the automation envelope.",
+        "<name>Value power</name> lets you post-process values for each bank by specific power function. This either "
+        "leads to higher values for low powers, or lower values for high powers. The same thing can be implemented "
+        "using transforms, but this is much easier considering the potential number of parameters you may have "
+        "there. It is especially usedful for circular XY pads. Use trial-and-error approach to set this up to your "
+        "liking.",
+        "<name>XY power</name> is used only if <reference>XY-pad between banks</reference> is enabled and controls "
+        "how the engine produces values for individual parameters. The higher the number is, the more will the "
+        "engine separate them. Use trial-and-error approach to set this up to your liking.",
+        "<name><img icon=load> Load</name> button loads the bank settings by setting all associated parameters to "
+        "the values in the particular bank.",
+        "<name><img icon=save> Save</name> button saves the current values of all associated parameters into the "
+        "particular bank. So you can edit all those parameters in the plugin then click the save button to store "
+        "them in the bank.",
+        "<name><img icon=Menu> Menu</name> button provides some additional options related to the bank.",
+    };
+    for (const std::string& help : banks)
+        EXPECT_TRUE(HasHelp(*editor, help)) << help;
+    // The two powers move on the logarithm of their value: 1 sits in the middle of 0.1 .. 10.
+    for (const char* id : {"ValuePower", "XYPower"})
+    {
+        auto* power = dynamic_cast<ZeValueButton*>(editor->bankPanel->FindControl(ZeString::FromLatin1(id)));
+        ASSERT_NE(power, nullptr) << id;
+        EXPECT_NEAR(power->GetBinding(false)->ValueToNormalized(1.0), 0.5, 1e-12) << id;
+        EXPECT_NEAR(power->GetBinding(false)->ValueToNormalized(10.0), 1.0, 1e-12) << id;
+    }
+    // The bank rows with their icon buttons, written for a look.
+    editor->LayoutWindow();
+    editor->Invalidate();
+    scope.system.Frame(editor);
+    if (ZeBitmap* shot = scope.system.GetBackBuffer(editor))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("multiparameter-editor-banks.png")));
+    // The bank menu's help opens with its own sentence and then tells each item.
+    const std::string menuLead =
+        "<name>Menu</name> button provides some additional features for processing the entire set of banks.";
+    auto* menu = graphstest::FindByHelp<ZeButton>(*editor, menuLead);
+    ASSERT_NE(menu, nullptr);
+    for (const char* item :
+         {"Sort banks (up)", "Sort banks (down)", "Reverse", "Interpolate", "Auto-gain", "Set names by values"})
+        EXPECT_NE(menu->help.ToUTF8().find(std::string("<p><name>") + item + "</name>"), std::string::npos) << item;
+}
+
+namespace mpeditortest
+{
+/// Clicks the shown control whose help begins with prefix as the user does: a press and a release
+/// at its centre, then the posted handlers.
+void ClickByHelp(StyledScope& scope, ZeMultiParameterEditor& editor, const std::string& prefix)
+{
+    auto* button = graphstest::FindByHelp<ZeButton>(editor, prefix);
+    ASSERT_NE(button, nullptr) << prefix;
+    editor.Invalidate();
+    scope.system.Frame(&editor);
+    scope.system.PostClick(&editor, graphstest::Centre(*button));
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+}
+} // namespace mpeditortest
+
+// The link list's buttons, clicked: Up on the first link, Down on the last and Make first on the
+// first do nothing; Make first moves the selected link to the top as one undo step; Delete removes
+// the selected link; the origin and default buttons take the current value or the centre.
+TEST(ZeMultiParameterEditorTest, ClickedLinkAndOriginButtonsDoWhatTheySay)
+{
+    StyledScope scope;
+    Rig rig;
+    for (int32_t i : {0, 1, 2})
+        rig.Multi(0).AddLink(rig.Target(i));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    const std::vector<int32_t> start{rig.Target(0), rig.Target(1), rig.Target(2)};
+    const int32_t undo = rig.UndoCount();
+
+    ClickByHelp(scope, editor, "<name><img icon=up> Up</name> button");
+    EXPECT_EQ(rig.Targets(0), start) << "Up on the first link";
+    ClickByHelp(scope, editor, "<name>Make first</name> button");
+    EXPECT_EQ(rig.Targets(0), start) << "Make first on the first link";
+    EXPECT_EQ(rig.UndoCount(), undo);
+    editor.OnLinkSelected(2);
+    ClickByHelp(scope, editor, "<name><img icon=down> Down</name> button");
+    EXPECT_EQ(rig.Targets(0), start) << "Down on the last link";
+
+    ClickByHelp(scope, editor, "<name><img icon=up> Up</name> button");
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(2), rig.Target(1)}));
+    EXPECT_EQ(editor.GetSelectedLink(), 1);
+    EXPECT_EQ(rig.UndoCount(), undo) << "Up stores no step";
+    ClickByHelp(scope, editor, "<name>Make first</name> button");
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(2), rig.Target(0), rig.Target(1)}));
+    EXPECT_EQ(editor.GetSelectedLink(), 0);
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    ClickByHelp(scope, editor, "<name><img icon=delete> Delete</name> button");
+    EXPECT_EQ(rig.Targets(0), (std::vector<int32_t>{rig.Target(0), rig.Target(1)}));
+    EXPECT_EQ(rig.UndoCount(), undo + 2);
+
+    ZeMultiParameter& m = rig.Multi(0);
+    m.SetValue(0.3);
+    ClickByHelp(scope, editor, "<name>Set current value</name> stores the current value as the default");
+    EXPECT_EQ(m.Value.GetDefault(), 0.3);
+    ClickByHelp(scope, editor, "<name>Set center</name>");
+    EXPECT_EQ(m.Origin, 0.5) << "exactly the centre";
+    ClickByHelp(scope, editor, "<name>Set current value</name> stores the current value as the origin");
+    EXPECT_EQ(m.Origin, 0.3);
+}
+
+// "Set", clicked, gives the group's run this multiparameter's group colour and panel type.
+TEST(ZeMultiParameterEditorTest, TheClickedSetButtonColoursTheGroupsRun)
+{
+    StyledScope scope;
+    Rig rig;
+    const char* groups[4][2] = {{"A", "Other"}, {"Lo", "A#Filters"}, {"Hi", "B#filters"}, {"Q", "Other"}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        rig.Multi(i).Name = ZeString::FromUTF8(groups[i][0]);
+        rig.Multi(i).Group = ZeString::FromUTF8(groups[i][1]);
+        rig.Multi(i).GUIColor = rig.Multi(i).GUIGroupColor = 0x101010;
+    }
+    rig.Multi(1).GUIGroupColor = 0x2060A0;
+    rig.Multi(1).GUIPanelType = 3;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 1);
+    ClickByHelp(scope, editor, "<name>Set</name> button sets the color");
+    const uint32_t expected[4] = {0x101010, 0x2060A0, 0x2060A0, 0x101010};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(rig.Multi(i).GUIColor, expected[i]) << i;
+    EXPECT_EQ(rig.Multi(2).GUIGroupColor, 0x2060A0u);
+    EXPECT_EQ(rig.Multi(2).GUIPanelType, 3);
+    EXPECT_NE(rig.Multi(3).GUIPanelType, 3) << "the run stops at the next named group";
 }

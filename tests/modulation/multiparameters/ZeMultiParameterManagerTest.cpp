@@ -12,6 +12,7 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeListSelectDialog.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
@@ -765,6 +766,38 @@ TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
     EXPECT_TRUE(ZeGetMultiParameterRow(*rig.plugin, 0).value->flags.visible);
     ZeClearMultiParameterButtons(*rig.plugin);
     EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
+}
+
+// The menu button answers both mouse buttons, and a right click on the number button does what the
+// menu button does: while the multiparameter learns, each ends the learning and opens nothing.
+TEST(ZeMultiParameterManagerTest, BothMouseButtonsOfTheMenuAndARightClickOnTheNumberReachTheMenu)
+{
+    StyledScope scope;
+    Rig rig(2);
+    auto window = scope.MakeWindow("Editor");
+    ZeCreateMultiParameterButtons(*rig.plugin, window.get());
+    graphstest::ShowHeadless(scope, *window);
+    const ZeMultiParameterRow row = ZeGetMultiParameterRow(*rig.plugin, 0);
+    ASSERT_NE(row.menu, nullptr);
+    EXPECT_EQ(row.menu->help, ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameterSmartLearn")));
+    ZeMultiParameter& m = rig.Multi(0);
+    struct Case
+    {
+        const char* what;
+        ZeControlEvent* event;
+    } cases[] = {{"menu click", &static_cast<ZeButton*>(row.menu)->clickEvent},
+                 {"menu right click", &row.menu->RightClickEvent},
+                 {"number right click", &row.number->RightClickEvent}};
+    for (const Case& c : cases)
+    {
+        m.StartLearn(false);
+        ASSERT_TRUE(m.IsLearning());
+        ZeControlEventArgs args;
+        c.event->ExecuteImmediately(args);
+        EXPECT_FALSE(m.IsLearning()) << c.what;
+        EXPECT_EQ(ZeMultiParameterEditor::Find(&m), nullptr) << c.what << ": no settings window";
+    }
+    ZeClearMultiParameterButtons(*rig.plugin);
 }
 
 // The number button toggles the settings window; while its multiparameter learns, a click ends the

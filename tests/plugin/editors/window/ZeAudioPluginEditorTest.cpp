@@ -31,6 +31,7 @@
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "style/ZeVellumar.h"
+#include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -1599,6 +1600,126 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     ZeAudioPluginEditor::Of(sine)->ReCreatePluginWindow(false);
     EXPECT_EQ(ZeAudioPluginEditor::Of(sine)->GetPiano(), nullptr);
     EXPECT_EQ(AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"), nullptr);
+}
+
+TEST(ZeAudioPluginEditorTest, ThePianoViewShowsTheNotesTheChainHolds)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* sine = Compact(new ZeSineTestPlugin());
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(sine)->GetPluginWindow();
+    ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
+    ASSERT_NE(piano, nullptr);
+    const auto paint = [&]
+    {
+        window->Invalidate();
+        scope.system->Frame(window);
+    };
+    // Two host notes on key 60 and one on 64: the keys show as held from the next paint on.
+    const uint8_t on60[4] = {0x90, 60, 90, 0};
+    const uint8_t on64[4] = {0x90, 64, 70, 0};
+    const uint8_t off60[4] = {0x80, 60, 0, 0};
+    const uint8_t silent64[4] = {0x90, 64, 0, 0};
+    const uint8_t allOff[4] = {0xB0, 123, 0, 0};
+    sine->ScheduleMIDIEvent(0, on60);
+    sine->ScheduleMIDIEvent(0, on60);
+    sine->ScheduleMIDIEvent(0, on64);
+    host.Process(64);
+    EXPECT_EQ(sine->GetHeldNoteCount(60), 2);
+    EXPECT_EQ(sine->GetHeldNoteCount(64), 1);
+    EXPECT_EQ(piano->active[60], 0) << "marked by the paint";
+    paint();
+    EXPECT_EQ(piano->active[60], 1);
+    EXPECT_EQ(piano->active[64], 1);
+    EXPECT_EQ(piano->active[62], 0);
+    if (ZeBitmap* shot = scope.system->GetBackBuffer(window))
+        shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("plugin-piano-held-notes.png")));
+    // One note-off leaves the second note of key 60 held; a note-on at velocity 0 ends key 64.
+    sine->ScheduleMIDIEvent(0, off60);
+    sine->ScheduleMIDIEvent(0, silent64);
+    host.Process(64);
+    paint();
+    EXPECT_EQ(piano->active[60], 1);
+    EXPECT_EQ(piano->active[64], 0);
+    // The key the mouse plays stays shown while other notes come and go; all notes off clears the rest.
+    piano->PressKey(69);
+    host.Process(64);
+    sine->ScheduleMIDIEvent(0, allOff);
+    host.Process(64);
+    EXPECT_EQ(sine->GetHeldNoteCount(60), 0);
+    paint();
+    EXPECT_EQ(piano->active[60], 0);
+    EXPECT_EQ(piano->active[69], 1);
+    // A stray note-off never counts below zero.
+    sine->ScheduleMIDIEvent(0, off60);
+    host.Process(64);
+    EXPECT_EQ(sine->GetHeldNoteCount(60), 0);
+    EXPECT_EQ(sine->GetHeldNoteCount(128), 0);
+}
+
+TEST(ZeAudioPluginEditorTest, PianoVelocityFollowsTheHeightOfThePress)
+{
+    struct Case
+    {
+        bool black;
+        int32_t y;
+        double expected;
+    };
+    // A keyboard from 10 to 110: a white key is silent at the top edge and full from three quarters
+    // of the height on; a black key is full from half the height on.
+    const Case cases[] = {{false, 10, 0.0}, {false, 60, 1.0 - 4.0 / 3.0 * 0.25},
+                          {false, 85, 1.0}, {false, 110, 1.0},
+                          {true, 10, 0.0},  {true, 35, 0.5},
+                          {true, 60, 1.0},  {true, 100, 1.0},
+                          {false, 0, 0.0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(ZePluginPiano::VelocityAt(c.black, c.y, 10, 110), c.expected, 1e-12) << c.black << " " << c.y;
+    EXPECT_EQ(ZePluginPiano::VelocityAt(false, 10, 50, 50), 1.0);
+    EXPECT_EQ(ZePluginPiano::MIDIVelocity(0.0), 1) << "a note-on never has velocity 0";
+    EXPECT_EQ(ZePluginPiano::MIDIVelocity(1.0), 127);
+
+    // Pressed through the control's handler, the height of the press sets the note's loudness.
+    AudioPluginEditorEditorScope scope;
+    auto* sine = Compact(new ZeSineTestPlugin());
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(sine)->GetPluginWindow();
+    ZePluginPiano* piano = ZeAudioPluginEditor::Of(sine)->GetPiano();
+    ASSERT_NE(piano, nullptr);
+    window->Invalidate();
+    scope.system->Frame(window);
+    // The lowest point of a white key (the label strip lies below the keys).
+    int32_t low = piano->clientRect.y2;
+    int32_t key = -1;
+    for (; low > piano->clientRect.y1 && key < 0; --low)
+        key = piano->KeyFromPoint(ZePoint{piano->clientRect.x1 + 200, low});
+    ++low;
+    ASSERT_GE(key, 0);
+    const ZeRect rect = piano->GetKeyRect(key);
+    const auto press = [&](int32_t code, int32_t y)
+    {
+        ZeControlMessage m;
+        m.code = code;
+        m.x = piano->windowPosition.x + (rect.x1 + rect.x2) / 2;
+        m.y = piano->windowPosition.y + y;
+        piano->OnMessage(m);
+        host.Process(64);
+    };
+    const int32_t top = piano->GetKeyRect(0).y1;
+    const int32_t bottom = piano->GetLowerRect(0).y2;
+    EXPECT_EQ(bottom, low);
+    press(ZeControlMessage::LeftDown, low);
+    EXPECT_EQ(piano->GetPlayingKey(), key);
+    EXPECT_NEAR(sine->amplitude, 1.0, 1e-12) << "white key " << key << " low on the keyboard";
+    press(ZeControlMessage::LeftUp, low);
+    EXPECT_EQ(piano->GetPlayingKey(), -1);
+    const int32_t middle = top + (bottom - top) / 2;
+    press(ZeControlMessage::LeftDown, middle);
+    const double expected = ZePluginPiano::MIDIVelocity(ZePluginPiano::VelocityAt(false, middle, top, bottom)) / 127.0;
+    EXPECT_NEAR(sine->amplitude, expected, 1e-12);
+    EXPECT_LT(sine->amplitude, 1.0);
+    press(ZeControlMessage::LeftUp, middle);
 }
 
 TEST(ZeAudioPluginEditorTest, ThePianoViewKeepsItsCollapsedStateAcrossRebuilds)
