@@ -80,7 +80,7 @@ ZeSize ZeCustomGUIArrangement::ConstrainKnobSize(ZeSize size) noexcept
 
 ZeSize ZeCustomGUIArrangement::ConstrainImageItemSize(ZeSize size, ZeSize image) noexcept
 {
-    if (image.width == 0 || image.height == 0)
+    if (image.width <= 0 || image.height <= 0)
         return size;
-    return {size.width, image.height * size.width / image.width};
+    return {size.width, static_cast<int32_t>(static_cast<int64_t>(image.height) * size.width / image.width)};
 }

@@ -140,7 +140,13 @@ ZeString ZeCustomGUIDesigner::FixTargets()
         ZeCustomGUIItem& item = *m_project->GetItem(i);
         if (!Visited(item))
             continue;
-        const auto attached = [&item](ZeMultiParameter& parameter) { item.OnTargetAttached(parameter); };
+        // A remapped target is told like an attached one, and an open settings window of the item
+        // shows its new label instead of the mismatch.
+        const auto attached = [&item](ZeMultiParameter& parameter)
+        {
+            item.OnTargetAttached(parameter);
+            item.RefreshTargetLabels();
+        };
         ZeCustomGUI::RemapTarget(*m_device, item.target, item.targetId, item.name, attached, report);
         if (item.hasTarget2)
             ZeCustomGUI::RemapTarget(*m_device, item.target2, item.target2Id, item.name, attached, report);

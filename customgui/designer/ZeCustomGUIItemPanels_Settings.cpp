@@ -7,6 +7,7 @@
 #include "controls/edit/ZeEdit.h"
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/ZeException.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
@@ -204,8 +205,19 @@ void ZeCustomGUIItem::CreateSettingsPanel(ZeControl& window)
     new ZeLayoutGrid(&window, 8);
     b.AddInt("X", "X", x, -10, 4000, x, "<name>X</name> is the horizontal position of the control.");
     b.AddInt("Y", "Y", y, -10, 4000, y, "<name>Y</name> is the vertical position of the control.");
-    b.AddInt("W", "W", width, 1, 4000, width, "<name>W</name> is the width of the control.");
-    b.AddInt("H", "H", height, 1, 4000, height, "<name>H</name> is the height of the control.");
+    // A typed size is a resize like a drag on the canvas: the kind keeps its proportions (a knob
+    // stays square, a button may keep its image's ratio) before the change is told.
+    b.SetForwarding(false);
+    for (ZeValueButton* size :
+         {b.AddInt("W", "W", width, 1, 4000, width, "<name>W</name> is the width of the control."),
+          b.AddInt("H", "H", height, 1, 4000, height, "<name>H</name> is the height of the control.")})
+        size->ChangeEvent.AddHandler(size,
+                                     [this](ZeControlEventArgs&)
+                                     {
+                                         ApplyImageAspect();
+                                         NotifyChanged();
+                                     });
+    b.SetForwarding(true);
 
     new ZeLayoutGrid(&window, 2);
     ZeEdit* nameEdit =

@@ -4,7 +4,9 @@
 
 #include "controls/lists/ZeListModel.h"
 #include "core/ZeException.h"
+#include "customgui/designer/ZeCustomGUIArrangement.h"
 #include "customgui/model/ZeCustomGUIKeys_Internal.h"
+#include "gui/ZeControl.h"
 #include "templates/ZeTemplateCollection.h"
 
 using ze::detail::ScaleRounded;
@@ -104,11 +106,11 @@ void ZeCustomGUIButtonItem::ApplyImageAspect()
 {
     // The face the button shows: its own image in custom mode, the template's otherwise.
     const ZeBitmap& face = custom != 0 ? images[0] : templateImages[0];
-    const int32_t w = face.GetWidth();
-    const int32_t h = face.GetHeight();
-    if (!keepRatio || w <= 0 || h <= 0)
+    if (!keepRatio)
         return;
-    height = static_cast<int32_t>(static_cast<int64_t>(h) * width / w);
+    height =
+        ZeCustomGUIArrangement::ConstrainImageItemSize(ZeSize{width, height}, ZeSize{face.GetWidth(), face.GetHeight()})
+            .height;
 }
 
 void ZeCustomGUIButtonItem::Scale(double factor)

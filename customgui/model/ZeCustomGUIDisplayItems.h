@@ -13,6 +13,12 @@ class ZeCustomGUIAnalyzerItem : public ZeCustomGUIItem
 public:
     ZeCustomGUIAnalyzerItem();
     bool HasTarget() const override { return false; }
+    /// A style project never styles it: its look is the display's own.
+    bool MatchesElement(ZeXMLElement& element) override
+    {
+        (void)element;
+        return false;
+    }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateSettingsPanel(ZeControl& window) override;
     void Paint(ZeDrawer& drawer, const ZeRect& guiRect, double scale) override;
@@ -142,6 +148,12 @@ class ZeCustomGUITunerItem : public ZeCustomGUIItem
 public:
     ZeCustomGUITunerItem();
     bool HasTarget() const override { return false; }
+    /// A style project never styles it: its look is the display's own.
+    bool MatchesElement(ZeXMLElement& element) override
+    {
+        (void)element;
+        return false;
+    }
     void Store(ZeStoreContext& context, bool withIdentity, int32_t group) override;
     void CreateSettingsPanel(ZeControl& window) override;
     void CreateFlagSwitches(ZeControl& window) override;

@@ -127,8 +127,9 @@ public:
     /// Multiplies the position and size (and the kind's pixel settings first) by the factor, each
     /// rounded to the nearest integer (ties to even), then raises the change event.
     virtual void Scale(double factor);
-    /// Called after a template reload and after every resize on the canvas (mouse or keys): a kind
-    /// that keeps its image's aspect adapts its size.
+    /// Called after a template reload and after every resize in the designer (a drag on the canvas,
+    /// Alt and an arrow key, a size typed into the item's settings): a kind that keeps its image's
+    /// aspect or is square adapts its size; the others keep it.
     virtual void ApplyImageAspect() {}
     /// Called with the multiparameter after a target was attached: raises the change event.
     virtual bool OnTargetAttached(ZeMultiParameter& multiParameter);

@@ -100,6 +100,8 @@ void ZeCustomGUIPanelItem::InvertColors()
 ZeCustomGUITextItem::ZeCustomGUITextItem()
     : ZeCustomGUIItem("Text", 256, 64)
 {
+    // Whatever shadow a text has goes into the background exactly when its text does.
+    shadowFollowsKind = true;
 }
 
 ZeCustomGUITextItem::~ZeCustomGUITextItem() = default;

@@ -2,7 +2,9 @@
 // inversion and the knob's frame size.
 #include "customgui/model/ZeCustomGUIValueItem.h"
 
+#include "customgui/designer/ZeCustomGUIArrangement.h"
 #include "customgui/model/ZeCustomGUIKeys_Internal.h"
+#include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
 #include "templates/ZeTemplateCollection.h"
 
@@ -159,7 +161,9 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
 
 void ZeCustomGUIKnobItem::ApplyImageAspect()
 {
-    width = height = std::min(width, height);
+    const ZeSize side = ZeCustomGUIArrangement::ConstrainKnobSize(ZeSize{width, height});
+    width = side.width;
+    height = side.height;
 }
 
 void ZeCustomGUIKnobItem::Scale(double factor)

@@ -866,6 +866,29 @@ TEST_F(ZeCustomGUIDesignerTest, TheTargetsReportCountsUsesAndListsTheUnusedTarge
     EXPECT_EQ(g_boxes.back(), "Nothing to fix.");
 }
 
+// Fixing the targets with the settings window of a remapped item open: its Target button shows the
+// new target's label, no longer the mismatch.
+TEST_F(ZeCustomGUIDesignerTest, FixingTargetsRelabelsTheOpenSettingsWindow)
+{
+    TargetsRig rig(scope.module.GetRootWindow());
+    rig.Add("Knob", "Off", 3, "drive");
+    ZeCustomGUI& project = rig.designer->GetProject();
+    project.OpenSettingsOfItem(0);
+    ASSERT_NE(project.itemSettingsWindow, nullptr);
+    ZeControl* clear = project.itemSettingsWindow->FindControl(ZeString("Clear"));
+    ASSERT_NE(clear, nullptr);
+    auto* target = dynamic_cast<ZeButton*>(clear->parent);
+    ASSERT_NE(target, nullptr);
+    const auto caption = [target] { return target->GetContentHandle()->Get(); };
+    ASSERT_NE(caption(), nullptr);
+    EXPECT_NE(caption()->GetSTML(), nullptr) << "the mismatch in red";
+    EXPECT_FALSE(rig.designer->FixTargets().IsEmpty());
+    EXPECT_EQ(project.GetItem(0)->target, 1);
+    ASSERT_NE(caption(), nullptr);
+    EXPECT_EQ(caption()->GetSTML(), nullptr) << "a plain label";
+    EXPECT_EQ(caption()->text, rig.plugin->GetMultiParameter(1)->GetLabel(false, true));
+}
+
 // Export and Clear of the device the plug-in has loaded (a device folder's "Warm.device") reach the
 // running plug-in at once: after Export the device has its custom GUI, after Clear it has none,
 // without the device being picked again.

@@ -568,12 +568,13 @@ TEST_F(ZeCustomGUIItemPanelsTest, TheTabHolderShowsOnePageAndKeepsTheSelectionIn
     EXPECT_TRUE(templates->flags.visible.Get());
     EXPECT_GE(changes, 1);
 }
+// A panel keeps any size it is given (a knob would stay square, see the item window's tests).
 TEST_F(ZeCustomGUIItemPanelsTest, PositionButtonsKeepTheirRangesAndEditTheItemAtOnce)
 {
-    ZeCustomGUIItem& knob = Add("Knob");
-    knob.x = 100;
-    ZeControl& w = Build(knob, &ZeCustomGUIItem::CreateSettingsPanel);
-    int32_t& changes = Count(knob);
+    ZeCustomGUIItem& panel = Add("Panel");
+    panel.x = 100;
+    ZeControl& w = Build(panel, &ZeCustomGUIItem::CreateSettingsPanel);
+    int32_t& changes = Count(panel);
     struct Case
     {
         const char* id;
@@ -582,8 +583,8 @@ TEST_F(ZeCustomGUIItemPanelsTest, PositionButtonsKeepTheirRangesAndEditTheItemAt
         int32_t expected;
     };
     const Case cases[] = {
-        {"X", "-50", &knob.x, -10}, {"X", "5000", &knob.x, 4000}, {"Y", "-10", &knob.y, -10},
-        {"W", "0", &knob.width, 1}, {"W", "77", &knob.width, 77}, {"H", "9999", &knob.height, 4000},
+        {"X", "-50", &panel.x, -10}, {"X", "5000", &panel.x, 4000}, {"Y", "-10", &panel.y, -10},
+        {"W", "0", &panel.width, 1}, {"W", "77", &panel.width, 77}, {"H", "9999", &panel.height, 4000},
     };
     for (const Case& c : cases)
     {
@@ -596,7 +597,7 @@ TEST_F(ZeCustomGUIItemPanelsTest, PositionButtonsKeepTheirRangesAndEditTheItemAt
     EXPECT_EQ(changes, 6);
     // The reset goes back to the value the panel was opened with.
     ASSERT_TRUE(Find<ZeValueControl>(w, "X")->GetBinding(false)->ResetToDefault());
-    EXPECT_EQ(knob.x, 100);
+    EXPECT_EQ(panel.x, 100);
 }
 
 TEST_F(ZeCustomGUIItemPanelsTest, EachKindsSettingsPanelHoldsItsOwnControlsOnly)

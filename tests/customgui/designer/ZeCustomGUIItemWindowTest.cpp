@@ -4,22 +4,30 @@
 
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
 #include "customgui/designer/ZeCustomGUIDesigner.h"
 #include "customgui/items/ZeCustomGUI.h"
+#include "customgui/model/ZeCustomGUIButtonItem.h"
 #include "customgui/model/ZeCustomGUIItem.h"
 #include "customgui/model/ZeCustomGUIPanelItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "presets/ZePresetManager.h"
+#include "templates/ZeTemplateCollection.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace itemwindowtest
@@ -232,6 +240,144 @@ TEST_F(ZeCustomGUIItemWindowTest, TheItemForgetsTheWindowsControlsWhenItCloses)
         EXPECT_EQ(item.released, 0);
     }
     EXPECT_EQ(item.released, 1);
+}
+
+// Every way of resizing in the designer ends with the kind's proportions: the drag of an item's
+// corner on the canvas, Alt and an arrow key on the canvas, and a size typed into the item's
+// settings. A knob becomes square at its smaller side, a button whose template keeps its image's
+// ratio takes the height of its width, a panel keeps what it was given.
+TEST_F(ZeCustomGUIItemWindowTest, EveryResizeKeepsTheKindsProportions)
+{
+    // One button template, 40 x 30, that keeps its ratio.
+    const std::string folder = ZeTemplateCollection::GetTemplatesFolder().ToUTF8();
+    std::filesystem::create_directories(folder);
+    ZeBitmap face(40, 30);
+    face.Fill(ZeColor::FromRGBA(0, 0, 255, 255));
+    face.SavePNGFile(ZeString::FromUTF8(folder + "/ratio0.png"));
+    std::ofstream(folder + "/BUTTONS.xml") << "<b><button id=\"Ratio\" keepratio=\"1\" image0=\"ratio0\"/></b>";
+    // The collections read their files again on their next use.
+    cguitest::DataScope::ClearCollections();
+
+    Project().settings.snap = 20;
+    Project().settings.animate = 0.0;
+    auto& button = static_cast<ZeCustomGUIButtonItem&>(Add("Button"));
+    button.showText = false;
+    button.x = 700;
+    button.y = 600;
+    button.width = 80;
+    ZeCustomGUIItem& panel = Add("Panel");
+    panel.x = 700;
+    panel.y = 100;
+    auto& knob = static_cast<ZeCustomGUIKnobItem&>(Add("Knob"));
+    knob.custom = 1; // its own images: no knob template is installed here
+    knob.x = 100;
+    knob.y = 100;
+    knob.width = knob.height = 260;
+    designer->LayoutWindow();
+    designer->SetWindowRect(ZeRect{0, 0, 1199, 899});
+    designer->LayoutWindow();
+    Project().SetSize(1);
+    ZeGlobalEventQueue().Run();
+    scope.system->Frame(designer.get());
+    ASSERT_TRUE(g_boxes.empty()) << g_boxes[0];
+    ASSERT_TRUE(button.keepRatio) << "read from the template";
+    EXPECT_EQ(button.height, 60) << "30 x 80 / 40 once the template was read";
+    ZeControl* canvas = designer->FindControl(ZeString("Canvas"));
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_GT(Project().canvasScale, 0.0);
+    // A point of the background as the designer's window sees it.
+    const auto at = [&](int32_t code, int32_t bx, int32_t by, uint8_t modifiers = 0)
+    {
+        const double scale = Project().canvasScale;
+        const int32_t x =
+            canvas->windowPosition.x + Project().imageRect.x1 + static_cast<int32_t>(std::lround(bx * scale));
+        const int32_t y =
+            canvas->windowPosition.y + Project().imageRect.y1 + static_cast<int32_t>(std::lround(by * scale));
+        controlstest::Send(*canvas, controlstest::Message(code, x, y, modifiers));
+        ZeGlobalEventQueue().Run();
+    };
+    const auto sizeOf = [](const ZeCustomGUIItem& item) { return std::make_pair(item.width, item.height); };
+
+    // The knob's corner dragged to 300 x 200: square at 200.
+    at(ZeControlMessage::LeftDown, 150, 150);
+    at(ZeControlMessage::LeftUp, 150, 150);
+    ASSERT_TRUE(knob.selected);
+    at(ZeControlMessage::LeftDown, 355, 355);
+    ASSERT_TRUE(Project().resizing);
+    at(ZeControlMessage::MouseMove, 395, 295);
+    EXPECT_EQ(sizeOf(knob), std::make_pair(200, 200));
+    at(ZeControlMessage::LeftUp, 395, 295);
+    EXPECT_FALSE(Project().resizing);
+
+    // Alt and the right arrow: the knob takes the step on both sides.
+    ZeControlMessage key = controlstest::Message(ZeControlMessage::KeyDown, 0, 0, 0x20);
+    key.key = 39;
+    controlstest::Send(*canvas, key);
+    EXPECT_EQ(sizeOf(knob), std::make_pair(220, 220));
+
+    // The button: Alt and the arrow widen it by Snap, its height follows its image (30 x 100 / 40).
+    for (int32_t i = 0; i < Project().GetItemCount(); ++i)
+        Project().GetItem(i)->selected = Project().GetItem(i) == &button;
+    controlstest::Send(*canvas, key);
+    EXPECT_EQ(sizeOf(button), std::make_pair(100, 75));
+
+    // A typed size: the button's W, the knob's H, the panel's W and H as typed.
+    struct Case
+    {
+        ZeCustomGUIItem* item;
+        const char* id;
+        const char* typed;
+        std::pair<int32_t, int32_t> expected;
+    };
+    const Case cases[] = {
+        {&button, "W", "160", {160, 120}}, {&button, "H", "10", {160, 120}}, {&knob, "H", "200", {200, 200}},
+        {&knob, "W", "300", {200, 200}},   {&panel, "W", "300", {300, 256}}, {&panel, "H", "200", {300, 200}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.item->typeName.ToUTF8()) + " " + c.id + " " + c.typed);
+        int32_t index = 0;
+        while (Project().GetItem(index) != c.item)
+            ++index;
+        ZeCustomGUIItemWindow& window = Open(index);
+        auto* value = dynamic_cast<ZeValueButton*>(window.FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(value, nullptr);
+        value->AcceptValueText(false, ZeString::FromUTF8(c.typed));
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(sizeOf(*c.item), c.expected);
+        auto* other = dynamic_cast<ZeValueButton*>(window.FindControl(ZeString(c.id[0] == 'W' ? "H" : "W")));
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->GetBinding(false)->GetValueText().ToUTF8(),
+                  std::to_string(c.id[0] == 'W' ? c.expected.second : c.expected.first))
+            << "the other side shows the adjusted size";
+    }
+}
+
+// A name typed into a Text item's settings is the text it shows while its own text is empty: the
+// window retitles and the item tells one change more (AfterEdit), which re-renders the designer.
+TEST_F(ZeCustomGUIItemWindowTest, ANameTypedForATextWithoutTextIsToldOnceMore)
+{
+    auto& text = static_cast<ZeCustomGUITextItem&>(Add("Text"));
+    int32_t changes = 0;
+    ZeEventReceiver receiver;
+    text.changedEvent.AddHandler(&receiver, [&changes](ZeCustomGUIItemEventArgs&) { ++changes; });
+    const auto typeName = [&](const char* typed)
+    {
+        ZeCustomGUIItemWindow& window = Open(0);
+        auto* edit = dynamic_cast<ZeEdit*>(window.FindControl(ZeString("Name")));
+        ASSERT_NE(edit, nullptr);
+        edit->SetText(ZeString::FromUTF8(typed));
+        edit->ChangeEvent.Post(ZeControlEventArgs{0, edit, {}});
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(window.GetCaption().ToUTF8(), "Text");
+    };
+    typeName("Drive");
+    EXPECT_EQ(text.name.ToUTF8(), "Drive");
+    EXPECT_EQ(changes, 2) << "the typed name, then AfterEdit of the empty text";
+    text.text = ZeString("Gain");
+    changes = 0;
+    typeName("Level");
+    EXPECT_EQ(changes, 1) << "the typed name alone";
 }
 } // namespace itemwindowtest
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace cguitest;
@@ -787,6 +788,14 @@ TEST_F(ZeCustomGUIItemTest, TargetsListTextAndElementMatches)
     EXPECT_TRUE(text.MatchesElement(e));
     e.SetAttribute(ZeHashedString("Font"), ZeVariant(ZeString("title")));
     EXPECT_FALSE(text.MatchesElement(e));
+    // The analyzer and the tuner are never styled, whatever the element holds; they still take
+    // styles in principle, so only the matching keeps "Load style" off them.
+    ZeXMLElement empty;
+    ZeCustomGUIAnalyzerItem analyzer;
+    ZeCustomGUITunerItem tuner;
+    EXPECT_FALSE(analyzer.MatchesElement(empty));
+    EXPECT_FALSE(tuner.MatchesElement(empty));
+    EXPECT_TRUE(ZeCustomGUIMeterItem().MatchesElement(empty));
 
     // Frame size of a knob with its own images.
     knob.custom = 1;
@@ -915,6 +924,20 @@ TEST_F(ZeCustomGUIItemTest, OrderTargetsGiveTheEntryTextsAndImagesGiveTheAspect)
     knob.ApplyImageAspect();
     EXPECT_EQ(knob.width, 40);
     EXPECT_EQ(knob.height, 40);
+    knob.width = 300;
+    knob.height = 200;
+    knob.ApplyImageAspect();
+    EXPECT_EQ(std::make_pair(knob.width, knob.height), std::make_pair(200, 200));
+    // The other kinds keep any size.
+    for (const char* type : {"Panel", "Text", "Image", "Slider", "Units", "Menu", "XYPad", "Order", "Analyzer", "Tuner",
+                             "Meter", "Needle"})
+    {
+        std::unique_ptr<ZeCustomGUIItem> item = ZeCustomGUIItem::Create(ZeString::FromUTF8(type));
+        item->width = 300;
+        item->height = 200;
+        item->ApplyImageAspect();
+        EXPECT_EQ(std::make_pair(item->width, item->height), std::make_pair(300, 200)) << type;
+    }
 }
 
 TEST_F(ZeCustomGUIItemTest, GroupCopiesReachItemsOfTheSameType)
