@@ -17,6 +17,12 @@ bool ZePluginPresetManager::PluginPresetObject::LoadPreset(ZeXMLElement& preset,
     return m_plugin.LoadPreset(preset);
 }
 
+void ZePluginPresetManager::AttachToPluginFile(ZeControl* window)
+{
+    if (!IsAttached())
+        Setup(&m_object, m_object.GetPlugin().GetName(), window, ZeString());
+}
+
 ZePresetManager& ZeAudioPlugin::GetPluginPresetManager()
 {
     if (m_presetManager == nullptr)
@@ -30,8 +36,7 @@ bool ZeAudioPlugin::SelectPreset(const ZeString& text, bool load)
         return false;
     auto& manager = static_cast<ZePluginPresetManager&>(GetPluginPresetManager());
     // A plug-in without an editor has not attached its manager to its preset file yet.
-    if (!manager.IsAttached())
-        manager.Setup(&manager.GetPresetObject(), GetName(), GetEditorWindow(), ZeString());
+    manager.AttachToPluginFile(GetEditorWindow());
     manager.LoadXML();
     ZeArray<ZeXMLElement*> list;
     ZePresetManager::CollectPresets(manager.GetTree(), list, true);

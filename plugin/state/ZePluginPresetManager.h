@@ -18,6 +18,9 @@ public:
     }
 
     ZePresetObject& GetPresetObject() noexcept { return m_object; }
+    /// Attaches the manager to the plug-in's own preset file (named after the plug-in) unless it is
+    /// attached already; window is where its boxes open (may be null).
+    void AttachToPluginFile(ZeControl* window);
 
 private:
     class PluginPresetObject : public ZePresetObject
@@ -32,6 +35,7 @@ private:
                         const ZeString& proposedName) override;
         /// Loads the preset into the plug-in.
         bool LoadPreset(ZeXMLElement& preset, ZeControl* window) override;
+        ZeAudioPlugin& GetPlugin() const noexcept { return m_plugin; }
 
     private:
         ZeAudioPlugin& m_plugin;

@@ -66,9 +66,7 @@ std::unique_ptr<ZeProcessingDialog> OpenDialog(ZeAudioPlugin& plugin, const ZeSt
 ZePresetManager& PluginPresets(ZeAudioPlugin& plugin)
 {
     auto& manager = static_cast<ZePluginPresetManager&>(plugin.GetPluginPresetManager());
-    if (!manager.IsAttached())
-        manager.Setup(&manager.GetPresetObject(), plugin.GetName(), ZeAudioPluginEditor::Of(plugin).GetEditorWindow(),
-                      ZeString());
+    manager.AttachToPluginFile(ZeAudioPluginEditor::Of(plugin).GetEditorWindow());
     return manager;
 }
 
