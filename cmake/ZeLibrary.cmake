@@ -302,6 +302,14 @@ function(ze_header_check_tiers out_var)
     ze_write_if_changed("${list_file}" "${lines}")
 endfunction()
 
+# ze_test_installs_editors(<target> <install>): the test program calls the editor libraries' install
+# function it names (ZeInstallModulationParts, ZeInstallHostingEditors) before its first test, as a
+# program that shows plug-in editors does at its start.
+function(ze_test_installs_editors target install)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/ZeEditorInstallation.cpp")
+    target_compile_definitions(${target} PRIVATE ZE_TEST_EDITOR_INSTALL=${install})
+endfunction()
+
 # ze_test_program(<target>): the compile options every test program shares.
 function(ze_test_program target)
     target_link_libraries(${target} PRIVATE GTest::gtest ze_test_main)

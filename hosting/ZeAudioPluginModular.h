@@ -299,8 +299,11 @@ public:
     /// A module's plug-in was bypassed or un-bypassed: the editor repaints.
     void OnPluginBypassChanged();
 
-    /// The editor of this plug-in kind (ZeAudioPluginModularEditor).
+    /// The editor of this plug-in kind (ZeAudioPluginModularEditor) through s_makeEditor; without it, the
+    /// plug-in editor.
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
+    /// Makes ZeAudioPluginModularEditor; null until the hosting editors install it (ZeInstallHostingEditors).
+    static ZeEditorMaker<ZeAudioPluginModular> s_makeEditor;
 
     // ---- plug-in operations ----
     void Setup_Locked() override;

@@ -4,9 +4,6 @@
 
 #include <cstring>
 
-std::unique_ptr<ZeAudioPluginEditorInterface> (*ZeAudioPluginWithEffectPipeline::s_makeEditor)(
-    ZeAudioPluginWithEffectPipeline& plugin) = nullptr;
-
 ZeAudioPluginWithEffectPipeline::ZeAudioPluginWithEffectPipeline() = default;
 
 ZeAudioPluginWithEffectPipeline::~ZeAudioPluginWithEffectPipeline() = default;
@@ -40,9 +37,4 @@ void ZeAudioPluginWithEffectPipeline::Store(ZeStoreContext& context)
     ZeAudioPlugin::Store(context);
     ZeStoreContext effects = context.Sub(context.element->FindOrAddSubItem(ZeString("Effects")));
     m_pipeline.Store(effects, true);
-}
-
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginWithEffectPipeline::CreateEditorObject()
-{
-    return s_makeEditor != nullptr ? s_makeEditor(*this) : ZeAudioPlugin::CreateEditorObject();
 }

@@ -10,7 +10,7 @@
 /// by default the inputs passed through) followed by the pipeline's effects in list order on the
 /// output channels. A set-up sets the effects up again; the state holds the effects in the effect
 /// list format under "Effects"; a load of the pipeline tells the editor. The editor (installed by
-/// the hosting editors' ZeInstallEffectPipelineEditor) shows the generic editor with the FX list
+/// the hosting editors' ZeInstallHostingEditors) shows the generic editor with the FX list
 /// below it; without it the plug-in has the generic editor alone. The effect registry is filled by
 /// the product.
 class ZeAudioPluginWithEffectPipeline : public ZeAudioPlugin
@@ -32,8 +32,9 @@ public:
     void Store(ZeStoreContext& context) override;
     std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override;
 
-    /// Makes the editor with the FX list; null until the hosting editors install it.
-    static std::unique_ptr<ZeAudioPluginEditorInterface> (*s_makeEditor)(ZeAudioPluginWithEffectPipeline& plugin);
+    /// Makes the editor with the FX list; null until the hosting editors install it
+    /// (ZeInstallHostingEditors).
+    static ZeEditorMaker<ZeAudioPluginWithEffectPipeline> s_makeEditor;
 
 private:
     /// The pipeline whose loads tell the owner.

@@ -31,10 +31,3 @@ void ZeEffectPipelinePluginEditor::OnStateLoaded()
     if (m_effectList != nullptr)
         m_effectList->Refresh();
 }
-
-void ZeInstallEffectPipelineEditor() noexcept
-{
-    ZeAudioPluginWithEffectPipeline::s_makeEditor =
-        [](ZeAudioPluginWithEffectPipeline& plugin) -> std::unique_ptr<ZeAudioPluginEditorInterface>
-    { return std::make_unique<ZeEffectPipelinePluginEditor>(plugin); };
-}

@@ -38,7 +38,3 @@ private:
     ZeAudioPluginWithEffectPipeline& m_plugin;
     ZeEffectPipelineEditor* m_effectList = nullptr;
 };
-
-/// Lets every ZeAudioPluginWithEffectPipeline make this editor; once per process, before an editor
-/// opens.
-void ZeInstallEffectPipelineEditor() noexcept;

@@ -1,39 +1,32 @@
 // The hosting plug-in kinds make their own editors.
 #include "hosting/editors/ZeHostedPluginEditors.h"
 
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginListBase::CreateEditorObject()
+#include "hosting/editors/ZeEffectPipelinePluginEditor.h"
+#include "modulation/editors/ZeModulationParts.h"
+
+namespace
 {
-    return std::make_unique<ZeAudioPluginListBaseEditor>(*this);
+
+/// The maker of one kind's editor object.
+template <class Editor, class Kind> std::unique_ptr<ZeAudioPluginEditorInterface> Make(Kind& plugin)
+{
+    return std::make_unique<Editor>(plugin);
 }
 
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginOrder::CreateEditorObject()
-{
-    return std::make_unique<ZeAudioPluginOrderEditor>(*this);
-}
+} // namespace
 
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginSelector::CreateEditorObject()
+void ZeInstallHostingEditors() noexcept
 {
-    return std::make_unique<ZeAudioPluginSelectorEditor>(*this);
-}
-
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginModular::CreateEditorObject()
-{
-    return std::make_unique<ZeAudioPluginModularEditor>(*this);
-}
-
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginMulti::CreateEditorObject()
-{
-    return std::make_unique<ZeAudioPluginMultiEditor>(*this);
-}
-
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPluginMB::CreateEditorObject()
-{
-    return std::make_unique<ZeAudioPluginMBEditor>(*this);
-}
-
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeSynthesizer::CreateEditorObject()
-{
-    return std::make_unique<ZeSynthesizerEditor>(*this);
+    ZeInstallModulationParts();
+    ZeAudioPluginListBase::s_makeEditor = &Make<ZeAudioPluginListBaseEditor, ZeAudioPluginListBase>;
+    ZeAudioPluginOrder::s_makeEditor = &Make<ZeAudioPluginOrderEditor, ZeAudioPluginOrder>;
+    ZeAudioPluginSelector::s_makeEditor = &Make<ZeAudioPluginSelectorEditor, ZeAudioPluginSelector>;
+    ZeAudioPluginModular::s_makeEditor = &Make<ZeAudioPluginModularEditor, ZeAudioPluginModular>;
+    ZeAudioPluginMulti::s_makeEditor = &Make<ZeAudioPluginMultiEditor, ZeAudioPluginMulti>;
+    ZeAudioPluginMB::s_makeEditor = &Make<ZeAudioPluginMBEditor, ZeAudioPluginMB>;
+    ZeSynthesizer::s_makeEditor = &Make<ZeSynthesizerEditor, ZeSynthesizer>;
+    ZeAudioPluginWithEffectPipeline::s_makeEditor =
+        &Make<ZeEffectPipelinePluginEditor, ZeAudioPluginWithEffectPipeline>;
 }
 
 void ZeSynthesizerEditor::BuildPluginEditor(ZeControl* client)

@@ -125,6 +125,7 @@ public:
 
 void ZeInstallModulationParts() noexcept
 {
+    ZeInstallPluginEditors();
     static const ZeModulationPartMaker kMaker;
     ZeAudioPlugin::SetPartMaker(&kMaker);
     if (!ZeAudioPlugin::s_showMappings)

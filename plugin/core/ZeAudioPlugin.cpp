@@ -2533,6 +2533,13 @@ void ZeAudioPlugin::SetBusCounts(int32_t inputs, int32_t outputs) noexcept
 
 // [SECTION] the editor object ------------------------------------------------------------------------
 
+ZeEditorMaker<ZeAudioPlugin> ZeAudioPlugin::s_makeEditor = nullptr;
+
+std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPlugin::CreateEditorObject()
+{
+    return s_makeEditor != nullptr ? s_makeEditor(*this) : ZeMakeHeadlessEditor(*this);
+}
+
 ZeAudioPluginEditorInterface& ZeAudioPlugin::EnsureEditor()
 {
     if (m_editor == nullptr)

@@ -4,6 +4,7 @@
 #include "core/text/ZeString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ZeAudioPlugin;
@@ -109,3 +110,13 @@ public:
     /// The MIDI settings window on the controller (learning it with learn; modal as asked).
     virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal) = 0;
 };
+
+/// Makes the editor object of a plug-in of one kind. The editor libraries install one per kind
+/// (ZeInstallPluginEditors and the installs above it); a program that links no editor
+/// library has none, and its plug-ins get the headless editor object.
+template <class Plugin> using ZeEditorMaker = std::unique_ptr<ZeAudioPluginEditorInterface> (*)(Plugin& plugin);
+
+/// The editor object of a plug-in in a program without editors: it makes no window (CreateEditorWindow
+/// is false, so ShowEditor fails with "Cannot display plugin editor."), takes every notification
+/// and answers every question with nothing.
+std::unique_ptr<ZeAudioPluginEditorInterface> ZeMakeHeadlessEditor(ZeAudioPlugin& plugin);

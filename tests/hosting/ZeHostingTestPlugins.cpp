@@ -1,6 +1,6 @@
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
-#include "hosting/editors/ZeEffectPipelinePluginEditor.h"
+#include "hosting/editors/ZeHostedPluginEditors.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 
@@ -160,14 +160,15 @@ void ZeFXChainTestPlugin::ProcessBeforeEffects(float** inputs, float** outputs, 
 
 void RegisterHostingTestPlugins(ZePluginFactoryRegistry& registry)
 {
+    // The hosting kinds show their own editors.
+    ZeInstallHostingEditors();
     registry.Register(ZeString("FXChainTest"),
                       [](const ZePluginCreationContext&) -> ZeAudioPlugin*
                       {
-                          // The effects the FX list offers, and the editor that shows it.
+                          // The effects the FX list offers.
                           static const bool ready = []
                           {
                               RegisterTestPlugins(ZeEffectPipeline::GetEffectRegistry());
-                              ZeInstallEffectPipelineEditor();
                               return true;
                           }();
                           (void)ready;

@@ -26,9 +26,10 @@ ZeAudioPluginEditor* ZeAudioPluginEditor::Of(ZeAudioPlugin* plugin)
     return plugin != nullptr ? &Of(*plugin) : nullptr;
 }
 
-std::unique_ptr<ZeAudioPluginEditorInterface> ZeAudioPlugin::CreateEditorObject()
+void ZeInstallPluginEditors()
 {
-    return std::make_unique<ZeAudioPluginEditor>(*this);
+    ZeAudioPlugin::s_makeEditor = [](ZeAudioPlugin& plugin) -> std::unique_ptr<ZeAudioPluginEditorInterface>
+    { return std::make_unique<ZeAudioPluginEditor>(plugin); };
 }
 
 void ZeAudioPluginEditor::ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place)

@@ -219,6 +219,43 @@ TEST(ZeAudioPluginEditorTest, AFailedGuiStartIsReportedOnceThenShowEditorRaises)
                           "Please reinstall the software and contact our support if that doesn't help.");
 }
 
+TEST(ZeAudioPluginEditorTest, WithoutAnInstalledEditorThePluginIsHeadless)
+{
+    // A program that links no editor library: the plug-in runs, takes notifications and stores as
+    // before, and only ShowEditor fails.
+    AudioPluginEditorEditorScope scope;
+    const ZeEditorMaker<ZeAudioPlugin> installed = ZeAudioPlugin::s_makeEditor;
+    {
+        ZeTestHost host(Compact(new ZeGainTestPlugin()));
+        auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+        // After the host's entry, which installs the editors.
+        ZeAudioPlugin::s_makeEditor = nullptr;
+        ZeAudioPluginEditorInterface& editor = plugin.EnsureEditor();
+        EXPECT_EQ(dynamic_cast<ZeAudioPluginEditor*>(&editor), nullptr);
+        EXPECT_FALSE(plugin.CreateEditor());
+        EXPECT_FALSE(plugin.HasEditorWindow());
+        EXPECT_EQ(editor.GetEditorWindow(), nullptr);
+        plugin.gain.SetValue(0.25);
+        plugin.NotifyValuesChanged();
+        EXPECT_FALSE(plugin.ShowParameterMenu(0, nullptr));
+        try
+        {
+            plugin.ShowEditor();
+            ADD_FAILURE() << "ShowEditor must raise";
+        }
+        catch (const ZeException& failure)
+        {
+            EXPECT_EQ(failure.GetMessage().ToUTF8(), "Cannot display plugin editor.");
+        }
+        plugin.DestroyPluginWindow();
+        EXPECT_EQ(plugin.GetEditor(), nullptr);
+    }
+    ZeAudioPlugin::s_makeEditor = installed;
+    // The installed maker makes the plug-in editor again.
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    EXPECT_NE(dynamic_cast<ZeAudioPluginEditor*>(&host.plugin().EnsureEditor()), nullptr);
+}
+
 TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
 {
     AudioPluginEditorEditorScope scope;
