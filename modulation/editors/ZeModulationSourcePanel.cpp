@@ -238,6 +238,7 @@ void AddOptionGroup(ZeEnvelopeSource& source, ZeControl* row, ZeLayout* layout, 
         column->AddControl(box);
     }
 }
+
 ZeControl* MakeEnvelopePanel(ZeEnvelopeSource& source, ZeControl* parent)
 {
     auto* panel = new ZeModulationSourcePanel(parent, source, "ModADSR", {});
@@ -305,10 +306,11 @@ ZeEnvelopeGraph* AddTransformGraph(ZeModulationSourcePanel& panel, ZeModulationS
     graph->minimalClientSize.height = 200;
     return graph;
 }
+
 ZeControl* MakeRandomPanel(ZeRandomSource& source, ZeControl* parent)
 {
-    auto* panel =
-        new ZeModulationSourcePanel(parent, source, "ModRandom", {&source.level, &source.speed, &source.speedMultiply, &source.smoothness});
+    auto* panel = new ZeModulationSourcePanel(
+        parent, source, "ModRandom", {&source.level, &source.speed, &source.speedMultiply, &source.smoothness});
     // The per-target switch and the bipolar box in a caption-less panel.
     auto* options = new ZePanel(panel, ZeString("Options"), false);
     options->layoutRatio.y = 0;
@@ -350,7 +352,8 @@ ZeControl* MakeNotePanel(ZeNoteSource& source, ZeControl* parent)
 
 ZeControl* MakeProcessPanel(ZeProcessSource& source, ZeControl* parent)
 {
-    auto* panel = new ZeModulationSourcePanel(parent, source, "ModProcess", {&source.input, &source.level, &source.offset});
+    auto* panel =
+        new ZeModulationSourcePanel(parent, source, "ModProcess", {&source.input, &source.level, &source.offset});
     // The smoothing in a panel of its own, its switch on the caption (the contents follow it).
     auto* smoothing = ZePanel::ZePanel_Caption(panel, ZeString("Smoothing"), ZeString("Smoothing"), 2);
     smoothing->layoutRatio.y = 0;
@@ -448,7 +451,8 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
     (new ZeSideLayout(panel, 2))->AddControl(follow);
     auto* pitch = new ZeLayoutGrid(follow, 8);
     ZeControl* followSwitch = panel->AddSwitchBox(follow, pitch, oscillator.followNote);
-    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{&oscillator.octaves, &oscillator.semitones, &oscillator.cents})
+    for (ZeValueParameter* parameter :
+         std::initializer_list<ZeValueParameter*>{&oscillator.octaves, &oscillator.semitones, &oscillator.cents})
         parameter->CreateLabel(follow, pitch, true, false);
     auto* transform = ZePanel::ZePanel_Caption(panel, ZeString("Transform"), ZeString("Transform"), 2);
     transform->layoutRatio.y = 0;

@@ -124,8 +124,8 @@ void ActualiseListControls(ZeMultiParameterList& list)
 
 void ZeInstallMultiParameterControls()
 {
-    ZeMultiParameterList::s_editorHooks = {&CreateListControls, &CloseListWindows, &OpenListDocumentedEditor,
-                                           &ForgetListRows,           &RepaintListManager,     &ActualiseListControls};
+    ZeMultiParameterList::s_editorHooks = {&CreateListControls, &CloseListWindows,   &OpenListDocumentedEditor,
+                                           &ForgetListRows,     &RepaintListManager, &ActualiseListControls};
 }
 
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)

@@ -106,8 +106,8 @@ int32_t CountSettingsPanels(ZeControl* parent)
     ZeAttackSource attack;
     ZeOscillatorSource oscillator;
     int32_t made = 0;
-    for (ZeModulationSource* source : std::initializer_list<ZeModulationSource*>{&envelope, &random, &key, &process,
-                                                                                 &attack, &oscillator})
+    for (ZeModulationSource* source :
+         std::initializer_list<ZeModulationSource*>{&envelope, &random, &key, &process, &attack, &oscillator})
     {
         source->Setup(nullptr, ZeString());
         EXPECT_TRUE(source->HasEditor()) << "the source keeps its settings, only the panel is the editors'";
