@@ -2,6 +2,7 @@
 #include "hosting/editors/ZeHostedPluginEditors.h"
 
 #include "hosting/editors/ZeEffectPipelinePluginEditor.h"
+#include "hosting/editors/multiband/ZeBandMenu.h"
 #include "modulation/editors/ZeModulationParts.h"
 
 namespace
@@ -18,6 +19,7 @@ template <class Editor, class Kind> std::unique_ptr<ZeAudioPluginEditorInterface
 void ZeInstallHostingEditors() noexcept
 {
     ZeInstallModulationParts();
+    ZeInstallBandModulationMenu();
     ZeAudioPluginListBase::s_makeEditor = &Make<ZeAudioPluginListBaseEditor, ZeAudioPluginListBase>;
     ZeAudioPluginOrder::s_makeEditor = &Make<ZeAudioPluginOrderEditor, ZeAudioPluginOrder>;
     ZeAudioPluginSelector::s_makeEditor = &Make<ZeAudioPluginSelectorEditor, ZeAudioPluginSelector>;
