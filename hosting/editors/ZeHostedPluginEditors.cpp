@@ -19,7 +19,6 @@ template <class Editor, class Kind> std::unique_ptr<ZeAudioPluginEditorInterface
 void ZeInstallHostingEditors() noexcept
 {
     ZeInstallModulationParts();
-    ZeInstallBandModulationMenu();
     ZeAudioPluginListBase::s_makeEditor = &Make<ZeAudioPluginListBaseEditor, ZeAudioPluginListBase>;
     ZeAudioPluginOrder::s_makeEditor = &Make<ZeAudioPluginOrderEditor, ZeAudioPluginOrder>;
     ZeAudioPluginSelector::s_makeEditor = &Make<ZeAudioPluginSelectorEditor, ZeAudioPluginSelector>;

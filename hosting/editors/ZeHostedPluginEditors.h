@@ -292,6 +292,9 @@ public:
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
     /// The bands changed: InitBandGraph.
     void OnStructureChanged() override { InitBandGraph(); }
+    /// A separator and the four band-modulation items (values 10 to 13, the randomise icon), which
+    /// the plug-in's OnModulatorMenuItem runs.
+    void AddModulatorMenuItems(ZeMenu& menu) override;
     /// RefreshBandGraphView.
     void OnPeriodicUpdate() override { RefreshBandGraphView(); }
     /// The crossover panel and the master's enable button show the loaded switches.

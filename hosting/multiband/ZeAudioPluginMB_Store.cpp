@@ -253,14 +253,6 @@ void ZeAudioPluginMB::GenerateRandomBandModulation()
     GenerateRandomLFOSettingsForBands(static_cast<int32_t>((y & 1u) != 0 ? z % 4 : z % 2));
 }
 
-void (*ZeAudioPluginMB::s_addModulatorMenuItems)(ZeAudioPluginMB& plugin, ZeMenu& menu) = nullptr;
-
-void ZeAudioPluginMB::AddModulatorMenuItems(ZeMenu& menu)
-{
-    if (s_addModulatorMenuItems != nullptr)
-        s_addModulatorMenuItems(*this, menu);
-}
-
 void ZeAudioPluginMB::OnModulatorMenuItem(int32_t value)
 {
     if (value >= 10 && value <= 19)

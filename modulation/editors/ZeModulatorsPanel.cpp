@@ -267,7 +267,7 @@ void ZeModulatorsPanel::ShowBankMenu()
                                      ZeString("Generates random settings, but only for enabled modulators."),
                                      kZeIconRandomize, 3));
     bankMenu->AddItem(new ZeMenuItem(ZeString("Presets"), ZeString("Shows modulator presets."), kZeIconPresets, 0));
-    m_plugin.AddModulatorMenuItems(*bankMenu);
+    ZeAudioPluginEditor::Of(m_plugin).AddModulatorMenuItems(*bankMenu);
     bankMenu->ChosenEvent.AddHandler(this,
                                      [this](ZeControlEventArgs& args) { OnBankMenu(static_cast<int32_t>(args.code)); });
     if (bankMenu->flags.hasNativeWindow)

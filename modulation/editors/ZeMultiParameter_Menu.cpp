@@ -28,6 +28,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <vector>
@@ -422,11 +423,11 @@ void ZeInstallMultiParameterMenuActions()
     ZeAudioPlugin::s_modulationMenuAction = &RunMultiParameterMenuAction;
 }
 
-int32_t ZeAudioPlugin::SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected)
+int32_t ZeAudioPluginEditor::SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected)
 {
     ZeArray<ZeString> labels;
-    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
-        labels.Add(GetMultiParameter(i)->GetLabel(false, true));
+    for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
+        labels.Add(m_plugin.GetMultiParameter(i)->GetLabel(false, true));
     ZeListSelectDialog dialog(ZeString("SelectMultiparameter"), parent, title, labels);
     if (preselected >= 0)
         dialog.Select(preselected);

@@ -197,17 +197,13 @@ void ZeAudioPluginMBEditor::OpenCrossoverAnalyzerSettings(ZeControl* owner)
     window->AdoptTarget(std::make_unique<CrossoverAnalyzerTarget>(m_plugin));
 }
 
-void ZeInstallBandModulationMenu()
+void ZeAudioPluginMBEditor::AddModulatorMenuItems(ZeMenu& menu)
 {
-    // The band-modulation items of the modulators' bank menu (a plug-in override of the bank menu's hook).
-    ZeAudioPluginMB::s_addModulatorMenuItems = [](ZeAudioPluginMB&, ZeMenu& menu)
-    {
-        menu.AddSeparator();
-        for (int32_t variant = 0; variant < 4; ++variant)
-            menu.AddItem(new ZeMenuItem(ZeString::FromUTF8(ZeAudioPluginMB::GetBandModulationCaption(variant)),
-                                        ZeString::FromUTF8(ZeAudioPluginMB::GetBandModulationDescription(variant)),
-                                        kZeIconRandomize, 10 + variant));
-    };
+    menu.AddSeparator();
+    for (int32_t variant = 0; variant < 4; ++variant)
+        menu.AddItem(new ZeMenuItem(ZeString::FromUTF8(ZeAudioPluginMB::GetBandModulationCaption(variant)),
+                                    ZeString::FromUTF8(ZeAudioPluginMB::GetBandModulationDescription(variant)),
+                                    kZeIconRandomize, 10 + variant));
 }
 
 // [SECTION] the window -------------------------------------------------------------------------------------------

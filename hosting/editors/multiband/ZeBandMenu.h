@@ -55,7 +55,3 @@ private:
     /// spectral resolution.
     ZeControl* m_crossoverControls[7] = {};
 };
-
-/// Lets every multiband plug-in add its band-modulation items to the modulators' bank menu
-/// (ZeAudioPluginMB::s_addModulatorMenuItems); called by ZeInstallHostingEditors.
-void ZeInstallBandModulationMenu();
