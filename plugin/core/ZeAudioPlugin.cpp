@@ -1930,6 +1930,18 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
     m_limit2 = std::min(m_effectiveModulationBlock, m);
 }
 
+void ZeAudioPlugin::ResetSharedBlockLists() noexcept
+{
+    GetSharedState().ResetBlockLists();
+}
+
+void ZeAudioPlugin::ResetSharedBlockListsWhenSynchronized() noexcept
+{
+    ZePluginSharedState& state = GetSharedState();
+    if (state.synchronizePhase)
+        state.ResetBlockLists();
+}
+
 void ZeAudioPlugin::KeepTimeAsleep(int32_t m)
 {
     // Asleep, nothing is heard, but what runs on time goes on: a multiparameter's switch or glide

@@ -372,20 +372,45 @@ public:
     void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
     /// The sub-blocks at the high rate: inputs upsampled, outputs downsampled, then the output clip.
     void ProcessOversampled(float** inputs, float** outputs, int32_t n);
-    /// One sub-block: the pending parameter update, then the derived processing.
+    /// One sub-block: ProcessAudio_Prepare, the pending parameter update, the derived processing,
+    /// ProcessAudio_Finish.
     void ProcessAudio(float** inputs, float** outputs, int32_t n)
     {
+        ProcessAudio_Prepare(inputs, n);
         if (AreParametersChanged())
         {
             SetParametersChanged(false);
             ApplyParameterChanges();
         }
+        ProcessBasicPlugin(inputs, outputs, n);
+        ProcessAudio_Finish(outputs, n);
+    }
+    /// Before a sub-block is processed: the input meters, and a fresh block for the event lists of
+    /// the chain's shared record when this plug-in owns it (a root, or one with a record of its
+    /// own). The multiparameters' and modulators' block steps and the arpeggiator run once per
+    /// block before the sub-blocks (PrepareForProcessingOnce).
+    void ProcessAudio_Prepare(float** inputs, int32_t n)
+    {
         if (m_metersOn.load(std::memory_order_relaxed))
             FeedInputMeters(inputs, n);
-        ProcessBasicPlugin(inputs, outputs, n);
+        if (OwnsSharedState())
+            ResetSharedBlockLists();
+    }
+    /// After a sub-block is processed: the shared record's event lists emptied again while the
+    /// plug-in keeps its phase synchronised ("SynchronizePhase"), then the output meters.
+    void ProcessAudio_Finish(float** outputs, int32_t n)
+    {
+        if (OwnsSharedState())
+            ResetSharedBlockListsWhenSynchronized();
         if (m_metersOn.load(std::memory_order_relaxed))
             UpdateMeters(outputs, n);
     }
+    /// Whether the chain's shared record is this plug-in's to reset per block.
+    bool OwnsSharedState() const noexcept { return m_parent == nullptr || m_sharedState != m_parent->m_sharedState; }
+    /// ZePluginSharedState::ResetBlockLists of the shared record (audio thread, allocates nothing).
+    void ResetSharedBlockLists() noexcept;
+    /// The same only while the shared record keeps the phase synchronised.
+    void ResetSharedBlockListsWhenSynchronized() noexcept;
     /// Completes the plug-in's time record from the host's one of this block.
     [[gnu::always_inline]] void UpdateTimeInfo(const ZeAudioTimeInfo& time)
     {
@@ -499,9 +524,24 @@ public:
     void RequestEditorUpdate(uint8_t bits) noexcept { m_pendingUpdate.fetch_or(bits); }
     /// The GUI thread's periodic update: a pending relayout (which also repaints), else a pending repaint.
     virtual void ProcessUpdate();
+    /// ProcessUpdate only while the editor is in a window or a host's panel and shown (the editor's
+    /// frame tick calls it).
+    virtual void ProcessUpdateIfShown();
+    /// The derived processing's configuration as bytes (hosting plug-ins hand it to a processor of
+    /// their own): the export virtual is asked for the size (no buffer), then fills an array of it.
+    std::vector<uint8_t> ExportProcessingConfiguration();
+    /// Writes the configuration into buffer when it is not null; returns its size (none here: 0).
+    virtual int64_t ExportConfiguration(uint8_t* /*buffer*/) { return 0; }
 
     /// The plug-in at the top of the parent chain.
     ZeAudioPlugin& GetRoot() noexcept;
+    /// Hands a request up the chain: the parent's PropagateToParent, nothing at the root. A
+    /// plug-in that hosts others overrides it to take what its sub-plug-ins hand up.
+    virtual void PropagateToParent()
+    {
+        if (m_parent != nullptr)
+            m_parent->PropagateToParent();
+    }
 
     // ---- instrument voices (plugin/core/ZeAudioPlugin_Voices.cpp) ----
     /// The plug-in's record for one voice, built before the voice plays (never on the audio

@@ -432,6 +432,21 @@ void ZeAudioPlugin::ProcessUpdate()
     }
 }
 
+void ZeAudioPlugin::ProcessUpdateIfShown()
+{
+    if (m_editor != nullptr && m_editor->GetEditorContainer() != nullptr && m_editorShown)
+        ProcessUpdate();
+}
+
+std::vector<uint8_t> ZeAudioPlugin::ExportProcessingConfiguration()
+{
+    const int64_t size = std::max<int64_t>(0, ExportConfiguration(nullptr));
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0)
+        ExportConfiguration(bytes.data());
+    return bytes;
+}
+
 void ZeAudioPlugin::ReportParameterChange(int32_t index, double value)
 {
     ChangeParameter(index, value);

@@ -444,8 +444,7 @@ void ZeAudioPluginEditor::ApplyEditorSize(bool respectMinimum)
 
 void ZeAudioPluginEditor::EditorTick()
 {
-    if (GetEditorWindow() != nullptr && m_plugin.m_editorShown)
-        m_plugin.ProcessUpdate();
+    m_plugin.ProcessUpdateIfShown();
 }
 
 void ZeAudioPluginEditor::RelayoutEditor()
