@@ -2112,6 +2112,8 @@ namespace
 {
 constexpr uint8_t kAllSoundOff = 120;
 constexpr uint8_t kAllNotesOff = 123;
+constexpr uint8_t kBankSelect = 0;
+constexpr uint8_t kBankSelectLow = 32;
 
 /// Counts a performed note-on or note-off in the held-note table; the two "all off" controllers
 /// clear it.
@@ -2130,6 +2132,26 @@ void CountHeldNote(std::array<std::atomic<int16_t>, 128>& held, const uint8_t* b
             c.store(0, std::memory_order_relaxed);
 }
 } // namespace
+
+void ZeAudioPlugin::KeepBankSelect(const uint8_t* bytes) noexcept
+{
+    // Bank select: controller 0 the bank (or its high part), controller 32 right after it the low
+    // part of a 14-bit bank, as the MIDI processor reads it.
+    const size_t channel = bytes[0] & 0x0F;
+    const int32_t value = bytes[2] & 0x7F;
+    if (bytes[1] == kBankSelect)
+    {
+        m_midiBanks[channel].store(value, std::memory_order_relaxed);
+        m_bankHighPart[channel] = static_cast<int16_t>(value);
+    }
+    else if (bytes[1] == kBankSelectLow && m_bankHighPart[channel] >= 0)
+    {
+        m_midiBanks[channel].store((m_bankHighPart[channel] << 7) | value, std::memory_order_relaxed);
+        m_bankHighPart[channel] = -1;
+    }
+    else if (bytes[1] < 32)
+        m_bankHighPart[channel] = -1;
+}
 
 int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation)
 {
@@ -2151,6 +2173,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
         if ((entry.bytes[0] & kMidiKindMask) == kMidiProgramChange)
             DispatchProgramChange(0, 0.0, static_cast<uint8_t>(entry.bytes[0] & 0x0F),
                                   static_cast<uint8_t>(entry.bytes[1] & 0x7F));
+        else if ((entry.bytes[0] & kMidiKindMask) == kMidiControlChange)
+            KeepBankSelect(entry.bytes);
         if (m_parent == nullptr)
             CountHeldNote(m_heldNotes, entry.bytes);
         ProcessMIDIEvent(entry.bytes);

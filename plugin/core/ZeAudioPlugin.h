@@ -812,8 +812,16 @@ public:
     void SelectAHSlot(int32_t index);
     /// "A/B": back to the previous slot (B from A before any switch).
     void OnAHPresetAB();
-    /// A MIDI program change: folder presets when enabled, else the slot program mod 8.
+    /// A MIDI program change: with "ProgramChangeCategorizer" in device-folder mode (and no default
+    /// device from the configuration) the channel's bank picks the browser's device and the
+    /// program its preset; else folder presets when enabled; else the slot program mod 8.
     virtual void ProcessProgramChange(int32_t program, int32_t channel);
+    /// The bank last selected on the MIDI channel (0..15) by controller 0, or 0 and 32 (14 bits);
+    /// 0 until one arrives. Written by the blocks, read on any thread.
+    int32_t GetMIDIBank(int32_t channel) const noexcept
+    {
+        return m_midiBanks[static_cast<size_t>(channel & 15)].load(std::memory_order_relaxed);
+    }
     /// A program change message of the block's MIDI (channel 0..15, program 0..127): with
     /// "MIDIProgramChangeEnable" on, OnProgramChange carries program | (channel << 8) to the GUI
     /// side, whose handler runs ProcessProgramChange. Inside a plug-in block the change is recorded
@@ -1859,6 +1867,14 @@ protected:
     static constexpr uint32_t kRecordedProgramChanges = 8;
     std::array<std::atomic<int32_t>, kRecordedProgramChanges> m_recordedPrograms{};
     std::atomic<uint32_t> m_programsWritten{0};
+    /// Per MIDI channel: the bank (GetMIDIBank), and the bank's high part while its low part
+    /// (controller 32) may follow (-1: none pending). Block thread writes.
+    std::array<std::atomic<int32_t>, 16> m_midiBanks{};
+    std::array<int16_t, 16> m_bankHighPart = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    /// The categorizer step of ProcessProgramChange: false when it does not apply (no device).
+    bool SelectCategorizerProgram(int32_t program, int32_t channel);
+    /// Keeps a bank select of a performed controller message (block thread).
+    void KeepBankSelect(const uint8_t* bytes) noexcept;
     std::atomic<uint32_t> m_programsPosted{0};
     static void PostRecordedProgramChanges(void* plugin) noexcept;
     ZeDeferredPost m_programChangePost{&PostRecordedProgramChanges, this};
