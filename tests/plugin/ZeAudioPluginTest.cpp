@@ -12,6 +12,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/state/ZePluginGlobalOptions.h"
+#include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <algorithm>
@@ -186,6 +187,39 @@ TEST(ZeAudioPluginTest, EverySubBlockStartsTheSharedEventListsAfresh)
     ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
     EXPECT_TRUE(parent.OwnsSharedState());
     EXPECT_FALSE(child.OwnsSharedState()) << "a sub-plug-in sharing its parent's record leaves it to the parent";
+}
+
+TEST(ZeAudioPluginTest, BankSelectsProgramChangesAndTheirSubBlocksAllocateNothing)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
+    // The test plug-in's own records of what it saw have their room before the counted block.
+    plugin.midi.reserve(64);
+    plugin.subBlocks.reserve(64);
+    FillRamp(host, 512);
+    const uint8_t high[4] = {0xB1, 0, 3, 0};
+    const uint8_t low[4] = {0xB1, 32, 5, 0};
+    const uint8_t program[4] = {0xC1, 7, 0, 0};
+    auto schedule = [&]
+    {
+        plugin.ScheduleMIDIEvent(100, high);
+        plugin.ScheduleMIDIEvent(200, low);
+        plugin.ScheduleMIDIEvent(300, program);
+    };
+    schedule();
+    host.Process(512); // the first pass may still grow what the blocks keep
+    schedule();
+    int32_t allocations = -1;
+    {
+        const ZeAudioThreadScope audio;
+        const ZeAllocationCount count;
+        host.Process(512);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(plugin.GetMIDIBank(1), (3 << 7) | 5) << "the 14-bit bank of both controllers";
+    EXPECT_EQ(plugin.GetMIDIBank(0), 0) << "other channels keep theirs";
+    ZeGlobalEventQueue().Run(); // the recorded program changes reach the GUI side
 }
 
 TEST(ZeAudioPluginTest, ARequestHandedUpTheChainReachesTheRoot)
