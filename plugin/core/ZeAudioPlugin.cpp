@@ -1087,7 +1087,7 @@ void ZeAudioPlugin::EnterSleep()
 {
     if (m_sleeping)
         return;
-    m_sleepStateChanged = true;
+    m_sleepStateChanged.store(true, std::memory_order_relaxed);
     SetSleeping(true);
 }
 
@@ -1139,7 +1139,7 @@ bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs
         m_silenceCountdown = kAsleep;
     if (m_silenceCountdown == kAsleep && !m_sleeping)
     {
-        m_sleepStateChanged = true;
+        m_sleepStateChanged.store(true, std::memory_order_relaxed);
         SetSleeping(true);
         return true;
     }

@@ -955,7 +955,7 @@ public:
     const ZeAudioTimeInfo& GetTimeInfo() const noexcept { return m_time; }
     int32_t GetSubBlockOffset() const noexcept { return m_subBlockOffset; }
     int32_t GetEffectiveModulationBlockSize() const noexcept { return m_effectiveModulationBlock; }
-    bool IsSleepingFlag() const noexcept { return m_sleeping; }
+    bool IsSleepingFlag() const noexcept { return m_sleeping.load(std::memory_order_relaxed); }
     bool IsInitialized() const noexcept { return m_initialized; }
     void SetRunTogglePending() noexcept { m_runTogglePending = true; }
     bool GetRunState() const noexcept { return m_runState; }
@@ -1669,7 +1669,7 @@ protected:
     /// wait, awake.
     void WakeUpWork()
     {
-        m_sleepStateChanged = true;
+        m_sleepStateChanged.store(true, std::memory_order_relaxed);
         m_tailRunning = false;
         // Two seconds of host samples, worked out again only when the rate changed.
         if (m_hostSampleRate != m_twoSecondsRate)
@@ -1681,7 +1681,7 @@ protected:
     /// Sets the sleeping flag and its bit of the road flags.
     void SetSleeping(bool sleeping) noexcept
     {
-        m_sleeping = sleeping;
+        m_sleeping.store(sleeping, std::memory_order_relaxed);
         SetRoadFlag(kRoadSleeping, sleeping);
     }
     /// The layout bit of the road flags, worked out again wherever the mode, the factor, the channel
@@ -1930,7 +1930,8 @@ protected:
     int32_t m_limit2 = 1024;
 
     int32_t m_blockLength = 0;
-    bool m_sleeping = false;
+    /// Written by the blocks, read by the editor's sleep indicator.
+    std::atomic<bool> m_sleeping{false};
     int32_t m_silenceCountdown = 0;
     double m_twoSecondsRate = 0.0;
     int32_t m_twoSeconds = 0;
@@ -1939,7 +1940,8 @@ protected:
     int32_t m_tailEndCountdown = -1;
     bool m_tailEndAsked = false;
     bool m_silenceOutput = false;
-    bool m_sleepStateChanged = false;
+    /// Set by the blocks when the plug-in wakes up or falls asleep; the periodic update takes it.
+    std::atomic<bool> m_sleepStateChanged{false};
     int32_t m_lastLatency = 0;
     /// Samples left until the latency check is due, -1 when none is asked for: the GUI side asks,
     /// blocks count down.

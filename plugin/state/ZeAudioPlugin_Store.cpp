@@ -419,6 +419,9 @@ void ZeAudioPlugin::ProcessUpdate()
          {m_modulatorPart.get(), m_multiParameterPart.get(), m_controllerPart.get(), m_arpPart.get(), m_lockPart.get()})
         if (part != nullptr)
             part->ProcessIdle();
+    // The sleep indicator follows a wake-up or a fall asleep of the blocks since the last update.
+    if (m_editor != nullptr && m_sleepStateChanged.exchange(false, std::memory_order_relaxed))
+        m_editor->OnSleepStateChanged();
     const uint8_t pending = m_pendingUpdate.load();
     if ((pending & kUpdateRelayout) != 0)
     {

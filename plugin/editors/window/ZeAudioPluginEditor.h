@@ -78,6 +78,8 @@ public:
     /// them.
     void OnStructureChanged() override {}
     void OnPeriodicUpdate() override {}
+    /// The sleep indicator shows the plug-in's sleeping state again and its owner is repainted.
+    void OnSleepStateChanged() override;
     void OnStateLoaded() override {}
     void OnSubPluginRemoved(const ZeAudioPlugin* /*plugin*/) override {}
     uint8_t GetHeldModifierKeys() const override;
