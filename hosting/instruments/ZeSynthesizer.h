@@ -83,6 +83,18 @@ public:
     /// Passed on to the parent, then under the root's two set-up locks every voice ends and gets a
     /// generator record made afresh (the generator's voices were built for another configuration).
     void RebuildVoiceStates() override;
+    /// The plug-in's list, then the point parameters of the instrument's own shapes ("Velocity
+    /// shape", "Glide shape", the eight "Controller transform - ..." sets) while they exist.
+    void CreateParameters() override;
+    /// The base's reset, then each shape makes or drops its point parameters as its envelope's
+    /// assignable option (or the automation compatibility mode) asks; true when any set changed.
+    bool ResetParameters() override;
+    /// The number of shapes whose points the instrument offers, and shape i with its group text, in
+    /// the order of the set-up: velocity, glide, then the transforms pressure, pitch-bend,
+    /// modulation wheel, timbre, breath, expression, sustain and note-off.
+    static constexpr int32_t kPointShapeCount = 2 + kTransformCount;
+    ZeModulationShape& GetPointShape(int32_t i) noexcept;
+    static ZeString GetPointShapeName(int32_t i);
 
     // ---- processing ----
     void Setup_Locked() override;
