@@ -198,7 +198,15 @@ public:
     static bool ComputePitch(const ZeSynthesizerVoice& voice, double* out, int32_t n, int32_t mode,
                              ZeValueParameter_Int& octaves, ZeDoubleParameter& semitones, ZeDoubleParameter& cents,
                              bool withFrequency);
+    /// The pitch ratio alone (ComputePitch without a mode and without the voice's frequency).
+    static bool ComputePitchRatio(const ZeSynthesizerVoice& voice, double* out, int32_t n,
+                                  ZeValueParameter_Int& octaves, ZeDoubleParameter& semitones,
+                                  ZeDoubleParameter& cents);
     static bool IsPitchModulated(ZeDoubleParameter& semitones, ZeDoubleParameter& cents);
+    /// Whether the pitch of the voice changes within a block: "Normal" while the voice glides, or
+    /// "Semitones" or "Cents" modulated.
+    static bool NeedsPitchBlock(const ZeSynthesizerVoice& voice, int32_t mode, ZeDoubleParameter& semitones,
+                                ZeDoubleParameter& cents);
 
     // ---- store ----
     void Store(ZeStoreContext& context) override;

@@ -747,6 +747,27 @@ TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
     cents.Snapshot(); // the pitch reads the processing value
     ZeSynthesizer::ComputePitch(v, out, 4, 1, octaves, semitones, cents, true);
     EXPECT_NEAR(out[0], 440.0 * std::pow(2.0, 1.0 / 12.0), 1e-9);
+    // The ratio alone ignores the voice's frequency; one block value without modulation or glide.
+    v.frequency = 1000.0;
+    EXPECT_FALSE(ZeSynthesizer::ComputePitchRatio(v, out, 4, octaves, semitones, cents));
+    EXPECT_NEAR(out[0], std::pow(2.0, 1.0 / 12.0), 1e-12);
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        bool gliding;
+        bool needs;
+    } blocks[] = {{"normal, steady", 0, false, false},
+                  {"normal, gliding", 0, true, true},
+                  {"constant, gliding", 1, true, false},
+                  {"ignore glide, gliding", 2, true, false}};
+    for (const auto& b : blocks)
+    {
+        SCOPED_TRACE(b.name);
+        v.gliding = b.gliding;
+        EXPECT_EQ(ZeSynthesizer::NeedsPitchBlock(v, b.mode, semitones, cents), b.needs);
+    }
+    v.gliding = false;
 }
 
 TEST(ZeSynthesizerTest, TheGlobalEnvelopesShapeParametersKeepTheirValuesAndModulations)
