@@ -863,6 +863,10 @@ void ZeSynthesizer::SetupGlobals()
         else if (row.extra == RowExtra::Modulatable)
             static_cast<ZeDoubleParameter&>(p).SetModulatable(&m_modulators, true);
     }
+    // Plain numbers read with two decimals, the tuning in hertz.
+    for (ZeDoubleParameter* plain : {&volume, &pitchBendRange, &driftSpeed, &sustainMinimum})
+        plain->SetFormat(ZeString("{0.2}"));
+    tuning.SetFormat(ZeString("{0.2} Hz"));
     // "Linear smoothing" keeps its value in the byte that the controller sources read (the switch
     // and the byte are both off until then, and no row reads the switch).
     linearSmoothing.BindExternal(&m_linearSmoothing);
@@ -990,6 +994,8 @@ void ZeSynthesizer::SetupHarmonyNotes()
             ZeString("<name>Delay</name> makes the virtual note delayed from the original one and can be "
                      "used for strumming effects for example."),
             0.0, 1.0, 0.0);
+        h.velocity.SetFormat(ZeString("{0.2}"));
+        h.delay.SetFormat(ZeString("{0.2}"));
     }
 }
 

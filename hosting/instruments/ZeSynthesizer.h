@@ -11,6 +11,7 @@
 #include "hosting/instruments/ZeSynthesizerVoice.h"
 #include "modulation/ZeEnvelopeParameterBlock.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include <array>
@@ -254,7 +255,7 @@ public:
     ZeDoubleParameter pitchBendRange{ZeDoubleLaw::Plain};
     ZeSwitchParameter lockMicrotuning;
     ZeGroupParameter analogDrift;
-    ZeDoubleParameter driftDepth{ZeDoubleLaw::Plain};
+    ZeValueParameter_Quadratic driftDepth;
     ZeDoubleParameter driftSpeed{ZeDoubleLaw::Plain};
     ZeTabParameter tabVoicing;
     ZeGroupParameter panelVoicing;

@@ -1704,3 +1704,31 @@ TEST(ZeSynthesizerTest, AssignableShapesOfferTheirPointsToTheHost)
     EXPECT_GE(other.synth().FindParameterIndex(pointId(names[9], "Point 1 X")), 0);
     EXPECT_NEAR(other.synth().GetVelocityShape().Evaluate(0.0), 0.25, 1e-9);
 }
+
+// The globals read as their kinds say: plain numbers with two decimals, the tuning in hertz, the
+// drift depth on its quadratic law as a percentage.
+TEST(ZeSynthesizerTest, GlobalsReadInTheirKindsTexts)
+{
+    synth_test::Rig rig;
+    ZeSineSynthTestPlugin& s = rig.synth();
+    s.driftSpeed.SetValue(-0.25);
+    s.harmony[0].delay.SetValue(0.5);
+    const struct
+    {
+        const char* name;
+        ZeDoubleParameter& parameter;
+        const char* text;
+    } cases[] = {{"Volume", s.volume, "1.00"},
+                 {"Tuning", s.tuning, "440.00 Hz"},
+                 {"Pitch-bend range", s.pitchBendRange, "48.00"},
+                 {"Depth", s.driftDepth, "10.0%"},
+                 {"Speed", s.driftSpeed, "-0.25"},
+                 {"Sustain minimum", s.sustainMinimum, "0.50"},
+                 {"Delay of note 1", s.harmony[0].delay, "0.50"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.parameter.GetValueText().ToUTF8(), c.text);
+    }
+    EXPECT_NEAR(s.driftDepth.GetNormalisedValue(), std::sqrt(0.1), 1e-12) << "the quadratic law";
+}
