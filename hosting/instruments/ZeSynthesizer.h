@@ -303,8 +303,16 @@ public:
     ZeSwitchParameter linearSmoothing;
     ZeSwitchParameter timbreInitial64;
     ZeGroupParameter panelSmoothing;
+    /// A smoothing time in seconds, shown as a time (as "Filter follow mono").
+    struct SmoothingTime : ZeDoubleParameter
+    {
+        SmoothingTime()
+            : ZeDoubleParameter(ZeDoubleLaw::Time)
+        {
+        }
+    };
     /// The ten named smoothing times, then "SmoothMain" 1..16.
-    std::array<ZeDoubleParameter, 26> smoothing;
+    std::array<SmoothingTime, 26> smoothing;
     ZeTabParameter tabHarmony;
     ZeGroupParameter panelHarmony;
     ZeSwitchParameter harmonyLearn;

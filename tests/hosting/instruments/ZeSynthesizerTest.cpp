@@ -1706,7 +1706,7 @@ TEST(ZeSynthesizerTest, AssignableShapesOfferTheirPointsToTheHost)
 }
 
 // The globals read as their kinds say: plain numbers with two decimals, the tuning in hertz, the
-// drift depth on its quadratic law as a percentage.
+// drift depth on its quadratic law as a percentage, the smoothing times as times.
 TEST(ZeSynthesizerTest, GlobalsReadInTheirKindsTexts)
 {
     synth_test::Rig rig;
@@ -1724,7 +1724,9 @@ TEST(ZeSynthesizerTest, GlobalsReadInTheirKindsTexts)
                  {"Depth", s.driftDepth, "10.0%"},
                  {"Speed", s.driftSpeed, "-0.25"},
                  {"Sustain minimum", s.sustainMinimum, "0.50"},
-                 {"Delay of note 1", s.harmony[0].delay, "0.50"}};
+                 {"Delay of note 1", s.harmony[0].delay, "0.50"},
+                 {"Pressure smoothing", s.smoothing[0], "10 ms"},
+                 {"Main 16 smoothing", s.smoothing[25], "10 ms"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
