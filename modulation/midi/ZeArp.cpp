@@ -26,7 +26,57 @@ ZeString Text(const char* text)
 
 constexpr int32_t kPendingCapacity = 1024;
 constexpr size_t kQueueRoom = 2048;
+
+/// The tempo's binding: position p stands for minimum + range x p^4; "Off" at the minimum.
+class ZeArpTempoBinding final : public ZeValueBindingDouble
+{
+public:
+    ZeArpTempoBinding(const ZeValueRef<double>& ref, double minimum, double maximum)
+        : ZeValueBindingDouble(ref, minimum, maximum)
+    {
+    }
+    double WarpPosition(double position) override { return std::sqrt(std::sqrt(std::max(position, 0.0))); }
+    double UnwarpPosition(double position) override { return Fourth(position); }
+    void UnwarpPositions(double* positions, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            positions[i] = Fourth(positions[i]);
+    }
+    void UnwarpPositions(float* positions, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            positions[i] = static_cast<float>(Fourth(positions[i]));
+    }
+
+protected:
+    ZeString FormatValue(double value) override
+    {
+        if (value <= GetMinimum() + 1e-10)
+            return ZeString("Off");
+        return ZeValueBindingDouble::FormatValue(value);
+    }
+    bool ParseText(const ZeString& text, double& out) override
+    {
+        ZeString trimmed = text;
+        trimmed.Trim();
+        if (trimmed.EqualsNoCase(ZeString("Off")))
+        {
+            out = GetMinimum();
+            return true;
+        }
+        return ZeValueBindingDouble::ParseText(text, out);
+    }
+
+private:
+    static double Fourth(double x) noexcept { return (x * x) * (x * x); }
+};
 } // namespace
+
+ZeArpTempoParameter::ZeArpTempoParameter()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    SetBinding(std::make_unique<ZeArpTempoBinding>(ZeValueRef<double>(&Bound()), 10.0, 3200.0));
+}
 
 // ---- [SECTION] set-up and banks ----
 
@@ -92,6 +142,11 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
                      Text("<name>Hold</name> switch makes the arp listen only to note-on messages - pressing a key "
                           "once enables it and pressing it second time disables it."),
                      false);
+    Tempo.SetFormat(Text("{0.0} bpm"));
+    // Created for an editor, the integer settings are captioned switchers with arrows.
+    for (ZeValueParameter_Int* p :
+         {&Steps, &Octaves, &SequenceLength, static_cast<ZeValueParameter_Int*>(&Channel), &Bank})
+        p->SetControlKind(0x62);
     m_pending.reserve(kPendingCapacity);
     m_banks[0] = std::make_unique<ZeArpMatrixSet>();
     Reset();
