@@ -1,5 +1,8 @@
 // ZeArp: parameters, reset, banks and store of the arpeggiator, and its per-block step sequencer.
-// [SECTION] set-up and banks - [SECTION] store - [SECTION] the audio thread
+//
+// [SECTION] set-up and banks
+// [SECTION] store
+// [SECTION] the audio thread
 #include "modulation/midi/ZeArp.h"
 
 #include "audio/midi/ZeMIDIStatus.h"
@@ -27,33 +30,18 @@ ZeString Text(const char* text)
 constexpr int32_t kPendingCapacity = 1024;
 constexpr size_t kQueueRoom = 2048;
 
-/// The tempo's binding: position p stands for minimum + range x p^4; "Off" at the minimum.
-class ZeArpTempoBinding final : public ZeValueBindingDouble
+/// The tempo's binding: the quartic curve, and "Off" at the minimum.
+class ZeArpTempoBinding final : public ZeValueBinding_Quartic
 {
 public:
-    ZeArpTempoBinding(const ZeValueRef<double>& ref, double minimum, double maximum)
-        : ZeValueBindingDouble(ref, minimum, maximum)
-    {
-    }
-    double WarpPosition(double position) override { return std::sqrt(std::sqrt(std::max(position, 0.0))); }
-    double UnwarpPosition(double position) override { return Fourth(position); }
-    void UnwarpPositions(double* positions, int32_t count) override
-    {
-        for (int32_t i = 0; i < count; ++i)
-            positions[i] = Fourth(positions[i]);
-    }
-    void UnwarpPositions(float* positions, int32_t count) override
-    {
-        for (int32_t i = 0; i < count; ++i)
-            positions[i] = static_cast<float>(Fourth(positions[i]));
-    }
+    using ZeValueBinding_Quartic::ZeValueBinding_Quartic;
 
 protected:
     ZeString FormatValue(double value) override
     {
         if (value <= GetMinimum() + 1e-10)
             return ZeString("Off");
-        return ZeValueBindingDouble::FormatValue(value);
+        return ZeValueBinding_Quartic::FormatValue(value);
     }
     bool ParseText(const ZeString& text, double& out) override
     {
@@ -64,11 +52,8 @@ protected:
             out = GetMinimum();
             return true;
         }
-        return ZeValueBindingDouble::ParseText(text, out);
+        return ZeValueBinding_Quartic::ParseText(text, out);
     }
-
-private:
-    static double Fourth(double x) noexcept { return (x * x) * (x * x); }
 };
 } // namespace
 
@@ -78,7 +63,7 @@ ZeArpTempoParameter::ZeArpTempoParameter()
     SetBinding(std::make_unique<ZeArpTempoBinding>(ZeValueRef<double>(&Bound()), 10.0, 3200.0));
 }
 
-// ---- [SECTION] set-up and banks ----
+// [SECTION] set-up and banks
 
 ZeArp::ZeArp(ZeAudioPlugin* plugin)
     : m_plugin(plugin)
@@ -301,7 +286,7 @@ void ZeArp::ProcessIdle()
         OnStep.Post(ZeArpStepArgs{this});
 }
 
-// ---- [SECTION] store ----
+// [SECTION] store
 
 void ZeArp::Store(ZeStoreContext& context, bool withEnabled)
 {
@@ -396,7 +381,7 @@ void ZeArp::Store(ZeStoreContext& context, bool withEnabled)
     GetMatrixSet();
 }
 
-// ---- [SECTION] the audio thread ----
+// [SECTION] the audio thread
 
 uint32_t ZeArp::Draw() noexcept
 {
