@@ -1761,7 +1761,11 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         // "Contact" mails the product's address, or the built-in contact address without one.
         static std::string mailedTo;
         ZePluginLinkHooks hooks;
-        hooks.openMail = [](const ZeString& address, const ZeString&) { mailedTo = address.ToUTF8(); };
+        hooks.openMail = [](const ZeString& address, const ZeString&)
+        {
+            mailedTo = address.ToUTF8();
+            return true;
+        };
         const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(hooks);
         ZeControlEventArgs mail;
         mail.code = 202;
