@@ -102,6 +102,26 @@ void ZeDetachedControlGuard::Restore() noexcept
     }
 }
 
+void ZeDetachedControlGuard::Abandon() noexcept
+{
+    ZeControl* const control = m_control;
+    if (!control)
+        return;
+    m_control = nullptr;
+    try
+    {
+        control->HideWindow();
+        control->SetOwnerWindow(nullptr);
+        if (control->flags.hasNativeWindow)
+            if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+                system->DestroyNativeWindow(control);
+    }
+    catch (...)
+    {
+        // Runs while the control goes: a window that cannot be closed goes with it.
+    }
+}
+
 void ZeDetachedControlGuard::ShowDetached()
 {
     if (!m_control)

@@ -162,6 +162,7 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     ZeControl* editorsParent = scrolled ? CreateDeviceScroller(parent) : parent;
     auto* editors = new ZePanel(editorsParent, ZeString("DeviceEditors"), false);
     m_deviceEditors = editors;
+    editors->DestroyEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeviceEditorsDestroyed(); });
     if (scrolled)
     {
         editorsParent->SetOverlayControl(editors);
@@ -347,6 +348,16 @@ void ZeAudioPluginEditor::OnEditButton()
     ActualiseDevicePanel(false);
     if (m_easyScreenDetachment != nullptr)
         m_easyScreenDetachment->ShowDetached();
+}
+
+void ZeAudioPluginEditor::OnDeviceEditorsDestroyed() noexcept
+{
+    // The panel goes while it is a window of its own: nothing is left to put back.
+    if (m_easyScreenDetachment != nullptr)
+    {
+        m_easyScreenDetachment->Abandon();
+        m_easyScreenDetachment.reset();
+    }
 }
 
 void ZeAudioPluginEditor::CloseDetachedEasyScreen() noexcept

@@ -1605,6 +1605,30 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
 }
 
+// A device editors panel that goes while it is detached takes its window and its detachment along:
+// nothing is put back into the editor.
+TEST(ZeDevicePanelTest, ADetachedEasyScreenThatGoesLeavesNoDetachment)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor* editor = ZeAudioPluginEditor::Of(plugin);
+    ZeControl* panel = editor->m_deviceEditors;
+    ASSERT_NE(panel, nullptr);
+    ZeControl* home = panel->parent;
+    const int32_t children = home->children.Count();
+    ClickEditButton(scope, plugin, kModifierControl);
+    ASSERT_EQ(editor->GetDetachedEasyScreen(), panel);
+    EXPECT_TRUE(panel->flags.hasNativeWindow);
+    delete panel;
+    EXPECT_EQ(editor->GetDetachedEasyScreen(), nullptr);
+    EXPECT_EQ(home->children.Count(), children - 1) << "the panel was not put back";
+    editor->m_deviceEditors = nullptr;
+    plugin->DestroyPluginWindow();
+}
+
 // The Easy screen's stepped / continuous switch tells the host that its parameters changed, every
 // time, and refreshes the Easy screen.
 TEST(ZeDevicePanelTest, TheContinuousSwitchTellsTheHostItsParametersChanged)
