@@ -239,12 +239,20 @@ void ZeAudioPluginEditor::ShowEditorWindow()
 {
     if (!m_plugin.CreateEditor())
         throw ZeException(ZeString("ZeAudioPlugin::ShowEditor"), ZeString("Cannot display plugin editor."));
+    CreateEditorNativeWindow(false);
+    m_plugin.m_editorShown = true;
+    m_editorWindow->UpdateWindow();
+}
+
+void ZeAudioPluginEditor::CreateEditorNativeWindow(bool child)
+{
     ZeControl* window = m_editorWindow.get();
+    if (window == nullptr)
+        return;
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system != nullptr && !window->flags.hasNativeWindow)
         system->CreateNativeWindow(window);
-    m_plugin.m_editorShown = true;
-    window->ShowWindow();
-    window->UpdateWindow();
+    if (!child)
+        window->ShowWindow();
 }
 
 void ZeAudioPluginEditor::SetEditorWindowShown(bool shown)
