@@ -65,6 +65,7 @@ public:
     // ---- the plug-in's requests and notifications ----
     bool CreateEditorWindow() override;
     void ShowEditorWindow() override;
+    void CreateEditorNativeWindow(bool child) override;
     void SetEditorWindowShown(bool shown) override;
     void DestroyEditorWindow() override;
     void OnValuesChanged() override;
@@ -221,6 +222,9 @@ public:
     static bool IsDocumentationRunning() noexcept;
     /// Closes the Easy screen's own window, putting the device editors panel back in its place.
     void CloseDetachedEasyScreen() noexcept;
+    /// The destroy handler of the device editors panel: a detached Easy screen's window closes and
+    /// its detachment goes (the panel is not put back).
+    void OnDeviceEditorsDestroyed() noexcept;
     /// The window the Easy screen is detached into (the device editors panel), or null.
     ZeControl* GetDetachedEasyScreen() const noexcept;
     struct DetachmentDeleter
