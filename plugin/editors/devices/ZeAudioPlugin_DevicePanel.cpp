@@ -78,8 +78,9 @@ ZeString DeviceInfoHelp(const ZeDeviceInfo& info)
 }
 } // namespace
 
-std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)>
-    ZeAudioPluginEditor::s_buildDeviceCustomGUI;
+std::function<void(ZeAudioPlugin& plugin, ZeXMLElement& gui)> ZeAudioPluginEditor::s_loadDeviceCustomGUIImages;
+std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)>
+    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage;
 
 void ZeAudioPluginEditor::ForgetMultiParameterControls()
 {
@@ -90,6 +91,7 @@ void ZeAudioPluginEditor::ForgetMultiParameterControls()
 void ZeAudioPluginEditor::ClearEasyScreen()
 {
     ForgetMultiParameterControls();
+    m_customPartControl = nullptr;
     if (m_deviceEditors == nullptr)
         return;
     m_deviceEditors->SetOverlayControl(nullptr);
@@ -236,13 +238,10 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool /*keepImages*/)
         panel->SetOverlayControl(background);
         target = background;
     }
-    // A device with a custom GUI shows it instead of the standard Easy screen, while the switch is on.
-    ZeXMLElement* gui = m_plugin.m_deviceSideSettings.FindSubItem(ZeString("GUI"));
-    bool built = false;
-    if (gui != nullptr && s_buildDeviceCustomGUI && m_plugin.IsDeviceCustomGUIEnabled())
-        built = s_buildDeviceCustomGUI(m_plugin, *target, *gui);
+    // The multiparameters' controls, and the device's custom GUI pages among them; without a
+    // shown multiparameter the empty screen.
     const ZePluginPartMaker* maker = m_plugin.GetPartMaker();
-    if (!built && (maker == nullptr || !maker->BuildEasyScreen(m_plugin, *target)))
+    if (maker == nullptr || !maker->BuildEasyScreen(m_plugin, *target))
     {
         auto* empty =
             new ZeStatic(target, ZeString("NoEditor"),
