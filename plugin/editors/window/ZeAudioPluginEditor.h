@@ -674,7 +674,8 @@ private:
     ZeButton* m_redoButton = nullptr;
 };
 
-/// Lets every plug-in make its editor object (ZeAudioPlugin::s_makeEditor): a program that shows
-/// plug-in editors calls it, or a registration above it, once before the first editor opens.
+/// Lets every plug-in make its editor object (ZeAudioPlugin::s_makeEditor) and every parameter its
+/// controls (ZeInstallParameterControls): a program that shows plug-in editors calls it, or a
+/// registration above it, once before the first editor opens.
 /// Idempotent; called by ZeInstallModulationParts.
 void ZeInstallPluginEditors();
