@@ -10,6 +10,7 @@
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeLinkLabel.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
@@ -1168,7 +1169,10 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
             text.Append(ZeString("<p><p><cred>Click here for more information"));
         auto document = std::make_unique<ZeSTMLDocument>();
         document->Parse(text);
-        auto* notice = new ZeStatic(&panel, ZeString("NoEditor"), ZeContentPtr(std::move(document)));
+        // A click on the notice opens its link (nothing without one).
+        auto* notice = new ZeLinkLabel(&panel, ZeString("NoEditor"), ZeString());
+        notice->SetContentNoRepaint(ZeContentPtr(std::move(document)));
+        notice->link = plugin.GetNoticeLink();
         notice->minimalClientSize.width = 150;
         notice->layoutRatio.x = 100;
         ZeSideLayout::ZeSideLayout_Top(&panel)->AddControl(notice);
