@@ -277,8 +277,6 @@ void ZeAudioPluginEditor::FinishEditorWindow()
     window->flags.moveToScreenCenter = false;
     window->flags.autoSaveState = false;
     window->flags.closeOnEscape = false;
-    // The host frames the editor: of the window's own caption buttons only Help stays.
-    window->captionButtonSet = 8;
     window->SetFocus();
     // A plug-in keeps a style configuration of its own; a window too big for the screen may
     // switch to a smaller style (room left for the host's frame).
