@@ -1,9 +1,10 @@
 // The standard Easy screen: group panels, tabs, control rows, the controls of each editor mode, the
-// bar groups and the bottom switches.
+// bar groups, the bottom switches and the pages of the device's custom GUI.
 //
 // [SECTION] helpers
 // [SECTION] groups and tabs
 // [SECTION] controls
+// [SECTION] the device's custom GUI
 // [SECTION] the build
 
 #include "modulation/editors/ZeEasyScreen.h"
