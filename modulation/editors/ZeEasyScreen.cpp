@@ -1107,15 +1107,14 @@ EasyCustomKind EasyCustomGUI(EasyBuild& b)
                          ZeContentPtr(error.GetMessage(), 24), ZeString());
         }
     }
-    const ZeSize minimum{plugin.m_deviceMinWidth, plugin.m_deviceMinHeight};
     std::vector<ZeXMLElement*> tabs;
     for (ZeXMLElement* sub = gui->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
         if (sub->GetName().EqualsNoCase(ZeString("tab")))
             tabs.push_back(sub);
     if (tabs.empty())
     {
+        // The page keeps the size of its design (the device's minimum size stays the empty screen's).
         ZeControl* page = ZeAudioPluginEditor::s_makeDeviceCustomGUIPage(plugin, b.panel, *gui, ZeString("CustomGUI"));
-        b.panel.minimalClientSize = minimum;
         b.panel.SetOverlayControl(page);
         editor.m_customPartControl = page;
         return EasyCustomKind::SinglePage;
@@ -1131,7 +1130,6 @@ EasyCustomKind EasyCustomGUI(EasyBuild& b)
         b.customPages.push_back(name);
         EasyEnsureTabPanel(b, true, EasyTabPanelPlace::WholeScreen);
         ZeControl* page = ZeAudioPluginEditor::s_makeDeviceCustomGUIPage(plugin, *b.pageArea, *tab, name);
-        page->minimalClientSize = minimum;
         b.tabSet->AddTab(ZeContentPtr(name, 24), page, 0);
         b.pageArea->layouts[b.pageArea->layouts.Count() - 1]->AddControl(page);
         if (editor.m_customPartControl == nullptr)
