@@ -314,7 +314,8 @@ public:
     ZeCaptionButton* CreateRandomButton(ZeControl* window);
     /// "Panic" (icon 80, for top-level plug-ins): all notes off on every channel.
     ZeCaptionButton* CreatePanicButton(ZeControl* window);
-    /// "Random", "Bypass", "Find missing files", then the plug-in's extra button.
+    /// The preset bar of a plug-in that takes MIDI (and a sub-plug-in's clipboard buttons), "Random",
+    /// "Bypass", "Find missing files", then the plug-in's extra button.
     void AddStandardCaptionButtons(ZeControl* window);
     /// "Settings" (text, for a top-level plug-in): its click runs OnSettingsButton.
     ZeCaptionButton* CreateSettingsButton(ZeControl* window);

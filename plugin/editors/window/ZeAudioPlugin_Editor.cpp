@@ -564,12 +564,6 @@ void ZeAudioPluginEditor::BuildEditorContents()
     m_plugin.OnSetupFinished.AddHandlerUnique(this, [this](ZePluginEventArgs&) { SetupGUI(); });
     if (window)
     {
-        if (m_plugin.m_takesMIDI)
-        {
-            CreatePresetCaptionButtons(container);
-            if (m_plugin.m_isSubPlugin && m_plugin.m_subPluginClipboard)
-                m_plugin.GetPluginPresetManager().AddClipboardButtons(container);
-        }
         AddStandardCaptionButtons(container);
         if (!m_plugin.m_isSubPlugin)
         {
@@ -666,6 +660,13 @@ void ZeAudioPluginEditor::BuildPluginEditor(ZeControl* client)
 
 void ZeAudioPluginEditor::AddStandardCaptionButtons(ZeControl* window)
 {
+    // A plug-in that takes MIDI has the preset bar, also on the parameter editor alone.
+    if (m_plugin.m_takesMIDI)
+    {
+        CreatePresetCaptionButtons(window);
+        if (m_plugin.m_isSubPlugin && m_plugin.m_subPluginClipboard)
+            m_plugin.GetPluginPresetManager().AddClipboardButtons(window);
+    }
     CreateRandomButton(window);
     CreateBypassButton(window);
     CreateMissingFilesButton(window);

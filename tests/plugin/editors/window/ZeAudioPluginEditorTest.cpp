@@ -1393,6 +1393,17 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         ZeAudioPluginEditor::Of(raw)->ReCreatePluginWindow(false);
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()), c.expected);
     }
+    // The parameter editor alone keeps the standard buttons, the preset bar of a MIDI plug-in
+    // among them, and the sleep indicator; nothing else.
+    auto* raw = Compact(new ActionsPlugin());
+    ZeTestHost host(raw);
+    raw->m_parameterEditorOnly = true;
+    raw->m_takesMIDI = true;
+    raw->m_sleepSupported = true;
+    raw->ShowEditor();
+    EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()),
+              (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Create", "Bypass", "MissingFiles",
+                                        "<Active>"}));
 }
 
 TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWithWhatIsStillMissing)
