@@ -15,6 +15,16 @@ template <class T> int32_t IndexIn(const ZeArray<T*>& list, const T* item) noexc
             return i;
     return -1;
 }
+
+/// The detached control's own window: hidden, free of its owner and without a native window.
+void CloseDetachedWindow(ZeControl& control)
+{
+    control.HideWindow();
+    control.SetOwnerWindow(nullptr);
+    if (control.flags.hasNativeWindow)
+        if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+            system->DestroyNativeWindow(&control);
+}
 } // namespace
 
 ZeDetachedControlGuard::ZeDetachedControlGuard(ZeControl* control, ZeControl* newOwner, const ZeString& caption)
@@ -76,11 +86,7 @@ void ZeDetachedControlGuard::Restore() noexcept
             m_rect = control->GetWindowRect();
             m_rectKnown = true;
         }
-        control->HideWindow();
-        control->SetOwnerWindow(nullptr);
-        if (control->flags.hasNativeWindow)
-            if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
-                system->DestroyNativeWindow(control);
+        CloseDetachedWindow(*control);
         control->ClearFocusAndHover();
         if (m_parent->window)
             m_parent->window->OnMouseLeave();
@@ -110,11 +116,7 @@ void ZeDetachedControlGuard::Abandon() noexcept
     m_control = nullptr;
     try
     {
-        control->HideWindow();
-        control->SetOwnerWindow(nullptr);
-        if (control->flags.hasNativeWindow)
-            if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
-                system->DestroyNativeWindow(control);
+        CloseDetachedWindow(*control);
     }
     catch (...)
     {

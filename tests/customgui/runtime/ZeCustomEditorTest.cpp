@@ -1341,21 +1341,6 @@ TEST(ZeCustomEditorTest, DeviceCustomGUISwitch)
     ze::detail::ResetSpecialPathCache();
 }
 
-namespace
-{
-ZeControl* DeviceEasyFind(ZeControl* control, const char* id)
-{
-    if (control == nullptr)
-        return nullptr;
-    if (control->id.ToUTF8() == id)
-        return control;
-    for (ZeControl* child : control->children)
-        if (ZeControl* found = DeviceEasyFind(child, id))
-            return found;
-    return nullptr;
-}
-} // namespace
-
 // A device with a GUI definition beside it shows it on the Easy screen of the plug-in editor: an
 // embedded editor over the device's images, framed by the Easy screen's panel.
 TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
@@ -1425,7 +1410,7 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
             EXPECT_EQ(rebuilt->children[0]->flags.enabled, advanced);
             EXPECT_EQ(rebuilt->children[0]->flags.visible, advanced);
             // The one page replaces the standard controls, not the switches they ask for.
-            EXPECT_NE(DeviceEasyFind(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors, "Advanced"), nullptr);
+            EXPECT_NE(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->FindControl(ZeString("Advanced")), nullptr);
             EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_customPartControl, rebuilt);
         }
         plugin->DestroyPluginWindow();
@@ -1478,7 +1463,7 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         EXPECT_EQ(captions, c.tabs);
         EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_customPartControl, tabs->GetTab(0)->page)
             << "the first page is the device image's part";
-        EXPECT_EQ(DeviceEasyFind(panel, "Drive") != nullptr, c.drive);
+        EXPECT_EQ(panel->FindControl(ZeString("Drive")) != nullptr, c.drive);
         // A "tab" without a name stops the build with the loader's error.
         ZeXMLElement* gui = plugin->m_deviceSideSettings.FindSubItem(ZeString("GUI"));
         ASSERT_NE(gui, nullptr);
