@@ -342,6 +342,19 @@ TEST(ZePluginMetersTest, SettersReachTheViewsOnlyOnceTheMeterExists)
     stereo.SetCategories(ZeString("Global,Stereo"));
     EXPECT_EQ(stereo.mid.display->category, ZeString("Global,Stereo"));
     EXPECT_EQ(stereo.side.graphView->category, ZeString("Global,Stereo"));
+    stereo.SetHasColour(false);
+    EXPECT_FALSE(stereo.mid.graphView->hasColor);
+    EXPECT_FALSE(stereo.side.graphView->hasColor);
+    stereo.SetSecondLabel(ZeString("dB"));
+    EXPECT_EQ(stereo.mid.display->textB, ZeString("dB"));
+    EXPECT_EQ(stereo.side.graphView->textB, ZeString("dB"));
+    // A slot whose meter does not exist yet keeps its views untouched.
+    ZeMeterSlot later(ZeMeterKind::Peak, "P", "Output peak");
+    later.SetHasColour(true);
+    later.SetSecondLabel(ZeString("x"));
+    later.Create(panel.meters, ZeMeterSlotSettings{});
+    EXPECT_FALSE(later.graphView == nullptr || later.graphView->hasColor);
+    EXPECT_TRUE(later.display == nullptr || later.display->textB.IsEmpty());
 }
 
 TEST(ZePluginMetersTest, BarLayoutsOfTheDisplayKinds)
