@@ -119,7 +119,7 @@ public:
     /// The tagged integer of a cell button (tag 0 its column, tag 1 its row); -1 without one.
     static int32_t GetCellTag(const ZeControl& control, uint32_t tag) noexcept;
     static ZeString SourceItemText(const ZeString& name, int32_t uses);
-    /// The window "ModulationSourceSettings" (caption: the source's name) holding the source's
+    /// The window "ModulationSource" (caption: the source's name) holding the source's
     /// settings panel (ZeModulationSource::CreateSettingsPanel), owned by the caller; null when the
     /// source makes no panel.
     static std::unique_ptr<ZeControl> CreateSourceSettingsWindow(ZeControl* owner, ZeModulationSource& source);

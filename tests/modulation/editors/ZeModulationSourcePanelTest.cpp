@@ -102,7 +102,7 @@ TEST(ZeModulationSourcePanelTest, EditorPopupShowsAndHidesTheSettings)
     editor.ToggleSourceSettings(0, 0);
     ZeControl* shown = editor.GetSourceSettingsWindow();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->id, ZeString("ModulationSourceSettings"));
+    EXPECT_EQ(shown->id, ZeString("ModulationSource"));
     EXPECT_EQ(shown->GetCaption(), ZeString("Attack"));
     EXPECT_NE(shown->FindControl(ZeString("SourceSettings")), nullptr);
     graphstest::ShowHeadless(scope, *shown);
