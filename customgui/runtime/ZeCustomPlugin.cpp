@@ -84,6 +84,14 @@ int32_t ZeCustomPlugin::FindPresetID(const ZeString& name) const
     throw ZeException(ZeString(), ZeString("Unknown preset ID."), 0);
 }
 
+int32_t ZeCustomPlugin::FindPresetIDOf(const ZeAudioPlugin& plugin, const ZeString& name)
+{
+    const ZeCustomPlugin* custom = plugin.GetCustomPlugin();
+    if (custom == nullptr)
+        throw ZeException(ZeString(), ZeString("No custom plugin loaded."), 0);
+    return custom->FindPresetID(name);
+}
+
 namespace
 {
 ZeAudioPluginWithFX::SubPlugin& FindModuleByID(ZeAudioPlugin& plugin, const ZeString& id)

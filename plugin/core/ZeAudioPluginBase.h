@@ -434,6 +434,9 @@ public:
     static void CopyChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n);
     static void AddChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n);
     static void ClearChannels(float* const* channels, int32_t count, int32_t n);
+    /// The dry signal into the output: each active channel's input is added to its output, except
+    /// where the two are one buffer (the signal is there already). Audio thread; allocates nothing.
+    void AddDryInput(const float* const* inputs, float* const* outputs, int32_t n) const noexcept;
     static void ScaleChannels(float* const* channels, int32_t count, int32_t n, double gain);
     static void ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n, double start,
                                         double step);
