@@ -296,6 +296,8 @@ void ZeCustomPlugin::StoreSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings
 
 void ZeCustomPlugin::LoadSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings)
 {
+    // The values change under the plug-in lock, as every settings load of the plug-in does.
+    ZeLockGuard guard(plugin.GetPluginLock(), true, 1);
     const int32_t n = std::clamp(GetPublicMultiParameterCount(), 0, plugin.GetMultiParameterCount());
     const int32_t count = n > 0 ? n : plugin.GetMultiParameterCount();
     for (int32_t i = 0; i < count; ++i)

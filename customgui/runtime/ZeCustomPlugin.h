@@ -109,6 +109,8 @@ public:
     // ---- settings files (one "$" Base64 line, extension "settings") ----
     /// The public multiparameters' values into the element "settings".
     void StoreSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings);
+    /// The same values back from the element, under the plug-in lock ("Could not acquire lock."
+    /// when it cannot be taken).
     void LoadSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings);
     /// Writes the file through a temporary file renamed over the old one.
     void SaveSettingsFile(ZeAudioPlugin& plugin, const ZeString& path);

@@ -24,6 +24,7 @@ class ZeModulatorSet;
 class ZeUndoHistory;
 struct ZePluginSharedState;
 struct ZeUndoSnapshot;
+template <int N> class ZeTaggedSlots;
 
 /// A plug-in event without argument.
 struct ZePluginEventArgs
@@ -307,6 +308,9 @@ public:
     /// The record shared along the chain (the parent's when the plug-in shares its state).
     ZePluginSharedState& GetSharedState() noexcept { return *m_sharedState; }
     void ShareStateOf(ZeAudioPluginBase& parent) noexcept;
+    /// The shared record's table of 16 tagged entries, made empty when the record has none yet
+    /// (the modular plug-in asks for it before its set-up). GUI thread.
+    ZeTaggedSlots<16>& EnsureSharedSlotTable();
     /// Sets a host parameter from a position; when the parameter accepts it, its processing value
     /// follows at once and the parameter announces the change. On a thread that runs no blocks it
     /// waits for the change locks (ChangeLocks), and may throw as they do.
