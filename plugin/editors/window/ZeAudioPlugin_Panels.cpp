@@ -335,16 +335,7 @@ bool ZeAudioPluginEditor::IsFactoryDataMissing() const
         if (!ZeFile::Exists(ZeFile::CombinePath(root, pack), false))
             return true;
     }
-    if (m_plugin.m_zeKestrinEssentialsRequired)
-    {
-        const ZeString folder = ZeModule::GetRootDataPath_File_User(ZeString("ZeKestrin"), false);
-        if (!ZeFile::DirectoryExists(folder, false))
-            return true;
-        for (const char* sub : {"RhythmGeneratorSettings", "Samples"})
-            if (!ZeFile::DirectoryExists(ZeFile::CombinePath(folder, ZeString::FromLatin1(sub)), false))
-                return true;
-    }
-    return false;
+    return m_plugin.m_zeKestrinEssentialsRequired && !ZeAudioPlugin::HasDrumContent();
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateFactoryDataButton(ZeControl* window)
