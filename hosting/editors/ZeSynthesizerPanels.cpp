@@ -6,6 +6,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "core/text/format/ZeValueText.h"
 #include "drawing/ZeContent.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -36,6 +37,17 @@ const TransformTab kTransformTabs[ZeSynthesizer::kTransformCount] = {
     {"Sustain", "ZQNTransformSustain", ZeSynthesizer::kTransformSustain},
     {"Note-off", "ZQNTransformNoteOff", ZeSynthesizer::kTransformNoteOff}};
 
+// The curve's point label through ZeTransformGraph_PointText, the point taken on the envelope's ranges.
+void BipolarPointText(ZeString& text, ZeEnvelopeCurve* curve, const ZeEnvelopePoint& point)
+{
+    const ZeEnvelope* envelope = curve != nullptr ? curve->envelope : nullptr;
+    const auto normalized = [](double v, double low, double high)
+    { return high != low ? (v - low) / (high - low) : v; };
+    text = envelope == nullptr ? ZeTransformGraph_PointText(point.x, point.y)
+                               : ZeTransformGraph_PointText(normalized(point.x, envelope->minX, envelope->maxX),
+                                                            normalized(point.y, envelope->minY, envelope->maxY));
+}
+
 ZeControl* FindFirst(ZeControl* root, std::initializer_list<const char*> ids)
 {
     for (const char* id : ids)
@@ -44,6 +56,11 @@ ZeControl* FindFirst(ZeControl* root, std::initializer_list<const char*> ids)
     return nullptr;
 }
 } // namespace
+
+ZeString ZeTransformGraph_PointText(double x, double y)
+{
+    return FormatRatioAsPercent(x * 2.0 - 1.0).Append(ZeString("\n")).Append(FormatRatioAsPercent(y * 2.0 - 1.0));
+}
 
 ZeControl* ZeAddSynthesizerEnvelopePanel(ZeSynthesizer& synth, ZeControl* area)
 {
@@ -104,6 +121,12 @@ ZeControl* ZeAddSynthesizerTransformations(ZeSynthesizer& synth, ZeControl* pane
         auto* graph = new ZeEnvelopeGraph(pages, SynthLatin(tab.id), &synth.GetTransform(tab.transform).GetEnvelope(),
                                           SynthLatin(tab.caption), 300, 0);
         graph->minimalClientSize = ZeSize{300, 300};
+        if (tab.transform == ZeSynthesizer::kTransformPitchBend)
+        {
+            graph->axisX.AddPercentLines(-100, 100, 20);
+            graph->axisY.AddPercentLines(-100, 100, 20);
+            graph->curve.pointTextFunction = &BipolarPointText;
+        }
         layout->AddControl(graph);
         tabs->AddTab(ZeContentPtr(SynthLatin(tab.caption), 24), graph, 0);
         graph->SetVisible(tabs->GetTabCount() == 1);

@@ -8,6 +8,8 @@
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "drawing/ZeContent.h"
+#include "graphs/ZeGraphAxis.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
@@ -106,6 +108,48 @@ TEST(ZeSynthesizerPanelsTest, TheHookFillsOnlyTheHostPanelsThatExist)
     EXPECT_EQ(tabs->GetTab(7)->page->id, ZeString("ZQNTransformNoteOff"));
     EXPECT_NE(with->FindControl(ZeString("VelocityShape")), nullptr);
     EXPECT_EQ(with->FindControl(ZeString("GlideShape")), nullptr);
+}
+
+TEST(ZeSynthesizerPanelsTest, TransformPointLabelsReadAsBipolarPercents)
+{
+    struct Case
+    {
+        double x, y;
+        const char* label;
+    };
+    // Magnitudes below 1 % get two decimals, the others one.
+    const Case cases[] = {{0.5, 0.5, "0.00%\n0.00%"}, {1.0, 0.0, "100.0%\n-100.0%"}, {0.75, 0.502, "50.0%\n0.40%"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeTransformGraph_PointText(c.x, c.y).ToUTF8(), c.label) << c.x << "," << c.y;
+}
+
+TEST(ZeSynthesizerPanelsTest, ThePitchBendGraphAloneSwingsBothWays)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    HostPanel(window.get(), "GroupControllers");
+    ZeSynthesizerEditor::Of(*rig.plugin).CreateEditorHook(window.get());
+    auto* bend = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPitchBend")));
+    auto* pressure = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPressure")));
+    ASSERT_NE(bend, nullptr);
+    ASSERT_NE(pressure, nullptr);
+    for (const ZeGraphAxis* axis : {&bend->axisX, &bend->axisY})
+    {
+        ASSERT_GT(axis->GetLineCount(), 1);
+        EXPECT_EQ(axis->GetLine(0).label.GetText().ToUTF8(), "-100%");
+        EXPECT_EQ(axis->GetLine(axis->GetLineCount() - 1).label.GetText().ToUTF8(), "100%");
+    }
+    EXPECT_EQ(pressure->axisX.GetLine(0).label.GetText().ToUTF8(), "0%");
+    // The dragged point's label: the graph's corner (1, 0) reads 100 % over -100 %.
+    ASSERT_NE(bend->curve.pointTextFunction, nullptr);
+    EXPECT_EQ(pressure->curve.pointTextFunction, nullptr);
+    ZeEnvelopePoint corner;
+    corner.x = bend->curve.envelope->maxX;
+    corner.y = bend->curve.envelope->minY;
+    ZeString text;
+    bend->curve.pointTextFunction(text, &bend->curve, corner);
+    EXPECT_EQ(text.ToUTF8(), "100.0%\n-100.0%");
 }
 
 TEST(ZeSynthesizerPanelsTest, EnvelopePanelPicture)
