@@ -1285,6 +1285,18 @@ void ZeMultiParameterEditor::Relayout()
 void ZeMultiParameterEditor::OnModeChanged(int32_t mode)
 {
     ZeUndoStoreGuard undo(m_plugin);
+    SetMode(mode);
+}
+
+void ZeMultiParameterEditor::ResetState()
+{
+    ZeControl::ResetState();
+    // A reset window shows the plain multiparameter: "Normal" mode with its own controls.
+    SetMode(ZeMultiParameter::kNormal);
+}
+
+void ZeMultiParameterEditor::SetMode(int32_t mode)
+{
     {
         PluginLocks locks(m_plugin);
         ZeLockGuard own(m_multi.GetLock(), true, 1);
