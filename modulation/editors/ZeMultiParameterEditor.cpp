@@ -820,8 +820,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
         auto* rangeMode =
             AddRow(normalPanel, "Range mode",
                    new ZeSwitcher(normalPanel, ZeString("RangeMode"),
-                                  new ZeValueBinding_NameList(ZeValueRef<int32_t>(rangeModeValue), kRangeModeNames, 5),
-                                  true, true));
+                                  new ZeValueBinding_IntChoice5(ZeValueRef<int32_t>(rangeModeValue)), true, true));
         rangeMode->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_RangeMode")));
         rangeMode->SetEnabled(own && m_multi.Mode != ZeMultiParameter::kMeter);
         rangeMode->ChangeEvent.AddHandler(this,
