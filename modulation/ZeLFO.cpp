@@ -81,9 +81,25 @@ template <typename Work> bool UnderTriedLock(ZeLock* lock, Work&& work)
         lock->Unlock(1);
     return true;
 }
+
+/// The meters of a modulator without the editors: every block is dropped.
+class ZeDroppingMeterFeed final : public ZeLFOMeterFeed
+{
+public:
+    void Feed(ZeLock&, double, double, float* const*, int32_t, int32_t) noexcept override {}
+};
 } // namespace
 
 // [SECTION] construction and parameters
+
+std::unique_ptr<ZeLFOMeterFeed> (*ZeLFOMeterFeed::s_makeMeters)() = nullptr;
+
+std::unique_ptr<ZeLFOMeterFeed> ZeMakeLFOMeters()
+{
+    if (ZeLFOMeterFeed::s_makeMeters != nullptr)
+        return ZeLFOMeterFeed::s_makeMeters();
+    return std::make_unique<ZeDroppingMeterFeed>();
+}
 
 ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     : m_owner(owner)

@@ -37,10 +37,15 @@ public:
     virtual ~ZeLFOMeterFeed() = default;
     virtual void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
                       int32_t channels) noexcept = 0;
+
+    /// Makes the editors' meters (ZeLFOMeters); null until the modulation editors install it
+    /// (ZeInstallModulationParts).
+    static std::unique_ptr<ZeLFOMeterFeed> (*s_makeMeters)();
 };
 
-/// Makes one modulator kind's meters (each modulator owns two for its lifetime); the meters are the
-/// editors' (defined with them, modulation/editors/ZeLFOMeters.cpp), their feed the modulator's.
+/// Makes one modulator kind's meters (each modulator owns two for its lifetime) through
+/// ZeLFOMeterFeed::s_makeMeters: the meters are the editors' (modulation/editors/ZeLFOMeters.cpp),
+/// their feed the modulator's. Without the editors, a feed that drops every block.
 std::unique_ptr<ZeLFOMeterFeed> ZeMakeLFOMeters();
 
 /// The kinds of a modulator, as stored by name in "Mode".

@@ -19,6 +19,10 @@ class ZeEnvelope;
 class ZeEnvelopeFunction;
 class ZeSignalGenerator;
 
+/// Makes the settings panel of a source of one kind under the parent (which owns it). The modulation
+/// editors install one per kind (ZeInstallModulationParts); without one a source has no panel.
+template <class Source> using ZeSettingsPanelMaker = ZeControl* (*)(Source& source, ZeControl* parent);
+
 /// A transfer shape over 0..1 with its evaluable function: the identity line until edited. The
 /// function is rebuilt on the GUI thread (Rebuild) and read on the audio thread under the shape's
 /// lock, only tried there (a refused try leaves the value as it is).
@@ -101,8 +105,11 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
+    /// the parent; null without it.
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
+    static ZeSettingsPanelMaker<ZeEnvelopeSource> s_makeSettingsPanel;
     /// The ADSR state of the voice whose values are shown: the last voice with the reporting flag
     /// that rendered a block, null before one did, once it stopped, and after voice states were
     /// built anew. Written by the audio thread; an envelope editor reads it without a lock (display
@@ -195,8 +202,11 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
+    /// the parent; null without it.
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
+    static ZeSettingsPanelMaker<ZeRandomSource> s_makeSettingsPanel;
 
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter speed{ZeDoubleLaw::Plain};
@@ -248,8 +258,11 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
+    /// the parent; null without it.
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
+    static ZeSettingsPanelMaker<ZeNoteSource> s_makeSettingsPanel;
     /// The note's value 0..1 for the voice.
     virtual double GetNoteValue(const ZeVoiceModulationState& voice) const noexcept = 0;
 
@@ -313,8 +326,11 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
+    /// the parent; null without it.
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
+    static ZeSettingsPanelMaker<ZeProcessSource> s_makeSettingsPanel;
 
     ZeDoubleParameter input{ZeDoubleLaw::Plain};
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
@@ -408,8 +424,11 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
+    /// the parent; null without it.
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
+    static ZeSettingsPanelMaker<ZeAttackSource> s_makeSettingsPanel;
 
     ZeDoubleParameter level{ZeDoubleLaw::Plain};
     ZeDoubleParameter time{ZeDoubleLaw::Plain};
@@ -459,8 +478,11 @@ public:
                 int32_t samples) noexcept override;
     void Store(ZeStoreContext& context) override;
     bool HasEditor() override { return true; }
-    /// The source's settings panel (ZeModulationSourcePanel.cpp).
+    /// The source's settings panel through s_makeSettingsPanel (ZeModulationSourcePanel.cpp), owned by
+    /// the parent; null without it.
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
+    /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
+    static ZeSettingsPanelMaker<ZeOscillatorSource> s_makeSettingsPanel;
 
     /// The shape; after editing it call UpdateShape (GUI thread) so that the voices play the new one.
     ZeSignalGenerator& GetGenerator() noexcept { return *m_generator; }

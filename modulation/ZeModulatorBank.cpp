@@ -58,6 +58,25 @@ int32_t ZeModulatorBank::FindItemOwning(const ZeParameter* parameter) const
     return -1;
 }
 
+ZeModulatorBank::EditorHooks ZeModulatorBank::s_editorHooks;
+
+ZeControl* ZeModulatorBank::CreateDocumentedEditor()
+{
+    return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;
+}
+
+void ZeModulatorBank::CreateEditorControls(ZeControl* panel, int32_t columns)
+{
+    if (s_editorHooks.createEditorControls != nullptr)
+        s_editorHooks.createEditorControls(*this, panel, columns);
+}
+
+void ZeModulatorBank::CloseEditorWindows()
+{
+    if (s_editorHooks.closeEditorWindows != nullptr)
+        s_editorHooks.closeEditorWindows(*this);
+}
+
 ZeModulatorBank::~ZeModulatorBank()
 {
     // A modulator window left open must not outlive its modulator (the editors close them).

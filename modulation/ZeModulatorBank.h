@@ -103,14 +103,28 @@ public:
     /// and, while it has no link, gets one "Interval" link to the first host parameter with "Value"
     /// 0 and "MaxValue" 1. Nothing for an empty bank.
     void PrepareDocumentedView() override;
-    /// The first modulator's window (ZeLFOEditor, in place of one open for it), or null for an
-    /// empty bank.
-    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
+    /// The first modulator's window (ZeLFOEditor, in place of one open for it), owned by the caller,
+    /// or null for an empty bank.
+    ZeControl* CreateDocumentedEditor() override;
 
     /// The modulators panel (ZeModulatorsPanel) in the editor's "LFOs" panel, columns buttons a row.
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
     /// The plug-in's editor is hidden or taken down: the modulators' windows go.
     void CloseEditorWindows() override;
+
+    /// The bank's editor side: the three members above forward to these, which the modulation
+    /// editors install (ZeInstallModulationParts). Without them a bank makes no control, opens no
+    /// window and has none to close. GUI thread.
+    struct EditorHooks
+    {
+        ZeControl* (*createDocumentedEditor)(ZeModulatorBank& bank) = nullptr;
+        void (*createEditorControls)(ZeModulatorBank& bank, ZeControl* panel, int32_t columns) = nullptr;
+        void (*closeEditorWindows)(ZeModulatorBank& bank) = nullptr;
+    };
+    static EditorHooks s_editorHooks;
+
+    /// The plug-in that owns the bank (null for a bank made without one).
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
 
 private:
     ZeAudioPlugin* m_plugin;

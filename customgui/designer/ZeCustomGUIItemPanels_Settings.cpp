@@ -26,6 +26,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 
@@ -171,9 +172,9 @@ void ZeCustomGUIItem::ChooseTarget(bool second)
     if (plugin == nullptr)
         return;
     const int32_t current = second ? target2 : target;
-    const int32_t chosen = s_selectTarget != nullptr
-                               ? s_selectTarget(GetDialogOwner(), *plugin, current)
-                               : plugin->SelectMultiParameter(GetDialogOwner(), ZeString("Select target"), current);
+    const int32_t chosen = s_selectTarget != nullptr ? s_selectTarget(GetDialogOwner(), *plugin, current)
+                                                     : ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(
+                                                           GetDialogOwner(), ZeString("Select target"), current);
     if (chosen < 0)
         return;
     if (second)

@@ -17,6 +17,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <cmath>
 
@@ -208,8 +209,8 @@ int32_t ZeCustomGUIItem::SelectTarget(bool second)
     ZeAudioPlugin* plugin = owner != nullptr ? owner->plugin : nullptr;
     if (plugin == nullptr)
         return -1;
-    const int32_t chosen =
-        plugin->SelectMultiParameter(owner->dialogOwner, ZeString("Select target"), second ? target2 : target);
+    const int32_t chosen = ZeAudioPluginEditor::Of(*plugin).SelectMultiParameter(
+        owner->dialogOwner, ZeString("Select target"), second ? target2 : target);
     if (chosen < 0)
         return chosen;
     return Attach(chosen, second) ? 1 : 0;

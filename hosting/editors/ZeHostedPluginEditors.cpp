@@ -2,6 +2,7 @@
 #include "hosting/editors/ZeHostedPluginEditors.h"
 
 #include "hosting/editors/ZeEffectPipelinePluginEditor.h"
+#include "hosting/editors/multiband/ZeBandMenu.h"
 #include "modulation/editors/ZeModulationParts.h"
 
 namespace

@@ -292,6 +292,9 @@ public:
     ZeControl* CreateSettingsPanel(ZeControl* parent) override;
     /// The bands changed: InitBandGraph.
     void OnStructureChanged() override { InitBandGraph(); }
+    /// A separator and the four band-modulation items (values 10 to 13, the randomise icon), which
+    /// the plug-in's OnModulatorMenuItem runs.
+    void AddModulatorMenuItems(ZeMenu& menu) override;
     /// RefreshBandGraphView.
     void OnPeriodicUpdate() override { RefreshBandGraphView(); }
     /// The crossover panel and the master's enable button show the loaded switches.
@@ -409,6 +412,7 @@ protected:
 
 /// Lets every hosting plug-in kind make its own editor object (the module lists, the modular
 /// designer, the multi-plug-in, the multiband plug-in, the synthesizer and the effect pipeline's
-/// owner), after ZeInstallModulationParts. A program that shows hosting plug-ins' editors calls it
+/// owner) and the multiband plug-in add its items to the modulators' menu, after
+/// ZeInstallModulationParts. A program that shows hosting plug-ins' editors calls it
 /// once before the first editor opens; calling it again changes nothing.
 void ZeInstallHostingEditors() noexcept;

@@ -328,8 +328,6 @@ public:
     void GenerateRandomLFOSettings() override;
     /// Two draws pick the band modulation: variants 0 and 1 three times as often as 2 and 3.
     void GenerateRandomBandModulation();
-    /// A separator and the four band-modulation items (values 10 to 13, the randomise icon).
-    void AddModulatorMenuItems(ZeMenu& menu) override;
     /// Values 10 to 19 run GenerateRandomLFOSettingsForBands with value - 10; others are ignored.
     void OnModulatorMenuItem(int32_t value) override;
     /// The menu items of the band modulation, by variant: caption and description.

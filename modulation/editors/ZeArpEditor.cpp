@@ -454,9 +454,11 @@ void ZeArpEditor::Shift(int32_t n)
 
 // [SECTION] opening, closing and the button -----------------------------------------------------------
 
-ZeControl* ZeArp::ToggleEditor(bool toggle)
+namespace
 {
-    if (ZeArpEditor* open = ZeArpEditor::Find(this))
+ZeControl* ToggleArpEditor(ZeArp& arp, bool toggle)
+{
+    if (ZeArpEditor* open = ZeArpEditor::Find(&arp))
     {
         open->HideWindow();
         open->CloseWindow();
@@ -464,20 +466,27 @@ ZeControl* ZeArp::ToggleEditor(bool toggle)
         if (toggle)
             return nullptr;
     }
-    auto* editor = new ZeArpEditor(m_plugin, this);
+    auto* editor = new ZeArpEditor(arp.GetPlugin(), &arp);
     editor->ShowWindow();
     return editor;
 }
 
-std::unique_ptr<ZeControl> ZeArp::CreateDocumentedEditor()
+bool IsArpEditorOpen(const ZeArp& arp)
 {
-    return std::unique_ptr<ZeControl>(ToggleEditor(false));
+    return ZeArpEditor::Find(&arp) != nullptr;
 }
 
-bool ZeArp::IsEditorWindowOpen() const
+void CloseArpEditor(ZeArp& arp, bool destroy)
 {
-    return ZeArpEditor::Find(this) != nullptr;
+    if (!destroy)
+        return;
+    if (ZeArpEditor* open = ZeArpEditor::Find(&arp))
+    {
+        open->CloseWindow();
+        delete open;
+    }
 }
+} // namespace
 
 void ZeArp::ApplyEnableSwitch(bool on)
 {
@@ -488,19 +497,9 @@ void ZeArp::ApplyEnableSwitch(bool on)
     m_plugin->ResetAndReportLatency();
 }
 
-void ZeArp::OnEditorClosed(bool destroy)
-{
-    if (!destroy)
-        return;
-    if (ZeArpEditor* open = ZeArpEditor::Find(this))
-    {
-        open->CloseWindow();
-        delete open;
-    }
-}
-
 void ZeInstallArpEditor()
 {
+    ZeArp::s_editorHooks = {&ToggleArpEditor, &CloseArpEditor, &IsArpEditorOpen};
     ZeAudioPluginEditor::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
     {
         ZeArp* arp = plugin.GetArp();

@@ -91,6 +91,7 @@ private:
     std::unique_ptr<ZePresetManager> m_matrixPresets;
 };
 
-/// Makes the plug-in editor's arpeggiator button (with an enable box and the Randomize button)
-/// open and close ZeArpEditor.
+/// Lets every arpeggiator open, find and close its ZeArpEditor (ZeArp::s_editorHooks) and makes the
+/// plug-in editor's arpeggiator button (with an enable box and the Randomize button) open and close
+/// it.
 void ZeInstallArpEditor();

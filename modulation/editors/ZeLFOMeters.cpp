@@ -26,9 +26,9 @@ ZeMeterSlotSettings Trace(bool coloured, float first, float second, int32_t styl
 }
 } // namespace
 
-std::unique_ptr<ZeLFOMeterFeed> ZeMakeLFOMeters()
+void ZeInstallLFOMeters()
 {
-    return std::make_unique<ZeLFOMeters>();
+    ZeLFOMeterFeed::s_makeMeters = []() -> std::unique_ptr<ZeLFOMeterFeed> { return std::make_unique<ZeLFOMeters>(); };
 }
 
 ZeLFOMeters& ZeAudioPlugin::ZeLFO::GetMeters(int32_t kind) noexcept

@@ -63,3 +63,7 @@ private:
     std::unique_ptr<ZeMeters> m_meters;
     ZeLock* m_lock = nullptr;
 };
+
+/// Lets every modulator made from now on feed ZeLFOMeters (ZeLFOMeterFeed::s_makeMeters); called by
+/// ZeInstallModulationParts.
+void ZeInstallLFOMeters();

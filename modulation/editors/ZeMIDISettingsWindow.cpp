@@ -272,13 +272,10 @@ ZeMIDISettingsWindow* ZeMIDISettingsWindow::Open(ZeAudioPlugin* plugin, int32_t 
     return window;
 }
 
-std::unique_ptr<ZeControl> ZeMIDIControllerSet::CreateDocumentedEditor()
-{
-    return std::unique_ptr<ZeControl>(ZeMIDISettingsWindow::Open(m_plugin, 0, false));
-}
-
 void ZeInstallMIDISettingsWindow()
 {
+    ZeMIDIControllerSet::s_editorHooks.createDocumentedEditor = [](ZeMIDIControllerSet& set) -> ZeControl*
+    { return ZeMIDISettingsWindow::Open(set.GetPlugin(), 0, false); };
     ZeAudioPluginEditor::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)
     { ZeMIDISettingsWindow::Open(&plugin, index, learn); };
     ZeAudioPlugin::s_closeMIDISettings = [](ZeAudioPlugin& plugin) { ZeMIDISettingsWindow::Close(&plugin); };

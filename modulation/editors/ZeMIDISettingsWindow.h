@@ -170,6 +170,7 @@ private:
     ZeCaptionButton* m_enableButtons[5] = {};
 };
 
-/// Makes the plug-in's "MIDI" buttons and menu entries open ZeMIDISettingsWindow, and the plug-in
-/// close it when its editor's contents or the plug-in itself go.
+/// Makes the plug-in's "MIDI" buttons and menu entries open ZeMIDISettingsWindow, the plug-in close
+/// it when its editor's contents or the plug-in itself go, and the MIDI controllers' documented
+/// window (ZeMIDIControllerSet::s_editorHooks).
 void ZeInstallMIDISettingsWindow();

@@ -13,7 +13,11 @@
 #include "modulation/editors/ZeArpEditor.h"
 #include "modulation/editors/ZeEasyScreen.h"
 #include "modulation/editors/ZeLFOEditor.h"
+#include "modulation/editors/ZeLFOMeters.h"
 #include "modulation/editors/ZeMIDISettingsWindow.h"
+#include "modulation/editors/ZeModulationSourcePanel.h"
+#include "modulation/editors/ZeModulatorsPanel.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/midi/ZeArp.h"
@@ -144,5 +148,10 @@ void ZeInstallModulationParts() noexcept
     ZeInstallMultiParameterMenuActions();
     ZeInstallMIDISettingsWindow();
     ZeInstallArpEditor();
+    ZeInstallParamLockEditor();
     ZeInstallParamLockButton();
+    ZeInstallModulatorsPanel();
+    ZeInstallLFOMeters();
+    ZeInstallModulationSourcePanels();
+    ZeInstallMultiParameterControls();
 }

@@ -238,33 +238,30 @@ void AddOptionGroup(ZeEnvelopeSource& source, ZeControl* row, ZeLayout* layout, 
         column->AddControl(box);
     }
 }
-} // namespace
 
-ZeControl* ZeEnvelopeSource::CreateSettingsPanel(ZeControl* parent)
+ZeControl* MakeEnvelopePanel(ZeEnvelopeSource& source, ZeControl* parent)
 {
-    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModADSR", {});
+    auto* panel = new ZeModulationSourcePanel(parent, source, "ModADSR", {});
     // One row of groups along the top: the output parameters, two to a row, then the options.
     auto* row = new ZePanel(panel, ZeString("Groups"), false);
     (new ZeSideLayout(panel, 2))->AddControl(row);
     auto* groups = new ZeLineLayout(row, 0);
     ZePanel* settings = AddGroup(row, groups, "Settings", "Settings");
     auto* grid = new ZeLayoutGrid(settings, 4);
-    for (ZeValueParameter* parameter : {&level, &levelOnTrigger, &time, &retrigger})
+    for (ZeValueParameter* parameter : {&source.level, &source.levelOnTrigger, &source.time, &source.retrigger})
         parameter->CreateLabel(settings, grid, true, false);
-    AddOptionGroup(*this, row, groups, "Options", "Options", kEnvelopeOptions, std::size(kEnvelopeOptions));
-    AddOptionGroup(*this, row, groups, "ReleaseIf", "Release if", kEnvelopeReleaseOptions,
+    AddOptionGroup(source, row, groups, "Options", "Options", kEnvelopeOptions, std::size(kEnvelopeOptions));
+    AddOptionGroup(source, row, groups, "ReleaseIf", "Release if", kEnvelopeReleaseOptions,
                    std::size(kEnvelopeReleaseOptions));
     // The envelope editor fills what the groups leave of the panel. It edits the ADSR under the
     // source's lock (the ADSR borrows it) with the shape parameters installed in the ADSR, and marks
     // the voice whose values are shown, read through the source's display slot at each paint.
-    auto* editor = new ZeADSREditor(panel, ZeString("ADSR"), &adsr, nullptr, adsr.parameters);
-    editor->voiceMarkers.currentVoice = GetDisplayStateSlot();
+    auto* editor = new ZeADSREditor(panel, ZeString("ADSR"), &source.adsr, nullptr, source.adsr.parameters);
+    editor->voiceMarkers.currentVoice = source.GetDisplayStateSlot();
     panel->SetOverlayControl(editor);
     return panel;
 }
 
-namespace
-{
 /// The Bipolar box of a source's flag, in the layout.
 ZeCheckBox* AddBipolarBox(ZeControl* parent, ZeLayout* layout, bool& bipolar)
 {
@@ -309,20 +306,19 @@ ZeEnvelopeGraph* AddTransformGraph(ZeModulationSourcePanel& panel, ZeModulationS
     graph->minimalClientSize.height = 200;
     return graph;
 }
-} // namespace
 
-ZeControl* ZeRandomSource::CreateSettingsPanel(ZeControl* parent)
+ZeControl* MakeRandomPanel(ZeRandomSource& source, ZeControl* parent)
 {
-    auto* panel =
-        new ZeModulationSourcePanel(parent, *this, "ModRandom", {&level, &speed, &speedMultiply, &smoothness});
+    auto* panel = new ZeModulationSourcePanel(
+        parent, source, "ModRandom", {&source.level, &source.speed, &source.speedMultiply, &source.smoothness});
     // The per-target switch and the bipolar box in a caption-less panel.
     auto* options = new ZePanel(panel, ZeString("Options"), false);
     options->layoutRatio.y = 0;
     (new ZeSideLayout(panel, 2))->AddControl(options);
     auto* row = new ZeSideLayout(options, 0);
-    panel->AddSwitchBox(options, row, randomTarget);
-    AddBipolarBox(options, row, bipolar);
-    AddTransformGraph(*panel, transformation, "Transformation",
+    panel->AddSwitchBox(options, row, source.randomTarget);
+    AddBipolarBox(options, row, source.bipolar);
+    AddTransformGraph(*panel, source.transformation, "Transformation",
                       "<name>Transformation</name> lets you process the random values somehow. By default the random "
                       "generator produces so-called uniform distribution, which means that every value has the same "
                       "chance of being generated. But sometimes you may for example want low values most of the time "
@@ -330,15 +326,15 @@ ZeControl* ZeRandomSource::CreateSettingsPanel(ZeControl* parent)
     return panel;
 }
 
-ZeControl* ZeNoteSource::CreateSettingsPanel(ZeControl* parent)
+ZeControl* MakeNotePanel(ZeNoteSource& source, ZeControl* parent)
 {
-    auto* panel = new ZeModulationSourcePanel(parent, *this, nullptr, {});
+    auto* panel = new ZeModulationSourcePanel(parent, source, nullptr, {});
     ZeEnvelopeGraph* graph =
-        AddTransformGraph(*panel, transformation, "Transformation",
+        AddTransformGraph(*panel, source.transformation, "Transformation",
                           "<name>Transformation</name> lets you scale the note information anyhow you'd like. For "
                           "example when scaling note values, you can react differently to low and high notes.");
-    panel->AddInputMarker(*graph, inputMarker);
-    if (auto* key = dynamic_cast<ZeKeyScaleSource*>(this))
+    panel->AddInputMarker(*graph, source.inputMarker);
+    if (auto* key = dynamic_cast<ZeKeyScaleSource*>(&source))
     {
         // The input is the key: the horizontal axis names the 128 notes.
         panel->noteAxis = ZeGraphAxis::ZeGraphAxis_Notes();
@@ -354,54 +350,55 @@ ZeControl* ZeNoteSource::CreateSettingsPanel(ZeControl* parent)
     return panel;
 }
 
-ZeControl* ZeProcessSource::CreateSettingsPanel(ZeControl* parent)
+ZeControl* MakeProcessPanel(ZeProcessSource& source, ZeControl* parent)
 {
-    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModProcess", {&input, &level, &offset});
+    auto* panel =
+        new ZeModulationSourcePanel(parent, source, "ModProcess", {&source.input, &source.level, &source.offset});
     // The smoothing in a panel of its own, its switch on the caption (the contents follow it).
     auto* smoothing = ZePanel::ZePanel_Caption(panel, ZeString("Smoothing"), ZeString("Smoothing"), 2);
     smoothing->layoutRatio.y = 0;
     (new ZeSideLayout(panel, 2))->AddControl(smoothing);
     auto* times = new ZeLayoutGrid(smoothing, 6);
-    for (ZeValueParameter* parameter : {&attack, &release, &rms})
+    for (ZeValueParameter* parameter : {&source.attack, &source.release, &source.rms})
         parameter->CreateLabel(smoothing, times, true, false);
-    AddContentsSwitch(*smoothing, *smoothing, smoothingEnabled);
+    AddContentsSwitch(*smoothing, *smoothing, source.smoothingEnabled);
     // The transfer shape, with the shown voice's input on it, in a captioned frame whose switch
     // turns the shape on and off.
-    ZeEnvelopeGraph* graph = AddTransformGraph(*panel, transformation, "Transform",
+    ZeEnvelopeGraph* graph = AddTransformGraph(*panel, source.transformation, "Transform",
                                                "<name>Transform</name> controls the transformation shape. Horizontal "
                                                "axis is input, vertical is the output value.");
-    panel->AddInputMarker(*graph, inputMarker);
+    panel->AddInputMarker(*graph, source.inputMarker);
     auto* frame = ZePanel::ZePanel_Caption(panel, ZeString("TransformPanel"), ZeString("Transform"), 2);
     frame->SetHelp(graph->help);
     panel->SetOverlayControl(frame);
     graph->SetParent(frame);
     frame->SetOverlayControl(graph);
-    AddContentsSwitch(*frame, *graph, transformEnabled);
+    AddContentsSwitch(*frame, *graph, source.transformEnabled);
     return panel;
 }
 
-ZeControl* ZeAttackSource::CreateSettingsPanel(ZeControl* parent)
+ZeControl* MakeAttackPanel(ZeAttackSource& source, ZeControl* parent)
 {
-    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModAttack", {});
+    auto* panel = new ZeModulationSourcePanel(parent, source, "ModAttack", {});
     // Level and Time on two rows.
     auto* values = new ZePanel(panel, ZeString("Parameters"), false);
     values->layoutRatio.y = 0;
     (new ZeSideLayout(panel, 2))->AddControl(values);
     auto* rows = new ZeLayoutGrid(values, 2);
-    level.CreateLabel(values, rows, true, false);
-    panel->speedControl = time.CreateLabel(values, rows, true, false);
+    source.level.CreateLabel(values, rows, true, false);
+    panel->speedControl = source.time.CreateLabel(values, rows, true, false);
     // The tempo sync: while it is on the curve's length comes from the host's tempo, not from Time.
-    ZeHostSync* synced = &sync;
+    ZeHostSync* synced = &source.sync;
     const auto follow = [synced, panel]
     {
         if (panel->speedControl != nullptr)
             panel->speedControl->SetEnabled(!synced->IsOn());
         panel->Invalidate();
     };
-    panel->syncButton = panel->AddSyncPanel(sync, follow);
+    panel->syncButton = panel->AddSyncPanel(source.sync, follow);
     follow();
     auto* restart = new ZeCaptionButton(ZeString("MonoRestart"), ZeContentPtr(ZeString("Mono restart"), 24), false,
-                                        ZeBoolBinding::Outside(&monoRestart));
+                                        ZeBoolBinding::Outside(&source.monoRestart));
     restart->switchable = true;
     restart->SetHelp(ZeString(
         "<name>Mono restart</name> switch makes the engine restart the attack from the beginning whenever a new note "
@@ -409,40 +406,40 @@ ZeControl* ZeAttackSource::CreateSettingsPanel(ZeControl* parent)
         "once even if you start pressing additional notes in monophonic mode."));
     panel->AddCaptionButton(restart);
     // The curve fills the rest, with the shown voice's position on it.
-    ZeEnvelopeGraph* graph = panel->AddShapeGraph(curve, "Envelope", "Envelope", true);
+    ZeEnvelopeGraph* graph = panel->AddShapeGraph(source.curve, "Envelope", "Envelope", true);
     graph->SetHelp(ZeString("<name>Envelope</name> controls the attack envelope shape. Horizontal axis is time, "
                             "vertical is the output value."));
-    panel->AddInputMarker(*graph, inputMarker);
+    panel->AddInputMarker(*graph, source.inputMarker);
     return panel;
 }
 
-ZeControl* ZeOscillatorSource::CreateSettingsPanel(ZeControl* parent)
+ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent)
 {
-    auto* panel = new ZeModulationSourcePanel(parent, *this, "ModLFO", {});
+    auto* panel = new ZeModulationSourcePanel(parent, oscillator, "ModLFO", {});
     // Two rows of the oscillator's values, then the bipolar switch.
     auto* values = new ZePanel(panel, ZeString("Parameters"), false);
     values->layoutRatio.y = 0;
     (new ZeSideLayout(panel, 2))->AddControl(values);
     auto* first = new ZeLayoutGrid(values, 10);
-    level.CreateLabel(values, first, true, false);
-    panel->speedControl = rate.CreateLabel(values, first, true, false);
-    for (ZeValueParameter* parameter : {&initialPhase, &delay, &fadeIn})
+    oscillator.level.CreateLabel(values, first, true, false);
+    panel->speedControl = oscillator.rate.CreateLabel(values, first, true, false);
+    for (ZeValueParameter* parameter : {&oscillator.initialPhase, &oscillator.delay, &oscillator.fadeIn})
         parameter->CreateLabel(values, first, true, false);
     auto* second = new ZeLayoutGrid(values, 6);
-    cycles.CreateLabel(values, second, true, false);
-    for (ZeSwitchParameter* parameter : {&stopAtNoteOff, &freeRunning})
+    oscillator.cycles.CreateLabel(values, second, true, false);
+    for (ZeSwitchParameter* parameter : {&oscillator.stopAtNoteOff, &oscillator.freeRunning})
         panel->AddSwitchBox(values, second, *parameter);
-    AddBipolarBox(values, new ZeSideLayout(values, 2), bipolar);
+    AddBipolarBox(values, new ZeSideLayout(values, 2), oscillator.bipolar);
 
     // The rate's alternatives: the host's tempo, or the note's pitch.
-    ZeOscillatorSource* source = this;
+    ZeOscillatorSource* source = &oscillator;
     const auto rateState = [source, panel]
     {
         if (panel->speedControl != nullptr)
             panel->speedControl->SetEnabled(!source->sync.IsOn() && !source->followNote.IsOn());
         panel->Invalidate();
     };
-    panel->syncButton = panel->AddSyncPanel(sync, rateState);
+    panel->syncButton = panel->AddSyncPanel(oscillator.sync, rateState);
     auto* follow =
         ZePanel::ZePanel_Caption(panel, ZeString("Follow note frequency"), ZeString("Follow note frequency"), 2);
     follow->layoutRatio.y = 0;
@@ -453,24 +450,25 @@ ZeControl* ZeOscillatorSource::CreateSettingsPanel(ZeControl* parent)
         "sync."));
     (new ZeSideLayout(panel, 2))->AddControl(follow);
     auto* pitch = new ZeLayoutGrid(follow, 8);
-    ZeControl* followSwitch = panel->AddSwitchBox(follow, pitch, followNote);
-    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{&octaves, &semitones, &cents})
+    ZeControl* followSwitch = panel->AddSwitchBox(follow, pitch, oscillator.followNote);
+    for (ZeValueParameter* parameter :
+         std::initializer_list<ZeValueParameter*>{&oscillator.octaves, &oscillator.semitones, &oscillator.cents})
         parameter->CreateLabel(follow, pitch, true, false);
     auto* transform = ZePanel::ZePanel_Caption(panel, ZeString("Transform"), ZeString("Transform"), 2);
     transform->layoutRatio.y = 0;
-    transform->SetHelp(this->transform.GetHelpText());
+    transform->SetHelp(oscillator.transform.GetHelpText());
     (new ZeSideLayout(panel, 2))->AddControl(transform);
     auto* transformGrid = new ZeLayoutGrid(transform, 4);
-    mode.CreateLabel(transform, transformGrid, true, false);
-    depth.CreateLabel(transform, transformGrid, true, false);
+    oscillator.mode.CreateLabel(transform, transformGrid, true, false);
+    oscillator.depth.CreateLabel(transform, transformGrid, true, false);
     // Rate counts only while neither the sync nor the note's pitch sets the speed.
     rateState();
-    followNote.OnChange.AddHandler(follow, [rateState](ZeParameterEventArgs&) { rateState(); });
+    oscillator.followNote.OnChange.AddHandler(follow, [rateState](ZeParameterEventArgs&) { rateState(); });
     if (followSwitch != nullptr)
         followSwitch->ChangeEvent.AddHandler(follow, [rateState](ZeControlEventArgs&) { rateState(); });
 
     // The oscillator's shape fills the rest; every edit reaches the voices.
-    auto* editor = new ZeSignalGeneratorEditor(panel, ZeString("signaleditor"), &GetGenerator(), false);
+    auto* editor = new ZeSignalGeneratorEditor(panel, ZeString("signaleditor"), &oscillator.GetGenerator(), false);
     editor->SetCaption(ZeString("Oscillator"), 2);
     editor->SetHelp(ZeString("<name>Signal graph</name> defines the low frequency oscillator shape."));
     editor->ChangeEvent.AddHandler(panel, [source](ZeControlEventArgs&) { source->UpdateShape(); });
@@ -490,4 +488,15 @@ ZeControl* ZeOscillatorSource::CreateSettingsPanel(ZeControl* parent)
     };
     panel->SetViewUpdate(view);
     return panel;
+}
+} // namespace
+
+void ZeInstallModulationSourcePanels()
+{
+    ZeEnvelopeSource::s_makeSettingsPanel = &MakeEnvelopePanel;
+    ZeRandomSource::s_makeSettingsPanel = &MakeRandomPanel;
+    ZeNoteSource::s_makeSettingsPanel = &MakeNotePanel;
+    ZeProcessSource::s_makeSettingsPanel = &MakeProcessPanel;
+    ZeAttackSource::s_makeSettingsPanel = &MakeAttackPanel;
+    ZeOscillatorSource::s_makeSettingsPanel = &MakeOscillatorPanel;
 }

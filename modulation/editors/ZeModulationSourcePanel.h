@@ -84,3 +84,7 @@ private:
     std::function<void()> m_viewUpdate;
     SourcePresets m_presetObject;
 };
+
+/// Lets the sources with settings (envelope, random, note, process, attack and oscillator) make their
+/// panels (their s_makeSettingsPanel); called by ZeInstallModulationParts.
+void ZeInstallModulationSourcePanels();

@@ -70,26 +70,34 @@ void ZeModulatorsPanel::SetPanel(const ZeModulatorBank& bank, ZeModulatorsPanel*
         panels.emplace_back(&bank, panel);
 }
 
-void ZeModulatorBank::CreateEditorControls(ZeControl* panel, int32_t columns)
+namespace
 {
-    if (panel == nullptr || GetCount() == 0)
+void CreateBankControls(ZeModulatorBank& bank, ZeControl* panel, int32_t columns)
+{
+    if (panel == nullptr || bank.GetCount() == 0)
         return;
-    auto* modulators = new ZeModulatorsPanel(panel, *m_plugin, *this, true, columns);
+    auto* modulators = new ZeModulatorsPanel(panel, *bank.GetPlugin(), bank, true, columns);
     ZeSideLayout::ZeSideLayout_Top(panel)->AddControl(modulators);
 }
 
-void ZeModulatorBank::CloseEditorWindows()
+void CloseBankWindows(ZeModulatorBank& bank)
 {
     // The panel goes with the editor's controls and clears its own pointer; the modulators' editor
     // windows sit outside the editor and are closed here.
-    ZeLFOEditor::CloseAll(m_plugin);
+    ZeLFOEditor::CloseAll(bank.GetPlugin());
 }
 
-std::unique_ptr<ZeControl> ZeModulatorBank::CreateDocumentedEditor()
+ZeControl* OpenBankDocumentedEditor(ZeModulatorBank& bank)
 {
-    if (GetCount() == 0)
+    if (bank.GetCount() == 0)
         return nullptr;
-    return std::unique_ptr<ZeControl>(ZeLFOEditor::Open(Get(0), -1));
+    return ZeLFOEditor::Open(bank.Get(0), -1);
+}
+} // namespace
+
+void ZeInstallModulatorsPanel()
+{
+    ZeModulatorBank::s_editorHooks = {&OpenBankDocumentedEditor, &CreateBankControls, &CloseBankWindows};
 }
 
 void ZeModulatorsPanel::BankPresets::Store(ZeStoreContext& context)
@@ -259,7 +267,7 @@ void ZeModulatorsPanel::ShowBankMenu()
                                      ZeString("Generates random settings, but only for enabled modulators."),
                                      kZeIconRandomize, 3));
     bankMenu->AddItem(new ZeMenuItem(ZeString("Presets"), ZeString("Shows modulator presets."), kZeIconPresets, 0));
-    m_plugin.AddModulatorMenuItems(*bankMenu);
+    ZeAudioPluginEditor::Of(m_plugin).AddModulatorMenuItems(*bankMenu);
     bankMenu->ChosenEvent.AddHandler(this,
                                      [this](ZeControlEventArgs& args) { OnBankMenu(static_cast<int32_t>(args.code)); });
     if (bankMenu->flags.hasNativeWindow)

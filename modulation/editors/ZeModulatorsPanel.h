@@ -87,3 +87,7 @@ private:
     std::vector<uint8_t> m_enableStates;
     std::vector<uint8_t> m_shownStates;
 };
+
+/// Lets every modulator bank make its panel and its documented window and close its modulators'
+/// windows (ZeModulatorBank::s_editorHooks); called by ZeInstallModulationParts.
+void ZeInstallModulatorsPanel();

@@ -52,71 +52,80 @@ ZeString ShownGroup(const ZeString& group)
 }
 } // namespace
 
-void ZeMultiParameterList::CreateEditorControls(ZeControl* panel, int32_t /*columns*/)
+namespace
+{
+void CreateListControls(ZeMultiParameterList& list, ZeControl* panel, int32_t /*columns*/)
 {
     // One row a multiparameter, whatever the panel's columns: a row is as wide as a column.
-    ZeCreateMultiParameterButtons(*m_plugin, panel);
+    ZeCreateMultiParameterButtons(*list.GetPlugin(), panel);
 }
 
-void ZeMultiParameterList::CloseEditorWindows()
+void CloseListWindows(ZeMultiParameterList& list)
 {
     // The settings windows and the manager are owned by the editor's window.
-    ZeCloseMultiParameterEditors(m_plugin, true);
+    ZeCloseMultiParameterEditors(list.GetPlugin(), true);
 }
 
-std::unique_ptr<ZeControl> ZeMultiParameterList::CreateDocumentedEditor()
+ZeControl* OpenListDocumentedEditor(ZeMultiParameterList& list)
 {
-    if (GetCount() == 0)
+    if (list.GetCount() == 0)
         return nullptr;
-    ZeMultiParameter& first = Get(0);
+    ZeMultiParameter& first = list.Get(0);
+    ZeAudioPlugin* plugin = list.GetPlugin();
     // The window shows the settings of the selected link: a multiparameter without one gets one
     // that leaves its target where it is. The multiparameters' own parameters head the host list;
     // the first target is the first parameter past them (a multiparameter linked to its own value
     // would feed itself).
     if (first.GetLinkCount() == 0)
     {
-        const auto ownedByItem = [this](const ZeParameter* parameter)
+        const auto ownedByItem = [&list](const ZeParameter* parameter)
         {
-            return std::any_of(m_items.begin(), m_items.end(),
-                               [parameter](const std::unique_ptr<ZeMultiParameter>& multi) {
-                                   return parameter == &multi->Value || parameter == &multi->Enabled ||
-                                          parameter == &multi->Visible;
-                               });
+            for (int32_t i = 0; i < list.GetCount(); ++i)
+            {
+                const ZeMultiParameter& multi = list.Get(i);
+                if (parameter == &multi.Value || parameter == &multi.Enabled || parameter == &multi.Visible)
+                    return true;
+            }
+            return false;
         };
         int32_t index = 0;
-        while (index < m_plugin->GetRecordCount() && ownedByItem(m_plugin->GetRecord(index)->parameter))
+        while (index < plugin->GetRecordCount() && ownedByItem(plugin->GetRecord(index)->parameter))
             ++index;
-        if (index < m_plugin->GetRecordCount())
+        if (index < plugin->GetRecordCount())
         {
             first.LinkParameter(index, 0.0, 1.0);
             first.CreateLinkParametersIfNeeded();
-            ZeParameter* target = m_plugin->GetRecord(index)->parameter;
+            ZeParameter* target = plugin->GetRecord(index)->parameter;
             const double value = target != nullptr ? target->GetNormalisedValue() : 0.0;
             first.Value.SetValue(std::clamp(value, first.Value.GetMinimum(), first.Value.GetMaximum()));
             first.ResetTransitionState();
-            UpdateActive();
+            list.UpdateActive();
         }
     }
-    return std::unique_ptr<ZeControl>(ZeMultiParameterEditor::Open(first, -1));
+    return ZeMultiParameterEditor::Open(first, -1);
 }
 
-void ZeMultiParameterList::DestroyEditorControls()
+void ForgetListRows(ZeMultiParameterList& list)
 {
-    ZeClearMultiParameterButtons(*m_plugin);
-    CloseEditorWindows();
+    ZeClearMultiParameterButtons(*list.GetPlugin());
 }
 
-void ZeMultiParameterList::ActualiseItemsAfterChange()
+void RepaintListManager(ZeMultiParameterList& list)
 {
-    if (ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(m_plugin))
+    if (ZeMultiParameterManager* manager = ZeMultiParameterManager::Find(list.GetPlugin()))
         manager->Repaint();
-    // A link added, deleted or given another expression changes which multiparameters read which.
-    RegisterDependencies();
 }
 
-void ZeMultiParameterList::ActualiseEditorControls()
+void ActualiseListControls(ZeMultiParameterList& list)
 {
-    ZeActualiseMultiParameterControls(*m_plugin, false);
+    ZeActualiseMultiParameterControls(*list.GetPlugin(), false);
+}
+} // namespace
+
+void ZeInstallMultiParameterControls()
+{
+    ZeMultiParameterList::s_editorHooks = {&CreateListControls, &CloseListWindows,   &OpenListDocumentedEditor,
+                                           &ForgetListRows,     &RepaintListManager, &ActualiseListControls};
 }
 
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)

@@ -19,6 +19,9 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent);
 void ZeActualiseMultiParameterControls(ZeAudioPlugin& plugin, bool full);
 /// Forgets the rows (the editor destroys their controls).
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin);
+/// Lets every multiparameter list make its rows and its documented window, refresh them and close
+/// its windows (ZeMultiParameterList::s_editorHooks); called by ZeInstallModulationParts.
+void ZeInstallMultiParameterControls();
 
 /// The row controls of multiparameter index (null when there are none), for the tests and the
 /// documentation.

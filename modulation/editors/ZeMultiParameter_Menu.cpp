@@ -28,6 +28,7 @@
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <vector>
@@ -80,7 +81,9 @@ void ZeMultiParameter::OpenMenu(ZeControl* at, bool full)
     ShowLearnMenu(*this, at, full);
 }
 
-void ZeMultiParameter::AddMenuEntries(ZeLearnMenu& menu, bool full)
+namespace
+{
+void AddMultiParameterMenuEntries(ZeMultiParameter& multi, ZeLearnMenu& menu, bool full)
 {
     menu.SetCaption(Latin("MultiParameter menu"), 2);
     ZeButton* quick = AddMenuButton(
@@ -104,7 +107,8 @@ void ZeMultiParameter::AddMenuEntries(ZeLearnMenu& menu, bool full)
         menu.layouts.RemoveAt(menu.layouts.Count() - 1, true, false);
         menu.layouts.Insert(2, third);
     }
-    const ZeMIDIControllerSet* controllers = m_owner != nullptr ? m_owner->GetMIDIControllerSet() : nullptr;
+    const ZeAudioPlugin* owner = multi.GetPlugin();
+    const ZeMIDIControllerSet* controllers = owner != nullptr ? owner->GetMIDIControllerSet() : nullptr;
     if (controllers != nullptr && controllers->GetControllerCount() > 0)
         AddMenuButton(menu, third, "MIDI learn", 30,
                       "<name>MIDI learn</name> button opens MIDI settings, selects a free controller and starts MIDI "
@@ -129,16 +133,16 @@ void ZeMultiParameter::AddMenuEntries(ZeLearnMenu& menu, bool full)
         AddMenuButton(menu, last, "Log MPs with switch time >0ms", 900, nullptr);
 }
 
-void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
+void RunMultiParameterMenuCommand(ZeMultiParameter& multi, int32_t code, bool /*full*/)
 {
-    ZeAudioPlugin* plugin = m_owner;
+    ZeAudioPlugin* plugin = multi.GetPlugin();
     if (plugin == nullptr)
         return;
     switch (code)
     {
     case 12:
-        StartQuickLearn();
-        PostChange();
+        multi.StartQuickLearn();
+        multi.PostChange();
         RefreshEditor(plugin);
         break;
     case 21:
@@ -158,16 +162,16 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
         {
             if (ZeMIDIControllerSet* controllers = plugin->GetMIDIControllerSet())
                 controllers->AssignParameterToController(
-                    ZeFormatter(Latin("Multiparameter {0}")).AddInteger(m_index + 1).GetText());
+                    ZeFormatter(Latin("Multiparameter {0}")).AddInteger(multi.GetIndex() + 1).GetText());
         }
         catch (const ZeException& e)
         {
             ShowMenuError(plugin, e.GetMessage());
         }
         break;
-    case 31: ZeMultiParameterManager::Open(plugin->GetEditorWindow(), plugin, m_index); break;
-    case 32: InsertEmptyHere(); break;
-    case 33: DeleteAndMoveToEnd(); break;
+    case 31: ZeMultiParameterManager::Open(plugin->GetEditorWindow(), plugin, multi.GetIndex()); break;
+    case 32: multi.InsertEmptyHere(); break;
+    case 33: multi.DeleteAndMoveToEnd(); break;
     case 34:
         // The plug-in's detect-assignable analysis, which the developer tools provide.
         if (ZeAudioPlugin::s_developerTool)
@@ -178,7 +182,7 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
         ZeString report;
         try
         {
-            report = BuildSwitchTimeReport(*plugin);
+            report = ZeMultiParameter::BuildSwitchTimeReport(*plugin);
         }
         catch (const ZeException& e)
         {
@@ -197,6 +201,12 @@ void ZeMultiParameter::OnMenuCommand(int32_t code, bool /*full*/)
     default: break;
     }
 }
+
+void RefreshEditorOf(ZeMultiParameter& multi)
+{
+    RefreshEditor(multi.GetPlugin());
+}
+} // namespace
 
 bool ZeMultiParameter::InsertEmptyHere()
 {
@@ -225,26 +235,6 @@ void ZeMultiParameter::DeleteAndMoveToEnd()
     plugin->GetMultiParameters()->MoveTo(m_index, plugin->GetMultiParameterCount() - 1);
     plugin->ActualiseAfterChange();
     RefreshEditor(plugin);
-}
-
-// [SECTION] quick learn --------------------------------------------------------------------------------
-
-void ZeMultiParameter::ProcessQuickLearnRequests()
-{
-    int32_t parameterIndex = 0;
-    double unused = 0.0;
-    if (!m_quickLearnRing.Pop(parameterIndex, unused))
-        return;
-    // Only the first move counts; the rest came in before learning stopped.
-    int32_t later = 0;
-    while (m_quickLearnRing.Pop(later, unused))
-    {
-    }
-    if (!m_quickLearning)
-        return;
-    StopQuickLearn();
-    QuickLearnAttach(parameterIndex, Value.GetDefault());
-    RefreshEditor(m_owner);
 }
 
 // [SECTION] the switch button ------------------------------------------------------------------------------
@@ -423,6 +413,7 @@ void RunMultiParameterMenuAction(ZeAudioPlugin& plugin, ZeAudioPlugin::Modulatio
 
 void ZeInstallMultiParameterMenuActions()
 {
+    ZeMultiParameter::s_editorHooks = {&AddMultiParameterMenuEntries, &RunMultiParameterMenuCommand, &RefreshEditorOf};
     // Installed once over whatever handler is there (which keeps the actions this one leaves).
     using Handler = void (*)(ZeAudioPlugin&, ZeAudioPlugin::ModulationAction, int32_t, int32_t, int32_t);
     const Handler* current = ZeAudioPlugin::s_modulationMenuAction.target<Handler>();
@@ -432,11 +423,11 @@ void ZeInstallMultiParameterMenuActions()
     ZeAudioPlugin::s_modulationMenuAction = &RunMultiParameterMenuAction;
 }
 
-int32_t ZeAudioPlugin::SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected)
+int32_t ZeAudioPluginEditor::SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected)
 {
     ZeArray<ZeString> labels;
-    for (int32_t i = 0; i < GetMultiParameterCount(); ++i)
-        labels.Add(GetMultiParameter(i)->GetLabel(false, true));
+    for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
+        labels.Add(m_plugin.GetMultiParameter(i)->GetLabel(false, true));
     ZeListSelectDialog dialog(ZeString("SelectMultiparameter"), parent, title, labels);
     if (preselected >= 0)
         dialog.Select(preselected);

@@ -243,14 +243,16 @@ void ZeParamLockEditor::SetLearning(bool on)
 
 // [SECTION] opening, closing and the button -----------------------------------------------------------
 
-ZeControl* ZeParamLock::OpenEditor(bool toggle)
+namespace
 {
-    if (IsLearning())
+ZeControl* OpenLockEditor(ZeParamLock& lock, bool toggle)
+{
+    if (lock.IsLearning())
     {
-        StopLearn();
+        lock.StopLearn();
         return nullptr;
     }
-    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(this))
+    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
     {
         open->HideWindow();
         open->CloseWindow();
@@ -258,52 +260,54 @@ ZeControl* ZeParamLock::OpenEditor(bool toggle)
         if (toggle)
             return nullptr;
     }
-    auto* editor = new ZeParamLockEditor(m_plugin, this);
+    auto* editor = new ZeParamLockEditor(lock.GetPlugin(), &lock);
     editor->ShowWindow();
     return editor;
 }
 
-std::unique_ptr<ZeControl> ZeParamLock::CreateDocumentedEditor()
+ZeControl* OpenLockDocumentedEditor(ZeParamLock& lock)
 {
     // The window lists the locked parameters: an empty list would show nothing of it.
-    if (GetLinkCount() == 0 && m_plugin->GetRecordCount() > 0)
-        Lock(0);
-    return std::unique_ptr<ZeControl>(OpenEditor(false));
+    if (lock.GetLinkCount() == 0 && lock.GetPlugin()->GetRecordCount() > 0)
+        lock.Lock(0);
+    return OpenLockEditor(lock, false);
 }
 
-void ZeParamLock::ToggleParameterLock(const ZeString& id)
+void ToggleLockOf(ZeParamLock& lock, const ZeString& id)
 {
-    const bool locked = IsLocked(id);
+    ZeAudioPlugin* plugin = lock.GetPlugin();
+    const bool locked = lock.IsLocked(id);
     ZeParameterLink* link = nullptr;
-    for (const std::unique_ptr<ZeParameterLink>& candidate : m_links)
+    for (const std::unique_ptr<ZeParameterLink>& candidate : lock.GetLinks())
         if (candidate->GetTargetName().EqualsNoCase(id))
         {
             link = candidate.get();
             break;
         }
     if (link == nullptr)
-        link = AddLink(m_plugin->FindParameter(id, nullptr));
+        link = lock.AddLink(plugin->FindParameter(id, nullptr));
     link->m_enabled = !locked;
     if (!locked)
-        Enabled = true;
-    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(this))
+        lock.Enabled = true;
+    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
         open->UpdateLinkControls();
-    ZeActualiseMultiParameterControls(*m_plugin, false);
-    if (ZeControl* editor = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow())
+    ZeActualiseMultiParameterControls(*plugin, false);
+    if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow())
         if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
-            ZeActualiseParamLockButton(*m_plugin, *button);
+            ZeActualiseParamLockButton(*plugin, *button);
 }
 
-void ZeParamLock::CloseEditor(bool destroy)
+void CloseLockEditor(ZeParamLock& lock, bool destroy)
 {
     if (!destroy)
         return;
-    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(this))
+    if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
     {
         open->CloseWindow();
         delete open;
     }
 }
+} // namespace
 
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button)
 {
@@ -375,6 +379,11 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent)
     (new ZeSideLayout(button, 0))->AddControl(enable);
     ZeActualiseMultiParameterControls(plugin, false);
     return button;
+}
+
+void ZeInstallParamLockEditor()
+{
+    ZeParamLock::s_editorHooks = {&OpenLockEditor, &CloseLockEditor, &ToggleLockOf, &OpenLockDocumentedEditor};
 }
 
 void ZeInstallParamLockButton()

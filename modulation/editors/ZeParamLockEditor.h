@@ -67,3 +67,7 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent);
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button);
 /// Makes the plug-in editor's toolbar build the lock button (ZeAudioPluginEditor::s_createParamLockButton).
 void ZeInstallParamLockButton();
+/// Lets every parameter lock open and close its ZeParamLockEditor, toggle a parameter's lock from the
+/// parameter menu and make its documented window (ZeParamLock::s_editorHooks); called by
+/// ZeInstallModulationParts.
+void ZeInstallParamLockEditor();

@@ -103,6 +103,24 @@ ZeArp::~ZeArp()
     OnEditorClosed(true);
 }
 
+ZeArp::EditorHooks ZeArp::s_editorHooks;
+
+ZeControl* ZeArp::ToggleEditor(bool toggle)
+{
+    return s_editorHooks.toggleEditor != nullptr ? s_editorHooks.toggleEditor(*this, toggle) : nullptr;
+}
+
+void ZeArp::OnEditorClosed(bool destroy)
+{
+    if (s_editorHooks.onEditorClosed != nullptr)
+        s_editorHooks.onEditorClosed(*this, destroy);
+}
+
+bool ZeArp::IsEditorWindowOpen() const
+{
+    return s_editorHooks.isEditorWindowOpen != nullptr && s_editorHooks.isEditorWindowOpen(*this);
+}
+
 bool ZeArp::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,
                        const ZeString& proposedName)
 {

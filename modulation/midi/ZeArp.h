@@ -94,11 +94,25 @@ public:
     void ApplyEnableSwitch(bool on);
     /// The plug-in's editor is hidden or taken down: the arpeggiator's window goes.
     void CloseEditorWindows() override { OnEditorClosed(true); }
-    /// The arpeggiator's window, opened in place of an open one (modulation/editors/ZeArpEditor.cpp).
-    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
+    /// The arpeggiator's window, opened in place of an open one (ToggleEditor); the caller owns it.
+    ZeControl* CreateDocumentedEditor() override { return ToggleEditor(false); }
     /// The editor's rebuild closed the window with the old contents; it opens again over the new.
     bool IsEditorWindowOpen() const override;
     void ReopenEditorWindow() override { ToggleEditor(false); }
+
+    /// The arpeggiator's editor side: ToggleEditor, OnEditorClosed and IsEditorWindowOpen forward
+    /// to these, which the modulation editors install (ZeInstallModulationParts). Without them the
+    /// arpeggiator opens no window (ToggleEditor gives null) and has none to close. GUI thread.
+    struct EditorHooks
+    {
+        ZeControl* (*toggleEditor)(ZeArp& arp, bool toggle) = nullptr;
+        void (*onEditorClosed)(ZeArp& arp, bool destroy) = nullptr;
+        bool (*isEditorWindowOpen)(const ZeArp& arp) = nullptr;
+    };
+    static EditorHooks s_editorHooks;
+
+    /// The plug-in that owns the arpeggiator.
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
 
     void Prepare() override;
     void ProcessBlock(float** inputs, int32_t n) override;

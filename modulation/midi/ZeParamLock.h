@@ -71,9 +71,23 @@ public:
     void ToggleParameterLock(const ZeString& id) override;
     /// "Parameter lock settings": the lock's window.
     void OpenSettingsWindow() override { OpenEditor(false); }
-    /// The lock's window (OpenEditor); a lock without links first locks the first host parameter.
-    /// Null while learning, which ends instead (modulation/editors/ZeParamLockEditor.cpp).
-    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
+    /// The lock's window (OpenEditor), owned by the caller; a lock without links first locks the
+    /// first host parameter. Null while learning, which ends instead
+    /// (modulation/editors/ZeParamLockEditor.cpp).
+    ZeControl* CreateDocumentedEditor() override;
+
+    /// The lock's editor side: OpenEditor, CloseEditor, ToggleParameterLock and
+    /// CreateDocumentedEditor forward to these, which the modulation editors install
+    /// (ZeInstallModulationParts). Without them the lock opens no window (null), has none to close
+    /// and leaves the menu's "Lock" undone. GUI thread.
+    struct EditorHooks
+    {
+        ZeControl* (*openEditor)(ZeParamLock& lock, bool toggle) = nullptr;
+        void (*closeEditor)(ZeParamLock& lock, bool destroy) = nullptr;
+        void (*toggleParameterLock)(ZeParamLock& lock, const ZeString& id) = nullptr;
+        ZeControl* (*createDocumentedEditor)(ZeParamLock& lock) = nullptr;
+    };
+    static EditorHooks s_editorHooks;
 
     /// The lock's own presets (the plug-in's name + "ParamLock"), made on first use.
     ZePresetManager& GetPresets();

@@ -269,9 +269,23 @@ public:
     /// multiparameter has a switch time of at least 1e-5.
     static ZeString BuildSwitchTimeReport(ZeAudioPlugin& plugin);
     /// GUI thread (the plug-in's periodic update): the first parameter moved while quick learning
-    /// becomes the multiparameter's one link; the moves are handed over through a fixed ring from
-    /// whichever thread reported them.
+    /// becomes the multiparameter's one link, and the editor shows it; the moves are handed over
+    /// through a fixed ring from whichever thread reported them.
     void ProcessQuickLearnRequests();
+    /// The multiparameter's editor side: AddMenuEntries and OnMenuCommand forward to these, and
+    /// ProcessQuickLearnRequests refreshes the editor through refreshEditor after it attached a
+    /// parameter; the modulation editors install them (ZeInstallModulationParts). Without them the
+    /// learn menu gets no rows of the multiparameter, its commands do nothing, and quick learn
+    /// attaches without an editor to show it. GUI thread.
+    struct EditorHooks
+    {
+        void (*addMenuEntries)(ZeMultiParameter& multi, ZeLearnMenu& menu, bool full) = nullptr;
+        void (*onMenuCommand)(ZeMultiParameter& multi, int32_t code, bool full) = nullptr;
+        void (*refreshEditor)(ZeMultiParameter& multi) = nullptr;
+    };
+    static EditorHooks s_editorHooks;
+    /// The change post of the link owner, for the menu's "Quick learn" on the editor side.
+    using ZeParameterLinkOwner<ZeMultiParameter>::PostChange;
     /// The settings gesture on one of the multiparameter's controls (their MessageEvent): a
     /// left-button release with Ctrl and Alt held opens the settings window of this multiparameter,
     /// or, on a bar graph, of the bar's multiparameter under the pointer, and stops the message.

@@ -146,6 +146,46 @@ ZeMultiParameterList::ZeMultiParameterList(ZeAudioPlugin* plugin, int32_t count)
 
 ZeMultiParameterList::~ZeMultiParameterList() = default;
 
+ZeMultiParameterList::EditorHooks ZeMultiParameterList::s_editorHooks;
+
+void ZeMultiParameterList::CreateEditorControls(ZeControl* panel, int32_t columns)
+{
+    if (s_editorHooks.createEditorControls != nullptr)
+        s_editorHooks.createEditorControls(*this, panel, columns);
+}
+
+void ZeMultiParameterList::CloseEditorWindows()
+{
+    if (s_editorHooks.closeEditorWindows != nullptr)
+        s_editorHooks.closeEditorWindows(*this);
+}
+
+ZeControl* ZeMultiParameterList::CreateDocumentedEditor()
+{
+    return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;
+}
+
+void ZeMultiParameterList::DestroyEditorControls()
+{
+    if (s_editorHooks.forgetRows != nullptr)
+        s_editorHooks.forgetRows(*this);
+    CloseEditorWindows();
+}
+
+void ZeMultiParameterList::ActualiseItemsAfterChange()
+{
+    if (s_editorHooks.repaintManager != nullptr)
+        s_editorHooks.repaintManager(*this);
+    // A link added, deleted or given another expression changes which multiparameters read which.
+    RegisterDependencies();
+}
+
+void ZeMultiParameterList::ActualiseEditorControls()
+{
+    if (s_editorHooks.actualiseEditorControls != nullptr)
+        s_editorHooks.actualiseEditorControls(*this);
+}
+
 void ZeMultiParameterList::UpdateActive() noexcept
 {
     // Both the blocks and the GUI side (after an edit) work the flag out: each from what it reads,

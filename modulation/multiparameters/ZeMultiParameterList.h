@@ -77,17 +77,36 @@ public:
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
     /// The settings windows and the manager closed.
     void CloseEditorWindows() override;
-    /// The first multiparameter's settings window, or null without multiparameters or when it
-    /// cannot open (ZeMultiParameterEditor::Open). One without links is first linked over its full
-    /// range to the first host parameter that is not a multiparameter's own, taking that
-    /// parameter's value as its own.
-    std::unique_ptr<ZeControl> CreateDocumentedEditor() override;
+    /// The first multiparameter's settings window, owned by the caller, or null without
+    /// multiparameters or when it cannot open (ZeMultiParameterEditor::Open). One without links is
+    /// first linked over its full range to the first host parameter that is not a multiparameter's
+    /// own, taking that parameter's value as its own.
+    ZeControl* CreateDocumentedEditor() override;
     /// The rows forgotten, the settings windows and the manager closed.
     void DestroyEditorControls() override;
     /// After an editor's change: the open manager shows every row again, then the dependents are
     /// made again from the link expressions (RegisterDependencies).
     void ActualiseItemsAfterChange() override;
     void ActualiseEditorControls() override;
+
+    /// The list's editor side: the members above forward to these, which the modulation editors
+    /// install (ZeInstallModulationParts); forgetRows is DestroyEditorControls' own step before it
+    /// closes the windows, repaintManager ActualiseItemsAfterChange's before the dependents are made
+    /// again. Without them the list makes no control and opens no window; the dependents are still
+    /// made again. GUI thread.
+    struct EditorHooks
+    {
+        void (*createEditorControls)(ZeMultiParameterList& list, ZeControl* panel, int32_t columns) = nullptr;
+        void (*closeEditorWindows)(ZeMultiParameterList& list) = nullptr;
+        ZeControl* (*createDocumentedEditor)(ZeMultiParameterList& list) = nullptr;
+        void (*forgetRows)(ZeMultiParameterList& list) = nullptr;
+        void (*repaintManager)(ZeMultiParameterList& list) = nullptr;
+        void (*actualiseEditorControls)(ZeMultiParameterList& list) = nullptr;
+    };
+    static EditorHooks s_editorHooks;
+
+    /// The plug-in that owns the list (null for a list made without one).
+    ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
     /// First pass: each used multiparameter's settings as "MultiParameter" + position children of
     /// the context's element ("MultiParameters"); a multiparameter without child is reset.
     void Store(ZeStoreContext& context) override;

@@ -27,7 +27,42 @@ ZeString ZeMultiParameter::BuildSwitchTimeReport(ZeAudioPlugin& plugin)
     return report;
 }
 
+// [SECTION] the editor side ----------------------------------------------------------------------------
+
+ZeMultiParameter::EditorHooks ZeMultiParameter::s_editorHooks;
+
+void ZeMultiParameter::AddMenuEntries(ZeLearnMenu& menu, bool full)
+{
+    if (s_editorHooks.addMenuEntries != nullptr)
+        s_editorHooks.addMenuEntries(*this, menu, full);
+}
+
+void ZeMultiParameter::OnMenuCommand(int32_t code, bool full)
+{
+    if (s_editorHooks.onMenuCommand != nullptr)
+        s_editorHooks.onMenuCommand(*this, code, full);
+}
+
 // [SECTION] quick learn --------------------------------------------------------------------------------
+
+void ZeMultiParameter::ProcessQuickLearnRequests()
+{
+    int32_t parameterIndex = 0;
+    double unused = 0.0;
+    if (!m_quickLearnRing.Pop(parameterIndex, unused))
+        return;
+    // Only the first move counts; the rest came in before learning stopped.
+    int32_t later = 0;
+    while (m_quickLearnRing.Pop(later, unused))
+    {
+    }
+    if (!m_quickLearning)
+        return;
+    StopQuickLearn();
+    QuickLearnAttach(parameterIndex, Value.GetDefault());
+    if (s_editorHooks.refreshEditor != nullptr)
+        s_editorHooks.refreshEditor(*this);
+}
 
 ZeMultiParameter* ZeMultiParameter::GetQuickLearnTarget(ZeAudioPlugin* plugin) noexcept
 {

@@ -147,9 +147,6 @@ public:
     void LinkGroupEnablers();
     /// Every randomisable, enabled, named (not "*") multiparameter takes a random step of amount.
     void GenerateRandomSettingsForMultiParameters(double amount);
-    /// The modal choice of one multiparameter by its label (window "SelectMultiparameter", with a
-    /// search field), preselected unless negative; its position, or -1 when cancelled.
-    int32_t SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected);
 
     // ---- random settings (plugin/state/ZeAudioPlugin_Randomize.cpp), GUI thread ----
     /// The random step of one position with amount: one draw of the shared generator; from 0.5 on
@@ -158,10 +155,8 @@ public:
     /// One draw picks the modulator bank's randomisation of every modulator (odd) or of the
     /// enabled ones (even), through the part maker.
     virtual void GenerateRandomLFOSettings();
-    /// The modulators' menu (GUI thread) lets a derived plug-in append items after its own; nothing
-    /// in the base.
-    virtual void AddModulatorMenuItems(ZeMenu& /*menu*/) {}
-    /// A value chosen in the modulators' menu that the menu does not handle itself; ignored in the base.
+    /// A value chosen in the modulators' menu that the menu does not handle itself (the items the
+    /// editor's AddModulatorMenuItems added); ignored in the base.
     virtual void OnModulatorMenuItem(int32_t /*value*/) {}
     /// The output level compensated (a top-level plug-in with "RandomizerCompensation"), the
     /// limiter switched on (m_limiterAfterRandom), then the after-load set-up and refresh.

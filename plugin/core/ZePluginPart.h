@@ -139,10 +139,11 @@ public:
     virtual void PrepareDocumentedView() {}
     /// The window of the part's first item (a modulator's, a multiparameter's) or of the part
     /// itself, opened for its section of the manual after the item got what the window shows (a
-    /// link, where it has none); the caller documents it and deletes it. Null when the window
-    /// cannot be made (here: the part has none; defined with the documentation steps, where the
-    /// control is complete: plugin/editors/window/ZeAudioPlugin_Documentation.cpp).
-    virtual std::unique_ptr<ZeControl> CreateDocumentedEditor();
+    /// link, where it has none); the caller owns it, documents it and deletes it. A raw pointer: the
+    /// model is headless and never sees a complete control, so it cannot hold one in a unique_ptr.
+    /// Null when the window cannot be made (here: the part has none; the parts' windows come from
+    /// the hooks that the modulation editors install).
+    virtual ZeControl* CreateDocumentedEditor();
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

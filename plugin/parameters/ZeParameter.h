@@ -257,7 +257,8 @@ public:
     /// Connects a value control (not owned): with NotifyOnControlChange its change announces the
     /// parameter's change, with ForwardControlEdits its edit notification fires OnEdited; the control
     /// refreshes on OnChange; its "PARA" property points at the parameter. Each subscription is made
-    /// once, however often the control is connected.
+    /// once, however often the control is connected. Nothing without an installed editor
+    /// (ZeParameterControlHooks).
     void ConnectControl(ZeControl* control);
     /// ConnectControl for a control the user edits the parameter with: sets NotifyOnControlChange
     /// first, so that each change of the control is the parameter's edit (its route to processing,
@@ -470,7 +471,8 @@ public:
     void SetMainControl(ZeControl* control) noexcept { m_mainControl = control; }
     /// Makes the parameter's editor control under the parent (owned by the parent): the result (for
     /// captioned rows the row panel) or null; control receives the value control; hint (when asked)
-    /// 2 when the control wants a separate label. The base makes none.
+    /// 2 when the control wants a separate label. The base makes none, and no kind makes one
+    /// without an installed editor (ZeParameterControlHooks).
     virtual ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint);
     /// CreateControl, a "Label" beside it when the control asks for one, both into the layout (the
     /// control alone spans two columns); with connect the control follows OnChange (remember: it
@@ -517,11 +519,16 @@ public:
 
 protected:
     friend class ZeParameter;
+    /// Its body, on the editor's side, reads the help.
+    friend ZeControl* ZeCreateControlWithRange(ZeValueParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                               int32_t* span, ZeValueBinding* binding, uint8_t kind, bool integerForm,
+                                               double defaultPosition);
     /// The value control of a floating (integerForm false) or integer parameter by its control kind
     /// (see the kinds' CreateControl) on the binding, owned by the parent: span (when given) 2 for
     /// the separate-label flag 0x04, reset to 0 for knobs, rotators, random buttons and captioned
     /// rows. With help, the control's help is the help followed by the range line of the binding's
-    /// texts at 0, 1 and the default.
+    /// texts at 0, 1 and the default. Null (control null, span 0) without an installed editor
+    /// (ZeParameterControlHooks).
     ZeControl* CreateControlWithRange(ZeControl* parent, ZeControl*& control, int32_t* span, ZeValueBinding* binding,
                                       uint8_t kind, bool integerForm, double defaultPosition);
     /// Written through SetNames only, which renews the list-name stamp.
@@ -624,10 +631,11 @@ public:
     /// control is forgotten.
     void SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept;
     /// With a modulation: its small "Modulation" button, remembered as the modulation control.
-    /// Without: an 8 by 8 "spacer" that keeps rows of controls aligned, not remembered.
+    /// Without: an 8 by 8 "spacer" that keeps rows of controls aligned, not remembered. Null without
+    /// an installed editor (ZeParameterControlHooks).
     ZeControl* CreateModulationButton(ZeControl* parent) override;
     /// With a modulation: its large "Modulation" button, remembered as the modulation control;
-    /// without, null.
+    /// without, or without an installed editor, null.
     ZeControl* CreateModulationPanel(ZeControl* parent) override;
     /// The control last made by CreateModulationButton or CreateModulationPanel (not owned), or null.
     ZeControl* GetModulationControl() const noexcept { return m_modulationControl; }
@@ -841,6 +849,9 @@ public:
     void SetChoiceStyle(uint8_t style) noexcept { m_style = style; }
 
 private:
+    /// Its body, on the editor's side, reads the style and the help.
+    friend ZeControl* ZeCreateChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                            int32_t* hint);
     int32_t Clamp(int32_t index) const noexcept;
     ZeString ItemText(int32_t index) const;
 
@@ -1091,7 +1102,8 @@ public:
     /// A control has written the switch: the change of the group made through its control.
     void OnSwitchEdited();
     /// With a switch the panel's enabled look follows it (and the Enabled flag); then the panel is
-    /// shown or hidden by the Visible flag. False without a panel, else whether visibility changed.
+    /// shown or hidden by the Visible flag. False without a panel (or an installed editor), else
+    /// whether visibility changed.
     bool UpdateControlStates() override;
     /// Forgets the panel and the enable button.
     void DetachControls() override;

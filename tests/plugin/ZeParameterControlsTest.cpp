@@ -1,5 +1,5 @@
 // The parameters' editor controls: the control kinds, captions, help texts with their range line and
-// labels in a layout.
+// labels in a layout, and parameters without an installed editor, which make and connect none.
 #include "controls/ZeButton.h"
 #include "controls/ZeStatic.h"
 #include "controls/values/ZeKnob.h"
@@ -12,7 +12,9 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeFileParameter.h"
 #include "plugin/parameters/kinds/ZeFrequencyParameter.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
@@ -177,4 +179,77 @@ TEST(ZeParameterControlsTest, AddControlConnectsAndLaysOut)
 
     ZeSwitchParameter none;
     EXPECT_EQ(none.AddControl(&panel, grid), nullptr) << "a kind without a control adds nothing";
+}
+
+TEST(ZeParameterControlsTest, WithoutAnInstalledEditorTheParametersAreHeadless)
+{
+    // A program that installs no editor: its parameters make no control and connect none. The test
+    // program installs the editor at its start; the hooks go back to it whatever happens here.
+    guitest::HeadlessScope scope;
+    ZeControl panel(&scope.root, ZeString("panel"));
+    ZeDoubleParameter mix(ZeDoubleLaw::Percent);
+    mix.SetupRange(nullptr, ZeString("Mix"), ZeString(), ZeString("Wet."), 0.0, 1.0, 0.5);
+    ZeValueParameter_Int steps;
+    steps.SetupRange_Int(nullptr, ZeString("Steps"), ZeString(), ZeString(), 1, 8, 4);
+    static const char* const kItems[] = {"One", "Two"};
+    ZeChoiceParameter mode;
+    mode.SetupChoice(nullptr, ZeString("Mode"), ZeString(), ZeString(), kItems, 2, 0);
+    ZeFileParameter file;
+    file.Setup(nullptr, ZeString("File"), ZeString(), ZeString(), ZeString("a.wav"), ZeFilePresentation::EditBox,
+               nullptr);
+    struct Case
+    {
+        const char* name;
+        ZeValueParameter* parameter;
+    };
+    const Case cases[] = {{"double", &mix}, {"integer", &steps}, {"choice", &mode}, {"file", &file}};
+    ZeControl knob(&scope.root, ZeString("knob"));
+    ZeGroupParameter group;
+    group.Setup(nullptr, ZeString("Group"), ZeString(), ZeString(), false);
+    group.SetMainControl(&knob);
+    group.SetFlag(ZeParameterFlag::Enabled, false);
+    const uint32_t kParameterTag = ZeMakeTag("PARA");
+
+    struct Uninstalled
+    {
+        const ZeParameterControlHooks installed = ZeParameterControlHooks::s_installed;
+        Uninstalled() { ZeParameterControlHooks::s_installed = ZeParameterControlHooks{}; }
+        ~Uninstalled() { ZeParameterControlHooks::s_installed = installed; }
+    };
+    {
+        Uninstalled uninstalled;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ZeControl* control = &knob;
+            int32_t hint = -1;
+            EXPECT_EQ(c.parameter->CreateControl(&panel, control, &hint), nullptr);
+            EXPECT_EQ(control, nullptr);
+            EXPECT_EQ(hint, 0);
+            EXPECT_EQ(c.parameter->AddControl(&panel, nullptr), nullptr);
+            EXPECT_EQ(c.parameter->CreateLabel(&panel, nullptr, true, true), nullptr);
+        }
+        EXPECT_EQ(panel.children.Count(), 0) << "nothing was made";
+        EXPECT_EQ(mix.CreateModulationButton(&panel), nullptr) << "not even the spacer";
+        mix.ConnectControl(&knob);
+        EXPECT_EQ(knob.propertySlots.Find(kParameterTag), -1);
+        EXPECT_EQ(mix.OnChange.GetHandlerCount(), 0);
+        EXPECT_FALSE(group.UpdateControlStates());
+        EXPECT_TRUE(knob.flags.enabled) << "the group's panel is left alone";
+    }
+
+    // The installed editor makes and connects them.
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeControl* control = nullptr;
+        EXPECT_NE(c.parameter->CreateControl(&panel, control, nullptr), nullptr);
+        EXPECT_NE(control, nullptr);
+    }
+    EXPECT_NE(mix.CreateModulationButton(&panel), nullptr) << "the spacer of a parameter without modulation";
+    mix.ConnectControl(&knob);
+    EXPECT_GE(knob.propertySlots.Find(kParameterTag), 0);
+    EXPECT_EQ(mix.OnChange.GetHandlerCount(), 1);
+    group.UpdateControlStates();
+    EXPECT_FALSE(knob.flags.enabled) << "the group's panel shows its state";
 }

@@ -197,14 +197,13 @@ void ZeAudioPluginMBEditor::OpenCrossoverAnalyzerSettings(ZeControl* owner)
     window->AdoptTarget(std::make_unique<CrossoverAnalyzerTarget>(m_plugin));
 }
 
-// The band-modulation items of the modulators' bank menu (a plug-in override of the bank menu's hook).
-void ZeAudioPluginMB::AddModulatorMenuItems(ZeMenu& menu)
+void ZeAudioPluginMBEditor::AddModulatorMenuItems(ZeMenu& menu)
 {
     menu.AddSeparator();
     for (int32_t variant = 0; variant < 4; ++variant)
-        menu.AddItem(new ZeMenuItem(ZeString::FromUTF8(GetBandModulationCaption(variant)),
-                                    ZeString::FromUTF8(GetBandModulationDescription(variant)), kZeIconRandomize,
-                                    10 + variant));
+        menu.AddItem(new ZeMenuItem(ZeString::FromUTF8(ZeAudioPluginMB::GetBandModulationCaption(variant)),
+                                    ZeString::FromUTF8(ZeAudioPluginMB::GetBandModulationDescription(variant)),
+                                    kZeIconRandomize, 10 + variant));
 }
 
 // [SECTION] the window -------------------------------------------------------------------------------------------

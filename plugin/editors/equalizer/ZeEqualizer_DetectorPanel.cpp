@@ -1,9 +1,11 @@
 // ZeEqualizer as the level detector's side-chain equalizer in the editor: the hooks through which the
-// detector's panel opens and releases the equalizer's editor, and that editor made on a side chain.
+// detector's panel opens and releases the equalizer's editor (ZeShowDetectorEditors, which
+// ZeEqualizer::InstallDetectorContent calls), and that editor made on a side chain.
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 
 namespace
 {
@@ -11,36 +13,27 @@ namespace
 constexpr double kDisplaySampleRate = 48000.0;
 } // namespace
 
-void ZeEqualizer::InstallDetectorContent() noexcept
+void ZeShowDetectorEditors(bool shown) noexcept
 {
-    ZeSideChainFilter::SetContentFactory(
-        []() -> std::unique_ptr<ZeSideChainEqualizerContent>
-        {
-            auto equalizer = std::make_unique<ZeEqualizer>();
-            equalizer->SetWantedBandCount(ZeSideChainFilter::kEqualizerBands);
-            equalizer->SetBandCount(true);
-            return equalizer;
-        });
+    if (!shown)
+    {
+        ZeLevelDetectorPanel::SetEqualizerEditorHooks(ZeSideChainEqualizerEditorHooks{});
+        return;
+    }
     ZeSideChainEqualizerEditorHooks hooks;
     hooks.create = [](ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock) -> ZeControl*
     {
-        ZeEqualizer* equalizer = Of(filter);
+        ZeEqualizer* equalizer = ZeEqualizer::Of(filter);
         return equalizer != nullptr ? equalizer->CreateSideChainEditor(parent, filter, lock) : nullptr;
     };
     hooks.release = [](ZeSideChainFilter& filter, ZeControl* editor) noexcept
     {
         // A later panel on the same detector may have taken the equalizer's editor over meanwhile.
-        ZeEqualizer* equalizer = Of(filter);
+        ZeEqualizer* equalizer = ZeEqualizer::Of(filter);
         if (equalizer != nullptr && equalizer->GetEditor() == editor)
             equalizer->ReleaseEditor();
     };
     ZeLevelDetectorPanel::SetEqualizerEditorHooks(hooks);
-}
-
-void ZeEqualizer::RemoveDetectorContent() noexcept
-{
-    ZeSideChainFilter::SetContentFactory(nullptr);
-    ZeLevelDetectorPanel::SetEqualizerEditorHooks(ZeSideChainEqualizerEditorHooks{});
 }
 
 ZeEqualizerEditor* ZeEqualizer::CreateSideChainEditor(ZeControl* parent, ZeSideChainFilter& filter, ZeLock* lock)

@@ -1,20 +1,17 @@
-// ZeParameterModulation's editor buttons: making the small and the large "Modulation" button and
-// keeping track of them while they live.
+// ZeParameterModulation's editor buttons: making the small and the large "Modulation" button,
+// keeping track of them while they live, and letting them go when the modulation goes.
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
-#include "core/threads/ZeLock.h"
-#include "dsp/envelopes/ZeEnvelope.h"
-#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZeParameter.h"
 
-ZeParameterModulation::~ZeParameterModulation()
+void ZeForgetModulationButtons(ZeParameterModulation& modulation) noexcept
 {
-    // The buttons outlive a modulation that is switched off while the editor is open.
-    if (m_button != nullptr)
-        m_button->ForgetModulation();
-    if (m_largeButton != nullptr)
-        m_largeButton->ForgetModulation();
+    if (modulation.GetButton() != nullptr)
+        modulation.GetButton()->ForgetModulation();
+    if (modulation.GetLargeButton() != nullptr)
+        modulation.GetLargeButton()->ForgetModulation();
 }
 
 ZeModulationButton* ZeParameterModulation::CreateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact)

@@ -5,24 +5,26 @@
 #include "controls/edit/ZeEdit.h"
 #include "core/files/ZeFile.h"
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/editors/panel/ZePathPanel.h"
 
-ZeControl* ZeFileParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+ZeControl* ZeCreateFileControl(ZeFileParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint)
 {
+    ZeFileParameter* self = &parameter;
     ZeControl* made = nullptr;
     int32_t kind = 0;
-    switch (m_presentation)
+    switch (self->m_presentation)
     {
     case ZeFilePresentation::FileList:
     {
-        auto* panel = new ZePathPanel(parent, m_id, this);
-        panel->FileClicked.AddHandler(this,
-                                      [this, panel](ZeControlEventArgs&)
+        auto* panel = new ZePathPanel(parent, self->m_id, self);
+        panel->FileClicked.AddHandler(self,
+                                      [self, panel](ZeControlEventArgs&)
                                       {
                                           ZeArray<ZeString> chosen;
                                           panel->GetSelectedFiles(chosen);
-                                          if (chosen.Count() > 0 && !chosen[0].EqualsNoCase(GetFullPath()))
-                                              TakePathFromControl(chosen[0], true);
+                                          if (chosen.Count() > 0 && !chosen[0].EqualsNoCase(self->GetFullPath()))
+                                              self->TakePathFromControl(chosen[0], true);
                                       });
         made = panel;
         kind = 3;
@@ -30,45 +32,45 @@ ZeControl* ZeFileParameter::CreateControl(ZeControl* parent, ZeControl*& control
     }
     case ZeFilePresentation::PathSelector:
     {
-        auto* selector = new ZePathSelector(parent, m_id, m_baseFolder);
-        selector->SetPath(GetSelectorText());
+        auto* selector = new ZePathSelector(parent, self->m_id, self->m_baseFolder);
+        selector->SetPath(self->GetSelectorText());
         selector->ChangeEvent.AddHandler(
-            this, [this, selector](ZeControlEventArgs&)
-            { TakePathFromControl(ZeFile::CombinePath(selector->rootPath, selector->GetPath()), true); });
+            self, [self, selector](ZeControlEventArgs&)
+            { self->TakePathFromControl(ZeFile::CombinePath(selector->rootPath, selector->GetPath()), true); });
         made = selector;
         break;
     }
     case ZeFilePresentation::EditBox:
     {
-        auto* edit = new ZeEdit(parent, m_id, m_path, false);
-        edit->ChangeEvent.AddHandler(this, [this, edit](ZeControlEventArgs&)
-                                     { TakePathFromControl(edit->GetText(), false); });
+        auto* edit = new ZeEdit(parent, self->m_id, self->m_path, false);
+        edit->ChangeEvent.AddHandler(self, [self, edit](ZeControlEventArgs&)
+                                     { self->TakePathFromControl(edit->GetText(), false); });
         made = edit;
-        if (m_captioned)
+        if (self->m_captioned)
         {
             // Placed by the parent itself with its caption: nothing for the caller to lay out.
             edit->SetMultiLine(false);
-            edit->SetCaption(GetCaption(), 1);
+            edit->SetCaption(self->GetCaption(), 1);
             edit->minimalClientSize.width = 100;
         }
         break;
     }
     }
-    if (m_controlWidth > 0)
-        made->minimalClientSize.width = m_controlWidth;
-    if (!m_help.IsEmpty())
-        made->SetHelp(m_help);
-    m_mainControl = made;
-    made->DestroyEvent.AddHandler(this,
-                                  [this, made](ZeControlEventArgs&)
+    if (self->m_controlWidth > 0)
+        made->minimalClientSize.width = self->m_controlWidth;
+    if (!self->m_help.IsEmpty())
+        made->SetHelp(self->m_help);
+    self->m_mainControl = made;
+    made->DestroyEvent.AddHandler(self,
+                                  [self, made](ZeControlEventArgs&)
                                   {
-                                      if (m_mainControl == made)
-                                          m_mainControl = nullptr;
+                                      if (self->m_mainControl == made)
+                                          self->m_mainControl = nullptr;
                                   });
-    OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { UpdateControl(); });
+    self->OnChange.AddHandlerUnique(self, [self](ZeParameterEventArgs&) { self->UpdateControl(); });
     if (hint != nullptr)
         *hint = kind;
-    const bool placedByParent = m_presentation == ZeFilePresentation::EditBox && m_captioned;
+    const bool placedByParent = self->m_presentation == ZeFilePresentation::EditBox && self->m_captioned;
     control = placedByParent ? nullptr : made;
     return placedByParent ? nullptr : made;
 }

@@ -1,5 +1,5 @@
 // The parameters' editor controls: knobs, trackers, value buttons, selectors and switchers with their
-// captions, help texts and labels.
+// captions, help texts and labels, and the hooks through which the parameters' members make them.
 #include "plugin/parameters/ZeParameter.h"
 
 #include "controls/ZeButton.h"
@@ -17,6 +17,8 @@
 #include "gui/layouts/ZeLayout.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
 #include "plugin/editors/modulation/ZeModulationControls_Internal.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
+#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/modulation/ZeModulatedParameter.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
@@ -41,23 +43,6 @@ void ZeParameter::ConnectEditControl(ZeControl* control)
                                               if (a.code == 0 || a.code == 3)
                                                   ForwardToSixthEvent(a);
                                           });
-}
-
-ZeControl* ZeValueParameter::CreateControl(ZeControl*, ZeControl*& control, int32_t*)
-{
-    control = nullptr;
-    return nullptr;
-}
-
-ZeControl* ZeDoubleParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
-{
-    return CreateControlWithRange(parent, control, hint, m_binding.get(), m_controlKind, false, GetNormalisedDefault());
-}
-
-ZeControl* ZeValueParameter_Int::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
-{
-    SyncBinding();
-    return CreateControlWithRange(parent, control, hint, m_binding.get(), m_style, true, GetNormalisedDefault());
 }
 
 namespace
@@ -100,33 +85,34 @@ ZeControl* MakeIntegerControl(ZeControl* parent, const ZeString& id, const ZeCon
 }
 } // namespace
 
-ZeControl* ZeValueParameter::CreateControlWithRange(ZeControl* parent, ZeControl*& control, int32_t* span,
-                                                    ZeValueBinding* binding, uint8_t kind, bool integerForm,
-                                                    double defaultPosition)
+ZeControl* ZeCreateControlWithRange(ZeValueParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* span,
+                                    ZeValueBinding* binding, uint8_t kind, bool integerForm, double defaultPosition)
 {
+    const uint8_t controlFlags = parameter.GetControlFlags();
+    const ZeString& id = parameter.GetId();
     if (span != nullptr)
-        *span = (m_controlFlags & 0x04) != 0 ? 2 : 0;
-    const ZeContentPtr caption(GetCaption(), kCaptionOption);
+        *span = (controlFlags & 0x04) != 0 ? 2 : 0;
+    const ZeContentPtr caption(parameter.GetCaption(), kCaptionOption);
     ZeControl* result = nullptr;
     bool keepSpan = false;
     control = nullptr;
     if (integerForm && (kind & 0x10) != 0)
     {
-        ZeContentPtr content(GetCaption(), kCaptionOption);
+        ZeContentPtr content(parameter.GetCaption(), kCaptionOption);
         content.Edit().SetIcon(kZeIconRandomize);
-        auto* button = new ZeButton(parent, m_id, content);
-        auto* self = static_cast<ZeValueParameter_Int*>(this);
-        button->clickEvent.AddHandler(this, [self](ZeControlEventArgs&) { self->OnDiceButton(); });
+        auto* button = new ZeButton(parent, id, content);
+        auto* self = static_cast<ZeValueParameter_Int*>(&parameter);
+        button->clickEvent.AddHandler(&parameter, [self](ZeControlEventArgs&) { self->OnDiceButton(); });
         result = control = button;
     }
     else if (integerForm && (kind & 0x0F) != 0)
     {
-        control = MakeIntegerControl(parent, m_id, caption, binding, kind, result);
+        control = MakeIntegerControl(parent, id, caption, binding, kind, result);
         keepSpan = (kind & 0x40) == 0;
     }
-    else if (!integerForm && (m_controlFlags & 0x20) != 0)
+    else if (!integerForm && (controlFlags & 0x20) != 0)
     {
-        ZeKnob* knob = ZeKnob::ZeKnob_Rotator(parent, m_id, binding, false);
+        ZeKnob* knob = ZeKnob::ZeKnob_Rotator(parent, id, binding, false);
         knob->SetCaptionContent(caption);
         result = control = knob;
     }
@@ -138,24 +124,24 @@ ZeControl* ZeValueParameter::CreateControlWithRange(ZeControl* parent, ZeControl
         {
             ZeControl* panel = nullptr;
             if (isTracker)
-                control = parent->AddCaptionedTracker(caption, m_id, binding, false, &panel);
+                control = parent->AddCaptionedTracker(caption, id, binding, false, &panel);
             else
-                control = parent->AddCaptionedValueButton(caption, m_id, binding, false, &panel);
+                control = parent->AddCaptionedValueButton(caption, id, binding, false, &panel);
             result = panel;
         }
         else
         {
             if (isTracker)
-                control = new ZeTracker(parent, m_id, binding, false);
+                control = new ZeTracker(parent, id, binding, false);
             else
-                control = new ZeValueButton(parent, m_id, binding, false);
+                control = new ZeValueButton(parent, id, binding, false);
             result = control;
             keepSpan = true;
         }
     }
     else
     {
-        auto* knob = new ZeKnob(parent, m_id, binding, false);
+        auto* knob = new ZeKnob(parent, id, binding, false);
         knob->SetCaptionContent(caption);
         if (integerForm)
             knob->valueFlags.choiceMenu = false;
@@ -163,9 +149,9 @@ ZeControl* ZeValueParameter::CreateControlWithRange(ZeControl* parent, ZeControl
     }
     if (span != nullptr && !keepSpan)
         *span = 0;
-    if (control != nullptr && !m_help.IsEmpty())
+    if (control != nullptr && !parameter.m_help.IsEmpty())
     {
-        ZeString help = m_help;
+        ZeString help = parameter.m_help;
         help.Append(ZeFormatter(ZeString("<p><range>Range: {0} to {1}, default {2}</range>"))
                         .AddString(binding->NormalizedToText(0.0))
                         .AddString(binding->NormalizedToText(1.0))
@@ -195,27 +181,29 @@ ZeControl* ZeValueParameter::AddControl(ZeControl* parent, ZeLayout* layout)
     return control;
 }
 
-ZeControl* ZeChoiceParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+ZeControl* ZeCreateChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint)
 {
+    const uint8_t style = parameter.m_style;
+    const ZeString& id = parameter.GetId();
     if (hint != nullptr)
-        *hint = (m_controlFlags & 0x04) == 0 || (m_style & 0x08) != 0 ? 0 : 2;
-    const ZeContentPtr caption(GetCaption(), kCaptionOption);
-    ZeValueBinding* binding = GetBinding();
+        *hint = (parameter.GetControlFlags() & 0x04) == 0 || (style & 0x08) != 0 ? 0 : 2;
+    const ZeContentPtr caption(parameter.GetCaption(), kCaptionOption);
+    ZeValueBinding* binding = parameter.GetBinding();
     ZeControl* result = nullptr;
-    const bool captioned = (m_style & 0x08) != 0;
-    if ((m_style & 0x02) != 0)
+    const bool captioned = (style & 0x08) != 0;
+    if ((style & 0x02) != 0)
     {
         if (captioned)
         {
             ZeControl* panel = nullptr;
-            control = parent->AddCaptionedSelector(caption, m_id, binding, false, &panel);
+            control = parent->AddCaptionedSelector(caption, id, binding, false, &panel);
             result = panel;
             if (hint != nullptr)
                 *hint = 0;
         }
         else
         {
-            result = control = new ZeSelector(parent, m_id, binding, false, false);
+            result = control = new ZeSelector(parent, id, binding, false, false);
         }
     }
     else
@@ -224,32 +212,22 @@ ZeControl* ZeChoiceParameter::CreateControl(ZeControl* parent, ZeControl*& contr
         if (captioned)
         {
             ZeControl* panel = nullptr;
-            switcher = parent->AddCaptionedSwitcher(caption, m_id, binding, false, &panel);
+            switcher = parent->AddCaptionedSwitcher(caption, id, binding, false, &panel);
             result = panel;
             if (hint != nullptr)
                 *hint = 0;
         }
         else
         {
-            switcher = new ZeSwitcher(parent, m_id, binding, false, false);
+            switcher = new ZeSwitcher(parent, id, binding, false, false);
             result = switcher;
         }
-        switcher->ShowArrows((m_style & 0x04) != 0);
+        switcher->ShowArrows((style & 0x04) != 0);
         control = switcher;
     }
-    if (!m_help.IsEmpty())
-        control->SetHelp(m_help);
+    if (!parameter.m_help.IsEmpty())
+        control->SetHelp(parameter.m_help);
     return result;
-}
-
-ZeControl* ZeValueParameter::CreateModulationButton(ZeControl*)
-{
-    return nullptr;
-}
-
-ZeControl* ZeValueParameter::CreateModulationPanel(ZeControl*)
-{
-    return nullptr;
 }
 
 ZeControl* ZeMakeModulationButton(ZeParameterModulation* modulation, ZeValueParameter* parameter, ZeControl* parent,
@@ -273,41 +251,6 @@ ZeControl* ZeMakeModulationPanel(ZeParameterModulation* modulation, ZeValueParam
         return nullptr;
     remembered = modulation->CreateLargeButton(parent, parameter, compact);
     return remembered;
-}
-
-ZeControl* ZeDoubleParameter::CreateModulationButton(ZeControl* parent)
-{
-    return ZeMakeModulationButton(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
-}
-
-ZeControl* ZeDoubleParameter::CreateModulationPanel(ZeControl* parent)
-{
-    return ZeMakeModulationPanel(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
-}
-
-ZeModulatedParameter::~ZeModulatedParameter() = default;
-
-void ZeModulatedParameter::SetModulation(std::unique_ptr<ZeParameterModulation> modulation) noexcept
-{
-    m_modulation = std::move(modulation);
-    m_modulationControl = nullptr;
-    SetFlag(ZeParameterFlag::Modulated, m_modulation != nullptr);
-}
-
-void ZeModulatedParameter::DetachControls()
-{
-    ZeValueParameter::DetachControls();
-    m_modulationControl = nullptr;
-}
-
-ZeControl* ZeModulatedParameter::CreateModulationButton(ZeControl* parent)
-{
-    return ZeMakeModulationButton(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
-}
-
-ZeControl* ZeModulatedParameter::CreateModulationPanel(ZeControl* parent)
-{
-    return ZeMakeModulationPanel(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl);
 }
 
 ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember)
@@ -354,26 +297,26 @@ void ZeParameter::ForwardToSixthEvent(ZeControlEventArgs& sender)
     sender.code = touch.kind;
 }
 
-void ZeParameter::ConnectControl(ZeControl* control)
+void ZeConnectParameterControl(ZeParameter& parameter, ZeControl* control)
 {
-    if (control == nullptr)
-        return;
-    if (HasFlag(ZeParameterFlag::NotifyOnControlChange))
-        control->ChangeEvent.AddHandlerUnique(this, [this](ZeControlEventArgs&) { NotifyChange(true, false, true); });
-    if (HasFlag(ZeParameterFlag::ForwardControlEdits))
-        control->NotifyEvent.AddHandlerUnique(this,
-                                              [this](ZeControlEventArgs&)
+    ZeParameter* self = &parameter;
+    if (self->HasFlag(ZeParameterFlag::NotifyOnControlChange))
+        control->ChangeEvent.AddHandlerUnique(self,
+                                              [self](ZeControlEventArgs&) { self->NotifyChange(true, false, true); });
+    if (self->HasFlag(ZeParameterFlag::ForwardControlEdits))
+        control->NotifyEvent.AddHandlerUnique(self,
+                                              [self](ZeControlEventArgs&)
                                               {
-                                                  ZeParameterEventArgs args{this};
-                                                  OnEdited.ExecuteImmediately(args);
+                                                  ZeParameterEventArgs args{self};
+                                                  self->OnEdited.ExecuteImmediately(args);
                                               });
-    OnChange.AddHandlerUnique(control, [control](ZeParameterEventArgs&) { control->Actualise(); });
+    self->OnChange.AddHandlerUnique(control, [control](ZeParameterEventArgs&) { control->Actualise(); });
     // The control's "PARA" property points at the parameter without owning it.
     constexpr uint32_t kTag = ZeMakeTag("PARA");
     const int32_t slot = control->propertySlots.Find(kTag);
     if (slot >= 0)
         control->propertySlots.Free(slot);
-    control->propertySlots.Insert(kTag, ZeSlotValue::Object(this, ZeSlotOwnership::Borrowed));
+    control->propertySlots.Insert(kTag, ZeSlotValue::Object(self, ZeSlotOwnership::Borrowed));
 }
 
 ZeCaptionButton* ZeGroupParameter::CreateEnableButton(ZeControl* panel)
@@ -410,15 +353,30 @@ void ZeGroupParameter::ConnectEnableButton(ZeCaptionButton* button, ZeControl* p
     OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { UpdateControlStates(); });
 }
 
-bool ZeGroupParameter::UpdateControlStates()
+bool ZeUpdateGroupControlStates(ZeGroupParameter& group)
 {
-    ZeControl* panel = m_mainControl;
+    ZeControl* panel = group.GetMainControl();
     if (panel == nullptr)
         return false;
-    bool enabled = HasFlag(ZeParameterFlag::Enabled);
-    if (HasEnableSwitch())
-        enabled = enabled && m_value;
+    bool enabled = group.HasFlag(ZeParameterFlag::Enabled);
+    if (group.HasEnableSwitch())
+        enabled = enabled && group.IsOn();
     if (panel->flags.enabled != enabled)
         panel->SetEnabled(enabled);
-    return panel->SetVisible(HasFlag(ZeParameterFlag::Visible));
+    return panel->SetVisible(group.HasFlag(ZeParameterFlag::Visible));
+}
+
+void ZeInstallParameterControls() noexcept
+{
+    ZeParameterControlHooks& hooks = ZeParameterControlHooks::s_installed;
+    hooks.createControlWithRange = &ZeCreateControlWithRange;
+    hooks.createChoiceControl = &ZeCreateChoiceControl;
+    hooks.createFileControl = &ZeCreateFileControl;
+    hooks.createModulationButton = &ZeMakeModulationButton;
+    hooks.createModulationPanel = &ZeMakeModulationPanel;
+    hooks.connectControl = &ZeConnectParameterControl;
+    hooks.updateGroupControlStates = &ZeUpdateGroupControlStates;
+    hooks.selectTab = &ZeSelectParameterTab;
+    hooks.forgetModulationButtons = &ZeForgetModulationButtons;
+    hooks.showDetectorEditors = &ZeShowDetectorEditors;
 }

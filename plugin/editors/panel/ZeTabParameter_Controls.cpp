@@ -2,6 +2,7 @@
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include "controls/panels/ZeTabSet.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 
 void ZeTabParameter::AttachTab(ZeTabSet* tabSet, ZeTabItem* tabItem)
 {
@@ -18,8 +19,8 @@ void ZeTabParameter::AttachTab(ZeTabSet* tabSet, ZeTabItem* tabItem)
         tabItem->enableFlag = SwitchValue;
 }
 
-void ZeTabParameter::SelectTab()
+void ZeSelectParameterTab(ZeTabParameter& tab)
 {
-    if (TabSet != nullptr)
-        TabSet->SetSelection(SelectedTab, true);
+    if (tab.TabSet != nullptr)
+        tab.TabSet->SetSelection(tab.SelectedTab, true);
 }

@@ -6,6 +6,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControl.h"
 #include "gui/ZeControlHelp.h"
+#include "plugin/editors/panel/ZeParameterControls.h"
 
 ZeAudioPluginEditor::ZeAudioPluginEditor(ZeAudioPlugin& plugin)
     : m_plugin(plugin)
@@ -30,6 +31,8 @@ void ZeInstallPluginEditors()
 {
     ZeAudioPlugin::s_makeEditor = [](ZeAudioPlugin& plugin) -> std::unique_ptr<ZeAudioPluginEditorInterface>
     { return std::make_unique<ZeAudioPluginEditor>(plugin); };
+    // The parameters make their controls through the editor from now on.
+    ZeInstallParameterControls();
 }
 
 void ZeAudioPluginEditor::ShowErrorMessage(const ZeString& message, ZeErrorBoxPlace place)

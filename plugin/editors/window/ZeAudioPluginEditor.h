@@ -468,6 +468,13 @@ public:
     ZeCaptionButton* CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel);
     /// The mapping overview of the "Map" button; runs s_showMappings (nothing without one).
     virtual void ShowMappings();
+    /// The modulators' bank menu lets a plug-in kind's editor append items after the bank's own (their
+    /// values go to the plug-in's OnModulatorMenuItem); nothing in the plug-in editor.
+    virtual void AddModulatorMenuItems(ZeMenu& /*menu*/) {}
+    /// The modal choice of one of the plug-in's multiparameters by its label (window
+    /// "SelectMultiparameter", with a search field), preselected unless negative; its position, or
+    /// -1 when cancelled (modulation/editors/ZeMultiParameter_Menu.cpp).
+    int32_t SelectMultiParameter(ZeControl* parent, const ZeString& title, int32_t preselected);
     // ---- the mapping reports (modulation/editors/ZeAudioPluginEditor_MappingReport.cpp) ----
     /// The "Map" button: the plug-in's warnings, duplicities and report (BuildMappingReport) in the
     /// report window, over the button's window (else the editor window).
@@ -663,7 +670,8 @@ private:
     ZeButton* m_redoButton = nullptr;
 };
 
-/// Lets every plug-in make its editor object (ZeAudioPlugin::s_makeEditor): a program that shows
-/// plug-in editors calls it, or a registration above it, once before the first editor opens.
+/// Lets every plug-in make its editor object (ZeAudioPlugin::s_makeEditor) and every parameter its
+/// controls (ZeInstallParameterControls): a program that shows plug-in editors calls it, or a
+/// registration above it, once before the first editor opens.
 /// Idempotent; called by ZeInstallModulationParts.
 void ZeInstallPluginEditors();

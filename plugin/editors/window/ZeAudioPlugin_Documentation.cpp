@@ -34,17 +34,12 @@ ZeControl* EditorContainerOf(ZeControl* window, ZeControl* embeddingParent)
 void DocumentPartEditor(ZePluginPart& part, ZeDocumentationContext* context, const ZeString& section,
                         const ZeString& failure)
 {
-    const std::unique_ptr<ZeControl> editor = part.CreateDocumentedEditor();
+    const std::unique_ptr<ZeControl> editor(part.CreateDocumentedEditor());
     if (editor == nullptr)
         throw ZeException(ZeString(), failure, 0);
     ZeDocumentNamedPopup(*editor, context, section, -1);
 }
 } // namespace
-
-std::unique_ptr<ZeControl> ZePluginPart::CreateDocumentedEditor()
-{
-    return nullptr;
-}
 
 bool ZeAudioPluginEditor::IsDocumentationRunning() noexcept
 {

@@ -394,8 +394,9 @@ public:
     /// coefficients below 1 Hz); the channel switches choose the channels (even and odd).
     void ApplyTo(ZeSideChainSections& sections, double sampleRate) const override;
     /// Makes every side-chain filter initialised from now on keep its equalizer in one of these
-    /// (with the starting bands of SetBandCount), and every level detector panel opened from now on
-    /// show its editor (the plug-in base calls it; calling it again changes nothing).
+    /// (with the starting bands of SetBandCount), and, once the plug-in editor is installed
+    /// (ZeParameterControlHooks), every level detector panel opened from now on show its editor
+    /// (the plug-in base calls it; calling it again changes nothing).
     static void InstallDetectorContent() noexcept;
     /// Undoes InstallDetectorContent for filters and panels made afterwards.
     static void RemoveDetectorContent() noexcept;

@@ -5,6 +5,7 @@
 
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/ZeParameterKeywords.h"
 
 #include <algorithm>
@@ -298,6 +299,28 @@ void ZeEqualizer::ApplyTo(ZeSideChainSections& sections, double sampleRate) cons
 }
 
 // ---- the level detector's side-chain equalizer ----
+
+void ZeEqualizer::InstallDetectorContent() noexcept
+{
+    ZeSideChainFilter::SetContentFactory(
+        []() -> std::unique_ptr<ZeSideChainEqualizerContent>
+        {
+            auto equalizer = std::make_unique<ZeEqualizer>();
+            equalizer->SetWantedBandCount(ZeSideChainFilter::kEqualizerBands);
+            equalizer->SetBandCount(true);
+            return equalizer;
+        });
+    // The detector panels edit it only in a program with the plug-in editor.
+    if (ZeParameterControlHooks::s_installed.showDetectorEditors != nullptr)
+        ZeParameterControlHooks::s_installed.showDetectorEditors(true);
+}
+
+void ZeEqualizer::RemoveDetectorContent() noexcept
+{
+    ZeSideChainFilter::SetContentFactory(nullptr);
+    if (ZeParameterControlHooks::s_installed.showDetectorEditors != nullptr)
+        ZeParameterControlHooks::s_installed.showDetectorEditors(false);
+}
 
 ZeEqualizer* ZeEqualizer::Of(ZeSideChainFilter& filter) noexcept
 {

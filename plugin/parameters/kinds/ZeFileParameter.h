@@ -55,7 +55,8 @@ public:
     /// Saves or loads the path under the reference text (see the class comment for "~/").
     void Store(ZeStoreContext& context, bool force) override;
     /// The presentation's control: the path panel (hint 3), a path selector or an edit box (hint
-    /// 0). A captioned edit box goes into the parent with its caption and answers null.
+    /// 0). A captioned edit box goes into the parent with its caption and answers null, as every
+    /// presentation does without an installed editor (ZeParameterControlHooks).
     ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
     /// Shows the path on the control: the path panel repaints, the selector and the edit box take
     /// the text.
@@ -89,6 +90,9 @@ public:
     int32_t GetCurrentIndex();
 
 private:
+    /// Its body, on the editor's side, builds the control from the presentation's settings.
+    friend ZeControl* ZeCreateFileControl(ZeFileParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                          int32_t* hint);
     /// RefreshList with the list lock held.
     void RefreshListLocked();
     int32_t IndexAt(double position) const noexcept;

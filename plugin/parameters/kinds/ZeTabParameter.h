@@ -41,7 +41,8 @@ public:
     /// given as SwitchParameter (a click on it is a change of that group made through its
     /// control), else SwitchValue when there is one.
     void AttachTab(ZeTabSet* tabSet, ZeTabItem* tabItem);
-    /// Selects SelectedTab in the attached tab set, with notification (nothing without one).
+    /// Selects SelectedTab in the attached tab set, with notification (nothing without one, or
+    /// without an installed editor: ZeParameterControlHooks).
     void SelectTab();
 
     int32_t SelectedTab = 0;

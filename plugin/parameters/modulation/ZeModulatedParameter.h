@@ -23,7 +23,8 @@ public:
     /// With a modulation: its small "Modulation" button, remembered as the modulation control.
     /// Without: an 8 by 8 "spacer" that keeps rows of controls aligned, not remembered.
     ZeControl* CreateModulationButton(ZeControl* parent) override;
-    /// With a modulation: its large "Modulation" button, remembered; without, null.
+    /// With a modulation: its large "Modulation" button, remembered; without, null. Both buttons are
+    /// null without an installed editor (ZeParameterControlHooks).
     ZeControl* CreateModulationPanel(ZeControl* parent) override;
     /// The control last made by CreateModulationButton or CreateModulationPanel (not owned), or null.
     ZeControl* GetModulationControl() const noexcept { return m_modulationControl; }

@@ -15,6 +15,7 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 
 #include <algorithm>
@@ -203,6 +204,14 @@ ZeParameterModulation::ZeParameterModulation(ZeModulatorSet* set, ZeValueParamet
     m_outputTransformation->minY = -1.0;
     m_outputTransformation->maxY = 1.0;
     m_outputTransformation->Reset(0.0, 1.0);
+}
+
+ZeParameterModulation::~ZeParameterModulation()
+{
+    // The buttons outlive a modulation that is switched off while the editor is open.
+    if ((m_button != nullptr || m_largeButton != nullptr) &&
+        ZeParameterControlHooks::s_installed.forgetModulationButtons != nullptr)
+        ZeParameterControlHooks::s_installed.forgetModulationButtons(*this);
 }
 
 void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)

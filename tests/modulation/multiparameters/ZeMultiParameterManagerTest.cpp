@@ -1026,7 +1026,8 @@ TEST(ZeMultiParameterManagerTest, SelectMultiParameterAnswersThePickedPositionOr
             scope.system.PostKey(&window, confirm ? VK_RETURN : VK_ESCAPE);
             scope.system.GetQueue().Post(ZeWindowSystem::HandleOf(&window), WM_CLOSE);
         };
-        EXPECT_EQ(rig.plugin->SelectMultiParameter(nullptr, ZeString("Pick"), 2), confirm ? 1 : -1);
+        EXPECT_EQ(ZeAudioPluginEditor::Of(*rig.plugin).SelectMultiParameter(nullptr, ZeString("Pick"), 2),
+                  confirm ? 1 : -1);
         ASSERT_EQ(labels.size(), 3u);
         EXPECT_EQ(labels[1], rig.plugin->GetMultiParameter(1)->GetLabel(false, true).ToUTF8());
     }
