@@ -11,7 +11,6 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalSettings.h"
-#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
