@@ -522,8 +522,8 @@ void ExpectMenuRows(ZeMeterSlot& slot, const std::vector<MenuRow>& expected)
         SCOPED_TRACE(expected[i].caption);
         ZeMenuItem* item = menu.GetMenuItem(static_cast<int32_t>(i));
         EXPECT_EQ(item->GetValue(), expected[i].value);
-        // A separator; the display's own rows ("Maximum value") are the display's to draw.
-        if (expected[i].value == 0 || expected[i].value >= 1000)
+        // A separator has no row of its own to compare.
+        if (expected[i].value == 0)
             continue;
         ZeContent row;
         row.SetSTMLText(ZeSTMLDocument::MakeIconTextRow(ZeString::FromUTF8(expected[i].caption),
