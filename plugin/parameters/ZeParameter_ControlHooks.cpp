@@ -42,6 +42,11 @@ ZeControl* ZeValueParameter::CreateModulationPanel(ZeControl*)
     return nullptr;
 }
 
+ZeControl* ZeValueParameter::CreateModulationTemplateButton(ZeControl*, ZeControl*)
+{
+    return nullptr;
+}
+
 ZeControl* ZeDoubleParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
 {
     return CreateControlWithRange(parent, control, hint, m_binding.get(), m_controlKind, false, GetNormalisedDefault());
@@ -61,6 +66,14 @@ ZeControl* ZeDoubleParameter::CreateModulationPanel(ZeControl* parent)
     return create != nullptr
                ? create(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl)
                : nullptr;
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached)
+{
+    const auto create = ZeParameterControlHooks::s_installed.createModulationTemplateButton;
+    return create != nullptr ? create(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, attached,
+                                      m_modulationControl)
+                             : nullptr;
 }
 
 ZeControl* ZeValueParameter_Int::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
