@@ -616,6 +616,8 @@ void ZeAudioPluginModular::Teardown()
 
 void ZeAudioPluginModular::Setup_Locked()
 {
+    // The chain's slot table is there before the modules set themselves up.
+    EnsureSharedSlotTable();
     ZeAudioPluginProcessorHost::Setup_Locked();
     SizeGrid();
     const int32_t channels = std::max(2, GetActiveChannelCount());

@@ -50,6 +50,8 @@ namespace
 /// The multiparameter editor modes "Meter down horizontal" and "Meter down".
 constexpr int32_t kEditorModeMeterDownHorizontal = 25;
 constexpr int32_t kEditorModeMeterDown = 27;
+/// The scale a GUI starts from before its first fitting: design pixels shown one to one.
+constexpr double kFirstLayoutScale = 1.0;
 
 // Nearest integer, ties to even (the current rounding mode of the process).
 int32_t RoundHalfEven(double value)
@@ -319,7 +321,7 @@ void ZeCustomEditor::LoadGUIDefinition(ZeXMLElement* element)
         resizingBorderSize = static_cast<int8_t>(root.resizingBorderSize);
     const bool firstLayout = scaleX == 0.0;
     if (firstLayout)
-        scaleX = scaleY = 1.0;
+        scaleX = scaleY = kFirstLayoutScale;
     SortChildren();
     ApplyMultiParameterStates();
     if (!m_embedded && firstLayout && custom.resizable)
@@ -1003,4 +1005,22 @@ ZeSize ZeCustomEditor::ConstrainSize(ZeSize proposed) const
 int32_t ZeCustomEditor::GetResizingBorderSize() const
 {
     return RoundHalfEven(resizingBorderSize * displayScaleX);
+}
+
+void ZeCustomEditor::ReleaseStyleResources() noexcept
+{
+    ZeControl::ReleaseStyleResources();
+    if (!m_embedded)
+        return;
+    // A new style can change the panel around a device's GUI; a size fixed by the old fitting would
+    // keep the GUI from taking the space the panel now offers.
+    scaleX = scaleY = kFirstLayoutScale;
+    try
+    {
+        SetFixedSize(ZeSize{0, 0});
+    }
+    catch (...)
+    {
+        // Only memory can fail here; the next layout fits the GUI all the same.
+    }
 }

@@ -77,6 +77,9 @@ public:
     /// proposed size itself without a background.
     ZeSize ConstrainSize(ZeSize proposed) const;
     int32_t GetResizingBorderSize() const override;
+    /// The base release, then an embedded GUI starts its fitting over: the scale of a first load
+    /// and no fixed size, so that the next layout offers it the whole space again.
+    void ReleaseStyleResources() noexcept override;
 
     /// The size of the base (largest) background image; (0, 0) without one.
     ZeSize GetDesignSize() const;

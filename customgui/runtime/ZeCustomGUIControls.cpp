@@ -221,7 +221,7 @@ void ZeCustomPluginPresetControl::LoadTemplate(ZeXMLElement& element, ZeDeferred
 {
     ZeTemplateTextButton::LoadTemplate(element, imageMap);
     const ZeString name = element.GetAttributeString(ZeHashedString("presetid"), ZeString());
-    m_presetIndex = ZeCustomPlugin::Of(*m_plugin).FindPresetID(name);
+    m_presetIndex = ZeCustomPlugin::FindPresetIDOf(*m_plugin, name);
     text = GetPresetText();
 }
 

@@ -165,7 +165,8 @@ public:
 /// folder in front for the global preset ID when the definition asks for "presetfoldersshow") on a
 /// text button. A click opens (or closes) the presets window of the preset ID; with Alt it randomises the
 /// preset ID (smart with Ctrl). LoadTemplate also binds the preset ID named by "presetid" and
-/// throws "Unknown preset ID." for an unknown name. Borrows the plug-in; GUI thread.
+/// throws "Unknown preset ID." for an unknown name ("No custom plugin loaded." for a plug-in
+/// without a custom plug-in). Borrows the plug-in; GUI thread.
 class ZeCustomPluginPresetControl : public ZeTemplateTextButton
 {
 public:

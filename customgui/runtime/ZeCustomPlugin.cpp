@@ -84,6 +84,14 @@ int32_t ZeCustomPlugin::FindPresetID(const ZeString& name) const
     throw ZeException(ZeString(), ZeString("Unknown preset ID."), 0);
 }
 
+int32_t ZeCustomPlugin::FindPresetIDOf(const ZeAudioPlugin& plugin, const ZeString& name)
+{
+    const ZeCustomPlugin* custom = plugin.GetCustomPlugin();
+    if (custom == nullptr)
+        throw ZeException(ZeString(), ZeString("No custom plugin loaded."), 0);
+    return custom->FindPresetID(name);
+}
+
 namespace
 {
 ZeAudioPluginWithFX::SubPlugin& FindModuleByID(ZeAudioPlugin& plugin, const ZeString& id)
@@ -288,6 +296,8 @@ void ZeCustomPlugin::StoreSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings
 
 void ZeCustomPlugin::LoadSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings)
 {
+    // The values change under the plug-in lock, as every settings load of the plug-in does.
+    ZeLockGuard guard(plugin.GetPluginLock(), true, 1);
     const int32_t n = std::clamp(GetPublicMultiParameterCount(), 0, plugin.GetMultiParameterCount());
     const int32_t count = n > 0 ? n : plugin.GetMultiParameterCount();
     for (int32_t i = 0; i < count; ++i)

@@ -69,6 +69,9 @@ public:
     /// The first preset ID with that name (accents folded, case counts); throws "Unknown preset ID.".
     int32_t FindPresetID(const ZeString& name) const;
     ZeCustomPluginPresetID& GetPresetID(const ZeString& name) { return *presetIDs[FindPresetID(name)]; }
+    /// FindPresetID of the plug-in's custom plug-in; throws "No custom plugin loaded." when the
+    /// plug-in has none (nothing is made here, unlike Of).
+    static int32_t FindPresetIDOf(const ZeAudioPlugin& plugin, const ZeString& name);
     /// One preset ID per "presetid" of the root, appended: its text lists 1-based multiparameter
     /// numbers; numbers outside 1..multiParameterCount are skipped. "Modules" names modules of
     /// the plug-in by id, case ignored: the sub-plug-ins it hosts ("Module with id {0} has not been
@@ -106,6 +109,8 @@ public:
     // ---- settings files (one "$" Base64 line, extension "settings") ----
     /// The public multiparameters' values into the element "settings".
     void StoreSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings);
+    /// The same values back from the element, under the plug-in lock ("Could not acquire lock."
+    /// when it cannot be taken).
     void LoadSettings(ZeAudioPlugin& plugin, ZeXMLElement& settings);
     /// Writes the file through a temporary file renamed over the old one.
     void SaveSettingsFile(ZeAudioPlugin& plugin, const ZeString& path);

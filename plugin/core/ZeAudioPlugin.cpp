@@ -1126,7 +1126,7 @@ void ZeAudioPlugin::EnterSleep()
 {
     if (m_sleeping)
         return;
-    m_sleepStateChanged = true;
+    m_sleepStateChanged.store(true, std::memory_order_relaxed);
     SetSleeping(true);
 }
 
@@ -1178,7 +1178,7 @@ bool ZeAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs
         m_silenceCountdown = kAsleep;
     if (m_silenceCountdown == kAsleep && !m_sleeping)
     {
-        m_sleepStateChanged = true;
+        m_sleepStateChanged.store(true, std::memory_order_relaxed);
         SetSleeping(true);
         return true;
     }
@@ -1969,6 +1969,18 @@ void ZeAudioPlugin::UpdateBlockLimits(int32_t)
     m_limit2 = std::min(m_effectiveModulationBlock, m);
 }
 
+void ZeAudioPlugin::ResetSharedBlockLists() noexcept
+{
+    GetSharedState().ResetBlockLists();
+}
+
+void ZeAudioPlugin::ResetSharedBlockListsWhenSynchronized() noexcept
+{
+    ZePluginSharedState& state = GetSharedState();
+    if (state.synchronizePhase)
+        state.ResetBlockLists();
+}
+
 void ZeAudioPlugin::KeepTimeAsleep(int32_t m)
 {
     // Asleep, nothing is heard, but what runs on time goes on: a multiparameter's switch or glide
@@ -2139,6 +2151,8 @@ namespace
 {
 constexpr uint8_t kAllSoundOff = 120;
 constexpr uint8_t kAllNotesOff = 123;
+constexpr uint8_t kBankSelect = 0;
+constexpr uint8_t kBankSelectLow = 32;
 
 /// Counts a performed note-on or note-off in the held-note table; the two "all off" controllers
 /// clear it.
@@ -2157,6 +2171,26 @@ void CountHeldNote(std::array<std::atomic<int16_t>, 128>& held, const uint8_t* b
             c.store(0, std::memory_order_relaxed);
 }
 } // namespace
+
+void ZeAudioPlugin::KeepBankSelect(const uint8_t* bytes) noexcept
+{
+    // Bank select: controller 0 the bank (or its high part), controller 32 right after it the low
+    // part of a 14-bit bank, as the MIDI processor reads it.
+    const size_t channel = bytes[0] & 0x0F;
+    const int32_t value = bytes[2] & 0x7F;
+    if (bytes[1] == kBankSelect)
+    {
+        m_midiBanks[channel].store(value, std::memory_order_relaxed);
+        m_bankHighPart[channel] = static_cast<int16_t>(value);
+    }
+    else if (bytes[1] == kBankSelectLow && m_bankHighPart[channel] >= 0)
+    {
+        m_midiBanks[channel].store((m_bankHighPart[channel] << 7) | value, std::memory_order_relaxed);
+        m_bankHighPart[channel] = -1;
+    }
+    else if (bytes[1] < 32)
+        m_bankHighPart[channel] = -1;
+}
 
 int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation)
 {
@@ -2178,6 +2212,8 @@ int32_t ZeAudioPlugin::ProcessQueuedMIDIEvents(int32_t m, bool limitByAutomation
         if ((entry.bytes[0] & kMidiKindMask) == kMidiProgramChange)
             DispatchProgramChange(0, 0.0, static_cast<uint8_t>(entry.bytes[0] & 0x0F),
                                   static_cast<uint8_t>(entry.bytes[1] & 0x7F));
+        else if ((entry.bytes[0] & kMidiKindMask) == kMidiControlChange)
+            KeepBankSelect(entry.bytes);
         if (m_parent == nullptr)
             CountHeldNote(m_heldNotes, entry.bytes);
         ProcessMIDIEvent(entry.bytes);

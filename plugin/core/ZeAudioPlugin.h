@@ -367,20 +367,45 @@ public:
     void ProcessSubBlocks(float** inputs, float** outputs, int32_t n);
     /// The sub-blocks at the high rate: inputs upsampled, outputs downsampled, then the output clip.
     void ProcessOversampled(float** inputs, float** outputs, int32_t n);
-    /// One sub-block: the pending parameter update, then the derived processing.
+    /// One sub-block: ProcessAudio_Prepare, the pending parameter update, the derived processing,
+    /// ProcessAudio_Finish.
     void ProcessAudio(float** inputs, float** outputs, int32_t n)
     {
+        ProcessAudio_Prepare(inputs, n);
         if (AreParametersChanged())
         {
             SetParametersChanged(false);
             ApplyParameterChanges();
         }
+        ProcessBasicPlugin(inputs, outputs, n);
+        ProcessAudio_Finish(outputs, n);
+    }
+    /// Before a sub-block is processed: the input meters, and a fresh block for the event lists of
+    /// the chain's shared record when this plug-in owns it (a root, or one with a record of its
+    /// own). The multiparameters' and modulators' block steps and the arpeggiator run once per
+    /// block before the sub-blocks (PrepareForProcessingOnce).
+    void ProcessAudio_Prepare(float** inputs, int32_t n)
+    {
         if (m_metersOn.load(std::memory_order_relaxed))
             FeedInputMeters(inputs, n);
-        ProcessBasicPlugin(inputs, outputs, n);
+        if (OwnsSharedState())
+            ResetSharedBlockLists();
+    }
+    /// After a sub-block is processed: the shared record's event lists emptied again while the
+    /// plug-in keeps its phase synchronised ("SynchronizePhase"), then the output meters.
+    void ProcessAudio_Finish(float** outputs, int32_t n)
+    {
+        if (OwnsSharedState())
+            ResetSharedBlockListsWhenSynchronized();
         if (m_metersOn.load(std::memory_order_relaxed))
             UpdateMeters(outputs, n);
     }
+    /// Whether the chain's shared record is this plug-in's to reset per block.
+    bool OwnsSharedState() const noexcept { return m_parent == nullptr || m_sharedState != m_parent->m_sharedState; }
+    /// ZePluginSharedState::ResetBlockLists of the shared record (audio thread, allocates nothing).
+    void ResetSharedBlockLists() noexcept;
+    /// The same only while the shared record keeps the phase synchronised.
+    void ResetSharedBlockListsWhenSynchronized() noexcept;
     /// Completes the plug-in's time record from the host's one of this block.
     [[gnu::always_inline]] void UpdateTimeInfo(const ZeAudioTimeInfo& time)
     {
@@ -518,9 +543,24 @@ public:
     void RequestEditorUpdate(uint8_t bits) noexcept { m_pendingUpdate.fetch_or(bits); }
     /// The GUI thread's periodic update: a pending relayout (which also repaints), else a pending repaint.
     virtual void ProcessUpdate();
+    /// ProcessUpdate only while the editor is in a window or a host's panel and shown (the editor's
+    /// frame tick calls it).
+    virtual void ProcessUpdateIfShown();
+    /// The derived processing's configuration as bytes (hosting plug-ins hand it to a processor of
+    /// their own): the export virtual is asked for the size (no buffer), then fills an array of it.
+    std::vector<uint8_t> ExportProcessingConfiguration();
+    /// Writes the configuration into buffer when it is not null; returns its size (none here: 0).
+    virtual int64_t ExportConfiguration(uint8_t* /*buffer*/) { return 0; }
 
     /// The plug-in at the top of the parent chain.
     ZeAudioPlugin& GetRoot() noexcept;
+    /// Hands a request up the chain: the parent's PropagateToParent, nothing at the root. A
+    /// plug-in that hosts others overrides it to take what its sub-plug-ins hand up.
+    virtual void PropagateToParent()
+    {
+        if (m_parent != nullptr)
+            m_parent->PropagateToParent();
+    }
 
     // ---- instrument voices (plugin/core/ZeAudioPlugin_Voices.cpp) ----
     /// The plug-in's record for one voice, built before the voice plays (never on the audio
@@ -791,8 +831,16 @@ public:
     void SelectAHSlot(int32_t index);
     /// "A/B": back to the previous slot (B from A before any switch).
     void OnAHPresetAB();
-    /// A MIDI program change: folder presets when enabled, else the slot program mod 8.
+    /// A MIDI program change: with "ProgramChangeCategorizer" in device-folder mode (and no default
+    /// device from the configuration) the channel's bank picks the browser's device and the
+    /// program its preset; else folder presets when enabled; else the slot program mod 8.
     virtual void ProcessProgramChange(int32_t program, int32_t channel);
+    /// The bank last selected on the MIDI channel (0..15) by controller 0, or 0 and 32 (14 bits);
+    /// 0 until one arrives. Written by the blocks, read on any thread.
+    int32_t GetMIDIBank(int32_t channel) const noexcept
+    {
+        return m_midiBanks[static_cast<size_t>(channel & 15)].load(std::memory_order_relaxed);
+    }
     /// A program change message of the block's MIDI (channel 0..15, program 0..127): with
     /// "MIDIProgramChangeEnable" on, OnProgramChange carries program | (channel << 8) to the GUI
     /// side, whose handler runs ProcessProgramChange. Inside a plug-in block the change is recorded
@@ -926,7 +974,7 @@ public:
     const ZeAudioTimeInfo& GetTimeInfo() const noexcept { return m_time; }
     int32_t GetSubBlockOffset() const noexcept { return m_subBlockOffset; }
     int32_t GetEffectiveModulationBlockSize() const noexcept { return m_effectiveModulationBlock; }
-    bool IsSleepingFlag() const noexcept { return m_sleeping; }
+    bool IsSleepingFlag() const noexcept { return m_sleeping.load(std::memory_order_relaxed); }
     bool IsInitialized() const noexcept { return m_initialized; }
     void SetRunTogglePending() noexcept { m_runTogglePending = true; }
     bool GetRunState() const noexcept { return m_runState; }
@@ -1640,7 +1688,7 @@ protected:
     /// wait, awake.
     void WakeUpWork()
     {
-        m_sleepStateChanged = true;
+        m_sleepStateChanged.store(true, std::memory_order_relaxed);
         m_tailRunning = false;
         // Two seconds of host samples, worked out again only when the rate changed.
         if (m_hostSampleRate != m_twoSecondsRate)
@@ -1652,7 +1700,7 @@ protected:
     /// Sets the sleeping flag and its bit of the road flags.
     void SetSleeping(bool sleeping) noexcept
     {
-        m_sleeping = sleeping;
+        m_sleeping.store(sleeping, std::memory_order_relaxed);
         SetRoadFlag(kRoadSleeping, sleeping);
     }
     /// The layout bit of the road flags, worked out again wherever the mode, the factor, the channel
@@ -1838,6 +1886,14 @@ protected:
     static constexpr uint32_t kRecordedProgramChanges = 8;
     std::array<std::atomic<int32_t>, kRecordedProgramChanges> m_recordedPrograms{};
     std::atomic<uint32_t> m_programsWritten{0};
+    /// Per MIDI channel: the bank (GetMIDIBank), and the bank's high part while its low part
+    /// (controller 32) may follow (-1: none pending). Block thread writes.
+    std::array<std::atomic<int32_t>, 16> m_midiBanks{};
+    std::array<int16_t, 16> m_bankHighPart = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    /// The categorizer step of ProcessProgramChange: false when it does not apply (no device).
+    bool SelectCategorizerProgram(int32_t program, int32_t channel);
+    /// Keeps a bank select of a performed controller message (block thread).
+    void KeepBankSelect(const uint8_t* bytes) noexcept;
     std::atomic<uint32_t> m_programsPosted{0};
     static void PostRecordedProgramChanges(void* plugin) noexcept;
     ZeDeferredPost m_programChangePost{&PostRecordedProgramChanges, this};
@@ -1893,7 +1949,8 @@ protected:
     int32_t m_limit2 = 1024;
 
     int32_t m_blockLength = 0;
-    bool m_sleeping = false;
+    /// Written by the blocks, read by the editor's sleep indicator.
+    std::atomic<bool> m_sleeping{false};
     int32_t m_silenceCountdown = 0;
     double m_twoSecondsRate = 0.0;
     int32_t m_twoSeconds = 0;
@@ -1902,7 +1959,8 @@ protected:
     int32_t m_tailEndCountdown = -1;
     bool m_tailEndAsked = false;
     bool m_silenceOutput = false;
-    bool m_sleepStateChanged = false;
+    /// Set by the blocks when the plug-in wakes up or falls asleep; the periodic update takes it.
+    std::atomic<bool> m_sleepStateChanged{false};
     int32_t m_lastLatency = 0;
     /// Samples left until the latency check is due, -1 when none is asked for: the GUI side asks,
     /// blocks count down.

@@ -24,6 +24,7 @@ class ZeModulatorSet;
 class ZeUndoHistory;
 struct ZePluginSharedState;
 struct ZeUndoSnapshot;
+template <int N> class ZeTaggedSlots;
 
 /// A plug-in event without argument.
 struct ZePluginEventArgs
@@ -307,6 +308,9 @@ public:
     /// The record shared along the chain (the parent's when the plug-in shares its state).
     ZePluginSharedState& GetSharedState() noexcept { return *m_sharedState; }
     void ShareStateOf(ZeAudioPluginBase& parent) noexcept;
+    /// The shared record's table of 16 tagged entries, made empty when the record has none yet
+    /// (the modular plug-in asks for it before its set-up). GUI thread.
+    ZeTaggedSlots<16>& EnsureSharedSlotTable();
     /// Sets a host parameter from a position; when the parameter accepts it, its processing value
     /// follows at once and the parameter announces the change. On a thread that runs no blocks it
     /// waits for the change locks (ChangeLocks), and may throw as they do.
@@ -434,6 +438,9 @@ public:
     static void CopyChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n);
     static void AddChannels(float* const* src, int32_t srcCount, float* const* dst, int32_t dstCount, int32_t n);
     static void ClearChannels(float* const* channels, int32_t count, int32_t n);
+    /// The dry signal into the output: each active channel's input is added to its output, except
+    /// where the two are one buffer (the signal is there already). Audio thread; allocates nothing.
+    void AddDryInput(const float* const* inputs, float* const* outputs, int32_t n) const noexcept;
     static void ScaleChannels(float* const* channels, int32_t count, int32_t n, double gain);
     static void ApplyGainRampToChannels(float* const* src, float* const* dst, int32_t count, int32_t n, double start,
                                         double step);

@@ -3,6 +3,7 @@
 // width, gain with balance, the balance with a pan law and dual pan.
 #include "plugin/core/ZeAudioPluginBase.h"
 
+#include "kernels/ZePrecisionKernels.h"
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
 
 #include <algorithm>
@@ -322,6 +323,13 @@ void ZeAudioPluginBase::AddChannels(float* const* src, int32_t srcCount, float* 
         for (int32_t k = 0; k < n; ++k)
             dst[i][k] += from[k];
     }
+}
+
+void ZeAudioPluginBase::AddDryInput(const float* const* inputs, float* const* outputs, int32_t n) const noexcept
+{
+    for (int32_t c = 0; c < m_activeChannels; ++c)
+        if (inputs[c] != outputs[c])
+            addToFloat(outputs[c], inputs[c], n);
 }
 
 void ZeAudioPluginBase::ClearChannels(float* const* channels, int32_t count, int32_t n)

@@ -190,3 +190,11 @@ void ZeAudioPluginBase::ShareStateOf(ZeAudioPluginBase& parent) noexcept
 {
     m_sharedState = parent.m_sharedState;
 }
+
+ZeTaggedSlots<16>& ZeAudioPluginBase::EnsureSharedSlotTable()
+{
+    std::unique_ptr<ZeTaggedSlots<16>>& table = m_sharedState->slotTable;
+    if (table == nullptr)
+        table = std::make_unique<ZeTaggedSlots<16>>();
+    return *table;
+}

@@ -32,6 +32,7 @@ public:
     bool OnParameterMenuRequest(int32_t, void*) override { return false; }
     void OnStructureChanged() override {}
     void OnPeriodicUpdate() override {}
+    void OnSleepStateChanged() override {}
     void OnStateLoaded() override {}
     void OnSubPluginRemoved(const ZeAudioPlugin*) override {}
     uint8_t GetHeldModifierKeys() const override { return 0; }

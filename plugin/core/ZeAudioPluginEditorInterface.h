@@ -68,6 +68,9 @@ public:
     /// The plug-in's periodic update ran (ProcessUpdate, GUI thread): the views that follow running
     /// data (an analyzer) refresh.
     virtual void OnPeriodicUpdate() = 0;
+    /// The plug-in woke up or fell asleep since the last periodic update (GUI thread): the caption
+    /// button that shows the state follows it.
+    virtual void OnSleepStateChanged() = 0;
     /// A load replaced the plug-in's state (RefreshAfterLoad): the controls bound to stored switches
     /// show the loaded values.
     virtual void OnStateLoaded() = 0;

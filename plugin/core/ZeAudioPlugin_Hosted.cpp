@@ -162,14 +162,11 @@ void ZeAudioPlugin::ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParam
     const double constantPan = moving ? 0.0 : pan.GetModulatedValue(context, n);
     if (GetActiveChannelCount() != 2 || (!moving && std::fabs(constantPan) < 1e-10))
     {
-        for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
-        {
-            if (add && inputs[c] != outputs[c])
-                for (int32_t k = 0; k < n; ++k)
-                    outputs[c][k] += inputs[c][k];
-            else if (!add)
+        if (add)
+            AddDryInput(inputs, outputs, n);
+        else
+            for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
                 CopyOrSkip(inputs[c], outputs[c], n);
-        }
         return;
     }
     float pans[kMovingLength];

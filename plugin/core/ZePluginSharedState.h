@@ -1,9 +1,11 @@
 // ZePluginSharedState: the record that a chain of plug-ins shares.
 #pragma once
 
+#include "core/containers/ZeTaggedSlots.h"
 #include "core/text/ZeString.h"
 
 #include <cstdint>
+#include <memory>
 
 /// The record one chain of plug-ins shares: a hosted plug-in that shares its parent's state uses
 /// the parent's record. Holds the stored version of the last loaded state, the notice texts a load
@@ -13,9 +15,44 @@ struct ZePluginSharedState
 {
     /// The "Version" a whole state is saved with.
     static constexpr int32_t kWrittenVersion = 65536;
+    static constexpr int32_t kEventListCount = 4;
+
+    /// One of the chain's per-block event lists: its producers write from the start position on
+    /// during a block; the owner of the record empties it before the next one (ResetBlockLists).
+    struct EventList
+    {
+        /// Set when the list filled up; kept for one more block after a block that filled it.
+        bool overflow = false;
+        int32_t count = 0;
+        int32_t capacity = 0;
+        uint8_t* write = nullptr;
+        uint8_t* start = nullptr;
+        int64_t used = 0;
+    };
+
+    ZePluginSharedState() noexcept { ResetBlockLists(); }
+
+    /// Empties the four event lists for the next block (audio thread, under the processing lock;
+    /// allocates nothing): a list below its capacity loses its overflow mark, every list returns
+    /// its write position to its start and its count and used size to 0.
+    void ResetBlockLists() noexcept
+    {
+        for (EventList& list : eventLists)
+        {
+            if (list.count < list.capacity)
+                list.overflow = false;
+            list.write = list.start;
+            list.used = 0;
+            list.count = 0;
+        }
+    }
 
     bool sinc = false;
+    EventList eventLists[kEventListCount];
     bool synchronizePhase = false;
+    /// The chain's table of 16 tagged entries, made on first request
+    /// (ZeAudioPluginBase::EnsureSharedSlotTable; the modular plug-in asks for it at its set-up).
+    std::unique_ptr<ZeTaggedSlots<16>> slotTable;
     /// The "Version" of the last loaded whole state (0 when it had none).
     int32_t storedVersion = 0;
     ZeString noticeText;

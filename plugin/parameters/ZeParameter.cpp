@@ -345,6 +345,15 @@ void ZeParameter::RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupTex
         plugin->AddParameter(this, groupText);
 }
 
+void ZeValueParameter::RegisterWithModulation(ZeAudioPluginBase* plugin, const ZeString& groupText)
+{
+    if (plugin == nullptr)
+        return;
+    plugin->AddParameter(this, groupText);
+    if (ZeParameterModulation* modulation = GetModulation())
+        modulation->RegisterParameters(plugin, groupText);
+}
+
 ZeString ZeParameter::GetReferenceText(bool longForm, bool adjust) const
 {
     ZeString text(longForm ? ZeString("#") : ZeString("parameter"));

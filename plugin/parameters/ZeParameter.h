@@ -519,6 +519,9 @@ public:
     /// on: EnableModulation; off: deletes the modulation and clears Modulated. True only when
     /// something changed.
     bool SetModulatable(ZeModulatorSet* modulatorSet, bool on);
+    /// Adds the parameter to the plug-in's host list and, with a modulation, the modulation's own
+    /// parameters after it (ZeParameterModulation::RegisterParameters), all with groupText.
+    void RegisterWithModulation(ZeAudioPluginBase* plugin, const ZeString& groupText);
 
 protected:
     friend class ZeParameter;

@@ -22,6 +22,7 @@
 namespace
 {
 std::atomic<ZeSampleRootChooser> s_sampleRootChooser{nullptr};
+std::atomic<ZeSampleRootSaveFailure> s_sampleRootSaveFailure{nullptr};
 std::atomic<ZeUncheckedProductQuestion> s_uncheckedQuestion{nullptr};
 std::atomic<ZeInstallDialogMaker> s_installDialogMaker{nullptr};
 
@@ -272,6 +273,11 @@ void ZeSetSampleRootChooser(ZeSampleRootChooser chooser) noexcept
     s_sampleRootChooser.store(chooser, std::memory_order_relaxed);
 }
 
+void ZeSetSampleRootSaveFailure(ZeSampleRootSaveFailure report) noexcept
+{
+    s_sampleRootSaveFailure.store(report, std::memory_order_relaxed);
+}
+
 void EnsureSampleRoot(ZeControl* window)
 {
     ZeGlobalSettings& settings = ZeGetGlobalSettings();
@@ -282,7 +288,18 @@ void EnsureSampleRoot(ZeControl* window)
     if (chosen.IsEmpty())
         throw ZeException("", Text("Sample root folder needs to be specified first."));
     settings.sampleRoot = chosen;
-    ZeSaveGlobalSettings();
+    try
+    {
+        ZeSaveGlobalSettings();
+    }
+    catch (const ZeException& error)
+    {
+        // The folder is chosen and in use; only its lasting copy failed, which the user is told.
+        const ZeSampleRootSaveFailure report = s_sampleRootSaveFailure.load(std::memory_order_relaxed);
+        if (report == nullptr)
+            throw;
+        report(window, error);
+    }
 }
 
 ZeString GetDevicesFolder(const ZeString& identifier, bool create)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ZeControl;
+class ZeException;
 class ZePresetManager;
 class ZeInstallDisplay;
 class ZeXMLElement;
@@ -23,9 +24,16 @@ using ZeSampleRootChooser = ZeString (*)(ZeControl* window);
 /// Installs the chooser of EnsureSampleRoot (null: none). Process-wide; GUI thread.
 void ZeSetSampleRootChooser(ZeSampleRootChooser chooser) noexcept;
 
+/// Shows a failure to save the global settings after a sample root was chosen (the plug-in editor
+/// installs an error box over the window).
+using ZeSampleRootSaveFailure = void (*)(ZeControl* window, const ZeException& error);
+/// Installs that report (null: none, and the failure passes to EnsureSampleRoot's caller).
+void ZeSetSampleRootSaveFailure(ZeSampleRootSaveFailure report) noexcept;
+
 /// Returns at once when the global "SampleRoot" is set; otherwise lets the chooser ask, stores and
-/// saves the chosen folder. Throws "Sample root folder needs to be specified first." when no folder
-/// was chosen (the setting stays empty). GUI thread.
+/// saves the chosen folder. A failure of that save is reported and the chosen folder stays in use.
+/// Throws "Sample root folder needs to be specified first." when no folder was chosen (the setting
+/// stays empty). GUI thread.
 void EnsureSampleRoot(ZeControl* window);
 
 /// The devices folder of the plug-in with that identifier in the per-user data folder:

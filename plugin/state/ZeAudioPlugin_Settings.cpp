@@ -3,14 +3,20 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
+#include "plugin/state/ZeDevices.h"
+#include "presets/ZeCategorizer.h"
+#include "presets/ZePresetManager.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -554,9 +560,34 @@ void ZeAudioPlugin::OnAHPresetAB()
     SelectAHSlot(target);
 }
 
+bool ZeAudioPlugin::SelectCategorizerProgram(int32_t program, int32_t channel)
+{
+    // Bank and program pick a device of the browser's list and one of its presets.
+    ZeCategorizer& categorizer = GetDeviceBrowserState().categorizer;
+    const int32_t count = categorizer.GetItemCount();
+    if (count == 0)
+        return false;
+    const ZeString name = categorizer.GetItem(std::clamp(GetMIDIBank(channel), 0, count - 1))->name;
+    if (!ZeFile::CombinePath(GetDeviceFolder(), name).EqualsNoCase(GetDevicePath()))
+        LoadDevice(name, true);
+    try
+    {
+        GetDevicePresetManager().SelectPresetByIndex(m_editor != nullptr ? m_editor->GetEditorWindow() : nullptr,
+                                                     program);
+    }
+    catch (const ZeException&)
+    {
+        // A preset that cannot be loaded leaves the device as it was loaded.
+    }
+    return true;
+}
+
 void ZeAudioPlugin::ProcessProgramChange(int32_t program, int32_t channel)
 {
     if (m_isSubPlugin)
+        return;
+    if (m_programChangeCategorizer && !m_defaultDeviceFromConfiguration && !m_deviceList &&
+        SelectCategorizerProgram(program, channel))
         return;
     if (m_programChangeFromFolder && (m_programChangeChannel == 0 || m_programChangeChannel == channel + 1))
     {

@@ -426,6 +426,9 @@ void ZeAudioPlugin::ProcessUpdate()
          {m_modulatorPart.get(), m_multiParameterPart.get(), m_controllerPart.get(), m_arpPart.get(), m_lockPart.get()})
         if (part != nullptr)
             part->ProcessIdle();
+    // The sleep indicator follows a wake-up or a fall asleep of the blocks since the last update.
+    if (m_editor != nullptr && m_sleepStateChanged.exchange(false, std::memory_order_relaxed))
+        m_editor->OnSleepStateChanged();
     const uint8_t pending = m_pendingUpdate.load();
     if ((pending & kUpdateRelayout) != 0)
     {
@@ -437,6 +440,21 @@ void ZeAudioPlugin::ProcessUpdate()
         m_pendingUpdate.fetch_and(static_cast<uint8_t>(~kUpdateRepaint));
         NotifyValuesChanged();
     }
+}
+
+void ZeAudioPlugin::ProcessUpdateIfShown()
+{
+    if (m_editor != nullptr && m_editor->GetEditorContainer() != nullptr && m_editorShown)
+        ProcessUpdate();
+}
+
+std::vector<uint8_t> ZeAudioPlugin::ExportProcessingConfiguration()
+{
+    const int64_t size = std::max<int64_t>(0, ExportConfiguration(nullptr));
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0)
+        ExportConfiguration(bytes.data());
+    return bytes;
 }
 
 void ZeAudioPlugin::ReportParameterChange(int32_t index, double value)

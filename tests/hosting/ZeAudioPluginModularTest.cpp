@@ -46,6 +46,18 @@ TEST(ZeAudioPluginModularTest, AnEmptyNetworkPassesTheInput)
     EXPECT_EQ(r.right, 0.25f);
 }
 
+TEST(ZeAudioPluginModularTest, ItsSetUpMakesTheChainsSlotTableOnce)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    ZePluginSharedState& state = test.plugin().GetSharedState();
+    ASSERT_NE(state.slotTable, nullptr) << "made before the modules' set-up";
+    ZeTaggedSlots<16>* const table = state.slotTable.get();
+    test.plugin().Setup();
+    EXPECT_EQ(state.slotTable.get(), table) << "a later set-up keeps the table and its entries";
+    ZeGainTestPlugin plain;
+    EXPECT_EQ(plain.GetSharedState().slotTable, nullptr) << "other plug-ins make none";
+}
+
 TEST(ZeAudioPluginModularTest, OneModuleReadsTheInputAndWritesTheOutputDirectly)
 {
     ZeTestHost test(new ZeModularTestPlugin());

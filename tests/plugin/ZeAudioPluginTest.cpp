@@ -12,6 +12,7 @@
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/state/ZePluginGlobalOptions.h"
+#include "tests/support/ZeAllocationCount.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 
 #include <algorithm>
@@ -134,6 +135,126 @@ TEST(ZeAudioPluginTest, MIDIEventsCutTheBlock)
     plugin.SetParameterFromHost(300, index, 0.5);
     host.Process(512);
     EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{300, 212}));
+}
+
+TEST(ZeAudioPluginTest, EverySubBlockStartsTheSharedEventListsAfresh)
+{
+    // A plug-in that fills the first event list of the chain's shared record in its first sub-block.
+    struct ListWriter : ZeCopyTestPlugin
+    {
+        void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+        {
+            ZePluginSharedState::EventList& list = GetSharedState().eventLists[0];
+            seen.push_back({list.count, list.used, list.overflow, list.write == list.start});
+            if (fill)
+            {
+                list.count = list.capacity;
+                list.used += n;
+                list.write = list.start + 1;
+                list.overflow = true;
+                fill = false;
+            }
+            ZeCopyTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        }
+        struct Seen
+        {
+            int32_t count;
+            int64_t used;
+            bool overflow;
+            bool atStart;
+            bool operator==(const Seen&) const = default;
+        };
+        std::vector<Seen> seen;
+        bool fill = true;
+        uint8_t storage[4] = {};
+    };
+    ZeTestHost host(new ListWriter());
+    auto& plugin = static_cast<ListWriter&>(host.plugin());
+    ZePluginSharedState::EventList& list = plugin.GetSharedState().eventLists[0];
+    list.capacity = 4;
+    list.start = list.write = plugin.storage;
+    const uint8_t note[4] = {0x90, 60, 100, 0};
+    plugin.ScheduleMIDIEvent(100, note);
+    FillRamp(host, 512);
+    host.Process(512);
+    host.Process(512);
+    using Seen = ListWriter::Seen;
+    EXPECT_EQ(plugin.seen, (std::vector<Seen>{{0, 0, false, true}, {0, 0, true, true}, {0, 0, false, true}}))
+        << "a list that filled up keeps its overflow mark for one more block, then loses it";
+
+    ZeCopyTestPlugin parent;
+    ZeCopyTestPlugin child;
+    ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
+    EXPECT_TRUE(parent.OwnsSharedState());
+    EXPECT_FALSE(child.OwnsSharedState()) << "a sub-plug-in sharing its parent's record leaves it to the parent";
+}
+
+TEST(ZeAudioPluginTest, BankSelectsProgramChangesAndTheirSubBlocksAllocateNothing)
+{
+    ZeTestHost host(new ZeCopyTestPlugin());
+    auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
+    // The test plug-in's own records of what it saw have their room before the counted block.
+    plugin.midi.reserve(64);
+    plugin.subBlocks.reserve(64);
+    FillRamp(host, 512);
+    const uint8_t high[4] = {0xB1, 0, 3, 0};
+    const uint8_t low[4] = {0xB1, 32, 5, 0};
+    const uint8_t program[4] = {0xC1, 7, 0, 0};
+    auto schedule = [&]
+    {
+        plugin.ScheduleMIDIEvent(100, high);
+        plugin.ScheduleMIDIEvent(200, low);
+        plugin.ScheduleMIDIEvent(300, program);
+    };
+    schedule();
+    host.Process(512); // the first pass may still grow what the blocks keep
+    schedule();
+    int32_t allocations = -1;
+    {
+        const ZeAudioThreadScope audio;
+        const ZeAllocationCount count;
+        host.Process(512);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(plugin.GetMIDIBank(1), (3 << 7) | 5) << "the 14-bit bank of both controllers";
+    EXPECT_EQ(plugin.GetMIDIBank(0), 0) << "other channels keep theirs";
+    ZeGlobalEventQueue().Run(); // the recorded program changes reach the GUI side
+}
+
+TEST(ZeAudioPluginTest, ARequestHandedUpTheChainReachesTheRoot)
+{
+    struct Root : ZeCopyTestPlugin
+    {
+        void PropagateToParent() override { ++received; }
+        int32_t received = 0;
+    };
+    Root root;
+    ZeCopyTestPlugin middle;
+    ZeCopyTestPlugin leaf;
+    ZeAudioPlugin::InitializeSubPlugin(root, middle, false);
+    ZeAudioPlugin::InitializeSubPlugin(middle, leaf, false);
+    leaf.PropagateToParent();
+    EXPECT_EQ(root.received, 1) << "through the middle plug-in, which passes it on";
+    ZeCopyTestPlugin alone;
+    alone.PropagateToParent(); // a root without an override takes it and does nothing
+}
+
+TEST(ZeAudioPluginTest, TheProcessingConfigurationIsExportedAsTheVirtualWritesIt)
+{
+    struct Exporter : ZeCopyTestPlugin
+    {
+        int64_t ExportConfiguration(uint8_t* buffer) override
+        {
+            if (buffer != nullptr)
+                std::memcpy(buffer, "cfg", 3);
+            return 3;
+        }
+    };
+    Exporter exporter;
+    EXPECT_EQ(exporter.ExportProcessingConfiguration(), (std::vector<uint8_t>{'c', 'f', 'g'}));
+    ZeCopyTestPlugin plain;
+    EXPECT_TRUE(plain.ExportProcessingConfiguration().empty()) << "the base exports nothing";
 }
 
 TEST(ZeAudioPluginTest, APlugInWithoutAnOutputBusSleepsOnSilentInputWhateverItsBuffersHold)

@@ -2,6 +2,7 @@
 // device state and the mends on damaged or short input.
 #include "plugin/state/ZeDevices.h"
 
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
@@ -16,10 +17,12 @@
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -592,4 +595,53 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
     }
     EXPECT_FALSE(plugin->m_deviceMetersCollapsed);
     EXPECT_EQ(browser.view.categories.ShowImages, 1);
+}
+
+// Bank and program change in device-folder mode: the bank picks the browser's device, the program
+// its preset; a 14-bit bank reads both bank controllers; a bank past the list takes the last device.
+TEST(ZeDevicesTest, BankAndProgramChangePickTheBrowsersDeviceAndItsPreset)
+{
+    DevicesScope scope;
+    ZeInstallDeviceFolderTestData();
+    auto* plugin = new ZeDeviceFolderTestPlugin();
+    plugin->m_defaultDeviceFromConfiguration = false;
+    ZeTestHost host(plugin);
+    ZeCategorizer& categorizer = plugin->GetDeviceBrowserState().categorizer;
+    auto indexOf = [&](const char* name)
+    {
+        for (int32_t i = 0; i < categorizer.GetItemCount(); ++i)
+            if (categorizer.GetItem(i)->name.ToUTF8() == name)
+                return i;
+        return -1;
+    };
+    const int32_t warm = indexOf("Warm.device");
+    const int32_t bright = indexOf("Bright.device");
+    ASSERT_GE(warm, 0);
+    ASSERT_GE(bright, 0);
+    auto send = [&](std::initializer_list<std::array<uint8_t, 4>> messages)
+    {
+        for (const std::array<uint8_t, 4>& m : messages)
+            plugin->ScheduleMIDIEvent(0, m.data());
+        host.Process(64);
+        ZeGlobalEventQueue().Run(); // the program change reaches the GUI side
+    };
+
+    send({{0xB2, 0, static_cast<uint8_t>(warm), 0}, {0xC2, 1, 0, 0}});
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Warm.device") << "bank " << warm << " on channel 3";
+    EXPECT_NEAR(DevicesValue(*plugin, 0), 0.9, 1e-12) << "program 1: Warm's \"Hot\"";
+
+    send({{0xB2, 0, 0, 0}, {0xB2, 32, static_cast<uint8_t>(bright), 0}, {0xC2, 0, 0, 0}});
+    EXPECT_EQ(plugin->GetMIDIBank(2), bright) << "high part 0, low part the index";
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright.device");
+    EXPECT_NEAR(DevicesValue(*plugin, 1), 1.0, 1e-12) << "program 0: Bright's \"Glass\"";
+
+    send({{0xB5, 0, 100, 0}, {0xC5, 0, 0, 0}});
+    EXPECT_EQ(plugin->m_currentDeviceName, categorizer.GetItem(categorizer.GetItemCount() - 1)->name)
+        << "a bank past the list takes its last device";
+
+    // With the option off the program change goes to the A-H slots as before.
+    plugin->m_programChangeCategorizer = false;
+    const ZeString device = plugin->m_currentDeviceName;
+    send({{0xB2, 0, static_cast<uint8_t>(warm), 0}, {0xC2, 10, 0, 0}});
+    EXPECT_EQ(plugin->m_currentDeviceName, device);
 }

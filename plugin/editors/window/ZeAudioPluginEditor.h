@@ -78,6 +78,8 @@ public:
     /// them.
     void OnStructureChanged() override {}
     void OnPeriodicUpdate() override {}
+    /// The sleep indicator shows the plug-in's sleeping state again and its owner is repainted.
+    void OnSleepStateChanged() override;
     void OnStateLoaded() override {}
     void OnSubPluginRemoved(const ZeAudioPlugin* /*plugin*/) override {}
     uint8_t GetHeldModifierKeys() const override;
@@ -275,7 +277,7 @@ public:
         return m_keepingEditorSize || m_plugin.m_deviceSwitchRunning || m_plugin.m_deviceLoadRunning;
     }
     void FinishEditorWindow();
-    /// The frame tick of the editor window: ProcessUpdate while the editor is there and shown.
+    /// The frame tick of the editor window: the plug-in's ProcessUpdateIfShown.
     virtual void EditorTick();
     /// Builds the plug-in's standard meters (its meter kinds) into the parent, the editor's "Meters"
     /// control, then the plug-in's own (AddCustomMeters), under the meter lock (GUI thread, while

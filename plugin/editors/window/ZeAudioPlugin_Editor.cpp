@@ -444,8 +444,7 @@ void ZeAudioPluginEditor::ApplyEditorSize(bool respectMinimum)
 
 void ZeAudioPluginEditor::EditorTick()
 {
-    if (GetEditorWindow() != nullptr && m_plugin.m_editorShown)
-        m_plugin.ProcessUpdate();
+    m_plugin.ProcessUpdateIfShown();
 }
 
 void ZeAudioPluginEditor::RelayoutEditor()
@@ -830,10 +829,18 @@ void ZeAudioPluginEditor::UpdateMissingFilesButton()
     m_missingFilesButton->SetVisible(shown);
 }
 
+void ZeAudioPluginEditor::OnSleepStateChanged()
+{
+    m_plugin.m_sleepingShown = m_plugin.IsSleepingFlag();
+    if (m_sleepIndicator != nullptr)
+        m_sleepIndicator->InvalidateOwner();
+}
+
 ZeCaptionButton* ZeAudioPluginEditor::CreateSleepIndicator(ZeControl* window)
 {
     if (!m_plugin.m_sleepSupported || (m_plugin.m_parent != nullptr && !m_plugin.m_sleepIndicatorInSubPlugin))
         return nullptr;
+    m_plugin.m_sleepingShown = m_plugin.IsSleepingFlag();
     auto* button = new ZeCaptionButton(ZeString(), ZeContentPtr(ZeString("Active"), kCaptionOption), false,
                                        ZeBoolBinding::Outside(&m_plugin.m_sleepingShown));
     button->switchedContent = ZeContentPtr(ZeString("Sleeping"), kCaptionOption);

@@ -53,6 +53,12 @@ ZeString ChooseSampleRoot(ZeControl* window)
     return selector.GetSelectedPath();
 }
 
+/// The settings could not be saved after the sample root was chosen: an error box with the message.
+void ShowSampleRootSaveFailure(ZeControl* window, const ZeException& error)
+{
+    ShowErrorBox(window, ProductPlain(error.GetMessage()), ZeString());
+}
+
 /// A product without its MD5 side file is installed only when the user accepts that it cannot be checked.
 bool ConfirmUncheckedProduct(ZeControl* window, const ZeString& path)
 {
@@ -107,6 +113,7 @@ std::unique_ptr<ZeInstallDisplay> MakeInstallDialog(ZeControl* window, const ZeS
 void InstallProductWindows()
 {
     ZeSetSampleRootChooser(ChooseSampleRoot);
+    ZeSetSampleRootSaveFailure(ShowSampleRootSaveFailure);
     ZeSetUncheckedProductQuestion(ConfirmUncheckedProduct);
     ZeSetInstallDialogMaker(MakeInstallDialog);
 }

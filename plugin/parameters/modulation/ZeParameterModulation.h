@@ -125,6 +125,9 @@ public:
     ZeModulatorSet* GetModulatorSet() const noexcept { return m_set; }
     ZeValueParameter* GetParameter() const noexcept { return m_parameter; }
     ZeEnvelope* GetOutputTransformation() const noexcept { return m_outputTransformation.get(); }
+    /// Adds Depth, Analog drift and the sixteen amounts (slot A to D, source 1 to 4) to the
+    /// plug-in's host list with groupText, in that order; nothing for a modulation made without a set.
+    void RegisterParameters(ZeAudioPluginBase* plugin, const ZeString& groupText);
 
     // ---- queries ----
     /// True while analog drift moves the value besides the slots: the engine's drift is on, not

@@ -257,6 +257,18 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
         }
 }
 
+void ZeParameterModulation::RegisterParameters(ZeAudioPluginBase* plugin, const ZeString& groupText)
+{
+    if (plugin == nullptr || m_depth == nullptr)
+        return;
+    plugin->AddParameter(m_depth.get(), groupText);
+    plugin->AddParameter(m_analogDrift.get(), groupText);
+    for (auto& slot : m_sources)
+        for (Source& source : slot)
+            if (source.amount != nullptr)
+                plugin->AddParameter(source.amount.get(), groupText);
+}
+
 // ---- [SECTION] editing --------------------------------------------------------------------------------
 
 void ZeParameterModulation::AddSlot(int32_t sourceIndex, double amount, double depth)

@@ -7,18 +7,30 @@
 #include "customgui/model/ZeCustomGUIDisplayItems.h"
 #include "customgui/model/ZeCustomGUIFont.h"
 #include "customgui/model/ZeCustomGUIPanelItem.h"
+#include "customgui/model/ZeCustomGUIUnitsItem.h"
 #include "customgui/model/ZeCustomGUIValueItem.h"
+#include "customgui/model/ZeCustomGUIXYPadItem.h"
 #include "customgui/runtime/ZeCustomEditor.h"
+#include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "graphics/fonts/ZeFont.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/editors/ZeMultiParameterMeter.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
+#include "templates/ZeGUIDataInstaller.h"
+#include "templates/ZeNeedle.h"
 #include "templates/ZeTemplateButton.h"
+#include "templates/ZeTemplateCollection.h"
+#include "templates/ZeTemplateImage.h"
 #include "templates/ZeTemplateKnob.h"
+#include "templates/ZeTemplateMenu.h"
+#include "templates/ZeTemplateOrder.h"
 #include "templates/ZeTemplateSlider.h"
 #include "templates/ZeTemplateText.h"
+#include "templates/ZeTemplateXYPad.h"
+#include "templates/ZeUnitsDisplay.h"
 #include "tests/customgui/model/ZeCustomGUIItemTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
@@ -27,6 +39,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -318,6 +331,169 @@ TEST(ZeCustomGUIExportTest, TheRunTimeBuildsTheExportedControlsBackAtEverySize)
     EXPECT_EQ(editor.children[2]->position.x, 18);
     EXPECT_EQ(editor.children[2]->position.y, 12);
     EXPECT_EQ(editor.children[2]->size.width, 8);
+}
+
+// Each of the fifteen kinds, made as the designer's type buttons make it, with the installed
+// starter templates and a target where it needs one, exports a definition from which the device's
+// GUI builds the kind's own control (the Panel lives in the background only).
+TEST(ZeCustomGUIExportTest, EveryKindExportsWhatTheDevicesGUIBuildsBack)
+{
+    templatetest::TemplateScope scope;
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString(ZE_BUILT_GUI_DATA_FILE));
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 8);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    // The project exports to "Synth.dev" for the gain plug-in: "Yes" to the question about it.
+    ZeTestMessageBoxes::SetAnswer(0);
+    ZeMultiParameter& banks = *plugin->GetMultiParameter(5);
+    banks.Mode = ZeMultiParameter::kBanks;
+    banks.BankCount = 3;
+    // An order's entries come from its multiparameter's "Info".
+    plugin->GetMultiParameter(4)->Info = ZeString("Low;Mid;High");
+    const auto pick = [](ZeTemplateCollection& collection, const char* name, ZeString& templateName)
+    {
+        templateName = ZeString::FromUTF8(name);
+        return collection.FindByName(templateName);
+    };
+    using Setup = std::function<void(ZeCustomGUIItem&)>;
+    using Check = std::function<bool(ZeControl*)>;
+    struct Case
+    {
+        const char* type;
+        Setup setup;
+        Check built; // the last control of the definition; null: the kind writes none
+    };
+    const Case cases[] = {
+        {"Analyzer", [](ZeCustomGUIItem&) {},
+         [](ZeControl* c) { return dynamic_cast<ZeCustomGUIAnalyzerDisplay*>(c) != nullptr; }},
+        {"Button",
+         [&](ZeCustomGUIItem& item)
+         {
+             auto& b = static_cast<ZeCustomGUIButtonItem&>(item);
+             b.templateIndex = pick(ZeTemplateCollection::GetButtons(), "Button 3D", b.templateName);
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateButton*>(c) != nullptr; }},
+        {"Image",
+         [](ZeCustomGUIItem& item)
+         {
+             auto& i = static_cast<ZeCustomGUIImageItem&>(item);
+             i.imageId = ZeString("Logo");
+             i.renderToBackground = false;
+             i.image.SetSize(8, 4);
+             i.image.Fill(ZeColor::FromRGBA(250, 200, 40, 255));
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateImage*>(c) != nullptr; }},
+        {"Knob",
+         [&](ZeCustomGUIItem& item)
+         {
+             auto& k = static_cast<ZeCustomGUIKnobItem&>(item);
+             k.templateIndex = pick(ZeTemplateCollection::GetKnobs(), "Knob 3D", k.templateName);
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateKnob*>(c) != nullptr; }},
+        {"Menu",
+         [&](ZeCustomGUIItem& item)
+         {
+             auto& m = static_cast<ZeCustomGUIMenuItem&>(item);
+             m.templateIndex = pick(ZeTemplateCollection::GetDisplays(), "Display 3D", m.templateName);
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateMenu*>(c) != nullptr; }},
+        {"Meter", [](ZeCustomGUIItem&) {},
+         [](ZeControl* c) { return dynamic_cast<ZeMultiParameterMeter*>(c) != nullptr; }},
+        {"Needle", [](ZeCustomGUIItem&) {}, [](ZeControl* c) { return dynamic_cast<ZeNeedle*>(c) != nullptr; }},
+        {"Order", [](ZeCustomGUIItem& item) { item.target = 4; },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateOrder*>(c) != nullptr; }},
+        {"Panel", [](ZeCustomGUIItem&) {}, nullptr},
+        {"Selector",
+         [&](ZeCustomGUIItem& item)
+         {
+             auto& s = static_cast<ZeCustomGUISelectorItem&>(item);
+             s.templateIndex = pick(ZeTemplateCollection::GetButtons(), "Button 3D", s.templateName);
+             s.target = 5;
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateButton*>(c) != nullptr; }},
+        {"Slider",
+         [&](ZeCustomGUIItem& item)
+         {
+             auto& s = static_cast<ZeCustomGUISliderItem&>(item);
+             s.templateIndex = pick(ZeTemplateCollection::GetSliders(), "Slider 3D", s.templateName);
+             s.trackTemplateIndex =
+                 pick(ZeTemplateCollection::GetSliderBackgrounds(), "Slider background 3D", s.trackTemplateName);
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateSlider*>(c) != nullptr; }},
+        {"Text",
+         [](ZeCustomGUIItem& item)
+         {
+             auto& t = static_cast<ZeCustomGUITextItem&>(item);
+             t.text = ZeString("Drive");
+             t.renderToBackground = false;
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateText*>(c) != nullptr; }},
+        {"Tuner", [](ZeCustomGUIItem&) {},
+         [](ZeControl* c) { return dynamic_cast<ZeCustomGUITunerDisplay*>(c) != nullptr; }},
+        {"Units",
+         [&](ZeCustomGUIItem& item)
+         {
+             auto& u = static_cast<ZeCustomGUIUnitsItem&>(item);
+             u.templateIndex = pick(ZeTemplateCollection::GetDisplays(), "Display 3D", u.templateName);
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeUnitsDisplay*>(c) != nullptr; }},
+        {"XYPad",
+         [&](ZeCustomGUIItem& item)
+         {
+             auto& x = static_cast<ZeCustomGUIXYPadItem&>(item);
+             x.templateIndex = pick(ZeTemplateCollection::GetXYPads(), "XY pad", x.templateName);
+             x.backgroundTemplateIndex =
+                 pick(ZeTemplateCollection::GetDisplays(), "Display 3D", x.backgroundTemplateName);
+             x.target2 = 3;
+         },
+         [](ZeControl* c) { return dynamic_cast<ZeTemplateXYPad*>(c) != nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ExportWorld world;
+        ZeCustomGUI& project = world.project;
+        project.plugin = plugin;
+        project.settings.subSizeCount = 1;
+        project.background.SetSize(400, 300);
+        project.ClearItems();
+        std::unique_ptr<ZeCustomGUIItem> item = ZeCustomGUIItem::Create(ZeString::FromUTF8(c.type));
+        ASSERT_NE(item, nullptr);
+        item->name = ZeString("Item");
+        item->target = 2;
+        item->x = 10;
+        item->y = 10;
+        item->width = std::min(item->width, 200);
+        item->height = std::min(item->height, 200);
+        c.setup(*item);
+        project.AddItem(std::move(item));
+        ASSERT_EQ(Message(project), "");
+
+        ZeCustomPlugin& custom = ZeCustomPlugin::Of(*plugin);
+        custom.LoadFolderImages(ZeString::FromUTF8(world.Path(".Synth")), true);
+        ZeCustomEditor editor(scope.window.get(), ZeString("CustomGUI"), plugin, true);
+        ZeXMLElement root;
+        root.LoadFromFile(ZeString::FromUTF8(world.Path("Synth.xml")));
+        try
+        {
+            editor.LoadGUIDefinition(root.FindSubItem(ZeString("GUI")));
+        }
+        catch (const ZeException& error)
+        {
+            ADD_FAILURE() << error.GetMessage().ToUTF8() << "\n" << world.DefinitionText();
+            continue;
+        }
+        const ZeArray<ZeCustomGUILayoutRecord>& records = editor.GetLayoutRecords();
+        if (!c.built)
+        {
+            EXPECT_EQ(records.Count(), 0) << world.DefinitionText();
+            continue;
+        }
+        ASSERT_GE(records.Count(), 1) << world.DefinitionText();
+        EXPECT_TRUE(c.built(records[records.Count() - 1].control)) << world.DefinitionText();
+    }
+    ZeTestMessageBoxes::SetAnswer(-1);
+    ZeGUIDataInstaller::SetPackagePathOverride(ZeString());
 }
 } // namespace cguiexport
 

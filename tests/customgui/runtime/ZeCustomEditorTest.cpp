@@ -879,6 +879,31 @@ TEST(ZeCustomEditorTest, FittingAndPlacingFollowTheEmbeddedRules)
     EXPECT_EQ(e.ConstrainSize(ZeSize{300, 999}), (ZeSize{300, 150}));
 }
 
+// A style change drops what the fitting fixed: a device's GUI starts over from the first-load
+// scale with no fixed size, so that the next layout fits it to its panel again.
+TEST(ZeCustomEditorTest, AStyleChangeLetsAnEmbeddedGUIFitItsPanelAgain)
+{
+    EditorRig rig;
+    ZeXMLElement document;
+    rig.LoadFixture("knob.xml", document);
+    ZeCustomEditor& e = *rig.editor;
+    e.scaleX = e.scaleY = 0.5;
+    e.SetFixedSize(ZeSize{200, 100});
+    e.ReleaseStyleResources();
+    EXPECT_DOUBLE_EQ(e.scaleX, 1.0);
+    EXPECT_DOUBLE_EQ(e.scaleY, 1.0);
+    EXPECT_EQ(e.size, (ZeSize{0, 0}));
+    EXPECT_EQ(e.minimalSize, (ZeSize{0, 0}));
+    // The custom plug-in window keeps its size and scale: it is not fitted to a panel.
+    EditorRig own(false);
+    own.LoadFixture("knob.xml", document);
+    own.editor->scaleX = 0.75;
+    own.editor->SetFixedSize(ZeSize{300, 150});
+    own.editor->ReleaseStyleResources();
+    EXPECT_EQ(own.editor->size, (ZeSize{300, 150}));
+    EXPECT_DOUBLE_EQ(own.editor->scaleX, 0.75);
+}
+
 TEST(ZeCustomEditorTest, PaintsTheBackgroundAndTheKnobsAtTheDisplayScale)
 {
     EditorRig rig;

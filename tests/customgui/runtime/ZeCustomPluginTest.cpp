@@ -54,6 +54,26 @@ TEST(ZeCustomPluginTest, OneObjectPerPluginWithTheGlobalPresetID)
     EXPECT_THROW(rig.custom->FindPresetID(ZeString("tone")), ZeException);
 }
 
+// A preset ID is looked up through the plug-in without making it a custom plug-in on the way.
+TEST(ZeCustomPluginTest, APresetIDOfAPluginWithoutCustomPluginIsNotFound)
+{
+    ZeGainTestPlugin* plugin = new ZeGainTestPlugin(3, 8);
+    ZeTestHost host{plugin};
+    plugin->Setup();
+    try
+    {
+        ZeCustomPlugin::FindPresetIDOf(*plugin, ZeString());
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage(), ZeString("No custom plugin loaded."));
+    }
+    EXPECT_EQ(plugin->GetCustomPlugin(), nullptr);
+    ZeCustomPlugin::Of(*plugin);
+    EXPECT_EQ(ZeCustomPlugin::FindPresetIDOf(*plugin, ZeString()), 0);
+}
+
 TEST(ZeCustomPluginTest, PluginXmlGivesPresetIDsAndLimits)
 {
     CustomRig rig;

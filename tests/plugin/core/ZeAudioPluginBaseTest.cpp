@@ -709,6 +709,36 @@ TEST(ZeAudioPluginBaseTest, DryWetRampsAcrossTheBlockWithoutAllocating)
     }
 }
 
+TEST(ZeAudioPluginBaseTest, TheDryInputIsAddedOnlyWhereInputAndOutputAreTwoBuffers)
+{
+    ListOwner owner;
+    owner.Prepare(48000.0, 3);
+    owner.SetActiveChannelCount(2);
+    constexpr int32_t n = 37;
+    std::vector<float> inL(n), outL(n, 0.5f), shared(n), third(n, 1.0f), thirdOut(n, 2.0f);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        inL[k] = 0.25f * static_cast<float>(k);
+        shared[k] = -0.125f * static_cast<float>(k);
+    }
+    const std::vector<float> shared0 = shared;
+    const float* inputs[3] = {inL.data(), shared.data(), third.data()};
+    float* outputs[3] = {outL.data(), shared.data(), thirdOut.data()};
+    int32_t allocations = 0;
+    {
+        const ZeAllocationCount count;
+        owner.AddDryInput(inputs, outputs, n);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        ASSERT_EQ(outL[k], 0.5f + 0.25f * static_cast<float>(k)) << k;
+        ASSERT_EQ(shared[k], shared0[k]) << "a channel processed in place already holds its dry signal";
+        ASSERT_EQ(thirdOut[k], 2.0f) << "only the active channels";
+    }
+}
+
 TEST(ZeAudioPluginBaseTest, StereoWidthCompensationFollowsItsDecibelCurves)
 {
     struct Case

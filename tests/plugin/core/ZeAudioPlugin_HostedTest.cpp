@@ -111,6 +111,11 @@ TEST_F(ZeAudioPluginHostedTest, SquaredGainPanAndMix)
     plugin().ApplyPanWithLaw(nullptr, pan, law, Inputs(), Outputs(), 16, false);
     EXPECT_NEAR(outR[0], 0.75 * std::exp(-6.0 * 0.11512925464970228), 1e-6) << "the extreme lowered by 6 dB";
     EXPECT_NEAR(outL[0], 0.0f, 1e-7);
+    // A centred pan adds the input as it is (the dry add).
+    Set(pan, -1.0, 1.0, 0.0);
+    const float before = outL[0];
+    plugin().ApplyPanWithLaw(nullptr, pan, law, Inputs(), Outputs(), 16, true);
+    EXPECT_FLOAT_EQ(outL[0], before + Inputs()[0][0]);
 
     ZeDoubleParameter level(ZeDoubleLaw::Plain);
     Set(level, 0.0, 2.0, 2.0);

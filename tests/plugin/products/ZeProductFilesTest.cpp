@@ -550,6 +550,35 @@ TEST(ZeProductFiles, NoSampleRootEndsInstallationBeforeAnythingIsWritten)
     EXPECT_TRUE(ZeGetGlobalSettings().sampleRoot.IsEmpty());
 }
 
+TEST(ZeProductFiles, AChosenSampleRootWhoseSettingsCannotBeSavedIsReportedAndKept)
+{
+    ProductScope scope;
+    ZeGetGlobalSettings().sampleRoot = ZeString();
+    static ZeString s_reported;
+    s_reported = ZeString();
+    ZeSetSampleRootChooser([](ZeControl*) { return ZeString("/chosen/Samples"); });
+    ZeSetSampleRootSaveFailure(nullptr);
+    ZeSetGlobalSettingsSaver([] { throw ZeException(ZeString(), ZeString("Could not write \"GPU.xml\".")); });
+    struct Restore
+    {
+        ~Restore()
+        {
+            ZeSetGlobalSettingsSaver(nullptr);
+            ZeSetSampleRootSaveFailure(nullptr);
+        }
+    } restore;
+
+    // Without a report the failure reaches the caller, the choice made.
+    ExpectProductFailure([] { EnsureSampleRoot(nullptr); }, "Could not write \"GPU.xml\".", 0);
+    EXPECT_EQ(ZeGetGlobalSettings().sampleRoot, ZeString("/chosen/Samples"));
+
+    ZeGetGlobalSettings().sampleRoot = ZeString();
+    ZeSetSampleRootSaveFailure([](ZeControl*, const ZeException& error) { s_reported = error.GetMessage(); });
+    EnsureSampleRoot(nullptr);
+    EXPECT_EQ(s_reported, ZeString("Could not write \"GPU.xml\".")) << "shown in the error box";
+    EXPECT_EQ(ZeGetGlobalSettings().sampleRoot, ZeString("/chosen/Samples")) << "and the folder stays in use";
+}
+
 TEST(ZeProductFiles, CreationMessagesAndFolderChoices)
 {
     ProductScope scope;

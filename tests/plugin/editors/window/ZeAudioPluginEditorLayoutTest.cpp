@@ -33,6 +33,7 @@
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1052,6 +1053,33 @@ TEST(ZeAudioPluginEditorLayoutTest, SetupGUIRefreshesTheButtonsAndTheSleepIndica
     ZePluginEditorPanel* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
     ZeAudioPluginEditor::Of(raw)->EnsurePluginEditor();
     EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetParameterEditor(), editor);
+}
+
+// The sleep indicator follows the blocks: two seconds of silence and the editor's next frame show
+// "Sleeping", a sounding block and the next frame "Active" again.
+TEST(ZeAudioPluginEditorLayoutTest, TheSleepIndicatorShowsTheSleepingStateAtTheNextFrame)
+{
+    EditorScope scope;
+    auto* raw = new ToolbarGainPlugin();
+    ZeTestHost host(raw);
+    raw->m_sleepSupported = true;
+    raw->ShowEditor();
+    ZeCaptionButton* sleep = ZeAudioPluginEditor::Of(raw)->GetSleepIndicator();
+    ASSERT_NE(sleep, nullptr);
+    EXPECT_FALSE(sleep->IsSwitched()) << "a new plug-in shows \"Active\"";
+    for (int32_t i = 0; i < 48000 * 3 / 512 && !raw->IsSleepingFlag(); ++i)
+        host.Process(512);
+    ASSERT_TRUE(raw->IsSleepingFlag()) << "three seconds of silence put the gain to sleep";
+    EXPECT_FALSE(sleep->IsSwitched()) << "the blocks do not touch the editor";
+    ZeAudioPluginEditor::Of(raw)->EditorTick();
+    EXPECT_TRUE(sleep->IsSwitched()) << "the frame after the fall asleep shows \"Sleeping\"";
+
+    for (auto& channel : host.inputs)
+        std::fill(channel.begin(), channel.end(), 0.5f);
+    host.Process(512);
+    ASSERT_FALSE(raw->IsSleepingFlag());
+    ZeAudioPluginEditor::Of(raw)->EditorTick();
+    EXPECT_FALSE(sleep->IsSwitched()) << "and the frame after the wake-up \"Active\"";
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, AHostedPluginsToolbarHasNoResizerNorUndo)

@@ -841,3 +841,52 @@ TEST(ZeModulatorSetTest, AModulationSavesLoadsAndRandomizesItsPresets)
     EXPECT_TRUE(r.modulation->circular);
     ze::detail::ResetSpecialPathCache();
 }
+
+TEST(ZeModulatorSetTest, RegisterWithModulationListsTheModulationsParametersAfterTheParameter)
+{
+    // A plug-in that registers a modulated parameter of its own while its host list is built.
+    struct ModulatedPlugin : ZeGainTestPlugin
+    {
+        ModulatedPlugin()
+        {
+            cutoff.SetupRange(nullptr, ZeString("Cutoff"), ZeString("Cut"), ZeString(), 0.0, 1.0, 0.5);
+            cutoff.SetOwner(this);
+        }
+        ~ModulatedPlugin() override { ClearParameters(); }
+        void CreateParameters() override
+        {
+            ZeAudioPlugin::CreateParameters();
+            cutoff.RegisterWithModulation(this, ZeString("Filter"));
+        }
+        ZeModulatorSet set;
+        ZeDoubleParameter cutoff{ZeDoubleLaw::Percent};
+    };
+
+    ModulatedPlugin plain;
+    plain.InitializePlugin();
+    const int32_t withoutModulation = plain.GetRecordCount();
+    ASSERT_GE(plain.FindParameterIndex(ZeString("Filter - Cutoff")), 0);
+    EXPECT_LT(plain.FindParameterIndex(ZeString("Filter - Cutoff mod  - Depth")), 0)
+        << "without a modulation only the parameter is listed";
+
+    ModulatedPlugin plugin;
+    plugin.cutoff.SetModulatable(&plugin.set, true);
+    plugin.InitializePlugin();
+    EXPECT_EQ(plugin.GetRecordCount(), withoutModulation + 18) << "Depth, Analog drift and sixteen amounts";
+    const int32_t cutoff = plugin.FindParameterIndex(ZeString("Filter - Cutoff"));
+    ASSERT_GE(cutoff, 0);
+    ZeParameterModulation& m = *plugin.cutoff.GetModulation();
+    std::vector<ZeParameter*> expected = {m.GetDepth(), m.GetAnalogDrift()};
+    for (int32_t slot = 0; slot < ZeParameterModulation::kSlotCount; ++slot)
+        for (int32_t source = 0; source < ZeParameterModulation::kSourcesPerSlot; ++source)
+            expected.push_back(m.GetSource(slot, source).amount.get());
+    std::vector<ZeParameter*> listed;
+    for (int32_t i = 0; i < plugin.GetRecordCount(); ++i)
+        if (std::find(expected.begin(), expected.end(), plugin.GetRecord(i)->parameter) != expected.end())
+            listed.push_back(plugin.GetRecord(i)->parameter);
+    EXPECT_EQ(listed, expected) << "in the order Depth, Analog drift, A1 .. D4";
+    const int32_t depth = plugin.FindParameterIndex(ZeString("Filter - Cutoff mod  - Depth"));
+    ASSERT_GE(depth, 0) << "the modulation's parameters carry the parameter's group";
+    EXPECT_FALSE(plugin.GetRecord(depth)->parameter->HasFlag(ZeParameterFlag::Automatable))
+        << "listed, so links and the parameter selector find them, but never automated";
+}
