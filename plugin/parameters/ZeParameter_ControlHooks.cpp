@@ -71,9 +71,9 @@ ZeControl* ZeDoubleParameter::CreateModulationPanel(ZeControl* parent)
 ZeControl* ZeDoubleParameter::CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached)
 {
     const auto create = ZeParameterControlHooks::s_installed.createModulationTemplateButton;
-    return create != nullptr ? create(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, attached,
-                                      m_modulationControl)
-                             : nullptr;
+    return create != nullptr
+               ? create(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, attached, m_modulationControl)
+               : nullptr;
 }
 
 ZeControl* ZeValueParameter_Int::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)

@@ -2,11 +2,8 @@
 // is built again (and the failure on a busy link list), the refresh of the link owners, the
 // multiparameters' formulas compiled again, their values given back by their targets, and the
 // running modulators' step at the set-up.
-#include "plugin/core/ZeAudioPlugin.h"
-
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
-#include "platform/ZeWindowMessages.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/midi/ZeMIDIController.h"
@@ -14,6 +11,8 @@
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZeAudioPlugin.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeLockHeldElsewhere.h"
 

@@ -3,15 +3,14 @@
 // gestures, the painting in the modulation's state colour and the pulse while something is dragged.
 #include "plugin/editors/modulation/ZeModulationButton.h"
 
-#include "plugin/editors/modulation/ZeModulationEditor.h"
-
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "platform/ZeClock.h"
+#include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatedParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
-#include "platform/ZeClock.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
@@ -398,7 +397,8 @@ TEST(ZeModulationTemplateButton, TheParameterMakesItWithItsModulationAndTheAttac
 
     // A second one replaces the first in the modulation, which stops acting on it; a removed
     // modulation leaves the remaining one with nothing.
-    auto* second = dynamic_cast<ZeModulationTemplateButton*>(p.parameter.CreateModulationTemplateButton(window.get(), nullptr));
+    auto* second =
+        dynamic_cast<ZeModulationTemplateButton*>(p.parameter.CreateModulationTemplateButton(window.get(), nullptr));
     EXPECT_EQ(p.Modulation()->GetTemplateButton(), second);
     EXPECT_EQ(button->GetModulation(), nullptr);
     delete button;
@@ -505,8 +505,8 @@ TEST(ZeModulationTemplateButton, TheFrameTickRepaintsTheAttachedControlOnlyWhile
         ZeTimerEventArgs tick;
         ZeWindows::Get()->TickEvent.ExecuteImmediately(tick);
         const ZePoint at = w.attached->windowPosition;
-        const bool repainted = w.window->nativeDirty && w.window->nativeDirtyRect.x1 <= at.x &&
-                               w.window->nativeDirtyRect.y1 <= at.y;
+        const bool repainted =
+            w.window->nativeDirty && w.window->nativeDirtyRect.x1 <= at.x && w.window->nativeDirtyRect.y1 <= at.y;
         EXPECT_EQ(repainted, c.attachedRepainted);
     }
 }
@@ -521,8 +521,8 @@ TEST(ZeModulationButton, TheDragPulseRunsFourTimesASecond)
         uint8_t expected;
     };
     const Case cases[] = {
-        {"start of a beat: half", 200, 0, 100},     {"a quarter on: full", 200, 62, 199},
-        {"half way: half again", 200, 125, 100},    {"three quarters: transparent", 200, 188, 0},
+        {"start of a beat: half", 200, 0, 100},        {"a quarter on: full", 200, 62, 199},
+        {"half way: half again", 200, 125, 100},       {"three quarters: transparent", 200, 188, 0},
         {"the next beat as the first", 200, 250, 100}, {"opaque colour at the peak", 255, 1062, 254},
     };
     for (const Case& c : cases)
