@@ -684,6 +684,7 @@ void ZeAudioPlugin::Setup_Locked()
     m_blockLength = 0;
     m_previousBeat = -1.0;
     m_timeDerived = false;
+    const int32_t processedBefore = m_processedChannels;
     ResolveChannels();
     InitializeOversampling(true);
     m_limiterActive = m_limiter;
@@ -723,8 +724,9 @@ void ZeAudioPlugin::Setup_Locked()
                                m_arpPart.get(), m_customPluginPart.get()})
         if (part != nullptr)
             part->Prepare();
-    // The running modulators set their targets for the new channel count before the first block.
-    UpdateModulatorChannels();
+    // A new processed channel count reaches the running modulators before the first block.
+    if (m_processedChannels != processedBefore)
+        UpdateModulatorChannels();
     ReserveBlockRoad();
     SetupBase();
     if (AreParametersChanged())

@@ -529,8 +529,9 @@ public:
     /// change is announced (posted: the controls and windows showing it follow). GUI thread.
     void UpdateMultiParameters(bool recompute, bool refresh);
     /// Every running modulator (switched on, neither suspended by a target edit nor learning) gets
-    /// its block step with no audio and no samples for the processed channel count; the set-up
-    /// runs it (under the plug-in's locks).
+    /// its block step with no audio and no samples for the processed channel count (its targets
+    /// follow its value); the set-up runs it when the processed channel count changed (under the
+    /// plug-in's locks).
     void UpdateModulatorChannels();
 
     /// While above 0 a Reset is running on the plug-in (as root).

@@ -211,15 +211,20 @@ TEST(ZeAudioPluginLinksTest, ARandomVariationLeavesTheMultiparametersWhereTheirT
     EXPECT_NEAR(multi.MapThroughFirstLink(multi.GetValue()), rig.Value("2"), 1e-6);
 }
 
-TEST(ZeAudioPluginLinksTest, TheSetUpRunsTheSwitchedOnModulatorsOnce)
+TEST(ZeAudioPluginLinksTest, ANewChannelCountRunsTheSwitchedOnModulatorsOnceAtTheSetUp)
 {
     struct Case
     {
         const char* name;
         bool on;
+        int32_t channels;
         bool moved;
     };
-    const Case cases[] = {{"switched on", true, true}, {"switched off", false, false}};
+    const Case cases[] = {
+        {"switched on, mono now", true, 1, true},
+        {"switched off, mono now", false, 1, false},
+        {"switched on, still stereo", true, 2, false},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -230,8 +235,11 @@ TEST(ZeAudioPluginLinksTest, TheSetUpRunsTheSwitchedOnModulatorsOnce)
         link->m_maxValue.SetValue(1.0);
         rig.Lfo().Enabled.SetOn(c.on);
         rig.SetValue("2", 0.1);
-        // No block runs: the set-up alone puts a running modulator's target into its range.
+        // No block runs: the set-up for another channel count alone puts a running modulator's
+        // target into its range; one for the same count leaves the target as it is.
+        rig.plugin->SetHostChannelCount(c.channels);
         rig.plugin->Setup();
+        EXPECT_EQ(rig.plugin->GetProcessedChannelCount(), c.channels);
         if (c.moved)
             EXPECT_GE(rig.Value("2"), 0.9 - 1e-9);
         else
