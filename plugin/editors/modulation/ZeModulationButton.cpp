@@ -143,7 +143,13 @@ void ZeModulationButton::PaintContents(ZeDrawer& drawer)
         TintByState(m_content, m_modulation);
     }
     ZeButton::PaintContents(drawer);
+}
+
+bool ZeModulationButton::PaintStandardLook(ZeDrawer& drawer)
+{
+    const bool contents = ZeButton::PaintStandardLook(drawer);
     ZePaintModulationDragHighlight(*this, drawer);
+    return contents;
 }
 
 void ZePaintModulationDragHighlight(ZeControl& control, ZeDrawer& drawer)

@@ -63,6 +63,8 @@ public:
     void Click() override;
     /// Tints the icon by the modulation's state, then paints it as every static does.
     void PaintContents(ZeDrawer& drawer) override;
+    /// The button's standard look, then the drag highlight (under the icon).
+    bool PaintStandardLook(ZeDrawer& drawer) override;
 
     /// The modulation is being destroyed: the button keeps neither it nor its parameter.
     void ForgetModulation() noexcept;

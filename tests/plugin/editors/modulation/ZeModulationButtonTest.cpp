@@ -511,6 +511,33 @@ TEST(ZeModulationTemplateButton, TheFrameTickRepaintsTheAttachedControlOnlyWhile
     }
 }
 
+TEST(ZeModulationButton, TheSmallButtonPulsesOnlyUnderTheDraggedPointer)
+{
+    StyledScope scope;
+    ButtonWindow w(scope);
+    const ZeRect native = scope.system.GetNativeRect(w.window.get());
+    const auto pointAt = [&](const ZeControl& control)
+    {
+        const ZePoint centre = graphstest::Centre(control);
+        scope.system.cursorScreen = ZePoint{native.x1 + centre.x, native.y1 + centre.y};
+    };
+    pointAt(*w.small);
+    const ZeBitmap still = w.Paint();
+    ZeWindows::s_dragSource = w.window.get();
+    pointAt(*w.large);
+    EXPECT_EQ(TemplateWindow::Changed(w.Paint(), still, *w.small), 0) << "the pointer is elsewhere";
+    pointAt(*w.small);
+    const uint64_t start = ZeClock::MonotonicMilliseconds();
+    const ZeBitmap pulsing = w.Paint();
+    const uint64_t end = ZeClock::MonotonicMilliseconds();
+    ZeWindows::s_dragSource = nullptr;
+    bool visible = true;
+    for (uint64_t t = start; t <= end; ++t)
+        visible = visible && ZeModulationDragPulseAlpha(255, t) >= 8;
+    if (visible)
+        EXPECT_GT(TemplateWindow::Changed(pulsing, still, *w.small), 0);
+}
+
 TEST(ZeModulationButton, TheDragPulseRunsFourTimesASecond)
 {
     struct Case
