@@ -1034,9 +1034,10 @@ TEST(ZeEditE2E, AModulatorTargetIsAddedFromItsWindow)
 
 namespace
 {
-// The first device's custom GUI: its knob (Drive) and the window size the second picture is taken at.
-constexpr int kCustomKnobX = 177;
-constexpr int kCustomKnobY = 96;
+// The first device's custom GUI: its knob (Drive), below the device's caption, and the window size the
+// second picture is taken at.
+constexpr int kCustomKnobX = 185;
+constexpr int kCustomKnobY = 122;
 constexpr int kResizedWidth = 1000;
 constexpr int kResizedHeight = 700;
 

@@ -342,6 +342,19 @@ TEST(ZePluginMetersTest, SettersReachTheViewsOnlyOnceTheMeterExists)
     stereo.SetCategories(ZeString("Global,Stereo"));
     EXPECT_EQ(stereo.mid.display->category, ZeString("Global,Stereo"));
     EXPECT_EQ(stereo.side.graphView->category, ZeString("Global,Stereo"));
+    stereo.SetHasColour(false);
+    EXPECT_FALSE(stereo.mid.graphView->hasColor);
+    EXPECT_FALSE(stereo.side.graphView->hasColor);
+    stereo.SetSecondLabel(ZeString("dB"));
+    EXPECT_EQ(stereo.mid.display->textB, ZeString("dB"));
+    EXPECT_EQ(stereo.side.graphView->textB, ZeString("dB"));
+    // A slot whose meter does not exist yet keeps its views untouched.
+    ZeMeterSlot later(ZeMeterKind::Peak, "P", "Output peak");
+    later.SetHasColour(true);
+    later.SetSecondLabel(ZeString("x"));
+    later.Create(panel.meters, ZeMeterSlotSettings{});
+    EXPECT_FALSE(later.graphView == nullptr || later.graphView->hasColor);
+    EXPECT_TRUE(later.display == nullptr || later.display->textB.IsEmpty());
 }
 
 TEST(ZePluginMetersTest, BarLayoutsOfTheDisplayKinds)
@@ -522,8 +535,8 @@ void ExpectMenuRows(ZeMeterSlot& slot, const std::vector<MenuRow>& expected)
         SCOPED_TRACE(expected[i].caption);
         ZeMenuItem* item = menu.GetMenuItem(static_cast<int32_t>(i));
         EXPECT_EQ(item->GetValue(), expected[i].value);
-        // A separator; the display's own rows ("Maximum value") are the display's to draw.
-        if (expected[i].value == 0 || expected[i].value >= 1000)
+        // A separator has no row of its own to compare.
+        if (expected[i].value == 0)
             continue;
         ZeContent row;
         row.SetSTMLText(ZeSTMLDocument::MakeIconTextRow(ZeString::FromUTF8(expected[i].caption),
