@@ -63,6 +63,14 @@ ZeTabSet* MakeTabs(ZeControl* parent, const ZeString& id, ZeControl*& pages)
     return tabs;
 }
 
+// A caption with a border of 8 by 2 pixels around its text.
+ZeContentPtr PaddedText(const ZeString& text)
+{
+    ZeContentPtr content(text, 0);
+    content.Edit().SetBorder(ZePoint{8, 2});
+    return content;
+}
+
 // The bucket of a name on the "By name" tab: its first byte as a signed byte, less 'A', clamped.
 int32_t LetterBucket(const ZeString& name)
 {
@@ -100,7 +108,7 @@ ZeProcessorBrowser::~ZeProcessorBrowser() = default;
 ZeButton* ZeProcessorBrowser::AddEntryButton(ZeControl* parent, int32_t index, bool voiced)
 {
     const ZeString& name = m_entries[static_cast<size_t>(index)].name;
-    auto* button = new ZeButton(parent, name, ZeContentPtr(name, 0));
+    auto* button = new ZeButton(parent, name, PaddedText(name));
     button->SetClickTarget(this, kFirstEntryChoice + index);
     const ZeString help = ProcessorHelp(name, voiced);
     if (!help.IsEmpty())
@@ -144,7 +152,7 @@ void ZeProcessorBrowser::Build(const std::vector<bool>& accepted, int32_t groups
     int32_t groupsInRow = 0;
     ZeSideLayout* row = nullptr;
     ZeControl* group = nullptr;
-    ZeSideLayout* groupButtons = nullptr;
+    ZeLineLayout* groupButtons = nullptr;
     const int32_t perRow = std::max(1, groupsPerRow);
     for (size_t j = 0; j < m_entries.size(); ++j)
     {
@@ -164,11 +172,12 @@ void ZeProcessorBrowser::Build(const std::vector<bool>& accepted, int32_t groups
             group = new ZePanel(byCategory, entry.category, true);
             group->SetCaption(entry.category, 2);
             row->AddControl(group);
-            auto* header = new ZeStatic(group, BrowserText("header"), ZeContentPtr(entry.category, 0));
+            auto* header = new ZeStatic(group, BrowserText("header"), PaddedText(entry.category));
             header->SetFont(5);
             auto* headerRow = new ZeSideLayout(group, 2);
             headerRow->AddControl(header);
-            groupButtons = new ZeSideLayout(group, 2);
+            // The group's processors one under another, below its header.
+            groupButtons = ZeLineLayout::ZeLineLayout_Vertical(group);
         }
         groupButtons->AddControl(AddEntryButton(group, static_cast<int32_t>(j), voiced));
     }
@@ -197,7 +206,7 @@ void ZeProcessorBrowser::Build(const std::vector<bool>& accepted, int32_t groups
         ZeString letterText;
         letterText.AppendChar(letter);
         auto* page = new ZePanel(letterPages, letterText, false);
-        auto* column = new ZeSideLayout(page, 2);
+        ZeLineLayout* column = ZeLineLayout::ZeLineLayout_Vertical(page);
         for (int32_t index : bucket)
             column->AddControl(AddEntryButton(page, index, voiced));
         letters->AddTab(ZeContentPtr(letterText, 0), page, 0);

@@ -484,6 +484,8 @@ public:
     void StoreControllers(ZeStoreContext& context);
     /// The editor layout and processing options record.
     void StoreEditorState(ZeStoreContext& context);
+    /// Takes the open editor window's size as the remembered editor size (a save's first step).
+    void RememberOpenEditorSize();
     /// Rebuilds the optional parameter blocks; clears the host-parameter list. True when a block changed.
     virtual bool ResetParameters();
     /// Runs ResetParameters between the before-reset and after-reset events under the root's three

@@ -5,6 +5,7 @@
 #include "core/ZeException.h"
 #include "core/ZeRect.h"
 #include "core/text/format/ZeFormatter.h"
+#include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeStoreKey.h"
@@ -633,7 +634,12 @@ void ZeAudioPlugin::StoreGlobal(ZeStoreContext& context)
         }
         if (m_lightweightPlugin)
             return;
-        if (!saving)
+        if (saving)
+        {
+            // The size the user gave the open window, even when no host took its resize.
+            RememberOpenEditorSize();
+        }
+        else
         {
             if (IsRestrictedTree(context))
                 return;
@@ -705,6 +711,12 @@ void ZeAudioPlugin::StoreMainControllers(ZeStoreContext& context)
 
 // [SECTION] editor layout and processing options record ------------------------------------------------
 
+void ZeAudioPlugin::RememberOpenEditorSize()
+{
+    if (m_editor != nullptr && m_editor->HasEditorWindow())
+        m_editor->RememberEditorSize();
+}
+
 void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
 {
     const bool restricted = IsRestrictedTree(context);
@@ -733,6 +745,8 @@ void ZeAudioPlugin::StoreEditorState(ZeStoreContext& context)
                 // The crest section starts collapsed: only an expanded one is written.
                 ZeValueParameter::StoreAttribute_Bool(context, ZeString::FromLatin1(kSections[i].key),
                                                       m_metersCollapsed[i], i == 4);
+        if (saving)
+            RememberOpenEditorSize();
     }
     if (!saving && restricted)
     {

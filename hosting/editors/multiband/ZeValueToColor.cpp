@@ -163,9 +163,11 @@ void ZeValueToColor::PaintContents(ZeDrawer& drawer)
                       BlendMode::Copy);
     if (m_map == nullptr)
         return;
+    // The columns are placed on the whole control's width, so the first painted column, 4 pixels
+    // in, already blends towards the second colour.
     for (int32_t x = inset.x1; x <= inset.x2; ++x)
-        drawer.FillRectangle(ZeRect{x, inset.y1, x, inset.y2},
-                             ZeColor::FromUInt32(ColumnColor(m_map, x, inset.x1, inset.x2)), BlendMode::AlphaBlend);
+        drawer.FillRectangle(ZeRect{x, inset.y1, x, inset.y2}, ZeColor::FromUInt32(ColumnColor(m_map, x, c.x1, c.x2)),
+                             BlendMode::AlphaBlend);
 }
 
 ZeBitmap* ZeValueToColor::MakePresetPreview(ZeXMLElement& preset)

@@ -16,6 +16,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -120,6 +121,9 @@ ZePluginEditorPanel::ZePluginEditorPanel(ZeControl* parent, const ZeString& id, 
     , m_withScroller(withScroller)
 {
     flags.transparent = true;
+    // The parameter controls are rebuilt from the plug-in on every fill: a window's saved state
+    // leaves them out.
+    flags.saveSubControlState = false;
     if (withScroller)
     {
         m_scroller = new ZeScroller(this, ZeString("PluginEditorScroller"), ZeScroller::kVertical, 0);
@@ -300,6 +304,12 @@ void ZePluginEditorPanel::UpdateClipRect()
         m_plugin->UpdateParameterControls();
     if (m_advancedWindow != nullptr && m_advancedWindow->IsNativeWindowVisible())
         m_advancedWindow->RequestRepaint();
+}
+
+void ZePluginEditorPanel::DocumentationHook(void* argument)
+{
+    if (m_advancedWindow != nullptr)
+        ZeDocumentNamedPopup(*m_advancedWindow, static_cast<ZeDocumentationContext*>(argument), ZeString(), 0);
 }
 
 // [SECTION] layout ------------------------------------------------------------------------------------

@@ -64,6 +64,8 @@ public:
     void RandomPresetForGroup(ZeGroupParameter& group);
 
     void UpdateClipRect() override;
+    /// Documents the advanced window, when there is one, as a pop-up of the section in progress.
+    void DocumentationHook(void* argument) override;
 
     ZeAudioPluginBase* GetPlugin() const noexcept { return m_plugin; }
     ZePluginEditorPanel* GetAdvancedWindow() const noexcept { return m_advancedWindow.get(); }

@@ -21,6 +21,7 @@
 #include "core/ZeGlobalSettings.h"
 #include "core/ZeModule.h"
 #include "core/ZeModuleRegistry.h"
+#include "core/ZeSystem.h"
 #include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeThreadPool.h"
@@ -715,13 +716,20 @@ void ZePluginSettingsWindow::OnBenchmark()
         ZeAudioPluginEditor::s_runBenchmark(*m_plugin);
 }
 
-void ZePluginSettingsWindow::OnSystemInfo()
+ZeString ZePluginSettingsWindow::GetSystemInfoText()
 {
     const int32_t processors = static_cast<int32_t>(std::thread::hardware_concurrency());
-    const ZeString text = ZeFormatter(ZeString("<b>Build</b><p>Linux x86-64<p><p><b>Machine</b><p>{0} hardware "
-                                               "threads"))
-                              .AddInteger(processors)
-                              .GetText();
+    ZeString text = ZeFormatter(ZeString("<b>Build</b><p>Linux x86-64<p><p><b>Machine</b><p>{0} hardware "
+                                         "threads<p><p>"))
+                        .AddInteger(processors)
+                        .GetText();
+    text.Append(ZeSystem::GetProcessorReport());
+    return text;
+}
+
+void ZePluginSettingsWindow::OnSystemInfo()
+{
+    const ZeString text = GetSystemInfoText();
     auto document = std::make_unique<ZeSTMLDocument>();
     document->Parse(text);
     ShowInformationBox(this, ZeContentPtr(std::move(document)), ZeString());

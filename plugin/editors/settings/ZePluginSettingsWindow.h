@@ -126,6 +126,9 @@ public:
     void OnResetDefaultSettings();
     void OnBenchmark();
     void OnSystemInfo();
+    /// The STML text "System info" shows: the build, the machine and each instruction set the
+    /// processor offers (green) or lacks (red).
+    static ZeString GetSystemInfoText();
 
     ZeCheckBox* GetSampleAccurateBox() const noexcept { return m_sampleAccurate; }
     ZeCheckBox* GetPlatformReportBox() const noexcept { return m_platformReport; }

@@ -484,6 +484,17 @@ TEST(ZeModularGridTest, PicturesOfTheGridAndTheBrowser)
     scope.system->Frame(browser.get());
     ZeBitmap* picture = scope.system->GetBackBuffer(browser.get());
     ASSERT_NE(picture, nullptr);
+    // The processors of one category stand one under another in their group, below its header.
+    std::vector<ZeButton*> group;
+    for (ZeButton* button : browser->GetButtons())
+        if (button->parent == browser->GetButtons().front()->parent)
+            group.push_back(button);
+    ASSERT_GE(group.size(), 2u);
+    for (size_t i = 1; i < group.size(); ++i)
+    {
+        EXPECT_EQ(group[i]->position.x, group[0]->position.x) << group[i]->id.ToUTF8();
+        EXPECT_GT(group[i]->position.y, group[i - 1]->position.y) << group[i]->id.ToUTF8();
+    }
     ExpectStoredPicture(*picture, "processor-browser.png");
 }
 

@@ -559,3 +559,26 @@ TEST(ZePluginSettingsWindowTest, UpdateAndTutorialButtonsComeFromTheCacheUntilHi
     EXPECT_EQ(CaptionButton(editor, "Tutorial"), nullptr);
     ZeSetPluginLinkHooks(previous);
 }
+
+// "System info" shows the build and the machine with every instruction set the processor offers
+// (green) or lacks (red).
+TEST(ZePluginSettingsWindowTest, SystemInfoListsTheProcessorsInstructionSets)
+{
+    SettingsScope scope;
+    ZePluginSettingsWindow* window = scope.Open();
+    ASSERT_NE(window, nullptr);
+    ZeButton* info = FindByCaption<ZeButton>(window, "System info");
+    ASSERT_NE(info, nullptr);
+    ZeTestMessageBoxes::Clear();
+    ZeControlEventArgs args;
+    info->ClickEvent.ExecuteImmediately(args);
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u) << "one information box";
+    EXPECT_EQ(boxes[0].caption, "Information");
+    const std::string text = ZePluginSettingsWindow::GetSystemInfoText().ToUTF8();
+    for (const char* line :
+         {"Build", "Machine", "hardware threads", "Instruction set support:", "SSE2: ", "AVX2: ", "AVX512: "})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+    EXPECT_NE(text.find("SSE2: <cgreen>yes</cgreen>"), std::string::npos)
+        << "every x86-64 processor has SSE2: " << text;
+}

@@ -15,8 +15,10 @@
 #include "core/ZeModule.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeGuiModule.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
@@ -35,6 +37,7 @@
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1349,4 +1352,93 @@ TEST(ZeAudioPluginEditorLayoutTest, HidingTheEditorClosesItsToolWindowsAndKeepsI
     raw->DestroyPluginWindow();
     EXPECT_EQ(counter->destroyed, 1);
     raw->AdoptMultiParameters(nullptr, nullptr);
+}
+
+namespace
+{
+struct DocumentedPopup
+{
+    ZeControl* popup;
+    std::string anchor;
+    int32_t level;
+};
+std::vector<DocumentedPopup> g_documentedPopups;
+
+void RecordNamedPopup(ZeControl& popup, ZeDocumentationContext&, const ZeString& anchor, int32_t level)
+{
+    g_documentedPopups.push_back({&popup, anchor.ToUTF8(), level});
+}
+} // namespace
+
+// The manual's page of the parameter editor carries the "Advanced settings" window as a pop-up of
+// its own section, and a saved window state leaves the parameter controls out (the editor rebuilds
+// them from the plug-in).
+TEST(ZeAudioPluginEditorLayoutTest, TheAdvancedWindowIsDocumentedAndTheControlsStatesAreNotSaved)
+{
+    EditorScope scope;
+    auto* raw = new EveryLayoutPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZePluginEditorPanel* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->GetAdvancedWindow(), nullptr);
+
+    alignas(std::max_align_t) unsigned char storage[256] = {};
+    auto* context = reinterpret_cast<ZeDocumentationContext*>(storage);
+    g_documentedPopups.clear();
+    const ZeNamedPopupDocumenter previous = ZeSetNamedPopupDocumenter(&RecordNamedPopup);
+    editor->DocumentationHook(context);
+    ZeSetNamedPopupDocumenter(previous);
+    ASSERT_EQ(g_documentedPopups.size(), 1u);
+    EXPECT_EQ(g_documentedPopups[0].popup, editor->GetAdvancedWindow());
+    EXPECT_EQ(g_documentedPopups[0].anchor, "");
+    EXPECT_EQ(g_documentedPopups[0].level, 0);
+
+    // A plug-in without advanced parameters has no window to document.
+    auto* plain = new ToolbarGainPlugin();
+    ZeTestHost plainHost(plain);
+    plain->ShowEditor();
+    ZePluginEditorPanel* plainEditor = ZeAudioPluginEditor::Of(plain)->GetParameterEditor();
+    ASSERT_NE(plainEditor, nullptr);
+    g_documentedPopups.clear();
+    ZeSetNamedPopupDocumenter(&RecordNamedPopup);
+    plainEditor->DocumentationHook(context);
+    ZeSetNamedPopupDocumenter(previous);
+    EXPECT_TRUE(g_documentedPopups.empty());
+
+    ZeXMLElement state(ZeString("State"));
+    editor->SaveState(state);
+    EXPECT_EQ(state.GetSubItemCount(), 0) << "no parameter control's state is saved with the window";
+    plain->DestroyPluginWindow();
+    raw->DestroyPluginWindow();
+}
+
+// A save takes the size the user gave the open editor window, even where no host took the
+// window's resize (a plug-in shown on its own), so the next opening has it back.
+TEST(ZeAudioPluginEditorLayoutTest, SavingTakesTheOpenWindowsSizeAsTheEditorSize)
+{
+    EditorScope scope;
+    auto plugin = std::make_unique<ToolbarGainPlugin>();
+    plugin->ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(*plugin).GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    scope.system->Frame(window);
+    const ZeSize size{(window->size.width + 120) / 2 * 2, (window->size.height + 80) / 2 * 2};
+    window->SetSize(size);
+    scope.system->Frame(window);
+    ASSERT_EQ(window->size, size);
+
+    ZeXMLElement saved(ZeString("Settings"));
+    ZeStoreContext saving{ZeStoreContext::kSaving, &saved};
+    plugin->Store(saving);
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString(ZeString("EditorSize")), ZeString()).ToUTF8(),
+              std::to_string(size.width) + "," + std::to_string(size.height));
+    plugin->DestroyPluginWindow();
+
+    // With no window open the remembered size is saved as it stands.
+    ZeXMLElement closed(ZeString("Settings"));
+    ZeStoreContext savingClosed{ZeStoreContext::kSaving, &closed};
+    plugin->Store(savingClosed);
+    EXPECT_EQ(closed.GetAttributeString(ZeHashedString(ZeString("EditorSize")), ZeString()).ToUTF8(),
+              std::to_string(size.width) + "," + std::to_string(size.height));
 }
