@@ -37,6 +37,11 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "<name>Harmonics mode</name> adds the waveform up from as many as 256 harmonics, each with a level and a "
      "phase. Draw them in the graph, or let the <reference>Generator</reference> invent them from a few musical "
      "settings; <reference>Convert</reference> turns the current shape into its harmonics."},
+    {"F_ADSR",
+     "<p>Drag the points of the <name>envelope</name> to change the attack, decay, sustain and release, or type "
+     "the values in the knobs beside it. The envelope starts when a key is pressed, rises through the attack, "
+     "falls through the decay to the sustain level, stays there while the key is held and fades away through "
+     "the release once the key is let go. A line marks where the voice being played is."},
     {"E_EqGraph",
      "<name>Equalizer graph</name> shows the frequency response of the equalizer over the frequency areas. Drag "
      "the point of a band to change its frequency and gain, click it to open or close its band panel and use the "

@@ -15,6 +15,16 @@ template <class T> int32_t IndexIn(const ZeArray<T*>& list, const T* item) noexc
             return i;
     return -1;
 }
+
+/// The detached control's own window: hidden, free of its owner and without a native window.
+void CloseDetachedWindow(ZeControl& control)
+{
+    control.HideWindow();
+    control.SetOwnerWindow(nullptr);
+    if (control.flags.hasNativeWindow)
+        if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
+            system->DestroyNativeWindow(&control);
+}
 } // namespace
 
 ZeDetachedControlGuard::ZeDetachedControlGuard(ZeControl* control, ZeControl* newOwner, const ZeString& caption)
@@ -76,11 +86,7 @@ void ZeDetachedControlGuard::Restore() noexcept
             m_rect = control->GetWindowRect();
             m_rectKnown = true;
         }
-        control->HideWindow();
-        control->SetOwnerWindow(nullptr);
-        if (control->flags.hasNativeWindow)
-            if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent())
-                system->DestroyNativeWindow(control);
+        CloseDetachedWindow(*control);
         control->ClearFocusAndHover();
         if (m_parent->window)
             m_parent->window->OnMouseLeave();
@@ -99,6 +105,22 @@ void ZeDetachedControlGuard::Restore() noexcept
     catch (...)
     {
         // Putting the control back runs from destructors: what could not be done stays undone.
+    }
+}
+
+void ZeDetachedControlGuard::Abandon() noexcept
+{
+    ZeControl* const control = m_control;
+    if (!control)
+        return;
+    m_control = nullptr;
+    try
+    {
+        CloseDetachedWindow(*control);
+    }
+    catch (...)
+    {
+        // Runs while the control goes: a window that cannot be closed goes with it.
     }
 }
 

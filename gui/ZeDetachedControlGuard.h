@@ -33,6 +33,9 @@ public:
     void Detach(ZeControl* control, ZeControl* newOwner, const ZeString& caption);
     /// Puts the control back; the guard is empty afterwards. Nothing when empty.
     void Restore() noexcept;
+    /// The detached control is being destroyed: its window closes and the guard lets go of it
+    /// without putting it back. Nothing when empty.
+    void Abandon() noexcept;
     /// Lays the detached control out again and shows it.
     void ShowDetached();
 

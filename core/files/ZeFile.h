@@ -334,7 +334,8 @@ public:
     /// Opens a web address in the browser; nothing for the empty text; never throws.
     static void ExecuteWWW(const ZeString& address);
     /// Opens a new mail to the address ("mailto: " address, "?subject=" subject); never throws.
-    static void ExecuteMail(const ZeString& address, const ZeString& subject);
+    /// False when no program could be started for it (no mail client is configured).
+    static bool ExecuteMail(const ZeString& address, const ZeString& subject);
     /// Runs the command through the command interpreter ("/bin/sh -c") and returns its exit status.
     static int32_t RunSystemCommand(const ZeString& command);
     /// The file, then each argument after a blank; one with a blank and no '"' in double quotes.

@@ -153,7 +153,7 @@ void ZeFile::ExecuteWWW(const ZeString& address)
     }
 }
 
-void ZeFile::ExecuteMail(const ZeString& address, const ZeString& subject)
+bool ZeFile::ExecuteMail(const ZeString& address, const ZeString& subject)
 {
     try
     {
@@ -165,6 +165,7 @@ void ZeFile::ExecuteMail(const ZeString& address, const ZeString& subject)
             text.Append(subject);
         }
         Execute(text, nullptr, ZeString(), false, false);
+        return true;
     }
     catch (const ZeException&)
     {
@@ -173,6 +174,7 @@ void ZeFile::ExecuteMail(const ZeString& address, const ZeString& subject)
     {
         ZeLogSystemException("ZeFile::ExecuteMail");
     }
+    return false;
 }
 
 int32_t ZeFile::RunSystemCommand(const ZeString& command)

@@ -1,8 +1,6 @@
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 
 #include "controls/menus/ZeMenu.h"
-#include "controls/panels/ZePanel.h"
-#include "controls/panels/ZeTabSet.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalSettings.h"
 #include "core/ZeModuleRegistry.h"
@@ -16,7 +14,6 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZeGuiModule.h"
-#include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "gui/windowing/ZeWindows.h"
@@ -193,8 +190,11 @@ void ZeCustomEditorWindow::Install()
 {
     ZeAudioPluginEditor::s_customGUIDesigner = [](ZeAudioPlugin& plugin, bool toggle) { ShowDesigner(plugin, toggle); };
     ZeAudioPluginEditor::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
-    ZeAudioPluginEditor::s_buildDeviceCustomGUI = [](ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
-    { return BuildDeviceGUI(plugin, panel, gui); };
+    ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = [](ZeAudioPlugin& plugin, ZeXMLElement& gui)
+    { LoadDeviceImages(plugin, gui); };
+    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage =
+        [](ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)
+    { return MakeDevicePage(plugin, parent, page, name); };
 }
 
 void ZeCustomEditorWindow::AskAndOpen(ZeAudioPlugin& plugin)
@@ -248,59 +248,38 @@ ZeCustomEditor* ZeCustomEditorWindow::Open(ZeAudioPlugin& plugin, const ZeString
     return windows.editorWindow.get();
 }
 
-bool ZeCustomEditorWindow::BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)
+void ZeCustomEditorWindow::LoadDeviceImages(ZeAudioPlugin& plugin, ZeXMLElement& gui)
 {
-    // The device's multiparameters under their groups' enable buttons, as the controls will show them.
-    plugin.LinkGroupEnablers();
+    const ZeString devicePath = plugin.GetDevicePath();
+    if (devicePath.IsEmpty())
+        return;
+    const ZeString dataFolder =
+        gui.GetAttributeString(ZeHashedString("datafolder"),
+                               ZeString(".").Append(ZeFile::GetFileNameWithoutExtension(plugin.GetDeviceTitle())));
+    if (!IsPlainFolderName(dataFolder))
+        throw ZeException(ZeString(), ZeString("Invalid custom GUI data folder."), 0);
+    // "Cache" 0 reads the images again at every build; by default once per folder.
+    const ZeHashedString kCache("cache");
+    const bool cache = !gui.HasAttribute(kCache) || gui.GetAttribute().ToInt() != 0;
+    ZeCustomPlugin::Of(plugin).LoadFolderImages(ZeFile::CombinePath(ZeFile::GetDirectory(devicePath), dataFolder),
+                                                !cache);
+}
+
+ZeControl* ZeCustomEditorWindow::MakeDevicePage(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page,
+                                                const ZeString& name)
+{
+    auto* editor = new ZeCustomEditor(&parent, name, &plugin, true);
+    editor->outerFrame = &parent;
     try
     {
-        const ZeString title = plugin.GetDeviceTitle();
-        const ZeString deviceFolder = plugin.GetDeviceFolder();
-        if (deviceFolder.IsEmpty())
-            return false;
-        ZeString dataFolder = gui.GetAttributeString(ZeHashedString("datafolder"), ZeString(".").Append(title));
-        if (!IsPlainFolderName(dataFolder))
-            throw ZeException(ZeString(), ZeString("Invalid custom GUI data folder."), 0);
-        const ZeHashedString kCache("cache");
-        const bool cache = !gui.HasAttribute(kCache) || gui.GetAttribute().ToInt() != 0;
-        ZeCustomPlugin& custom = ZeCustomPlugin::Of(plugin);
-        custom.LoadFolderImages(ZeFile::CombinePath(deviceFolder, dataFolder), !cache);
-        ZeArray<ZeXMLElement*> tabs;
-        for (ZeXMLElement* sub = gui.GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
-            if (sub->GetName().EqualsNoCase(ZeString("tab")))
-                tabs.Add(sub);
-        if (tabs.Count() < 2)
-        {
-            auto editor = std::make_unique<ZeCustomEditor>(&panel, ZeString("CustomGUI"), &plugin, true);
-            editor->outerFrame = &panel;
-            editor->LoadGUIDefinition(tabs.IsEmpty() ? &gui : tabs[0]);
-            panel.SetOverlayControl(editor.release());
-            return true;
-        }
-        // One editor per tab, on the pages of a tab set named by the tabs' "name".
-        auto tabPanel = std::make_unique<ZePanel>(&panel, ZeString("CustomGUITabs"), false);
-        auto* tabSet = new ZeTabSet(tabPanel.get(), ZeString("CustomGUITabset"), true);
-        tabSet->layoutRatio = ZePoint{100, 0};
-        ZeSideLayout::ZeSideLayout_Top(tabPanel.get())->AddControl(tabSet);
-        auto* pages = new ZePanel(tabPanel.get(), ZeString("CustomGUIPages"), false);
-        tabPanel->SetOverlayControl(pages);
-        new ZeOverlayLayout(pages);
-        for (ZeXMLElement* tab : tabs)
-        {
-            auto* editor = new ZeCustomEditor(pages, ZeString("CustomGUI"), &plugin, true);
-            editor->outerFrame = pages;
-            editor->LoadGUIDefinition(tab);
-            tabSet->AddTab(ZeContentPtr(tab->GetAttributeString(ZeHashedString("name"), ZeString()), 24), editor, 0);
-            pages->layouts[pages->layouts.Count() - 1]->AddControl(editor);
-        }
-        panel.SetOverlayControl(tabPanel.release());
-        return true;
+        editor->LoadGUIDefinition(&page);
     }
     catch (const ZeException& error)
     {
-        ShowError(&panel, error);
-        return false;
+        // The page stays as far as it was loaded.
+        ShowError(ZeAudioPluginEditor::Of(plugin).GetEditorContainer(), error);
     }
+    return editor;
 }
 
 void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)

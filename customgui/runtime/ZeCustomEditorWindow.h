@@ -29,11 +29,15 @@ public:
     /// fails to load keeps the definition in use), the limits, the folder's images, the GUI built
     /// and shown. The window is the custom plug-in's; throws the loader's and the file's errors.
     static ZeCustomEditor* Open(ZeAudioPlugin& plugin, const ZeString& folder);
-    /// The device's custom GUI into the Easy screen's panel: the images of the device's hidden
-    /// folder ("datafolder", default "." + the device name; "cache" 0 reloads them), then one
-    /// embedded editor built from the "GUI" element (or its first "tab"). False when nothing was
-    /// built (the error is shown).
-    static bool BuildDeviceGUI(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui);
+    /// The images of the device's custom GUI: its hidden folder beside the device ("datafolder",
+    /// default "." + the device's name; "cache" 0 reads them again). Throws for a data folder that
+    /// is not one plain name.
+    static void LoadDeviceImages(ZeAudioPlugin& plugin, ZeXMLElement& gui);
+    /// One page of the device's custom GUI in the Easy screen: an embedded editor named name in
+    /// parent (which owns it), built from the "GUI" element or one of its "tab" elements. A failing
+    /// load shows its error over the editor and leaves the page as far as it was built.
+    static ZeControl* MakeDevicePage(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page,
+                                     const ZeString& name);
     /// Opens the settings menu of the custom plug-in window at the pointer.
     static void ShowSettingsMenu(ZeCustomEditor& editor);
     /// The plug-in's custom GUI designer window: with toggle, hidden when it is shown (a positive

@@ -211,12 +211,13 @@ void FormatScaledMilliseconds(ZeString& text, ZeGraphEditor* graph, double x)
 }
 
 constexpr const char* kCustomShapeHelp =
-    "<name><img icon=graph> Custom shape</name> button switches the ADSR into the custom shape mode, in which you draw "
-    "the attack and release parts of the envelope yourself.";
+    "<name><img icon=graph> Custom shape</name> button enables custom shape mode, which lets you draw your own attack "
+    "and release stages using the envelope system. Both stages are then automatically connected to form the resulting "
+    "envelope.";
 constexpr const char* kPercussiveHelp =
-    "<name>Percussive</name> button makes the release start immediately when a note is released, even if the "
-    "attack/decay stage hasn't finished yet. When disabled, the release starts only after the attack/decay stage "
-    "finishes.";
+    "<name>Percussive</name> button activates the immediate release mode in which case the note-off causes an "
+    "immediate switch to the release stage. If this is disabled, the release stage does not occur until the whole "
+    "attack/decay stage finishes.";
 constexpr const char* kSyncHelp =
     "<name>Sync</name> button controls the ADSR tempo sync feature. By default this is disabled and means that all "
     "times are followed exactly, meaning that if <reference>Attack</reference> is say 100ms, then it will be 100ms "

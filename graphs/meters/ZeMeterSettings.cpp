@@ -79,12 +79,13 @@ void ZeMeterSettings::AddMenuItems(ZeMenu& menu, int32_t request)
 {
     if (!source || !source->OffersMaximumItem(request))
         return;
-    // Menu rows have no hint of their own yet; the text stays with the display (kMaximumValueHint).
-    menu.AddMenuItem(ZeString("Maximum value"), displayMaximum ? kZeIconCheckBoxOn : kZeIconCheckBoxOff,
-                     kMaximumValueCommand);
+    // Each row shows its hint under the caption, as the meters' own option rows do.
+    menu.AddItem(new ZeMenuItem(ZeString("Maximum value"), ZeString::FromUTF8(kMaximumValueHint),
+                                displayMaximum ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, kMaximumValueCommand));
     if (hasSecondaryValue)
-        menu.AddMenuItem(secondaryCaption.IsEmpty() ? ZeString("Secondary value") : secondaryCaption,
-                         displaySecondary ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, kSecondaryValueCommand);
+        menu.AddItem(new ZeMenuItem(secondaryCaption.IsEmpty() ? ZeString("Secondary value") : secondaryCaption,
+                                    ZeString::FromUTF8(kSecondaryValueHint),
+                                    displaySecondary ? kZeIconCheckBoxOn : kZeIconCheckBoxOff, kSecondaryValueCommand));
 }
 
 bool ZeMeterSettings::OnMenuCommand(int64_t command)

@@ -6,6 +6,7 @@
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "graphs/ZeGraphWindows_Internal.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
@@ -59,14 +60,23 @@ const Switch kRows[2][3] = {
 } // namespace
 
 ZeMIDIResetEditor::ZeMIDIResetEditor(ZeControl* parent, bool usePluginRoot_, ZeMIDIResetTrigger& trigger_)
-    : ZePanel(parent, ZeString("MIDIResetEditor"), true)
+    : ZePanel(usePluginRoot_ ? ze::detail::WindowRootFor(parent) : parent, ZeString("MIDIResetEditor"), true)
     , trigger(trigger_)
     , usePluginRoot(usePluginRoot_)
 {
+    // The window form is a top-level window of its own under the parent's window; its caption bar
+    // names the window, so the panel caption of the embedded form is not put over it.
+    if (usePluginRoot)
+    {
+        captionType = 1;
+        InitializeAsWindow(parent != nullptr ? parent->window : nullptr, ZeString("MIDI reset settings"));
+        minimalClientSize.width = 200;
+    }
     // The switch turns what the panel holds on and off; its caption row (a decoration) stays live,
     // so that the switch can always be clicked on again. It starts in the trigger's state.
     flags.childrenEnabled = trigger.enabled;
-    SetCaption(ZeString("MIDI reset - (Re)Trigger"), 1);
+    if (!usePluginRoot)
+        SetCaption(ZeString("MIDI reset - (Re)Trigger"), 1);
     SetHelp(ZeString("<name>MIDI reset panel</name> configures the MIDI reset feature, which will reset the "
                      "oscillator when a MIDI note is received. This way you can make the oscillator perform "
                      "\"in-sync\" with your playing. Note that once you enable it, the oscillator will not be in "

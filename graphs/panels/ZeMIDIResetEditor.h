@@ -17,8 +17,8 @@ class ZeMIDIResetTrigger;
 class ZeMIDIResetEditor : public ZePanel
 {
 public:
-    /// usePluginRoot is kept for the plug-in editor that hosts the panel (it places the panel's
-    /// pop-ups under the plug-in's root window); the panel itself lives under the parent.
+    /// Without usePluginRoot the panel lives under the parent; with it the panel is a top-level
+    /// window "MIDI reset settings" of its own, owned by the parent's window (the caller keeps it).
     ZeMIDIResetEditor(ZeControl* parent, bool usePluginRoot, ZeMIDIResetTrigger& trigger);
     ~ZeMIDIResetEditor() override;
 

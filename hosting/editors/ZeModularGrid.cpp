@@ -403,6 +403,10 @@ int32_t ZeModularGrid::GetHitTestCode(ZePoint point, ZeObject** cursor)
     const Cell cell = CellFromPoint(point);
     if (cell.lane < 0)
         return ZeControl::GetHitTestCode(point, cursor);
+    // Alt on a module deletes it (OnMessage), so the pointer says so before the press.
+    if (cell.row < m_owner->RowCount && m_owner->GetModuleAt(cell.lane, cell.row) != nullptr &&
+        (GetModifierKeys() & kModifierAlt) != 0)
+        return 7;
     return 4;
 }
 

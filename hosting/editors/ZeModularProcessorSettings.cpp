@@ -293,7 +293,9 @@ void ZeModularProcessorSettings::BuildMIDIFilter()
     AddCheck(panel, "SustainOn", "Sustain-on", m.VoiceSustainOn,
              "<name>Sustain-on</name> allows the note to be played if when the sustain pedal is pressed.");
     AddCheck(panel, "TriggerByNoteOff", "Trigger by Note-off", m.TNoteOff,
-             "<name>Trigger by Note-off</name> triggers the generator by key releases instead of key presses.");
+             "<name>Trigger by Note-off</name> triggers the generator by key releases instead of key presses. "
+             "This is handy for release sounds, such as the noise of a piano's damper or the click of a key "
+             "going up: the sound starts when you let the key go and the note-on of the key itself is ignored.");
 }
 
 void ZeModularProcessorSettings::BuildPhaseSynchronisation()
@@ -301,7 +303,12 @@ void ZeModularProcessorSettings::BuildPhaseSynchronisation()
     ZeAudioPlugin& hosted = m_module->GetPlugin();
     ZePanel* panel = AddPanel("Synchronize phases", "Synchronize rate & phase",
                               "<name>Synchronize rate & phase panel</name> lets you synchronize phase between "
-                              "multiple processors that support it.");
+                              "multiple processors that support it. Processors that run on their own clock, such as "
+                              "modulated delays, choruses or tremolos, normally start wherever they happen to be, "
+                              "so two of them drift apart. Put them into the same group and they share one rate "
+                              "and one phase: they move together, as if they were a single processor. Processors in "
+                              "different groups stay independent, and a processor without a group runs on its own. "
+                              "This is mainly useful for stereo or multiband setups built from several processors.");
     std::vector<ZeString> items;
     for (int32_t group = 1; group <= kPhaseGroups; ++group)
         items.push_back(SettingsText("Group ").Append(ZeString::FromInteger(group)));
@@ -377,7 +384,11 @@ void ZeModularProcessorSettings::BuildMIDIInput()
                                             nullptr, nullptr, true, false);
     collapse->BindCollapsed(ZeBoolBinding::Value(m_owner->GetRoot().GetInputBusCount() != 0));
     collapse->SetHelp(SettingsText("<name>Note-on triggering panel</name> controls which events will trigger a "
-                                   "note-on MIDI event."));
+                                   "note-on MIDI event. Normally the processor is triggered by the notes you play, "
+                                   "but it can also be triggered by note releases, by pressing or releasing the "
+                                   "sustain pedal, or by a MIDI controller crossing the middle of its range. "
+                                   "Enable the events that should start the processor; each of them then acts as "
+                                   "a key press, so envelopes and generators of the processor start with it."));
     (new ZeSideLayout(panel, 2))->AddControl(collapse);
     ZePanel* triggering = collapse->container;
     struct Trigger
@@ -427,16 +438,25 @@ void ZeModularProcessorSettings::BuildMiscellaneous()
     ZeAudioPlugin& hosted = m.GetPlugin();
     if (!m_owner->m_inactiveInstance)
         AddCheck(misc, "SmartBypass", "Smart bypass", hosted.m_smartBypass,
-                 "<name>Smart bypass</name> enables the high quality crossfading bypass system");
+                 "<name>Smart bypass</name> enables the high quality crossfading bypass system. When the processor "
+                 "is bypassed or enabled again, the processed and the dry signals are crossfaded and the latency of "
+                 "the processor is compensated, so the switch produces no clicks. Without it the switch is "
+                 "immediate, which costs less CPU but may produce a click when the signals differ a lot.");
     AddCheck(
         misc, "DWB", "Disable when bypassed", m.DWB,
-        "<name>Disable when bypassed</name> completely disables any processing of this module when it is bypassed");
+        "<name>Disable when bypassed</name> completely disables any processing of this module when it is bypassed. "
+        "Normally a bypassed processor keeps processing in the background, so that its state (delay lines, "
+        "envelopes, analysis) is ready when it is enabled again and the switch is smooth. With this option a "
+        "bypassed processor uses no CPU at all, but when you enable it again it starts from silence, so you may "
+        "hear its tails and envelopes begin anew.");
     AddCheck(misc, "Mute", "Mute", m.Mute,
              "<name>Mute</name> switch makes the output of the plugin silent and may get handy when designing complex "
              "structures.")
         ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChange(); });
     AddCheck(misc, "EnableLatencyReporting", "Enable latency reporting", hosted.m_enableLatencyReporting,
-             "<name>Enable latency reporting</name> switch controls the latency reporting for the module.")
+             "<name>Enable latency reporting</name> switch controls the latency reporting for the module. When "
+             "disabled, the module's latency is not counted in the latency the plugin reports to the host, which "
+             "may be useful for processors whose delay does not matter, such as analyzers.")
         ->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { FireChange(); });
     auto* row = new ZeSideLayout(misc, 2);
     auto* solo = new ZeButton(misc, SettingsText("Solo"), ZeContentPtr(SettingsText("Solo"), 0));
@@ -451,7 +471,9 @@ void ZeModularProcessorSettings::BuildMiscellaneous()
                                 });
     row->AddControl(solo);
     auto* popup = new ZeButton(misc, SettingsText("ShowInPopup"), ZeContentPtr(SettingsText("Show in popup"), 0));
-    popup->SetHelp(SettingsText("<name>Show in popup</name> button displays the editor in a pop-up window"));
+    popup->SetHelp(SettingsText("<name>Show in popup</name> button displays the editor in a pop-up window"
+                                " instead of the panel below the modular editor. This way you can keep the editors "
+                                "of several processors open at once and arrange them on the screen as you like."));
     popup->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Finish(kShowInPopup); });
     row->AddControl(popup);
 }
@@ -469,7 +491,14 @@ void ZeModularProcessorSettings::BuildButtons()
                                        m_owner->RebuildLocked();
                                        FireChange();
                                    });
-    enable->SetHelp(SettingsText("<name><img icon=enable> Enable</name> button enables or disables the processor."));
+    enable->SetHelp(SettingsText(
+        "<name><img icon=enable> Enable</name> button enables or disables the processor. A disabled processor is "
+        "taken out of the processing flow and uses no CPU; the processing plan of the whole network is built again "
+        "without it. Unlike bypass, which keeps the processor in the flow and passes its input through, disabling "
+        "changes the routing, so use bypass when you want to compare the sound with and without the processor. "
+        "You can also enable or disable a processor by double-clicking its box in the modular editor. The settings "
+        "of a disabled processor are kept and stored with the plugin, so enabling it again brings it back exactly "
+        "as it was."));
     AddCaptionButton(enable);
 
     auto* row = new ZeSideLayout(this, 3);

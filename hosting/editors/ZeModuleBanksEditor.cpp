@@ -42,7 +42,11 @@ ZeModuleBanksEditor::ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular
     m_list->listFlags |= ZeListControl::kItemMovable;
     m_list->minimalClientSize.height = std::max(m_list->minimalClientSize.height, 20 * m_list->GetRowHeight());
     m_list->SetHelp(BankText("<name>Banks</name> show the list of banks with their names and controls the currently "
-                             "selected bank."));
+                             "selected bank. Click a bank to select it: with <reference>Save & load on "
+                             "change</reference> enabled, the current settings are saved into the previous bank "
+                             "and the settings of the new one are loaded. Drag a bank to another row to select "
+                             "that row's bank instead. The selected bank is also the value of the module's Bank "
+                             "parameter, so you can switch banks by automation or by a multiparameter."));
     SetOverlayControl(m_list);
     m_list->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SelectBank(m_list->GetSelection()); });
     // A row dragged elsewhere only picks its bank: the banks keep their order.
@@ -55,7 +59,10 @@ ZeModuleBanksEditor::ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular
     saveLoad->switchable = true;
     saveLoad->SetHelp(BankText("<name>Save & load on change</name> makes the engine save current settings into the "
                                "selected bank and then load new the bank settings whenever you change the selected "
-                               "bank."));
+                               "bank. So each bank simply keeps the settings you left it with. When disabled, "
+                               "changing the selected bank changes nothing by itself: use the <reference>Save"
+                               "</reference> and <reference>Load</reference> buttons to store the current settings "
+                               "into the selected bank or to bring its settings back."));
     AddCaptionButton(saveLoad);
 
     struct ButtonSpec

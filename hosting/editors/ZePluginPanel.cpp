@@ -14,6 +14,9 @@ ZePluginPanel::ZePluginPanel(ZeControl* parent, const ZeString& id, bool caption
     : ZePanel(parent, id, true)
     , m_captionMode(captionMode)
 {
+    // What the hosted plug-in shows here (its caption buttons' switches among it) belongs to that
+    // plug-in, not to the window state of the host that shows it.
+    flags.saveSubControlState = false;
 }
 
 ZePluginPanel::~ZePluginPanel()

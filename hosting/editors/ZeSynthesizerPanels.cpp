@@ -6,7 +6,11 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
+#include "core/ZeFrameworkGlobals.h"
+#include "core/text/format/ZeValueText.h"
 #include "drawing/ZeContent.h"
+#include "graphs/ZeGraphAxis.h"
+#include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
@@ -36,6 +40,12 @@ const TransformTab kTransformTabs[ZeSynthesizer::kTransformCount] = {
     {"Sustain", "ZQNTransformSustain", ZeSynthesizer::kTransformSustain},
     {"Note-off", "ZQNTransformNoteOff", ZeSynthesizer::kTransformNoteOff}};
 
+/// A value 0..1 of the pitch-bend transform's axes as the bend it stands for: -100 % to +100 %.
+void FormatBipolarPercent(ZeString& text, ZeGraphEditor*, double value)
+{
+    text = FormatRatioAsPercent(value * 2.0 - 1.0);
+}
+
 ZeControl* FindFirst(ZeControl* root, std::initializer_list<const char*> ids)
 {
     for (const char* id : ids)
@@ -47,11 +57,16 @@ ZeControl* FindFirst(ZeControl* root, std::initializer_list<const char*> ids)
 
 ZeControl* ZeAddSynthesizerEnvelopePanel(ZeSynthesizer& synth, ZeControl* area)
 {
-    auto* editor = new ZeADSREditor(area, SynthLatin("Envelope"), &synth.GetGlobalEnvelope().adsr, nullptr);
+    ZeEnvelopeSource& envelope = synth.GetGlobalEnvelope();
+    auto* editor = new ZeADSREditor(area, SynthLatin("Envelope"), &envelope.adsr, nullptr);
     editor->SetCaption(SynthLatin("Global envelope"), 2);
-    editor->SetHelp(SynthLatin("<name>Global envelope graph</name> controls the global envelope of the generated "
+    ZeString help = SynthLatin("<name>Global envelope graph</name> controls the global envelope of the generated "
                                "voices. Please note that additional oscillators, noise generators and filters can "
-                               "have their own ADSRs too."));
+                               "have their own ADSRs too.");
+    help.Append(ZeFrameworkGlobals::Get().GetText(ZeString("F_ADSR")));
+    editor->SetHelp(help);
+    // The voice whose values the envelope shows is marked as it plays (read at each paint).
+    editor->voiceMarkers.currentVoice = envelope.GetDisplayStateSlot();
     area->SetOverlayControl(editor);
     return editor;
 }
@@ -77,12 +92,27 @@ void ZeAddSynthesizerTuningButtons(ZeSynthesizer& synth, ZeControl* panel)
     (new ZeSideLayout(load, 1))->AddControl(lock);
 }
 
+ZeEnvelopeGraph* ZeAddSynthesizerShape(ZeSynthesizer& synth, ZeControl* parent, ZeModulationShape& shape,
+                                       const char* id, const char* caption, const char* presetType)
+{
+    auto* graph = new ZeEnvelopeGraph(parent, SynthLatin(id), &shape.GetEnvelope(), SynthLatin(caption), 300, 0);
+    graph->minimalClientSize = ZeSize{300, 300};
+    if (presetType != nullptr)
+        graph->presets.Setup(&graph->curve, SynthLatin(presetType), graph, ZeString());
+    // The switch offers the shape's points to the host, multiparameters and modulators: the list is
+    // built again at once so that they come or go (the graph's own handler has set the flag).
+    ZeCheckBox* assignable = graph->AddAssignableSwitch();
+    assignable->ChangeEvent.AddHandler(assignable, [&synth](ZeControlEventArgs&) { synth.RebuildParameterSet(); });
+    return graph;
+}
+
 ZeControl* ZeAddSynthesizerShapeGraph(ZeSynthesizer& synth, ZeControl* panel, const char* id, const char* caption,
                                       bool velocity)
 {
-    ZeModulationShape& shape = velocity ? synth.GetVelocityShape() : synth.GetGlideShape();
-    auto* graph = new ZeEnvelopeGraph(panel, SynthLatin(id), &shape.GetEnvelope(), SynthLatin(caption), 300, 0);
-    graph->minimalClientSize = ZeSize{300, 300};
+    ZeEnvelopeGraph* graph =
+        velocity
+            ? ZeAddSynthesizerShape(synth, panel, synth.GetVelocityShape(), id, caption, "ZeSynthesizerVelocityShape")
+            : ZeAddSynthesizerShape(synth, panel, synth.GetGlideShape(), id, caption, nullptr);
     panel->SetOverlayControl(graph);
     return graph;
 }
@@ -101,9 +131,20 @@ ZeControl* ZeAddSynthesizerTransformations(ZeSynthesizer& synth, ZeControl* pane
     auto* layout = new ZeOverlayLayout(pages);
     for (const TransformTab& tab : kTransformTabs)
     {
-        auto* graph = new ZeEnvelopeGraph(pages, SynthLatin(tab.id), &synth.GetTransform(tab.transform).GetEnvelope(),
-                                          SynthLatin(tab.caption), 300, 0);
-        graph->minimalClientSize = ZeSize{300, 300};
+        // Each graph keeps presets of its own kind, named as the graph.
+        ZeEnvelopeGraph* graph =
+            ZeAddSynthesizerShape(synth, pages, synth.GetTransform(tab.transform), tab.id, tab.caption, tab.id);
+        if (tab.transform == ZeSynthesizer::kTransformPitchBend)
+        {
+            // The bend reaches from -100 % to +100 %: its grid and readout say so.
+            for (ZeGraphAxis* axis : {&graph->axisX, &graph->axisY})
+            {
+                axis->Clear();
+                axis->AddPercentLines(-100, 100, 20);
+            }
+            graph->editor->xFormatter = &FormatBipolarPercent;
+            graph->editor->yFormatter = &FormatBipolarPercent;
+        }
         layout->AddControl(graph);
         tabs->AddTab(ZeContentPtr(SynthLatin(tab.caption), 24), graph, 0);
         graph->SetVisible(tabs->GetTabCount() == 1);

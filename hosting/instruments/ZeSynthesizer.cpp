@@ -7,6 +7,7 @@
 // [SECTION] stored state
 #include "hosting/instruments/ZeSynthesizer.h"
 
+#include "core/ZeAssert.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalDefaults.h"
@@ -429,7 +430,9 @@ constexpr GlobalRow kGlobalRows[] = {
     SwitchRow<&ZeSynthesizer::volumeByVelocityMaster>(
         "VolumeByVelocityMaster", "Volume by velocity", true,
         "<name>Volume by velocity</name> makes the volume of the notes be affected by velocity by the main engine. "
-        "This is usually desired, but you may want to disable this in sampler legato for example."),
+        "This is usually desired, but you may want to disable this in sampler legato for example. A sampler that "
+        "crossfades its samples by velocity already follows the velocity itself, and then the engine should do no "
+        "volume processing of its own on top of it."),
     SwitchRow<&ZeSynthesizer::velocityInterpolation>(
         "VelocityInterpolation", "Velocity interpolation", true,
         "<name>Velocity interpolation</name> activates velocity interpolation for monophonic modes. When this is "
@@ -461,21 +464,25 @@ constexpr GlobalRow kGlobalRows[] = {
     SwitchRow<&ZeSynthesizer::modWheelIsTimbre>(
         "ModWheelIsTimbre", "Modulation wheel is timbre", false,
         "<name>Modulation wheel is timbre</name> switch makes the modulation wheel change the timbre controller as "
-        "well."),
+        "well. Some 3D controllers send the vertical movement on the key as the modulation wheel instead of the "
+        "timbre controller, and this switch lets the instrument use them as intended."),
     SwitchRow<&ZeSynthesizer::timbreBipolar>(
         "TimbreBipolar", "Timbre is bipolar", true,
         "<name>Timbre is bipolar</name> switch makes the timbre controller bipolar meaning that per-voice modulation "
         "will produce values from -100% to +100% as opposed to other controllers, which produce 0% to 100% (hence "
-        "always in the modulation direction)."),
+        "always in the modulation direction). This suits controllers whose timbre rests in the middle and moves both "
+        "ways from there."),
     SwitchRow<&ZeSynthesizer::timbreDefaultMin>(
         "TimbreDefaultMin", "Timbre defaults to minimum", false,
         "<name>Timbre defaults to minimum</name> switch makes the timbre controller default value minimum as opposed "
-        "to typical middle value."),
+        "to typical middle value. Use it with controllers that send no timbre at all, so that the sound starts from "
+        "the minimum of the timbre range instead of from its middle."),
     SwitchRow<&ZeSynthesizer::pitchBendBipolar>(
         "PitchBendBipolar", "Pitch-bend is bipolar", true,
         "<name>Pitch-bend is bipolar</name> switch makes the pitch-bend controller bipolar meaning that per-voice "
         "modulation will produce values from -100% to +100% as opposed to other controllers, which produce 0% to 100% "
-        "(hence always in the modulation direction)."),
+        "(hence always in the modulation direction). This suits controllers whose timbre rests in the middle and "
+        "moves both ways from there."),
     SwitchRow<&ZeSynthesizer::linearSmoothing>(
         "LinearSmoothing", "Linear smoothing", false,
         "<name>Linear smoothing</name> activates the linear smoothing, which provides more accurate controller values, "
@@ -625,17 +632,28 @@ void ZeSynthesizer::SetupSources()
         const char* group;
         uint8_t flags;
         const char* description;
+        /// A last sentence that several entries share, or null.
+        const char* tail = nullptr;
     };
     const char* controllers = "Controllers";
     const char* note = "Note";
     const char* special = "Special";
+    // The three controllers that MIDI sends once for the whole channel end on the same sentence.
+    const char* notPerVoice = " It is not a per-voice MPE controller, so it has the same value for every note being "
+                              "held, but it is offered here so that you can use it in the modulation matrix like any "
+                              "other source.";
     const Entry catalogue[] = {
         {&srcPressure, "Aftertouch & Pressure", controllers, 17,
          "<name>Aftertouch & Pressure</name> source follows the value of the aftertouch / pressure MIDI controllers "
-         "available in some more advanced and MPE keyboards."},
+         "available in some more advanced and MPE keyboards. Unlike velocity, which is known only at the moment "
+         "the key is pressed, pressure keeps following how hard the key is held down for as long as the note "
+         "sounds. It is the most natural per-note expression of MPE controllers, so it should be used in all MPE "
+         "instruments."},
         {&srcPressureOne, "Aftertouch & Pressure def 1", controllers, 17,
          "<name>Aftertouch & Pressure def 1</name> is similar to <reference>Aftertouch & Pressure</reference>, but "
-         "it defaults to 1."},
+         "it defaults to 1. Use it where the pressure opens the sound, for example as the volume of the voice: a "
+         "controller that sends no pressure at all would otherwise leave it at 0 and the sound would never open, "
+         "while with this source it stays fully open until pressure messages arrive."},
         {&srcPitchBend, "Pitch-bend", controllers, 21,
          "<name>Pitch-bend</name> source follows the value of the pitch-bend MIDI controller available in most "
          "keyboards. The pitch-bend is automatically handled to change the pitch, but you can follow it different "
@@ -643,17 +661,20 @@ void ZeSynthesizer::SetupSources()
          "can be different for each note being held, if the controller and DAW support it."},
         {&srcModWheel, "Modulation wheel CC#1", controllers, 21,
          "<name>Modulation wheel CC#1</name> source follows the value of the modulation wheel MIDI controller "
-         "available in most keyboards."},
+         "available in most keyboards.",
+         notPerVoice},
         {&srcTimbre, "Timbre CC#74", controllers, 21,
          "<name>Timbre CC#74</name> source follows the value of the timbre MIDI controllers defined by MPE standard "
          "as the vertical movement on the key being held. It is an important part of polyphonic expression and "
          "should be used in all MPE instruments."},
         {&srcBreath, "Breath CC#2", controllers, 21,
          "<name>Breath CC#2</name> source follows the value of the breath MIDI controller, usually connected to some "
-         "sort of mouth interface to which the player is breathing."},
+         "sort of mouth interface to which the player is breathing.",
+         notPerVoice},
         {&srcExpression, "Expression CC#11", controllers, 21,
          "<name>Expression CC#11</name> source follows the value of the expression pedal MIDI controller, usually "
-         "available via some external pedal and often simply controlling volume."},
+         "available via some external pedal and often simply controlling volume.",
+         notPerVoice},
         {&srcSustain, "Sustain", controllers, 21,
          "<name>Sustain</name> source follows the value of the sustain pedal MIDI controller. It is naturally used "
          "for sustaining sounds, but you can use it for other things as well and mainly you can use the full range "
@@ -662,7 +683,10 @@ void ZeSynthesizer::SetupSources()
     for (const Entry& e : catalogue)
     {
         e.source->SetFlags(e.flags);
-        e.source->SetDescription(ZeString::FromLatin1(e.description));
+        ZeString description = ZeString::FromLatin1(e.description);
+        if (e.tail != nullptr)
+            description.Append(ZeString::FromLatin1(e.tail));
+        e.source->SetDescription(description);
         m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription());
     }
     for (int32_t j = 0; j < 16; ++j)
@@ -682,7 +706,11 @@ void ZeSynthesizer::SetupSources()
     const char* everyX = "<name>Random every X</name> source produces a random value for every note, but for each X "
                          "consecutive notes the value is the same.";
     const char* sequence = "<name>Sequence</name> source produces an exact same pseudorandom sequence of values for "
-                           "every note.";
+                           "every note. It is mainly useful for modular unison processing: each parameter you "
+                           "modulate with it gets a different value, so the unison voices differ from each other. "
+                           "And since the sequence starts again with every note, the voices differ the same way on "
+                           "every note. Unlike <reference>Note true random</reference>, which draws new values for "
+                           "every note, the result is therefore the same each time you play.";
     const char* noise = "<name>Noise</name> source produces a noise-like signal, hence it is mainly useful for some "
                         "creative sound design. The value is shared between all parameters you modulate using this "
                         "source.";
@@ -835,6 +863,10 @@ void ZeSynthesizer::SetupGlobals()
         else if (row.extra == RowExtra::Modulatable)
             static_cast<ZeDoubleParameter&>(p).SetModulatable(&m_modulators, true);
     }
+    // Plain numbers read with two decimals, the tuning in hertz.
+    for (ZeDoubleParameter* plain : {&volume, &pitchBendRange, &driftSpeed, &sustainMinimum})
+        plain->SetFormat(ZeString("{0.2}"));
+    tuning.SetFormat(ZeString("{0.2} Hz"));
     // "Linear smoothing" keeps its value in the byte that the controller sources read (the switch
     // and the byte are both off until then, and no row reads the switch).
     linearSmoothing.BindExternal(&m_linearSmoothing);
@@ -847,6 +879,66 @@ void ZeSynthesizer::SetupGlobals()
     for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
         if (ZeDoubleParameter* member = m_globalEnvelope.shapeParameters.GetMember(i))
             member->SetDefault(member->GetValue());
+    // Last, the shapes' points (32 of each, four parameters a point) for the host while a shape is
+    // assignable: the list build adds them after the plug-in's own (CreateParameters).
+    for (int32_t i = 0; i < kPointShapeCount; ++i)
+        GetPointShape(i).AttachPoints(this, GetPointShapeName(i));
+}
+
+namespace
+{
+/// The instrument's shapes with points for the host, in set-up order. The transforms are kept as
+/// pressure, pitch-bend, wheel, timbre, breath, expression, note-off, sustain; the sets go sustain
+/// before note-off.
+struct PointShapeRow
+{
+    int32_t transform; // -1 velocity shape, -2 glide shape
+    const char* name;
+};
+constexpr PointShapeRow kPointShapes[ZeSynthesizer::kPointShapeCount] = {
+    {-1, "Velocity shape"},
+    {-2, "Glide shape"},
+    {ZeSynthesizer::kTransformPressure, "Controller transform - Pressure"},
+    {ZeSynthesizer::kTransformPitchBend, "Controller transform - Pitch-bend"},
+    {ZeSynthesizer::kTransformModWheel, "Controller transform - Modulation wheel"},
+    {ZeSynthesizer::kTransformTimbre, "Controller transform - Timbre CC#74"},
+    {ZeSynthesizer::kTransformBreath, "Controller transform - Breath CC#02"},
+    {ZeSynthesizer::kTransformExpression, "Controller transform - Expression CC#11"},
+    {ZeSynthesizer::kTransformSustain, "Controller transform - Sustain"},
+    {ZeSynthesizer::kTransformNoteOff, "Controller transform - Note-off"},
+};
+} // namespace
+
+ZeModulationShape& ZeSynthesizer::GetPointShape(int32_t i) noexcept
+{
+    ZE_ASSERT(i >= 0 && i < kPointShapeCount && "shape index out of range");
+    const int32_t transform = kPointShapes[static_cast<size_t>(i)].transform;
+    if (transform == -1)
+        return m_velocityShape;
+    if (transform == -2)
+        return m_glideShape;
+    return m_transforms[static_cast<size_t>(transform)];
+}
+
+ZeString ZeSynthesizer::GetPointShapeName(int32_t i)
+{
+    return ZeString::FromLatin1(kPointShapes[static_cast<size_t>(i)].name);
+}
+
+void ZeSynthesizer::CreateParameters()
+{
+    ZeAudioPluginWithFX::CreateParameters();
+    for (int32_t i = 0; i < kPointShapeCount; ++i)
+        GetPointShape(i).RegisterPoints(this, GetPointShapeName(i));
+}
+
+bool ZeSynthesizer::ResetParameters()
+{
+    // Every shape is asked, whatever the base and the others answered.
+    bool changed = ZeAudioPluginWithFX::ResetParameters();
+    for (int32_t i = 0; i < kPointShapeCount; ++i)
+        changed = GetPointShape(i).UpdatePoints() || changed;
+    return changed;
 }
 
 void ZeSynthesizer::SetupSmoothingTimes()
@@ -882,7 +974,8 @@ void ZeSynthesizer::SetupHarmonyNotes()
             this, Numbered("Note ", k + 1), Numbered("EnabledHarmony", k + 1),
             ZeString("<name>Note panel</name> contains parameters of a virtual note. If you enable the "
                      "note and press a key, the instrument will behave as if you had pressed another key at "
-                     "the same time, with different velocity, tuning, delay etc."),
+                     "the same time, with different velocity, tuning, delay etc. A virtual note that falls on a "
+                     "key which already sounds is ignored, while the other virtual notes still sound."),
             false);
         h.offset.SetupRange_Int(this, ZeString("Offset"), Numbered("Offset", k + 1),
                                 ZeString("<name>Offset</name> controls the offset of the virtual note from the "
@@ -901,6 +994,8 @@ void ZeSynthesizer::SetupHarmonyNotes()
             ZeString("<name>Delay</name> makes the virtual note delayed from the original one and can be "
                      "used for strumming effects for example."),
             0.0, 1.0, 0.0);
+        h.velocity.SetFormat(ZeString("{0.2}"));
+        h.delay.SetFormat(ZeString("{0.2}"));
     }
 }
 

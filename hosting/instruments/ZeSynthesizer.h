@@ -11,6 +11,7 @@
 #include "hosting/instruments/ZeSynthesizerVoice.h"
 #include "modulation/ZeEnvelopeParameterBlock.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include <array>
@@ -83,6 +84,18 @@ public:
     /// Passed on to the parent, then under the root's two set-up locks every voice ends and gets a
     /// generator record made afresh (the generator's voices were built for another configuration).
     void RebuildVoiceStates() override;
+    /// The plug-in's list, then the point parameters of the instrument's own shapes ("Velocity
+    /// shape", "Glide shape", the eight "Controller transform - ..." sets) while they exist.
+    void CreateParameters() override;
+    /// The base's reset, then each shape makes or drops its point parameters as its envelope's
+    /// assignable option (or the automation compatibility mode) asks; true when any set changed.
+    bool ResetParameters() override;
+    /// The number of shapes whose points the instrument offers, and shape i with its group text, in
+    /// the order of the set-up: velocity, glide, then the transforms pressure, pitch-bend,
+    /// modulation wheel, timbre, breath, expression, sustain and note-off.
+    static constexpr int32_t kPointShapeCount = 2 + kTransformCount;
+    ZeModulationShape& GetPointShape(int32_t i) noexcept;
+    static ZeString GetPointShapeName(int32_t i);
 
     // ---- processing ----
     void Setup_Locked() override;
@@ -186,7 +199,15 @@ public:
     static bool ComputePitch(const ZeSynthesizerVoice& voice, double* out, int32_t n, int32_t mode,
                              ZeValueParameter_Int& octaves, ZeDoubleParameter& semitones, ZeDoubleParameter& cents,
                              bool withFrequency);
+    /// The pitch ratio alone (ComputePitch without a mode and without the voice's frequency).
+    static bool ComputePitchRatio(const ZeSynthesizerVoice& voice, double* out, int32_t n,
+                                  ZeValueParameter_Int& octaves, ZeDoubleParameter& semitones,
+                                  ZeDoubleParameter& cents);
     static bool IsPitchModulated(ZeDoubleParameter& semitones, ZeDoubleParameter& cents);
+    /// Whether the pitch of the voice changes within a block: "Normal" while the voice glides, or
+    /// "Semitones" or "Cents" modulated.
+    static bool NeedsPitchBlock(const ZeSynthesizerVoice& voice, int32_t mode, ZeDoubleParameter& semitones,
+                                ZeDoubleParameter& cents);
 
     // ---- store ----
     void Store(ZeStoreContext& context) override;
@@ -234,7 +255,7 @@ public:
     ZeDoubleParameter pitchBendRange{ZeDoubleLaw::Plain};
     ZeSwitchParameter lockMicrotuning;
     ZeGroupParameter analogDrift;
-    ZeDoubleParameter driftDepth{ZeDoubleLaw::Plain};
+    ZeValueParameter_Quadratic driftDepth;
     ZeDoubleParameter driftSpeed{ZeDoubleLaw::Plain};
     ZeTabParameter tabVoicing;
     ZeGroupParameter panelVoicing;
@@ -282,8 +303,16 @@ public:
     ZeSwitchParameter linearSmoothing;
     ZeSwitchParameter timbreInitial64;
     ZeGroupParameter panelSmoothing;
+    /// A smoothing time in seconds, shown as a time (as "Filter follow mono").
+    struct SmoothingTime : ZeDoubleParameter
+    {
+        SmoothingTime()
+            : ZeDoubleParameter(ZeDoubleLaw::Time)
+        {
+        }
+    };
     /// The ten named smoothing times, then "SmoothMain" 1..16.
-    std::array<ZeDoubleParameter, 26> smoothing;
+    std::array<SmoothingTime, 26> smoothing;
     ZeTabParameter tabHarmony;
     ZeGroupParameter panelHarmony;
     ZeSwitchParameter harmonyLearn;

@@ -711,6 +711,19 @@ bool ZeSynthesizer::IsPitchModulated(ZeDoubleParameter& semitones, ZeDoubleParam
     return active(semitones) || active(cents);
 }
 
+bool ZeSynthesizer::NeedsPitchBlock(const ZeSynthesizerVoice& voice, int32_t mode, ZeDoubleParameter& semitones,
+                                    ZeDoubleParameter& cents)
+{
+    return (mode == 0 && voice.gliding) || IsPitchModulated(semitones, cents);
+}
+
+bool ZeSynthesizer::ComputePitchRatio(const ZeSynthesizerVoice& voice, double* out, int32_t n,
+                                      ZeValueParameter_Int& octaves, ZeDoubleParameter& semitones,
+                                      ZeDoubleParameter& cents)
+{
+    return ComputePitch(voice, out, n, 0, octaves, semitones, cents, false);
+}
+
 bool ZeSynthesizer::ComputePitch(const ZeSynthesizerVoice& voice, double* out, int32_t n, int32_t mode,
                                  ZeValueParameter_Int& octaves, ZeDoubleParameter& semitones, ZeDoubleParameter& cents,
                                  bool withFrequency)

@@ -1,15 +1,17 @@
 // The standard Easy screen: group panels, tabs, control rows, the controls of each editor mode, the
-// bar groups and the bottom switches.
+// bar groups, the bottom switches and the pages of the device's custom GUI.
 //
 // [SECTION] helpers
 // [SECTION] groups and tabs
 // [SECTION] controls
+// [SECTION] the device's custom GUI
 // [SECTION] the build
 
 #include "modulation/editors/ZeEasyScreen.h"
 
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeLinkLabel.h"
 #include "controls/ZeStatic.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
@@ -20,14 +22,18 @@
 #include "controls/values/ZeTracker.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeXYPad.h"
+#include "core/ZeException.h"
+#include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/ZeTextHelpers.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
@@ -133,6 +139,9 @@ struct EasyBuild
     ZeControl* meterGroup = nullptr;
     ZeControl* meterPanel = nullptr;
     ZeLayoutGrid* meterGrid = nullptr;
+    /// The names of the device's custom GUI pages: standard groups on a tab of one of these names
+    /// are not built.
+    std::vector<ZeString> customPages = {};
 };
 
 /// The panel's last layout becomes its first, so that it claims its space first.
@@ -156,16 +165,31 @@ void EasySettleWidestRow(EasyBuild& b)
 
 // [SECTION] groups and tabs ------------------------------------------------------------------------------
 
-/// The tab panel of a tab name, made on its first use (a caption unless it opens the screen).
-void EasyEnsureTabPanel(EasyBuild& b, bool first)
+enum class EasyTabPanelPlace
+{
+    TopRow,
+    WholeScreen,
+};
+
+/// The tab panel of a tab name, made on its first use (a caption unless it opens the screen): in a
+/// top row of its own, or filling the screen (the custom GUI's pages).
+void EasyEnsureTabPanel(EasyBuild& b, bool first, EasyTabPanelPlace place = EasyTabPanelPlace::TopRow)
 {
     if (b.tabPanel != nullptr)
         return;
     b.tabPanel = new ZePanel(&b.panel, ZeString("EasyScreenTabset"), !first);
     if (!first)
         b.tabPanel->controlType = 3;
-    b.tabPanel->layoutRatio.y = 0;
-    ZeSideLayout::ZeSideLayout_Top(&b.panel)->AddControl(b.tabPanel);
+    if (place == EasyTabPanelPlace::WholeScreen)
+    {
+        b.tabPanel->layoutRatio.y = 100;
+        b.panel.SetOverlayControl(b.tabPanel);
+    }
+    else
+    {
+        b.tabPanel->layoutRatio.y = 0;
+        ZeSideLayout::ZeSideLayout_Top(&b.panel)->AddControl(b.tabPanel);
+    }
     b.tabSet = new ZeTabSet(b.tabPanel, ZeString("EasyScreenTabset"), true);
     b.tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
     b.tabSet->layoutRatio = ZePoint{100, 0};
@@ -268,7 +292,15 @@ bool EasyPlaceGroup(EasyBuild& b, ZeMultiParameter& m, bool first, bool& skippin
         if (tabChange)
         {
             b.tabName = tab;
-            if (!tab.IsEmpty())
+            const bool customPage = std::any_of(b.customPages.begin(), b.customPages.end(),
+                                                [&tab](const ZeString& page) { return page.EqualsNoCase(tab); });
+            if (customPage)
+            {
+                // The device's custom GUI shows this tab: its groups get no controls.
+                b.groupRow = nullptr;
+                skipping = true;
+            }
+            else if (!tab.IsEmpty())
             {
                 EasyEnsureTabPanel(b, first);
                 auto* page = new ZePanel(b.pageArea, group, false);
@@ -1042,6 +1074,70 @@ void EasyBottomSwitches(EasyBuild& b)
     // The bottom layout claims its space first.
     EasyMoveLastLayoutFirst(b.panel);
 }
+// [SECTION] the device's custom GUI ---------------------------------------------------------------------
+
+enum class EasyCustomKind
+{
+    None,
+    Tabs,
+    SinglePage,
+};
+
+/// The device's custom GUI, when its side settings carry a "GUI" element, the global configuration
+/// allows device custom GUIs and the custom GUI run-time is installed: its images first (a failure
+/// is shown and the build goes on), then one page per "tab" element on the Easy screen's tab set,
+/// or the "GUI" element itself as the one page. A "tab" without "name" throws, leaving the build
+/// as far as it got.
+EasyCustomKind EasyCustomGUI(EasyBuild& b)
+{
+    ZeAudioPlugin& plugin = b.plugin;
+    ZeXMLElement* gui = plugin.m_deviceSideSettings.FindSubItem(ZeString("GUI"));
+    if (gui == nullptr || !plugin.IsDeviceCustomGUIEnabled() || !ZeAudioPluginEditor::s_makeDeviceCustomGUIPage)
+        return EasyCustomKind::None;
+    ZeAudioPluginEditor& editor = ZeAudioPluginEditor::Of(plugin);
+    if (ZeAudioPluginEditor::s_loadDeviceCustomGUIImages)
+    {
+        try
+        {
+            ZeAudioPluginEditor::s_loadDeviceCustomGUIImages(plugin, *gui);
+        }
+        catch (const ZeException& error)
+        {
+            ShowErrorBox(editor.m_deviceEditors != nullptr ? editor.m_deviceEditors : &b.panel,
+                         ZeContentPtr(error.GetMessage(), 24), ZeString());
+        }
+    }
+    std::vector<ZeXMLElement*> tabs;
+    for (ZeXMLElement* sub = gui->GetFirstSubItem(); sub != nullptr; sub = sub->GetNext())
+        if (sub->GetName().EqualsNoCase(ZeString("tab")))
+            tabs.push_back(sub);
+    if (tabs.empty())
+    {
+        // The page keeps the size of its design (the device's minimum size stays the empty screen's).
+        ZeControl* page = ZeAudioPluginEditor::s_makeDeviceCustomGUIPage(plugin, b.panel, *gui, ZeString("CustomGUI"));
+        b.panel.SetOverlayControl(page);
+        editor.m_customPartControl = page;
+        return EasyCustomKind::SinglePage;
+    }
+    for (ZeXMLElement* tab : tabs)
+    {
+        const ZeHashedString kName("name");
+        if (!tab->HasAttribute(kName))
+            throw ZeException(
+                ZeString("ZeAudioPlugin::BuildEasyScreen"),
+                ZeFormatter("Could not find required attribute ({0}).").AddString(ZeString("name")).GetText(), 0);
+        const ZeString name = tab->GetAttributeString(kName, ZeString());
+        b.customPages.push_back(name);
+        EasyEnsureTabPanel(b, true, EasyTabPanelPlace::WholeScreen);
+        ZeControl* page = ZeAudioPluginEditor::s_makeDeviceCustomGUIPage(plugin, *b.pageArea, *tab, name);
+        b.tabSet->AddTab(ZeContentPtr(name, 24), page, 0);
+        b.pageArea->layouts[b.pageArea->layouts.Count() - 1]->AddControl(page);
+        if (editor.m_customPartControl == nullptr)
+            editor.m_customPartControl = page;
+    }
+    b.tabSet->BindSelection(&b.shown.front()->GUISelectedTab);
+    return EasyCustomKind::Tabs;
+}
 } // namespace
 
 // [SECTION] the build ------------------------------------------------------------------------------------
@@ -1072,7 +1168,10 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
             text.Append(ZeString("<p><p><cred>Click here for more information"));
         auto document = std::make_unique<ZeSTMLDocument>();
         document->Parse(text);
-        auto* notice = new ZeStatic(&panel, ZeString("NoEditor"), ZeContentPtr(std::move(document)));
+        // A click on the notice opens its link (nothing without one).
+        auto* notice = new ZeLinkLabel(&panel, ZeString("NoEditor"), ZeString());
+        notice->SetContentNoRepaint(ZeContentPtr(std::move(document)));
+        notice->link = plugin.GetNoticeLink();
         notice->minimalClientSize.width = 150;
         notice->layoutRatio.x = 100;
         ZeSideLayout::ZeSideLayout_Top(&panel)->AddControl(notice);
@@ -1099,6 +1198,13 @@ bool ZeBuildEasyScreenControls(ZeAudioPlugin& plugin, ZeControl& panel)
             target->SetHelp(help);
         }
     b.container = &panel;
+    // A single custom GUI page replaces the standard controls; pages on tabs share the tab set
+    // with the standard groups' tabs.
+    if (EasyCustomGUI(b) == EasyCustomKind::SinglePage)
+    {
+        EasyBottomSwitches(b);
+        return true;
+    }
     bool skipping = false;
     for (size_t i = 0; i < b.shown.size(); ++i)
     {

@@ -402,6 +402,26 @@ void ZeMultiParameterBarGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     drawer.SetClipRect(clip);
 }
 
+void ZeMultiParameterBarGraph::GetMinimalSize(int32_t& width, int32_t& height, ZeGraphEditor& editor)
+{
+    width = 0;
+    height = 0;
+    const int32_t count = GetCount();
+    if (count <= 0)
+        return;
+    const ZeFont* font = editor.GetFont();
+    const int32_t line = (font != nullptr && font->HasFace() ? font->GetFace()->GetLineHeight() : 0) + 4;
+    (verticalBars ? width : height) = count * line;
+}
+
+int32_t ZeMultiParameterBarGraph::GetCursor(ZeGraphEditor& editor, ZePoint)
+{
+    const PointerState& mouse = m_pointers[0];
+    if (!mouse.dragging && !mouse.rightHeld)
+        return 0;
+    return (editor.GetModifierKeys() & kModifierControl) != 0 ? 13 : 6;
+}
+
 ZeMultiParameterBarEditor::ZeMultiParameterBarEditor(ZeControl* parent, const ZeString& id, bool verticalBars)
     : ZeGraphEditor(parent, id)
 {

@@ -33,6 +33,12 @@ public:
     void UpdateTransform(ZeGraphEditor& editor) override;
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
     int32_t OnMessage(ZeGraphEditor& editor, ZeControlMessage& message) override;
+    /// One line of the editor's font plus 4 pixels per bar along the row of bars, nothing across it
+    /// (0 x 0 without bars).
+    void GetMinimalSize(int32_t& width, int32_t& height, ZeGraphEditor& editor) override;
+    /// While the mouse drags or holds the right button on a bar: 13 with Ctrl (the fine drag),
+    /// else 6; otherwise 0 (the default pointer).
+    int32_t GetCursor(ZeGraphEditor& editor, ZePoint point) override;
 
     /// What a bar paints, read from its multiparameter (tests give their own).
     struct Bar

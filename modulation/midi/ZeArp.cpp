@@ -1,5 +1,8 @@
 // ZeArp: parameters, reset, banks and store of the arpeggiator, and its per-block step sequencer.
-// [SECTION] set-up and banks - [SECTION] store - [SECTION] the audio thread
+//
+// [SECTION] set-up and banks
+// [SECTION] store
+// [SECTION] the audio thread
 #include "modulation/midi/ZeArp.h"
 
 #include "audio/midi/ZeMIDIStatus.h"
@@ -26,9 +29,41 @@ ZeString Text(const char* text)
 
 constexpr int32_t kPendingCapacity = 1024;
 constexpr size_t kQueueRoom = 2048;
+
+/// The tempo's binding: the quartic curve, and "Off" at the minimum.
+class ZeArpTempoBinding final : public ZeValueBinding_Quartic
+{
+public:
+    using ZeValueBinding_Quartic::ZeValueBinding_Quartic;
+
+protected:
+    ZeString FormatValue(double value) override
+    {
+        if (value <= GetMinimum() + 1e-10)
+            return ZeString("Off");
+        return ZeValueBinding_Quartic::FormatValue(value);
+    }
+    bool ParseText(const ZeString& text, double& out) override
+    {
+        ZeString trimmed = text;
+        trimmed.Trim();
+        if (trimmed.EqualsNoCase(ZeString("Off")))
+        {
+            out = GetMinimum();
+            return true;
+        }
+        return ZeValueBinding_Quartic::ParseText(text, out);
+    }
+};
 } // namespace
 
-// ---- [SECTION] set-up and banks ----
+ZeArpTempoParameter::ZeArpTempoParameter()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    SetBinding(std::make_unique<ZeArpTempoBinding>(ZeValueRef<double>(&Bound()), 10.0, 3200.0));
+}
+
+// [SECTION] set-up and banks
 
 ZeArp::ZeArp(ZeAudioPlugin* plugin)
     : m_plugin(plugin)
@@ -92,6 +127,11 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
                      Text("<name>Hold</name> switch makes the arp listen only to note-on messages - pressing a key "
                           "once enables it and pressing it second time disables it."),
                      false);
+    Tempo.SetFormat(Text("{0.0} bpm"));
+    // Created for an editor, the integer settings are captioned switchers with arrows.
+    for (ZeValueParameter_Int* p :
+         {&Steps, &Octaves, &SequenceLength, static_cast<ZeValueParameter_Int*>(&Channel), &Bank})
+        p->SetControlKind(0x62);
     m_pending.reserve(kPendingCapacity);
     m_banks[0] = std::make_unique<ZeArpMatrixSet>();
     Reset();
@@ -246,7 +286,7 @@ void ZeArp::ProcessIdle()
         OnStep.Post(ZeArpStepArgs{this});
 }
 
-// ---- [SECTION] store ----
+// [SECTION] store
 
 void ZeArp::Store(ZeStoreContext& context, bool withEnabled)
 {
@@ -341,7 +381,7 @@ void ZeArp::Store(ZeStoreContext& context, bool withEnabled)
     GetMatrixSet();
 }
 
-// ---- [SECTION] the audio thread ----
+// [SECTION] the audio thread
 
 uint32_t ZeArp::Draw() noexcept
 {

@@ -39,6 +39,15 @@ struct ZeArpNoteEvent
     double velocity = 0.0;
 };
 
+/// The arpeggiator's own tempo, 10 to 3200 bpm shown as "{0} bpm", and "Off" at the minimum (the
+/// host's tempo is followed then); its controls move along a fourth-power curve, so that the usual
+/// tempos get most of the travel.
+class ZeArpTempoParameter final : public ZeDoubleParameter
+{
+public:
+    ZeArpTempoParameter();
+};
+
 /// Owned by its plug-in (ZeAudioPlugin::CreateArp), which outlives it. ProcessBlock runs on the
 /// audio thread at the start of every block, before the block's MIDI is performed: it takes the
 /// block's played notes (they reach only the arpeggiator while its Channel is Off) and queues its
@@ -142,13 +151,13 @@ public:
     ZeValueParameter_Int Steps;
     ZeChoiceParameter Rate;
     ZeValueParameter_Int Octaves;
-    ZeDoubleParameter NoteLength{ZeDoubleLaw::Plain};
-    ZeDoubleParameter Shuffle{ZeDoubleLaw::Plain};
+    ZeDoubleParameter NoteLength{ZeDoubleLaw::Percent};
+    ZeDoubleParameter Shuffle{ZeDoubleLaw::Percent};
     ZeValueParameter_Int SequenceLength;
     /// 0 ("Off": the played notes pass through) or the channel 1..16 the arpeggiator plays on.
     ZeValueParameter_IntOff Channel;
     ZeValueParameter_Int Bank;
-    ZeDoubleParameter Tempo{ZeDoubleLaw::Plain};
+    ZeArpTempoParameter Tempo;
     ZeSwitchParameter Hold;
     bool Monophonic = false;
     bool IgnoreVelocity = true;

@@ -2,6 +2,7 @@
 // and looks) and the bank editing of one multiparameter.
 #include "core/ZeColor.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/containers/ZeStableMergeSort.h"
 #include "core/text/format/ZeFormatter.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
@@ -235,7 +236,6 @@ struct BankRecord
     ZeString name;
     ZeString check;
     std::vector<double> values;
-    double key = 0.0;
 };
 
 std::vector<BankRecord> TakeBanks(ZeMultiParameter& multi)
@@ -321,35 +321,31 @@ void ZeMultiParameterBanks::Sort(ZeMultiParameter& multi, int32_t how, int32_t s
         return;
     ZeLockGuard guard(multi.GetLock(), true, 1);
     std::vector<BankRecord> records = TakeBanks(multi);
-    for (BankRecord& r : records)
-        if (how <= 2)
-            r.key =
-                how == 1 ? r.values[static_cast<size_t>(selectedLink)] : -r.values[static_cast<size_t>(selectedLink)];
-    // A bottom-up merge in which the right-hand record goes first only when it must: keys within
-    // 1e-10 and equal names keep their order. (A tolerance is no strict weak order, so the
-    // standard sorts may not be given it.)
-    const auto rightFirst = [how](const BankRecord& left, const BankRecord& right)
+    if (how <= 2)
     {
-        if (how <= 2)
-            return left.key - right.key > 1e-10;
-        const int32_t order = CompareBankNames(left.name, right.name);
-        return how == 3 ? order > 0 : order < 0;
-    };
-    const size_t n = records.size();
-    std::vector<BankRecord> work(n);
-    for (size_t width = 1; width < n; width *= 2)
-    {
-        for (size_t left = 0; left < n; left += 2 * width)
+        // By the selected link's value in each bank; values within 1e-10 keep their order.
+        std::vector<ZeDoubleKeyed> keyed(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
         {
-            const size_t middle = std::min(left + width, n);
-            const size_t end = std::min(left + 2 * width, n);
-            size_t i = left;
-            size_t j = middle;
-            for (size_t k = left; k < end; ++k)
-                work[k] =
-                    std::move(records[i < middle && (j >= end || !rightFirst(records[i], records[j])) ? i++ : j++]);
+            const double value = records[i].values[static_cast<size_t>(selectedLink)];
+            keyed[i] = ZeDoubleKeyed{how == 1 ? value : -value, &records[i]};
         }
-        records.swap(work);
+        SortByDoubleKey(keyed);
+        std::vector<BankRecord> sorted;
+        sorted.reserve(records.size());
+        for (const ZeDoubleKeyed& k : keyed)
+            sorted.push_back(std::move(*static_cast<BankRecord*>(k.record)));
+        records.swap(sorted);
+    }
+    else
+    {
+        // By name in natural order; equal names keep their order.
+        ZeStableMergeSort(records,
+                          [how](const BankRecord& left, const BankRecord& right)
+                          {
+                              const int32_t order = CompareBankNames(left.name, right.name);
+                              return how == 3 ? order > 0 : order < 0;
+                          });
     }
     PutBanks(multi, records);
 }

@@ -2605,6 +2605,12 @@ void ZeAudioPlugin::ShowEditor()
     EnsureEditor().ShowEditorWindow();
 }
 
+void ZeAudioPlugin::CreateEditorNativeWindow(bool child)
+{
+    if (m_editor != nullptr)
+        m_editor->CreateEditorNativeWindow(child);
+}
+
 void ZeAudioPlugin::SetEditorShown(bool shown)
 {
     if (m_editor != nullptr)

@@ -1418,6 +1418,9 @@ public:
     /// CreateEditor, then the window shown as a top-level window and painted at once. Throws
     /// "Cannot display plugin editor." when the GUI cannot start.
     void ShowEditor();
+    /// The native window of the editor window CreateEditor made; visible at once only without
+    /// child. A host that shows the window itself passes child, then SetEditorShown(true).
+    void CreateEditorNativeWindow(bool child);
     /// Hiding closes the pop-ups and the native window; the controls stay.
     void SetEditorShown(bool shown);
     bool IsEditorShown() const noexcept { return m_editorShown; }

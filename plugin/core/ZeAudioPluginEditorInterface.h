@@ -39,6 +39,9 @@ public:
     /// The window shown as a top-level window and painted at once. Throws "Cannot display plugin
     /// editor." when the GUI cannot start.
     virtual void ShowEditorWindow() = 0;
+    /// Creates the native window of the existing editor window (nothing without one); it starts
+    /// visible only without child (a host that places the window shows it itself).
+    virtual void CreateEditorNativeWindow(bool /*child*/) {}
     /// Hiding closes the pop-ups and the native window; the controls stay.
     virtual void SetEditorWindowShown(bool shown) = 0;
     /// Forgets every pointer into the editor, then closes and deletes the window.

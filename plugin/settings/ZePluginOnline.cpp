@@ -491,10 +491,9 @@ void OpenHelpPage()
     ZeOpenPluginWebLink(address);
 }
 
-void ZeOpenPluginMail(const ZeString& address, const ZeString& subject)
+bool ZeOpenPluginMail(const ZeString& address, const ZeString& subject)
 {
     if (g_linkHooks.openMail != nullptr)
-        g_linkHooks.openMail(address, subject);
-    else
-        ZeFile::ExecuteMail(address, subject);
+        return g_linkHooks.openMail(address, subject);
+    return ZeFile::ExecuteMail(address, subject);
 }

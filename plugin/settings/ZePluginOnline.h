@@ -189,7 +189,8 @@ private:
 struct ZePluginLinkHooks
 {
     void (*openWeb)(const ZeString& address) = nullptr;
-    void (*openMail)(const ZeString& address, const ZeString& subject) = nullptr;
+    /// False when no mail program could be started.
+    bool (*openMail)(const ZeString& address, const ZeString& subject) = nullptr;
 };
 /// Installs the hooks (null members: the system's) and answers the previous ones.
 ZePluginLinkHooks ZeSetPluginLinkHooks(const ZePluginLinkHooks& hooks);
@@ -199,4 +200,5 @@ void ZeOpenPluginWebLink(const ZeString& address);
 void OpenWebSite();
 /// Opens the help page: the configuration's "www" followed by its "wwwhelp".
 void OpenHelpPage();
-void ZeOpenPluginMail(const ZeString& address, const ZeString& subject);
+/// Opens a new mail to the address; false when no mail program could be started.
+bool ZeOpenPluginMail(const ZeString& address, const ZeString& subject);

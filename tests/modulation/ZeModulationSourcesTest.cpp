@@ -2024,3 +2024,23 @@ TEST(ZeModulationSourcesTest, APointMovedInABlockNeverWaitsForTheShapesLock)
     EXPECT_NEAR(points.GetValue(5), 0.75, 1e-12);
     EXPECT_NEAR(random.transformation.Evaluate(0.0), 0.25, 1e-9) << "the shape took the kept cache value";
 }
+
+TEST(ZeModulationSourcesTest, AProcessSourceStoredWithoutItsSwitchesLoadsThemSwitchedOn)
+{
+    ZeProcessSource process;
+    process.Setup(nullptr, ZeString());
+    process.smoothingEnabled = false;
+    process.transformEnabled = false;
+    ZeXMLElement saved(ZeString("Process"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    process.Store(save);
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("SmoothingEnabled"), ZeString()), ZeString("0"));
+    EXPECT_EQ(saved.GetAttributeString(ZeHashedString("TransformEnabled"), ZeString()), ZeString("0"));
+
+    // An element of an older state, without the two switches, loads both switched on.
+    ZeXMLElement older(ZeString("Process"));
+    ZeStoreContext load{0, &older};
+    process.Store(load);
+    EXPECT_TRUE(process.smoothingEnabled);
+    EXPECT_TRUE(process.transformEnabled);
+}

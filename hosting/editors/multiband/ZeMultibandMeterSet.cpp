@@ -96,7 +96,7 @@ void ZeMultibandMeterSet::CreateMeters(ZePluginMeterSet& set)
     ZeMeters& meters = *set.meters;
     if (ZeCollapsiblePanel* group = meters.BeginGroup(ZeString("Bands")))
         group->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.CollapsedMultiBandMeters));
-    meters.AddMeterControl(new ZeAxisRangePanel(meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
+    meters.AddMeterControl(new ZeAxisRangePanel(&meters, meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
     for (ZeMeterSlot* slot : {&set.input, &set.sideChain, &set.output})
         SetDisplayMaximum(*slot, false);
     // The gain-reduction kind shows each band's input peak with the band's gain change beside it,

@@ -224,11 +224,8 @@ void ZeAudioPluginEditor::StoreDeviceImage()
             DeviceFolderError(owner, ZeString::FromLatin1(kScreenshotRefused));
             return;
         }
-        // The device's custom GUI when it has one, else the whole Easy screen.
-        ZeControl* part = DeviceFolderFind(m_deviceEditors, "CustomGUI");
-        if (part == nullptr)
-            part = DeviceFolderFind(m_deviceEditors, "CustomGUITabs");
-        ZeRect rect = DeviceFolderWindowRect(part != nullptr ? *part : *m_deviceEditors);
+        // The device's (first) custom GUI page when it has one, else the whole Easy screen.
+        ZeRect rect = DeviceFolderWindowRect(m_customPartControl != nullptr ? *m_customPartControl : *m_deviceEditors);
         shot.Crop(rect);
         if (shot.GetWidth() <= 0 || shot.GetHeight() <= 0)
         {

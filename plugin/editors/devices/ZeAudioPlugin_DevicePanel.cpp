@@ -78,8 +78,9 @@ ZeString DeviceInfoHelp(const ZeDeviceInfo& info)
 }
 } // namespace
 
-std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)>
-    ZeAudioPluginEditor::s_buildDeviceCustomGUI;
+std::function<void(ZeAudioPlugin& plugin, ZeXMLElement& gui)> ZeAudioPluginEditor::s_loadDeviceCustomGUIImages;
+std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)>
+    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage;
 
 void ZeAudioPluginEditor::ForgetMultiParameterControls()
 {
@@ -90,6 +91,7 @@ void ZeAudioPluginEditor::ForgetMultiParameterControls()
 void ZeAudioPluginEditor::ClearEasyScreen()
 {
     ForgetMultiParameterControls();
+    m_customPartControl = nullptr;
     if (m_deviceEditors == nullptr)
         return;
     m_deviceEditors->SetOverlayControl(nullptr);
@@ -162,6 +164,7 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     ZeControl* editorsParent = scrolled ? CreateDeviceScroller(parent) : parent;
     auto* editors = new ZePanel(editorsParent, ZeString("DeviceEditors"), false);
     m_deviceEditors = editors;
+    editors->DestroyEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeviceEditorsDestroyed(); });
     if (scrolled)
     {
         editorsParent->SetOverlayControl(editors);
@@ -235,13 +238,10 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool /*keepImages*/)
         panel->SetOverlayControl(background);
         target = background;
     }
-    // A device with a custom GUI shows it instead of the standard Easy screen, while the switch is on.
-    ZeXMLElement* gui = m_plugin.m_deviceSideSettings.FindSubItem(ZeString("GUI"));
-    bool built = false;
-    if (gui != nullptr && s_buildDeviceCustomGUI && m_plugin.IsDeviceCustomGUIEnabled())
-        built = s_buildDeviceCustomGUI(m_plugin, *target, *gui);
+    // The multiparameters' controls, and the device's custom GUI pages among them; without a
+    // shown multiparameter the empty screen.
     const ZePluginPartMaker* maker = m_plugin.GetPartMaker();
-    if (!built && (maker == nullptr || !maker->BuildEasyScreen(m_plugin, *target)))
+    if (maker == nullptr || !maker->BuildEasyScreen(m_plugin, *target))
     {
         auto* empty =
             new ZeStatic(target, ZeString("NoEditor"),
@@ -347,6 +347,16 @@ void ZeAudioPluginEditor::OnEditButton()
     ActualiseDevicePanel(false);
     if (m_easyScreenDetachment != nullptr)
         m_easyScreenDetachment->ShowDetached();
+}
+
+void ZeAudioPluginEditor::OnDeviceEditorsDestroyed() noexcept
+{
+    // The panel goes while it is a window of its own: nothing is left to put back.
+    if (m_easyScreenDetachment != nullptr)
+    {
+        m_easyScreenDetachment->Abandon();
+        m_easyScreenDetachment.reset();
+    }
 }
 
 void ZeAudioPluginEditor::CloseDetachedEasyScreen() noexcept

@@ -259,7 +259,8 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         const bool sideChain =
             on(ZeAudioPlugin::kMeterInput) && on(ZeAudioPlugin::kMeterSideChain) && m_plugin.GetInputBusCount() == 2;
         auto addAxis = [&](ZeControl* panel) { meters.AddMeterControl(panel); };
-        auto levelScale = [&] { addAxis(new ZeAxisRangePanel(meters.GetContainer(), -80.0, 0.0, 10, ZeString())); };
+        auto levelScale = [&]
+        { addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -80.0, 0.0, 10, ZeString())); };
         auto group = [&](const char* caption, int32_t index)
         {
             if (ZeCollapsiblePanel* g = meters.BeginGroup(ZeString::FromLatin1(caption)))
@@ -301,7 +302,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
             }
             if (on(ZeAudioPlugin::kMeterWidth))
             {
-                addAxis(new ZeWidthAxisPanel(meters.GetContainer()));
+                addAxis(new ZeWidthAxisPanel(&meters, meters.GetContainer()));
                 set.width.Create(meters, Settings(0xffa8a800, false, 0.0f, 1.0f, 3, -15, "Global,Stereo"));
                 if (set.width.display)
                     set.width.display->displayMaximum = set.width.display->displayMaximumDefault =
@@ -313,7 +314,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         {
             group("Loudness", 2);
             auto loudnessScale = [&]
-            { addAxis(new ZeAxisRangePanel(meters.GetContainer(), -36.0, 18.0, 6, ZeString())); };
+            { addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -36.0, 18.0, 6, ZeString())); };
             if (on(ZeAudioPlugin::kMeterLoudness))
             {
                 loudnessScale();
@@ -329,7 +330,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         if (on(ZeAudioPlugin::kMeterPLR))
         {
             group("PLR", 3);
-            addAxis(new ZeAxisRangePanel(meters.GetContainer(), 0.0, 20.0, 5, ZeString()));
+            addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), 0.0, 20.0, 5, ZeString()));
             set.plr.Create(meters, Settings(0xff1a8000, false, 0.0f, 1.0f, 3, -12, "Global,Loudness"));
         }
         // Gain.
@@ -338,7 +339,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
             group("Gain", 5);
             if (on(ZeAudioPlugin::kMeterGainReduction))
             {
-                addAxis(new ZeAxisRangePanel(meters.GetContainer(), -20.0, 0.0, 5, ZeString()));
+                addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -20.0, 0.0, 5, ZeString()));
                 set.gainReduction.Create(meters,
                                          Settings(0xff000000, false, 0.5f, 1.0f, 3, -20, "Global,Gain reduction"));
             }
@@ -348,7 +349,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
                                           ? m_plugin.m_gainMeterSteps
                                           : static_cast<int32_t>(std::lround(
                                                 (m_plugin.m_gainMeterMaximum - m_plugin.m_gainMeterMinimum) * 0.25));
-                addAxis(new ZeAxisRangePanel(meters.GetContainer(), m_plugin.m_gainMeterMinimum,
+                addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), m_plugin.m_gainMeterMinimum,
                                              m_plugin.m_gainMeterMaximum, steps, ZeString()));
                 set.gain.gainMinimum = m_plugin.m_gainMeterMinimum;
                 set.gain.gainMaximum = m_plugin.m_gainMeterMaximum;
@@ -362,7 +363,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         if (on(ZeAudioPlugin::kMeterCrest))
         {
             group("Crest", 4);
-            addAxis(new ZeAxisRangePanel(meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
+            addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
             set.crest.Create(meters, Settings(0xff1a8000, false, 0.0f, 1.0f, 3, -12, "Global,Loudness"));
         }
         // The gain meters read buffers that SetMeterGain fills; unity until it does.

@@ -1,28 +1,89 @@
 // ZeAxisPanel and its range and width forms.
 #include "plugin/editors/meters/ZeAxisPanel.h"
 
-ZeAxisPanel::ZeAxisPanel(ZeControl* parent)
+#include "controls/ZeButton.h"
+#include "controls/ZeStatic.h"
+#include "drawing/ZeContent.h"
+#include "graphs/meters/ZeMeters.h"
+#include "gui/layouts/ZeLayout.h"
+
+namespace
+{
+/// The room of a meter's value box beside an axis: a button like the value box that paints nothing
+/// and takes no input.
+class ContentSpace final : public ZeButton
+{
+public:
+    explicit ContentSpace(ZeControl* parent)
+        : ZeButton(parent, ZeString("ContentSpace"), ZeContentPtr(ZeString(" "), 24))
+    {
+        flags.interactive = false;
+        flags.tabStop = false;
+    }
+    bool PaintStandardLook(ZeDrawer&) override { return false; }
+};
+} // namespace
+
+ZeAxisPanel::ZeAxisPanel(const ZeMeters* meters, ZeControl* parent, NameSpace nameSpace)
     : ZePanel(parent, ZeString("Axis"), false)
 {
     minimalClientSize = ZeSize{28, 40};
     layoutRatio = {0, 100};
+    const uint8_t flags = meters != nullptr ? meters->displayFlags : 0;
+    const bool rows = (flags & ZeMeters::kRows) != 0;
+    auto* layout = new ZeSideLayout(this, rows ? 0 : 2);
+    if (meters == nullptr)
+        return;
+    // The spacers take the room the meters give their names and value boxes, with the same font
+    // and size, so that the axis spans exactly the bars.
+    if (nameSpace == NameSpace::With)
+    {
+        ZeStatic* name =
+            ZeStatic::ZeStatic_Caption(this, ZeString("NameSpace"), ZeContentPtr(ZeString(" "), 24), false);
+        name->SetFont(meters->nameFont);
+        if (rows)
+        {
+            name->minimalClientSize.width = meters->nameWidth;
+            name->maximalSize = {meters->nameWidth, meters->nameWidth};
+        }
+        layout->AddControl(name);
+    }
+    if ((flags & (ZeMeters::kValueBox | ZeMeters::kChannelTexts)) != 0)
+    {
+        // Built as the meters build their value boxes, so that it takes their room whatever frame
+        // the style gives a button, and painted as nothing.
+        auto* content = new ContentSpace(this);
+        content->SetFont(meters->valueFont);
+        // Only its extent across the scale counts: the value box's height beside columns of meters,
+        // its width beside rows; the other way the axis keeps its own narrow size.
+        content->minimalClientSize = rows ? ZeSize{meters->valueBoxSize, 0} : ZeSize{0, 16};
+        content->layoutRatio = {0, 0};
+        (new ZeSideLayout(this, rows ? 1 : 3))->AddControl(content);
+    }
 }
 
-ZeAxisRangePanel::ZeAxisRangePanel(ZeControl* parent, double minimum, double maximum, int32_t steps,
-                                   const ZeString& unit)
-    : ZeAxisPanel(parent)
+ZeGraphAxisControl* ZeAxisPanel::AddAxisControl(const ZeString& id)
+{
+    auto* control = new ZeGraphAxisControl(this, id, &axis);
+    SetOverlayControl(control);
+    return control;
+}
+
+ZeAxisRangePanel::ZeAxisRangePanel(const ZeMeters* meters, ZeControl* parent, double minimum, double maximum,
+                                   int32_t steps, const ZeString& unit, NameSpace nameSpace)
+    : ZeAxisPanel(meters, parent, nameSpace)
 {
     axis.Build(minimum, maximum, steps, unit);
-    SetOverlayControl(new ZeGraphAxisControl(this, ZeString("dB"), &axis));
+    AddAxisControl(ZeString("dB"));
 }
 
-ZeWidthAxisPanel::ZeWidthAxisPanel(ZeControl* parent)
-    : ZeAxisPanel(parent)
+ZeWidthAxisPanel::ZeWidthAxisPanel(const ZeMeters* meters, ZeControl* parent, NameSpace nameSpace)
+    : ZeAxisPanel(meters, parent, nameSpace)
 {
     axis.AddLine(ZeString("mono"), 0.0, 0);
     axis.AddLine(ZeString("33%"), 0.25, 0);
     axis.AddLine(ZeString("66%"), 0.5, 0);
     axis.AddLine(ZeString("100%"), 0.75, 0);
     axis.AddLine(ZeString("inv"), 1.0, 0);
-    SetOverlayControl(new ZeGraphAxisControl(this, ZeString("WAxis"), &axis));
+    AddAxisControl(ZeString("WAxis"));
 }

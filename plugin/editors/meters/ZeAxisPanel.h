@@ -4,14 +4,31 @@
 #include "controls/panels/ZePanel.h"
 #include "graphs/ZeGraphAxis.h"
 
-/// A panel named "Axis" without a caption frame beside a row of meters. GUI thread; the control
-/// tree owns it.
+class ZeGraphAxisControl;
+class ZeMeters;
+
+/// A panel named "Axis" without a caption frame beside a row of meters of a ZeMeters panel. Its
+/// side layout runs as the meters do (from the top for columns of meters, from the left for rows)
+/// and holds spacers that line the axis up with the meters' bars: "NameSpace" where the meters
+/// show their names (when asked for) and "ContentSpace" where they show their value boxes or
+/// channel texts. The axis control fills what is left. The meters panel is read at construction
+/// only (may be null: no spacers). GUI thread; the control tree owns the panel.
 class ZeAxisPanel : public ZePanel
 {
 public:
-    explicit ZeAxisPanel(ZeControl* parent);
+    enum class NameSpace
+    {
+        Without,
+        With,
+    };
+
+    ZeAxisPanel(const ZeMeters* meters, ZeControl* parent, NameSpace nameSpace);
 
     ZeGraphAxis axis;
+
+protected:
+    /// Makes the axis control (id) on the axis and lets it fill the panel between the spacers.
+    ZeGraphAxisControl* AddAxisControl(const ZeString& id);
 };
 
 /// An axis panel with graded lines from minimum to maximum, one label every `steps` units, and its
@@ -19,7 +36,8 @@ public:
 class ZeAxisRangePanel : public ZeAxisPanel
 {
 public:
-    ZeAxisRangePanel(ZeControl* parent, double minimum, double maximum, int32_t steps, const ZeString& unit);
+    ZeAxisRangePanel(const ZeMeters* meters, ZeControl* parent, double minimum, double maximum, int32_t steps,
+                     const ZeString& unit, NameSpace nameSpace = NameSpace::With);
 };
 
 /// The stereo width scale: "mono" at 0, "33%", "66%", "100%" at 0.75 and "inv" at 1, in the axis
@@ -27,5 +45,5 @@ public:
 class ZeWidthAxisPanel : public ZeAxisPanel
 {
 public:
-    explicit ZeWidthAxisPanel(ZeControl* parent);
+    ZeWidthAxisPanel(const ZeMeters* meters, ZeControl* parent, NameSpace nameSpace = NameSpace::With);
 };

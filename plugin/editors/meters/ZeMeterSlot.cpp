@@ -656,6 +656,19 @@ void ZeMeterSlot::SetColour(ZeColor colour)
         graphView->color = graphView->colorDefault = colour;
 }
 
+void ZeMeterSlot::SetHasColour(bool has)
+{
+    if (created && graphView)
+        graphView->hasColor = has;
+}
+
+void ZeMeterSlot::SetSecondLabel(const ZeString& text)
+{
+    for (ZeMeterSettings* view : {static_cast<ZeMeterSettings*>(display), static_cast<ZeMeterSettings*>(graphView)})
+        if (created && view)
+            view->textB = text;
+}
+
 void ZeMeterSlot::SetCategories(const ZeString& text)
 {
     for (ZeMeterSettings* view : {static_cast<ZeMeterSettings*>(display), static_cast<ZeMeterSettings*>(graphView)})
@@ -739,6 +752,18 @@ void ZeMeterPairSlot::SetColour(ZeColor colour)
 {
     mid.SetColour(colour);
     side.SetColour(colour);
+}
+
+void ZeMeterPairSlot::SetHasColour(bool has)
+{
+    mid.SetHasColour(has);
+    side.SetHasColour(has);
+}
+
+void ZeMeterPairSlot::SetSecondLabel(const ZeString& text)
+{
+    mid.SetSecondLabel(text);
+    side.SetSecondLabel(text);
 }
 
 void ZeMeterPairSlot::SetCategories(const ZeString& text)

@@ -204,9 +204,15 @@ public:
     void OpenMenu(ZeControl* control);
     /// The loudness and loudness-range slots' target marks: -t and +t LU around the target.
     virtual void UpdateTargetMarks();
+    /// The setters a plug-in configures its meter with once the meter exists (nothing before):
+    /// shown flag and its default (both views), the graph view's colour and its default, whether
+    /// the graph view has a colour of its own, the category list and the second label (the lower
+    /// text of both views), and whether the panel refreshes the views.
     virtual void SetVisible(bool visible);
     virtual void SetColour(ZeColor colour);
+    virtual void SetHasColour(bool has);
     virtual void SetCategories(const ZeString& text);
+    virtual void SetSecondLabel(const ZeString& text);
     virtual void SetAvailable(bool available);
 
     /// Asks for the loudness target in a text-entry dialog; the entry hook lets tests answer.
@@ -249,7 +255,9 @@ public:
     void AddMenuItems(ZeMenu& menu) override;
     void SetVisible(bool visible) override;
     void SetColour(ZeColor colour) override;
+    void SetHasColour(bool has) override;
     void SetCategories(const ZeString& text) override;
+    void SetSecondLabel(const ZeString& text) override;
     void SetAvailable(bool available) override;
 
     ZeMeterSlot mid;

@@ -364,8 +364,28 @@ void Sonogram::RenderRow(int32_t row, int32_t width, double x0, double x1) noexc
     m_sampler.SetDensity((x1 - x0) * kPoints / width);
     // The first pixel shows x0 and the last x1.
     const double step = (x1 - x0) / std::max(1, width - 1);
+    const double power = m_lastExponent >= 0.0 ? 1.0 + 8.0 * m_lastExponent : 1.0;
     for (int32_t x = 0; x < width; ++x)
-        out[x] = SonogramGradientColor(levelColors, m_sampler.Sample(x0 + x * step));
+    {
+        double level = m_sampler.Sample(x0 + x * step);
+        if (m_lastExponent >= 0.0)
+            level = std::pow(level, power);
+        out[x] = m_lastSingleMode ? SingleColorPixel(m_lastColor, level) : SonogramGradientColor(levelColors, level);
+    }
+}
+
+uint32_t Sonogram::SingleColorPixel(uint32_t color, double level) noexcept
+{
+    const auto k = static_cast<uint32_t>(std::clamp(static_cast<int32_t>(level * 255.0), 0, 255));
+    const uint32_t alpha = (((color >> 24) + 1) * k) >> 8;
+    return (color & 0x00FFFFFFu) | (alpha << 24);
+}
+
+uint32_t Sonogram::ResolveSingleColor(ZeGraphEditor& editor) const
+{
+    if ((singleColor >> 24) != 0)
+        return singleColor;
+    return editor.GetColor(static_cast<int32_t>(singleColor & 0x00FFFFFFu)).ToUInt32();
 }
 
 void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
@@ -378,10 +398,16 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         return;
     const double x0 = std::clamp(editor.viewXStart.Get(), 0.0, 1.0);
     const double x1 = std::clamp(editor.viewXEnd.Get(), x0, 1.0);
-    // The picture's shape or the visible frequencies change: every row again.
+    const uint32_t color = singleColorMode ? ResolveSingleColor(editor) : 0u;
+    const double setting = exponent != nullptr ? std::max(0.0, *exponent) : -1.0;
+    // The picture's shape, the visible frequencies or the look change: every row again.
     if (h != m_rows || w != m_width || std::fabs(minimumLevel - m_lastMinimum) >= 1e-10 ||
-        std::fabs(x0 - m_viewStart) >= 1e-10 || std::fabs(x1 - m_viewEnd) >= 1e-10)
+        std::fabs(x0 - m_viewStart) >= 1e-10 || std::fabs(x1 - m_viewEnd) >= 1e-10 ||
+        singleColorMode != m_lastSingleMode || color != m_lastColor || std::fabs(setting - m_lastExponent) >= 1e-10)
     {
+        m_lastSingleMode = singleColorMode;
+        m_lastColor = color;
+        m_lastExponent = setting;
         if (h != m_rows)
         {
             m_ring.assign(size_t(h) * kPoints, 0.0f);

@@ -159,14 +159,31 @@ public:
     /// Spectra queued since the last paint.
     int32_t GetPendingCount() const noexcept { return m_pendingCount; }
     int32_t GetRenderCount() const noexcept { return m_renders; }
+    /// The rows as drawn (row r of the ring at line r).
+    const ZeBitmap& GetPicture() const noexcept { return m_picture; }
 
     double minimumLevel = -100.0;
     /// A R G B.
     uint32_t levelColors[5] = {0xFF000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
+    /// Every pixel in singleColor's red, green and blue, its alpha growing with the level, instead of
+    /// the five level colours.
+    bool singleColorMode = false;
+    /// A R G B; an alpha of 0 stands for the style's colour of that index (the low bytes), which the
+    /// view resolves as it paints.
+    uint32_t singleColor = 0xFFFFFFFFu;
+    /// When set, a level v (0 to 1) is shown as v to the power 1 + 8 x *exponent. Borrowed; read at
+    /// every paint.
+    const double* exponent = nullptr;
+
+    /// The colour of level (0 to 1) in single-colour mode with the resolved colour (A R G B): its
+    /// red, green and blue, alpha ((A + 1) x k) >> 8 with k = trunc(level x 255).
+    static uint32_t SingleColorPixel(uint32_t color, double level) noexcept;
 
 private:
     /// Draws a ring row over the visible part x0..x1 (fractions of the frequency axis).
     void RenderRow(int32_t row, int32_t width, double x0, double x1) noexcept;
+    /// The single colour with a style index resolved through the view.
+    uint32_t ResolveSingleColor(ZeGraphEditor& editor) const;
 
     ZeCriticalSectionLock m_lock;
     /// The frame being built for AddSpectrum (audio thread).
@@ -184,5 +201,9 @@ private:
     double m_lastMinimum = 0.0;
     double m_viewStart = 0.0;
     double m_viewEnd = 1.0;
+    /// The look the rows were drawn with: mode, resolved colour and exponent (-1: none).
+    bool m_lastSingleMode = false;
+    uint32_t m_lastColor = 0;
+    double m_lastExponent = -1.0;
     ZeSpectrumSampler m_sampler;
 };

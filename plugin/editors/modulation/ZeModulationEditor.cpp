@@ -572,20 +572,27 @@ void ZeModulationEditor::ToggleTransformation(int32_t column, int32_t row)
 
 void ZeModulationEditor::ToggleSourceSettings(int32_t column, int32_t row)
 {
-    if (m_sourceSettings && m_sourceSettings->flags.visible)
-    {
-        m_sourceSettings.reset();
-        m_sourceSettingsIndex = -1;
-        return;
-    }
-    m_sourceSettings.reset();
     ZeModulatorSet* set = m_modulation->GetModulatorSet();
     const int32_t index = m_modulation->GetSource(row, column).index;
     ZeModulationSource* source = set != nullptr ? set->GetSource(index) : nullptr;
     if (source == nullptr || !source->HasEditor())
         return;
+    // The source's window stays while the editor lives: a second request hides what the first
+    // showed, the next one shows it again where the user left it.
+    if (m_sourceSettings && index == m_sourceSettingsIndex)
+    {
+        const ZeSize shown = m_sourceSettings->GetShownSize();
+        if (m_sourceSettings->IsVisibleWithParents(true) && shown.width > 0 && shown.height > 0)
+            m_sourceSettings->HideWindow();
+        else
+            m_sourceSettings->ShowWindow();
+        return;
+    }
+    m_sourceSettings.reset();
+    m_sourceSettingsIndex = -1;
     m_sourceSettings = CreateSourceSettingsWindow(this, *source);
+    if (!m_sourceSettings)
+        return;
     m_sourceSettingsIndex = index;
-    if (m_sourceSettings)
-        m_sourceSettings->ShowWindow();
+    m_sourceSettings->ShowWindow();
 }

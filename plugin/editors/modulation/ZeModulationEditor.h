@@ -100,7 +100,8 @@ public:
     void ApplySource(int32_t value);
     /// Toggles the transformation editor of a slot (column, row), or of the output for column -1.
     void ToggleTransformation(int32_t column, int32_t row);
-    /// Toggles the settings window of the slot's source; nothing without a source or settings.
+    /// Toggles the settings window of the slot's source: shows it (made on first use, or made anew
+    /// for another source), hides it while it is shown; nothing without a source or settings.
     void ToggleSourceSettings(int32_t column, int32_t row);
 
     /// Runs a user's action on the editor in the frame of the plug-in's editor actions: one undo step
@@ -119,7 +120,7 @@ public:
     /// The tagged integer of a cell button (tag 0 its column, tag 1 its row); -1 without one.
     static int32_t GetCellTag(const ZeControl& control, uint32_t tag) noexcept;
     static ZeString SourceItemText(const ZeString& name, int32_t uses);
-    /// The window "ModulationSourceSettings" (caption: the source's name) holding the source's
+    /// The window "ModulationSource" (caption: the source's name) holding the source's
     /// settings panel (ZeModulationSource::CreateSettingsPanel), owned by the caller; null when the
     /// source makes no panel.
     static std::unique_ptr<ZeControl> CreateSourceSettingsWindow(ZeControl* owner, ZeModulationSource& source);

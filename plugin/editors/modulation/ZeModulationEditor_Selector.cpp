@@ -181,7 +181,7 @@ void ZeModulationEditor::ApplySourceChoice(ZeParameterModulation& m, int32_t c, 
 
 std::unique_ptr<ZeControl> ZeModulationEditor::CreateSourceSettingsWindow(ZeControl* owner, ZeModulationSource& source)
 {
-    auto window = std::make_unique<ZeControl>(ze::detail::DialogRootFor(owner), ZeString("ModulationSourceSettings"));
+    auto window = std::make_unique<ZeControl>(ze::detail::DialogRootFor(owner), ZeString("ModulationSource"));
     if (owner != nullptr)
         window->module = owner->module;
     window->controlType = 2;

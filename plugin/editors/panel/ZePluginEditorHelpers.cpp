@@ -67,34 +67,6 @@ int32_t ZeTextMatchScore(const ZeString& a, const ZeString& b)
     return score;
 }
 
-void SortByDoubleKey(std::vector<ZeDoubleKeyed>& records)
-{
-    // Bottom-up merge sort (runs of 1, 2, 4 ...): stable under the tolerance, which std::stable_sort
-    // with a tolerant comparison would not promise.
-    const size_t n = records.size();
-    std::vector<ZeDoubleKeyed> scratch(n);
-    std::vector<ZeDoubleKeyed>* from = &records;
-    std::vector<ZeDoubleKeyed>* to = &scratch;
-    for (size_t width = 1; width < n; width *= 2)
-    {
-        for (size_t left = 0; left < n; left += 2 * width)
-        {
-            const size_t mid = std::min(left + width, n);
-            const size_t right = std::min(left + 2 * width, n);
-            size_t i = left, j = mid, k = left;
-            while (i < mid && j < right)
-                (*to)[k++] = (*from)[i].key - (*from)[j].key > 1e-10 ? (*from)[j++] : (*from)[i++];
-            while (i < mid)
-                (*to)[k++] = (*from)[i++];
-            while (j < right)
-                (*to)[k++] = (*from)[j++];
-        }
-        std::swap(from, to);
-    }
-    if (from != &records)
-        records = *from;
-}
-
 ZeString FormatFilterQLabel(double q, int32_t filterType)
 {
     const bool percent = filterType >= 16 && filterType <= 26 && filterType % 2 == 0;

@@ -524,7 +524,10 @@ void ZeAudioPluginEditor::SubmitContactNote(const ZeString& email, const ZeStrin
 
 void ZeAudioPluginEditor::MailSupport()
 {
-    ZeOpenPluginMail(ZeGetPluginOnlineSettings().supportEmail, m_plugin.GetName());
+    if (!ZeOpenPluginMail(ZeGetPluginOnlineSettings().supportEmail, m_plugin.GetName()))
+        ShowInformationBox(GetEditorContainer(),
+                           Text("Could not open your mail client. There is probably none configured in your system."),
+                           ZeString());
 }
 
 void ZeAudioPluginEditor::OpenPDFDocumentation()

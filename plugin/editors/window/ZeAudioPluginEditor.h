@@ -65,6 +65,7 @@ public:
     // ---- the plug-in's requests and notifications ----
     bool CreateEditorWindow() override;
     void ShowEditorWindow() override;
+    void CreateEditorNativeWindow(bool child) override;
     void SetEditorWindowShown(bool shown) override;
     void DestroyEditorWindow() override;
     void OnValuesChanged() override;
@@ -223,6 +224,9 @@ public:
     static bool IsDocumentationRunning() noexcept;
     /// Closes the Easy screen's own window, putting the device editors panel back in its place.
     void CloseDetachedEasyScreen() noexcept;
+    /// The destroy handler of the device editors panel: a detached Easy screen's window closes and
+    /// its detachment goes (the panel is not put back).
+    void OnDeviceEditorsDestroyed() noexcept;
     /// The window the Easy screen is detached into (the device editors panel), or null.
     ZeControl* GetDetachedEasyScreen() const noexcept;
     struct DetachmentDeleter
@@ -236,6 +240,8 @@ public:
     /// The device panel's controls (owned by the editor's tree; forgotten with it).
     ZeControl* m_deviceEditors = nullptr;
     ZeControl* m_deviceScroller = nullptr;
+    /// The first custom GUI page of the Easy screen (the one the device image shows), or null.
+    ZeControl* m_customPartControl = nullptr;
     ZeControl* m_deviceMetersPanel = nullptr;
     /// The collapsible "Devices" panel of the selector or browser.
     ZeControl* m_deviceSelectorPanel = nullptr;
@@ -310,7 +316,8 @@ public:
     ZeCaptionButton* CreateRandomButton(ZeControl* window);
     /// "Panic" (icon 80, for top-level plug-ins): all notes off on every channel.
     ZeCaptionButton* CreatePanicButton(ZeControl* window);
-    /// "Random", "Bypass", "Find missing files", then the plug-in's extra button.
+    /// The preset bar of a plug-in that takes MIDI (and a sub-plug-in's clipboard buttons), "Random",
+    /// "Bypass", "Find missing files", then the plug-in's extra button.
     void AddStandardCaptionButtons(ZeControl* window);
     /// "Settings" (text, for a top-level plug-in): its click runs OnSettingsButton.
     ZeCaptionButton* CreateSettingsButton(ZeControl* window);
@@ -618,10 +625,15 @@ public:
     /// Called with the selection window before it runs (null: nobody): an answer other than 0 is
     /// taken as the window's modal result in place of the user's, so that no test waits on it.
     static int32_t (*s_selectorShown)(ZeControl& window);
-    /// Builds the device's custom GUI from its "GUI" element into the Easy screen's panel; false
-    /// when nothing was built (the standard Easy screen follows). Installed by the custom GUI
-    /// run-time (ZeInstallCustomGUI); without it devices show the standard Easy screen.
-    static std::function<bool(ZeAudioPlugin& plugin, ZeControl& panel, ZeXMLElement& gui)> s_buildDeviceCustomGUI;
+    /// The custom GUI run-time's part of the Easy screen, installed by it (ZeInstallCustomGUI);
+    /// without them devices show the standard Easy screen alone. Loading the images of the device's
+    /// custom GUI data folder (its "GUI" element's "datafolder" and "Cache") throws ZeException.
+    static std::function<void(ZeAudioPlugin& plugin, ZeXMLElement& gui)> s_loadDeviceCustomGUIImages;
+    /// One page of the device's custom GUI: a control named name in parent (owned by parent),
+    /// loaded from the "GUI" element or one of its "tab" elements; a failing load is shown in an
+    /// error box and the page stays as far as it was loaded.
+    static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)>
+        s_makeDeviceCustomGUIPage;
     /// The CPU benchmark of the settings window, handed in by the program that links the developer
     /// tools (none: the button does nothing).
     static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;

@@ -239,12 +239,20 @@ void ZeAudioPluginEditor::ShowEditorWindow()
 {
     if (!m_plugin.CreateEditor())
         throw ZeException(ZeString("ZeAudioPlugin::ShowEditor"), ZeString("Cannot display plugin editor."));
+    CreateEditorNativeWindow(false);
+    m_plugin.m_editorShown = true;
+    m_editorWindow->UpdateWindow();
+}
+
+void ZeAudioPluginEditor::CreateEditorNativeWindow(bool child)
+{
     ZeControl* window = m_editorWindow.get();
+    if (window == nullptr)
+        return;
     if (ZeWindowSystem* system = ZeWindowSystem::GetCurrent(); system != nullptr && !window->flags.hasNativeWindow)
         system->CreateNativeWindow(window);
-    m_plugin.m_editorShown = true;
-    window->ShowWindow();
-    window->UpdateWindow();
+    if (!child)
+        window->ShowWindow();
 }
 
 void ZeAudioPluginEditor::SetEditorWindowShown(bool shown)
@@ -555,12 +563,6 @@ void ZeAudioPluginEditor::BuildEditorContents()
     m_plugin.OnSetupFinished.AddHandlerUnique(this, [this](ZePluginEventArgs&) { SetupGUI(); });
     if (window)
     {
-        if (m_plugin.m_takesMIDI)
-        {
-            CreatePresetCaptionButtons(container);
-            if (m_plugin.m_isSubPlugin && m_plugin.m_subPluginClipboard)
-                m_plugin.GetPluginPresetManager().AddClipboardButtons(container);
-        }
         AddStandardCaptionButtons(container);
         if (!m_plugin.m_isSubPlugin)
         {
@@ -657,6 +659,13 @@ void ZeAudioPluginEditor::BuildPluginEditor(ZeControl* client)
 
 void ZeAudioPluginEditor::AddStandardCaptionButtons(ZeControl* window)
 {
+    // A plug-in that takes MIDI has the preset bar, also on the parameter editor alone.
+    if (m_plugin.m_takesMIDI)
+    {
+        CreatePresetCaptionButtons(window);
+        if (m_plugin.m_isSubPlugin && m_plugin.m_subPluginClipboard)
+            m_plugin.GetPluginPresetManager().AddClipboardButtons(window);
+    }
     CreateRandomButton(window);
     CreateBypassButton(window);
     CreateMissingFilesButton(window);

@@ -217,7 +217,7 @@ void ZeAudioPluginEditor::OnParameterMenu(int32_t index, int32_t value)
             break;
         }
         case 2: StartMIDILearn(m_plugin.GetParameterID(index)); break;
-        case 3: ShowMIDIEditor(-1, false, true); break;
+        case 3: ShowMIDIEditor(-1, false, false); break;
         case 5:
         case 6: OnParameterLockMenu(m_plugin.GetParameterID(index), value == 6); break;
         case 10:

@@ -11,35 +11,33 @@
 #include <cmath>
 #include <memory>
 
-namespace
+ZeValueBinding_Quartic::ZeValueBinding_Quartic(const ZeValueRef<double>& ref, double minimum, double maximum)
+    : ZeValueBindingDouble(ref, minimum, maximum)
 {
-/// 0..1 on the fourth-root curve: a control gives the bottom of the range most of its travel.
-class ZeValueBinding_Quartic final : public ZeValueBindingDouble
+    m_format = "{0.4}";
+}
+
+double ZeValueBinding_Quartic::WarpPosition(double position)
 {
-public:
-    ZeValueBinding_Quartic(const ZeValueRef<double>& ref, double minimum, double maximum)
-        : ZeValueBindingDouble(ref, minimum, maximum)
-    {
-        m_format = "{0.4}";
-    }
-    double WarpPosition(double position) override { return std::sqrt(std::sqrt(position > 0.0 ? position : 0.0)); }
-    double UnwarpPosition(double position) override { return Fourth(position); }
-    void UnwarpPositions(double* positions, int32_t count) override
-    {
-        for (int32_t i = 0; i < count; ++i)
-            positions[i] = Fourth(positions[i]);
-    }
-    void UnwarpPositions(float* positions, int32_t count) override
-    {
-        for (int32_t i = 0; i < count; ++i)
-            positions[i] = static_cast<float>(Fourth(positions[i]));
-    }
+    return std::sqrt(std::sqrt(position > 0.0 ? position : 0.0));
+}
 
-private:
-    static double Fourth(double x) noexcept { return (x * x) * (x * x); }
-};
+double ZeValueBinding_Quartic::UnwarpPosition(double position)
+{
+    return Fourth(position);
+}
 
-} // namespace
+void ZeValueBinding_Quartic::UnwarpPositions(double* positions, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        positions[i] = Fourth(positions[i]);
+}
+
+void ZeValueBinding_Quartic::UnwarpPositions(float* positions, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        positions[i] = static_cast<float>(Fourth(positions[i]));
+}
 
 /// The link value's binding: its texts and typed values go through the parameter (and so through
 /// the linked parameter). The flag stops a text request that comes back into the same binding.

@@ -12,6 +12,21 @@
 class ZeAudioPluginBase;
 class ZeLock;
 
+/// A range on the fourth-root position curve: position p stands for minimum + range x p^4, so that
+/// the bottom of the range gets most of a control's travel. Shown through "{0.4}".
+class ZeValueBinding_Quartic : public ZeValueBindingDouble
+{
+public:
+    ZeValueBinding_Quartic(const ZeValueRef<double>& ref, double minimum, double maximum);
+    double WarpPosition(double position) override;
+    double UnwarpPosition(double position) override;
+    void UnwarpPositions(double* positions, int32_t count) override;
+    void UnwarpPositions(float* positions, int32_t count) override;
+
+private:
+    static double Fourth(double x) noexcept { return (x * x) * (x * x); }
+};
+
 /// 0..1 on a fourth-root position curve (position p = n^(1/4)), shown through "{0.4}".
 class ZeValueParameter_Quartic : public ZeDoubleParameter
 {

@@ -1434,14 +1434,35 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
             ASSERT_EQ(rebuilt->children.Count(), 1);
             EXPECT_EQ(rebuilt->children[0]->flags.enabled, advanced);
             EXPECT_EQ(rebuilt->children[0]->flags.visible, advanced);
+            // The one page replaces the standard controls, not the switches they ask for.
+            EXPECT_NE(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors->FindControl(ZeString("Advanced")), nullptr);
+            EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_customPartControl, rebuilt);
         }
         plugin->DestroyPluginWindow();
     }
-    // With two "tab" elements, one editor per tab on the pages of a tab set.
-    std::ofstream(devices + "/Warm.xml") << "<device><GUI><tab name=\"One\" Background=\"panel\">"
-                                            "<control target=\"1\" pos=\"60,60\" image=\"knob\" count=\"2\"/></tab>"
-                                            "<tab name=\"Two\" Background=\"panel\"/></GUI></device>";
+    // With "tab" elements, one editor per tab on the pages of the Easy screen's tab set, before
+    // the tabs of the standard groups ("Tone", "Out" and "Bands" in the test devices); a standard
+    // tab named like a custom page is left to the custom page.
+    struct TabCase
     {
+        const char* name;
+        const char* first;
+        const char* second;
+        std::vector<std::string> tabs;
+        bool drive;
+    };
+    const TabCase tabCases[] = {
+        {"two custom pages", "One", "Two", {"One", "Two", "Tone", "Out", "Bands"}, true},
+        {"a custom Tone page", "Tone", "Two", {"Tone", "Two", "Out", "Bands"}, false},
+    };
+    for (const TabCase& c : tabCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(devices + "/Warm.xml") << "<device><GUI><tab name=\"" << c.first
+                                             << "\" Background=\"panel\">"
+                                                "<control target=\"1\" pos=\"60,60\" image=\"knob\" count=\"2\"/></tab>"
+                                                "<tab name=\""
+                                             << c.second << "\" Background=\"panel\"/></GUI></device>";
         auto* plugin = new ZeDeviceTestPlugin();
         ZeTestHost host(plugin);
         plugin->SelectDevice(false, false);
@@ -1456,14 +1477,36 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
             for (ZeControl* child : c->children)
                 find(child);
         };
-        find(ZeAudioPluginEditor::Of(plugin)->m_deviceEditors);
+        ZeControl* panel = ZeAudioPluginEditor::Of(plugin)->m_deviceEditors;
+        find(panel);
         EXPECT_EQ(editors, 2);
         ASSERT_NE(tabs, nullptr);
-        EXPECT_EQ(tabs->GetTabCount(), 2);
+        EXPECT_EQ(tabs->id.ToUTF8(), "EasyScreenTabset");
+        std::vector<std::string> captions;
+        for (int32_t i = 0; i < tabs->GetTabCount(); ++i)
+            captions.push_back(tabs->GetTab(i)->content.GetText().ToUTF8());
+        EXPECT_EQ(captions, c.tabs);
+        EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_customPartControl, tabs->GetTab(0)->page)
+            << "the first page is the device image's part";
+        EXPECT_EQ(panel->FindControl(ZeString("Drive")) != nullptr, c.drive);
+        // A "tab" without a name stops the build with the loader's error.
+        ZeXMLElement* gui = plugin->m_deviceSideSettings.FindSubItem(ZeString("GUI"));
+        ASSERT_NE(gui, nullptr);
+        gui->AppendSubItem(new ZeXMLElement(ZeString("tab")));
+        try
+        {
+            ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(false);
+            ADD_FAILURE() << "a tab without a name builds";
+        }
+        catch (const ZeException& error)
+        {
+            EXPECT_EQ(error.GetMessage().ToUTF8(), "Could not find required attribute (name).");
+        }
         plugin->DestroyPluginWindow();
     }
     ZeAudioPluginEditor::s_selectCustomDataPath = nullptr;
-    ZeAudioPluginEditor::s_buildDeviceCustomGUI = nullptr;
+    ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = nullptr;
+    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage = nullptr;
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
@@ -1786,7 +1829,11 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         // "Contact" mails the product's address, or the built-in contact address without one.
         static std::string mailedTo;
         ZePluginLinkHooks hooks;
-        hooks.openMail = [](const ZeString& address, const ZeString&) { mailedTo = address.ToUTF8(); };
+        hooks.openMail = [](const ZeString& address, const ZeString&)
+        {
+            mailedTo = address.ToUTF8();
+            return true;
+        };
         const ZePluginLinkHooks previous = ZeSetPluginLinkHooks(hooks);
         ZeControlEventArgs mail;
         mail.code = 202;

@@ -13,6 +13,7 @@
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
 #include "synthesis/ZeADSR.h"
 #include "synthesis/ZeSignalGenerator.h"
@@ -382,3 +383,31 @@ TEST(ZeADSREditorTest, ShapesAreNeutralInTheMiddle)
         EXPECT_DOUBLE_EQ(f.Value(c.id)->binding->GetCenterNormalized(), c.center) << c.id;
 }
 } // namespace
+
+TEST(ZeADSREditorTest, TheCaptionButtonsCarryTheirHelpTextsWordForWord)
+{
+    AdsrFixture f;
+    struct Case
+    {
+        const char* name;
+        ZeCaptionButton* button;
+        const char* help;
+    };
+    const Case cases[] = {
+        {"CustomShape", f.editor->customShapeButton,
+         "<name><img icon=graph> Custom shape</name> button enables custom shape mode, which lets you draw your own "
+         "attack and release stages using the envelope system. Both stages are then automatically connected to form "
+         "the resulting envelope."},
+        {"Percussive", f.editor->percussiveButton,
+         "<name>Percussive</name> button activates the immediate release mode in which case the note-off causes an "
+         "immediate switch to the release stage. If this is disabled, the release stage does not occur until the "
+         "whole attack/decay stage finishes."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_EQ(c.button->id, ZeString::FromUTF8(c.name));
+        EXPECT_EQ(c.button->help, ZeString::FromUTF8(c.help));
+    }
+}

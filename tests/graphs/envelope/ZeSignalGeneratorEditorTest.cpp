@@ -1242,3 +1242,41 @@ TEST(ZeSignalGeneratorEditorTest, TheShapeValueWordMakesASnappedShapeBinding)
     halfStepped->Validate();
     EXPECT_DOUBLE_EQ(halfStepped->GetValue(), 7.5);
 }
+
+TEST(ZeSignalGeneratorEditorTest, TheCompactFormPutsTheRowsStraightIntoTheTrackers)
+{
+    struct Case
+    {
+        const char* name;
+        bool compact;
+    };
+    for (const Case& c : {Case{"normal", false}, Case{"compact", true}})
+    {
+        SCOPED_TRACE(c.name);
+        StyledScope scope;
+        ZeSignalShapeTables::Build();
+        ZeSignalGenerator generator;
+        std::unique_ptr<ZeControl> window = scope.MakeWindow("Window");
+        auto* editor = new ZeSignalGeneratorEditor(window.get(), ZeString("Editor"), &generator, c.compact);
+        window->SetOverlayControl(editor);
+        graphstest::ShowHeadless(scope, *window);
+        ZeControl* trackers = editor->FindControl(ZeString("Trackers"));
+        ASSERT_NE(trackers, nullptr);
+        for (const char* id : {"Custom", "Step", "Smooth"})
+        {
+            ZeControl* row = editor->FindControl(ZeString::FromUTF8(id));
+            ASSERT_NE(row, nullptr) << id;
+            ZeControl* holder = row->parent;
+            if (c.compact)
+                EXPECT_EQ(holder, trackers) << id;
+            else
+            {
+                ASSERT_NE(holder, nullptr);
+                EXPECT_NE(holder, trackers) << id;
+                EXPECT_TRUE(holder->id.IsEmpty()) << id << " sits in the unnamed row container";
+                EXPECT_EQ(holder->parent, trackers) << id;
+            }
+        }
+        EXPECT_EQ(editor->generator, &generator) << "the caller's generator, not owned";
+    }
+}

@@ -12,6 +12,7 @@
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "drawing/ZeStandardIconNames.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeterSettings.h"
 #include "graphs/meters/ZeTimeGraphSettings.h"
@@ -349,6 +350,12 @@ TEST(ZeMeterDisplays, ADisplayWithASecondaryValueOffersItsSwitchAfterTheMaximum)
     meter.AddMenuItems(menu, 0);
     ASSERT_EQ(menu.GetCount(), 2);
     EXPECT_EQ(menu.GetMenuItem(1)->GetValue(), ZeMeterSettings::kSecondaryValueCommand);
+    // Each row carries its hint under the caption.
+    ZeContent secondary;
+    secondary.SetSTMLText(ZeSTMLDocument::MakeIconTextRow(ZeString("Secondary value"),
+                                                          ZeString::FromUTF8(ZeMeterSettings::kSecondaryValueHint),
+                                                          kZeIconCheckBoxOff, false));
+    EXPECT_EQ(menu.GetMenuItem(1)->GetContent().Get()->GetSTML()->DumpTree(), secondary.GetSTML()->DumpTree());
     EXPECT_TRUE(meter.OnMenuCommand(1001));
     EXPECT_TRUE(meter.displaySecondary);
     meter.hasSecondaryValue = false;

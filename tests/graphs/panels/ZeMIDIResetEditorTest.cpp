@@ -49,14 +49,14 @@ TEST(ZeMIDIResetEditor, TheTriggerMakesItsPanelOnceTheControlsInstallIt)
     ZeMIDIResetTrigger::s_createEditor = nullptr;
     EXPECT_EQ(trigger.CreateEditor(&scope.root, false), nullptr) << "no panel maker installed";
     ZeRegisterSpecialControls();
-    std::unique_ptr<ZeControl> made(trigger.CreateEditor(&scope.root, true));
+    std::unique_ptr<ZeControl> made(trigger.CreateEditor(&scope.root, false));
     ZeMIDIResetTrigger::s_createEditor = saved;
     auto* panel = dynamic_cast<ZeMIDIResetEditor*>(made.get());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->id, ZeString("MIDIResetEditor"));
     EXPECT_EQ(panel->caption, ZeString("MIDI reset - (Re)Trigger"));
     EXPECT_EQ(&panel->trigger, &trigger);
-    EXPECT_TRUE(panel->usePluginRoot);
+    EXPECT_FALSE(panel->usePluginRoot);
     for (const char* id : {"NoteOn", "NoteOnOnlyFirst", "NoteOff", "NoteOffOnlyLast", "MinVelocity", "MaxVelocity",
                            "Channel", "MinNote", "MaxNote", "Phase"})
         EXPECT_NE(panel->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
@@ -217,3 +217,43 @@ TEST(ZeMIDIResetEditor, PaintedPanel)
     EXPECT_GT(shot->GetWidth(), 0);
 }
 } // namespace
+
+TEST(ZeMIDIResetEditor, TheWindowFormIsATopLevelWindowWithTheSameControls)
+{
+    StyledScope scope;
+    Trigger trigger;
+    trigger.enabled = true;
+    std::unique_ptr<ZeControl> owner = scope.MakeWindow("Owner");
+    ZeRegisterSpecialControls();
+    std::unique_ptr<ZeControl> made(trigger.CreateEditor(owner.get(), true));
+    auto* window = dynamic_cast<ZeMIDIResetEditor*>(made.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->usePluginRoot);
+    EXPECT_TRUE(window->IsWindow());
+    EXPECT_EQ(window->window, window);
+    EXPECT_EQ(window->ownerWindow, owner.get());
+    EXPECT_EQ(window->id, ZeString("MIDIResetEditor"));
+    EXPECT_EQ(window->caption, ZeString("MIDI reset settings"));
+    EXPECT_EQ(window->captionType, 1);
+    EXPECT_GE(window->minimalClientSize.width, 200);
+    for (const char* id : {"NoteOn", "NoteOnOnlyFirst", "NoteOff", "NoteOffOnlyLast", "MinVelocity", "MaxVelocity",
+                           "Channel", "MinNote", "MaxNote", "Phase"})
+        EXPECT_NE(window->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
+    ASSERT_NE(window->enableButton, nullptr);
+    EXPECT_EQ(window->enableButton->owner, window);
+
+    // The window edits the trigger as the panel does.
+    auto* noteOff = dynamic_cast<ZeCheckBox*>(window->FindControl(ZeString("NoteOff")));
+    ASSERT_NE(noteOff, nullptr);
+    EXPECT_FALSE(trigger.noteOff);
+    noteOff->SetState(ZeCheckStateReference::Value(1));
+    noteOff->FireChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(trigger.noteOff);
+
+    graphstest::ShowHeadless(scope, *window);
+    ZeBitmap* shot = scope.system.GetBackBuffer(window);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GE(shot->GetWidth(), 200);
+    shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("MIDIResetSettingsWindow.png")));
+}

@@ -26,6 +26,7 @@
 #include "hosting/editors/ZePluginPanel.h"
 #include "hosting/editors/ZeProcessorBrowser.h"
 #include "modulation/midi/ZeMIDIController.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -268,6 +269,38 @@ TEST(ZeModularGridTest, MouseEditsSelectMoveToggleAndDeleteWithUndoSteps)
     EXPECT_EQ(ZeAudioPluginModularEditor::Of(e.modular).GetExternalEditors().Count(), 0)
         << "its editor window went with it";
     e.Press(ZeControlMessage::LeftUp, 1, 0);
+}
+
+TEST(ZeModularGridTest, ThePointerShowsTheDeleteCodeOverAModuleWhileAltIsHeld)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    e.modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    ASSERT_NE(scope.system, nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t lane;
+        int32_t row;
+        uint8_t modifiers;
+        int32_t expected;
+    };
+    const int32_t outputRow = e.modular.RowCount;
+    const Case cases[] = {
+        {"a module", 1, 0, 0, 4},
+        {"a module with Alt", 1, 0, kModifierAlt, 7},
+        {"a module with Ctrl", 1, 0, kModifierControl, 4},
+        {"an empty cell with Alt", 2, 0, kModifierAlt, 4},
+        {"the output row with Alt", 1, outputRow, kModifierAlt, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scope.system->modifiers = c.modifiers;
+        ZeObject* cursor = nullptr;
+        EXPECT_EQ(e.grid->GetHitTestCode(e.Centre(c.lane, c.row), &cursor), c.expected);
+    }
+    scope.system->modifiers = 0;
 }
 
 TEST(ZeModularGridTest, AnEmptyCellOpensTheBrowserWhoseChoicePlacesAModule)

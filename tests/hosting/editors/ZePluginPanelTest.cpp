@@ -7,6 +7,7 @@
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
 #include "hosting/editors/ZeModuleListPanel.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -273,4 +274,24 @@ TEST(ZePluginPanelTest, SwitchingPluginsTearsTheEditorDownAndTheCaptionModeAddsI
         EXPECT_EQ(panel->captionType, 0);
         EXPECT_EQ(panel->GetPlugin(), nullptr);
     }
+}
+
+TEST(ZePluginPanelTest, TheHostsWindowStateKeepsNothingOfTheHostedEditorsSwitches)
+{
+    EditorScope scope;
+    ModularEditor e;
+    auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(),
+                                                 ZeString("Hosted"), true);
+    bool enabled = true;
+    panel->SetPlugin(e.gain->GetPluginPointer(), &enabled, true, false);
+    ASSERT_FALSE(panel->captionButtons.IsEmpty());
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        panel->captionButtons[i]->savesState = true;
+    ZeXMLElement state(ZeString("State"));
+    panel->SaveState(state);
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        EXPECT_FALSE(state.HasAttribute(ZeHashedString(panel->captionButtons[i]->id)))
+            << panel->captionButtons[i]->id.ToUTF8();
+    EXPECT_EQ(state.GetSubItemCount(), 0) << "nor the states of the hosted editor's controls";
+    panel->SetPlugin(nullptr, nullptr, false, false);
 }

@@ -5,9 +5,13 @@
 
 #include "audio/midi/ZeMicroTuning.h"
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "drawing/ZeContent.h"
+#include "graphs/ZeGraphAxis.h"
+#include "graphs/ZeGraphEditor.h"
+#include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
@@ -119,4 +123,50 @@ TEST(ZeSynthesizerPanelsTest, EnvelopePanelPicture)
     window->Invalidate();
     scope.system.Frame(window.get());
     graphstest::ExpectStoredPicture(*scope.system.GetBackBuffer(window.get()), "synth-envelope-panel.png");
+}
+
+// The shape graphs keep presets of their own kinds and offer the shape's points through their
+// "Assignable point parameters" box, which builds the instrument's list again at once; the
+// pitch-bend transform reads from -100 % to +100 %.
+TEST(ZeSynthesizerPanelsTest, ShapeGraphsOfferTheirPointsAndKeepPresetsOfTheirOwn)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    HostPanel(window.get(), "GroupVelocityshape");
+    HostPanel(window.get(), "GroupGlide");
+    HostPanel(window.get(), "GroupControllers");
+    ZeSynthesizerEditor::Of(*rig.plugin).CreateEditorHook(window.get());
+    const struct
+    {
+        const char* id;
+        const char* presetType;
+    } graphs[] = {{"VelocityShape", "ZeSynthesizerVelocityShape"},
+                  {"GlideShape", "zeenvelope"},
+                  {"ZQNTransformPressure", "ZQNTransformPressure"},
+                  {"ZQNTransformNoteOff", "ZQNTransformNoteOff"}};
+    for (const auto& g : graphs)
+    {
+        SCOPED_TRACE(g.id);
+        auto* graph = dynamic_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString::FromLatin1(g.id)));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->presets.GetPresetName().ToUTF8(), g.presetType);
+        EXPECT_NE(graph->assignableBox, nullptr);
+    }
+
+    auto* velocity = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("VelocityShape")));
+    const int32_t plain = rig.plugin->GetRecordCount();
+    velocity->assignableBox->Toggle();
+    EXPECT_TRUE(rig.plugin->GetVelocityShape().GetEnvelope().assignable);
+    EXPECT_EQ(rig.plugin->GetRecordCount(), plain + 128);
+    EXPECT_GE(rig.plugin->FindParameterIndex(ZeString("Velocity shape - Point 1 Y")), 0);
+
+    auto* bend = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPitchBend")));
+    ASSERT_NE(bend, nullptr);
+    EXPECT_EQ(bend->editor->GetXValueText(0.0).ToUTF8(), "-100.0%");
+    EXPECT_EQ(bend->editor->GetYValueText(0.75).ToUTF8(), "50.0%");
+    ASSERT_GT(bend->axisY.GetLineCount(), 0);
+    EXPECT_EQ(bend->axisY.GetLine(0).label.GetText().ToUTF8(), "-100%");
+    auto* pressure = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPressure")));
+    EXPECT_EQ(pressure->editor->GetYValueText(0.75).ToUTF8(), "75.0%") << "the other transforms stay unipolar";
 }

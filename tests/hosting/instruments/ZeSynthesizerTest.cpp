@@ -747,6 +747,27 @@ TEST(ZeSynthesizerTest, AnalogDriftFeedsTheParametersDrift)
     cents.Snapshot(); // the pitch reads the processing value
     ZeSynthesizer::ComputePitch(v, out, 4, 1, octaves, semitones, cents, true);
     EXPECT_NEAR(out[0], 440.0 * std::pow(2.0, 1.0 / 12.0), 1e-9);
+    // The ratio alone ignores the voice's frequency; one block value without modulation or glide.
+    v.frequency = 1000.0;
+    EXPECT_FALSE(ZeSynthesizer::ComputePitchRatio(v, out, 4, octaves, semitones, cents));
+    EXPECT_NEAR(out[0], std::pow(2.0, 1.0 / 12.0), 1e-12);
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        bool gliding;
+        bool needs;
+    } blocks[] = {{"normal, steady", 0, false, false},
+                  {"normal, gliding", 0, true, true},
+                  {"constant, gliding", 1, true, false},
+                  {"ignore glide, gliding", 2, true, false}};
+    for (const auto& b : blocks)
+    {
+        SCOPED_TRACE(b.name);
+        v.gliding = b.gliding;
+        EXPECT_EQ(ZeSynthesizer::NeedsPitchBlock(v, b.mode, semitones, cents), b.needs);
+    }
+    v.gliding = false;
 }
 
 TEST(ZeSynthesizerTest, TheGlobalEnvelopesShapeParametersKeepTheirValuesAndModulations)
@@ -1609,4 +1630,107 @@ TEST(ZeSynthesizerTest, GlidePresetsCarryTheGlideShape)
         ASSERT_TRUE(other->GetPresetManager()->GetPresetObject().SavePreset(elsewhere, 0, nullptr, true, ZeString()));
         EXPECT_EQ(elsewhere.FindSubItem(ZeString("GlideShape")), nullptr) << other->GetNameText().ToUTF8();
     }
+}
+
+// The velocity shape, the glide shape and the eight controller transforms offer their points (32
+// points, four parameters each) to the host once they are made assignable, under their own group
+// names and in the set-up's order (sustain before note-off); the host moves a shape through them,
+// and the stored state brings the offer back.
+TEST(ZeSynthesizerTest, AssignableShapesOfferTheirPointsToTheHost)
+{
+    synth_test::Rig rig;
+    ZeSineSynthTestPlugin& s = rig.synth();
+    const char* const names[ZeSynthesizer::kPointShapeCount] = {"Velocity shape",
+                                                                "Glide shape",
+                                                                "Controller transform - Pressure",
+                                                                "Controller transform - Pitch-bend",
+                                                                "Controller transform - Modulation wheel",
+                                                                "Controller transform - Timbre CC#74",
+                                                                "Controller transform - Breath CC#02",
+                                                                "Controller transform - Expression CC#11",
+                                                                "Controller transform - Sustain",
+                                                                "Controller transform - Note-off"};
+    ZeModulationShape* const shapes[ZeSynthesizer::kPointShapeCount] = {
+        &s.GetVelocityShape(),
+        &s.GetGlideShape(),
+        &s.GetTransform(ZeSynthesizer::kTransformPressure),
+        &s.GetTransform(ZeSynthesizer::kTransformPitchBend),
+        &s.GetTransform(ZeSynthesizer::kTransformModWheel),
+        &s.GetTransform(ZeSynthesizer::kTransformTimbre),
+        &s.GetTransform(ZeSynthesizer::kTransformBreath),
+        &s.GetTransform(ZeSynthesizer::kTransformExpression),
+        &s.GetTransform(ZeSynthesizer::kTransformSustain),
+        &s.GetTransform(ZeSynthesizer::kTransformNoteOff)};
+    const auto pointId = [](const char* name, const char* point)
+    { return ZeString::FromUTF8((std::string(name) + " - " + point).c_str()); };
+    const int32_t plain = s.GetRecordCount();
+    for (const char* name : names)
+        EXPECT_EQ(s.FindParameterIndex(pointId(name, "Point 1 Y")), -1) << name << ": not assignable at first";
+
+    int32_t previous = -1;
+    for (int32_t i = 0; i < ZeSynthesizer::kPointShapeCount; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(ZeSynthesizer::GetPointShapeName(i).ToUTF8(), names[i]);
+        EXPECT_EQ(&s.GetPointShape(i), shapes[i]);
+        shapes[i]->GetEnvelope().assignable = true;
+        s.RebuildParameterSet();
+        EXPECT_EQ(s.GetRecordCount(), plain + 128 * (i + 1));
+        const int32_t first = s.FindParameterIndex(pointId(names[i], "Point 1 X"));
+        EXPECT_GT(first, previous) << "after the sets before it";
+        EXPECT_GE(s.FindParameterIndex(pointId(names[i], "Point 32 smoothness")), first);
+        previous = first;
+    }
+
+    // The host moves the velocity shape's first point: the shape follows at once.
+    const int32_t y1 = s.FindParameterIndex(pointId(names[0], "Point 1 Y"));
+    ASSERT_GE(y1, 0);
+    s.SetParameterValue(y1, 0.25);
+    EXPECT_NEAR(s.GetVelocityShape().Evaluate(0.0), 0.25, 1e-9);
+
+    // Stored and loaded into a fresh instrument: the offers and the moved point come back; a shape
+    // made unassignable again takes its points away.
+    s.GetGlideShape().GetEnvelope().assignable = false;
+    s.RebuildParameterSet();
+    EXPECT_EQ(s.GetRecordCount(), plain + 128 * (ZeSynthesizer::kPointShapeCount - 1));
+    ZeXMLElement tree(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    s.StoreSettings(save, true, true);
+    synth_test::Rig other;
+    ZeStoreContext load{0, &tree};
+    other.synth().StoreSettings(load, true, true);
+    EXPECT_EQ(other.synth().GetRecordCount(), s.GetRecordCount());
+    EXPECT_EQ(other.synth().FindParameterIndex(pointId(names[1], "Point 1 X")), -1);
+    EXPECT_GE(other.synth().FindParameterIndex(pointId(names[9], "Point 1 X")), 0);
+    EXPECT_NEAR(other.synth().GetVelocityShape().Evaluate(0.0), 0.25, 1e-9);
+}
+
+// The globals read as their kinds say: plain numbers with two decimals, the tuning in hertz, the
+// drift depth on its quadratic law as a percentage, the smoothing times as times.
+TEST(ZeSynthesizerTest, GlobalsReadInTheirKindsTexts)
+{
+    synth_test::Rig rig;
+    ZeSineSynthTestPlugin& s = rig.synth();
+    s.driftSpeed.SetValue(-0.25);
+    s.harmony[0].delay.SetValue(0.5);
+    const struct
+    {
+        const char* name;
+        ZeDoubleParameter& parameter;
+        const char* text;
+    } cases[] = {{"Volume", s.volume, "1.00"},
+                 {"Tuning", s.tuning, "440.00 Hz"},
+                 {"Pitch-bend range", s.pitchBendRange, "48.00"},
+                 {"Depth", s.driftDepth, "10.0%"},
+                 {"Speed", s.driftSpeed, "-0.25"},
+                 {"Sustain minimum", s.sustainMinimum, "0.50"},
+                 {"Delay of note 1", s.harmony[0].delay, "0.50"},
+                 {"Pressure smoothing", s.smoothing[0], "10 ms"},
+                 {"Main 16 smoothing", s.smoothing[25], "10 ms"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.parameter.GetValueText().ToUTF8(), c.text);
+    }
+    EXPECT_NEAR(s.driftDepth.GetNormalisedValue(), std::sqrt(0.1), 1e-12) << "the quadratic law";
 }

@@ -102,7 +102,7 @@ TEST(ZeModulationSourcePanelTest, EditorPopupShowsAndHidesTheSettings)
     editor.ToggleSourceSettings(0, 0);
     ZeControl* shown = editor.GetSourceSettingsWindow();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->id, ZeString("ModulationSourceSettings"));
+    EXPECT_EQ(shown->id, ZeString("ModulationSource"));
     EXPECT_EQ(shown->GetCaption(), ZeString("Attack"));
     EXPECT_NE(shown->FindControl(ZeString("SourceSettings")), nullptr);
     graphstest::ShowHeadless(scope, *shown);
@@ -117,11 +117,23 @@ TEST(ZeModulationSourcePanelTest, EditorPopupShowsAndHidesTheSettings)
     EXPECT_GT(presetsButton->panelButton->GetShownSize().width, 0);
     ZeBitmap shot = *scope.system.GetBackBuffer(shown);
     shot.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationSourceSettingsAttack.png")));
+    // A second click hides the window; the next shows the same window again where it was.
+    shown->MoveWindowTo(ZePoint{40, 30});
+    const ZePoint placed = shown->position;
     editor.ToggleSourceSettings(0, 0);
-    EXPECT_EQ(editor.GetSourceSettingsWindow(), nullptr);
-    // A slot without settings opens nothing.
+    EXPECT_EQ(editor.GetSourceSettingsWindow(), shown);
+    EXPECT_FALSE(shown->IsVisibleWithParents(true));
+    editor.ToggleSourceSettings(0, 0);
+    EXPECT_EQ(editor.GetSourceSettingsWindow(), shown);
+    EXPECT_TRUE(shown->IsVisibleWithParents(true));
+    EXPECT_EQ(shown->position.x, placed.x);
+    EXPECT_EQ(shown->position.y, placed.y);
+    editor.ToggleSourceSettings(0, 0);
+    EXPECT_FALSE(shown->IsVisibleWithParents(true));
+    // A slot without settings opens nothing and leaves the hidden window as it is.
     editor.ToggleSourceSettings(1, 0);
-    EXPECT_EQ(editor.GetSourceSettingsWindow(), nullptr);
+    EXPECT_EQ(editor.GetSourceSettingsWindow(), shown);
+    EXPECT_FALSE(shown->IsVisibleWithParents(true));
 }
 
 // The per-voice mapping report lists each enabled modulation of a parameter, sorted; a source

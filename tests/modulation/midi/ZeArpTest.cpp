@@ -731,3 +731,34 @@ TEST(ZeArpTest, TheSustainPedalHoldsReleasedKeysUntilItComesUp)
     rig.Run(kBlock);
     EXPECT_EQ(rig.arp->GetHeldCount(60), 0);
 }
+
+// The settings read as the user sets them: the tempo in bpm and "Off" (following the host) at its
+// minimum, on a fourth-power control curve; note length and shuffle as percentages; the integer
+// settings made as captioned switchers with arrows.
+TEST(ZeArpTest, SettingsReadInTheirUnits)
+{
+    ArpRig rig;
+    ZeArp& arp = *rig.arp;
+    const struct
+    {
+        const char* name;
+        double tempo;
+        const char* text;
+    } tempos[] = {{"the minimum", 10.0, "Off"}, {"120 bpm", 120.0, "120 bpm"}, {"the maximum", 3200.0, "3200 bpm"}};
+    for (const auto& c : tempos)
+    {
+        SCOPED_TRACE(c.name);
+        arp.Tempo.SetValue(c.tempo);
+        EXPECT_EQ(arp.Tempo.GetValueText().ToUTF8(), c.text);
+        EXPECT_NEAR(arp.Tempo.GetNormalisedValue(), std::pow((c.tempo - 10.0) / 3190.0, 0.25), 1e-9);
+    }
+    EXPECT_NEAR(arp.Tempo.NormalizedFromText(ZeString("off")), 0.0, 1e-12) << "Off is typed as the minimum";
+    EXPECT_NEAR(arp.Tempo.NormalizedFromText(ZeString("330 bpm")), std::pow(320.0 / 3190.0, 0.25), 1e-9);
+    arp.NoteLength.SetValue(1.0);
+    EXPECT_EQ(arp.NoteLength.GetValueText().ToUTF8(), "100.0%");
+    arp.Shuffle.SetValue(2.0);
+    EXPECT_EQ(arp.Shuffle.GetValueText().ToUTF8(), "200.0%");
+    for (ZeValueParameter_Int* p :
+         {&arp.Steps, &arp.Octaves, &arp.SequenceLength, static_cast<ZeValueParameter_Int*>(&arp.Channel), &arp.Bank})
+        EXPECT_EQ(p->GetControlKind(), 0x62) << p->GetNameText().ToUTF8();
+}

@@ -944,6 +944,57 @@ TEST(ZeMultiParameterEditorTest, BarGraphPointerEditing)
     EXPECT_EQ(b.Send(ZeControlMessage::LeftDown, b.At(0.1, 0.5), 0, 16), 0);
 }
 
+TEST(ZeMultiParameterEditorTest, BarGraphSizeAndPointerFollowTheBarsAndTheMouse)
+{
+    StyledScope scope;
+    BarRig b(scope);
+    const ZeFont* font = b.editor->GetFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(font->HasFace());
+    const int32_t line = font->GetFace()->GetLineHeight() + 4;
+    struct Case
+    {
+        const char* name;
+        bool vertical;
+        size_t bars;
+        int32_t width;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {"four standing bars side by side", true, 4, 4 * line, 0},
+        {"four lying bars one below the other", false, 4, 0, 4 * line},
+        {"no bars", true, 0, 0, 0},
+    };
+    const std::vector<ZeMultiParameter*> items = b.graph.items;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        b.graph.verticalBars = c.vertical;
+        b.graph.items.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(c.bars));
+        int32_t width = -1;
+        int32_t height = -1;
+        b.graph.GetMinimalSize(width, height, *b.editor);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+    b.graph.items = items;
+    b.graph.verticalBars = true;
+    b.graph.UpdateTransform(*b.editor);
+
+    // The pointer: the default until the mouse holds a bar, then the drag pointer, with Ctrl the
+    // fine drag's; the release gives the default back.
+    const ZePoint at = b.At(0.1, 0.5);
+    const ZePoint local{at.x - b.editor->windowPosition.x, at.y - b.editor->windowPosition.y};
+    EXPECT_EQ(b.graph.GetCursor(*b.editor, local), 0);
+    b.Send(ZeControlMessage::LeftDown, at, 0, 0);
+    EXPECT_EQ(b.graph.GetCursor(*b.editor, local), 6);
+    scope.system.modifiers = kModifierControl;
+    EXPECT_EQ(b.graph.GetCursor(*b.editor, local), 13);
+    scope.system.modifiers = 0;
+    b.Send(ZeControlMessage::LeftUp, at, 0, 0);
+    EXPECT_EQ(b.graph.GetCursor(*b.editor, local), 0);
+}
+
 // The fine drag is relative: (maximum - minimum) x 0.001 per pixel moved since the last position,
 // up for standing bars and to the right for lying ones, clamped to the range.
 TEST(ZeMultiParameterEditorTest, BarGraphFineDragsMoveByTheDistanceFromTheLastPosition)

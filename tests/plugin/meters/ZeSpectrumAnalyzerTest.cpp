@@ -803,3 +803,63 @@ TEST(ZeSpectrumAnalyzerTest, HarmonicsRemovalAndWeightingOfTheFramesAllocateNoth
     EXPECT_GT(sonogram.GetPendingCount(), 1) << "the frames reached the sonogram";
     analyzer.RemoveFrameListener(&sonogram);
 }
+
+// The sonogram's single-colour mode keeps the colour's red, green and blue and lets the level set
+// the alpha; a colour without alpha is the style's colour of its index; the exponent bends the
+// levels (v to the power 1 + 8 x setting). Each change of the look draws every row again.
+TEST(ZeSpectrumAnalyzerTest, SonogramSingleColourModeAndExponent)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t color;
+        double level;
+        uint32_t pixel;
+    } pixels[] = {{"silence", 0xFF20A0E0u, 0.0, 0x0020A0E0u},
+                  {"full", 0xFF20A0E0u, 1.0, 0xFF20A0E0u},
+                  {"half", 0xFF20A0E0u, 0.5, 0x7F20A0E0u},
+                  {"half of a half-transparent colour", 0x8020A0E0u, 0.5, 0x3F20A0E0u}};
+    for (const auto& c : pixels)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Sonogram::SingleColorPixel(c.color, c.level), c.pixel);
+    }
+
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Analyzer"));
+    window->minimalClientSize = ZeSize{240, 120};
+    auto* editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
+    window->SetOverlayControl(editor);
+    Sonogram sonogram;
+    sonogram.minimumLevel = -100.0;
+    editor->AddGraph(&sonogram, true);
+    scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    scope.system.Frame(window.get());
+    // A flat spectrum at -50 dB: level 0.5 everywhere.
+    std::vector<float> flat(Sonogram::kPoints, static_cast<float>(std::pow(10.0, -50.0 / 20.0)));
+    sonogram.AddSpectrum(flat.data());
+    const auto newest = [&]
+    {
+        editor->Invalidate();
+        scope.system.Frame(window.get());
+        return sonogram.GetPicture().GetRow(0)[3];
+    };
+    EXPECT_EQ(newest(), SonogramGradientColor(sonogram.levelColors, 0.5)) << "the five colours by default";
+
+    const int32_t renders = sonogram.GetRenderCount();
+    sonogram.singleColorMode = true;
+    sonogram.singleColor = 0xFF20A0E0u;
+    EXPECT_EQ(newest(), 0x7F20A0E0u);
+    EXPECT_EQ(sonogram.GetRenderCount(), renders + 1) << "the whole picture again";
+
+    const double setting = 0.125; // the power 2: level 0.25
+    sonogram.exponent = &setting;
+    EXPECT_EQ(newest(), 0x3F20A0E0u);
+
+    sonogram.exponent = nullptr;
+    sonogram.singleColor = 2; // no alpha: the style's colour 2
+    const uint32_t style = editor->GetColor(2).ToUInt32();
+    EXPECT_EQ(newest(), Sonogram::SingleColorPixel(style, 0.5));
+    editor->RemoveGraph(&sonogram, false);
+}

@@ -34,9 +34,13 @@ void RecordWeb(const ZeString& address)
 {
     g_opened.push_back(address.ToUTF8());
 }
-void RecordMail(const ZeString& address, const ZeString& subject)
+bool g_noMailClient = false;
+bool RecordMail(const ZeString& address, const ZeString& subject)
 {
+    if (g_noMailClient)
+        return false;
     g_opened.push_back("mail " + address.ToUTF8() + " " + subject.ToUTF8());
+    return true;
 }
 
 class ZePluginOnlineTest : public ::testing::Test
@@ -486,4 +490,20 @@ TEST_F(ZePluginOnlineTest, ContactLinksGoThroughTheOpener)
         "https://www.facebook.com/KorvantaProduction",
     };
     EXPECT_EQ(g_opened, expected);
+}
+
+TEST_F(ZePluginOnlineTest, MailSupportWithoutAMailClientSaysSo)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    plugin->SetName(ZeString("GainTest"));
+    ZeTestHost host(plugin);
+    ZeTestMessageBoxes::Clear();
+    ZeAudioPluginEditor::Of(plugin)->OnContactMenu(12);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty()) << "a mail client that starts needs no box";
+    g_noMailClient = true;
+    ZeAudioPluginEditor::Of(plugin)->OnContactMenu(12);
+    g_noMailClient = false;
+    const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not open your mail client. There is probably none configured in your system.");
 }

@@ -423,8 +423,8 @@ TEST(ZeEditE2E, GainTestMetersMoveWithTheTestSignal)
     ZeBitmap shot = Shot(box);
     shot.SavePNGFile(ZeString::FromUTF8(ZeE2EOutputPath("e2e-edit-meters.png")));
     ASSERT_GE(shot.GetHeight(), kMetersBarsBottom + 40);
-    // The static parts: everything above the bars (caption, knobs, meter names, scale tops) and the
-    // panel's button row at the bottom, stacked.
+    // The static parts: everything above the bars (caption, knobs, meter names; the scales start at the
+    // bars' top) and the panel's button row at the bottom, stacked.
     const int32_t bottomRows = 30;
     ZeBitmap still(shot.GetWidth(), kMetersBarsTop + bottomRows);
     for (int32_t y = 0; y < kMetersBarsTop; ++y)
@@ -1034,9 +1034,10 @@ TEST(ZeEditE2E, AModulatorTargetIsAddedFromItsWindow)
 
 namespace
 {
-// The first device's custom GUI: its knob (Drive) and the window size the second picture is taken at.
-constexpr int kCustomKnobX = 177;
-constexpr int kCustomKnobY = 96;
+// The first device's custom GUI: its knob (Drive), below the device's caption, and the window size the
+// second picture is taken at.
+constexpr int kCustomKnobX = 185;
+constexpr int kCustomKnobY = 122;
 constexpr int kResizedWidth = 1000;
 constexpr int kResizedHeight = 700;
 

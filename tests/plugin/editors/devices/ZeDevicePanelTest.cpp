@@ -4,6 +4,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeImageStatic.h"
+#include "controls/ZeLinkLabel.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
@@ -1603,6 +1604,78 @@ TEST(ZeDevicePanelTest, CtrlAndTheEditButtonDetachTheEasyScreen)
     ASSERT_NE(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
     plugin->DestroyPluginWindow();
     EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->GetDetachedEasyScreen(), nullptr);
+}
+
+namespace
+{
+/// A plug-in whose last load left a notice.
+class NoticePlugin : public ZeGainTestPlugin
+{
+public:
+    NoticePlugin()
+        : ZeGainTestPlugin(0, 1)
+    {
+    }
+    void LeaveNotice(const char* text, const char* link)
+    {
+        m_noticeText = ZeString::FromUTF8(text);
+        m_noticeLink = ZeString::FromUTF8(link);
+    }
+};
+std::vector<std::string> g_noticeOpened;
+void RecordNoticeOpen(const ZeString& address, bool)
+{
+    g_noticeOpened.push_back(address.ToUTF8());
+}
+} // namespace
+
+// The notice of the last load tops the Easy screen; with a link it asks to be clicked, and the
+// click opens the link.
+TEST(ZeDevicePanelTest, TheNoticeOfTheLastLoadOpensItsLink)
+{
+    DevicePanelScope scope;
+    auto* plugin = new NoticePlugin();
+    ZeTestHost host(plugin);
+    plugin->GetMultiParameter(0)->Name = ZeString("Drive");
+    std::unique_ptr<ZeControl> window(scope.MakeWindow("Easy"));
+    auto* panel = new ZePanel(window.get(), ZeString("DeviceEditors"), false);
+    plugin->LeaveNotice("Some samples are missing.", "https://example.org/samples");
+    ASSERT_TRUE(ZeBuildEasyScreenControls(*plugin, *panel));
+    auto* notice = dynamic_cast<ZeLinkLabel*>(DevicePanelFind(panel, "NoEditor"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->link.ToUTF8(), "https://example.org/samples");
+    EXPECT_EQ(notice->minimalClientSize.width, 150);
+    EXPECT_EQ(notice->layoutRatio.x, 100);
+    auto* const saved = ZeImageLink::s_openHook;
+    ZeImageLink::s_openHook = &RecordNoticeOpen;
+    g_noticeOpened.clear();
+    notice->OnClick();
+    ZeImageLink::s_openHook = saved;
+    EXPECT_EQ(g_noticeOpened, std::vector<std::string>{"https://example.org/samples"});
+}
+
+// A device editors panel that goes while it is detached takes its window and its detachment along:
+// nothing is put back into the editor.
+TEST(ZeDevicePanelTest, ADetachedEasyScreenThatGoesLeavesNoDetachment)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor* editor = ZeAudioPluginEditor::Of(plugin);
+    ZeControl* panel = editor->m_deviceEditors;
+    ASSERT_NE(panel, nullptr);
+    ZeControl* home = panel->parent;
+    const int32_t children = home->children.Count();
+    ClickEditButton(scope, plugin, kModifierControl);
+    ASSERT_EQ(editor->GetDetachedEasyScreen(), panel);
+    EXPECT_TRUE(panel->flags.hasNativeWindow);
+    delete panel;
+    EXPECT_EQ(editor->GetDetachedEasyScreen(), nullptr);
+    EXPECT_EQ(home->children.Count(), children - 1) << "the panel was not put back";
+    editor->m_deviceEditors = nullptr;
+    plugin->DestroyPluginWindow();
 }
 
 // The Easy screen's stepped / continuous switch tells the host that its parameters changed, every

@@ -372,6 +372,19 @@ TEST(ZePluginMetersTest, SettersReachTheViewsOnlyOnceTheMeterExists)
     stereo.SetCategories(ZeString("Global,Stereo"));
     EXPECT_EQ(stereo.mid.display->category, ZeString("Global,Stereo"));
     EXPECT_EQ(stereo.side.graphView->category, ZeString("Global,Stereo"));
+    stereo.SetHasColour(false);
+    EXPECT_FALSE(stereo.mid.graphView->hasColor);
+    EXPECT_FALSE(stereo.side.graphView->hasColor);
+    stereo.SetSecondLabel(ZeString("dB"));
+    EXPECT_EQ(stereo.mid.display->textB, ZeString("dB"));
+    EXPECT_EQ(stereo.side.graphView->textB, ZeString("dB"));
+    // A slot whose meter does not exist yet keeps its views untouched.
+    ZeMeterSlot later(ZeMeterKind::Peak, "P", "Output peak");
+    later.SetHasColour(true);
+    later.SetSecondLabel(ZeString("x"));
+    later.Create(panel.meters, ZeMeterSlotSettings{});
+    EXPECT_FALSE(later.graphView == nullptr || later.graphView->hasColor);
+    EXPECT_TRUE(later.display == nullptr || later.display->textB.IsEmpty());
 }
 
 TEST(ZePluginMetersTest, BarLayoutsOfTheDisplayKinds)
@@ -431,6 +444,51 @@ TEST(ZePluginMetersTest, AGraphViewDrawsInItsOwnColourMadeOpaque)
     view.hasColor = true;
     view.RefreshHistory();
     EXPECT_EQ(view.graph.customColor, ZeColor::FromRGBA(10, 20, 30, 255)) << "red and blue where they were";
+}
+
+TEST(ZePluginMetersTest, TheAxisBesideTheMetersSpansTheirBars)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = kAllMeters;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    window->SetSize(ZeSize{900, 520});
+    window->LayoutWindow();
+    scope.system->Frame(window);
+    ZeMeters& meters = *ZePluginMeterSet::Of(plugin)->meters;
+    ASSERT_NE(meters.displayFlags & ZeMeters::kValueBox, 0);
+
+    // The first axis stands beside the input meter: its scale runs exactly along the bars, the
+    // spacers taking the rows of the meter's name and of its value box.
+    ZeControl* axisPanel = PluginMetersFind(meters.GetContainer(), "Axis");
+    ASSERT_NE(axisPanel, nullptr);
+    ZeControl* axisControl = PluginMetersFind(axisPanel, "dB");
+    ZeControl* nameSpace = PluginMetersFind(axisPanel, "NameSpace");
+    ZeControl* contentSpace = PluginMetersFind(axisPanel, "ContentSpace");
+    ASSERT_NE(axisControl, nullptr);
+    ASSERT_NE(nameSpace, nullptr);
+    ASSERT_NE(contentSpace, nullptr);
+    ZeControl* bar = nullptr;
+    for (ZeMeterSettings* meter : meters.GetMeters())
+        if (auto* channel = dynamic_cast<ZeChannelMeterSettings*>(meter);
+            channel != nullptr && channel->panel != nullptr)
+        {
+            bar = PluginMetersFind(channel->panel, "Channel0");
+            break;
+        }
+    ASSERT_NE(bar, nullptr);
+    const int32_t axisTop = axisControl->windowPosition.y;
+    const int32_t axisBottom = axisTop + axisControl->GetShownSize().height;
+    const int32_t barTop = bar->windowPosition.y;
+    const int32_t barBottom = barTop + bar->GetShownSize().height;
+    EXPECT_GT(axisControl->GetShownSize().height, 0);
+    EXPECT_EQ(axisTop, barTop);
+    EXPECT_EQ(axisBottom, barBottom);
+    plugin.DestroyPluginWindow();
 }
 
 // [SECTION] pictures --------------------------------------------------------------------------------
@@ -493,12 +551,12 @@ TEST(ZePluginMetersTest, AxisPanelsCarryTheirScales)
 {
     controlstest::StyledScope scope;
     std::unique_ptr<ZeControl> window(scope.MakeWindow("Axes"));
-    auto* width = new ZeWidthAxisPanel(window.get());
+    auto* width = new ZeWidthAxisPanel(nullptr, window.get());
     ASSERT_EQ(width->axis.GetLineCount(), 5);
     EXPECT_EQ(width->axis.GetLine(4).label.GetText(), ZeString("inv"));
     EXPECT_EQ(width->axis.GetLine(4).position, 1.0);
     EXPECT_NE(PluginMetersFind(width, "WAxis"), nullptr);
-    auto* range = new ZeAxisRangePanel(window.get(), -80.0, 0.0, 10, ZeString());
+    auto* range = new ZeAxisRangePanel(nullptr, window.get(), -80.0, 0.0, 10, ZeString());
     EXPECT_GT(range->axis.GetLineCount(), 0);
     EXPECT_NE(PluginMetersFind(range, "dB"), nullptr);
     EXPECT_EQ(range->id, ZeString("Axis"));
@@ -552,8 +610,8 @@ void ExpectMenuRows(ZeMeterSlot& slot, const std::vector<MenuRow>& expected)
         SCOPED_TRACE(expected[i].caption);
         ZeMenuItem* item = menu.GetMenuItem(static_cast<int32_t>(i));
         EXPECT_EQ(item->GetValue(), expected[i].value);
-        // A separator; the display's own rows ("Maximum value") are the display's to draw.
-        if (expected[i].value == 0 || expected[i].value >= 1000)
+        // A separator has no row of its own to compare.
+        if (expected[i].value == 0)
             continue;
         ZeContent row;
         row.SetSTMLText(ZeSTMLDocument::MakeIconTextRow(ZeString::FromUTF8(expected[i].caption),

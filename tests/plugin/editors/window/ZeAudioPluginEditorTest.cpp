@@ -271,6 +271,32 @@ TEST(ZeAudioPluginEditorTest, HidingKeepsTheControlsAndShowingAgainReusesThem)
     EXPECT_TRUE(plugin.IsEditorShown());
 }
 
+// A host that shows the editor itself asks for the native window as a child (not visible yet) and
+// then marks the editor shown; without the child flag the window shows at once.
+TEST(ZeAudioPluginEditorTest, TheNativeWindowStartsVisibleOnlyWithoutTheChildFlag)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.CreateEditorNativeWindow(false);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr) << "nothing without an editor window";
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    plugin.SetEditorShown(false);
+    ASSERT_FALSE(window->flags.hasNativeWindow);
+    plugin.CreateEditorNativeWindow(true);
+    EXPECT_TRUE(window->flags.hasNativeWindow);
+    EXPECT_FALSE(window->flags.visible) << "the host shows a child window itself";
+    plugin.SetEditorShown(true);
+    EXPECT_TRUE(plugin.IsEditorShown());
+    plugin.SetEditorShown(false);
+    EXPECT_FALSE(window->flags.hasNativeWindow);
+    plugin.CreateEditorNativeWindow(false);
+    EXPECT_TRUE(window->flags.hasNativeWindow);
+    EXPECT_TRUE(window->flags.visible);
+}
+
 // A host that placed the editor in a window of its own gets it back out of that window when the
 // editor is hidden, before its native window goes; shown again, the editor is a free window.
 TEST(ZeAudioPluginEditorTest, HidingTakesTheEditorOutOfTheHostsWindow)
@@ -1367,6 +1393,17 @@ TEST(ZeAudioPluginEditorTest, StandardCaptionButtonsComeInTheirOrder)
         ZeAudioPluginEditor::Of(raw)->ReCreatePluginWindow(false);
         EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()), c.expected);
     }
+    // The parameter editor alone keeps the standard buttons, the preset bar of a MIDI plug-in
+    // among them, and the sleep indicator; nothing else.
+    auto* raw = Compact(new ActionsPlugin());
+    ZeTestHost host(raw);
+    raw->m_parameterEditorOnly = true;
+    raw->m_takesMIDI = true;
+    raw->m_sleepSupported = true;
+    raw->ShowEditor();
+    EXPECT_EQ(AudioPluginEditorCaptionIds(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()),
+              (std::vector<std::string>{"Presets", "Previous", "Next", "Random", "Create", "Bypass", "MissingFiles",
+                                        "<Active>"}));
 }
 
 TEST(ZeAudioPluginEditorTest, MissingFilesButtonSearchesThenChecksTheDevicesWithWhatIsStillMissing)
