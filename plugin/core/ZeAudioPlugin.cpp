@@ -457,7 +457,8 @@ bool ZeAudioPlugin::IsParameterTargeted(const ZeParameter* parameter)
 bool ZeAudioPlugin::IsMIDIControllerFree(int32_t controller)
 {
     // Only an active controller set holds numbers: switched off, its assignments wait unused.
-    return m_controllerPart == nullptr || !m_controllersEnabled || !m_controllerPart->AssignsControllerNumber(controller);
+    return m_controllerPart == nullptr || !m_controllersEnabled ||
+           !m_controllerPart->AssignsControllerNumber(controller);
 }
 
 void ZeAudioPlugin::ParamLockSaveValues()
