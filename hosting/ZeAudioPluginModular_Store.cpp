@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 namespace
 {
 using ze::detail::Key;
-
-const char* const kVelocityChoices[3] = {"Note-on velocity", "Constant", "Length"};
 
 ZeString Indexed(const char* key, int32_t index)
 {
@@ -160,16 +159,10 @@ void ZeAudioPluginModular::Module::StoreModule(ZeStoreContext& context)
         {
             if (TVOBy != 0)
                 element.SetAttribute(Key<"TVOBy">(),
-                                     ZeVariant(ZeString::FromUTF8(kVelocityChoices[std::clamp(TVOBy, 0, 2)])));
+                                     ZeVariant(ZeString::FromUTF8(kTVOByNames[std::clamp(TVOBy, 0, 2)])));
         }
         else
-        {
-            const ZeString choice = element.GetAttributeString(Key<"TVOBy">(), ZeString());
-            TVOBy = 0;
-            for (int32_t i = 0; i < 3; ++i)
-                if (choice.CompareNoCase(0, ZeString::FromUTF8(kVelocityChoices[i]), 0, 2147483647) == 0)
-                    TVOBy = i;
-        }
+            TVOBy = ParseTVOBy(element.GetAttributeString(Key<"TVOBy">(), ZeString()));
     }
     Store(context);
     if (!context.IsSaving())

@@ -35,9 +35,9 @@ void StoreInt(ZeStoreContext& context, const char* key, int32_t& value, int32_t 
         value = std::clamp(value, minimum, maximum);
 }
 
-// A setting stored by the name of its value: always written; an unknown text loads as the first.
+// A setting stored by the name of its value: always written.
 void StoreName(ZeStoreContext& context, const char* key, int32_t& value, const char* const* names, int32_t count,
-               int32_t defaultValue)
+               int32_t (*parse)(const ZeString&), int32_t defaultValue)
 {
     const ZeHashedString name(ZeString::FromUTF8(key));
     if (context.IsSaving())
@@ -45,16 +45,9 @@ void StoreName(ZeStoreContext& context, const char* key, int32_t& value, const c
         context.element->SetAttribute(name, ZeVariant(ZeString::FromUTF8(names[std::clamp(value, 0, count - 1)])));
         return;
     }
-    if (!context.element->HasAttribute(name))
-    {
-        value = defaultValue;
-        return;
-    }
-    const ZeString text = context.element->GetAttribute().ToString();
-    value = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (text.EqualsNoCase(ZeString::FromUTF8(names[i])))
-            value = i;
+    // A missing setting keeps its own default; a stored name is read through its list's table, so
+    // an empty or unknown name gives the list's fallback.
+    value = context.element->HasAttribute(name) ? parse(context.element->GetAttribute().ToString()) : defaultValue;
 }
 
 // A band frequency: log10 of the frequency in hertz; a loaded value within 0.0001 Hz of a limit
@@ -191,7 +184,7 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
     }
     StoreFlag(context, "RestoreWhenDisabled", RestoreWhenDisabled, false);
     StoreInt(context, "PhaseSyncGroup", PhaseSyncGroup, 0, 0, 4);
-    StoreName(context, "Mode", Mode, kModulatorModeNames, 5, 0);
+    StoreName(context, "Mode", Mode, kModulatorModeNames, 5, ParseModulatorMode, 0);
     if (m_owner->GetInputBusCount() > 1)
     {
         bool on = SideChain.IsOn();
@@ -218,7 +211,7 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
         {
             StoreDouble(context, "PitchModulation", PitchModulation, 0.0);
             StoreDouble(context, "TransientModulation", TransientModulation, 0.0);
-            StoreName(context, "TransientMode", TransientMode, kTransientModeNames, 4, 0);
+            StoreName(context, "TransientMode", TransientMode, kTransientModeNames, 4, ParseTransientMode, 0);
             ZeModulatorDetectors& detectors = EnsureLevelDetector();
             {
                 // The custom shapes and the filter are the audio thread's too.
@@ -271,7 +264,7 @@ void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
         StoreDouble(context, "LFOModulation", f.LFOModulation, 0.0);
         StoreDouble(context, "Attack", f.Attack, 0.01);
         StoreDouble(context, "Release", f.Release, 0.1);
-        StoreName(context, "ReleaseTimeMode", f.ReleaseTimeMode, kReleaseModeNames, 6, 0);
+        StoreName(context, "ReleaseTimeMode", f.ReleaseTimeMode, kReleaseModeNames, 6, ParseReleaseMode, 0);
         StoreDouble(context, "Hold", f.Hold, 0.0);
         StoreDouble(context, "RMSLength", f.RMSLength, 0.01);
         StoreDouble(context, "Delay", f.Delay, 0.0);
@@ -279,7 +272,7 @@ void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
         StoreDouble(context, "PhaseShift", f.Phase, 0.75);
         StoreDouble(context, "IntervalSize", f.IntervalSize, 0.5);
         StoreFlag(context, "Maximize", f.Maximize, false);
-        StoreName(context, "FollowerMode", f.FollowerMode, kFollowerModeNames, 4, 0);
+        StoreName(context, "FollowerMode", f.FollowerMode, kFollowerModeNames, 4, ParseFollowerMode, 0);
         StoreDouble(context, "LevelMin", f.LevelMin, -50.0);
         StoreDouble(context, "LevelMax", f.LevelMax, 0.0);
         StoreDouble(context, "Threshold", f.Threshold, 0.025);
@@ -318,8 +311,8 @@ void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
             if (linear)
                 LoadLinearEnvelope(*midi.element, adsr);
         }
-        StoreName(midi, "ActionOn", e.ActionOn, kMIDIActionNames, 7, 0);
-        StoreName(midi, "ActionOff", e.ActionOff, kMIDIActionNames, 7, 4);
+        StoreName(midi, "ActionOn", e.ActionOn, kMIDIActionNames, 7, ParseMIDIAction, 0);
+        StoreName(midi, "ActionOff", e.ActionOff, kMIDIActionNames, 7, ParseMIDIAction, 4);
         StoreInt(midi, "MIDIChannel", e.MIDIChannel, 0, 0, 16);
         StoreInt(midi, "MIDINoteMin", e.MIDINoteMin, 0, 0, 127);
         StoreInt(midi, "MIDINoteMax", e.MIDINoteMax, 127, 0, 127);
@@ -331,12 +324,12 @@ void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
     e.Trigger.SetOn(trigger);
     if (HasAudioInput())
     {
-        StoreName(audio, "Threshold", e.AudioTrigger, kEnvelopeModeNames, 2, 1);
+        StoreName(audio, "Threshold", e.AudioTrigger, kEnvelopeModeNames, 2, ParseEnvelopeMode, 1);
         StoreDouble(audio, "ThresholdOn", e.ThresholdOn, e.ThresholdOn.GetDefault());
         StoreDouble(audio, "ThresholdOff", e.ThresholdOff, e.ThresholdOff.GetDefault());
         StoreDouble(audio, "Attack", e.DetectorAttack, e.DetectorAttack.GetDefault());
         StoreDouble(audio, "Release", e.DetectorRelease, e.DetectorRelease.GetDefault());
-        StoreName(audio, "ReleaseTimeMode", e.ReleaseTimeMode, kReleaseModeNames, 6, 0);
+        StoreName(audio, "ReleaseTimeMode", e.ReleaseTimeMode, kReleaseModeNames, 6, ParseReleaseMode, 0);
         StoreDouble(audio, "Hold", e.DetectorHold, e.DetectorHold.GetDefault());
         StoreDouble(audio, "RMSLength", e.RMSLength, e.RMSLength.GetDefault());
         StoreBandFrequency(audio, "BandPassMin", e.BandpassMin);
@@ -361,7 +354,7 @@ void ZeAudioPlugin::ZeLFO::StoreRandom(ZeStoreContext& context)
     StoreDouble(random, "LFOModulation", r.LFOModulation, 0.0);
     StoreDouble(random, "Speed", r.Speed, 0.0);
     StoreDouble(random, "Smoothness", r.Smoothness, 1.0);
-    StoreName(random, "Mode", r.Mode, kModulatorRandomModeNames, 3, 0);
+    StoreName(random, "Mode", r.Mode, kModulatorRandomModeNames, 3, ParseModulatorRandomMode, 0);
     StoreFlag(random, "SyncToLFO", r.SyncToLFO, false);
     StoreFlag(random, "EachTargetDifferent", r.EachTargetDifferent, false);
     StoreFlag(random, "Project", r.Project, true);

@@ -183,10 +183,19 @@ void ZePointGraph::ReportChanged(PointerState& state, int32_t first)
 
 void ZePointGraph::ClampPoint(ZePointGraphPoint& p) const noexcept
 {
-    p.X = std::clamp(p.X, std::min(minX, maxX), std::max(minX, maxX));
-    p.Y = std::clamp(p.Y, std::min(minY, maxY), std::max(minY, maxY));
+    p.X = std::max(std::min(p.X, maxX), minX);
+    p.Y = std::max(std::min(p.Y, maxY), minY);
     p.width = Clamp01(p.width);
     p.dynamicGain = std::clamp(p.dynamicGain, -24.0, 24.0);
+}
+
+void ZePointGraph::ClampPoints() noexcept
+{
+    for (ZePointGraphPoint* p : Points)
+    {
+        p->X = std::max(std::min(p->X, maxX), minX);
+        p->Y = std::max(std::min(p->Y, maxY), minY);
+    }
 }
 
 int32_t ZePointGraph::SelectedCount() const noexcept
@@ -397,8 +406,7 @@ void ZePointGraph::DragPoint(ZeGraphEditor& ed, ZeControlMessage& message, Point
             p->width += mw;
             ClampPoint(*p);
         }
-        for (ZePointGraphPoint* p : Points)
-            ClampPoint(*p);
+        ClampPoints();
         RecomputePoints();
     }
     ReportChanged(state, state.point);

@@ -111,6 +111,9 @@ public:
     /// Writes one sub-element "point" per point into element (the point records carry no stored
     /// fields, so only their number is kept); true.
     bool SavePoints(ZeXMLElement& element);
+    /// Moves every point into the limits, X and Y each first down to its maximum, then up to its
+    /// minimum (so with a minimum above the maximum every point ends on the minimum).
+    void ClampPoints() noexcept;
     /// Runs after every change of point values; the owner's recomputation (nothing here).
     virtual void RecomputePoints() {}
 

@@ -46,6 +46,17 @@ void FormatBipolarPercent(ZeString& text, ZeGraphEditor*, double value)
     text = FormatRatioAsPercent(value * 2.0 - 1.0);
 }
 
+// The curve's point label through ZeTransformGraph_PointText, the point taken on the envelope's ranges.
+void BipolarPointText(ZeString& text, ZeEnvelopeCurve* curve, const ZeEnvelopePoint& point)
+{
+    const ZeEnvelope* envelope = curve != nullptr ? curve->envelope : nullptr;
+    const auto normalized = [](double v, double low, double high)
+    { return high != low ? (v - low) / (high - low) : v; };
+    text = envelope == nullptr ? ZeTransformGraph_PointText(point.x, point.y)
+                               : ZeTransformGraph_PointText(normalized(point.x, envelope->minX, envelope->maxX),
+                                                            normalized(point.y, envelope->minY, envelope->maxY));
+}
+
 ZeControl* FindFirst(ZeControl* root, std::initializer_list<const char*> ids)
 {
     for (const char* id : ids)
@@ -54,6 +65,11 @@ ZeControl* FindFirst(ZeControl* root, std::initializer_list<const char*> ids)
     return nullptr;
 }
 } // namespace
+
+ZeString ZeTransformGraph_PointText(double x, double y)
+{
+    return FormatRatioAsPercent(x * 2.0 - 1.0).Append(ZeString("\n")).Append(FormatRatioAsPercent(y * 2.0 - 1.0));
+}
 
 ZeControl* ZeAddSynthesizerEnvelopePanel(ZeSynthesizer& synth, ZeControl* area)
 {
@@ -144,6 +160,7 @@ ZeControl* ZeAddSynthesizerTransformations(ZeSynthesizer& synth, ZeControl* pane
             }
             graph->editor->xFormatter = &FormatBipolarPercent;
             graph->editor->yFormatter = &FormatBipolarPercent;
+            graph->curve.pointTextFunction = &BipolarPointText;
         }
         layout->AddControl(graph);
         tabs->AddTab(ZeContentPtr(SynthLatin(tab.caption), 24), graph, 0);

@@ -185,10 +185,10 @@ void ZeAudioPluginMB::SetUpParameters()
                      "gain</reference> to a value <value>G</value> and <reference>Output gain</reference> to value "
                      "<value>-G</value>."),
             -24.0, 24.0, 0.0);
-    CrossoverTypeChoice.SetupChoice(this, ZeString("Crossover type"), ZeString("CrossoverType"), none, kCrossoverTypes,
-                                    14, 0);
+    CrossoverTypeChoice.SetupChoice(this, ZeString("Crossover type"), ZeString("CrossoverType"), none,
+                                    kCrossoverTypeNames, 14, 0);
     CrossoverModeChoice.SetupChoice(this, ZeString("Crossover analog mode"), ZeString("CrossoverMode"), none,
-                                    kCrossoverModes, 8, 3);
+                                    kCrossoverModeNames, 8, 3);
     for (ZeChoiceParameter* choice : {&CrossoverTypeChoice, &CrossoverModeChoice})
     {
         choice->SetOrderValue(110000);

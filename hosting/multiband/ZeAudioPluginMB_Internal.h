@@ -1,10 +1,11 @@
-// Shared internals of the multiband plug-in's files: its name tables, band-limit conversions and
-// small store helpers.
+// Shared internals of the multiband plug-in's files: band-limit conversions and small store helpers
+// (the crossover name lists are those of ZeNamedChoices).
 #pragma once
 
 #include "core/text/ZeString.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +16,6 @@ namespace ze::detail::multiband
 inline constexpr double kLog20 = 1.3010299956639813;
 inline constexpr double kLog20000 = 4.301029995663981;
 inline constexpr double kDecibelFactor = 0.11512925464970228;
-
-inline const char* const kCrossoverTypes[] = {"Analog",   "Analog LP",  "Linear-phase", "Hybrid",    "Level",
-                                              "Panorama", "Mid/Side",   "Parallel",     "Spectrum",  "Tonal/Transient",
-                                              "Serial",   "Reserved 2", "Reserved 3",   "Reserved 4"};
-inline const char* const kCrossoverModes[] = {"6dB/oct A", "6dB/oct B", "12dB/oct", "24dB/oct",
-                                              "48dB/oct",  "72dB/oct",  "96dB/oct", "120dB/oct"};
 
 /// The default limits (Hz) of one to six bands.
 inline const double kDefaultLimits[6][5] = {

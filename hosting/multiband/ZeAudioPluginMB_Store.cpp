@@ -54,24 +54,20 @@ void ZeAudioPluginMB::Store(ZeStoreContext& context)
     // The slope and the type by name (case ignored), with their fallbacks.
     if (saving)
         element.SetAttribute(ZeString("CrossoverMode"),
-                             ZeVariant(ZeString::FromUTF8(kCrossoverModes[CrossoverModeChoice.GetIndex()])));
+                             ZeVariant(ZeString::FromUTF8(kCrossoverModeNames[CrossoverModeChoice.GetIndex()])));
     else
-    {
-        const int32_t mode = CrossoverModeChoice.IndexOfItem(
-            element.GetAttributeString(ZeString("CrossoverMode"), ZeString("24dB/oct")));
-        CrossoverModeChoice.SetIndex(mode < 0 ? 3 : mode);
-    }
+        CrossoverModeChoice.SetIndex(
+            ParseCrossoverMode(element.GetAttributeString(ZeString("CrossoverMode"), ZeString())));
     ZeXMLAttribute* type = element.FindAttribute(ZeString("CrossoverType"));
     if (saving)
         element.SetAttribute(ZeString("CrossoverType"),
-                             ZeVariant(ZeString::FromUTF8(kCrossoverTypes[CrossoverTypeChoice.GetIndex()])));
+                             ZeVariant(ZeString::FromUTF8(kCrossoverTypeNames[CrossoverTypeChoice.GetIndex()])));
     else if (type != nullptr)
     {
         if (type->GetValue().ToString() == ZeString("Disabled"))
             element.SetAttribute(ZeString("CrossoverType"), ZeVariant(ZeString("Parallel")));
-        const int32_t index =
-            CrossoverTypeChoice.IndexOfItem(element.GetAttributeString(ZeString("CrossoverType"), ZeString()));
-        CrossoverTypeChoice.SetIndex(index < 0 ? 0 : index);
+        CrossoverTypeChoice.SetIndex(
+            ParseCrossoverType(element.GetAttributeString(ZeString("CrossoverType"), ZeString())));
     }
     else
     {

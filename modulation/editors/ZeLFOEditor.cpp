@@ -1101,9 +1101,8 @@ void ZeLFOEditor::BuildSettingsPanel()
     label("Name", nameEdit);
     int32_t* rangeMode = link != nullptr ? &link->m_rangeMode : &m_ownRangeMode;
     *rangeMode = std::clamp(*rangeMode, 0, 4);
-    rangeModeSwitcher =
-        new ZeSwitcher(settingsPanel, ZeString("RangeMode"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(rangeMode), kRangeModeNames, 5), true, true);
+    rangeModeSwitcher = new ZeSwitcher(settingsPanel, ZeString("RangeMode"),
+                                       new ZeValueBinding_IntChoice5(ZeValueRef<int32_t>(rangeMode)), true, true);
     rangeModeSwitcher->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_RangeMode")));
     rangeModeSwitcher->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { UpdateParameterList(true); });
     label("Range mode", rangeModeSwitcher);

@@ -820,8 +820,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
         auto* rangeMode =
             AddRow(normalPanel, "Range mode",
                    new ZeSwitcher(normalPanel, ZeString("RangeMode"),
-                                  new ZeValueBinding_NameList(ZeValueRef<int32_t>(rangeModeValue), kRangeModeNames, 5),
-                                  true, true));
+                                  new ZeValueBinding_IntChoice5(ZeValueRef<int32_t>(rangeModeValue)), true, true));
         rangeMode->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_RangeMode")));
         rangeMode->SetEnabled(own && m_multi.Mode != ZeMultiParameter::kMeter);
         rangeMode->ChangeEvent.AddHandler(this,
@@ -1285,6 +1284,18 @@ void ZeMultiParameterEditor::Relayout()
 void ZeMultiParameterEditor::OnModeChanged(int32_t mode)
 {
     ZeUndoStoreGuard undo(m_plugin);
+    SetMode(mode);
+}
+
+void ZeMultiParameterEditor::ResetState()
+{
+    ZeControl::ResetState();
+    // A reset window shows the plain multiparameter: "Normal" mode with its own controls.
+    SetMode(ZeMultiParameter::kNormal);
+}
+
+void ZeMultiParameterEditor::SetMode(int32_t mode)
+{
     {
         PluginLocks locks(m_plugin);
         ZeLockGuard own(m_multi.GetLock(), true, 1);

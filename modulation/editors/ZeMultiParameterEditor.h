@@ -71,6 +71,8 @@ public:
 
     // ---- handlers (the controls call these) ----
     void OnModeChanged(int32_t mode);
+    /// The base reset, then the multiparameter back in "Normal" mode with the panel following.
+    void ResetState() override;
     void OnNameChanged();
     /// The value expressions compiled again; the message of a failing one shows under its edit.
     void OnValueExpressionsChanged();
@@ -220,6 +222,9 @@ private:
     /// The multiparameters' controls refreshed, the plug-in's settings marked changed and the
     /// plug-in brought up to date (ZeAudioPlugin::ActualiseAfterChange).
     void ActualiseAfterChange();
+    /// The mode (clamped to the five modes) under the plug-in's and the multiparameter's locks, then
+    /// the panel's mode-dependent controls.
+    void SetMode(int32_t mode);
     /// After a link was added, deleted or moved: the host hears the host-parameter values that
     /// changed with the link order (the link faces stand for links by position).
     void SendChangedAutomation();

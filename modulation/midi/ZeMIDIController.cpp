@@ -4,6 +4,7 @@
 
 #include "modulation/ZeParameterLink.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <array>
@@ -352,9 +353,7 @@ void ZeMIDIController::Store(ZeStoreContext& context)
 
 // ---- ZeMIDINoteController ----
 
-const char* const ZeMIDINoteController::kModeNames[kModeCount] = {
-    "Key",    "Key (in octave)",      "Linear",   "Logarithmic",   "On/Off",        "On/Off (all octaves)",
-    "Switch", "Switch (all octaves)", "Velocity", "Velocity (on)", "Velocity (off)"};
+const char* const* const ZeMIDINoteController::kModeNames = kNoteControllerModeNames;
 
 ZeMIDINoteController::ZeMIDINoteController(ZeAudioPlugin* plugin, int32_t index)
     : m_plugin(plugin)
@@ -507,15 +506,9 @@ void ZeMIDINoteController::Store(ZeStoreContext& context)
     {
         Shift.SetValue(shift);
         Mode = 3;
+        // An empty or unknown name is "Key".
         if (context.element->HasAttribute(modeKey))
-        {
-            // An empty or unknown name is "Key".
-            const ZeString text = context.element->GetAttribute().ToString();
-            Mode = 0;
-            for (int32_t i = 0; i < kModeCount; ++i)
-                if (text.EqualsNoCase(ZeString::FromUTF8(kModeNames[i])))
-                    Mode = i;
-        }
+            Mode = ParseNoteControllerMode(context.element->GetAttribute().ToString());
         // Older elements name the frequency scale by a switch.
         if (context.element->HasAttribute(logarithmicKey))
             Mode = context.element->GetAttribute().ToBool() ? 3 : 2;

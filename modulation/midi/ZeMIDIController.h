@@ -125,8 +125,8 @@ class ZeMIDINoteController final : public ZeIndexedStoreItem
 {
 public:
     static constexpr int32_t kModeCount = 11;
-    /// The stored names of the modes, by number.
-    static const char* const kModeNames[kModeCount];
+    /// The stored names of the modes, by number (the note-controller mode list of ZeNamedChoices).
+    static const char* const* const kModeNames;
 
     ZeMIDINoteController(ZeAudioPlugin* plugin, int32_t index);
     ~ZeMIDINoteController() override;

@@ -839,6 +839,9 @@ public:
     void SetName(const ZeString& name) { m_pluginName = name; }
     /// True when the plug-in's name is the text, character for character.
     bool HasName(const ZeString& text) const noexcept { return m_pluginName == text; }
+    /// Whether the drum instrument's content is installed: the folder that "ZeKestrinConfig.xml"
+    /// names (its default when unset) exists with its "RhythmGeneratorSettings" and "Samples".
+    static bool HasDrumContent();
     bool IsInChainNamed(const ZeString& name) const;
     ZeString GetChainName() const;
     ZeAudioPlugin* GetParent() const noexcept { return m_parent; }

@@ -2,6 +2,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "plugin/products/ZeProductFiles.h"
 
 #include <algorithm>
 
@@ -132,4 +133,9 @@ bool ZeAudioPlugin::HasOutputGain()
                                                   record->parameter->HasFlag(ZeParameterFlag::OutputGain))
             return true;
     return false;
+}
+
+bool ZeAudioPlugin::HasDrumContent()
+{
+    return IsDrumDataFolder(GetDrumDataPath());
 }

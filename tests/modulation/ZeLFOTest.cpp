@@ -299,6 +299,8 @@ TEST(ZeLFOTest, OlderKeysConvertAsTheyLoad)
         {"legacy follower switch on", "Random", 0, 1.0, true, true, 1, 1.0},
         {"legacy follower switch off", "Envelope", 0, 1.0, false, true, 0, 1.0},
         {"an unknown kind is Normal", "Sideways", 0, 1.0, false, false, 0, 1.0},
+        {"kind names ignore case", "midi ENVELOPE", 0, 1.0, false, false, 2, 1.0},
+        {"an empty kind is Normal", "", 0, 1.0, false, false, 0, 1.0},
     };
     for (const Case& c : cases)
     {

@@ -11,7 +11,6 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalSettings.h"
-#include "core/ZeModule.h"
 #include "core/files/ZeFile.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
@@ -335,16 +334,7 @@ bool ZeAudioPluginEditor::IsFactoryDataMissing() const
         if (!ZeFile::Exists(ZeFile::CombinePath(root, pack), false))
             return true;
     }
-    if (m_plugin.m_zeKestrinEssentialsRequired)
-    {
-        const ZeString folder = ZeModule::GetRootDataPath_File_User(ZeString("ZeKestrin"), false);
-        if (!ZeFile::DirectoryExists(folder, false))
-            return true;
-        for (const char* sub : {"RhythmGeneratorSettings", "Samples"})
-            if (!ZeFile::DirectoryExists(ZeFile::CombinePath(folder, ZeString::FromLatin1(sub)), false))
-                return true;
-    }
-    return false;
+    return m_plugin.m_zeKestrinEssentialsRequired && !ZeAudioPlugin::HasDrumContent();
 }
 
 ZeCaptionButton* ZeAudioPluginEditor::CreateFactoryDataButton(ZeControl* window)

@@ -222,6 +222,42 @@ TEST(ZePointGraphTest, SelectedPointsMoveTogetherUntilEachMeetsItsRange)
     EXPECT_DOUBLE_EQ(w.points[1].X, 1.0) << "the dragged point stops at the range limit";
 }
 
+TEST(ZePointGraphTest, ClampPointsMovesEveryPointIntoTheLimits)
+{
+    struct Case
+    {
+        const char* name;
+        double minX, maxX, minY, maxY;
+        double x, y;
+        double expectX, expectY;
+    };
+    const Case cases[] = {
+        {"inside stays", 0.0, 1.0, -1.0, 1.0, 0.25, 0.5, 0.25, 0.5},
+        {"left of the minimum", 0.2, 1.0, 0.0, 1.0, 0.1, 0.5, 0.2, 0.5},
+        {"above the maximum", 0.0, 1.0, 0.0, 0.5, 0.5, 0.9, 0.5, 0.5},
+        {"minimum above the maximum ends on the minimum", 0.8, 0.2, 0.6, 0.4, 0.5, 0.1, 0.8, 0.6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZePointGraph graph;
+        ZePointGraphPoint a = Point(c.x, c.y);
+        ZePointGraphPoint b = Point(c.x, c.y);
+        graph.Points.Add(&a);
+        graph.Points.Add(&b);
+        graph.minX = c.minX;
+        graph.maxX = c.maxX;
+        graph.minY = c.minY;
+        graph.maxY = c.maxY;
+        graph.ClampPoints();
+        for (const ZePointGraphPoint* p : {&a, &b})
+        {
+            EXPECT_DOUBLE_EQ(p->X, c.expectX);
+            EXPECT_DOUBLE_EQ(p->Y, c.expectY);
+        }
+    }
+}
+
 TEST(ZePointGraphTest, ChangesAreCollectedUntilReleaseUnlessLive)
 {
     StyledScope scope;

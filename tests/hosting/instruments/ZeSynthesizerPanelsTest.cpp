@@ -112,6 +112,41 @@ TEST(ZeSynthesizerPanelsTest, TheHookFillsOnlyTheHostPanelsThatExist)
     EXPECT_EQ(with->FindControl(ZeString("GlideShape")), nullptr);
 }
 
+TEST(ZeSynthesizerPanelsTest, TransformPointLabelsReadAsBipolarPercents)
+{
+    struct Case
+    {
+        double x, y;
+        const char* label;
+    };
+    // Magnitudes below 1 % get two decimals, the others one.
+    const Case cases[] = {{0.5, 0.5, "0.00%\n0.00%"}, {1.0, 0.0, "100.0%\n-100.0%"}, {0.75, 0.502, "50.0%\n0.40%"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeTransformGraph_PointText(c.x, c.y).ToUTF8(), c.label) << c.x << "," << c.y;
+}
+
+TEST(ZeSynthesizerPanelsTest, ThePitchBendGraphLabelsItsPointsBothWays)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto window = scope.MakeWindow("Editor");
+    HostPanel(window.get(), "GroupControllers");
+    ZeSynthesizerEditor::Of(*rig.plugin).CreateEditorHook(window.get());
+    auto* bend = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPitchBend")));
+    auto* pressure = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPressure")));
+    ASSERT_NE(bend, nullptr);
+    ASSERT_NE(pressure, nullptr);
+    // The dragged point's label: the graph's corner (1, 0) reads 100 % over -100 %.
+    ASSERT_NE(bend->curve.pointTextFunction, nullptr);
+    EXPECT_EQ(pressure->curve.pointTextFunction, nullptr);
+    ZeEnvelopePoint corner;
+    corner.x = bend->curve.envelope->maxX;
+    corner.y = bend->curve.envelope->minY;
+    ZeString text;
+    bend->curve.pointTextFunction(text, &bend->curve, corner);
+    EXPECT_EQ(text.ToUTF8(), "100.0%\n-100.0%");
+}
+
 TEST(ZeSynthesizerPanelsTest, EnvelopePanelPicture)
 {
     controlstest::StyledScope scope;

@@ -233,6 +233,8 @@ TEST(ZeAudioPluginMBStoreTest, OlderKeysAndOutOfRangeValues)
         {"older level", {{"CrossoverLevel", "1"}}, 4, 3, 1},
         {"slope names ignore case", {{"CrossoverMode", "48DB/OCT"}}, 0, 4, 1},
         {"unknown slope", {{"CrossoverMode", "36dB/oct"}}, 0, 3, 1},
+        {"empty names", {{"CrossoverType", ""}, {"CrossoverMode", ""}}, 0, 3, 1},
+        {"numbers are no names", {{"CrossoverType", "5"}, {"CrossoverMode", "1"}}, 0, 3, 1},
         {"band count 0", {{"BandCount", "0"}}, 0, 3, 1},
         {"band count negative", {{"BandCount", "-3"}}, 0, 3, 1},
         {"band count above the bands", {{"BandCount", "99"}}, 0, 3, 6},

@@ -142,6 +142,26 @@ TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
     EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
 }
 
+// The window's reset (the documentation run resets every window before its pictures) shows a
+// multiparameter in "Banks" mode as a "Normal" one, the normal-mode controls back.
+TEST(ZeMultiParameterEditorTest, ResettingTheWindowLeavesTheMultiParameterInNormalMode)
+{
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 2);
+    editor.OnModeChanged(ZeMultiParameter::kBanks);
+    ASSERT_NE(editor.bankPanel, nullptr);
+    editor.ResetState();
+    EXPECT_EQ(rig.Multi(2).Mode, ZeMultiParameter::kNormal);
+    EXPECT_EQ(editor.bankPanel, nullptr);
+    EXPECT_NE(editor.normalPanel, nullptr);
+    EXPECT_TRUE(editor.FindControl(ZeString("Speed"))->flags.enabled);
+    EXPECT_FALSE(editor.FindControl(ZeString("SwitchTime"))->flags.enabled);
+    auto* mode = dynamic_cast<ZeSwitcher*>(editor.FindControl(ZeString("Mode")));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->GetBinding(false)->GetValueText(), ZeString("Normal"));
+}
+
 // A change of the multiparameter from outside (its menu, a load, learning) shows in the open window:
 // the name, the links, the mode on its selector and the mode's controls.
 TEST(ZeMultiParameterEditorTest, AChangeFromOutsideShowsItsModeNameAndLinks)

@@ -27,6 +27,7 @@
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
+#include "plugin/products/ZeProductFiles.h"
 #include "presets/ZePresetManager.h"
 #include "style/ZeVellumar.h"
 #include "tests/controls/ZeControlsTestSupport.h"
@@ -1151,7 +1152,9 @@ TEST(ZeAudioPluginEditorLayoutTest, InstallFactoryDataAppearsWhileRequiredAddonD
     EditorScope scope;
     const std::string samples = scope.home.Path() + "/Samples";
     const std::string pack = samples + "/KorvantaProduction/ZeQuillonEssentials/Essentials";
-    const std::string kestrin = ZeModule::GetRootDataPath_File_User(ZeString("ZeKestrin"), false).ToUTF8();
+    // The drum data counts where its configuration file says it is, not at a fixed place.
+    const std::string kestrin = scope.home.Path() + "/Drums";
+    SetDrumDataPath(ZeString::FromUTF8(kestrin));
     std::filesystem::create_directories(pack);
     std::ofstream(pack + "/Essentials.zesamples") << "pack";
     std::filesystem::create_directories(kestrin + "/RhythmGeneratorSettings");
