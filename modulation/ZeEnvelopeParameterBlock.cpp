@@ -7,6 +7,7 @@
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -176,17 +177,11 @@ void ZeEnvelopeParameterBlock::RegisterParameters(ZeAudioPluginBase* plugin, con
         if (parameter != nullptr)
             plugin->RegisterParameter(parameter, prefix, orderValue, -1, true);
     };
-    // The six times, the two levels, the five percentages and the tremolo rate, each followed by
-    // its modulation's own parameters (Depth, Analog drift, then the amounts A1 .. D4); members
-    // that do not exist are passed over.
-    for (const int32_t index : {ZeADSRParameters::Delay, ZeADSRParameters::Attack, ZeADSRParameters::Hold,
-                                ZeADSRParameters::Decay, ZeADSRParameters::Release, ZeADSRParameters::TremoloFadeIn,
-                                ZeADSRParameters::Sustain, ZeADSRParameters::HoldLevel, ZeADSRParameters::Smoothing,
-                                ZeADSRParameters::Tremolo, ZeADSRParameters::AttackShape, ZeADSRParameters::DecayShape,
-                                ZeADSRParameters::ReleaseShape, ZeADSRParameters::TremoloRate})
+    // A member is followed by its modulation's own parameters (Depth, Analog drift, then the
+    // amounts A1 .. D4); members that do not exist are passed over.
+    const auto member = [&](int32_t index)
     {
-        ZeDoubleParameter* member = GetMember(index);
-        add(member);
+        add(GetMember(index));
         if (ZeParameterModulation* modulation = ModulationOf(index))
         {
             add(modulation->GetDepth());
@@ -195,7 +190,35 @@ void ZeEnvelopeParameterBlock::RegisterParameters(ZeAudioPluginBase* plugin, con
                 for (int32_t source = 0; source < ZeParameterModulation::kSourcesPerSlot; ++source)
                     add(modulation->GetSource(slot, source).amount.get());
         }
-    }
-    for (const std::unique_ptr<ZeDoubleParameter>& placeholder : m_placeholders)
-        add(placeholder.get());
+    };
+    // The placeholders of the tremolo layout stand where older layouts had parameters, so that
+    // with all of them the host numbers 0 to 20 are those their names count ("Reserved 6" is the
+    // seventh). The lone placeholder of a layout without the tremolo members comes last.
+    const bool interleaved = m_placeholders.size() == std::size(kTremoloPlaceholders);
+    const auto placeholder = [&](size_t slot)
+    {
+        if (interleaved)
+            add(m_placeholders[slot].get());
+    };
+    for (const int32_t index : {ZeADSRParameters::Delay, ZeADSRParameters::Attack, ZeADSRParameters::Hold,
+                                ZeADSRParameters::Decay, ZeADSRParameters::Release, ZeADSRParameters::TremoloFadeIn})
+        member(index);
+    placeholder(0);
+    member(ZeADSRParameters::Sustain);
+    member(ZeADSRParameters::Smoothing);
+    member(ZeADSRParameters::HoldLevel);
+    member(ZeADSRParameters::Tremolo);
+    placeholder(1);
+    placeholder(2);
+    for (const int32_t index :
+         {ZeADSRParameters::AttackShape, ZeADSRParameters::DecayShape, ZeADSRParameters::ReleaseShape})
+        member(index);
+    placeholder(3);
+    placeholder(4);
+    member(ZeADSRParameters::TremoloRate);
+    placeholder(5);
+    placeholder(6);
+    if (!interleaved)
+        for (const std::unique_ptr<ZeDoubleParameter>& lone : m_placeholders)
+            add(lone.get());
 }

@@ -45,10 +45,13 @@ public:
     void Setup(ZeAudioPluginBase* plugin, const ZeString& name, bool registerWithPlugin, ZeModulatorSet* set);
 
     /// Adds the members that exist to the plug-in's host list under the prefix, each with its
-    /// modulation's parameters when it has a modulation, then the placeholders alone: Delay,
-    /// Attack, Hold, Decay, Release, Sustain, Smoothing and the three shapes always; "Tremolo
-    /// fade-in", "Hold level", Tremolo and "Tremolo rate" with the tremolo members. Every one
-    /// takes at least orderValue as its order value. GUI thread, while the plug-in builds its list.
+    /// modulation's parameters when it has a modulation, and the placeholders alone, in the order
+    /// that fixes the host numbering: Delay, Attack, Hold, Decay, Release, ["Tremolo fade-in",
+    /// "Reserved 6"], Sustain, Smoothing, ["Hold level", Tremolo, "Reserved 11", "Reserved 12"],
+    /// the three shapes, ["Reserved 16", "Reserved 17", "Tremolo rate", "Reserved 19",
+    /// "Reserved 20"], then the lone "Reserved" of a layout without the tremolo members (bracketed
+    /// ones only where they exist). Every one takes at least orderValue as its order value. GUI
+    /// thread, while the plug-in builds its list.
     void RegisterParameters(ZeAudioPluginBase* plugin, const ZeString& prefix, int32_t orderValue);
 
     /// Marks the modulation of every member as read only when a note starts (on), so that the

@@ -129,6 +129,13 @@ public:
     void StoreTargetListLocked(ZeStoreContext& context);
     /// The learn menu's "Reset": every link deleted and every setting back to its default.
     void Reset() override { SetupParameters(); }
+    /// The refresh step of the links' upkeep: the links switched off are removed (under the lock)
+    /// and the change is announced (posted), so that the windows showing the modulator follow.
+    void Refresh()
+    {
+        RemoveDisabledLinks();
+        PostChange();
+    }
     /// A modulator preset ("ZeModulator"): the name and note asked first (false when cancelled),
     /// then the modulator's settings (never its targets) into the element.
     bool SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeControl* parent, bool alreadyNamed,

@@ -77,6 +77,33 @@ void ZeModulatorBank::CloseEditorWindows()
         s_editorHooks.closeEditorWindows(*this);
 }
 
+void ZeModulatorBank::ActualiseEditorControls()
+{
+    if (s_editorHooks.actualiseEditorControls != nullptr)
+        s_editorHooks.actualiseEditorControls(*this);
+}
+
+void ZeModulatorBank::ResolveLinks()
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->ResolveTargets();
+}
+
+void ZeModulatorBank::RefreshItems()
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->Refresh();
+}
+
+void ZeModulatorBank::UpdateChannels(int32_t channels)
+{
+    if (!m_plugin->AreModulatorsEnabled())
+        return;
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        if (modulator->IsRunnable())
+            modulator->ProcessBlock(nullptr, 0, channels);
+}
+
 ZeModulatorBank::~ZeModulatorBank()
 {
     // A modulator window left open must not outlive its modulator (the editors close them).

@@ -76,6 +76,15 @@ public:
     bool TargetsParameter(int32_t index) const noexcept override;
     /// Every modulator's link parameters made or dropped by its "Assignable parameter ranges".
     bool UpdateParameterBlocks() override;
+    /// Every modulator's links find their targets by name, under its lock (tried: a
+    /// busy one throws "Could not acquire lock.", those before it stay resolved).
+    void ResolveLinks() override;
+    /// Every modulator's refresh step: its switched-off links removed and the change announced.
+    void RefreshItems() override;
+    /// With the bank switched on, every running modulator (IsRunnable) computes its value for no
+    /// samples and no audio over the channel count, moving its targets to it (set-up, under the
+    /// plug-in's locks).
+    void UpdateChannels(int32_t channels) override;
     /// Every link whose target name equals name (ignoring case), as (0, item, link).
     void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;
 
@@ -111,8 +120,10 @@ public:
     void CreateEditorControls(ZeControl* panel, int32_t columns) override;
     /// The plug-in's editor is hidden or taken down: the modulators' windows go.
     void CloseEditorWindows() override;
+    /// The modulator buttons shown in the editor follow the modulators' states.
+    void ActualiseEditorControls() override;
 
-    /// The bank's editor side: the three members above forward to these, which the modulation
+    /// The bank's editor side: the four members above forward to these, which the modulation
     /// editors install (ZeInstallModulationParts). Without them a bank makes no control, opens no
     /// window and has none to close. GUI thread.
     struct EditorHooks
@@ -120,6 +131,7 @@ public:
         ZeControl* (*createDocumentedEditor)(ZeModulatorBank& bank) = nullptr;
         void (*createEditorControls)(ZeModulatorBank& bank, ZeControl* panel, int32_t columns) = nullptr;
         void (*closeEditorWindows)(ZeModulatorBank& bank) = nullptr;
+        void (*actualiseEditorControls)(ZeModulatorBank& bank) = nullptr;
     };
     static EditorHooks s_editorHooks;
 

@@ -23,6 +23,8 @@
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "templates/ZeTemplateCollection.h"
 
+#include <string>
+
 namespace
 {
 using Builder = ZeCustomGUIPanelBuilder;
@@ -72,8 +74,10 @@ void AddImageRow(Builder& build, const char* load, const char* clear, ZeBitmap& 
                  bool (ZeCustomGUIItem::*loader)(ZeBitmap&))
 {
     ZeSideLayout::ZeSideLayout_Top(&build.GetTarget());
-    build.AddLoadImageButton("", load, image, loader, nullptr);
-    build.AddClearImageButton("", clear, image, nullptr);
+    const std::string loadHelp = std::string("<name>") + load + "</name> loads this image of the control from a file.";
+    const std::string clearHelp = std::string("<name>") + clear + "</name> removes this image of the control.";
+    build.AddLoadImageButton("", load, image, loader, loadHelp.c_str());
+    build.AddClearImageButton("", clear, image, clearHelp.c_str());
 }
 // The "Images" tab holder of a kind with template and own-image pages (a tab change marks the
 // item's images stale) and its "Template" page, whose "To all" copies the images; returns the page.
@@ -311,18 +315,22 @@ void ZeCustomGUIImageItem::CreateEditor(ZeControl& window)
     Builder build(*this, *main);
     ZeSideLayout::ZeSideLayout_Top(main);
     build.AddButton(
-        "", "Load stock image", nullptr, [this] { AskImageFile(true); }, kImageButtonHeight);
+        "", "Load stock image", "<name>Load stock image</name> loads the image from the framework's stock images.",
+        [this] { AskImageFile(true); }, kImageButtonHeight);
     build.AddButton(
-        "", "Load image", nullptr, [this] { AskImageFile(false); }, kImageButtonHeight);
+        "", "Load image", "<name>Load image</name> loads the image from a file.", [this] { AskImageFile(false); },
+        kImageButtonHeight);
     ZeButton* narrow[] = {
         AddIconButton(build, kZeIconRotateLeft, "<name>Rotate left</name> turns the image counter-clockwise.",
                       [this] { RotateImageLeft(); }),
         AddIconButton(build, kZeIconRotateRight, "<name>Rotate right</name> turns the image clockwise.",
                       [this] { RotateImageRight(); }),
         build.AddButton(
-            "", "Mirror H", nullptr, [this] { MirrorImageHorizontally(); }, kImageButtonHeight),
+            "", "Mirror H", "<name>Mirror H</name> mirrors the image left to right.",
+            [this] { MirrorImageHorizontally(); }, kImageButtonHeight),
         build.AddButton(
-            "", "Mirror V", nullptr, [this] { MirrorImageVertically(); }, kImageButtonHeight),
+            "", "Mirror V", "<name>Mirror V</name> mirrors the image top to bottom.",
+            [this] { MirrorImageVertically(); }, kImageButtonHeight),
         build.AddButton(
             "", "HQ resize",
             "<name>HQ resize</name> makes the image itself take its current on-screen proportions, which "
@@ -342,12 +350,16 @@ void ZeCustomGUIImageItem::CreateEditor(ZeControl& window)
     build.SetTarget(*maskPanel);
     ZeSideLayout::ZeSideLayout_Top(maskPanel);
     build.AddButton(
-        "", "Load mask", nullptr, [this] { AskMaskFile(); }, kImageButtonHeight);
+        "", "Load mask",
+        "<name>Load mask</name> takes the alpha channel of a picture from a file as the mask that cuts the image.",
+        [this] { AskMaskFile(); }, kImageButtonHeight);
     build.AddButton(
-        "", "Clear mask", nullptr, [this] { ClearMask(); }, kImageButtonHeight);
+        "", "Clear mask", "<name>Clear mask</name> removes the mask, so the whole image shows.",
+        [this] { ClearMask(); }, kImageButtonHeight);
     build
         .AddButton(
-            "", "Invert", nullptr, [this] { InvertMask(); }, kImageButtonHeight)
+            "", "Invert", "<name>Invert</name> inverts the mask: what it hid shows and what it showed is hidden.",
+            [this] { InvertMask(); }, kImageButtonHeight)
         ->layoutRatio.x = 0;
 
     CreateShadowPanel(window, column);

@@ -87,6 +87,12 @@ void CloseBankWindows(ZeModulatorBank& bank)
     ZeLFOEditor::CloseAll(bank.GetPlugin());
 }
 
+void ActualiseBankButtons(ZeModulatorBank& bank)
+{
+    if (ZeModulatorsPanel* panel = ZeModulatorsPanel::GetPanel(bank))
+        panel->ActualiseButtons();
+}
+
 ZeControl* OpenBankDocumentedEditor(ZeModulatorBank& bank)
 {
     if (bank.GetCount() == 0)
@@ -97,7 +103,8 @@ ZeControl* OpenBankDocumentedEditor(ZeModulatorBank& bank)
 
 void ZeInstallModulatorsPanel()
 {
-    ZeModulatorBank::s_editorHooks = {&OpenBankDocumentedEditor, &CreateBankControls, &CloseBankWindows};
+    ZeModulatorBank::s_editorHooks = {&OpenBankDocumentedEditor, &CreateBankControls, &CloseBankWindows,
+                                      &ActualiseBankButtons};
 }
 
 void ZeModulatorsPanel::BankPresets::Store(ZeStoreContext& context)

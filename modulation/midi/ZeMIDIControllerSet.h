@@ -87,6 +87,8 @@ public:
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
     /// Finds every assigned target again by name.
     void ResolveTargets();
+    /// The links' upkeep: ResolveTargets (an empty name keeps index -1).
+    void ResolveLinks() override { ResolveTargets(); }
     /// The decoder's MPE zones (ZeAudioPlugin::ApplyMPEZones).
     void SetMPEZones(int32_t lowerMembers, int32_t upperMembers) override;
     /// The decoder's member channels of the lower and the upper MPE zone.

@@ -55,6 +55,8 @@ public:
     void ProcessIdle() override { ProcessLearnRequests(); }
     /// Finds every link's target again by its name; a name that is gone leaves the link at no target.
     void ResolveLinkTargets();
+    /// The links' upkeep: ResolveLinkTargets.
+    void ResolveLinks() override { ResolveLinkTargets(); }
 
     int32_t GetLoadDepth() const noexcept { return m_loadDepth; }
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }

@@ -904,6 +904,44 @@ double ZeMultiParameter::MapThroughFirstLink(double x) noexcept
                           first.m_range.GetValue(), first.m_rangeMode, first.m_invert ? 1 : 0);
 }
 
+bool ZeMultiParameter::ComputeValueFromLinks(double& value)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    // Only "Normal" and "Switch" values map onto their targets one to one (a trigger fires, banks
+    // blend, a meter already follows its target).
+    if ((Mode != kNormal && Mode != kSwitch) || m_links.empty() || !m_links.front()->m_enabled || m_owner == nullptr)
+        return false;
+    const ZeAudioPluginBase::Parameter* record = m_owner->GetRecord(m_links.front()->GetTargetIndex());
+    if (record == nullptr || record->parameter == nullptr)
+        return false;
+    const double target = record->parameter->GetNormalisedValue();
+    // A stepped target shows the step nearest to what the value maps to: a value inside the
+    // target's own step stays.
+    const int32_t steps = record->parameter->GetStepCount();
+    double mapped = MapThroughFirstLink(GetValue());
+    if (steps >= 2)
+        mapped = std::nearbyint(mapped * (steps - 1)) / (steps - 1);
+    if (std::fabs(mapped - target) <= 1e-6)
+        return false;
+    // The link's mapping rises or falls over the whole range (the range modes, an inverted link):
+    // halve the interval towards the target.
+    const double minimum = Value.GetMinimum();
+    const double maximum = Value.GetMaximum();
+    double low = minimum;
+    double high = maximum;
+    const bool rising = MapThroughFirstLink(maximum) >= MapThroughFirstLink(minimum);
+    for (int32_t i = 0; i < 60 && high - low > kEqual; ++i)
+    {
+        const double mid = 0.5 * (low + high);
+        if ((MapThroughFirstLink(mid) < target) == rising)
+            low = mid;
+        else
+            high = mid;
+    }
+    value = std::clamp(0.5 * (low + high), minimum, maximum);
+    return true;
+}
+
 void ZeMultiParameter::PushThroughLinks(double c, bool refresh)
 {
     ZeAudioPlugin* plugin = m_owner;

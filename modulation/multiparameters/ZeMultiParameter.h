@@ -161,6 +161,12 @@ public:
     double GetBankValueAt(ZeMultiParameterLink& link, double x) noexcept;
     /// The first link's mapping of x (x itself in "Banks" or without links).
     double MapThroughFirstLink(double x) noexcept;
+    /// The value whose mapping through the first link gives that link's target its current value
+    /// (the nearest end when no value reaches it), into value. False, value untouched: outside
+    /// "Normal" and "Switch", without an enabled first link to a parameter of the list, or when the
+    /// current value maps to the target's value already (on the target's own steps). Waits for the
+    /// object lock. GUI thread.
+    bool ComputeValueFromLinks(double& value);
     /// The bank weights of an XY pad over count banks at (x, y) with the distance exponent.
     static void ComputeXYWeights(int32_t count, double x, double y, double exponent, double* weights) noexcept;
 

@@ -489,6 +489,47 @@ void ZeMultiParameterList::StoreSecondPass(ZeStoreContext& context)
     UpdateActive();
 }
 
+void ZeMultiParameterList::ResolveLinks()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->ResolveTargets();
+}
+
+void ZeMultiParameterList::RefreshItems()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->Refresh();
+}
+
+void ZeMultiParameterList::RecompileLinks()
+{
+    // A formula that reads "mp" + n is bound to the multiparameters when it is compiled.
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+    {
+        ZeLockGuard guard(multi->GetLock(), true, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : multi->GetLinks())
+            link->m_expression.SetExpression(ZeString(link->m_expression.GetText()));
+        multi->PrepareValueModeExpression();
+    }
+    RegisterDependencies();
+}
+
+void ZeMultiParameterList::UpdateItems(bool recompute, bool refresh)
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+    {
+        if (!multi->IsActive() || (multi->Mode == ZeMultiParameter::kTrigger && multi->IsSwitchOn()))
+            continue;
+        double value = 0.0;
+        if (recompute && multi->ComputeValueFromLinks(value) && std::fabs(value - multi->GetValue()) >= 1e-8)
+            multi->Value.SetValue(value);
+        if (refresh)
+            multi->Refresh();
+        if (!multi->IsLearning())
+            multi->PostChange();
+    }
+}
+
 void ZeMultiParameterList::RegisterDependencies()
 {
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)

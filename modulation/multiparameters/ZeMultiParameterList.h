@@ -60,6 +60,19 @@ public:
     bool UpdateParameterBlocks() override;
     /// Whether a multiparameter's link targets the host parameter at index.
     bool TargetsParameter(int32_t index) const noexcept override;
+    /// Every multiparameter's links find their targets by name, under its lock (tried: a
+    /// busy one throws "Could not acquire lock.", those before it stay resolved).
+    void ResolveLinks() override;
+    /// Every multiparameter's refresh step (ZeMultiParameter::Refresh).
+    void RefreshItems() override;
+    /// Every link formula compiled again (each under its formula's lock), then the dependents made
+    /// again from them (RegisterDependencies).
+    void RecompileLinks() override;
+    /// ZeAudioPlugin::UpdateMultiParameters: every enabled multiparameter (ZeMultiParameter::IsActive;
+    /// a "Trigger" one that is switched on excepted) takes the value its first link gives back from its
+    /// target when it differs (ComputeValueFromLinks; the targets stay), refreshes, and posts its
+    /// change unless it is learning.
+    void UpdateItems(bool recompute, bool refresh) override;
     /// Every link whose target name equals name (ignoring case), as (0, multiparameter, link).
     void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;
     /// The multiparameter whose "Value" is parameter, or -1.

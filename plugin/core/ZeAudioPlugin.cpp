@@ -461,6 +461,43 @@ bool ZeAudioPlugin::IsMIDIControllerFree(int32_t controller)
            !m_controllerPart->AssignsControllerNumber(controller);
 }
 
+void ZeAudioPlugin::ResolveParameterLinks()
+{
+    for (ZePluginPart* part :
+         {m_multiParameterPart.get(), m_modulatorPart.get(), m_lockPart.get(), m_controllerPart.get()})
+        if (part != nullptr)
+            part->ResolveLinks();
+}
+
+void ZeAudioPlugin::RefreshLinkOwners()
+{
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get()})
+        if (part != nullptr)
+            part->RefreshItems();
+    // The controls the editor made for them follow (through the editors' hooks, when installed).
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get()})
+        if (part != nullptr)
+            part->ActualiseEditorControls();
+}
+
+void ZeAudioPlugin::RecompileMultiParameterLinks()
+{
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->RecompileLinks();
+}
+
+void ZeAudioPlugin::UpdateMultiParameters(bool recompute, bool refresh)
+{
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->UpdateItems(recompute, refresh);
+}
+
+void ZeAudioPlugin::UpdateModulatorChannels()
+{
+    if (m_modulatorPart != nullptr)
+        m_modulatorPart->UpdateChannels(m_processedChannels);
+}
+
 void ZeAudioPlugin::ParamLockSaveValues()
 {
     if (m_lockPart != nullptr)
@@ -654,6 +691,7 @@ void ZeAudioPlugin::Setup_Locked()
     m_blockLength = 0;
     m_previousBeat = -1.0;
     m_timeDerived = false;
+    const int32_t processedBefore = m_processedChannels;
     ResolveChannels();
     InitializeOversampling(true);
     m_limiterActive = m_limiter;
@@ -693,6 +731,9 @@ void ZeAudioPlugin::Setup_Locked()
                                m_arpPart.get(), m_customPluginPart.get()})
         if (part != nullptr)
             part->Prepare();
+    // A new processed channel count reaches the running modulators before the first block.
+    if (m_processedChannels != processedBefore)
+        UpdateModulatorChannels();
     ReserveBlockRoad();
     SetupBase();
     if (AreParametersChanged())

@@ -515,6 +515,31 @@ public:
     /// Whether a multiparameter link, a modulator link or the parameter lock or controller set of
     /// the plug-in targets the parameter (asked of the parts the plug-in has).
     virtual bool IsParameterTargeted(const ZeParameter* parameter);
+
+    // ---- the links' upkeep (the parts do the work; GUI thread or under the plug-in's locks) ----
+    /// Every link finds its target again by name: the multiparameters', then the modulators' (each
+    /// under its link lock), the parameter lock's, then the MIDI controllers' and note controllers'
+    /// (an empty name keeps index -1). Runs after every rebuild of the host-parameter list. Throws
+    /// "Could not acquire lock." from a busy item; the links resolved before it stay resolved.
+    virtual void ResolveParameterLinks();
+    /// The refresh step of every multiparameter, then of every modulator; then the editor's
+    /// multiparameter controls and modulator buttons show their states again (nothing without an
+    /// editor library).
+    virtual void RefreshLinkOwners();
+    /// Every multiparameter's compiled link formulas dropped, then compiled again against the other
+    /// multiparameters, and the dependents made again (after a load).
+    void RecompileMultiParameterLinks();
+    /// For every enabled multiparameter (a "Trigger" one that is switched on excepted): with recompute,
+    /// its value becomes the one its first link maps to its target's current value, when it differs
+    /// (the targets are not moved); with refresh, its refresh step; unless it is learning, its
+    /// change is announced (posted: the controls and windows showing it follow). GUI thread.
+    void UpdateMultiParameters(bool recompute, bool refresh);
+    /// Every running modulator (switched on, neither suspended by a target edit nor learning) gets
+    /// its block step with no audio and no samples for the processed channel count (its targets
+    /// follow its value); the set-up runs it when the processed channel count changed (under the
+    /// plug-in's locks).
+    void UpdateModulatorChannels();
+
     /// While above 0 a Reset is running on the plug-in (as root).
     int32_t GetResetInProgress() const noexcept { return m_resetInProgress.load(); }
 

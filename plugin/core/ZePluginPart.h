@@ -70,6 +70,23 @@ public:
     /// Whether the part drives or keeps the host parameter at index (a link, a controller).
     virtual bool TargetsParameter(int32_t /*index*/) const noexcept { return false; }
 
+    // ---- the links' upkeep (GUI thread, or a set-up or load under the plug-in's locks) ----
+    /// Every link of the part finds its target again by its name (after the host-parameter list was
+    /// built again): each item's link lock is tried in turn, never two at once. Throws "Could not
+    /// acquire lock." when one is busy; the items before it stay resolved. Nothing here.
+    virtual void ResolveLinks() {}
+    /// Every item's refresh step (a multiparameter's, a modulator's), in order. Nothing here.
+    virtual void RefreshItems() {}
+    /// Every item's compiled link formulas are dropped and compiled again against the other items
+    /// (the multiparameters after a load). Nothing here.
+    virtual void RecompileLinks() {}
+    /// The multiparameters' pass over their enabled items (ZeAudioPlugin::UpdateMultiParameters).
+    /// Nothing here.
+    virtual void UpdateItems(bool /*recompute*/, bool /*refresh*/) {}
+    /// Every running item's audio-input step with no audio for the channel count (the modulators,
+    /// ZeAudioPlugin::UpdateModulatorChannels; under the plug-in's locks). Nothing here.
+    virtual void UpdateChannels(int32_t /*channels*/) {}
+
     // ---- the parameter menu's view of the part (GUI thread) ----
     /// Appends, in list and link order, every link whose target name equals name (ignoring case).
     virtual void FindLinksNamed(const ZeString& /*name*/, std::vector<ZePluginPartLink>& /*found*/) const {}

@@ -487,6 +487,9 @@ public:
     virtual ZeControl* CreateModulationButton(ZeControl* parent);
     /// The large modulation button (owned by the parent), or null (the base).
     virtual ZeControl* CreateModulationPanel(ZeControl* parent);
+    /// The modulation button painted by the button template (owned by the parent), repainting
+    /// attached with it (may be null), or null (the base).
+    virtual ZeControl* CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached);
     /// The control flags (0x04: a separate label, 0x20: a rotator knob).
     uint8_t GetControlFlags() const noexcept { return m_controlFlags; }
     void SetControlFlags(uint8_t flags) noexcept { m_controlFlags = flags; }
@@ -640,7 +643,10 @@ public:
     /// With a modulation: its large "Modulation" button, remembered as the modulation control;
     /// without, or without an installed editor, null.
     ZeControl* CreateModulationPanel(ZeControl* parent) override;
-    /// The control last made by CreateModulationButton or CreateModulationPanel (not owned), or null.
+    /// With a modulation: its template "Modulation" button, remembered as the modulation control;
+    /// without, or without an installed editor, null.
+    ZeControl* CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached) override;
+    /// The control last made by one of the modulation button members (not owned), or null.
     ZeControl* GetModulationControl() const noexcept { return m_modulationControl; }
     /// With active modulation, ramp between the two values only when set.
     void SetRampWhileModulated(bool on) noexcept { m_rampWhileModulated = on; }

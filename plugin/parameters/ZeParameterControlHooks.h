@@ -38,6 +38,11 @@ struct ZeParameterControlHooks
     /// The large modulation button of the same kinds (their CreateModulationPanel).
     ZeControl* (*createModulationPanel)(ZeParameterModulation* modulation, ZeValueParameter* parameter,
                                         ZeControl* parent, bool compact, ZeControl*& remembered) = nullptr;
+    /// The template modulation button of the same kinds (their CreateModulationTemplateButton),
+    /// repainting attached with it: the modulation's button kept in remembered, or null without one.
+    ZeControl* (*createModulationTemplateButton)(ZeParameterModulation* modulation, ZeValueParameter* parameter,
+                                                 ZeControl* parent, bool compact, ZeControl* attached,
+                                                 ZeControl*& remembered) = nullptr;
     /// ZeParameter::ConnectControl (the control is never null).
     void (*connectControl)(ZeParameter& parameter, ZeControl* control) = nullptr;
     /// ZeGroupParameter::UpdateControlStates.

@@ -42,6 +42,11 @@ ZeControl* ZeValueParameter::CreateModulationPanel(ZeControl*)
     return nullptr;
 }
 
+ZeControl* ZeValueParameter::CreateModulationTemplateButton(ZeControl*, ZeControl*)
+{
+    return nullptr;
+}
+
 ZeControl* ZeDoubleParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
 {
     return CreateControlWithRange(parent, control, hint, m_binding.get(), m_controlKind, false, GetNormalisedDefault());
@@ -60,6 +65,14 @@ ZeControl* ZeDoubleParameter::CreateModulationPanel(ZeControl* parent)
     const auto create = ZeParameterControlHooks::s_installed.createModulationPanel;
     return create != nullptr
                ? create(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl)
+               : nullptr;
+}
+
+ZeControl* ZeDoubleParameter::CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached)
+{
+    const auto create = ZeParameterControlHooks::s_installed.createModulationTemplateButton;
+    return create != nullptr
+               ? create(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, attached, m_modulationControl)
                : nullptr;
 }
 

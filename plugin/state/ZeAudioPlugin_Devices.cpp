@@ -1091,4 +1091,6 @@ void ZeAudioPlugin::ActualiseAfterChange()
     GetRoot().ActualiseParameterNames(false);
     if (m_multiParameterPart != nullptr)
         m_multiParameterPart->ActualiseItemsAfterChange();
+    // Edited links and expressions are compiled again against the multiparameters as they are now.
+    RecompileMultiParameterLinks();
 }

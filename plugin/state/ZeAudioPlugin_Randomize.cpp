@@ -94,6 +94,9 @@ void ZeAudioPlugin::AfterRandomize()
             maker->CompensateOutputLevel(*this);
     if (m_limiterAfterRandom)
         m_limiter = true;
+    // Parameters set at random move under the multiparameters that drive them: those show where
+    // their targets went (the targets stay as the randomisation left them).
+    UpdateMultiParameters(true, false);
     AfterLoadSetup(false);
     RefreshAfterLoad();
 }

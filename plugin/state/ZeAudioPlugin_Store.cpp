@@ -241,9 +241,14 @@ void ZeAudioPlugin::StoreMultiParameters(ZeStoreContext& context, int32_t pass)
     }
     ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(ZeString("MultiParameters")));
     if (pass == 1)
+    {
         m_multiParameterPart->Store(sub);
-    else
-        m_multiParameterPart->StoreSecondPass(sub);
+        return;
+    }
+    m_multiParameterPart->StoreSecondPass(sub);
+    // The loaded formulas are bound to the loaded multiparameters.
+    if (!context.IsSaving())
+        RecompileMultiParameterLinks();
 }
 
 void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
@@ -382,6 +387,8 @@ void ZeAudioPlugin::RebuildParameterList()
             OnClearParametersRequest.ExecuteImmediately(args);
         }
         InitializeParameters(true);
+        // The links keep their targets' names; the indices follow the list just built.
+        ResolveParameterLinks();
     }
     OnRebuildParametersRequest.ExecuteImmediately(args);
 }

@@ -8,6 +8,7 @@
 #include "synthesis/ZeADSR.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -244,5 +245,84 @@ TEST(ZeEnvelopeParameterBlockTest, AModulatableMemberRegistersItsModulationsDept
         ASSERT_GE(depth, 0);
         for (size_t k = 1; k < expected.size(); ++k)
             EXPECT_EQ(plugin->FindParameterObject(expected[k]), depth + static_cast<int32_t>(k)) << k;
+    }
+}
+
+TEST(ZeEnvelopeParameterBlockTest, TheHostNumbersTheMembersAndPlaceholdersInTheOrderTheReservedNamesCount)
+{
+    struct Host : ZeGainTestPlugin
+    {
+        Host(uint8_t flags, bool oldLayout)
+        {
+            m_automationCompatibilityV10 = oldLayout;
+            m_parameterLayoutVersion = oldLayout ? 110000 : 120000;
+            block.flags = flags;
+            block.Setup(this, ZeString("Env"), false, nullptr);
+        }
+        void CreateParameters() override
+        {
+            ZeGainTestPlugin::CreateParameters();
+            block.RegisterParameters(this, ZeString("Env"), 0);
+        }
+        ZeADSR envelope;
+        ZeEnvelopeParameterBlock block{envelope, true};
+    };
+    struct Case
+    {
+        const char* name;
+        uint8_t flags;
+        bool oldLayout;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"no tremolo members, no placeholders",
+         0,
+         false,
+         {"Delay", "Attack", "Hold", "Decay", "Release", "Sustain", "Smoothing", "Attack shape", "Decay shape",
+          "Release shape"}},
+        {"tremolo members of today's layout",
+         ZeEnvelopeParameterBlock::kTremoloMembers,
+         false,
+         {"Delay", "Attack", "Hold", "Decay", "Release", "Tremolo fade-in", "Sustain", "Smoothing", "Hold level",
+          "Tremolo", "Attack shape", "Decay shape", "Release shape", "Tremolo rate"}},
+        {"tremolo members of an older layout",
+         ZeEnvelopeParameterBlock::kTremoloMembers,
+         true,
+         {"Delay",        "Attack",       "Hold",        "Decay",         "Release",     "Tremolo fade-in",
+          "Reserved 6",   "Sustain",      "Smoothing",   "Hold level",    "Tremolo",     "Reserved 11",
+          "Reserved 12",  "Attack shape", "Decay shape", "Release shape", "Reserved 16", "Reserved 17",
+          "Tremolo rate", "Reserved 19",  "Reserved 20"}},
+        {"an older layout without the tremolo members",
+         0,
+         true,
+         {"Delay", "Attack", "Hold", "Decay", "Release", "Sustain", "Smoothing", "Attack shape", "Decay shape",
+          "Release shape", "Reserved"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new Host(c.flags, c.oldLayout);
+        ZeTestHost host(plugin);
+        std::vector<ZeDoubleParameter*> block;
+        for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+            if (ZeDoubleParameter* member = plugin->block.GetMember(i))
+                block.push_back(member);
+        for (const auto& placeholder : plugin->block.GetPlaceholders())
+            block.push_back(placeholder.get());
+        ASSERT_EQ(block.size(), c.order.size());
+        int32_t first = plugin->GetRecordCount();
+        for (ZeDoubleParameter* parameter : block)
+            first = std::min(first, plugin->FindParameterObject(parameter));
+        ASSERT_GE(first, 0);
+        // The block's parameters take consecutive host numbers in this order.
+        std::vector<std::string> numbered(block.size());
+        for (ZeDoubleParameter* parameter : block)
+        {
+            const int32_t offset = plugin->FindParameterObject(parameter) - first;
+            ASSERT_GE(offset, 0);
+            ASSERT_LT(offset, static_cast<int32_t>(block.size()));
+            numbered[static_cast<size_t>(offset)] = parameter->GetNameText().ToUTF8();
+        }
+        EXPECT_EQ(numbered, c.order);
     }
 }

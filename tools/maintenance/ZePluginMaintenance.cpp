@@ -16,7 +16,6 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
-#include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
@@ -413,18 +412,17 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
     plugin.BuildMappingReport(listing, duplicities, problems);
     const ZeString text = ZeString(problems).Append(duplicities);
     plugin.GetSharedState().replacementLog = ZeString();
+    // The root's multiparameters and modulators refresh (their switched-off links go) and the
+    // editor's controls of them follow.
+    root.RefreshLinkOwners();
     // The links' range parameters stay offered only where something targets them; the reset below
     // makes or drops them.
     for (int32_t m = 0; m < root.GetMultiParameterCount(); ++m)
         if (ZeMultiParameter* multi = root.GetMultiParameter(m))
-        {
-            multi->Refresh();
             multi->KeepRangesWhileTargeted(root);
-        }
     for (int32_t m = 0; m < root.GetModulatorCount(); ++m)
         if (ZeAudioPlugin::ZeLFO* modulator = root.GetModulator(m))
         {
-            modulator->RemoveDisabledLinks();
             modulator->KeepRangesWhileTargeted(root);
             // The advanced shape parameters likewise: the generator's "Assignable" option goes off
             // when none of them is targeted.
@@ -434,7 +432,6 @@ void ZePluginMaintenance::FixAssignables(ZeAudioPlugin& plugin, ZeString* report
     // below rebuilds the parameter lists without them.
     for (ZeModulatorSet* set : root.GetModulatorSets())
         set->Actualise(root);
-    ZeActualiseMultiParameterControls(root, true);
     ZeAudioPlugin::Reset(root, false);
     if (report == nullptr)
     {

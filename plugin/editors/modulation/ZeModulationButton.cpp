@@ -143,19 +143,121 @@ void ZeModulationButton::PaintContents(ZeDrawer& drawer)
         TintByState(m_content, m_modulation);
     }
     ZeButton::PaintContents(drawer);
+}
+
+bool ZeModulationButton::PaintStandardLook(ZeDrawer& drawer)
+{
+    const bool contents = ZeButton::PaintStandardLook(drawer);
+    ZePaintModulationDragHighlight(*this, drawer);
+    return contents;
+}
+
+void ZePaintModulationDragHighlight(ZeControl& control, ZeDrawer& drawer)
+{
     // While something is dragged across the editor the button under the pointer pulses four
     // times a second.
-    const ZeSize size = GetShownSize();
+    const ZeSize size = control.GetShownSize();
     const ZeRect whole{0, 0, size.width - 1, size.height - 1};
-    const ZePoint pointer = GetCursorPositionInControl();
-    if (ZeWindows::s_dragSource != nullptr && whole.Contains(pointer.x, pointer.y))
+    const ZePoint pointer = control.GetCursorPositionInControl();
+    if (ZeWindows::s_dragSource == nullptr || !whole.Contains(pointer.x, pointer.y))
+        return;
+    ZeColor color = control.GetColor(2);
+    color.a = ZeModulationDragPulseAlpha(color.a, ZeClock::MonotonicMilliseconds());
+    drawer.FillRectangle(whole, color, BlendMode::AlphaBlend);
+}
+
+uint8_t ZeModulationDragPulseAlpha(uint8_t alpha, uint64_t milliseconds) noexcept
+{
+    const double t = static_cast<double>(milliseconds) * 0.004;
+    const double pulse = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * (t - std::floor(t)));
+    return static_cast<uint8_t>(std::clamp(alpha * pulse, 0.0, 255.0));
+}
+
+// ---- ZeModulationTemplateButton ---------------------------------------------------------------------
+
+ZeModulationTemplateButton::ZeModulationTemplateButton(ZeControl* parent, ZeParameterModulation* modulation,
+                                                       ZeValueParameter* parameter, bool compact, ZeControl* attached)
+    : ZeTemplateButton(parent, nullptr, ZeString("Modulation"))
+    , m_modulation(modulation)
+    , m_parameter(parameter)
+    , m_parameterBinding(parameter != nullptr ? parameter->GetBinding() : nullptr)
+    , m_compact(compact)
+    , m_attached(attached)
+{
+    // One step; without a template it shows as a rounded rectangle in the state colour.
+    frameCount = 1;
+    rectangles = true;
+    rectRounding = 3;
+    SetHelp(ZeString::FromUTF8(ZeModulationButton::kHelp));
+    RightClickEvent.AddHandler(this,
+                               [this](ZeControlEventArgs&) { ToggleEnabled(m_modulation, *this, m_editor.get()); });
+    if (modulation != nullptr && modulation->GetDepth() != nullptr)
     {
-        const double t = static_cast<double>(ZeClock::MonotonicMilliseconds()) * 0.004;
-        const double pulse = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * (t - std::floor(t)));
-        ZeColor color = GetColor(2);
-        color.a = static_cast<uint8_t>(std::clamp(color.a * pulse, 0.0, 255.0));
-        drawer.FillRectangle(whole, color, BlendMode::AlphaBlend);
+        m_depthBar = new ZeModulationDepthBar(this, modulation, parameter, compact);
+        (new ZeSideLayout(this, 1))->AddControl(m_depthBar);
     }
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnFrameTick(); });
+}
+
+ZeModulationTemplateButton::~ZeModulationTemplateButton()
+{
+    m_editor.reset();
+    if (m_modulation != nullptr)
+        m_modulation->ForgetButton(this);
+}
+
+void ZeModulationTemplateButton::OnFrameTick()
+{
+    if (ZeWindows::s_dragSource != nullptr)
+    {
+        Invalidate();
+        if (m_attached != nullptr)
+            m_attached->Invalidate();
+        return;
+    }
+    if (m_depthBar != nullptr && m_modulation != nullptr && m_modulation->IsActive())
+        m_depthBar->Invalidate();
+}
+
+bool ZeModulationTemplateButton::PaintStandardLook(ZeDrawer& drawer)
+{
+    if (!templateUsed)
+    {
+        const ZeColor state = GetColor(ZeModulationStateIndex(m_modulation));
+        rectColor0 = state;
+        rectColor1 = state;
+    }
+    const bool contents = ZeTemplateButton::PaintStandardLook(drawer);
+    ZePaintModulationDragHighlight(*this, drawer);
+    return contents;
+}
+
+void ZeModulationTemplateButton::FireClick(ZePoint point)
+{
+    ZeTemplateButton::FireClick(point);
+    if ((GetModifierKeys() & kModifierControl) != 0)
+        ToggleEnabled(m_modulation, *this, m_editor.get());
+    else
+        ZeToggleModulationEditor(*this, m_modulation, m_editor);
+}
+
+int32_t ZeModulationTemplateButton::OnMessage(ZeControlMessage& message)
+{
+    // The right button belongs to the right-click event (released inside: the modulation's switch).
+    if (message.code == ZeControlMessage::RightDown || message.code == ZeControlMessage::RightUp)
+        return ZeControl::OnMessage(message);
+    return ZeTemplateButton::OnMessage(message);
+}
+
+void ZeModulationTemplateButton::ForgetModulation() noexcept
+{
+    if (m_depthBar != nullptr)
+        m_depthBar->ForgetModulation();
+    m_editor.reset();
+    m_modulation = nullptr;
+    m_parameter = nullptr;
+    m_parameterBinding = nullptr;
 }
 
 // ---- ZeModulationDepthBar ---------------------------------------------------------------------------

@@ -4,12 +4,14 @@
 
 #include "controls/ZeButton.h"
 #include "controls/values/ZeValueControl.h"
+#include "templates/ZeTemplateButton.h"
 
 #include <cstdint>
 #include <memory>
 
 class ZeModulationEditor;
 class ZeParameterModulation;
+class ZeValueBinding;
 class ZeValueParameter;
 
 /// The colour index of the modulation icon: 3 (the style's green) while the modulation is active
@@ -61,6 +63,8 @@ public:
     void Click() override;
     /// Tints the icon by the modulation's state, then paints it as every static does.
     void PaintContents(ZeDrawer& drawer) override;
+    /// The button's standard look, then the drag highlight (under the icon).
+    bool PaintStandardLook(ZeDrawer& drawer) override;
 
     /// The modulation is being destroyed: the button keeps neither it nor its parameter.
     void ForgetModulation() noexcept;
@@ -120,6 +124,62 @@ private:
     bool m_compact;
     std::unique_ptr<ZeModulationEditor> m_editor;
 };
+
+/// The "Modulation" button as a template value control: a ZeTemplateButton painted by the button
+/// template it is given (LoadTemplate), else as a rounded rectangle in the modulation's state colour
+/// (ZeModulationStateIndex). It behaves as ZeModulationButton: a click opens or closes the
+/// modulation's editor, Ctrl+click or a right click switches the modulation on or off, the depth bar
+/// is docked at its right side, and while something is dragged across the editor the button under
+/// the pointer pulses; with each frame of a drag the attached control is repainted with it. The
+/// button has no value binding of its own (a click never changes the parameter); it keeps the
+/// parameter's binding for the editors.
+///
+/// The modulation, the parameter and the attached control are not owned; the attached control must
+/// outlive the button or be its sibling under the same parent. Ownership and lifetime otherwise as
+/// ZeModulationButton. GUI thread.
+class ZeModulationTemplateButton : public ZeTemplateButton
+{
+public:
+    ZeModulationTemplateButton(ZeControl* parent, ZeParameterModulation* modulation, ZeValueParameter* parameter,
+                               bool compact, ZeControl* attached);
+    ~ZeModulationTemplateButton() override;
+
+    /// The template's look (or the rectangle in the state colour), then the drag highlight.
+    bool PaintStandardLook(ZeDrawer& drawer) override;
+    /// The click as every template button's; with Ctrl held the modulation is switched on or off,
+    /// else the editor opens or closes.
+    void FireClick(ZePoint point) override;
+    /// A right press is kept for the right-click event (the template's default reset is not).
+    int32_t OnMessage(ZeControlMessage& message) override;
+
+    void ForgetModulation() noexcept;
+    ZeParameterModulation* GetModulation() const noexcept { return m_modulation; }
+    ZeValueParameter* GetParameter() const noexcept { return m_parameter; }
+    /// The target parameter's value binding (not owned), or null.
+    ZeValueBinding* GetParameterBinding() const noexcept { return m_parameterBinding; }
+    ZeModulationEditor* GetEditor() const noexcept { return m_editor.get(); }
+    ZeModulationDepthBar* GetDepthBar() const noexcept { return m_depthBar; }
+    ZeControl* GetAttachedControl() const noexcept { return m_attached; }
+
+private:
+    void OnFrameTick();
+
+    ZeParameterModulation* m_modulation;
+    ZeValueParameter* m_parameter;
+    ZeValueBinding* m_parameterBinding = nullptr;
+    bool m_compact;
+    ZeControl* m_attached;
+    std::unique_ptr<ZeModulationEditor> m_editor;
+    ZeModulationDepthBar* m_depthBar = nullptr;
+};
+
+/// Fills the control's whole rectangle with the style colour 2, its alpha pulsing four times a
+/// second, while a drag-and-drop is in progress and the pointer is over the control (the drag
+/// highlight of the modulation buttons); nothing otherwise.
+void ZePaintModulationDragHighlight(ZeControl& control, ZeDrawer& drawer);
+/// The highlight's alpha at a time in milliseconds: alpha x (0.5 + 0.5 sin(2 pi frac(0.004 t))),
+/// clamped to 0..255 (truncated).
+uint8_t ZeModulationDragPulseAlpha(uint8_t alpha, uint64_t milliseconds) noexcept;
 
 /// Opens the modulation's editor under the button into editor, or closes (deletes) it when it is
 /// shown: the plain click of both modulation buttons.

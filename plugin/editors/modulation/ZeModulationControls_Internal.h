@@ -12,3 +12,7 @@ ZeControl* ZeMakeModulationButton(ZeParameterModulation* modulation, ZeValuePara
 /// With a modulation: its large "Modulation" button under parent, kept in remembered; else null.
 ZeControl* ZeMakeModulationPanel(ZeParameterModulation* modulation, ZeValueParameter* parameter, ZeControl* parent,
                                  bool compact, ZeControl*& remembered);
+/// With a modulation: its template "Modulation" button under parent, repainting attached with it,
+/// kept in remembered; else null.
+ZeControl* ZeMakeModulationTemplateButton(ZeParameterModulation* modulation, ZeValueParameter* parameter,
+                                          ZeControl* parent, bool compact, ZeControl* attached, ZeControl*& remembered);

@@ -1,4 +1,4 @@
-// ZeParameterModulation's editor buttons: making the small and the large "Modulation" button,
+// ZeParameterModulation's editor buttons: making the small, the large and the template "Modulation" button,
 // keeping track of them while they live, and letting them go when the modulation goes.
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
@@ -12,6 +12,8 @@ void ZeForgetModulationButtons(ZeParameterModulation& modulation) noexcept
         modulation.GetButton()->ForgetModulation();
     if (modulation.GetLargeButton() != nullptr)
         modulation.GetLargeButton()->ForgetModulation();
+    if (modulation.GetTemplateButton() != nullptr)
+        modulation.GetTemplateButton()->ForgetModulation();
 }
 
 ZeModulationButton* ZeParameterModulation::CreateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact)
@@ -32,10 +34,20 @@ ZeModulationMeterButton* ZeParameterModulation::CreateLargeButton(ZeControl* par
     return m_largeButton;
 }
 
+ZeModulationTemplateButton* ZeParameterModulation::CreateTemplateButton(ZeControl* parent, ZeValueParameter* parameter,
+                                                                        bool compact, ZeControl* attached)
+{
+    if (m_templateButton != nullptr)
+        m_templateButton->ForgetModulation();
+    m_templateButton = new ZeModulationTemplateButton(parent, this, parameter, compact, attached);
+    return m_templateButton;
+}
+
 void ZeParameterModulation::ForgetButtons() noexcept
 {
     m_button = nullptr;
     m_largeButton = nullptr;
+    m_templateButton = nullptr;
 }
 
 void ZeParameterModulation::ForgetButton(const ZeControl* button) noexcept
@@ -44,4 +56,6 @@ void ZeParameterModulation::ForgetButton(const ZeControl* button) noexcept
         m_button = nullptr;
     if (button == m_largeButton)
         m_largeButton = nullptr;
+    if (button == m_templateButton)
+        m_templateButton = nullptr;
 }

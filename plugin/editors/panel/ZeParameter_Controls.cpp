@@ -253,6 +253,15 @@ ZeControl* ZeMakeModulationPanel(ZeParameterModulation* modulation, ZeValueParam
     return remembered;
 }
 
+ZeControl* ZeMakeModulationTemplateButton(ZeParameterModulation* modulation, ZeValueParameter* parameter,
+                                          ZeControl* parent, bool compact, ZeControl* attached, ZeControl*& remembered)
+{
+    if (modulation == nullptr)
+        return nullptr;
+    remembered = modulation->CreateTemplateButton(parent, parameter, compact, attached);
+    return remembered;
+}
+
 ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bool connect, bool remember)
 {
     ZeControl* control = nullptr;
@@ -374,6 +383,7 @@ void ZeInstallParameterControls() noexcept
     hooks.createFileControl = &ZeCreateFileControl;
     hooks.createModulationButton = &ZeMakeModulationButton;
     hooks.createModulationPanel = &ZeMakeModulationPanel;
+    hooks.createModulationTemplateButton = &ZeMakeModulationTemplateButton;
     hooks.connectControl = &ZeConnectParameterControl;
     hooks.updateGroupControlStates = &ZeUpdateGroupControlStates;
     hooks.selectTab = &ZeSelectParameterTab;

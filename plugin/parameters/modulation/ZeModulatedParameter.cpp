@@ -33,3 +33,11 @@ ZeControl* ZeModulatedParameter::CreateModulationPanel(ZeControl* parent)
                ? create(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, m_modulationControl)
                : nullptr;
 }
+
+ZeControl* ZeModulatedParameter::CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached)
+{
+    const auto create = ZeParameterControlHooks::s_installed.createModulationTemplateButton;
+    return create != nullptr
+               ? create(m_modulation.get(), this, parent, (m_optionFlags & 0x01) != 0, attached, m_modulationControl)
+               : nullptr;
+}

@@ -26,7 +26,8 @@ public:
     /// With a modulation: its large "Modulation" button, remembered; without, null. Both buttons are
     /// null without an installed editor (ZeParameterControlHooks).
     ZeControl* CreateModulationPanel(ZeControl* parent) override;
-    /// The control last made by CreateModulationButton or CreateModulationPanel (not owned), or null.
+    ZeControl* CreateModulationTemplateButton(ZeControl* parent, ZeControl* attached) override;
+    /// The control last made by one of the modulation button members (not owned), or null.
     ZeControl* GetModulationControl() const noexcept { return m_modulationControl; }
     /// Forgets the main and the modulation control (the editor destroyed them).
     void DetachControls() override;

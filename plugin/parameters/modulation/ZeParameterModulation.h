@@ -22,6 +22,7 @@ class ZeParameter;
 class ZeVoiceModulationState;
 class ZeModulationButton;
 class ZeModulationMeterButton;
+class ZeModulationTemplateButton;
 class ZeValueParameter;
 struct ZeStoreContext;
 
@@ -192,12 +193,17 @@ public:
     ZeModulationButton* CreateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact);
     /// The large "Modulation" button, drawn over a value display, kept as the large button.
     ZeModulationMeterButton* CreateLargeButton(ZeControl* parent, ZeValueParameter* parameter, bool compact);
-    /// Forgets both buttons (they were destroyed elsewhere).
+    /// The "Modulation" button painted by the button template, repainting attached (may be null)
+    /// with it, kept as the template button.
+    ZeModulationTemplateButton* CreateTemplateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact,
+                                                     ZeControl* attached);
+    /// Forgets the three buttons (they were destroyed elsewhere).
     void ForgetButtons() noexcept;
-    /// Forgets the control when it is one of the two buttons.
+    /// Forgets the control when it is one of the three buttons.
     void ForgetButton(const ZeControl* button) noexcept;
     ZeModulationButton* GetButton() const noexcept { return m_button; }
     ZeModulationMeterButton* GetLargeButton() const noexcept { return m_largeButton; }
+    ZeModulationTemplateButton* GetTemplateButton() const noexcept { return m_templateButton; }
 
     /// The master switch of the slots (drift does not depend on it); a modulation over a set starts
     /// on, one without a set off.
@@ -255,4 +261,5 @@ private:
     std::unique_ptr<ZeEnvelopeFunction> m_outputFunction;
     ZeModulationButton* m_button = nullptr;
     ZeModulationMeterButton* m_largeButton = nullptr;
+    ZeModulationTemplateButton* m_templateButton = nullptr;
 };

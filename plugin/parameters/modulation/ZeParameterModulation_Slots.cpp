@@ -209,7 +209,7 @@ ZeParameterModulation::ZeParameterModulation(ZeModulatorSet* set, ZeValueParamet
 ZeParameterModulation::~ZeParameterModulation()
 {
     // The buttons outlive a modulation that is switched off while the editor is open.
-    if ((m_button != nullptr || m_largeButton != nullptr) &&
+    if ((m_button != nullptr || m_largeButton != nullptr || m_templateButton != nullptr) &&
         ZeParameterControlHooks::s_installed.forgetModulationButtons != nullptr)
         ZeParameterControlHooks::s_installed.forgetModulationButtons(*this);
 }

@@ -2,6 +2,7 @@
 // caption commands and the re-layout of the designer after a change.
 #include "customgui/designer/ZeCustomGUIItemWindow.h"
 
+#include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/values/ZeValueButton.h"
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -460,5 +462,38 @@ TEST_F(ZeCustomGUIItemWindowTest, TheStateOfOneItemsWindowIsNotLaidOverTheNextIt
     EXPECT_EQ(text("ImageID"), "");
     EXPECT_EQ(mix.name.ToUTF8(), "Mix");
     EXPECT_TRUE(mix.imageId.IsEmpty());
+}
+
+// Every button of an item's settings window says what it does in its help, opening with its label.
+TEST_F(ZeCustomGUIItemWindowTest, EveryButtonOfEveryKindsWindowHasItsHelp)
+{
+    for (const char* type : {"Analyzer", "Button", "Image", "Knob", "Menu", "Meter", "Needle", "Order", "Panel",
+                             "Selector", "Slider", "Text", "Tuner", "Units", "XYPad"})
+    {
+        SCOPED_TRACE(type);
+        ZeCustomGUIItem& item = Add(type);
+        int32_t index = 0;
+        while (index < Project().GetItemCount() && Project().GetItem(index) != &item)
+            ++index;
+        ZeCustomGUIItemWindow& window = Open(index);
+        ASSERT_EQ(&window.GetItem(), &item);
+        std::vector<const ZeControl*> pending{&window};
+        int32_t buttons = 0;
+        while (!pending.empty())
+        {
+            const ZeControl* control = pending.back();
+            pending.pop_back();
+            for (const ZeControl* child : control->children)
+                pending.push_back(child);
+            if (typeid(*control) != typeid(ZeButton))
+                continue;
+            ++buttons;
+            const std::string help = control->help.ToUTF8();
+            EXPECT_EQ(help.rfind("<name>", 0), 0u)
+                << "a button without help: \"" << control->id.ToUTF8() << "\" in \""
+                << (control->parent != nullptr ? control->parent->id.ToUTF8() : "") << "\"";
+        }
+        EXPECT_GT(buttons, 0) << "the window's buttons were found";
+    }
 }
 } // namespace itemwindowtest

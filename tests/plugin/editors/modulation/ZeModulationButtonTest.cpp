@@ -1,14 +1,17 @@
-// The parameters' modulation buttons: the small and the large "Modulation" button or the spacer,
-// which of them the parameter remembers, the links with the modulation, the on/off gestures and
-// the painting in the modulation's state colour.
+// The parameters' modulation buttons: the small, the large and the template "Modulation" button or
+// the spacer, which of them the parameter remembers, the links with the modulation, the on/off
+// gestures, the painting in the modulation's state colour and the pulse while something is dragged.
 #include "plugin/editors/modulation/ZeModulationButton.h"
 
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "platform/ZeClock.h"
+#include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatedParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -294,5 +297,265 @@ TEST(ZeModulationButton, LayoutAndPaintingFollowTheModulationState)
     EXPECT_EQ(sameOff, off.GetWidth() * off.GetHeight());
     EXPECT_GT(changedSmall, 0);
     EXPECT_GT(changedLarge, 0);
+}
+
+// The template button beside a value display it repaints with, in a shown window of a running
+// window module (its frame tick is the module's).
+struct TemplateWindow
+{
+    stylescopetest::ModuleScope& scope;
+    Parameter p{true};
+    std::unique_ptr<ZeControl> window;
+    ZeStatic* attached = nullptr;
+    ZeModulationTemplateButton* button = nullptr;
+
+    explicit TemplateWindow(stylescopetest::ModuleScope& s)
+        : scope(s)
+        , window(s.MakeWindow("Editor"))
+    {
+        auto* row = new ZeSideLayout(window.get(), 0);
+        attached = new ZeStatic(window.get(), ZeString("Value"), ZeContentPtr(ZeString("50 %"), 24));
+        button = dynamic_cast<ZeModulationTemplateButton*>(
+            p.parameter.CreateModulationTemplateButton(window.get(), attached));
+        button->minimalClientSize = ZeSize{40, 24};
+        row->AddControl(attached);
+        row->AddControl(button);
+        window->flags.autoSaveState = false;
+        scope.system->CreateNativeWindow(window.get());
+        window->ShowWindow();
+        window->LayoutWindow();
+        scope.system->Frame(window.get());
+    }
+    ~TemplateWindow() { ZeWindows::s_dragSource = nullptr; }
+    ZeBitmap Paint()
+    {
+        window->Invalidate();
+        scope.system->Frame(window.get());
+        return *scope.system->GetBackBuffer(window.get());
+    }
+    void Click(uint8_t modifiers, uint32_t downMessage = 0x0201)
+    {
+        scope.system->modifiers = modifiers;
+        scope.system->PostClick(window.get(), graphstest::Centre(*button), downMessage);
+        scope.system->ProcessMessages();
+        ZeGlobalEventQueue().Run();
+        scope.system->modifiers = 0;
+    }
+    void PointAt(const ZeControl& control)
+    {
+        const ZeRect native = scope.system->GetNativeRect(window.get());
+        const ZePoint centre = graphstest::Centre(control);
+        scope.system->cursorScreen = ZePoint{native.x1 + centre.x, native.y1 + centre.y};
+    }
+    /// Pixels of the picture that differ from the other inside the control's rectangle.
+    static int32_t Changed(const ZeBitmap& a, const ZeBitmap& b, const ZeControl& control)
+    {
+        const ZePoint at = control.windowPosition;
+        const ZeSize size = control.GetShownSize();
+        int32_t n = 0;
+        for (int32_t y = at.y; y < at.y + size.height; ++y)
+            for (int32_t x = at.x; x < at.x + size.width; ++x)
+                n += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST(ZeModulationTemplateButton, TheParameterMakesItWithItsModulationAndTheAttachedControl)
+{
+    stylescopetest::ModuleScope scope;
+    auto window = scope.MakeWindow("Editor");
+    auto* display = new ZeStatic(window.get(), ZeString("Value"), ZeContentPtr(ZeString("1"), 24));
+
+    // Without modulation, or a kind without modulation buttons: none, and nothing remembered.
+    Parameter plain(false);
+    EXPECT_EQ(plain.parameter.CreateModulationTemplateButton(window.get(), display), nullptr);
+    EXPECT_EQ(plain.parameter.GetModulationControl(), nullptr);
+    ZeChoiceParameter choice;
+    EXPECT_EQ(choice.CreateModulationTemplateButton(window.get(), display), nullptr);
+
+    // Over a modulator set the modulation has its Depth, which the depth bar drags.
+    ZeModulatorSet set;
+    Parameter p(false);
+    p.parameter.SetModulation(std::make_unique<ZeParameterModulation>(&set, &p.parameter, nullptr));
+    p.parameter.SetOptionFlags(0x01);
+    ZeControl* made = p.parameter.CreateModulationTemplateButton(window.get(), display);
+    auto* button = dynamic_cast<ZeModulationTemplateButton*>(made);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(made->id, ZeString("Modulation"));
+    EXPECT_EQ(made->help, ZeString::FromUTF8(ZeModulationButton::kHelp));
+    EXPECT_EQ(made->parent, window.get());
+    EXPECT_EQ(p.parameter.GetModulationControl(), made);
+    EXPECT_EQ(p.Modulation()->GetTemplateButton(), button);
+    EXPECT_EQ(button->GetModulation(), p.Modulation());
+    EXPECT_EQ(button->GetParameter(), &p.parameter);
+    EXPECT_EQ(button->GetParameterBinding(), p.parameter.GetBinding());
+    EXPECT_EQ(button->GetAttachedControl(), display);
+    // The depth bar sits inside it, in the compact form the parameter asks for.
+    ASSERT_NE(button->GetDepthBar(), nullptr);
+    EXPECT_EQ(button->GetDepthBar()->parent, made);
+    EXPECT_EQ(button->GetDepthBar()->minimalClientSize.width, 4);
+
+    // A second one replaces the first in the modulation, which stops acting on it; a removed
+    // modulation leaves the remaining one with nothing.
+    auto* second =
+        dynamic_cast<ZeModulationTemplateButton*>(p.parameter.CreateModulationTemplateButton(window.get(), nullptr));
+    EXPECT_EQ(p.Modulation()->GetTemplateButton(), second);
+    EXPECT_EQ(button->GetModulation(), nullptr);
+    delete button;
+    EXPECT_EQ(p.Modulation()->GetTemplateButton(), second);
+    p.parameter.SetModulatable(nullptr, false);
+    EXPECT_EQ(second->GetModulation(), nullptr);
+    EXPECT_EQ(second->GetParameterBinding(), nullptr);
+    delete second;
+}
+
+TEST(ZeModulationTemplateButton, ClickOpensTheEditorAndCtrlClickOrRightClickSwitchTheModulation)
+{
+    stylescopetest::ModuleScope scope;
+    TemplateWindow w(scope);
+    ZeParameterModulation& modulation = *w.p.Modulation();
+    const bool before = modulation.enabled;
+    struct Step
+    {
+        const char* name;
+        uint8_t modifiers;
+        uint32_t downMessage;
+        bool enabledAfter;
+    };
+    const Step steps[] = {
+        {"right click", 0, kRightButtonDown, !before},
+        {"right click again", 0, kRightButtonDown, before},
+        {"Ctrl+click", 16, 0x0201, !before},
+        {"Ctrl+click again", 16, 0x0201, before},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        w.Click(s.modifiers, s.downMessage);
+        EXPECT_EQ(modulation.enabled, s.enabledAfter);
+        EXPECT_EQ(w.button->GetEditor(), nullptr) << "switching opens no editor";
+    }
+    // A plain click opens the modulation's editor under the button, a second closes it; the
+    // parameter's value stays as it was.
+    const double value = w.p.parameter.GetValue();
+    w.Click(0);
+    ASSERT_NE(w.button->GetEditor(), nullptr);
+    EXPECT_TRUE(w.button->GetEditor()->flags.visible);
+    w.Click(0);
+    EXPECT_EQ(w.button->GetEditor(), nullptr);
+    EXPECT_EQ(w.p.parameter.GetValue(), value);
+    EXPECT_EQ(modulation.enabled, before);
+}
+
+TEST(ZeModulationTemplateButton, ItPaintsTheStateColourAndPulsesOnlyUnderADrag)
+{
+    stylescopetest::ModuleScope scope;
+    TemplateWindow w(scope);
+    ZeParameterModulation& modulation = *w.p.Modulation();
+
+    // A disabled modulation paints as one without rows even when it has a row; enabling it turns
+    // the button to the state colour.
+    modulation.enabled = false;
+    ZeModulationSource* none = nullptr;
+    modulation.directSlots.push_back({none, 0.5f});
+    modulation.directCount = 1;
+    w.PointAt(*w.button);
+    const ZeBitmap off = w.Paint();
+    modulation.enabled = true;
+    const ZeBitmap active = w.Paint();
+    EXPECT_GT(TemplateWindow::Changed(off, active, *w.button), 0);
+    EXPECT_EQ(TemplateWindow::Changed(off, active, *w.attached), 0);
+
+    // Without a drag the pulse is never drawn, wherever the pointer is.
+    w.PointAt(*w.attached);
+    EXPECT_EQ(TemplateWindow::Changed(w.Paint(), active, *w.button), 0);
+    // A drag with the pointer elsewhere: no pulse either.
+    ZeWindows::s_dragSource = w.attached;
+    EXPECT_EQ(TemplateWindow::Changed(w.Paint(), active, *w.button), 0);
+    // Over the button it shows, unless the pulse stood at its transparent end just then.
+    w.PointAt(*w.button);
+    const uint64_t start = ZeClock::MonotonicMilliseconds();
+    ZeBitmap pulsing = w.Paint();
+    const uint64_t end = ZeClock::MonotonicMilliseconds();
+    pulsing.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("modulation-template-button-pulse.png")));
+    bool visible = true;
+    for (uint64_t t = start; t <= end; ++t)
+        visible = visible && ZeModulationDragPulseAlpha(255, t) >= 8;
+    if (visible)
+        EXPECT_GT(TemplateWindow::Changed(pulsing, active, *w.button), 0);
+}
+
+TEST(ZeModulationTemplateButton, TheFrameTickRepaintsTheAttachedControlOnlyWhileDragging)
+{
+    stylescopetest::ModuleScope scope;
+    TemplateWindow w(scope);
+    struct Case
+    {
+        const char* name;
+        bool dragging;
+        bool attachedRepainted;
+    };
+    const Case cases[] = {{"no drag", false, false}, {"a drag across the editor", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        w.window->FlushNativeDirtyRect();
+        ASSERT_FALSE(w.window->nativeDirty);
+        ZeWindows::s_dragSource = c.dragging ? w.window.get() : nullptr;
+        ZeTimerEventArgs tick;
+        ZeWindows::Get()->TickEvent.ExecuteImmediately(tick);
+        const ZePoint at = w.attached->windowPosition;
+        const bool repainted =
+            w.window->nativeDirty && w.window->nativeDirtyRect.x1 <= at.x && w.window->nativeDirtyRect.y1 <= at.y;
+        EXPECT_EQ(repainted, c.attachedRepainted);
+    }
+}
+
+TEST(ZeModulationButton, TheSmallButtonPulsesOnlyUnderTheDraggedPointer)
+{
+    StyledScope scope;
+    ButtonWindow w(scope);
+    const ZeRect native = scope.system.GetNativeRect(w.window.get());
+    const auto pointAt = [&](const ZeControl& control)
+    {
+        const ZePoint centre = graphstest::Centre(control);
+        scope.system.cursorScreen = ZePoint{native.x1 + centre.x, native.y1 + centre.y};
+    };
+    pointAt(*w.small);
+    const ZeBitmap still = w.Paint();
+    ZeWindows::s_dragSource = w.window.get();
+    pointAt(*w.large);
+    EXPECT_EQ(TemplateWindow::Changed(w.Paint(), still, *w.small), 0) << "the pointer is elsewhere";
+    pointAt(*w.small);
+    const uint64_t start = ZeClock::MonotonicMilliseconds();
+    const ZeBitmap pulsing = w.Paint();
+    const uint64_t end = ZeClock::MonotonicMilliseconds();
+    ZeWindows::s_dragSource = nullptr;
+    bool visible = true;
+    for (uint64_t t = start; t <= end; ++t)
+        visible = visible && ZeModulationDragPulseAlpha(255, t) >= 8;
+    if (visible)
+        EXPECT_GT(TemplateWindow::Changed(pulsing, still, *w.small), 0);
+}
+
+TEST(ZeModulationButton, TheDragPulseRunsFourTimesASecond)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t alpha;
+        uint64_t t;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"start of a beat: half", 200, 0, 100},        {"a quarter on: full", 200, 62, 199},
+        {"half way: half again", 200, 125, 100},       {"three quarters: transparent", 200, 188, 0},
+        {"the next beat as the first", 200, 250, 100}, {"opaque colour at the peak", 255, 1062, 254},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZeModulationDragPulseAlpha(c.alpha, c.t), c.expected);
+    }
 }
 } // namespace
