@@ -460,6 +460,17 @@ bool ZeMIDIControllerSet::TargetsParameter(int32_t index) const noexcept
     return false;
 }
 
+bool ZeMIDIControllerSet::AssignsControllerNumber(int32_t controller)
+{
+    // The lock that hands the controllers' settings to the MIDI handling: no hand-over reads them
+    // meanwhile.
+    std::lock_guard<std::mutex> guard(m_publishLock);
+    for (const std::unique_ptr<ZeMIDIController>& c : m_controllers)
+        if (!c->ParameterName.IsEmpty() && c->Controller.GetIndex() == controller)
+            return true;
+    return false;
+}
+
 void ZeMIDIControllerSet::FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const
 {
     for (size_t i = 0; i < m_controllers.size(); ++i)

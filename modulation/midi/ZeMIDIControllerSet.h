@@ -56,6 +56,9 @@ public:
     void ProcessIdle() override;
     /// Whether an assigned controller or note controller drives the host parameter at index.
     bool TargetsParameter(int32_t index) const noexcept override;
+    /// Whether a controller assigned to a parameter listens to the controller number (its
+    /// Controller row), read under the set's lock.
+    bool AssignsControllerNumber(int32_t controller) override;
     /// Every controller (list 0) and then every note controller (list 1) whose parameter name
     /// equals name (ignoring case), link 0.
     void FindLinksNamed(const ZeString& name, std::vector<ZePluginPartLink>& found) const override;

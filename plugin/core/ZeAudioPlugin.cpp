@@ -454,6 +454,13 @@ bool ZeAudioPlugin::IsParameterTargeted(const ZeParameter* parameter)
     return false;
 }
 
+bool ZeAudioPlugin::IsMIDIControllerFree(int32_t controller)
+{
+    // Only an active controller set holds numbers: switched off, its assignments wait unused.
+    return m_controllerPart == nullptr || !m_controllersEnabled ||
+           !m_controllerPart->AssignsControllerNumber(controller);
+}
+
 void ZeAudioPlugin::ResolveParameterLinks()
 {
     for (ZePluginPart* part :
@@ -1994,13 +2001,19 @@ void ZeAudioPlugin::KeepTimeAsleep(int32_t m)
         m_arpPart->ProcessBlock(nullptr, m);
 }
 
-void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
+void ZeAudioPlugin::ProcessModulationSubBlock(float** inputs, int32_t n)
 {
-    // The multiparameters move first, so that modulators see the values of this block.
-    if (m_multiParameterPart != nullptr)
-        m_multiParameterPart->ProcessBlock(inputs, n);
+    // Per sub-block, so that a modulator moves its targets at the rate of the modulation block
+    // limits (UpdateBlockLimits cuts the block for them) and a transition steps with the samples
+    // the processing sees.
     if (m_modulatorPart != nullptr)
         m_modulatorPart->ProcessBlock(inputs, n);
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->ProcessBlock(inputs, n);
+}
+
+void ZeAudioPlugin::PrepareForProcessingOnce(float** inputs, float**, int32_t n)
+{
     // The arpeggiator turns the block's held keys into its notes, queued before the block runs.
     if (m_arpPart != nullptr)
         m_arpPart->ProcessBlock(inputs, n);

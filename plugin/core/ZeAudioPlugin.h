@@ -380,17 +380,22 @@ public:
         ProcessBasicPlugin(inputs, outputs, n);
         ProcessAudio_Finish(outputs, n);
     }
-    /// Before a sub-block is processed: the input meters, and a fresh block for the event lists of
-    /// the chain's shared record when this plug-in owns it (a root, or one with a record of its
-    /// own). The multiparameters' and modulators' block steps and the arpeggiator run once per
-    /// block before the sub-blocks (PrepareForProcessingOnce).
+    /// Before a sub-block is processed: the input meters, a fresh block for the event lists of the
+    /// chain's shared record when this plug-in owns it (a root, or one with a record of its own),
+    /// then the modulators' and the multiparameters' steps over the sub-block. The arpeggiator runs
+    /// once per block before the sub-blocks (PrepareForProcessingOnce).
     void ProcessAudio_Prepare(float** inputs, int32_t n)
     {
         if (m_metersOn.load(std::memory_order_relaxed))
             FeedInputMeters(inputs, n);
         if (OwnsSharedState())
             ResetSharedBlockLists();
+        if (m_modulatorPart != nullptr || m_multiParameterPart != nullptr)
+            ProcessModulationSubBlock(inputs, n);
     }
+    /// The modulators' step with the sub-block's input (they move their targets), then the
+    /// multiparameters' meter and transition steps. Audio thread; allocates nothing.
+    void ProcessModulationSubBlock(float** inputs, int32_t n);
     /// After a sub-block is processed: the shared record's event lists emptied again while the
     /// plug-in keeps its phase synchronised ("SynchronizePhase"), then the output meters.
     void ProcessAudio_Finish(float** outputs, int32_t n)
@@ -505,9 +510,10 @@ public:
     static void RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlugin& sub, const ZeString& groupText,
                                             bool notAutomatable);
     bool m_subPluginParameters = true;
-    /// Whether no MIDI controller of the plug-in is assigned to the controller number (no
-    /// controllers here: always).
-    virtual bool IsMIDIControllerFree(int32_t /*controller*/) { return true; }
+    /// Whether no MIDI controller of the plug-in is assigned to the controller number: always
+    /// without a controller set or while its controllers are switched off ("ControllersEnabled").
+    /// Waits for the set's own lock. GUI thread.
+    virtual bool IsMIDIControllerFree(int32_t controller);
     /// Whether a multiparameter link, a modulator link or the parameter lock or controller set of
     /// the plug-in targets the parameter (asked of the parts the plug-in has).
     virtual bool IsParameterTargeted(const ZeParameter* parameter);
@@ -1338,6 +1344,10 @@ public:
     void UpdateMeters(float* const* buffers, int32_t count) noexcept;
     /// Feeds the input and side-chain meters with a sub-block before it is processed.
     void FeedInputMeters(float* const* inputs, int32_t count) noexcept;
+    /// Feeds the output level meters ("Output", "Output waveform") with a processed block of up to
+    /// 8 of the active channels, while metering is on; a busy meter lock drops the block. The block
+    /// road feeds every output meter per sub-block instead (UpdateMeters), so nothing calls it.
+    void FeedOutputMeters(float* const* outputs, int32_t count) noexcept;
     /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's.
     void SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept;
     /// Passes detector levels to the level detector meter, then to the parent's.

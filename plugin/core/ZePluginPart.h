@@ -161,6 +161,9 @@ public:
     /// Null when the window cannot be made (here: the part has none; the parts' windows come from
     /// the hooks that the modulation editors install).
     virtual ZeControl* CreateDocumentedEditor();
+    /// Whether one of the part's MIDI controllers is assigned to the controller number (the MIDI
+    /// controllers, under their own lock; ZeAudioPlugin::IsMIDIControllerFree). No controller here.
+    virtual bool AssignsControllerNumber(int32_t /*controller*/) { return false; }
 };
 
 /// Builds the parts that the plug-in base creates on request (ZeAudioPlugin::CreateModulators).

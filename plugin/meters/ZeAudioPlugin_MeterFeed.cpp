@@ -100,6 +100,15 @@ void ZeAudioPlugin::UpdateMeters(float* const* buffers, int32_t count) noexcept
         m_meterSet->FeedOutput(buffers, count, m_processedChannels, m_meterKinds);
 }
 
+void ZeAudioPlugin::FeedOutputMeters(float* const* outputs, int32_t count) noexcept
+{
+    if (!m_metersOn.load(std::memory_order_relaxed) || !outputs)
+        return;
+    TryLock lock(GetMeterLock());
+    if (lock.IsHeld() && m_meterSet && m_meterSet->IsMeasuring())
+        m_meterSet->FeedOutputLevels(outputs, count, std::min(8, GetActiveChannelCount()));
+}
+
 void ZeAudioPlugin::SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept
 {
     (void)sender;

@@ -30,6 +30,9 @@ public:
     /// A processed sub-block of the output; kinds are the plug-in's meter kinds (the meter bits of
     /// ZeAudioPlugin), which say whether the output, gain and pitch meters take it.
     virtual void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept = 0;
+    /// A processed block of the output for the output level meters alone ("Output" and "Output
+    /// waveform").
+    virtual void FeedOutputLevels(float* const* outputs, int32_t count, int32_t channels) noexcept = 0;
     /// Copies per-channel gains (null: unity) into the gain meters' buffers; false, with nothing
     /// copied past that channel, when the block is longer than the buffers.
     virtual bool SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept = 0;

@@ -133,6 +133,53 @@ TEST(ZeLFOTest, WithoutSyncThePhaseAdvancesByTheFrequencyAndStartsAtOne)
     }
 }
 
+namespace
+{
+/// The gain plug-in that notes the gain's position and the length of every sub-block it processes.
+struct RecordingGain : ZeGainTestPlugin
+{
+    void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+    {
+        seen.emplace_back(n, gain.GetNormalisedValue());
+        ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    std::vector<std::pair<int32_t, double>> seen;
+};
+} // namespace
+
+// A block cut by a MIDI event: the modulator steps with each sub-block, so the processing of the
+// second part already sees the target moved by the first part's samples.
+TEST(ZeLFOTest, TheModulatorStepsWithEverySubBlock)
+{
+    auto* plugin = new RecordingGain();
+    ZeTestHost host(plugin, kRate);
+    plugin->m_sleepOnSilence = false; // the host's input is silent
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
+    link->m_rangeMode = 4;
+    link->m_value.SetValue(0.0);
+    link->m_maxValue.SetValue(1.0);
+    lfo.Frequency.SetValue(3.0);
+    lfo.Enabled.SetOn(true);
+    const float* table = lfo.GetGenerator().GetTable();
+    plugin->seen.reserve(8);
+    const uint8_t message[4] = {0xB0, 20, 64, 0};
+    plugin->ScheduleMIDIEvent(100, message);
+    host.Process(kBlock);
+    ASSERT_EQ(plugin->seen.size(), 2u);
+    EXPECT_EQ(plugin->seen[0].first, 100);
+    EXPECT_EQ(plugin->seen[1].first, kBlock - 100);
+    // The phase starts at one and moves by 3 Hz over each part.
+    EXPECT_NEAR(plugin->seen[0].second, 0.5 * Lookup(table, 0.0) + 0.5, 1e-6);
+    EXPECT_NEAR(plugin->seen[1].second, 0.5 * Lookup(table, 100 * 3.0 / kRate) + 0.5, 1e-6);
+    // An uncut block: one step, from where the two parts left the phase.
+    host.Process(kBlock);
+    ASSERT_EQ(plugin->seen.size(), 3u);
+    EXPECT_NEAR(plugin->seen[2].second, 0.5 * Lookup(table, kBlock * 3.0 / kRate) + 0.5, 1e-6);
+}
+
 TEST(ZeLFOTest, RandomStepsGiveTheRawHashOfTheBeat)
 {
     ModulatedGain rig;
@@ -834,13 +881,16 @@ TEST(ZeLFOTest, TheMIDIResetRestartsTheOscillatorOnMatchingNotes)
         const uint8_t noteOn[4] = {0x90, c.note, 100, 0};
         rig.plugin->ScheduleMIDIEvent(0, noteOn);
         rig.Block(ZeAudioTimeInfo());
+        const double step = kBlock / kRate;
+        // The note at the block's first sample is performed before the block's modulator step: the
+        // block already runs from the reset.
+        if (c.resets)
+            EXPECT_NEAR(lfo.GetPhase(), 0.25 + step, 1e-9);
         const uint8_t noteOff[4] = {0x80, c.note, 0, 0};
         rig.plugin->ScheduleMIDIEvent(0, noteOff);
         rig.Block(ZeAudioTimeInfo());
-        const double step = kBlock / kRate;
-        // The note arrives after the first block's value; the second block runs from the reset.
         if (c.resets)
-            EXPECT_NEAR(lfo.GetPhase(), 0.25 + step, 1e-9);
+            EXPECT_NEAR(lfo.GetPhase(), 0.25 + 2 * step, 1e-9);
         else
             EXPECT_GT(lfo.GetPhase(), 0.9);
     }

@@ -137,6 +137,13 @@ void ZePluginMeterSet::FeedOutput(float* const* buffers, int32_t count, int32_t 
     plr.FeedBlock(buffers, count, c);
 }
 
+void ZePluginMeterSet::FeedOutputLevels(float* const* buffers, int32_t count, int32_t channels) noexcept
+{
+    const int32_t c = std::min(meters->maximumChannels, channels);
+    output.FeedBlock(buffers, count, c);
+    outputWaveform.FeedBlock(buffers, count, c);
+}
+
 bool ZePluginMeterSet::SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept
 {
     channels = std::min(channels, static_cast<int32_t>(gainBuffers.size()));

@@ -753,6 +753,27 @@ TEST(ZeMIDIControllerTest, ThePluginKnowsWhichParametersItsControllersTarget)
     EXPECT_TRUE(rig.plugin->IsParameterTargeted(rig.plugin->extras[1]));
 }
 
+// A controller number is taken while a controller assigned to a parameter listens to it; a
+// controller without a parameter, switched-off controllers and a plug-in without them take none.
+TEST(ZeMIDIControllerTest, AControllerNumberIsFreeUnlessAnAssignedControllerListensToIt)
+{
+    ControllerRig rig;
+    EXPECT_TRUE(rig.plugin->IsMIDIControllerFree(7));
+    rig.Controller(2).Controller.SetIndex(7);
+    EXPECT_TRUE(rig.plugin->IsMIDIControllerFree(7)) << "no parameter: not assigned";
+    rig.Controller(2).Assign(7, ZeString("1"), 0.0, 1.0);
+    EXPECT_FALSE(rig.plugin->IsMIDIControllerFree(7));
+    EXPECT_TRUE(rig.plugin->IsMIDIControllerFree(8));
+    rig.plugin->m_controllersEnabled = false;
+    EXPECT_TRUE(rig.plugin->IsMIDIControllerFree(7)) << "the controllers switched off";
+    rig.plugin->m_controllersEnabled = true;
+    rig.Controller(2).Reset();
+    EXPECT_TRUE(rig.plugin->IsMIDIControllerFree(7));
+
+    ZeGainTestPlugin bare;
+    EXPECT_TRUE(bare.IsMIDIControllerFree(1)) << "no controllers";
+}
+
 TEST(ZeMIDIControllerTest, SettingsReachTheMIDIHandlingWithTheUpdateAndHostValuesAtOnce)
 {
     ControllerRig rig;

@@ -177,6 +177,36 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
     plugin.DestroyPluginWindow();
 }
 
+// The output level meters' own feed: "Output" and "Output waveform" take the block, the other
+// output meters do not; without metering nothing is fed.
+TEST(ZePluginMetersTest, TheOutputMeterFeedReachesTheOutputLevelMetersOnly)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = kAllMeters;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    plugin.ProcessUpdate();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+    ASSERT_TRUE(set->output.IsLive());
+    std::vector<float> left(512, 0.25f);
+    std::vector<float> right(512, -0.25f);
+    float* outputs[2] = {left.data(), right.data()};
+    const double loudness = set->loudness.source->GetLevel();
+    const ZeBlockPassCounts counts = ZeCountBlockPasses([&] { plugin.FeedOutputMeters(outputs, 512); });
+    EXPECT_EQ(counts.first, 0);
+    EXPECT_EQ(counts.later, 0);
+    EXPECT_NEAR(set->output.source->GetSourceMaximum(), 0.25, 1e-6);
+    EXPECT_EQ(set->loudness.source->GetLevel(), loudness) << "the loudness meter is UpdateMeters' to feed";
+    plugin.DestroyPluginWindow();
+
+    ZeTestHost quiet(new ZeGainTestPlugin());
+    quiet.plugin().FeedOutputMeters(outputs, 512); // no meters: nothing to feed, nothing fails
+}
+
 TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
 {
     PluginMetersEditorScope scope;
