@@ -120,7 +120,9 @@ ZeMultiParameterManager::ZeMultiParameterManager(ZeControl* opener, ZeAudioPlugi
     }
     m_list->ItemMovingEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDragStart(); });
     m_list->ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnReordered(); });
+    // A double click on a row, as Return on it, opens its settings (the click before it selected the row).
     m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnActivate(); });
+    m_list->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnActivate(); });
 
     auto* panel = new ZePanel(this, ZeString("GroupEditing"), true);
     panel->SetCaption(Text("Group editing"), 2);

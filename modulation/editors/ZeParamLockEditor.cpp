@@ -116,7 +116,10 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
                                                  UpdateLinkControls();
                                              });
     m_list->CheckChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowCheck(); });
+    // A double click on a row, as Return on it, lets the user choose its target (the click before it
+    // selected the row).
     m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowActivated(); });
+    m_list->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowActivated(); });
     m_lock->OnChange.AddHandler(this, [this](auto&) { UpdateLinkControls(); });
     UpdateLinkControls();
     OpenLockEditors().emplace_back(lock, this);

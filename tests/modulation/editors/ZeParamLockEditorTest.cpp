@@ -311,7 +311,9 @@ TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
     {
         SCOPED_TRACE(c.pick);
         g_pick = c.pick;
-        editor.GetList()->ItemActivatedEvent.ExecuteImmediately(args);
+        // The list's double-click event, which a double click on the row raises (Return raises the
+        // activation event, above).
+        editor.GetList()->DoubleClickEvent.ExecuteImmediately(args);
         EXPECT_EQ(rig.Targets(), c.targets);
         EXPECT_EQ(editor.GetSelected(), 1);
         EXPECT_FALSE(rig.lock->GetLink(1)->m_enabled) << "the row keeps its check";
