@@ -30,6 +30,8 @@ void ZeAudioPluginEditor::ShowReportDialog(ZeControl* parent, const ZeString& ca
     auto dialog = std::make_unique<ZeEditDialog>(parent, ZeString("Report"), ZeString("All current mappings"),
                                                  m_reportText, false, nullptr, false, 1, true);
     dialog->SetCaption(caption, dialog->captionType);
+    // The report's text width, in place of a quarter of the screen.
+    dialog->minimalClientSize.width = 300;
     dialog->ShowWindow();
     m_reportWindow = std::move(dialog);
 }

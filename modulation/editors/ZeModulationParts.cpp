@@ -133,8 +133,8 @@ void ZeInstallModulationParts() noexcept
     static const ZeModulationPartMaker kMaker;
     ZeAudioPlugin::SetPartMaker(&kMaker);
     if (!ZeAudioPlugin::s_showMappings)
-        ZeAudioPlugin::s_showMappings = [](ZeAudioPlugin& plugin)
-        { ZeAudioPluginEditor::Of(plugin).ShowAllMappings(nullptr); };
+        ZeAudioPlugin::s_showMappings = [](ZeAudioPlugin& plugin, ZeControl* button)
+        { ZeAudioPluginEditor::Of(plugin).ShowAllMappings(button); };
     if (!ZeAudioPlugin::s_autoGainDisplay)
         ZeAudioPlugin::s_autoGainDisplay = [](ZeAudioPlugin& plugin) -> std::unique_ptr<ZeAudioPlugin::AutoGainDisplay>
         { return std::make_unique<AutoGainProgress>(plugin); };

@@ -1652,7 +1652,8 @@ public:
     // ---- side panels, preset bar and menus (plugin/editors/window/ZeAudioPlugin_Panels.cpp) ----
     /// The number of modulators the editor offers panels for (the bank's).
     virtual int32_t GetModulatorCount() const;
-    static std::function<void(ZeAudioPlugin& plugin)> s_showMappings;
+    /// The "Map" button's mapping report, over the clicked button's window.
+    static std::function<void(ZeAudioPlugin& plugin, ZeControl* button)> s_showMappings;
     /// The pack whose file proves the ZeQuillonEssentials data installed (its folder and name).
     static constexpr char kQuillonPackFolder[] = "Essentials";
     static constexpr char kQuillonPackName[] = "Essentials";

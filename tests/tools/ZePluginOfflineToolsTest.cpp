@@ -17,6 +17,7 @@
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
+#include "gui/windowing/ZeWindows.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/panel/ZeFileButton.h"
@@ -116,11 +117,14 @@ class FailingSetupPlugin : public ZeCopyTestPlugin
 public:
     void Setup_Locked() override
     {
+        if (const ZeWindows* windows = ZeWindows::Get())
+            cursorInSetup = windows->GetForcedCursor();
         if (fail)
             throw ZeException(ZeString(), ZeString("The set-up failed."));
         ZeCopyTestPlugin::Setup_Locked();
     }
     bool fail = false;
+    int32_t cursorInSetup = -2;
 };
 
 /// The user takes the window's tree to the folder (as the drive and favourite menus do), clicks
@@ -332,7 +336,7 @@ TEST(ZePluginOfflineTools, TheAnalysisPassLoopsItsRegionAndTheWriteSwitchLeavesF
     EXPECT_FLOAT_EQ(unchanged.GetChannel(0)[99], 99 / 200.0f);
 }
 
-TEST(ZePluginOfflineTools, TheBenchmarkTimesThirtySecondsAndShowsAFailureAsAnError)
+TEST(ZePluginOfflineTools, TheBenchmarkTimesThirtySecondsAndReportsAFailureAsMinusOneSecond)
 {
     auto plugin = MakeOffline<FailingSetupPlugin>();
     ZePluginOfflineTools::Benchmark result;
@@ -350,13 +354,30 @@ TEST(ZePluginOfflineTools, TheBenchmarkTimesThirtySecondsAndShowsAFailureAsAnErr
     EXPECT_NE(text.find("<l1>10.00%</l1>"), std::string::npos) << text;
     EXPECT_NE(text.find("<l1>10.0 instances</l1>"), std::string::npos) << text;
 
-    std::string shown;
-    GetHelpHooks().showErrorBox = [&shown](ZeControl*, const ZeContentPtr& message, const ZeString&)
-    { shown = message.GetText().ToUTF8(); };
+    // A failed run shows no error box: the result box reports the time of -1 seconds.
+    std::string error;
+    GetHelpHooks().showErrorBox = [&error](ZeControl*, const ZeContentPtr& message, const ZeString&)
+    { error = message.GetText().ToUTF8(); };
+    static std::vector<ZeMessageBoxRequest> s_boxes;
+    s_boxes.clear();
+    ZeMessageBox::SetHook([](const ZeMessageBoxRequest& request) { s_boxes.push_back(request); });
     plugin->fail = true;
-    ZePluginOfflineTools::RunBenchmark(*plugin);
+    {
+        controlstest::StyledScope scope;
+        ZeWindows windows(ZeString::FromUTF8(scope.home.Path() + "/GPU.xml"));
+        ZePluginOfflineTools::RunBenchmark(*plugin);
+        // The wait cursor is shown while the measurement runs and lifted afterwards.
+        EXPECT_EQ(plugin->cursorInSetup, 1);
+        EXPECT_EQ(windows.GetForcedCursor(), -1);
+    }
     GetHelpHooks().showErrorBox = nullptr;
-    EXPECT_EQ(shown, "The set-up failed.");
+    ZeMessageBox::SetHook(nullptr);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(s_boxes.size(), 1u);
+    EXPECT_EQ(s_boxes[0].caption, "Benchmark results") << s_boxes[0].text;
+    const std::string failed = ZePluginOfflineTools::FormatBenchmarkResult(-1.0).ToUTF8();
+    for (const char* shown : {"<l1>-1.00 seconds</l1>", "<l1>-3.33%</l1>", "<l1>-30.0 instances</l1>"})
+        EXPECT_NE(failed.find(shown), std::string::npos) << failed;
 }
 
 TEST(ZePluginOfflineTools, TheAnalysisSettingsWindowAsksForTheRegion)

@@ -123,15 +123,33 @@ TEST(ZePluginRenderTest, AMissingSignalIsAnExceptionThatLeavesTheSettings)
     EXPECT_EQ(result.rfind("EXCEPTION: ", 0), 0u) << result;
     EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -3.0);
     EXPECT_FALSE(RenderFileExists(test.Path("gain.wav")));
+}
 
-    // A rendering that cannot be written fails after the settings were saved: they come back and
-    // modulation is applied again.
-    ZePluginRenderTest::EnsureTestSignal();
-    const std::string unwritable =
-        ZePluginRenderTest::RunRenderTest(*plugin, test.Path("no such folder/gain.wav")).ToUTF8();
-    EXPECT_EQ(unwritable.rfind("EXCEPTION: ", 0), 0u) << unwritable;
+/// A gain plug-in whose set-up in the test mode turns its gain down and then fails.
+class FailingInTestPlugin : public ZeGainTestPlugin
+{
+public:
+    void Setup_Locked() override
+    {
+        ZeGainTestPlugin::Setup_Locked();
+        if (m_testMode)
+        {
+            gain.SetValue(-12.0);
+            throw ZeException(ZeString(), ZeString("The set-up failed."));
+        }
+    }
+};
+
+TEST(ZePluginRenderTest, AFailedRenderingLeavesTheSettingsAsItLeftThem)
+{
+    RenderFolder test;
+    auto plugin = MakeRendered<FailingInTestPlugin>();
+    plugin->gain.SetValue(-3.0);
+    // The failure comes after the settings were saved: they are not put back, and the test mode is off.
+    const std::string result = ZePluginRenderTest::RunRenderTest(*plugin, test.Path("gain.wav")).ToUTF8();
+    EXPECT_EQ(result, "EXCEPTION: The set-up failed.");
     EXPECT_FALSE(plugin->m_testMode);
-    EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -3.0);
+    EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), -12.0);
 }
 
 TEST(ZePluginRenderTest, TheMultiparameterMovesFollowThePluginsNameAndCurrentDevice)

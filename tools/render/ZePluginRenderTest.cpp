@@ -395,7 +395,6 @@ ZeString ZePluginRenderTest::RunRenderTest(ZeAudioPlugin& plugin, const ZeString
 {
     ZeEnableDenormalFlush();
     ZeXMLElement saved(ZeString("TestSettings"));
-    bool settingsSaved = false;
     try
     {
         ZeSampleBuffer signal;
@@ -413,7 +412,6 @@ ZeString ZePluginRenderTest::RunRenderTest(ZeAudioPlugin& plugin, const ZeString
         const ZeString second = RenderText(referencePath, ZeString(".C.wav"));
 
         StoreTestSettings(plugin, saved, true);
-        settingsSaved = true;
         plugin.m_testMode = true;
         using Durability = ZeFileStream::Durability;
         RenderPass(plugin, signal, sideChain, first, hadReference ? Durability::Scratch : Durability::Durable);
@@ -445,18 +443,8 @@ ZeString ZePluginRenderTest::RunRenderTest(ZeAudioPlugin& plugin, const ZeString
     }
     catch (const ZeException& failure)
     {
+        // The settings stay as the failed rendering left them, for a look at what failed.
         plugin.m_testMode = false;
-        // The settings go back even after a failure, so a failed test leaves the plug-in as it was.
-        if (settingsSaved)
-        {
-            try
-            {
-                StoreTestSettings(plugin, saved, false);
-            }
-            catch (const ZeException&)
-            {
-            }
-        }
         return RenderText(ZeString("EXCEPTION: "), failure.GetMessage());
     }
 }

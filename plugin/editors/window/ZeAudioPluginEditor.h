@@ -475,8 +475,9 @@ public:
     virtual void OnParameterLockMenu(const ZeString& id, bool settings);
     /// The "Map" caption button of the panel: its click shows the owner's mapping report.
     ZeCaptionButton* CreateMapButton(ZeAudioPlugin& owner, ZeControl* panel);
-    /// The mapping overview of the "Map" button; runs s_showMappings (nothing without one).
-    virtual void ShowMappings();
+    /// The mapping overview of the "Map" button (the clicked button, may be null); runs
+    /// s_showMappings (nothing without one).
+    virtual void ShowMappings(ZeControl* button);
     /// The modulators' bank menu lets a plug-in kind's editor append items after the bank's own (their
     /// values go to the plug-in's OnModulatorMenuItem); nothing in the plug-in editor.
     virtual void AddModulatorMenuItems(ZeMenu& /*menu*/) {}

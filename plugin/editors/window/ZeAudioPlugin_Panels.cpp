@@ -20,7 +20,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZePluginPresetManager.h"
 
-std::function<void(ZeAudioPlugin& plugin)> ZeAudioPlugin::s_showMappings;
+std::function<void(ZeAudioPlugin& plugin, ZeControl* button)> ZeAudioPlugin::s_showMappings;
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
 
@@ -246,16 +246,22 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateMapButton(ZeAudioPlugin& owner, ZeCo
     button->SetHelp(ZeString("<name>Map</name> button displays all current mappings of modulators, multiparameters "
                              "and MIDI (whichever subsystems the plugin provides)."));
     ZeAudioPlugin* target = &owner;
-    button->ClickEvent.AddHandler(this, [this, target](ZeControlEventArgs&)
-                                  { RunEditorAction([target] { ZeAudioPluginEditor::Of(target)->ShowMappings(); }); });
+    // The report opens over the clicked button's window.
+    button->ClickEvent.AddHandler(this,
+                                  [this, target](ZeControlEventArgs& args)
+                                  {
+                                      ZeControl* clicked = args.GetControl();
+                                      RunEditorAction([target, clicked]
+                                                      { ZeAudioPluginEditor::Of(target)->ShowMappings(clicked); });
+                                  });
     panel->AddCaptionButton(button);
     return button;
 }
 
-void ZeAudioPluginEditor::ShowMappings()
+void ZeAudioPluginEditor::ShowMappings(ZeControl* button)
 {
     if (m_plugin.s_showMappings)
-        m_plugin.s_showMappings(m_plugin);
+        m_plugin.s_showMappings(m_plugin, button);
 }
 
 // [SECTION] preset bar -------------------------------------------------------------------------------------

@@ -163,6 +163,17 @@ TEST(ZeModulationSourcePanelTest, TheMapButtonShowsThePerVoiceMappings)
     ZeAudioPluginEditor& editor = ZeAudioPluginEditor::Of(*sine);
     ASSERT_NE(editor.m_reportWindow, nullptr);
     EXPECT_EQ(editor.m_reportWindow->caption.ToUTF8(), "All current per-voice mappings");
+    EXPECT_EQ(editor.m_reportWindow->minimalClientSize.width, 300);
+    editor.m_reportWindow.reset();
+
+    // The settings panel's "Map" shows all mappings over the clicked button's window, 300 wide.
+    auto settings = scope.MakeWindow("Settings");
+    ZeControl* button = new ZePanel(settings.get(), ZeString("Map"), false);
+    editor.ShowAllMappings(button);
+    ASSERT_NE(editor.m_reportWindow, nullptr);
+    EXPECT_EQ(editor.m_reportWindow->ownerWindow, settings.get());
+    EXPECT_EQ(editor.m_reportWindow->caption.ToUTF8(), "All current mappings");
+    EXPECT_EQ(editor.m_reportWindow->minimalClientSize.width, 300);
     editor.m_reportWindow.reset();
 
     auto* plain = new ZeSineTestPlugin();
