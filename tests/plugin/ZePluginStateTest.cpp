@@ -367,10 +367,9 @@ TEST_F(StateFixture, DamagedInputFailsWithItsErrorAndKeepsTheState)
     // A damaged settings file.
     const std::string path = folder.Path() + "/damaged.zesettings";
     std::ofstream(path, std::ios::binary) << "<MyPlug2settings #=\"1\" #Gain=\"2\"><unclosed>";
+    // Its error box belongs to the editor (there is none here); the host chunk's warning is not it.
     plugin.LoadSettingsFile(ZeString::FromUTF8(path));
-    boxes = ZeTestMessageBoxes::Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind("Error loading plugin settings for My Plug-2.\n\n", 0), 0u);
+    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
     EXPECT_EQ(Values(plugin), before);
 
     // A text that is no stored tree.
@@ -413,8 +412,7 @@ TEST(ZePluginStateTest, SavingKeepsTheOldFileWhenTheStateCannotBeWritten)
     std::ofstream(path, std::ios::binary) << "old";
     plugin.SaveSettingsFile(ZeString::FromUTF8(path), false);
     std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind("Error saving plugin settings for Broken.\n\n", 0), 0u);
+    EXPECT_TRUE(boxes.empty()) << "a settings file's error box belongs to the editor, none here";
     EXPECT_EQ(ReadFile(path), "old") << "the old file stays";
     // The host chunk is made whole first: nothing reaches the host's stream.
     ZeMemoryStream chunk;
