@@ -367,9 +367,14 @@ TEST_F(StateFixture, DamagedInputFailsWithItsErrorAndKeepsTheState)
     // A damaged settings file.
     const std::string path = folder.Path() + "/damaged.zesettings";
     std::ofstream(path, std::ios::binary) << "<MyPlug2settings #=\"1\" #Gain=\"2\"><unclosed>";
-    // Its error box belongs to the editor (there is none here); the host chunk's warning is not it.
+    // An error box with the failure's own message (the host chunk's warning text is not it).
     plugin.LoadSettingsFile(ZeString::FromUTF8(path));
-    EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    boxes = ZeTestMessageBoxes::Take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].icon, ZeMessageBoxIcon::Error);
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(boxes[0].text.find("plugin settings"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(Values(plugin), before);
 
     // A text that is no stored tree.
@@ -412,7 +417,9 @@ TEST(ZePluginStateTest, SavingKeepsTheOldFileWhenTheStateCannotBeWritten)
     std::ofstream(path, std::ios::binary) << "old";
     plugin.SaveSettingsFile(ZeString::FromUTF8(path), false);
     std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
-    EXPECT_TRUE(boxes.empty()) << "a settings file's error box belongs to the editor, none here";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error") << "an error box with the failure's own message";
+    EXPECT_EQ(boxes[0].text.find("plugin settings"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(ReadFile(path), "old") << "the old file stays";
     // The host chunk is made whole first: nothing reaches the host's stream.
     ZeMemoryStream chunk;
