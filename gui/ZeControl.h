@@ -138,6 +138,9 @@ struct ZeControlFlags
     bool helpButtonWithdrawn : 1 = false;
     bool helpCountsForParent : 1 = true;
     bool documentChildren : 1 = true;
+    /// The documentation generator gives the control a section of its own; without it only its
+    /// documentation hook runs (a control that repeats another one is left out of the manual).
+    bool documented : 1 = true;
     bool helpFromChildren : 1 = false;
     bool showSubControlHelp : 1 = true;
     bool mainWindow : 1 = false;

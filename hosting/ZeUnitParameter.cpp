@@ -5,9 +5,7 @@
 #include <cmath>
 
 ZeUnitParameter::ZeUnitParameter()
-    : ZeDoubleParameter(ZeDoubleLaw::Percent)
 {
-    SetRange(0.0, 1.0);
     SetDefault(1.0);
     SetValue(1.0);
 }
@@ -36,6 +34,6 @@ bool ZeUnitParameter::GetRamp(int32_t n, double& start, double& step, double gai
 
 void ZeUnitParameter::ResetRamp()
 {
-    ZeDoubleParameter::ResetRamp();
+    ZeValueParameter_Quadratic::ResetRamp();
     m_lastRamp = GetValue();
 }

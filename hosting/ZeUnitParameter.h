@@ -2,12 +2,13 @@
 // out a per-block ramp from the previous block's value.
 #pragma once
 
-#include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 
 /// An amount 0..1 (levels and depths of modulation sources and MIDI features) whose value starts at
-/// 1 and whose ramp memory starts there too, so that the first ramp does not jump. GUI thread for
-/// the value; the ramp is read by the processing.
-class ZeUnitParameter : public ZeDoubleParameter
+/// 1 and whose ramp memory starts there too, so that the first ramp does not jump. Its control
+/// follows the square law of the percentages it derives from. GUI thread for the value; the ramp
+/// is read by the processing.
+class ZeUnitParameter : public ZeValueParameter_Quadratic
 {
 public:
     ZeUnitParameter();

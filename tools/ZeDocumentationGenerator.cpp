@@ -53,7 +53,6 @@ namespace
 
 constexpr uint32_t kHelpRootTag = ZeMakeTag("DHRT");
 constexpr uint32_t kPluginEditorTag = ZeMakeTag("DPEW");
-constexpr uint32_t kNoOwnSectionTag = ZeMakeTag("DNOS");
 constexpr uint8_t kMessageTextFlags = 0x18;
 /// The pop-up window's control type; with "window", "panel" and "control" the big kinds.
 constexpr int32_t kPopupType = 23;
@@ -276,12 +275,12 @@ bool ZeDocumentationGenerator::IsPluginEditorWindow(const ZeControl& control)
 
 void ZeDocumentationGenerator::SetOwnSection(ZeControl& control, bool on)
 {
-    SetSlot(control, kNoOwnSectionTag, !on);
+    control.flags.documented = on;
 }
 
 bool ZeDocumentationGenerator::HasOwnSection(const ZeControl& control)
 {
-    return !HasSlot(control, kNoOwnSectionTag);
+    return control.flags.documented;
 }
 
 ZeString ZeDocumentationGenerator::GetPathName(const ZeControl* control, int32_t maxPart)

@@ -539,6 +539,9 @@ void ZeMIDISettingsWindow::BuildMainControllersPage()
             new ZeValueBinding_NameList(ZeValueRef<int32_t>(&source), table, ZeMIDISource::kMain1 + 1), true, true);
         switcher->SetHelp(
             MIDILatin("<name>Controller</name> defines the MIDI controller associated to this Main controller."));
+        // The fifteen other main controllers repeat the first one: the manual shows only its controls.
+        const bool documented = m == 0;
+        switcher->flags.documented = documented;
         grid->AddControl(switcher);
         if (mpe)
         {
@@ -551,6 +554,7 @@ void ZeMIDISettingsWindow::BuildMainControllersPage()
                 "modulation. Use this option ONLY for custom MPE controllers, which have further per-voice controllers "
                 "available."));
             box->layoutRatio = ZePoint{0, 100};
+            box->flags.documented = documented;
             box->ChangeEvent.AddHandler(this, [box, flag](ZeControlEventArgs&) { *flag = box->IsChecked(); });
             grid->AddControl(box);
         }
@@ -561,6 +565,7 @@ void ZeMIDISettingsWindow::BuildMainControllersPage()
         learn->SetHelp(MIDILatin("<name>Learn</name> enables or disables MIDI learn. When enabled, the plugin listens "
                                  "to the controllers you touch and associates them to the main controller."));
         learn->layoutRatio = ZePoint{0, 100};
+        learn->flags.documented = documented;
         grid->AddControl(learn);
     }
 }

@@ -210,13 +210,10 @@ bool ZeParamLock::SavePreset(ZeXMLElement& preset, int32_t presetIndex, ZeContro
 
 bool ZeParamLock::LoadPreset(ZeXMLElement& preset, ZeControl*)
 {
-    // Loading an empty tree would unlock everything the user locked.
-    ZeXMLElement* data = preset.FindSubItem(ZeString("Data"));
-    if (data == nullptr)
-        throw ZeException("", "Value doesn't have correct format.", ZeErrorCode::General);
     ZeUndoStoreGuard undo(m_plugin);
     ZeLockGuard plugin(m_plugin->GetPluginLock(), true, 1);
-    ZeStoreContext context{0, data};
+    // A preset without its data loads as an empty lock: off, nothing locked.
+    ZeStoreContext context{0, preset.FindOrAddSubItem(ZeString("Data"))};
     Store(context);
     return true;
 }

@@ -1,6 +1,7 @@
 // The unit parameter: its starting value, scaling with the clamp, and the per-block ramp.
 #include "hosting/ZeUnitParameter.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(ZeUnitParameterTest, ScalesAndClamps)
@@ -41,4 +42,17 @@ TEST(ZeUnitParameterTest, ResetRampRemembersTheCurrentValue)
     EXPECT_FALSE(unit.GetRamp(8, start, step, 1.0)) << "no ramp from the value before the reset";
     EXPECT_DOUBLE_EQ(start, 0.3);
     EXPECT_DOUBLE_EQ(step, 0.0);
+}
+
+// The control follows the square law: half the amount sits at about 0.707 of the travel and the
+// middle of the travel is a quarter.
+TEST(ZeUnitParameterTest, TheControlFollowsTheSquareLaw)
+{
+    ZeUnitParameter unit;
+    EXPECT_DOUBLE_EQ(unit.GetMinimum(), 0.0);
+    EXPECT_DOUBLE_EQ(unit.GetMaximum(), 1.0);
+    unit.SetValue(0.5);
+    EXPECT_NEAR(unit.GetBinding()->GetNormalized(), std::sqrt(0.5), 1e-12);
+    unit.GetBinding()->SetNormalized(0.5);
+    EXPECT_DOUBLE_EQ(unit.GetValue(), 0.25);
 }

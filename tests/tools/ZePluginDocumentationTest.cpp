@@ -469,6 +469,15 @@ TEST(ZePluginDocumentationTest, TheFullManualShowsTheModulationPartsWindowsAndAM
             EXPECT_TRUE(fs::exists(page.folder / "images" / picture));
             previous = at;
         }
+        // Of the sixteen main controllers only the first one's switcher has its section.
+        if (c.fullManual)
+        {
+            const std::string switcher = "defines the MIDI controller associated to this Main controller.";
+            size_t count = 0;
+            for (size_t at = page.html.find(switcher); at != std::string::npos; at = page.html.find(switcher, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u);
+        }
         // No part's editor is reported missing ("Modulator editor not available." and its kin);
         // help texts may say "not available" of other things.
         EXPECT_EQ(page.html.find(" editor not available."), std::string::npos);

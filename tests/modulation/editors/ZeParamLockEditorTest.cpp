@@ -328,7 +328,7 @@ TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
 
 // The lock's own presets: the window offers them; a preset holds "Enabled" and the links in its
 // "Data" and, applied through the lock's preset manager, replaces them in one undo step and shows
-// in the list; a preset without its data changes nothing.
+// in the list; a preset without its data loads as an empty lock.
 TEST(ZeParamLockEditorTest, TheLocksOwnPresetsKeepItsLinksAndShowWhenLoaded)
 {
     controlstest::StyledScope scope;
@@ -354,8 +354,10 @@ TEST(ZeParamLockEditorTest, TheLocksOwnPresetsKeepItsLinksAndShowWhenLoaded)
     EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 2) << "the list shows the loaded links";
     EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), undo + 1);
 
-    ZeXMLElement damaged(ZeString("preset"));
-    EXPECT_FALSE(rig.lock->GetPresets().ApplyPreset(damaged, &editor));
-    EXPECT_EQ(rig.Targets(), "1,2");
-    EXPECT_TRUE(rig.lock->Enabled);
+    ZeXMLElement bare(ZeString("preset"));
+    EXPECT_TRUE(rig.lock->GetPresets().ApplyPreset(bare, &editor));
+    EXPECT_EQ(rig.Targets(), "");
+    EXPECT_FALSE(rig.lock->Enabled);
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 0) << "the list shows the emptied lock";
+    EXPECT_EQ(rig.plugin->GetUndoHistory().GetCount(), undo + 2);
 }

@@ -245,3 +245,32 @@ TEST(ZeParamLockTest, RenamedParametersAreFoundAgainByTheirNewNames)
     EXPECT_EQ(rig.lock->GetLink(2)->GetTargetName(), ZeString("Unrelated"));
     EXPECT_LT(rig.lock->GetLink(2)->GetTargetIndex(), 0);
 }
+
+// A lock preset replaces Enabled and the links with those of its "Data" item; a preset without one
+// loads as an empty lock and gets the item.
+TEST(ZeParamLockTest, LoadingALockPresetReplacesTheLinksAndAPresetWithoutDataEmptiesTheLock)
+{
+    struct Case
+    {
+        const char* text;
+        bool enabled;
+        int links;
+        bool locksSecond;
+    };
+    const Case cases[] = {
+        {"<Preset Name=\"Two\"><Data Enabled=\"1\"><Parameter ParameterName=\"2\"/></Data></Preset>", true, 1, true},
+        {"<Preset Name=\"Bare\"/>", false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        LockRig rig;
+        auto preset = Tree(c.text);
+        EXPECT_TRUE(rig.lock->LoadPreset(*preset, nullptr));
+        EXPECT_EQ(rig.lock->Enabled, c.enabled);
+        EXPECT_EQ(rig.lock->GetLinkCount(), c.links);
+        EXPECT_FALSE(rig.lock->IsLocked(ZeString("1")));
+        EXPECT_EQ(rig.lock->IsLocked(ZeString("2")), c.locksSecond);
+        EXPECT_NE(preset->FindSubItem(ZeString("Data")), nullptr);
+    }
+}
