@@ -761,10 +761,10 @@ public:
     /// StoreSettings (hooks, no undo reset) without the A-H slots; saving sets "Plugin" last.
     void StoreSettingsSnapshot(ZeStoreContext& context);
     /// Writes a settings file (XML text, or one "$" line with CR LF) through a temporary file; a
-    /// failure is shown ("Error saving plugin settings for {0}.\n\n{1}") and leaves the old file.
+    /// failure's message is shown in an error box over the editor and leaves the old file.
     void SaveSettingsFile(const ZeString& path, bool xmlForm);
-    /// Loads a settings file; a file that does not parse is shown ("Error loading plugin settings
-    /// for {0}.\n\n{1}") before anything is applied.
+    /// Loads a settings file; a file that does not parse is shown (its message in an error box over
+    /// the editor) before anything is applied.
     void LoadSettingsFile(const ZeString& path);
     /// The loading steps of LoadSettingsFile (the snapshot applied, all automation sent), whose
     /// failure is thrown on instead of reported.

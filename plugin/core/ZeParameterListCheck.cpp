@@ -31,24 +31,6 @@ ZeString MainLine(ZeAudioPluginBase& plugin, int32_t index)
     return line;
 }
 
-/// A failure of the check's files goes to its report when there is one, else to a warning.
-void ReportListFailure(ZeFileStream* report, const ZeString& message)
-{
-    const ZeString text = ZeString("Parameter list check: ").Append(message);
-    if (report && report->IsOpen())
-    {
-        try
-        {
-            report->WriteLine(text, true);
-            return;
-        }
-        catch (const ZeException&)
-        {
-        }
-    }
-    ShowWarningMessage(text);
-}
-
 void WritePlainLists(ZeAudioPluginBase& plugin)
 {
     const ZeString temp = ZeFile::GetSpecialPath(ZeSpecialPath::Temp);
@@ -93,11 +75,10 @@ void ZeCheckParameterList(ZeAudioPluginBase& plugin, const ZeString& name, const
     {
         WritePlainLists(plugin);
     }
-    catch (const ZeException& failure)
+    catch (const ZeException&)
     {
-        ReportListFailure(nullptr, failure.GetMessage());
+        // A developer aid: a temporary folder that cannot be written ends the plain lists only.
     }
-    std::unique_ptr<ZeFileStream> report;
     try
     {
         ZeFile::CreatePath(folder);
@@ -118,8 +99,8 @@ void ZeCheckParameterList(ZeAudioPluginBase& plugin, const ZeString& name, const
             ZeFileStream stored(storedPath, ZeFileStream::kRead);
             written = std::make_unique<ZeFileStream>(ZeString(storedPath).Append(ZeString(".new")),
                                                      ZeFileStream::kWrite | ZeFileStream::kCreate);
-            report = std::make_unique<ZeFileStream>(ZeString(storedPath).Append(ZeString(".new.compare")),
-                                                    ZeFileStream::kWrite | ZeFileStream::kCreate);
+            auto report = std::make_unique<ZeFileStream>(ZeString(storedPath).Append(ZeString(".new.compare")),
+                                                         ZeFileStream::kWrite | ZeFileStream::kCreate);
             int32_t errors = 0;
             try
             {
@@ -155,14 +136,13 @@ void ZeCheckParameterList(ZeAudioPluginBase& plugin, const ZeString& name, const
                                       true);
                 }
             }
-            catch (const ZeException& failure)
+            catch (const ZeException&)
             {
-                ReportListFailure(report.get(), failure.GetMessage());
+                // A line that cannot be read or written ends the comparison; what was found stands.
             }
             if (errors > 0)
                 ShowWarningMessage(ZeString("Automation backward compatibility problems in ").Append(name));
             report->Close();
-            report.reset();
         }
         written->WriteLine(ZeString(), true);
         written->WriteLine(ZeString("NEW PARAMETERS"), true);
@@ -176,8 +156,8 @@ void ZeCheckParameterList(ZeAudioPluginBase& plugin, const ZeString& name, const
             written->WriteLine(ListLine(i, plugin.GetParameterID(i)), true);
         written->Close();
     }
-    catch (const ZeException& failure)
+    catch (const ZeException&)
     {
-        ReportListFailure(report.get(), failure.GetMessage());
+        // The check never stands in the way of the plug-in's start.
     }
 }

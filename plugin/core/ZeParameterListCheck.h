@@ -11,6 +11,7 @@ class ZeAudioPluginBase;
 /// (name + ".txt"; made by the first check and kept), writing name + ".txt.new" and
 /// name + ".txt.new.compare". An old index that now finds another parameter is an error (at most
 /// 16 are written) and shows "Automation backward compatibility problems in " + the name. A file
-/// that cannot be written or read is reported: in the comparison's report when it is open, else
-/// in a warning message; the plug-in is not changed but for its parameter replacement log.
+/// that cannot be written or read ends the step it stopped (the plain lists, the comparison loop,
+/// or the whole comparison) without a report, and never throws; the plug-in is not changed but
+/// for its parameter replacement log.
 void ZeCheckParameterList(ZeAudioPluginBase& plugin, const ZeString& name, const ZeString& folder);

@@ -22,16 +22,6 @@
 
 bool ZeAudioPlugin::s_secretFeatures = false;
 
-namespace
-{
-/// The text a report of a failed save or load shows: the pattern with the plug-in's name and the
-/// exception's message.
-ZeString FailureText(const char* pattern, const ZeString& name, const ZeException& e)
-{
-    return ZeFormatter(ZeString::FromLatin1(pattern)).AddString(name).AddString(e.GetMessage());
-}
-} // namespace
-
 void ze::detail::LoadTreeFromText(ZeXMLElement& tree, const ZeString& text)
 {
     const std::string utf8 = text.ToUTF8();
@@ -452,7 +442,7 @@ void ZeAudioPlugin::SaveSettingsFile(const ZeString& path, bool xmlForm)
     }
     catch (const ZeException& e)
     {
-        ShowWarningMessage(FailureText("Error saving plugin settings for {0}.\n\n{1}", m_pluginName, e));
+        EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
     }
 }
 
@@ -473,7 +463,7 @@ void ZeAudioPlugin::LoadSettingsFile(const ZeString& path)
     }
     catch (const ZeException& e)
     {
-        ShowWarningMessage(FailureText("Error loading plugin settings for {0}.\n\n{1}", m_pluginName, e));
+        EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::OverEditor);
     }
 }
 

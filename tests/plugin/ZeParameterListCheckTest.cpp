@@ -1,6 +1,6 @@
 // Tests of the parameter-list check: the first check stores the reference, an unchanged list
 // repeats itself, a parameter inserted in the middle makes errors for the indexes that now find
-// another parameter (and one warning), the order suffix is ignored, and a file error is reported.
+// another parameter (and one warning), the order suffix is ignored, and file errors are absorbed.
 #include "plugin/core/ZeParameterListCheck.h"
 
 #include "core/ZeGlobalSettings.h"
@@ -106,19 +106,43 @@ TEST(ZeParameterListCheck, AnInsertedParameterMakesErrorsAndOneWarning)
     EXPECT_EQ(g_listWarnings[0], "Automation backward compatibility problems in Listed");
 }
 
-TEST(ZeParameterListCheck, AFileErrorIsReportedNotAbsorbed)
+TEST(ZeParameterListCheck, FileErrorsEndTheirStepWithoutAReport)
 {
-    ListFolder t;
-    auto plugin = ListedPlugin(1);
-    // The list folder's place is taken by a file: nothing can be written there.
+    // A place taken by a plain file: nothing can be made below it.
+    struct Case
     {
-        ZeFileStream blocker(t.Path("lists"), ZeFileStream::kWrite | ZeFileStream::kCreate);
-        blocker.WriteText(ZeString("x"));
-        blocker.Close();
+        const char* name;
+        const char* blocked;   // the path in the test folder made a plain file
+        const char* temporary; // the temporary folder, in the test folder
+        const char* lists;     // the list folder, in the test folder
+        bool plainLists;       // "parameters.txt" is written
+        bool reference;        // the stored list is written
+    };
+    const Case cases[] = {
+        {"the list folder cannot be made", "lists", "", "lists", true, false},
+        {"the list folder's parent is a file", "lists", "", "lists/below", true, false},
+        {"the temporary folder cannot be made", "temp", "temp/below", "lists", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ListFolder t;
+        auto plugin = ListedPlugin(1);
+        {
+            ZeFileStream blocker(t.Path(c.blocked), ZeFileStream::kWrite | ZeFileStream::kCreate);
+            blocker.WriteText(ZeString("x"));
+            blocker.Close();
+        }
+        const std::string temporary = t.folder.Path() + (c.temporary[0] != 0 ? "/" : "") + c.temporary;
+        ZeTestEnvironment tmp{"TMPDIR", temporary.c_str()};
+        ze::detail::ResetSpecialPathCache();
+        EXPECT_NO_THROW(ZeCheckParameterList(*plugin, ZeString("Listed"), t.Path(c.lists)));
+        EXPECT_TRUE(g_listWarnings.empty()) << g_listWarnings.front();
+        EXPECT_EQ(
+            ZeFile::FileExists(ZeFile::CombinePath(ZeString::FromUTF8(temporary), ZeString("parameters.txt")), false),
+            c.plainLists);
+        EXPECT_EQ(ZeFile::FileExists(t.Path(std::string(c.lists) + "/Listed.txt"), false), c.reference);
     }
-    ZeCheckParameterList(*plugin, ZeString("Listed"), t.Path("lists"));
-    ASSERT_EQ(g_listWarnings.size(), 1u);
-    EXPECT_EQ(g_listWarnings[0].rfind("Parameter list check: ", 0), 0u) << g_listWarnings[0];
 }
 
 TEST(ZeParameterListCheck, BuildingAPluginsListChecksItWhileTheGlobalSettingAsks)

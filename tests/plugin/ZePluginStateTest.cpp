@@ -367,10 +367,14 @@ TEST_F(StateFixture, DamagedInputFailsWithItsErrorAndKeepsTheState)
     // A damaged settings file.
     const std::string path = folder.Path() + "/damaged.zesettings";
     std::ofstream(path, std::ios::binary) << "<MyPlug2settings #=\"1\" #Gain=\"2\"><unclosed>";
+    // An error box with the failure's own message (the host chunk's warning text is not it).
     plugin.LoadSettingsFile(ZeString::FromUTF8(path));
     boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind("Error loading plugin settings for My Plug-2.\n\n", 0), 0u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].icon, ZeMessageBoxIcon::Error);
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(boxes[0].text.find("plugin settings"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(Values(plugin), before);
 
     // A text that is no stored tree.
@@ -414,7 +418,8 @@ TEST(ZePluginStateTest, SavingKeepsTheOldFileWhenTheStateCannotBeWritten)
     plugin.SaveSettingsFile(ZeString::FromUTF8(path), false);
     std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind("Error saving plugin settings for Broken.\n\n", 0), 0u);
+    EXPECT_EQ(boxes[0].caption, "Error") << "an error box with the failure's own message";
+    EXPECT_EQ(boxes[0].text.find("plugin settings"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(ReadFile(path), "old") << "the old file stays";
     // The host chunk is made whole first: nothing reaches the host's stream.
     ZeMemoryStream chunk;

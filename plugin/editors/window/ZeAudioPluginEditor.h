@@ -619,7 +619,9 @@ public:
     /// Opens the modal "Select parameter" window over the owner's window with the host parameters
     /// filed by their names' groups. Single choice: the chosen host index, the current one selected
     /// first, or -1 when cancelled. Multiple choice (chosen not null): appends the chosen indexes and
-    /// answers -1. Parameters whose label holds "Reserved " (any case) are left out.
+    /// answers -1. Parameters whose label holds "Reserved " (any case) are left out. Throws
+    /// ZeException "Unknown item to set." before the window shows when a single choice's current
+    /// index is not listed (negative, out of range or reserved).
     int32_t ChooseParameters(ZeControl* owner, std::vector<int64_t>* chosen, int32_t current);
 
     // ---- hooks the libraries above the editor install (null: none) ----

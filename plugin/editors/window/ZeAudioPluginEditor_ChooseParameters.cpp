@@ -69,10 +69,12 @@ int32_t ZeAudioPluginEditor::ChooseParameters(ZeControl* owner, std::vector<int6
     // The list shows the entries of the folder in view from the start, not only after the user
     // picks a folder.
     window->Actualise();
-    // A current parameter that is not listed (reserved) leaves the selection as it is.
-    if (chosen == nullptr && current >= 0 && current < m_plugin.GetRecordCount() &&
-        !HoldsReserved(m_plugin.GetSelectorLabel(current)))
-        window->SetSelectedValue(static_cast<uint64_t>(current));
+    // A single choice starts at the current parameter; one that is not listed (out of range or
+    // reserved) raises "Unknown item to set." here, before the window shows, and the window goes
+    // with the unwinding. Without a current parameter (a link or controller that lost its target)
+    // the window opens with nothing selected, so that the user can give it one.
+    if (chosen == nullptr && current >= 0)
+        window->SetSelectedValue(static_cast<uint64_t>(static_cast<int64_t>(current)));
     const int32_t answered = s_selectorShown != nullptr ? s_selectorShown(*window) : 0;
     if ((answered != 0 ? answered : window->RunModal()) != 1)
         return -1;

@@ -22,6 +22,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "io/ZeFileStream.h"
 #include "io/resources/ZeResourceLibrary.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZePluginPart.h"
@@ -34,9 +35,11 @@
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/plugin/ZeTestPlugins.h"
+#include "tests/support/ZeTestSupport.h"
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -1044,6 +1047,77 @@ TEST(ZeAudioPluginEditorTest, DroppedSettingsFileLoadsAndABadOneIsReportedKeepin
     GetHelpHooks().showErrorBox = nullptr;
 }
 
+TEST(ZeAudioPluginEditorTest, ASettingsFileErrorShowsItsMessageInAnErrorBoxOverTheEditor)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    auto& plugin = static_cast<ZeGainTestPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    const std::string folder = scope.home.Path();
+    const ZeString unwritable = ZeString::FromUTF8(folder + "/missing/settings.zesettings");
+    const ZeString damaged = ZeString::FromUTF8(folder + "/damaged.zesettings");
+    {
+        ZeFileStream bad(damaged, ZeFileStream::kCreate | ZeFileStream::kWrite);
+        bad.Write("not settings", 12);
+    }
+    // The messages the file services give for the two files.
+    auto messageOf = [](const auto& fail)
+    {
+        try
+        {
+            fail();
+        }
+        catch (const ZeException& e)
+        {
+            return e.GetMessage().ToUTF8();
+        }
+        return std::string();
+    };
+    const std::string saveMessage =
+        messageOf([&] { ZeFileStream(unwritable, ZeFileStream::kWrite | ZeFileStream::kCreate); });
+    const std::string loadMessage = messageOf([&] { ZeXMLElement().LoadFromFile(damaged); });
+    ASSERT_FALSE(saveMessage.empty());
+    ASSERT_FALSE(loadMessage.empty());
+
+    struct Shown
+    {
+        ZeControl* owner;
+        std::string text;
+        std::string title;
+    };
+    static std::vector<Shown> shown;
+    shown.clear();
+    GetHelpHooks().showErrorBox = [](ZeControl* owner, const ZeContentPtr& message, const ZeString& title) {
+        shown.push_back({owner, message.GetText().ToUTF8(), title.ToUTF8()});
+    };
+    ZeTestMessageBoxes::Install();
+    ZeTestMessageBoxes::Clear();
+    plugin.gain.SetValue(-3.0);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"saving where no folder is", [&] { plugin.SaveSettingsFile(unwritable, true); }, saveMessage},
+        {"loading a damaged file", [&] { plugin.LoadSettingsFile(damaged); }, loadMessage},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        c.run();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].owner, ZeAudioPluginEditor::Of(plugin).GetEditorContainer());
+        EXPECT_EQ(shown[0].text, c.message) << "the exception's message alone";
+        EXPECT_EQ(shown[0].title, "") << "the box's default title";
+        EXPECT_TRUE(ZeTestMessageBoxes::Take().empty()) << "no warning box besides";
+        EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), -3.0);
+    }
+    GetHelpHooks().showErrorBox = nullptr;
+}
+
 // [SECTION] threads ---------------------------------------------------------------------------------------------------
 
 TEST(ZeAudioPluginEditorTest, RebuildAndTeardownWhileBlocksRunOnAnotherThread)
@@ -1269,6 +1343,55 @@ TEST(ZeAudioPluginEditorTest, ChooseParametersFilesTheHostParametersByGroup)
     ZeAudioPluginEditor::s_selectorShown = nullptr;
     // The label names the display name after the id when the two differ.
     EXPECT_EQ(plugin.GetSelectorLabel(cutoff).ToUTF8().rfind("Filter - Cutoff", 0), 0u);
+}
+
+TEST(ZeAudioPluginEditorTest, ASingleChoiceAtAnUnlistedParameterRaisesBeforeTheWindowShows)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new GroupedPlugin()));
+    auto& plugin = static_cast<GroupedPlugin&>(host.plugin());
+    plugin.ShowEditor();
+    ZeAudioPluginEditor::s_selectorShown = &AnswerSelector;
+    g_pick = -1;
+    struct Case
+    {
+        const char* name;
+        int32_t current;
+    };
+    const Case cases[] = {
+        {"past the last parameter", plugin.GetRecordCount()},
+        {"a reserved parameter", plugin.FindParameterObject(&plugin.reserved)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_listed = -7;
+        try
+        {
+            ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), nullptr,
+                                                             c.current);
+            ADD_FAILURE() << "the choice must raise";
+        }
+        catch (const ZeException& e)
+        {
+            EXPECT_EQ(e.GetMessage().ToUTF8(), "Unknown item to set.");
+        }
+        EXPECT_EQ(g_listed, -7) << "the window never showed";
+    }
+    // Without a current parameter (a link that lost its target) the single choice opens, as a
+    // multiple choice does.
+    g_listed = -7;
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(),
+                                                               nullptr, -1),
+              -1);
+    EXPECT_NE(g_listed, -7);
+    g_listed = -7;
+    std::vector<int64_t> chosen;
+    EXPECT_EQ(ZeAudioPluginEditor::Of(plugin).ChooseParameters(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(),
+                                                               &chosen, -1),
+              -1);
+    EXPECT_NE(g_listed, -7);
+    ZeAudioPluginEditor::s_selectorShown = nullptr;
 }
 
 // [SECTION] caption button actions ----------------------------------------------------------------------
