@@ -53,6 +53,24 @@ void ToggleEnabled(ZeParameterModulation* modulation, ZeControl& button, ZeModul
         editor->Refresh();
     button.Invalidate();
 }
+
+/// What both modulation buttons (plain and template) set up: a right click switches the modulation,
+/// the frame tick runs onTick, and a depth bar goes along the bottom when the modulation has a depth
+/// (returned; null without one).
+template <class Button, class Tick>
+ZeModulationDepthBar* AttachModulationBehaviour(Button& button, ZeParameterModulation* modulation,
+                                                ZeValueParameter* parameter, bool compact, Tick onTick)
+{
+    button.RightClickEvent.AddHandler(&button, [&button](ZeControlEventArgs&)
+                                      { ToggleEnabled(button.GetModulation(), button, button.GetEditor()); });
+    if (ZeWindows* windows = ZeWindows::Get())
+        windows->TickEvent.AddHandler(&button, [onTick](ZeTimerEventArgs&) { onTick(); });
+    if (modulation == nullptr || modulation->GetDepth() == nullptr)
+        return nullptr;
+    auto* depthBar = new ZeModulationDepthBar(&button, modulation, parameter, compact);
+    (new ZeSideLayout(&button, 1))->AddControl(depthBar);
+    return depthBar;
+}
 } // namespace
 
 void ZeToggleModulationEditor(ZeControl& button, ZeParameterModulation* modulation,
@@ -98,15 +116,7 @@ ZeModulationButton::ZeModulationButton(ZeControl* parent, ZeParameterModulation*
     , m_compact(compact)
 {
     SetHelp(ZeString::FromUTF8(kHelp));
-    RightClickEvent.AddHandler(this,
-                               [this](ZeControlEventArgs&) { ToggleEnabled(m_modulation, *this, m_editor.get()); });
-    if (modulation != nullptr && modulation->GetDepth() != nullptr)
-    {
-        m_depthBar = new ZeModulationDepthBar(this, modulation, parameter, compact);
-        (new ZeSideLayout(this, 1))->AddControl(m_depthBar);
-    }
-    if (ZeWindows* windows = ZeWindows::Get())
-        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnFrameTick(); });
+    m_depthBar = AttachModulationBehaviour(*this, modulation, parameter, compact, [this] { OnFrameTick(); });
 }
 
 void ZeModulationButton::OnFrameTick()
@@ -189,15 +199,7 @@ ZeModulationTemplateButton::ZeModulationTemplateButton(ZeControl* parent, ZePara
     rectangles = true;
     rectRounding = 3;
     SetHelp(ZeString::FromUTF8(ZeModulationButton::kHelp));
-    RightClickEvent.AddHandler(this,
-                               [this](ZeControlEventArgs&) { ToggleEnabled(m_modulation, *this, m_editor.get()); });
-    if (modulation != nullptr && modulation->GetDepth() != nullptr)
-    {
-        m_depthBar = new ZeModulationDepthBar(this, modulation, parameter, compact);
-        (new ZeSideLayout(this, 1))->AddControl(m_depthBar);
-    }
-    if (ZeWindows* windows = ZeWindows::Get())
-        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { OnFrameTick(); });
+    m_depthBar = AttachModulationBehaviour(*this, modulation, parameter, compact, [this] { OnFrameTick(); });
 }
 
 ZeModulationTemplateButton::~ZeModulationTemplateButton()
