@@ -6,7 +6,9 @@
 #include "controls/ZeButton.h"
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeException.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "graphics/ZeBitmap.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -343,6 +346,103 @@ TEST(ZeModulationEditorTest, TransformationButtonsToggleOneEditor)
     editor->ToggleTransformation(-1, 0);
     ASSERT_NE(editor->GetTransformationEditor(), nullptr);
     EXPECT_EQ(editor->GetTransformationEditor()->curve->GetEnvelope(), m.GetOutputTransformation());
+}
+
+// The editor's own switch of the output transformation repaints the open pop-up; the link goes with
+// the pop-up, and a pop-up the user closed is replaced by the next click.
+TEST(ZeModulationEditorTest, TheEditorsTransformationSwitchRepaintsTheOpenPopup)
+{
+    ModEditorFixture f;
+    auto editor = f.Open();
+    ZeButton* enable = editor->outputTransformationEnable;
+    ASSERT_NE(enable, nullptr);
+    const int32_t before = enable->clickEvent.GetHandlerCount();
+    editor->ToggleTransformation(-1, 0);
+    ZeEnvelopeEditorWindow* popup = editor->GetTransformationEditor();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(enable->clickEvent.GetHandlerCount(), before + 1);
+    f.scope.system.Frame(popup);
+    EXPECT_FALSE(popup->nativeDirty);
+    enable->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(f.Modulation().transformationEnabled);
+    EXPECT_TRUE(popup->nativeDirty) << "the switch repainted the pop-up";
+
+    // Closed by the user: the next click opens a fresh pop-up, still linked once.
+    popup->HideWindow();
+    editor->ToggleTransformation(-1, 0);
+    ASSERT_NE(editor->GetTransformationEditor(), nullptr);
+    EXPECT_EQ(enable->clickEvent.GetHandlerCount(), before + 1);
+    editor->ToggleTransformation(-1, 0);
+    EXPECT_EQ(editor->GetTransformationEditor(), nullptr) << "an open pop-up closes";
+    EXPECT_EQ(enable->clickEvent.GetHandlerCount(), before);
+}
+
+namespace
+{
+/// A level meter showing the level the test sets.
+class FixedLevelMeter : public ZeModulationLevelMeter
+{
+public:
+    explicit FixedLevelMeter(ZeControl* parent)
+        : ZeModulationLevelMeter(parent, ZeString("Fixed"), nullptr, 3)
+    {
+    }
+    double GetLevel() override { return level; }
+    double level = 0.5;
+};
+
+/// Records the filled rectangles and colours.
+class FillRecorder : public ZeDrawerToZeBitmap
+{
+public:
+    using ZeDrawerToZeBitmap::ZeDrawerToZeBitmap;
+    void FillRectangle(ZeRect rect, ZeColor color, BlendMode blend) override
+    {
+        fills.push_back(rect);
+        colors.push_back(color);
+        ZeDrawerToZeBitmap::FillRectangle(rect, color, blend);
+    }
+    std::vector<ZeRect> fills;
+    std::vector<ZeColor> colors;
+};
+} // namespace
+
+// A level bar lies along its longer side (upwards when square) and runs from its start level to the
+// level, either way.
+TEST(ZeModulationEditorTest, ALevelBarFillsFromItsStartToItsLevel)
+{
+    ModEditorFixture f;
+    FixedLevelMeter meter(f.window.get());
+    EXPECT_EQ(meter.controlType, 19);
+    struct Case
+    {
+        const char* name;
+        int32_t width, height;
+        double start, level;
+        ZeRect expected;
+    } cases[] = {
+        {"left of the middle", 100, 10, 0.5, 0.25, {25, 0, 50, 9}},
+        {"right of the middle", 100, 10, 0.5, 0.75, {50, 0, 74, 9}},
+        {"upwards", 10, 100, 0.5, 0.75, {0, 25, 9, 49}},
+        {"downwards", 10, 100, 0.5, 0.25, {0, 49, 9, 74}},
+        {"square is vertical", 20, 20, 0.0, 1.0, {0, 0, 19, 19}},
+        {"from zero", 100, 10, 0.0, 0.5, {0, 0, 50, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        meter.size = ZeSize{c.width, c.height};
+        meter.startLevel = c.start;
+        meter.level = c.level;
+        ZeBitmap target;
+        target.SetSize(c.width, c.height);
+        FillRecorder drawer(&target);
+        meter.PaintContents(drawer);
+        ASSERT_EQ(drawer.fills.size(), 1u);
+        EXPECT_EQ(drawer.fills[0], c.expected);
+        EXPECT_EQ(drawer.colors[0], meter.GetColor(3));
+    }
 }
 
 TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
