@@ -29,6 +29,26 @@ struct ZeAnalyzerGraphLinks
     uint8_t GetFlag() const noexcept { return flag != nullptr ? *flag : uint8_t(0); }
 };
 
+/// Reads a 1024-point spectrum at a position 0..1 by the density of points per pixel: up to one
+/// point a pixel interpolates linearly, up to three takes the larger of the two neighbours, more
+/// takes the largest point within half the density (rounded down) either side, so that a narrow
+/// peak never falls between two pixels.
+class ZeSpectrumSampler
+{
+public:
+    static constexpr int32_t kPoints = 1024;
+    /// Chooses the sampling for d points per pixel.
+    void SetDensity(double pointsPerPixel) noexcept;
+    float Sample(double position) const noexcept;
+    /// -1 while interpolating, 0 for the two neighbours, else the window's half width.
+    int32_t GetHalfWidth() const noexcept { return m_halfWidth; }
+
+    float values[kPoints] = {};
+
+private:
+    int32_t m_halfWidth = -1;
+};
+
 /// A 1024-point spectrum (linear magnitudes, 20 Hz to 20 kHz) drawn as a filled line or as bars,
 /// with up to four peak labels (frequency and note name). The curve is set by the owner on the GUI
 /// thread before painting.
@@ -53,6 +73,15 @@ public:
     static std::vector<PeakLabel> FindPeaks(const float* display) noexcept;
     /// "1000 Hz", a line break and the note name.
     static ZeString LabelText(double frequency);
+    /// The spectrum gradient at a place 0..1 of the frequency axis: nine colours from dark red
+    /// through the rainbow to violet, then the graph colour; neighbouring stops mixed linearly.
+    static ZeColor GradientColor(double position, ZeColor graphColor) noexcept;
+    /// White on a dark graph colour (luminance below 128), else black.
+    static ZeColor LabelTextColor(ZeColor graphColor) noexcept;
+    /// One peak label: a dot on the point, the text box the graph editor places beside it, and two
+    /// segments joining them, in the label's alpha.
+    void PaintPeakLabel(ZeGraphEditor& editor, ZeDrawer& drawer, const ZeString& text, ZePoint point, ZeColor color,
+                        int32_t alpha);
     /// The resolved bar count: the bar count setting above 0, else the view type's table value.
     int32_t ResolveBarCount() const noexcept;
     /// The largest point of the curve (linear magnitude), 0 for an empty curve.
@@ -81,9 +110,8 @@ public:
     float lineOpacity = 1.0f;
     int32_t lineWidth = 2;
     float fillOpacity = 0.3f;
-    /// The rainbow graph: the area under the curve (or its bars) coloured by frequency, red at the
-    /// low end through to violet at the high end, under the curve's own fill and line, at
-    /// rainbowOpacity x opacity.
+    /// The rainbow graph: the area under the curve (or its bars) in the spectrum gradient by
+    /// frequency instead of the graph colour, at rainbowOpacity x opacity (bars: rainbowOpacity).
     bool rainbow = false;
     float rainbowOpacity = 0.6f;
     /// Applied to the curve before it is drawn (normalisation: 1 / the maximum it is normalised by).
@@ -105,26 +133,8 @@ public:
 
 private:
     ZeArray<ZePointD> m_points;
-};
-
-/// Reads a 1024-point spectrum at a position 0..1 by the density of points per pixel: up to one
-/// point a pixel interpolates linearly, up to three takes the larger of the two neighbours, more
-/// takes the largest point within half the density (rounded down) either side, so that a narrow
-/// peak never falls between two pixels.
-class ZeSpectrumSampler
-{
-public:
-    static constexpr int32_t kPoints = 1024;
-    /// Chooses the sampling for d points per pixel.
-    void SetDensity(double pointsPerPixel) noexcept;
-    float Sample(double position) const noexcept;
-    /// -1 while interpolating, 0 for the two neighbours, else the window's half width.
-    int32_t GetHalfWidth() const noexcept { return m_halfWidth; }
-
-    float values[kPoints] = {};
-
-private:
-    int32_t m_halfWidth = -1;
+    /// The display curve as the painting reads it, at the plot's resolution.
+    ZeSpectrumSampler m_source;
 };
 
 /// The colour of a level 0..1 through five colours (any byte order; each byte blended alone): t = 5 x
@@ -142,6 +152,8 @@ class Sonogram : public ZeGraph, public ZeSpectrumFrameListener
 public:
     static constexpr int32_t kPoints = 1024;
     static constexpr int32_t kPending = 64;
+    /// The rows of one blit strip at most (the picture's tiles).
+    static constexpr int32_t kTileRows = 64;
 
     Sonogram();
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;
