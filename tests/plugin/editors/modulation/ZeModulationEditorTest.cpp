@@ -511,6 +511,59 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsTheReachAndItsDragSetsTheDepth)
     delete button;
 }
 
+// The bar's bright band runs from the parameter's value to the primary voice's modulated value that
+// the blocks left; other voices do not move it, and without an active modulation it falls back to
+// the value plus the modulation's output.
+TEST(ZeModulationEditorTest, TheDepthBarShowsThePrimaryVoicesModulatedValue)
+{
+    ModEditorFixture f;
+    ZeParameterModulation& m = f.Modulation();
+    m.AddSlot(1, 0.5, 1.0);
+    EXPECT_EQ(m.GetPrimaryVoiceValue(), ZeParameterModulation::kNoValue) << "no block yet";
+    float values[8];
+    std::fill(std::begin(values), std::end(values), 0.25f);
+    ZeVoiceContext primary;
+    m.ProcessBuffer(&primary, values, 8);
+    EXPECT_DOUBLE_EQ(m.GetPrimaryVoiceValue(), double(values[7]));
+    const double left = m.GetPrimaryVoiceValue();
+    ZeVoiceContext second;
+    second.voice = 1;
+    std::fill(std::begin(values), std::end(values), 0.75f);
+    m.ProcessBuffer(&second, values, 8);
+    EXPECT_DOUBLE_EQ(m.GetPrimaryVoiceValue(), left) << "another voice leaves it";
+
+    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    ASSERT_NE(button, nullptr);
+    ZeModulationDepthBar* bar = button->GetDepthBar();
+    ASSERT_NE(bar, nullptr);
+    bar->size = ZeSize{12, 101};
+    auto middleBand = [&]
+    {
+        ZeBitmap target;
+        target.SetSize(12, 101);
+        FillRecorder drawer(&target);
+        bar->PaintContents(drawer);
+        // The outline's fill first, then the range band, then the middle half.
+        return drawer.fills.empty() ? ZeRect{} : drawer.fills.back();
+    };
+    const double d = f.parameter.GetNormalisedValue();
+    auto row = [](double v) { return 100 - static_cast<int32_t>(std::lrint(100 * v)); };
+    ZeRect band = middleBand();
+    EXPECT_EQ(band.x1, 3);
+    EXPECT_EQ(band.x2, 8);
+    EXPECT_EQ(band.y1, std::min(row(left), row(d)));
+    EXPECT_EQ(band.y2, std::max(row(left), row(d)));
+
+    m.enabled = false;
+    m.ProcessBuffer(&primary, values, 8);
+    EXPECT_EQ(m.GetPrimaryVoiceValue(), ZeParameterModulation::kNoValue) << "an inactive modulation has none";
+    band = middleBand();
+    const double g = d + m.GetDisplayTotal(true);
+    EXPECT_EQ(band.y1, std::min(row(g), row(d)));
+    EXPECT_EQ(band.y2, std::max(row(g), row(d)));
+    delete button;
+}
+
 TEST(ZeModulationEditorTest, PictureOfTwoRows)
 {
     ModEditorFixture f;
