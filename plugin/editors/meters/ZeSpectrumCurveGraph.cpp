@@ -5,6 +5,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
+#include "plugin/core/ZeChannelArrays.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
@@ -125,6 +126,26 @@ float ZeSpectrumCurveGraph::GetMaximum() const noexcept
     return largest;
 }
 
+bool ZeSpectrumCurveGraph::RefreshCurve()
+{
+    bool changed = false;
+    if (curveSource != nullptr && curveSource->Update())
+    {
+        changed = true;
+        curveSource->CopyCurve(curve);
+    }
+    if (!changed && !autoscale)
+        return false;
+    const double maximum = fixedMaximum != nullptr && fixedMaximumAllowed ? *fixedMaximum : double(GetMaximum());
+    if (changed || (autoscale && maximum > 1.0))
+    {
+        const auto factor = static_cast<float>(1.0 / std::max(1e-4, maximum));
+        for (float& v : curve)
+            v *= factor;
+    }
+    return changed;
+}
+
 double ZeSpectrumCurveGraph::DecayPerSecond(double decay) noexcept
 {
     if (!(decay > 1e-10))
@@ -181,6 +202,7 @@ void ZeSpectrumCurveGraph::PaintColorValues(ZeGraphEditor& editor, ZeDrawer& dra
 
 void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
 {
+    RefreshCurve();
     const double m = minimumLevel < 0.0 ? minimumLevel : -80.0;
     const double scale = std::isfinite(levelScale) && levelScale > 0.0f ? double(levelScale) : 1.0;
     for (int32_t i = 0; i < kPoints; ++i)

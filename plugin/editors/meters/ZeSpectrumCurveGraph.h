@@ -8,6 +8,8 @@
 #include "graphs/ZeGraph.h"
 #include "plugin/meters/ZeSpectrumFrameListener.h"
 
+class ZeSpectrumCurveSource;
+
 #include <cstdint>
 #include <vector>
 
@@ -86,6 +88,12 @@ public:
     int32_t ResolveBarCount() const noexcept;
     /// The largest point of the curve (linear magnitude), 0 for an empty curve.
     float GetMaximum() const noexcept;
+    /// Brings the curve up to date before a paint: the curve source (when there is one) updates
+    /// and, when it changed, gives its curve. Unless nothing changed and autoscaling is off, the
+    /// curve is then multiplied by 1 / max(1e-4, reference maximum) when it changed, or when
+    /// autoscaling is on and the reference maximum exceeds 1; the reference maximum is the fixed
+    /// maximum when one is given and allowed, else the curve's largest point. True when it changed.
+    bool RefreshCurve();
     /// Takes a new spectrum into the curve after `seconds` of analysed time, falling from the
     /// shown magnitudes by the linked decay d (links.GetThird()): d = 0 shows the new spectrum as
     /// it is, d = 1 holds the maximum forever, between the shown level falls by 20 (1 - d) / d dB
@@ -101,6 +109,12 @@ public:
 
     float curve[kPoints] = {};
     float display[kPoints] = {};
+    /// Where RefreshCurve takes the curve from (not owned; null: the owner sets the curve itself).
+    ZeSpectrumCurveSource* curveSource = nullptr;
+    bool autoscale = false;
+    /// The reference maximum instead of the curve's own (borrowed; null: none), used while allowed.
+    const double* fixedMaximum = nullptr;
+    bool fixedMaximumAllowed = true;
     /// The lowest level in dB (0 on the display).
     double minimumLevel = -80.0;
     bool peakLabels = true;

@@ -7,6 +7,7 @@
 #include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
 #include "gui/ZePaintDispatch.h"
+#include "plugin/core/ZeChannelArrays.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
@@ -454,6 +455,53 @@ struct SpectrumWindow
     ZeDrawer* styled = nullptr;
 };
 } // namespace
+
+// The curve refresh before a paint: the source's new curve is scaled to its reference maximum, an
+// unchanged one only by autoscaling and only when it runs above 1.
+TEST(ZeSpectrumAnalyzerTest, TheCurveRefreshScalesByItsReferenceMaximum)
+{
+    struct Source : ZeSpectrumCurveSource
+    {
+        bool Update() override { return changes; }
+        bool changes = false;
+    };
+    struct Case
+    {
+        const char* name;
+        bool changes, autoscale;
+        float peak;
+        double fixed;
+        bool fixedAllowed;
+        float expected;
+    } cases[] = {
+        {"unchanged without autoscaling", false, false, 4.0f, -1.0, true, 4.0f},
+        {"autoscaled at 0.5 stays", false, true, 0.5f, -1.0, true, 0.5f},
+        {"autoscaled at 4 divides by 4", false, true, 4.0f, -1.0, true, 1.0f},
+        {"a change is scaled to its maximum", true, false, 0.25f, -1.0, true, 1.0f},
+        {"a change at the fixed maximum", true, false, 1.0f, 2.0, true, 0.5f},
+        {"the fixed maximum not allowed", true, false, 1.0f, 2.0, false, 1.0f},
+        {"a maximum of 0 multiplies by 10000", true, false, 3e-5f, 0.0, true, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Source source;
+        source.changes = c.changes;
+        source.curveValid = true;
+        source.displayOptions[0] = true;
+        std::fill(std::begin(source.curve), std::end(source.curve), 0.0f);
+        source.curve[100] = c.peak;
+        ZeSpectrumCurveGraph graph;
+        std::copy(std::begin(source.curve), std::end(source.curve), graph.curve);
+        graph.curveSource = &source;
+        graph.autoscale = c.autoscale;
+        graph.fixedMaximum = c.fixed >= 0.0 ? &c.fixed : nullptr;
+        graph.fixedMaximumAllowed = c.fixedAllowed;
+        EXPECT_EQ(graph.RefreshCurve(), c.changes);
+        EXPECT_NEAR(graph.curve[100], c.expected, 1e-6);
+        EXPECT_EQ(graph.curve[0], 0.0f);
+    }
+}
 
 TEST(ZeSpectrumAnalyzerTest, TheSpectrumGradientAndTheLabelColours)
 {
