@@ -168,33 +168,56 @@ void ZeSpectrumCurveGraph::TakeSpectrum(const float* spectrum, double seconds) n
         curve[i] = std::max(spectrum[i], curve[i] * factor);
 }
 
-void ZeSpectrumCurveGraph::PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer)
+void ZeSpectrumCurveGraph::SetSourceResolution(const ZeGraphEditor& editor) noexcept
+{
+    const ZeRect plot = editor.plotRect;
+    std::copy(display, display + kPoints, m_source.values);
+    m_source.SetDensity(double(kPoints) / std::max(1, plot.x2 - plot.x1) *
+                        (editor.viewXEnd.Get() - editor.viewXStart.Get()));
+}
+
+ZeColor ZeSpectrumCurveGraph::LevelColor(const uint32_t (&colors)[5], double v) noexcept
+{
+    const double l = std::clamp(5.0 * v, 0.0, 4.0);
+    const int32_t j = std::min(static_cast<int32_t>(l), 3);
+    const auto t = static_cast<uint32_t>(std::rint((l - j) * 255.0));
+    if (t == 0)
+        return ZeColor::FromUInt32(colors[j]);
+    if (t == 255)
+        return ZeColor::FromUInt32(colors[j + 1]);
+    uint32_t pixel = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t low = (colors[j] >> shift) & 0xFF, high = (colors[j + 1] >> shift) & 0xFF;
+        pixel |= (((255 - t) * low + t * high) / 256) << shift;
+    }
+    return ZeColor::FromUInt32(pixel);
+}
+
+void ZeSpectrumCurveGraph::PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color)
 {
     if (colorValuePalette == nullptr || !colorValuesOffered)
         return;
     const ZeRect plot = editor.plotRect;
-    int32_t top = plot.y1, bottom = plot.y2;
-    if (!showColorValuesFill)
-    {
-        if (labelNumber < 0)
-            return;
-        bottom = plot.y2 - labelNumber * kColorValueRowHeight;
-        top = std::max(plot.y1, bottom - kColorValueRowHeight + 1);
-        if (bottom < plot.y1)
-            return;
-    }
+    const int32_t height = std::max(1, drawer.ScaleY(kColorValueRowHeight));
+    // The strip sits its index of strip heights above the plot's bottom; the tint covers the plot
+    // from its top down to the strip's bottom, at half the alpha.
+    if (!showColorValuesFill && labelNumber < 0)
+        return;
+    const int32_t bottom = plot.y2 - std::max(0, labelNumber) * height;
+    const int32_t top = showColorValuesFill ? plot.y1 : std::max(plot.y1, bottom - height + 1);
+    if (bottom < plot.y1)
+        return;
     uint32_t palette[5];
     std::copy(colorValuePalette, colorValuePalette + 5, palette);
+    const int32_t a = showColorValuesFill ? color.a / 2 : color.a;
     const double x0 = editor.viewXStart.Get(), x1 = editor.viewXEnd.Get();
     const double step = (x1 - x0) / std::max(1, plot.x2 - plot.x1);
-    const float alpha = std::clamp(opacity, 0.0f, 1.0f);
     for (int32_t x = plot.x1; x <= plot.x2; ++x)
     {
-        const double u = std::clamp(x0 + (x - plot.x1) * step, 0.0, 1.0) * (kPoints - 1);
-        const auto i = std::min(kPoints - 2, static_cast<int32_t>(u));
-        const double level = std::clamp(display[i] + (u - i) * (display[i + 1] - display[i]), 0.0, 1.0);
-        ZeColor c = ZeColor::FromUInt32(SonogramGradientColor(palette, level));
-        c.a = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(c.a * alpha), 0, 255));
+        const double v = std::clamp(double(m_source.Sample(std::clamp(x0 + (x - plot.x1) * step, 0.0, 1.0))), 0.0, 1.0);
+        ZeColor c = LevelColor(palette, v);
+        c.a = static_cast<uint8_t>((c.a + 1) * a / 256);
         if (c.a != 0)
             drawer.FillRectangle(ZeRect{x, top, x, bottom}, c, BlendMode::AlphaBlend);
     }
@@ -210,17 +233,21 @@ void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         const double db = 20.0 * std::log10(std::max(double(curve[i]) * scale, 1e-10) + 1e-15);
         display[i] = static_cast<float>(1.0 + db / -m);
     }
+    SetSourceResolution(editor);
     barCount = ResolveBarCount();
-    ZeGraph::Paint(editor, drawer);
-    if (showColorValues)
-        PaintColorValues(editor, drawer);
     const ZeColor color = GetColor(&editor, drawer);
     labelled.clear();
-    if (barCount == 0 && peakLabels)
+    // Bars are the curve alone.
+    if (barCount > 0)
+    {
+        PaintCurve(editor, drawer, color);
+        return;
+    }
+    ZeGraph::Paint(editor, drawer);
+    if (peakLabels)
     {
         const ZeRect plot = editor.plotRect;
         const std::vector<PeakLabel> peaks = FindPeaks(display);
-        PaintCurve(editor, drawer, color);
         const double x0 = editor.viewXStart.Get(), x1 = editor.viewXEnd.Get();
         const double y0 = editor.viewYStart.Get(), y1 = editor.viewYEnd.Get();
         for (int32_t k = static_cast<int32_t>(peaks.size()) - 1; k >= 0; --k)
@@ -238,8 +265,9 @@ void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         }
         // Drawn smallest first, so that the largest lies on top; kept largest first.
         std::reverse(labelled.begin(), labelled.end());
-        return;
     }
+    if (showColorValues)
+        PaintColorValues(editor, drawer, color);
     PaintCurve(editor, drawer, color);
 }
 
@@ -281,8 +309,6 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
     auto pixelY = [&](double v) { return plot.y2 - (v - y0) * (plot.y2 - plot.y1) / std::max(1e-12, y1 - y0); };
     // The value source reads the display curve at the plot's resolution, so that a narrow peak
     // keeps its height however many points a pixel covers.
-    std::copy(display, display + kPoints, m_source.values);
-    m_source.SetDensity(double(kPoints) / std::max(1, plot.x2 - plot.x1) * (x1 - x0));
     auto valueAt = [&](double u) { return std::clamp(double(m_source.Sample(std::clamp(u, 0.0, 1.0))), 0.0, 1.0); };
     const auto base = static_cast<int32_t>(std::rint(pixelY(0.0)));
     if (barCount > 0)

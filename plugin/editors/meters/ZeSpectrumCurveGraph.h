@@ -101,11 +101,19 @@ public:
     void TakeSpectrum(const float* spectrum, double seconds) noexcept;
     /// The dB a second that decay d lets the shown magnitudes fall (infinite at 0, 0 at 1).
     static double DecayPerSecond(double decay) noexcept;
-    /// Draws the micro-sonogram: each column of the plot in the colour of its level through
-    /// colorValuePalette, over the whole plot height (showColorValuesFill) or as one row of
-    /// kColorValueRowHeight pixels at the bottom, raised by labelNumber rows.
-    void PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer);
-    static constexpr int32_t kColorValueRowHeight = 6;
+    /// Draws the level colour strip (the micro-sonogram): each column of the plot in the colour of
+    /// the curve's level there through colorValuePalette, at the graph colour's alpha, as a strip
+    /// of kColorValueRowHeight pixels (drawer-scaled) labelNumber strips above the plot's bottom,
+    /// or (showColorValuesFill) as a tint at half that alpha from the plot's top down to the strip.
+    void PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color);
+    static constexpr int32_t kColorValueRowHeight = 10;
+    /// A level 0..1 through five colours (A R G B): l = 5 x level within 0..4 falls between colour
+    /// j = trunc(l) (at most 3) and j + 1, mixed per byte by t = rint((l - j) x 255) as
+    /// ((255 - t) x colour j + t x colour j + 1) / 256, the colours themselves at t = 0 and 255.
+    static ZeColor LevelColor(const uint32_t (&colors)[5], double level) noexcept;
+    /// Hands the display curve to the value source with its resolution for the plot: 1024 / plot
+    /// width x the horizontal view range points a pixel.
+    void SetSourceResolution(const ZeGraphEditor& editor) noexcept;
 
     float curve[kPoints] = {};
     float display[kPoints] = {};

@@ -823,7 +823,7 @@ TEST(ZeSpectrumAnalyzerTest, TheMicroSonogramRowAndTheCurvesLevelScale)
         {"row 0 at the bottom", 0, false, 1.0f, true, false, false},
         {"row 1 above it", 1, false, 1.0f, false, true, false},
         {"no row number, no row", -1, false, 1.0f, false, false, false},
-        {"filled over the whole plot", -1, true, 1.0f, true, true, true},
+        {"a tint over the whole plot", -1, true, 1.0f, false, false, false},
         {"scaled down to the floor: the lowest colour, transparent", 0, false, 0.001f, false, false, false},
     };
     for (const Case& c : cases)
@@ -838,6 +838,18 @@ TEST(ZeSpectrumAnalyzerTest, TheMicroSonogramRowAndTheCurvesLevelScale)
         EXPECT_EQ(pixel(1) == 0x00FF0000u, c.bottomRow);
         EXPECT_EQ(pixel(row + 1) == 0x00FF0000u, c.secondRow);
         EXPECT_EQ(pixel(editor->plotRect.y2 - editor->plotRect.y1 - 2) == 0x00FF0000u, c.top);
+        if (c.fill)
+        {
+            // At half the alpha, from the top down to the bottom: red over the dark plot, not red.
+            for (int32_t up : {1, row + 1, editor->plotRect.y2 - editor->plotRect.y1 - 2})
+            {
+                const uint32_t p = pixel(up);
+                const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                EXPECT_GT(r, 100u) << up;
+                EXPECT_LT(r, 200u) << up;
+                EXPECT_LT(g + b, r / 2) << up;
+            }
+        }
     }
 }
 
