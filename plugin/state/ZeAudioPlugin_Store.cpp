@@ -7,7 +7,6 @@
 #include "core/text/format/ZeFormatter.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeParameterListReader.h"
-#include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeStoreKey.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -138,19 +137,6 @@ ZeAudioPlugin& ZeAudioPlugin::GetRoot() noexcept
 }
 
 // [SECTION] whole-state store ----------------------------------------------------------------------------
-
-void ZeAudioPlugin::StorePresetContent(ZeStoreContext& context)
-{
-    // A plug-in whose presets are its multiparameters' values keeps them with its devices; the
-    // multiparameter part stores them (a tree without their block loads through Store).
-    if (m_multiParameterPresets)
-        if (const ZePluginPartMaker* maker = GetPartMaker())
-        {
-            maker->StoreMultiParameterPreset(*this, context, true);
-            return;
-        }
-    Store(context);
-}
 
 void ZeAudioPlugin::Store(ZeStoreContext& context)
 {
