@@ -48,10 +48,10 @@ ZeModulationSource::~ZeModulationSource() = default;
 void ZeModulationSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
 {
     m_owner = owner;
-    // The spare switch: unnamed, hidden, off, never stored; reserved for the concrete sources.
-    auto spare = std::make_unique<ZeSwitchParameter>();
-    spare->SetupHiddenSwitch(owner, ZeString(), false, false);
-    spare->SetFlag(ZeParameterFlag::Stored, false);
+    // The auxiliary switch: a group switch, unnamed, hidden in the editor, off and never stored;
+    // reserved for the concrete sources.
+    auto spare = std::make_unique<ZeGroupParameter>();
+    spare->Setup(owner, ZeString());
     m_spare = std::move(spare);
 
     if (groupText.IsEmpty())
