@@ -1324,6 +1324,8 @@ public:
     int32_t m_gainMeterMinimum = -24;
     int32_t m_gainMeterMaximum = 24;
     int32_t m_gainMeterSteps = 0;
+    /// The most channels the standard meters show (of the processed ones).
+    int32_t m_maximumMeterChannels = 8;
     /// Collapsed: the IO, stereo, loudness, PLR, crest and gain sections (crest starts collapsed).
     bool m_metersCollapsed[6] = {false, false, false, false, true, false};
     bool m_hasRightPanel = false;
@@ -1345,12 +1347,13 @@ public:
     /// Feeds the input and side-chain meters with a sub-block before it is processed.
     void FeedInputMeters(float* const* inputs, int32_t count) noexcept;
     /// Feeds the output level meters ("Output", "Output waveform") with a processed block of up to
-    /// 8 of the active channels, while metering is on; a busy meter lock drops the block. The block
-    /// road feeds every output meter per sub-block instead (UpdateMeters), so nothing calls it.
+    /// m_maximumMeterChannels of the active channels, while metering is on; a busy meter lock drops the block. The
+    /// block road feeds every output meter per sub-block instead (UpdateMeters), so nothing calls it.
     void FeedOutputMeters(float* const* outputs, int32_t count) noexcept;
     /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's.
     void SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept;
-    /// Passes detector levels to the level detector meter, then to the parent's.
+    /// Passes detector levels to the level detector meter, then to the parent's while holding its
+    /// own meter lock (tried: when busy the parent is not fed).
     void FeedLevelDetectorMeter(ZeAudioPlugin* sender, const float* const* levels, int32_t count,
                                 int32_t channels) noexcept;
     /// Where a child plug-in (a band, a hosted module) hands up its gain curves of a block (none:
@@ -1368,6 +1371,10 @@ public:
     virtual void AddCustomMeters() {}
     /// Runs after the meters' help is set; nothing here.
     virtual void EndCreateMeters() {}
+    /// Passes the gain buffers (SetMeterGain's) of a block of count samples and channels channels
+    /// to the "Gain reduction" and "Gain" meters, under the meter lock, tried: a busy lock drops
+    /// the block. UpdateMeters calls it when either meter is on. Audio thread.
+    virtual void FeedGainMeters(int32_t channels, int32_t count) noexcept;
     /// The meters panel's periodic update (GUI thread, each frame).
     void UpdateMeterDisplays();
     /// Deletes the meters panel under the meter lock, keeping its record. A plug-in with meters of

@@ -121,13 +121,20 @@ void ZePluginMeterSet::FeedOutput(float* const* buffers, int32_t count, int32_t 
         if (c > 0)
             meters->FeedPitchDetector(buffers[0], count);
     }
-    if ((kinds & (ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterGain)) != 0)
-    {
-        const int32_t gainChannels = std::min(c, static_cast<int32_t>(gainPointers.size()));
-        const int32_t gainCount = std::min(count, kGainCapacity);
-        gainReduction.FeedBlock(gainPointers.data(), gainCount, gainChannels);
-        gain.FeedBlock(gainPointers.data(), gainCount, gainChannels);
-    }
+}
+
+void ZePluginMeterSet::FeedGains(int32_t count, int32_t channels) noexcept
+{
+    const int32_t gainChannels =
+        std::min(std::min(meters->maximumChannels, channels), static_cast<int32_t>(gainPointers.size()));
+    const int32_t gainCount = std::min(count, kGainCapacity);
+    gainReduction.FeedBlock(gainPointers.data(), gainCount, gainChannels);
+    gain.FeedBlock(gainPointers.data(), gainCount, gainChannels);
+}
+
+void ZePluginMeterSet::FeedOutputAnalysis(float* const* buffers, int32_t count, int32_t channels) noexcept
+{
+    const int32_t c = std::min(meters->maximumChannels, channels);
     // The stereo meters measure the output as the loudness meters do.
     stereo.FeedBlock(buffers, count, c);
     width.FeedBlock(buffers, count, c);
@@ -215,7 +222,7 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
     try
     {
         meters.lock = &m_plugin.GetMeterLock();
-        meters.maximumChannels = 8;
+        meters.maximumChannels = std::max(1, m_plugin.m_maximumMeterChannels);
         const int32_t channels = std::min(meters.maximumChannels, std::max(1, m_plugin.m_processedChannels));
         meters.channelCount = channels;
         meters.sampleRate = m_plugin.GetSampleRate();

@@ -37,6 +37,8 @@ struct ZePluginMeterSet : ZeMeterFeed
     bool IsMeasuring() const noexcept override { return meters != nullptr; }
     void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept override;
     void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept override;
+    void FeedGains(int32_t count, int32_t channels) noexcept override;
+    void FeedOutputAnalysis(float* const* outputs, int32_t count, int32_t channels) noexcept override;
     void FeedOutputLevels(float* const* outputs, int32_t count, int32_t channels) noexcept override;
     bool SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept override;
     void MergeGains(const float* const* gains, int32_t count, int32_t channels, float wet,

@@ -207,6 +207,66 @@ TEST(ZePluginMetersTest, TheOutputMeterFeedReachesTheOutputLevelMetersOnly)
     quiet.plugin().FeedOutputMeters(outputs, 512); // no meters: nothing to feed, nothing fails
 }
 
+// The gain meters take their block through FeedGainMeters, over no more channels than the plug-in
+// lets its meters show; without a gain meter it is not called.
+TEST(ZePluginMetersTest, GainMetersAreFedThroughTheirOwnFeedOverTheMeterChannels)
+{
+    struct GainFeedPlugin final : ZeGainTestPlugin
+    {
+        void FeedGainMeters(int32_t channels, int32_t count) noexcept override
+        {
+            ++calls;
+            lastChannels = channels;
+            lastCount = count;
+            ZeGainTestPlugin::FeedGainMeters(channels, count);
+        }
+        int32_t calls = 0;
+        int32_t lastChannels = 0;
+        int32_t lastCount = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t kinds;
+        int32_t maximumChannels;
+        int32_t calls;
+        int32_t channels;
+    };
+    const Case cases[] = {
+        {"gain meter, one meter channel", ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterGain, 1, 1, 1},
+        {"gain reduction, both channels", ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterGainReduction, 8, 1, 2},
+        {"no gain meter", ZeAudioPlugin::kMeterOutput, 8, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PluginMetersEditorScope scope;
+        auto* made = new GainFeedPlugin();
+        ZeTestHost host(made);
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_meterKinds = c.kinds;
+        plugin.m_maximumMeterChannels = c.maximumChannels;
+        plugin.m_hasRightPanel = true;
+        plugin.m_metersInRightPanel = true;
+        plugin.ShowEditor();
+        scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+        plugin.ProcessUpdate();
+        ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->meters->maximumChannels, c.maximumChannels);
+        FillInputs(host, 256, 0);
+        host.Process(256);
+        EXPECT_EQ(made->calls > 0 ? 1 : 0, c.calls);
+        EXPECT_EQ(made->lastChannels, c.channels);
+        if (c.calls > 0)
+        {
+            EXPECT_GT(made->lastCount, 0);
+            EXPECT_LE(made->lastCount, 256);
+        }
+        plugin.DestroyPluginWindow();
+    }
+}
+
 TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
 {
     PluginMetersEditorScope scope;
