@@ -14,7 +14,7 @@ ZeControl* ZeCreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, 
     if ((options & ZeLabelParameter::kColoured) != 0)
     {
         auto* rule = new ZeColoredStatic(parent, id, content);
-        rule->color = parameter.LabelColour;
+        rule->color = parameter.editorHints.colour;
         label = rule;
     }
     else if ((options & ZeLabelParameter::kPlain) != 0)
@@ -32,7 +32,7 @@ ZeControl* ZeCreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, 
     label->SetFont(parameter.LabelFont);
     label->SetHelp(parameter.GetHelpText());
     label->layoutRatio.x = (options & ZeLabelParameter::kStretch) != 0 ? 100 : 0;
-    label->colorize = parameter.LabelColour;
+    label->colorize = parameter.editorHints.colour;
     if (hint != nullptr)
         *hint = 1;
     control = label;

@@ -29,7 +29,7 @@ void ZeLabelParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, con
     MakeDecoration(*this);
     LabelOptions = options;
     LabelFont = font;
-    LabelColour = colour;
+    editorHints.colour = colour;
 }
 
 ZeControl* ZeLabelParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)

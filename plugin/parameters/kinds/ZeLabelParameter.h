@@ -2,7 +2,6 @@
 // line of text and an empty place holder named after a position.
 #pragma once
 
-#include "core/ZeColor.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>
@@ -20,11 +19,12 @@ public:
     static constexpr uint8_t kFixedSize = 0x02;
     /// A plain static in place of a caption.
     static constexpr uint8_t kPlain = 0x04;
-    /// A titled rule in LabelColour (wins over kPlain).
+    /// A titled rule in the parameter's colour (wins over kPlain).
     static constexpr uint8_t kColoured = 0x08;
 
     /// Names the parameter (the name is the shown text unless a caption is set with SetCaption);
-    /// not stored, not automatable.
+    /// the colour becomes the parameter's editor colour (editorHints.colour); not stored, not
+    /// automatable.
     void Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                uint8_t options, int32_t font, ZeColor colour);
     /// Makes the text's control under the panel (kind 1 in hint): a titled rule with kColoured, a
@@ -38,7 +38,6 @@ public:
 
     uint8_t LabelOptions = 0;
     int32_t LabelFont = 0;
-    ZeColor LabelColour = ZeColor::FromRGBA(0, 0, 0, 0);
 };
 
 /// An empty 8 x 8 place holder in the editor's layout whose id tells a position ("x,y"). No value,

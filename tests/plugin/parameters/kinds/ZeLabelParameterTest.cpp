@@ -4,6 +4,8 @@
 
 #include "controls/ZeStatic.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "tests/controls/ZeStyleModuleScope.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
@@ -75,6 +77,37 @@ TEST(ZeLabelParameterTest, TheOptionsChooseTheTextsControl)
     ZeControl* control = nullptr;
     std::unique_ptr<ZeControl> made(titled.CreateControl(&panel, control, nullptr));
     EXPECT_EQ(dynamic_cast<ZeStatic*>(made.get())->GetContentHandle()->GetText(), ZeString("Shown"));
+}
+
+TEST(ZeLabelParameterTest, ThePluginEditorLaysThemOutAmongTheParameters)
+{
+    struct EditorScope : stylescopetest::ModuleScope
+    {
+        EditorScope() { ZeAudioPluginEditor::s_editorModule = &module; }
+        ~EditorScope() { ZeAudioPluginEditor::s_editorModule = nullptr; }
+    } scope;
+    struct DecoratedPlugin final : ZeGainTestPlugin
+    {
+        DecoratedPlugin()
+        {
+            title.Setup(this, ZeString("Output stage"), ZeString("StageTitle"), ZeString(), ZeLabelParameter::kStretch,
+                        0, ZeColor::FromRGBA(0, 0, 0, 0));
+            place.Setup(this, ZeString("Place"), 3, 4);
+        }
+        ~DecoratedPlugin() override { ClearParameters(); }
+        ZeLabelParameter title;
+        ZePositionParameter place;
+    };
+    ZeTestHost host(new DecoratedPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    ASSERT_NE(window, nullptr);
+    auto* title = dynamic_cast<ZeStatic*>(window->FindControl(ZeString("StageTitle")));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetContentHandle()->GetText(), ZeString("Output stage"));
+    EXPECT_NE(window->FindControl(ZeString("3,4")), nullptr);
+    plugin.DestroyPluginWindow();
 }
 
 TEST(ZeLabelParameterTest, ThePositionIsThePlaceHoldersId)
