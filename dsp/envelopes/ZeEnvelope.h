@@ -210,6 +210,8 @@ public:
     bool assignable = true;
     uint8_t options = kDefaultOptions;
     uint8_t stateBits = 0;
+    /// While events[2] (points changed) runs: the point it announces, -1 for all of them.
+    int32_t changedPoint = -1;
 
     /// The kind's stored name; "Normal" for unknown values.
     static const char* GetKindName(int32_t kind) noexcept;

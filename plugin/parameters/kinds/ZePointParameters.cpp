@@ -364,7 +364,8 @@ void ZePointParameters::Attach(ZeAudioPluginBase* plugin, ZeEnvelope* envelope, 
         // The envelope's editor announces a point it moved on events[2]: the point's parameters
         // tell the host and the cache follows.
         if (envelope != nullptr)
-            envelope->events[2].AddHandlerUnique(&m_receiver, [this](ZeEnvelope*&) { OnPointsChanged(-1); });
+            envelope->events[2].AddHandlerUnique(&m_receiver, [this](ZeEnvelope*& sender)
+                                                 { OnPointsChanged(sender != nullptr ? sender->changedPoint : -1); });
     }
     m_envelope = envelope;
     GroupText = groupText;

@@ -5,6 +5,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "graphs/ZeEnvelopeCurve.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,23 @@ TEST(ZePointParametersTest, APointMovedInTheEditorReachesItsParametersAndTheCach
     EXPECT_DOUBLE_EQ(e.envelope.pointCache[1].y, 0.9);
     EXPECT_DOUBLE_EQ(y2.GetNormalisedProcessingValue(), 0.9) << "the host reads the moved point";
     EXPECT_EQ(y2.OnChange.GetPendingCount(), 1) << "the parameter's change is posted";
+    y2.OnChange.ClearPending();
+
+    // The envelope editor names the point it moved: only that point's parameters announce it.
+    ZePointParameter& y1 = *e.group.GetParameter(1);
+    y1.OnChange.AddHandler(&listener, [](ZeParameterEventArgs&) {});
+    {
+        ZeEnvelopeCurve curve;
+        curve.SetEnvelope(&e.envelope, false);
+        e.envelope.GetPoint(1).y = 0.8;
+        curve.NotifyPointChanged(1);
+        curve.SetEnvelope(nullptr, false);
+    }
+    e.envelope.events[1].ClearPending();
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[1].y, 0.8);
+    EXPECT_EQ(y2.OnChange.GetPendingCount(), 1);
+    EXPECT_EQ(y1.OnChange.GetPendingCount(), 0) << "point 1 did not move";
+    EXPECT_EQ(e.envelope.changedPoint, -1) << "only while the announcement runs";
     y2.OnChange.ClearPending();
 
     // A point beyond the group's points is not a parameter: only the cache follows it, and not while
