@@ -1351,7 +1351,8 @@ public:
     /// m_maximumMeterChannels of the active channels, while metering is on; a busy meter lock drops the block. The
     /// block road feeds every output meter per sub-block instead (UpdateMeters), so nothing calls it.
     void FeedOutputMeters(float* const* outputs, int32_t count) noexcept;
-    /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's.
+    /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's; takes no
+    /// lock. A count above a buffer's capacity stops it at once, the parent not told.
     void SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept;
     /// Passes detector levels to the level detector meter, then to the parent's while holding its
     /// own meter lock (tried: when busy the parent is not fed).
@@ -1384,6 +1385,9 @@ public:
     /// The standard meters (the editor's meter set); null before the first meters panel.
     ZeMeterFeed* GetMeterFeed() const noexcept { return m_meterSet.get(); }
     std::unique_ptr<ZeMeterFeed> m_meterSet;
+    /// m_meterSet once it exists, published to SetMeterGain, which takes no lock (the set and its
+    /// gain buffers then live as long as the plug-in).
+    std::atomic<ZeMeterFeed*> m_gainMeterFeed{nullptr};
     /// The "Meters2" record of the panel while no panel exists (the last panel's, or a loaded one).
     std::unique_ptr<ZeXMLElement> m_metersRecord;
     /// Set while the meters panel exists; the audio thread asks it before it tries the lock.

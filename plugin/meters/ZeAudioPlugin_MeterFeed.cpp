@@ -126,14 +126,10 @@ void ZeAudioPlugin::SetMeterGain(ZeAudioPlugin* sender, const float* const* gain
 {
     (void)sender;
     (void)tag;
-    {
-        // The buffers are made and freed with the panel on the GUI thread; the lock, tried, keeps
-        // this write away from that.
-        TryLock lock(GetMeterLock());
-        if (lock.IsHeld() && m_meterSet &&
-            !m_meterSet->SetGains(gains, count, std::min(m_maximumMeterChannels, m_processedChannels)))
+    // No lock: the buffers are made with the meter set, which the plug-in keeps from then on.
+    if (ZeMeterFeed* set = m_gainMeterFeed.load(std::memory_order_acquire))
+        if (!set->SetGains(gains, count, std::min(m_maximumMeterChannels, m_processedChannels)))
             return;
-    }
     if (m_parent)
         m_parent->ReportGainReduction(*this, gains, count, m_processedChannels);
 }

@@ -14,9 +14,9 @@ struct ZeStoreContext;
 /// from its first meters panel on, for its whole life, and knows it only through this class, so
 /// that the model links no meter view.
 ///
-/// Threads: the Feed operations and SetGains run on the audio thread under the plug-in's meter lock,
-/// which it only tries, and neither allocate nor wait; the others run on the GUI thread, DestroyPanel
-/// under the same lock.
+/// Threads: the Feed operations run on the audio thread under the plug-in's meter lock, which it
+/// only tries, and SetGains there without it (its buffers live as long as the object); none of them
+/// allocates or waits. The others run on the GUI thread, DestroyPanel under the meter lock.
 class ZeMeterFeed
 {
 public:

@@ -2,6 +2,7 @@
 // (without allocation), the gain feed, the slots' menu commands, target marks, bar layouts and
 // history order, and pictures of the meters panel checked by eye.
 #include "controls/menus/ZeMenu.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -20,8 +21,10 @@
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -285,6 +288,22 @@ TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
     EXPECT_EQ(set->gainBuffers[1][63], 0.5f);
     plugin.SetMeterGain(&plugin, nullptr, 64, 0);
     EXPECT_EQ(set->gainBuffers[1][63], 1.0f);
+
+    // SetMeterGain takes no lock: a display holding the meter lock does not hold the gains up.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread display(
+        [&]
+        {
+            ZeLockGuard guard(plugin.GetMeterLock(), true, 1);
+            held.set_value();
+            release.get_future().wait();
+        });
+    held.get_future().wait();
+    plugin.SetMeterGain(&plugin, gains, 64, 0);
+    release.set_value();
+    display.join();
+    EXPECT_EQ(set->gainBuffers[0][63], 0.5f);
     plugin.DestroyPluginWindow();
 }
 
