@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ZeAnalyzerSettingsTarget;
 class ZeAnalyzerView;
 class ZeExternalEditors;
 class ZeModularGrid;
@@ -332,6 +333,9 @@ public:
     /// Opens the crossover analyzer's settings window over the owner's window (closing an open one;
     /// the editor's teardown closes it).
     void OpenCrossoverAnalyzerSettings(ZeControl* owner);
+    /// What the crossover analyzer's buttons and settings window act through (the analysis set-up,
+    /// the band graph's looks and repaint); made on first use, lives as long as the editor.
+    ZeAnalyzerSettingsTarget& GetCrossoverAnalyzerTarget();
 
     // ---- band menu actions (hosting/editors/multiband/ZeBandMenu.cpp) ----
     void ToggleExpandBand(int32_t band);
@@ -377,6 +381,8 @@ private:
     ZePanel* m_masterPanel = nullptr;
     ZeCaptionButton* m_masterEnable = nullptr;
     ZeControl* m_globalPanel = nullptr;
+    /// Declared before the band menu, whose analyzer buttons use it.
+    std::unique_ptr<ZeAnalyzerSettingsTarget> m_crossoverTarget;
     std::unique_ptr<ZeBandMenu> m_bandMenu;
 };
 

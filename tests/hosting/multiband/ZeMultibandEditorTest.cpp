@@ -1204,6 +1204,12 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
         EXPECT_EQ(meter->name.ToUTF8(), "Peak " + std::to_string(i + 1));
         ASSERT_NE(meter->display, nullptr);
         EXPECT_EQ(meter->display->shown, i < 2) << i;
+        const std::string caption = "Band " + std::to_string(i + 1);
+        EXPECT_EQ(meter->display->textA.ToUTF8(), caption);
+        ZeMeterSlot* waveform = Bands(e.mb).GetBandWaveformMeter(i);
+        ASSERT_NE(waveform, nullptr);
+        ASSERT_NE(waveform->graphView, nullptr);
+        EXPECT_EQ(waveform->graphView->textA.ToUTF8(), caption) << "every meter of a band carries its caption";
     }
     // A third band shows the third band's existing meter.
     ZeMeterSlot* third = Bands(e.mb).GetBandMeter(2);
@@ -1440,6 +1446,33 @@ TEST(ZeMultibandEditorTest, TheSettingsWindowChoosesWhatDryWetBlends)
     dynamic_cast<ZeCheckBox*>(Find(panel, "Global input gain"))->Toggle();
     EXPECT_FALSE(saved());
     ZeAudioPluginEditor::Of(e.mb).DeleteSettingsWindow();
+}
+
+// The band menu's Analyzer panel holds the analyzer's own buttons in their order, and its "Fill"
+// switches the analyzer on as it fills the curve.
+TEST(ZeMultibandEditorTest, TheBandMenusAnalyzerPanelHoldsTheAnalyzerButtons)
+{
+    MBEditor e;
+    e.mb.CrossoverAnalyzer.CapabilityFlags |= 1;
+    e.mb.CrossoverAnalyzer.Enabled = false;
+    const ZePoint limit = e.LimitPoint(0);
+    e.Send(ZeControlMessage::RightUp, ZePoint{limit.x + 10, limit.y});
+    ZeBandMenu* menu = ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu();
+    ASSERT_NE(menu, nullptr);
+    ZeControl* fill = menu->FindControl("Fill");
+    ASSERT_NE(fill, nullptr);
+    std::string ids;
+    for (ZeControl* child : fill->parent->children)
+        ids += child->id.ToUTF8() + "|";
+    EXPECT_EQ(ids.rfind("Analyzer|Fill|Sonogram|Pause|Normalize|Settings|", 0), 0u) << ids;
+    EXPECT_NE(fill->help.ToUTF8().find("Fill"), std::string::npos) << fill->help.ToUTF8();
+    ASSERT_NE(dynamic_cast<ZeButton*>(fill), nullptr);
+    // A left click: the button switches as its mouse button goes up, then its click event runs.
+    static_cast<ZeButton*>(fill)->Click();
+    Click(fill);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(e.mb.CrossoverAnalyzer.GraphStyles[0].ShowColorValuesFill);
+    EXPECT_TRUE(e.mb.CrossoverAnalyzer.Enabled) << "filling needs the analysis";
 }
 
 TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEditor)
