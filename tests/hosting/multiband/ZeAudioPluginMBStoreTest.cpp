@@ -509,6 +509,8 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     mb.SetBandCount(2, false);
     // Two bands: the single limit swings between o and 1 - o, o from 0.25 to 0.375.
     ZeRandom::SetState(99);
+    const double limitBefore =
+        mb.GetRecord(mb.FindParameterByID(ZeString("Band limit 1")))->parameter->GetNormalisedValue();
     const int32_t steps = mb.GetUndoHistory().GetCount();
     mb.GenerateRandomLFOSettingsForBands(0);
     EXPECT_EQ(mb.GetUndoHistory().GetCount(), steps + 1);
@@ -521,6 +523,8 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     EXPECT_NEAR(first.GetLink(0)->m_maxValue.GetValue(), 1.0 - o, 1e-12);
     EXPECT_TRUE(first.Enabled.IsOn());
     EXPECT_FALSE(mb.GetModulator(1)->Enabled.IsOn()) << "no target left for it";
+    EXPECT_DOUBLE_EQ(first.GetLink(0)->m_valueBackup, limitBefore)
+        << "the link remembers the limit's value from before its modulation";
 
     // One band: no limit to modulate, but its gain.
     mb.SetBandCount(1, false);
