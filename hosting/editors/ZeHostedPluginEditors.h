@@ -14,6 +14,8 @@
 #include <vector>
 
 class ZeAnalyzerSettingsTarget;
+class ZeGraph;
+class ZeGraphAxis;
 class ZeAnalyzerView;
 class ZeExternalEditors;
 class ZeModularGrid;
@@ -359,6 +361,8 @@ public:
     ZeCollapsiblePanel* GetCrossoverPanel() const noexcept { return m_crossoverPanel; }
     ZeCaptionButton* GetMasterEnableButton() const noexcept { return m_masterEnable; }
     ZeControl* GetGlobalParametersPanel() const noexcept { return m_globalPanel; }
+    /// The Level crossover's display of "CrossoverLevelValue" (null before the first configuration).
+    ZeGraph* GetLevelDisplay() const noexcept { return m_levelDisplay.get(); }
 
     /// The band layout the editor shows and edits (owned for the editor's whole life).
     std::unique_ptr<ZeBandGraph> BandGraph;
@@ -381,6 +385,15 @@ private:
     ZePanel* m_masterPanel = nullptr;
     ZeCaptionButton* m_masterEnable = nullptr;
     ZeControl* m_globalPanel = nullptr;
+    /// The band graph view's axes (gain; frequency, decibel, panorama, mid/side and percent along
+    /// x) and the Level crossover's level display, made with the first configuration.
+    std::unique_ptr<ZeGraphAxis> m_gainAxis;
+    std::unique_ptr<ZeGraphAxis> m_frequencyAxis;
+    std::unique_ptr<ZeGraphAxis> m_decibelAxis;
+    std::unique_ptr<ZeGraphAxis> m_panoramaAxis;
+    std::unique_ptr<ZeGraphAxis> m_midSideAxis;
+    std::unique_ptr<ZeGraphAxis> m_percentAxis;
+    std::unique_ptr<ZeGraph> m_levelDisplay;
     /// Declared before the band menu, whose analyzer buttons use it.
     std::unique_ptr<ZeAnalyzerSettingsTarget> m_crossoverTarget;
     std::unique_ptr<ZeBandMenu> m_bandMenu;

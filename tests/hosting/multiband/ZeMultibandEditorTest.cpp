@@ -12,6 +12,7 @@
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphs/ZeGraphAxis.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
@@ -1345,6 +1346,55 @@ TEST(ZeMultibandEditorTest, AltLinksAnEditToTheOtherBands)
     EXPECT_EQ(e.mb.band(1).gain.GetValue(), e.mb.band(0).gain.GetValue());
     EXPECT_EQ(e.mb.band(2).gain.GetValue(), e.mb.band(0).gain.GetValue());
     EXPECT_NE(e.mb.band(3).gain.GetValue(), e.mb.band(0).gain.GetValue()) << "only the bands in use";
+}
+
+// Each crossover type gives the band graph its axis along x (the gain axis stays), Level adds the
+// level display, and the parallel and serial types show no limits to drag.
+TEST(ZeMultibandEditorTest, TheBandGraphTakesTheAxisAndTheDisplaysOfTheCrossoverType)
+{
+    MBEditor e(4, 3);
+    ZeAudioPluginMBEditor& editor = ZeAudioPluginMBEditor::Of(e.mb);
+    struct Case
+    {
+        int32_t type;
+        const char* firstLabel;
+        bool levelDisplay;
+        bool limits;
+    } cases[] = {
+        {ZeAudioPluginMB::Analog, "20", false, true},      {ZeAudioPluginMB::Level, nullptr, true, true},
+        {ZeAudioPluginMB::Spectrum, nullptr, false, true}, {ZeAudioPluginMB::Parallel, "0%", false, false},
+        {ZeAudioPluginMB::Serial, "0%", false, false},     {ZeAudioPluginMB::TonalTransient, "0%", false, true},
+        {ZeAudioPluginMB::Panorama, nullptr, false, true}, {ZeAudioPluginMB::MidSide, nullptr, false, true},
+    };
+    const ZeGraphAxis* seen[11] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        e.mb.SetType(c.type);
+        editor.ConfigureBandGraph();
+        auto* axis = dynamic_cast<ZeGraphAxis*>(e.View().xAxis);
+        ASSERT_NE(axis, nullptr);
+        ASSERT_GT(axis->GetLineCount(), 0);
+        if (c.firstLabel != nullptr)
+        {
+            EXPECT_EQ(axis->GetLine(0).label.GetText().ToUTF8(), c.firstLabel);
+        }
+        seen[c.type] = axis;
+        auto* gain = dynamic_cast<ZeGraphAxis*>(e.View().firstAxis);
+        ASSERT_NE(gain, nullptr);
+        EXPECT_NE(gain->GetLine(gain->GetLineCount() - 1).label.GetText().ToUTF8().find("dB"), std::string::npos);
+        ASSERT_NE(editor.GetLevelDisplay(), nullptr);
+        EXPECT_EQ(e.View().IsShown(*editor.GetLevelDisplay()), c.levelDisplay);
+        EXPECT_EQ(editor.BandGraph->LimitsShown, c.limits);
+        EXPECT_EQ(editor.BandGraph->HitLimit(e.LimitPoint(0)) >= 0, c.limits);
+    }
+    EXPECT_EQ(seen[ZeAudioPluginMB::Level], seen[ZeAudioPluginMB::Spectrum]) << "both read decibels";
+    EXPECT_NE(seen[ZeAudioPluginMB::Panorama], seen[ZeAudioPluginMB::MidSide]);
+    std::string labels;
+    for (int32_t i = 0; i < seen[ZeAudioPluginMB::Parallel]->GetLineCount(); ++i)
+        if (seen[ZeAudioPluginMB::Parallel]->GetLine(i).level == 0)
+            labels += seen[ZeAudioPluginMB::Parallel]->GetLine(i).label.GetText().ToUTF8() + " ";
+    EXPECT_EQ(labels, "0% 20% 40% 60% 80% 100% ") << "main lines from 0 % to 100 % every 20 %";
 }
 
 TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
