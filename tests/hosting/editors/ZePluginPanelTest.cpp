@@ -3,6 +3,7 @@
 // and go, and a deleted module takes its editors with it.
 #include "controls/lists/ZeListControl.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZeScroller.h"
 #include "gui/ZeCaptionButton.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
@@ -179,8 +180,16 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         host.ShowEditor();
         ZeControl* container = ZeAudioPluginEditor::Of(host).GetEditorContainer();
         ASSERT_NE(container, nullptr);
+        // Everything lies in a sideways scroller that fills the editor area.
+        auto* scroller = dynamic_cast<ZeScroller*>(container->FindControl(ZeString("ModularHScroller")));
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_EQ(scroller->parent, container);
+        EXPECT_EQ(container->overlayControl, scroller);
+        EXPECT_TRUE(scroller->IsScrolling(ZeScroller::kHorizontal));
+        EXPECT_FALSE(scroller->IsScrolling(ZeScroller::kVertical));
         auto* collapse = dynamic_cast<ZeCollapsiblePanel*>(container->FindControl(ZeString("ModularCollapse")));
         ASSERT_NE(collapse, nullptr);
+        EXPECT_EQ(collapse->parent, scroller->container);
         EXPECT_EQ(collapse->title.ToUTF8(), "Module list");
         ASSERT_NE(ZeAudioPluginListBaseEditor::Of(host).ListPanel, nullptr);
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel->IsOrderForm(), !selectorForm);
