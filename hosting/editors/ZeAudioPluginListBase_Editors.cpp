@@ -178,7 +178,7 @@ void ZeAudioPluginListBaseEditor::BuildPluginEditor(ZeControl* client)
     if (ListPanel != nullptr)
     {
         collapse->container->SetOverlayControl(ListPanel);
-        ListPanel->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowSelectedEditor(); });
+        ListPanel->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnListPanelChanged(); });
     }
     auto* panel = new ZePluginPanel(container, ZeString("PluginParameters"), true);
     container->SetOverlayControl(panel);

@@ -94,6 +94,8 @@ public:
     virtual ZeModuleListPanel* CreateListPanel(ZeControl* /*parent*/) { return nullptr; }
     /// Rebuilds the list panel's rows (nothing without a list panel).
     virtual void RefreshListControl();
+    /// The list panel's change event: the selected module's editor is shown (ShowSelectedEditor).
+    virtual void OnListPanelChanged() { ShowSelectedEditor(); }
     ZeExternalEditors& GetExternalEditors() const noexcept { return *m_externalEditors; }
 
     /// The panel the selected module's editor shows in (not owned; null without an editor).
@@ -148,6 +150,8 @@ public:
     /// "Selector" changed (GUI thread, also after the host moved it): the list panel shows the
     /// selected module's row (hosting/editors/ZeModuleListPanel.cpp).
     void RepaintListControl();
+    /// ZeAudioPluginSelector::OnListChanged, then the selected module's editor.
+    void OnListPanelChanged() override;
 
 protected:
     ZeAudioPluginSelector& m_selector;

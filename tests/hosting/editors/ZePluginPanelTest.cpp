@@ -15,6 +15,7 @@
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -199,10 +200,19 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         EXPECT_TRUE(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->IsCaptionMode());
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetPlugin(), &host.GetModule(0).GetPlugin());
 
-        // Choosing the second row shows its module's editor.
+        // Choosing the second row shows its module's editor; the selector's host hears the selection.
+        test.adapter.log.clear();
         ZeAudioPluginListBaseEditor::Of(host).ListPanel->GetList()->SelectIndex(1, true);
         ZeGlobalEventQueue().Run();
         EXPECT_EQ(host.GetSelected(), 1);
+        if (selectorForm)
+        {
+            const int32_t selector = host.FindParameterObject(&static_cast<ZeAudioPluginSelector&>(host).m_selector);
+            ASSERT_GE(selector, 0);
+            EXPECT_NE(
+                std::find(test.adapter.log.begin(), test.adapter.log.end(), "automate " + std::to_string(selector)),
+                test.adapter.log.end());
+        }
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetPlugin(), &host.GetModule(1).GetPlugin());
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetCaption().ToUTF8(),
                   host.GetModule(1).Name.ToUTF8());
