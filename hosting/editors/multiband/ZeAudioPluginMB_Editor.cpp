@@ -441,8 +441,12 @@ void ZeAudioPluginMBEditor::OnDryCompareClicked(bool hundred)
 
 void ZeAudioPluginMBEditor::RefreshBandGraphView()
 {
-    if (m_bandGraphView != nullptr)
-        m_bandGraphView->Refresh();
+    if (m_bandGraphView == nullptr)
+        return;
+    // The Level crossover's display follows "CrossoverLevelValue": it is repainted at every update,
+    // with or without a new spectrum.
+    if (!m_bandGraphView->Refresh() && m_plugin.BuiltCrossoverType == ZeAudioPluginMB::Level)
+        m_bandGraphView->Invalidate();
 }
 
 // [SECTION] layout -----------------------------------------------------------------------------------------------

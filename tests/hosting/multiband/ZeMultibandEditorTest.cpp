@@ -1389,6 +1389,20 @@ TEST(ZeMultibandEditorTest, TheBandGraphTakesTheAxisAndTheDisplaysOfTheCrossover
         EXPECT_EQ(editor.BandGraph->HitLimit(e.LimitPoint(0)) >= 0, c.limits);
     }
     EXPECT_EQ(seen[ZeAudioPluginMB::Level], seen[ZeAudioPluginMB::Spectrum]) << "both read decibels";
+
+    // With the Level crossover built, every periodic update repaints the graph for its level display.
+    e.mb.SetType(ZeAudioPluginMB::Level);
+    editor.ConfigureBandGraph();
+    ASSERT_EQ(e.mb.BuiltCrossoverType, ZeAudioPluginMB::Level);
+    ZeControl* window = e.View().window;
+    e.scope.system->Frame(window);
+    ASSERT_TRUE(e.scope.system->GetInvalidations(window) == nullptr ||
+                e.scope.system->GetInvalidations(window)->Count() == 0);
+    e.mb.CrossoverLevelValue.SetValue(0.5);
+    editor.OnPeriodicUpdate();
+    window->FlushNativeDirtyRect();
+    ASSERT_NE(e.scope.system->GetInvalidations(window), nullptr);
+    EXPECT_GT(e.scope.system->GetInvalidations(window)->Count(), 0) << "the level display shows the new value";
     EXPECT_NE(seen[ZeAudioPluginMB::Panorama], seen[ZeAudioPluginMB::MidSide]);
     std::string labels;
     for (int32_t i = 0; i < seen[ZeAudioPluginMB::Parallel]->GetLineCount(); ++i)
