@@ -241,9 +241,13 @@ public:
     void ShutdownPlugin() override;
     double GetInputGainFactor() const;
     double GetOutputGainFactor() const;
-    bool HasOutputGainControl() const { return HasOutputGain; }
-    /// Applies a factor (at least 1e-10) to the output gain; false when refused.
-    bool ApplyOutputGainFactor(double factor);
+    /// With HasOutputGain the plug-in's own OutputGain takes the gain matching's factor; without
+    /// it the base's host parameter marked as the output gain does.
+    bool HasOutputGainControl() override;
+    /// A factor below 1e-10 (or not a number) is refused (false); without HasOutputGain the base
+    /// applies it; otherwise OutputGain is scaled by it (its gain-factor operation), announced and
+    /// the editor repainted.
+    bool ApplyOutputGainFactor(double factor) override;
     /// The master stage: copies the inputs through while the master is switched off.
     void ProcessMaster(float** inputs, float** outputs, int32_t n);
     /// A queued MIDI message, handed to each band plug-in in use whose "ChannelMask" has the

@@ -380,12 +380,22 @@ void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
     NotifyValuesChanged();
 }
 
+bool ZeAudioPluginMB::HasOutputGainControl()
+{
+    return HasOutputGain || ZeAudioPlugin::HasOutputGainControl();
+}
+
 bool ZeAudioPluginMB::ApplyOutputGainFactor(double factor)
 {
-    if (!(factor >= 1e-10) || !HasOutputGain)
+    if (!(factor >= 1e-10))
         return false;
-    OutputGain.SetValue(OutputGain.GetValue() + 20.0 * std::log10(factor));
+    if (!HasOutputGain)
+        return ZeAudioPlugin::ApplyOutputGainFactor(factor);
+    if (!OutputGain.ScaleGain(factor))
+        return false;
     OutputGain.NotifyChange(true, false, true);
+    // The controls showing the output gain (a multiparameter driving it among them) follow.
+    SyncMultiParameterToParameter(OutputGain.GetId());
     NotifyValuesChanged();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -384,11 +385,21 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     EXPECT_EQ(mb.OutputGain.GetValue(), 0.0);
     EXPECT_TRUE(mb.ApplyOutputGainFactor(2.0));
     EXPECT_NEAR(mb.OutputGain.GetValue(), 6.0205999, 1e-6);
+    // The automatic gain matching reaches the plug-in's own output gain through the base's service.
+    ZeAudioPlugin& base = mb;
+    EXPECT_TRUE(base.HasOutputGainControl());
+    EXPECT_TRUE(base.ApplyOutputGainFactor(0.5));
+    EXPECT_NEAR(mb.OutputGain.GetValue(), 0.0, 1e-6);
+    EXPECT_FALSE(base.ApplyOutputGainFactor(std::nan("")));
     auto* plain = new ZeMBTestPlugin(3, false);
     plain->HasOutputGain = false;
     plain->OutputScale = 0.5f;
     ZeTestHost other(plain);
     EXPECT_EQ(MB(other).GetOutputGainFactor(), 0.5);
+    // Without an output gain of its own the base answers: no host parameter carries one here.
+    ZeAudioPlugin& plainBase = MB(other);
+    EXPECT_EQ(plainBase.HasOutputGainControl(), plainBase.HasOutputGain());
+    EXPECT_EQ(plainBase.ApplyOutputGainFactor(2.0), plainBase.HasOutputGain());
 }
 
 TEST(ZeAudioPluginMBStoreTest, LimitTexts)
