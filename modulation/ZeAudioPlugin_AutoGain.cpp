@@ -207,7 +207,7 @@ void ZeAudioPlugin::MeasureInstrumentGain()
     if (level > 1e-4)
     {
         const double factor = 0.2 / level;
-        if (ApplyOutputGainFactor(factor))
+        if (ApplyOutputGain(factor))
             log.Finish(factor);
     }
     Setup();
@@ -248,7 +248,7 @@ void ZeAudioPlugin::MeasureEffectGain()
     }
     const double power = meter.GetIntegratedPower();
     const double factor = std::exp(-1.1512925464970227 * std::log10(std::max(1e-20, power)) - 1.0717382315340784);
-    ApplyOutputGainFactor(factor);
+    ApplyOutputGain(factor);
     Setup();
 }
 
@@ -269,7 +269,7 @@ void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
     const bool effect = GetInputBusCount() != 0;
     if (!force && m_agc && effect)
     {
-        ApplyOutputGainFactor(GetLiveAGCFactor());
+        ApplyOutputGain(GetLiveAGCFactor());
         return;
     }
     const std::unique_ptr<AutoGainDisplay> display = s_autoGainDisplay ? s_autoGainDisplay(*this) : nullptr;
@@ -289,7 +289,7 @@ void ZeAudioPlugin::ComputeOptimalOutputGain(bool force)
             display->Step();
         ZeThread::Sleep(100);
     }
-    ApplyOutputGainFactor(GetLiveAGCFactor());
+    ApplyOutputGain(GetLiveAGCFactor());
     m_agc = false;
     Setup();
     RequestEditorUpdate(kUpdateRepaint);

@@ -245,8 +245,8 @@ public:
     /// it the base's host parameter marked as the output gain does.
     bool HasOutputGainControl() override;
     /// A factor below 1e-10 (or not a number) is refused (false); without HasOutputGain the base
-    /// applies it; otherwise OutputGain is scaled by it (its gain-factor operation), announced and
-    /// the editor repainted.
+    /// answers (ApplyOutputGain then scales the marked host parameter); otherwise OutputGain is
+    /// scaled by it (its gain-factor operation), announced and the editor repainted.
     bool ApplyOutputGainFactor(double factor) override;
     /// The master stage: copies the inputs through while the master is switched off.
     void ProcessMaster(float** inputs, float** outputs, int32_t n);

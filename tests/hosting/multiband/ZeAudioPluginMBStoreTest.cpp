@@ -388,9 +388,10 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     // The automatic gain matching reaches the plug-in's own output gain through the base's service.
     ZeAudioPlugin& base = mb;
     EXPECT_TRUE(base.HasOutputGainControl());
-    EXPECT_TRUE(base.ApplyOutputGainFactor(0.5));
+    EXPECT_TRUE(base.ApplyOutputGain(0.5));
     EXPECT_NEAR(mb.OutputGain.GetValue(), 0.0, 1e-6);
-    EXPECT_FALSE(base.ApplyOutputGainFactor(std::nan("")));
+    EXPECT_FALSE(base.ApplyOutputGain(std::nan("")));
+    EXPECT_FALSE(mb.ApplyOutputGainFactor(std::nan("")));
     auto* plain = new ZeMBTestPlugin(3, false);
     plain->HasOutputGain = false;
     plain->OutputScale = 0.5f;
@@ -399,7 +400,8 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     // Without an output gain of its own the base answers: no host parameter carries one here.
     ZeAudioPlugin& plainBase = MB(other);
     EXPECT_EQ(plainBase.HasOutputGainControl(), plainBase.HasOutputGain());
-    EXPECT_EQ(plainBase.ApplyOutputGainFactor(2.0), plainBase.HasOutputGain());
+    EXPECT_FALSE(plainBase.ApplyOutputGainFactor(2.0)) << "the base path takes over";
+    EXPECT_EQ(plainBase.ApplyOutputGain(2.0), plainBase.HasOutputGain());
 }
 
 TEST(ZeAudioPluginMBStoreTest, LimitTexts)
