@@ -202,7 +202,8 @@ void ZeCustomGUIImageItem::AskImageFile(bool stock)
     const ZeString folder = stock ? GetStockImageFolder() : ZeString();
     ZeString name = ZeString::FromLatin1(stock ? "CustomGUIDesigner_LoadStockImage" : "CustomGUIDesigner_LoadImage");
     name.Append(imageId);
-    ZeFileSelectorWindow selector(ImageDialogOwner(owner), name, false, ZeString::FromLatin1(stock ? "Load stock image" : "Load image"),
+    ZeFileSelectorWindow selector(ImageDialogOwner(owner), name, false,
+                                  ZeString::FromLatin1(stock ? "Load stock image" : "Load image"),
                                   &ZeFileTypeFilterList::ImageFiles(), folder, 190);
     // Live preview: every file the user passes over is shown in the item at once.
     selector.selector->FileClicked.AddHandler(&selector, [this, &selector](ZeControlEventArgs&)

@@ -771,7 +771,8 @@ TEST(ZeCustomGUIShapeEditorsTest, ALoadReselectsTheOpenTemplateLists)
         ASSERT_NE(knob.templateList, nullptr);
         ASSERT_EQ(knob.templateList->GetCount(), 2);
         knob.templateList->SelectIndex(1, false);
-        stored.SetAttribute(ZeHashedString("Template"), ZeVariant(ZeString::FromLatin1(c.thumbRow == 1 ? "KnobB" : "Gone")));
+        stored.SetAttribute(ZeHashedString("Template"),
+                            ZeVariant(ZeString::FromLatin1(c.thumbRow == 1 ? "KnobB" : "Gone")));
         knob.Store(load, false, ZeCustomGUIGroup::kImages);
         EXPECT_EQ(knob.templateList->GetSelection(), c.thumbRow);
         // Saving leaves the lists as they are.

@@ -458,7 +458,12 @@ TEST(ZeCustomPluginTest, LockedLoadingAppliesAPresetUnderThePluginLockAndRunsThe
             EXPECT_FALSE(plugin->lockFree) << "the set-up runs while the load holds the plug-in lock";
         }
         // Released afterwards: another thread can take it again.
-        std::thread([&] { EXPECT_TRUE(plugin->GetPluginLock().Lock(false, 1, false));
-                          plugin->GetPluginLock().Unlock(1); }).join();
+        std::thread(
+            [&]
+            {
+                EXPECT_TRUE(plugin->GetPluginLock().Lock(false, 1, false));
+                plugin->GetPluginLock().Unlock(1);
+            })
+            .join();
     }
 }
