@@ -878,7 +878,9 @@ ZeCustomGUIPlacement ZeCustomEditor::ComputePlacement(ZeSize current, ZeSize ava
             p.stretch = true;
         else
             p.fixedSize = {cw, fixedHeight};
-        p.minimum = outerFrame != nullptr ? ZeSize{iw / 8, fixedHeight} : ZeSize{iw / 8, ih / 8};
+        // Under an outer frame (a device page's scroller) the height is left to the frame: held at
+        // the fitted height, the page would scroll a GUI that it shows whole.
+        p.minimum = outerFrame != nullptr ? ZeSize{iw / 8, 0} : ZeSize{iw / 8, ih / 8};
     }
     else
     {

@@ -46,7 +46,7 @@ struct ZeCustomGUIPlacement
     ZeSize fixedSize;
     bool stretch = false;
     /// The smallest size an embedded editor may be given ((0, 0) for the others): an eighth of the
-    /// base image, or its width's eighth and the fitted height under an outer frame.
+    /// base image, or only an eighth of its width under an outer frame.
     ZeSize minimum;
 };
 

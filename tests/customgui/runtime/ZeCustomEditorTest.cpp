@@ -880,7 +880,7 @@ TEST(ZeCustomEditorTest, FittingAndPlacingFollowTheEmbeddedRules)
 }
 
 // The fitted editor either keeps the fitted size or stretches over its parent, and never gets
-// smaller than an eighth of its base image (the fitted height under an outer frame).
+// smaller than an eighth of its base image (only the width's eighth under an outer frame).
 TEST(ZeCustomEditorTest, AFittedGUIStretchesOrStaysFixedAndKeepsItsMinimumSize)
 {
     struct Case
@@ -897,7 +897,7 @@ TEST(ZeCustomEditorTest, AFittedGUIStretchesOrStaysFixedAndKeepsItsMinimumSize)
         {"fixed", false, 0, false, false, ZeSize{50, 25}},
         {"opaque bottom colour", true, 0, false, true, ZeSize{50, 25}},
         {"bottom strip", false, 10, false, true, ZeSize{50, 25}},
-        {"under an outer frame", false, 0, true, false, ZeSize{50, 320}},
+        {"under an outer frame", false, 0, true, false, ZeSize{50, 0}},
     };
     for (const Case& c : cases)
     {
