@@ -177,7 +177,7 @@ ZeSignalGeneratorViewer::ZeSignalGeneratorViewer(ZeControl* parent, const ZeStri
     flags.tabStop = false;
     minimalClientSize.height = 170;
     if (generator != nullptr)
-        generator->OnUpdated.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+        InvalidateOnEvent(generator->OnUpdated);
 }
 
 ZeSignalGeneratorViewer::~ZeSignalGeneratorViewer()

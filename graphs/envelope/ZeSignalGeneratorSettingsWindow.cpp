@@ -251,9 +251,8 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     if (!generator->TransformEnable && !generator->AmplitudeTransformEnable)
         transformations->SetCollapsed(ZeBoolBinding::Value(true));
 
-    generator->OnUpdated.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
-    generator->GroupEvent(ZeSignalGeneratorGroup::Settings)
-        .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    InvalidateOnEvent(generator->OnUpdated);
+    InvalidateOnEvent(generator->GroupEvent(ZeSignalGeneratorGroup::Settings));
     UpdateSampleControls();
 }
 

@@ -375,6 +375,11 @@ TEST(ZePluginOfflineTools, TheBenchmarkTimesThirtySecondsAndReportsAFailureAsMin
     EXPECT_EQ(error, "");
     ASSERT_EQ(s_boxes.size(), 1u);
     EXPECT_EQ(s_boxes[0].caption, "Benchmark results") << s_boxes[0].text;
+    // The platform's box (no editor window) gets the result as plain lines.
+    EXPECT_EQ(s_boxes[0].text.rfind("Audio stream length: 30 seconds\n\nProcessing time: -1.00 seconds\n\n", 0), 0u)
+        << s_boxes[0].text;
+    EXPECT_NE(s_boxes[0].text.find("Single core can run: -30.0 instances\n\nThe presented results"), std::string::npos)
+        << s_boxes[0].text;
     const std::string failed = ZePluginOfflineTools::FormatBenchmarkResult(-1.0).ToUTF8();
     for (const char* shown : {"<l1>-1.00 seconds</l1>", "<l1>-3.33%</l1>", "<l1>-30.0 instances</l1>"})
         EXPECT_NE(failed.find(shown), std::string::npos) << failed;

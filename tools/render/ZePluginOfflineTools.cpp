@@ -19,6 +19,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
+#include "io/ZeTextHelpers.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -577,8 +578,15 @@ void ZePluginOfflineTools::RunBenchmark(ZeAudioPlugin& plugin)
     dialog.reset();
     // A failed measurement (locks busy, an exception) keeps its time of -1 and is reported as such:
     // -1 seconds, -3.33 % and -30.0 instances.
+    const ZeString markup = FormatBenchmarkResult(result.seconds.load());
     ZeContentPtr content;
-    content.Edit().SetSTMLText(FormatBenchmarkResult(result.seconds.load()));
+    content.Edit().SetSTMLText(markup);
+    // Without a window of ours the box is the platform's, which shows plain text only: the content keeps the same
+    // lines without their markup beside the document (not painted, only read as the content's text).
+    ZeString plain = markup;
+    plain.ReplaceAll(ZeString("<p>"), ZeString("\n"), false);
+    ZeHTMLToText(plain);
+    content.Edit().text = plain;
     ShowInformationBox(editor, content, ZeString("Benchmark results"));
 }
 
