@@ -123,7 +123,8 @@ template <class Node> void ZeTreeControlT<Node>::SetRoot(Node* newRoot, bool own
     if ((treeFlags & kOwnsRoot) && root)
     {
         // A current node of the tree being deleted must not outlive it; one set beforehand from the new tree stays.
-        const auto inOldTree = [this](const Node* node) {
+        const auto inOldTree = [this](const Node* node)
+        {
             for (; node; node = node->parent)
                 if (node == root)
                     return true;

@@ -72,12 +72,19 @@ ZePresetManager& PluginPresets(ZeAudioPlugin& plugin)
 /// One step of a run over presets: after the preset is loaded, before it is saved.
 using PresetStep = std::function<void(ZeAudioPlugin& plugin, const ZeString& name, int32_t index, int32_t count)>;
 
+/// How a failing preset's exception leaves a run over presets.
+enum class PresetFailure
+{
+    NamingThePreset, ///< its message followed by the preset's name, place and the count saved before it
+    AsRaised         ///< the exception as the failing step raised it
+};
+
 /// Loads every preset of the manager's list in turn, runs the step and saves the preset over
 /// itself. A preset that does not load stops the run before anything is written over it: saving
-/// the settings that happen to be loaded would replace it with another preset's content. A failure
-/// names the preset; the presets before it are saved already.
+/// the settings that happen to be loaded would replace it with another preset's content. The
+/// presets before a failing one are saved already.
 int32_t RunOverPresets(ZeAudioPlugin& plugin, ZePresetManager& manager, ZeProcessingDialog* dialog,
-                       const PresetStep& step)
+                       const PresetStep& step, PresetFailure failureText = PresetFailure::NamingThePreset)
 {
     ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     manager.LoadXML();
@@ -112,6 +119,8 @@ int32_t RunOverPresets(ZeAudioPlugin& plugin, ZePresetManager& manager, ZeProces
         }
         catch (const ZeException& failure)
         {
+            if (failureText == PresetFailure::AsRaised)
+                throw;
             throw ZeException(ZeString(), ZeFormatter(Text("{0}\n\nPreset \"{1}\" ({2} of {3}) failed; the {4} "
                                                            "presets before it have been saved."))
                                               .AddString(failure.GetMessage())
@@ -261,17 +270,40 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
 
 int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDevices)
 {
+    bool shown = false;
+    return ResavePresets(plugin, detachDevices, shown);
+}
+
+int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDevices, bool& shown)
+{
+    shown = false;
     ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
     ZeProcessingSettingsGuard guard(plugin);
-    ZePresetManager& manager = PluginPresets(plugin);
-    ZeString title = Text(detachDevices ? "Detaching devices and resaving presets for " : "Resaving presets for ");
-    title.Append(plugin.GetName());
-    std::unique_ptr<ZeProcessingDialog> dialog = OpenDialog(plugin, title, manager.GetPresetCount(), false);
-    PresetStep step;
-    if (detachDevices)
-        step = [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { p.DetachDevice(); };
-    return RunOverPresets(plugin, manager, dialog.get(), step);
+    std::unique_ptr<ZeProcessingDialog> dialog;
+    try
+    {
+        ZePresetManager& manager = PluginPresets(plugin);
+        ZeString title = Text(detachDevices ? "Detaching devices and resaving presets for " : "Resaving presets for ");
+        title.Append(plugin.GetName());
+        dialog = OpenDialog(plugin, title, manager.GetPresetCount(), false);
+        PresetStep step;
+        if (detachDevices)
+            step = [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { p.DetachDevice(); };
+        return RunOverPresets(plugin, manager, dialog.get(), step, PresetFailure::AsRaised);
+    }
+    catch (const ZeException& failure)
+    {
+        // The run's own failures are shown over the editor before they go on; a run without an editor (the command
+        // line) leaves the report to its caller.
+        dialog.reset();
+        if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
+        {
+            ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+            shown = true;
+        }
+        throw;
+    }
 }
 
 ZeString ZePluginMaintenance::ResavePresetsForAllPlugins(ZeAudioPlugin* current,
@@ -282,13 +314,33 @@ ZeString ZePluginMaintenance::ResavePresetsForAllPlugins(ZeAudioPlugin* current,
     std::unique_ptr<ZeProcessingSettingsGuard> guard;
     if (current)
         guard = std::make_unique<ZeProcessingSettingsGuard>(*current);
+    ZeControl* owner = current ? ZeAudioPluginEditor::Of(*current).GetEditorWindow() : nullptr;
     ZeString lines;
     for (int32_t i = 0; i < registry.GetCount(); ++i)
     {
         const ZeString name = registry.GetName(i);
         std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
-        const int32_t saved = ResavePresets(*plugin, false);
-        lines.Append(ZeFormatter(Text("{0}: {1} presets\n")).AddString(name).AddInteger(saved).GetText());
+        plugin->Setup();
+        // Run from an editor, each plug-in gets an editor of its own for the time of its run, so that its
+        // "Resaving presets for" dialog shows over it.
+        if (owner)
+            plugin->CreateEditor();
+        try
+        {
+            const int32_t saved = ResavePresets(*plugin, false);
+            plugin->DestroyPluginWindow();
+            lines.Append(ZeFormatter(Text("{0}: {1} presets\n")).AddString(name).AddInteger(saved).GetText());
+        }
+        catch (const ZeException& failure)
+        {
+            plugin->DestroyPluginWindow();
+            // The plug-in's own run has shown the failure over its editor; the run over all of them shows it once
+            // more and stops. Without an editor (the command line) the failure goes on to the caller.
+            if (!owner)
+                throw;
+            ShowErrorBox(owner, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+            break;
+        }
     }
     return lines;
 }
@@ -597,10 +649,20 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
         };
         try
         {
-            if (is("Resave presets"))
-                ResavePresets(plugin, false);
-            else if (is("Detach devices and resave presets"))
-                ResavePresets(plugin, true);
+            if (is("Resave presets") || is("Detach devices and resave presets"))
+            {
+                // A failure the run has shown already is not shown a second time.
+                bool shown = false;
+                try
+                {
+                    ResavePresets(plugin, is("Detach devices and resave presets"), shown);
+                }
+                catch (const ZeException&)
+                {
+                    if (!shown)
+                        throw;
+                }
+            }
             else if (is("Resave presets all plugins") && registry)
                 ResavePresetsForAllPlugins(&plugin, *registry);
             else if (is("Autogain all device presets"))
