@@ -613,6 +613,16 @@ TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEdito
         {"export", &ZePluginMaintenance::CreateSettingsFilesForAllPlugins, "Creating zesettings for all plugin devices",
          0.0, 1.0},
     };
+    // Every device the fix run works on is shown in its plug-in's own editor, with the device custom GUI off.
+    static std::vector<bool> s_windowed;
+    s_windowed.clear();
+    const auto fixAssignables = ZePluginMaintenance::s_fixAssignables;
+    ZePluginMaintenance::s_fixAssignables = [](ZeAudioPlugin& plugin, ZeString& report)
+    {
+        s_windowed.push_back(ZeAudioPluginEditor::Of(plugin).GetEditorWindow() != nullptr &&
+                             !plugin.IsDeviceCustomGUIEnabled());
+        ZePluginMaintenance::FixAssignables(plugin, &report);
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -628,6 +638,9 @@ TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEdito
         EXPECT_DOUBLE_EQ(g_sights[1].progress, c.progressB);
         EXPECT_EQ(FindProcessingDialog(), nullptr) << "the dialog closes with the run";
     }
+    ZePluginMaintenance::s_fixAssignables = fixAssignables;
+    EXPECT_EQ(s_windowed, std::vector<bool>(3, true)) << "the three devices of the fix run";
+    EXPECT_TRUE(scope.plugin->IsDeviceCustomGUIEnabled()) << "switched on again after each plug-in";
     // Without an editor (the command-line driver) the runs show nothing.
     g_sights.clear();
     EXPECT_EQ(ZePluginMaintenance::FixAssignablesForAllPlugins(registry).ToUTF8(), "DeviceTest: OK\n");

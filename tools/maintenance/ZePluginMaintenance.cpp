@@ -230,10 +230,11 @@ enum class ProgressStep
 ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*run)(ZeAudioPlugin& plugin),
                               ZeAudioPlugin* current, const char* title, ProgressStep step)
 {
+    ZeControl* owner = current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr;
     std::unique_ptr<ZeProcessingDialog> dialog;
-    if (ZeControl* editor = current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr)
+    if (owner)
     {
-        dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(Text(title), 0), 0.0,
+        dialog = std::make_unique<ZeProcessingDialog>(owner, ZeContentPtr(Text(title), 0), 0.0,
                                                       double(registry.GetCount()), 0.0, false, 1, Text(title));
         dialog->Show();
     }
@@ -243,23 +244,41 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
         const ZeString name = registry.GetName(i);
         if (dialog && step == ProgressStep::EveryName)
             dialog->AdvanceProgress(1.0, 0, false);
-        bool hasDevices = false;
+        // A plug-in that cannot be made, shown or set up ends the whole run.
+        std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
+        plugin->Setup();
+        if (!plugin->HasDevices())
+            continue;
+        // Run from an editor, each plug-in shows its own editor without the device custom GUI, so that the device
+        // changes and repaints of its run have a window.
+        if (owner)
+        {
+            plugin->SetDeviceCustomGUIEnabled(false);
+            plugin->ShowEditor();
+        }
+        plugin->SetSampleRate(48000.0);
+        plugin->Setup();
         try
         {
-            std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
-            if (!plugin->HasDevices())
-                continue;
-            hasDevices = true;
-            plugin->SetSampleRate(48000.0);
-            plugin->Setup();
             run(*plugin);
             lines.Append(name).Append(Text(": OK\n"));
         }
         catch (const ZeException& failure)
         {
+            // A failing device stops the run over its plug-in only; the run goes on with the next one.
             lines.Append(name).Append(Text("MAIN EXCEPTION: ")).Append(failure.GetMessage()).Append(Text("\n"));
+            if (owner)
+            {
+                ZeControl* shown = ZeAudioPluginEditor::Of(*plugin).GetEditorWindow();
+                ShowErrorBox(shown ? shown : owner, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+            }
         }
-        if (dialog && step == ProgressStep::DevicePluginsOnly && hasDevices)
+        if (owner)
+        {
+            plugin->SetDeviceCustomGUIEnabled(true);
+            plugin->DestroyPluginWindow();
+        }
+        if (dialog && step == ProgressStep::DevicePluginsOnly)
             dialog->AdvanceProgress(1.0, 0, false);
     }
     return lines;
