@@ -584,6 +584,26 @@ TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTu
     EXPECT_EQ(StoredPresets(*plugin), before);
 }
 
+TEST(ZePluginMaintenanceTest, AnAutoGainedPresetIsSavedWithoutTheModulatorsSwitchedOffLinks)
+{
+    HomeScope scope;
+    auto plugin = MakePlugin<ZeGainTestPlugin>("GainTest");
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeAudioPlugin::ZeLFO& modulator = *plugin->GetModulator(0);
+    modulator.AddLink(plugin->FindParameterObject(&plugin->gain))->m_enabled = false;
+    ZePluginMaintenance::ResavePresets(*plugin, false); // attaches the manager to the empty list
+    plugin->GetPluginPresetManager().CreatePreset(nullptr, ZeString("Linked"), false, true);
+    ASSERT_EQ(modulator.GetLinkCount(), 1);
+    plugin->SetBypass(true); // saved unmeasured
+    EXPECT_EQ(ZePluginMaintenance::AutoGainPresets(*plugin), 1);
+    EXPECT_EQ(plugin->GetModulator(0)->GetLinkCount(), 0) << "dropped after the preset was loaded, before its save";
+    // The saved preset loads back without it.
+    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(&plugin->gain));
+    plugin->GetPluginPresetManager().SelectPresetByIndex(nullptr, 0);
+    EXPECT_EQ(plugin->GetModulator(0)->GetLinkCount(), 0);
+}
+
 TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEditor)
 {
     EditorScope scope;

@@ -136,11 +136,18 @@ int32_t RunOverPresets(ZeAudioPlugin& plugin, ZePresetManager& manager, ZeProces
     return saved;
 }
 
-void AutoGainStep(ZeAudioPlugin& plugin)
+/// One preset of an auto-gain run: its line in the debug output, the multiparameters brought up to date, the
+/// modulators' switched-off links dropped, then the forced measurement.
+void AutoGainStep(ZeAudioPlugin& plugin, const ZeString& name, int32_t index, int32_t count)
 {
+    ZeDebugOutput(
+        ZeFormatter(Text("{0} ({1} of {2})\n")).AddString(name).AddInteger(index).AddInteger(count).GetText());
     for (int32_t m = 0; m < plugin.GetMultiParameterCount(); ++m)
         if (ZeMultiParameter* multi = plugin.GetMultiParameter(m))
             multi->Refresh();
+    for (int32_t m = 0; m < plugin.GetModulatorCount(); ++m)
+        if (ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(m))
+            modulator->RemoveDisabledLinks();
     plugin.ComputeOptimalOutputGain(true);
 }
 
@@ -371,11 +378,11 @@ int32_t ZePluginMaintenance::AutoGainPresets(ZeAudioPlugin& plugin)
         OpenDialog(plugin, Text("Auto-gaining presets"), manager.GetPresetCount(), true);
     ZeProcessingDialog* shown = dialog.get();
     return RunOverPresets(plugin, manager, shown,
-                          [shown](ZeAudioPlugin& p, const ZeString& name, int32_t, int32_t)
+                          [shown](ZeAudioPlugin& p, const ZeString& name, int32_t index, int32_t count)
                           {
                               if (shown)
                                   shown->SetText(ZeContentPtr(Text("Auto-gaining preset : ").Append(name), 0), 0, true);
-                              AutoGainStep(p);
+                              AutoGainStep(p, name, index, count);
                           });
 }
 
@@ -386,7 +393,8 @@ int32_t ZePluginMaintenance::AutoGainDevicePresets(ZeAudioPlugin& plugin)
         plugin, ZeFormatter(Text("Auto-gaining device presets of {0}")).AddString(plugin.GetDeviceTitle()).GetText(),
         manager.GetPresetCount(), true);
     return RunOverPresets(plugin, manager, dialog.get(),
-                          [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { AutoGainStep(p); });
+                          [](ZeAudioPlugin& p, const ZeString& name, int32_t index, int32_t count)
+                          { AutoGainStep(p, name, index, count); });
 }
 
 int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
@@ -401,6 +409,7 @@ int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
     {
         plugin.m_agc = false;
         plugin.Setup();
+        plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
     }
     return saved;
 }
@@ -429,7 +438,12 @@ ZeString ZePluginMaintenance::AutoGainDevices(ZeAudioPlugin& plugin)
         }
         catch (const ZeException& failure)
         {
-            failures.Append(name).Append(Text(": ")).Append(failure.GetMessage()).Append(Text("\n"));
+            // Over the editor the failing device's run shows its error and the run goes on with the next device;
+            // without one (the command line) the failures are gathered for the caller.
+            if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
+                ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+            else
+                failures.Append(name).Append(Text(": ")).Append(failure.GetMessage()).Append(Text("\n"));
         }
     }
     return failures;
