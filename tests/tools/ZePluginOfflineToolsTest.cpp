@@ -269,6 +269,22 @@ TEST(ZePluginOfflineTools, BatchProcessingAlignsForLatencyAndReportsEachFailure)
     EXPECT_EQ(plugin->GetHostChannelCount(), 2);
 }
 
+TEST(ZePluginOfflineTools, BatchProcessingRunsUnderTheWaitCursor)
+{
+    ZeTestTempFolder folder;
+    auto plugin = MakeOffline<FailingSetupPlugin>();
+    const ZeString file = OfflinePath(folder, "cursor.wav");
+    WriteRamp(file, 500, 48000.0, 16);
+    ZeArray<ZeString> files;
+    files.Add(file);
+    controlstest::StyledScope scope;
+    ZeWindows windows(ZeString::FromUTF8(scope.home.Path() + "/GPU.xml"));
+    const std::string result = ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, true, false).ToUTF8();
+    EXPECT_EQ(result.rfind("1 files have been processed successfully.", 0), 0u) << result;
+    EXPECT_EQ(plugin->cursorInSetup, 1) << "the file's set-up ran under the wait cursor";
+    EXPECT_EQ(windows.GetForcedCursor(), -1);
+}
+
 TEST(ZePluginOfflineTools, BatchOutputsNeverOverwriteAnInputOrAnotherOutputOfTheRun)
 {
     ZeTestTempFolder folder;

@@ -273,6 +273,8 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
         return ZeString("The bypass is enabled, disable it to make batch processing work.");
     if (analyse && ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
         AskAnalysisSettings(plugin, start, maximumLength);
+    // The wait cursor lasts for the whole run and is lifted before the caller shows the result.
+    ZeWaitCursorGuard wait;
     std::unique_ptr<ZeProcessingDialog> dialog;
     if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
     {
