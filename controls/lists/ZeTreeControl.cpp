@@ -893,6 +893,10 @@ template <class Node> void ZeTreeControlT<Node>::LoadState(ZeXMLElement& element
     ForEachNode<Node>(
         root, [](Node* n, bool) { n->flags = static_cast<uint8_t>(n->flags & ~(Node::kOpen | 3)); }, false);
     LoadNodeStates(root, element);
+    // With Auto-open the root's children come back closed; showing the current node opens the way to it alone.
+    if (treeFlags & kAutoOpen)
+        for (Node* child : root->children)
+            child->flags = static_cast<uint8_t>(child->flags & ~Node::kOpen);
     Node* node = FindByPath(element.FindOrAddSubItem(ZeString("selected")));
     ActualiseState();
     if (node)

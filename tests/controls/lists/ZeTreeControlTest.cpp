@@ -538,6 +538,24 @@ TEST(ZeTreeControl, SavedStateKeepsOnlyWhatDiffersAndLoadsByNameIgnoringCase)
     EXPECT_FALSE(back.Node("C")->IsOpen());
     EXPECT_EQ(back.Selected(), "A1") << "the deepest folder that still matches";
     EXPECT_GE(back.selections, 1);
+    // With Auto-open only the way to the current node comes back open.
+    TreeWindow autoOpen(scope, true);
+    autoOpen.tree->treeFlags |= ZeTreeControl::kAutoOpen;
+    autoOpen.Layout();
+    ZeXMLElement openAll;
+    openAll.SetAttribute("open", ZeVariant(1));
+    for (const char* id : {"A", "C"})
+    {
+        ZeXMLElement* item = openAll.AddSubItem(ZeString("item"));
+        item->SetAttribute("id", ZeVariant(ZeString::FromUTF8(id)));
+        item->SetAttribute("open", ZeVariant(1));
+    }
+    openAll.AddSubItem(ZeString("selected"))
+        ->AddSubItem(ZeString("item"))
+        ->SetAttribute("id", ZeVariant(ZeString("C")));
+    autoOpen.tree->LoadState(openAll);
+    EXPECT_FALSE(autoOpen.Node("A")->IsOpen());
+    EXPECT_EQ(autoOpen.Selected(), "C");
     // Loading without a path adds an empty one and leaves the root current.
     ZeXMLElement bare;
     back.tree->LoadState(bare);
