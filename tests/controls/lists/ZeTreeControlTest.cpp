@@ -604,5 +604,17 @@ TEST(ZeTreeControl, PaintsLinesBoxesAndTheSelectedRow)
     ASSERT_NE(shot, nullptr);
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("tree.png")));
     EXPECT_EQ(w.tree->GetVisibleCount(), 7);
+    // The current row has the selected look while enabled, and a disabled current node none: its row paints as B's.
+    const auto rowPixel = [&](const char* name)
+    {
+        const int32_t y = w.tree->windowPosition.y + w.tree->clientRect.y1 +
+                          w.tree->GetRowIndex(w.Node(name)) * w.tree->rowHeight + w.tree->rowHeight / 2;
+        return scope.system.GetBackBuffer(w.window.get())->GetPixel(w.tree->windowPosition.x + 150, y);
+    };
+    EXPECT_NE(rowPixel("A1"), rowPixel("B"));
+    w.Node("A1")->flags = static_cast<uint8_t>(w.Node("A1")->flags & ~ZeTreeControlItem::kEnabled);
+    w.tree->Invalidate();
+    scope.system.Frame(w.window.get());
+    EXPECT_EQ(rowPixel("A1"), rowPixel("B"));
 }
 } // namespace
