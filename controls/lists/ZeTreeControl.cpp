@@ -550,8 +550,8 @@ template <class Node> void ZeTreeControlT<Node>::PaintNode(ZeDrawer& drawer, ZeR
     {
         target = ze::detail::StyleTargetOf(*style, *this, drawer.GetPaintState());
         // Only an enabled current node takes the selected look.
-        const uint32_t itemFlags = (enabled ? ZeVellumar::kItemEnabled : 0) |
-                                   (node == selected && enabled ? ZeVellumar::kItemSelected : 0);
+        const uint32_t itemFlags =
+            (enabled ? ZeVellumar::kItemEnabled : 0) | (node == selected && enabled ? ZeVellumar::kItemSelected : 0);
         style->PaintListItem(target, drawer, r, itemFlags, false, false);
     }
     const int32_t level = GetLevel(node);
