@@ -267,7 +267,14 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
             {
                 auto* source = dynamic_cast<ZePresetPictureSource*>(&owner);
                 if (ZeImage* picture = source ? source->CreatePresetPicture(*described, this) : nullptr)
+                {
+                    if (source->PictureReplacesName())
+                    {
+                        shown = ZeContentPtr(ZeString(), 24);
+                        shown.Edit().SetBorder(ZePoint{1, 1});
+                    }
                     shown.Edit().SetOwnedBitmap(picture);
+                }
             }
             catch (const ZeException&)
             {
