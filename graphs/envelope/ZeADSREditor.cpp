@@ -757,7 +757,8 @@ ZeADSRTremoloWindow::ZeADSRTremoloWindow(ZeADSREditor* editorControl, ZeADSR* ad
                                      });
     }
     auto* syncGrid = new ZeLayoutGrid(panel, 2);
-    auto* sync = new ZeSwitcher(panel, ZeString("TempoSync"), new ZeValueBinding_TempoSync(ZeValueRef<int32_t>(&adsr->tremoloSync)), true, true);
+    auto* sync = new ZeSwitcher(panel, ZeString("TempoSync"),
+                                new ZeValueBinding_TempoSync(ZeValueRef<int32_t>(&adsr->tremoloSync)), true, true);
     sync->SetHelp(ZeString("<name>Tempo sync</name> lets you synchronize the tremolo to the host's tempo."));
     sync->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); });
     if (ZeLabel* label = ZeControl::AddWithLabel(panel, ZeContentPtr(ZeString("Tempo sync"), 0), sync))

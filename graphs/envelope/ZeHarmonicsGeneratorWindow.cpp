@@ -185,8 +185,9 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
         "are diminished and the true signal starts being dominant. Note that a higher value requires more CPU when "
         "analyzing the harmonics. Once the analysis is complete, it has no effect on the actual processing."));
     averagingKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAnalysisChanged(); });
-    detectionSwitcher = new ZeSwitcher(analyzer, ZeString("DetectionMode"),
-                                       new ZeValueBinding_HarmonicDetectionMode(ZeValueRef<int32_t>(&generator->DetectionMode)), true, true);
+    detectionSwitcher = new ZeSwitcher(
+        analyzer, ZeString("DetectionMode"),
+        new ZeValueBinding_HarmonicDetectionMode(ZeValueRef<int32_t>(&generator->DetectionMode)), true, true);
     detectionSwitcher->SetHelp(ZeString(
         "<name>Detection mode</name> controls the algorithm used to detect the signal properties. <value>Quick</value> "
         "mode is the most efficient when it comes to CPU power, however it provides the least accurate results. All "

@@ -10,8 +10,8 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
-#include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 

@@ -6,8 +6,8 @@
 #include "plugin/core/ZeSpectrumSmootherBank.h"
 #include "plugin/editors/equalizer/ZeBandEqualizerView.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
-#include "plugin/parameters/equalizer/ZeBandEqualizer.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/equalizer/ZeBandEqualizer.h"
 
 #include <algorithm>
 #include <cmath>
