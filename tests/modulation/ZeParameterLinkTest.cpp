@@ -323,6 +323,13 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     link->m_maxValue.SetValue(0.9);
     link->m_maxValue.ResetToDefault();
     EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.3);
+    // So does taking the control value over as the processing value.
+    link->m_maxValue.SetValue(0.6);
+    ASSERT_NE(link->m_maxValue.GetNormalisedProcessingValue(), 0.6);
+    maxValue.Snapshot();
+    EXPECT_DOUBLE_EQ(link->m_maxValue.GetNormalisedProcessingValue(), 0.6);
+    maxValue.Refresh();
+    EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.6) << "a value in range stays";
 
     plugin->m_automationCompatibilityV10 = false;
     EXPECT_TRUE(lfo.CreateLinkParameters());
