@@ -15,7 +15,14 @@ ZeParameterLink::ZeParameterLink(ZeAudioPlugin* plugin)
     m_value.SetupRange(nullptr, ZeString("Value"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
     m_maxValue.SetupRange(nullptr, ZeString("MaxValue"), ZeString(), ZeString(), 0.0, 1.0, 1.0);
     m_range.SetupRange(nullptr, ZeString("Range"), ZeString(), ZeString(), 0.0, 1.0, 1.0);
+    LinkRanges();
     ResetShape();
+}
+
+void ZeParameterLink::LinkRanges() noexcept
+{
+    for (ZeTargetRangeParameter* range : {&m_value, &m_maxValue, &m_range})
+        range->SetLink(m_plugin, &m_targetIndex);
 }
 
 ZeParameterLink::~ZeParameterLink() = default;

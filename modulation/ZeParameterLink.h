@@ -7,6 +7,7 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "modulation/ZeParameterExpression.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,7 @@ public:
     {
         m_plugin = plugin;
         m_ownerLock = ownerLock;
+        LinkRanges();
     }
     ZeLock* GetOwnerLock() const noexcept { return m_ownerLock; }
     int32_t GetTargetIndex() const noexcept { return m_targetIndex; }
@@ -119,9 +121,10 @@ public:
     const ZeString& GetName() const noexcept { return m_name; }
     void SetName(const ZeString& name) { m_name = name; }
 
-    ZeDoubleParameter m_value{ZeDoubleLaw::Percent};
-    ZeDoubleParameter m_maxValue{ZeDoubleLaw::Percent};
-    ZeDoubleParameter m_range{ZeDoubleLaw::Percent};
+    /// The range ends and the depth, shown and typed in the texts of the link's target.
+    ZeTargetRangeParameter m_value;
+    ZeTargetRangeParameter m_maxValue;
+    ZeTargetRangeParameter m_range;
     int32_t m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
     bool m_invert = false;
     bool m_useFirstRange = false;
@@ -138,6 +141,8 @@ public:
     ZeParameterExpression m_expression;
 
 private:
+    /// The range parameters follow the target of this link, of its plug-in.
+    void LinkRanges() noexcept;
     void ResetShape();
 
     ZeAudioPlugin* m_plugin;
