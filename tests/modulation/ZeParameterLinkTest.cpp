@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/text/format/ZeValueText.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
@@ -321,6 +322,41 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     plugin->m_automationCompatibilityV10 = false;
     EXPECT_TRUE(lfo.CreateLinkParameters());
     EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
+}
+
+TEST(ZeParameterLinkTest, TheRangeParametersShowAndTakeTheTextsOfTheLinksTarget)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    plugin->m_automationCompatibilityV10 = true;
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    ASSERT_TRUE(lfo.CreateLinkParameters());
+    const int32_t target = plugin->FindParameterObject(&plugin->gain);
+    ZeParameterLink* link = lfo.AddLink(target);
+    ZeTargetRangeParameter& maxValue = link->m_maxValue;
+    EXPECT_EQ(maxValue.GetTarget(), &plugin->gain);
+    for (const double position : {0.0, 0.25, 1.0})
+    {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(maxValue.GetValueTextAt(position), plugin->gain.GetValueTextAt(position));
+        EXPECT_EQ(maxValue.GetBinding()->NormalizedToText(position), plugin->gain.GetValueTextAt(position));
+    }
+    // A typed text means what it means to the target, through the link's host face as well.
+    const ZeString typed = plugin->gain.GetValueTextAt(0.75);
+    EXPECT_NEAR(maxValue.NormalizedFromText(typed), plugin->gain.NormalizedFromText(typed), 1e-12);
+    EXPECT_TRUE(maxValue.GetBinding()->SetText(typed));
+    EXPECT_NEAR(maxValue.GetValue(), plugin->gain.NormalizedFromText(typed), 1e-12);
+    ZeLinkParameter& face = (*lfo.GetLinkParameters())[0].parameters[1];
+    EXPECT_EQ(face.GetValueText(), plugin->gain.GetValueTextAt(maxValue.GetValue()));
+
+    // A link whose target is outside the list keeps its own percentages.
+    link->SetTargetIndex(100000);
+    EXPECT_EQ(maxValue.GetTarget(), nullptr);
+    EXPECT_EQ(maxValue.GetValueTextAt(0.5), FormatRatioAsPercent(0.5));
+    EXPECT_NEAR(maxValue.NormalizedFromText(ZeString("25")), 0.25, 1e-12);
+    plugin->m_automationCompatibilityV10 = false;
+    lfo.CreateLinkParameters();
 }
 
 TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThem)
