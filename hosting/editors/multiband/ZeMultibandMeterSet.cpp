@@ -35,14 +35,20 @@ namespace
 /// Makes the band's slot (once; a slot lives as long as the plug-in) and puts its meter into the
 /// panel with the band's colour and the display values of its kind.
 void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMeterKind kind, int32_t band,
-                    const char* name, const char* groups)
+                    const char* name, const char* groups, const char* peakName = nullptr)
 {
     const std::string number = std::to_string(band + 1);
     // A slot of another name stems from another meter kind of the plug-in: it is made anew (the
-    // caller holds the meter lock, so the audio thread is not feeding it).
+    // caller holds the meter lock, so the audio thread is not feeding it). With a peak name the
+    // slot is a two-source one: the band's peak and its gain change in one bar.
     const std::string fullName = name + number;
     if (!slot || slot->name.ToUTF8() != fullName)
-        slot.reset(new ZeMeterSlot(kind, number.c_str(), fullName.c_str()));
+    {
+        if (peakName != nullptr)
+            slot.reset(new ZeDualSourceMeterSlot(number.c_str(), fullName.c_str(), (peakName + number).c_str()));
+        else
+            slot.reset(new ZeMeterSlot(kind, number.c_str(), fullName.c_str()));
+    }
     ZeMeterSlotSettings settings;
     settings.hasColor = true;
     settings.color = ZeBandGraph::BandColor(band);
@@ -109,6 +115,10 @@ void ZeMultibandMeterSet::CreateMeters(ZePluginMeterSet& set)
         for (auto* list : {&m_bandGainMeters, &m_bandLevelDetectorMeters})
             for (auto& slot : *list)
                 slot.reset();
+    // The gain-reduction kind's band peak is the first source of its two-source meter.
+    if (mb.BandMetersGainReduction)
+        for (auto& slot : m_bandMeters)
+            slot.reset();
     for (int32_t i = 0; i < mb.MaxBands; ++i)
     {
         if (inputOutput)
@@ -116,12 +126,12 @@ void ZeMultibandMeterSet::CreateMeters(ZePluginMeterSet& set)
             CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Input ", "Band input,Peak meter");
             CreateBandSlot(m_bandOutputMeters[i], meters, ZeMeterKind::Peak, i, "Output ", "Band output,Peak meter");
         }
-        else
+        else if (!mb.BandMetersGainReduction)
             CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Peak ", "Band peak,Peak meter");
         if (mb.BandMetersGainReduction)
         {
             CreateBandSlot(m_bandGainMeters[i], meters, ZeMeterKind::GainReduction, i, "Gain reduction ",
-                           "Gain reduction");
+                           "Gain reduction", "Peak ");
             CreateBandSlot(m_bandLevelDetectorMeters[i], meters, ZeMeterKind::LevelDetector, i, "Level detector ",
                            "Level detector");
         }
@@ -232,6 +242,8 @@ void ZeMultibandMeterSet::FeedBandInput(int32_t band, float* const* inputs, int3
     for (auto* list : {&m_bandMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
         if (ZeMeterSlot* slot = (*list)[band].get(); slot != nullptr && slot->created)
             slot->FeedBlock(inputs, n, channels);
+    if (ZeMeterSlot* slot = m_bandGainMeters[band].get(); slot != nullptr && slot->created)
+        static_cast<ZeDualSourceMeterSlot*>(slot)->FeedPeak(inputs, n, channels);
 }
 
 void ZeMultibandMeterSet::FeedBandOutput(int32_t band, float* const* outputs, int32_t channels, int32_t n) noexcept

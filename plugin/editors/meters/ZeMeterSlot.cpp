@@ -777,3 +777,126 @@ void ZeMeterPairSlot::SetAvailable(bool available)
     mid.SetAvailable(available);
     side.SetAvailable(available);
 }
+
+// [SECTION] two-source band slot ------------------------------------------------------------------
+
+ZeDualSourceMeterSlot::ZeDualSourceMeterSlot(const char* meterLabel, const char* meterName, const char* peak)
+    : ZeMeterSlot(ZeMeterKind::GainReduction, meterLabel, meterName)
+    , peakName(ZeString::FromLatin1(peak))
+{
+}
+
+void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
+{
+    m_meters = &meters;
+    maximumChannels = meters.maximumChannels;
+    // The reciprocal gain source reads 1 (no reduction) for a band that reports nothing.
+    peakSource = new ZePeakMeterSource();
+    peakSource->levelFloor = meters.levelFloor;
+    source = MakeSource();
+    meters.AddSource(peakSource);
+    meters.AddSource(source);
+    // The relative bar hangs the gain change from the peak: no reduction leaves a line at the peak.
+    bar = new ZeRelativeDualSourceMeter(name, peakSource, source, ZeString("Show gain reduction value"), false,
+                                        ZeDualSourceMeter::kSingleValueText | ZeDualSourceMeter::kChannelValueTexts);
+    bar->displayMaximum = bar->displayMaximumDefault = settings.displayMaximum;
+    bar->groupList = settings.groups;
+    meters.AddMeter(bar);
+    bar->rightClickEvent.AddHandler(bar, [this](ZeControlEventArgs& args) { OpenMenu(args.control); });
+    if (bar->panel)
+        for (ZeControl* child : bar->panel->children)
+            if (child->id == ZeString("name"))
+                static_cast<ZeStatic*>(child)->SetContentNoRepaint(ZeContentPtr(label, 24));
+    // The peak as a faint filled curve, the gain change as a line over a fill.
+    struct ViewSpec
+    {
+        ZePluginGraphMeter** view;
+        const ZeString* name;
+        ZePluginMeterSource* source;
+        float first;
+        float second;
+        int32_t style;
+    } views[] = {{&peakView, &peakName, peakSource, 0.2f, 0.0f, 1}, {&graphView, &name, source, 0.5f, 1.0f, 2}};
+    for (const ViewSpec& v : views)
+    {
+        auto* view = new ZePluginGraphMeter(*v.name);
+        view->meterSource = v.source;
+        view->source = v.source;
+        view->hasColor = settings.hasColor;
+        view->color = view->colorDefault = settings.color;
+        view->groupList = settings.groups;
+        view->SetTrace(v.first, v.second, v.style, settings.traceOffset);
+        meters.AddGraphMeter(view);
+        *v.view = view;
+    }
+    group = ZeBandMeterGroup(bar, peakView, graphView, peakSource, source);
+    group.active = true;
+    created = true;
+}
+
+void ZeDualSourceMeterSlot::Forget() noexcept
+{
+    group = ZeBandMeterGroup();
+    bar = nullptr;
+    peakSource = nullptr;
+    peakView = nullptr;
+    ZeMeterSlot::Forget();
+}
+
+void ZeDualSourceMeterSlot::FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept
+{
+    group.PushValues2(channel, samples, count);
+}
+
+void ZeDualSourceMeterSlot::FeedConstant(int32_t channel, float value, int32_t count) noexcept
+{
+    float block[64];
+    std::fill(block, block + 64, value);
+    for (int32_t done = 0; done < count; done += 64)
+        group.PushValues2(channel, block, std::min(64, count - done));
+}
+
+void ZeDualSourceMeterSlot::FeedBlock(const float* const* channels, int32_t count, int32_t channelCount) noexcept
+{
+    group.PushChannels2(channels, count, std::min(channelCount, maximumChannels));
+}
+
+void ZeDualSourceMeterSlot::FeedPeak(const float* const* channels, int32_t count, int32_t channelCount) noexcept
+{
+    group.PushChannels(channels, count, std::min(channelCount, maximumChannels));
+}
+
+bool ZeDualSourceMeterSlot::HandleMenuCommand(int64_t command)
+{
+    return created && group.OnMenuCommand(command);
+}
+
+void ZeDualSourceMeterSlot::AddMenuItems(ZeMenu& menu)
+{
+    if (created && bar != nullptr)
+        bar->AddMenuItems(menu, 0);
+}
+
+void ZeDualSourceMeterSlot::SetVisible(bool visible)
+{
+    if (!created)
+        return;
+    group.SetVisible(visible);
+    for (ZeMeterSettings* view : group.meters)
+        if (view)
+            view->shownDefault = visible;
+}
+
+void ZeDualSourceMeterSlot::SetAvailable(bool available)
+{
+    for (ZeMeterSettings* view : group.meters)
+        if (created && view)
+            view->available = available;
+}
+
+void ZeDualSourceMeterSlot::SetColour(ZeColor colour)
+{
+    for (ZePluginGraphMeter* view : {peakView, graphView})
+        if (created && view)
+            view->color = view->colorDefault = colour;
+}

@@ -7,6 +7,7 @@
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeValueGraph.h"
 #include "graphs/meters/ZeMeterSettings.h"
+#include "plugin/editors/meters/ZeDualSourceMeter.h"
 
 #include <array>
 #include <cstdint>
@@ -262,4 +263,37 @@ public:
 
     ZeMeterSlot mid;
     ZeMeterSlot side;
+};
+
+/// A band's gain-reduction meter of two sources: the band's peak (first source) and its gain change
+/// (second source, the slot's own) in one dual-source bar ("Show gain reduction value" switches its
+/// text to the gain change), each source with its graph view; the three meters and the two sources
+/// are driven through one band meter group. The slot's name names the bar and the gain view, the
+/// peak name the peak view (their stored settings keep those names). Audio thread: the feeds only;
+/// GUI thread for the rest.
+class ZeDualSourceMeterSlot : public ZeMeterSlot
+{
+public:
+    ZeDualSourceMeterSlot(const char* label, const char* name, const char* peakName);
+
+    void Create(ZeMeters& meters, const ZeMeterSlotSettings& settings) override;
+    void Forget() noexcept override;
+    /// The gain changes (second source).
+    void FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept override;
+    void FeedConstant(int32_t channel, float value, int32_t count) noexcept override;
+    void FeedBlock(const float* const* channels, int32_t count, int32_t channelCount) noexcept override;
+    /// The band's signal (first source).
+    void FeedPeak(const float* const* channels, int32_t count, int32_t channelCount) noexcept;
+    /// The bar's own entries first (held maximum, the gain reduction text).
+    bool HandleMenuCommand(int64_t command) override;
+    void AddMenuItems(ZeMenu& menu) override;
+    void SetVisible(bool visible) override;
+    void SetAvailable(bool available) override;
+    void SetColour(ZeColor colour) override;
+
+    ZeString peakName;
+    ZeDualSourceMeter* bar = nullptr;
+    ZePluginMeterSource* peakSource = nullptr;
+    ZePluginGraphMeter* peakView = nullptr;
+    ZeBandMeterGroup group;
 };
