@@ -21,8 +21,10 @@ ZeParameterLink::ZeParameterLink(ZeAudioPlugin* plugin)
 
 void ZeParameterLink::LinkRanges() noexcept
 {
+    // The editors show a link's ranges as percentages of the target's travel; a text given to the
+    // parameter itself (the host's) means what it means to the target.
     for (ZeTargetRangeParameter* range : {&m_value, &m_maxValue, &m_range})
-        range->SetLink(m_plugin, &m_targetIndex);
+        range->SetLink(m_plugin, &m_targetIndex, false);
 }
 
 ZeParameterLink::~ZeParameterLink() = default;

@@ -121,7 +121,8 @@ public:
     const ZeString& GetName() const noexcept { return m_name; }
     void SetName(const ZeString& name) { m_name = name; }
 
-    /// The range ends and the depth, shown and typed in the texts of the link's target.
+    /// The range ends and the depth: percentages of the target's travel, whose own text-to-value
+    /// reads a text as the link's target does.
     ZeTargetRangeParameter m_value;
     ZeTargetRangeParameter m_maxValue;
     ZeTargetRangeParameter m_range;

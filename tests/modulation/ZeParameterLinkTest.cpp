@@ -324,39 +324,33 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
 }
 
-TEST(ZeParameterLinkTest, TheRangeParametersShowAndTakeTheTextsOfTheLinksTarget)
+TEST(ZeParameterLinkTest, TheRangeParametersReadTextsAsTheLinksTargetDoes)
 {
     auto* plugin = new ZeGainTestPlugin();
     ZeTestHost host(plugin);
     plugin->CreateModulators(1);
-    plugin->m_automationCompatibilityV10 = true;
     ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
-    ASSERT_TRUE(lfo.CreateLinkParameters());
     const int32_t target = plugin->FindParameterObject(&plugin->gain);
     ZeParameterLink* link = lfo.AddLink(target);
     ZeTargetRangeParameter& maxValue = link->m_maxValue;
     EXPECT_EQ(maxValue.GetTarget(), &plugin->gain);
+    // A text given to the parameter means what it means to the target.
     for (const double position : {0.0, 0.25, 1.0})
     {
         SCOPED_TRACE(position);
-        EXPECT_EQ(maxValue.GetValueTextAt(position), plugin->gain.GetValueTextAt(position));
-        EXPECT_EQ(maxValue.GetBinding()->NormalizedToText(position), plugin->gain.GetValueTextAt(position));
+        const ZeString typed = plugin->gain.GetValueTextAt(position);
+        EXPECT_NEAR(maxValue.NormalizedFromText(typed), plugin->gain.NormalizedFromText(typed), 1e-12);
     }
-    // A typed text means what it means to the target, through the link's host face as well.
-    const ZeString typed = plugin->gain.GetValueTextAt(0.75);
-    EXPECT_NEAR(maxValue.NormalizedFromText(typed), plugin->gain.NormalizedFromText(typed), 1e-12);
-    EXPECT_TRUE(maxValue.GetBinding()->SetText(typed));
-    EXPECT_NEAR(maxValue.GetValue(), plugin->gain.NormalizedFromText(typed), 1e-12);
-    ZeLinkParameter& face = (*lfo.GetLinkParameters())[0].parameters[1];
-    EXPECT_EQ(face.GetValueText(), plugin->gain.GetValueTextAt(maxValue.GetValue()));
+    // The editors' knobs keep percentages of the target's travel, shown and typed.
+    EXPECT_EQ(maxValue.GetValueTextAt(0.5), FormatRatioAsPercent(0.5));
+    EXPECT_EQ(maxValue.GetBinding()->NormalizedToText(0.25), FormatRatioAsPercent(0.25));
+    EXPECT_TRUE(maxValue.GetBinding()->SetText(ZeString("25")));
+    EXPECT_NEAR(maxValue.GetValue(), 0.25, 1e-12);
 
-    // A link whose target is outside the list keeps its own percentages.
+    // A link whose target is outside the list reads texts as percentages.
     link->SetTargetIndex(100000);
     EXPECT_EQ(maxValue.GetTarget(), nullptr);
-    EXPECT_EQ(maxValue.GetValueTextAt(0.5), FormatRatioAsPercent(0.5));
-    EXPECT_NEAR(maxValue.NormalizedFromText(ZeString("25")), 0.25, 1e-12);
-    plugin->m_automationCompatibilityV10 = false;
-    lfo.CreateLinkParameters();
+    EXPECT_NEAR(maxValue.NormalizedFromText(ZeString("40")), 0.4, 1e-12);
 }
 
 TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThem)

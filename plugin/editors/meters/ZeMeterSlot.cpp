@@ -1,5 +1,13 @@
 // ZeMeterSlot: meter creation, feeding, menu commands and target marks; the plug-in bar display's
-// layouts; the graph view's history refresh and settings; the meter graph's painting.
+// layouts; the graph view's history refresh and settings; the meter graph's painting; the pair and
+// the two-source band slots.
+//
+// [SECTION] meter graph
+// [SECTION] graph view
+// [SECTION] bar display
+// [SECTION] slot
+// [SECTION] pair slot
+// [SECTION] two-source band slot
 #include "plugin/editors/meters/ZeMeterSlot.h"
 
 #include "controls/ZeStatic.h"

@@ -102,9 +102,7 @@ bool ZeValueBinding_PercentBipolarSquare::StepBy(int32_t delta, int32_t)
 ZeTargetRangeParameter::ZeTargetRangeParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {
-    auto binding = std::make_unique<ZeValueBinding_Percent>(ZeValueRef<double>(&m_value), 0.0, 1.0);
-    binding->SetTextConverter(this);
-    SetBinding(std::move(binding));
+    SetBinding(std::make_unique<ZeValueBinding_Percent>(ZeValueRef<double>(&m_value), 0.0, 1.0));
 }
 
 ZeTargetRangeParameter::~ZeTargetRangeParameter() = default;
@@ -143,12 +141,14 @@ double ZeTargetRangeParameter::PositionOf(const ZeString& text)
 
 ZeString ZeTargetRangeParameter::GetValueText()
 {
-    return TextAt(GetNormalisedValue());
+    return GetValueTextAt(GetNormalisedValue());
 }
 
 ZeString ZeTargetRangeParameter::GetValueTextAt(double position)
 {
-    return TextAt(position);
+    if (m_targetTexts)
+        return TextAt(position);
+    return static_cast<ZeValueBinding_Percent&>(GetDoubleBinding()).PercentText(position);
 }
 
 double ZeTargetRangeParameter::NormalizedFromText(const ZeString& text)

@@ -64,8 +64,10 @@ public:
 /// value until one is bound; the target is borrowed and must outlive the parameter).
 ///
 /// Once linked (SetLink) it follows its owner's target parameter, the plug-in's host parameter at
-/// the owner's target index: its texts, shown and typed, are that parameter's, read under the
-/// owner's lock when one is set (ZeException "Could not acquire lock." when it cannot be taken).
+/// the owner's target index: a text means what it means to that parameter (NormalizedFromText),
+/// and with target texts the texts shown and typed in its controls are that parameter's as well;
+/// they are read under the owner's lock when one is set (ZeException "Could not acquire lock."
+/// when it cannot be taken).
 /// Without a target, or linked to itself, it keeps its own percentages. Plug-in, index and lock are
 /// the owner's and must outlive the parameter.
 class ZeTargetRangeParameter : public ZeDoubleParameter
@@ -74,10 +76,15 @@ public:
     ZeTargetRangeParameter();
     ~ZeTargetRangeParameter() override;
 
-    void SetLink(ZeAudioPluginBase* plugin, const int32_t* index) noexcept
+    /// With targetTexts the texts shown and typed in the controls are the target's too (a MIDI
+    /// controller's ends); without, the controls keep percentages and only the parameter's own
+    /// text-to-value goes through the target (a link's ranges, which its editors show as percent).
+    void SetLink(ZeAudioPluginBase* plugin, const int32_t* index, bool targetTexts = true) noexcept
     {
         m_plugin = plugin;
         m_targetIndex = index;
+        m_targetTexts = targetTexts;
+        static_cast<ZeValueBinding_Percent&>(GetDoubleBinding()).SetTextConverter(targetTexts ? this : nullptr);
     }
     void SetLock(ZeLock* lock) noexcept { m_lock = lock; }
     /// The plug-in's host parameter at the owner's target index, or null (no link, or an index
@@ -85,7 +92,7 @@ public:
     virtual ZeParameter* GetTarget() const noexcept;
     /// The lock to hold while the target's texts are read (null: none).
     virtual ZeLock* GetTargetLock() const noexcept { return m_lock; }
-    /// The target's text of the parameter's position, else the percentage.
+    /// With target texts the target's text of the parameter's position, else the percentage.
     ZeString GetValueText() override;
     ZeString GetValueTextAt(double position) override;
     /// The target's position for a typed text, else the percentage's.
@@ -119,6 +126,7 @@ private:
     ZeAudioPluginBase* m_plugin = nullptr;
     const int32_t* m_targetIndex = nullptr;
     ZeLock* m_lock = nullptr;
+    bool m_targetTexts = false;
     std::atomic<int32_t> m_textBusy{0};
 };
 
