@@ -788,9 +788,10 @@ void ZeMeterPairSlot::SetAvailable(bool available)
 
 // [SECTION] two-source band slot ------------------------------------------------------------------
 
-ZeDualSourceMeterSlot::ZeDualSourceMeterSlot(const char* meterLabel, const char* meterName, const char* peak)
-    : ZeMeterSlot(ZeMeterKind::GainReduction, meterLabel, meterName)
-    , peakName(ZeString::FromLatin1(peak))
+ZeDualSourceMeterSlot::ZeDualSourceMeterSlot(ZeMeterKind secondKind, const char* meterLabel, const char* meterName,
+                                             const char* first)
+    : ZeMeterSlot(secondKind, meterLabel, meterName)
+    , firstName(ZeString::FromLatin1(first))
 {
 }
 
@@ -798,15 +799,22 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
 {
     m_meters = &meters;
     maximumChannels = meters.maximumChannels;
+    const bool gain = kind == ZeMeterKind::GainReduction;
+    firstSource = new ZePeakMeterSource();
+    firstSource->levelFloor = meters.levelFloor;
     // The reciprocal gain source reads 1 (no reduction) for a band that reports nothing.
-    peakSource = new ZePeakMeterSource();
-    peakSource->levelFloor = meters.levelFloor;
     source = MakeSource();
-    meters.AddSource(peakSource);
+    if (!gain)
+        source->levelFloor = meters.levelFloor;
+    meters.AddSource(firstSource);
     meters.AddSource(source);
-    // The relative bar hangs the gain change from the peak: no reduction leaves a line at the peak.
-    bar = new ZeRelativeDualSourceMeter(name, peakSource, source, ZeString("Show gain reduction value"), false,
-                                        ZeDualSourceMeter::kSingleValueText | ZeDualSourceMeter::kChannelValueTexts);
+    if (gain)
+        // The relative bar hangs the gain change from the peak: no reduction leaves a line at the peak.
+        bar =
+            new ZeRelativeDualSourceMeter(name, firstSource, source, ZeString("Show gain reduction value"), false,
+                                          ZeDualSourceMeter::kSingleValueText | ZeDualSourceMeter::kChannelValueTexts);
+    else
+        bar = new ZeDualSourceMeter(name, firstSource, source, ZeString(), false, 0);
     bar->displayMaximum = bar->displayMaximumDefault = settings.displayMaximum;
     bar->groupList = settings.groups;
     meters.AddMeter(bar);
@@ -815,7 +823,8 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
         for (ZeControl* child : bar->panel->children)
             if (child->id == ZeString("name"))
                 static_cast<ZeStatic*>(child)->SetContentNoRepaint(ZeContentPtr(label, 24));
-    // The peak as a faint filled curve, the gain change as a line over a fill.
+    // With a gain change: the peak as a faint filled curve, the gain change as a line over a fill;
+    // two peaks both filled.
     struct ViewSpec
     {
         ZePluginGraphMeter** view;
@@ -824,7 +833,8 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
         float first;
         float second;
         int32_t style;
-    } views[] = {{&peakView, &peakName, peakSource, 0.2f, 0.0f, 1}, {&graphView, &name, source, 0.5f, 1.0f, 2}};
+    } views[] = {{&firstView, &firstName, firstSource, gain ? 0.2f : 0.5f, gain ? 0.0f : 0.5f, 1},
+                 {&graphView, &name, source, 0.5f, gain ? 1.0f : 0.5f, gain ? 2 : 1}};
     for (const ViewSpec& v : views)
     {
         auto* view = new ZePluginGraphMeter(*v.name);
@@ -837,7 +847,7 @@ void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& 
         meters.AddGraphMeter(view);
         *v.view = view;
     }
-    group = ZeBandMeterGroup(bar, peakView, graphView, peakSource, source);
+    group = ZeBandMeterGroup(bar, firstView, graphView, firstSource, source);
     group.active = true;
     created = true;
 }
@@ -846,8 +856,8 @@ void ZeDualSourceMeterSlot::Forget() noexcept
 {
     group = ZeBandMeterGroup();
     bar = nullptr;
-    peakSource = nullptr;
-    peakView = nullptr;
+    firstSource = nullptr;
+    firstView = nullptr;
     ZeMeterSlot::Forget();
 }
 
@@ -869,7 +879,7 @@ void ZeDualSourceMeterSlot::FeedBlock(const float* const* channels, int32_t coun
     group.PushChannels2(channels, count, std::min(channelCount, maximumChannels));
 }
 
-void ZeDualSourceMeterSlot::FeedPeak(const float* const* channels, int32_t count, int32_t channelCount) noexcept
+void ZeDualSourceMeterSlot::FeedFirst(const float* const* channels, int32_t count, int32_t channelCount) noexcept
 {
     group.PushChannels(channels, count, std::min(channelCount, maximumChannels));
 }
@@ -904,7 +914,7 @@ void ZeDualSourceMeterSlot::SetAvailable(bool available)
 
 void ZeDualSourceMeterSlot::SetColour(ZeColor colour)
 {
-    for (ZePluginGraphMeter* view : {peakView, graphView})
+    for (ZePluginGraphMeter* view : {firstView, graphView})
         if (created && view)
             view->color = view->colorDefault = colour;
 }

@@ -1126,8 +1126,8 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
         ASSERT_NE(dual->bar, nullptr);
         EXPECT_EQ(dual->bar->shown, i < 3) << i;
         EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
-        ASSERT_NE(dual->peakView, nullptr);
-        EXPECT_EQ(dual->peakView->name.ToUTF8(), "Peak " + std::to_string(i + 1));
+        ASSERT_NE(dual->firstView, nullptr);
+        EXPECT_EQ(dual->firstView->name.ToUTF8(), "Peak " + std::to_string(i + 1));
         EXPECT_EQ(Bands(e.mb).GetBandMeter(i), nullptr) << "the peak is the two-source meter's first source";
     }
     std::vector<float> half(64, 0.5f), most(64, 0.8f), level(64, 0.25f);
@@ -1228,7 +1228,7 @@ TEST(ZeMultibandEditorTest, TheBandGainMeterShowsThePeakAndTheGainChangeInOneBar
             }
         });
     EXPECT_EQ(counts.first + counts.later, 0) << "feeding both sources allocates nothing";
-    EXPECT_NEAR(dual->peakSource->GetLevel(), 0.5, 1e-6);
+    EXPECT_NEAR(dual->firstSource->GetLevel(), 0.5, 1e-6);
     EXPECT_NEAR(dual->source->GetLevel(), 0.25, 1e-6);
 
     // The bar runs between the two values; the menu switches its text to the gain change.
@@ -1555,19 +1555,22 @@ TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
     {
         SCOPED_TRACE(i);
         const std::string n = std::to_string(i + 1);
-        ZeMeterSlot* input = Bands(e.mb).GetBandMeter(i);
+        // The band's input and output peaks are the two sources of one meter.
         ZeMeterSlot* output = Bands(e.mb).GetBandOutputMeter(i);
         ZeMeterSlot* waveform = Bands(e.mb).GetBandWaveformMeter(i);
-        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(Bands(e.mb).GetBandMeter(i), nullptr) << "the input is the two-source meter's first source";
         ASSERT_NE(output, nullptr);
         ASSERT_NE(waveform, nullptr);
-        EXPECT_EQ(input->name.ToUTF8(), "Input " + n);
+        auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(output);
+        ASSERT_NE(dual, nullptr);
+        ASSERT_NE(dual->firstView, nullptr);
+        EXPECT_EQ(dual->firstView->name.ToUTF8(), "Input " + n);
         EXPECT_EQ(output->name.ToUTF8(), "Output " + n);
         EXPECT_EQ(waveform->name.ToUTF8(), "Waveform " + n);
         ASSERT_NE(Bands(e.mb).GetBandLoudnessMeter(i), nullptr);
         EXPECT_EQ(Bands(e.mb).GetBandLoudnessMeter(i)->name.ToUTF8(), "Loudness " + n);
-        ASSERT_NE(output->display, nullptr);
-        EXPECT_EQ(output->display->shown, i < 2) << "only the bands in use";
+        ASSERT_NE(dual->bar, nullptr);
+        EXPECT_EQ(dual->bar->shown, i < 2) << "only the bands in use";
     }
     EXPECT_NE(e.mb.GetMetersHelp().ToUTF8().find("input and output levels"), std::string::npos);
     ZeControl* window = e.View().window;
