@@ -470,8 +470,10 @@ public:
     /// Loads or saves the whole state: parameters, "Version", the global record (not in partial
     /// trees) and the editor and processing options; a load ends with ApplyEventsAtOnce and Setup.
     void Store(ZeStoreContext& context) override;
-    /// The content of presets, slots, snapshots and host chunks: the whole-state store here.
-    virtual void StorePresetContent(ZeStoreContext& context) { Store(context); }
+    /// The content of presets, slots, snapshots and host chunks: with m_multiParameterPresets the
+    /// multiparameters' value preset with the device state (through the installed part maker),
+    /// otherwise the whole-state store.
+    virtual void StorePresetContent(ZeStoreContext& context);
     /// Before a load: the MIDI controllers are reset (not for a preset tree while they are not
     /// to load from presets), the note controllers always.
     void ClearLinksForLoad(ZeStoreContext& context);

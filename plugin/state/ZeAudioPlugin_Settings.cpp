@@ -9,6 +9,7 @@
 #include "io/ZeMemoryStream.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
@@ -295,6 +296,19 @@ bool ZeAudioPlugin::LoadPreset(ZeXMLElement& element)
     if (m_parent == nullptr)
         NotifyPresetLoaded();
     return true;
+}
+
+void ZeAudioPlugin::StorePresetContent(ZeStoreContext& context)
+{
+    // A plug-in whose presets are its multiparameters' values keeps them with its devices; the
+    // multiparameter part stores them (a tree without their block loads through Store).
+    if (m_multiParameterPresets)
+        if (const ZePluginPartMaker* maker = GetPartMaker())
+        {
+            maker->StoreMultiParameterPreset(*this, context, true);
+            return;
+        }
+    Store(context);
 }
 
 bool ZeAudioPlugin::SavePresetContent(ZeXMLElement& element)

@@ -12,6 +12,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -24,6 +25,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
@@ -32,8 +34,6 @@
 
 namespace
 {
-const char* const kOperationNames[5] = {"Mul", "Add", "Sub", "Max", "Min"};
-const char* const kDomainNames[2] = {"Off", "Linear frequency"};
 const char16_t kRowLetters[4] = {u'A', u'B', u'C', u'D'};
 
 constexpr const char* kWindowHelp =
@@ -171,14 +171,12 @@ int32_t ZeModulationEditor::GetCellTag(const ZeControl& control, uint32_t tag) n
 // ---- meters -----------------------------------------------------------------------------------------
 
 ZeModulationLevelMeter::ZeModulationLevelMeter(ZeControl* parent, const ZeString& id, ZeParameterModulation* modulation,
-                                               int32_t colorIndex)
-    : ZeLevelBar(parent, id)
+                                               int32_t colorIndex_)
+    : ZeControl(parent, id)
+    , colorIndex(colorIndex_)
     , m_modulation(modulation)
 {
-    m_zone.colorA.index = colorIndex;
-    m_zone.start = 0.5;
-    m_zone.end = 0.5;
-    zones.Add(&m_zone);
+    controlType = 19;
     minimalSize = {6, 6};
 }
 
@@ -191,15 +189,39 @@ double ZeModulationLevelMeter::ToLevel(double value) noexcept
     return 0.5 + 0.5 * std::min(value, 1.0);
 }
 
+ZeSize ZeModulationLevelMeter::GetContentMinimalSize(ZeSize)
+{
+    return ZeSize{10, 10};
+}
+
+ZeRect ZeModulationLevelMeter::BarRect(const ZeRect& r, double start, double level) noexcept
+{
+    auto at = [](int32_t length, double v) { return static_cast<int32_t>(std::lrint(length * v)); };
+    ZeRect bar = r;
+    if (r.y2 - r.y1 < r.x2 - r.x1)
+    {
+        bar.x1 = r.x1 + at(r.x2 - r.x1, start);
+        bar.x2 = r.x1 + at(r.x2 - r.x1, level);
+        if (bar.x1 > bar.x2)
+            std::swap(bar.x1, bar.x2);
+    }
+    else
+    {
+        bar.y1 = r.y2 - at(r.y2 - r.y1, level);
+        bar.y2 = r.y2 - at(r.y2 - r.y1, start);
+        if (bar.y1 > bar.y2)
+            std::swap(bar.y1, bar.y2);
+    }
+    return bar;
+}
+
 void ZeModulationLevelMeter::PaintContents(ZeDrawer& drawer)
 {
-    const double level = GetLevel();
-    m_zone.start = std::min(0.5, level);
-    m_zone.end = std::max(0.5, level);
-    // The zone's bound values are not used: the working range is set above for this paint.
-    m_zone.boundStart = ZeValueRef<double>(m_zone.start);
-    m_zone.boundEnd = ZeValueRef<double>(m_zone.end);
-    ZeLevelBar::PaintContents(drawer);
+    const ZeSize size = GetShownSize();
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    const ZeRect bar = BarRect(ZeRect::FromSize(size.width, size.height), startLevel, GetLevel());
+    drawer.FillRectangle(bar, GetColor(colorIndex), BlendMode::AlphaBlend);
 }
 
 ZeModulationIndicator::ZeModulationIndicator(ZeControl* parent, ZeParameterModulation* modulation)
@@ -340,9 +362,8 @@ void ZeModulationEditor::BuildTop()
     grid->AddControl(outputTransformationButton);
 
     auto* domainGrid = new ZeLayoutGrid(top, 2);
-    auto* domain =
-        new ZeSelector(top, ZeString("Domain"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m.domain), kDomainNames, 2), true, true);
+    auto* domain = new ZeSelector(top, ZeString("Domain"),
+                                  new ZeValueBinding_ModulationDomain(ZeValueRef<int32_t>(&m.domain)), true, true);
     domain->SetHelp(Text(kDomainHelp));
     if (ZeLabel* label = ZeControl::AddWithLabel(top, ZeContentPtr(ZeString("Output domain"), 0), domain))
         domainGrid->AddControl(label);
@@ -372,9 +393,9 @@ void ZeModulationEditor::BuildRow(ZeControl* rows, int32_t r)
         ZeParameterModulation::Source& source = m.GetSource(r, c);
         if (c > 0)
         {
-            auto* op = new ZeSwitcher(rowPanel, ZeString("Op"),
-                                      new ZeValueBinding_NameList(ZeValueRef<int32_t>(&source.op), kOperationNames, 5),
-                                      true, false);
+            auto* op =
+                new ZeSwitcher(rowPanel, ZeString("Op"),
+                               new ZeValueBinding_ModulationOperation(ZeValueRef<int32_t>(&source.op)), true, false);
             op->SetHelp(Text(kOperationHelp));
             (new ZeSideLayout(rowPanel, 0))->AddControl(op);
             operationSwitchers[r][c - 1] = op;
@@ -512,7 +533,9 @@ ZeString ZeModulationEditor::DepthText(ZeParameterModulation& modulation, double
 
 void ZeModulationEditor::ToggleTransformation(int32_t column, int32_t row)
 {
-    if (m_transformation && m_transformation->flags.visible)
+    // Open means shown with a size: a pop-up the user closed by its own button is replaced.
+    const ZeSize shown = m_transformation ? m_transformation->GetShownSize() : ZeSize{};
+    if (m_transformation && shown.width > 0 && shown.height > 0 && m_transformation->IsVisibleWithParents(true))
     {
         m_transformation.reset();
         m_transformationColumn = -2;
@@ -565,6 +588,14 @@ void ZeModulationEditor::ToggleTransformation(int32_t column, int32_t row)
             if (marker != nullptr)
                 marker->SetPosition(x);
         });
+    // The editor's own switch of the output transformation repaints the open pop-up, whose curve
+    // shows the state; the link ends with the pop-up.
+    if (outputTransformationEnable != nullptr)
+    {
+        ZeEnvelopeEditorWindow* popup = m_transformation.get();
+        outputTransformationEnable->clickEvent.AddHandlerUnique(popup, [popup](ZeControlEventArgs&)
+                                                                { popup->RequestRepaint(); });
+    }
     m_transformationColumn = column;
     m_transformationRow = row;
     m_transformation->ShowWindow();
