@@ -81,6 +81,11 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
         slot->display->textA = caption;
     if (slot->graphView != nullptr)
         slot->graphView->textA = caption;
+    // A two-source meter's bar and first view as well.
+    if (auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(slot.get()))
+        for (ZeMeterSettings* meter : dual->group.meters)
+            if (meter != nullptr)
+                meter->textA = caption;
 }
 /// Sets a meter bar's display of the held maximum and its default together (nothing for a slot
 /// without a bar).

@@ -1127,6 +1127,7 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
         ASSERT_NE(dual->bar, nullptr);
         EXPECT_EQ(dual->bar->shown, i < 3) << i;
         EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
+        EXPECT_EQ(dual->bar->textA.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band's group caption";
         ASSERT_NE(dual->firstView, nullptr);
         EXPECT_EQ(dual->firstView->name.ToUTF8(), "Peak " + std::to_string(i + 1));
         EXPECT_EQ(Bands(e.mb).GetBandMeter(i), nullptr) << "the peak is the two-source meter's first source";
