@@ -239,6 +239,9 @@ public:
     bool HasOutputGainControl() const { return HasOutputGain; }
     /// Applies a factor (at least 1e-10) to the output gain; false when refused.
     bool ApplyOutputGainFactor(double factor);
+    /// With its own output gain the factor goes to "Output gain" (the multiparameter that drives it
+    /// follows); without, the plug-in's search for a flagged output gain.
+    bool ApplyOutputGain(double factor) override;
     /// The master stage: copies the inputs through while the master is switched off.
     void ProcessMaster(float** inputs, float** outputs, int32_t n);
     /// A queued MIDI message, handed to each band plug-in in use whose "ChannelMask" has the

@@ -343,10 +343,18 @@ void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
 
 bool ZeAudioPluginMB::ApplyOutputGainFactor(double factor)
 {
-    if (!(factor >= 1e-10) || !HasOutputGain)
+    return factor >= 1e-10 && HasOutputGain && ApplyOutputGain(factor);
+}
+
+bool ZeAudioPluginMB::ApplyOutputGain(double factor)
+{
+    if (!(factor >= 1e-10))
         return false;
-    OutputGain.SetValue(OutputGain.GetValue() + 20.0 * std::log10(factor));
+    if (!HasOutputGain)
+        return ZeAudioPlugin::ApplyOutputGain(factor);
+    OutputGain.ScaleGain(factor);
     OutputGain.NotifyChange(true, false, true);
+    SyncMultiParameterToParameter(OutputGain.GetNameText());
     NotifyValuesChanged();
     return true;
 }

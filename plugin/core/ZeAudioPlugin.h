@@ -190,13 +190,14 @@ public:
     /// default device comes from the configuration.
     bool m_limiterAfterRandom = false;
     bool m_defaultDeviceFromConfiguration = true;
-    /// Whether some host parameter carries OutputGain.
-    bool HasOutputGain();
+    /// Whether some host parameter carries OutputGain (a plug-in kind with an output gain of its
+    /// own answers for it).
+    virtual bool HasOutputGain();
     /// Whether the bank menu offers "Auto-gain": here, when a host parameter is the output gain.
     virtual bool HasAutoGainParameter() { return HasOutputGain(); }
     /// Multiplies the output gain by factor and brings the multiparameter that drives it in line;
     /// false (nothing changed) for a factor below 1e-10 or without an output gain.
-    bool ApplyOutputGain(double factor);
+    virtual bool ApplyOutputGain(double factor);
     /// The output gain's host index (with m_searchMultiParameterGain first through multiparameters
     /// named "Output gain", then "Gain"), or -1.
     int32_t FindOutputGainParameter();
@@ -470,8 +471,10 @@ public:
     /// Loads or saves the whole state: parameters, "Version", the global record (not in partial
     /// trees) and the editor and processing options; a load ends with ApplyEventsAtOnce and Setup.
     void Store(ZeStoreContext& context) override;
-    /// The content of presets, slots, snapshots and host chunks: the whole-state store here.
-    virtual void StorePresetContent(ZeStoreContext& context) { Store(context); }
+    /// The content of presets, slots, snapshots and host chunks: with m_multiParameterPresets the
+    /// multiparameters' value block with the device state (StoreMultiParameterValues, through the
+    /// part maker), else the whole-state store.
+    virtual void StorePresetContent(ZeStoreContext& context);
     /// Before a load: the MIDI controllers are reset (not for a preset tree while they are not
     /// to load from presets), the note controllers always.
     void ClearLinksForLoad(ZeStoreContext& context);
@@ -1188,6 +1191,8 @@ public:
     ZeString m_dataFolderName;
     ZeString m_presetPrefix;
     bool m_devicesOnly = false;
+    /// The plug-in's presets (and every state stored through StorePresetContent) hold only the
+    /// multiparameters' values and the device state; a plug-in class sets it in its constructor.
     bool m_multiParameterPresets = false;
     bool m_announceDeviceChanges = false;
     bool m_scrollerLayout = false;

@@ -9,6 +9,7 @@
 #include "io/ZeMemoryStream.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/state/ZeAudioPlugin_Internal.h"
@@ -21,6 +22,25 @@
 #include <vector>
 
 bool ZeAudioPlugin::s_secretFeatures = false;
+
+ZeReplacementLogGuard::ZeReplacementLogGuard(ZePluginSharedState& state)
+    : m_state(&state)
+{
+    if (state.replacementLogNesting == 0)
+        state.replacementLog = ZeString();
+    ++state.replacementLogNesting;
+}
+
+bool ZeReplacementLogGuard::Release() noexcept
+{
+    if (m_state == nullptr)
+        return false;
+    const bool outermost = --m_state->replacementLogNesting <= 0;
+    if (outermost)
+        m_state->replacementLogNesting = 0;
+    m_state = nullptr;
+    return outermost;
+}
 
 void ze::detail::LoadTreeFromText(ZeXMLElement& tree, const ZeString& text)
 {
@@ -96,7 +116,8 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     // sub-plug-ins' trees with its own).
     if (loading && root.m_storeNesting == 0 && context.element != nullptr)
         CheckStoredLinkCounts(*context.element);
-    GetSharedState().replacementLog = ZeString();
+    // A nested store (a hosted plug-in inside its host's load) adds to the log of the outermost one.
+    ZeReplacementLogGuard replacementLog(GetSharedState());
     m_autoOversamplingDone = true;
     if (loading && m_parent == nullptr)
         GetSharedState().noticeText = ZeString();
@@ -146,6 +167,7 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     bool undoRaised = false;
     bool depthRaised = false;
     bool lockBracketOpen = false;
+    bool rootLockBracketOpen = false;
     auto restoreDeferred = [&]()
     {
         m_deferParameterRebuild = deferred;
@@ -162,6 +184,14 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
             m_deferValueRefresh = true;
         m_automationDepth.fetch_add(1);
         depthRaised = true;
+        // The locked parameters keep their values across the store, on the plug-in and on its root.
+        ParamLockSaveValues();
+        lockBracketOpen = true;
+        if (&root != this)
+        {
+            root.ParamLockSaveValues();
+            rootLockBracketOpen = true;
+        }
         if (!resetUndo && loading && root.m_undoSuspension.load() <= 0 && s_globalUndoSuspension.load() <= 0)
         {
             root.UndoStoreSettings(false);
@@ -169,11 +199,6 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
             undoRaised = true;
         }
         SetParametersChanged(true);
-        if (loading)
-        {
-            ParamLockSaveValues();
-            lockBracketOpen = true;
-        }
         StorePresetContent(context);
         if (loading)
             ClearMIDIState();
@@ -210,15 +235,18 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
         m_deferValueRefresh = refreshDeferred;
         if (!refreshDeferred && m_valueRefreshPending)
             RefreshParameterValues();
-        // The locked parameters get their values back over whatever the load gave them.
-        if (lockBracketOpen)
-            ParamLockRestoreValues();
     }
+    // The locked parameters get their values back over whatever the load gave them.
+    if (lockBracketOpen)
+        ParamLockRestoreValues();
+    if (rootLockBracketOpen)
+        root.ParamLockRestoreValues();
     processLock.Release();
     pluginLock.Release();
     hostParameters.Release();
     m_storeInProgress = wasInProgress;
-    FlushParameterReplacementLog(false, ZeString());
+    if (replacementLog.Release())
+        FlushParameterReplacementLog(false, ZeString());
     if (loading && m_parent == nullptr)
     {
         ZePluginSharedState& shared = GetSharedState();
@@ -297,6 +325,17 @@ bool ZeAudioPlugin::LoadPreset(ZeXMLElement& element)
     return true;
 }
 
+void ZeAudioPlugin::StorePresetContent(ZeStoreContext& context)
+{
+    // The value block lives with the multiparameters, above the model's base: a program without
+    // them has no part maker, and its plug-ins store their whole state.
+    const ZePluginPartMaker* maker = m_multiParameterPresets ? GetPartMaker() : nullptr;
+    if (maker != nullptr)
+        maker->StoreMultiParameterPreset(*this, context, true);
+    else
+        Store(context);
+}
+
 bool ZeAudioPlugin::SavePresetContent(ZeXMLElement& element)
 {
     try
@@ -320,6 +359,7 @@ void ZeAudioPlugin::NotifyPresetLoaded()
         return;
     if (m_hostInterface != nullptr)
         m_hostInterface->HostSettingsLoaded();
+    NotifyDisplayChanged();
 }
 
 // [SECTION] replacement log and missing resources ---------------------------------------------------
