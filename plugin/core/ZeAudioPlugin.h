@@ -1191,6 +1191,10 @@ public:
     ZeString m_dataFolderName;
     ZeString m_presetPrefix;
     bool m_devicesOnly = false;
+    /// The pop-up editors stay open across loads (else each load closes them first). Loads start
+    /// from inside them (the multiparameters' automatic gain measures through loads), so the
+    /// framework keeps them; a plug-in class that wants them closed clears it.
+    bool m_keepPopupEditorsOnLoad = true;
     /// The plug-in's presets (and every state stored through StorePresetContent) hold only the
     /// multiparameters' values and the device state; a plug-in class sets it in its constructor.
     bool m_multiParameterPresets = false;

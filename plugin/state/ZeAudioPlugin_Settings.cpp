@@ -119,6 +119,8 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     // A nested store (a hosted plug-in inside its host's load) adds to the log of the outermost one.
     ZeReplacementLogGuard replacementLog(GetSharedState());
     m_autoOversamplingDone = true;
+    if (loading && m_editor != nullptr)
+        m_editor->BeforeStateLoad(!m_keepPopupEditorsOnLoad);
     if (loading && m_parent == nullptr)
         GetSharedState().noticeText = ZeString();
     const bool wasInProgress = m_storeInProgress;
@@ -244,6 +246,8 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     processLock.Release();
     pluginLock.Release();
     hostParameters.Release();
+    if (loading && m_editor != nullptr)
+        m_editor->UpdateMissingFilesIndicator();
     m_storeInProgress = wasInProgress;
     if (replacementLog.Release())
         FlushParameterReplacementLog(false, ZeString());
@@ -307,10 +311,13 @@ void ZeAudioPlugin::AfterLoadSetup(bool lock)
 
 void ZeAudioPlugin::RefreshAfterLoad()
 {
-    if (!HasEditorWindow())
-        return;
-    m_editorSizeLoaded = false;
-    ReportMissingResources();
+    if (HasEditorWindow())
+    {
+        EnsureEditor().RefreshAfterLoad();
+        ReportMissingResources();
+        if (m_editor != nullptr)
+            m_editor->UpdateMissingFilesIndicator();
+    }
     // A device switch refreshes the device view itself once the device's values are back.
     if (!m_deviceSwitchRunning)
         ActualiseDevicesAfterLoading();

@@ -35,6 +35,7 @@
 #include "plugin/editors/panel/ZePluginPiano.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/window/ZePaintHold_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/settings/ZePluginOnline.h"
@@ -52,6 +53,7 @@ std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAud
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createArpButton;
 
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createParamLockButton;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_actualiseParamLockButton;
 
 ZeControl* ZeAudioPluginEditor::CreateArpButton(ZeControl* parent)
 {
@@ -383,6 +385,31 @@ void ZeAudioPluginEditor::CloseEditorPopups()
     // The tool windows sit beside the editor: a hidden editor leaves none of them on screen, and
     // keeps the controls the parts made in it.
     m_plugin.CloseToolWindows(false);
+}
+
+void ZeAudioPluginEditor::BeforeStateLoad(bool closePopups)
+{
+    if (closePopups)
+        CloseEditorPopups();
+}
+
+void ZeAudioPluginEditor::RefreshAfterLoad()
+{
+    if (m_plugin.m_modulatorPart != nullptr)
+        m_plugin.m_modulatorPart->ActualiseEditorControls();
+    if (s_actualiseParamLockButton)
+        s_actualiseParamLockButton(m_plugin);
+    if (ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin); set != nullptr && set->meters != nullptr)
+        set->meters->UpdateViews();
+    if (m_plugin.m_presetManager != nullptr)
+        m_plugin.m_presetManager->UpdatePresetBar();
+    if (m_editorWindow == nullptr)
+        return;
+    // A size the state brought along replaces the window's.
+    if (m_plugin.m_editorSizeLoaded)
+        ApplyEditorSize(true);
+    m_plugin.m_editorSizeLoaded = false;
+    RepaintEditor();
 }
 
 ZeButton* ZeAudioPluginEditor::CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name,
