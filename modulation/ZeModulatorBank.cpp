@@ -126,9 +126,14 @@ bool ZeModulatorBank::IsActive() const noexcept
     return false;
 }
 
+bool ZeModulatorBank::NeedsShortBlocks()
+{
+    return m_plugin->AreModulatorsEnabled() && IsActive();
+}
+
 void ZeModulatorBank::ProcessBlock(float** inputs, int32_t n)
 {
-    if (!m_plugin->AreModulatorsEnabled() || !IsActive())
+    if (!NeedsShortBlocks())
         return;
     for (ZeModulatorSync& record : m_sync)
         record.BeginBlock();

@@ -60,6 +60,8 @@ public:
     void ProcessBlock(float** inputs, int32_t n) override;
     /// Whether some modulator is enabled, not suspended and has at least one link.
     bool IsActive() const noexcept;
+    /// Whether the bank runs: modulation on in the plug-in and the bank active.
+    bool NeedsShortBlocks() override;
     /// The sync records of the four phase groups (record s - 1 serves group s).
     ZeModulatorSync* GetSyncTable() noexcept { return m_sync; }
     /// A note-on or note-off of the plug-in's MIDI dispatch to every modulator; other messages

@@ -215,14 +215,29 @@ void ZeMultiParameterList::Prepare()
         multi->ResetTransitionState();
 }
 
-void ZeMultiParameterList::ProcessBlock(float**, int32_t n)
+bool ZeMultiParameterList::RunsThisBlock()
 {
     // The flag is recomputed here as well: the settings it reads change without telling the list.
     UpdateActive();
     bool retry = false;
     for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
         retry = retry || multi->HasRetry();
-    if (!m_active.load(std::memory_order_relaxed) && !retry)
+    return m_active.load(std::memory_order_relaxed) || retry;
+}
+
+bool ZeMultiParameterList::NeedsShortBlocks()
+{
+    if (!RunsThisBlock())
+        return false;
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        if (multi->NeedsBlockUpdate())
+            return true;
+    return false;
+}
+
+void ZeMultiParameterList::ProcessBlock(float**, int32_t n)
+{
+    if (!RunsThisBlock())
         return;
     bool update = false;
     bool meter = false;

@@ -57,6 +57,8 @@ public:
     void ProcessIdle() override;
     void RegisterParameters() override;
     /// Every multiparameter's link parameters made or dropped by its "Assignable parameter ranges".
+    /// Whether a multiparameter moves in this block (a transition, a value not yet reached).
+    bool NeedsShortBlocks() override;
     bool UpdateParameterBlocks() override;
     /// Whether a multiparameter's link targets the host parameter at index.
     bool TargetsParameter(int32_t index) const noexcept override;
@@ -171,6 +173,9 @@ public:
     std::function<bool(int32_t)> m_isLocked;
 
 private:
+    /// Whether the list steps in this block: some multiparameter enabled, or one retrying.
+    bool RunsThisBlock();
+
     ZeAudioPlugin* m_plugin;
     std::vector<std::unique_ptr<ZeMultiParameter>> m_items;
     std::atomic<bool> m_active{false};

@@ -1277,7 +1277,7 @@ bool ZeAudioPlugin::ToggleBypass()
         RunSubBlocks(in, outputs, n, length, limit1);
         return;
     }
-    const int32_t length = std::max(1, InterpolationPrepare(n, limit1, 16));
+    const int32_t length = std::max(1, InterpolationPrepare(n, limit1, m_limit2));
     if (length >= n && m_midiQueue.empty())
     {
         // One sub-block, nothing queued: the loop's last branch.
@@ -1971,9 +1971,18 @@ void ZeAudioPlugin::UpdateModulationBlockSize()
 
 void ZeAudioPlugin::UpdateBlockLimits(int32_t)
 {
-    int32_t m = m_maxLFOBlockSize;
+    // While a modulator runs or a multiparameter moves, every sub-block is at most the modulation
+    // block size the user chose; otherwise only finely automated parameters are held to it.
+    const bool shortBlocks = (m_modulatorPart != nullptr && m_modulatorPart->NeedsShortBlocks()) ||
+                             (m_multiParameterPart != nullptr && m_multiParameterPart->NeedsShortBlocks());
+    int32_t m = std::max(1, GetSharedState().maxLFOBlockSize);
     if (m_offline)
-        m = std::min(m, m_maxLFOBlockSizeOffline);
+        m = std::max(1, std::min(m, m_maxLFOBlockSizeOffline));
+    if (shortBlocks)
+    {
+        m_limit1 = m_limit2 = std::min(m, m_effectiveModulationBlock);
+        return;
+    }
     m_limit1 = m_effectiveModulationBlock;
     m_limit2 = std::min(m_effectiveModulationBlock, m);
 }
@@ -2372,7 +2381,7 @@ void ZeAudioPlugin::ProcessSubBlocks(float** inputs, float** outputs, int32_t n)
         CompactSurroundChannels(in, out, n);
 
     int32_t limit1 = m_limit1;
-    const int32_t length = std::max(1, InterpolationPrepare(n, limit1, 16));
+    const int32_t length = std::max(1, InterpolationPrepare(n, limit1, m_limit2));
     RunSubBlocks(in, out, n, length, limit1);
     // Surround volumes apply to the host's own channel order, not to the compacted one.
     if (m_activeMode != 0)

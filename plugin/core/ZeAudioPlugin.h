@@ -1251,7 +1251,8 @@ public:
     int32_t m_minimalChannels = 1;
     int32_t m_maximalChannels = 8;
     int32_t m_maximalModulationBlock = 1024;
-    int32_t m_maxLFOBlockSize = 1024;
+    /// The largest modulation block while rendering offline ("MaxLFOBlockSizeOffline"); the
+    /// real-time one is the shared state's, which every plug-in of the product follows.
     int32_t m_maxLFOBlockSizeOffline = 2048;
 
     /// The stored surround and ambisonics settings.

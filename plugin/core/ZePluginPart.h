@@ -63,6 +63,10 @@ public:
     virtual void RandomizeWithPlugin() {}
     /// Whether the part still has to play (the arpeggiator with held keys): the plug-in stays awake.
     virtual bool KeepsAwake() const noexcept { return false; }
+    /// Whether the part steps with the block's samples right now (a modulator that runs, a
+    /// multiparameter in a transition), so that the block is cut at the modulation limit for it.
+    /// Audio thread, under the processing lock, before the block's ProcessBlock.
+    virtual bool NeedsShortBlocks() { return false; }
     /// Whether the part keeps the named parameter at its value (the parameter lock).
     virtual bool KeepsParameter(const ZeString& /*name*/) const noexcept { return false; }
     /// The MIDI handling's MPE zones: member channels of the lower and the upper zone (0: none).

@@ -14,6 +14,7 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
 #include "modulation/editors/ZeLearnMenu.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "presets/ZePresetObject.h"
 #include "tests/gui/ZeGuiTestSupport.h"
@@ -46,6 +47,8 @@ struct ModulatedGain
     {
         plugin->CreateModulators(2);
         plugin->Setup();
+        // One modulation step per block, so that the formulas can be read block by block.
+        plugin->GetSharedState().maxLFOBlockSize = kBlock;
         gainIndex = plugin->FindParameterObject(&plugin->gain);
         ZeAudioPlugin::ZeLFO& lfo = Lfo();
         ZeParameterLink* link = lfo.AddLink(gainIndex);
@@ -156,6 +159,7 @@ TEST(ZeLFOTest, TheModulatorStepsWithEverySubBlock)
     plugin->m_sleepOnSilence = false; // the host's input is silent
     plugin->CreateModulators(1);
     plugin->Setup();
+    plugin->GetSharedState().maxLFOBlockSize = 2048; // cut only by the event
     ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
     ZeParameterLink* link = lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
     link->m_rangeMode = 4;
@@ -178,6 +182,51 @@ TEST(ZeLFOTest, TheModulatorStepsWithEverySubBlock)
     host.Process(kBlock);
     ASSERT_EQ(plugin->seen.size(), 3u);
     EXPECT_NEAR(plugin->seen[2].second, 0.5 * Lookup(table, kBlock * 3.0 / kRate) + 0.5, 1e-6);
+}
+
+// While a modulator runs, every block is cut at the modulation block size the user chose (the
+// shared "MaxLFOBlockSize", and "MaxLFOBlockSizeOffline" while rendering); a bank that does not run
+// leaves the block whole.
+TEST(ZeLFOTest, ARunningModulatorCutsTheBlockAtTheChosenModulationSize)
+{
+    struct Case
+    {
+        const char* name;
+        bool running;
+        int32_t normal;
+        bool offline;
+        int32_t rendering;
+        std::vector<int32_t> subBlocks;
+    };
+    const Case cases[] = {
+        {"the default size", true, 32, false, 2048, std::vector<int32_t>(16, 32)},
+        {"a chosen size", true, 128, false, 2048, {128, 128, 128, 128}},
+        {"a size above the block", true, 2048, false, 2048, {512}},
+        {"rendering takes the smaller", true, 256, true, 64, std::vector<int32_t>(8, 64)},
+        {"rendering never exceeds the normal size", true, 128, true, 2048, {128, 128, 128, 128}},
+        {"a switched-off modulator", false, 32, false, 2048, {512}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new RecordingGain();
+        ZeTestHost host(plugin, kRate);
+        plugin->m_sleepOnSilence = false; // the host's input is silent
+        plugin->CreateModulators(1);
+        plugin->Setup();
+        plugin->GetSharedState().maxLFOBlockSize = c.normal;
+        plugin->m_maxLFOBlockSizeOffline = c.rendering;
+        plugin->SetOffline(c.offline);
+        ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+        lfo.AddLink(plugin->FindParameterObject(&plugin->gain));
+        lfo.Enabled.SetOn(c.running);
+        plugin->seen.reserve(32);
+        host.Process(512);
+        std::vector<int32_t> lengths;
+        for (const auto& [n, position] : plugin->seen)
+            lengths.push_back(n);
+        EXPECT_EQ(lengths, c.subBlocks);
+    }
 }
 
 TEST(ZeLFOTest, RandomStepsGiveTheRawHashOfTheBeat)

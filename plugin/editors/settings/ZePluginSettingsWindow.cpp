@@ -538,7 +538,8 @@ void ZePluginSettingsWindow::BuildInterpolationPanel()
     ZePanel* panel = AddSettingsPanel(m_right, "", "Smart interpolation", "");
     panel->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_SmartInterpolation")));
     auto* columns = new ZeSideLayout(panel, 2);
-    const int32_t current[2] = {p.m_maxLFOBlockSize, std::min(p.m_maxLFOBlockSize, p.m_maxLFOBlockSizeOffline)};
+    const int32_t normal = p.GetSharedState().maxLFOBlockSize;
+    const int32_t current[2] = {normal, std::min(normal, p.m_maxLFOBlockSizeOffline)};
     for (int32_t column = 0; column < 2; ++column)
     {
         auto* half = new ZePanel(panel, ZeString::FromInteger(column), false);
@@ -573,7 +574,7 @@ void ZePluginSettingsWindow::OnInterpolationNormal()
     if (index < 0)
         return;
     m_interpolation[1].Select(m_interpolation[1].Get(index));
-    m_plugin->m_maxLFOBlockSize = kInterpolationSizes[index];
+    m_plugin->GetSharedState().maxLFOBlockSize = kInterpolationSizes[index];
     m_plugin->m_maxLFOBlockSizeOffline = kInterpolationSizes[index];
 }
 

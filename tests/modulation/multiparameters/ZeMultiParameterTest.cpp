@@ -10,6 +10,7 @@
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -284,6 +285,7 @@ TEST(ZeMultiParameterTest, TriggerRisesAndFallsBackByItself)
     m.SetValue(0.0);
     m.ResetTransitionState();
     m.Value.SetValue(1.0);
+    g.plugin->GetSharedState().maxLFOBlockSize = 2048; // one step per block
     // 0.1 s = 4800 samples = 10 blocks up; the block that passes the top turns it, then 10 down.
     for (int32_t block = 1; block <= 10; ++block)
         g.Block(480);
@@ -297,6 +299,52 @@ TEST(ZeMultiParameterTest, TriggerRisesAndFallsBackByItself)
         EXPECT_NEAR(g.Target(0), 1.0 - block / 10.0, 1e-9) << block;
     }
     g.Block(480);
+    EXPECT_FALSE(m.IsTransitionRunning());
+}
+
+// A switch on its way steps with every modulation block of the shared size, and the processing
+// sees each step; once the switch arrived, the blocks are whole again.
+TEST(ZeMultiParameterTest, ASwitchOnItsWayCutsTheBlockAtTheModulationSize)
+{
+    struct Recording : ZeGainTestPlugin
+    {
+        Recording()
+            : ZeGainTestPlugin(1, 1)
+        {
+        }
+        void ProcessBasicPlugin(float** inputs, float** outputs, int32_t n) override
+        {
+            seen.emplace_back(n, extras[0]->GetValue());
+            ZeGainTestPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        }
+        std::vector<std::pair<int32_t, double>> seen;
+    };
+    auto* plugin = new Recording();
+    ZeTestHost host(plugin, kRate);
+    plugin->m_sleepOnSilence = false; // the host's input is silent
+    plugin->Setup();
+    plugin->GetSharedState().maxLFOBlockSize = 128;
+    ZeMultiParameter& m = *plugin->GetMultiParameter(0);
+    ZeParameterLink* link = m.AddLink(plugin->FindParameterObject(plugin->extras[0]));
+    link->m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
+    link->m_value.SetValue(0.0);
+    link->m_maxValue.SetValue(1.0);
+    m.Mode = ZeMultiParameter::kSwitch;
+    m.SwitchTime.SetValue(0.01); // 480 samples
+    m.SetValue(0.0);
+    m.ResetTransitionState();
+    m.Value.SetValue(1.0);
+    plugin->seen.reserve(16);
+    host.Process(512);
+    host.Process(512);
+    const std::vector<std::pair<int32_t, double>> expected = {
+        {128, 128.0 / 480.0}, {128, 256.0 / 480.0}, {128, 384.0 / 480.0}, {128, 1.0}, {512, 1.0}};
+    ASSERT_EQ(plugin->seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(plugin->seen[i].first, expected[i].first) << i;
+        EXPECT_NEAR(plugin->seen[i].second, expected[i].second, 1e-9) << i;
+    }
     EXPECT_FALSE(m.IsTransitionRunning());
 }
 

@@ -18,6 +18,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/settings/ZePluginOnline.h"
@@ -262,7 +263,7 @@ TEST(ZePluginSettingsWindowTest, TheInterpolationColumnsFollowTheBlockSizes)
         SCOPED_TRACE(c.name);
         SettingsScope scope;
         scope.plugin.m_offersSmartInterpolation = true;
-        scope.plugin.m_maxLFOBlockSize = c.normal;
+        scope.plugin.GetSharedState().maxLFOBlockSize = c.normal;
         scope.plugin.m_maxLFOBlockSizeOffline = c.offline;
         ZePluginSettingsWindow* window = scope.Open();
         ASSERT_NE(window, nullptr);
@@ -278,19 +279,19 @@ TEST(ZePluginSettingsWindowTest, TheInterpolationColumnsFollowTheBlockSizes)
 
     SettingsScope scope;
     scope.plugin.m_offersSmartInterpolation = true;
-    scope.plugin.m_maxLFOBlockSize = 32;
+    scope.plugin.GetSharedState().maxLFOBlockSize = 32;
     ZePluginSettingsWindow* window = scope.Open();
     ASSERT_NE(window, nullptr);
     // "Minimal" in "Normal" selects it for rendering too and sets both sizes.
     window->GetInterpolationGroup(0).Select(window->GetInterpolationGroup(0).Get(0));
     window->OnInterpolationNormal();
-    EXPECT_EQ(scope.plugin.m_maxLFOBlockSize, 2048);
+    EXPECT_EQ(scope.plugin.GetSharedState().maxLFOBlockSize, 2048);
     EXPECT_EQ(scope.plugin.m_maxLFOBlockSizeOffline, 2048);
     EXPECT_TRUE(window->GetInterpolationGroup(1).Get(0)->IsChecked());
     // "Extreme" for rendering sets the rendering size alone.
     window->GetInterpolationGroup(1).Select(window->GetInterpolationGroup(1).Get(4));
     window->OnInterpolationRendering();
-    EXPECT_EQ(scope.plugin.m_maxLFOBlockSize, 2048);
+    EXPECT_EQ(scope.plugin.GetSharedState().maxLFOBlockSize, 2048);
     EXPECT_EQ(scope.plugin.m_maxLFOBlockSizeOffline, 1);
 }
 
