@@ -201,6 +201,8 @@ public:
     /// The output gain's host index (with m_searchMultiParameterGain first through multiparameters
     /// named "Output gain", then "Gain"), or -1.
     int32_t FindOutputGainParameter();
+    /// The first host parameter, in list order, flagged OutputGain, or -1.
+    int32_t FindFlaggedOutputGain() const noexcept;
     /// The first multiparameter with exactly that one link takes the parameter's value text.
     bool SyncMultiParameterToParameter(const ZeString& name);
     /// The multiparameters the product builds at its set-up, and whether the output gain search

@@ -1,6 +1,8 @@
 // ZeAudioPlugin: small helpers that look through the chain of parents or the parameter records.
 #include "plugin/core/ZeAudioPlugin.h"
 
+#include "plugin/core/ZePluginPart.h"
+
 #include "core/ZeException.h"
 #include "plugin/products/ZeProductFiles.h"
 
@@ -126,13 +128,39 @@ void ZeAudioPlugin::ProcessBasicPlugin(float** /*inputs*/, float** /*outputs*/, 
 {
 }
 
-bool ZeAudioPlugin::HasOutputGain()
+int32_t ZeAudioPlugin::FindFlaggedOutputGain() const noexcept
 {
     for (int32_t index = 0; index < GetRecordCount(); ++index)
         if (Parameter* record = GetRecord(index); record != nullptr && record->parameter != nullptr &&
                                                   record->parameter->HasFlag(ZeParameterFlag::OutputGain))
-            return true;
-    return false;
+            return index;
+    return -1;
+}
+
+bool ZeAudioPlugin::HasOutputGain()
+{
+    return FindFlaggedOutputGain() >= 0;
+}
+
+bool ZeAudioPlugin::ApplyOutputGain(double factor)
+{
+    if (!(factor >= 1e-10))
+        return false;
+    // The multiparameters' part searches its "Output gain" and "Gain" first and brings the one that
+    // drives the gain in line; a program without it has no multiparameters.
+    const ZePluginPartMaker* maker = GetPartMaker();
+    const int32_t index = maker != nullptr ? maker->FindOutputGainParameter(*this) : FindFlaggedOutputGain();
+    Parameter* record = GetRecord(index);
+    if (record == nullptr || record->parameter == nullptr)
+        return false;
+    ZeParameter* parameter = record->parameter;
+    if (!parameter->HasFlag(ZeParameterFlag::OutputGain) || !parameter->ScaleGain(factor))
+        return false;
+    parameter->NotifyChange(true, false, true);
+    if (maker != nullptr)
+        maker->SyncMultiParameterToParameter(*this, GetParameterID(index));
+    NotifyValuesChanged();
+    return true;
 }
 
 bool ZeAudioPlugin::HasDrumContent()
