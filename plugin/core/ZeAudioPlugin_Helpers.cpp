@@ -1,9 +1,8 @@
 // ZeAudioPlugin: small helpers that look through the chain of parents or the parameter records.
 #include "plugin/core/ZeAudioPlugin.h"
 
-#include "plugin/core/ZePluginPart.h"
-
 #include "core/ZeException.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/products/ZeProductFiles.h"
 
 #include <algorithm>
