@@ -323,8 +323,16 @@ void ZeEditorProcessStartToFirstPaintedWindowOpenGL(benchmark::State& state)
 }
 BENCHMARK(ZeEditorProcessStartToFirstPaintedWindowOpenGL)->Apply(ProcessStartOptions);
 
-// The OpenGL start, then every entry of the tree selected and its page painted: pages_resident_MB
-// is the memory held once every page was shown (goal 150 MB).
+// The start in software drawing, then every entry of the tree selected and its page painted:
+// pages_resident_MB is the memory held once every page was shown (goal 150 MB), the program's own.
+void ZeEditorProcessStartAndEveryPage(benchmark::State& state)
+{
+    RunProcessStart(state, "editor-pages", true);
+}
+BENCHMARK(ZeEditorProcessStartAndEveryPage)->Apply(ProcessStartOptions);
+
+// The same with OpenGL: the difference is the driver's (under Xvfb Mesa's llvmpipe, whose LLVM
+// code alone holds some 55 MB, and the textures it keeps in the process).
 void ZeEditorProcessStartAndEveryPageOpenGL(benchmark::State& state)
 {
     RunProcessStart(state, "editor-pages-opengl", true);

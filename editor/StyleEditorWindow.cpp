@@ -33,6 +33,7 @@
 #include "gui/windowing/ZeWindows.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZePages.h"
 #include "presets/ZePresetManager.h"
 
 #include <vector>
@@ -365,6 +366,9 @@ void StyleEditorWindow::ShowSelectedPage()
     TreeItem* entry = m_tree ? m_tree->GetSelectedItem() : nullptr;
     if (!entry || !m_pageArea)
         return;
+    // What the page left (its build's and paints' big temporaries) is free but held by the heap
+    // below what stays; given back, walking every page costs the pages' controls alone.
+    ZePages::ReturnFreeHeap();
     if (entry->EnsurePage())
     {
         // Hidden pages are not measured: the window is measured again with the page it shows.

@@ -1,6 +1,7 @@
 // Virtual-memory pages over mmap, mprotect and madvise.
 #include "platform/ZePages.h"
 
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
@@ -27,6 +28,13 @@ uint64_t ZePages::PhysicalMemory() noexcept
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     return pages > 0 ? static_cast<uint64_t>(pages) * PageSize() : 0;
+}
+
+void ZePages::ReturnFreeHeap() noexcept
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void* ZePages::Reserve(size_t size) noexcept

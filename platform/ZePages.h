@@ -38,4 +38,11 @@ public:
 
     /// Releases a whole reservation made by Reserve; null is ignored.
     static void Release(void* base) noexcept;
+
+    /// Gives the pages of the heap that no allocation uses back to the system, wherever they lie
+    /// in it. A heap whose big blocks were freed below smaller live ones keeps those pages
+    /// otherwise: a window that builds and paints page after page grows by what each left free.
+    /// Takes a fraction of a millisecond to a few; for after a large change (a page shown), never
+    /// per frame. Not for the audio thread.
+    static void ReturnFreeHeap() noexcept;
 };
