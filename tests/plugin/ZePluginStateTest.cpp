@@ -1986,3 +1986,56 @@ TEST(ZePluginStateTest, TheSearchForMissingFilesSaysWhenThereAreNone)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "There are no missing files. If this is not true, please contact our support.");
 }
+
+namespace
+{
+/// A gain plug-in whose editor counts the closings of its pop-up editors.
+class ZePopupTestPlugin : public ZeGainTestPlugin
+{
+public:
+    class Editor : public ZeAudioPluginEditor
+    {
+    public:
+        explicit Editor(ZePopupTestPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_owner(plugin)
+        {
+        }
+        void CloseEditorPopups() override
+        {
+            ++m_owner.closings;
+            ZeAudioPluginEditor::CloseEditorPopups();
+        }
+
+    private:
+        ZePopupTestPlugin& m_owner;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
+    {
+        return std::make_unique<Editor>(*this);
+    }
+    int32_t closings = 0;
+};
+} // namespace
+
+// A load closes the pop-up editors of the old state first unless the plug-in keeps them; a save
+// never does.
+TEST(ZePluginStateTest, ALoadClosesThePopupEditorsUnlessThePluginKeepsThem)
+{
+    for (const bool keep : {true, false})
+    {
+        SCOPED_TRACE(keep ? "kept" : "closed");
+        ZeTestHost host(new ZePopupTestPlugin());
+        auto& plugin = static_cast<ZePopupTestPlugin&>(host.plugin());
+        plugin.m_keepPopupEditorsOnLoad = keep;
+        ZeAudioPluginEditor::Of(plugin);
+        ZeXMLElement preset(ZeString("Preset"));
+        plugin.SavePresetContent(preset);
+        ZeXMLElement tree(plugin.GetSettingsRootName());
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        plugin.StoreSettings(save, true, true);
+        EXPECT_EQ(plugin.closings, 0) << "a save closes nothing";
+        plugin.LoadPreset(preset);
+        EXPECT_EQ(plugin.closings, keep ? 0 : 1);
+    }
+}
