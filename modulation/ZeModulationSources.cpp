@@ -1053,7 +1053,7 @@ void ZeProcessSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
                          0.0, 60.0, 0.0);
     // All six follow their own modulation per voice; the three times drift a little.
     ZeModulatorSet* set = ModulatingSet(*this, owner);
-    for (ZeDoubleParameter* parameter : {&input, &level, &offset})
+    for (ZeDoubleParameter* parameter : {&input, static_cast<ZeDoubleParameter*>(&level), &offset})
         MakeSourceModulatable(*parameter, set);
     for (ZeDoubleParameter* parameter : {&attack, &release, &rms})
         MakeSourceModulatable(*parameter, set, 0.1);
@@ -1102,10 +1102,37 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
     if (state == nullptr || n <= 0)
         return;
     auto* s = static_cast<VoiceState*>(state);
-    // The inputs are read once per block for the voice (their own modulation applied).
-    const float x =
-        static_cast<float>(VoiceValue(input, voice, n) * VoiceValue(level, voice, n) + VoiceValue(offset, voice, n));
-    std::fill(out, out + n, x);
+    const bool inputPerSample = ReadsPerSample(input, n);
+    const bool levelPerSample = ReadsPerSample(level, n);
+    const bool offsetPerSample = ReadsPerSample(offset, n);
+    if (!inputPerSample && !levelPerSample && !offsetPerSample)
+    {
+        // One value for the block (each with the voice's modulation).
+        const float x = static_cast<float>(VoiceValue(input, voice, n) * VoiceValue(level, voice, n) +
+                                           VoiceValue(offset, voice, n));
+        std::fill(out, out + n, x);
+    }
+    else
+    {
+        if (inputPerSample)
+            VoiceBuffer(input, voice, out, n);
+        else
+            std::fill(out, out + n, static_cast<float>(VoiceValue(input, voice, n)));
+        ApplySourceLevel(level, voice, out, n, n);
+        if (offsetPerSample)
+        {
+            float offsets[kSourceChunk];
+            VoiceBuffer(offset, voice, offsets, n);
+            for (int32_t i = 0; i < n; ++i)
+                out[i] += offsets[i];
+        }
+        else
+        {
+            const float o = static_cast<float>(VoiceValue(offset, voice, n));
+            for (int32_t i = 0; i < n; ++i)
+                out[i] += o;
+        }
+    }
     if (smoothingEnabled)
     {
         if (s->first)
@@ -1115,27 +1142,60 @@ void ZeProcessSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceSta
         }
         const double sr = GetSampleRate();
         auto coefficient = [sr](double t) { return std::fabs(t * sr) < 1e-10 ? 0.0 : std::exp(-1.0 / (t * sr)); };
-        const double cAttack = coefficient(VoiceValue(attack, voice, n));
-        const double cRelease = coefficient(VoiceValue(release, voice, n));
-        const double cRms = coefficient(VoiceValue(rms, voice, n));
-        if (cAttack == 0.0 && cRelease == 0.0 && cRms == 0.0)
+        ZeDoubleParameter* const times[3] = {&attack, &release, &rms};
+        bool perSample[3] = {};
+        for (int32_t k = 0; k < 3; ++k)
+            perSample[k] = ReadsPerSample(*times[k], n);
+        if (perSample[0] || perSample[1] || perSample[2])
         {
-            // No time constant: both stages take each input as it is.
-            s->s1 = s->s2 = out[n - 1];
-        }
-        else
+            // A time moving within the block gives each sample its own coefficient.
+            float values[3][kSourceChunk];
+            double fixed[3] = {};
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                if (perSample[k])
+                    VoiceBuffer(*times[k], voice, values[k], n);
+                else
+                    fixed[k] = coefficient(VoiceValue(*times[k], voice, n));
+            }
             for (int32_t i = 0; i < n; ++i)
             {
+                const double cAttack = perSample[0] ? coefficient(values[0][i]) : fixed[0];
+                const double cRelease = perSample[1] ? coefficient(values[1][i]) : fixed[1];
+                const double cRms = perSample[2] ? coefficient(values[2][i]) : fixed[2];
                 s->s1 = (1.0 - cRms) * out[i] + cRms * s->s1;
                 const double c = s->s2 < s->s1 ? cAttack : cRelease;
                 s->s2 = (1.0 - c) * s->s1 + c * s->s2;
                 out[i] = static_cast<float>(s->s2);
             }
+        }
+        else
+        {
+            const double cAttack = coefficient(VoiceValue(attack, voice, n));
+            const double cRelease = coefficient(VoiceValue(release, voice, n));
+            const double cRms = coefficient(VoiceValue(rms, voice, n));
+            if (cAttack == 0.0 && cRelease == 0.0 && cRms == 0.0)
+            {
+                // No time constant: both stages take each input as it is.
+                s->s1 = s->s2 = out[n - 1];
+            }
+            else
+                for (int32_t i = 0; i < n; ++i)
+                {
+                    s->s1 = (1.0 - cRms) * out[i] + cRms * s->s1;
+                    const double c = s->s2 < s->s1 ? cAttack : cRelease;
+                    s->s2 = (1.0 - c) * s->s1 + c * s->s2;
+                    out[i] = static_cast<float>(s->s2);
+                }
+        }
     }
-    if (voice != nullptr && voice->reporting)
-        inputMarker.store(out[n - 1], std::memory_order_relaxed);
     if (transformEnabled)
+    {
+        // The shown voice's marker sits at the block's largest input to the shape.
+        if (voice != nullptr && voice->reporting)
+            inputMarker.store(*std::max_element(out, out + n), std::memory_order_relaxed);
         transformation.EvaluateBuffer(out, out, n);
+    }
     StoreLastValue(voice, target, out[n - 1]);
 }
 

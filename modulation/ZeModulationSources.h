@@ -7,6 +7,7 @@
 #include "plugin/parameters/ZeHostSync.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZePointParameters.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/kinds/ZeShapeParameters.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "synthesis/ZeADSR.h"
@@ -307,7 +308,8 @@ public:
 };
 
 /// Post-processes another modulation value: Input x Level + Offset, smoothed per voice with attack,
-/// release and symmetric (RMS) time constants, then through a transfer shape. Not clamped.
+/// release and symmetric (RMS) time constants, then through a transfer shape. Not clamped. Each of
+/// the six parameters is read per sample while its own modulation moves within the block.
 class ZeProcessSource : public ZeModulationSource
 {
 public:
@@ -332,9 +334,10 @@ public:
     /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
     static ZeSettingsPanelMaker<ZeProcessSource> s_makeSettingsPanel;
 
-    ZeDoubleParameter input{ZeDoubleLaw::Plain};
-    ZeDoubleParameter level{ZeDoubleLaw::Plain};
-    ZeDoubleParameter offset{ZeDoubleLaw::Plain};
+    ZeDoubleParameter input{ZeDoubleLaw::Percent};
+    /// A square-law percentage: its position is the square root of the value's share of 0..10.
+    ZeValueParameter_Quadratic level;
+    ZeDoubleParameter offset{ZeDoubleLaw::Percent};
     ZeDoubleParameter attack{ZeDoubleLaw::Plain};
     ZeDoubleParameter release{ZeDoubleLaw::Plain};
     ZeDoubleParameter rms{ZeDoubleLaw::Plain};

@@ -30,6 +30,7 @@
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 
@@ -98,8 +99,6 @@ template <class Pick> void OnTemplatePick(ZeListBox& list, Pick pick)
     list.SelectionChangedEvent.AddHandler(source,
                                           [source, pick](ZeControlEventArgs&) { pick(source->GetSelection()); });
 }
-
-const char* const kTextLayoutNames[] = {"Left", "Center", "Right"};
 
 // The file name without folder and extension: everything up to the last "\" (else the last "/")
 // goes, then everything from the last ".".
@@ -741,9 +740,8 @@ void ZeCustomGUIUnitsItem::CreateEditor(ZeControl& window)
                                     "<name>Font</name> chooses which of the GUI's text styles paints the text."));
         b.AddColor("Color", "Color", textColor, "<name>Color</name> sets the text colour.");
         textLayout = std::clamp(textLayout, 0, 2);
-        auto* layout = new ZeSelector(
-            panel, ZeString("Layout"),
-            new ZeValueBinding_NameList(ZeValueRef<int32_t>(&textLayout), kTextLayoutNames, 3), true, true);
+        auto* layout = new ZeSelector(panel, ZeString("Layout"),
+                                      new ZeValueBinding_Alignment(ZeValueRef<int32_t>(&textLayout)), true, true);
         layout->SetHelp(ZeString("<name>Layout</name> sets the alignment of the text."));
         ZeControl::AddWithLabel(panel, Caption("Layout"), layout);
         ZeCustomGUIPanelBuilder::Forward(*this, *layout);

@@ -30,6 +30,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 #include "templates/ZeGUIDataInstaller.h"
 
@@ -67,6 +68,22 @@ public:
         m_default = std::clamp(reset, 0, std::max(count - 1, 0));
     }
 };
+
+// The text settings' own choice bindings, over the plug-in's shared name tables (their names and
+// defaults); null for the custom GUI's other tables.
+ZeValueBinding* MakeSharedChoiceBinding(int32_t& field, ZeCustomGUIEnum table)
+{
+    const ZeValueRef<int32_t> ref(&field);
+    switch (table)
+    {
+    case ZeCustomGUIEnum::TextLayout: return new ZeValueBinding_Alignment(ref);
+    case ZeCustomGUIEnum::Direction: return new ZeValueBinding_SliderDirection(ref);
+    case ZeCustomGUIEnum::TextRole: return new ZeValueBinding_FontRole(ref);
+    case ZeCustomGUIEnum::KnobUnitsInsidePosition: return new ZeValueBinding_KnobUnitsPosition(ref);
+    case ZeCustomGUIEnum::SliderUnitsInsidePosition: return new ZeValueBinding_EdgePosition(ref);
+    default: return nullptr;
+    }
+}
 
 // The presets of one panel: the manager and the panel seen as its preset object. The panel owns
 // this record, so both go with the panel; the item's current-preset record outlives them.
@@ -562,6 +579,12 @@ ZeSwitcher* ZeCustomGUIPanelBuilder::AddChoice(const char* id, const char* capti
 ZeSwitcher* ZeCustomGUIPanelBuilder::AddChoice(const char* id, const char* caption, int32_t& field,
                                                ZeCustomGUIEnum table, const char* help)
 {
+    if (ZeValueBinding* shared = MakeSharedChoiceBinding(field, table))
+    {
+        auto* switcher = new ZeSwitcher(m_target, ZeString::FromUTF8(id), shared, true, true);
+        Finish(*switcher, caption, help);
+        return switcher;
+    }
     int32_t count = 0;
     const char* const* names = ZeCustomGUINames(table, count);
     return AddChoice(id, caption, field, names, count, ZeCustomGUIDefaultIndex(table), help);

@@ -2,33 +2,34 @@
 #include "customgui/model/ZeCustomGUINames.h"
 
 #include "drawing/kernels/ZeBlendModes.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 namespace
 {
 constexpr const char* kGradientNames[] = {
     "Vertical",   "Vertical inverted",   "Vertical double",   "Vertical double inverted",
     "Horizontal", "Horizontal inverted", "Horizontal double", "Horizontal double inverted"};
-constexpr const char* kLayoutNames[] = {"Left", "Center", "Right"};
-constexpr const char* kDirectionNames[] = {"Auto", "Horizontal", "Vertical"};
-constexpr const char* kRoleNames[] = {"Title",   "Section", "Parameter 1",    "Parameter 2", "Background units",
-                                      "Units 1", "Units 2", "Units in knobs", "Misc 1",      "Misc 2",
-                                      "Misc 3"};
-constexpr const char* kKnobPositionNames[] = {"Center",           "On name",       "Above name", "Below name",
-                                              "Above/below name", "Opposite side", "Above knob", "Below knob"};
-constexpr const char* kSliderPositionNames[] = {"Top",         "Bottom",    "Left-top",     "Left-center",
-                                                "Left-bottom", "Right-top", "Right-center", "Right-bottom"};
-static_assert(sizeof(kRoleNames) / sizeof(kRoleNames[0]) == kZeCustomGUIFontRoleCount);
+static_assert(sizeof(kFontRoleNames) / sizeof(kFontRoleNames[0]) == kZeCustomGUIFontRoleCount);
 
 struct Table
 {
     const char* const* names;
     int32_t count;
     int32_t defaultIndex;
+    /// The plug-in's shared name table of the same names, whose lookup reads them; null: the names
+    /// are compared here.
+    const ZeNameTable* shared = nullptr;
 };
 
 template <int N> constexpr Table MakeTable(const char* const (&names)[N], int32_t defaultIndex)
 {
     return Table{names, N, defaultIndex};
+}
+
+// The text settings share their names (and defaults) with the plug-in's named choices.
+template <int N> Table SharedTable(const char* const (&names)[N], const ZeNameTable& shared)
+{
+    return Table{names, N, shared.missIndex, &shared};
 }
 
 Table GetTable(ZeCustomGUIEnum table) noexcept
@@ -37,19 +38,21 @@ Table GetTable(ZeCustomGUIEnum table) noexcept
     {
     case ZeCustomGUIEnum::PixelOperation: return MakeTable(kBlendModeNames, 1);
     case ZeCustomGUIEnum::GradientType: return MakeTable(kGradientNames, 2);
-    case ZeCustomGUIEnum::TextLayout: return MakeTable(kLayoutNames, 1);
-    case ZeCustomGUIEnum::Direction: return MakeTable(kDirectionNames, 0);
-    case ZeCustomGUIEnum::TextRole: return MakeTable(kRoleNames, kZeCustomGUIDefaultFontRole);
-    case ZeCustomGUIEnum::KnobUnitsInsidePosition: return MakeTable(kKnobPositionNames, 0);
-    case ZeCustomGUIEnum::SliderUnitsInsidePosition: return MakeTable(kSliderPositionNames, 1);
+    case ZeCustomGUIEnum::TextLayout: return SharedTable(kHorizontalAlignmentNames, kHorizontalAlignmentTable);
+    case ZeCustomGUIEnum::Direction: return SharedTable(kLayoutOrientationNames, kLayoutOrientationTable);
+    case ZeCustomGUIEnum::TextRole: return SharedTable(kFontRoleNames, kFontRoleTable);
+    case ZeCustomGUIEnum::KnobUnitsInsidePosition: return SharedTable(kLabelPositionNames, kLabelPositionTable);
+    case ZeCustomGUIEnum::SliderUnitsInsidePosition: return SharedTable(kSidePositionNames, kSidePositionTable);
     }
-    return MakeTable(kLayoutNames, 1);
+    return SharedTable(kHorizontalAlignmentNames, kHorizontalAlignmentTable);
 }
 } // namespace
 
 int32_t ZeCustomGUINameToIndex(ZeCustomGUIEnum table, const ZeString& name)
 {
     const Table t = GetTable(table);
+    if (t.shared != nullptr)
+        return t.shared->Lookup(name);
     if (!name.IsEmpty())
         for (int32_t i = 0; i < t.count; ++i)
             if (name.EqualsNoCase(ZeString::FromLatin1(t.names[i])))

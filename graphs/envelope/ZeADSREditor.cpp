@@ -784,19 +784,14 @@ ZeADSRTremoloWindow::ZeADSRTremoloWindow(ZeADSREditor* editorControl, ZeADSR* ad
     syncGrid->AddControl(sync);
     for (const SwitchSpec& spec : kSwitches)
     {
-        bool* flag = &(adsr->*spec.flag);
+        // The box shares the flag's byte: a flag set elsewhere (a preset, the ADSR editor) shows at
+        // the next repaint, and a click writes it before the change handler runs.
+        static_assert(sizeof(bool) == 1);
         auto* box =
-            new ZeCheckBox(panel, ZeString::FromUTF8(spec.id), ZeContentPtr(ZeString::FromUTF8(spec.caption), 0));
-        box->SetState(ZeCheckStateReference::Value(*flag ? 1 : 0));
+            new ZeCheckBox(panel, ZeString::FromUTF8(spec.id), ZeContentPtr(ZeString::FromUTF8(spec.caption), 0),
+                           ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(&(adsr->*spec.flag))));
         box->SetHelp(ZeString::FromUTF8(spec.help));
-        box->ChangeEvent.AddHandler(this,
-                                    [this, box](ZeControlEventArgs&)
-                                    {
-                                        for (const SwitchSpec& s : kSwitches)
-                                            if (ZeString::FromUTF8(s.id) == box->id)
-                                                adsr->*s.flag = box->IsChecked();
-                                        OnSettingChanged();
-                                    });
+        box->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); });
         (new ZeSideLayout(panel, 2))->AddControl(box);
     }
     shapeEditor = new ZeSignalGeneratorEditor(this, ZeString("TremoloShape"), adsr->tremoloShape.get(), false);

@@ -208,7 +208,7 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
         "accuracy. There is no general comparison of audio quality, so you should experiment or simply leave the "
         "default value."));
     detectionSwitcher->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAnalysisChanged(); });
-    ZeLayout::LastOrNewGrid(analyzer, 6)->AddControl(detectionSwitcher);
+    ZeControl::AddWithLabel(analyzer, ZeContentPtr(ZeString("Detection mode"), 0), detectionSwitcher);
 
     valueAxis.AddPercentLines(-100, 100, 50);
     auto* line = new ZeLineLayout(analyzer, 0);
@@ -334,6 +334,12 @@ void ZeHarmonicsGeneratorWindow::UpdateControls()
                                static_cast<ZeControl*>(logEdit), static_cast<ZeControl*>(sampleEditor),
                                static_cast<ZeControl*>(periodEditor)})
         control->SetVisible(loaded);
+    if (detectionSwitcher->label != nullptr)
+        detectionSwitcher->label->SetVisible(loaded);
+    // A shown window grows or shrinks its least size with the analysis rows; before the first
+    // layout the show computes it.
+    if (flags.layoutLive)
+        UpdateMinimalSize(false);
     RequestRepaint();
 }
 

@@ -37,8 +37,10 @@
 #include "gui/layouts/ZeControlFactory.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "kernels/ZeOscillatorKernels.h"
 #include "platform/ZeWindowMessages.h"
 #include "style/ZeStyle.h"
+#include "synthesis/ZeShapeBlock.h"
 #include "synthesis/ZeSignalGenerator.h"
 #include "synthesis/ZeSignalShapeTables.h"
 
@@ -177,13 +179,19 @@ ZeSignalGeneratorViewer::ZeSignalGeneratorViewer(ZeControl* parent, const ZeStri
     flags.tabStop = false;
     minimalClientSize.height = 170;
     if (generator != nullptr)
+    {
         generator->OnUpdated.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+        generator->OnHighlight.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    }
 }
 
 ZeSignalGeneratorViewer::~ZeSignalGeneratorViewer()
 {
     if (generator != nullptr)
+    {
         generator->OnUpdated.RemoveHandlersOf(this);
+        generator->OnHighlight.RemoveHandlersOf(this);
+    }
 }
 
 int32_t ZeSignalGeneratorViewer::GetContentSize(int32_t& width, int32_t& height)
@@ -227,10 +235,18 @@ void ZeSignalGeneratorViewer::PaintContents(ZeDrawer& drawer)
     if (w > 0 && h > 0)
     {
         points.Free();
-        // The plain periodic read of the preview at phases k / W.
+        // Mode 0 is the plain periodic read of the preview at phases k / W; the other modes bend
+        // the phase as the oscillator's transformation of that index does, by the render parameter.
+        renderedValues.resize(static_cast<size_t>(w));
+        const WavetableOwner table{previewTable};
+        const bool warped = renderMode > 0 && renderMode < kShapeWarpCount;
+        if (warped)
+            RenderShapeBlock(&table, renderMode, renderedValues.data(), 0.0, 1.0 / w,
+                             std::clamp(renderParameter, 0.0, 1.0), 0.0, w, false);
         for (int32_t k = 0; k < w; ++k)
         {
-            const double v = previewTable[static_cast<int32_t>(static_cast<int64_t>(k) * kLength / w)];
+            const double v = warped ? renderedValues[static_cast<size_t>(k)]
+                                    : previewTable[static_cast<int32_t>(static_cast<int64_t>(k) * kLength / w)];
             points.Add(ZePointD{static_cast<double>(ix1 + 4 + k), (iy2 - h - 4) - h * v});
         }
         ZeGraphColorPair fill(c39, c39);
@@ -354,6 +370,7 @@ void ZeSignalGeneratorEditor::OnShapeMenu()
     if ((GetModifierKeys() & kModifierControl) != 0)
     {
         generator->edited.Phase = 0;
+        generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Phase));
         StandardRefresh();
         return;
     }
@@ -372,6 +389,8 @@ void ZeSignalGeneratorEditor::OnShapeMenu()
         ZeContentPtr content(ZeString::FromUTF8(ZeSignalShapeTables::GetMorphName(i)), 24);
         content.Edit().SetBitmap(GetShapeMenuIcon(i));
         content.Edit().SetBorder(ZePoint{8, 8});
+        content.Edit().arrangement = 3;
+        content.Edit().alignment = 25;
         auto* item = new ZeMenuItem(content, i);
         menu->AddItem(item);
     }
@@ -641,7 +660,6 @@ void ZeSignalGeneratorEditor::BuildNormalPage(bool compact)
                                        generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Phase));
                                    });
     viewer->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { StandardRefresh(); });
-    generator->OnHighlight.AddHandler(viewer, [shown = viewer](ZeSignalGeneratorEventArgs&) { shown->Invalidate(); });
     viewer->RightClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnShapeMenu(); });
     page->SetOverlayControl(viewer);
 }

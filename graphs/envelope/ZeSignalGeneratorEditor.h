@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 enum class ZeSignalGeneratorSetting : int32_t;
 struct ZeSignalGeneratorEventArgs;
@@ -57,6 +58,8 @@ public:
     int32_t renderMode = 0;
     double renderParameter = 0.0;
     float previewBuffer[kLength + 3] = {};
+    /// The curve's values of the last paint in a render mode other than 0 (one per column).
+    std::vector<float> renderedValues;
 };
 
 /// Edits one ZeSignalGenerator: the normal page (shape knob with the quick-shape buttons Sine,

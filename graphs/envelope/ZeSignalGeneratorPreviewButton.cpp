@@ -14,7 +14,10 @@ namespace
 ZeContentPtr PreviewContent(const ZeString& text, ZeBitmap* picture)
 {
     ZeContentPtr content(text, 0);
-    content.Edit().SetBitmap(picture);
+    ZeContent& edited = content.Edit();
+    edited.SetBitmap(picture);
+    // The picture sits beside the text.
+    edited.arrangement = 2;
     return content;
 }
 } // namespace
@@ -25,6 +28,9 @@ ZeSignalGeneratorPreviewButton::ZeSignalGeneratorPreviewButton(ZeControl* parent
     : ZeButton(parent, id, PreviewContent(text, &preview))
     , previewSize(size)
 {
+    // The button's own copy of the content, so that its placement never reaches a shared one.
+    ZeContentPtr* content = GetContentHandle();
+    content->Edit().alignment = 25;
     SetGenerator(gen);
     MiddleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { Randomize(); });
 }
@@ -93,8 +99,7 @@ void ZeSignalGeneratorPreviewButton::Randomize()
     if (generator == nullptr)
         return;
     generator->presets.RunRandomizer();
-    if (generator->IsChanged())
-        generator->Update();
+    generator->UpdateIfChanged();
 }
 
 bool ZeSignalGeneratorPreviewButton::AcceptFiles(const ZeArray<ZeString>& paths)

@@ -123,8 +123,13 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         auto* box = new ZeCheckBox(settings, ZeString::FromUTF8(kChecks[i].id),
                                    ZeContentPtr(ZeString::FromUTF8(kChecks[i].caption), 24));
         box->SetHelp(ZeString::FromUTF8(kChecks[i].help));
-        const bool state = targets[i] != nullptr ? *targets[i] : ZeSignalGenerator::GetShowHighlightPosition();
-        box->SetState(ZeCheckStateReference::Value(state ? 1 : 0));
+        // The boxes share the generator's own flag bytes, so that a preset loaded elsewhere shows at
+        // the next repaint; the framework-wide position flag is read again on every refresh.
+        static_assert(sizeof(bool) == 1);
+        if (targets[i] != nullptr)
+            box->SetState(ZeCheckStateReference::Outside(reinterpret_cast<uint8_t*>(targets[i])));
+        else
+            box->SetState(ZeCheckStateReference::Value(ZeSignalGenerator::GetShowHighlightPosition() ? 1 : 0));
         checkTargets[i] = targets[i];
         checkBoxes[i] = box;
         box->ChangeEvent.AddHandler(this, [this, i](ZeControlEventArgs&) { OnCheckChanged(i); });
@@ -186,7 +191,12 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
         if (tag < 0)
             commit(button);
         else
+        {
+            // The notification first, then the commit that keeps the table in step with the edit
+            // also where no editor listens.
             button->ChangeEvent.AddHandler(this, [this, tag](ZeControlEventArgs&) { OnHarmonicChanged(tag); });
+            commit(button);
+        }
         return button;
     };
     const auto label = [&](const ZeString& text)
@@ -251,9 +261,9 @@ ZeSignalGeneratorSettingsWindow::ZeSignalGeneratorSettingsWindow(ZeControl* edit
     if (!generator->TransformEnable && !generator->AmplitudeTransformEnable)
         transformations->SetCollapsed(ZeBoolBinding::Value(true));
 
-    generator->OnUpdated.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    generator->OnUpdated.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { RefreshChecks(); });
     generator->GroupEvent(ZeSignalGeneratorGroup::Settings)
-        .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+        .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { RefreshChecks(); });
     UpdateSampleControls();
 }
 
@@ -270,15 +280,25 @@ void ZeSignalGeneratorSettingsWindow::OnSettingChanged()
     FireChangeEvent();
 }
 
+void ZeSignalGeneratorSettingsWindow::RefreshChecks()
+{
+    if (ZeCheckBox* position = checkBoxes[3]; position != nullptr)
+    {
+        const uint8_t shown = ZeSignalGenerator::GetShowHighlightPosition() ? 1 : 0;
+        if (position->GetState() != shown)
+            position->SetState(ZeCheckStateReference::Value(shown));
+    }
+    Invalidate();
+}
+
 void ZeSignalGeneratorSettingsWindow::OnCheckChanged(int32_t index)
 {
-    const bool on = checkBoxes[index]->IsChecked();
+    // A bound box has written its flag already; only the framework-wide one is set here.
     if (checkTargets[index] == nullptr)
     {
-        ZeSignalGenerator::SetShowHighlightPosition(on);
+        ZeSignalGenerator::SetShowHighlightPosition(checkBoxes[index]->IsChecked());
         return;
     }
-    *checkTargets[index] = on;
     OnSettingChanged();
     if (checkTargets[index] == &generator->Invert)
         generator->FireSetting(generator->SettingEvent(ZeSignalGeneratorSetting::Invert));
@@ -327,7 +347,6 @@ void ZeSignalGeneratorSettingsWindow::OnHarmonicChanged(int32_t tag)
 {
     lastHarmonicTag = tag;
     generator->FireSetting((tag & 1) == 0 ? generator->OnHarmonicLevel : generator->OnHarmonicPhase, tag / 2);
-    OnSettingChanged();
 }
 
 void ZeSignalGeneratorSettingsWindow::TransformPresets::Store(ZeStoreContext& context)

@@ -29,12 +29,16 @@ public:
     /// Asks for an audio file and makes it the custom sample; errors go to the error box.
     void OnLoadSample();
     void OnClearSample();
-    /// The harmonic (tag 2 (n - 1)) or harmonic phase (2 (n - 1) + 1) of the value button changed.
+    /// The harmonic (tag 2 (n - 1)) or harmonic phase (2 (n - 1) + 1) of the value button changed:
+    /// fires the generator's harmonic-level or harmonic-phase notification of harmonic tag / 2.
     void OnHarmonicChanged(int32_t tag);
     /// "Depth" and "Clear" are enabled only while the generator holds a custom sample.
     void UpdateSampleControls();
     /// A check box of the "Settings" panel changed: its flag follows ("Show position" is global).
     void OnCheckChanged(int32_t index);
+    /// The generator's settings moved: "Show position" reads the framework-wide flag again and the
+    /// window repaints (the other boxes read their flags as they paint).
+    void RefreshChecks();
 
     ZeSignalGenerator* generator = nullptr;
     ZeEnvelopeGraph* transformGraph = nullptr;

@@ -1179,6 +1179,12 @@ void ZeSwitchParameter::SetupSwitchOff(ZeAudioPluginBase* owner, const ZeString&
     m_displayOptions = static_cast<uint8_t>((m_displayOptions & ~0x3F) | ((style & 1) != 0 ? 0x20 : 0));
 }
 
+void ZeSwitchParameter::SetupSwitchOffHidden(ZeAudioPluginBase* owner, const ZeString& name)
+{
+    SetupSwitch(owner, name, ZeString("~"), ZeString(), false);
+    m_displayOptions = static_cast<uint8_t>((m_displayOptions & ~0x3F) | 0x08);
+}
+
 void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state,
                                           int32_t order)
 {

@@ -719,9 +719,10 @@ public:
     /// parameter; binding a new control variable leaves its content as it is.
     void BindStorage(double* bound, double* value) noexcept;
     bool IsBoundOutside() const noexcept { return &Bound() != &m_value; }
-    /// The plain position of the processing value, kept as the last modulated position (a voice
-    /// index names no modulation context; GetVoiceValue reads a voice's modulated value).
-    double GetModulatedPosition(int32_t voice);
+    /// The position of the processing value moved by the voice's modulation when that is enabled
+    /// and has a slot in use or active analog drift (else the plain position), kept as the last
+    /// modulated position. Audio thread (or a voice's reader).
+    double GetModulatedPosition(const ZeVoiceContext* voice);
     double GetLastModulatedPosition() const noexcept { return m_lastModulatedPosition; }
 
 protected:
@@ -915,6 +916,9 @@ public:
     /// A switch that starts off; style bit 0 asks for the off-text look.
     void SetupSwitchOff(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                         int32_t style);
+    /// SetupSwitchOff kept out of every store, without help or the off-text look; bit 3 of the
+    /// display options marks it hidden, as SetupHiddenSwitch does.
+    void SetupSwitchOffHidden(ZeAudioPluginBase* owner, const ZeString& name);
     /// A switch kept out of every store, over an outside byte (null: its own), with the larger of
     /// the given order value and the one it has.
     void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state, int32_t order);

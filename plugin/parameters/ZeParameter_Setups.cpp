@@ -3,6 +3,7 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
 
@@ -86,12 +87,15 @@ void ZeDoubleParameter::BindStorage(double* bound, double* value) noexcept
     m_working = value != nullptr ? value : &m_processingValue;
 }
 
-double ZeDoubleParameter::GetModulatedPosition(int32_t /*voice*/)
+double ZeDoubleParameter::GetModulatedPosition(const ZeVoiceContext* voice)
 {
-    // A voice index carries no modulation context: the plain position of the processing value.
-    const double position = m_binding->ValueToNormalized(Working());
-    m_lastModulatedPosition = position;
-    return position;
+    // Only an enabled modulation moves the value here, through its slots or through analog drift
+    // alone (IsActive covers both, and a self-test's suppression).
+    double x = Working();
+    if (m_modulation != nullptr && m_modulation->enabled && m_modulation->IsActive())
+        x = ModulatedValueFrom(x, voice);
+    m_lastModulatedPosition = m_binding->ValueToNormalized(x);
+    return m_lastModulatedPosition;
 }
 
 void ZeSwitchParameter::SetupSwitch(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,

@@ -1434,6 +1434,58 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
     }
 }
 
+// The process source reads each of its parameters per sample while its modulation moves: Input and
+// Offset on their linear positions, Level on its square law; its marker takes the block's largest
+// input to the shape, and only while the shape is on.
+TEST(ZeModulationSourcesTest, ProcessSourceReadsModulatedParametersPerSample)
+{
+    constexpr int32_t kBlock = 256;
+    WaveSource wave;
+    ZeProcessSource process;
+    SourceRig rig(process);
+    rig.voice.reporting = true;
+    process.transformEnabled = false;
+    SetValue(process.input, 0.5);
+    SetValue(process.level, 2.5);
+    SetValue(process.offset, 0.1);
+    ModulateByWave(process.input, wave);
+    rig.set.StartVoice(rig.voice);
+    std::vector<float> out = rig.Render(kBlock);
+    for (int32_t i = 0; i < kBlock; i += 11)
+        EXPECT_NEAR(out[static_cast<size_t>(i)], WaveValue(process.input, i) * 2.5 + 0.1, 1e-5) << i;
+    EXPECT_EQ(process.inputMarker.load(), -1.0) << "no marker without the shape";
+
+    process.input.SetModulation(nullptr);
+    ModulateByWave(process.offset, wave);
+    ModulateByWave(process.level, wave);
+    const auto expected = [&](int32_t i)
+    {
+        // Level's position is the square root of its share of 0..10.
+        const double position = std::clamp(std::sqrt(2.5 / 10.0) + 0.1 * std::sin(0.05 * i), 0.0, 1.0);
+        return 0.5 * 10.0 * position * position + WaveValue(process.offset, i);
+    };
+    out = rig.Render(kBlock);
+    double largest = -1e9;
+    for (int32_t i = 0; i < kBlock; ++i)
+    {
+        EXPECT_NEAR(out[static_cast<size_t>(i)], expected(i), 1e-4) << i;
+        largest = std::max(largest, expected(i));
+    }
+
+    process.transformEnabled = true;
+    out = rig.Render(kBlock);
+    EXPECT_NEAR(process.inputMarker.load(), largest, 1e-4) << "the block's largest input to the shape";
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 1.0f) << "the shape ends at 1";
+    const ZeAllocationCount count;
+    for (int32_t block = 0; block < 4; ++block)
+    {
+        rig.set.ProcessGlobal(kBlock);
+        rig.set.ProcessVoice(rig.voice, kBlock);
+        rig.set.GetBuffer(&rig.voice, nullptr, 0, kBlock);
+    }
+    EXPECT_EQ(count.Count(), 0);
+}
+
 namespace
 {
 /// A gate that flips at the given positions of every block (ascending), off before the first.

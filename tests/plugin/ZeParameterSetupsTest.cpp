@@ -76,6 +76,20 @@ TEST(ZeParameterSetupsTest, OrdersNamesAndStoresOfTheSetups)
     EXPECT_EQ(named.GetOrderValue(), 9);
     EXPECT_EQ(named.GetShortName(), "Nm");
     EXPECT_TRUE(named.HasFlag(ZeParameterFlag::Stored));
+
+    // The two off-switch forms: the plain one stored with the off-text look its style asks for,
+    // the hidden one out of every store and without help.
+    ZeSwitchParameter shown, kept;
+    shown.SetupSwitchOff(&plugin, ZeString("Shown"), ZeString("Sh"), ZeString("Help"), 1);
+    kept.SetupSwitchOffHidden(&plugin, ZeString("Kept"));
+    EXPECT_TRUE(shown.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_FALSE(kept.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_FALSE(shown.IsOn());
+    EXPECT_FALSE(kept.IsOn());
+    EXPECT_EQ(kept.GetNameText(), ZeString("Kept"));
+    EXPECT_TRUE(kept.GetHelpText().IsEmpty());
+    EXPECT_EQ(shown.GetDisplayOptions() & 0x20, 0x20);
+    EXPECT_EQ(kept.GetDisplayOptions() & 0x28, 0x08);
     plugin.ClearParameters();
 }
 
@@ -103,10 +117,10 @@ TEST(ZeParameterSetupsTest, ModulatedPositionWithoutModulationIsThePlainPosition
     p.SetupRange(nullptr, ZeString("Pan"), ZeString(), ZeString(), -1.0, 1.0, 0.0);
     p.SetValue(0.5);
     p.Snapshot();
-    EXPECT_DOUBLE_EQ(p.GetModulatedPosition(0), 0.75);
+    EXPECT_DOUBLE_EQ(p.GetModulatedPosition(nullptr), 0.75);
     EXPECT_DOUBLE_EQ(p.GetLastModulatedPosition(), 0.75);
     p.SetValue(-1.0);
-    EXPECT_DOUBLE_EQ(p.GetModulatedPosition(3), 0.75) << "the processing value, not the control value";
+    EXPECT_DOUBLE_EQ(p.GetModulatedPosition(nullptr), 0.75) << "the processing value, not the control value";
 }
 
 TEST(ZeParameterSetupsTest, IntegerSwitchAndFrequencySetupsOfTheModulatorsAndGlobals)

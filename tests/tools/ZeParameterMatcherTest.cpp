@@ -17,6 +17,7 @@
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeControlHelp.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulationParts.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -230,6 +231,35 @@ TEST(ZeParameterMatcherTest, ScoresByModeNormAndGuards)
     }
     ZeString description;
     EXPECT_NEAR(matcher.Evaluate(description), worst, 1e-6);
+}
+
+// The two choices are stored by name and read back through the shared name tables: any case, and
+// a missing or unknown name gives the default (powered peak level, peak-level difference).
+TEST(ZeParameterMatcherTest, SettingsChoicesRoundTripByName)
+{
+    ZeMatcherSettings saved;
+    saved.levelCompensation = ZeMatcherSettings::kAverageLevel;
+    saved.comparisonMode = ZeMatcherSettings::kCorrelation;
+    ZeXMLElement element(ZeString("ML"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    saved.Store(save);
+    EXPECT_EQ(element.GetAttributeString(ZeHashedString(ZeString("ComparisonMode")), ZeString()),
+              ZeString("Correlation"));
+    ZeMatcherSettings loaded;
+    ZeStoreContext load{0, &element};
+    loaded.Store(load);
+    EXPECT_EQ(loaded.levelCompensation, ZeMatcherSettings::kAverageLevel);
+    EXPECT_EQ(loaded.comparisonMode, ZeMatcherSettings::kCorrelation);
+
+    element.SetAttribute(ZeHashedString(ZeString("LevelCompensation")), ZeVariant(ZeString("PEAK level")));
+    element.SetAttribute(ZeHashedString(ZeString("ComparisonMode")), ZeVariant(ZeString("Best")));
+    loaded.Store(load);
+    EXPECT_EQ(loaded.levelCompensation, ZeMatcherSettings::kPeakLevel);
+    EXPECT_EQ(loaded.comparisonMode, ZeMatcherSettings::kPeakLevelDifference);
+    ZeXMLElement empty(ZeString("ML"));
+    ZeStoreContext loadEmpty{0, &empty};
+    loaded.Store(loadEmpty);
+    EXPECT_EQ(loaded.levelCompensation, ZeMatcherSettings::kPoweredPeakLevel);
 }
 
 TEST(ZeParameterMatcherTest, AMissingFileStartsNothing)

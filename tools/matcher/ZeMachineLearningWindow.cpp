@@ -31,6 +31,7 @@
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/bindings/ZeEditorBindings.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "tools/matcher/ZeParameterMatcher.h"
 
@@ -336,18 +337,17 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
     value(analysis, "Max length", "MaxLength",
           new ZeValueBinding_Seconds(ZeValueRef<double>(&s.maxLength), 0.0, 300.0));
 
-    const auto choice =
-        [this, comparison](const char* caption, const char* id, int32_t* target, const char* const* names)
+    const auto choice = [this, comparison](const char* caption, const char* id, ZeValueBinding* binding)
     {
-        auto* binding = new ZeValueBinding_NameList(ZeValueRef<int32_t>(target), names, 4);
         auto* switcher = new ZeSwitcher(comparison, Text(id), binding, true, true);
         switcher->SetHelp(HelpFor(caption));
         ZeControl::AddWithLabel(comparison, ZeContentPtr(Text(caption), 24), switcher);
         return switcher;
     };
-    choice("Level compensation", "LevelCompensation", &s.levelCompensation, ZeMatcherSettings::kLevelCompensationNames);
-    ZeSwitcher* mode =
-        choice("Comparison mode", "ComparisonMode", &s.comparisonMode, ZeMatcherSettings::kComparisonModeNames);
+    choice("Level compensation", "LevelCompensation",
+           new ZeValueBinding_LevelCompensation(ZeValueRef<int32_t>(&s.levelCompensation)));
+    ZeSwitcher* mode = choice("Comparison mode", "ComparisonMode",
+                              new ZeValueBinding_ComparisonMode(ZeValueRef<int32_t>(&s.comparisonMode)));
     mode->SetHelp(ZeFrameworkGlobals::Get().GetText(Text("F_MachineLearning_ComparisonMode")));
     value(comparison, "Norm", "Norm", new ZeValueBinding_DoubleQuadratic(ZeValueRef<double>(&s.norm), 1.0, 20.0, 2.0));
     value(comparison, "Maximize", "Maximize",

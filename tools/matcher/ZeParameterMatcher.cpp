@@ -20,6 +20,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,7 +298,9 @@ ZeMatcherSettings::ZeMatcherSettings()
 
 namespace
 {
-void StoreChoice(ZeStoreContext& c, const char* key, int32_t& value, const char* const* names, int32_t fallback)
+// A choice stored by name; a missing key or an unknown name gives the lookup's default.
+void StoreChoice(ZeStoreContext& c, const char* key, int32_t& value, const char* const* names,
+                 int32_t (*lookup)(const ZeString&))
 {
     const ZeString name = Text(key);
     if (c.IsSaving())
@@ -305,13 +308,7 @@ void StoreChoice(ZeStoreContext& c, const char* key, int32_t& value, const char*
         c.element->SetAttribute(ZeHashedString(name), ZeVariant(Text(names[std::clamp(value, 0, 3)])));
         return;
     }
-    value = fallback;
-    if (!c.element->HasAttribute(ZeHashedString(name)))
-        return;
-    const ZeString text = c.element->GetAttribute().ToString();
-    for (int32_t i = 0; i < 4; ++i)
-        if (text.EqualsNoCase(Text(names[i])))
-            value = i;
+    value = lookup(c.element->HasAttribute(ZeHashedString(name)) ? c.element->GetAttribute().ToString() : ZeString());
 }
 
 void StoreText(ZeStoreContext& c, const char* key, ZeString& value)
@@ -346,8 +343,8 @@ void ZeMatcherSettings::Store(ZeStoreContext& c)
     StoreDouble(c, "MaxLength", maxLength, 60.0, 0.0, 300.0);
     StoreDouble(c, "IgnoreBeginning", ignoreBeginning, 1.0, 0.0, 60.0);
     StoreDouble(c, "Maximize", maximize, 0.0, 0.0, 1.0);
-    StoreChoice(c, "LevelCompensation", levelCompensation, kLevelCompensationNames, kPoweredPeakLevel);
-    StoreChoice(c, "ComparisonMode", comparisonMode, kComparisonModeNames, kPeakLevelDifference);
+    StoreChoice(c, "LevelCompensation", levelCompensation, kLevelCompensationNames, NameToLevelMeasure);
+    StoreChoice(c, "ComparisonMode", comparisonMode, kComparisonModeNames, NameToDifferenceMeasure);
     ZeValueParameter::StoreAttribute_Bool(c, Text("LogScaleSpectrum"), logScaleSpectrum, true);
     ZeValueParameter::StoreAttribute_Bool(c, Text("LogDifference"), logDifference, false);
     StoreDouble(c, "Norm", norm, 2.0, 1.0, 20.0);

@@ -67,6 +67,30 @@ void FormatPointReadout(ZeString& text, ZeGraphEditor*, const ZePointD& value)
 {
     text = ZeEqualizer::PointHint(value.x, value.y);
 }
+
+// The fill colours of the gradient: each position's colour of ZeEqCurveGraph::GradientColor at the
+// alpha factor, the graph's own colour as the base line's.
+class GradientColorSource final : public ZeGraphColorSource
+{
+public:
+    GradientColorSource(ZeColor base, double alphaFactor) noexcept
+        : m_base(base)
+        , m_alphaFactor(alphaFactor)
+    {
+    }
+    bool IsSingleColor() override { return false; }
+    ZeColor GetColor(float position) override
+    {
+        ZeColor c = ZeEqCurveGraph::GradientColor(position);
+        c.a = ZeGraphColorPair::ScaledAlpha(c.a, m_alphaFactor);
+        return c;
+    }
+    ZeColor GetBaseColor(float) override { return m_base; }
+
+private:
+    ZeColor m_base;
+    double m_alphaFactor;
+};
 } // namespace
 
 // ---- [SECTION] the response curve ----
@@ -183,38 +207,119 @@ double ZeEqCurveGraph::GetResponse(double x) const
     return ChannelResponse(x, channel, -1);
 }
 
+ZeColor ZeEqCurveGraph::GradientColor(double position) noexcept
+{
+    static constexpr ZeColor kStops[9] = {ZeColor::FromRGBA(80, 0, 0, 255),    ZeColor::FromRGBA(255, 0, 0, 255),
+                                          ZeColor::FromRGBA(255, 118, 0, 255), ZeColor::FromRGBA(255, 230, 0, 255),
+                                          ZeColor::FromRGBA(23, 184, 47, 255), ZeColor::FromRGBA(2, 220, 248, 255),
+                                          ZeColor::FromRGBA(29, 2, 152, 255),  ZeColor::FromRGBA(143, 47, 230, 255),
+                                          ZeColor::FromRGBA(180, 10, 238, 255)};
+    const double s = std::clamp(9.0 * position, 0.0, 8.0);
+    const int32_t k = std::min(static_cast<int32_t>(s), 7);
+    const int32_t t = static_cast<int32_t>(std::rint((s - k) * 255.0));
+    if (t <= 0)
+        return kStops[k];
+    if (t >= 255)
+        return kStops[k + 1];
+    const auto mix = [t](uint8_t low, uint8_t high) { return static_cast<uint8_t>((high * t + low * (255 - t)) >> 8); };
+    const ZeColor a = kStops[k], b = kStops[k + 1];
+    return ZeColor::FromRGBA(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+}
+
 void ZeEqCurveGraph::PaintCurve(ZeGraphEditor& ed, ZeDrawer& drawer, ZeColor color, float line, float fill)
 {
     const int32_t baselinePixel = Round(mapping.PixelY(baseline));
+    const bool split = splitFill && m_lowerPoints.Count() == m_points.Count();
     if ((drawMode & kDrawFill) != 0 && fill > 1e-10f)
     {
         ZeGraphColorPair colors(color, color);
         colors.ScaleAlpha(fill);
-        drawer.PaintHorizontalGraph(m_points, baselinePixel, colors, kBlend, ZePoint{0, 0});
+        GradientColorSource spectrum(color, static_cast<double>(opacity) * gradientAlpha * fill);
+        if (split)
+            drawer.PaintHorizontalIntervalGraph(m_points, m_lowerPoints, colors.GetColor(0.0f), kBlend, ZePoint{0, 0});
+        else if (gradient)
+            drawer.PaintHorizontalGraph(m_points, baselinePixel, spectrum, kBlend, ZePoint{0, 0});
+        else
+            drawer.PaintHorizontalGraph(m_points, baselinePixel, colors, kBlend, ZePoint{0, 0});
     }
     if ((drawMode & kDrawLine) != 0 && line > 1e-10f)
     {
         ZeGraphColorPair colors(color, color);
         colors.ScaleAlpha(line);
         const int32_t width = lineWidth >= 2 ? ed.ScaleWidth(lineWidth) : lineWidth;
-        drawer.PaintHorizontalPolyLine(m_points, ZePen{colors.GetColor(0.0f), width, kBlend}, ZePoint{0, 0});
+        const ZePen pen{colors.GetColor(0.0f), width, kBlend};
+        if (!split || (lineFlags & 1) != 0)
+            drawer.PaintHorizontalPolyLine(m_points, pen, ZePoint{0, 0});
+        if (split && (lineFlags & 2) != 0)
+            drawer.PaintHorizontalPolyLine(m_lowerPoints, pen, ZePoint{0, 0});
+    }
+}
+
+void ZeEqCurveGraph::PaintBars(ZeGraphEditor& ed, ZeDrawer& drawer, ZeColor color)
+{
+    // The bars share the visible frequency range evenly on the logarithmic axis.
+    const int32_t baselinePixel = Round(mapping.PixelY(baseline));
+    const double low = mapping.DataX(ed.plotRect.x1);
+    const double span = mapping.DataX(ed.plotRect.x2 + 1) - low;
+    int32_t left = ed.plotRect.x1;
+    for (int32_t i = 1; i <= barCount; ++i)
+    {
+        const int32_t right = static_cast<int32_t>(mapping.PixelX(low + span * i / barCount));
+        const double value = std::clamp(GetResponse(low + span * (i - 0.5) / barCount), minimumGain, maximumGain);
+        const int32_t top = static_cast<int32_t>(mapping.PixelY(value));
+        ZeColor c = color;
+        if (gradient)
+        {
+            const uint8_t a = ZeGraphColorPair::ScaledAlpha(color.a, gradientAlpha);
+            c = GradientColor(static_cast<double>(i - 1) / barCount);
+            c.a = a;
+        }
+        c.a = static_cast<uint8_t>(((c.a + 1) * 100) >> 8);
+        if (right >= left)
+            drawer.FillRectangleGradient(
+                ZeRect{left, std::min(top, baselinePixel), right, std::max(top, baselinePixel)}, c, c, 0, kBlend);
+        left = right + 2;
     }
 }
 
 void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
 {
     ZeDrawerStateGuard clip(drawer, ed.plotRect);
-    if (clip.IsEmpty() || !CollectSections())
+    if (clip.IsEmpty())
+        return;
+    bool collected = false;
+    try
+    {
+        collected = CollectSections();
+    }
+    catch (...)
+    {
+        // A refused lock or a failed copy: the curve shows what was collected before it.
+        ZeLogSystemException("EqShapeGraph::Paint");
+        collected = m_sampleRate >= 1.0;
+    }
+    if (!collected)
         return;
     UpdateTransform(ed);
     const ZeRect visible = drawer.GetClipRect();
     const auto collect = [&](const auto& response)
     {
         m_points.Clear();
+        m_lowerPoints.Clear();
         for (int32_t i = visible.x1; i <= visible.x2 + 1; ++i)
         {
-            const double r = std::clamp(response(mapping.DataX(i)), minimumGain, maximumGain);
-            m_points.Add(ZePointD{static_cast<double>(i), mapping.PixelY(r)});
+            const double r = response(mapping.DataX(i));
+            if (splitFill)
+            {
+                m_points.Add(ZePointD{static_cast<double>(i),
+                                      mapping.PixelY(std::clamp(std::max(r, 0.0), minimumGain, maximumGain))});
+                m_lowerPoints.Add(ZePointD{static_cast<double>(i),
+                                           mapping.PixelY(std::clamp(std::min(r, 0.0), minimumGain, maximumGain))});
+            }
+            else
+            {
+                m_points.Add(ZePointD{static_cast<double>(i), mapping.PixelY(std::clamp(r, minimumGain, maximumGain))});
+            }
         }
     };
     if (band == kEveryBand)
@@ -254,6 +359,11 @@ void ZeEqCurveGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
         customColor = channel == 0 ? ZeColor::FromRGBA(255, 0, 0, 255) : ZeColor::FromRGBA(0, 255, 0, 255);
     const ZeColor color = GetColor(&ed, drawer);
     customColor = ownColor;
+    if (barCount >= 1)
+    {
+        PaintBars(ed, drawer, color);
+        return;
+    }
     collect([this](double x) { return GetResponse(x); });
     PaintCurve(ed, drawer, color, lineOpacity, fillOpacity);
 }

@@ -73,6 +73,22 @@ public:
     int32_t lineWidth = 2;
     float fillOpacity = 0.3f;
     double baseline = 0.0;
+    /// The fill runs between the curve's positive part and its negative part (each clamped at
+    /// 0 dB) instead of between the curve and the baseline; lineFlags then picks the lines drawn.
+    bool splitFill = false;
+    /// With the split fill: bit 0 draws the positive part's line, bit 1 the negative part's.
+    uint8_t lineFlags = 1;
+    /// Above 0: the response as that many bars across the visible range, 2 pixels apart, each at
+    /// the response in its middle; 0 draws the curve.
+    int32_t barCount = 0;
+    /// The fill and the bars take the nine colours of GradientColor (the fill by its position
+    /// along the graph, bar i of t at (i - 1) / t) instead of the graph's colour, at the graph's
+    /// alpha times gradientAlpha.
+    bool gradient = false;
+    float gradientAlpha = 1.0f;
+
+    /// The gradient's colour at a position 0..1 through nine opaque stops, dark red to violet.
+    static ZeColor GradientColor(double position) noexcept;
 
 private:
     /// Whether the editor's second overlay has its option on (the channels shown apart).
@@ -82,6 +98,8 @@ private:
     double ChannelResponse(double x, int32_t shownChannel, int32_t onlySection) const;
     /// The line and fill of a curve of the points in a colour with the opacities, by the drawing mode.
     void PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color, float line, float fill);
+    /// The bars of barCount in the colour (or the gradient) over the visible range.
+    void PaintBars(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color);
 
     std::vector<ZeEqSectionCoefficients> m_sections;
     /// The band of each of m_sections.
@@ -90,6 +108,8 @@ private:
     double m_sampleRate = 0.0;
     double m_nyquist = 0.0;
     ZeArray<ZePointD> m_points;
+    /// The negative part of the curve with the split fill.
+    ZeArray<ZePointD> m_lowerPoints;
 };
 
 /// The nine colours the band handles are painted with. The band-tinted ones take their alpha from

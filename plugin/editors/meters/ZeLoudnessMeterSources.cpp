@@ -6,6 +6,7 @@
 #include "graphs/meters/ZeMeters.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,11 +145,12 @@ void ZeLoudnessMeterSource::Store(ZeStoreContext& context)
                 key, ZeVariant(ZeString::FromLatin1(kModeNames[std::clamp(mode, 0, kModeCount - 1)])));
         else if (context.element->HasAttribute(key))
         {
-            // Unknown names keep the current mode.
+            // A name is read through the shared mode table (any case); a missing key or a name the
+            // table does not hold keeps the current mode.
             const ZeString name = context.element->GetAttribute().ToString();
-            for (int32_t i = 0; i < kModeCount; ++i)
-                if (name == ZeString::FromLatin1(kModeNames[i]))
-                    mode = i;
+            const int32_t found = NameToLoudnessMode(name);
+            if (found != 0 || name.EqualsNoCase(ZeString::FromLatin1(kModeNames[0])))
+                mode = found;
         }
     }
     ZeValueParameter::StoreAttribute_Bool(context, ZeString("Prefiltering"), prefiltering, true);

@@ -24,6 +24,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
@@ -32,8 +33,6 @@
 
 namespace
 {
-const char* const kOperationNames[5] = {"Mul", "Add", "Sub", "Max", "Min"};
-const char* const kDomainNames[2] = {"Off", "Linear frequency"};
 const char16_t kRowLetters[4] = {u'A', u'B', u'C', u'D'};
 
 constexpr const char* kWindowHelp =
@@ -340,9 +339,8 @@ void ZeModulationEditor::BuildTop()
     grid->AddControl(outputTransformationButton);
 
     auto* domainGrid = new ZeLayoutGrid(top, 2);
-    auto* domain =
-        new ZeSelector(top, ZeString("Domain"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m.domain), kDomainNames, 2), true, true);
+    auto* domain = new ZeSelector(top, ZeString("Domain"),
+                                  new ZeValueBinding_ModulationDomain(ZeValueRef<int32_t>(&m.domain)), true, true);
     domain->SetHelp(Text(kDomainHelp));
     if (ZeLabel* label = ZeControl::AddWithLabel(top, ZeContentPtr(ZeString("Output domain"), 0), domain))
         domainGrid->AddControl(label);
@@ -372,9 +370,9 @@ void ZeModulationEditor::BuildRow(ZeControl* rows, int32_t r)
         ZeParameterModulation::Source& source = m.GetSource(r, c);
         if (c > 0)
         {
-            auto* op = new ZeSwitcher(rowPanel, ZeString("Op"),
-                                      new ZeValueBinding_NameList(ZeValueRef<int32_t>(&source.op), kOperationNames, 5),
-                                      true, false);
+            auto* op =
+                new ZeSwitcher(rowPanel, ZeString("Op"),
+                               new ZeValueBinding_ModulationOperation(ZeValueRef<int32_t>(&source.op)), true, false);
             op->SetHelp(Text(kOperationHelp));
             (new ZeSideLayout(rowPanel, 0))->AddControl(op);
             operationSwitchers[r][c - 1] = op;

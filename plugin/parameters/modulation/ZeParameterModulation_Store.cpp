@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -36,15 +37,6 @@ ZeString StoreText(ZeStoreContext& context, const ZeString& key, const ZeString&
         return text;
     }
     return context.element->GetAttributeString(name, defaultText);
-}
-
-// The index of a name in a list compared without regard to case; 0 when not found.
-int32_t IndexOfName(const ZeString& text, const ZeString* names, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        if (text.EqualsNoCase(names[i]))
-            return i;
-    return 0;
 }
 
 void ResetShape(ZeEnvelope& shape)
@@ -114,7 +106,7 @@ void ZeParameterModulation::StoreSource(ZeStoreContext& context, int32_t slot, i
     const ZeString op =
         StoreText(context, Numbered("op", j), kOperationNames[std::clamp(source.op, 0, 4)], ZeString("Mul"), false);
     if (!saving)
-        source.op = IndexOfName(op, kOperationNames, 5);
+        source.op = NameToCombineOperation(op);
     ZeValueParameter::StoreAttribute_Bool(context, Numbered("invert", j), source.invert, false);
 }
 
@@ -132,7 +124,7 @@ void ZeParameterModulation::Store(ZeStoreContext& context)
             StoreText(context, ZeString("Domain"),
                       domain == kFrequencyDomain ? ZeString("Linear frequency") : ZeString(), ZeString(), false);
         if (!saving)
-            domain = text.EqualsNoCase(ZeString("Linear frequency")) ? kFrequencyDomain : 0;
+            domain = NameToFrequencyScale(text) == 1 ? kFrequencyDomain : 0;
     }
     if (m_depth != nullptr)
         m_depth->StoreValue(context, m_depth->GetShortName(), m_depth->GetDefault());

@@ -24,6 +24,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeMessageBox.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -335,6 +336,13 @@ TEST_F(ZeCustomGUIItemPanelsTest, ChoicesAreClampedWhenOpenedAndResetToTheirKind
     ZePanel* again = knob.CreateUnitsInsidePanel(*window, nullptr);
     EXPECT_EQ(knob.unitsInsideFont, 10) << "a stored role outside the roles is clamped and written back";
     EXPECT_EQ(Find<ZeValueControl>(*again, "Font")->GetBinding(false)->GetText().ToUTF8(), "Misc 3");
+    // The text settings' switchers are the shared tables' own choice bindings.
+    EXPECT_NE(dynamic_cast<ZeValueBinding_FontRole*>(Find<ZeValueControl>(*again, "Font")->GetBinding(false)), nullptr);
+    EXPECT_NE(
+        dynamic_cast<ZeValueBinding_KnobUnitsPosition*>(Find<ZeValueControl>(*knobUnits, "Pos")->GetBinding(false)),
+        nullptr);
+    EXPECT_NE(dynamic_cast<ZeValueBinding_EdgePosition*>(Find<ZeValueControl>(*sliderUnits, "Pos")->GetBinding(false)),
+              nullptr);
 }
 
 TEST_F(ZeCustomGUIItemPanelsTest, PanelPresetsOfOneKindAreSharedByEveryItemAndPanel)

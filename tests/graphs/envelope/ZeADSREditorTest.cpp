@@ -216,6 +216,35 @@ TEST(ZeADSRTremoloWindowTest, SyncRateAndSwitches)
     EXPECT_FALSE(f.adsr.tremoloRandomPhase);
     EXPECT_EQ(f.adsr.effective.Sustain, 0.125);
 }
+
+// The four boxes show the ADSR's own flags: a flag set elsewhere while the window is open (a preset,
+// the ADSR editor) is what the box shows next.
+TEST(ZeADSRTremoloWindowTest, SwitchesShowFlagsChangedElsewhere)
+{
+    AdsrFixture f;
+    f.editor->ToggleTremoloWindow();
+    ZeADSRTremoloWindow& w = *f.editor->tremoloWindow;
+    struct Case
+    {
+        const char* id;
+        bool ZeADSR::*flag;
+    } cases[] = {{"TremoloInDecayStage", &ZeADSR::tremoloInDecayStage},
+                 {"TremoloInReleaseStage", &ZeADSR::tremoloInReleaseStage},
+                 {"TremoloRandomPhase", &ZeADSR::tremoloRandomPhase},
+                 {"TremoloBySustain", &ZeADSR::tremoloBySustain}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        auto* box = dynamic_cast<ZeCheckBox*>(w.FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(box, nullptr);
+        const bool start = f.adsr.*c.flag;
+        EXPECT_EQ(box->IsChecked(), start);
+        f.adsr.*c.flag = !start;
+        EXPECT_EQ(box->IsChecked(), !start);
+        box->Toggle();
+        EXPECT_EQ(f.adsr.*c.flag, start);
+    }
+}
 } // namespace
 
 namespace

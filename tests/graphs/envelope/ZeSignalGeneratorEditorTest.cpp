@@ -5,6 +5,7 @@
 #include "audio/buffer/ZeSampleBuffer.h"
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
+#include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
@@ -385,6 +386,14 @@ TEST(ZeSignalGeneratorEditorTest, QuickShapesAndTheShapeMenu)
     EXPECT_EQ(icon->GetWidth() % 2, 1);
     EXPECT_EQ(icon->GetHeight() % 2, 1);
     EXPECT_EQ(f.editor->GetShapeMenuIcon(5), icon);
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const ZeContentPtr shown = menu->GetMenuItem(i)->GetContent();
+        ASSERT_NE(shown.Get(), nullptr);
+        EXPECT_EQ(shown.GetText().ToUTF8(), ZeSignalShapeTables::GetMorphName(i));
+        EXPECT_EQ(shown.Get()->arrangement, 3);
+        EXPECT_EQ(shown.Get()->alignment, 25);
+    }
     ZeControlEventArgs choice;
     choice.code = 7;
     menu->ChosenEvent.ExecuteImmediately(choice);
@@ -395,6 +404,25 @@ TEST(ZeSignalGeneratorEditorTest, QuickShapesAndTheShapeMenu)
         f.editor->OnShapeChosen(ignored);
         EXPECT_EQ(f.Gen().edited.value, 7.0);
     }
+}
+
+// With Ctrl held the menu's trigger puts the phase back to 0 through the phase's own event and opens
+// no menu.
+TEST(ZeSignalGeneratorEditorTest, CtrlOnTheShapeMenuResetsThePhase)
+{
+    EditorFixture f;
+    f.Gen().edited.Phase = 0.4;
+    int32_t phaseEvents = 0;
+    f.Gen()
+        .SettingEvent(ZeSignalGeneratorSetting::Phase)
+        .AddHandler(f.window.get(), [&phaseEvents](ZeSignalGeneratorEventArgs&) { ++phaseEvents; });
+    f.scope.system.modifiers = kModifierControl;
+    f.editor->OnShapeMenu();
+    f.scope.system.modifiers = 0;
+    EXPECT_EQ(f.Gen().edited.Phase, 0.0);
+    EXPECT_EQ(f.Gen().active.Phase, 0.0);
+    EXPECT_EQ(phaseEvents, 1);
+    EXPECT_EQ(f.editor->shapeMenu, nullptr);
 }
 
 // A shape menu still open when the editor goes is deleted while the editor is whole, so that its
@@ -586,6 +614,44 @@ TEST(ZeSignalGeneratorViewerTest, HighlightColumnsAndDepthText)
     }
 }
 
+// The render options bend the drawn curve as the oscillator's transformation of that index does;
+// mode 0 draws the plain table, and the highlight event repaints the viewer.
+TEST(ZeSignalGeneratorViewerTest, RenderOptionsBendTheCurve)
+{
+    EditorFixture f;
+    ZeSignalGeneratorViewer& v = *f.editor->viewer;
+    const auto curve = [&]
+    {
+        ZeBitmap shot = controlstest::PaintAlone(v, ZeSize{v.clientRect.x2 + 1, v.clientRect.y2 + 1},
+                                                 ZeColor::FromRGBA(0, 0, 0, 255));
+        std::vector<double> ys;
+        for (int32_t k = 0; k < v.points.Count(); ++k)
+            ys.push_back(v.points[k].y);
+        return ys;
+    };
+    const std::vector<double> plain = curve();
+    ASSERT_FALSE(plain.empty());
+    f.editor->SetViewerRenderOptions(2, 0.8);
+    EXPECT_EQ(v.renderMode, 2);
+    const std::vector<double> bent = curve();
+    ASSERT_EQ(bent.size(), plain.size());
+    EXPECT_NE(bent, plain);
+    f.editor->SetViewerRenderOptions(0, 0.8);
+    EXPECT_EQ(curve(), plain);
+    f.editor->SetViewerRenderOptions(99, 0.8); // no such transformation: the plain table
+    EXPECT_EQ(curve(), plain);
+
+    f.scope.system.Frame(f.window.get());
+    f.scope.system.Frame(f.window.get());
+    const int32_t paints = f.scope.system.GetPaintCount(f.window.get());
+    f.scope.system.Frame(f.window.get());
+    ASSERT_EQ(f.scope.system.GetPaintCount(f.window.get()), paints) << "nothing left to paint";
+    ZeSignalGeneratorEventArgs highlight;
+    f.Gen().OnHighlight.ExecuteImmediately(highlight);
+    f.scope.system.Frame(f.window.get());
+    EXPECT_GT(f.scope.system.GetPaintCount(f.window.get()), paints);
+}
+
 // A narrow viewer paints only the centre line: no curve pixels away from it.
 TEST(ZeSignalGeneratorViewerTest, NarrowViewerPaintsOnlyTheCentreLine)
 {
@@ -715,6 +781,46 @@ TEST(ZeSignalGeneratorSettingsWindowTest, ControlsWriteTheGeneratorAndRebuild)
     EXPECT_NE(second.FindControl(ZeString("Position")), nullptr);
 }
 
+// The boxes show the generator's flags as they stand: a flag changed elsewhere (a preset) is what
+// the box shows, and a click writes the flag and renders; "Show position" reads the framework-wide
+// flag again when the generator's settings move.
+TEST(ZeSignalGeneratorSettingsWindowTest, CheckBoxesShowFlagsChangedElsewhere)
+{
+    StyledScope scope;
+    ZeSignalShapeTables::Build();
+    ZeSignalGenerator generator;
+    generator.highlightPosition = 0.25;
+    const bool showWas = ZeSignalGenerator::GetShowHighlightPosition();
+    ZeSignalGeneratorSettingsWindow window(&scope.root, &generator);
+    struct Case
+    {
+        const char* id;
+        bool ZeSignalGenerator::*flag;
+    } cases[] = {{"Normalize", &ZeSignalGenerator::Normalize},
+                 {"Invert", &ZeSignalGenerator::Invert},
+                 {"Crossfading", &ZeSignalGenerator::InterpolateShapeChanges},
+                 {"Interpolate10", &ZeSignalGenerator::Interpolate10}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        auto* box = dynamic_cast<ZeCheckBox*>(window.FindControl(ZeString::FromUTF8(c.id)));
+        ASSERT_NE(box, nullptr);
+        const bool start = generator.*c.flag;
+        EXPECT_EQ(box->IsChecked(), start);
+        generator.*c.flag = !start;
+        EXPECT_EQ(box->IsChecked(), !start);
+        box->Toggle();
+        EXPECT_EQ(generator.*c.flag, start);
+    }
+    auto* position = dynamic_cast<ZeCheckBox*>(window.FindControl(ZeString("Position")));
+    ASSERT_NE(position, nullptr);
+    ZeSignalGenerator::SetShowHighlightPosition(!position->IsChecked());
+    ZeSignalGeneratorEventArgs args;
+    generator.GroupEvent(ZeSignalGeneratorGroup::Settings).ExecuteImmediately(args);
+    EXPECT_EQ(position->IsChecked(), ZeSignalGenerator::GetShowHighlightPosition());
+    ZeSignalGenerator::SetShowHighlightPosition(showWas);
+}
+
 // [SECTION] Harmonics generator window
 
 TEST(ZeHarmonicsGeneratorWindowTest, MissingSampleFileHidesTheAnalysis)
@@ -735,6 +841,10 @@ TEST(ZeHarmonicsGeneratorWindowTest, MissingSampleFileHidesTheAnalysis)
           static_cast<ZeControl*>(window.logEdit), static_cast<ZeControl*>(window.sampleEditor),
           static_cast<ZeControl*>(window.periodEditor)})
         EXPECT_FALSE(hidden->flags.visible);
+    auto* label = dynamic_cast<ZeLabel*>(window.detectionSwitcher->label);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetContentHandle()->GetText(), ZeString("Detection mode"));
+    EXPECT_FALSE(window.detectionSwitcher->label->flags.visible);
     generator.sampleAvailable = false;
     window.UpdateControls();
     EXPECT_FALSE(window.sampleRatioKnob->flags.visible);
@@ -903,6 +1013,16 @@ TEST(ZeSignalGeneratorPreviewButtonTest, PictureFollowsTheGeneratorAndDropsChain
         return n;
     };
     EXPECT_GT(lit(a->preview), 0);
+    // The picture sits beside the text in the button's own copy of its content.
+    const ZeContent* content = a->GetContentHandle()->Get();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->arrangement, 2);
+    EXPECT_EQ(content->alignment, 25);
+    EXPECT_EQ(a->GetContentHandle()->GetReferenceCount(), 1);
+    // A middle click renders a generator left marked changed, and takes the mark.
+    first.SetChanged();
+    a->Randomize();
+    EXPECT_FALSE(first.IsChanged());
 
     // The picture follows an update; after SetGenerator only the new generator counts.
     std::vector<uint32_t> before;
@@ -1201,6 +1321,24 @@ TEST(ZeHarmonicsGeneratorWindowTest, PresetsHoldTheGeneratorSettings)
     window.harmonicPresets.PostProcess();
     EXPECT_NE(generator.seed, seed) << "a fully random generator";
     EXPECT_EQ(generator.analysedSample.GetLength(), 0);
+}
+
+// A sample loaded into a shown window brings the analysis rows, the labelled switcher among them,
+// and the window's least size grows to hold the two graphs; clearing it shrinks the window back.
+TEST(ZeHarmonicsGeneratorWindowTest, ALoadedSampleGrowsTheShownWindow)
+{
+    WindowOnGenerator<ZeHarmonicsGeneratorWindow> f;
+    ZeHarmonicsGeneratorWindow& window = f.window;
+    graphstest::ShowHeadless(f.scope, window);
+    const ZeSize empty = window.minimalSize;
+    f.generator.analysedSample.SetFormat(1, 48000, 4800, true);
+    window.UpdateControls();
+    EXPECT_TRUE(window.detectionSwitcher->flags.visible);
+    EXPECT_TRUE(window.detectionSwitcher->label->flags.visible);
+    EXPECT_GT(window.minimalSize.height, empty.height + 150);
+    f.generator.analysedSample.Clear();
+    window.UpdateControls();
+    EXPECT_EQ(window.minimalSize.height, empty.height);
 }
 } // namespace
 

@@ -518,6 +518,82 @@ TEST(ZeEqualizerEditor, Picture)
     graphstest::ExpectStoredPicture(*w.Paint(), "equalizer-editor.png");
 }
 
+// The gradient runs through its nine stops; between two stops each channel is mixed by the
+// rounded fraction, in bytes.
+TEST(ZeEqualizerEditor, GradientColorsStepThroughTheNineStops)
+{
+    struct Case
+    {
+        const char* name;
+        double position;
+        ZeColor expected;
+    } cases[] = {{"before the start", -1.0, ZeColor::FromRGBA(80, 0, 0, 255)},
+                 {"start", 0.0, ZeColor::FromRGBA(80, 0, 0, 255)},
+                 {"half way to red", 0.5 / 9.0, ZeColor::FromRGBA(167, 0, 0, 254)},
+                 {"second stop", 1.0 / 9.0, ZeColor::FromRGBA(255, 0, 0, 255)},
+                 {"green stop", 4.0 / 9.0, ZeColor::FromRGBA(23, 184, 47, 255)},
+                 {"end", 1.0, ZeColor::FromRGBA(180, 10, 238, 255)},
+                 {"past the end", 3.0, ZeColor::FromRGBA(180, 10, 238, 255)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZeEqCurveGraph::GradientColor(c.position), c.expected);
+    }
+}
+
+// The curve's other forms on a cut and a boost: the split fill leaves the cut to the fill and draws
+// the line at 0 dB there; bars in the gradient's colours step across the view, the cut's low bars
+// reaching down from the baseline.
+TEST(ZeEqualizerEditor, SplitFillAndGradientBars)
+{
+    StyledScope scope;
+    EqWindow w(scope);
+    w.Band(0).enabled = true;
+    w.Band(0).gain = -9.0;
+    w.Band(2).enabled = true;
+    w.Band(2).gain = 9.0;
+    w.eq.UpdateFilters(false);
+    ZeEqCurveGraph& curve = w.editor->curve;
+    const ZeRect plot = w.editor->plotRect;
+    // Graph coordinates are the editor's; the back buffer is the window's.
+    const ZePoint origin = w.editor->windowPosition;
+    const auto at = [origin](const ZeBitmap& b, int32_t x, int32_t y)
+    { return b.GetPixel(origin.x + x, origin.y + y); };
+    const ZeBitmap plain = *w.Paint();
+    // A column deep in the cut, and its rows of the curve and of 0 dB.
+    int32_t column = -1;
+    for (int32_t x = plot.x1 + 4; x < plot.x2 && column < 0; ++x)
+        if (curve.GetResponse(curve.mapping.DataX(x)) < -6.0)
+            column = x;
+    ASSERT_GE(column, 0);
+    const int32_t cutRow =
+        static_cast<int32_t>(std::lround(curve.mapping.PixelY(curve.GetResponse(curve.mapping.DataX(column)))));
+    const int32_t zeroRow = static_cast<int32_t>(std::lround(curve.mapping.PixelY(0.0)));
+    curve.splitFill = true;
+    ZeBitmap split = *w.Paint();
+    split.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-split-fill.png")));
+    EXPECT_NE(at(split, column, cutRow), at(plain, column, cutRow)) << "no line along the cut";
+    EXPECT_NE(at(split, column, zeroRow), at(plain, column, zeroRow)) << "the line at 0 dB instead";
+    curve.lineFlags = 3;
+    EXPECT_EQ(at(*w.Paint(), column, cutRow), at(plain, column, cutRow)) << "both parts' lines";
+
+    curve.splitFill = false;
+    curve.lineFlags = 1;
+    curve.barCount = 12;
+    curve.gradient = true;
+    ZeBitmap bars = *w.Paint();
+    bars.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-gradient-bars.png")));
+    // The first bar hangs from the baseline into the cut in the gradient's dark red, the background
+    // shows between the first two bars, and no curve is drawn.
+    const ZeColor first = at(bars, plot.x1 + 2, zeroRow + 3);
+    EXPECT_GT(first.r, first.g);
+    EXPECT_GT(first.r, first.b);
+    const int32_t firstRight = static_cast<int32_t>(curve.mapping.PixelX(
+        curve.mapping.DataX(plot.x1) + (curve.mapping.DataX(plot.x2 + 1) - curve.mapping.DataX(plot.x1)) / 12.0));
+    EXPECT_NE(at(bars, firstRight + 1, zeroRow + 3), first) << "the gap after the first bar";
+    EXPECT_NE(at(bars, column, cutRow), at(plain, column, cutRow)) << "no curve";
+}
+
 TEST(ZeEqualizerEditor, BandRowsFollowTheirBands)
 {
     StyledScope scope;

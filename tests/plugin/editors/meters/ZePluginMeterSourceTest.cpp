@@ -1,5 +1,6 @@
 // Tests of the plug-in meters' sources: readings of known signals, gathering, histories, ballistics,
 // loudness against libebur128 and allocation-free feeding.
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/meters/ZeLevelMeterSources.h"
 #include "plugin/editors/meters/ZeLoudnessMeterSources.h"
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
@@ -466,6 +467,40 @@ TEST(ZePluginMeterSourceTest, LoudnessWeightsSurroundChannelsAndClampsSilence)
     unknownMode.Prepare(2, 48000.0);
     Feed(unknownMode, Sine(2, 4800, 1000.0, 0.5));
     EXPECT_EQ(unknownMode.GetLevel(), 0.0);
+}
+
+// The mode is stored by name and read back through the shared name table in any case; a missing
+// key or an unknown name keeps the mode.
+TEST(ZePluginMeterSourceTest, LoudnessModeRoundTripsByName)
+{
+    ZeLoudnessMeterSource saved;
+    saved.mode = 2;
+    ZeXMLElement element(ZeString("Meter"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &element};
+    saved.Store(save);
+    EXPECT_EQ(element.GetAttributeString(ZeHashedString(ZeString("Mode")), ZeString()), ZeString("ShortTerm max"));
+    struct Case
+    {
+        const char* name;
+        const char* text; // null: no "Mode" key
+        int32_t expected;
+    } cases[] = {{"saved", "ShortTerm max", 2},
+                 {"any case", "INTEGRATED", 3},
+                 {"the first name", "momentary", 0},
+                 {"unknown", "Loudest", 1},
+                 {"missing", nullptr, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeXMLElement loaded(ZeString("Meter"));
+        if (c.text != nullptr)
+            loaded.SetAttribute(ZeHashedString(ZeString("Mode")), ZeVariant(ZeString::FromUTF8(c.text)));
+        ZeLoudnessMeterSource source;
+        source.mode = 1;
+        ZeStoreContext load{0, &loaded};
+        source.Store(load);
+        EXPECT_EQ(source.mode, c.expected);
+    }
 }
 
 TEST(ZePluginMeterSourceTest, LoudnessAtItsTargetSitsAtTwoThirdsAndShortTermMaxHolds)

@@ -448,6 +448,18 @@ TEST(ZeModulatorSetTest, StoreWritesOnlyWhatDiffersAndLoadsBack)
     EXPECT_EQ(n.GetSource(0, 1).index, 0) << "a missing name loads as \"Env 1\", the first source";
     EXPECT_EQ(n.GetSource(0, 1).op, ZeParameterModulation::Mul);
     EXPECT_EQ(n.GetSource(0, 2).index, -1);
+
+    // Names are read without regard to case, through the shared name tables.
+    ZeXMLElement typed(ZeString("MOD"));
+    typed.SetAttribute(ZeHashedString(ZeString("Domain")), ZeVariant(ZeString("LINEAR frequency")));
+    typed.SetAttribute(ZeHashedString(ZeString("Count")), ZeVariant(1));
+    ZeXMLElement* row = typed.FindOrAddSubItem(ZeString("R0"));
+    row->SetAttribute(ZeHashedString(ZeString("Count")), ZeVariant(2));
+    row->SetAttribute(ZeHashedString(ZeString("op1")), ZeVariant(ZeString("min")));
+    ZeStoreContext typedLoad{0, &typed};
+    n.Store(typedLoad);
+    EXPECT_EQ(n.domain, ZeParameterModulation::kFrequencyDomain);
+    EXPECT_EQ(n.GetSource(0, 1).op, ZeParameterModulation::Min);
 }
 
 TEST(ZeModulatorSetTest, SourceTransformationsRoundTrip)

@@ -163,6 +163,8 @@ TEST(ZeParameterModulationTest, VoiceValues)
     // Position 0.625 - 0.25 = 0.375: -6 dB.
     EXPECT_NEAR(gain.GetVoiceValue(nullptr), -6.0, 1e-9);
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), -6.0, 1e-9);
+    EXPECT_NEAR(gain.GetModulatedPosition(nullptr), 0.375, 1e-9);
+    EXPECT_NEAR(gain.GetLastModulatedPosition(), 0.375, 1e-9);
 
     // The block reader starts from the previous value: after a change, the ramp start.
     ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, 12.0 / 20.0)));
@@ -173,8 +175,11 @@ TEST(ZeParameterModulationTest, VoiceValues)
     gain.GetModulation()->directCount = 0;
     EXPECT_NEAR(gain.GetVoiceValue(nullptr), 18.0, 1e-9);
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 6.0, 1e-9);
+    EXPECT_NEAR(gain.GetModulatedPosition(nullptr), 0.875, 1e-9) << "no slot: the plain position";
     gain.GetModulation()->enabled = false;
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), 18.0, 1e-9);
+    gain.GetModulation()->directCount = 1;
+    EXPECT_NEAR(gain.GetModulatedPosition(nullptr), 0.875, 1e-9) << "a slot of a switched-off modulation";
 }
 
 TEST(ZeParameterModulationTest, VoicesUnderAHoldShareTheBlockRampUntilItsRelease)
