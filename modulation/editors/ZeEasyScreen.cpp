@@ -1084,10 +1084,10 @@ enum class EasyCustomKind
 };
 
 /// The device's custom GUI, when its side settings carry a "GUI" element, the global configuration
-/// allows device custom GUIs and the custom GUI run-time is installed: its images first (a failure
-/// is shown and the build goes on), then one page per "tab" element on the Easy screen's tab set,
-/// or the "GUI" element itself as the one page. A "tab" without "name" throws, leaving the build
-/// as far as it got.
+/// allows device custom GUIs and the custom GUI run-time is installed: its images first, unless the
+/// build keeps them (a failure is shown and the build goes on), then one page per "tab" element on
+/// the Easy screen's tab set, or the "GUI" element itself as the one page. A "tab" without "name"
+/// throws, leaving the build as far as it got.
 EasyCustomKind EasyCustomGUI(EasyBuild& b)
 {
     ZeAudioPlugin& plugin = b.plugin;
@@ -1095,7 +1095,7 @@ EasyCustomKind EasyCustomGUI(EasyBuild& b)
     if (gui == nullptr || !plugin.IsDeviceCustomGUIEnabled() || !ZeAudioPluginEditor::s_makeDeviceCustomGUIPage)
         return EasyCustomKind::None;
     ZeAudioPluginEditor& editor = ZeAudioPluginEditor::Of(plugin);
-    if (ZeAudioPluginEditor::s_loadDeviceCustomGUIImages)
+    if (ZeAudioPluginEditor::s_loadDeviceCustomGUIImages && !editor.m_keepingImages)
     {
         try
         {

@@ -474,8 +474,8 @@ public:
     /// trees) and the editor and processing options; a load ends with ApplyEventsAtOnce and Setup.
     void Store(ZeStoreContext& context) override;
     /// The content of presets, slots, snapshots and host chunks: with m_multiParameterPresets the
-    /// multiparameters' value block with the device state (StoreMultiParameterValues, through the
-    /// part maker), else the whole-state store.
+    /// multiparameters' value preset with the device state (through the installed part maker),
+    /// otherwise the whole-state store.
     virtual void StorePresetContent(ZeStoreContext& context);
     /// Before a load: the MIDI controllers are reset (not for a preset tree while they are not
     /// to load from presets), the note controllers always.

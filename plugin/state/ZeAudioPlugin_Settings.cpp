@@ -334,13 +334,15 @@ bool ZeAudioPlugin::LoadPreset(ZeXMLElement& element)
 
 void ZeAudioPlugin::StorePresetContent(ZeStoreContext& context)
 {
-    // The value block lives with the multiparameters, above the model's base: a program without
-    // them has no part maker, and its plug-ins store their whole state.
-    const ZePluginPartMaker* maker = m_multiParameterPresets ? GetPartMaker() : nullptr;
-    if (maker != nullptr)
-        maker->StoreMultiParameterPreset(*this, context, true);
-    else
-        Store(context);
+    // A plug-in whose presets are its multiparameters' values keeps them with its devices; the
+    // multiparameter part stores them (a tree without their block loads through Store).
+    if (m_multiParameterPresets)
+        if (const ZePluginPartMaker* maker = GetPartMaker())
+        {
+            maker->StoreMultiParameterPreset(*this, context, true);
+            return;
+        }
+    Store(context);
 }
 
 bool ZeAudioPlugin::SavePresetContent(ZeXMLElement& element)

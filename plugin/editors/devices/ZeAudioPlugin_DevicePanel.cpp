@@ -199,8 +199,14 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     }
 }
 
-void ZeAudioPluginEditor::BuildEasyScreen(bool /*keepImages*/)
+void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
 {
+    struct KeepImages
+    {
+        bool& flag;
+        ~KeepImages() { flag = false; }
+    } keeping{m_keepingImages};
+    m_keepingImages = keepImages;
     ClearEasyScreen();
     ZeControl* panel = m_deviceEditors;
     if (panel == nullptr)

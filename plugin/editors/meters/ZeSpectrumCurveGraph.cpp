@@ -5,10 +5,12 @@
 #include "core/text/format/ZeValueText.h"
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
+#include "plugin/core/ZeChannelArrays.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -23,14 +25,17 @@ ZeColor WithAlpha(ZeColor c, int32_t alpha) noexcept
     return c;
 }
 
-/// The rainbow's colour at a place of the frequency axis (0 the lowest frequency, 1 the highest):
-/// red through yellow, green and blue to violet, fully saturated.
-ZeColor RainbowColor(double place, int32_t alpha) noexcept
+/// The spectrum gradient from low to high (A R G B); the graph colour follows as its last stop.
+constexpr uint32_t kSpectrumGradient[] = {0xFF500000u, 0xFFFF0000u, 0xFFFF7600u, 0xFFFFE600u, 0xFF17B82Fu,
+                                          0xFF02DCF8u, 0xFF1D0298u, 0xFF8F2FE6u, 0xFFB40AEEu};
+constexpr int32_t kGradientStops = int32_t(std::size(kSpectrumGradient)) + 1;
+
+/// Luminance (R x 19595 + G x 38469 + B x 7471) >> 16 of a colour.
+int32_t Luminance(ZeColor c) noexcept
 {
-    ZeColor c;
-    c.SetHSV(static_cast<uint8_t>(std::lround(200.0 * std::clamp(place, 0.0, 1.0))), 255, 255);
-    return WithAlpha(c, alpha);
+    return static_cast<int32_t>((c.r * 19595u + c.g * 38469u + c.b * 7471u) >> 16);
 }
+
 } // namespace
 
 // [SECTION] curve -----------------------------------------------------------------------------------
@@ -91,12 +96,54 @@ ZeString ZeSpectrumCurveGraph::LabelText(double frequency)
     return text;
 }
 
+ZeColor ZeSpectrumCurveGraph::GradientColor(double position, ZeColor graphColor) noexcept
+{
+    auto stop = [&](int32_t k)
+    { return k < kGradientStops - 1 ? ZeColor::FromUInt32(kSpectrumGradient[k]) : graphColor; };
+    const double at = std::clamp(position, 0.0, 1.0) * (kGradientStops - 1);
+    const int32_t k = std::min(static_cast<int32_t>(at), kGradientStops - 2);
+    const double t = at - k;
+    const ZeColor a = stop(k), b = stop(k + 1);
+    auto mix = [t](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::lrint(x + (double(y) - x) * t)); };
+    ZeColor c;
+    c.r = mix(a.r, b.r);
+    c.g = mix(a.g, b.g);
+    c.b = mix(a.b, b.b);
+    c.a = mix(a.a, b.a);
+    return c;
+}
+
+ZeColor ZeSpectrumCurveGraph::LabelTextColor(ZeColor graphColor) noexcept
+{
+    return Luminance(graphColor) < 128 ? ZeColor::FromRGBA(255, 255, 255, 255) : ZeColor::FromRGBA(0, 0, 0, 255);
+}
+
 float ZeSpectrumCurveGraph::GetMaximum() const noexcept
 {
     float largest = 0.0f;
     for (const float v : curve)
         largest = v > largest ? v : largest;
     return largest;
+}
+
+bool ZeSpectrumCurveGraph::RefreshCurve()
+{
+    bool changed = false;
+    if (curveSource != nullptr && curveSource->Update())
+    {
+        changed = true;
+        curveSource->CopyCurve(curve);
+    }
+    if (!changed && !autoscale)
+        return false;
+    const double maximum = fixedMaximum != nullptr && fixedMaximumAllowed ? *fixedMaximum : double(GetMaximum());
+    if (changed || (autoscale && maximum > 1.0))
+    {
+        const auto factor = static_cast<float>(1.0 / std::max(1e-4, maximum));
+        for (float& v : curve)
+            v *= factor;
+    }
+    return changed;
 }
 
 double ZeSpectrumCurveGraph::DecayPerSecond(double decay) noexcept
@@ -121,33 +168,56 @@ void ZeSpectrumCurveGraph::TakeSpectrum(const float* spectrum, double seconds) n
         curve[i] = std::max(spectrum[i], curve[i] * factor);
 }
 
-void ZeSpectrumCurveGraph::PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer)
+void ZeSpectrumCurveGraph::SetSourceResolution(const ZeGraphEditor& editor) noexcept
+{
+    const ZeRect plot = editor.plotRect;
+    std::copy(display, display + kPoints, m_source.values);
+    m_source.SetDensity(double(kPoints) / std::max(1, plot.x2 - plot.x1) *
+                        (editor.viewXEnd.Get() - editor.viewXStart.Get()));
+}
+
+ZeColor ZeSpectrumCurveGraph::LevelColor(const uint32_t (&colors)[5], double v) noexcept
+{
+    const double l = std::clamp(5.0 * v, 0.0, 4.0);
+    const int32_t j = std::min(static_cast<int32_t>(l), 3);
+    const auto t = static_cast<uint32_t>(std::rint((l - j) * 255.0));
+    if (t == 0)
+        return ZeColor::FromUInt32(colors[j]);
+    if (t == 255)
+        return ZeColor::FromUInt32(colors[j + 1]);
+    uint32_t pixel = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t low = (colors[j] >> shift) & 0xFF, high = (colors[j + 1] >> shift) & 0xFF;
+        pixel |= (((255 - t) * low + t * high) / 256) << shift;
+    }
+    return ZeColor::FromUInt32(pixel);
+}
+
+void ZeSpectrumCurveGraph::PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color)
 {
     if (colorValuePalette == nullptr || !colorValuesOffered)
         return;
     const ZeRect plot = editor.plotRect;
-    int32_t top = plot.y1, bottom = plot.y2;
-    if (!showColorValuesFill)
-    {
-        if (labelNumber < 0)
-            return;
-        bottom = plot.y2 - labelNumber * kColorValueRowHeight;
-        top = std::max(plot.y1, bottom - kColorValueRowHeight + 1);
-        if (bottom < plot.y1)
-            return;
-    }
+    const int32_t height = std::max(1, drawer.ScaleY(kColorValueRowHeight));
+    // The strip sits its index of strip heights above the plot's bottom; the tint covers the plot
+    // from its top down to the strip's bottom, at half the alpha.
+    if (!showColorValuesFill && labelNumber < 0)
+        return;
+    const int32_t bottom = plot.y2 - std::max(0, labelNumber) * height;
+    const int32_t top = showColorValuesFill ? plot.y1 : std::max(plot.y1, bottom - height + 1);
+    if (bottom < plot.y1)
+        return;
     uint32_t palette[5];
     std::copy(colorValuePalette, colorValuePalette + 5, palette);
+    const int32_t a = showColorValuesFill ? color.a / 2 : color.a;
     const double x0 = editor.viewXStart.Get(), x1 = editor.viewXEnd.Get();
     const double step = (x1 - x0) / std::max(1, plot.x2 - plot.x1);
-    const float alpha = std::clamp(opacity, 0.0f, 1.0f);
     for (int32_t x = plot.x1; x <= plot.x2; ++x)
     {
-        const double u = std::clamp(x0 + (x - plot.x1) * step, 0.0, 1.0) * (kPoints - 1);
-        const auto i = std::min(kPoints - 2, static_cast<int32_t>(u));
-        const double level = std::clamp(display[i] + (u - i) * (display[i + 1] - display[i]), 0.0, 1.0);
-        ZeColor c = ZeColor::FromUInt32(SonogramGradientColor(palette, level));
-        c.a = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(c.a * alpha), 0, 255));
+        const double v = std::clamp(double(m_source.Sample(std::clamp(x0 + (x - plot.x1) * step, 0.0, 1.0))), 0.0, 1.0);
+        ZeColor c = LevelColor(palette, v);
+        c.a = static_cast<uint8_t>((c.a + 1) * a / 256);
         if (c.a != 0)
             drawer.FillRectangle(ZeRect{x, top, x, bottom}, c, BlendMode::AlphaBlend);
     }
@@ -155,6 +225,7 @@ void ZeSpectrumCurveGraph::PaintColorValues(ZeGraphEditor& editor, ZeDrawer& dra
 
 void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
 {
+    RefreshCurve();
     const double m = minimumLevel < 0.0 ? minimumLevel : -80.0;
     const double scale = std::isfinite(levelScale) && levelScale > 0.0f ? double(levelScale) : 1.0;
     for (int32_t i = 0; i < kPoints; ++i)
@@ -162,17 +233,21 @@ void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
         const double db = 20.0 * std::log10(std::max(double(curve[i]) * scale, 1e-10) + 1e-15);
         display[i] = static_cast<float>(1.0 + db / -m);
     }
+    SetSourceResolution(editor);
     barCount = ResolveBarCount();
-    ZeGraph::Paint(editor, drawer);
-    if (showColorValues)
-        PaintColorValues(editor, drawer);
     const ZeColor color = GetColor(&editor, drawer);
     labelled.clear();
-    if (barCount == 0 && peakLabels)
+    // Bars are the curve alone.
+    if (barCount > 0)
+    {
+        PaintCurve(editor, drawer, color);
+        return;
+    }
+    ZeGraph::Paint(editor, drawer);
+    if (peakLabels)
     {
         const ZeRect plot = editor.plotRect;
         const std::vector<PeakLabel> peaks = FindPeaks(display);
-        PaintCurve(editor, drawer, color);
         const double x0 = editor.viewXStart.Get(), x1 = editor.viewXEnd.Get();
         const double y0 = editor.viewYStart.Get(), y1 = editor.viewYEnd.Get();
         for (int32_t k = static_cast<int32_t>(peaks.size()) - 1; k >= 0; --k)
@@ -186,15 +261,38 @@ void ZeSpectrumCurveGraph::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
                 continue;
             labelled.push_back(peak);
             const int32_t alpha = (color.a + 1) * (255 - 31 * k) / 256;
-            drawer.FillCircle(ZePoint{x, y}, 2, WithAlpha(color, alpha), BlendMode::AlphaBlend);
-            ZeColor textColor = WithAlpha(color, alpha);
-            editor.PaintHint(drawer, LabelText(peak.frequency), textColor, ZePoint{x + 6, y - 6});
+            PaintPeakLabel(editor, drawer, LabelText(peak.frequency), ZePoint{x, y}, color, alpha);
         }
         // Drawn smallest first, so that the largest lies on top; kept largest first.
         std::reverse(labelled.begin(), labelled.end());
-        return;
     }
+    if (showColorValues)
+        PaintColorValues(editor, drawer, color);
     PaintCurve(editor, drawer, color);
+}
+
+void ZeSpectrumCurveGraph::PaintPeakLabel(ZeGraphEditor& editor, ZeDrawer& drawer, const ZeString& text, ZePoint point,
+                                          ZeColor color, int32_t alpha)
+{
+    ZeColor textColor = WithAlpha(LabelTextColor(color), alpha);
+    // The box takes the other shade, so that the text stands out on it.
+    ZeColor boxColor = textColor;
+    boxColor.MakeContrasting();
+    boxColor.a = textColor.a;
+    ZeFont* font = drawer.GetStyleFont(-1);
+    int32_t w = 0, h = 0;
+    if (font != nullptr)
+        font->GetTextExtent(text, w, h);
+    const ZeRect box = editor.PlaceBox(point, ZeSize{w + 4, h + 4}, true, false);
+    const ZePen pen{WithAlpha(color, alpha), 1, BlendMode::AlphaBlend};
+    drawer.FillCircle(point, 2, pen.color, BlendMode::AlphaBlend);
+    // Two segments: across to half way at the box's middle height, then on to the box's near edge.
+    const int32_t edge = box.x1 >= point.x ? box.x1 : box.x2;
+    const int32_t middle = (box.y1 + box.y2) / 2;
+    const ZePoint elbow{(point.x + edge) / 2, middle};
+    drawer.Line(point, elbow, pen);
+    drawer.Line(elbow, ZePoint{edge, middle}, pen);
+    editor.PaintTextBox(drawer, text, textColor, boxColor, font, box);
 }
 
 void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color)
@@ -209,15 +307,10 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
     const double y0 = editor.viewYStart.Get(), y1 = editor.viewYEnd.Get();
     auto pixelX = [&](double u) { return plot.x1 + (u - x0) * (plot.x2 - plot.x1) / std::max(1e-12, x1 - x0); };
     auto pixelY = [&](double v) { return plot.y2 - (v - y0) * (plot.y2 - plot.y1) / std::max(1e-12, y1 - y0); };
-    auto valueAt = [&](double u)
-    {
-        const double at = std::clamp(u, 0.0, 1.0) * (kPoints - 1);
-        const auto i = std::min(kPoints - 2, static_cast<int32_t>(at));
-        return std::clamp(display[i] + (at - i) * (display[i + 1] - display[i]), 0.0, 1.0);
-    };
+    // The value source reads the display curve at the plot's resolution, so that a narrow peak
+    // keeps its height however many points a pixel covers.
+    auto valueAt = [&](double u) { return std::clamp(double(m_source.Sample(std::clamp(u, 0.0, 1.0))), 0.0, 1.0); };
     const auto base = static_cast<int32_t>(std::rint(pixelY(0.0)));
-    const int32_t rainbowAlpha =
-        rainbow ? static_cast<int32_t>(std::lround(255.0 * std::clamp(rainbowOpacity * opacity, 0.0f, 1.0f))) : 0;
     if (barCount > 0)
     {
         double left = pixelX(0.0);
@@ -225,11 +318,16 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
         {
             const double v = valueAt((i - 0.5) / barCount);
             const double right = pixelX(double(i) / barCount);
-            const ZeRect bar{static_cast<int32_t>(left), static_cast<int32_t>(pixelY(v)),
-                             static_cast<int32_t>(right) - 1, base};
-            if (rainbowAlpha > 0)
-                drawer.FillRectangle(bar, RainbowColor((i - 0.5) / barCount, rainbowAlpha), BlendMode::AlphaBlend);
-            drawer.FillRectangle(bar, WithAlpha(color, (color.a + 1) * 100 / 256), BlendMode::AlphaBlend);
+            const ZeRect bar{static_cast<int32_t>(left), static_cast<int32_t>(pixelY(v)), static_cast<int32_t>(right),
+                             base};
+            ZeColor c = WithAlpha(color, (color.a + 1) * 100 / 256);
+            if (rainbow)
+            {
+                c = GradientColor(double(i - 1) / barCount, color);
+                const int32_t a = std::clamp(static_cast<int32_t>(c.a * rainbowOpacity), 0, 255);
+                c.a = static_cast<uint8_t>((a + 1) * 100 / 256);
+            }
+            drawer.FillRectangleGradient(bar, c, c, 0, BlendMode::AlphaBlend);
             left = right + 2;
         }
         return;
@@ -237,30 +335,31 @@ void ZeSpectrumCurveGraph::PaintCurve(ZeGraphEditor& editor, ZeDrawer& drawer, Z
     m_points.Clear();
     const double step = (x1 - x0) / std::max(1, plot.x2 - plot.x1);
     for (int32_t x = plot.x1; x <= plot.x2; ++x)
-    {
-        // A column shows the highest point it covers, so narrow peaks keep their height.
-        const double u = x0 + (x - plot.x1) * step;
-        double v = valueAt(u);
-        const auto first = static_cast<int32_t>(std::ceil(std::clamp(u - 0.5 * step, 0.0, 1.0) * (kPoints - 1)));
-        const auto last = static_cast<int32_t>(std::floor(std::clamp(u + 0.5 * step, 0.0, 1.0) * (kPoints - 1)));
-        for (int32_t i = first; i <= last; ++i)
-            v = std::max(v, std::clamp(double(display[i]), 0.0, 1.0));
-        m_points.Add(ZePointD{double(x), pixelY(v)});
-    }
-    if (rainbowAlpha > 0)
-        for (int32_t k = 0; k < m_points.Count(); ++k)
-        {
-            const ZePointD& p = m_points[k];
-            const auto top = static_cast<int32_t>(std::rint(p.y));
-            if (top < base)
-                drawer.FillRectangle(ZeRect{static_cast<int32_t>(p.x), top, static_cast<int32_t>(p.x), base},
-                                     RainbowColor(x0 + k * step, rainbowAlpha), BlendMode::AlphaBlend);
-        }
+        m_points.Add(ZePointD{double(x), pixelY(valueAt(x0 + (x - plot.x1) * step))});
     if (fillOpacity > 1e-10f)
     {
-        const ZeColor fill = WithAlpha(color, static_cast<int32_t>(color.a * fillOpacity));
-        ZeGraphColorPair colors(fill, fill);
-        drawer.PaintHorizontalGraph(m_points, base, colors, BlendMode::AlphaBlend, ZePoint{0, 0});
+        if (rainbow)
+        {
+            // The bitmap drawer fills a graph in one colour: the gradient runs along the frequency
+            // axis, so it is filled column by column.
+            const double scale = double(rainbowOpacity) * opacity;
+            for (int32_t k = 0; k < m_points.Count(); ++k)
+            {
+                const ZePointD& p = m_points[k];
+                const auto top = static_cast<int32_t>(std::rint(p.y));
+                ZeColor c = GradientColor(x0 + k * step, color);
+                c.a = ZeGraphColorPair::ScaledAlpha(c.a, scale);
+                if (top < base)
+                    drawer.FillRectangle(ZeRect{static_cast<int32_t>(p.x), top, static_cast<int32_t>(p.x), base}, c,
+                                         BlendMode::AlphaBlend);
+            }
+        }
+        else
+        {
+            const ZeColor fill = WithAlpha(color, static_cast<int32_t>(color.a * fillOpacity));
+            ZeGraphColorPair colors(fill, fill);
+            drawer.PaintHorizontalGraph(m_points, base, colors, BlendMode::AlphaBlend, ZePoint{0, 0});
+        }
     }
     if (lineOpacity > 1e-10f)
     {
@@ -393,7 +492,8 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     ZeGraph::Paint(editor, drawer);
     const ZeRect plot = editor.plotRect;
     const int32_t h = plot.GetHeight();
-    const int32_t w = plot.GetWidth();
+    // The rows cover the plot from x1 to x2 - 1.
+    const int32_t w = plot.x2 - plot.x1;
     if (h <= 0 || w <= 0)
         return;
     const double x0 = std::clamp(editor.viewXStart.Get(), 0.0, 1.0);
@@ -436,13 +536,23 @@ void Sonogram::Paint(ZeGraphEditor& editor, ZeDrawer& drawer)
     }
     for (; m_rendered != m_write; m_rendered = (m_rendered + 1) % m_rows)
         RenderRow(m_rendered, w, x0, x1);
-    // Oldest row at the top: from the write position to the end, then the rest.
-    const int32_t first = m_rows - m_write;
-    const auto alpha = static_cast<uint8_t>(std::clamp(int32_t(opacity * 255.0f), 0, 255));
-    if (first > 0)
-        drawer.PatBlt(ZeRect{plot.x1, plot.y1, plot.x2, plot.y1 + first - 1}, m_picture,
-                      ZeRect{0, m_write, w - 1, m_rows - 1}, alpha, BlendMode::AlphaBlend);
-    if (m_write > 0)
-        drawer.PatBlt(ZeRect{plot.x1, plot.y1 + first, plot.x2, plot.y2}, m_picture, ZeRect{0, 0, w - 1, m_write - 1},
-                      alpha, BlendMode::AlphaBlend);
+    // Oldest row at the top: from the write position to the end, then the rest; a strip never
+    // crosses a tile of kTileRows rows.
+    const ZeColor base = customColor.a != 0 ? customColor : drawer.GetStyleColor(colorIndex);
+    const int32_t level = std::clamp(static_cast<int32_t>(opacity * 255.0f), 0, 255);
+    const auto alpha = static_cast<uint8_t>((level + 1) * base.a / 256);
+    int32_t y = plot.y1;
+    auto blit = [&](int32_t from, int32_t to)
+    {
+        for (int32_t r = from; r <= to;)
+        {
+            const int32_t last = std::min(to, r / kTileRows * kTileRows + kTileRows - 1);
+            drawer.BitBlt(ZeRect{plot.x1, y, plot.x2 - 1, y + last - r}, m_picture, ZePoint{0, r}, alpha,
+                          BlendMode::AlphaBlend);
+            y += last - r + 1;
+            r = last + 1;
+        }
+    };
+    blit(m_write, m_rows - 1);
+    blit(0, m_write - 1);
 }

@@ -8,6 +8,8 @@
 #include "graphs/ZeGraph.h"
 #include "plugin/meters/ZeSpectrumFrameListener.h"
 
+class ZeSpectrumCurveSource;
+
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,26 @@ struct ZeAnalyzerGraphLinks
     double GetSecond() const noexcept { return second != nullptr ? *second : 0.0; }
     double GetThird() const noexcept { return third != nullptr ? *third : 0.0; }
     uint8_t GetFlag() const noexcept { return flag != nullptr ? *flag : uint8_t(0); }
+};
+
+/// Reads a 1024-point spectrum at a position 0..1 by the density of points per pixel: up to one
+/// point a pixel interpolates linearly, up to three takes the larger of the two neighbours, more
+/// takes the largest point within half the density (rounded down) either side, so that a narrow
+/// peak never falls between two pixels.
+class ZeSpectrumSampler
+{
+public:
+    static constexpr int32_t kPoints = 1024;
+    /// Chooses the sampling for d points per pixel.
+    void SetDensity(double pointsPerPixel) noexcept;
+    float Sample(double position) const noexcept;
+    /// -1 while interpolating, 0 for the two neighbours, else the window's half width.
+    int32_t GetHalfWidth() const noexcept { return m_halfWidth; }
+
+    float values[kPoints] = {};
+
+private:
+    int32_t m_halfWidth = -1;
 };
 
 /// A 1024-point spectrum (linear magnitudes, 20 Hz to 20 kHz) drawn as a filled line or as bars,
@@ -53,10 +75,25 @@ public:
     static std::vector<PeakLabel> FindPeaks(const float* display) noexcept;
     /// "1000 Hz", a line break and the note name.
     static ZeString LabelText(double frequency);
+    /// The spectrum gradient at a place 0..1 of the frequency axis: nine colours from dark red
+    /// through the rainbow to violet, then the graph colour; neighbouring stops mixed linearly.
+    static ZeColor GradientColor(double position, ZeColor graphColor) noexcept;
+    /// White on a dark graph colour (luminance below 128), else black.
+    static ZeColor LabelTextColor(ZeColor graphColor) noexcept;
+    /// One peak label: a dot on the point, the text box the graph editor places beside it, and two
+    /// segments joining them, in the label's alpha.
+    void PaintPeakLabel(ZeGraphEditor& editor, ZeDrawer& drawer, const ZeString& text, ZePoint point, ZeColor color,
+                        int32_t alpha);
     /// The resolved bar count: the bar count setting above 0, else the view type's table value.
     int32_t ResolveBarCount() const noexcept;
     /// The largest point of the curve (linear magnitude), 0 for an empty curve.
     float GetMaximum() const noexcept;
+    /// Brings the curve up to date before a paint: the curve source (when there is one) updates
+    /// and, when it changed, gives its curve. Unless nothing changed and autoscaling is off, the
+    /// curve is then multiplied by 1 / max(1e-4, reference maximum) when it changed, or when
+    /// autoscaling is on and the reference maximum exceeds 1; the reference maximum is the fixed
+    /// maximum when one is given and allowed, else the curve's largest point. True when it changed.
+    bool RefreshCurve();
     /// Takes a new spectrum into the curve after `seconds` of analysed time, falling from the
     /// shown magnitudes by the linked decay d (links.GetThird()): d = 0 shows the new spectrum as
     /// it is, d = 1 holds the maximum forever, between the shown level falls by 20 (1 - d) / d dB
@@ -64,14 +101,28 @@ public:
     void TakeSpectrum(const float* spectrum, double seconds) noexcept;
     /// The dB a second that decay d lets the shown magnitudes fall (infinite at 0, 0 at 1).
     static double DecayPerSecond(double decay) noexcept;
-    /// Draws the micro-sonogram: each column of the plot in the colour of its level through
-    /// colorValuePalette, over the whole plot height (showColorValuesFill) or as one row of
-    /// kColorValueRowHeight pixels at the bottom, raised by labelNumber rows.
-    void PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer);
-    static constexpr int32_t kColorValueRowHeight = 6;
+    /// Draws the level colour strip (the micro-sonogram): each column of the plot in the colour of
+    /// the curve's level there through colorValuePalette, at the graph colour's alpha, as a strip
+    /// of kColorValueRowHeight pixels (drawer-scaled) labelNumber strips above the plot's bottom,
+    /// or (showColorValuesFill) as a tint at half that alpha from the plot's top down to the strip.
+    void PaintColorValues(ZeGraphEditor& editor, ZeDrawer& drawer, ZeColor color);
+    static constexpr int32_t kColorValueRowHeight = 10;
+    /// A level 0..1 through five colours (A R G B): l = 5 x level within 0..4 falls between colour
+    /// j = trunc(l) (at most 3) and j + 1, mixed per byte by t = rint((l - j) x 255) as
+    /// ((255 - t) x colour j + t x colour j + 1) / 256, the colours themselves at t = 0 and 255.
+    static ZeColor LevelColor(const uint32_t (&colors)[5], double level) noexcept;
+    /// Hands the display curve to the value source with its resolution for the plot: 1024 / plot
+    /// width x the horizontal view range points a pixel.
+    void SetSourceResolution(const ZeGraphEditor& editor) noexcept;
 
     float curve[kPoints] = {};
     float display[kPoints] = {};
+    /// Where RefreshCurve takes the curve from (not owned; null: the owner sets the curve itself).
+    ZeSpectrumCurveSource* curveSource = nullptr;
+    bool autoscale = false;
+    /// The reference maximum instead of the curve's own (borrowed; null: none), used while allowed.
+    const double* fixedMaximum = nullptr;
+    bool fixedMaximumAllowed = true;
     /// The lowest level in dB (0 on the display).
     double minimumLevel = -80.0;
     bool peakLabels = true;
@@ -81,9 +132,8 @@ public:
     float lineOpacity = 1.0f;
     int32_t lineWidth = 2;
     float fillOpacity = 0.3f;
-    /// The rainbow graph: the area under the curve (or its bars) coloured by frequency, red at the
-    /// low end through to violet at the high end, under the curve's own fill and line, at
-    /// rainbowOpacity x opacity.
+    /// The rainbow graph: the area under the curve (or its bars) in the spectrum gradient by
+    /// frequency instead of the graph colour, at rainbowOpacity x opacity (bars: rainbowOpacity).
     bool rainbow = false;
     float rainbowOpacity = 0.6f;
     /// Applied to the curve before it is drawn (normalisation: 1 / the maximum it is normalised by).
@@ -105,26 +155,8 @@ public:
 
 private:
     ZeArray<ZePointD> m_points;
-};
-
-/// Reads a 1024-point spectrum at a position 0..1 by the density of points per pixel: up to one
-/// point a pixel interpolates linearly, up to three takes the larger of the two neighbours, more
-/// takes the largest point within half the density (rounded down) either side, so that a narrow
-/// peak never falls between two pixels.
-class ZeSpectrumSampler
-{
-public:
-    static constexpr int32_t kPoints = 1024;
-    /// Chooses the sampling for d points per pixel.
-    void SetDensity(double pointsPerPixel) noexcept;
-    float Sample(double position) const noexcept;
-    /// -1 while interpolating, 0 for the two neighbours, else the window's half width.
-    int32_t GetHalfWidth() const noexcept { return m_halfWidth; }
-
-    float values[kPoints] = {};
-
-private:
-    int32_t m_halfWidth = -1;
+    /// The display curve as the painting reads it, at the plot's resolution.
+    ZeSpectrumSampler m_source;
 };
 
 /// The colour of a level 0..1 through five colours (any byte order; each byte blended alone): t = 5 x
@@ -142,6 +174,8 @@ class Sonogram : public ZeGraph, public ZeSpectrumFrameListener
 public:
     static constexpr int32_t kPoints = 1024;
     static constexpr int32_t kPending = 64;
+    /// The rows of one blit strip at most (the picture's tiles).
+    static constexpr int32_t kTileRows = 64;
 
     Sonogram();
     void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override;

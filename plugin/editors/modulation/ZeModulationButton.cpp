@@ -348,7 +348,10 @@ void ZeModulationDepthBar::PaintContents(ZeDrawer& drawer)
         return;
     const double d = m_parameter->GetNormalisedValue();
     const double x = m_modulation->GetDepth() != nullptr ? m_modulation->GetDepth()->GetValue() : 0.0;
-    const double g = d + m_modulation->GetDisplayTotal(true);
+    // The primary voice's modulated value; before the blocks gave one, the value plus the output.
+    double g = m_modulation->GetPrimaryVoiceValue();
+    if (g == ZeParameterModulation::kNoValue)
+        g = d + m_modulation->GetDisplayTotal(true);
     double positive = 0.0;
     double negative = 0.0;
     ComputeReach(*m_modulation, positive, negative);

@@ -12,6 +12,7 @@
 #include "core/ZeFrameworkGlobals.h"
 #include "core/text/format/ZeFormatter.h"
 #include "dialogs/ZeDialogs_Internal.h"
+#include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
@@ -170,14 +171,12 @@ int32_t ZeModulationEditor::GetCellTag(const ZeControl& control, uint32_t tag) n
 // ---- meters -----------------------------------------------------------------------------------------
 
 ZeModulationLevelMeter::ZeModulationLevelMeter(ZeControl* parent, const ZeString& id, ZeParameterModulation* modulation,
-                                               int32_t colorIndex)
-    : ZeLevelBar(parent, id)
+                                               int32_t colorIndex_)
+    : ZeControl(parent, id)
+    , colorIndex(colorIndex_)
     , m_modulation(modulation)
 {
-    m_zone.colorA.index = colorIndex;
-    m_zone.start = 0.5;
-    m_zone.end = 0.5;
-    zones.Add(&m_zone);
+    controlType = 19;
     minimalSize = {6, 6};
 }
 
@@ -190,15 +189,39 @@ double ZeModulationLevelMeter::ToLevel(double value) noexcept
     return 0.5 + 0.5 * std::min(value, 1.0);
 }
 
+ZeSize ZeModulationLevelMeter::GetContentMinimalSize(ZeSize)
+{
+    return ZeSize{10, 10};
+}
+
+ZeRect ZeModulationLevelMeter::BarRect(const ZeRect& r, double start, double level) noexcept
+{
+    auto at = [](int32_t length, double v) { return static_cast<int32_t>(std::lrint(length * v)); };
+    ZeRect bar = r;
+    if (r.y2 - r.y1 < r.x2 - r.x1)
+    {
+        bar.x1 = r.x1 + at(r.x2 - r.x1, start);
+        bar.x2 = r.x1 + at(r.x2 - r.x1, level);
+        if (bar.x1 > bar.x2)
+            std::swap(bar.x1, bar.x2);
+    }
+    else
+    {
+        bar.y1 = r.y2 - at(r.y2 - r.y1, level);
+        bar.y2 = r.y2 - at(r.y2 - r.y1, start);
+        if (bar.y1 > bar.y2)
+            std::swap(bar.y1, bar.y2);
+    }
+    return bar;
+}
+
 void ZeModulationLevelMeter::PaintContents(ZeDrawer& drawer)
 {
-    const double level = GetLevel();
-    m_zone.start = std::min(0.5, level);
-    m_zone.end = std::max(0.5, level);
-    // The zone's bound values are not used: the working range is set above for this paint.
-    m_zone.boundStart = ZeValueRef<double>(m_zone.start);
-    m_zone.boundEnd = ZeValueRef<double>(m_zone.end);
-    ZeLevelBar::PaintContents(drawer);
+    const ZeSize size = GetShownSize();
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    const ZeRect bar = BarRect(ZeRect::FromSize(size.width, size.height), startLevel, GetLevel());
+    drawer.FillRectangle(bar, GetColor(colorIndex), BlendMode::AlphaBlend);
 }
 
 ZeModulationIndicator::ZeModulationIndicator(ZeControl* parent, ZeParameterModulation* modulation)
@@ -510,7 +533,9 @@ ZeString ZeModulationEditor::DepthText(ZeParameterModulation& modulation, double
 
 void ZeModulationEditor::ToggleTransformation(int32_t column, int32_t row)
 {
-    if (m_transformation && m_transformation->flags.visible)
+    // Open means shown with a size: a pop-up the user closed by its own button is replaced.
+    const ZeSize shown = m_transformation ? m_transformation->GetShownSize() : ZeSize{};
+    if (m_transformation && shown.width > 0 && shown.height > 0 && m_transformation->IsVisibleWithParents(true))
     {
         m_transformation.reset();
         m_transformationColumn = -2;
@@ -563,6 +588,14 @@ void ZeModulationEditor::ToggleTransformation(int32_t column, int32_t row)
             if (marker != nullptr)
                 marker->SetPosition(x);
         });
+    // The editor's own switch of the output transformation repaints the open pop-up, whose curve
+    // shows the state; the link ends with the pop-up.
+    if (outputTransformationEnable != nullptr)
+    {
+        ZeEnvelopeEditorWindow* popup = m_transformation.get();
+        outputTransformationEnable->clickEvent.AddHandlerUnique(popup, [popup](ZeControlEventArgs&)
+                                                                { popup->RequestRepaint(); });
+    }
     m_transformationColumn = column;
     m_transformationRow = row;
     m_transformation->ShowWindow();

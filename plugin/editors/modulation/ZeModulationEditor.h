@@ -2,7 +2,6 @@
 // meters, its source selector and its transformation editors.
 #pragma once
 
-#include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeControl.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
@@ -20,9 +19,11 @@ class ZePopupWindow;
 class ZeStatic;
 class ZeSwitcher;
 
-/// A bar from the middle (0.5) to the current level of a modulation value mapped from -1..1 to 0..1,
-/// in a palette colour (2 red, 3 green, 4 blue). The modulation is not owned. GUI thread.
-class ZeModulationLevelMeter : public ZeLevelBar
+/// A level bar: from a start level to the current level (both 0..1 of the control), horizontal when
+/// the control is wider than high, else growing upwards, in one style colour (2 red, 3 green, 4
+/// blue). The modulation meters map a value of -1..1 to 0..1 and start at the middle (0.5). The
+/// modulation is not owned. GUI thread.
+class ZeModulationLevelMeter : public ZeControl
 {
 public:
     ZeModulationLevelMeter(ZeControl* parent, const ZeString& id, ZeParameterModulation* modulation,
@@ -31,14 +32,23 @@ public:
 
     /// The level shown now, 0..1.
     virtual double GetLevel() = 0;
+    /// 10 by 10 pixels.
+    ZeSize GetContentMinimalSize(ZeSize size) override;
+    uint8_t GetResizeFlags() override { return 3; }
     void PaintContents(ZeDrawer& drawer) override;
 
     /// 0.5 + 0.5 x value, value clamped to -1..1.
     static double ToLevel(double value) noexcept;
+    /// The rows (vertical) or columns (horizontal) the bar fills in the rectangle (inclusive
+    /// corners) from start to level, edges ordered.
+    static ZeRect BarRect(const ZeRect& rect, double start, double level) noexcept;
+
+    /// The style colour the bar is filled with.
+    int32_t colorIndex = 4;
+    double startLevel = 0.5;
 
 protected:
     ZeParameterModulation* m_modulation;
-    SolidZone m_zone;
 };
 
 /// The green meter: the modulation's overall value.

@@ -249,6 +249,8 @@ public:
     ZeControl* m_deviceScroller = nullptr;
     /// The first custom GUI page of the Easy screen (the one the device image shows), or null.
     ZeControl* m_customPartControl = nullptr;
+    /// Set while BuildEasyScreen runs to keep the images: the custom GUI's images are not read again.
+    bool m_keepingImages = false;
     ZeControl* m_deviceMetersPanel = nullptr;
     /// The collapsible "Devices" panel of the selector or browser.
     ZeControl* m_deviceSelectorPanel = nullptr;

@@ -971,6 +971,9 @@ ZeCaptionButton* ZeAudioPluginEditor::AddMIDICaptionButton(ZeControl* window)
         return nullptr;
     auto* button = TextButton("MIDI", "MIDI");
     button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MIDI")));
+    // A documentation run of the whole plug-in ("Doc" 2) leaves the MIDI window out.
+    if (ZeGetGlobalSettings().doc == 2)
+        button->documented = false;
     button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                   { RunEditorAction([this] { ShowMIDIEditor(-1, false, true); }); });
     window->AddCaptionButton(button);
@@ -996,19 +999,22 @@ void ZeAudioPluginEditor::CreatePianoView()
     ZeControl* window = GetEditorContainer();
     if (!m_plugin.m_showPianoView || window == nullptr)
         return;
-    auto* panel = new ZeCollapsiblePanel(window, ZeString("PianoView"), ZeString("Piano view"), 1, 2, nullptr, nullptr,
-                                         false, false);
+    // Collapsed, the panel leaves its Expand button on the toolbar (none in the compact form).
+    auto* panel = new ZeCollapsiblePanel(window, ZeString("PianoView"), ZeString("Piano view"), 1, 2,
+                                         m_toolbarContainer, m_toolbarLeftLayout, false, false);
+    if (ZeGetGlobalSettings().doc == 2)
+        panel->flags.documentChildren = false;
     panel->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_pianoViewCollapsed));
     ZeLayout* bottom = ZeSideLayout::ZeSideLayout_Bottom(window);
     bottom->AddControl(panel);
-    // Before the client's own layouts: the piano takes the bottom, the parameters what is left.
-    for (int32_t i = window->layouts.Count() - 1; i > 0; --i)
-        if (window->layouts[i] == bottom)
-        {
-            window->layouts.RemoveAt(i, true, false);
-            window->layouts.Insert(0, bottom);
-            break;
-        }
+    // Right after the toolbar's layout: the toolbar keeps the full height of the right edge, the piano
+    // takes the bottom of what is left, and the parameters the rest.
+    const int32_t last = window->layouts.Count() - 1;
+    if (last > 1 && window->layouts[last] == bottom)
+    {
+        window->layouts.RemoveAt(last, true, false);
+        window->layouts.Insert(1, bottom);
+    }
     auto* piano = new ZePluginPiano(panel->container, ZeString("piano"), &m_plugin);
     piano->controlType = 4;
     piano->layoutRatio.y = 0;

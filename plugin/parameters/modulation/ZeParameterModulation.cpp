@@ -71,7 +71,12 @@ template <typename T>
 void ProcessValues(ZeParameterModulation& modulation, const ZeVoiceContext* context, T* values, int32_t n)
 {
     if (!modulation.IsActive())
+    {
+        // Only a change is written: the voices of a still block leave the line alone.
+        if (modulation.GetPrimaryVoiceValue() != ZeParameterModulation::kNoValue)
+            modulation.NotePrimaryVoiceValue(context, ZeParameterModulation::kNoValue);
         return;
+    }
     alignas(16) float m[kModulationChunk];
     for (int32_t offset = 0; offset < n; offset += kModulationChunk)
     {
@@ -79,6 +84,8 @@ void ProcessValues(ZeParameterModulation& modulation, const ZeVoiceContext* cont
         modulation.ComputeModulationBuffer(context, m, length);
         ApplyChunk(modulation, values + offset, m, length);
     }
+    if (n > 0)
+        modulation.NotePrimaryVoiceValue(context, static_cast<double>(values[n - 1]));
 }
 } // namespace
 
@@ -128,9 +135,14 @@ void ZeParameterModulation::ProcessBufferDouble(const ZeVoiceContext* context, d
 double ZeParameterModulation::ApplyToValue(double x, const ZeVoiceContext* context) noexcept
 {
     if (!IsActive())
+    {
+        if (GetPrimaryVoiceValue() != kNoValue)
+            NotePrimaryVoiceValue(context, kNoValue);
         return x;
+    }
     const float m = static_cast<float>(ComputeModulation(context, 1));
     ApplyChunk(*this, &x, &m, 1);
+    NotePrimaryVoiceValue(context, x);
     return x;
 }
 

@@ -5,6 +5,7 @@
 #include "core/text/ZeString.h"
 #include "synthesis/ZeVoiceContext.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -166,6 +167,18 @@ public:
     double ApplyToValue(double x, const ZeVoiceContext* context) noexcept;
 
     // ---- display (GUI thread) ----
+    /// No modulated value of the primary voice (see GetPrimaryVoiceValue).
+    static constexpr double kNoValue = 1.7e308;
+    /// The normalised value the last block form moved for the primary voice (voice 0, or no voice
+    /// context) left at its end; kNoValue before any and while the modulation is not active.
+    /// Written by the audio thread, read without a lock.
+    double GetPrimaryVoiceValue() const noexcept { return m_primaryValue.load(std::memory_order_relaxed); }
+    /// Called by the block forms with the value they left for a voice (audio thread).
+    void NotePrimaryVoiceValue(const ZeVoiceContext* context, double value) noexcept
+    {
+        if (context == nullptr || context->voice == 0)
+            m_primaryValue.store(value, std::memory_order_relaxed);
+    }
     double GetSourceDisplayValue(int32_t source, int32_t slot, bool transformed);
     double GetSlotDisplayValue(int32_t slot);
     double GetDisplayTotal(bool finished);
@@ -227,6 +240,7 @@ public:
 
 private:
     bool SlotsOn() const noexcept { return enabled && count > 0; }
+    std::atomic<double> m_primaryValue{kNoValue};
     /// The transformed value of a used source for the voice (0 when the voice has no state).
     double SourceValue(ZeVoiceModulationState* voice, Source& source, int32_t samples) noexcept;
     /// Writes (first) or adds a slot of one plainly rendered source in one pass; false when the slot

@@ -1489,6 +1489,21 @@ TEST(ZeCustomEditorTest, ADeviceWithAGUIDefinitionShowsItOnTheEasyScreen)
         EXPECT_EQ(ZeAudioPluginEditor::Of(plugin)->m_customPartControl, tabs->GetTab(0)->page)
             << "the first page is the device image's part";
         EXPECT_EQ(panel->FindControl(ZeString("Drive")) != nullptr, c.drive);
+        // A build that keeps the images does not read them again; the next plain build does.
+        int32_t loads = 0;
+        const auto load = ZeAudioPluginEditor::s_loadDeviceCustomGUIImages;
+        ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = [&loads, load](ZeAudioPlugin& p, ZeXMLElement& g)
+        {
+            ++loads;
+            if (load)
+                load(p, g);
+        };
+        ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(true);
+        EXPECT_EQ(loads, 0);
+        EXPECT_NE(ZeAudioPluginEditor::Of(plugin)->m_customPartControl, nullptr) << "the pages are built all the same";
+        ZeAudioPluginEditor::Of(plugin)->BuildEasyScreen(false);
+        EXPECT_EQ(loads, 1);
+        ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = load;
         // A "tab" without a name stops the build with the loader's error.
         ZeXMLElement* gui = plugin->m_deviceSideSettings.FindSubItem(ZeString("GUI"));
         ASSERT_NE(gui, nullptr);

@@ -435,8 +435,8 @@ public:
     ValuePresetPlugin()
         : ZeGainTestPlugin(3, 3)
     {
+        m_multiParameterPresets = true;
     }
-    void StorePresetContent(ZeStoreContext& context) override { StoreMultiParameterValues(context, true); }
 };
 
 std::unique_ptr<ZeXMLElement> SavePreset(ZeAudioPlugin& plugin)

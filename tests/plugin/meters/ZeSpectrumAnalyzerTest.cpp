@@ -3,7 +3,11 @@
 // peak labels and of the sonogram.
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
 
+#include "drawing/ZeDrawerToZeBitmap.h"
+#include "graphics/ZeBitmap.h"
 #include "graphs/ZeGraphEditor.h"
+#include "gui/ZePaintDispatch.h"
+#include "plugin/core/ZeChannelArrays.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/editors/meters/ZePluginMetersTestSupport.h"
@@ -11,8 +15,10 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace
@@ -369,6 +375,256 @@ TEST(ZeSpectrumAnalyzerTest, PeakLabelsOfASharpPeak)
     EXPECT_EQ(ZeSpectrumCurveGraph::LabelText(1000.0).ToUTF8().substr(0, 8), "1000 Hz\n");
 }
 
+namespace
+{
+/// Records what the curve and the sonogram paint with.
+class SpectrumRecorder : public ZeDrawerToZeBitmap
+{
+public:
+    using ZeDrawerToZeBitmap::Line;
+    using ZeDrawerToZeBitmap::ZeDrawerToZeBitmap;
+    void FillRectangleGradient(ZeRect rect, ZeColor first, ZeColor second, int32_t direction, BlendMode blend) override
+    {
+        gradients.push_back({rect, first, second});
+        ++m_inGradient;
+        ZeDrawerToZeBitmap::FillRectangleGradient(rect, first, second, direction, blend);
+        --m_inGradient;
+    }
+    void FillRectangle(ZeRect rect, ZeColor color, BlendMode blend) override
+    {
+        // The gradient's own rows do not count.
+        fills += m_inGradient == 0;
+        ZeDrawerToZeBitmap::FillRectangle(rect, color, blend);
+    }
+    void BitBlt(ZeRect dst, const ZeBitmap& source, ZePoint from, uint8_t alpha, BlendMode blend) override
+    {
+        blits.push_back({dst, from, alpha});
+        ZeDrawerToZeBitmap::BitBlt(dst, source, from, alpha, blend);
+    }
+    void Line(ZePoint from, ZePoint to, ZePen pen) override
+    {
+        lines.push_back({from, to});
+        ZeDrawerToZeBitmap::Line(from, to, pen);
+    }
+    struct Gradient
+    {
+        ZeRect rect;
+        ZeColor first, second;
+    };
+    struct Blit
+    {
+        ZeRect dst;
+        ZePoint from;
+        uint8_t alpha;
+    };
+    std::vector<Gradient> gradients;
+    std::vector<Blit> blits;
+    std::vector<std::pair<ZePoint, ZePoint>> lines;
+    int32_t fills = 0;
+
+private:
+    int32_t m_inGradient = 0;
+};
+
+/// A graph editor filling a headless window of 480 by 320.
+struct SpectrumWindow
+{
+    controlstest::StyledScope scope;
+    std::unique_ptr<ZeControl> window{scope.MakeWindow("Analyzer")};
+    ZeGraphEditor* editor = nullptr;
+    ZeBitmap target;
+
+    explicit SpectrumWindow(ZeGraph& graph)
+    {
+        window->minimalClientSize = ZeSize{480, 320};
+        editor = new ZeGraphEditor(window.get(), ZeString("Editor"));
+        window->SetOverlayControl(editor);
+        editor->AddGraph(&graph, true);
+        scope.system.CreateNativeWindow(window.get());
+        window->LayoutWindow();
+        scope.system.Frame(window.get());
+        target.SetSize(editor->GetShownSize().width, editor->GetShownSize().height);
+        styled = window->GetPaintDispatch()->CreateDrawer(editor);
+    }
+    ~SpectrumWindow() { window->GetPaintDispatch()->DeleteDrawer(editor, styled); }
+    /// A recording drawer on the target that answers style questions as the window's drawers do.
+    void Attach(ZeDrawer& drawer) const
+    {
+        drawer.SetTargetDrawer(styled->GetTargetDrawer() != nullptr ? styled->GetTargetDrawer() : styled);
+    }
+    ZeDrawer* styled = nullptr;
+};
+} // namespace
+
+// The curve refresh before a paint: the source's new curve is scaled to its reference maximum, an
+// unchanged one only by autoscaling and only when it runs above 1.
+TEST(ZeSpectrumAnalyzerTest, TheCurveRefreshScalesByItsReferenceMaximum)
+{
+    struct Source : ZeSpectrumCurveSource
+    {
+        bool Update() override { return changes; }
+        bool changes = false;
+    };
+    struct Case
+    {
+        const char* name;
+        bool changes, autoscale;
+        float peak;
+        double fixed;
+        bool fixedAllowed;
+        float expected;
+    } cases[] = {
+        {"unchanged without autoscaling", false, false, 4.0f, -1.0, true, 4.0f},
+        {"autoscaled at 0.5 stays", false, true, 0.5f, -1.0, true, 0.5f},
+        {"autoscaled at 4 divides by 4", false, true, 4.0f, -1.0, true, 1.0f},
+        {"a change is scaled to its maximum", true, false, 0.25f, -1.0, true, 1.0f},
+        {"a change at the fixed maximum", true, false, 1.0f, 2.0, true, 0.5f},
+        {"the fixed maximum not allowed", true, false, 1.0f, 2.0, false, 1.0f},
+        {"a maximum of 0 multiplies by 10000", true, false, 3e-5f, 0.0, true, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Source source;
+        source.changes = c.changes;
+        source.curveValid = true;
+        source.displayOptions[0] = true;
+        std::fill(std::begin(source.curve), std::end(source.curve), 0.0f);
+        source.curve[100] = c.peak;
+        ZeSpectrumCurveGraph graph;
+        std::copy(std::begin(source.curve), std::end(source.curve), graph.curve);
+        graph.curveSource = &source;
+        graph.autoscale = c.autoscale;
+        graph.fixedMaximum = c.fixed >= 0.0 ? &c.fixed : nullptr;
+        graph.fixedMaximumAllowed = c.fixedAllowed;
+        EXPECT_EQ(graph.RefreshCurve(), c.changes);
+        EXPECT_NEAR(graph.curve[100], c.expected, 1e-6);
+        EXPECT_EQ(graph.curve[0], 0.0f);
+    }
+}
+
+TEST(ZeSpectrumAnalyzerTest, TheSpectrumGradientAndTheLabelColours)
+{
+    const ZeColor graph = ZeColor::FromRGBA(90, 200, 255, 255);
+    struct Case
+    {
+        double position;
+        uint32_t expected;
+    } stops[] = {{0.0, 0xFF500000u},      {1.0 / 9, 0xFFFF0000u}, {4.0 / 9, 0xFF17B82Fu}, {8.0 / 9, 0xFFB40AEEu},
+                 {1.0, graph.ToUInt32()}, {-1.0, 0xFF500000u},    {2.0, graph.ToUInt32()}};
+    for (const Case& c : stops)
+    {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(ZeSpectrumCurveGraph::GradientColor(c.position, graph).ToUInt32(), c.expected);
+    }
+    const ZeColor half = ZeSpectrumCurveGraph::GradientColor(0.5 / 9, graph);
+    EXPECT_EQ(half.r, 0xA8) << "neighbouring stops mix linearly";
+
+    const ZeColor white = ZeColor::FromRGBA(255, 255, 255, 255), black = ZeColor::FromRGBA(0, 0, 0, 255);
+    struct Label
+    {
+        ZeColor graph;
+        ZeColor text;
+    } labels[] = {{ZeColor::FromRGBA(20, 40, 160, 255), white},
+                  {ZeColor::FromRGBA(90, 200, 255, 255), black},
+                  {ZeColor::FromRGBA(129, 129, 129, 255), black},
+                  {ZeColor::FromRGBA(128, 128, 128, 255), white}};
+    for (const Label& c : labels)
+        EXPECT_EQ(ZeSpectrumCurveGraph::LabelTextColor(c.graph), c.text);
+}
+
+TEST(ZeSpectrumAnalyzerTest, BarsAreFilledOnceInTheGraphColourOrInTheGradient)
+{
+    ZeSpectrumCurveGraph curve;
+    std::fill(std::begin(curve.curve), std::end(curve.curve), 0.5f);
+    const int32_t bars = 8;
+    curve.barCountSetting = &bars;
+    SpectrumWindow w(curve);
+    const ZeColor color = ZeColor::FromRGBA(90, 200, 255, 200);
+    for (bool rainbow : {false, true})
+    {
+        SCOPED_TRACE(rainbow);
+        curve.rainbow = rainbow;
+        curve.rainbowOpacity = 0.5f;
+        SpectrumRecorder drawer(&w.target);
+        w.Attach(drawer);
+        curve.PaintCurve(*w.editor, drawer, color);
+        ASSERT_EQ(drawer.gradients.size(), size_t(bars)) << "one fill a bar";
+        EXPECT_EQ(drawer.fills, 0);
+        for (int32_t i = 1; i <= bars; ++i)
+        {
+            ZeColor expected = color;
+            expected.a = uint8_t((color.a + 1) * 100 / 256);
+            if (rainbow)
+            {
+                expected = ZeSpectrumCurveGraph::GradientColor(double(i - 1) / bars, color);
+                expected.a = uint8_t((int32_t(expected.a * 0.5f) + 1) * 100 / 256);
+            }
+            const SpectrumRecorder::Gradient& g = drawer.gradients[size_t(i - 1)];
+            EXPECT_EQ(g.first, expected) << i;
+            EXPECT_EQ(g.second, expected) << i;
+            if (i > 1)
+            {
+                EXPECT_EQ(g.rect.x1, drawer.gradients[size_t(i - 2)].rect.x2 + 2) << "two pixels after the last bar";
+            }
+        }
+    }
+}
+
+TEST(ZeSpectrumAnalyzerTest, APeakLabelIsJoinedToItsPointByTwoSegments)
+{
+    ZeSpectrumCurveGraph curve;
+    std::fill(std::begin(curve.curve), std::end(curve.curve), 0.001f);
+    const int32_t at = PointOf(1000.0);
+    curve.curve[at] = 0.9f;
+    curve.curve[at - 1] = curve.curve[at + 1] = 0.3f;
+    curve.lineOpacity = 0.0f;
+    SpectrumWindow w(curve);
+    SpectrumRecorder drawer(&w.target);
+    w.Attach(drawer);
+    curve.Paint(*w.editor, drawer);
+    ASSERT_EQ(curve.labelled.size(), 1u);
+    ASSERT_EQ(drawer.lines.size(), 2u);
+    EXPECT_EQ(drawer.lines[0].second, drawer.lines[1].first) << "the segments meet";
+    const ZePoint point = drawer.lines[0].first;
+    EXPECT_TRUE(w.editor->plotRect.Contains(point.x, point.y));
+    EXPECT_EQ(drawer.lines[1].second.y, drawer.lines[0].second.y) << "the second runs level into the box";
+}
+
+TEST(ZeSpectrumAnalyzerTest, TheSonogramBlitsItsRowsInTimeOrderAndByTiles)
+{
+    Sonogram sonogram;
+    sonogram.opacity = 0.5f;
+    SpectrumWindow w(sonogram);
+    const ZeRect plot = w.editor->plotRect;
+    ASSERT_GT(plot.GetHeight(), 2 * Sonogram::kTileRows);
+    std::vector<float> spectrum(Sonogram::kPoints, 0.5f);
+    // Fewer than the pending ring holds, so that every one becomes a row.
+    const int32_t added = Sonogram::kPending - 4;
+    for (int32_t i = 0; i < added; ++i)
+        sonogram.AddSpectrum(spectrum.data());
+    SpectrumRecorder drawer(&w.target);
+    w.Attach(drawer);
+    sonogram.Paint(*w.editor, drawer);
+    ASSERT_FALSE(drawer.blits.empty());
+    const uint8_t alpha = uint8_t((int32_t(0.5f * 255.0f) + 1) * drawer.GetStyleColor(sonogram.colorIndex).a / 256);
+    int32_t y = plot.y1;
+    int32_t row = added;
+    for (const SpectrumRecorder::Blit& b : drawer.blits)
+    {
+        EXPECT_EQ(b.dst.x1, plot.x1);
+        EXPECT_EQ(b.dst.x2, plot.x2 - 1);
+        EXPECT_EQ(b.dst.y1, y) << "the strips follow each other down the plot";
+        EXPECT_EQ(b.from.y, row) << "oldest row first";
+        EXPECT_EQ(b.from.y / Sonogram::kTileRows, (b.from.y + b.dst.y2 - b.dst.y1) / Sonogram::kTileRows)
+            << "a strip stays inside one tile";
+        EXPECT_EQ(b.alpha, alpha);
+        y = b.dst.y2 + 1;
+        row = (row + b.dst.y2 - b.dst.y1 + 1) % plot.GetHeight();
+    }
+    EXPECT_EQ(y, plot.y2 + 1);
+}
+
 TEST(ZeSpectrumAnalyzerTest, TimeResolutionShortensTheWindowAndKeepsTheLevel)
 {
     ZeSpectrumAnalyzer analyzer;
@@ -567,7 +823,7 @@ TEST(ZeSpectrumAnalyzerTest, TheMicroSonogramRowAndTheCurvesLevelScale)
         {"row 0 at the bottom", 0, false, 1.0f, true, false, false},
         {"row 1 above it", 1, false, 1.0f, false, true, false},
         {"no row number, no row", -1, false, 1.0f, false, false, false},
-        {"filled over the whole plot", -1, true, 1.0f, true, true, true},
+        {"a tint over the whole plot", -1, true, 1.0f, false, false, false},
         {"scaled down to the floor: the lowest colour, transparent", 0, false, 0.001f, false, false, false},
     };
     for (const Case& c : cases)
@@ -582,6 +838,18 @@ TEST(ZeSpectrumAnalyzerTest, TheMicroSonogramRowAndTheCurvesLevelScale)
         EXPECT_EQ(pixel(1) == 0x00FF0000u, c.bottomRow);
         EXPECT_EQ(pixel(row + 1) == 0x00FF0000u, c.secondRow);
         EXPECT_EQ(pixel(editor->plotRect.y2 - editor->plotRect.y1 - 2) == 0x00FF0000u, c.top);
+        if (c.fill)
+        {
+            // At half the alpha, from the top down to the bottom: red over the dark plot, not red.
+            for (int32_t up : {1, row + 1, editor->plotRect.y2 - editor->plotRect.y1 - 2})
+            {
+                const uint32_t p = pixel(up);
+                const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                EXPECT_GT(r, 100u) << up;
+                EXPECT_LT(r, 200u) << up;
+                EXPECT_LT(g + b, r / 2) << up;
+            }
+        }
     }
 }
 

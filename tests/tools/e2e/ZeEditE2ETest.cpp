@@ -853,7 +853,7 @@ TEST(ZeEditE2E, TheMIDISettingsWindowLearnsAControlChangeFromTheInbox)
 }
 
 // The "Arp" button in the toolbar of the test instrument with an arpeggiator.
-constexpr int kArpButtonX = 1192;
+constexpr int kArpButtonX = 1223;
 constexpr int kArpButtonY = 350;
 
 // The toolbar's "Arp" button opens the arpeggiator window: its picture is compared with the

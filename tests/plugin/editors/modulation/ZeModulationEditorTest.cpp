@@ -6,7 +6,9 @@
 #include "controls/ZeButton.h"
 #include "controls/values/ZeSwitcher.h"
 #include "core/ZeException.h"
+#include "drawing/ZeDrawerToZeBitmap.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "graphics/ZeBitmap.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -345,6 +348,103 @@ TEST(ZeModulationEditorTest, TransformationButtonsToggleOneEditor)
     EXPECT_EQ(editor->GetTransformationEditor()->curve->GetEnvelope(), m.GetOutputTransformation());
 }
 
+// The editor's own switch of the output transformation repaints the open pop-up; the link goes with
+// the pop-up, and a pop-up the user closed is replaced by the next click.
+TEST(ZeModulationEditorTest, TheEditorsTransformationSwitchRepaintsTheOpenPopup)
+{
+    ModEditorFixture f;
+    auto editor = f.Open();
+    ZeButton* enable = editor->outputTransformationEnable;
+    ASSERT_NE(enable, nullptr);
+    const int32_t before = enable->clickEvent.GetHandlerCount();
+    editor->ToggleTransformation(-1, 0);
+    ZeEnvelopeEditorWindow* popup = editor->GetTransformationEditor();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(enable->clickEvent.GetHandlerCount(), before + 1);
+    f.scope.system.Frame(popup);
+    EXPECT_FALSE(popup->nativeDirty);
+    enable->Click();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(f.Modulation().transformationEnabled);
+    EXPECT_TRUE(popup->nativeDirty) << "the switch repainted the pop-up";
+
+    // Closed by the user: the next click opens a fresh pop-up, still linked once.
+    popup->HideWindow();
+    editor->ToggleTransformation(-1, 0);
+    ASSERT_NE(editor->GetTransformationEditor(), nullptr);
+    EXPECT_EQ(enable->clickEvent.GetHandlerCount(), before + 1);
+    editor->ToggleTransformation(-1, 0);
+    EXPECT_EQ(editor->GetTransformationEditor(), nullptr) << "an open pop-up closes";
+    EXPECT_EQ(enable->clickEvent.GetHandlerCount(), before);
+}
+
+namespace
+{
+/// A level meter showing the level the test sets.
+class FixedLevelMeter : public ZeModulationLevelMeter
+{
+public:
+    explicit FixedLevelMeter(ZeControl* parent)
+        : ZeModulationLevelMeter(parent, ZeString("Fixed"), nullptr, 3)
+    {
+    }
+    double GetLevel() override { return level; }
+    double level = 0.5;
+};
+
+/// Records the filled rectangles and colours.
+class FillRecorder : public ZeDrawerToZeBitmap
+{
+public:
+    using ZeDrawerToZeBitmap::ZeDrawerToZeBitmap;
+    void FillRectangle(ZeRect rect, ZeColor color, BlendMode blend) override
+    {
+        fills.push_back(rect);
+        colors.push_back(color);
+        ZeDrawerToZeBitmap::FillRectangle(rect, color, blend);
+    }
+    std::vector<ZeRect> fills;
+    std::vector<ZeColor> colors;
+};
+} // namespace
+
+// A level bar lies along its longer side (upwards when square) and runs from its start level to the
+// level, either way.
+TEST(ZeModulationEditorTest, ALevelBarFillsFromItsStartToItsLevel)
+{
+    ModEditorFixture f;
+    FixedLevelMeter meter(f.window.get());
+    EXPECT_EQ(meter.controlType, 19);
+    struct Case
+    {
+        const char* name;
+        int32_t width, height;
+        double start, level;
+        ZeRect expected;
+    } cases[] = {
+        {"left of the middle", 100, 10, 0.5, 0.25, {25, 0, 50, 9}},
+        {"right of the middle", 100, 10, 0.5, 0.75, {50, 0, 74, 9}},
+        {"upwards", 10, 100, 0.5, 0.75, {0, 25, 9, 49}},
+        {"downwards", 10, 100, 0.5, 0.25, {0, 49, 9, 74}},
+        {"square is vertical", 20, 20, 0.0, 1.0, {0, 0, 19, 19}},
+        {"from zero", 100, 10, 0.0, 0.5, {0, 0, 50, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        meter.size = ZeSize{c.width, c.height};
+        meter.startLevel = c.start;
+        meter.level = c.level;
+        ZeBitmap target;
+        target.SetSize(c.width, c.height);
+        FillRecorder drawer(&target);
+        meter.PaintContents(drawer);
+        ASSERT_EQ(drawer.fills.size(), 1u);
+        EXPECT_EQ(drawer.fills[0], c.expected);
+        EXPECT_EQ(drawer.colors[0], meter.GetColor(3));
+    }
+}
+
 TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
 {
     ModEditorFixture f;
@@ -408,6 +508,59 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsTheReachAndItsDragSetsTheDepth)
     f.scope.system.Frame(f.window.get());
     f.scope.system.GetBackBuffer(f.window.get())
         ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("ModulationButtonDepthBar.png")));
+    delete button;
+}
+
+// The bar's bright band runs from the parameter's value to the primary voice's modulated value that
+// the blocks left; other voices do not move it, and without an active modulation it falls back to
+// the value plus the modulation's output.
+TEST(ZeModulationEditorTest, TheDepthBarShowsThePrimaryVoicesModulatedValue)
+{
+    ModEditorFixture f;
+    ZeParameterModulation& m = f.Modulation();
+    m.AddSlot(1, 0.5, 1.0);
+    EXPECT_EQ(m.GetPrimaryVoiceValue(), ZeParameterModulation::kNoValue) << "no block yet";
+    float values[8];
+    std::fill(std::begin(values), std::end(values), 0.25f);
+    ZeVoiceContext primary;
+    m.ProcessBuffer(&primary, values, 8);
+    EXPECT_DOUBLE_EQ(m.GetPrimaryVoiceValue(), double(values[7]));
+    const double left = m.GetPrimaryVoiceValue();
+    ZeVoiceContext second;
+    second.voice = 1;
+    std::fill(std::begin(values), std::end(values), 0.75f);
+    m.ProcessBuffer(&second, values, 8);
+    EXPECT_DOUBLE_EQ(m.GetPrimaryVoiceValue(), left) << "another voice leaves it";
+
+    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    ASSERT_NE(button, nullptr);
+    ZeModulationDepthBar* bar = button->GetDepthBar();
+    ASSERT_NE(bar, nullptr);
+    bar->size = ZeSize{12, 101};
+    auto middleBand = [&]
+    {
+        ZeBitmap target;
+        target.SetSize(12, 101);
+        FillRecorder drawer(&target);
+        bar->PaintContents(drawer);
+        // The outline's fill first, then the range band, then the middle half.
+        return drawer.fills.empty() ? ZeRect{} : drawer.fills.back();
+    };
+    const double d = f.parameter.GetNormalisedValue();
+    auto row = [](double v) { return 100 - static_cast<int32_t>(std::lrint(100 * v)); };
+    ZeRect band = middleBand();
+    EXPECT_EQ(band.x1, 3);
+    EXPECT_EQ(band.x2, 8);
+    EXPECT_EQ(band.y1, std::min(row(left), row(d)));
+    EXPECT_EQ(band.y2, std::max(row(left), row(d)));
+
+    m.enabled = false;
+    m.ProcessBuffer(&primary, values, 8);
+    EXPECT_EQ(m.GetPrimaryVoiceValue(), ZeParameterModulation::kNoValue) << "an inactive modulation has none";
+    band = middleBand();
+    const double g = d + m.GetDisplayTotal(true);
+    EXPECT_EQ(band.y1, std::min(row(g), row(d)));
+    EXPECT_EQ(band.y2, std::max(row(g), row(d)));
     delete button;
 }
 

@@ -1829,6 +1829,64 @@ TEST(ZeAudioPluginEditorTest, PianoViewPlaysTheInstrumentThroughItsMIDIQueue)
     EXPECT_EQ(AudioPluginEditorFind(ZeAudioPluginEditor::Of(sine)->GetPluginWindow(), "PianoView"), nullptr);
 }
 
+// With the toolbar, the piano's bottom layout follows the toolbar's (which keeps the whole right edge)
+// and a collapsed piano view leaves its Expand button on the toolbar's left side.
+TEST(ZeAudioPluginEditorTest, ACollapsedPianoViewExpandsFromTheToolbar)
+{
+    AudioPluginEditorEditorScope scope;
+    auto* sine = new ZeSineTestPlugin();
+    sine->m_pianoViewCollapsed = true;
+    ZeTestHost host(sine);
+    sine->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(sine);
+    ZeControl* window = editor.GetPluginWindow();
+    auto* panel = dynamic_cast<ZeCollapsiblePanel*>(AudioPluginEditorFind(window, "PianoView"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(editor.GetToolbarContainer(), nullptr);
+    ASSERT_GE(window->layouts.Count(), 2);
+    ASSERT_EQ(window->layouts[0]->controls.Count(), 1);
+    EXPECT_EQ(window->layouts[0]->controls[0], editor.GetToolbarContainer());
+    ASSERT_EQ(window->layouts[1]->controls.Count(), 1);
+    EXPECT_EQ(window->layouts[1]->controls[0], panel) << "right after the toolbar's layout";
+
+    ZeButton* expand = panel->expandButton;
+    ASSERT_NE(expand, nullptr);
+    EXPECT_EQ(expand->parent, editor.GetToolbarContainer());
+    const auto& left = editor.GetToolbarLeftLayout()->controls;
+    EXPECT_NE(std::find(left.begin(), left.end(), expand), left.end());
+    EXPECT_TRUE(expand->flags.visible);
+    EXPECT_FALSE(panel->container->flags.visible);
+    ZeControlEventArgs args;
+    panel->OnToggle(args);
+    EXPECT_FALSE(sine->m_pianoViewCollapsed) << "the panel's state is the plug-in's flag";
+    EXPECT_FALSE(expand->flags.visible);
+}
+
+// A documentation run of the whole plug-in ("Doc" 2) leaves the MIDI window and the piano's keys out.
+TEST(ZeAudioPluginEditorTest, TheWholePluginDocumentationSkipsTheMIDIButtonAndThePianoKeys)
+{
+    AudioPluginEditorEditorScope scope;
+    const int32_t doc = ZeGetGlobalSettings().doc;
+    for (int32_t mode : {0, 2})
+    {
+        SCOPED_TRACE(mode);
+        ZeGetGlobalSettings().doc = mode;
+        auto* sine = Compact(new ZeSineTestPlugin());
+        sine->m_showMIDIButton = true;
+        ZeTestHost host(sine);
+        sine->ShowEditor();
+        ZeControl* window = ZeAudioPluginEditor::Of(sine)->GetPluginWindow();
+        ZeCaptionButton* midi = AudioPluginEditorCaptionById(window, "MIDI");
+        ASSERT_NE(midi, nullptr);
+        EXPECT_EQ(midi->documented, mode != 2);
+        ZeControl* panel = AudioPluginEditorFind(window, "PianoView");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->flags.documentChildren, mode != 2);
+        sine->DestroyPluginWindow();
+    }
+    ZeGetGlobalSettings().doc = doc;
+}
+
 TEST(ZeAudioPluginEditorTest, ThePianoViewShowsTheNotesTheChainHolds)
 {
     AudioPluginEditorEditorScope scope;
