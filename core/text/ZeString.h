@@ -181,6 +181,8 @@ public:
     int32_t FindChar(char16_t c, int32_t start = 0) const noexcept;
     /// Last position <= min(start, Length() - 1) holding c.
     int32_t ReverseFindChar(char16_t c, int32_t start) const noexcept;
+    /// How many code units from start to the end equal c; 0 when start is past the end.
+    int32_t CountChar(char16_t c, int32_t start = 0) const noexcept;
     /// First case-sensitive match at or after start; -1 for an empty text.
     int32_t Find(const ZeStringT& text, int32_t start = 0) const noexcept;
     /// As Find, ignoring ASCII case (accents are not folded).
@@ -195,6 +197,10 @@ public:
     void Split(char16_t separator, ZeArray<ZeStringT>& parts, const ZeStringT& emptyPart) const;
     /// Split with the empty text for empty parts.
     void SplitByChar(char16_t separator, ZeArray<ZeStringT>& parts) const;
+    /// Appends one integer per part between separators to values (not cleared): an empty part gives
+    /// defaultValue; otherwise an optional '-' and the decimal digits at the part's start (none: 0),
+    /// so " 3" reads as 0. A separator at the very end adds nothing.
+    void SplitToIntegers(char16_t separator, ZeArray<int32_t>& values, int32_t defaultValue) const;
     /// Appends the parts between occurrences of separator (found ignoring ASCII case, as
     /// FindNoCase finds it) to parts (not cleared); empty parts before an occurrence are added as
     /// empty texts, and the part after the last occurrence only when it is not empty.

@@ -4,6 +4,8 @@
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeString.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -120,6 +122,17 @@ template <int N> int32_t ZeStringT<N>::FindChar(char16_t c, int32_t start) const
     return -1;
 }
 
+template <int N> int32_t ZeStringT<N>::CountChar(char16_t c, int32_t start) const noexcept
+{
+    if (start < 0)
+        start = 0;
+    const ZeTextRef r = Ref();
+    int32_t count = 0;
+    for (int32_t p = start; p < m_length; ++p)
+        count += r.At(p) == c ? 1 : 0;
+    return count;
+}
+
 template <int N> int32_t ZeStringT<N>::ReverseFindChar(char16_t c, int32_t start) const noexcept
 {
     if (m_length == 0)
@@ -190,6 +203,33 @@ void ZeStringT<N>::Split(char16_t separator, ZeArray<ZeStringT>& parts, const Ze
 template <int N> void ZeStringT<N>::SplitByChar(char16_t separator, ZeArray<ZeStringT>& parts) const
 {
     Split(separator, parts, ZeStringT());
+}
+
+template <int N>
+void ZeStringT<N>::SplitToIntegers(char16_t separator, ZeArray<int32_t>& values, int32_t defaultValue) const
+{
+    const ZeTextRef r = Ref();
+    int32_t at = 0;
+    while (at < m_length)
+    {
+        if (r.At(at) == separator)
+        {
+            values.Add(defaultValue);
+            ++at;
+            continue;
+        }
+        const bool negative = r.At(at) == u'-';
+        if (negative)
+            ++at;
+        // Saturates rather than overflowing: a run of digits past the int range names nothing anyway.
+        int64_t value = 0;
+        for (; at < m_length && r.At(at) >= u'0' && r.At(at) <= u'9'; ++at)
+            value = std::min<int64_t>(value * 10 + (r.At(at) - u'0'), INT32_MAX);
+        values.Add(static_cast<int32_t>(negative ? -value : value));
+        while (at < m_length && r.At(at) != separator)
+            ++at;
+        ++at; // the separator that ends the part goes with it
+    }
 }
 
 template <int N> void ZeStringT<N>::SplitByText(const ZeStringT& separator, ZeArray<ZeStringT>& parts) const
@@ -623,6 +663,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template ZeStringT<N> ZeStringT<N>::Mid(int32_t, int32_t) const;                                                   \
     template int32_t ZeStringT<N>::FindChar(char16_t, int32_t) const noexcept;                                         \
     template int32_t ZeStringT<N>::ReverseFindChar(char16_t, int32_t) const noexcept;                                  \
+    template int32_t ZeStringT<N>::CountChar(char16_t, int32_t) const noexcept;                                        \
     template int32_t ZeStringT<N>::Find(const ZeStringT<N>&, int32_t) const noexcept;                                  \
     template int32_t ZeStringT<N>::FindNoCase(const ZeStringT<N>&, int32_t) const noexcept;                            \
     template int32_t ZeStringT<N>::FindReverseNoCase(const ZeStringT<N>&, int32_t) const noexcept;                     \
@@ -630,6 +671,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template int32_t ZeStringT<N>::ReplaceCharsNoCase(const ZeStringT<N>&, const ZeStringT<N>&);                       \
     template void ZeStringT<N>::Split(char16_t, ZeArray<ZeStringT<N>>&, const ZeStringT<N>&) const;                    \
     template void ZeStringT<N>::SplitByChar(char16_t, ZeArray<ZeStringT<N>>&) const;                                   \
+    template void ZeStringT<N>::SplitToIntegers(char16_t, ZeArray<int32_t>&, int32_t) const;                           \
     template void ZeStringT<N>::SplitByText(const ZeStringT<N>&, ZeArray<ZeStringT<N>>&) const;                        \
     template void ZeStringT<N>::SplitAtCapitals(ZeArray<ZeStringT<N>>&) const;                                         \
     template void ZeStringT<N>::Delete(int32_t, int32_t);                                                              \

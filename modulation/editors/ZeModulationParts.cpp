@@ -90,11 +90,6 @@ public:
     {
         plugin.ComputeOptimalOutputGain(force);
     }
-    int32_t FindOutputGainParameter(ZeAudioPlugin& plugin) const override { return plugin.FindOutputGainParameter(); }
-    bool SyncMultiParameterToParameter(ZeAudioPlugin& plugin, const ZeString& name) const override
-    {
-        return plugin.SyncMultiParameterToParameter(name);
-    }
     void StoreMultiParameterPreset(ZeAudioPlugin& plugin, ZeStoreContext& context, bool storeDevices) const override
     {
         plugin.StoreMultiParameterValues(context, storeDevices);

@@ -949,7 +949,29 @@ int32_t ZeAudioPlugin::FindOutputGainParameter()
                 if (flagged(target))
                     return target;
             }
-    return FindFlaggedOutputGain();
+    for (int32_t index = 0; index < GetRecordCount(); ++index)
+        if (flagged(index))
+            return index;
+    return -1;
+}
+
+bool ZeAudioPlugin::ApplyOutputGain(double factor)
+{
+    if (!(factor >= 1e-10))
+        return false;
+    if (ApplyOutputGainFactor(factor))
+        return true;
+    const int32_t index = FindOutputGainParameter();
+    Parameter* record = GetRecord(index);
+    if (record == nullptr || record->parameter == nullptr)
+        return false;
+    ZeParameter* parameter = record->parameter;
+    if (!parameter->HasFlag(ZeParameterFlag::OutputGain) || !parameter->ScaleGain(factor))
+        return false;
+    parameter->NotifyChange(true, false, true);
+    SyncMultiParameterToParameter(GetParameterID(index));
+    NotifyValuesChanged();
+    return true;
 }
 
 bool ZeAudioPlugin::SyncMultiParameterToParameter(const ZeString& name)

@@ -190,14 +190,22 @@ public:
     /// default device comes from the configuration.
     bool m_limiterAfterRandom = false;
     bool m_defaultDeviceFromConfiguration = true;
-    /// Whether some host parameter carries OutputGain (a plug-in kind with an output gain of its
-    /// own answers for it).
-    virtual bool HasOutputGain();
-    /// Whether the bank menu offers "Auto-gain": here, when a host parameter is the output gain.
-    virtual bool HasAutoGainParameter() { return HasOutputGain(); }
+    /// Whether some host parameter carries OutputGain.
+    bool HasOutputGain();
+    /// Whether the bank menu offers "Auto-gain": here, when the plug-in can apply a gain factor to
+    /// its output gain.
+    virtual bool HasAutoGainParameter() { return HasOutputGainControl(); }
     /// Multiplies the output gain by factor and brings the multiparameter that drives it in line;
-    /// false (nothing changed) for a factor below 1e-10 or without an output gain.
-    virtual bool ApplyOutputGain(double factor);
+    /// false (nothing changed) for a factor below 1e-10 or without an output gain. A plug-in's own
+    /// output gain (ApplyOutputGainFactor) is asked first; otherwise the host parameter marked as
+    /// the output gain takes the factor.
+    bool ApplyOutputGain(double factor);
+    /// The output-gain services of the automatic gain matching: whether the plug-in can apply a gain
+    /// factor to its output gain (here, HasOutputGain), and a plug-in's own output gain taking one
+    /// (true when applied; here none, so that ApplyOutputGain scales the marked host parameter). A
+    /// plug-in with an output gain of its own overrides both.
+    virtual bool HasOutputGainControl() { return HasOutputGain(); }
+    virtual bool ApplyOutputGainFactor(double /*factor*/) { return false; }
     /// The output gain's host index (with m_searchMultiParameterGain first through multiparameters
     /// named "Output gain", then "Gain"), or -1.
     int32_t FindOutputGainParameter();

@@ -2,7 +2,6 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
-#include "plugin/core/ZePluginPart.h"
 #include "plugin/products/ZeProductFiles.h"
 
 #include <algorithm>
@@ -139,27 +138,6 @@ int32_t ZeAudioPlugin::FindFlaggedOutputGain() const noexcept
 bool ZeAudioPlugin::HasOutputGain()
 {
     return FindFlaggedOutputGain() >= 0;
-}
-
-bool ZeAudioPlugin::ApplyOutputGain(double factor)
-{
-    if (!(factor >= 1e-10))
-        return false;
-    // The multiparameters' part searches its "Output gain" and "Gain" first and brings the one that
-    // drives the gain in line; a program without it has no multiparameters.
-    const ZePluginPartMaker* maker = GetPartMaker();
-    const int32_t index = maker != nullptr ? maker->FindOutputGainParameter(*this) : FindFlaggedOutputGain();
-    Parameter* record = GetRecord(index);
-    if (record == nullptr || record->parameter == nullptr)
-        return false;
-    ZeParameter* parameter = record->parameter;
-    if (!parameter->HasFlag(ZeParameterFlag::OutputGain) || !parameter->ScaleGain(factor))
-        return false;
-    parameter->NotifyChange(true, false, true);
-    if (maker != nullptr)
-        maker->SyncMultiParameterToParameter(*this, GetParameterID(index));
-    NotifyValuesChanged();
-    return true;
 }
 
 bool ZeAudioPlugin::HasDrumContent()

@@ -195,15 +195,6 @@ public:
     /// The auto-gain of the toolbar's "Set" button (ZeAudioPlugin::ComputeOptimalOutputGain, which
     /// lies with the output gain's multiparameter search). Nothing here.
     virtual void ComputeOptimalOutputGain(ZeAudioPlugin& /*plugin*/, bool /*force*/) const {}
-    /// The output gain's search with the multiparameters named "Output gain" and "Gain" first
-    /// (ZeAudioPlugin::FindOutputGainParameter), and the multiparameter that follows a host
-    /// parameter's value (ZeAudioPlugin::SyncMultiParameterToParameter). Here: the first flagged
-    /// host parameter; no multiparameter.
-    virtual int32_t FindOutputGainParameter(ZeAudioPlugin& plugin) const;
-    virtual bool SyncMultiParameterToParameter(ZeAudioPlugin& /*plugin*/, const ZeString& /*name*/) const
-    {
-        return false;
-    }
     /// The multiparameter preset of the plug-in ("MP" with the editor record; storeDevices adds the
     /// device state). Nothing here: a plug-in without multiparameters has none.
     virtual void StoreMultiParameterPreset(ZeAudioPlugin& /*plugin*/, ZeStoreContext& /*context*/,

@@ -126,7 +126,7 @@ ZeLayout* ZeAudioPluginEditor::AddToolbarButton(ZeControl* panel, ZeControl* but
 bool ZeAudioPluginEditor::HasOutputGainParameter() const
 {
     // A host parameter flagged as the output gain is what the gain tools correct.
-    return m_plugin.m_outputGainParameter != nullptr || m_plugin.HasOutputGain();
+    return m_plugin.m_outputGainParameter != nullptr || m_plugin.HasOutputGainControl();
 }
 
 ZeControl* ZeAudioPluginEditor::CreateBatchProcessingButton(ZeControl* parent)

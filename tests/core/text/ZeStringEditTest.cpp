@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -103,6 +104,30 @@ TEST(ZeStringEditTest, FindCharAndReverseFindChar)
     EXPECT_EQ(ZeString().ReverseFindChar(u'.', 5), -1);
 }
 
+TEST(ZeStringEditTest, CountCharCountsFromTheStartToTheEnd)
+{
+    struct Case
+    {
+        const char* name;
+        ZeString text;
+        char16_t c;
+        int32_t start;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"slashes from the start", StringEditWide(u"a/b/c"), u'/', 0, 2},
+        {"from the middle", StringEditWide(u"a/b/c"), u'/', 2, 1},
+        {"start past the end", StringEditWide(u"a/b/c"), u'/', 9, 0},
+        {"literal bytes are compared", ZeString("caf\xE9\xE9"), u'\u00E9', 0, 2},
+        {"empty text", ZeString(), u'/', 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text.CountChar(c.c, c.start), c.expected);
+    }
+}
+
 TEST(ZeStringEditTest, FindAndFindNoCase)
 {
     struct Case
@@ -179,6 +204,30 @@ TEST(ZeStringEditTest, SplitAppendsThePartsBetweenSeparators)
     EXPECT_EQ(parts[0].ToUTF16(), u"\u00E9");
     EXPECT_TRUE(parts[1].IsEmpty());
     EXPECT_EQ(parts[2].ToUTF8(), "z");
+}
+
+TEST(ZeStringEditTest, SplitToIntegersReadsTheDigitsAtEachPartsStart)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<int32_t> expected;
+    } cases[] = {{"2,3", {7, 2, 3}},
+                 {",5", {7, 0, 5}},
+                 {"2,,3", {7, 2, 0, 3}},
+                 {"2, 3", {7, 2, 0}},
+                 {"-4,12ab,x,", {7, -4, 12, 0}},
+                 {"-", {7, 0}},
+                 {"", {7}},
+                 {"99999999999,1", {7, 2147483647, 1}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeArray<int32_t> values;
+        values.Add(7); // the array is not cleared first
+        ZeString::FromUTF8(c.text).SplitToIntegers(u',', values, 0);
+        EXPECT_EQ(std::vector<int32_t>(values.begin(), values.end()), c.expected);
+    }
 }
 
 TEST(ZeStringEditTest, SplitByTextFindsTheSeparatorInAnyCase)
