@@ -120,7 +120,7 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
     // selected the row).
     m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowActivated(); });
     m_list->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowActivated(); });
-    m_lock->OnChange.AddHandler(this, [this](auto&) { UpdateLinkControls(); });
+    m_lock->OnChange.AddHandler(this, [this](auto&) { OnLinksChanged(); });
     UpdateLinkControls();
     OpenLockEditors().emplace_back(lock, this);
 }
@@ -161,13 +161,23 @@ void ZeParamLockEditor::UpdateLinkControls()
     m_list->Invalidate();
 }
 
+void ZeParamLockEditor::OnLinksChanged()
+{
+    UpdateLinkControls();
+}
+
+void ZeParamLockEditor::UpdateClipRect()
+{
+    ZeControl::UpdateClipRect();
+    // A window laid out again shows the links as they are now (a learn may have added some).
+    UpdateLinkControls();
+}
+
 void ZeParamLockEditor::OnPresetLoaded()
 {
     UpdateLinkControls();
     RequestRepaint();
-    if (ZeControl* editor = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow())
-        if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
-            ZeActualiseParamLockButton(*m_plugin, *button);
+    ZeActualiseEditorParamLockButton(*m_plugin);
     ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
@@ -223,7 +233,15 @@ void ZeParamLockEditor::OnRowActivated()
     const int32_t chosen = ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, link->GetTargetIndex());
     if (chosen < 0)
         return;
-    RetargetSelected(chosen);
+    // The user chose: this waits for the lock's own lock (the audio thread only tries it), and the
+    // lock stays off while its link changes.
+    ZeLockGuard guard(m_lock->GetLock(), true, 1);
+    const bool enabled = m_lock->Enabled;
+    m_lock->Enabled = false;
+    link->SetTarget(chosen);
+    m_lock->Enabled = enabled;
+    guard.Release();
+    UpdateLinkControls();
     ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
@@ -295,9 +313,7 @@ void ToggleLockOf(ZeParamLock& lock, const ZeString& id)
     if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
         open->UpdateLinkControls();
     ZeActualiseMultiParameterControls(*plugin, false);
-    if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow())
-        if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
-            ZeActualiseParamLockButton(*plugin, *button);
+    ZeActualiseEditorParamLockButton(*plugin);
 }
 
 void CloseLockEditor(ZeParamLock& lock, bool destroy)
@@ -311,6 +327,15 @@ void CloseLockEditor(ZeParamLock& lock, bool destroy)
     }
 }
 } // namespace
+
+void ZeActualiseEditorParamLockButton(ZeAudioPlugin& plugin)
+{
+    ZeAudioPluginEditor* editor = ZeAudioPluginEditor::Of(&plugin);
+    ZeControl* window = editor != nullptr ? editor->GetEditorWindow() : nullptr;
+    if (window != nullptr)
+        if (auto* button = dynamic_cast<ZeButton*>(window->FindControl(ZeString("ParamLock"))))
+            ZeActualiseParamLockButton(plugin, *button);
+}
 
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button)
 {
@@ -393,4 +418,5 @@ void ZeInstallParamLockButton()
 {
     ZeAudioPluginEditor::s_createParamLockButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
     { return ZeCreateParamLockButton(plugin, parent); };
+    ZeAudioPluginEditor::s_actualiseParamLockButton = &ZeActualiseEditorParamLockButton;
 }

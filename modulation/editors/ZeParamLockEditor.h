@@ -44,6 +44,10 @@ public:
     void OnRowCheck();
     /// The learn switch: starts learning (without clearing) or stops it.
     void SetLearning(bool on);
+    /// The lock's links were added or changed (its changed event): the list shows them.
+    void OnLinksChanged();
+    /// The base update, then the list shows the links as they are.
+    void UpdateClipRect() override;
     /// A preset of the lock was loaded: the list, the window, the lock button and the
     /// multiparameter controls show it.
     void OnPresetLoaded();
@@ -65,6 +69,8 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent);
 /// The button's caption and switched state for the lock's state: "REC" (font 1) and the button's
 /// own state while learning, else "Lock" and the lock's Enabled.
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button);
+/// The same for the "ParamLock" button of the plug-in's editor window, when it shows one.
+void ZeActualiseEditorParamLockButton(ZeAudioPlugin& plugin);
 /// Makes the plug-in editor's toolbar build the lock button (ZeAudioPluginEditor::s_createParamLockButton).
 void ZeInstallParamLockButton();
 /// Lets every parameter lock open and close its ZeParamLockEditor, toggle a parameter's lock from the
