@@ -963,12 +963,8 @@ void ZeCustomGUIDesigner::OnLoadStyle()
         {
             ZeFileSelectorWindow selector(this, ZeString("CustomGUIDesigner_LoadStyle"), false,
                                           ZeString("Load style from GUI project"), &projectFilter, ZeString(), 0);
-            if (selector.RunDialog() != 1)
-                return;
-            ImportStyle(selector.GetFullPath());
-            Rerender();
-            // The Settings panel shows the style's settings.
-            Invalidate();
+            if (selector.RunDialog() == 1)
+                ApplyStyle(selector.GetFullPath());
         });
 }
 
@@ -1017,13 +1013,19 @@ void ZeCustomGUIDesigner::LoadStyleRandomly(const ZeString& folder)
         return;
     }
     const uint32_t draw = ZeGlobalRandom::Next();
+    ApplyStyle(ZeFile::CombinePath(folder, projects[static_cast<int32_t>(draw % projects.Count())]));
+}
+
+void ZeCustomGUIDesigner::ApplyStyle(const ZeString& path)
+{
+    // A style that fails part-way keeps what it applied: the canvas and the Settings panel show
+    // that too.
+    Guarded([&] { ImportStyle(path); });
     Guarded(
-        [&]
+        [this]
         {
-            ImportStyle(ZeFile::CombinePath(folder, projects[static_cast<int32_t>(draw % projects.Count())]));
-            Rerender();
-            // The Settings panel shows the style's settings.
             Invalidate();
+            Rerender();
         });
 }
 

@@ -107,6 +107,9 @@ public:
     /// Imports the style of one project below folder, chosen by one draw of the framework's random
     /// generator; shows "There are no custom GUI projects in '{0}'." when there is none.
     void LoadStyleRandomly(const ZeString& folder);
+    /// ImportStyle of a project file, its failure shown in an error box; then, whatever it applied,
+    /// the designer repaints and re-renders.
+    void ApplyStyle(const ZeString& path);
 
     // ---- the text styles (ZeCustomGUIDesigner_Fonts.cpp) ----
     /// The presets "CustomGUIDesigner_Fonts" of the whole set of eleven text styles.

@@ -161,6 +161,17 @@ void ZeCustomGUIFont::ShowSettingsWindow(ZeControl* asking)
 
 // ---- the Image item's picture file ----
 
+namespace
+{
+// The image dialogs of an item open over its settings window, or over the designer without one.
+ZeControl* ImageDialogOwner(ZeCustomGUI* project) noexcept
+{
+    if (project == nullptr)
+        return nullptr;
+    return project->itemSettingsWindow != nullptr ? project->itemSettingsWindow.get() : project->designerWindow;
+}
+} // namespace
+
 void ZeCustomGUIImageItem::LoadImageFile(const ZeString& path)
 {
     try
@@ -179,8 +190,7 @@ void ZeCustomGUIImageItem::LoadImageFile(const ZeString& path)
     }
     catch (const ZeException&)
     {
-        ZeControl* on = owner != nullptr ? owner->itemSettingsWindow.get() : nullptr;
-        ShowErrorBox(on,
+        ShowErrorBox(ImageDialogOwner(owner),
                      ZeContentPtr(ZeFormatter(ZeString("Error loading file \"{0}\".")).AddString(path).GetText(), 24),
                      ZeString());
     }
@@ -192,8 +202,8 @@ void ZeCustomGUIImageItem::AskImageFile(bool stock)
     const ZeString folder = stock ? GetStockImageFolder() : ZeString();
     ZeString name = ZeString::FromLatin1(stock ? "CustomGUIDesigner_LoadStockImage" : "CustomGUIDesigner_LoadImage");
     name.Append(imageId);
-    ZeControl* on = owner != nullptr ? owner->itemSettingsWindow.get() : nullptr;
-    ZeFileSelectorWindow selector(on, name, false, ZeString::FromLatin1(stock ? "Load stock image" : "Load image"),
+    ZeFileSelectorWindow selector(ImageDialogOwner(owner), name, false,
+                                  ZeString::FromLatin1(stock ? "Load stock image" : "Load image"),
                                   &ZeFileTypeFilterList::ImageFiles(), folder, 190);
     // Live preview: every file the user passes over is shown in the item at once.
     selector.selector->FileClicked.AddHandler(&selector, [this, &selector](ZeControlEventArgs&)

@@ -112,3 +112,11 @@ ZeListBox* ZeCustomGUIItem::CreateXYPadTemplateList(ZeControl* parent, const ZeS
 {
     return CreateList(*this, ZeTemplateCollection::s_xyPads, CategoryPlace::Template, parent, name, selected);
 }
+
+void ZeCustomGUIItem::ReselectTemplateList(ZeListBox* list, int32_t index)
+{
+    if (list == nullptr)
+        return;
+    list->SelectIndex(index, false);
+    list->Invalidate();
+}

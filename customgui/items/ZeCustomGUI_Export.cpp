@@ -10,6 +10,7 @@
 #include "dialogs/ZeMessageDialog.h"
 #include "drawing/ZeContent.h"
 #include "graphics/codecs/ZeZIMGSettings.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeTextHelpers.h"
 #include "io/xml/ZeXMLElement.h"
@@ -113,8 +114,12 @@ void ZeCustomGUI::Export()
                 return;
         }
     }
+    ZeWaitCursorGuard waitCursor;
     const ZeString devicePath = ZeFile::CombinePath(deviceFolder, settings.output);
-    if (!StaysInFolder(settings.output) || !ZeFile::FileExists(devicePath, true))
+    // A plug-in that lists its devices from its own "Devices" folder may get the GUI of a device
+    // that is not there yet.
+    const bool ownDevices = plugin != nullptr && plugin->m_hasDevices && plugin->IsDeviceListMode();
+    if (!StaysInFolder(settings.output) || (!ownDevices && !ZeFile::FileExists(devicePath, true)))
         ThrowExport("The output device doesn't exist.");
 
     const ZeString definitionPath = ZeFile::ChangeExtension(devicePath, ZeString("xml"));

@@ -325,6 +325,9 @@ public:
     ZeListBox* CreateSliderBackgroundTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
     ZeListBox* CreateSliderTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
     ZeListBox* CreateXYPadTemplateList(ZeControl* parent, const ZeString& name, int32_t selected);
+    /// A loaded template index shown in an open template list (nothing without one): the entry is
+    /// selected without notice and the list repainted.
+    static void ReselectTemplateList(ZeListBox* list, int32_t index);
 
     // ---- the list entry ----
     bool HasCheckBox() const override { return true; }

@@ -155,6 +155,8 @@ void ZeCustomGUIKnobItem::Store(ZeStoreContext& context, bool withIdentity, int3
         else
         {
             keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetKnobs());
+            if (!keys.IsSaving())
+                ReselectTemplateList(templateList, templateIndex);
         }
     }
 }
@@ -308,6 +310,12 @@ void ZeCustomGUISliderItem::Store(ZeStoreContext& context, bool withIdentity, in
             keys.Template("Template", templateName, templateIndex, ZeTemplateCollection::GetSliders());
             keys.Template("TemplateBg", trackTemplateName, trackTemplateIndex,
                           ZeTemplateCollection::GetSliderBackgrounds());
+            // An open item editor shows the loaded templates.
+            if (!keys.IsSaving())
+            {
+                ReselectTemplateList(templateList, templateIndex);
+                ReselectTemplateList(trackTemplateList, trackTemplateIndex);
+            }
         }
     }
 }

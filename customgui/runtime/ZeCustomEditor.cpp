@@ -878,6 +878,9 @@ ZeCustomGUIPlacement ZeCustomEditor::ComputePlacement(ZeSize current, ZeSize ava
             p.stretch = true;
         else
             p.fixedSize = {cw, fixedHeight};
+        // Under an outer frame (a device page's scroller) the height is left to the frame: held at
+        // the fitted height, the page would scroll a GUI that it shows whole.
+        p.minimum = outerFrame != nullptr ? ZeSize{iw / 8, 0} : ZeSize{iw / 8, ih / 8};
     }
     else
     {
@@ -934,11 +937,24 @@ void ZeCustomEditor::UpdateClipRect()
         scaleX = scaleY = placement.scale;
     // Fixing the size refreshes the geometry again, and a layout may keep the size it gives: the
     // nested refresh only places.
-    if (placement.fixedSize.width > 0 && !(placement.fixedSize == size) && !m_fitting)
+    if (placement.stretch)
+    {
+        // A bottom strip or a painted bottom fills whatever the parent offers.
+        flags.fixedSize = false;
+        flags.resizableWidth = true;
+        flags.resizableHeight = true;
+    }
+    else if (placement.fixedSize.width > 0 && !(placement.fixedSize == size) && !m_fitting)
     {
         m_fitting = true;
         SetFixedSize(placement.fixedSize);
         m_fitting = false;
+    }
+    if (placement.minimum.width > 0 || placement.minimum.height > 0)
+    {
+        flags.autoMinimalWidth = false;
+        flags.autoMinimalHeight = false;
+        minimalSize = placement.minimum;
     }
     ZeControl::UpdateClipRect();
     PlaceControls(ComputePlacement(size, available));

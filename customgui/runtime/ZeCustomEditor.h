@@ -45,6 +45,9 @@ struct ZeCustomGUIPlacement
     /// keeps the size it has.
     ZeSize fixedSize;
     bool stretch = false;
+    /// The smallest size an embedded editor may be given ((0, 0) for the others): an eighth of the
+    /// base image, or only an eighth of its width under an outer frame.
+    ZeSize minimum;
 };
 
 /// The root control of one custom GUI: the GUI of a device tab (embedded) or the whole window of

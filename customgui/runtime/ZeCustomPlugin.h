@@ -189,6 +189,9 @@ public:
     int32_t guiVariant = 0;
     /// "resizable": whether the custom editor window may be resized.
     bool resizable = true;
+    /// Whether a preset is loaded under the plug-in's locks (waiting), followed by its set-up after
+    /// a load while they are held; set by a plug-in whose loads must not meet a running block.
+    bool lockedLoading = false;
     /// The data folder the definition was loaded from (empty for a device GUI).
     ZeString dataFolder;
     ZeArray<ZeCustomPluginModuleRef> globalModuleRefs;

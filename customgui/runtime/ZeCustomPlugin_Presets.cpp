@@ -201,17 +201,26 @@ void ZeCustomPlugin::SavePreset(ZeAudioPlugin& plugin, const ZeString& folder, c
 void ZeCustomPlugin::ApplyPreset(ZeAudioPlugin& plugin, ZeXMLElement& element, ZeCustomPluginPresetID& presetID)
 {
     plugin.UndoStoreSettings(false);
-    // The modules first: a module's state may change what the multiparameters drive.
-    StoreModules(presetID, presetID.parameters.IsEmpty() && presetID.id.IsEmpty(), element, 0);
-    const int32_t offset = presetID.parameters.IsEmpty() ? 0 : presetID.offset;
-    std::vector<double>& snapshot = snapshots[currentSlot & 1];
-    ForEachStored(plugin, presetID, GetPublicMultiParameterCount(),
-                  [&](ZeMultiParameter& mp, int32_t index)
-                  {
-                      mp.LoadValueFromElement(element, nullptr, true, offset);
-                      if (index < static_cast<int32_t>(snapshot.size()))
-                          snapshot[static_cast<size_t>(index)] = mp.GetValue();
-                  });
+    {
+        // A plug-in that loads only under its locks gets them for the whole load and its set-up
+        // after it; a lock that cannot be had throws before anything is loaded.
+        ZeAudioPlugin& root = plugin.GetRoot();
+        ZeLockGuard pluginLock(lockedLoading ? &root.GetPluginLock() : nullptr, true, 1);
+        ZeLockGuard processLock(lockedLoading ? &root.GetProcessLock() : nullptr, true, 1);
+        // The modules first: a module's state may change what the multiparameters drive.
+        StoreModules(presetID, presetID.parameters.IsEmpty() && presetID.id.IsEmpty(), element, 0);
+        const int32_t offset = presetID.parameters.IsEmpty() ? 0 : presetID.offset;
+        std::vector<double>& snapshot = snapshots[currentSlot & 1];
+        ForEachStored(plugin, presetID, GetPublicMultiParameterCount(),
+                      [&](ZeMultiParameter& mp, int32_t index)
+                      {
+                          mp.LoadValueFromElement(element, nullptr, true, offset);
+                          if (index < static_cast<int32_t>(snapshot.size()))
+                              snapshot[static_cast<size_t>(index)] = mp.GetValue();
+                      });
+        if (lockedLoading)
+            plugin.AfterLoadSetup(false);
+    }
     ZeAudioPluginInterface::SendAllAutomation(plugin, true);
     if (plugin.GetParent() == nullptr)
         plugin.RefreshAfterLoad();

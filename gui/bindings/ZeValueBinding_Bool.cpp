@@ -59,7 +59,10 @@ bool ZeValueBinding_Bool::SetText(const ZeString& text)
 void ZeValueBinding_Bool::Validate()
 {
     if (*m_target > 1)
+    {
         *m_target = 1;
+        changed = true;
+    }
 }
 
 double ZeValueBinding_Bool::GetNormalized()

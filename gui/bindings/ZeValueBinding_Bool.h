@@ -33,8 +33,11 @@ public:
     bool IsDefault() override;
     ZeString GetValueText() override;
     bool SetText(const ZeString& text) override;
-    /// A state byte other than 0 and 1 (a third check state) counts as on.
+    /// A state byte other than 0 and 1 (a third check state) counts as on: it becomes 1 and the
+    /// binding is marked changed.
     void Validate() override;
+    /// Set by a Validate that rewrote the byte; the owner clears it once it has taken the change.
+    bool changed = false;
     double GetNormalized() override;
     bool SetNormalized(double position) override;
     ZeString NormalizedToText(double position) override;

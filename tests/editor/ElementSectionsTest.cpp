@@ -543,10 +543,16 @@ TEST(ZeValueBinding_Bool, TextFormDefaultAndStoredForm)
         binding.SetText(ZeString::FromUTF8(c.text));
         EXPECT_EQ(binding.GetValue(), c.value);
     }
-    // A third check state counts as on.
+    // A third check state counts as on, and the binding says it rewrote the byte; a valid byte is
+    // left unmarked.
+    binding.changed = false;
+    state = 1;
+    binding.Validate();
+    EXPECT_FALSE(binding.changed);
     state = 2;
     binding.Validate();
     EXPECT_EQ(state, 1);
+    EXPECT_TRUE(binding.changed);
     binding.SetId(ZeString("flag"));
     ZeXMLElement element;
     ZeStoreContext save;

@@ -260,6 +260,7 @@ ZeReciprocalMeterSource::ZeReciprocalMeterSource()
     m_channelRecords = true;
     levelFloor = -20.0;
     fillValue = 1.0f;
+    channelUpdate = ChannelUpdate::Reduction;
 }
 
 void ZeReciprocalMeterSource::Process(const float* const* data, int32_t count, int32_t n) noexcept
@@ -268,7 +269,7 @@ void ZeReciprocalMeterSource::Process(const float* const* data, int32_t count, i
     for (int32_t c = 0; c < n; ++c)
     {
         const double x = MeasureBlock(c, data ? data[c] : nullptr, count);
-        UpdateChannel(c, Reduction(x), count);
+        UpdateChannel(c, x, count);
         level = std::min(level, x);
     }
     SetLevel(level, count);

@@ -151,6 +151,7 @@ protected:
 class ZeGainReductionMeterSource : public ZeReciprocalMeterSource
 {
 public:
+    ZeGainReductionMeterSource() { channelUpdate = ChannelUpdate::LimitedReduction; }
     float MeasureBlock(int32_t channel, const float* samples, int32_t count) noexcept override;
 };
 

@@ -266,7 +266,6 @@ void ZePluginMeterSource::PushBlock(const float* const* data, int32_t count, int
             const bool inPlace = b == a;
             Process(inPlace && !data ? nullptr : m_gatherPointers.data(), a, channelsGiven);
             AppendHistory();
-            m_gathered = 0;
         }
         for (int32_t c = 0; c < channelsGiven; ++c)
             if (m_sourcePointers[static_cast<size_t>(c)])
@@ -298,14 +297,34 @@ void ZePluginMeterSource::UpdateChannel(int32_t channel, double level, int32_t n
     if (channel < 0 || static_cast<size_t>(channel) >= channels.size())
         return;
     ZeMeterValueBuffer& r = channels[static_cast<size_t>(channel)];
-    r.peak = std::max(r.peak, level);
-    r.meanSquare = std::max(level * level, std::pow(r.coefficient, n) * r.meanSquare);
-    r.Hold(level, n);
+    double v = level;
+    double w = level;
+    switch (channelUpdate)
+    {
+    case ChannelUpdate::Peak: r.peak = std::max(r.peak, v); break;
+    case ChannelUpdate::Latest: r.peak = v; break;
+    case ChannelUpdate::Reduction:
+        v = 1.0 / std::max(std::min(level, 1.0), 1e-5);
+        w = v;
+        break;
+    case ChannelUpdate::LimitedReduction:
+        // A gain a hair below 1 is no reduction; the energy stops at 40 dB of reduction while the
+        // held value and the maximum keep the whole factor.
+        v = 1.0 / std::max(std::min(level > 0.99999 ? 1.0 : level, 1.0), 1e-5);
+        w = std::min(v, 100.0);
+        break;
+    }
+    r.meanSquare = std::max(w * w, std::pow(r.coefficient, n) * r.meanSquare);
+    r.Hold(v, n);
+    if (channelUpdate == ChannelUpdate::Reduction || channelUpdate == ChannelUpdate::LimitedReduction)
+        r.peak = std::max(r.peak, v);
 }
 
 void ZePluginMeterSource::AppendHistory() noexcept
 {
     ++blockCounter;
+    // The next cell gathers from here.
+    m_gathered = 0;
     auto write = [](ZeMeterValueBuffer& r, double value)
     {
         if (r.history.empty())

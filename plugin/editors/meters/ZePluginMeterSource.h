@@ -140,6 +140,18 @@ public:
     bool hasSecondHistory = false;
     double maximum = 0.0;
     int64_t blockCounter = 0;
+    /// How a block's level goes into a channel record: its value the largest level (Peak) or the
+    /// latest (Latest); or the level taken as a gain whose reduction factor 1 / gain (at most
+    /// 100000) is kept (Reduction), with gains above 0.99999 counted as 1 and the energy of at most
+    /// a 100-fold reduction (LimitedReduction).
+    enum class ChannelUpdate : uint8_t
+    {
+        Peak,
+        Latest,
+        Reduction,
+        LimitedReduction,
+    };
+    ChannelUpdate channelUpdate = ChannelUpdate::Peak;
     std::vector<ZeMeterValueBuffer> channels;
 
 protected:
@@ -149,7 +161,8 @@ protected:
     virtual void PrepareKind() {}
     /// Resets the kind's own state (audio thread or under the lock).
     virtual void ResetKind() noexcept {}
-    /// Stores one channel's level in its record (the peak rule: energy, hold, maximum).
+    /// Stores one channel's level in its record (energy, hold and value) by the source's
+    /// channelUpdate rule.
     void UpdateChannel(int32_t channel, double level, int32_t n) noexcept;
     /// The pixel-block capacity prepared for gathering.
     int32_t GatherCapacity() const noexcept { return m_gatherCapacity; }

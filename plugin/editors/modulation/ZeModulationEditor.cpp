@@ -569,6 +569,8 @@ void ZeModulationEditor::ToggleTransformation(int32_t column, int32_t row)
             ZeLockGuard guard(*source.lock, true, 1);
             auto created = std::make_unique<ZeEnvelope>();
             created->lock = source.lock.get();
+            // A transformation is drawn: the drawing kind edits it by strokes as well as points.
+            created->kind = ZeEnvelope::Drawing;
             created->minY = -1.0;
             created->maxY = 1.0;
             created->Reset(0.0, 1.0);

@@ -761,6 +761,35 @@ TEST_F(ZeCustomGUIDesignerTest, ImportStyleTakesLooksAndKeepsPlacesAndTheTitleFo
     EXPECT_EQ(ZeGlobalRandom::GetState(), ZeGlobalRandom::Advance(12345));
 }
 
+// A style that cannot be read is reported, and the canvas is rendered again all the same.
+TEST_F(ZeCustomGUIDesignerTest, AStyleThatFailsIsReportedAndTheCanvasIsRenderedAgain)
+{
+    ZeTestTempFolder folder;
+    const std::string damaged = folder.Path() + "/Damaged.zecustomgui";
+    std::ofstream(damaged) << "not a project";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"chosen style", [&] { designer->ApplyStyle(ZeString::FromUTF8(damaged)); }},
+        {"random style", [&] { designer->LoadStyleRandomly(ZeString::FromUTF8(folder.Path())); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_boxes.clear();
+        Project().workingBackground.SetSize(3, 3);
+        c.command();
+        ASSERT_EQ(g_boxes.size(), 1u) << "the failure is shown";
+        EXPECT_EQ(Project().workingBackground.GetWidth(), Project().background.GetWidth())
+            << "the canvas was rendered again";
+        EXPECT_EQ(Project().workingBackground.GetHeight(), Project().background.GetHeight());
+    }
+    g_boxes.clear();
+}
+
 // The plug-in's designer command opens the designer window, one per plug-in, and a painted frame
 // shows the panels and the canvas.
 TEST_F(ZeCustomGUIDesignerTest, ThePluginsDesignerCommandOpensTheOneDesignerWindow)

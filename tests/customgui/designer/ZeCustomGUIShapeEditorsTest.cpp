@@ -727,6 +727,63 @@ TEST(ZeCustomGUIShapeEditorsTest, SliderEditorTreeAndItsTabsSwitchBetweenTemplat
     EXPECT_EQ(item.trackTemplateList, nullptr);
 }
 
+// A loaded item (a preset, "To all") shows its templates in the open editor's lists at once; a
+// template name not in the collection selects the first entry.
+TEST(ZeCustomGUIShapeEditorsTest, ALoadReselectsTheOpenTemplateLists)
+{
+    struct Case
+    {
+        const char* name;
+        const char* thumb;
+        const char* track;
+        int32_t thumbRow;
+        int32_t trackRow;
+    };
+    const Case cases[] = {
+        {"second templates", "CapB", "GrooveB", 1, 1},
+        {"mixed", "CapA", "GrooveB", 0, 1},
+        {"unknown names", "Gone", "Missing", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorWindow w;
+        w.scope.WriteFile("KNOBS.xml", "<k><knob id=\"KnobA\"/><knob id=\"KnobB\"/></k>");
+        templatetest::ClearCollections();
+        ZeTemplateCollection::GetKnobs();
+        ZeCustomGUISliderItem slider;
+        w.Build(slider);
+        ASSERT_NE(slider.templateList, nullptr);
+        ASSERT_NE(slider.trackTemplateList, nullptr);
+        ZeXMLElement stored(ZeString("Item"));
+        stored.SetAttribute(ZeHashedString("Template"), ZeVariant(ZeString::FromUTF8(c.thumb)));
+        stored.SetAttribute(ZeHashedString("TemplateBg"), ZeVariant(ZeString::FromUTF8(c.track)));
+        ZeStoreContext load{0, &stored};
+        slider.templateList->SelectIndex(1, false);
+        slider.Store(load, false, ZeCustomGUIGroup::kImages);
+        EXPECT_EQ(slider.templateList->GetSelection(), c.thumbRow);
+        EXPECT_EQ(slider.trackTemplateList->GetSelection(), c.trackRow);
+        EXPECT_EQ(slider.templateIndex, c.thumbRow);
+
+        std::unique_ptr<ZeControl> knobWindow = w.scope.MakeWindow("CustomGUIDesigner_ItemSettings");
+        ZeCustomGUIKnobItem knob;
+        knob.CreateEditor(*knobWindow);
+        ASSERT_NE(knob.templateList, nullptr);
+        ASSERT_EQ(knob.templateList->GetCount(), 2);
+        knob.templateList->SelectIndex(1, false);
+        stored.SetAttribute(ZeHashedString("Template"),
+                            ZeVariant(ZeString::FromLatin1(c.thumbRow == 1 ? "KnobB" : "Gone")));
+        knob.Store(load, false, ZeCustomGUIGroup::kImages);
+        EXPECT_EQ(knob.templateList->GetSelection(), c.thumbRow);
+        // Saving leaves the lists as they are.
+        knob.templateList->SelectIndex(1, false);
+        ZeStoreContext save{ZeStoreContext::kSaving, &stored};
+        knob.Store(save, false, ZeCustomGUIGroup::kImages);
+        EXPECT_EQ(knob.templateList->GetSelection(), 1);
+        knob.ReleaseSettingsControls();
+    }
+}
+
 TEST(ZeCustomGUIShapeEditorsTest, XYPadEditorTreeFoldsItsColorizePanelsApartAndLoadsWithoutResizing)
 {
     EditorWindow w;

@@ -14,6 +14,7 @@
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "graphics/fonts/ZeFont.h"
+#include "gui/windowing/ZeWindows.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/editors/ZeMultiParameterMeter.h"
@@ -712,4 +713,79 @@ TEST(ZeCustomGUIExportTest, OnlyAnOutputOtherThanTheLoadedDeviceIsAskedAbout)
     ZeTestMessageBoxes::Clear();
     ze::detail::ResetSpecialPathCache();
 }
+namespace
+{
+/// A picture that notes the forced cursor while the export writes it.
+class CursorWatchItem : public ZeCustomGUIImageItem
+{
+public:
+    ZeXMLElement* Export(int32_t sizeIndex, ZeBitmap& background, ZeXMLElement& parent,
+                         const ZeString& imageFolder) override
+    {
+        cursor = ZeWindows::Get()->GetForcedCursor();
+        return ZeCustomGUIImageItem::Export(sizeIndex, background, parent, imageFolder);
+    }
+    int32_t cursor = -2;
+};
+} // namespace
+
+TEST(ZeCustomGUIExportTest, TheWaitCursorShowsWhileTheExportRunsAndEndsOnEveryExit)
+{
+    ExportWorld world;
+    ZeWindows windows(ZeString::FromUTF8(world.Path("Windows.xml")));
+    ASSERT_EQ(ZeWindows::Get(), &windows);
+    auto watch = std::make_unique<CursorWatchItem>();
+    watch->name = ZeString("Watch");
+    watch->imageId = ZeString("Watch");
+    watch->target = 0;
+    watch->width = 4;
+    watch->height = 4;
+    watch->image.SetSize(4, 4);
+    watch->image.Fill(ZeColor::FromRGBA(10, 200, 40, 255));
+    auto* item = static_cast<CursorWatchItem*>(world.project.AddItem(std::move(watch)));
+    EXPECT_EQ(Message(world.project), "");
+    EXPECT_EQ(item->cursor, 1) << "the wait cursor while the items write";
+    EXPECT_EQ(windows.GetForcedCursor(), -1);
+    world.meter->target = -1;
+    EXPECT_NE(Message(world.project), "");
+    EXPECT_EQ(windows.GetForcedCursor(), -1) << "a failed export ends the wait cursor too";
+}
+
+// A plug-in that lists its devices from its own "Devices" folder exports the GUI of a device
+// whose file is not there; any other needs the device file.
+TEST(ZeCustomGUIExportTest, APluginWithItsOwnDeviceListNeedsNoDeviceFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasDevices;
+        bool deviceList;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no plug-in devices", false, true, "The output device doesn't exist."},
+        {"device-folder mode", true, false, "The output device doesn't exist."},
+        {"own device list", true, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExportWorld world;
+        auto* plugin = new ZeGainTestPlugin();
+        ZeTestHost host(plugin);
+        plugin->m_hasDevices = c.hasDevices;
+        plugin->m_deviceList = c.deviceList;
+        plugin->SetName(ZeString("New.dev"));
+        world.project.plugin = plugin;
+        world.project.settings.output = ZeString("New.dev");
+        EXPECT_EQ(Message(world.project), c.message);
+        EXPECT_EQ(std::filesystem::exists(world.Path("New.xml")), c.message[0] == 0);
+        // A name that leaves the folder is refused whatever the plug-in.
+        plugin->SetName(ZeString("../New.dev"));
+        world.project.settings.output = ZeString("../New.dev");
+        EXPECT_EQ(Message(world.project), "The output device doesn't exist.");
+        world.project.plugin = nullptr;
+    }
+}
+
 } // namespace cguiexport

@@ -968,6 +968,43 @@ TEST(ZeCustomGUIWindowsTest, TheStockImageSelectionLoadsTheChosenFileOnOk)
     EXPECT_EQ(image->image.GetWidth(), 30);
 }
 
+// An image item's dialogs open over its open settings window, or over the designer without one.
+TEST(ZeCustomGUIWindowsTest, TheImageDialogsOpenOverTheSettingsWindowElseTheDesigner)
+{
+    templatetest::TemplateScope scope;
+    ZeTestTempFolder folder;
+    ZeCustomGUI project;
+    std::unique_ptr<ZeControl> designer = scope.MakeWindow("CustomGUIDesigner");
+    project.designerWindow = designer.get();
+    auto* image = static_cast<ZeCustomGUIImageItem*>(project.AddItem(std::make_unique<ZeCustomGUIImageItem>()));
+    const std::string damaged = folder.Path() + "/damaged.png";
+    std::ofstream(damaged) << "not a picture";
+    for (const bool settingsOpen : {false, true})
+    {
+        SCOPED_TRACE(settingsOpen ? "settings window open" : "no settings window");
+        if (settingsOpen)
+            project.itemSettingsWindow = scope.MakeWindow("CustomGUIDesigner_ItemSettings");
+        ZeControl* const expected = settingsOpen ? project.itemSettingsWindow.get() : designer.get();
+        ZeControl* boxOwner = nullptr;
+        ZeHelpHooks& hooks = GetHelpHooks();
+        const auto kept = hooks.showErrorBox;
+        hooks.showErrorBox = [&](ZeControl* on, const ZeContentPtr&, const ZeString&) { boxOwner = on; };
+        image->LoadImageFile(ZeString::FromUTF8(damaged));
+        hooks.showErrorBox = kept;
+        EXPECT_EQ(boxOwner, expected) << "the error box";
+        ZeControl* selectorOwner = nullptr;
+        ZeGetFileSelectorWindowHooks().windowShown = [&](ZeFileSelectorWindow* window)
+        {
+            selectorOwner = window->ownerWindow;
+            window->ConfirmAndAccept(2);
+        };
+        image->AskImageFile(false);
+        ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+        EXPECT_EQ(selectorOwner, expected->window) << "the file selection";
+    }
+    project.itemSettingsWindow.reset();
+}
+
 // The built-in units-inside default: its font always, and the chosen kinds' settings by the rule.
 TEST(ZeCustomGUIDefaultUnitsInsideTest, TheFontAlwaysChangesAndTheItemsByKindAndTheirState)
 {

@@ -879,6 +879,51 @@ TEST(ZeCustomEditorTest, FittingAndPlacingFollowTheEmbeddedRules)
     EXPECT_EQ(e.ConstrainSize(ZeSize{300, 999}), (ZeSize{300, 150}));
 }
 
+// The fitted editor either keeps the fitted size or stretches over its parent, and never gets
+// smaller than an eighth of its base image (only the width's eighth under an outer frame).
+TEST(ZeCustomEditorTest, AFittedGUIStretchesOrStaysFixedAndKeepsItsMinimumSize)
+{
+    struct Case
+    {
+        const char* name;
+        bool opaqueBottom;
+        int32_t bottomStretch;
+        bool framed;
+        bool stretches;
+        ZeSize minimum;
+    };
+    // Base image 400 by 200 offered 640 by 480: s = 1.6, fitted 640 by 320.
+    const Case cases[] = {
+        {"fixed", false, 0, false, false, ZeSize{50, 25}},
+        {"opaque bottom colour", true, 0, false, true, ZeSize{50, 25}},
+        {"bottom strip", false, 10, false, true, ZeSize{50, 25}},
+        {"under an outer frame", false, 0, true, false, ZeSize{50, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        ZeXMLElement document;
+        rig.LoadFixture("knob.xml", document);
+        ZeCustomEditor& e = *rig.editor;
+        ZeControl frame(rig.scope.window.get(), ZeString("Frame"));
+        frame.clientRect = ZeRect{0, 0, 639, 479};
+        if (c.framed)
+            e.outerFrame = &frame;
+        if (c.opaqueBottom)
+            e.bottomColor = ZeColor::FromRGBA(0, 0, 0, 255);
+        e.bottomStretch = c.bottomStretch;
+        e.size = ZeSize{640, 480};
+        e.UpdateClipRect();
+        EXPECT_EQ(e.flags.resizableWidth, c.stretches);
+        EXPECT_EQ(e.flags.resizableHeight, c.stretches);
+        EXPECT_EQ(e.flags.fixedSize, !c.stretches);
+        EXPECT_EQ(e.size, c.stretches ? (ZeSize{640, 480}) : (ZeSize{640, 320}));
+        EXPECT_EQ(e.minimalSize, c.minimum);
+        e.outerFrame = nullptr;
+    }
+}
+
 // A style change drops what the fitting fixed: a device's GUI starts over from the first-load
 // scale with no fixed size, so that the next layout fits it to its panel again.
 TEST(ZeCustomEditorTest, AStyleChangeLetsAnEmbeddedGUIFitItsPanelAgain)

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -403,4 +404,66 @@ TEST(ZeCustomPluginTest, ModulesOfAPresetIDAreFoundByIdAndTheirStatesTravelWithT
     host->module->Renamed = false;
     custom.ApplyPreset(*host, preset, fx);
     EXPECT_TRUE(host->module->Renamed) << "the module's state loaded back";
+}
+
+namespace
+{
+/// Notes, at each set-up after a load, whether another thread could have taken the plug-in lock.
+class LoadWatchPlugin : public ZeGainTestPlugin
+{
+public:
+    using ZeGainTestPlugin::ZeGainTestPlugin;
+    void AfterLoadSetup(bool lock) override
+    {
+        ++setups;
+        std::thread other(
+            [this]
+            {
+                ZeLock& l = GetRoot().GetPluginLock();
+                lockFree = l.Lock(false, 1, false);
+                if (lockFree)
+                    l.Unlock(1);
+            });
+        other.join();
+        ZeGainTestPlugin::AfterLoadSetup(lock);
+    }
+    int32_t setups = 0;
+    bool lockFree = true;
+};
+} // namespace
+
+TEST(ZeCustomPluginTest, LockedLoadingAppliesAPresetUnderThePluginLockAndRunsTheSetUp)
+{
+    struct Case
+    {
+        const char* name;
+        bool lockedLoading;
+        int32_t setups;
+    };
+    for (const Case& c : {Case{"plain load", false, 0}, Case{"locked load", true, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        LoadWatchPlugin* plugin = new LoadWatchPlugin(3, 8);
+        ZeTestHost host{plugin};
+        plugin->Setup();
+        ZeCustomPlugin& custom = ZeCustomPlugin::Of(*plugin);
+        custom.lockedLoading = c.lockedLoading;
+        plugin->setups = 0;
+        ZeXMLElement preset(ZeString("preset"));
+        custom.FillPreset(*plugin, preset, custom.GetPresetID(ZeString()));
+        custom.ApplyPreset(*plugin, preset, custom.GetPresetID(ZeString()));
+        EXPECT_EQ(plugin->setups, c.setups);
+        if (c.setups > 0)
+        {
+            EXPECT_FALSE(plugin->lockFree) << "the set-up runs while the load holds the plug-in lock";
+        }
+        // Released afterwards: another thread can take it again.
+        std::thread(
+            [&]
+            {
+                EXPECT_TRUE(plugin->GetPluginLock().Lock(false, 1, false));
+                plugin->GetPluginLock().Unlock(1);
+            })
+            .join();
+    }
 }

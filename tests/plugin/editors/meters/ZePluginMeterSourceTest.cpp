@@ -409,6 +409,58 @@ TEST(ZePluginMeterSourceTest, GainReductionOfAZeroGainIsTheLargestFactor)
     EXPECT_DOUBLE_EQ(half.GetLevel(), 0.5);
 }
 
+// One block's level into a channel record, by each rule: the value field keeps the largest level
+// or the latest; the reduction rules keep 1 / gain, the limited one counting a gain a hair below 1
+// as none and holding its energy to 100 x 100.
+TEST(ZePluginMeterSourceTest, ChannelUpdateRulesFillTheChannelRecord)
+{
+    using Rule = ZePluginMeterSource::ChannelUpdate;
+    struct Case
+    {
+        const char* name;
+        Rule rule;
+        double level;
+        double energy;
+        double held;
+        double value;
+    };
+    const Case cases[] = {
+        {"peak keeps the maximum", Rule::Peak, 0.5, 0.25, 0.5, 0.8},
+        {"latest takes the level", Rule::Latest, 0.5, 0.25, 0.5, 0.5},
+        {"reduction of silence", Rule::Reduction, 0.0, 1e10, 100000.0, 100000.0},
+        {"limited reduction of silence", Rule::LimitedReduction, 0.0, 10000.0, 100000.0, 100000.0},
+        {"limited: 0.999995 is no reduction", Rule::LimitedReduction, 0.999995, 1.0, 1.0, 1.0},
+        {"reduction of half the gain", Rule::Reduction, 0.5, 4.0, 2.0, 2.0},
+        {"limited reduction of half the gain", Rule::LimitedReduction, 0.5, 4.0, 2.0, 2.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeGainReductionMeterSource source;
+        source.Prepare(1, 48000.0);
+        source.channelUpdate = c.rule;
+        ZeMeterValueBuffer& r = source.channels[0];
+        r.peak = 0.8;
+        r.meanSquare = 0.0;
+        r.heldValue = 0.0;
+        source.PushValue(0, c.level, 64);
+        EXPECT_NEAR(r.meanSquare, c.energy, c.energy * 1e-12);
+        EXPECT_DOUBLE_EQ(r.heldValue, c.held);
+        EXPECT_DOUBLE_EQ(r.peak, c.value);
+    }
+    // The energy falls from 1.0 by the decay per sample but never below the new square.
+    ZeGainReductionMeterSource source;
+    source.Prepare(1, 48000.0);
+    source.channelUpdate = Rule::Peak;
+    source.channels[0].meanSquare = 1.0;
+    source.channels[0].coefficient = 0.9961014;
+    source.PushValue(0, 0.5, 512);
+    EXPECT_DOUBLE_EQ(source.channels[0].meanSquare, 0.25);
+    EXPECT_EQ(ZeGainReductionMeterSource().channelUpdate, Rule::LimitedReduction);
+    EXPECT_EQ(ZeSaturationMeterSource().channelUpdate, Rule::Reduction);
+    EXPECT_EQ(ZeLevelDetectorMeterSource().channelUpdate, Rule::Peak);
+}
+
 // [SECTION] loudness --------------------------------------------------------------------------------
 
 TEST(ZePluginMeterSourceTest, LoudnessOfToneAndPinkNoiseMatchesLibebur128)

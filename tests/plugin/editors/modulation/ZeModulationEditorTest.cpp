@@ -332,6 +332,9 @@ TEST(ZeModulationEditorTest, TransformationButtonsToggleOneEditor)
     EXPECT_EQ(open->GetCaption(), ZeString("Transformation"));
     ASSERT_NE(m.GetSource(0, 0).transformation, nullptr);
     EXPECT_EQ(open->curve->GetEnvelope(), m.GetSource(0, 0).transformation.get());
+    // A new shape is a drawing under the slot's lock.
+    EXPECT_EQ(m.GetSource(0, 0).transformation->kind, ZeEnvelope::Drawing);
+    EXPECT_EQ(m.GetSource(0, 0).transformation->lock, m.GetSource(0, 0).lock.get());
     ASSERT_NE(open->enableButton, nullptr);
     open->enableButton->SetSwitched(true);
     EXPECT_TRUE(m.GetSource(0, 0).transformationEnabled);
