@@ -6,7 +6,7 @@
 /// Raises the calling thread to a priority index (ZeThread's 0..6) and the process to its high
 /// class while it lives, then puts both back as they were. Best effort: a raise the system refuses
 /// (no right to a higher priority) leaves the priority as it was, and the guard never fails. Any
-/// thread; one guard per thread at a time.
+/// thread; guards on one thread nest, each putting back what it found.
 class ZeRaisedPriority
 {
 public:
