@@ -240,6 +240,21 @@ TEST(ZeAudioPluginTest, ARequestHandedUpTheChainReachesTheRoot)
     alone.PropagateToParent(); // a root without an override takes it and does nothing
 }
 
+TEST(ZeAudioPluginTest, AWakeRequestMarksEveryPluginOfTheChain)
+{
+    ZeCopyTestPlugin root;
+    ZeCopyTestPlugin middle;
+    ZeCopyTestPlugin leaf;
+    ZeAudioPlugin::InitializeSubPlugin(root, middle, false);
+    ZeAudioPlugin::InitializeSubPlugin(middle, leaf, false);
+    middle.WakeUp();
+    EXPECT_EQ(leaf.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u) << "inner plug-ins are not asked";
+    EXPECT_NE(middle.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+    EXPECT_NE(root.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+    leaf.WakeUp();
+    EXPECT_NE(leaf.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+}
+
 TEST(ZeAudioPluginTest, TheProcessingConfigurationIsExportedAsTheVirtualWritesIt)
 {
     struct Exporter : ZeCopyTestPlugin
