@@ -50,6 +50,28 @@ bool ZeThreadControl::SetPriorityLevel(uint64_t threadId, int32_t level) noexcep
     return setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), nice) == 0;
 }
 
+bool ZeThreadControl::GetNiceValue(uint64_t threadId, int32_t& nice) noexcept
+{
+    // -1 is also a valid nice value: only errno tells a failure.
+    errno = 0;
+    const int value = getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
+    if (value == -1 && errno != 0)
+        return false;
+    nice = value;
+    return true;
+}
+
+bool ZeThreadControl::SetNiceValue(uint64_t threadId, int32_t nice) noexcept
+{
+    const int clamped = nice < -20 ? -20 : (nice > 19 ? 19 : nice);
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), clamped) == 0;
+}
+
+uint64_t ZeThreadControl::ProcessThreadId() noexcept
+{
+    return static_cast<uint64_t>(getpid());
+}
+
 bool ZeThreadControl::SetCurrentThreadRealTime(int32_t step) noexcept
 {
     const int lowest = sched_get_priority_min(SCHED_FIFO);

@@ -15,6 +15,14 @@ public:
     /// process's own priority. Levels in between map to proportionate steps.
     static bool SetPriorityLevel(uint64_t threadId, int32_t level) noexcept;
 
+    /// The nice value (-20 highest .. 19 lowest) of the thread with the system id; false when the
+    /// system does not tell.
+    static bool GetNiceValue(uint64_t threadId, int32_t& nice) noexcept;
+    /// Sets that nice value, clamped to -20..19; false when the system refuses.
+    static bool SetNiceValue(uint64_t threadId, int32_t nice) noexcept;
+    /// The system id of the process's main thread, whose nice value stands for the process's own.
+    static uint64_t ProcessThreadId() noexcept;
+
     /// Moves the calling thread to first-in-first-out real-time scheduling, step levels above the
     /// lowest real-time priority (clamped to the system's range). Refused without the right to
     /// real-time scheduling; the thread then keeps its time-shared priority.

@@ -557,39 +557,43 @@ template <class Node> void ZeTreeControlT<Node>::PaintNode(ZeDrawer& drawer, ZeR
     const int32_t level = GetLevel(node);
     const int32_t left = r.x1 + leftMargin;
     int32_t contentLeft = left + indent * level;
-    const int32_t middle = (r.y1 + r.y2) / 2;
-    if (lines && style && level > 0)
+    // The check box sits at the content's left, centred on the row; the content follows it after the gap.
+    ZeRect checkBox{};
+    const bool hasCheckBox = ShowsCheckBoxes() && (node->flags & Node::kCheckBox);
+    if (hasCheckBox)
     {
-        const int32_t x = left + indent * (level - 1) + lineOffset;
+        const int32_t top = r.y1 + rowHeight / 2 - checkBoxSize / 2;
+        checkBox = ZeRect{contentLeft, top, contentLeft + checkBoxSize - 1, top + checkBoxSize - 1};
+        contentLeft += checkBoxSize + itemMargin - 1;
+    }
+    const int32_t middle = (r.y1 + r.y2) / 2;
+    if (lines && style)
+    {
+        int32_t x = left + lineOffset + indent * (level - 1);
         style->PaintTreeLine(target, drawer, ZePoint{x, r.y1}, ZePoint{x, node->nextSibling ? r.y2 : middle});
-        style->PaintTreeLine(target, drawer, ZePoint{x, middle}, ZePoint{contentLeft - lineGap, middle});
-        for (Node* a = node->parent; a && (a != root || ShowsRoot()); a = a->parent)
-        {
-            const int32_t level2 = GetLevel(a);
-            if (level2 <= 0 || !a->nextSibling)
-                continue;
-            const int32_t ax = left + indent * (level2 - 1) + lineOffset;
-            style->PaintTreeLine(target, drawer, ZePoint{ax, r.y1}, ZePoint{ax, r.y2});
-        }
+        // The style's check icon does not cover what lies below it, so the line ends before a check box.
+        const int32_t lineEnd = hasCheckBox ? checkBox.x1 - 1 : contentLeft - lineGap;
+        style->PaintTreeLine(target, drawer, ZePoint{x, middle}, ZePoint{lineEnd, middle});
         if (node->HasChildren())
         {
-            const int32_t h = boxSize / 2;
-            style->PaintTreeExpander(target, drawer,
-                                     ZeRect{x - h, middle - h, x - h + boxSize - 1, middle - h + boxSize - 1}, x,
+            const int32_t boxLeft = x - boxSize / 2;
+            const int32_t boxTop = middle - boxSize / 2;
+            style->PaintTreeExpander(target, drawer, ZeRect{boxLeft, boxTop, boxLeft + boxSize, boxTop + boxSize}, x,
                                      middle, node->IsOpen());
         }
-    }
-    if (ShowsCheckBoxes() && (node->flags & Node::kCheckBox))
-    {
-        const ZeRect box{contentLeft, middle - checkBoxSize / 2, contentLeft + checkBoxSize - 1,
-                         middle - checkBoxSize / 2 + checkBoxSize - 1};
-        if (style)
-            style->PaintCheckIcon(target, drawer, node->flags & 3, box);
-        contentLeft += checkBoxSize + itemMargin;
+        // The lines of the ancestors that have a following sibling run through the whole row.
+        for (Node* a = node->parent; a && (a != root || ShowsRoot()); a = a->parent)
+        {
+            x -= indent;
+            if (a->nextSibling)
+                style->PaintTreeLine(target, drawer, ZePoint{x, r.y1}, ZePoint{x, r.y2});
+        }
     }
     ZeContentPtr shown = GetNodeContent(node);
     if (auto* content = const_cast<ZeContent*>(shown.Get()))
         content->Paint(shown, drawer, ZeRect{contentLeft, r.y1, r.x2, r.y2}, -1, 255);
+    if (hasCheckBox && style)
+        style->PaintCheckIcon(target, drawer, node->flags & 3, checkBox);
     drawer.SetPaintState(paintState);
 }
 

@@ -1157,6 +1157,24 @@ void ZeAudioPlugin::WakeUpChain()
         p->WakeUpWork();
 }
 
+void ZeAudioPlugin::WakeUp()
+{
+    // Each plug-in's wake-up state belongs to the thread of its blocks: the request only marks it.
+    for (ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
+        p->m_wakeFlags.fetch_or(kWakeRequested, std::memory_order_release);
+}
+
+void ZeAudioPlugin::TakeWakeRequest() noexcept
+{
+    // The wake-up state changes only under the plug-in lock (re-entered when an outer plug-in's
+    // block holds it); a busy lock leaves the request for the next block.
+    if (!m_pluginLock->TryLockInline())
+        return;
+    m_wakeFlags.fetch_and(~kWakeRequested, std::memory_order_acq_rel);
+    WakeUpWork();
+    m_pluginLock->UnlockInline();
+}
+
 namespace
 {
 /// One silent block of a tail countdown: the samples still to wait run down, then the plug-in's
@@ -1539,6 +1557,8 @@ constexpr int32_t kBusyPluginLockLooks = 128;
     ze::detail::t_runsPluginBlocks = true;
     if (m_editorMIDI.HasMessages()) [[unlikely]]
         TakeEditorMIDI();
+    if ((m_wakeFlags.load(std::memory_order_relaxed) & kWakeRequested) != 0) [[unlikely]]
+        TakeWakeRequest();
     // The block's host values go in under the plug-in lock, which everything that changes the
     // host-parameter list holds besides the host-parameter lock, so the audio thread does not take
     // that one. A value that meets a busy lock is kept and goes in at the start of the next block:

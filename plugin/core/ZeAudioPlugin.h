@@ -466,6 +466,14 @@ public:
     void EnterSleep();
     void WakeUp(bool force);
     void WakeUpChain();
+    /// The wake-request bit of the wake flags.
+    static constexpr uint32_t kWakeRequested = 4;
+    /// Asks the plug-in and every plug-in it is nested in to wake, without a lock: each sets the
+    /// wake-request bit of its own wake flags, and its next block wakes it (under its plug-in lock,
+    /// a busy lock leaving the request for the block after). Any thread.
+    void WakeUp();
+    /// The wake flags: kWakeRequested while a request waits for the plug-in's next block.
+    uint32_t GetWakeFlags() const noexcept { return m_wakeFlags.load(std::memory_order_acquire); }
     void RequestParameterUpdate();
     void SetBypass(bool bypass);
     /// Passes the current "Bypass" value to the host (nothing without a host interface).
@@ -835,8 +843,9 @@ public:
     /// note on or off with the velocity (0..1) for the next block. GUI thread; throws "Could not
     /// acquire lock." when the lock cannot be taken (nothing is sent then).
     void PlayEditorNote(int32_t note, bool on, double velocity);
-    /// The test note: note 48 on or off at velocity 1, with the same wake-up.
-    void PlayTestNote(bool on) { PlayEditorNote(48, on, 1.0); }
+    /// The test note: note 48 on or off at velocity 1. Takes no lock: the chain is woken by wake
+    /// requests and the note goes through the editor's note ring. Any thread.
+    void PlayTestNote(bool on);
     /// The highest oversampling factor the oversampling window offers; the high-quality switch.
     int32_t m_maximalOversampling = 1024;
     bool m_offersHQOversampling = false;
@@ -1733,6 +1742,10 @@ protected:
     /// Moves the editor's waiting MIDI messages into the block's queue (audio thread).
     void TakeEditorMIDI() noexcept;
     ZeEditorMIDIQueue m_editorMIDI;
+    /// Written by WakeUp on any thread, read and cleared by the blocks' thread.
+    std::atomic<uint32_t> m_wakeFlags{0};
+    /// Takes a waiting wake request up at a block's entry (blocks' thread, allocates nothing).
+    void TakeWakeRequest() noexcept;
     void ResolveChannels();
     void ChannelModeInput(float** inputs, float** outputs, int32_t n);
     void ChannelModeOutput(float** inputs, float** outputs, int32_t n);

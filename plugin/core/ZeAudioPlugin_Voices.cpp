@@ -165,3 +165,10 @@ void ZeAudioPlugin::PlayEditorNote(int32_t note, bool on, double velocity)
                                 static_cast<uint8_t>(byte), 0};
     SendEditorMIDI(message);
 }
+
+void ZeAudioPlugin::PlayTestNote(bool on)
+{
+    WakeUp();
+    const uint8_t message[4] = {static_cast<uint8_t>(on ? kMidiNoteOn : kMidiNoteOff), 48, 127, 0};
+    SendEditorMIDI(message);
+}

@@ -240,6 +240,21 @@ TEST(ZeAudioPluginTest, ARequestHandedUpTheChainReachesTheRoot)
     alone.PropagateToParent(); // a root without an override takes it and does nothing
 }
 
+TEST(ZeAudioPluginTest, AWakeRequestMarksEveryPluginOfTheChain)
+{
+    ZeCopyTestPlugin root;
+    ZeCopyTestPlugin middle;
+    ZeCopyTestPlugin leaf;
+    ZeAudioPlugin::InitializeSubPlugin(root, middle, false);
+    ZeAudioPlugin::InitializeSubPlugin(middle, leaf, false);
+    middle.WakeUp();
+    EXPECT_EQ(leaf.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u) << "inner plug-ins are not asked";
+    EXPECT_NE(middle.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+    EXPECT_NE(root.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+    leaf.WakeUp();
+    EXPECT_NE(leaf.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+}
+
 TEST(ZeAudioPluginTest, TheProcessingConfigurationIsExportedAsTheVirtualWritesIt)
 {
     struct Exporter : ZeCopyTestPlugin
@@ -526,6 +541,44 @@ TEST(ZeAudioPluginTest, HostValuesReachASleepingPlugin)
     host.Process(100, {{40, next, 0.5}});
     EXPECT_TRUE(plugin.subBlocks.empty());
     EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.5) << "applied at once while asleep";
+}
+
+TEST(ZeAudioPluginTest, WakeRequestsWakeASleepingPluginAtItsNextBlock)
+{
+    ZeTestHost host(new ZeCopyTestPlugin(), 1000.0);
+    auto& plugin = static_cast<ZeCopyTestPlugin&>(host.plugin());
+    for (auto& channel : host.inputs)
+        channel.assign(100, 0.0f);
+    const auto sleep = [&]
+    {
+        for (int32_t block = 0; block < 30; ++block)
+            host.Process(100);
+        ASSERT_TRUE(plugin.IsSleepingFlag());
+    };
+    sleep();
+    // The request only marks the plug-in: its own block wakes it.
+    plugin.WakeUp();
+    EXPECT_EQ(plugin.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, ZeAudioPlugin::kWakeRequested);
+    EXPECT_TRUE(plugin.IsSleepingFlag());
+    {
+        // A block that meets a busy plug-in lock leaves the request waiting, without waiting itself.
+        ZeLockHeldElsewhere other(plugin.GetPluginLock());
+        host.Process(100);
+        EXPECT_TRUE(plugin.IsSleepingFlag());
+        EXPECT_NE(plugin.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+        EXPECT_FALSE(other.Finish());
+    }
+    plugin.subBlocks.clear();
+    host.Process(100);
+    EXPECT_FALSE(plugin.IsSleepingFlag());
+    EXPECT_EQ(plugin.GetWakeFlags() & ZeAudioPlugin::kWakeRequested, 0u);
+    EXPECT_FALSE(plugin.subBlocks.empty()) << "the block ran awake";
+    // The test note wakes it the same way and plays at once, with no lock taken.
+    sleep();
+    plugin.PlayTestNote(true);
+    EXPECT_TRUE(plugin.IsSleepingFlag());
+    host.Process(100);
+    EXPECT_FALSE(plugin.IsSleepingFlag());
 }
 
 TEST(ZeAudioPluginTest, SleepsAfterTwoSecondsOfSilenceAndTheTail)

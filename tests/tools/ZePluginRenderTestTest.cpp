@@ -14,6 +14,8 @@
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "platform/ZeProcess.h"
+#include "platform/ZeThreadControl.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeStyleModuleScope.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -284,7 +287,18 @@ TEST(ZePluginRenderTest, RunsOverSettingsFilesAndOverEveryRegisteredPlugin)
         gain->SetSampleRate(44100.0);
         gain->SetHostChannelCount(2);
         gain->Setup();
+        // The run raises the priority only while it lasts.
+        const auto niceValues = []
+        {
+            int32_t thread = 0;
+            int32_t process = 0;
+            EXPECT_TRUE(ZeThreadControl::GetNiceValue(ZeProcess::CurrentThreadId(), thread));
+            EXPECT_TRUE(ZeThreadControl::GetNiceValue(ZeThreadControl::ProcessThreadId(), process));
+            return std::pair{thread, process};
+        };
+        const auto niceBefore = niceValues();
         EXPECT_EQ(ZePluginRenderTest::RunRenderTests(*gain, false, nullptr, ZeString()).ToUTF8(), "");
+        EXPECT_EQ(niceValues(), niceBefore);
         EXPECT_DOUBLE_EQ(gain->GetSampleRate(), 44100.0) << "the render tests ran at 48 kHz";
         EXPECT_TRUE(gain->m_showReplacementLog);
     }

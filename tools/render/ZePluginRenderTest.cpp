@@ -14,6 +14,7 @@
 #include "core/text/ZeHashedString.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
+#include "core/threads/ZeRaisedPriority.h"
 #include "core/threads/ZeThread.h"
 #include "dialogs/ZeEditDialog.h"
 #include "dialogs/ZeProcessingDialog.h"
@@ -473,8 +474,9 @@ void ZePluginRenderTest::SaveRenderTest(ZeAudioPlugin& plugin)
 
 ZeString ZePluginRenderTest::RunRenderTests(ZeAudioPlugin& plugin, bool show, ZeStream* timing, const ZeString& prefix)
 {
-    // Best effort: the run's timings mean more when nothing else takes the core.
-    ZeThread::SetCurrentThreadPriority(5);
+    // Best effort: the run's timings mean more when nothing else takes the core. The priority
+    // comes back down when the run ends, so a refused or finished raise leaves nothing behind.
+    ZeRaisedPriority raised(5);
     // Loading the settings files opens no "Parameter replacement log" window during the run.
     const bool showLog = plugin.m_showReplacementLog;
     plugin.m_showReplacementLog = false;

@@ -3,6 +3,9 @@
 
 #include "core/ZeException.h"
 #include "core/threads/ZeOwnedWorker.h"
+#include "core/threads/ZeRaisedPriority.h"
+#include "platform/ZeProcess.h"
+#include "platform/ZeThreadControl.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -241,6 +244,45 @@ TEST_F(ZeThreadTest, PrioritiesAndCoreBindingNeverFail)
     WaitUntil([&] { return thread.GetState() == 0; });
     EXPECT_TRUE(changedOwnPriority.load());
     EXPECT_NE(ZeThread::GetSmtCoreMask(), 0u);
+}
+
+TEST_F(ZeThreadTest, RaisedPriorityIsPutBackAsItWas)
+{
+    const uint64_t self = ZeProcess::CurrentThreadId();
+    const uint64_t process = ZeThreadControl::ProcessThreadId();
+    int32_t threadBefore = 0;
+    int32_t processBefore = 0;
+    ASSERT_TRUE(ZeThreadControl::GetNiceValue(self, threadBefore));
+    ASSERT_TRUE(ZeThreadControl::GetNiceValue(process, processBefore));
+    // Run twice, from the test's own thread and from a started one: the main thread's value is
+    // both the thread's and the process's in the first case.
+    const auto check = [&](uint64_t thread, int32_t before)
+    {
+        {
+            ZeRaisedPriority raised(5);
+            int32_t during = 0;
+            ASSERT_TRUE(ZeThreadControl::GetNiceValue(thread, during));
+            // A system that refuses the raise leaves the value; one that grants it lowers it.
+            EXPECT_LE(during, before);
+            ASSERT_TRUE(ZeThreadControl::GetNiceValue(process, during));
+            EXPECT_LE(during, processBefore);
+        }
+        int32_t after = 0;
+        ASSERT_TRUE(ZeThreadControl::GetNiceValue(thread, after));
+        EXPECT_EQ(after, before);
+        ASSERT_TRUE(ZeThreadControl::GetNiceValue(process, after));
+        EXPECT_EQ(after, processBefore);
+    };
+    check(self, threadBefore);
+    std::thread other(
+        [&]
+        {
+            const uint64_t id = ZeProcess::CurrentThreadId();
+            int32_t before = 0;
+            ASSERT_TRUE(ZeThreadControl::GetNiceValue(id, before));
+            check(id, before);
+        });
+    other.join();
 }
 
 TEST_F(ZeThreadTest, DestroyingARunningThreadStopsIt)
