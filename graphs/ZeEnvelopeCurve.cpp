@@ -97,7 +97,7 @@ void ZeEnvelopeCurve::NewEnvelope()
     SetEnvelope(new ZeEnvelope(), true);
 }
 
-void ZeEnvelopeCurve::NotifyPointChanged(int32_t)
+void ZeEnvelopeCurve::NotifyPointChanged(int32_t index)
 {
     if (envelope == nullptr)
         return;
@@ -105,7 +105,11 @@ void ZeEnvelopeCurve::NotifyPointChanged(int32_t)
     ZeEnvelope* sender = envelope;
     envelope->events[0].ExecuteImmediately(sender);
     envelope->events[1].Post(sender);
+    // The points-changed listeners (the point parameters) learn which point moved.
+    envelope->changedPoint = index;
     envelope->events[2].ExecuteImmediately(sender);
+    if (envelope == sender)
+        sender->changedPoint = -1;
 }
 
 void ZeEnvelopeCurve::NotifyEnvelopeChanged()

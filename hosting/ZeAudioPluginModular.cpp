@@ -152,19 +152,15 @@ void ZeAudioPluginModular::Module::ReapplyBankMultiParameters()
 {
     if (BankUpdateMP.IsEmpty())
         return;
-    ZeArray<ZeString> items;
-    BankUpdateMP.SplitByChar(u',', items);
+    ZeArray<int32_t> numbers;
+    BankUpdateMP.SplitToIntegers(u',', numbers, 0);
     // The multiparameters live BankUpdateLevel plug-ins up the parents (as far as there are any).
     ZeAudioPlugin* holder = m_modular;
     for (int32_t level = 0; level < BankUpdateLevel && holder->GetParent() != nullptr; ++level)
         holder = holder->GetParent();
     const int32_t count = holder->GetMultiParameterCount();
-    for (int32_t i = 0; i < items.Count(); ++i)
+    for (const int32_t number : numbers)
     {
-        // Blanks around a number are read over, as a user types "1, 2"; an empty item reads as 0,
-        // which names no multiparameter.
-        items[i].Trim();
-        const int32_t number = items[i].ToInt(10);
         if (number < 1 || number > count)
             continue;
         ZeMultiParameter* multi = holder->GetMultiParameter(number - 1);

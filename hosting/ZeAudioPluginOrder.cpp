@@ -383,6 +383,12 @@ void ZeAudioPluginSelector::SetSelected(int32_t position)
     }
 }
 
+void ZeAudioPluginSelector::OnListChanged()
+{
+    m_selector.SetValue(m_selector.GetValue());
+    m_selector.NotifyChange(true, false, true);
+}
+
 int32_t ZeAudioPluginSelector::GetSelected()
 {
     const int32_t value = static_cast<int32_t>(std::lrint(m_selector.GetValue()));

@@ -140,6 +140,9 @@ public:
     int32_t ProcessVoice(const ZeVoiceNote& voice, ZeVoiceState* state, float** inputs, float** outputs, int32_t n,
                          bool flag) override;
 
+    /// The module list's change: the "Selector" parameter announces its value again (the host and
+    /// the controls hear of the selection); the editor then shows the selected module (GUI thread).
+    void OnListChanged();
     /// Adds a module as the selected one; "Sorry, but you cannot add any more items." for a 65th.
     Module* AddSelectorModule(const ZeProcessorType& type);
     /// The editor of this plug-in kind (ZeAudioPluginSelectorEditor) through s_makeEditor; without it, the

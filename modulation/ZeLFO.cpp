@@ -533,12 +533,16 @@ void ZeAudioPlugin::ZeLFO::ResetPitch()
     Range(p.MaxFrequency, "Max frequency", 1.3010299956639813, 4.301029995663981, 4.301029995663981,
           "<name>Max frequency</name> defines the frequency, which will cause the modulated parameters to have their "
           "maximum values. Higher detected pitches give the maximum as well.");
-    Range(p.MinRecognized, "Min recognized frequency", 1.3010299956639813, 4.301029995663981, 1.6989700043360187,
-          "<name>Min frequency</name> defines the minimum recognizable frequency. Pitches below it are ignored; "
-          "narrowing the range makes the detection more reliable.");
-    Range(p.MaxRecognized, "Max recognized frequency", 1.3010299956639813, 4.301029995663981, 3.0,
-          "<name>Max frequency</name> defines the maximum recognizable frequency. Pitches above it are ignored; "
-          "narrowing the range makes the detection more reliable.");
+    p.MinRecognized.SetupRange(
+        nullptr, Text("Min recognized frequency"), Text("Min recognized"),
+        Text("<name>Min frequency</name> defines the minimum recognizable frequency. Pitches below it are ignored; "
+             "narrowing the range makes the detection more reliable."),
+        1.3010299956639813, 4.301029995663981, 1.6989700043360187);
+    p.MaxRecognized.SetupRange(
+        nullptr, Text("Max recognized frequency"), Text("Max recognized"),
+        Text("<name>Max frequency</name> defines the maximum recognizable frequency. Pitches above it are ignored; "
+             "narrowing the range makes the detection more reliable."),
+        1.3010299956639813, 4.301029995663981, 3.0);
     // The choice's binding is made with it: once made (controls may show it) only its index
     // goes back to the default.
     if (!p.DetectionMode.GetNameText().IsEmpty())

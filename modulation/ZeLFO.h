@@ -144,6 +144,10 @@ public:
     /// processing lock (the targets stay), then shows the parameter replacement log; true.
     bool LoadPreset(ZeXMLElement& preset, ZeControl* window);
 
+    /// The modulator's menu button (the editor library defines it): while learning, learning ends and
+    /// nothing opens; otherwise the learn menu opens at the control (ShowLearnMenu), flag going to
+    /// the modulator's own rows. GUI thread.
+    void OpenMenu(ZeControl* at, bool flag);
     /// The bank menu's randomisation of one modulator, as one undo step: under the plug-in's
     /// processing lock the targets are restored (when enabled and editable), a random "ZeModulator"
     /// preset is loaded and RandomTargets gives it new targets; then the links find their targets by

@@ -464,6 +464,9 @@ public:
 
     ZeEvent<ZeLinkOwnerEventArgs<Owner>> OnChange;
 
+    /// The plug-in whose parameters the links target (null before the owner has one).
+    ZeAudioPlugin* GetOwnerPlugin() const noexcept { return GetLinkPlugin(); }
+
 protected:
     /// The plug-in whose parameters the links target.
     virtual ZeAudioPlugin* GetLinkPlugin() const noexcept = 0;

@@ -3,6 +3,7 @@
 
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 
 /// The block of parameters and state that a modulator's pitch mode needs: the detector's settings
 /// (recognised range, mode, stabilisation, speed, threshold, accuracy, FFT size), the auto-tune
@@ -18,8 +19,8 @@ public:
     ZeDoubleParameter MinRecognized{ZeDoubleLaw::Frequency};
     ZeDoubleParameter MaxRecognized{ZeDoubleLaw::Frequency};
     ZeChoiceParameter DetectionMode;
-    ZeDoubleParameter Stabilization{ZeDoubleLaw::LinearTime};
-    ZeDoubleParameter Speed{ZeDoubleLaw::Percent};
+    ZeDoubleParameter Stabilization{ZeDoubleLaw::Plain};
+    ZeValueParameter_Double2Centered Speed;
     ZeDoubleParameter Threshold{ZeDoubleLaw::Plain};
     ZeDoubleParameter Accuracy{ZeDoubleLaw::Percent};
     /// The exponent of the detector's block size (a power of two).

@@ -195,6 +195,10 @@ public:
     void Split(char16_t separator, ZeArray<ZeStringT>& parts, const ZeStringT& emptyPart) const;
     /// Split with the empty text for empty parts.
     void SplitByChar(char16_t separator, ZeArray<ZeStringT>& parts) const;
+    /// Appends one integer per part between separators to values (not cleared): an empty part gives
+    /// defaultValue; otherwise an optional '-' and the decimal digits at the part's start (none: 0),
+    /// so " 3" reads as 0. A separator at the very end adds nothing.
+    void SplitToIntegers(char16_t separator, ZeArray<int32_t>& values, int32_t defaultValue) const;
     /// Appends the parts between occurrences of separator (found ignoring ASCII case, as
     /// FindNoCase finds it) to parts (not cleared); empty parts before an occurrence are added as
     /// empty texts, and the part after the last occurrence only when it is not empty.

@@ -4,6 +4,8 @@
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/text/ZeString.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -190,6 +192,33 @@ void ZeStringT<N>::Split(char16_t separator, ZeArray<ZeStringT>& parts, const Ze
 template <int N> void ZeStringT<N>::SplitByChar(char16_t separator, ZeArray<ZeStringT>& parts) const
 {
     Split(separator, parts, ZeStringT());
+}
+
+template <int N>
+void ZeStringT<N>::SplitToIntegers(char16_t separator, ZeArray<int32_t>& values, int32_t defaultValue) const
+{
+    const ZeTextRef r = Ref();
+    int32_t at = 0;
+    while (at < m_length)
+    {
+        if (r.At(at) == separator)
+        {
+            values.Add(defaultValue);
+            ++at;
+            continue;
+        }
+        const bool negative = r.At(at) == u'-';
+        if (negative)
+            ++at;
+        // Saturates rather than overflowing: a run of digits past the int range names nothing anyway.
+        int64_t value = 0;
+        for (; at < m_length && r.At(at) >= u'0' && r.At(at) <= u'9'; ++at)
+            value = std::min<int64_t>(value * 10 + (r.At(at) - u'0'), INT32_MAX);
+        values.Add(static_cast<int32_t>(negative ? -value : value));
+        while (at < m_length && r.At(at) != separator)
+            ++at;
+        ++at; // the separator that ends the part goes with it
+    }
 }
 
 template <int N> void ZeStringT<N>::SplitByText(const ZeStringT& separator, ZeArray<ZeStringT>& parts) const
@@ -630,6 +659,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template int32_t ZeStringT<N>::ReplaceCharsNoCase(const ZeStringT<N>&, const ZeStringT<N>&);                       \
     template void ZeStringT<N>::Split(char16_t, ZeArray<ZeStringT<N>>&, const ZeStringT<N>&) const;                    \
     template void ZeStringT<N>::SplitByChar(char16_t, ZeArray<ZeStringT<N>>&) const;                                   \
+    template void ZeStringT<N>::SplitToIntegers(char16_t, ZeArray<int32_t>&, int32_t) const;                           \
     template void ZeStringT<N>::SplitByText(const ZeStringT<N>&, ZeArray<ZeStringT<N>>&) const;                        \
     template void ZeStringT<N>::SplitAtCapitals(ZeArray<ZeStringT<N>>&) const;                                         \
     template void ZeStringT<N>::Delete(int32_t, int32_t);                                                              \

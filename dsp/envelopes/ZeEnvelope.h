@@ -95,6 +95,9 @@ public:
     static constexpr uint8_t storeRanges = 0x04;
     static constexpr uint8_t kDefaultOptions = 0x0A;
     static constexpr int32_t kPointCacheSize = 32;
+    // State bits (not stored, not copied).
+    /// The point parameters leave the point cache as it is: whoever set the bit refreshes it.
+    static constexpr uint8_t cacheRefreshSuspended = 0x08;
 
     ZeEnvelope();
     ~ZeEnvelope();
@@ -206,6 +209,9 @@ public:
     bool snapToGridY = false;
     bool assignable = true;
     uint8_t options = kDefaultOptions;
+    uint8_t stateBits = 0;
+    /// While events[2] (points changed) runs: the point it announces, -1 for all of them.
+    int32_t changedPoint = -1;
 
     /// The kind's stored name; "Normal" for unknown values.
     static const char* GetKindName(int32_t kind) noexcept;

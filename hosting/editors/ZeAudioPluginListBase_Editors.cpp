@@ -4,6 +4,7 @@
 
 #include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeScroller.h"
 #include "core/threads/ZeLock.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
@@ -164,9 +165,11 @@ void ZeAudioPluginListBaseEditor::ReleaseEditor()
 
 void ZeAudioPluginListBaseEditor::BuildPluginEditor(ZeControl* client)
 {
-    // The list and the panel fill the editor area itself (a sideways scroller around them would
-    // let the editor's minimal width fall below them).
-    ZeControl* container = client;
+    // Everything sits in a sideways scroller that fills the editor area, so that a narrow editor
+    // scrolls the list and the panel instead of cutting them off.
+    auto* scroller = new ZeScroller(client, ZeString("ModularHScroller"), ZeScroller::kHorizontal, 0);
+    client->SetOverlayControl(scroller);
+    ZeControl* container = scroller->container;
     auto* collapse = new ZeCollapsiblePanel(container, ZeString("ModularCollapse"), ZeString("Module list"), 1, 0,
                                             nullptr, nullptr, true, false);
     collapse->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_modularCollapsed));
@@ -175,7 +178,7 @@ void ZeAudioPluginListBaseEditor::BuildPluginEditor(ZeControl* client)
     if (ListPanel != nullptr)
     {
         collapse->container->SetOverlayControl(ListPanel);
-        ListPanel->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowSelectedEditor(); });
+        ListPanel->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnListPanelChanged(); });
     }
     auto* panel = new ZePluginPanel(container, ZeString("PluginParameters"), true);
     container->SetOverlayControl(panel);

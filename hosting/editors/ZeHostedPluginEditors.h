@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+class ZeAnalyzerSettingsTarget;
+class ZeGraph;
+class ZeGraphAxis;
 class ZeAnalyzerView;
 class ZeExternalEditors;
 class ZeModularGrid;
@@ -91,6 +94,8 @@ public:
     virtual ZeModuleListPanel* CreateListPanel(ZeControl* /*parent*/) { return nullptr; }
     /// Rebuilds the list panel's rows (nothing without a list panel).
     virtual void RefreshListControl();
+    /// The list panel's change event: the selected module's editor is shown (ShowSelectedEditor).
+    virtual void OnListPanelChanged() { ShowSelectedEditor(); }
     ZeExternalEditors& GetExternalEditors() const noexcept { return *m_externalEditors; }
 
     /// The panel the selected module's editor shows in (not owned; null without an editor).
@@ -145,6 +150,8 @@ public:
     /// "Selector" changed (GUI thread, also after the host moved it): the list panel shows the
     /// selected module's row (hosting/editors/ZeModuleListPanel.cpp).
     void RepaintListControl();
+    /// ZeAudioPluginSelector::OnListChanged, then the selected module's editor.
+    void OnListPanelChanged() override;
 
 protected:
     ZeAudioPluginSelector& m_selector;
@@ -332,6 +339,9 @@ public:
     /// Opens the crossover analyzer's settings window over the owner's window (closing an open one;
     /// the editor's teardown closes it).
     void OpenCrossoverAnalyzerSettings(ZeControl* owner);
+    /// What the crossover analyzer's buttons and settings window act through (the analysis set-up,
+    /// the band graph's looks and repaint); made on first use, lives as long as the editor.
+    ZeAnalyzerSettingsTarget& GetCrossoverAnalyzerTarget();
 
     // ---- band menu actions (hosting/editors/multiband/ZeBandMenu.cpp) ----
     void ToggleExpandBand(int32_t band);
@@ -355,6 +365,8 @@ public:
     ZeCollapsiblePanel* GetCrossoverPanel() const noexcept { return m_crossoverPanel; }
     ZeCaptionButton* GetMasterEnableButton() const noexcept { return m_masterEnable; }
     ZeControl* GetGlobalParametersPanel() const noexcept { return m_globalPanel; }
+    /// The Level crossover's display of "CrossoverLevelValue" (null before the first configuration).
+    ZeGraph* GetLevelDisplay() const noexcept { return m_levelDisplay.get(); }
 
     /// The band layout the editor shows and edits (owned for the editor's whole life).
     std::unique_ptr<ZeBandGraph> BandGraph;
@@ -377,6 +389,17 @@ private:
     ZePanel* m_masterPanel = nullptr;
     ZeCaptionButton* m_masterEnable = nullptr;
     ZeControl* m_globalPanel = nullptr;
+    /// The band graph view's axes (gain; frequency, decibel, panorama, mid/side and percent along
+    /// x) and the Level crossover's level display, made with the first configuration.
+    std::unique_ptr<ZeGraphAxis> m_gainAxis;
+    std::unique_ptr<ZeGraphAxis> m_frequencyAxis;
+    std::unique_ptr<ZeGraphAxis> m_decibelAxis;
+    std::unique_ptr<ZeGraphAxis> m_panoramaAxis;
+    std::unique_ptr<ZeGraphAxis> m_midSideAxis;
+    std::unique_ptr<ZeGraphAxis> m_percentAxis;
+    std::unique_ptr<ZeGraph> m_levelDisplay;
+    /// Declared before the band menu, whose analyzer buttons use it.
+    std::unique_ptr<ZeAnalyzerSettingsTarget> m_crossoverTarget;
     std::unique_ptr<ZeBandMenu> m_bandMenu;
 };
 

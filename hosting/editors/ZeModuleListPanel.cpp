@@ -97,6 +97,12 @@ ZeModuleListPanel* ZeAudioPluginSelectorEditor::CreateListPanel(ZeControl* paren
     return ZeModuleListPanel::ZeModuleListPanel_Selector(parent, m_selector);
 }
 
+void ZeAudioPluginSelectorEditor::OnListPanelChanged()
+{
+    m_selector.OnListChanged();
+    ShowSelectedEditor();
+}
+
 void ZeAudioPluginSelectorEditor::RepaintListControl()
 {
     if (ListPanel != nullptr)

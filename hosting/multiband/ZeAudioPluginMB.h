@@ -210,10 +210,15 @@ public:
     int32_t GetProcessingLatency() override;
     int32_t GetProcessingTail() override;
     /// One channel's block in place while the host bypasses the plug-in: with the analog crossover
-    /// of two or more bands the block takes the crossover's phase (its bands split and summed with
-    /// the channel's own state), so that switching the bypass does not change the phase; the other
-    /// types pass the block unchanged.
+    /// of two or more bands the block runs through the all-pass sections of every split, lowest
+    /// split first (the phase the summed bands have), each split k with the five states of group
+    /// (4 x stateIndex + 1) x n + k of the bypass state stateIndex, so that switching the bypass
+    /// does not change the phase; the other types pass the block unchanged. A state last used for
+    /// another band count starts from silence. Audio thread: no allocation, no lock.
     void ProcessBypassedChannel(float* channel, int32_t n, int32_t stateIndex) noexcept;
+    /// The base bypass path's channel block: ProcessBypassedChannel with bypass state 1 (the one
+    /// index the base passes), or the last state when there are fewer.
+    void ProcessBypassed(float* channel, int32_t n, bool bypassed) override;
     void ProcessUpdate() override;
     void Store(ZeStoreContext& context) override;
     void AfterLoadSetup(bool lock) override;
@@ -236,9 +241,13 @@ public:
     void ShutdownPlugin() override;
     double GetInputGainFactor() const;
     double GetOutputGainFactor() const;
-    bool HasOutputGainControl() const { return HasOutputGain; }
-    /// Applies a factor (at least 1e-10) to the output gain; false when refused.
-    bool ApplyOutputGainFactor(double factor);
+    /// With HasOutputGain the plug-in's own OutputGain takes the gain matching's factor; without
+    /// it the base's host parameter marked as the output gain does.
+    bool HasOutputGainControl() override;
+    /// A factor below 1e-10 (or not a number) is refused (false); without HasOutputGain the base
+    /// answers (ApplyOutputGain then scales the marked host parameter); otherwise OutputGain is
+    /// scaled by it (its gain-factor operation), announced and the editor repainted.
+    bool ApplyOutputGainFactor(double factor) override;
     /// The master stage: copies the inputs through while the master is switched off.
     void ProcessMaster(float** inputs, float** outputs, int32_t n);
     /// A queued MIDI message, handed to each band plug-in in use whose "ChannelMask" has the

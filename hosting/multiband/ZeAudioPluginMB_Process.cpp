@@ -6,6 +6,7 @@
 #include "core/ZeException.h"
 #include "hosting/ZeHosting_Internal.h"
 #include "hosting/multiband/ZeAudioPluginMB_Internal.h"
+#include "kernels/ZeBiquadKernels.h"
 #include "kernels/ZePairKernels.h"
 #include "kernels/ZePrecisionKernels.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
@@ -694,22 +695,43 @@ void ZeAudioPluginMB::ProcessMIDIEvent(const uint8_t* message)
 
 void ZeAudioPluginMB::ProcessBypassedChannel(float* channel, int32_t n, int32_t stateIndex) noexcept
 {
-    if (BandCount < 2 || BuiltCrossoverType != Analog || AnalogCrossover.bandCount < 2 || channel == nullptr)
+    if (BandCount < 2 || BuiltCrossoverType != Analog || AnalogCrossover.bandCount < 2 || channel == nullptr || n <= 0)
         return;
-    if (stateIndex < 0 || static_cast<size_t>(stateIndex) >= m_bypassStates.size() || n > m_scratchLength)
+    if (stateIndex < 0 || static_cast<size_t>(stateIndex) >= m_bypassStates.size())
         return;
     ZeCrossoverState& state = m_bypassStates[static_cast<size_t>(stateIndex)];
     const int32_t bands = AnalogCrossover.bandCount;
+    // The state's inline room holds the groups of every band count up to kMaxBands, so sizing it
+    // here (which zeroes it for a new count) takes no memory.
+    if (bands > kMaxBands || stateIndex >= bands)
+        return;
     if (state.bandCount != bands)
-        return; // sized by the crossover build, never here
-    float* band = m_scratch.Items();
-    float* sum = band + m_scratchLength;
-    std::memset(sum, 0, sizeof(float) * static_cast<size_t>(n));
-    for (int32_t b = 0; b < bands; ++b)
+        state.SetBandCount(bands);
+    constexpr int32_t kMostSections = (kMaxBands - 1) * ZeCrossoverSectionSet::kCapacity;
+    ZeBiquad* sections[kMostSections];
+    ZeBiquadSectionState* states[kMostSections];
+    int32_t count = 0;
+    const int32_t row = ZeCrossoverState::kRowsPerBand * stateIndex + 1;
+    for (int32_t k = 0; k < bands - 1; ++k)
     {
-        AnalogCrossover.ProcessBand(state, b, channel, band, n);
-        for (int32_t k = 0; k < n; ++k)
-            sum[k] += band[k];
+        ZeCrossoverSectionSet& set = AnalogCrossover.allPassSets[k];
+        ZeBiquadSectionState* group = state.Group(row, k);
+        for (int32_t j = 0; j < set.sectionCount; ++j)
+        {
+            sections[count] = &set.sections[j];
+            states[count] = &group[j];
+            ++count;
+        }
     }
-    std::memcpy(channel, sum, sizeof(float) * static_cast<size_t>(n));
+    if (count == 0)
+        return;
+    for (int32_t done = 0; done < n; done += 256)
+        filterBiquadCascadeIndirectFloat(sections, states, count, channel + done, channel + done,
+                                         std::min(256, n - done), 0);
+}
+
+void ZeAudioPluginMB::ProcessBypassed(float* channel, int32_t n, bool)
+{
+    const int32_t last = static_cast<int32_t>(m_bypassStates.size()) - 1;
+    ProcessBypassedChannel(channel, n, std::min(1, last));
 }

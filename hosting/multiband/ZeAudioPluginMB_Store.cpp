@@ -255,9 +255,40 @@ void ZeAudioPluginMB::OnModulatorMenuItem(int32_t value)
         GenerateRandomLFOSettingsForBands(value - 10);
 }
 
+namespace
+{
+/// Keeps the locked parameters' values over a band modulation: saved for the plug-in and (for a
+/// sub-plug-in) its outermost plug-in, restored in the reverse order however the run ends.
+class LockedValuesKept
+{
+public:
+    explicit LockedValuesKept(ZeAudioPlugin& plugin)
+        : m_plugin(plugin)
+        , m_root(plugin.GetRoot())
+    {
+        m_plugin.ParamLockSaveValues();
+        if (&m_root != &m_plugin)
+            m_root.ParamLockSaveValues();
+    }
+    ~LockedValuesKept()
+    {
+        if (&m_root != &m_plugin)
+            m_root.ParamLockRestoreValues();
+        m_plugin.ParamLockRestoreValues();
+    }
+    LockedValuesKept(const LockedValuesKept&) = delete;
+    LockedValuesKept& operator=(const LockedValuesKept&) = delete;
+
+private:
+    ZeAudioPlugin& m_plugin;
+    ZeAudioPlugin& m_root;
+};
+} // namespace
+
 void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
 {
     ZeStructuralEdit edit(*this, true);
+    LockedValuesKept locked(*this);
     ZeModulatorBank* bank = GetModulatorBank();
     const int32_t modulators = bank != nullptr ? bank->GetCount() : 0;
     for (int32_t t = 0; t < modulators; ++t)
@@ -296,6 +327,8 @@ void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
     for (int32_t t = 0; t < modulators && !free.empty(); ++t)
     {
         ZeAudioPlugin::ZeLFO& lfo = *GetModulator(t);
+        // The modulator's own settings at random first; of its links only the first stays.
+        lfo.Randomize();
         {
             ZeLockGuard guard(lfo.GetLock(), true, 1);
             if (lfo.GetLinks().size() > 1)
@@ -337,16 +370,32 @@ void ZeAudioPluginMB::GenerateRandomLFOSettingsForBands(int32_t variant)
             }
         }
         lfo.Enabled.SetOn(true);
+        bank->UpdateModulatorsActive();
+        {
+            ZeLockGuard guard(lfo.GetLock(), false, 1);
+            lfo.RememberOriginalValues();
+        }
+        AfterRandomize();
     }
     NotifyValuesChanged();
 }
 
+bool ZeAudioPluginMB::HasOutputGainControl()
+{
+    return HasOutputGain || ZeAudioPlugin::HasOutputGainControl();
+}
+
 bool ZeAudioPluginMB::ApplyOutputGainFactor(double factor)
 {
-    if (!(factor >= 1e-10) || !HasOutputGain)
+    if (!(factor >= 1e-10))
         return false;
-    OutputGain.SetValue(OutputGain.GetValue() + 20.0 * std::log10(factor));
+    if (!HasOutputGain)
+        return ZeAudioPlugin::ApplyOutputGainFactor(factor);
+    if (!OutputGain.ScaleGain(factor))
+        return false;
     OutputGain.NotifyChange(true, false, true);
+    // The controls showing the output gain (a multiparameter driving it among them) follow.
+    SyncMultiParameterToParameter(OutputGain.GetId());
     NotifyValuesChanged();
     return true;
 }

@@ -13,15 +13,23 @@ class ZeControl;
 class ZeEventReceiver;
 class ZeLearnMenu;
 
+/// The learn menu's "Reset" code (ZeLearnMenu::kReset).
+inline constexpr int32_t kLearnMenuReset = 20;
+
 /// Opens the learn popup at the pointer for the control (replacing the popup its window had open),
-/// captioned "Menu": addItems may add the owner's buttons, chosen receives every code. Answers the
-/// popup (owned by the control's menu slot). GUI thread.
+/// captioned "Menu": addItems may add the owner's buttons, chosen receives every code (a ZeException
+/// it raises goes to the error box). Answers the popup (owned by the control's menu slot). GUI thread.
 ZeLearnMenu* ZeOpenLearnMenu(ZeControl* at, ZeEventReceiver* receiver,
                              const std::function<void(ZeLearnMenu&)>& addItems,
                              const std::function<void(int32_t code)>& chosen);
 
 /// Repaints the editor whose learn toggle changed (nothing for null).
 void ZeRepaintLearnEditor(ZeControl* editor);
+
+/// After a learn menu command changed an owner's links or learning: the plug-in's editor shows it
+/// again (multiparameter controls, modulator buttons, the parameter lock button and, after a reset,
+/// the device panel). Nothing for null or without an editor.
+void ZeRefreshLinkOwnerViews(ZeAudioPlugin* plugin, bool reset);
 
 /// The parameters that an editor's "Add" links to an owner holding linkCount links: all of them,
 /// or the first ones up to ZeAudioPlugin::kMaxParameterLinks after an error box saying so.
@@ -39,7 +47,11 @@ template <class Owner> void ShowLearnMenu(ZeParameterLinkOwner<Owner>& owner, Ze
     }
     ZeOpenLearnMenu(
         at, &owner, [&owner, flag](ZeLearnMenu& menu) { owner.AddMenuEntries(menu, flag); },
-        [&owner, flag](int32_t code) { owner.OnLearnMenuCommand(code, flag); });
+        [&owner, flag](int32_t code)
+        {
+            owner.OnLearnMenuCommand(code, flag);
+            ZeRefreshLinkOwnerViews(owner.GetOwnerPlugin(), code == kLearnMenuReset);
+        });
 }
 
 /// The owner editor's "Learn" toggle, bound to the owner's learning flag, which its click has

@@ -3,13 +3,19 @@
 
 #include "controls/ZeButton.h"
 #include "controls/menus/ZeMenu.h"
+#include "core/ZeException.h"
 #include "core/containers/ZeArray.h"
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/layouts/ZeLayout.h"
+#include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeLearnActions.h"
+#include "modulation/editors/ZeModulatorsPanel.h"
+#include "modulation/editors/ZeMultiParameterControls.h"
+#include "modulation/editors/ZeParamLockEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -76,8 +82,16 @@ ZeLearnMenu* ZeOpenLearnMenu(ZeControl* at, ZeEventReceiver* receiver,
     menu->ItemChosenEvent.AddHandler(receiver,
                                      [menu](ZeControlEventArgs& args)
                                      {
-                                         if (menu->onCommand)
+                                         if (!menu->onCommand)
+                                             return;
+                                         try
+                                         {
                                              menu->onCommand(static_cast<int32_t>(args.code));
+                                         }
+                                         catch (const ZeException& e)
+                                         {
+                                             ShowErrorBox(nullptr, ZeContentPtr(e.GetMessage(), 24), ZeString());
+                                         }
                                      });
     menu->ShowAtCursor();
     return menu;
@@ -87,6 +101,24 @@ void ZeRepaintLearnEditor(ZeControl* editor)
 {
     if (editor != nullptr)
         editor->Invalidate();
+}
+
+void ZeRefreshLinkOwnerViews(ZeAudioPlugin* plugin, bool reset)
+{
+    if (plugin == nullptr)
+        return;
+    ZeActualiseMultiParameterControls(*plugin, true);
+    if (ZeModulatorBank* bank = plugin->GetModulatorBank())
+        if (ZeModulatorsPanel* panel = ZeModulatorsPanel::GetPanel(*bank))
+            panel->ActualiseButtons();
+    ZeControl* window = plugin->GetEditorWindow();
+    if (window == nullptr)
+        return;
+    if (auto* button = dynamic_cast<ZeButton*>(window->FindControl(ZeString("ParamLock"))))
+        ZeActualiseParamLockButton(*plugin, *button);
+    if (reset)
+        ZeAudioPluginEditor::Of(*plugin).ActualiseDevicePanel(false);
+    ZeRepaintLearnEditor(window);
 }
 
 std::vector<int32_t> ZeLinksThatFit(const std::vector<int32_t>& parameters, int32_t linkCount)

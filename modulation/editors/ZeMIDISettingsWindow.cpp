@@ -264,9 +264,12 @@ void ZeMIDISettingsWindow::Close(const ZeAudioPlugin* plugin)
     }
 }
 
-ZeMIDISettingsWindow* ZeMIDISettingsWindow::Open(ZeAudioPlugin* plugin, int32_t index, bool learn)
+ZeMIDISettingsWindow* ZeMIDISettingsWindow::Open(ZeAudioPlugin* plugin, int32_t index, bool learn, bool toggle)
 {
+    const bool wasOpen = Find(plugin) != nullptr;
     Close(plugin);
+    if (wasOpen && toggle)
+        return nullptr;
     auto* window = new ZeMIDISettingsWindow(plugin, index, learn);
     window->ShowWindow();
     return window;
@@ -276,8 +279,8 @@ void ZeInstallMIDISettingsWindow()
 {
     ZeMIDIControllerSet::s_editorHooks.createDocumentedEditor = [](ZeMIDIControllerSet& set) -> ZeControl*
     { return ZeMIDISettingsWindow::Open(set.GetPlugin(), 0, false); };
-    ZeAudioPluginEditor::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn)
-    { ZeMIDISettingsWindow::Open(&plugin, index, learn); };
+    ZeAudioPluginEditor::s_showMIDISettings = [](ZeAudioPlugin& plugin, int32_t index, bool learn, bool toggle)
+    { ZeMIDISettingsWindow::Open(&plugin, index, learn, toggle); };
     ZeAudioPlugin::s_closeMIDISettings = [](ZeAudioPlugin& plugin) { ZeMIDISettingsWindow::Close(&plugin); };
 }
 

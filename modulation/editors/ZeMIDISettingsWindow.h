@@ -38,8 +38,9 @@ public:
     ZeMIDISettingsWindow(ZeAudioPlugin* plugin, int32_t index, bool learn);
     ~ZeMIDISettingsWindow() override;
 
-    /// Closes the plug-in's window if there is one, then builds and shows a new one.
-    static ZeMIDISettingsWindow* Open(ZeAudioPlugin* plugin, int32_t index, bool learn);
+    /// Closes the plug-in's window if there is one, then builds and shows a new one. With toggle an
+    /// open window is only closed (null is returned): a second toggle call closes what the first opened.
+    static ZeMIDISettingsWindow* Open(ZeAudioPlugin* plugin, int32_t index, bool learn, bool toggle = false);
     static ZeMIDISettingsWindow* Find(const ZeAudioPlugin* plugin) noexcept;
     static void Close(const ZeAudioPlugin* plugin);
 

@@ -251,13 +251,16 @@ void ZeModulatorsPanel::OnEnableBox(int32_t index)
     ActualiseButtons();
 }
 
+void ZeAudioPlugin::ZeLFO::OpenMenu(ZeControl* at, bool flag)
+{
+    ShowLearnMenu(*this, at, flag);
+}
+
 void ZeModulatorsPanel::SmartLearn(int32_t index)
 {
-    ZeAudioPlugin::ZeLFO& modulator = m_bank.Get(index);
-    if (modulator.IsLearning())
-        modulator.StopLearn();
-    else
-        modulator.StartLearn(false);
+    // While learning the modulator's menu ends it; otherwise it opens the learn menu, whose "Learn"
+    // starts it.
+    m_bank.Get(index).OpenMenu(learnButtons[static_cast<size_t>(index)], false);
     ActualiseButtons();
 }
 

@@ -38,7 +38,8 @@ public:
 
     /// Captions and colours of every button from its modulator's state.
     void ActualiseButtons();
-    /// The smart-learn gesture: ends a learn, else starts one for the modulator; then the buttons.
+    /// The smart-learn gesture (the "Menu" button, the button's right click): ends a learn, else opens
+    /// the modulator's learn menu at its "Menu" button (ZeLFO::OpenMenu); then the buttons.
     void SmartLearn(int32_t index);
     /// The bank menu "Menu" with its four items, under the pointer.
     void ShowBankMenu();

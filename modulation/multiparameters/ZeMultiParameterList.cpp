@@ -958,6 +958,8 @@ bool ZeAudioPlugin::ApplyOutputGain(double factor)
 {
     if (!(factor >= 1e-10))
         return false;
+    if (ApplyOutputGainFactor(factor))
+        return true;
     const int32_t index = FindOutputGainParameter();
     Parameter* record = GetRecord(index);
     if (record == nullptr || record->parameter == nullptr)

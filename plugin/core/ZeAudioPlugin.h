@@ -192,11 +192,20 @@ public:
     bool m_defaultDeviceFromConfiguration = true;
     /// Whether some host parameter carries OutputGain.
     bool HasOutputGain();
-    /// Whether the bank menu offers "Auto-gain": here, when a host parameter is the output gain.
-    virtual bool HasAutoGainParameter() { return HasOutputGain(); }
+    /// Whether the bank menu offers "Auto-gain": here, when the plug-in can apply a gain factor to
+    /// its output gain.
+    virtual bool HasAutoGainParameter() { return HasOutputGainControl(); }
     /// Multiplies the output gain by factor and brings the multiparameter that drives it in line;
-    /// false (nothing changed) for a factor below 1e-10 or without an output gain.
+    /// false (nothing changed) for a factor below 1e-10 or without an output gain. A plug-in's own
+    /// output gain (ApplyOutputGainFactor) is asked first; otherwise the host parameter marked as
+    /// the output gain takes the factor.
     bool ApplyOutputGain(double factor);
+    /// The output-gain services of the automatic gain matching: whether the plug-in can apply a gain
+    /// factor to its output gain (here, HasOutputGain), and a plug-in's own output gain taking one
+    /// (true when applied; here none, so that ApplyOutputGain scales the marked host parameter). A
+    /// plug-in with an output gain of its own overrides both.
+    virtual bool HasOutputGainControl() { return HasOutputGain(); }
+    virtual bool ApplyOutputGainFactor(double /*factor*/) { return false; }
     /// The output gain's host index (with m_searchMultiParameterGain first through multiparameters
     /// named "Output gain", then "Gain"), or -1.
     int32_t FindOutputGainParameter();
@@ -1327,6 +1336,8 @@ public:
     int32_t m_gainMeterMinimum = -24;
     int32_t m_gainMeterMaximum = 24;
     int32_t m_gainMeterSteps = 0;
+    /// The most channels the standard meters show (of the processed ones).
+    int32_t m_maximumMeterChannels = 8;
     /// Collapsed: the IO, stereo, loudness, PLR, crest and gain sections (crest starts collapsed).
     bool m_metersCollapsed[6] = {false, false, false, false, true, false};
     bool m_hasRightPanel = false;
@@ -1348,12 +1359,14 @@ public:
     /// Feeds the input and side-chain meters with a sub-block before it is processed.
     void FeedInputMeters(float* const* inputs, int32_t count) noexcept;
     /// Feeds the output level meters ("Output", "Output waveform") with a processed block of up to
-    /// 8 of the active channels, while metering is on; a busy meter lock drops the block. The block
-    /// road feeds every output meter per sub-block instead (UpdateMeters), so nothing calls it.
+    /// m_maximumMeterChannels of the active channels, while metering is on; a busy meter lock drops the block. The
+    /// block road feeds every output meter per sub-block instead (UpdateMeters), so nothing calls it.
     void FeedOutputMeters(float* const* outputs, int32_t count) noexcept;
-    /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's.
+    /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's; takes no
+    /// lock. A count above a buffer's capacity stops it at once, the parent not told.
     void SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept;
-    /// Passes detector levels to the level detector meter, then to the parent's.
+    /// Passes detector levels to the level detector meter, then to the parent's while holding its
+    /// own meter lock (tried: when busy the parent is not fed).
     void FeedLevelDetectorMeter(ZeAudioPlugin* sender, const float* const* levels, int32_t count,
                                 int32_t channels) noexcept;
     /// Where a child plug-in (a band, a hosted module) hands up its gain curves of a block (none:
@@ -1371,6 +1384,10 @@ public:
     virtual void AddCustomMeters() {}
     /// Runs after the meters' help is set; nothing here.
     virtual void EndCreateMeters() {}
+    /// Passes the gain buffers (SetMeterGain's) of a block of count samples and channels channels
+    /// to the "Gain reduction" and "Gain" meters, under the meter lock, tried: a busy lock drops
+    /// the block. UpdateMeters calls it when either meter is on. Audio thread.
+    virtual void FeedGainMeters(int32_t channels, int32_t count) noexcept;
     /// The meters panel's periodic update (GUI thread, each frame).
     void UpdateMeterDisplays();
     /// Deletes the meters panel under the meter lock, keeping its record. A plug-in with meters of
@@ -1379,6 +1396,9 @@ public:
     /// The standard meters (the editor's meter set); null before the first meters panel.
     ZeMeterFeed* GetMeterFeed() const noexcept { return m_meterSet.get(); }
     std::unique_ptr<ZeMeterFeed> m_meterSet;
+    /// m_meterSet once it exists, published to SetMeterGain, which takes no lock (the set and its
+    /// gain buffers then live as long as the plug-in).
+    std::atomic<ZeMeterFeed*> m_gainMeterFeed{nullptr};
     /// The "Meters2" record of the panel while no panel exists (the last panel's, or a loaded one).
     std::unique_ptr<ZeXMLElement> m_metersRecord;
     /// Set while the meters panel exists; the audio thread asks it before it tries the lock.

@@ -113,8 +113,8 @@ public:
     /// The editor takes the plug-in's state after a set-up: the undo buttons, the parameter
     /// controls, the caption buttons and the captions of the plug-in's windows.
     virtual void SetupGUI() = 0;
-    /// The MIDI settings window on the controller (learning it with learn; modal as asked).
-    virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal) = 0;
+    /// The MIDI settings window on the controller (learning it with learn); with toggle an open one closes.
+    virtual void ShowMIDIEditor(int32_t controller, bool learn, bool toggle) = 0;
 };
 
 /// Makes the editor object of a plug-in of one kind. The editor libraries install one per kind

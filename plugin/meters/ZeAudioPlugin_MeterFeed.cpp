@@ -96,8 +96,21 @@ void ZeAudioPlugin::FeedInputMeters(float* const* inputs, int32_t count) noexcep
 void ZeAudioPlugin::UpdateMeters(float* const* buffers, int32_t count) noexcept
 {
     TryLock lock(GetMeterLock());
-    if (lock.IsHeld() && m_meterSet && m_meterSet->IsMeasuring() && buffers)
-        m_meterSet->FeedOutput(buffers, count, m_processedChannels, m_meterKinds);
+    if (!lock.IsHeld() || !m_meterSet || !m_meterSet->IsMeasuring() || !buffers)
+        return;
+    const int32_t channels = std::min(m_maximumMeterChannels, m_processedChannels);
+    m_meterSet->FeedOutput(buffers, count, channels, m_meterKinds);
+    if ((m_meterKinds & (kMeterGainReduction | kMeterGain)) != 0)
+        FeedGainMeters(channels, count);
+    m_meterSet->FeedOutputAnalysis(buffers, count, channels);
+}
+
+void ZeAudioPlugin::FeedGainMeters(int32_t channels, int32_t count) noexcept
+{
+    // Taken again inside UpdateMeters (the lock is recursive); a plug-in may call it on its own.
+    TryLock lock(GetMeterLock());
+    if (lock.IsHeld() && m_meterSet && m_meterSet->IsMeasuring())
+        m_meterSet->FeedGains(count, channels);
 }
 
 void ZeAudioPlugin::FeedOutputMeters(float* const* outputs, int32_t count) noexcept
@@ -106,20 +119,17 @@ void ZeAudioPlugin::FeedOutputMeters(float* const* outputs, int32_t count) noexc
         return;
     TryLock lock(GetMeterLock());
     if (lock.IsHeld() && m_meterSet && m_meterSet->IsMeasuring())
-        m_meterSet->FeedOutputLevels(outputs, count, std::min(8, GetActiveChannelCount()));
+        m_meterSet->FeedOutputLevels(outputs, count, std::min(m_maximumMeterChannels, GetActiveChannelCount()));
 }
 
 void ZeAudioPlugin::SetMeterGain(ZeAudioPlugin* sender, const float* const* gains, int32_t count, int32_t tag) noexcept
 {
     (void)sender;
     (void)tag;
-    {
-        // The buffers are made and freed with the panel on the GUI thread; the lock, tried, keeps
-        // this write away from that.
-        TryLock lock(GetMeterLock());
-        if (lock.IsHeld() && m_meterSet && !m_meterSet->SetGains(gains, count, std::min(8, m_processedChannels)))
+    // No lock: the buffers are made with the meter set, which the plug-in keeps from then on.
+    if (ZeMeterFeed* set = m_gainMeterFeed.load(std::memory_order_acquire))
+        if (!set->SetGains(gains, count, std::min(m_maximumMeterChannels, m_processedChannels)))
             return;
-    }
     if (m_parent)
         m_parent->ReportGainReduction(*this, gains, count, m_processedChannels);
 }
@@ -146,6 +156,10 @@ void ZeAudioPlugin::FeedLevelDetectorMeter(ZeAudioPlugin* sender, const float* c
         if (lock.IsHeld() && m_meterSet)
             m_meterSet->FeedLevelDetector(levels, count, channels);
     }
-    if (m_parent)
+    if (!m_parent)
+        return;
+    // The parent hears of the levels only while this plug-in's meters are not being rebuilt.
+    TryLock lock(GetMeterLock());
+    if (lock.IsHeld())
         m_parent->ReportLevelDetector(*this, levels, count, channels);
 }

@@ -14,9 +14,9 @@ struct ZeStoreContext;
 /// from its first meters panel on, for its whole life, and knows it only through this class, so
 /// that the model links no meter view.
 ///
-/// Threads: the Feed operations and SetGains run on the audio thread under the plug-in's meter lock,
-/// which it only tries, and neither allocate nor wait; the others run on the GUI thread, DestroyPanel
-/// under the same lock.
+/// Threads: the Feed operations run on the audio thread under the plug-in's meter lock, which it
+/// only tries, and SetGains there without it (its buffers live as long as the object); none of them
+/// allocates or waits. The others run on the GUI thread, DestroyPanel under the meter lock.
 class ZeMeterFeed
 {
 public:
@@ -27,9 +27,15 @@ public:
     /// A sub-block of the input bus before it is processed, and the side-chain bus behind it
     /// (channels further on) when sideChain; channels is the processed channel count.
     virtual void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept = 0;
-    /// A processed sub-block of the output; kinds are the plug-in's meter kinds (the meter bits of
-    /// ZeAudioPlugin), which say whether the output, gain and pitch meters take it.
+    /// A processed sub-block of the output to "Output"; kinds are the plug-in's meter kinds (the
+    /// meter bits of ZeAudioPlugin): with the output meters on, "True peak", "Output waveform" and
+    /// the time graph's pitch detector take it too.
     virtual void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept = 0;
+    /// The gain buffers that SetGains filled, for a block of count samples, to the gain meters.
+    virtual void FeedGains(int32_t count, int32_t channels) noexcept = 0;
+    /// The same processed sub-block to the stereo, width, loudness, loudness range, crest and PLR
+    /// meters.
+    virtual void FeedOutputAnalysis(float* const* outputs, int32_t count, int32_t channels) noexcept = 0;
     /// A processed block of the output for the output level meters alone ("Output" and "Output
     /// waveform").
     virtual void FeedOutputLevels(float* const* outputs, int32_t count, int32_t channels) noexcept = 0;

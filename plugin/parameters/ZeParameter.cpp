@@ -1474,6 +1474,13 @@ void ZeGroupParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name, con
     m_changed = true;
 }
 
+void ZeGroupParameter::Setup(ZeAudioPluginBase* owner, const ZeString& name)
+{
+    Setup(owner, name, ZeString(), ZeString(), false);
+    SetFlag(ZeParameterFlag::Stored, false);
+    editorHints.hiddenInEditor = true;
+}
+
 bool ZeGroupParameter::SetNormalizedValue(double position)
 {
     const bool on = position >= 0.5;
@@ -1532,18 +1539,8 @@ void ZeGroupParameter::StorePresetRecord(ZeStoreContext& context)
     ZeString name = GetReferenceText(context.IsSaving() || context.HasCompactNames());
     name.Append(ZeString("PresetManager"));
     ZeXMLElement* record = context.element->FindOrAddSubItem(name);
-    ZeCurrentPreset& current = m_presetManager->GetCurrentPreset();
-    const ZeHashedString idKey(ZeString("CurrentPresetID"));
-    const ZeHashedString nameKey(ZeString("CurrentPresetName"));
-    if (context.IsSaving())
-    {
-        if (!current.id.IsEmpty())
-            record->SetAttribute(idKey, ZeVariant(current.id));
-        record->SetAttribute(nameKey, ZeVariant(current.name));
-        return;
-    }
-    current.id = record->HasAttribute(idKey) ? record->GetAttribute().ToString() : ZeString();
-    current.name = record->HasAttribute(nameKey) ? record->GetAttribute().ToString() : ZeString();
+    ZeStoreContext sub = context.Sub(record);
+    m_presetManager->GetCurrentPreset().Store(sub);
 }
 
 void ZeSwitchParameter::StoreNamed_Bool(ZeStoreContext& context, const ZeString& name)

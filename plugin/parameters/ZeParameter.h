@@ -1070,6 +1070,9 @@ public:
     /// sets kJoinPrevious.
     void Setup(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                bool joinPrevious);
+    /// The form of a switch the editor never shows: as above without short name, help or join,
+    /// then not Stored and hidden in the editor.
+    void Setup(ZeAudioPluginBase* owner, const ZeString& name);
 
     bool IsOn() const noexcept { return m_value; }
     void SetOn(bool on) noexcept

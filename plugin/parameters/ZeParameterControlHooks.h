@@ -7,8 +7,10 @@ class ZeChoiceParameter;
 class ZeControl;
 class ZeFileParameter;
 class ZeGroupParameter;
+class ZeLabelParameter;
 class ZeParameter;
 class ZeParameterModulation;
+class ZePositionParameter;
 class ZeTabParameter;
 class ZeValueBinding;
 class ZeValueParameter;
@@ -43,6 +45,12 @@ struct ZeParameterControlHooks
     ZeControl* (*createModulationTemplateButton)(ZeParameterModulation* modulation, ZeValueParameter* parameter,
                                                  ZeControl* parent, bool compact, ZeControl* attached,
                                                  ZeControl*& remembered) = nullptr;
+    /// ZeLabelParameter::CreateControl.
+    ZeControl* (*createLabelControl)(ZeLabelParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                     int32_t* hint) = nullptr;
+    /// ZePositionParameter::CreateControl.
+    ZeControl* (*createPositionControl)(ZePositionParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                        int32_t* hint) = nullptr;
     /// ZeParameter::ConnectControl (the control is never null).
     void (*connectControl)(ZeParameter& parameter, ZeControl* control) = nullptr;
     /// ZeGroupParameter::UpdateControlStates.
@@ -51,6 +59,9 @@ struct ZeParameterControlHooks
     void (*selectTab)(ZeTabParameter& parameter) = nullptr;
     /// A modulation being destroyed: its buttons still shown forget it.
     void (*forgetModulationButtons)(ZeParameterModulation& modulation) noexcept = nullptr;
+    /// A modulation's settings were loaded: the editors its buttons have open close their pop-up,
+    /// show the loaded slots and lay themselves out again.
+    void (*refreshModulationEditors)(ZeParameterModulation& modulation) = nullptr;
     /// ZeEqualizer::InstallDetectorContent (shown) and RemoveDetectorContent (not shown): whether
     /// level detector panels opened from now on show the side-chain equalizer's editor.
     void (*showDetectorEditors)(bool shown) noexcept = nullptr;

@@ -699,7 +699,8 @@ TEST(ZeAudioPluginModularTest, ABankLoadAppliesTheNamedMultiParametersAgain)
         {"2", 0, true},
         {"1,3", 0, false},         // empty slots are skipped
         {",0,-2,4,99", 0, false},  // numbers outside 1..3 (and empty items) name nothing
-        {"1, 2", 0, true},         // a blank before the number is read over
+        {"1, 2", 0, false},        // " 2" starts with no digit: it reads as 0
+        {"1,2junk", 0, true},      // the digits at a part's start are the number
         {"3,2", 2147483647, true}, // without a parent the modular plug-in holds them
     };
     for (const Case& c : cases)

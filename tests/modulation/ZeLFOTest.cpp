@@ -531,6 +531,39 @@ TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
     EXPECT_EQ(lfo.m_pitch.DetectionMode.GetIndex(), 2);
 }
 
+// The pitch mode's parameters carry their names, short names, ranges and defaults; stabilization and
+// stabilization is a plain fraction, not a time in milliseconds.
+TEST(ZeLFOTest, ThePitchParametersCarryTheirNamesRangesAndDefaults)
+{
+    ModulatedGain rig;
+    ZePitchDetectorParameters& p = rig.Lfo().m_pitch;
+    struct Case
+    {
+        ZeDoubleParameter* parameter;
+        const char* name;
+        const char* shortName;
+        double minimum, maximum, value;
+    } cases[] = {
+        {&p.MinRecognized, "Min recognized frequency", "Min recognized", std::log10(20.0), std::log10(20000.0),
+         std::log10(50.0)},
+        {&p.MaxRecognized, "Max recognized frequency", "Max recognized", std::log10(20.0), std::log10(20000.0), 3.0},
+        {&p.MinFrequency, "Min frequency", "", std::log10(20.0), std::log10(20000.0), std::log10(20.0)},
+        {&p.Stabilization, "Stabilization", "", 0.0, 1.0, 0.01},
+        {&p.Speed, "Speed", "", 0.0, 1.0, 0.75},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.parameter->GetNameText().ToUTF8(), c.name);
+        EXPECT_EQ(c.parameter->GetShortName().ToUTF8(), c.shortName);
+        EXPECT_NEAR(c.parameter->GetMinimum(), c.minimum, 1e-12);
+        EXPECT_NEAR(c.parameter->GetMaximum(), c.maximum, 1e-12);
+        EXPECT_NEAR(c.parameter->GetValue(), c.value, 1e-12);
+    }
+    EXPECT_EQ(p.Stabilization.GetValueText().ToUTF8().find("ms"), std::string::npos)
+        << p.Stabilization.GetValueText().ToUTF8();
+}
+
 TEST(ZeLFOTest, EnabledRestoresTheTargetsWhenAsked)
 {
     ModulatedGain rig;

@@ -1,9 +1,12 @@
 // Tests of the group parameter's reset and its enable button.
 #include "ZeTestPlugins.h"
 #include "gui/ZeCaptionButton.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
+#include "plugin/parameters/modulation/ZeModulatorSet.h"
+#include "presets/ZeCurrentPreset.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +163,77 @@ TEST(ZeGroupParameterTest, AnUndoSnapshotKeepsGroupSwitchesTabsAndValues)
     plugin.Undo();
     EXPECT_TRUE(plugin.glide.IsOn());
     EXPECT_EQ(plugin.tab.SelectedTab, 1);
+}
+
+TEST(ZeGroupParameterTest, TheHiddenFormIsNeitherStoredNorShown)
+{
+    GroupPlugin plugin;
+    ZeGroupParameter hidden;
+    hidden.Setup(&plugin, ZeString("Aux"));
+    EXPECT_EQ(hidden.GetKind(), 7);
+    EXPECT_EQ(hidden.GetOwner(), &plugin);
+    EXPECT_TRUE(hidden.GetHelpText().IsEmpty());
+    EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_TRUE(hidden.editorHints.hiddenInEditor);
+    EXPECT_FALSE(plugin.glide.editorHints.hiddenInEditor) << "the full form is shown";
+    EXPECT_EQ(hidden.GetGroupOptions(), 0x50);
+    EXPECT_EQ(hidden.GetColumnCount(), 2);
+    hidden.SetLayoutFlags(ZeGroupParameter::kEnableButton);
+    hidden.SetOn(true);
+    ZeXMLElement root(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    hidden.Store(save, true);
+    EXPECT_EQ(root.GetAttributeCount(), 0) << "never stored, even forced";
+
+    // The modulation sources keep such a switch beside their "Enable".
+    struct Source final : ZeModulationSource
+    {
+        void Render(ZeVoiceModulationState*, ZeModulationVoiceState*, ZeParameter*, float*, int32_t) noexcept override
+        {
+        }
+    } source;
+    source.Setup(&plugin, ZeString("LFO"));
+    ASSERT_NE(source.GetAuxiliarySwitch(), nullptr);
+    EXPECT_TRUE(source.GetAuxiliarySwitch()->editorHints.hiddenInEditor);
+    EXPECT_FALSE(source.GetAuxiliarySwitch()->HasFlag(ZeParameterFlag::Stored));
+}
+
+TEST(ZeGroupParameterTest, TheGroupsCurrentPresetIsStoredByItsId)
+{
+    guitest::HeadlessScope scope;
+    GroupPlugin plugin;
+    ZePresetManagerPluginGroupBase::Create(plugin.glide, ZeString("GlideRecordTest"), 7);
+    ZeCurrentPreset& current = plugin.glide.GetPresetManager()->GetCurrentPreset();
+    current.id = ZeString("Factory~Pads~Warm");
+    current.name = ZeString("Warm");
+    ZeXMLElement root(ZeString("state"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    plugin.glide.Store(save, false);
+    ZeXMLElement* record = root.FindSubItem(ZeString("#GlidePresetManager"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->HasAttribute("CurrentPresetID"));
+    EXPECT_FALSE(record->HasAttribute("CurrentPresetName")) << "the name is the id's last part";
+
+    struct Case
+    {
+        const char* name;
+        const char* storedName; // null: no "CurrentPresetName"
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"without a name, the id's last part", nullptr, "Warm"},
+        {"a stored name wins", "Mild", "Mild"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.storedName != nullptr)
+            record->SetAttribute("CurrentPresetName", ZeVariant(ZeString::FromUTF8(c.storedName)));
+        current.id = ZeString();
+        current.name = ZeString();
+        ZeStoreContext load{ZeStoreContext::kCompactNames, &root};
+        plugin.glide.Store(load, false);
+        EXPECT_EQ(current.id, ZeString("Factory~Pads~Warm"));
+        EXPECT_EQ(current.name, ZeString::FromUTF8(c.expected));
+    }
 }

@@ -9,7 +9,9 @@
 #include "core/text/format/ZeFormatter.h"
 #include "core/text/format/ZeValueText.h"
 #include "dialogs/ZeMessageDialog.h"
+#include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "graphs/ZeGraphAxis.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -69,6 +72,28 @@ void GainText(ZeString& text, ZeGraphEditor*, double value)
     format.AddDouble(value);
     text = format.GetText();
 }
+
+/// The Level crossover's level display: the current "CrossoverLevelValue" (0 to 1 across the plot,
+/// as the x axis reads) as a light band from the plot's left edge with a line at the value.
+class LevelDisplay final : public ZeGraph
+{
+public:
+    explicit LevelDisplay(const ZeDoubleParameter& value) noexcept
+        : m_value(value)
+    {
+    }
+    void Paint(ZeGraphEditor& editor, ZeDrawer& drawer) override
+    {
+        const ZeRect& p = editor.plotRect;
+        const double v = std::clamp(m_value.GetValue(), 0.0, 1.0);
+        const int32_t x = p.x1 + static_cast<int32_t>(std::lround(v * (p.x2 - p.x1)));
+        drawer.FillRectangle(ZeRect{p.x1, p.y1, x, p.y2}, ZeColor::FromRGBA(255, 255, 255, 40), BlendMode::AlphaBlend);
+        drawer.Line(ZePoint{x, p.y1}, ZePoint{x, p.y2}, ZePen{ZeColor::FromRGBA(255, 255, 255, 160)});
+    }
+
+private:
+    const ZeDoubleParameter& m_value;
+};
 
 ZeContentPtr IconCaption(const char* caption, int32_t icon)
 {
@@ -226,34 +251,54 @@ void ZeAudioPluginMBEditor::ConfigureBandGraph()
     ZeAnalyzerView* view = m_bandGraphView;
     if (view == nullptr)
         return;
+    if (!m_gainAxis)
+    {
+        m_gainAxis = std::make_unique<ZeGraphAxis>(-24.0, 24.0, 12, Text("dB"));
+        m_frequencyAxis = ZeGraphAxis::ZeGraphAxis_Frequency(20, 20000);
+        m_decibelAxis = ZeGraphAxis::ZeGraphAxis_Decibel(0);
+        m_panoramaAxis = ZeGraphAxis::ZeGraphAxis_Balance();
+        m_midSideAxis = ZeGraphAxis::ZeGraphAxis_MidSide();
+        m_percentAxis = std::make_unique<ZeGraphAxis>();
+        m_percentAxis->AddPercentLines(0, 100, 20);
+        m_levelDisplay = std::make_unique<LevelDisplay>(m_plugin.CrossoverLevelValue);
+    }
     view->RemoveAllGraphs(false, false);
     // The analyzer's graphs come back below only for the frequency crossovers.
     view->FollowEngineFrames(false);
     view->AddGraph(BandGraph.get(), false);
+    BandGraph->LimitsShown = true;
     view->SetYValueFormatter(&GainText);
-    switch (std::min(m_plugin.CrossoverTypeChoice.GetIndex(), 10))
+    view->firstAxis = m_gainAxis.get();
+    const auto along =
+        [view](double minimum, double maximum, ZeGraphAxis* axis, void (*text)(ZeString&, ZeGraphEditor*, double))
+    {
+        view->SetValueRanges(minimum, maximum, -24.0, 24.0);
+        view->SetXValueFormatter(text);
+        view->xAxis = axis;
+    };
+    switch (m_plugin.CrossoverTypeChoice.GetIndex())
     {
     case ZeAudioPluginMB::Analog:
     case ZeAudioPluginMB::AnalogLP:
     case ZeAudioPluginMB::LinearPhase:
     case ZeAudioPluginMB::Hybrid:
-        view->SetValueRanges(kLog20, kLog20000, -24.0, 24.0);
-        view->SetXValueFormatter(&FrequencyText);
+        along(kLog20, kLog20000, m_frequencyAxis.get(), &FrequencyText);
         view->AddAnalyzerGraphs();
         break;
     case ZeAudioPluginMB::Level:
-    case ZeAudioPluginMB::Spectrum:
-        view->SetValueRanges(0.0, 1.0, -24.0, 24.0);
-        view->SetXValueFormatter(&SquaredDecibelText);
+        along(0.0, 1.0, m_decibelAxis.get(), &SquaredDecibelText);
+        view->AddGraph(m_levelDisplay.get(), false);
         break;
-    case ZeAudioPluginMB::Panorama:
-        view->SetValueRanges(-1.0, 1.0, -24.0, 24.0);
-        view->SetXValueFormatter(&PercentText);
+    case ZeAudioPluginMB::Spectrum: along(0.0, 1.0, m_decibelAxis.get(), &SquaredDecibelText); break;
+    case ZeAudioPluginMB::Panorama: along(-1.0, 1.0, m_panoramaAxis.get(), &PercentText); break;
+    case ZeAudioPluginMB::MidSide: along(0.0, 1.0, m_midSideAxis.get(), &PercentText); break;
+    case ZeAudioPluginMB::Parallel:
+    case ZeAudioPluginMB::Serial:
+        BandGraph->LimitsShown = false;
+        along(0.0, 1.0, m_percentAxis.get(), &PercentText);
         break;
-    default:
-        view->SetValueRanges(0.0, 1.0, -24.0, 24.0);
-        view->SetXValueFormatter(&PercentText);
-        break;
+    case ZeAudioPluginMB::TonalTransient: along(0.0, 1.0, m_percentAxis.get(), &PercentText); break;
+    default: break; // the reserved types add nothing more
     }
     view->UpdatePlotArea();
     view->Invalidate();
@@ -396,8 +441,12 @@ void ZeAudioPluginMBEditor::OnDryCompareClicked(bool hundred)
 
 void ZeAudioPluginMBEditor::RefreshBandGraphView()
 {
-    if (m_bandGraphView != nullptr)
-        m_bandGraphView->Refresh();
+    if (m_bandGraphView == nullptr)
+        return;
+    // The Level crossover's display follows "CrossoverLevelValue": it is repainted at every update,
+    // with or without a new spectrum.
+    if (!m_bandGraphView->Refresh() && m_plugin.BuiltCrossoverType == ZeAudioPluginMB::Level)
+        m_bandGraphView->Invalidate();
 }
 
 // [SECTION] layout -----------------------------------------------------------------------------------------------

@@ -140,7 +140,7 @@ ZeRect ZeBandGraph::SwitchRect(int32_t band, int32_t kind) const noexcept
 
 int32_t ZeBandGraph::HitLimit(ZePoint at) const noexcept
 {
-    if (!m_plot.Contains(at.x, at.y))
+    if (!LimitsShown || !m_plot.Contains(at.x, at.y))
         return -1;
     for (int32_t i = 0; i < static_cast<int32_t>(limits.size()); ++i)
         if (std::abs(LimitPixel(i) - at.x) <= kLimitGrab)
@@ -406,7 +406,7 @@ void ZeBandGraph::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
             drawer.Circle(h, kHandle + 3, ZeColor::FromRGBA(255, 255, 255, 255), kBlend);
     }
     drawer.Line(ZePoint{p.x1, zero}, ZePoint{p.x2, zero}, ZePen{ZeColor::FromRGBA(255, 255, 255, 64)});
-    for (int32_t i = 0; i < static_cast<int32_t>(limits.size()); ++i)
+    for (int32_t i = 0; LimitsShown && i < static_cast<int32_t>(limits.size()); ++i)
     {
         const int32_t x = LimitPixel(i);
         const bool dragged = m_drag == Drag::Limit && m_dragIndex == i;

@@ -91,6 +91,9 @@ public:
     std::vector<Switch> switches;
     int32_t SelectedBand = 0;
     bool SelectedBandChanged = false;
+    /// Whether the limits are shown and can be dragged (off for the crossovers without limits:
+    /// parallel and serial bands).
+    bool LimitsShown = true;
     ZeGraphMapping mapping;
 
     ZeEvent<ZeBandGraphEventArgs> LimitMoved;

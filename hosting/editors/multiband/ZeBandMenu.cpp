@@ -16,6 +16,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
+#include "hosting/editors/multiband/ZeAnalyzerButtons.h"
 #include "hosting/editors/multiband/ZeAnalyzerSettingsWindow.h"
 #include "hosting/editors/multiband/ZeAnalyzerView.h"
 #include "hosting/editors/multiband/ZeBandGraph.h"
@@ -189,6 +190,13 @@ private:
     ZeAudioPluginMB& m_plugin;
 };
 } // namespace
+
+ZeAnalyzerSettingsTarget& ZeAudioPluginMBEditor::GetCrossoverAnalyzerTarget()
+{
+    if (!m_crossoverTarget)
+        m_crossoverTarget = std::make_unique<CrossoverAnalyzerTarget>(m_plugin);
+    return *m_crossoverTarget;
+}
 
 void ZeAudioPluginMBEditor::OpenCrossoverAnalyzerSettings(ZeControl* owner)
 {
@@ -470,28 +478,18 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
                                     Text("<name>Analyzer panel</name> lets you configure the fully featured integrated "
                                          "analyzer and sonogram."));
     ZeLineLayout* line = ZeLineLayout::ZeLineLayout_Horizontal(panel);
-    const auto text = [](const char* key) { return ZeFrameworkGlobals::Get().GetText(Text(key)); };
-    // A switch bound to an analyzer flag; a change hands the settings to the analysis again.
-    const auto flag = [&](const char* caption, int32_t icon, bool* bound, const ZeString& help)
-    {
-        auto* button = new ZeButton(panel, Text(caption), Caption(caption, icon));
-        button->switchable = true;
-        button->BindSwitched(bound);
-        button->SetHelp(help);
-        button->ClickEvent.AddHandler(this,
-                                      [this](ZeControlEventArgs&)
-                                      {
-                                          m_plugin->SetupCrossoverAnalysis();
-                                          ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph();
-                                      });
-        line->AddControl(button);
-    };
-    flag("Analyzer", kZeIconEnable, &analyzer.Enabled, text("F_Analyzer"));
-    if (analyzer.CapabilityFlags & 1)
-        flag("Sonogram", kZeIconEnable, &analyzer.SonogramEnabled, text("F_Sonogram"));
-    flag("Pause", 67, &analyzer.Freeze,
-         Text("<name><img icon=pause> Pause</name> button stops the analyzer temporarily."));
-    flag("Normalize", 120, &analyzer.Normalize, text("F_AnalyzerNormalize"));
+    // The analyzer's own buttons in their order: on and off, fill, sonogram, pause, normalize,
+    // settings (the last with the button look). Each switch hands the settings to the analysis again
+    // and repaints the band graph, the pause and normalisation switches too.
+    ZeAnalyzerSettingsTarget& target = ZeAudioPluginMBEditor::Of(mb).GetCrossoverAnalyzerTarget();
+    ZeAnalyzerButton_Analyzer(panel, analyzer, &target, 1);
+    ZeAnalyzerButton_Fill(panel, analyzer, &target, 1);
+    ZeAnalyzerButton_Sonogram(panel, analyzer, &target, 1);
+    for (ZeControl* plain :
+         {ZeAnalyzerButton_Pause(panel, analyzer, 1), ZeAnalyzerButton_Normalize(panel, analyzer, 1)})
+        plain->ClickEvent.AddHandler(this,
+                                     [&target](ZeControlEventArgs&) { target.SetupAnalysis(ZeAnalyzerSetup::Apply); });
+    ZeAnalyzerButton_Settings(panel, analyzer, &target, true, true);
     auto* copy = new ZeButton(panel, Text("Copy analysis"), Caption("Copy analysis", kZeIconClipboardCopy));
     copy->SetHelp(Text("<name><img icon=ClipboardCopy> Copy analysis</name> button copies the current analysis into "
                        "the system clipboard. Hold <control>Ctrl</control> to save it as a CSV file instead."));
@@ -508,13 +506,6 @@ void ZeBandMenu::BuildAnalyzerPanel(ZeControl* window)
                                      ZeAudioPluginMBEditor::Of(*m_plugin).ConfigureBandGraph();
                                  });
     line->AddControl(paste);
-    auto* settings = new ZeButton(panel, Text("Settings"), Caption("Settings", kZeIconSettings));
-    settings->SetHelp(Text("<name><img icon=settings> Settings</name> button shows the settings of the spectrum "
-                           "analyzer and the spectrum sonogram."));
-    settings->ClickEvent.AddHandler(
-        this, [this](ZeControlEventArgs&)
-        { Guarded([&] { ZeAudioPluginMBEditor::Of(*m_plugin).OpenCrossoverAnalyzerSettings(this); }); });
-    line->AddControl(settings);
     // The sonogram's colours, as the analyzer settings' sonogram page edits them.
     auto* colors = new ZeValueToColor(panel, Text("Colors"), analyzer.SonogramPalette);
     colors->SetHelp(Text("<name>Sonogram panel</name> contains visual settings of the sonogram, mainly the sonogram "

@@ -69,6 +69,12 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
     settings.displayMaximum = kind == ZeMeterKind::Peak || kind == ZeMeterKind::GainReduction;
     settings.groups = ZeString::FromUTF8(groups);
     slot->Create(meters, settings);
+    // Every meter of a band carries the band's group caption.
+    const ZeString caption = ZeString::FromUTF8("Band " + number);
+    if (slot->display != nullptr)
+        slot->display->textA = caption;
+    if (slot->graphView != nullptr)
+        slot->graphView->textA = caption;
 }
 /// Sets a meter bar's display of the held maximum and its default together (nothing for a slot
 /// without a bar).
@@ -132,10 +138,11 @@ void ZeMultibandMeterSet::CreateMeters(ZePluginMeterSet& set)
         else
             m_bandLoudnessMeters[i].reset();
     }
-    ShowBandMeters();
+    m_shownBandCount = -1;
+    ShowBandMeters(true);
 }
 
-void ZeMultibandMeterSet::ShowBandMeters()
+void ZeMultibandMeterSet::ShowBandMeters(bool reset)
 {
     bool changed = false;
     for (auto* list : {&m_bandMeters, &m_bandOutputMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters,
@@ -153,9 +160,23 @@ void ZeMultibandMeterSet::ShowBandMeters()
             slot->SetVisible(show);
             slot->SetAvailable(show);
         }
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin);
+    if (set == nullptr || !set->meters)
+        return;
+    ZeMeters& meters = *set->meters;
     // The panel lays its meters out again so that the hidden bands leave no gaps.
-    if (ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin); changed && set != nullptr && set->meters)
-        set->meters->Relayout();
+    if (changed || m_plugin.BandCount != m_shownBandCount)
+        meters.Relayout();
+    m_shownBandCount = m_plugin.BandCount;
+    const bool editor = m_plugin.HasEditorWindow();
+    if (reset)
+        meters.ResetMeters();
+    // The group and the panel take the size of the meters now shown.
+    if (reset || (editor && m_plugin.IsEditorShown()))
+        if (ZeControl* group = meters.GetContainer())
+            group->RequestLayout();
+    if (editor)
+        meters.ResetMeters();
 }
 
 namespace

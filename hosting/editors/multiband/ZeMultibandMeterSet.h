@@ -33,8 +33,10 @@ public:
     /// the band meters carry the maxima.
     static void AdjustBaseMeters(ZePluginMeterSet& standard) noexcept;
     /// Shows the meters of the bands in use and hides the others; the panel lays its meters out
-    /// again when that changed anything.
-    void ShowBandMeters();
+    /// again when that or the band count changed anything, and (with reset, or while the editor
+    /// shows) measures the "Bands" group again; with reset, and while an editor exists, the meters
+    /// start afresh.
+    void ShowBandMeters(bool reset = false);
     /// Every slot forgets its panel's objects (under the meter lock, before the panel goes).
     void ForgetBandMeters() noexcept;
 
@@ -64,4 +66,6 @@ private:
     Slot m_bandLoudnessMeters[kMaxBands];
     Slot m_bandGainMeters[kMaxBands];
     Slot m_bandLevelDetectorMeters[kMaxBands];
+    /// The band count the meters were last shown for (-1: never).
+    int32_t m_shownBandCount = -1;
 };

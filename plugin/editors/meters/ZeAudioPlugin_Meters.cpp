@@ -43,7 +43,12 @@ ZeString Text(const char* key)
 
 // [SECTION] the meter set ---------------------------------------------------------------------------
 
-ZePluginMeterSet::ZePluginMeterSet() = default;
+ZePluginMeterSet::ZePluginMeterSet(int32_t gainChannels)
+    : gainBuffers(static_cast<size_t>(std::max(1, gainChannels)), std::vector<float>(kGainCapacity, 1.0f))
+{
+    for (std::vector<float>& b : gainBuffers)
+        gainPointers.push_back(b.data());
+}
 
 ZePluginMeterSet::~ZePluginMeterSet()
 {
@@ -121,13 +126,20 @@ void ZePluginMeterSet::FeedOutput(float* const* buffers, int32_t count, int32_t 
         if (c > 0)
             meters->FeedPitchDetector(buffers[0], count);
     }
-    if ((kinds & (ZeAudioPlugin::kMeterGainReduction | ZeAudioPlugin::kMeterGain)) != 0)
-    {
-        const int32_t gainChannels = std::min(c, static_cast<int32_t>(gainPointers.size()));
-        const int32_t gainCount = std::min(count, kGainCapacity);
-        gainReduction.FeedBlock(gainPointers.data(), gainCount, gainChannels);
-        gain.FeedBlock(gainPointers.data(), gainCount, gainChannels);
-    }
+}
+
+void ZePluginMeterSet::FeedGains(int32_t count, int32_t channels) noexcept
+{
+    const int32_t gainChannels =
+        std::min(std::min(meters->maximumChannels, channels), static_cast<int32_t>(gainPointers.size()));
+    const int32_t gainCount = std::min(count, kGainCapacity);
+    gainReduction.FeedBlock(gainPointers.data(), gainCount, gainChannels);
+    gain.FeedBlock(gainPointers.data(), gainCount, gainChannels);
+}
+
+void ZePluginMeterSet::FeedOutputAnalysis(float* const* buffers, int32_t count, int32_t channels) noexcept
+{
+    const int32_t c = std::min(meters->maximumChannels, channels);
     // The stereo meters measure the output as the loudness meters do.
     stereo.FeedBlock(buffers, count, c);
     width.FeedBlock(buffers, count, c);
@@ -196,7 +208,11 @@ void ZePluginMeterSet::FeedLevelDetector(const float* const* levels, int32_t cou
 ZePluginMeterSet& ZeAudioPluginEditor::EnsureMeterSet()
 {
     if (!m_plugin.m_meterSet)
-        m_plugin.m_meterSet = std::make_unique<ZePluginMeterSet>();
+    {
+        m_plugin.m_meterSet = std::make_unique<ZePluginMeterSet>(m_plugin.m_maximumMeterChannels);
+        // From now on SetMeterGain writes the set's gain buffers without a lock.
+        m_plugin.m_gainMeterFeed.store(m_plugin.m_meterSet.get(), std::memory_order_release);
+    }
     return *ZePluginMeterSet::Of(m_plugin);
 }
 
@@ -206,16 +222,16 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
 {
     if (!parent)
         return;
-    ZePluginMeterSet& set = EnsureMeterSet();
     // The audio thread drops its blocks while the panel is built.
     ZeLockGuard guard(m_plugin.GetMeterLock(), true, 1);
+    ZePluginMeterSet& set = EnsureMeterSet();
     m_plugin.DestroyMeters();
     set.meters = std::make_unique<ZeMeters>();
     ZeMeters& meters = *set.meters;
     try
     {
         meters.lock = &m_plugin.GetMeterLock();
-        meters.maximumChannels = 8;
+        meters.maximumChannels = std::max(1, m_plugin.m_maximumMeterChannels);
         const int32_t channels = std::min(meters.maximumChannels, std::max(1, m_plugin.m_processedChannels));
         meters.channelCount = channels;
         meters.sampleRate = m_plugin.GetSampleRate();
@@ -366,12 +382,8 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
             addAxis(new ZeAxisRangePanel(&meters, meters.GetContainer(), -40.0, 0.0, 10, ZeString()));
             set.crest.Create(meters, Settings(0xff1a8000, false, 0.0f, 1.0f, 3, -12, "Global,Loudness"));
         }
-        // The gain meters read buffers that SetMeterGain fills; unity until it does.
-        set.gainBuffers.assign(static_cast<size_t>(channels),
-                               std::vector<float>(ZePluginMeterSet::kGainCapacity, 1.0f));
-        set.gainPointers.clear();
-        for (std::vector<float>& b : set.gainBuffers)
-            set.gainPointers.push_back(b.data());
+        // The gain meters read the set's buffers that SetMeterGain fills (unity until it does);
+        // they are kept from panel to panel, since SetMeterGain writes them without a lock.
 
         AddCustomMeters();
         ZeString help = Text("FM_Info");

@@ -19,11 +19,13 @@ class ZeXMLElement;
 /// EnsureMeterSet) and feeds it through ZeMeterFeed; the panel's record while no panel exists is
 /// the plug-in's (m_metersRecord).
 ///
-/// Threads: the audio thread reaches the set only under the plug-in's meter lock, taken with a try;
-/// the GUI thread builds and deletes the panel under the same lock.
+/// Threads: the audio thread reaches the set under the plug-in's meter lock, taken with a try, but
+/// for SetGains, which takes none: the gain buffers are made with the set and never made anew. The
+/// GUI thread builds and deletes the panel under the same lock.
 struct ZePluginMeterSet : ZeMeterFeed
 {
-    ZePluginMeterSet();
+    /// Makes the gain buffers of gainChannels channels (at least one), at unity.
+    explicit ZePluginMeterSet(int32_t gainChannels);
     ~ZePluginMeterSet() override;
 
     /// The plug-in's set; null before its first meters panel.
@@ -37,6 +39,8 @@ struct ZePluginMeterSet : ZeMeterFeed
     bool IsMeasuring() const noexcept override { return meters != nullptr; }
     void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept override;
     void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept override;
+    void FeedGains(int32_t count, int32_t channels) noexcept override;
+    void FeedOutputAnalysis(float* const* outputs, int32_t count, int32_t channels) noexcept override;
     void FeedOutputLevels(float* const* outputs, int32_t count, int32_t channels) noexcept override;
     bool SetGains(const float* const* gains, int32_t count, int32_t channels) noexcept override;
     void MergeGains(const float* const* gains, int32_t count, int32_t channels, float wet,
@@ -68,7 +72,7 @@ struct ZePluginMeterSet : ZeMeterFeed
     ZeMeterSlot levelDetector{ZeMeterKind::LevelDetector, "Level detector "};
     ZeMeterSlot crest{ZeMeterKind::Crest, "Crest", "Output crest"};
 
-    /// Per channel the gains SetMeterGain copies (capacity kGainCapacity each).
+    /// Per channel the gains SetMeterGain copies (capacity kGainCapacity each), for the set's life.
     static constexpr int32_t kGainCapacity = 4096;
     std::vector<std::vector<float>> gainBuffers;
     std::vector<const float*> gainPointers;

@@ -500,6 +500,15 @@ void ZeModulationEditor::Refresh()
     RequestRepaint();
 }
 
+void ZeModulationEditor::AfterModulationLoaded()
+{
+    m_selector.reset();
+    m_selectorColumn = -1;
+    m_selectorRow = -1;
+    Refresh();
+    LayoutWindow();
+}
+
 void ZeModulationEditor::OnEnableChanged()
 {
     RecountActive(*m_modulation);

@@ -102,6 +102,10 @@ public:
     void ActualiseSlots();
     /// ActualiseSlots, the minimal size again and a repaint.
     void Refresh();
+    /// The modulation's settings were loaded under the editor (a preset, an undo, a whole state):
+    /// the source selector closes, since the slot it was opened for may be gone, the slots show
+    /// the loaded settings and the window lays itself out again.
+    void AfterModulationLoaded();
 
     /// Opens the source selector for the slot (column, row) under its source button.
     void OpenSourceSelector(int32_t column, int32_t row);

@@ -3,6 +3,7 @@
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include "plugin/editors/modulation/ZeModulationButton.h"
+#include "plugin/editors/modulation/ZeModulationEditor.h"
 #include "plugin/editors/panel/ZeParameterControls.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -14,6 +15,16 @@ void ZeForgetModulationButtons(ZeParameterModulation& modulation) noexcept
         modulation.GetLargeButton()->ForgetModulation();
     if (modulation.GetTemplateButton() != nullptr)
         modulation.GetTemplateButton()->ForgetModulation();
+}
+
+void ZeRefreshModulationEditors(ZeParameterModulation& modulation)
+{
+    for (ZeModulationEditor* editor :
+         {modulation.GetButton() != nullptr ? modulation.GetButton()->GetEditor() : nullptr,
+          modulation.GetLargeButton() != nullptr ? modulation.GetLargeButton()->GetEditor() : nullptr,
+          modulation.GetTemplateButton() != nullptr ? modulation.GetTemplateButton()->GetEditor() : nullptr})
+        if (editor != nullptr)
+            editor->AfterModulationLoaded();
 }
 
 ZeModulationButton* ZeParameterModulation::CreateButton(ZeControl* parent, ZeValueParameter* parameter, bool compact)

@@ -8,8 +8,10 @@ class ZeChoiceParameter;
 class ZeControl;
 class ZeFileParameter;
 class ZeGroupParameter;
+class ZeLabelParameter;
 class ZeParameter;
 class ZeParameterModulation;
+class ZePositionParameter;
 class ZeTabParameter;
 class ZeValueBinding;
 class ZeValueParameter;
@@ -27,6 +29,11 @@ ZeControl* ZeCreateControlWithRange(ZeValueParameter& parameter, ZeControl* pare
 ZeControl* ZeCreateChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
 /// ZeFileParameter::CreateControl.
 ZeControl* ZeCreateFileControl(ZeFileParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
+/// ZeLabelParameter::CreateControl.
+ZeControl* ZeCreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
+/// ZePositionParameter::CreateControl.
+ZeControl* ZeCreatePositionControl(ZePositionParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                   int32_t* hint);
 /// ZeParameter::ConnectControl, for a control that is not null.
 void ZeConnectParameterControl(ZeParameter& parameter, ZeControl* control);
 /// ZeGroupParameter::UpdateControlStates.
@@ -35,6 +42,8 @@ bool ZeUpdateGroupControlStates(ZeGroupParameter& group);
 void ZeSelectParameterTab(ZeTabParameter& tab);
 /// What ~ZeParameterModulation asks of the editor: the modulation's buttons still shown forget it.
 void ZeForgetModulationButtons(ZeParameterModulation& modulation) noexcept;
+/// The editors that the modulation's buttons have open show its freshly loaded settings.
+void ZeRefreshModulationEditors(ZeParameterModulation& modulation);
 /// What ZeEqualizer::InstallDetectorContent (shown) and RemoveDetectorContent ask of the editor: the
 /// level detector panels opened from now on show the side-chain equalizer's editor, or not.
 void ZeShowDetectorEditors(bool shown) noexcept;

@@ -384,9 +384,12 @@ void ZeInstallParameterControls() noexcept
     hooks.createModulationButton = &ZeMakeModulationButton;
     hooks.createModulationPanel = &ZeMakeModulationPanel;
     hooks.createModulationTemplateButton = &ZeMakeModulationTemplateButton;
+    hooks.createLabelControl = &ZeCreateLabelControl;
+    hooks.createPositionControl = &ZeCreatePositionControl;
     hooks.connectControl = &ZeConnectParameterControl;
     hooks.updateGroupControlStates = &ZeUpdateGroupControlStates;
     hooks.selectTab = &ZeSelectParameterTab;
     hooks.forgetModulationButtons = &ZeForgetModulationButtons;
+    hooks.refreshModulationEditors = &ZeRefreshModulationEditors;
     hooks.showDetectorEditors = &ZeShowDetectorEditors;
 }

@@ -369,8 +369,9 @@ public:
     /// "MIDI" (with m_showMIDIButton, for a top-level plug-in that takes MIDI or one with MIDI
     /// controllers or note controllers): its click runs ShowMIDIEditor(-1, false, true).
     ZeCaptionButton* AddMIDICaptionButton(ZeControl* window);
-    /// The MIDI settings window; runs s_showMIDIEditor (nothing without one).
-    virtual void ShowMIDIEditor(int32_t controller, bool learn, bool modal);
+    /// The MIDI settings window; runs s_showMIDIEditor (nothing without one). With toggle an open
+    /// window is closed instead (the "MIDI" button's second click).
+    virtual void ShowMIDIEditor(int32_t controller, bool learn, bool toggle);
     /// The parameter menu's "MIDI learn": the parameter with the id gets its MIDI controller (or
     /// the first free one) and the MIDI settings open on it, learning; without MIDI controllers the
     /// settings open learning. Throws "Sorry, all controllers are already in use.".
@@ -656,8 +657,8 @@ public:
     static std::function<void(ZeAudioPlugin& plugin)> s_selectCustomDataPath;
     static std::function<void(ZeAudioPlugin& plugin, bool toggle)> s_customGUIDesigner;
     static std::function<void(ZeAudioPlugin& plugin, int32_t controller)> s_showMIDIEditor;
-    /// The MIDI settings window with the learn flag; used when s_showMIDIEditor is not set.
-    static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> s_showMIDISettings;
+    /// The MIDI settings window with the learn and toggle flags; used when s_showMIDIEditor is not set.
+    static std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn, bool toggle)> s_showMIDISettings;
     static std::function<void(ZeAudioPlugin& plugin)> s_showOversamplingSettings;
     /// The surround (10) and ambisonics (12) settings pop-ups, run modally by the hook.
     static std::function<void(ZeAudioPlugin& plugin, int32_t which)> s_showSurroundSettings;

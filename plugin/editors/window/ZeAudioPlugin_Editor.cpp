@@ -48,7 +48,8 @@ std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_selectCustomDa
 std::function<void(ZeAudioPlugin& plugin, bool toggle)> ZeAudioPluginEditor::s_customGUIDesigner;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_showPluginSettings;
 std::function<void(ZeAudioPlugin& plugin, int32_t controller)> ZeAudioPluginEditor::s_showMIDIEditor;
-std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn)> ZeAudioPluginEditor::s_showMIDISettings;
+std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn, bool toggle)>
+    ZeAudioPluginEditor::s_showMIDISettings;
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createArpButton;
 
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createParamLockButton;
@@ -953,18 +954,18 @@ ZeCaptionButton* ZeAudioPluginEditor::AddMIDICaptionButton(ZeControl* window)
     return button;
 }
 
-void ZeAudioPluginEditor::ShowMIDIEditor(int32_t controller, bool learn, bool)
+void ZeAudioPluginEditor::ShowMIDIEditor(int32_t controller, bool learn, bool toggle)
 {
     if (s_showMIDIEditor)
         s_showMIDIEditor(m_plugin, controller);
     else if (s_showMIDISettings)
-        s_showMIDISettings(m_plugin, controller, learn);
+        s_showMIDISettings(m_plugin, controller, learn, toggle);
 }
 
 void ZeAudioPluginEditor::StartMIDILearn(const ZeString& id)
 {
     if (m_plugin.m_controllerPart == nullptr || m_plugin.m_controllerPart->AssignParameterToController(id) < 0)
-        ShowMIDIEditor(-1, true, true);
+        ShowMIDIEditor(-1, true, false);
 }
 
 void ZeAudioPluginEditor::CreatePianoView()

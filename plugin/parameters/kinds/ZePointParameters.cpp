@@ -265,8 +265,11 @@ bool ZePointParameters::SetValue(int32_t n, double position)
     if (n / 4 >= m_envelope->GetPointCount())
         return false;
     SetComponent(n / 4, n % 4, position, false);
-    m_envelope->UpdatePointCache();
-    m_envelope->AdvanceChangeCounter();
+    if (!CacheRefreshSuspended())
+    {
+        m_envelope->UpdatePointCache();
+        m_envelope->AdvanceChangeCounter();
+    }
     if (m_envelope->events[0].HasHandlers())
         m_editorPost.Defer();
     return true;
@@ -302,6 +305,11 @@ double ZePointParameters::GetValue(int32_t n)
     if (n / 4 >= m_envelope->GetPointCount())
         return 0.0;
     return ComponentValue(n / 4, n % 4, false);
+}
+
+bool ZePointParameters::CacheRefreshSuspended() const noexcept
+{
+    return (m_envelope->stateBits & ZeEnvelope::cacheRefreshSuspended) != 0;
 }
 
 void ZePointParameters::UpdateCache()
@@ -348,6 +356,17 @@ double ZePointParameters::ParseValue(int32_t n, const ZeString& text) const
 void ZePointParameters::Attach(ZeAudioPluginBase* plugin, ZeEnvelope* envelope, const ZeString& groupText)
 {
     m_plugin = plugin;
+    if (m_envelope != envelope)
+    {
+        ZeGlobalEventLock lock;
+        if (m_envelope != nullptr)
+            m_envelope->events[2].RemoveHandlersOf(&m_receiver);
+        // The envelope's editor announces a point it moved on events[2]: the point's parameters
+        // tell the host and the cache follows.
+        if (envelope != nullptr)
+            envelope->events[2].AddHandlerUnique(&m_receiver, [this](ZeEnvelope*& sender)
+                                                 { OnPointsChanged(sender != nullptr ? sender->changedPoint : -1); });
+    }
     m_envelope = envelope;
     GroupText = groupText;
     UpdateParameters();
@@ -389,6 +408,8 @@ void ZePointParameters::OnPointsChanged(int32_t index)
         const int32_t end = index < 0 ? 4 * points : std::min(4 * index + 4, GetParameterCount());
         for (int32_t n = first; n < end && n < GetParameterCount(); ++n)
             m_parameters[static_cast<size_t>(n)]->NotifyChange(false, false, true);
+        if (CacheRefreshSuspended())
+            return;
     }
     EnvelopeLock lock(*m_envelope, 1);
     m_envelope->UpdatePointCache();

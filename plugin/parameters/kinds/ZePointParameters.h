@@ -90,7 +90,9 @@ public:
     ZeString FormatValue(int32_t n, double position) const;
     double ParseValue(int32_t n, const ZeString& text) const;
 
-    /// Remembers plug-in, envelope and group text, then makes the parameters the envelope asks for.
+    /// Remembers plug-in, envelope and group text, follows the envelope's points-changed event
+    /// (events[2], once; a group attached to another envelope leaves the former one's), then makes
+    /// the parameters the envelope asks for.
     void Attach(ZeAudioPluginBase* plugin, ZeEnvelope* envelope, const ZeString& groupText);
     /// Creates (all) or deletes (all) the parameters as the envelope's option asks. Without the
     /// option: true when parameters were deleted, false when there were none. With it: true.
@@ -101,7 +103,8 @@ public:
     /// Sets the envelope's assignable option to IsAnyTargeted (it stays off when it was off).
     void UpdateAssignable(ZeAudioPlugin& root);
     /// The envelope's points changed (index, or -1 for all): their parameters announce it, and the
-    /// point cache is refreshed.
+    /// point cache is refreshed (not while the envelope's cacheRefreshSuspended bit is set, when
+    /// there are parameters).
     void OnPointsChanged(int32_t index);
 
     int32_t GetParameterCount() const noexcept { return static_cast<int32_t>(m_parameters.size()); }
@@ -129,9 +132,12 @@ private:
     /// Under the envelope's lock: the values that refused tries kept, applied in index order.
     void ApplyKeptValues();
     bool IsValid(int32_t n) const noexcept { return n >= 0 && n < GetParameterCount(); }
+    bool CacheRefreshSuspended() const noexcept;
     void SetComponent(int32_t pointIndex, int32_t component, double position, bool cached);
     double ComponentValue(int32_t pointIndex, int32_t component, bool cached) const;
 
+    /// Holds the subscription to the envelope's points-changed event, which ends with the group.
+    ZeEventReceiver m_receiver;
     std::vector<std::unique_ptr<ZePointParameter>> m_parameters;
     /// Per parameter, a value a refused try kept: its way (0 none, 1 the point cache, 2 the live
     /// point) and position. Made with the parameters, so a block never allocates.

@@ -48,10 +48,13 @@ ZeModulationSource::~ZeModulationSource() = default;
 void ZeModulationSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText)
 {
     m_owner = owner;
-    // The spare switch: unnamed, hidden, off, never stored; reserved for the concrete sources.
-    auto spare = std::make_unique<ZeSwitchParameter>();
-    spare->SetupHiddenSwitch(owner, ZeString(), false, false);
-    spare->SetFlag(ZeParameterFlag::Stored, false);
+    // The auxiliary switch: a group switch, unnamed, hidden in the editor, off and never stored;
+    // reserved for the concrete sources. It keeps its place among the host's parameters (the
+    // host's automation is bound to the places) and ends no group of the editor's layout.
+    auto spare = std::make_unique<ZeGroupParameter>();
+    spare->Setup(owner, ZeString());
+    spare->SetFlag(ZeParameterFlag::Automatable, true);
+    spare->SetLayoutFlags(static_cast<uint8_t>(spare->GetLayoutFlags() | ZeGroupParameter::kNested));
     m_spare = std::move(spare);
 
     if (groupText.IsEmpty())

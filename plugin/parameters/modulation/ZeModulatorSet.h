@@ -16,6 +16,7 @@ class ZeAudioPluginBase;
 class ZeControl;
 class ZeModulatorSet;
 class ZeParameter;
+class ZeGroupParameter;
 class ZeSwitchParameter;
 class ZeVoiceModulationState;
 struct ZeStoreContext;
@@ -77,7 +78,7 @@ public:
     ~ZeModulationSource() override;
 
     // ---- virtual operations, in slot order ----
-    /// Stores the owner and makes the spare and the "Enable" switches, registered with the owner
+    /// Stores the owner and makes the auxiliary and the "Enable" switches, registered with the owner
     /// (may be null: then nothing is registered) and named after the group text and the source.
     virtual void Setup(ZeAudioPluginBase* owner, const ZeString& groupText);
     /// Empties the last-value list and reserves room for 16 entries.
@@ -159,6 +160,8 @@ public:
     int32_t GetUseCount() const noexcept { return m_useCount; }
     ZeAudioPluginBase* GetOwner() const noexcept { return m_owner; }
     ZeSwitchParameter* GetEnableSwitch() const noexcept { return m_enable.get(); }
+    /// The hidden auxiliary switch (a group switch, never stored); null before Setup.
+    ZeGroupParameter* GetAuxiliarySwitch() const noexcept { return m_spare.get(); }
     ZeModulatorSet* GetSet() const noexcept { return m_set; }
     /// The group name made by Setup: the group text and the source's name joined by " - ".
     const ZeString& GetGroupName() const noexcept { return m_groupName; }
@@ -187,7 +190,7 @@ private:
     ZeAudioPluginBase* m_owner = nullptr;
     ZeModulatorSet* m_set = nullptr;
     std::unique_ptr<ZeSwitchParameter> m_enable;
-    std::unique_ptr<ZeSwitchParameter> m_spare;
+    std::unique_ptr<ZeGroupParameter> m_spare;
     ZeCriticalSectionLock m_lock;
     std::vector<LastValue> m_lastValues;
     double m_lastValue = 0.0;

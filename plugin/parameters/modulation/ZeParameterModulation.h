@@ -186,7 +186,8 @@ public:
     // ---- storage (ZeParameterModulation_Store.cpp) ----
     /// Loads or saves the settings on the context's element: only what differs from the defaults.
     /// A stored count outside 0..4 is clamped; names not found load as the first source, "Mul"
-    /// and "Off". Throws "Could not acquire lock." when a shape's lock cannot be taken.
+    /// and "Off". Throws "Could not acquire lock." when a shape's lock cannot be taken. After a
+    /// load the editors that the modulation's buttons have open show the loaded settings.
     void Store(ZeStoreContext& context);
 
     // ---- presets (ZeParameterModulation_Store.cpp) ----
@@ -262,6 +263,7 @@ private:
     void AddDrift(ZeVoiceModulationState* voice, float* out, int32_t n) noexcept;
     void AddDirectSlots(const ZeVoiceContext* context, float* out, int32_t n, bool written) noexcept;
     void InitializeParameters(ZeAudioPluginBase* owner);
+    void StoreSettings(ZeStoreContext& context);
     void StoreSource(ZeStoreContext& context, int32_t slot, int32_t source);
 
     ZeModulatorSet* m_set = nullptr;

@@ -8,6 +8,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "presets/ZePresetManager.h"
@@ -111,6 +112,15 @@ void ZeParameterModulation::StoreSource(ZeStoreContext& context, int32_t slot, i
 }
 
 void ZeParameterModulation::Store(ZeStoreContext& context)
+{
+    StoreSettings(context);
+    // Outside the owner's change lock: an open editor rebuilds its slots from what was loaded,
+    // whoever loaded it (its own preset bar, an undo step, a whole state from the host).
+    if (!context.IsSaving() && ZeParameterControlHooks::s_installed.refreshModulationEditors != nullptr)
+        ZeParameterControlHooks::s_installed.refreshModulationEditors(*this);
+}
+
+void ZeParameterModulation::StoreSettings(ZeStoreContext& context)
 {
     const bool saving = context.IsSaving();
     // A load rewrites what the blocks read (IsActive, the sources): under the owner's change

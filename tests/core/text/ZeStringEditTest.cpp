@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -179,6 +180,30 @@ TEST(ZeStringEditTest, SplitAppendsThePartsBetweenSeparators)
     EXPECT_EQ(parts[0].ToUTF16(), u"\u00E9");
     EXPECT_TRUE(parts[1].IsEmpty());
     EXPECT_EQ(parts[2].ToUTF8(), "z");
+}
+
+TEST(ZeStringEditTest, SplitToIntegersReadsTheDigitsAtEachPartsStart)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<int32_t> expected;
+    } cases[] = {{"2,3", {7, 2, 3}},
+                 {",5", {7, 0, 5}},
+                 {"2,,3", {7, 2, 0, 3}},
+                 {"2, 3", {7, 2, 0}},
+                 {"-4,12ab,x,", {7, -4, 12, 0}},
+                 {"-", {7, 0}},
+                 {"", {7}},
+                 {"99999999999,1", {7, 2147483647, 1}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZeArray<int32_t> values;
+        values.Add(7); // the array is not cleared first
+        ZeString::FromUTF8(c.text).SplitToIntegers(u',', values, 0);
+        EXPECT_EQ(std::vector<int32_t>(values.begin(), values.end()), c.expected);
+    }
 }
 
 TEST(ZeStringEditTest, SplitByTextFindsTheSeparatorInAnyCase)

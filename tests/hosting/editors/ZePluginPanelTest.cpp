@@ -3,6 +3,7 @@
 // and go, and a deleted module takes its editors with it.
 #include "controls/lists/ZeListControl.h"
 #include "controls/panels/ZeCollapsiblePanel.h"
+#include "controls/panels/ZeScroller.h"
 #include "gui/ZeCaptionButton.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/editors/ZeModularPluginPanel.h"
@@ -14,6 +15,7 @@
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -179,8 +181,16 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         host.ShowEditor();
         ZeControl* container = ZeAudioPluginEditor::Of(host).GetEditorContainer();
         ASSERT_NE(container, nullptr);
+        // Everything lies in a sideways scroller that fills the editor area.
+        auto* scroller = dynamic_cast<ZeScroller*>(container->FindControl(ZeString("ModularHScroller")));
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_EQ(scroller->parent, container);
+        EXPECT_EQ(container->overlayControl, scroller);
+        EXPECT_TRUE(scroller->IsScrolling(ZeScroller::kHorizontal));
+        EXPECT_FALSE(scroller->IsScrolling(ZeScroller::kVertical));
         auto* collapse = dynamic_cast<ZeCollapsiblePanel*>(container->FindControl(ZeString("ModularCollapse")));
         ASSERT_NE(collapse, nullptr);
+        EXPECT_EQ(collapse->parent, scroller->container);
         EXPECT_EQ(collapse->title.ToUTF8(), "Module list");
         ASSERT_NE(ZeAudioPluginListBaseEditor::Of(host).ListPanel, nullptr);
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ListPanel->IsOrderForm(), !selectorForm);
@@ -190,10 +200,19 @@ TEST(ZePluginPanelTest, TheListHostsEditorHoldsTheModuleListBesideTheSelectedMod
         EXPECT_TRUE(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->IsCaptionMode());
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetPlugin(), &host.GetModule(0).GetPlugin());
 
-        // Choosing the second row shows its module's editor.
+        // Choosing the second row shows its module's editor; the selector's host hears the selection.
+        test.adapter.log.clear();
         ZeAudioPluginListBaseEditor::Of(host).ListPanel->GetList()->SelectIndex(1, true);
         ZeGlobalEventQueue().Run();
         EXPECT_EQ(host.GetSelected(), 1);
+        if (selectorForm)
+        {
+            const int32_t selector = host.FindParameterObject(&static_cast<ZeAudioPluginSelector&>(host).m_selector);
+            ASSERT_GE(selector, 0);
+            EXPECT_NE(
+                std::find(test.adapter.log.begin(), test.adapter.log.end(), "automate " + std::to_string(selector)),
+                test.adapter.log.end());
+        }
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetPlugin(), &host.GetModule(1).GetPlugin());
         EXPECT_EQ(ZeAudioPluginListBaseEditor::Of(host).ParametersPanel->GetCaption().ToUTF8(),
                   host.GetModule(1).Name.ToUTF8());

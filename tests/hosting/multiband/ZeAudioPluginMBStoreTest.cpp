@@ -9,6 +9,7 @@
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -384,11 +385,23 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     EXPECT_EQ(mb.OutputGain.GetValue(), 0.0);
     EXPECT_TRUE(mb.ApplyOutputGainFactor(2.0));
     EXPECT_NEAR(mb.OutputGain.GetValue(), 6.0205999, 1e-6);
+    // The automatic gain matching reaches the plug-in's own output gain through the base's service.
+    ZeAudioPlugin& base = mb;
+    EXPECT_TRUE(base.HasOutputGainControl());
+    EXPECT_TRUE(base.ApplyOutputGain(0.5));
+    EXPECT_NEAR(mb.OutputGain.GetValue(), 0.0, 1e-6);
+    EXPECT_FALSE(base.ApplyOutputGain(std::nan("")));
+    EXPECT_FALSE(mb.ApplyOutputGainFactor(std::nan("")));
     auto* plain = new ZeMBTestPlugin(3, false);
     plain->HasOutputGain = false;
     plain->OutputScale = 0.5f;
     ZeTestHost other(plain);
     EXPECT_EQ(MB(other).GetOutputGainFactor(), 0.5);
+    // Without an output gain of its own the base answers: no host parameter carries one here.
+    ZeAudioPlugin& plainBase = MB(other);
+    EXPECT_EQ(plainBase.HasOutputGainControl(), plainBase.HasOutputGain());
+    EXPECT_FALSE(plainBase.ApplyOutputGainFactor(2.0)) << "the base path takes over";
+    EXPECT_EQ(plainBase.ApplyOutputGain(2.0), plainBase.HasOutputGain());
 }
 
 TEST(ZeAudioPluginMBStoreTest, LimitTexts)
@@ -509,6 +522,8 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     mb.SetBandCount(2, false);
     // Two bands: the single limit swings between o and 1 - o, o from 0.25 to 0.375.
     ZeRandom::SetState(99);
+    const double limitBefore =
+        mb.GetRecord(mb.FindParameterByID(ZeString("Band limit 1")))->parameter->GetNormalisedValue();
     const int32_t steps = mb.GetUndoHistory().GetCount();
     mb.GenerateRandomLFOSettingsForBands(0);
     EXPECT_EQ(mb.GetUndoHistory().GetCount(), steps + 1);
@@ -521,6 +536,8 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     EXPECT_NEAR(first.GetLink(0)->m_maxValue.GetValue(), 1.0 - o, 1e-12);
     EXPECT_TRUE(first.Enabled.IsOn());
     EXPECT_FALSE(mb.GetModulator(1)->Enabled.IsOn()) << "no target left for it";
+    EXPECT_DOUBLE_EQ(first.GetLink(0)->m_valueBackup, limitBefore)
+        << "the link remembers the limit's value from before its modulation";
 
     // One band: no limit to modulate, but its gain.
     mb.SetBandCount(1, false);

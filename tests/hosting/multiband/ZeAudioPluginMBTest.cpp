@@ -680,6 +680,22 @@ TEST(ZeAudioPluginMBTest, BypassedBlocksTakeTheAnalogPhase)
     const std::vector<float> original = block;
     mb.ProcessBypassedChannel(block.data(), 256, 0);
     EXPECT_NE(block, original) << "through the all-pass of the analog crossover";
+    // The bypassed block is what the summed bands give, from the base's bypass path too (a block
+    // longer than one kernel run of 256 frames).
+    {
+        std::vector<float> bypassed = Noise(600, 12);
+        std::vector<float> sum(bypassed.size(), 0.0f), band(bypassed.size());
+        ZeCrossoverState fresh;
+        for (int32_t b = 0; b < mb.AnalogCrossover.bandCount; ++b)
+        {
+            mb.AnalogCrossover.ProcessBand(fresh, b, bypassed.data(), band.data(), 600);
+            for (size_t k = 0; k < sum.size(); ++k)
+                sum[k] += band[k];
+        }
+        static_cast<ZeAudioPlugin&>(mb).ProcessBypassed(bypassed.data(), 600, true);
+        for (size_t k = 0; k < sum.size(); ++k)
+            ASSERT_NEAR(bypassed[k], sum[k], 1e-4f) << k;
+    }
     mb.SetType(ZeAudioPluginMB::LinearPhase);
     block = original;
     mb.ProcessBypassedChannel(block.data(), 256, 0);

@@ -12,6 +12,7 @@
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "dialogs/files/ZeFileSelectorWindow.h"
+#include "graphs/ZeGraphAxis.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
@@ -1204,6 +1205,12 @@ TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
         EXPECT_EQ(meter->name.ToUTF8(), "Peak " + std::to_string(i + 1));
         ASSERT_NE(meter->display, nullptr);
         EXPECT_EQ(meter->display->shown, i < 2) << i;
+        const std::string caption = "Band " + std::to_string(i + 1);
+        EXPECT_EQ(meter->display->textA.ToUTF8(), caption);
+        ZeMeterSlot* waveform = Bands(e.mb).GetBandWaveformMeter(i);
+        ASSERT_NE(waveform, nullptr);
+        ASSERT_NE(waveform->graphView, nullptr);
+        EXPECT_EQ(waveform->graphView->textA.ToUTF8(), caption) << "every meter of a band carries its caption";
     }
     // A third band shows the third band's existing meter.
     ZeMeterSlot* third = Bands(e.mb).GetBandMeter(2);
@@ -1341,6 +1348,69 @@ TEST(ZeMultibandEditorTest, AltLinksAnEditToTheOtherBands)
     EXPECT_NE(e.mb.band(3).gain.GetValue(), e.mb.band(0).gain.GetValue()) << "only the bands in use";
 }
 
+// Each crossover type gives the band graph its axis along x (the gain axis stays), Level adds the
+// level display, and the parallel and serial types show no limits to drag.
+TEST(ZeMultibandEditorTest, TheBandGraphTakesTheAxisAndTheDisplaysOfTheCrossoverType)
+{
+    MBEditor e(4, 3);
+    ZeAudioPluginMBEditor& editor = ZeAudioPluginMBEditor::Of(e.mb);
+    struct Case
+    {
+        int32_t type;
+        const char* firstLabel;
+        bool levelDisplay;
+        bool limits;
+    } cases[] = {
+        {ZeAudioPluginMB::Analog, "20", false, true},      {ZeAudioPluginMB::Level, nullptr, true, true},
+        {ZeAudioPluginMB::Spectrum, nullptr, false, true}, {ZeAudioPluginMB::Parallel, "0%", false, false},
+        {ZeAudioPluginMB::Serial, "0%", false, false},     {ZeAudioPluginMB::TonalTransient, "0%", false, true},
+        {ZeAudioPluginMB::Panorama, nullptr, false, true}, {ZeAudioPluginMB::MidSide, nullptr, false, true},
+    };
+    const ZeGraphAxis* seen[11] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        e.mb.SetType(c.type);
+        editor.ConfigureBandGraph();
+        auto* axis = dynamic_cast<ZeGraphAxis*>(e.View().xAxis);
+        ASSERT_NE(axis, nullptr);
+        ASSERT_GT(axis->GetLineCount(), 0);
+        if (c.firstLabel != nullptr)
+        {
+            EXPECT_EQ(axis->GetLine(0).label.GetText().ToUTF8(), c.firstLabel);
+        }
+        seen[c.type] = axis;
+        auto* gain = dynamic_cast<ZeGraphAxis*>(e.View().firstAxis);
+        ASSERT_NE(gain, nullptr);
+        EXPECT_NE(gain->GetLine(gain->GetLineCount() - 1).label.GetText().ToUTF8().find("dB"), std::string::npos);
+        ASSERT_NE(editor.GetLevelDisplay(), nullptr);
+        EXPECT_EQ(e.View().IsShown(*editor.GetLevelDisplay()), c.levelDisplay);
+        EXPECT_EQ(editor.BandGraph->LimitsShown, c.limits);
+        EXPECT_EQ(editor.BandGraph->HitLimit(e.LimitPoint(0)) >= 0, c.limits);
+    }
+    EXPECT_EQ(seen[ZeAudioPluginMB::Level], seen[ZeAudioPluginMB::Spectrum]) << "both read decibels";
+
+    // With the Level crossover built, every periodic update repaints the graph for its level display.
+    e.mb.SetType(ZeAudioPluginMB::Level);
+    editor.ConfigureBandGraph();
+    ASSERT_EQ(e.mb.BuiltCrossoverType, ZeAudioPluginMB::Level);
+    ZeControl* window = e.View().window;
+    e.scope.system->Frame(window);
+    ASSERT_TRUE(e.scope.system->GetInvalidations(window) == nullptr ||
+                e.scope.system->GetInvalidations(window)->Count() == 0);
+    e.mb.CrossoverLevelValue.SetValue(0.5);
+    editor.OnPeriodicUpdate();
+    window->FlushNativeDirtyRect();
+    ASSERT_NE(e.scope.system->GetInvalidations(window), nullptr);
+    EXPECT_GT(e.scope.system->GetInvalidations(window)->Count(), 0) << "the level display shows the new value";
+    EXPECT_NE(seen[ZeAudioPluginMB::Panorama], seen[ZeAudioPluginMB::MidSide]);
+    std::string labels;
+    for (int32_t i = 0; i < seen[ZeAudioPluginMB::Parallel]->GetLineCount(); ++i)
+        if (seen[ZeAudioPluginMB::Parallel]->GetLine(i).level == 0)
+            labels += seen[ZeAudioPluginMB::Parallel]->GetLine(i).label.GetText().ToUTF8() + " ";
+    EXPECT_EQ(labels, "0% 20% 40% 60% 80% 100% ") << "main lines from 0 % to 100 % every 20 %";
+}
+
 TEST(ZeMultibandEditorTest, TheCrossoverControlsFollowTheType)
 {
     struct Case
@@ -1440,6 +1510,33 @@ TEST(ZeMultibandEditorTest, TheSettingsWindowChoosesWhatDryWetBlends)
     dynamic_cast<ZeCheckBox*>(Find(panel, "Global input gain"))->Toggle();
     EXPECT_FALSE(saved());
     ZeAudioPluginEditor::Of(e.mb).DeleteSettingsWindow();
+}
+
+// The band menu's Analyzer panel holds the analyzer's own buttons in their order, and its "Fill"
+// switches the analyzer on as it fills the curve.
+TEST(ZeMultibandEditorTest, TheBandMenusAnalyzerPanelHoldsTheAnalyzerButtons)
+{
+    MBEditor e;
+    e.mb.CrossoverAnalyzer.CapabilityFlags |= 1;
+    e.mb.CrossoverAnalyzer.Enabled = false;
+    const ZePoint limit = e.LimitPoint(0);
+    e.Send(ZeControlMessage::RightUp, ZePoint{limit.x + 10, limit.y});
+    ZeBandMenu* menu = ZeAudioPluginMBEditor::Of(e.mb).GetBandMenu();
+    ASSERT_NE(menu, nullptr);
+    ZeControl* fill = menu->FindControl("Fill");
+    ASSERT_NE(fill, nullptr);
+    std::string ids;
+    for (ZeControl* child : fill->parent->children)
+        ids += child->id.ToUTF8() + "|";
+    EXPECT_EQ(ids.rfind("Analyzer|Fill|Sonogram|Pause|Normalize|Settings|", 0), 0u) << ids;
+    EXPECT_NE(fill->help.ToUTF8().find("Fill"), std::string::npos) << fill->help.ToUTF8();
+    ASSERT_NE(dynamic_cast<ZeButton*>(fill), nullptr);
+    // A left click: the button switches as its mouse button goes up, then its click event runs.
+    static_cast<ZeButton*>(fill)->Click();
+    Click(fill);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(e.mb.CrossoverAnalyzer.GraphStyles[0].ShowColorValuesFill);
+    EXPECT_TRUE(e.mb.CrossoverAnalyzer.Enabled) << "filling needs the analysis";
 }
 
 TEST(ZeMultibandEditorTest, TheBandMenuOpensTheAnalyzerSettingsWhichGoWithTheEditor)

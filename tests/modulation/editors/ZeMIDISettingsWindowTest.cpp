@@ -20,6 +20,7 @@
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/state/ZeDevices.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -815,4 +816,35 @@ TEST(ZeMIDISettingsWindowTest, TheWindowGrowsToTheFirstSelectionsDetails)
     Click(scope, *window, graphstest::Centre(*learn));
     EXPECT_TRUE(window->controllersLearn);
     delete window;
+}
+
+// The "MIDI" button toggles: its second click closes the window its first opened, while opening on a
+// controller (MIDI learn) always leaves a window, replacing an open one.
+TEST(ZeMIDISettingsWindowTest, TheMIDIButtonsSecondClickClosesTheWindow)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    ZeInstallMIDISettingsWindow();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(rig.plugin);
+    struct Step
+    {
+        int32_t controller;
+        bool learn;
+        bool toggle;
+        bool openAfter;
+    } steps[] = {{-1, false, true, true}, {-1, false, true, false}, {1, true, false, true},
+                 {1, true, false, true},  {-1, false, true, false}, {-1, false, true, true}};
+    for (const Step& s : steps)
+    {
+        editor.ShowMIDIEditor(s.controller, s.learn, s.toggle);
+        ZeMIDISettingsWindow* now = ZeMIDISettingsWindow::Find(rig.plugin);
+        EXPECT_EQ(now != nullptr, s.openAfter) << s.controller << " " << s.toggle;
+        if (now != nullptr && s.learn)
+        {
+            EXPECT_TRUE(now->controllersLearn);
+            EXPECT_EQ(now->GetSelectedController(), &rig.set->GetController(s.controller));
+        }
+    }
+    ZeMIDISettingsWindow::Close(rig.plugin);
+    EXPECT_EQ(ZeMIDISettingsWindow::Find(rig.plugin), nullptr);
 }

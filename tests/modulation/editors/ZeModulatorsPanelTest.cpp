@@ -15,6 +15,7 @@
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeLFOEditor.h"
+#include "modulation/editors/ZeLearnMenu.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -46,6 +47,17 @@ struct ModulatorsPanelFixture
         graphstest::ShowHeadless(scope, *window);
     }
     ZeModulatorBank& Bank() { return *plugin->GetModulatorBank(); }
+    /// The learn menu open over the editor window (null when none).
+    ZeLearnMenu* LearnMenu() { return dynamic_cast<ZeLearnMenu*>(ZeMenuOwnerSlot::Find(window.get())); }
+    /// Smart learn on the modulator, then the code chosen in the learn menu it opened.
+    void LearnThroughMenu(ZeModulatorsPanel& panel, int32_t index, int32_t code)
+    {
+        panel.RunAction([&] { panel.SmartLearn(index); });
+        ZeLearnMenu* menu = LearnMenu();
+        ASSERT_NE(menu, nullptr) << "smart learn opens the learn menu";
+        menu->OnItemChosen(code);
+        ZeGlobalEventQueue().Run();
+    }
     std::string Captions(ZeModulatorsPanel& panel)
     {
         std::string s;
@@ -77,9 +89,9 @@ TEST(ZeModulatorsPanelTest, ButtonsBoxesAndMenu)
     int32_t opened = -1;
     panel.OpenEditorEvent.AddHandler(&panel,
                                      [&](ZeControlEventArgs& args) { opened = static_cast<int32_t>(args.code); });
-    panel.SmartLearn(2);
+    f.LearnThroughMenu(panel, 2, ZeLearnMenu::kLearn);
     EXPECT_TRUE(f.plugin->GetModulator(2)->IsLearning());
-    EXPECT_EQ(f.Captions(panel), "Mod 1/0 Mod 2/3 REC/2 ");
+    EXPECT_EQ(f.Captions(panel), "Mod 1/0 Mod 2/3 REC/2 ") << "the buttons show the learn the menu started";
     panel.buttons[2]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
     EXPECT_FALSE(f.plugin->GetModulator(2)->IsLearning());
     ZeGlobalEventQueue().Run();
@@ -207,7 +219,7 @@ TEST(ZeModulatorsPanelTest, ABusyModulatorGoesToTheErrorBox)
         });
     while (!held)
         std::this_thread::yield();
-    panel.RunAction([&] { panel.SmartLearn(1); });
+    f.LearnThroughMenu(panel, 1, ZeLearnMenu::kLearn);
     release = true;
     holder.join();
     EXPECT_FALSE(lfo.IsLearning());
@@ -215,10 +227,34 @@ TEST(ZeModulatorsPanelTest, ABusyModulatorGoesToTheErrorBox)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Could not acquire lock.");
     EXPECT_EQ(panel.buttons[1]->GetContentHandle()->GetText(), ZeString("Mod 2"));
-    // Free again, the learn starts.
-    panel.RunAction([&] { panel.SmartLearn(1); });
+    // Free again, the learn starts; smart learn while learning ends it and opens no menu.
+    f.LearnThroughMenu(panel, 1, ZeLearnMenu::kLearn);
     EXPECT_TRUE(lfo.IsLearning());
     EXPECT_TRUE(ZeTestMessageBoxes::Take().empty());
+    ZeControl* before = f.LearnMenu();
+    panel.RunAction([&] { panel.SmartLearn(1); });
+    EXPECT_FALSE(lfo.IsLearning());
+    EXPECT_EQ(f.LearnMenu(), before);
+}
+
+// The learn menu's "Reset" of a modulator clears its links and settings in one undo step, and the
+// panel's button shows the modulator's new state at once.
+TEST(ZeModulatorsPanelTest, TheLearnMenusResetRefreshesTheButtons)
+{
+    ModulatorsPanelFixture f;
+    ZeModulatorsPanel panel(f.window.get(), *f.plugin, f.Bank(), false, 4);
+    ZeAudioPlugin::ZeLFO& lfo = *f.plugin->GetModulator(0);
+    lfo.Enabled.SetOn(true);
+    lfo.Frequency.SetValue(9.0);
+    panel.ActualiseButtons();
+    ASSERT_EQ(f.Captions(panel).substr(0, 8), "Mod 1/3 ");
+    const int32_t steps = f.plugin->GetUndoHistory().GetCount();
+    f.LearnThroughMenu(panel, 0, ZeLearnMenu::kReset);
+    EXPECT_EQ(lfo.GetLinkCount(), 0);
+    EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), lfo.Frequency.GetDefault());
+    EXPECT_EQ(f.plugin->GetUndoHistory().GetCount(), steps + 1);
+    EXPECT_FALSE(lfo.Enabled.IsOn());
+    EXPECT_EQ(f.Captions(panel).substr(0, 8), "Mod 1/0 ") << "the button follows the reset without a frame";
 }
 
 namespace

@@ -2,6 +2,7 @@
 // (without allocation), the gain feed, the slots' menu commands, target marks, bar layouts and
 // history order, and pictures of the meters panel checked by eye.
 #include "controls/menus/ZeMenu.h"
+#include "core/threads/ZeLock.h"
 #include "drawing/ZeContent.h"
 #include "drawing/ZeSTMLDocument.h"
 #include "drawing/ZeStandardIconNames.h"
@@ -20,8 +21,10 @@
 #include "tests/support/ZeAllocationCount.h"
 
 #include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -207,6 +210,66 @@ TEST(ZePluginMetersTest, TheOutputMeterFeedReachesTheOutputLevelMetersOnly)
     quiet.plugin().FeedOutputMeters(outputs, 512); // no meters: nothing to feed, nothing fails
 }
 
+// The gain meters take their block through FeedGainMeters, over no more channels than the plug-in
+// lets its meters show; without a gain meter it is not called.
+TEST(ZePluginMetersTest, GainMetersAreFedThroughTheirOwnFeedOverTheMeterChannels)
+{
+    struct GainFeedPlugin final : ZeGainTestPlugin
+    {
+        void FeedGainMeters(int32_t channels, int32_t count) noexcept override
+        {
+            ++calls;
+            lastChannels = channels;
+            lastCount = count;
+            ZeGainTestPlugin::FeedGainMeters(channels, count);
+        }
+        int32_t calls = 0;
+        int32_t lastChannels = 0;
+        int32_t lastCount = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t kinds;
+        int32_t maximumChannels;
+        int32_t calls;
+        int32_t channels;
+    };
+    const Case cases[] = {
+        {"gain meter, one meter channel", ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterGain, 1, 1, 1},
+        {"gain reduction, both channels", ZeAudioPlugin::kMeterOutput | ZeAudioPlugin::kMeterGainReduction, 8, 1, 2},
+        {"no gain meter", ZeAudioPlugin::kMeterOutput, 8, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PluginMetersEditorScope scope;
+        auto* made = new GainFeedPlugin();
+        ZeTestHost host(made);
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_meterKinds = c.kinds;
+        plugin.m_maximumMeterChannels = c.maximumChannels;
+        plugin.m_hasRightPanel = true;
+        plugin.m_metersInRightPanel = true;
+        plugin.ShowEditor();
+        scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+        plugin.ProcessUpdate();
+        ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->meters->maximumChannels, c.maximumChannels);
+        FillInputs(host, 256, 0);
+        host.Process(256);
+        EXPECT_EQ(made->calls > 0 ? 1 : 0, c.calls);
+        EXPECT_EQ(made->lastChannels, c.channels);
+        if (c.calls > 0)
+        {
+            EXPECT_GT(made->lastCount, 0);
+            EXPECT_LE(made->lastCount, 256);
+        }
+        plugin.DestroyPluginWindow();
+    }
+}
+
 TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
 {
     PluginMetersEditorScope scope;
@@ -225,6 +288,22 @@ TEST(ZePluginMetersTest, SetMeterGainStopsAtACountAboveTheBufferCapacity)
     EXPECT_EQ(set->gainBuffers[1][63], 0.5f);
     plugin.SetMeterGain(&plugin, nullptr, 64, 0);
     EXPECT_EQ(set->gainBuffers[1][63], 1.0f);
+
+    // SetMeterGain takes no lock: a display holding the meter lock does not hold the gains up.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread display(
+        [&]
+        {
+            ZeLockGuard guard(plugin.GetMeterLock(), true, 1);
+            held.set_value();
+            release.get_future().wait();
+        });
+    held.get_future().wait();
+    plugin.SetMeterGain(&plugin, gains, 64, 0);
+    release.set_value();
+    display.join();
+    EXPECT_EQ(set->gainBuffers[0][63], 0.5f);
     plugin.DestroyPluginWindow();
 }
 

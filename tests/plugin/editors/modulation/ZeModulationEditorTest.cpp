@@ -13,6 +13,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZePopupWindow.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
@@ -462,6 +463,55 @@ TEST(ZeModulationEditorTest, ModulationButtonOpensAndClosesTheEditor)
     f.scope.system.modifiers = 0;
     EXPECT_FALSE(f.Modulation().enabled);
     EXPECT_EQ(button->GetEditor(), nullptr);
+    delete button;
+}
+
+TEST(ZeModulationEditorTest, AnOpenEditorShowsSettingsLoadedFromElsewhere)
+{
+    ModEditorFixture f;
+    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    ASSERT_NE(button, nullptr);
+    f.window->LayoutWindow();
+    button->Click();
+    ZeModulationEditor* editor = button->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ZeParameterModulation& m = f.Modulation();
+    ZeModulationEditor::ApplySourceChoice(m, 0, 0, 0, 3);
+    editor->Refresh();
+    editor->OpenSourceSelector(1, 0);
+    ASSERT_NE(editor->GetSourceSelector(), nullptr);
+
+    // A state loaded behind the editor's back (an undo step, the host's state): two rows, the first
+    // with two sources, the second disabled in the editor's picture until now.
+    ZeXMLElement root(ZeString("MOD"));
+    root.SetAttribute(ZeHashedString(ZeString("Count")), ZeVariant(2));
+    ZeXMLElement* r0 = root.FindOrAddSubItem(ZeString("R0"));
+    r0->SetAttribute(ZeHashedString(ZeString("Count")), ZeVariant(2));
+    r0->SetAttribute(ZeHashedString(ZeString("src0")), ZeVariant(ZeString("LFO 1")));
+    r0->SetAttribute(ZeHashedString(ZeString("src1")), ZeVariant(ZeString("Random 1")));
+    ZeXMLElement* r1 = root.FindOrAddSubItem(ZeString("R1"));
+    r1->SetAttribute(ZeHashedString(ZeString("Count")), ZeVariant(1));
+    r1->SetAttribute(ZeHashedString(ZeString("src0")), ZeVariant(ZeString("Env 1")));
+    ZeStoreContext load{0, &root};
+    m.Store(load);
+
+    EXPECT_EQ(editor->GetSourceSelector(), nullptr) << "the selector's slot may be gone: it closes";
+    EXPECT_EQ(editor->sourceButtons[0][0]->GetContentHandle()->GetText(), ZeString("LFO 1"));
+    EXPECT_EQ(editor->sourceButtons[0][1]->GetContentHandle()->GetText(), ZeString("Random 1"));
+    EXPECT_EQ(editor->sourceButtons[1][0]->GetContentHandle()->GetText(), ZeString("Env 1"));
+    EXPECT_EQ(ModEditorAvailability(*editor), "###.|##..|#...|....");
+
+    // Saving touches nothing on screen; a closed editor is simply not there to refresh.
+    editor->OpenSourceSelector(2, 0);
+    ZeXMLElement saved(ZeString("MOD"));
+    ZeStoreContext save{ZeStoreContext::kSaving, &saved};
+    m.Store(save);
+    EXPECT_NE(editor->GetSourceSelector(), nullptr);
+    button->Click();
+    ASSERT_EQ(button->GetEditor(), nullptr);
+    ZeStoreContext again{0, &saved};
+    m.Store(again);
+    EXPECT_EQ(m.GetSource(0, 0).index, 1);
     delete button;
 }
 

@@ -5,6 +5,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "dsp/envelopes/ZeEnvelope.h"
+#include "graphs/ZeEnvelopeCurve.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +183,67 @@ TEST(ZePointParametersTest, EachParameterForwardsItsOperationsWithItsIndex)
     EXPECT_DOUBLE_EQ(fifth.GetNormalisedProcessingValue(), group.GetCachedValue(5));
     EXPECT_EQ(fifth.GetValueText(), group.GetValueText(5));
     EXPECT_EQ(fifth.GetValueTextAt(0.5), group.FormatValue(5, 0.5));
+}
+
+TEST(ZePointParametersTest, APointMovedInTheEditorReachesItsParametersAndTheCache)
+{
+    Envelope e;
+    ZeEventReceiver listener;
+    ZePointParameter& y2 = *e.group.GetParameter(5);
+    y2.OnChange.AddHandler(&listener, [](ZeParameterEventArgs&) {});
+    EXPECT_EQ(e.envelope.events[2].GetHandlerCount(), 1);
+    e.group.Attach(nullptr, &e.envelope, ZeString());
+    EXPECT_EQ(e.envelope.events[2].GetHandlerCount(), 1) << "attached twice, subscribed once";
+
+    // The editor moves a live point and announces it, as the envelope curve does after a drag.
+    e.envelope.GetPoint(1).y = 0.9;
+    ZeEnvelope* sender = &e.envelope;
+    e.envelope.events[2].ExecuteImmediately(sender);
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[1].y, 0.9);
+    EXPECT_DOUBLE_EQ(y2.GetNormalisedProcessingValue(), 0.9) << "the host reads the moved point";
+    EXPECT_EQ(y2.OnChange.GetPendingCount(), 1) << "the parameter's change is posted";
+    y2.OnChange.ClearPending();
+
+    // The envelope editor names the point it moved: only that point's parameters announce it.
+    ZePointParameter& y1 = *e.group.GetParameter(1);
+    y1.OnChange.AddHandler(&listener, [](ZeParameterEventArgs&) {});
+    {
+        ZeEnvelopeCurve curve;
+        curve.SetEnvelope(&e.envelope, false);
+        e.envelope.GetPoint(1).y = 0.8;
+        curve.NotifyPointChanged(1);
+        curve.SetEnvelope(nullptr, false);
+    }
+    e.envelope.events[1].ClearPending();
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[1].y, 0.8);
+    EXPECT_EQ(y2.OnChange.GetPendingCount(), 1);
+    EXPECT_EQ(y1.OnChange.GetPendingCount(), 0) << "point 1 did not move";
+    EXPECT_EQ(e.envelope.changedPoint, -1) << "only while the announcement runs";
+    y2.OnChange.ClearPending();
+
+    // A point beyond the group's points is not a parameter: only the cache follows it, and not while
+    // its refresh is suspended.
+    ZePointParameters small;
+    small.MaximumPoints = 2;
+    small.Attach(nullptr, &e.envelope, ZeString());
+    EXPECT_EQ(e.envelope.events[2].GetHandlerCount(), 2);
+    e.envelope.stateBits |= ZeEnvelope::cacheRefreshSuspended;
+    const int32_t counter = e.envelope.changeCounter;
+    EXPECT_TRUE(small.SetValue(1, 0.2));
+    EXPECT_DOUBLE_EQ(e.envelope.GetPoint(0).y, 0.2);
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[0].y, 0.0) << "suspended: the editor path leaves the cache";
+    EXPECT_EQ(e.envelope.changeCounter, counter);
+    e.envelope.GetPoint(2).y = 0.4;
+    small.OnPointsChanged(-1);
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[2].y, 1.0) << "suspended: the handler leaves it too";
+    e.envelope.stateBits = 0;
+    small.OnPointsChanged(-1);
+    EXPECT_DOUBLE_EQ(e.envelope.pointCache[2].y, 0.4);
+    EXPECT_NE(e.envelope.changeCounter, counter);
+
+    // Attached elsewhere, the group no longer hears this envelope.
+    ZeEnvelope other;
+    small.Attach(nullptr, &other, ZeString());
+    EXPECT_EQ(e.envelope.events[2].GetHandlerCount(), 1);
+    EXPECT_EQ(other.events[2].GetHandlerCount(), 1);
 }
