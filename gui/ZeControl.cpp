@@ -442,11 +442,6 @@ void ZeControl::MoveLastChildTo(int32_t index)
     children.Move(count - 1, std::clamp(index, 0, count - 1));
 }
 
-void ZeControl::InvalidateOnEvent(ZeControlEvent& event)
-{
-    event.AddHandler(this, [this](ZeControlEventArgs&) { Invalidate(); });
-}
-
 void ZeControl::PostChangeOnEvent(ZeControlEvent& event)
 {
     event.AddHandler(this,

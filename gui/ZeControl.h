@@ -287,8 +287,11 @@ public:
     /// Moves the last child to index (clamped to the children), the children between moving up by
     /// one: builders insert a control made last at an earlier place of the layout order.
     void MoveLastChildTo(int32_t index);
-    /// Invalidates the control whenever the event fires (a handler the control owns).
-    void InvalidateOnEvent(ZeControlEvent& event);
+    /// Invalidates the control whenever the event fires (a handler the control owns), for an event of any kind.
+    template <class Args> void InvalidateOnEvent(ZeEvent<Args>& event)
+    {
+        event.AddHandler(this, [this](Args&) { Invalidate(); });
+    }
     /// Posts the control's change event (code 0, the control as sender) whenever the event fires.
     void PostChangeOnEvent(ZeControlEvent& event);
     /// Moves the control and its subtree under another parent, or makes it a window when null.

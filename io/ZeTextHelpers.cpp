@@ -157,8 +157,8 @@ int32_t CompareColorBrightness(const ZeColor& a, const ZeColor& b) noexcept
 
 int32_t ComparePathsFoldersLast(const ZeString& a, const ZeString& b) noexcept
 {
-    const bool folderA = a.FindChar(u'/') >= 0;
-    const bool folderB = b.FindChar(u'/') >= 0;
+    const bool folderA = a.CountChar(u'/') > 0;
+    const bool folderB = b.CountChar(u'/') > 0;
     if (folderA != folderB)
         return folderA ? 1 : -1;
     return a.CompareNatural(0, b, 0, INT_MAX);

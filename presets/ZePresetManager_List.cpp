@@ -3,6 +3,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalRandom.h"
+#include "io/ZeTextHelpers.h"
 #include "presets/ZePresetManager_Internal.h"
 
 #include <algorithm>
@@ -39,11 +40,7 @@ ZeString IndexId(int32_t position)
 
 int32_t ZePresetManager::CompareFolderNames(const ZeXMLElement* a, const ZeXMLElement* b) noexcept
 {
-    const ZeXMLAttribute* nameA = a->FindAttribute(kName);
-    const ZeXMLAttribute* nameB = b->FindAttribute(kName);
-    const ZeString textA = nameA ? nameA->GetValue().ToString() : ZeString();
-    const ZeString textB = nameB ? nameB->GetValue().ToString() : ZeString();
-    return textA.CompareNoCase(0, textB, 0, 2147483647);
+    return ZeCompareElementsByName(*a, *b);
 }
 
 void ZePresetManager::SortFolders(ZeArray<ZeXMLElement*>& folders)

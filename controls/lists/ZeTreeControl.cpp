@@ -19,6 +19,7 @@
 #include "style/ZeVellumar.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -114,14 +115,37 @@ template <class Node> void ZeTreeControlT<Node>::Clear()
 
 template <class Node> void ZeTreeControlT<Node>::SetRoot(Node* newRoot, bool owned)
 {
-    if (newRoot != root)
+    if (newRoot == root)
     {
-        Clear();
-        root = newRoot;
+        SetBit(treeFlags, kOwnsRoot, owned);
+        return;
     }
+    if ((treeFlags & kOwnsRoot) && root)
+    {
+        // A current node of the tree being deleted must not outlive it; one set beforehand from the new tree stays.
+        const auto inOldTree = [this](const Node* node)
+        {
+            for (; node; node = node->parent)
+                if (node == root)
+                    return true;
+            return false;
+        };
+        if (inOldTree(selected))
+            selected = nullptr;
+        if (inOldTree(nodeToReveal))
+            nodeToReveal = nullptr;
+        delete root;
+    }
+    root = newRoot;
+    visible.Free();
     SetBit(treeFlags, kOwnsRoot, owned);
-    if (flags.clipUpdated)
+    // Before the window's first layout the current node is kept, so that a caller may choose it ahead of time.
+    if (window && window->flags.layoutLive)
+    {
+        selected = nullptr;
         Actualise();
+        Invalidate();
+    }
 }
 
 template <class Node> ZeRect ZeTreeControlT<Node>::GetClientArea() const noexcept
@@ -359,8 +383,9 @@ template <class Node> void ZeTreeControlT<Node>::ToggleOpen(Node* node)
         ShowNode(node);
     }
     Actualise();
+    // Both events carry the toggled node, so a listener of either learns which branch changed.
     PostNodeEvent(OpenedOrClosedEvent, node);
-    PostNodeEvent(SelectionChangedEvent, selected);
+    PostNodeEvent(SelectionChangedEvent, node);
 }
 
 template <class Node> void ZeTreeControlT<Node>::SetOpen(Node* node, bool open, bool actualise)
@@ -524,8 +549,9 @@ template <class Node> void ZeTreeControlT<Node>::PaintNode(ZeDrawer& drawer, ZeR
     if (style)
     {
         target = ze::detail::StyleTargetOf(*style, *this, drawer.GetPaintState());
+        // Only an enabled current node takes the selected look.
         const uint32_t itemFlags =
-            (enabled ? ZeVellumar::kItemEnabled : 0) | (node == selected ? ZeVellumar::kItemSelected : 0);
+            (enabled ? ZeVellumar::kItemEnabled : 0) | (node == selected && enabled ? ZeVellumar::kItemSelected : 0);
         style->PaintListItem(target, drawer, r, itemFlags, false, false);
     }
     const int32_t level = GetLevel(node);
@@ -748,51 +774,67 @@ template <class Node> void ZeTreeControlT<Node>::GetHelp(ZeXMLElement& element) 
 
 template <class Node> bool ZeTreeControlT<Node>::SaveNodeStates(Node* node, ZeXMLElement& element)
 {
+    // A check is stored as 1 whatever its non-zero state, and only where the tree shows check boxes.
     bool wrote = false;
-    const bool open = node->IsOpen() || (node == root && !ShowsRoot());
-    if (open)
+    if (ShowsCheckBoxes() && node->GetCheck() != 0)
+    {
+        element.SetAttribute("check", ZeVariant(1));
+        wrote = true;
+    }
+    if (node->IsOpen())
     {
         element.SetAttribute("open", ZeVariant(1));
         wrote = true;
     }
-    if (ShowsCheckBoxes() && (node->flags & Node::kCheckBox))
-    {
-        element.SetAttribute("check", ZeVariant(static_cast<int32_t>(node->flags & 3)));
-        wrote = true;
-    }
+    else if (!ShowsCheckBoxes())
+        return wrote; // without check boxes nothing below a closed node can differ from a fresh tree
     for (Node* child : node->children)
     {
         const ZeString text = child->GetText();
         if (text.IsEmpty())
             continue;
         ZeXMLElement* sub = element.AddSubItem(ZeString("item"));
-        sub->SetAttribute("id", ZeVariant(text));
         if (SaveNodeStates(child, *sub))
+        {
+            sub->SetAttribute("id", ZeVariant(text));
             wrote = true;
+        }
         else
             element.RemoveSubItem(sub);
     }
     return wrote;
 }
 
+namespace
+{
+/// The first child whose name equals the id, ignoring case and accents; null for an empty id.
+template <class Node> Node* FindChildNamed(Node* node, const ZeString& id)
+{
+    if (id.IsEmpty())
+        return nullptr;
+    for (Node* child : node->children)
+        if (child->GetText().CompareNoCase(0, id, 0, INT_MAX) == 0)
+            return child;
+    return nullptr;
+}
+} // namespace
+
 template <class Node> void ZeTreeControlT<Node>::LoadNodeStates(Node* node, ZeXMLElement& element)
 {
-    if (const ZeVariant* v = ze::detail::FindAttribute(element, "open"))
-        SetBit(node->flags, Node::kOpen, v->ToBool());
-    if (const ZeVariant* v = ze::detail::FindAttribute(element, "check"); v && (node->flags & Node::kCheckBox))
-        node->flags = static_cast<uint8_t>((node->flags & ~3) | (v->ToInt() & 3));
+    if (ShowsCheckBoxes())
+    {
+        const ZeVariant* check = ze::detail::FindAttribute(element, "check");
+        node->flags = static_cast<uint8_t>((node->flags & ~3) | (check ? check->ToInt() & 3 : 0));
+    }
+    const ZeVariant* open = ze::detail::FindAttribute(element, "open");
+    SetBit(node->flags, Node::kOpen, open && (open->ToInt() & 0xFF) != 0);
     ZeXMLSubItemIterator items;
     items.Start(element, ZeString("item"));
     while (items.Next())
     {
         ZeXMLElement& sub = *items.GetCurrent();
-        const ZeString id = sub.GetAttributeString(ZeHashedString(ZeString("id")), ZeString());
-        for (Node* child : node->children)
-            if (child->GetText() == id)
-            {
-                LoadNodeStates(child, sub);
-                break;
-            }
+        if (Node* child = FindChildNamed(node, sub.GetAttributeString(ZeHashedString(ZeString("id")), ZeString())))
+            LoadNodeStates(child, sub);
     }
 }
 
@@ -805,38 +847,40 @@ template <class Node> Node* ZeTreeControlT<Node>::FindByPath(ZeXMLElement* path)
     items.Start(*path, ZeString("item"));
     while (items.Next())
     {
-        const ZeString id = items.GetCurrent()->GetAttributeString(ZeHashedString(ZeString("id")), ZeString());
-        Node* next = nullptr;
-        for (Node* child : node->children)
-            if (child->GetText() == id)
-            {
-                next = child;
-                break;
-            }
+        // An empty id ends the path; a name that no longer matches leaves the deepest node matched.
+        Node* next =
+            FindChildNamed(node, items.GetCurrent()->GetAttributeString(ZeHashedString(ZeString("id")), ZeString()));
         if (!next)
             break;
         node = next;
     }
+    // A hidden root is no row and cannot be the current node: the rows choose their first one instead.
     return node == root && !ShowsRoot() ? nullptr : node;
 }
 
 template <class Node> bool ZeTreeControlT<Node>::SaveState(ZeXMLElement& element)
 {
+    element.Clear();
     bool wrote = ZeControl::SaveState(element);
-    if (!root)
-        return wrote;
-    if (selected && selected != root)
+    if (selected)
     {
+        // The path runs from the root's child down to the current node; the root itself leaves it empty.
         ZeArray<Node*> path;
         for (Node* n = selected; n && n != root; n = n->parent)
-            path.Insert(0, n);
+            if (!n->GetText().IsEmpty())
+                path.Insert(0, n);
         ZeXMLElement* sub = element.AddSubItem(ZeString("selected"));
         for (Node* n : path)
             sub->AddSubItem(ZeString("item"))->SetAttribute("id", ZeVariant(n->GetText()));
-        wrote = true;
+        wrote = wrote || !path.IsEmpty();
     }
-    if (SaveNodeStates(root, element))
-        wrote = true;
+    if (root)
+    {
+        // A hidden root always counts as open.
+        if (!ShowsRoot())
+            root->flags |= Node::kOpen;
+        SaveNodeStates(root, element);
+    }
     return wrote;
 }
 
@@ -846,11 +890,16 @@ template <class Node> void ZeTreeControlT<Node>::LoadState(ZeXMLElement& element
     if (!root)
         return;
     selected = nullptr;
+    // Every node starts unchecked and closed, so the state alone decides.
     ForEachNode<Node>(
-        root, [](Node* n, bool) { n->flags = static_cast<uint8_t>(n->flags & ~Node::kOpen); }, false);
+        root, [](Node* n, bool) { n->flags = static_cast<uint8_t>(n->flags & ~(Node::kOpen | 3)); }, false);
     LoadNodeStates(root, element);
+    // With Auto-open the root's children come back closed; showing the current node opens the way to it alone.
+    if (treeFlags & kAutoOpen)
+        for (Node* child : root->children)
+            child->flags = static_cast<uint8_t>(child->flags & ~Node::kOpen);
+    Node* node = FindByPath(element.FindOrAddSubItem(ZeString("selected")));
     ActualiseState();
-    Node* node = FindByPath(element.FindSubItem(ZeString("selected")));
     if (node)
     {
         selected = node;

@@ -181,6 +181,8 @@ public:
     int32_t FindChar(char16_t c, int32_t start = 0) const noexcept;
     /// Last position <= min(start, Length() - 1) holding c.
     int32_t ReverseFindChar(char16_t c, int32_t start) const noexcept;
+    /// How many code units from start to the end equal c; 0 when start is past the end.
+    int32_t CountChar(char16_t c, int32_t start = 0) const noexcept;
     /// First case-sensitive match at or after start; -1 for an empty text.
     int32_t Find(const ZeStringT& text, int32_t start = 0) const noexcept;
     /// As Find, ignoring ASCII case (accents are not folded).

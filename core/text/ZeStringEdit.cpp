@@ -122,6 +122,17 @@ template <int N> int32_t ZeStringT<N>::FindChar(char16_t c, int32_t start) const
     return -1;
 }
 
+template <int N> int32_t ZeStringT<N>::CountChar(char16_t c, int32_t start) const noexcept
+{
+    if (start < 0)
+        start = 0;
+    const ZeTextRef r = Ref();
+    int32_t count = 0;
+    for (int32_t p = start; p < m_length; ++p)
+        count += r.At(p) == c ? 1 : 0;
+    return count;
+}
+
 template <int N> int32_t ZeStringT<N>::ReverseFindChar(char16_t c, int32_t start) const noexcept
 {
     if (m_length == 0)
@@ -652,6 +663,7 @@ ZeString ZeCharacterMap::Apply(const ZeString& source) const
     template ZeStringT<N> ZeStringT<N>::Mid(int32_t, int32_t) const;                                                   \
     template int32_t ZeStringT<N>::FindChar(char16_t, int32_t) const noexcept;                                         \
     template int32_t ZeStringT<N>::ReverseFindChar(char16_t, int32_t) const noexcept;                                  \
+    template int32_t ZeStringT<N>::CountChar(char16_t, int32_t) const noexcept;                                        \
     template int32_t ZeStringT<N>::Find(const ZeStringT<N>&, int32_t) const noexcept;                                  \
     template int32_t ZeStringT<N>::FindNoCase(const ZeStringT<N>&, int32_t) const noexcept;                            \
     template int32_t ZeStringT<N>::FindReverseNoCase(const ZeStringT<N>&, int32_t) const noexcept;                     \

@@ -17,6 +17,18 @@ int32_t SizeOf(const ZeCustomGUIItemPlace& item, bool vertical)
     return vertical ? item.height : item.width;
 }
 
+/// Two items by their left position, first minus second.
+int32_t CompareItemsByX(const ZeCustomGUIItemPlace& a, const ZeCustomGUIItemPlace& b) noexcept
+{
+    return a.x - b.x;
+}
+
+/// Two items by their top position, first minus second.
+int32_t CompareItemsByY(const ZeCustomGUIItemPlace& a, const ZeCustomGUIItemPlace& b) noexcept
+{
+    return a.y - b.y;
+}
+
 std::vector<ZeCustomGUIItemPlace*> Selected(ZeArray<ZeCustomGUIItemPlace>& items)
 {
     std::vector<ZeCustomGUIItemPlace*> selected;
@@ -34,8 +46,8 @@ void ZeCustomGUIArrangement::AutoSpace(ZeArray<ZeCustomGUIItemPlace>& items, boo
     if (selected.size() < 3)
         return;
     std::stable_sort(selected.begin(), selected.end(),
-                     [vertical](ZeCustomGUIItemPlace* a, ZeCustomGUIItemPlace* b)
-                     { return StartOf(*a, vertical) < StartOf(*b, vertical); });
+                     [vertical](const ZeCustomGUIItemPlace* a, const ZeCustomGUIItemPlace* b)
+                     { return (vertical ? CompareItemsByY(*a, *b) : CompareItemsByX(*a, *b)) < 0; });
     int64_t sum = 0;
     for (size_t i = 1; i < selected.size(); ++i)
     {

@@ -59,7 +59,7 @@ ZeColor TypicalBottomColor(const ZeBitmap& background)
     std::vector<ZeColor> row(static_cast<size_t>(width));
     for (int32_t x = 0; x < width; ++x)
         row[static_cast<size_t>(x)] = background.GetPixel(x, background.GetHeight() - 1);
-    std::sort(row.begin(), row.end(), [](ZeColor a, ZeColor b) { return a.r + a.g + a.b < b.r + b.g + b.b; });
+    std::sort(row.begin(), row.end(), [](ZeColor a, ZeColor b) { return CompareColorBrightness(a, b) < 0; });
     return row[static_cast<size_t>(width / 2)];
 }
 

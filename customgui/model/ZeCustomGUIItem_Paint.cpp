@@ -282,8 +282,7 @@ void ZeCustomGUIValueItem::PaintUnitsInside(ZeDrawer& drawer, const ZeRect& guiR
     if (unitsInsideUpperCase)
         text = ze::detail::AsciiUpper(text);
     if (unitsInsideSpaceIsNewline)
-        for (int32_t i = 0; i < unitsInsideSpaceChars.Length(); ++i)
-            text.ReplaceChar(unitsInsideSpaceChars[i], u'\n');
+        text.ReplaceCharsNoCase(unitsInsideSpaceChars, ZeString("\n")); // a configured letter matches either case
     text.ReplaceChar(u'^', u'\n');
     if (ZeFont* font = CanvasFont(owner, unitsInsideFont, scale))
         drawer.AlignedTextOut(*font, r, text, 9, TextColorAt(unitsInsideColor, f * unitsInsideDepth),

@@ -7,6 +7,7 @@
 #include "drawing/ZeContent.h"
 #include "gui/ZeControlHelp.h"
 #include "io/ZeFileStream.h"
+#include "io/ZeTextHelpers.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
@@ -59,15 +60,6 @@ bool StaysInside(const ZeString& path, bool isName)
         start = end + 1;
     }
     return true;
-}
-
-int32_t ComparePresetPaths(const ZeString& a, const ZeString& b)
-{
-    const bool aNested = a.FindChar(u'/') >= 0;
-    const bool bNested = b.FindChar(u'/') >= 0;
-    if (aNested != bNested)
-        return aNested ? 1 : -1;
-    return a.CompareNatural(0, b, 0, std::max(a.Length(), b.Length()));
 }
 
 // The multiparameters a preset ID stores: its own list, or the first publicCount for the global one.
@@ -269,7 +261,7 @@ ZeArray<ZeString> ZeCustomPlugin::ListPresets(ZeAudioPlugin& plugin, const ZeCus
         list.Add(path);
     }
     std::stable_sort(list.begin(), list.end(),
-                     [](const ZeString& a, const ZeString& b) { return ComparePresetPaths(a, b) < 0; });
+                     [](const ZeString& a, const ZeString& b) { return ComparePathsFoldersLast(a, b) < 0; });
     return list;
 }
 

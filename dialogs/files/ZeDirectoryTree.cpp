@@ -612,19 +612,15 @@ void ZeDirectoryTree::LoadState(ZeXMLElement& element)
     ZeDirectoryTreeDynamic* node = GetRootNode();
     if (!node)
         return;
-    // A state without open states (as older files have) keeps the folders as they are.
-    if (element.FindAttribute(ZeHashedString("open")) || element.FindSubItem(ZeString("item")))
-    {
-        selected = nullptr;
-        node->flags = static_cast<uint8_t>(node->flags & ~(ZeTreeControlItem::kOpen | 3));
-        node->UnloadChildren();
-        node->LoadChildren();
-        LoadOpenState(this, node, element, ShowsCheckBoxes());
-        ActualiseState();
-    }
-    const ZeXMLElement* sub = element.FindSubItem(ZeString("selected"));
-    if (!sub)
-        return;
+    // The root's children start fresh (read again, unchecked and closed), so the state alone decides.
+    selected = nullptr;
+    node->flags = static_cast<uint8_t>(node->flags & ~(ZeTreeControlItem::kOpen | 3));
+    node->UnloadChildren();
+    node->LoadChildren();
+    LoadOpenState(this, node, element, ShowsCheckBoxes());
+    ActualiseState();
+    // A missing path is an empty one: the root becomes current.
+    const ZeXMLElement* sub = element.FindOrAddSubItem(ZeString("selected"));
     node->LoadChildren();
     ZeDirectoryTreeDynamic* reached = node;
     // The path's items are siblings; states written by earlier versions nest each item in the
@@ -650,6 +646,12 @@ void ZeDirectoryTree::LoadState(ZeXMLElement& element)
         }
         level = last;
     }
-    if (reached != root || selected)
-        RevealAndSelect(reached, true);
+    // A hidden root is no row: the rows keep the first one they chose.
+    if (reached == root && !ShowsRoot())
+        return;
+    // The rows may already have chosen the same node on their own; the loaded choice is announced either way.
+    const bool alreadyCurrent = reached == selected;
+    RevealAndSelect(reached, true);
+    if (alreadyCurrent)
+        PostNodeEvent(SelectionChangedEvent, reached);
 }

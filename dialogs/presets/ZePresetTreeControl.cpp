@@ -291,18 +291,24 @@ bool ZePresetTreeControl::SaveState(ZeXMLElement& element)
     element.Clear();
     bool wrote = ZeControl::SaveState(element);
     Node* top = GetRootNode();
-    if (!top)
-        return wrote;
-    // The path of names from below the root down to the current folder (empty for the root).
-    ZeXMLElement* path = element.AddSubItem(ZeString("selected"));
-    ZeArray<Node*> chain;
-    for (Node* n = GetCurrent(); n && n != top; n = n->Parent())
-        chain.Insert(0, n);
-    for (Node* n : chain)
-        if (!n->name.IsEmpty())
-            path->AddSubItem(ZeString("item"))->SetAttribute("id", ZeVariant(n->name));
-    SaveNodeStates(top, element);
-    return true;
+    if (Node* current = GetCurrent())
+    {
+        // The path of names from below the root down to the current folder (empty for the root); it counts as
+        // written only when it names a folder.
+        ZeXMLElement* path = element.AddSubItem(ZeString("selected"));
+        ZeArray<Node*> chain;
+        for (Node* n = current; n && n != top; n = n->Parent())
+            chain.Insert(0, n);
+        for (Node* n : chain)
+            if (!n->name.IsEmpty())
+            {
+                path->AddSubItem(ZeString("item"))->SetAttribute("id", ZeVariant(n->name));
+                wrote = true;
+            }
+    }
+    if (top)
+        SaveNodeStates(top, element);
+    return wrote;
 }
 
 void ZePresetTreeControl::LoadState(ZeXMLElement& element)

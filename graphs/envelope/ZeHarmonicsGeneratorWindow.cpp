@@ -240,9 +240,8 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
 
     if (generator->analysedSample.GetLength() < 1)
         ReloadSample();
-    generator->OnChange.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
-    generator->GroupEvent(ZeSignalGeneratorGroup::HarmonicsGenerator)
-        .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+    InvalidateOnEvent(generator->OnChange);
+    InvalidateOnEvent(generator->GroupEvent(ZeSignalGeneratorGroup::HarmonicsGenerator));
     UpdateControls();
 }
 

@@ -180,8 +180,8 @@ ZeSignalGeneratorViewer::ZeSignalGeneratorViewer(ZeControl* parent, const ZeStri
     minimalClientSize.height = 170;
     if (generator != nullptr)
     {
-        generator->OnUpdated.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
-        generator->OnHighlight.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+        InvalidateOnEvent(generator->OnUpdated);
+        InvalidateOnEvent(generator->OnHighlight);
     }
 }
 

@@ -401,9 +401,8 @@ ZeStepSequencerWindow::ZeStepSequencerWindow(ZeControl* parent, const ZeString& 
     if (generator != nullptr)
     {
         SequenceEditedEvent.AddHandler(this, [this](ZeControlEventArgs&) { Apply(); });
-        generator->OnChange.AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
-        generator->GroupEvent(ZeSignalGeneratorGroup::Steps)
-            .AddHandler(this, [this](ZeSignalGeneratorEventArgs&) { Invalidate(); });
+        InvalidateOnEvent(generator->OnChange);
+        InvalidateOnEvent(generator->GroupEvent(ZeSignalGeneratorGroup::Steps));
     }
     savedCount = *count;
     std::copy(values, values + kMaxSteps, savedValues);

@@ -8,6 +8,7 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +16,6 @@
 
 namespace
 {
-const char* const kChannelModes[] = {"Left", "Right", "Mix", "Left and right"};
-const char* const kWindowTypes[] = {"Rectangular", "Hamming",  "Hann",  "Blackman", "Cosine",
-                                    "Lanczos",     "Bartlett", "Gauss", "Kaiser"};
 constexpr uint32_t kDefaultPalette[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
 
 // Each scalar setting is one attribute, written only when it differs from the value a load
@@ -125,16 +123,10 @@ void StoreColor(ZeStoreContext& c, const ZeString& key, uint32_t& value, uint32_
         value = absent;
 }
 
-int32_t LookupName(const ZeString& text, const char* const* names, int32_t count, int32_t fallback)
-{
-    for (int32_t i = 0; i < count; ++i)
-        if (text.CompareNoCase(0, ZeString::FromUTF8(names[i]), 0, 2147483647) == 0)
-            return i;
-    return fallback;
-}
-
+/// Saves the name of the value (always, or only when it is not the list's fallback); loads it through the list's
+/// parser, which gives the fallback for an unknown or missing name.
 void StoreName(ZeStoreContext& c, const ZeString& key, int32_t& value, const char* const* names, int32_t count,
-               int32_t fallback, bool always)
+               int32_t fallback, int32_t (*parse)(const ZeString&), bool always)
 {
     if (c.IsSaving())
     {
@@ -143,7 +135,7 @@ void StoreName(ZeStoreContext& c, const ZeString& key, int32_t& value, const cha
             c.element->SetAttribute(key, ZeVariant(ZeString::FromUTF8(names[index])));
     }
     else
-        value = LookupName(c.element->GetAttributeString(key, ZeString()), names, count, fallback);
+        value = parse(c.element->GetAttributeString(key, ZeString()));
 }
 
 /// floor(log2 n) by halving; 0 for n of 1 or less.
@@ -318,7 +310,8 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
     StoreAnalyzerDouble(c, ZeString("Gain"), Gain, 0.0);
     StoreAnalyzerDouble(c, ZeString("Deharmonize"), Deharmonize, 0.0);
     StoreAnalyzerDouble(c, ZeString("Decay"), Decay, 0.0);
-    StoreName(c, ZeString("AnalyzerChannelMode"), AnalyzerChannelMode, kChannelModes, 4, 2, false);
+    StoreName(c, ZeString("AnalyzerChannelMode"), AnalyzerChannelMode, kAnalyzerChannelModeNames, 4, 2,
+              ParseAnalyzerChannelMode, false);
     StoreAnalyzerBool(c, ZeString("Normalize"), Normalize, true);
     StoreAnalyzerBool(c, ZeString("NormalizeAbove0"), NormalizeAbove0, true);
     StoreAnalyzerBool(c, ZeString("Freeze"), Freeze, false);
@@ -366,7 +359,7 @@ void ZeSpectralAnalyzer::Store(ZeStoreContext& context)
         if (ZeXMLAttribute* a = element.FindAttribute(ZeString("Overlap")))
             OverlapPow = LegacyPower(a->GetValue().ToInt());
     }
-    StoreName(c, ZeString("WindowType"), WindowType, kWindowTypes, 9, 2, true);
+    StoreName(c, ZeString("WindowType"), WindowType, kWindowTypeNames, 9, 2, ParseWindowType, true);
     StoreColor(c, ZeString("AxisColor"), AxisColor, 0, true);
     StoreColor(c, ZeString("GridColor"), GridColor, 0, true);
     if (ZeXMLElement* pre =

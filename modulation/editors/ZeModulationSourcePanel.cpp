@@ -156,7 +156,7 @@ void ZeModulationSourcePanel::AddInputMarker(ZeEnvelopeGraph& graph, const std::
     if (ZeWindows* windows = ZeWindows::Get())
     {
         ZeGraphEditor* shown = graph.editor;
-        windows->TickEvent.AddHandler(shown, [shown](ZeTimerEventArgs&) { shown->Invalidate(); });
+        shown->InvalidateOnEvent(windows->TickEvent);
     }
 }
 

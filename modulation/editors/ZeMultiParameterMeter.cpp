@@ -13,7 +13,7 @@ ZeMultiParameterMeter::ZeMultiParameterMeter(ZeControl* parent, const ZeString& 
     if (color.a >= 128)
         m_solid.colorA.color = color;
     zones.Add(&m_solid);
-    m.Value.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Invalidate(); });
+    InvalidateOnEvent(m.Value.OnChange);
 }
 
 void ZeMultiParameterMeter::Bind(Zone& zone)

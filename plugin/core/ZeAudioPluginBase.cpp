@@ -611,24 +611,29 @@ ZeString ZeAudioPluginBase::GetParameterName(int32_t index, bool full) const
     const Parameter* record = GetRecord(index);
     if (record == nullptr)
         return ZeString();
-    const std::string& id = record->id;
-    const size_t p = id.rfind(" - ");
-    const ZeString wideId = Widen(id);
+    const ZeString wideId = Widen(record->id);
+    const ZeString separator(" - ");
+    // The last " - " parts the owner's path from the parameter's own name.
+    const int32_t p = wideId.FindReverse(separator, wideId.Length());
     if (record->parameter->HasOwnDisplayName(wideId))
     {
         const ZeString own = record->parameter->GetDisplayName(full);
         if (!record->alias || full)
             return own;
-        if (p == std::string::npos)
+        if (p < 0)
             return wideId;
-        std::string text = id.substr(0, p + 3) + Narrow(own);
-        for (size_t at = text.find(" - "); at != std::string::npos; at = text.find(" - ", at + 1))
-            text.replace(at, 3, " ");
-        return Widen(text);
+        ZeString text = wideId.Mid(0, p + 3);
+        text.Append(own);
+        text.ReplaceAll(separator, ZeString(" "), true);
+        return text;
     }
-    if (full || p == std::string::npos)
+    if (full || p < 0)
         return wideId;
-    return Widen(id.substr(p + 3) + " (" + id.substr(0, p) + ")");
+    ZeString text = wideId.Mid(p + 3, wideId.Length());
+    text.Append(ZeString(" ("));
+    text.Append(wideId.Mid(0, p));
+    text.Append(ZeString(")"));
+    return text;
 }
 
 int32_t ZeAudioPluginBase::FindParameterIndex(const ZeString& id)

@@ -31,6 +31,12 @@ ZeString MainLine(ZeAudioPluginBase& plugin, int32_t index)
     return line;
 }
 
+/// Two host parameters' names, ignoring case: the order of "parameters_sorted.txt".
+int32_t CompareParameterNames(const ZeString& a, const ZeString& b) noexcept
+{
+    return a.CompareNoCase(0, b, 0, 2147483647);
+}
+
 void WritePlainLists(ZeAudioPluginBase& plugin)
 {
     const ZeString temp = ZeFile::GetSpecialPath(ZeSpecialPath::Temp);
@@ -47,7 +53,7 @@ void WritePlainLists(ZeAudioPluginBase& plugin)
         list.Close();
     }
     std::stable_sort(ids.begin(), ids.end(),
-                     [](const ZeString& a, const ZeString& b) { return a.CompareNoCase(0, b, 0, 2147483647) < 0; });
+                     [](const ZeString& a, const ZeString& b) { return CompareParameterNames(a, b) < 0; });
     ZeFileStream sorted(ZeFile::CombinePath(temp, ZeString("parameters_sorted.txt")),
                         ZeFileStream::kWrite | ZeFileStream::kCreate);
     for (size_t k = 0; k < ids.size(); ++k)

@@ -21,6 +21,7 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulationParts.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
+#include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace matchertest
 {
@@ -231,6 +233,32 @@ TEST(ZeParameterMatcherTest, ScoresByModeNormAndGuards)
     }
     ZeString description;
     EXPECT_NEAR(matcher.Evaluate(description), worst, 1e-6);
+
+    // The whole signal reaches the plug-in as one block: it cuts it exactly as it cuts one host block of that length,
+    // whatever the longest block its set-up prepared.
+    for (const int32_t longest : {kRate, 10000})
+    {
+        SCOPED_TRACE(longest);
+        std::unique_ptr<ZeCopyTestPlugin> whole = MakeCopy();
+        whole->SetMaximumBlockSize(longest);
+        whole->Setup();
+        ZeParameterMatcher one(*whole);
+        Configure(one, folder, 1);
+        one.Prepare();
+        whole->subBlocks.clear();
+        one.Evaluate(description);
+
+        std::unique_ptr<ZeCopyTestPlugin> host = MakeCopy();
+        host->SetMaximumBlockSize(longest);
+        host->Setup();
+        const int32_t length = noise.GetLength();
+        std::vector<float> in(static_cast<size_t>(length), 0.25f), out(static_cast<size_t>(length));
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {out.data(), out.data()};
+        host->subBlocks.clear();
+        host->ProcessBlock(inputs, outputs, length, ZeAudioTimeInfo());
+        EXPECT_EQ(whole->subBlocks, host->subBlocks);
+    }
 }
 
 // The two choices are stored by name and read back through the shared name tables: any case, and

@@ -10,6 +10,7 @@
 #include "core/files/ZeFile_Internal.h"
 #include "dialogs/ZeProcessingDialog.h"
 #include "drawing/ZeContent.h"
+#include "gui/ZeControlHelp.h"
 #include "gui/windowing/ZeWindows.h"
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
@@ -223,10 +224,12 @@ TEST(ZePluginMaintenanceTest, ARunOverPresetsStopsAtTheDamagedOneNamesItAndKeeps
     {
         const char* name;
         int32_t (*run)(ZeAudioPlugin& plugin);
+        bool namesThePlace; // the message adds the preset's place and the count saved before it
     };
     const Case cases[] = {
-        {"resave", [](ZeAudioPlugin& p) { return ZePluginMaintenance::ResavePresets(p, false); }},
-        {"detach and resave", [](ZeAudioPlugin& p) { return ZePluginMaintenance::ResavePresets(p, true); }},
+        // The resave runs pass the load's own message on.
+        {"resave", [](ZeAudioPlugin& p) { return ZePluginMaintenance::ResavePresets(p, false); }, false},
+        {"detach and resave", [](ZeAudioPlugin& p) { return ZePluginMaintenance::ResavePresets(p, true); }, false},
         // Bypassed, so that the effect is not measured for four seconds of host signal: the presets
         // are saved unchanged.
         {"auto-gain",
@@ -234,7 +237,8 @@ TEST(ZePluginMaintenanceTest, ARunOverPresetsStopsAtTheDamagedOneNamesItAndKeeps
          {
              p.SetBypass(true);
              return ZePluginMaintenance::AutoGainPresets(p);
-         }},
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -253,10 +257,13 @@ TEST(ZePluginMaintenanceTest, ARunOverPresetsStopsAtTheDamagedOneNamesItAndKeeps
         {
             message = failure.GetMessage().ToUTF8();
         }
-        EXPECT_NE(message.find("The preset \"B\" could not be loaded."), std::string::npos) << message;
-        EXPECT_NE(message.find("Preset \"B\" (2 of 3) failed; the 1 presets before it have been saved."),
-                  std::string::npos)
-            << message;
+        EXPECT_EQ(message.rfind("The preset \"B\" could not be loaded.", 0), 0u) << message;
+        if (c.namesThePlace)
+            EXPECT_NE(message.find("Preset \"B\" (2 of 3) failed; the 1 presets before it have been saved."),
+                      std::string::npos)
+                << message;
+        else
+            EXPECT_EQ(message, "The preset \"B\" could not be loaded.");
         // The damaged preset is kept as stored (not replaced by the settings loaded before it).
         ZeXMLElement file;
         file.LoadFromFile(plugin->GetPluginPresetManager().GetPresetFilePath(false));
@@ -577,6 +584,26 @@ TEST(ZePluginMaintenanceTest, TheBulkAutoGainOfAnInstrumentSavesEveryPresetAndTu
     EXPECT_EQ(StoredPresets(*plugin), before);
 }
 
+TEST(ZePluginMaintenanceTest, AnAutoGainedPresetIsSavedWithoutTheModulatorsSwitchedOffLinks)
+{
+    HomeScope scope;
+    auto plugin = MakePlugin<ZeGainTestPlugin>("GainTest");
+    plugin->CreateModulators(1);
+    plugin->Setup();
+    ZeAudioPlugin::ZeLFO& modulator = *plugin->GetModulator(0);
+    modulator.AddLink(plugin->FindParameterObject(&plugin->gain))->m_enabled = false;
+    ZePluginMaintenance::ResavePresets(*plugin, false); // attaches the manager to the empty list
+    plugin->GetPluginPresetManager().CreatePreset(nullptr, ZeString("Linked"), false, true);
+    ASSERT_EQ(modulator.GetLinkCount(), 1);
+    plugin->SetBypass(true); // saved unmeasured
+    EXPECT_EQ(ZePluginMaintenance::AutoGainPresets(*plugin), 1);
+    EXPECT_EQ(plugin->GetModulator(0)->GetLinkCount(), 0) << "dropped after the preset was loaded, before its save";
+    // The saved preset loads back without it.
+    plugin->GetModulator(0)->AddLink(plugin->FindParameterObject(&plugin->gain));
+    plugin->GetPluginPresetManager().SelectPresetByIndex(nullptr, 0);
+    EXPECT_EQ(plugin->GetModulator(0)->GetLinkCount(), 0);
+}
+
 TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEditor)
 {
     EditorScope scope;
@@ -606,6 +633,16 @@ TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEdito
         {"export", &ZePluginMaintenance::CreateSettingsFilesForAllPlugins, "Creating zesettings for all plugin devices",
          0.0, 1.0},
     };
+    // Every device the fix run works on is shown in its plug-in's own editor, with the device custom GUI off.
+    static std::vector<bool> s_windowed;
+    s_windowed.clear();
+    const auto fixAssignables = ZePluginMaintenance::s_fixAssignables;
+    ZePluginMaintenance::s_fixAssignables = [](ZeAudioPlugin& plugin, ZeString& report)
+    {
+        s_windowed.push_back(ZeAudioPluginEditor::Of(plugin).GetEditorWindow() != nullptr &&
+                             !plugin.IsDeviceCustomGUIEnabled());
+        ZePluginMaintenance::FixAssignables(plugin, &report);
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -621,11 +658,76 @@ TEST(ZePluginMaintenanceTest, TheRunsOverAllPluginsShowTheirProgressOverTheEdito
         EXPECT_DOUBLE_EQ(g_sights[1].progress, c.progressB);
         EXPECT_EQ(FindProcessingDialog(), nullptr) << "the dialog closes with the run";
     }
+    ZePluginMaintenance::s_fixAssignables = fixAssignables;
+    EXPECT_EQ(s_windowed, std::vector<bool>(3, true)) << "the three devices of the fix run";
+    EXPECT_TRUE(scope.plugin->IsDeviceCustomGUIEnabled()) << "switched on again after each plug-in";
     // Without an editor (the command-line driver) the runs show nothing.
     g_sights.clear();
     EXPECT_EQ(ZePluginMaintenance::FixAssignablesForAllPlugins(registry).ToUTF8(), "DeviceTest: OK\n");
     ASSERT_EQ(g_sights.size(), 2u);
     EXPECT_EQ(g_sights[0].progress, -1.0);
+}
+
+TEST(ZePluginMaintenanceTest, AFailingResaveIsShownByItsRunAndByTheRunOverAllPluginsWhichStops)
+{
+    EditorScope scope;
+    {
+        auto author = MakePlugin<ZeGainTestPlugin>("GainTest");
+        AuthorGainPresets(*author);
+        DamagePreset(*author, 1);
+    }
+    ZePluginFactoryRegistry registry;
+    static int s_made = 0;
+    s_made = 0;
+    const auto make = [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+    {
+        ++s_made;
+        return new ZeGainTestPlugin();
+    };
+    registry.Register(ZeString("GainTest"), make);
+    registry.Register(ZeString("GainTest2"), make);
+    struct Box
+    {
+        ZeControl* owner;
+        std::string text;
+    };
+    std::vector<Box> boxes;
+    GetHelpHooks().showErrorBox = [&boxes](ZeControl* owner, const ZeContentPtr& message, const ZeString&) {
+        boxes.push_back(Box{owner, message.GetText().ToUTF8()});
+    };
+    ZeControl* editor = ZeAudioPluginEditor::Of(*scope.plugin).GetEditorWindow();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(ZePluginMaintenance::ResavePresetsForAllPlugins(scope.plugin, registry).ToUTF8(), "");
+    GetHelpHooks().showErrorBox = nullptr;
+    // Once over the failing plug-in's own editor, once over the editor the run started from; the run stops there.
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box& box : boxes)
+        EXPECT_EQ(box.text, "The preset \"B\" could not be loaded.");
+    EXPECT_NE(boxes[0].owner, nullptr);
+    EXPECT_NE(boxes[0].owner, editor);
+    EXPECT_EQ(boxes[1].owner, editor);
+    EXPECT_EQ(s_made, 1) << "the plug-ins after the failing one are not made";
+
+    // The single run from the menu shows its failure once: the menu does not repeat it.
+    auto* failing = new ZeGainTestPlugin();
+    ZeTestHost host{failing};
+    failing->SetName(ZeString("GainTest"));
+    failing->SetSampleRate(48000.0);
+    failing->InitializePlugin();
+    failing->Setup();
+    failing->ShowEditor();
+    boxes.clear();
+    GetHelpHooks().showErrorBox = [&boxes](ZeControl* owner, const ZeContentPtr& message, const ZeString&) {
+        boxes.push_back(Box{owner, message.GetText().ToUTF8()});
+    };
+    const auto previous = ZeAudioPlugin::s_developerTool;
+    ZePluginMaintenance::Install(nullptr);
+    ZeAudioPlugin::s_developerTool(*failing, ZeString("Resave presets"));
+    ZeAudioPlugin::s_developerTool = previous;
+    GetHelpHooks().showErrorBox = nullptr;
+    failing->DestroyPluginWindow();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The preset \"B\" could not be loaded.");
 }
 
 TEST(ZeProcessingSettingsGuard, GivesBackTheHostChannelCountThatARunChanged)

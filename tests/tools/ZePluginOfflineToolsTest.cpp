@@ -269,6 +269,22 @@ TEST(ZePluginOfflineTools, BatchProcessingAlignsForLatencyAndReportsEachFailure)
     EXPECT_EQ(plugin->GetHostChannelCount(), 2);
 }
 
+TEST(ZePluginOfflineTools, BatchProcessingRunsUnderTheWaitCursor)
+{
+    ZeTestTempFolder folder;
+    auto plugin = MakeOffline<FailingSetupPlugin>();
+    const ZeString file = OfflinePath(folder, "cursor.wav");
+    WriteRamp(file, 500, 48000.0, 16);
+    ZeArray<ZeString> files;
+    files.Add(file);
+    controlstest::StyledScope scope;
+    ZeWindows windows(ZeString::FromUTF8(scope.home.Path() + "/GPU.xml"));
+    const std::string result = ZePluginOfflineTools::ProcessAudioFiles(*plugin, files, true, false).ToUTF8();
+    EXPECT_EQ(result.rfind("1 files have been processed successfully.", 0), 0u) << result;
+    EXPECT_EQ(plugin->cursorInSetup, 1) << "the file's set-up ran under the wait cursor";
+    EXPECT_EQ(windows.GetForcedCursor(), -1);
+}
+
 TEST(ZePluginOfflineTools, BatchOutputsNeverOverwriteAnInputOrAnotherOutputOfTheRun)
 {
     ZeTestTempFolder folder;
@@ -375,6 +391,11 @@ TEST(ZePluginOfflineTools, TheBenchmarkTimesThirtySecondsAndReportsAFailureAsMin
     EXPECT_EQ(error, "");
     ASSERT_EQ(s_boxes.size(), 1u);
     EXPECT_EQ(s_boxes[0].caption, "Benchmark results") << s_boxes[0].text;
+    // The platform's box (no editor window) gets the result as plain lines.
+    EXPECT_EQ(s_boxes[0].text.rfind("Audio stream length: 30 seconds\n\nProcessing time: -1.00 seconds\n\n", 0), 0u)
+        << s_boxes[0].text;
+    EXPECT_NE(s_boxes[0].text.find("Single core can run: -30.0 instances\n\nThe presented results"), std::string::npos)
+        << s_boxes[0].text;
     const std::string failed = ZePluginOfflineTools::FormatBenchmarkResult(-1.0).ToUTF8();
     for (const char* shown : {"<l1>-1.00 seconds</l1>", "<l1>-3.33%</l1>", "<l1>-30.0 instances</l1>"})
         EXPECT_NE(failed.find(shown), std::string::npos) << failed;

@@ -363,6 +363,29 @@ TEST(ZePluginRenderTest, TestAllPluginsShowsItsProgressAndThePluginUnderTest)
     g_dialogSights.clear();
     ZePluginRenderTest::RunRenderTestsForAllPlugins(nullptr, registry, false);
     EXPECT_EQ(g_dialogSights, (std::vector<std::string>{"none", "none"}));
+
+    // A plug-in that cannot be made ends the whole run: the plug-ins after it are not made and the dialog closes.
+    ZePluginRenderTest::SetTestFolder(ZeString::FromUTF8(scope.home.Path() + "/RenderTests"));
+    ZeFile::CreatePath(ZeFile::CombinePath(ZePluginRenderTest::GetTestFolder(), ZeString("Broken")));
+    ZePluginFactoryRegistry broken;
+    broken.Register(ZeString("Broken"),
+                    [](const ZePluginCreationContext&) -> ZeAudioPlugin*
+                    { throw ZeException(ZeString(), ZeString("This plug-in cannot be made here.")); });
+    broken.Register(ZeString("ProbeA"), &MakeRenderProbe);
+    g_dialogSights.clear();
+    std::string message;
+    try
+    {
+        ZePluginRenderTest::RunRenderTestsForAllPlugins(current, broken, false);
+    }
+    catch (const ZeException& failure)
+    {
+        message = failure.GetMessage().ToUTF8();
+    }
+    EXPECT_EQ(message, "This plug-in cannot be made here.");
+    EXPECT_TRUE(g_dialogSights.empty());
+    for (int32_t i = 0; i < ZeWindows::Get()->GetWindows().Count(); ++i)
+        EXPECT_EQ(dynamic_cast<ZeProcessingDialog*>(ZeWindows::Get()->GetWindows()[i]), nullptr);
     current->DestroyPluginWindow();
     ZeAudioPluginEditor::s_editorModule = nullptr;
     ZePluginRenderTest::SetTestFolder(ZeString());

@@ -72,12 +72,19 @@ ZePresetManager& PluginPresets(ZeAudioPlugin& plugin)
 /// One step of a run over presets: after the preset is loaded, before it is saved.
 using PresetStep = std::function<void(ZeAudioPlugin& plugin, const ZeString& name, int32_t index, int32_t count)>;
 
+/// How a failing preset's exception leaves a run over presets.
+enum class PresetFailure
+{
+    NamingThePreset, ///< its message followed by the preset's name, place and the count saved before it
+    AsRaised         ///< the exception as the failing step raised it
+};
+
 /// Loads every preset of the manager's list in turn, runs the step and saves the preset over
 /// itself. A preset that does not load stops the run before anything is written over it: saving
-/// the settings that happen to be loaded would replace it with another preset's content. A failure
-/// names the preset; the presets before it are saved already.
+/// the settings that happen to be loaded would replace it with another preset's content. The
+/// presets before a failing one are saved already.
 int32_t RunOverPresets(ZeAudioPlugin& plugin, ZePresetManager& manager, ZeProcessingDialog* dialog,
-                       const PresetStep& step)
+                       const PresetStep& step, PresetFailure failureText = PresetFailure::NamingThePreset)
 {
     ZeControl* window = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     manager.LoadXML();
@@ -112,6 +119,8 @@ int32_t RunOverPresets(ZeAudioPlugin& plugin, ZePresetManager& manager, ZeProces
         }
         catch (const ZeException& failure)
         {
+            if (failureText == PresetFailure::AsRaised)
+                throw;
             throw ZeException(ZeString(), ZeFormatter(Text("{0}\n\nPreset \"{1}\" ({2} of {3}) failed; the {4} "
                                                            "presets before it have been saved."))
                                               .AddString(failure.GetMessage())
@@ -127,11 +136,18 @@ int32_t RunOverPresets(ZeAudioPlugin& plugin, ZePresetManager& manager, ZeProces
     return saved;
 }
 
-void AutoGainStep(ZeAudioPlugin& plugin)
+/// One preset of an auto-gain run: its line in the debug output, the multiparameters brought up to date, the
+/// modulators' switched-off links dropped, then the forced measurement.
+void AutoGainStep(ZeAudioPlugin& plugin, const ZeString& name, int32_t index, int32_t count)
 {
+    ZeDebugOutput(
+        ZeFormatter(Text("{0} ({1} of {2})\n")).AddString(name).AddInteger(index).AddInteger(count).GetText());
     for (int32_t m = 0; m < plugin.GetMultiParameterCount(); ++m)
         if (ZeMultiParameter* multi = plugin.GetMultiParameter(m))
             multi->Refresh();
+    for (int32_t m = 0; m < plugin.GetModulatorCount(); ++m)
+        if (ZeAudioPlugin::ZeLFO* modulator = plugin.GetModulator(m))
+            modulator->RemoveDisabledLinks();
     plugin.ComputeOptimalOutputGain(true);
 }
 
@@ -221,10 +237,11 @@ enum class ProgressStep
 ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*run)(ZeAudioPlugin& plugin),
                               ZeAudioPlugin* current, const char* title, ProgressStep step)
 {
+    ZeControl* owner = current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr;
     std::unique_ptr<ZeProcessingDialog> dialog;
-    if (ZeControl* editor = current ? ZeAudioPluginEditor::Of(current)->GetEditorWindow() : nullptr)
+    if (owner)
     {
-        dialog = std::make_unique<ZeProcessingDialog>(editor, ZeContentPtr(Text(title), 0), 0.0,
+        dialog = std::make_unique<ZeProcessingDialog>(owner, ZeContentPtr(Text(title), 0), 0.0,
                                                       double(registry.GetCount()), 0.0, false, 1, Text(title));
         dialog->Show();
     }
@@ -234,23 +251,41 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
         const ZeString name = registry.GetName(i);
         if (dialog && step == ProgressStep::EveryName)
             dialog->AdvanceProgress(1.0, 0, false);
-        bool hasDevices = false;
+        // A plug-in that cannot be made, shown or set up ends the whole run.
+        std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
+        plugin->Setup();
+        if (!plugin->HasDevices())
+            continue;
+        // Run from an editor, each plug-in shows its own editor without the device custom GUI, so that the device
+        // changes and repaints of its run have a window.
+        if (owner)
+        {
+            plugin->SetDeviceCustomGUIEnabled(false);
+            plugin->ShowEditor();
+        }
+        plugin->SetSampleRate(48000.0);
+        plugin->Setup();
         try
         {
-            std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
-            if (!plugin->HasDevices())
-                continue;
-            hasDevices = true;
-            plugin->SetSampleRate(48000.0);
-            plugin->Setup();
             run(*plugin);
             lines.Append(name).Append(Text(": OK\n"));
         }
         catch (const ZeException& failure)
         {
+            // A failing device stops the run over its plug-in only; the run goes on with the next one.
             lines.Append(name).Append(Text("MAIN EXCEPTION: ")).Append(failure.GetMessage()).Append(Text("\n"));
+            if (owner)
+            {
+                ZeControl* shown = ZeAudioPluginEditor::Of(*plugin).GetEditorWindow();
+                ShowErrorBox(shown ? shown : owner, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+            }
         }
-        if (dialog && step == ProgressStep::DevicePluginsOnly && hasDevices)
+        if (owner)
+        {
+            plugin->SetDeviceCustomGUIEnabled(true);
+            plugin->DestroyPluginWindow();
+        }
+        if (dialog && step == ProgressStep::DevicePluginsOnly)
             dialog->AdvanceProgress(1.0, 0, false);
     }
     return lines;
@@ -261,17 +296,40 @@ ZeString RunOverDevicePlugins(const ZePluginFactoryRegistry& registry, void (*ru
 
 int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDevices)
 {
+    bool shown = false;
+    return ResavePresets(plugin, detachDevices, shown);
+}
+
+int32_t ZePluginMaintenance::ResavePresets(ZeAudioPlugin& plugin, bool detachDevices, bool& shown)
+{
+    shown = false;
     ZeLockGuard processing(plugin.GetProcessLock(), true, 1);
     ZeLockGuard locked(plugin.GetPluginLock(), true, 1);
     ZeProcessingSettingsGuard guard(plugin);
-    ZePresetManager& manager = PluginPresets(plugin);
-    ZeString title = Text(detachDevices ? "Detaching devices and resaving presets for " : "Resaving presets for ");
-    title.Append(plugin.GetName());
-    std::unique_ptr<ZeProcessingDialog> dialog = OpenDialog(plugin, title, manager.GetPresetCount(), false);
-    PresetStep step;
-    if (detachDevices)
-        step = [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { p.DetachDevice(); };
-    return RunOverPresets(plugin, manager, dialog.get(), step);
+    std::unique_ptr<ZeProcessingDialog> dialog;
+    try
+    {
+        ZePresetManager& manager = PluginPresets(plugin);
+        ZeString title = Text(detachDevices ? "Detaching devices and resaving presets for " : "Resaving presets for ");
+        title.Append(plugin.GetName());
+        dialog = OpenDialog(plugin, title, manager.GetPresetCount(), false);
+        PresetStep step;
+        if (detachDevices)
+            step = [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { p.DetachDevice(); };
+        return RunOverPresets(plugin, manager, dialog.get(), step, PresetFailure::AsRaised);
+    }
+    catch (const ZeException& failure)
+    {
+        // The run's own failures are shown over the editor before they go on; a run without an editor (the command
+        // line) leaves the report to its caller.
+        dialog.reset();
+        if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
+        {
+            ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+            shown = true;
+        }
+        throw;
+    }
 }
 
 ZeString ZePluginMaintenance::ResavePresetsForAllPlugins(ZeAudioPlugin* current,
@@ -282,13 +340,33 @@ ZeString ZePluginMaintenance::ResavePresetsForAllPlugins(ZeAudioPlugin* current,
     std::unique_ptr<ZeProcessingSettingsGuard> guard;
     if (current)
         guard = std::make_unique<ZeProcessingSettingsGuard>(*current);
+    ZeControl* owner = current ? ZeAudioPluginEditor::Of(*current).GetEditorWindow() : nullptr;
     ZeString lines;
     for (int32_t i = 0; i < registry.GetCount(); ++i)
     {
         const ZeString name = registry.GetName(i);
         std::unique_ptr<ZeAudioPlugin> plugin = MakeRunPlugin(registry, name);
-        const int32_t saved = ResavePresets(*plugin, false);
-        lines.Append(ZeFormatter(Text("{0}: {1} presets\n")).AddString(name).AddInteger(saved).GetText());
+        plugin->Setup();
+        // Run from an editor, each plug-in gets an editor of its own for the time of its run, so that its
+        // "Resaving presets for" dialog shows over it.
+        if (owner)
+            plugin->CreateEditor();
+        try
+        {
+            const int32_t saved = ResavePresets(*plugin, false);
+            plugin->DestroyPluginWindow();
+            lines.Append(ZeFormatter(Text("{0}: {1} presets\n")).AddString(name).AddInteger(saved).GetText());
+        }
+        catch (const ZeException& failure)
+        {
+            plugin->DestroyPluginWindow();
+            // The plug-in's own run has shown the failure over its editor; the run over all of them shows it once
+            // more and stops. Without an editor (the command line) the failure goes on to the caller.
+            if (!owner)
+                throw;
+            ShowErrorBox(owner, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+            break;
+        }
     }
     return lines;
 }
@@ -300,11 +378,11 @@ int32_t ZePluginMaintenance::AutoGainPresets(ZeAudioPlugin& plugin)
         OpenDialog(plugin, Text("Auto-gaining presets"), manager.GetPresetCount(), true);
     ZeProcessingDialog* shown = dialog.get();
     return RunOverPresets(plugin, manager, shown,
-                          [shown](ZeAudioPlugin& p, const ZeString& name, int32_t, int32_t)
+                          [shown](ZeAudioPlugin& p, const ZeString& name, int32_t index, int32_t count)
                           {
                               if (shown)
                                   shown->SetText(ZeContentPtr(Text("Auto-gaining preset : ").Append(name), 0), 0, true);
-                              AutoGainStep(p);
+                              AutoGainStep(p, name, index, count);
                           });
 }
 
@@ -315,7 +393,8 @@ int32_t ZePluginMaintenance::AutoGainDevicePresets(ZeAudioPlugin& plugin)
         plugin, ZeFormatter(Text("Auto-gaining device presets of {0}")).AddString(plugin.GetDeviceTitle()).GetText(),
         manager.GetPresetCount(), true);
     return RunOverPresets(plugin, manager, dialog.get(),
-                          [](ZeAudioPlugin& p, const ZeString&, int32_t, int32_t) { AutoGainStep(p); });
+                          [](ZeAudioPlugin& p, const ZeString& name, int32_t index, int32_t count)
+                          { AutoGainStep(p, name, index, count); });
 }
 
 int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
@@ -330,6 +409,7 @@ int32_t ZePluginMaintenance::AutoGainPresetsInBulk(ZeAudioPlugin& plugin)
     {
         plugin.m_agc = false;
         plugin.Setup();
+        plugin.RequestEditorUpdate(ZeAudioPlugin::kUpdateRepaint);
     }
     return saved;
 }
@@ -358,7 +438,12 @@ ZeString ZePluginMaintenance::AutoGainDevices(ZeAudioPlugin& plugin)
         }
         catch (const ZeException& failure)
         {
-            failures.Append(name).Append(Text(": ")).Append(failure.GetMessage()).Append(Text("\n"));
+            // Over the editor the failing device's run shows its error and the run goes on with the next device;
+            // without one (the command line) the failures are gathered for the caller.
+            if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
+                ShowErrorBox(editor, ZeContentPtr(failure.GetMessage(), 0), ZeString());
+            else
+                failures.Append(name).Append(Text(": ")).Append(failure.GetMessage()).Append(Text("\n"));
         }
     }
     return failures;
@@ -597,10 +682,20 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
         };
         try
         {
-            if (is("Resave presets"))
-                ResavePresets(plugin, false);
-            else if (is("Detach devices and resave presets"))
-                ResavePresets(plugin, true);
+            if (is("Resave presets") || is("Detach devices and resave presets"))
+            {
+                // A failure the run has shown already is not shown a second time.
+                bool shown = false;
+                try
+                {
+                    ResavePresets(plugin, is("Detach devices and resave presets"), shown);
+                }
+                catch (const ZeException&)
+                {
+                    if (!shown)
+                        throw;
+                }
+            }
             else if (is("Resave presets all plugins") && registry)
                 ResavePresetsForAllPlugins(&plugin, *registry);
             else if (is("Autogain all device presets"))

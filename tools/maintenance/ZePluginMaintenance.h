@@ -22,12 +22,17 @@ public:
     /// "Resave presets" (detach false) and "Detach devices and resave presets": every preset of the
     /// plug-in's preset list loaded and saved over itself, the device detached first with detach.
     /// Holds the plug-in's processing and plug-in locks. A preset that cannot be loaded stops the
-    /// run ("The preset \"{0}\" could not be loaded.") and is left as stored. Answers the number of
-    /// presets written.
+    /// run ("The preset \"{0}\" could not be loaded.") and is left as stored; the presets before it
+    /// are saved. A failure after the locks is shown in an error box over the plug-in's editor (when
+    /// it has one) and then raised again. Answers the number of presets written.
     static int32_t ResavePresets(ZeAudioPlugin& plugin, bool detachDevices);
-    /// "Resave presets all plugins": ResavePresets on a new instance of every registered plug-in;
-    /// the first failure stops the run. current (may be null) keeps its locks for the run.
-    /// Answers one line per plug-in ("name: n presets").
+    /// The same; shown tells whether the raised failure has been shown in an error box.
+    static int32_t ResavePresets(ZeAudioPlugin& plugin, bool detachDevices, bool& shown);
+    /// "Resave presets all plugins": ResavePresets on a new instance of every registered plug-in,
+    /// each set up and, when current has an editor, given an editor of its own for its run. The
+    /// first failure stops the run: shown once more over current's editor, or raised when there is
+    /// none. current (may be null) keeps its locks for the run. Answers one line per plug-in run
+    /// ("name: n presets").
     static ZeString ResavePresetsForAllPlugins(ZeAudioPlugin* current, const ZePluginFactoryRegistry& registry);
 
     /// The AGC Set button with Ctrl+Shift+Alt: the "AGC" option on with a 3 s window, then the

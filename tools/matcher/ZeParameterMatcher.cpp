@@ -29,7 +29,6 @@
 
 namespace
 {
-constexpr int32_t kProcessBlock = 1024;
 constexpr double kUniformRange = 4294967295.0;
 
 ZeString g_outputFolder;
@@ -775,24 +774,18 @@ void ZeParameterMatcher::ProcessDry()
     const int32_t stride = std::max(1, m_plugin.GetStride());
     const int32_t inSlots = stride * std::max(1, m_plugin.GetInputBusCount());
     const int32_t outSlots = stride * std::max(1, m_plugin.GetOutputBusCount());
-    m_scratchIn.assign(kProcessBlock, 0.0f);
-    m_scratchOut.resize(kProcessBlock);
+    m_scratchOut.resize(static_cast<size_t>(std::max(length, 1)));
     std::vector<float*> inputs(static_cast<size_t>(inSlots)), outputs(static_cast<size_t>(outSlots));
+    // Every bus reads the dry channel of its index (the last one beyond them); outputs past the buffer's channels go
+    // to scratch.
+    for (int32_t s = 0; s < inSlots; ++s)
+        inputs[static_cast<size_t>(s)] = m_dry.GetChannel(std::min(s % stride, channels - 1));
+    for (int32_t s = 0; s < outSlots; ++s)
+        outputs[static_cast<size_t>(s)] = s < channels ? m_output.GetChannel(s) : m_scratchOut.data();
+    // The whole signal is one block; the plug-in itself cuts it at the longest block its set-up prepared, as it does
+    // for any host.
     ZeAudioTimeInfo time;
-    for (int32_t done = 0; done < length; done += kProcessBlock)
-    {
-        const int32_t n = std::min(kProcessBlock, length - done);
-        // Every bus reads the dry channel of its index (the last one beyond them); outputs past the
-        // buffer's channels go to scratch.
-        for (int32_t s = 0; s < inSlots; ++s)
-        {
-            const int32_t c = s % stride;
-            inputs[static_cast<size_t>(s)] = m_dry.GetChannel(std::min(c, channels - 1)) + done;
-        }
-        for (int32_t s = 0; s < outSlots; ++s)
-            outputs[static_cast<size_t>(s)] = s < channels ? m_output.GetChannel(s) + done : m_scratchOut.data();
-        m_plugin.ProcessBlock(inputs.data(), outputs.data(), n, time);
-    }
+    m_plugin.ProcessBlock(inputs.data(), outputs.data(), length, time);
 }
 
 double ZeParameterMatcher::Evaluate(ZeString& description)

@@ -206,7 +206,6 @@ private:
     ZeSampleBuffer m_ideal;
     ZeSampleBuffer m_output;
     int32_t m_maximizeWindow = 0;
-    std::vector<float> m_scratchIn;
     std::vector<float> m_scratchOut;
     std::vector<float> m_work;
 };

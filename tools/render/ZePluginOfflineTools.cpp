@@ -19,6 +19,7 @@
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeWindows.h"
+#include "io/ZeTextHelpers.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/settings/ZePluginSettingsWindow.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -272,6 +273,8 @@ ZeString ZePluginOfflineTools::ProcessAudioFiles(ZeAudioPlugin& plugin, const Ze
         return ZeString("The bypass is enabled, disable it to make batch processing work.");
     if (analyse && ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
         AskAnalysisSettings(plugin, start, maximumLength);
+    // The wait cursor lasts for the whole run and is lifted before the caller shows the result.
+    ZeWaitCursorGuard wait;
     std::unique_ptr<ZeProcessingDialog> dialog;
     if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow())
     {
@@ -577,8 +580,15 @@ void ZePluginOfflineTools::RunBenchmark(ZeAudioPlugin& plugin)
     dialog.reset();
     // A failed measurement (locks busy, an exception) keeps its time of -1 and is reported as such:
     // -1 seconds, -3.33 % and -30.0 instances.
+    const ZeString markup = FormatBenchmarkResult(result.seconds.load());
     ZeContentPtr content;
-    content.Edit().SetSTMLText(FormatBenchmarkResult(result.seconds.load()));
+    content.Edit().SetSTMLText(markup);
+    // Without a window of ours the box is the platform's, which shows plain text only: the content keeps the same
+    // lines without their markup beside the document (not painted, only read as the content's text).
+    ZeString plain = markup;
+    plain.ReplaceAll(ZeString("<p>"), ZeString("\n"), false);
+    ZeHTMLToText(plain);
+    content.Edit().text = plain;
     ShowInformationBox(editor, content, ZeString("Benchmark results"));
 }
 

@@ -591,7 +591,8 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
             dialog->SetText(ZeContentPtr(name, 0), 0, true);
         const uint32_t totalStart = Milliseconds();
         uint32_t testTime = 0;
-        try
+        // A plug-in that cannot be made, or whose run fails outside its rendering (an unreadable file, an unwritable
+        // log), ends the whole run; the guards and locks are given back on the way out.
         {
             std::unique_ptr<ZeAudioPlugin> plugin = registry.CreatePluginForHost(name, nullptr);
             if (plugin->GetName().IsEmpty())
@@ -603,11 +604,6 @@ ZeString ZePluginRenderTest::RunRenderTestsForAllPlugins(ZeAudioPlugin* current,
             plugin.reset();
             summary.Append(result.IsEmpty() ? RenderText(name, ZeString(": OK\n"))
                                             : RenderText(name, ZeString(":\n"), result, ZeString("\n")));
-        }
-        catch (const ZeException& failure)
-        {
-            // One plug-in that cannot be made or run does not end the run over the others.
-            summary.Append(RenderText(name, ZeString(": MAIN EXCEPTION: "), failure.GetMessage(), ZeString("\n")));
         }
         timing.WriteLine(RenderText(name, ZeString(";;"), ZeString::FromInteger(testTime), ZeString(";"),
                                     ZeString::FromInteger(Milliseconds() - totalStart)),

@@ -70,6 +70,12 @@ ZePathPanel::ZePathPanel(ZeControl* parent, const ZeString& id, ZeFileParameter*
 
 ZePathPanel::~ZePathPanel() = default;
 
+void ZePathPanel::LoadState(ZeXMLElement& element)
+{
+    ZeFileSelector::LoadState(element);
+    StateEvent.ExecuteImmediately(ZeControlEventArgs{0, this, {}});
+}
+
 void ZePathPanel::OpenFavouritesMenu()
 {
     const ZeString damage = m_favourites.Open(parameter->GetPath(), parameter->IsCustomPath());

@@ -42,6 +42,9 @@ public:
     bool AcceptFavouriteDrop(const ZeArray<ZeString>& paths);
     /// The menu opened last, while it is open (null otherwise).
     ZeMenu* GetFavouritesMenu() const;
+    /// The file selector's state, then StateEvent runs at once (code 0, this panel), so that owners following the
+    /// path hear of the restored one before the window shows.
+    void LoadState(ZeXMLElement& element) override;
     /// The favourites as read when the menu opened last.
     const ZeFavouriteDirectories& GetFavourites() const noexcept { return m_favourites; }
 

@@ -7,12 +7,14 @@
 #include "core/ZeException.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -153,6 +155,60 @@ TEST(ZeTreeControl, SelectionRulesOfLayoutClosingAndSelectNode)
     EXPECT_EQ(w.Rows(), "root");
     w.tree->ToggleOpen(w.root);
     EXPECT_EQ(w.Rows(), "root A A1 A1x A2 B C C1");
+}
+
+TEST(ZeTreeControl, ToggleOpenTellsTheToggledNodeInBothEvents)
+{
+    StyledScope scope;
+    TreeWindow w(scope, true);
+    w.Layout(200, 200);
+    w.tree->SelectNode(w.Node("B"), false);
+    ZeGlobalEventQueue().Run();
+    std::vector<int32_t> openedRows;
+    std::vector<int32_t> selectionRows;
+    w.tree->OpenedOrClosedEvent.AddHandler(w.window.get(),
+                                           [&openedRows](ZeControlEventArgs& a) { openedRows.push_back(a.code); });
+    w.tree->SelectionChangedEvent.AddHandler(w.window.get(), [&selectionRows](ZeControlEventArgs& a)
+                                             { selectionRows.push_back(a.code); });
+    const int32_t rowC = w.tree->GetRowIndex(w.Node("C"));
+    w.tree->ToggleOpen(w.Node("C"));
+    ZeGlobalEventQueue().Run();
+    // The current node stays B; both events name the closed node C.
+    EXPECT_EQ(w.Selected(), "B");
+    EXPECT_EQ(openedRows, std::vector<int32_t>{rowC});
+    EXPECT_EQ(selectionRows, std::vector<int32_t>{rowC});
+}
+
+TEST(ZeTreeControl, SetRootKeepsAnEarlyCurrentNodeAndResetsItOnceLaidOut)
+{
+    StyledScope scope;
+    auto window = scope.MakeWindow("Roots");
+    new ZeLineLayout(window.get(), 0);
+    auto* tree = new ZeTreeControl(window.get(), ZeString("tree"));
+    window->layouts[0]->AddControl(tree);
+    auto* first = new ZeTreeControlItem(ZeString("first"));
+    first->AddChild(new ZeTreeControlItem(ZeString("f1")));
+    auto* second = new ZeTreeControlItem(ZeString("second"));
+    ZeTreeControlItem* chosen = second->AddChild(new ZeTreeControlItem(ZeString("s1")));
+    second->AddChild(new ZeTreeControlItem(ZeString("s2")));
+    tree->SetRoot(first, true);
+    // Before the window's first layout a node of the coming tree may be made current ahead of the root.
+    tree->SetCurrent(chosen, false);
+    tree->SetRoot(second, true);
+    EXPECT_EQ(tree->GetSelected(), chosen);
+    // Setting the same root again changes nothing.
+    tree->SetRoot(second, true);
+    EXPECT_EQ(tree->GetSelected(), chosen);
+    scope.system.CreateNativeWindow(window.get());
+    window->size = ZeSize{200, 200};
+    window->ShowWindow();
+    window->LayoutWindow();
+    EXPECT_EQ(tree->GetSelected(), chosen);
+    // Once laid out, a new root starts without a current node until the rows are rebuilt, which choose the first.
+    auto* third = new ZeTreeControlItem(ZeString("third"));
+    tree->SetRoot(third, true);
+    EXPECT_NE(tree->GetSelected(), chosen);
+    EXPECT_EQ(tree->GetVisibleCount() > 0 ? tree->GetVisibleNode(0) : nullptr, third);
 }
 
 TEST(ZeTreeControl, AShownRootClosesLikeAnyNodeAndAHiddenRootKeepsItsChildrenListed)
@@ -422,6 +478,91 @@ TEST(ZeTreeControl, WindowStateRoundTripsOpenNodesChecksAndTheSelectedPath)
     EXPECT_EQ(back.Rows(), "root A A1 A1x A2 B C");
 }
 
+TEST(ZeTreeControl, SavedStateKeepsOnlyWhatDiffersAndLoadsByNameIgnoringCase)
+{
+    StyledScope scope;
+    ZeXMLElement state;
+    state.SetAttribute("stale", ZeVariant(1));
+    {
+        // Without a current node no path is written, and without check boxes no check and nothing below a closed
+        // node; what the element held before is dropped.
+        TreeWindow w(scope, true);
+        w.Node("A")->flags = static_cast<uint8_t>(w.Node("A")->flags & ~ZeTreeControlItem::kOpen);
+        w.Node("A1")->flags |= 1;
+        w.tree->SaveState(state);
+        EXPECT_EQ(state.FindSubItem(ZeString("selected")), nullptr);
+        EXPECT_FALSE(state.HasAttribute(ZeHashedString(ZeString("stale"))));
+        EXPECT_EQ(state.GetAttributeString(ZeHashedString(ZeString("open")), ZeString()), ZeString("1"));
+        ZeXMLSubItemIterator items;
+        items.Start(state, ZeString("item"));
+        int32_t saved = 0;
+        while (items.Next())
+        {
+            ++saved;
+            EXPECT_FALSE(items.GetCurrent()->GetAttributeString(ZeHashedString(ZeString("id")), ZeString()) ==
+                         ZeString("A"))
+                << "a closed node without check boxes is not saved";
+        }
+        EXPECT_EQ(saved, 2); // B and C, open
+    }
+    {
+        // With the root current the path is empty and counts for nothing.
+        TreeWindow w(scope, true);
+        w.Layout();
+        ASSERT_EQ(w.Selected(), "root");
+        w.tree->SaveState(state);
+        ZeXMLElement* path = state.FindSubItem(ZeString("selected"));
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->GetSubItemCount(), 0);
+    }
+    // A state typed by hand: other case, a stored check of 3, and a path whose last folder is gone.
+    ZeXMLElement typed;
+    typed.SetAttribute("open", ZeVariant(1));
+    ZeXMLElement* a = typed.AddSubItem(ZeString("item"));
+    a->SetAttribute("id", ZeVariant(ZeString("a")));
+    a->SetAttribute("open", ZeVariant(1));
+    ZeXMLElement* a2 = a->AddSubItem(ZeString("item"));
+    a2->SetAttribute("id", ZeVariant(ZeString("A2")));
+    a2->SetAttribute("check", ZeVariant(3));
+    ZeXMLElement* selected = typed.AddSubItem(ZeString("selected"));
+    for (const char* id : {"a", "a1", "gone"})
+        selected->AddSubItem(ZeString("item"))->SetAttribute("id", ZeVariant(ZeString::FromUTF8(id)));
+    TreeWindow back(scope, true);
+    back.tree->itemOptions |= ZeItemControl::kItemChecks;
+    back.Node("B")->flags |= 1; // a check the state does not name is cleared
+    back.Layout();
+    back.tree->LoadState(typed);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(back.Node("A2")->GetCheck(), 3);
+    EXPECT_EQ(back.Node("B")->GetCheck(), 0);
+    EXPECT_FALSE(back.Node("C")->IsOpen());
+    EXPECT_EQ(back.Selected(), "A1") << "the deepest folder that still matches";
+    EXPECT_GE(back.selections, 1);
+    // With Auto-open only the way to the current node comes back open.
+    TreeWindow autoOpen(scope, true);
+    autoOpen.tree->treeFlags |= ZeTreeControl::kAutoOpen;
+    autoOpen.Layout();
+    ZeXMLElement openAll;
+    openAll.SetAttribute("open", ZeVariant(1));
+    for (const char* id : {"A", "C"})
+    {
+        ZeXMLElement* item = openAll.AddSubItem(ZeString("item"));
+        item->SetAttribute("id", ZeVariant(ZeString::FromUTF8(id)));
+        item->SetAttribute("open", ZeVariant(1));
+    }
+    openAll.AddSubItem(ZeString("selected"))
+        ->AddSubItem(ZeString("item"))
+        ->SetAttribute("id", ZeVariant(ZeString("C")));
+    autoOpen.tree->LoadState(openAll);
+    EXPECT_FALSE(autoOpen.Node("A")->IsOpen());
+    EXPECT_EQ(autoOpen.Selected(), "C");
+    // Loading without a path adds an empty one and leaves the root current.
+    ZeXMLElement bare;
+    back.tree->LoadState(bare);
+    EXPECT_NE(bare.FindSubItem(ZeString("selected")), nullptr);
+    EXPECT_EQ(back.Selected(), "root");
+}
+
 TEST(ZeTreeControl, TheLayoutWordLoadsNodesAndTheMarkedSelection)
 {
     StyledScope scope;
@@ -463,5 +604,17 @@ TEST(ZeTreeControl, PaintsLinesBoxesAndTheSelectedRow)
     ASSERT_NE(shot, nullptr);
     shot->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("tree.png")));
     EXPECT_EQ(w.tree->GetVisibleCount(), 7);
+    // The current row has the selected look while enabled, and a disabled current node none: its row paints as B's.
+    const auto rowPixel = [&](const char* name)
+    {
+        const int32_t y = w.tree->windowPosition.y + w.tree->clientRect.y1 +
+                          w.tree->GetRowIndex(w.Node(name)) * w.tree->rowHeight + w.tree->rowHeight / 2;
+        return scope.system.GetBackBuffer(w.window.get())->GetPixel(w.tree->windowPosition.x + 150, y);
+    };
+    EXPECT_NE(rowPixel("A1"), rowPixel("B"));
+    w.Node("A1")->flags = static_cast<uint8_t>(w.Node("A1")->flags & ~ZeTreeControlItem::kEnabled);
+    w.tree->Invalidate();
+    scope.system.Frame(w.window.get());
+    EXPECT_EQ(rowPixel("A1"), rowPixel("B"));
 }
 } // namespace

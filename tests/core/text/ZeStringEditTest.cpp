@@ -104,6 +104,30 @@ TEST(ZeStringEditTest, FindCharAndReverseFindChar)
     EXPECT_EQ(ZeString().ReverseFindChar(u'.', 5), -1);
 }
 
+TEST(ZeStringEditTest, CountCharCountsFromTheStartToTheEnd)
+{
+    struct Case
+    {
+        const char* name;
+        ZeString text;
+        char16_t c;
+        int32_t start;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"slashes from the start", StringEditWide(u"a/b/c"), u'/', 0, 2},
+        {"from the middle", StringEditWide(u"a/b/c"), u'/', 2, 1},
+        {"start past the end", StringEditWide(u"a/b/c"), u'/', 9, 0},
+        {"literal bytes are compared", ZeString("caf\xE9\xE9"), u'\u00E9', 0, 2},
+        {"empty text", ZeString(), u'/', 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text.CountChar(c.c, c.start), c.expected);
+    }
+}
+
 TEST(ZeStringEditTest, FindAndFindNoCase)
 {
     struct Case

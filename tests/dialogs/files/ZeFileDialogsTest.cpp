@@ -421,14 +421,26 @@ TEST(ZeFileDialogsTest, TreeStateKeepsTheOpenFoldersThatStillExist)
     EXPECT_EQ(restored.FindNode(FileDialogsZ("Zeta"), false), nullptr);
     EXPECT_EQ(FileDialogsU(restored.GetRelativePathOf(restored.GetCurrent())), "b");
 
-    // A state of the older form (only the selection) leaves the open folders as they are.
+    // A state that holds only the selection starts the folders afresh: closed, with the way to the selection open.
     ZeXMLElement older;
     older.AddSubItem(ZeString("selected"))
         ->AddSubItem(ZeString("item"))
         ->SetAttribute(ZeHashedString("id"), ZeVariant(FileDialogsZ("a9")));
     restored.LoadState(older);
-    EXPECT_TRUE(restored.FindNode(FileDialogsZ("a10/sub"), false)->IsOpen());
+    EXPECT_FALSE(restored.FindNode(FileDialogsZ("a10"), false)->IsOpen());
     EXPECT_EQ(FileDialogsU(restored.GetRelativePathOf(restored.GetCurrent())), "a9");
+
+    // A state without a selection gains an empty one, and the root (a row here) is made current and announced.
+    ZeDirectoryTree shown(window.get(), FileDialogsZ("shown"), tree.Path(), false, true);
+    shown.treeFlags |= ZeDirectoryTree::kShowRoot;
+    int32_t selections = 0;
+    shown.SelectionChangedEvent.AddHandler(window.get(), [&selections](ZeControlEventArgs&) { ++selections; });
+    ZeXMLElement bare;
+    shown.LoadState(bare);
+    ZeGlobalEventQueue().Run();
+    EXPECT_NE(bare.FindSubItem(ZeString("selected")), nullptr);
+    EXPECT_EQ(shown.GetCurrent(), shown.GetRootNode());
+    EXPECT_EQ(selections, 1);
 }
 
 TEST(ZeFileDialogsTest, AMicroTuningFileIsChosenInTheFileWindowAndLoaded)

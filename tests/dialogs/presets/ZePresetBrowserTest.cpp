@@ -588,7 +588,17 @@ TEST_F(ZePresetBrowserTest, TheTreeStateNamesFoldersAndSurvivesChangingCounts)
     SelectFolder("A");
     Tree().MakeCurrent(FolderNode("A")->Child(0));
     ZeXMLElement state;
-    Tree().SaveState(state);
+    EXPECT_TRUE(Tree().SaveState(state)) << "a path naming a folder counts as written";
+    // The root current writes an empty path, which counts for nothing.
+    {
+        ZePresetTreeControl::Node* current = Tree().GetCurrent();
+        Tree().MakeCurrent(Tree().GetRootNode());
+        ZeXMLElement rootState;
+        Tree().SaveState(rootState);
+        ASSERT_NE(rootState.FindSubItem(ZeString("selected")), nullptr);
+        EXPECT_EQ(rootState.FindSubItem(ZeString("selected"))->GetSubItemCount(), 0);
+        Tree().MakeCurrent(current);
+    }
 
     Tree().CloseFirstLevel();
     Tree().MakeCurrent(Tree().GetRootNode());

@@ -11,6 +11,7 @@
 #include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "dialogs/files/ZeFileListBox.h"
 #include "gui/layouts/ZeLayout.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/kinds/ZeFileParameter.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
@@ -288,4 +289,18 @@ TEST(ZePathPanelTest, AFileDroppedOnFavouritesBecomesThePath)
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(f.parameter.GetPath(), Z("b.wav"));
     EXPECT_EQ(changes, 2);
+}
+
+TEST(ZePathPanelTest, LoadingItsStateTellsTheOwnersAtOnce)
+{
+    Fixture f;
+    ZePathPanel* panel = f.MakePanel();
+    std::vector<const ZeControl*> senders;
+    panel->StateEvent.AddHandler(f.window.get(), [&senders](ZeControlEventArgs& a) { senders.push_back(a.control); });
+    ZeXMLElement state;
+    panel->SaveState(state);
+    panel->LoadState(state);
+    // Run without the queue: the owner hears before anything else is pumped.
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0], panel);
 }
