@@ -14,6 +14,7 @@
 #include "drawing/ZeDrawer.h"
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/ZeGraphText_Internal.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "io/xml/ZeXMLElement.h"
 
 #include <algorithm>
@@ -707,11 +708,8 @@ void ZeTimeGraphAxis::Store(ZeStoreContext& context, const ZeString& attributeNa
     }
     if (!element.HasAttribute(key))
         return;
-    const ZeString text = element.GetAttribute().ToString();
-    kind = 0;
-    for (int32_t k = 0; k < kKindCount; ++k)
-        if (!text.IsEmpty() && text == ZeString::FromUTF8(kKinds[k].name))
-            kind = k;
+    // The scale by its name; an unknown one is "None".
+    kind = std::clamp(AxisScaleFromName(element.GetAttribute().ToString()), 0, kKindCount - 1);
 }
 
 void ZeTimeGraphAxis::ApplyTo(ZeGraphEditor& editor, bool secondAxis)

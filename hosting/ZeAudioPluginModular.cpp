@@ -259,19 +259,19 @@ ZeString ZeAudioPluginModular::Module::BankSelector::GetValueTextAt(double posit
 
 double ZeAudioPluginModular::DrawTrigger() noexcept
 {
-    // The plug-in's own state, so that several instances on several audio threads never share one.
-    m_triggerRandom = ZeRandom::Step(m_triggerRandom);
-    uint32_t u = static_cast<uint32_t>(m_triggerRandom >> 16);
+    // Every module of every instance draws from the one process-wide sequence, like any other random choice.
+    uint32_t u = ZeRandom::Next();
     if (u == 0xFFFFFFFFu)
         u = 0;
     return u / 4294967295.0;
 }
 
-void ZeAudioPluginModular::Module::PlayNote(int32_t position, int32_t channel, int32_t note, bool on, double velocity)
+void ZeAudioPluginModular::Module::PlayNote(int32_t position, int32_t channel, int32_t note, bool on, double velocity,
+                                            uint8_t tag)
 {
     const uint8_t message[4] = {
         static_cast<uint8_t>((on ? kMidiNoteOn : kMidiNoteOff) | (channel & 0x0F)), static_cast<uint8_t>(note & 0x7F),
-        static_cast<uint8_t>(std::clamp<long>(std::lround(velocity * 127.0), on ? 1 : 0, 127)), 0};
+        static_cast<uint8_t>(std::clamp<long>(std::lround(velocity * 127.0), on ? 1 : 0, 127)), tag};
     GetPlugin().ScheduleMIDIEvent(position, message);
 }
 
@@ -303,7 +303,8 @@ bool ZeAudioPluginModular::Module::FilterNote(const NoteEvent& event)
             velocity = m_modular->NoteOnVelocity[note];
     }
     PlayNote(event.position, event.channel, note, true, velocity);
-    PlayNote(event.position + 1, event.channel, note, false, velocity);
+    // The note-off that ends a triggered note carries 1 in its fourth byte, telling it from a played one.
+    PlayNote(event.position + 1, event.channel, note, false, velocity, 1);
     return false;
 }
 
@@ -399,7 +400,6 @@ int32_t ZeAudioPluginModular::TakeFeedbackChannel(int32_t index, const float** c
 ZeAudioPluginModular::ZeAudioPluginModular()
 {
     m_linkLatencyEvents = false;
-    m_triggerRandom = ZeRandom::Step(ZeRandom::GetState());
     SizeGrid();
     for (FeedbackRecord& record : m_feedback)
         for (ZeAlignedArray<float>& channel : record.samples)

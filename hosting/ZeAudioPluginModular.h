@@ -153,7 +153,7 @@ public:
 
     private:
         /// Plays a note on the hosted plug-in at once (its next block).
-        void PlayNote(int32_t position, int32_t channel, int32_t note, bool on, double velocity);
+        void PlayNote(int32_t position, int32_t channel, int32_t note, bool on, double velocity, uint8_t tag = 0);
 
         ZeAudioPluginModular* m_modular;
         const ZeProcessorType* m_type;
@@ -286,9 +286,6 @@ public:
     /// The modules' plug-ins read the feedback sends through these (their modulators' input).
     bool HasFeedbackChannels() const noexcept override { return true; }
     int32_t TakeFeedbackChannel(int32_t index, const float** channels, int32_t& channelCount) noexcept override;
-    /// The trigger filter's own 48-bit random state (seeded from the framework's generator).
-    uint64_t GetTriggerRandomState() const noexcept { return m_triggerRandom; }
-    void SetTriggerRandomState(uint64_t state) noexcept { m_triggerRandom = state; }
 
     // ---- what the editor is told ----
     /// The plug-in's own update, then only the selected module's, then the editor's (the modules
@@ -349,8 +346,8 @@ private:
     void RebuildStaleVoiceStates();
     /// The input bus of a lane carrying the network input with input lane number u.
     int32_t InputBusOfLane(int32_t u) const noexcept;
-    /// The trigger filter's draw: r in 0..1 from the plug-in's own state.
-    double DrawTrigger() noexcept;
+    /// The trigger filter's draw: r in 0..1 from the framework's one shared generator.
+    static double DrawTrigger() noexcept;
 
     std::vector<Module*> m_grid;
     std::vector<std::unique_ptr<Processor, ProcessorDelete>> m_plan;
@@ -371,7 +368,6 @@ private:
     std::atomic<int32_t> m_rebuildGuard{0};
     FeedbackRecord m_feedback[kFeedbackChannels];
     ZeAlignedArray<float> m_monoScratch;
-    uint64_t m_triggerRandom = 0;
     ZeAudioPlugin* m_voiceInstrument = nullptr;
     /// The plan stamp the voices' states were last built again for.
     int32_t m_voiceStatesStamp = 0;

@@ -87,6 +87,26 @@ void ZeForwardingParameter::StoreResetValue()
             });
 }
 
+void ZeForwardingParameter::Snapshot()
+{
+    Forward(Guard::Value, false,
+            [](ZeParameter& t)
+            {
+                t.Snapshot();
+                return true;
+            });
+}
+
+void ZeForwardingParameter::Refresh()
+{
+    Forward(Guard::Value, false,
+            [](ZeParameter& t)
+            {
+                t.Refresh();
+                return true;
+            });
+}
+
 ZeString ZeForwardingParameter::GetValueText()
 {
     return Forward(Guard::Text, ZeString(), [](ZeParameter& t) { return t.GetValueText(); });

@@ -33,6 +33,10 @@ public:
     double GetNormalisedDefault() override;
     bool ScaleGain(double factor) override;
     void StoreResetValue() override;
+    /// Forwarded: the target takes its control value over as its processing value (the commit)
+    /// and brings its value back into its range.
+    void Snapshot() override;
+    void Refresh() override;
     ZeParameterModulation* GetModulation() override { return nullptr; }
     /// The parameter's own name (never the target's).
     ZeString GetName(bool) const override { return m_name; }

@@ -43,7 +43,15 @@ bool ZeParameterLink::ResolveTarget()
         m_targetIndex = 0;
         return false;
     }
-    m_targetIndex = m_plugin != nullptr ? m_plugin->FindParameter(m_targetName, nullptr) : -1;
+    if (m_plugin == nullptr)
+    {
+        m_targetIndex = -1;
+        return true;
+    }
+    ZeString renamed;
+    m_targetIndex = m_plugin->FindParameter(m_targetName, RenamesTargets() ? &renamed : nullptr);
+    if (!renamed.IsEmpty())
+        m_targetName = renamed;
     return true;
 }
 

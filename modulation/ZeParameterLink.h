@@ -9,6 +9,7 @@
 #include "plugin/parameters/ZeParameter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -77,8 +78,20 @@ public:
     /// normalised value the backup (0 for an index outside the list).
     void SetTarget(int32_t index);
     /// Finds the target again by name (after loading or a change of the list). An empty name
-    /// disables the link, sets the index to 0 and gives false.
+    /// disables the link, sets the index to 0 and gives false. While a RenameScope is open, a
+    /// legacy name that the plug-in's look-up translates becomes the parameter's current id.
     bool ResolveTarget();
+    /// Open while the multiparameter list loads (any thread; counts nested scopes, process-wide):
+    /// the links it resolves take the current ids of their legacy target names.
+    class RenameScope
+    {
+    public:
+        RenameScope() noexcept { s_renames.fetch_add(1, std::memory_order_relaxed); }
+        ~RenameScope() { s_renames.fetch_sub(1, std::memory_order_relaxed); }
+        RenameScope(const RenameScope&) = delete;
+        RenameScope& operator=(const RenameScope&) = delete;
+    };
+    static bool RenamesTargets() noexcept { return s_renames.load(std::memory_order_relaxed) > 0; }
     /// The target's id text, with " (" + display name + ")" when they differ ignoring case.
     ZeString GetTargetDisplayName() const;
     /// A random target (none of the modulation and controller parameters) with a random interval,
@@ -144,5 +157,6 @@ private:
     ZeLock* m_ownerLock = nullptr;
     int32_t m_targetIndex = 0;
     ZeString m_targetName;
+    static inline std::atomic<int32_t> s_renames{0};
     ZeString m_name;
 };

@@ -314,9 +314,9 @@ public:
     }
 
     /// The links as "Parameter" sub-elements of the context's element, each with its "ValueBackup"
-    /// (-1 when missing). Loading parses every link before the list is replaced, so a damaged
-    /// link, or more than kMaxParameterLinks of them, leaves the old list; the replacement takes
-    /// the lock.
+    /// when it has one (written only when it differs from -1; a missing one loads as -1). Loading
+    /// parses every link before the list is replaced, so a damaged link, or more than
+    /// kMaxParameterLinks of them, leaves the old list; the replacement takes the lock.
     void StoreLinks(ZeStoreContext& context)
     {
         const ZeString parameterName("Parameter");
@@ -328,7 +328,8 @@ public:
                 ZeXMLElement* item = context.element->AddSubItem(parameterName);
                 ZeStoreContext sub = context.Sub(item);
                 StoreLink(*link, sub);
-                item->SetAttribute(backupKey, ZeVariant(link->m_valueBackup));
+                if (std::abs(link->m_valueBackup + 1.0) >= 1e-10)
+                    item->SetAttribute(backupKey, ZeVariant(link->m_valueBackup));
             }
             return;
         }

@@ -23,6 +23,15 @@ namespace ze::detail
 struct PresetSearch;
 }
 
+class ZeImage;
+class ZePresetObject;
+
+/// The entry of a preset whose picture stands for it (ZePresetPictureSource::PictureReplacesName):
+/// the picture alone, framed by one pixel; null when the owner names its presets or has no picture
+/// for this one. The preset browser's list and the preset menu show it. A preset that cannot be
+/// read raises the reader's ZeException.
+ZeContentPtr ZePresetPictureEntry(ZePresetObject& owner, ZeXMLElement& preset, ZeControl* window);
+
 /// The preset browser: a folder tree of the manager's preset tree on the left, the presets of the
 /// selected folder on the right, a search row and an information field below, and the buttons that
 /// load, create, rename, replace, delete, sort, move, export and import presets and folders.

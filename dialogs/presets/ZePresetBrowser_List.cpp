@@ -111,6 +111,20 @@ ZePresetObject& DefaultNamer()
 }
 } // namespace
 
+ZeContentPtr ZePresetPictureEntry(ZePresetObject& owner, ZeXMLElement& preset, ZeControl* window)
+{
+    auto* source = owner.HasContentPreview() ? dynamic_cast<ZePresetPictureSource*>(&owner) : nullptr;
+    if (source == nullptr || !source->PictureReplacesName())
+        return ZeContentPtr();
+    ZeImage* picture = source->CreatePresetPicture(preset, window);
+    if (picture == nullptr)
+        return ZeContentPtr();
+    ZeContentPtr entry(ZeString(), 24);
+    entry.Edit().SetBorder(ZePoint{1, 1});
+    entry.Edit().SetOwnedBitmap(picture);
+    return entry;
+}
+
 void ZePresetBrowser::UpdateClipRect()
 {
     ZeControl::UpdateClipRect();
@@ -266,8 +280,12 @@ int32_t ZePresetBrowser::FillList(ZeXMLElement& folder, bool subtree, const ze::
             try
             {
                 auto* source = dynamic_cast<ZePresetPictureSource*>(&owner);
-                if (ZeImage* picture = source ? source->CreatePresetPicture(*described, this) : nullptr)
-                    shown.Edit().SetOwnedBitmap(picture);
+                if (ZeContentPtr picture = ZePresetPictureEntry(owner, *described, this); picture.Get() != nullptr)
+                    shown = picture;
+                else if (ZeImage* image = source != nullptr && !source->PictureReplacesName()
+                                              ? source->CreatePresetPicture(*described, this)
+                                              : nullptr)
+                    shown.Edit().SetOwnedBitmap(image);
             }
             catch (const ZeException&)
             {

@@ -24,6 +24,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -222,8 +223,36 @@ bool ZePresetManager::ShowPresetMenu(ZeControl* window, bool withEdit)
     auto* menu = new ZeMenu(window, ZeString("Menu"));
     // The top-level window keeps one pop-up menu: an older one is closed and deleted here.
     ZeMenuOwnerSlot::Hold(top, menu);
+    // An owner whose pictures stand for its presets lists them as pictures (a preset without one,
+    // or that cannot be read, by its name).
+    ZeXMLElement* preset = m_list->tree.GetFirstSubItem();
     for (int32_t i = 0; i < names.Count(); ++i)
-        menu->AddMenuItem(names[i], -1, i);
+    {
+        while (preset != nullptr && !IsPreset(*preset))
+            preset = preset->GetNext();
+        ZeContentPtr picture;
+        if (preset != nullptr && m_owner != nullptr)
+            try
+            {
+                std::optional<ZeXMLElement> expanded;
+                ZeXMLElement* described = preset;
+                if (preset->FindAttribute("compressed"))
+                {
+                    ExpandPreset(*preset, expanded.emplace());
+                    described = &*expanded;
+                }
+                picture = ZePresetPictureEntry(*m_owner, *described, window);
+            }
+            catch (const ZeException&)
+            {
+            }
+        if (picture.Get() != nullptr)
+            menu->AddItem(new ZeMenuItem(picture, i));
+        else
+            menu->AddMenuItem(names[i], -1, i);
+        if (preset != nullptr)
+            preset = preset->GetNext();
+    }
     // The manager's own entries say what they do on a second line.
     menu->AddItem(new ZeMenuItem(ZeString("Add"), ZeString("Creates a new preset using current settings."), kZeIconAdd,
                                  kAddValue));

@@ -29,6 +29,7 @@
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlHelp.h"
 #include "gui/ZePopupDocumenter.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -148,26 +149,6 @@ int32_t BlockIndex(int32_t index) noexcept
         return kSmoothing;
     return index;
 }
-
-// The tremolo sync by name, clamped to the 25 modes.
-class TremoloSyncBinding final : public ZeValueBindingInt
-{
-public:
-    explicit TremoloSyncBinding(int32_t* target)
-        : ZeValueBindingInt(ZeValueRef<int32_t>(target), 0, ZeADSR::kTremoloSyncCount - 1, 0)
-    {
-        *target = std::clamp(*target, 0, ZeADSR::kTremoloSyncCount - 1);
-    }
-    ZeString FormatValue(int32_t value) override
-    {
-        return ZeString::FromUTF8(ZeADSR::kTremoloSyncNames[std::clamp(value, 0, ZeADSR::kTremoloSyncCount - 1)]);
-    }
-    bool ParseText(const ZeString& text, int32_t& out) override
-    {
-        out = ZeADSR::ParseTremoloSync(text);
-        return true;
-    }
-};
 
 // Tremolo depth: the control's position is the square root of the value.
 class SquarePercentBinding final : public ZeSquareLawBinding<ZeValueBindingPercent>
@@ -776,7 +757,8 @@ ZeADSRTremoloWindow::ZeADSRTremoloWindow(ZeADSREditor* editorControl, ZeADSR* ad
                                      });
     }
     auto* syncGrid = new ZeLayoutGrid(panel, 2);
-    auto* sync = new ZeSwitcher(panel, ZeString("TempoSync"), new TremoloSyncBinding(&adsr->tremoloSync), true, true);
+    auto* sync = new ZeSwitcher(panel, ZeString("TempoSync"),
+                                new ZeValueBinding_TempoSync(ZeValueRef<int32_t>(&adsr->tremoloSync)), true, true);
     sync->SetHelp(ZeString("<name>Tempo sync</name> lets you synchronize the tremolo to the host's tempo."));
     sync->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnSettingChanged(); });
     if (ZeLabel* label = ZeControl::AddWithLabel(panel, ZeContentPtr(ZeString("Tempo sync"), 0), sync))

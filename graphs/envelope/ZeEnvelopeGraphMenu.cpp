@@ -31,8 +31,6 @@ ZeEnvelopeGraphMenu::PopupDocumenter ZeEnvelopeGraphMenu::s_popupDocumenter = nu
 
 namespace
 {
-const char* const kModeNames[] = {"Normal", "Drawing", "Bells"};
-
 ZeContentPtr Text(const char* text)
 {
     return ZeContentPtr(ZeString::FromUTF8(text), 0);
@@ -164,8 +162,8 @@ void ZeEnvelopeGraphMenu::Build(bool insertAllowed)
     auto* grid = new ZeLayoutGrid(this, 2);
     (void)grid;
     modeSelector = new ZeSelector(this, ZeString("Mode"), nullptr, false, false);
-    envelope->kind = std::clamp(envelope->kind, 0, 2);
-    modeSelector->SetBinding(new ZeValueBinding_NameList(ZeValueRef<int32_t>(&envelope->kind), kModeNames, 3), true);
+    // The binding holds the kind within "Normal", "Drawing" and "Bells".
+    modeSelector->SetBinding(new ZeValueBinding_EnvelopeMenuMode(ZeValueRef<int32_t>(&envelope->kind)), true);
     modeSelector->fontIndex = 1;
     AddWithLabel(this, Text("Mode"), modeSelector);
     modeSelector->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnGlobalChange(); });

@@ -13,6 +13,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeWindows_Internal.h"
 #include "gui/ZeControlHelp.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -28,21 +29,6 @@ class AveragingBinding final : public ZeSquareLawBinding<ZeValueBindingDouble>
 public:
     using ZeSquareLawBinding<ZeValueBindingDouble>::ZeSquareLawBinding;
     ZeString FormatValue(double value) override { return ZeFormatter(ZeString("{0.1}x")).AddDouble(value).GetText(); }
-};
-
-// The detection modes by name.
-class DetectionModeBinding final : public ZeValueBindingInt
-{
-public:
-    explicit DetectionModeBinding(int32_t* target)
-        : ZeValueBindingInt(ZeValueRef<int32_t>(target), 0, 2, 2)
-    {
-    }
-    ZeString FormatValue(int32_t value) override
-    {
-        static const char* const kNames[] = {"Quick", "Accurate by detection", "Accurate by pitch"};
-        return ZeString::FromUTF8(kNames[std::clamp(value, 0, 2)]);
-    }
 };
 
 struct KnobSpec
@@ -199,8 +185,9 @@ ZeHarmonicsGeneratorWindow::ZeHarmonicsGeneratorWindow(ZeControl* editorControl,
         "are diminished and the true signal starts being dominant. Note that a higher value requires more CPU when "
         "analyzing the harmonics. Once the analysis is complete, it has no effect on the actual processing."));
     averagingKnob->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAnalysisChanged(); });
-    detectionSwitcher = new ZeSwitcher(analyzer, ZeString("DetectionMode"),
-                                       new DetectionModeBinding(&generator->DetectionMode), true, true);
+    detectionSwitcher = new ZeSwitcher(
+        analyzer, ZeString("DetectionMode"),
+        new ZeValueBinding_HarmonicDetectionMode(ZeValueRef<int32_t>(&generator->DetectionMode)), true, true);
     detectionSwitcher->SetHelp(ZeString(
         "<name>Detection mode</name> controls the algorithm used to detect the signal properties. <value>Quick</value> "
         "mode is the most efficient when it comes to CPU power, however it provides the least accurate results. All "

@@ -17,6 +17,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeVoiceState.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include <algorithm>
@@ -551,6 +552,11 @@ void ZeSynthesizerVoice::ResetRecord() noexcept
 }
 
 // [SECTION] construction and set-up
+
+ZeVelocityRangeParameter::ZeVelocityRangeParameter()
+{
+    SetBinding(std::make_unique<ZeValueBinding_GainOffAtMin>(ZeValueRef<double>(&Bound()), -60.0, 0.0));
+}
 
 ZeSynthesizer::ZeSynthesizer()
     : m_velocityShape(0.0, 1.0)

@@ -19,6 +19,13 @@
 #include <memory>
 #include <vector>
 
+/// The velocity range of the instrument, in decibels: its minimum reads "Off".
+class ZeVelocityRangeParameter final : public ZeDecibelParameter
+{
+public:
+    ZeVelocityRangeParameter();
+};
+
 /// The instrument: notes become voices (256 records made at construction), rendered by a hosted
 /// sound generator (a plug-in that implements ZeSynthesizerGenerator) and mixed into the outputs
 /// under the global envelope. The instrument-wide settings are its parameters in a fixed order
@@ -287,7 +294,7 @@ public:
     ZeTabParameter tabVelocity;
     ZeGroupParameter panelVolume;
     ZeGroupParameter columnLeft;
-    ZeDecibelParameter velocityRange;
+    ZeVelocityRangeParameter velocityRange;
     ZeValueParameter_SquareTime volumeFadeTime;
     ZeGroupParameter columnRight;
     ZeSwitchParameter volumeByVelocityMaster;

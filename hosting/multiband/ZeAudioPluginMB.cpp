@@ -342,6 +342,8 @@ void ZeAudioPluginMB::SetUpParameters()
     CrossoverAnalyzer.CapabilityFlags = flags;
     CrossoverAnalyzer.Alpha = CrossoverAnalyzer.DefaultAlpha = 0.3f;
     CrossoverAnalyzer.Lock = &GetChangeLock();
+    // The crossover view listens to the band under the middle button.
+    CrossoverAnalyzer.ListeningOffered = true;
 }
 
 void ZeAudioPluginMB::OnLimitOrToneChanged()

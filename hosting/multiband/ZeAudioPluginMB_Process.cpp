@@ -91,6 +91,9 @@ void ZeAudioPluginMB::ProcessBasicPlugin(float** inputs, float** outputs, int32_
     // first again.
     const float* const* sideChain = in == 2 ? inputs + s : inputs;
     CrossoverAnalysis->AnalyzeBlock(inputs, sideChain, outputs, n, std::min(s, 2));
+    // While the user listens on the crossover view, only the band under the pointer is heard (the
+    // analyzer still shows the whole output).
+    CrossoverAnalyzer.Listening.Process(outputs, std::min(s, 2), n);
 }
 
 void ZeAudioPluginMB::ProcessPiece(float** inputs, float** outputs, int32_t n)

@@ -5,9 +5,11 @@
 #include "core/ZeException.h"
 #include "core/containers/ZeMemoryBlock.h"
 #include "core/threads/ZeLock.h"
+#include "core/threads/ZeReadWriteLock.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/equalizer/ZeBandEqualizer.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
@@ -185,6 +187,65 @@ void StoreColorMap(uint32_t (&colors)[5], ZeStoreContext& context)
             colors[i] = ParseColor(a->GetValue().ToString());
     }
 }
+
+// ---- the listening filter ----
+
+ZeAnalyzerListening::ZeAnalyzerListening() = default;
+
+ZeAnalyzerListening::ZeAnalyzerListening(const ZeAnalyzerListening&)
+    : ZeAnalyzerListening()
+{
+}
+
+ZeAnalyzerListening& ZeAnalyzerListening::operator=(const ZeAnalyzerListening&) noexcept
+{
+    return *this;
+}
+
+ZeAnalyzerListening::~ZeAnalyzerListening() = default;
+
+void ZeAnalyzerListening::Listen(double x, double y, double rate, int32_t channels)
+{
+    if (!(rate >= 1.0))
+        return;
+    channels = std::clamp(channels, 1, ZeBandEqualizer::kMaxChannels);
+    if (m_equalizer == nullptr)
+    {
+        m_lock = std::make_unique<ZeReadWriteLock>();
+        m_equalizer = std::make_unique<ZeFilterBandAnalyzer>();
+        m_equalizer->lock = m_lock.get();
+    }
+    ZeFilterBandAnalyzer& eq = *m_equalizer;
+    if (eq.sampleRate != rate || eq.channelCount != channels)
+    {
+        ZeLockGuard guard(m_lock.get(), true, 1);
+        eq.Prepare(rate, channels);
+    }
+    eq.singleFilterMode = true;
+    eq.singleFilterFrequency = 20.0 * std::pow(1000.0, std::clamp(x, 0.0, 1.0));
+    eq.singleFilterWidth = std::clamp(y, 0.0, 1.0);
+    eq.Setup();
+    m_published.store(&eq, std::memory_order_release);
+    m_listening.store(true, std::memory_order_release);
+}
+
+void ZeAnalyzerListening::Stop()
+{
+    if (!m_listening.exchange(false, std::memory_order_acq_rel) || m_equalizer == nullptr)
+        return;
+    m_equalizer->singleFilterMode = false;
+    m_equalizer->Setup();
+}
+
+void ZeAnalyzerListening::Process(float* const* channels, int32_t channelCount, int32_t frames) noexcept
+{
+    if (!m_listening.load(std::memory_order_acquire))
+        return;
+    if (ZeFilterBandAnalyzer* eq = m_published.load(std::memory_order_acquire))
+        eq->Process(channels, channelCount, frames);
+}
+
+// ---- the settings ----
 
 ZeSpectralAnalyzer::ZeSpectralAnalyzer()
 {

@@ -5,8 +5,11 @@
 #include "core/text/ZeString.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
+class ZeFilterBandAnalyzer;
 class ZeLock;
 class ZeSpectrumAnalyzer;
 struct ZeStoreContext;
@@ -31,6 +34,38 @@ struct ZeAnalyzerGraphStyle
 
 /// Saves or loads five colours as "Color0" to "Color4" (a load replaces only those present).
 void StoreColorMap(uint32_t (&colors)[5], ZeStoreContext& context);
+
+/// The band equalizer that the analyzer views make on demand for their listening filter: while
+/// the user holds the middle button on a view, the owner's output plays only the band under the
+/// pointer (a band-pass at 20 Hz x 1000^x, its width the pointer's height y, both normalised over
+/// the plot). Listen and Stop run on the GUI thread; Process on the audio thread, where it
+/// allocates nothing and only tries the equalizer's lock. A copy starts without an equalizer.
+class ZeAnalyzerListening
+{
+public:
+    ZeAnalyzerListening();
+    ZeAnalyzerListening(const ZeAnalyzerListening& other);
+    ZeAnalyzerListening& operator=(const ZeAnalyzerListening& other) noexcept;
+    ~ZeAnalyzerListening();
+
+    /// The equalizer, or null before the first Listen.
+    ZeFilterBandAnalyzer* GetEqualizer() const noexcept { return m_published.load(std::memory_order_acquire); }
+    /// Makes the equalizer on the first call (prepared for the rate and 1 or 2 channels, again
+    /// when they change) and puts its listening filter at x, y (each clamped to 0..1).
+    /// Nothing happens below a rate of 1 Hz.
+    void Listen(double x, double y, double rate, int32_t channels);
+    /// Switches the listening filter off.
+    void Stop();
+    bool IsListening() const noexcept { return m_listening.load(std::memory_order_acquire); }
+    /// Filters the first two channels in place while listening; otherwise leaves them.
+    void Process(float* const* channels, int32_t channelCount, int32_t frames) noexcept;
+
+private:
+    std::unique_ptr<ZeLock> m_lock;
+    std::unique_ptr<ZeFilterBandAnalyzer> m_equalizer;
+    std::atomic<ZeFilterBandAnalyzer*> m_published{nullptr};
+    std::atomic<bool> m_listening{false};
+};
 
 /// The analyzer's settings. Colours are 0xAARRGGBB. The owner sets CapabilityFlags and
 /// DefaultAlpha right after construction. The store takes any value of a well-formed state but
@@ -71,6 +106,10 @@ public:
     double PeakDetectionThreshold = -40.0;
     uint32_t SonogramPalette[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
     ZeLock* Lock = nullptr;
+    /// Set by an owner whose processing plays the listening filter (Listening.Process): its
+    /// analyzer views then listen to the band under the middle button.
+    bool ListeningOffered = false;
+    ZeAnalyzerListening Listening;
     uint8_t CapabilityFlags = 0xD9;
     bool Enabled = true;
     int32_t Source = 1;

@@ -11,6 +11,7 @@
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/core/ZeAudioPlugin.h"
+#include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 
@@ -30,29 +31,23 @@ ZeString Text(const char* text)
 constexpr int32_t kPendingCapacity = 1024;
 constexpr size_t kQueueRoom = 2048;
 
-/// The tempo's binding: the quartic curve, and "Off" at the minimum.
-class ZeArpTempoBinding final : public ZeValueBinding_Quartic
+/// The tempo's binding: "{0} bpm", "Off" at the minimum, on the fourth-power control curve.
+class ZeArpTempoBinding final : public ZeValueBinding_TempoOffAtMin
 {
 public:
-    using ZeValueBinding_Quartic::ZeValueBinding_Quartic;
+    using ZeValueBinding_TempoOffAtMin::ZeValueBinding_TempoOffAtMin;
 
-protected:
-    ZeString FormatValue(double value) override
+    double WarpPosition(double position) override { return std::sqrt(std::sqrt(std::max(position, 0.0))); }
+    double UnwarpPosition(double position) override { return (position * position) * (position * position); }
+    void UnwarpPositions(double* positions, int32_t count) override
     {
-        if (value <= GetMinimum() + 1e-10)
-            return ZeString("Off");
-        return ZeValueBinding_Quartic::FormatValue(value);
+        for (int32_t i = 0; i < count; ++i)
+            positions[i] = UnwarpPosition(positions[i]);
     }
-    bool ParseText(const ZeString& text, double& out) override
+    void UnwarpPositions(float* positions, int32_t count) override
     {
-        ZeString trimmed = text;
-        trimmed.Trim();
-        if (trimmed.EqualsNoCase(ZeString("Off")))
-        {
-            out = GetMinimum();
-            return true;
-        }
-        return ZeValueBinding_Quartic::ParseText(text, out);
+        for (int32_t i = 0; i < count; ++i)
+            positions[i] = static_cast<float>(UnwarpPosition(positions[i]));
     }
 };
 } // namespace
@@ -127,6 +122,7 @@ ZeArp::ZeArp(ZeAudioPlugin* plugin)
                      Text("<name>Hold</name> switch makes the arp listen only to note-on messages - pressing a key "
                           "once enables it and pressing it second time disables it."),
                      false);
+    // Whole tempos read "120 bpm" (the plain field would show four decimals).
     Tempo.SetFormat(Text("{0.0} bpm"));
     // Created for an editor, the integer settings are captioned switchers with arrows.
     for (ZeValueParameter_Int* p :

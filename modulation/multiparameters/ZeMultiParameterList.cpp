@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -325,6 +326,10 @@ bool ZeMultiParameterList::TargetsParameter(int32_t index) const noexcept
 
 void ZeMultiParameterList::Store(ZeStoreContext& context)
 {
+    // A loaded link whose target has a legacy name takes the target's current id.
+    std::optional<ZeParameterLink::RenameScope> renames;
+    if (!context.IsSaving())
+        renames.emplace();
     for (int32_t i = 0; i < GetCount(); ++i)
     {
         ZeMultiParameter& multi = Get(i);
@@ -476,6 +481,9 @@ private:
 void ZeMultiParameterList::StoreSecondPass(ZeStoreContext& context)
 {
     const bool loading = !context.IsSaving();
+    std::optional<ZeParameterLink::RenameScope> renames;
+    if (loading)
+        renames.emplace();
     for (int32_t i = 0; i < GetCount(); ++i)
     {
         ZeMultiParameter& multi = Get(i);

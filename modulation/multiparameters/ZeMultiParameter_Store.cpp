@@ -142,6 +142,8 @@ void ZeMultiParameterLink::StoreBanks(ZeStoreContext& context, const ZeMultiPara
 void ZeMultiParameter::Store(ZeStoreContext& c)
 {
     const bool saving = c.IsSaving();
+    // The plug-in's layout option: its multiparameters share a row unless they say otherwise.
+    const bool sameRowOption = m_owner != nullptr && m_owner->m_multiParametersSameRow;
     Text(c, "Name", Name);
     ParameterSwitch(c, "GUIEnabled", Enabled);
     Text(c, "Group", Group);
@@ -217,16 +219,16 @@ void ZeMultiParameter::Store(ZeStoreContext& c)
     }
     else
     {
-        bool size = true;
+        bool size = !sameRowOption;
         bool checkBoxes = false;
-        Bool(c, "GUISize", size, true);
+        Bool(c, "GUISize", size, !sameRowOption);
         Bool(c, "GUICheckBoxes", checkBoxes, false);
         GUIEditorMode = checkBoxes ? 9 : (size ? 1 : 0);
     }
     if (saving)
         c.element->SetAttribute(Key("GUISameRow"), ZeVariant(GUISameRow));
     else
-        Bool(c, "GUISameRow", GUISameRow, false);
+        Bool(c, "GUISameRow", GUISameRow, sameRowOption);
     Bool(c, "GUISeparateCollapse", GUISeparateCollapse, false);
     ParameterSwitch(c, "GUIVisible", Visible);
     Bool(c, "GUICollapsed", GUICollapsed, false);
@@ -247,8 +249,8 @@ void ZeMultiParameter::Store(ZeStoreContext& c)
     Bool(c, "GenerateDoc", GenerateDoc, true);
     Colour(c, "GUIColor", GUIColor);
     Colour(c, "GUIGroupColor", GUIGroupColor);
-    const int32_t hash = Group.FindChar(u'#');
-    if (!saving || hash > 0)
+    // A tab is remembered for a group with a '#' past its first character ("A#B", "#A#B").
+    if (!saving || Group.FindChar(u'#', 1) > 0)
         Int(c, "GUISelectedTab", GUISelectedTab, 0);
     Enum(c, "GUIPanelType", GUIPanelType, kPanelTypeNames, 19, ParsePanelType, false);
     CurrentPreset.Store(c);

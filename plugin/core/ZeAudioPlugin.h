@@ -1692,6 +1692,9 @@ public:
     bool m_utilitiesHorizontal = false;
     bool m_multiParametersRight = false;
     bool m_multiParametersScroller = false;
+    /// A multiparameter whose stored form has no "GUISameRow" shares its row (and one without the
+    /// legacy "GUISize" is not big).
+    bool m_multiParametersSameRow = false;
     bool m_menuButton = false;
     bool m_subPluginMenu = false;
     bool m_subPluginClipboard = false;

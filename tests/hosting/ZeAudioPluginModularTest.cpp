@@ -362,32 +362,44 @@ TEST(ZeAudioPluginModularTest, BankCountIsClampedOnLoad)
     }
 }
 
-TEST(ZeAudioPluginModularTest, TriggeringDrawsFromTheInstancesOwnState)
+TEST(ZeAudioPluginModularTest, TriggeringDrawsFromTheSharedGenerator)
 {
     ZeModularTestPlugin a;
     ZeModularTestPlugin b;
     ZeAudioPluginModular::Module* ma = a.PlaceModule(0, 0, ZeCopyTestType(), false);
     ZeAudioPluginModular::Module* mb = b.PlaceModule(0, 0, ZeCopyTestType(), false);
-    const uint64_t global = ZeRandom::GetState();
-    a.SetTriggerRandomState(12345);
-    b.SetTriggerRandomState(12345);
+    const uint64_t saved = ZeRandom::GetState();
+    ZeRandom::SetState(12345);
     ZeAudioPluginModular::NoteEvent on;
     on.note = 60;
     on.on = true;
     on.velocity = 0.5;
     EXPECT_TRUE(ma->FilterNote(on));
-    EXPECT_EQ(a.GetTriggerRandomState(), 12345u) << "probability 1 draws nothing";
+    EXPECT_EQ(ZeRandom::GetState(), 12345u) << "probability 1 draws nothing";
     ma->TProbability = 0.5;
     mb->TProbability = 0.5;
-    for (int32_t i = 0; i < 20; ++i)
-        EXPECT_EQ(ma->FilterNote(on), mb->FilterNote(on)) << "the same recurrence on states of their own";
+    // Two instances take turns on the one sequence: each draw is the next number of the shared state.
     uint64_t expected = 12345;
     for (int32_t i = 0; i < 20; ++i)
+    {
         expected = ZeRandom::Step(expected);
-    EXPECT_EQ(a.GetTriggerRandomState(), expected);
-    EXPECT_EQ(ZeRandom::GetState(), global) << "the global generator is left alone";
-    ZeModularTestPlugin c;
-    EXPECT_NE(c.GetTriggerRandomState(), 0u) << "seeded from the global generator";
+        uint32_t u = static_cast<uint32_t>(expected >> 16);
+        if (u == 0xFFFFFFFFu)
+            u = 0;
+        const bool pass = u / 4294967295.0 <= 0.5;
+        ZeAudioPluginModular::Module* module = i % 2 == 0 ? ma : mb;
+        EXPECT_EQ(module->FilterNote(on), pass ? module->TNoteOn : false) << "draw " << i;
+    }
+    EXPECT_EQ(ZeRandom::GetState(), expected);
+    // Probability 0 passes only a draw of exactly 0; a note-off is dropped like a note-on.
+    ma->TProbability = 0.0;
+    ZeRandom::SetState(1);
+    EXPECT_FALSE(ma->FilterNote(on)) << "probability 0 drops almost every event";
+    ZeAudioPluginModular::NoteEvent off = on;
+    off.on = false;
+    EXPECT_FALSE(ma->FilterNote(off));
+    EXPECT_EQ(ZeRandom::GetState(), ZeRandom::Step(ZeRandom::Step(1)));
+    ZeRandom::SetState(saved);
 }
 
 TEST(ZeAudioPluginModularTest, NoteOffTriggersANote)
@@ -412,6 +424,9 @@ TEST(ZeAudioPluginModularTest, NoteOffTriggersANote)
     EXPECT_EQ(queue[0].bytes[1], 62);
     EXPECT_EQ(queue[0].bytes[2], 64) << "the note-on velocity (0.5 x 127 rounded)";
     EXPECT_EQ(queue[1].bytes[0], 0x80);
+    EXPECT_EQ(queue[1].bytes[2], 64);
+    EXPECT_EQ(queue[1].bytes[3], 1) << "the triggered note's own note-off";
+    EXPECT_EQ(queue[0].bytes[3], 0);
 }
 
 TEST(ZeAudioPluginModularTest, AControllerTriggersOnlyOnCrossings)

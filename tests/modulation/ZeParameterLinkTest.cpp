@@ -186,20 +186,26 @@ TEST(ZeParameterLinkTest, TheOwnersListStoresLinksWithTheirBackups)
     plugin->CreateModulators(1);
     ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
     lfo.AddLink(GainIndex(*plugin))->m_valueBackup = 0.375;
-    lfo.AddLink(plugin->FindParameterObject(&plugin->sideChainMix));
+    lfo.AddLink(plugin->FindParameterObject(&plugin->sideChainMix))->m_valueBackup = -1.0;
+    lfo.AddLink(GainIndex(*plugin))->m_valueBackup = 0.0;
     ZeXMLElement element(ZeString("LFO0"));
     ZeStoreContext save{ZeStoreContext::kSaving, &element};
     lfo.StoreLinks(save);
-    EXPECT_EQ(element.GetSubItemCount(), 2);
+    EXPECT_EQ(element.GetSubItemCount(), 3);
+    const ZeHashedString backupKey("ValueBackup");
     ZeXMLElement* first = element.GetFirstSubItem();
-    first->GetNext()->RemoveAttribute(ZeHashedString("ValueBackup"));
+    EXPECT_TRUE(first->HasAttribute(backupKey));
+    EXPECT_FALSE(first->GetNext()->HasAttribute(backupKey)) << "no backup writes no attribute";
+    ASSERT_TRUE(first->GetNext()->GetNext()->HasAttribute(backupKey)) << "a backup of 0 is written";
+    EXPECT_DOUBLE_EQ(first->GetNext()->GetNext()->GetAttribute().ToDouble(), 0.0);
 
     lfo.DeleteLinks();
     ZeStoreContext load{0, &element};
     lfo.StoreLinks(load);
-    ASSERT_EQ(lfo.GetLinkCount(), 2);
+    ASSERT_EQ(lfo.GetLinkCount(), 3);
     EXPECT_DOUBLE_EQ(lfo.GetLink(0)->m_valueBackup, 0.375);
     EXPECT_DOUBLE_EQ(lfo.GetLink(1)->m_valueBackup, -1.0) << "a missing backup is none";
+    EXPECT_DOUBLE_EQ(lfo.GetLink(2)->m_valueBackup, 0.0);
     EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), GainIndex(*plugin));
 }
 
@@ -317,6 +323,13 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     link->m_maxValue.SetValue(0.9);
     link->m_maxValue.ResetToDefault();
     EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.3);
+    // So does taking the control value over as the processing value.
+    link->m_maxValue.SetValue(0.6);
+    ASSERT_NE(link->m_maxValue.GetNormalisedProcessingValue(), 0.6);
+    maxValue.Snapshot();
+    EXPECT_DOUBLE_EQ(link->m_maxValue.GetNormalisedProcessingValue(), 0.6);
+    maxValue.Refresh();
+    EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.6) << "a value in range stays";
 
     plugin->m_automationCompatibilityV10 = false;
     EXPECT_TRUE(lfo.CreateLinkParameters());

@@ -9,6 +9,7 @@
 #include "controls/ZeButton.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
 #include "core/files/ZeFile.h"
@@ -377,6 +378,24 @@ TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClo
     for (ZeButton* button : window->resultButtons)
         EXPECT_FALSE(button->flags.visible);
 
+    // The two choices show and take their names.
+    {
+        auto* level = dynamic_cast<ZeValueControl*>(window->FindControl(ZeString("LevelCompensation")));
+        auto* mode = dynamic_cast<ZeValueControl*>(window->FindControl(ZeString("ComparisonMode")));
+        ASSERT_TRUE(level && level->binding && mode && mode->binding);
+        const int32_t levelBefore = matcher.settings.levelCompensation;
+        const int32_t modeBefore = matcher.settings.comparisonMode;
+        EXPECT_EQ(level->binding->GetValueText(),
+                  ZeString::FromUTF8(ZeMatcherSettings::kLevelCompensationNames[levelBefore]));
+        level->binding->SetText(ZeString("average LEVEL"));
+        EXPECT_EQ(matcher.settings.levelCompensation, 2);
+        mode->binding->SetText(ZeString("Correlation"));
+        EXPECT_EQ(matcher.settings.comparisonMode, 3);
+        EXPECT_EQ(mode->binding->GetValueText(), ZeString("Correlation"));
+        matcher.settings.levelCompensation = levelBefore;
+        matcher.settings.comparisonMode = modeBefore;
+    }
+
     // A missing ideal file: the error box, and the window as it was.
     window->idealPath->SetText(PathIn(folder, "missing.wav"));
     window->Start();
@@ -421,6 +440,7 @@ TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClo
     EXPECT_EQ(first->textColorIndex, 3);
     EXPECT_EQ(second->text.ToUTF8(), "best 0.25\n8 iterations");
     EXPECT_EQ(second->textColorIndex, 0);
+    EXPECT_EQ(second->flags & ZeContent::kOwnerDrawOwned, 0);
     // The window as painted, for looking at.
     window->style = scope.style.get();
     window->flags.autoSaveState = false;

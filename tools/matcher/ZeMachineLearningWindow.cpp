@@ -13,6 +13,7 @@
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/files/ZeFile.h"
+#include "core/files/ZeFileTypeFilterList.h"
 #include "core/text/format/ZeFormatter.h"
 #include "core/threads/ZeLock.h"
 #include "dialogs/ZeDialogs_Internal.h"
@@ -258,7 +259,8 @@ void ZeMachineLearningWindow::Build()
             [edit, prompt](ZeControlEventArgs&)
             {
                 ZeString path = edit->GetText();
-                if (ZeSelectFile(edit, Text("MachineLearning"), false, Text(prompt), nullptr, ZeString(), path))
+                if (ZeSelectFile(edit, Text("MachineLearning"), false, Text(prompt),
+                                 &ZeFileTypeFilterList::AudioFiles(), ZeString(), path))
                     edit->SetText(path);
             });
         row->AddControl(browse);
@@ -337,6 +339,7 @@ void ZeMachineLearningWindow::BuildSettingsPanels()
     value(analysis, "Max length", "MaxLength",
           new ZeValueBinding_Seconds(ZeValueRef<double>(&s.maxLength), 0.0, 300.0));
 
+    // The choices read and show their names (a layout's "default" is a name as well).
     const auto choice = [this, comparison](const char* caption, const char* id, ZeValueBinding* binding)
     {
         auto* switcher = new ZeSwitcher(comparison, Text(id), binding, true, true);
@@ -490,7 +493,11 @@ void ZeMachineLearningWindow::ShowProgress()
             ZeContentPtr content(
                 ZeFormatter(Text("{0}\n{1} iterations")).AddString(record.text).AddInteger(record.iterations).GetText(),
                 8);
-            content.Edit().textColorIndex = i == best ? 3 : 0;
+            // The best result stands out by its text colour (a button keeps its contents' alignment
+            // for itself).
+            ZeContent& look = content.Edit();
+            look.textColorIndex = i == best ? 3 : 0;
+            look.flags &= static_cast<uint16_t>(~ZeContent::kOwnerDrawOwned);
             resultButtons[static_cast<size_t>(i)]->SetContent(content);
         }
         Invalidate();
@@ -508,7 +515,8 @@ void ZeMachineLearningWindow::ResultClicked(int32_t index)
     ZeLockGuard processing(m_plugin.GetProcessLock(), true, 1);
     m_matcher->RestoreBest(index);
     for (int32_t i = 0; i < m_plugin.GetMultiParameterCount(); ++i)
-        m_plugin.GetMultiParameter(i)->ApplyValue(true, false);
+        if (ZeMultiParameter* multi = m_plugin.GetMultiParameter(i); multi->MachineLearningEnable)
+            multi->ApplyValue(true, false);
 }
 
 bool ZeMachineLearningWindow::QueryClose()

@@ -1,10 +1,13 @@
 // ZeAnalyzerView: the analyzer's graph editor, its curves, their looks and shared maximum, the sonogram.
 #include "hosting/editors/multiband/ZeAnalyzerView.h"
 
+#include "gui/ZeControlMessage.h"
 #include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "plugin/core/ZeSpectrumSmootherBank.h"
+#include "plugin/editors/equalizer/ZeBandEqualizerView.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/equalizer/ZeBandEqualizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +49,7 @@ ZeAnalyzerView::ZeAnalyzerView(ZeControl* parent, ZeSpectralAnalyzer* settings, 
 
 ZeAnalyzerView::~ZeAnalyzerView()
 {
+    StopListening();
     FollowEngineFrames(false);
     if (m_engine != nullptr)
         --m_engine->openViews;
@@ -248,4 +252,70 @@ bool ZeAnalyzerView::Refresh()
     UpdateSharedMaximum();
     Invalidate();
     return true;
+}
+
+// ---- listening ----
+
+int32_t ZeAnalyzerView::OnMessage(ZeControlMessage& message)
+{
+    if (m_settings == nullptr || !m_settings->ListeningOffered)
+        return ZeGraphEditor::OnMessage(message);
+    const ZePoint point{message.x - windowPosition.x, message.y - windowPosition.y};
+    switch (message.code)
+    {
+    case ZeControlMessage::MiddleDown:
+        if (plotRect.IsEmpty() || !plotRect.Contains(point.x, point.y))
+            break;
+        SetCapture();
+        ListenAt(point);
+        return 1;
+    case ZeControlMessage::MouseMove:
+        if (!m_listening)
+            break;
+        ListenAt(point);
+        return 1;
+    case ZeControlMessage::MiddleUp:
+    case ZeControlMessage::CaptureLost:
+        if (!m_listening)
+            break;
+        StopListening();
+        if (message.code == ZeControlMessage::MiddleUp)
+            ReleaseCapture();
+        return 1;
+    default: break;
+    }
+    return ZeGraphEditor::OnMessage(message);
+}
+
+void ZeAnalyzerView::ListenAt(ZePoint point)
+{
+    const double width = std::max(1, plotRect.x2 - plotRect.x1);
+    const double height = std::max(1, plotRect.y2 - plotRect.y1);
+    const double x = (point.x - plotRect.x1) / width;
+    const double y = (plotRect.y2 - point.y) / height;
+    const double rate = m_engine != nullptr ? m_engine->sampleRate : 0.0;
+    m_settings->Listening.Listen(x, y, rate, ZeBandEqualizer::kMaxChannels);
+    ZeFilterBandAnalyzer* equalizer = m_settings->Listening.GetEqualizer();
+    if (equalizer == nullptr)
+        return;
+    if (m_listeningCursor == nullptr)
+    {
+        m_listeningCursor = std::make_unique<ZeEqualizerCursorGraph>(equalizer);
+        m_listeningCursor->name = ZeString("Listening");
+        m_listeningCursor->view = this;
+    }
+    if (!IsShown(*m_listeningCursor))
+        AddGraph(m_listeningCursor.get(), false);
+    m_listening = true;
+    Invalidate();
+}
+
+void ZeAnalyzerView::StopListening()
+{
+    if (!m_listening)
+        return;
+    m_listening = false;
+    if (m_settings != nullptr)
+        m_settings->Listening.Stop();
+    Invalidate();
 }

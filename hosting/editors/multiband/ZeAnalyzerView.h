@@ -6,6 +6,7 @@
 #include <memory>
 
 class Sonogram;
+class ZeEqualizerCursorGraph;
 class ZeSpectralAnalyzer;
 class ZeSpectrumAnalyzer;
 class ZeSpectrumCurveGraph;
@@ -52,6 +53,13 @@ public:
     /// show the sonogram), or stops it.
     void FollowEngineFrames(bool on);
 
+    /// While the settings offer listening (ListeningOffered): the middle button held on the plot
+    /// plays only the band under the pointer (the settings' listening filter, made on the first
+    /// press), a translucent band marks it, and the release plays everything again.
+    int32_t OnMessage(ZeControlMessage& message) override;
+    /// The mark of the band listened to; null before the first listening press.
+    ZeEqualizerCursorGraph* GetListeningCursor() const noexcept { return m_listeningCursor.get(); }
+
     static constexpr int32_t kGraphs = 5;
     /// The tones of curves whose colour setting has no alpha: light, so that they show over the
     /// dark band colours (the spectrum curves, the comparison curve).
@@ -67,6 +75,10 @@ public:
     Sonogram& GetSonogram() noexcept { return *m_sonogram; }
 
 private:
+    /// Puts the listening filter under the point (editor coordinates, within the plot).
+    void ListenAt(ZePoint point);
+    void StopListening();
+
     /// 1 / maximum while the settings normalise it (above 0 dB only with NormalizeAbove0), else 1.
     float NormalizationFor(float maximum) const noexcept;
     bool UsesExtraGraphs() const noexcept;
@@ -84,4 +96,6 @@ private:
     float m_sharedMaximum = 0.0f;
     /// The engine's frame count of each channel at the last refresh (-1: start the decay again).
     int64_t m_lastFrames[2] = {-1, -1};
+    std::unique_ptr<ZeEqualizerCursorGraph> m_listeningCursor;
+    bool m_listening = false;
 };

@@ -50,6 +50,8 @@ public:
     {
         return m_owner.MakePresetPreview(preset);
     }
+    /// A map's preset is shown as its colours, not by its name.
+    bool PictureReplacesName() const override { return true; }
 
 private:
     ZeValueToColor& m_owner;

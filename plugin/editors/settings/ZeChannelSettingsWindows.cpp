@@ -153,6 +153,16 @@ ZeOversamplingWindow::ZeOversamplingWindow(ZeControl* parent, ZeAudioPlugin* plu
                                           HighQualityChanged();
                                       });
         AddCaptionButton(button);
+        m_highQuality = button;
+        // The button shows the flag however it changes (the host automating "HQ oversampling").
+        const auto follow = [this](ZeParameterEventArgs&)
+        {
+            if (m_highQuality != nullptr)
+                m_highQuality->SetSwitched(m_plugin->m_hqOversampling.IsOn());
+            Invalidate();
+        };
+        p.m_hqOversampling.OnValueApplied.AddHandler(this, follow);
+        p.m_hqOversampling.OnChange.AddHandler(this, follow);
     }
     Synchronise();
 }
@@ -161,6 +171,8 @@ ZeOversamplingWindow::~ZeOversamplingWindow()
 {
     m_plugin->m_oversamplingNormal.OnValueApplied.RemoveHandlersOf(this);
     m_plugin->m_oversamplingOffline.OnValueApplied.RemoveHandlersOf(this);
+    m_plugin->m_hqOversampling.OnValueApplied.RemoveHandlersOf(this);
+    m_plugin->m_hqOversampling.OnChange.RemoveHandlersOf(this);
 }
 
 void ZeOversamplingWindow::Synchronise()

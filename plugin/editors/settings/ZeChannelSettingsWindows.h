@@ -47,11 +47,14 @@ public:
     ZeSelector* GetRenderingSelector() const noexcept { return m_rendering; }
     /// The highest index the selectors offer.
     int32_t GetLastIndex() const noexcept { return m_lastIndex; }
+    /// The "HQOversampling" caption button (null when the plug-in does not offer it).
+    ZeCaptionButton* GetHighQualityButton() const noexcept { return m_highQuality; }
 
 private:
     ZeAudioPlugin* m_plugin;
     ZeSelector* m_normal = nullptr;
     ZeSelector* m_rendering = nullptr;
+    ZeCaptionButton* m_highQuality = nullptr;
     int32_t m_normalIndex = 0;
     int32_t m_renderingIndex = 0;
     int32_t m_lastIndex = 2;

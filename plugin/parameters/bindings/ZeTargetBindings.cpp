@@ -88,6 +88,18 @@ ZeString ZeValueBinding_ValueOffAtMin::NormalizedToText(double position)
     return m_offText;
 }
 
+bool ZeValueBinding_ValueOffAtMin::ParseText(const ZeString& text, double& out)
+{
+    ZeString trimmed = text;
+    trimmed.Trim();
+    if (trimmed.EqualsNoCase(m_offText))
+    {
+        out = GetMinimum();
+        return true;
+    }
+    return ZeValueBindingDouble::ParseText(text, out);
+}
+
 ZeValueBinding_TempoOffAtMin::ZeValueBinding_TempoOffAtMin(const ZeValueRef<double>& ref, double minimum,
                                                            double maximum)
     : ZeValueBinding_ValueOffAtMin(ref, minimum, maximum, ZeString("{0} bpm"))

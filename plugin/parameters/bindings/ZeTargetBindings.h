@@ -54,12 +54,16 @@ public:
     ZeString NormalizedToText(double position) override;
     void SetOffText(const ZeString& text) { m_offText = text; }
 
+protected:
+    /// The off text (any case, spaces around it) types the minimum.
+    bool ParseText(const ZeString& text, double& out) override;
+
 private:
     ZeString m_offText;
 };
 
 /// A tempo in beats per minute ("{0} bpm") that reads "Off" at its minimum.
-class ZeValueBinding_TempoOffAtMin final : public ZeValueBinding_ValueOffAtMin
+class ZeValueBinding_TempoOffAtMin : public ZeValueBinding_ValueOffAtMin
 {
 public:
     ZeValueBinding_TempoOffAtMin(const ZeValueRef<double>& ref, double minimum, double maximum);

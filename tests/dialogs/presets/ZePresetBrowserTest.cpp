@@ -92,7 +92,9 @@ public:
     }
     // With previews: a small picture per preset; a preset marked "bad" cannot be read.
     bool preview = false;
+    bool pictureOnly = false;
     bool HasContentPreview() const override { return preview; }
+    bool PictureReplacesName() const override { return pictureOnly; }
     ZeImage* CreatePresetPicture(ZeXMLElement& preset, ZeControl*) override
     {
         if (preset.FindAttribute("bad"))
@@ -360,6 +362,19 @@ TEST_F(ZePresetBrowserTest, OwnersWithPreviewsGiveEachRowAPicture)
     ASSERT_EQ(Rows(), "Lead,Pad");
     EXPECT_TRUE(pictured(0));
     EXPECT_FALSE(pictured(1));
+
+    // A picture that stands for its preset takes the name's place, framed by one pixel; a preset
+    // without a picture still shows its name.
+    owner.pictureOnly = true;
+    m_browser.reset();
+    Open("<Presets><preset name=\"Lead\"/><preset name=\"Pad\" bad=\"1\"/></Presets>");
+    const ZeContent* first = List().GetItem(0)->GetContent().Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(pictured(0));
+    EXPECT_TRUE(first->text.IsEmpty());
+    EXPECT_EQ(first->borderX, 1);
+    EXPECT_EQ(first->borderY, 1);
+    EXPECT_EQ(List().GetItem(1)->GetContent().Get()->text, ZeString("Pad"));
 }
 
 TEST_F(ZePresetBrowserTest, DuplicateNamesGetAFreeSuffixInTheDirectListingOnly)

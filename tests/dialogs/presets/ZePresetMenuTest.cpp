@@ -6,8 +6,10 @@
 #include "dialogs/files/ZeFileSelectorWindow.h"
 #include "dialogs/presets/ZePresetBrowser.h"
 #include "drawing/ZeSTMLDocument.h"
+#include "graphics/ZeBitmap.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "platform/ZeWindowMessages.h"
+#include "presets/ZePresetPictureSource.h"
 #include "tests/dialogs/ZePresetDialogsTestSupport.h"
 
 namespace
@@ -210,4 +212,49 @@ TEST(ZePresetMenuTest, FilesAreSavedUnderTheTypedNameAndBadFilesAreReported)
     ZeGetFileSelectorWindowHooks().windowShown = [](ZeFileSelectorWindow* w) { w->EndModal(2); };
     EXPECT_FALSE(s.manager->FileSave(s.window.get()));
     ZeGetFileSelectorWindowHooks().windowShown = nullptr;
+}
+
+namespace
+{
+/// An owner whose presets are shown as pictures: a 6 x 3 one for each preset but "Plain".
+class PicturedOwner : public presettest::Owner, public ZePresetPictureSource
+{
+public:
+    bool HasContentPreview() const override { return true; }
+    bool PictureReplacesName() const override { return true; }
+    ZeImage* CreatePresetPicture(ZeXMLElement& preset, ZeControl*) override
+    {
+        if (preset.GetAttributeString("name", ZeString()) == ZeString("Plain"))
+            return nullptr;
+        return new ZeBitmap(6, 3);
+    }
+};
+} // namespace
+
+TEST(ZePresetMenuTest, PresetsThatArePicturesAreListedAsTheirPictures)
+{
+    Scope s;
+    s.Attach(Preset("Warm", "w") + Preset("Plain", "p"));
+    PicturedOwner pictured;
+    s.manager->Setup(&pictured, presettest::Z("Test"), s.window.get(), ZeString());
+    s.window->ShowWindow();
+    ZeMenu* menu = OpenMenu(s, false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->GetCount(), 2);
+    const ZeContent* first = menu->GetMenuItem(0)->GetContent().Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->flags & ZeContent::kHasPicture, 0) << "the picture in the name's place";
+    EXPECT_TRUE(first->text.IsEmpty());
+    EXPECT_EQ(first->borderX, 1);
+    EXPECT_EQ(first->borderY, 1);
+    EXPECT_EQ(menu->GetMenuItem(0)->GetValue(), 0);
+    // A preset without a picture keeps its name; choosing either loads it.
+    const ZeContent* second = menu->GetMenuItem(1)->GetContent().Get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->flags & ZeContent::kHasPicture, 0);
+    EXPECT_EQ(menu->GetMenuItem(1)->GetValue(), 1);
+    Choose(*menu, 0);
+    ASSERT_EQ(pictured.loaded.size(), 1u);
+    EXPECT_EQ(pictured.loaded[0], "w");
+    s.manager->Setup(&s.owner, presettest::Z("Test"), s.window.get(), ZeString());
 }

@@ -341,8 +341,10 @@ TEST(ZeSynthesizerTest, PitchTuningBendAndVelocity)
     ZeSynthesizerVoice* v = s.AllocateVoice(Note(0, true), 1200.0, false);
     EXPECT_NEAR(v->frequency, 2.0 * s.GetTuning()[0], 1e-9);
     s.velocityRange.SetValue(-60.0);
+    EXPECT_EQ(s.velocityRange.GetValueText(), ZeString("Off")) << "the minimum reads Off";
     EXPECT_DOUBLE_EQ(s.VelocityGain(0.5), 0.25);
     s.velocityRange.SetValue(-30.0);
+    EXPECT_EQ(s.velocityRange.GetValueText(), ZeString("-30.00 dB"));
     EXPECT_NEAR(s.VelocityGain(0.0), 0.0316227766, 1e-9);
     EXPECT_DOUBLE_EQ(s.VelocityGain(1.0), 1.0);
 }

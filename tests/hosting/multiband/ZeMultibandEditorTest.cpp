@@ -25,18 +25,21 @@
 #include "hosting/editors/multiband/ZeMultibandMeterSet.h"
 #include "hosting/editors/multiband/ZeMultibandSettingsPanel.h"
 #include "hosting/editors/multiband/ZeValueToColor.h"
+#include "hosting/multiband/ZeSpectralAnalyzer.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulatorsPanel.h"
 #include "platform/ZeMessageBox.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/equalizer/ZeBandEqualizerView.h"
 #include "plugin/editors/meters/ZeMeterSlot.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/meters/ZePluginMeterSource.h"
 #include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/meters/ZeSpectrumAnalyzer.h"
+#include "plugin/parameters/equalizer/ZeBandEqualizer.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 #include "tests/hosting/multiband/ZeMBTestPlugin.h"
@@ -1926,4 +1929,79 @@ TEST(ZeMultibandEditorTest, AnalyticalSmoothingKeepsTheHeightOfATone)
     const double unsmoothed = peakAfterRefresh(false);
     EXPECT_LT(normal, unsmoothed - 3.0) << "normal smoothing spreads the tone's energy";
     EXPECT_NEAR(analytical, unsmoothed, 0.1) << "the weighted maximum keeps its height";
+}
+
+namespace
+{
+/// The amplitude of the tone of frequency f (Hz, at 48 kHz) in the second half of a signal.
+double ToneLevel(const std::vector<float>& signal, double f)
+{
+    double re = 0.0, im = 0.0;
+    const size_t start = signal.size() / 2;
+    for (size_t k = start; k < signal.size(); ++k)
+    {
+        const double phase = 2 * 3.141592653589793 * f * static_cast<double>(k) / 48000.0;
+        re += signal[k] * std::cos(phase);
+        im += signal[k] * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(signal.size() - start);
+}
+} // namespace
+
+TEST(ZeMultibandEditorTest, TheMiddleButtonOnTheCrossoverViewPlaysOnlyTheBandUnderThePointer)
+{
+    MBEditor e;
+    ZeAnalyzerListening& listening = e.mb.CrossoverAnalyzer.Listening;
+    EXPECT_EQ(listening.GetEqualizer(), nullptr) << "made on demand";
+    std::vector<float> tones(24000);
+    for (size_t k = 0; k < tones.size(); ++k)
+        tones[k] = static_cast<float>(0.25 * std::sin(2 * 3.141592653589793 * 80.0 * k / 48000.0) +
+                                      0.25 * std::sin(2 * 3.141592653589793 * 2000.0 * k / 48000.0));
+    const std::vector<float> open = RunSignal(e.host, tones, 512);
+    const double low = ToneLevel(open, 80.0);
+    const double high = ToneLevel(open, 2000.0);
+    ASSERT_GT(low, 0.1);
+    ASSERT_GT(high, 0.1);
+
+    // Pressed at 20 Hz x 1000^x: the band around 2 kHz (x = 2/3), at half width.
+    const ZeRect& plot = e.Plot();
+    const auto at = [&](double x, double y)
+    {
+        return ZePoint{plot.x1 + static_cast<int32_t>(std::lround(x * (plot.x2 - plot.x1))),
+                       plot.y2 - static_cast<int32_t>(std::lround(y * (plot.y2 - plot.y1)))};
+    };
+    EXPECT_EQ(e.Send(ZeControlMessage::MiddleDown, at(2.0 / 3.0, 0.5)), 1);
+    ASSERT_TRUE(listening.IsListening());
+    ZeFilterBandAnalyzer* equalizer = listening.GetEqualizer();
+    ASSERT_NE(equalizer, nullptr);
+    EXPECT_NEAR(equalizer->singleFilterFrequency, 2000.0, 60.0);
+    EXPECT_NEAR(equalizer->singleFilterWidth, 0.5, 0.02);
+    ASSERT_NE(e.View().GetListeningCursor(), nullptr);
+    EXPECT_TRUE(e.View().IsShown(*e.View().GetListeningCursor()));
+    const std::vector<float> heard = RunSignal(e.host, tones, 512);
+    EXPECT_LT(ToneLevel(heard, 80.0), 0.1 * low) << "the band elsewhere is not heard";
+    EXPECT_GT(ToneLevel(heard, 2000.0), 0.5 * high);
+    // The band listened to, marked over the crossover view, for looking at.
+    ZeBitmap marked = ViewPicture(e);
+    marked.SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-listening.png")));
+
+    // The drag follows the pointer; the block filter allocates nothing.
+    EXPECT_EQ(e.Send(ZeControlMessage::MouseMove, at(1.0 / 3.0, 0.5)), 1);
+    EXPECT_NEAR(equalizer->singleFilterFrequency, 200.0, 8.0);
+    {
+        std::vector<float> left(512, 0.5f), right(512, -0.5f);
+        float* channels[2] = {left.data(), right.data()};
+        ZeAllocationCount count;
+        listening.Process(channels, 2, 512);
+        EXPECT_EQ(count.Count(), 0);
+    }
+
+    // Released: everything is heard again.
+    EXPECT_EQ(e.Send(ZeControlMessage::MiddleUp, at(1.0 / 3.0, 0.5)), 1);
+    EXPECT_FALSE(listening.IsListening());
+    const std::vector<float> after = RunSignal(e.host, tones, 512);
+    EXPECT_NEAR(ToneLevel(after, 80.0), low, 0.05 * low);
+    // A press outside the plot does not listen.
+    EXPECT_NE(e.Send(ZeControlMessage::MiddleDown, ZePoint{plot.x1 - 5, plot.y1 - 5}), 1);
+    EXPECT_FALSE(listening.IsListening());
 }

@@ -8,6 +8,7 @@
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -752,6 +753,7 @@ TEST(ZeArpTest, SettingsReadInTheirUnits)
         EXPECT_EQ(arp.Tempo.GetValueText().ToUTF8(), c.text);
         EXPECT_NEAR(arp.Tempo.GetNormalisedValue(), std::pow((c.tempo - 10.0) / 3190.0, 0.25), 1e-9);
     }
+    EXPECT_NE(dynamic_cast<ZeValueBinding_TempoOffAtMin*>(arp.Tempo.GetBinding()), nullptr);
     EXPECT_NEAR(arp.Tempo.NormalizedFromText(ZeString("off")), 0.0, 1e-12) << "Off is typed as the minimum";
     EXPECT_NEAR(arp.Tempo.NormalizedFromText(ZeString("330 bpm")), std::pow(320.0 / 3190.0, 0.25), 1e-9);
     arp.NoteLength.SetValue(1.0);

@@ -176,19 +176,27 @@ TEST(ZeMultiParameterStoreTest, OlderTreesLoadWithTheirMissingKeyValues)
         const char* key;
         const char* text;
         int32_t editorMode;
+        bool sameRowOption = false;
     };
-    const Case cases[] = {{"xy big", "GUIEditorMode", "XY-pad big", 20}, {"xy", "GUIEditorMode", "XY-pad", 18},
-                          {"named", "GUIEditorMode", "slider", 5},       {"check boxes", "GUICheckBoxes", "1", 9},
-                          {"no size keys", nullptr, nullptr, 1},         {"small", "GUISize", "0", 0}};
+    const Case cases[] = {{"xy big", "GUIEditorMode", "XY-pad big", 20},
+                          {"xy", "GUIEditorMode", "XY-pad", 18},
+                          {"named", "GUIEditorMode", "slider", 5},
+                          {"check boxes", "GUICheckBoxes", "1", 9},
+                          {"no size keys", nullptr, nullptr, 1},
+                          {"small", "GUISize", "0", 0},
+                          {"no size keys, same-row plug-in", nullptr, nullptr, 0, true},
+                          {"big, same-row plug-in", "GUISize", "1", 1, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Rig rig;
+        rig.plugin->m_multiParametersSameRow = c.sameRowOption;
         ZeXMLElement element(ZeString("MultiParameter0"));
         if (c.key != nullptr)
             SetText(element, c.key, c.text);
         Load(rig.Multi(0), element);
         EXPECT_EQ(rig.Multi(0).GUIEditorMode, c.editorMode);
+        EXPECT_EQ(rig.Multi(0).GUISameRow, c.sameRowOption) << "a missing GUISameRow is the plug-in's option";
         EXPECT_EQ(rig.Multi(0).Speed.GetValue(), 0.2) << "the stored default of Speed";
         EXPECT_FALSE(rig.Multi(0).ParameterRangesEnabled) << "true when missing, false without a Parameter child";
     }
@@ -276,9 +284,17 @@ TEST(ZeMultiParameterStoreTest, ModeDependentKeysAreClearedOutsideTheirModes)
     std::unique_ptr<ZeXMLElement> banksptr = Save(m);
     ZeXMLElement& banks = *banksptr;
     EXPECT_EQ(Attribute(banks, "BankCount"), ZeString("3"));
-    m.Group = ZeString("#A");
     m.GUISelectedTab = 1;
-    EXPECT_EQ(Attribute(*Save(m), "GUISelectedTab"), ZeString("<none>"));
+    const struct
+    {
+        const char* group;
+        const char* stored;
+    } tabs[] = {{"#A", "<none>"}, {"A", "<none>"}, {"A#B", "1"}, {"#A#B", "1"}};
+    for (const auto& t : tabs)
+    {
+        m.Group = ZeString::FromUTF8(t.group);
+        EXPECT_EQ(Attribute(*Save(m), "GUISelectedTab"), ZeString::FromUTF8(t.stored)) << t.group;
+    }
 }
 
 TEST(ZeMultiParameterStoreTest, TheExpressionValueModeComesBackWithItsTemplate)
@@ -365,6 +381,37 @@ TEST(ZeMultiParameterStoreTest, ThePluginStateKeepsTheUsedMultiParametersWithThe
     EXPECT_EQ(other.Multi(1).GetLink(0)->GetTargetIndex(), other.Target(2));
     EXPECT_EQ(other.Multi(1).GetLink(0)->m_value.GetValue(), 0.25);
     EXPECT_NEAR(other.plugin->extras[2]->GetValue(), 0.25 + 0.8 * 0.75, 1e-12) << "the loaded value is applied";
+}
+
+TEST(ZeMultiParameterStoreTest, ALoadedLinkTakesTheCurrentIdOfItsLegacyTargetName)
+{
+    Rig rig;
+    ZeMultiParameter& m = rig.Multi(1);
+    m.AddLink(rig.plugin->FindParameterObject(&rig.Multi(0).Value));
+    std::unique_ptr<ZeXMLElement> state = SaveState(*rig.plugin);
+    ZeXMLElement* link = state->FindSubItem(ZeString("MultiParameters"))
+                             ->FindSubItem(ZeString("MultiParameter1"))
+                             ->FindSubItem(ZeString("Parameter"));
+    ASSERT_NE(link, nullptr);
+    // The older name of the first multiparameter's value.
+    const ZeString legacy("MultiParameter 1");
+    link->SetAttribute(ZeHashedString("ParameterName"), ZeVariant(legacy));
+
+    Rig other;
+    LoadState(*other.plugin, *state);
+    ASSERT_EQ(other.Multi(1).GetLinkCount(), 1);
+    ZeParameterLink& loaded = *other.Multi(1).GetLink(0);
+    ASSERT_EQ(loaded.GetTargetIndex(), other.plugin->FindParameterObject(&other.Multi(0).Value));
+    EXPECT_EQ(loaded.GetTargetName(), other.plugin->GetParameterID(loaded.GetTargetIndex()))
+        << "the list's load renames what it had to translate";
+    EXPECT_FALSE(ZeParameterLink::RenamesTargets()) << "only while the list loads";
+
+    // Outside the list's load a link keeps the name it was given.
+    ZeParameterLink plain(other.plugin);
+    plain.SetTargetName(legacy);
+    plain.ResolveTarget();
+    EXPECT_EQ(plain.GetTargetName(), legacy);
+    EXPECT_EQ(plain.GetTargetIndex(), loaded.GetTargetIndex());
 }
 
 TEST(ZeMultiParameterStoreTest, APresetHoldsTheWholeMultiParameterInData)

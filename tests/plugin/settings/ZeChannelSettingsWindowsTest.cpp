@@ -6,6 +6,7 @@
 #include "controls/values/ZeSelector.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
+#include "gui/ZeCaptionButton.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -90,6 +91,34 @@ TEST(ZeChannelSettingsWindowsTest, ForRenderingFollowsNormal)
         EXPECT_EQ(p.m_oversamplingNormal.GetIndex(), index);
         EXPECT_EQ(p.m_oversamplingOffline.GetIndex(), index);
     }
+}
+
+TEST(ZeChannelSettingsWindowsTest, TheHighQualityButtonFollowsTheFlagFromEverywhere)
+{
+    ChannelScope scope;
+    ZeAudioPlugin& p = scope.plugin;
+    {
+        ZeOversamplingWindow plain(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
+        EXPECT_EQ(plain.GetHighQualityButton(), nullptr) << "offered only by a plug-in that has it";
+    }
+    p.m_offersHQOversampling = true;
+    // As the host sets a value: the parameter takes it, then the processing does.
+    const auto automate = [&p](double value)
+    {
+        p.m_hqOversampling.SetNormalizedValue(value);
+        p.m_hqOversampling.ApplyNormalizedValue(value);
+    };
+    automate(0.0);
+    ZeOversamplingWindow window(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
+    ZeCaptionButton* button = window.GetHighQualityButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->id, ZeString("HQOversampling"));
+    EXPECT_FALSE(button->IsSwitched());
+    // The host automates the flag: the button follows, both ways.
+    automate(1.0);
+    EXPECT_TRUE(button->IsSwitched());
+    automate(0.0);
+    EXPECT_FALSE(button->IsSwitched());
 }
 
 TEST(ZeChannelSettingsWindowsTest, TheAmbisonicsOrderShowsItsChannels)

@@ -57,6 +57,7 @@ TEST(ZeTargetBindingsTest, OffTextsAtTheEndsOfTheRange)
     EXPECT_EQ(tempos.NormalizedToText(0.0), "Off");
     tempo = 120.0;
     EXPECT_EQ(tempos.GetValueText(), "120.0000 bpm") << "the formatter's plain field shows four decimals";
+    EXPECT_DOUBLE_EQ(tempos.TextToNormalized(ZeString(" off ")), 0.0) << "the off text types the minimum";
 
     double gain = -60.0;
     ZeValueBinding_GainOffAtMin gains(ZeValueRef<double>(&gain), -60.0, 12.0);
