@@ -46,6 +46,12 @@ void Range(ZeDoubleParameter& p, const char* name, double minimum, double maximu
     p.SetupRange(nullptr, Text(name), ZeString("~"), Text(help), minimum, maximum, value);
 }
 
+// A band-pass frequency: the range is the frequency parameter's own (20 Hz to 20 kHz).
+void BandFrequency(ZeFrequencyParameter& p, const char* name, double value, const char* help)
+{
+    p.SetupDefault_Frequency(nullptr, Text(name), ZeString("~"), Text(help), value);
+}
+
 // A parameter whose help is a framework text ("D_..." keys).
 void RangeKey(ZeDoubleParameter& p, const char* name, double minimum, double maximum, double value, const char* key)
 {
@@ -397,12 +403,14 @@ void ZeAudioPlugin::ZeLFO::ResetFollower()
           "<name>Maximize</name> enables threshold-based maximization. Each input sample below the threshold is "
           "treated as 0 and each sample above it as 1, so the follower reacts to whether the signal is present rather "
           "than to its level.");
-    Range(f.BandpassMin, "Bandpass min", 20.0, 20000.0, 20.0,
-          "<name>Minimum</name> defines the high-pass filter cut-off frequency. The band-pass is disabled if both the "
-          "minimum and maximum frequencies are set to their limits, thus from 20Hz to 20kHz.");
-    Range(f.BandpassMax, "Bandpass max", 20.0, 20000.0, 20000.0,
-          "<name>Maximum</name> defines the low-pass filter cut-off frequency. The band-pass is disabled if both the "
-          "minimum and maximum frequencies are set to their limits, thus from 20Hz to 20kHz.");
+    BandFrequency(
+        f.BandpassMin, "Bandpass min", 20.0,
+        "<name>Minimum</name> defines the high-pass filter cut-off frequency. The band-pass is disabled if both the "
+        "minimum and maximum frequencies are set to their limits, thus from 20Hz to 20kHz.");
+    BandFrequency(
+        f.BandpassMax, "Bandpass max", 20000.0,
+        "<name>Maximum</name> defines the low-pass filter cut-off frequency. The band-pass is disabled if both the "
+        "minimum and maximum frequencies are set to their limits, thus from 20Hz to 20kHz.");
     Range(f.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476, kBandpassQHelp);
     f.Project = true;
     f.FollowerMode = 0;
@@ -433,12 +441,14 @@ void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
         Range(e.RMSLength, "RMS length", 0.0, 1.0, 0.02,
               "<name>RMS length</name> defines the window length used for smoothing the input. Longer windows give "
               "a steadier level but react later.");
-        Range(e.BandpassMin, "Bandpass min", 20.0, 20000.0, 20.0,
-              "<name>Minimum</name> defines the high-pass filter cut-off frequency. The bandpass is disabled if both "
-              "frequencies are set to their limits, thus from 20Hz to 20kHz.");
-        Range(e.BandpassMax, "Bandpass max", 20.0, 20000.0, 20000.0,
-              "<name>Maximum</name> defines the low-pass filter cut-off frequency.The bandpass is disabled if both "
-              "frequencies are set to their limits, thus from 20Hz to 20kHz");
+        BandFrequency(
+            e.BandpassMin, "Bandpass min", 20.0,
+            "<name>Minimum</name> defines the high-pass filter cut-off frequency. The bandpass is disabled if both "
+            "frequencies are set to their limits, thus from 20Hz to 20kHz.");
+        BandFrequency(
+            e.BandpassMax, "Bandpass max", 20000.0,
+            "<name>Maximum</name> defines the low-pass filter cut-off frequency.The bandpass is disabled if both "
+            "frequencies are set to their limits, thus from 20Hz to 20kHz");
         Range(e.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476, kBandpassQHelp);
     }
     Range(e.Phase, "Phase", 0.0, 1.0, 0.75, kPhaseHelp);

@@ -50,29 +50,6 @@ void StoreName(ZeStoreContext& context, const char* key, int32_t& value, const c
     value = context.element->HasAttribute(name) ? parse(context.element->GetAttribute().ToString()) : defaultValue;
 }
 
-// A band frequency: log10 of the frequency in hertz; a loaded value within 0.0001 Hz of a limit
-// becomes that limit.
-void StoreBandFrequency(ZeStoreContext& context, const char* key, ZeDoubleParameter& parameter)
-{
-    const ZeHashedString name(ZeString::FromUTF8(key));
-    if (context.IsSaving())
-    {
-        if (std::fabs(parameter.GetValue() - parameter.GetDefault()) >= 1e-10)
-            context.element->SetAttribute(name, ZeVariant(std::log10(parameter.GetValue())));
-        return;
-    }
-    double hz = parameter.GetDefault();
-    if (context.element->HasAttribute(name))
-    {
-        hz = std::pow(10.0, context.element->GetAttribute().ToDouble());
-        if (std::fabs(hz - parameter.GetMinimum()) < 1e-4)
-            hz = parameter.GetMinimum();
-        if (std::fabs(hz - parameter.GetMaximum()) < 1e-4)
-            hz = parameter.GetMaximum();
-    }
-    parameter.SetValue(std::clamp(hz, parameter.GetMinimum(), parameter.GetMaximum()));
-}
-
 // The keys of "MIDIEnvelope" in the form that held a two-stage envelope of its own: "Attack" and
 // "Release" in seconds (defaults 0.02 and 1.0) beside the trigger's keys, nothing else.
 const char* const kLinearEnvelopeKeys[] = {"Attack",      "Release",     "ActionOn",   "ActionOff",
@@ -276,8 +253,8 @@ void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
         StoreDouble(context, "LevelMin", f.LevelMin, -50.0);
         StoreDouble(context, "LevelMax", f.LevelMax, 0.0);
         StoreDouble(context, "Threshold", f.Threshold, 0.025);
-        StoreBandFrequency(context, "BandPassMin", f.BandpassMin);
-        StoreBandFrequency(context, "BandPassMax", f.BandpassMax);
+        f.BandpassMin.StoreNamed_Frequency(context, ZeString("BandPassMin"));
+        f.BandpassMax.StoreNamed_Frequency(context, ZeString("BandPassMax"));
         StoreDouble(context, "BandPassQ", f.BandpassQ, 0.7071067811865476);
     }
     else if (!context.IsSaving())
@@ -332,8 +309,8 @@ void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
         StoreName(audio, "ReleaseTimeMode", e.ReleaseTimeMode, kReleaseModeNames, 6, ParseReleaseMode, 0);
         StoreDouble(audio, "Hold", e.DetectorHold, e.DetectorHold.GetDefault());
         StoreDouble(audio, "RMSLength", e.RMSLength, e.RMSLength.GetDefault());
-        StoreBandFrequency(audio, "BandPassMin", e.BandpassMin);
-        StoreBandFrequency(audio, "BandPassMax", e.BandpassMax);
+        e.BandpassMin.StoreNamed_Frequency(audio, ZeString("BandPassMin"));
+        e.BandpassMax.StoreNamed_Frequency(audio, ZeString("BandPassMax"));
         StoreDouble(audio, "BandPassQ", e.BandpassQ, 0.7071067811865476);
     }
     StoreFlag(audio, "Project", e.Project, true);

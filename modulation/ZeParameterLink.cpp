@@ -15,7 +15,16 @@ ZeParameterLink::ZeParameterLink(ZeAudioPlugin* plugin)
     m_value.SetupRange(nullptr, ZeString("Value"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
     m_maxValue.SetupRange(nullptr, ZeString("MaxValue"), ZeString(), ZeString(), 0.0, 1.0, 1.0);
     m_range.SetupRange(nullptr, ZeString("Range"), ZeString(), ZeString(), 0.0, 1.0, 1.0);
+    LinkRanges();
     ResetShape();
+}
+
+void ZeParameterLink::LinkRanges() noexcept
+{
+    // The editors show a link's ranges as percentages of the target's travel; a text given to the
+    // parameter itself (the host's) means what it means to the target.
+    for (ZeTargetRangeParameter* range : {&m_value, &m_maxValue, &m_range})
+        range->SetLink(m_plugin, &m_targetIndex, false);
 }
 
 ZeParameterLink::~ZeParameterLink() = default;

@@ -7,6 +7,7 @@
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "modulation/ZeParameterExpression.h"
 #include "plugin/parameters/ZeParameter.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 
 #include <algorithm>
 #include <atomic>
@@ -122,6 +123,7 @@ public:
     {
         m_plugin = plugin;
         m_ownerLock = ownerLock;
+        LinkRanges();
     }
     ZeLock* GetOwnerLock() const noexcept { return m_ownerLock; }
     int32_t GetTargetIndex() const noexcept { return m_targetIndex; }
@@ -132,9 +134,11 @@ public:
     const ZeString& GetName() const noexcept { return m_name; }
     void SetName(const ZeString& name) { m_name = name; }
 
-    ZeDoubleParameter m_value{ZeDoubleLaw::Percent};
-    ZeDoubleParameter m_maxValue{ZeDoubleLaw::Percent};
-    ZeDoubleParameter m_range{ZeDoubleLaw::Percent};
+    /// The range ends and the depth: percentages of the target's travel, whose own text-to-value
+    /// reads a text as the link's target does.
+    ZeTargetRangeParameter m_value;
+    ZeTargetRangeParameter m_maxValue;
+    ZeTargetRangeParameter m_range;
     int32_t m_rangeMode = static_cast<int32_t>(ZeRangeMode::Interval);
     bool m_invert = false;
     bool m_useFirstRange = false;
@@ -151,6 +155,8 @@ public:
     ZeParameterExpression m_expression;
 
 private:
+    /// The range parameters follow the target of this link, of its plug-in.
+    void LinkRanges() noexcept;
     void ResetShape();
 
     ZeAudioPlugin* m_plugin;

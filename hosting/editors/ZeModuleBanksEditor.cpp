@@ -44,13 +44,15 @@ ZeModuleBanksEditor::ZeModuleBanksEditor(ZeControl* parent, ZeAudioPluginModular
     m_list->SetHelp(BankText("<name>Banks</name> show the list of banks with their names and controls the currently "
                              "selected bank. Click a bank to select it: with <reference>Save & load on "
                              "change</reference> enabled, the current settings are saved into the previous bank "
-                             "and the settings of the new one are loaded. Drag a bank to another row to select "
-                             "that row's bank instead. The selected bank is also the value of the module's Bank "
+                             "and the settings of the new one are loaded. Drag a bank to another row to move it "
+                             "there; the moved bank becomes the selected one, and nothing is saved or loaded. The "
+                             "selected bank is also the value of the module's Bank "
                              "parameter, so you can switch banks by automation or by a multiparameter."));
     SetOverlayControl(m_list);
     m_list->SelectionChangedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SelectBank(m_list->GetSelection()); });
-    // A row dragged elsewhere only picks its bank: the banks keep their order.
-    m_list->ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs&) { SetBank(m_list->GetSelection()); });
+    // A row dragged elsewhere takes its bank along; the moved bank is the current one.
+    m_list->ItemMovedEvent.AddHandler(this, [this](ZeControlEventArgs& moved)
+                                      { MoveBank(moved.code, moved.point.x, m_list->GetSelection()); });
     module.BankParameter.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
 
     auto* saveLoad =
@@ -158,7 +160,20 @@ void ZeModuleBanksEditor::SelectBank(int32_t n)
     Refresh();
 }
 
-void ZeModuleBanksEditor::SetBank(int32_t n)
+void ZeModuleBanksEditor::MoveBank(int32_t from, int32_t to, int32_t selection)
+{
+    std::vector<std::unique_ptr<ZeAudioPluginModular::Module::Bank>>& banks = m_module->Banks;
+    const int32_t held = static_cast<int32_t>(banks.size());
+    if (from >= 0 && from < held && to >= 0 && to < held && from != to)
+    {
+        std::unique_ptr<ZeAudioPluginModular::Module::Bank> bank = std::move(banks[static_cast<size_t>(from)]);
+        banks.erase(banks.begin() + from);
+        banks.insert(banks.begin() + to, std::move(bank));
+    }
+    KeepMovedBankCurrent(selection);
+}
+
+void ZeModuleBanksEditor::KeepMovedBankCurrent(int32_t n)
 {
     ZeAudioPluginModular::Module& module = *m_module;
     module.UpdateBankCount(false);

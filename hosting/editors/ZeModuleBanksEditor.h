@@ -25,8 +25,11 @@ public:
     void SetBankCount(int32_t count);
     /// The list's selection became bank n: saved and loaded on the way when saveLoadOnChange is on.
     void SelectBank(int32_t n);
-    /// A row was dragged: bank n becomes current without a load.
-    void SetBank(int32_t n);
+    /// A row was dragged from row from to row to: the bank moves there with its settings and name,
+    /// and the list's selection then becomes the current bank (KeepMovedBankCurrent).
+    void MoveBank(int32_t from, int32_t to, int32_t selection);
+    /// After a drag: bank n becomes current without a save or a load, whatever saveLoadOnChange says.
+    void KeepMovedBankCurrent(int32_t n);
     /// An empty bank before the current one, which it becomes; "There are too many banks." at 128.
     void InsertBank();
     /// Deletes the current bank and loads the one that takes its place; "There are no banks left

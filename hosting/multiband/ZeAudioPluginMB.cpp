@@ -252,18 +252,15 @@ void ZeAudioPluginMB::SetUpParameters()
                                             });
 
     BandLimits.resize(static_cast<size_t>(std::max(MaxBands - 1, 0)));
-    BandGains.resize(static_cast<size_t>(MaxBands));
     BandPanoramas.resize(static_cast<size_t>(MaxBands));
-    BandMutes.resize(static_cast<size_t>(MaxBands));
-    BandBypasses.resize(static_cast<size_t>(MaxBands));
+    GrowBandGains(MaxBands, true);
+    GrowBandSwitches(BandMutes, MaxBands, true);
+    GrowBandSwitches(BandBypasses, MaxBands, true);
     // The host meets the band parameters in this order: every band gain, every band limit, every
     // band panorama, then each band's mute and bypass. Fixed bands publish none of them.
     ZeAudioPlugin* const bandOwner = FixedBands ? nullptr : this;
     for (int32_t i = 0; i < MaxBands; ++i)
-    {
-        BandGains[i] = std::make_unique<ZeDecibelParameter>();
-        BandGains[i]->SetupRange(bandOwner, Numbered("Band gain ", i + 1), Numbered("Gain", i), none, -24.0, 24.0, 0.0);
-    }
+        InitializeBandParameter(*BandGains[i], Numbered("Band gain ", i + 1), Numbered("Gain", i), none);
     for (int32_t i = 0; i < MaxBands - 1; ++i)
     {
         BandLimits[i] = std::make_unique<ZeLogFrequencyParameter>();
@@ -280,10 +277,8 @@ void ZeAudioPluginMB::SetUpParameters()
     }
     for (int32_t i = 0; i < MaxBands; ++i)
     {
-        BandMutes[i] = std::make_unique<ZeSwitchParameter>();
-        BandBypasses[i] = std::make_unique<ZeSwitchParameter>();
-        BandMutes[i]->SetupSwitch(bandOwner, Numbered("Band mute ", i + 1), Numbered("Mute", i), none, false);
-        BandBypasses[i]->SetupSwitch(bandOwner, Numbered("Band bypass ", i + 1), Numbered("Bypass", i), none, false);
+        InitializeBandParameter(*BandMutes[i], Numbered("Band mute ", i + 1), Numbered("Mute", i), none);
+        InitializeBandParameter(*BandBypasses[i], Numbered("Band bypass ", i + 1), Numbered("Bypass", i), none);
         // The solos are the blocks' (a crossover installed in a block works them out too).
         BandMutes[i]->OnChange.AddHandler(this,
                                           [this](ZeParameterEventArgs&)
@@ -842,6 +837,38 @@ void ZeAudioPluginMB::PrepareLatencyLines()
     m_latencyLineRoom = room;
     m_latencyLineCount = static_cast<int32_t>(lines);
     InitMultiBandLatencyCompensation();
+}
+
+void ZeAudioPluginMB::GrowBandGains(int32_t n, bool truncate)
+{
+    n = std::max(n, 0);
+    if (truncate && static_cast<int32_t>(BandGains.size()) > n)
+        BandGains.resize(static_cast<size_t>(n));
+    while (static_cast<int32_t>(BandGains.size()) < n)
+        BandGains.push_back(std::make_unique<ZeDecibelParameter>());
+}
+
+void ZeAudioPluginMB::GrowBandSwitches(std::vector<std::unique_ptr<ZeSwitchParameter>>& list, int32_t n, bool truncate)
+{
+    n = std::max(n, 0);
+    if (truncate && static_cast<int32_t>(list.size()) > n)
+        list.resize(static_cast<size_t>(n));
+    while (static_cast<int32_t>(list.size()) < n)
+        list.push_back(std::make_unique<ZeSwitchParameter>());
+}
+
+void ZeAudioPluginMB::InitializeBandParameter(ZeValueParameter& parameter, const ZeString& name,
+                                              const ZeString& shortName, const ZeString& help)
+{
+    ZeAudioPlugin* const owner = FixedBands ? nullptr : this;
+    // Both forms name the parameter and put value and processing value at the default.
+    if (auto* on = dynamic_cast<ZeSwitchParameter*>(&parameter))
+    {
+        on->SetupSwitch(owner, name, shortName, help, on->GetNormalisedDefault() >= 0.5);
+        on->ClearChanged();
+    }
+    else
+        parameter.Setup_Double(owner, name, shortName, help);
 }
 
 void ZeAudioPluginMB::InitMultiBandLatencyCompensation()

@@ -307,6 +307,15 @@ public:
     /// only store the count.
     static void BuildCrossoverFilters(ZeFFTFilterList& bank, int32_t count, const double* frequencies, double rate,
                                       int32_t length, bool perBand);
+    /// The band gains grown to n entries with new gains (-24 to 24 dB at 0 dB); a longer list is cut
+    /// back to n only with truncate. GUI thread (the parameter set-up).
+    void GrowBandGains(int32_t n, bool truncate);
+    /// A band switch list (mutes, bypasses) grown the same way with new switches (off).
+    static void GrowBandSwitches(std::vector<std::unique_ptr<ZeSwitchParameter>>& list, int32_t n, bool truncate);
+    /// Names a band parameter for the host (for nobody with fixed bands) and starts it at its
+    /// default, with nothing marked changed.
+    void InitializeBandParameter(ZeValueParameter& parameter, const ZeString& name, const ZeString& shortName,
+                                 const ZeString& help);
     /// Brings the band and dry delay lines in use to the band latencies (audio thread, block start).
     /// Never allocates: it works within the lines PrepareLatencyLines made.
     void InitMultiBandLatencyCompensation();

@@ -101,6 +101,10 @@ public:
     /// Writes AnalysisCSVText to the file through a temporary file renamed over it, so that a
     /// failed write leaves an existing file as it was. Failures throw the stream's ZeException.
     static void WriteAnalysisCSV(const ZeString& path, const float* curve);
+    /// Smooths a 1024-point curve in place as the analyzer's views smooth their spectra: Gaussian
+    /// widths from SmoothingMinWidth to SmoothingWidth, their strength along SmoothnessEnvelope
+    /// (nothing changes without widths). The caller holds Lock. GUI thread.
+    void SmoothCurve(float* curve) const;
 
     double PeakDetection = 0.0;
     double PeakDetectionThreshold = -40.0;

@@ -4,6 +4,7 @@
 #include "io/ZeFileStream.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeSpectrumSmootherBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,4 +92,15 @@ void ZeSpectralAnalyzer::WriteAnalysisCSV(const ZeString& path, const float* cur
         file.Abandon();
         throw;
     }
+}
+
+void ZeSpectralAnalyzer::SmoothCurve(float* curve) const
+{
+    // A bank of its own: the views' banks follow their own refreshes and may hold other widths.
+    ZeSpectrumSmootherBank bank;
+    bank.SetWidths(SmoothingMinWidth, SmoothingWidth);
+    bank.shape = SmoothnessEnvelope;
+    ZeSpectrumSmootherBank::Arguments arguments;
+    arguments.smoothers = &bank.GetSmoothers();
+    bank.ProcessGaussian(curve, curve, kPoints, arguments);
 }

@@ -39,6 +39,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 
 #include <algorithm>
 #include <utility>
@@ -57,10 +58,6 @@ std::vector<std::pair<const ZeAudioPlugin*, ZeMIDISettingsWindow*>>& OpenMIDIWin
     return windows;
 }
 
-const char* const kMIDIRangeModeNames[5] = {"Up and down", "Full range", "Up only", "Down only", "Interval"};
-const char* const kMIDINoteModeNames[11] = {"Key",      "Key (in octave)",      "Linear",        "Logarithmic",
-                                            "On/Off",   "On/Off (all octaves)", "Switch",        "Switch (all octaves)",
-                                            "Velocity", "Velocity (on)",        "Velocity (off)"};
 constexpr int32_t kRangeInterval = 4;
 
 // The text and picture alpha of a disabled controller's row.
@@ -839,11 +836,10 @@ void ZeMIDISettingsWindow::BuildControllerDetails()
     c->FullRange = std::clamp(c->FullRange, 0, 4);
     ZePanel* row = nullptr;
     ZeLayoutGrid* modeGrid = AddGridRow(values, 2, &row);
-    auto* mode = AddGridLabelled(
-        row, modeGrid, "Range mode",
-        new ZeSwitcher(row, ZeString("RangeMode"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->FullRange), kMIDIRangeModeNames, 5), true,
-                       true));
+    auto* mode =
+        AddGridLabelled(row, modeGrid, "Range mode",
+                        new ZeSwitcher(row, ZeString("RangeMode"),
+                                       new ZeValueBinding_IntChoice5(ZeValueRef<int32_t>(&c->FullRange)), true, true));
     mode->SetHelp(texts.GetText(ZeString("F_RangeMode")));
     mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
     ZeLayoutGrid* knobs = AddGridRow(values, 6, &row);
@@ -974,11 +970,10 @@ void ZeMIDISettingsWindow::BuildNoteDetails()
     fonr->ChangeEvent.AddHandler(this, [fonr, fonrFlag](ZeControlEventArgs&) { *fonrFlag = fonr->IsChecked(); });
 
     auto* values = ZeAddSidePanel(details, "Values", "Values", 2);
-    auto* mode = ZeAddRow(values, "Mode",
-                          new ZeSwitcher(values, ZeString("Mode"),
-                                         new ZeValueBinding_NameList(ZeValueRef<int32_t>(&c->Mode), kMIDINoteModeNames,
-                                                                     ZeMIDINoteController::kModeCount),
-                                         true, true));
+    auto* mode =
+        ZeAddRow(values, "Mode",
+                 new ZeSwitcher(values, ZeString("Mode"),
+                                new ZeValueBinding_NoteControllerMode(ZeValueRef<int32_t>(&c->Mode)), true, true));
     mode->SetHelp(MIDILatin(kNoteModeHelp));
     mode->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { ActualiseControls(); });
     ZePanel* row = nullptr;

@@ -120,7 +120,7 @@ ZeParamLockEditor::ZeParamLockEditor(ZeAudioPlugin* plugin, ZeParamLock* lock)
     // selected the row).
     m_list->ItemActivatedEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowActivated(); });
     m_list->DoubleClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnRowActivated(); });
-    m_lock->OnChange.AddHandler(this, [this](auto&) { UpdateLinkControls(); });
+    m_lock->OnChange.AddHandler(this, [this](auto&) { OnLinksChanged(); });
     UpdateLinkControls();
     OpenLockEditors().emplace_back(lock, this);
 }
@@ -159,6 +159,18 @@ void ZeParamLockEditor::UpdateLinkControls()
     }
     m_list->ownSelection = m_selected;
     m_list->Invalidate();
+}
+
+void ZeParamLockEditor::OnLinksChanged()
+{
+    UpdateLinkControls();
+}
+
+void ZeParamLockEditor::UpdateClipRect()
+{
+    ZeControl::UpdateClipRect();
+    // A window laid out again shows the links as they are now (a learn may have added some).
+    UpdateLinkControls();
 }
 
 void ZeParamLockEditor::OnPresetLoaded()
@@ -223,7 +235,15 @@ void ZeParamLockEditor::OnRowActivated()
     const int32_t chosen = ZeAudioPluginEditor::Of(m_plugin)->ChooseParameters(this, nullptr, link->GetTargetIndex());
     if (chosen < 0)
         return;
-    RetargetSelected(chosen);
+    // The user chose: this waits for the lock's own lock (the audio thread only tries it), and the
+    // lock stays off while its link changes.
+    ZeLockGuard guard(m_lock->GetLock(), true, 1);
+    const bool enabled = m_lock->Enabled;
+    m_lock->Enabled = false;
+    link->SetTarget(chosen);
+    m_lock->Enabled = enabled;
+    guard.Release();
+    UpdateLinkControls();
     ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 

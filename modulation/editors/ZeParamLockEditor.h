@@ -44,6 +44,10 @@ public:
     void OnRowCheck();
     /// The learn switch: starts learning (without clearing) or stops it.
     void SetLearning(bool on);
+    /// The lock's links were added or changed (its changed event): the list shows them.
+    void OnLinksChanged();
+    /// The base update, then the list shows the links as they are.
+    void UpdateClipRect() override;
     /// A preset of the lock was loaded: the list, the window, the lock button and the
     /// multiparameter controls show it.
     void OnPresetLoaded();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -184,7 +185,7 @@ int32_t FindTarget(ZeAudioPlugin* plugin, const ZeString& name)
 /// again by it after a load), "Value" and "MaxValue". False for an unassigned controller, of which
 /// nothing more is written (a load resets it).
 bool StoreAssignment(ZeStoreContext& context, ZeAudioPlugin* plugin, ZeSwitchParameter& enabled, ZeString& name,
-                     int32_t& targetIndex, ZeDoubleParameter& value, ZeDoubleParameter& maxValue)
+                     int32_t& targetIndex, ZeTargetRangeParameter& value, ZeTargetRangeParameter& maxValue)
 {
     StoreSwitch(context, "Enabled", enabled);
     StoreName(context, name);
@@ -192,8 +193,14 @@ bool StoreAssignment(ZeStoreContext& context, ZeAudioPlugin* plugin, ZeSwitchPar
         return false;
     if (!context.IsSaving())
         targetIndex = FindTarget(plugin, name);
-    StoreValue(context, "Value", value);
-    StoreValue(context, "MaxValue", maxValue);
+    for (auto [key, parameter] : {std::pair{"Value", &value}, std::pair{"MaxValue", &maxValue}})
+    {
+        parameter->StoreNamed(context, ZeString::FromUTF8(key));
+        // A loaded end is the processing value at once (the ends may be host parameters, which
+        // would otherwise glide from the old value).
+        if (!context.IsSaving())
+            parameter->Snapshot();
+    }
     return true;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/kinds/ZeFeatureParameters.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 
 #include <cstdint>
 
@@ -68,8 +69,8 @@ public:
     ZeSwitchParameter Enabled;
     ZeSwitchParameter Invert;
     /// The range ends, shown in the texts of the target parameter.
-    ZeValueParameter_LinkValue Value;
-    ZeValueParameter_LinkValue MaxValue;
+    ZeTargetRangeParameter Value;
+    ZeTargetRangeParameter MaxValue;
     ZeDoubleParameter Range{ZeDoubleLaw::Percent};
     int32_t targetIndex = -1;
     ZeString ParameterName;
@@ -152,8 +153,8 @@ public:
 
     ZeSwitchParameter Enabled;
     /// The range ends, shown in the texts of the target parameter.
-    ZeValueParameter_LinkValue Value;
-    ZeValueParameter_LinkValue MaxValue;
+    ZeTargetRangeParameter Value;
+    ZeTargetRangeParameter MaxValue;
     ZeValueParameter_Int Shift;
     int32_t targetIndex = -1;
     ZeString ParameterName;

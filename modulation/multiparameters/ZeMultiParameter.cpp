@@ -213,6 +213,26 @@ ZeMultiParameter::ZeMultiParameter(ZeAudioPlugin* owner, int32_t index)
     // the next block.
     Value.OnValueApplied.AddHandler(this, [this](ZeParameterEventArgs&) { Apply(false, false, false); });
     Value.OnChangeRequest.AddHandler(this, [this](ZeParameterEventArgs&) { Apply(false, false, false); });
+    // Switching a multiparameter on or off, or giving it a speed, can start or end the need of the
+    // per-block walk; the handlers live as long as the parameters, so a reset keeps them.
+    Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnTimingParameterChanged(); });
+    Speed.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnTimingParameterChanged(); });
+    Value.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnValueParameterChanged(); });
+}
+
+void ZeMultiParameter::OnTimingParameterChanged()
+{
+    if (m_owner != nullptr)
+        if (ZeMultiParameterList* list = m_owner->GetMultiParameters())
+            list->UpdateActive();
+}
+
+void ZeMultiParameter::OnValueParameterChanged()
+{
+    UpdateSteps();
+    if (m_owner != nullptr)
+        if (ZeMultiParameterList* list = m_owner->GetMultiParameters())
+            list->ActualiseEditorControls();
 }
 
 ZeMultiParameter::~ZeMultiParameter() = default;
@@ -532,9 +552,14 @@ void ZeMultiParameter::ClearBankNames()
 
 void ZeMultiParameter::ResizeBankNames()
 {
-    BankCount = std::clamp(BankCount, 1, ZeMultiParameterLink::kBankValues);
-    BankName.resize(static_cast<size_t>(BankCount));
-    BankNameCheck.resize(static_cast<size_t>(BankCount));
+    // The count is the caller's to keep in range (the editor, the interpolation and the loader clamp it); a count
+    // below one leaves no names at all.
+    const size_t n = BankCount < 1 ? 0 : static_cast<size_t>(BankCount);
+    for (std::vector<ZeString>* list : {&BankName, &BankNameCheck})
+    {
+        list->resize(n);
+        list->shrink_to_fit();
+    }
 }
 
 ZeString ZeMultiParameter::GetBankName(int32_t i) const

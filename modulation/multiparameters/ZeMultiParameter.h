@@ -139,6 +139,11 @@ public:
     /// buttons follow.
     void ToggleLock();
     void UpdateSteps();
+    /// "Enabled" or "Speed" changed (posted, GUI thread): the plug-in's list works out again whether
+    /// the per-block walk is needed (ZeMultiParameterList::UpdateActive).
+    void OnTimingParameterChanged();
+    /// "Value" changed (posted, GUI thread): the step sizes follow, then the editor's controls.
+    void OnValueParameterChanged();
     void ResetTransitionState();
     /// Ends a running transition at once (the list's second pass and a reorder).
     void ResetTransition();

@@ -257,6 +257,8 @@ void ZeMultiParameter::Store(ZeStoreContext& c)
     if (Mode == kBanks || Mode == kMeter)
     {
         Int(c, "BankCount", BankCount, 4);
+        if (!saving)
+            BankCount = std::clamp(BankCount, 1, ZeMultiParameterLink::kBankValues);
         Bool(c, "CyclicMode", CyclicMode, false);
         ResizeBankNames();
         for (int32_t k = 0; k < BankCount; ++k)

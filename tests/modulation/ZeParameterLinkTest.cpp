@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "core/ZeGlobalDefaults.h"
+#include "core/text/format/ZeValueText.h"
 #include "io/ZeMemoryStream.h"
 #include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
@@ -334,6 +335,35 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     plugin->m_automationCompatibilityV10 = false;
     EXPECT_TRUE(lfo.CreateLinkParameters());
     EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
+}
+
+TEST(ZeParameterLinkTest, TheRangeParametersReadTextsAsTheLinksTargetDoes)
+{
+    auto* plugin = new ZeGainTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin->GetModulator(0);
+    const int32_t target = plugin->FindParameterObject(&plugin->gain);
+    ZeParameterLink* link = lfo.AddLink(target);
+    ZeTargetRangeParameter& maxValue = link->m_maxValue;
+    EXPECT_EQ(maxValue.GetTarget(), &plugin->gain);
+    // A text given to the parameter means what it means to the target.
+    for (const double position : {0.0, 0.25, 1.0})
+    {
+        SCOPED_TRACE(position);
+        const ZeString typed = plugin->gain.GetValueTextAt(position);
+        EXPECT_NEAR(maxValue.NormalizedFromText(typed), plugin->gain.NormalizedFromText(typed), 1e-12);
+    }
+    // The editors' knobs keep percentages of the target's travel, shown and typed.
+    EXPECT_EQ(maxValue.GetValueTextAt(0.5), FormatRatioAsPercent(0.5));
+    EXPECT_EQ(maxValue.GetBinding()->NormalizedToText(0.25), FormatRatioAsPercent(0.25));
+    EXPECT_TRUE(maxValue.GetBinding()->SetText(ZeString("25")));
+    EXPECT_NEAR(maxValue.GetValue(), 0.25, 1e-12);
+
+    // A link whose target is outside the list reads texts as percentages.
+    link->SetTargetIndex(100000);
+    EXPECT_EQ(maxValue.GetTarget(), nullptr);
+    EXPECT_NEAR(maxValue.NormalizedFromText(ZeString("40")), 0.4, 1e-12);
 }
 
 TEST(ZeParameterLinkTest, TheLinkParametersStayInUseOnlyWhileTheRootOwnsOneOfThem)

@@ -814,6 +814,9 @@ void ZeAnalyzerSettingsWindow::OnCopyAnalysis(int32_t graph, bool ctrl)
         ZeLockGuard guard(a.Lock, true, 0);
         if (!m_target->GetGraphCurve(graph, curve))
             return;
+        // The file holds the levels as the views show them: smoothed along the smoothness curve.
+        if (ctrl)
+            a.SmoothCurve(curve);
     }
     // The dialog runs outside the lock: the analysis goes on while the user picks a file.
     if (ctrl)

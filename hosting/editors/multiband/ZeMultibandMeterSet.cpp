@@ -35,14 +35,20 @@ namespace
 /// Makes the band's slot (once; a slot lives as long as the plug-in) and puts its meter into the
 /// panel with the band's colour and the display values of its kind.
 void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMeterKind kind, int32_t band,
-                    const char* name, const char* groups)
+                    const char* name, const char* groups, const char* firstName = nullptr)
 {
     const std::string number = std::to_string(band + 1);
     // A slot of another name stems from another meter kind of the plug-in: it is made anew (the
-    // caller holds the meter lock, so the audio thread is not feeding it).
+    // caller holds the meter lock, so the audio thread is not feeding it). With a first name the
+    // slot is a two-source one: the band's input and its gain change or its output in one bar.
     const std::string fullName = name + number;
     if (!slot || slot->name.ToUTF8() != fullName)
-        slot.reset(new ZeMeterSlot(kind, number.c_str(), fullName.c_str()));
+    {
+        if (firstName != nullptr)
+            slot.reset(new ZeDualSourceMeterSlot(kind, number.c_str(), fullName.c_str(), (firstName + number).c_str()));
+        else
+            slot.reset(new ZeMeterSlot(kind, number.c_str(), fullName.c_str()));
+    }
     ZeMeterSlotSettings settings;
     settings.hasColor = true;
     settings.color = ZeBandGraph::BandColor(band);
@@ -75,6 +81,11 @@ void CreateBandSlot(std::unique_ptr<ZeMeterSlot>& slot, ZeMeters& meters, ZeMete
         slot->display->textA = caption;
     if (slot->graphView != nullptr)
         slot->graphView->textA = caption;
+    // A two-source meter's bar and first view as well.
+    if (auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(slot.get()))
+        for (ZeMeterSettings* meter : dual->group.meters)
+            if (meter != nullptr)
+                meter->textA = caption;
 }
 /// Sets a meter bar's display of the held maximum and its default together (nothing for a slot
 /// without a bar).
@@ -115,19 +126,22 @@ void ZeMultibandMeterSet::CreateMeters(ZePluginMeterSet& set)
         for (auto* list : {&m_bandGainMeters, &m_bandLevelDetectorMeters})
             for (auto& slot : *list)
                 slot.reset();
+    // The band input is the first source of the two-source meter of the gain-reduction and the
+    // input/output kinds.
+    if (mb.BandMetersGainReduction || inputOutput)
+        for (auto& slot : m_bandMeters)
+            slot.reset();
     for (int32_t i = 0; i < mb.MaxBands; ++i)
     {
         if (inputOutput)
-        {
-            CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Input ", "Band input,Peak meter");
-            CreateBandSlot(m_bandOutputMeters[i], meters, ZeMeterKind::Peak, i, "Output ", "Band output,Peak meter");
-        }
-        else
+            CreateBandSlot(m_bandOutputMeters[i], meters, ZeMeterKind::Peak, i, "Output ", "Band output,Peak meter",
+                           "Input ");
+        else if (!mb.BandMetersGainReduction)
             CreateBandSlot(m_bandMeters[i], meters, ZeMeterKind::Peak, i, "Peak ", "Band peak,Peak meter");
         if (mb.BandMetersGainReduction)
         {
             CreateBandSlot(m_bandGainMeters[i], meters, ZeMeterKind::GainReduction, i, "Gain reduction ",
-                           "Gain reduction");
+                           "Gain reduction", "Peak ");
             CreateBandSlot(m_bandLevelDetectorMeters[i], meters, ZeMeterKind::LevelDetector, i, "Level detector ",
                            "Level detector");
         }
@@ -253,6 +267,9 @@ void ZeMultibandMeterSet::FeedBandInput(int32_t band, float* const* inputs, int3
     for (auto* list : {&m_bandMeters, &m_bandWaveformMeters, &m_bandLoudnessMeters})
         if (ZeMeterSlot* slot = (*list)[band].get(); slot != nullptr && slot->created)
             slot->FeedBlock(inputs, n, channels);
+    for (auto* list : {&m_bandGainMeters, &m_bandOutputMeters})
+        if (ZeMeterSlot* slot = (*list)[band].get(); slot != nullptr && slot->created)
+            static_cast<ZeDualSourceMeterSlot*>(slot)->FeedFirst(inputs, n, channels);
 }
 
 void ZeMultibandMeterSet::FeedBandOutput(int32_t band, float* const* outputs, int32_t channels, int32_t n) noexcept

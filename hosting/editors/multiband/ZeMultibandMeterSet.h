@@ -9,8 +9,9 @@ class ZeMeterSlot;
 class ZePluginMeterSet;
 
 /// The band meters of a ZeAudioPluginMB: a peak meter of each band's input in the group "Bands" of
-/// the meters panel (with BandMetersInputOutput its output beside it; with BandMetersGainReduction
-/// its gain-reduction and level-detector meters), its waveform and, while the plug-in meters
+/// the meters panel (with BandMetersInputOutput a two-source meter of its input and output peaks
+/// in one bar instead, ZeDualSourceMeterSlot; with BandMetersGainReduction one of its peak and its
+/// gain change, and its level-detector meter), its waveform and, while the plug-in meters
 /// loudness, its loudness; those of bands not in use hidden. Made by the plug-in's editor with its
 /// first meters panel and owned by the plug-in from then on; its slots live as long as the set and
 /// forget each panel before it goes. GUI thread, but for the feed (ZeBandMeterFeed).
@@ -41,8 +42,9 @@ public:
     void ForgetBandMeters() noexcept;
 
     /// The band's meters (null without meters panel, before it was built, or for a kind the
-    /// plug-in does not show): input peak, output peak, waveform, loudness, gain reduction and
-    /// level detector.
+    /// plug-in does not show): input peak (none with the gain-reduction and input/output kinds,
+    /// whose two-source meters hold it), output (two-source), waveform, loudness, gain reduction
+    /// (two-source) and level detector.
     ZeMeterSlot* GetBandMeter(int32_t band) const noexcept;
     ZeMeterSlot* GetBandOutputMeter(int32_t band) const noexcept;
     ZeMeterSlot* GetBandWaveformMeter(int32_t band) const noexcept;

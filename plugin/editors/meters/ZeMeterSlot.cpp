@@ -1,5 +1,13 @@
 // ZeMeterSlot: meter creation, feeding, menu commands and target marks; the plug-in bar display's
-// layouts; the graph view's history refresh and settings; the meter graph's painting.
+// layouts; the graph view's history refresh and settings; the meter graph's painting; the pair and
+// the two-source band slots.
+//
+// [SECTION] meter graph
+// [SECTION] graph view
+// [SECTION] bar display
+// [SECTION] slot
+// [SECTION] pair slot
+// [SECTION] two-source band slot
 #include "plugin/editors/meters/ZeMeterSlot.h"
 
 #include "controls/ZeStatic.h"
@@ -776,4 +784,137 @@ void ZeMeterPairSlot::SetAvailable(bool available)
 {
     mid.SetAvailable(available);
     side.SetAvailable(available);
+}
+
+// [SECTION] two-source band slot ------------------------------------------------------------------
+
+ZeDualSourceMeterSlot::ZeDualSourceMeterSlot(ZeMeterKind secondKind, const char* meterLabel, const char* meterName,
+                                             const char* first)
+    : ZeMeterSlot(secondKind, meterLabel, meterName)
+    , firstName(ZeString::FromLatin1(first))
+{
+}
+
+void ZeDualSourceMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
+{
+    m_meters = &meters;
+    maximumChannels = meters.maximumChannels;
+    const bool gain = kind == ZeMeterKind::GainReduction;
+    firstSource = new ZePeakMeterSource();
+    firstSource->levelFloor = meters.levelFloor;
+    // The reciprocal gain source reads 1 (no reduction) for a band that reports nothing.
+    source = MakeSource();
+    if (!gain)
+        source->levelFloor = meters.levelFloor;
+    meters.AddSource(firstSource);
+    meters.AddSource(source);
+    if (gain)
+        // The relative bar hangs the gain change from the peak: no reduction leaves a line at the peak.
+        bar =
+            new ZeRelativeDualSourceMeter(name, firstSource, source, ZeString("Show gain reduction value"), false,
+                                          ZeDualSourceMeter::kSingleValueText | ZeDualSourceMeter::kChannelValueTexts);
+    else
+        bar = new ZeDualSourceMeter(name, firstSource, source, ZeString(), false, 0);
+    bar->displayMaximum = bar->displayMaximumDefault = settings.displayMaximum;
+    bar->groupList = settings.groups;
+    meters.AddMeter(bar);
+    bar->rightClickEvent.AddHandler(bar, [this](ZeControlEventArgs& args) { OpenMenu(args.control); });
+    if (bar->panel)
+        for (ZeControl* child : bar->panel->children)
+            if (child->id == ZeString("name"))
+                static_cast<ZeStatic*>(child)->SetContentNoRepaint(ZeContentPtr(label, 24));
+    // With a gain change: the peak as a faint filled curve, the gain change as a line over a fill;
+    // two peaks both filled.
+    struct ViewSpec
+    {
+        ZePluginGraphMeter** view;
+        const ZeString* name;
+        ZePluginMeterSource* source;
+        float first;
+        float second;
+        int32_t style;
+    } views[] = {{&firstView, &firstName, firstSource, gain ? 0.2f : 0.5f, gain ? 0.0f : 0.5f, 1},
+                 {&graphView, &name, source, 0.5f, gain ? 1.0f : 0.5f, gain ? 2 : 1}};
+    for (const ViewSpec& v : views)
+    {
+        auto* view = new ZePluginGraphMeter(*v.name);
+        view->meterSource = v.source;
+        view->source = v.source;
+        view->hasColor = settings.hasColor;
+        view->color = view->colorDefault = settings.color;
+        view->groupList = settings.groups;
+        view->SetTrace(v.first, v.second, v.style, settings.traceOffset);
+        meters.AddGraphMeter(view);
+        *v.view = view;
+    }
+    group = ZeBandMeterGroup(bar, firstView, graphView, firstSource, source);
+    group.active = true;
+    created = true;
+}
+
+void ZeDualSourceMeterSlot::Forget() noexcept
+{
+    group = ZeBandMeterGroup();
+    bar = nullptr;
+    firstSource = nullptr;
+    firstView = nullptr;
+    ZeMeterSlot::Forget();
+}
+
+void ZeDualSourceMeterSlot::FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept
+{
+    group.PushValues2(channel, samples, count);
+}
+
+void ZeDualSourceMeterSlot::FeedConstant(int32_t channel, float value, int32_t count) noexcept
+{
+    float block[64];
+    std::fill(block, block + 64, value);
+    for (int32_t done = 0; done < count; done += 64)
+        group.PushValues2(channel, block, std::min(64, count - done));
+}
+
+void ZeDualSourceMeterSlot::FeedBlock(const float* const* channels, int32_t count, int32_t channelCount) noexcept
+{
+    group.PushChannels2(channels, count, std::min(channelCount, maximumChannels));
+}
+
+void ZeDualSourceMeterSlot::FeedFirst(const float* const* channels, int32_t count, int32_t channelCount) noexcept
+{
+    group.PushChannels(channels, count, std::min(channelCount, maximumChannels));
+}
+
+bool ZeDualSourceMeterSlot::HandleMenuCommand(int64_t command)
+{
+    return created && group.OnMenuCommand(command);
+}
+
+void ZeDualSourceMeterSlot::AddMenuItems(ZeMenu& menu)
+{
+    if (created && bar != nullptr)
+        bar->AddMenuItems(menu, 0);
+}
+
+void ZeDualSourceMeterSlot::SetVisible(bool visible)
+{
+    if (!created)
+        return;
+    group.SetVisible(visible);
+    for (ZeMeterSettings* view : group.meters)
+        if (view)
+            view->shownDefault = visible;
+}
+
+void ZeDualSourceMeterSlot::SetAvailable(bool available)
+{
+    for (ZeMeterSettings* view : group.meters)
+        if (created && view)
+            view->available = available;
+}
+
+void ZeDualSourceMeterSlot::SetColour(ZeColor colour)
+{
+    for (ZePluginGraphMeter* view : {firstView, graphView})
+        if (created && view)
+            view->color = view->colorDefault = colour;
 }

@@ -7,6 +7,7 @@
 #include "graphs/ZeGraph.h"
 #include "graphs/ZeValueGraph.h"
 #include "graphs/meters/ZeMeterSettings.h"
+#include "plugin/editors/meters/ZeDualSourceMeter.h"
 
 #include <array>
 #include <cstdint>
@@ -262,4 +263,39 @@ public:
 
     ZeMeterSlot mid;
     ZeMeterSlot side;
+};
+
+/// A band meter of two sources in one dual-source bar, each source with its graph view, the three
+/// meters and the two sources driven through one band meter group. Two variants, by the second
+/// source's kind:
+/// - GainReduction: the band's peak and its gain change (the slot's own source); the relative bar
+///   hangs the gain change from the peak and "Show gain reduction value" switches its text to it.
+/// - Peak: two peaks (a band's input and output); the bar runs between them.
+/// The slot's name names the bar and the second view, the first name the first view (their stored
+/// settings keep those names). Audio thread: the feeds only; GUI thread for the rest.
+class ZeDualSourceMeterSlot : public ZeMeterSlot
+{
+public:
+    ZeDualSourceMeterSlot(ZeMeterKind secondKind, const char* label, const char* name, const char* firstName);
+
+    void Create(ZeMeters& meters, const ZeMeterSlotSettings& settings) override;
+    void Forget() noexcept override;
+    /// The second source (the gain changes or the output).
+    void FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept override;
+    void FeedConstant(int32_t channel, float value, int32_t count) noexcept override;
+    void FeedBlock(const float* const* channels, int32_t count, int32_t channelCount) noexcept override;
+    /// The first source (the band's signal).
+    void FeedFirst(const float* const* channels, int32_t count, int32_t channelCount) noexcept;
+    /// The bar's own entries (held maximum, the secondary text).
+    bool HandleMenuCommand(int64_t command) override;
+    void AddMenuItems(ZeMenu& menu) override;
+    void SetVisible(bool visible) override;
+    void SetAvailable(bool available) override;
+    void SetColour(ZeColor colour) override;
+
+    ZeString firstName;
+    ZeDualSourceMeter* bar = nullptr;
+    ZePluginMeterSource* firstSource = nullptr;
+    ZePluginGraphMeter* firstView = nullptr;
+    ZeBandMeterGroup group;
 };

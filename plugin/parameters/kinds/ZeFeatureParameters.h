@@ -1,16 +1,13 @@
 // The value parameters that the feature objects embed (multiparameters, links, MIDI controllers,
 // the arpeggiator, modulators, voice sources): quartic, square-law time, panning, +/-12, decibel
-// levels, link value and integer-with-"Off" kinds, and the MIDI channel binding. The filter frequencies are
-// ZeFrequencyParameter's.
+// levels and integer-with-"Off" kinds, and the MIDI channel binding. The filter frequencies are
+// ZeFrequencyParameter's; the range ends that follow a target are ZeTargetRangeParameter's.
 #pragma once
 
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "plugin/parameters/ZeParameter.h"
 
 #include <cstdint>
-
-class ZeAudioPluginBase;
-class ZeLock;
 
 /// A range on the fourth-root position curve: position p stands for minimum + range x p^4, so that
 /// the bottom of the range gets most of a control's travel. Shown through "{0.4}".
@@ -63,41 +60,6 @@ class ZeValueParameter_Decibel2 : public ZeDecibelParameter
 {
 public:
     ZeValueParameter_Decibel2();
-};
-
-/// 0..1 whose texts are those of a linked parameter of a plug-in (the host parameter at an index
-/// the owner keeps), else percent. Plug-in, index and lock are the owner's and must outlive the
-/// parameter (null: none). The texts run under the lock when one is given; a lock that cannot be
-/// taken throws "Could not acquire lock.". A link to the parameter itself uses its own texts.
-class ZeValueParameter_LinkValue : public ZeDoubleParameter
-{
-public:
-    ZeValueParameter_LinkValue();
-    ~ZeValueParameter_LinkValue() override;
-
-    void SetLink(ZeAudioPluginBase* plugin, const int32_t* index) noexcept
-    {
-        m_plugin = plugin;
-        m_linkIndex = index;
-    }
-    void SetLock(ZeLock* lock) noexcept { m_lock = lock; }
-    /// The plug-in's host parameter at the index when plug-in and index are set and the index is in
-    /// its list, else null.
-    ZeParameter* GetLinkedParameter() const noexcept;
-    ZeString GetValueText() override;
-    ZeString GetValueTextAt(double position) override;
-    /// Control kinds as ZeDoubleParameter::SetControlKind.
-    uint8_t GetControlKind() const noexcept { return m_controlKind; }
-
-private:
-    friend class ZeValueBinding_LinkValue;
-    /// The linked parameter's text of a position, or the own binding's when there is none (or it is
-    /// this parameter); under the lock when one is set.
-    ZeString TextAt(double position);
-
-    ZeLock* m_lock = nullptr;
-    ZeAudioPluginBase* m_plugin = nullptr;
-    const int32_t* m_linkIndex = nullptr;
 };
 
 /// An integer range whose minimum reads "Off" (0..1 at first, default 0).

@@ -2,6 +2,7 @@
 
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,23 @@ double ZeValueBinding_Percent::TextToNormalized(const ZeString& text)
     std::optional<ZeLockGuard> guard;
     if (m_lock != nullptr)
         guard.emplace(*m_lock, true, 1);
+    if (m_converter != nullptr)
+        return m_converter->PositionOf(text);
+    return PercentToNormalized(text);
+}
+
+double ZeValueBinding_Percent::PercentToNormalized(const ZeString& text)
+{
     // The typed text is a percentage of the value; ValueToNormalized clamps it into 0..1.
-    const double number = text.ToDouble();
+    ZeString copy = text;
+    copy.ReplaceChar(u',', u'.');
+    const double number = copy.ToDouble();
     return ValueToNormalized(std::isnan(number) ? 0.0 : number * 0.01);
+}
+
+ZeString ZeValueBinding_Percent::NormalizedToText(double position)
+{
+    return m_converter != nullptr ? m_converter->TextAt(position) : PercentText(position);
 }
 
 bool ZeValueBinding_Percent::SetText(const ZeString& text)
@@ -88,6 +103,57 @@ ZeTargetRangeParameter::ZeTargetRangeParameter()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {
     SetBinding(std::make_unique<ZeValueBinding_Percent>(ZeValueRef<double>(&m_value), 0.0, 1.0));
+}
+
+ZeTargetRangeParameter::~ZeTargetRangeParameter() = default;
+
+ZeParameter* ZeTargetRangeParameter::GetTarget() const noexcept
+{
+    if (m_plugin == nullptr || m_targetIndex == nullptr)
+        return nullptr;
+    const ZeAudioPluginBase::Parameter* record = m_plugin->GetRecord(*m_targetIndex);
+    return record != nullptr ? record->parameter : nullptr;
+}
+
+ZeString ZeTargetRangeParameter::TextAt(double position)
+{
+    auto& binding = static_cast<ZeValueBinding_Percent&>(GetDoubleBinding());
+    // A target whose text comes back here (a chain of links) gets the empty text, not a recursion.
+    const ZeReentryGuard busy(m_textBusy);
+    if (!busy.IsHeld())
+        return ZeString();
+    ZeLockGuard guard(GetTargetLock(), true, 1);
+    ZeParameter* target = GetTarget();
+    if (target != nullptr && target != this)
+        return target->GetValueTextAt(position);
+    return binding.PercentText(position);
+}
+
+double ZeTargetRangeParameter::PositionOf(const ZeString& text)
+{
+    auto& binding = static_cast<ZeValueBinding_Percent&>(GetDoubleBinding());
+    ZeLockGuard guard(GetTargetLock(), true, 1);
+    ZeParameter* target = GetTarget();
+    if (target != nullptr && target != this)
+        return target->NormalizedFromText(text);
+    return binding.PercentToNormalized(text);
+}
+
+ZeString ZeTargetRangeParameter::GetValueText()
+{
+    return GetValueTextAt(GetNormalisedValue());
+}
+
+ZeString ZeTargetRangeParameter::GetValueTextAt(double position)
+{
+    if (m_targetTexts)
+        return TextAt(position);
+    return static_cast<ZeValueBinding_Percent&>(GetDoubleBinding()).PercentText(position);
+}
+
+double ZeTargetRangeParameter::NormalizedFromText(const ZeString& text)
+{
+    return PositionOf(text);
 }
 
 bool ZeTargetRangeParameter::SetNormalizedValue(double position)

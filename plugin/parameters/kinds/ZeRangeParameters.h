@@ -8,26 +8,39 @@
 #include <atomic>
 #include <cstdint>
 
+class ZeAudioPluginBase;
 class ZeLock;
+class ZeTargetRangeParameter;
 
 /// A ratio shown and typed as a percentage ("50" is half of the value range). A typed text is read
 /// once at a time: a nested or concurrent request gets position 0 instead of re-entering the text
 /// conversion. With a lock set, the conversion holds it (ZeException "Could not acquire lock." when
-/// it cannot be taken). The lock is borrowed. Any thread.
+/// it cannot be taken). With a text converter (a range parameter that follows its target), the
+/// texts shown and typed are the converter's. The lock and the converter are borrowed. Any thread.
 class ZeValueBinding_Percent : public ZeValueBindingPercent
 {
 public:
     ZeValueBinding_Percent(const ZeValueRef<double>& ref, double minimum = 0.0, double maximum = 1.0);
 
-    /// The position of the typed percentage (clamped to 0..1; text that is no number counts as 0).
+    /// The position of the typed text: the converter's, else the typed percentage's (clamped to
+    /// 0..1; text that is no number counts as 0).
     double TextToNormalized(const ZeString& text) override;
-    /// The value at the position of the typed percentage; marks the value set; true when it changed.
+    /// The value at the position of the typed text; marks the value set; true when it changed.
     bool SetText(const ZeString& text) override;
+    ZeString GetValueText() override { return NormalizedToText(GetNormalized()); }
+    /// The converter's text of a position, else the percentage.
+    ZeString NormalizedToText(double position) override;
+    /// The percentage of a position, whatever converter is set.
+    ZeString PercentText(double position) { return ZeValueBindingPercent::NormalizedToText(position); }
+    /// The position of a typed percentage, whatever converter is set.
+    double PercentToNormalized(const ZeString& text);
     void SetLock(ZeLock* lock) noexcept { m_lock = lock; }
+    void SetTextConverter(ZeTargetRangeParameter* converter) noexcept { m_converter = converter; }
 
 private:
     std::atomic<int32_t> m_busy{0};
     ZeLock* m_lock = nullptr;
+    ZeTargetRangeParameter* m_converter = nullptr;
 };
 
 /// A percentage on a bipolar square law around the middle of its range: fine near the centre,
@@ -49,10 +62,41 @@ public:
 /// A range of a parameter link or a MIDI controller ("Value", "MaxValue", "Range"): a 0..1 value
 /// parameter with a percent binding that also writes each value into a target variable (its own
 /// value until one is bound; the target is borrowed and must outlive the parameter).
+///
+/// Once linked (SetLink) it follows its owner's target parameter, the plug-in's host parameter at
+/// the owner's target index: a text means what it means to that parameter (NormalizedFromText),
+/// and with target texts the texts shown and typed in its controls are that parameter's as well;
+/// they are read under the owner's lock when one is set (ZeException "Could not acquire lock."
+/// when it cannot be taken).
+/// Without a target, or linked to itself, it keeps its own percentages. Plug-in, index and lock are
+/// the owner's and must outlive the parameter.
 class ZeTargetRangeParameter : public ZeDoubleParameter
 {
 public:
     ZeTargetRangeParameter();
+    ~ZeTargetRangeParameter() override;
+
+    /// With targetTexts the texts shown and typed in the controls are the target's too (a MIDI
+    /// controller's ends); without, the controls keep percentages and only the parameter's own
+    /// text-to-value goes through the target (a link's ranges, which its editors show as percent).
+    void SetLink(ZeAudioPluginBase* plugin, const int32_t* index, bool targetTexts = true) noexcept
+    {
+        m_plugin = plugin;
+        m_targetIndex = index;
+        m_targetTexts = targetTexts;
+        static_cast<ZeValueBinding_Percent&>(GetDoubleBinding()).SetTextConverter(targetTexts ? this : nullptr);
+    }
+    void SetLock(ZeLock* lock) noexcept { m_lock = lock; }
+    /// The plug-in's host parameter at the owner's target index, or null (no link, or an index
+    /// outside the list).
+    virtual ZeParameter* GetTarget() const noexcept;
+    /// The lock to hold while the target's texts are read (null: none).
+    virtual ZeLock* GetTargetLock() const noexcept { return m_lock; }
+    /// With target texts the target's text of the parameter's position, else the percentage.
+    ZeString GetValueText() override;
+    ZeString GetValueTextAt(double position) override;
+    /// The target's position for a typed text, else the percentage's.
+    double NormalizedFromText(const ZeString& text) override;
 
     /// The value of the position goes to the parameter and the target; OnValueApplied runs at once.
     bool SetNormalizedValue(double position) override;
@@ -70,9 +114,20 @@ public:
     void ClearTargetChanged() noexcept { m_targetChanged = false; }
 
 private:
+    friend class ZeValueBinding_Percent;
+    /// The target's text of a position, or the own percentage; under the lock.
+    ZeString TextAt(double position);
+    /// The target's position for a text, or the own percentage's; under the lock.
+    double PositionOf(const ZeString& text);
+
     double* m_target = &m_value;
     double m_lastWritten = 0.0;
     bool m_targetChanged = false;
+    ZeAudioPluginBase* m_plugin = nullptr;
+    const int32_t* m_targetIndex = nullptr;
+    ZeLock* m_lock = nullptr;
+    bool m_targetTexts = false;
+    std::atomic<int32_t> m_textBusy{0};
 };
 
 /// A 0..1 percentage on a square-law position (typing 50 gives 0.5 at position about 0.707).

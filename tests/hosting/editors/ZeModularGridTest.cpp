@@ -775,6 +775,48 @@ TEST(ZeModuleBanksEditorTest, CountInsertDeleteAndTheirMessages)
     EXPECT_EQ(module->BankCount, 128);
 }
 
+TEST(ZeModuleBanksEditorTest, ADraggedRowTakesItsBankAlongAndStaysCurrentWithoutALoad)
+{
+    ZeHostEditorScope scope;
+    GridEditor e;
+    auto* module = e.modular.PlaceModule(0, 0, ZeGainTestType(), true);
+    ZeModuleBanksEditor banks(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(), *module);
+    banks.SetBankCount(4);
+    const char* names[] = {"A", "B", "C", "D"};
+    for (int32_t i = 0; i < 4; ++i)
+        module->Banks[static_cast<size_t>(i)]->name = ZeString::FromUTF8(names[i]);
+    auto& gain = static_cast<ZeGainTestPlugin&>(module->GetPlugin());
+    banks.saveLoadOnChange = true;
+    banks.SelectBank(0);
+    gain.gain.SetValue(-6.0);
+    banks.SaveBank();
+    banks.SelectBank(1);
+    gain.gain.SetValue(-9.0);
+    ZeGlobalEventQueue().Run();
+
+    // The list moves the grabbed row 0 to row 2 and selects it, then reports the move.
+    ZeListControl& list = *banks.GetList();
+    list.GetModel()->MoveItem(0, 2);
+    list.SelectIndex(2, false);
+    ZeControlEventArgs moved;
+    moved.code = 0;
+    moved.point = ZePoint{2, 0};
+    list.ItemMovedEvent.ExecuteImmediately(moved);
+    ZeGlobalEventQueue().Run();
+    std::string order;
+    for (int32_t i = 0; i < 4; ++i)
+        order += module->Banks[static_cast<size_t>(i)]->name.ToUTF8();
+    EXPECT_EQ(order, "BCAD");
+    EXPECT_EQ(module->CurrentBank, 2);
+    EXPECT_NEAR(module->BankParameter.GetValue(), 2.0, 1e-12);
+    EXPECT_NEAR(gain.gain.GetValue(), -9.0, 1e-9) << "nothing is loaded, though save and load on change is on";
+    EXPECT_EQ(list.GetItem(2)->GetContent().GetText().ToUTF8(), module->GetBankText(2).ToUTF8());
+    EXPECT_EQ(banks.GetNameEdit()->GetText().ToUTF8(), "A");
+    // The moved bank kept its settings.
+    banks.LoadBank();
+    EXPECT_NEAR(gain.gain.GetValue(), -6.0, 1e-9);
+}
+
 TEST(ZeModuleBanksEditorTest, BankNamesTravelOverTheClipboardOnePerLine)
 {
     ZeHostEditorScope scope;

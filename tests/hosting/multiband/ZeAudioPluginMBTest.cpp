@@ -933,3 +933,45 @@ TEST(ZeAudioPluginMBTest, BandInsertionWhileBlocksRun)
     EXPECT_EQ(mb.BandCount, 5);
     EXPECT_FALSE(mb.CrossoverRebuildPending.load());
 }
+
+TEST(ZeAudioPluginMBTest, BandListsGrowWithFreshParametersAndShrinkOnlyWhenAsked)
+{
+    ZeTestHost host(new ZeMBTestPlugin(4, false));
+    ZeMBTestPlugin& mb = AudioPluginMBMB(host);
+    ASSERT_EQ(mb.BandGains.size(), 4u);
+    // The set-up's band parameters start at their defaults and reach the host under their names.
+    EXPECT_DOUBLE_EQ(mb.BandGains[2]->GetValue(), 0.0);
+    EXPECT_GE(mb.FindParameterObject(mb.BandGains[2].get()), 0);
+    EXPECT_GE(mb.FindParameterObject(mb.BandBypasses[3].get()), 0);
+    EXPECT_FALSE(mb.BandMutes[1]->IsOn());
+
+    // The lists of a plug-in that publishes nothing yet.
+    ZeMBTestPlugin bare(4, false);
+    bare.GrowBandGains(2, true);
+    ASSERT_EQ(bare.BandGains.size(), 2u);
+    bare.BandGains[0]->SetValue(-6.0);
+    ZeDecibelParameter* first = bare.BandGains[0].get();
+    bare.GrowBandGains(4, false);
+    ASSERT_EQ(bare.BandGains.size(), 4u);
+    EXPECT_EQ(bare.BandGains[0].get(), first) << "the first gains are kept";
+    EXPECT_DOUBLE_EQ(bare.BandGains[0]->GetValue(), -6.0);
+    EXPECT_DOUBLE_EQ(bare.BandGains[3]->GetValue(), 0.0) << "a new gain stands at 0 dB";
+    EXPECT_DOUBLE_EQ(bare.BandGains[3]->GetMinimum(), -24.0);
+    EXPECT_DOUBLE_EQ(bare.BandGains[3]->GetMaximum(), 24.0);
+    bare.GrowBandGains(2, false);
+    EXPECT_EQ(bare.BandGains.size(), 4u) << "without the flag nothing is deleted";
+    bare.GrowBandGains(2, true);
+    EXPECT_EQ(bare.BandGains.size(), 2u);
+
+    ZeAudioPluginMB::GrowBandSwitches(bare.BandMutes, 3, false);
+    ASSERT_EQ(bare.BandMutes.size(), 3u);
+    EXPECT_FALSE(bare.BandMutes[2]->IsOn());
+    ZeAudioPluginMB::GrowBandSwitches(bare.BandMutes, 1, true);
+    ASSERT_EQ(bare.BandMutes.size(), 1u);
+    // Initialising a band parameter names it and brings it back to its default.
+    bare.BandMutes[0]->SetOn(true);
+    bare.InitializeBandParameter(*bare.BandMutes[0], ZeString("Band mute 1"), ZeString("Mute0"), ZeString());
+    EXPECT_FALSE(bare.BandMutes[0]->IsOn());
+    EXPECT_FALSE(bare.BandMutes[0]->IsChanged());
+    EXPECT_EQ(bare.BandMutes[0]->GetName(false), ZeString("Band mute 1"));
+}

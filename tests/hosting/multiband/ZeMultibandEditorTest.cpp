@@ -1124,8 +1124,16 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
         ASSERT_NE(gain, nullptr) << i;
         EXPECT_EQ(gain->name.ToUTF8(), "Gain reduction " + std::to_string(i + 1));
         ASSERT_NE(Bands(e.mb).GetBandLevelDetectorMeter(i), nullptr) << i;
-        ASSERT_NE(gain->display, nullptr);
-        EXPECT_EQ(gain->display->shown, i < 3) << i;
+        // One two-source bar shows the band's peak and its gain change; each has its graph view.
+        auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(gain);
+        ASSERT_NE(dual, nullptr) << i;
+        ASSERT_NE(dual->bar, nullptr);
+        EXPECT_EQ(dual->bar->shown, i < 3) << i;
+        EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
+        EXPECT_EQ(dual->bar->textA.ToUTF8(), "Band " + std::to_string(i + 1)) << "the band's group caption";
+        ASSERT_NE(dual->firstView, nullptr);
+        EXPECT_EQ(dual->firstView->name.ToUTF8(), "Peak " + std::to_string(i + 1));
+        EXPECT_EQ(Bands(e.mb).GetBandMeter(i), nullptr) << "the peak is the two-source meter's first source";
     }
     std::vector<float> half(64, 0.5f), most(64, 0.8f), level(64, 0.25f);
     const float* halves[2] = {half.data(), half.data()};
@@ -1196,6 +1204,59 @@ TEST(ZeMultibandEditorTest, BandGainMetersShowWhatTheBandPluginsReport)
     e.scope.system->Frame(e.View().window);
     e.scope.system->GetBackBuffer(e.View().window)
         ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-band-gain-meters.png")));
+}
+
+TEST(ZeMultibandEditorTest, TheBandGainMeterShowsThePeakAndTheGainChangeInOneBar)
+{
+    const auto gainKind = [](ZeMBTestPlugin& mb)
+    {
+        mb.BandMetersGainReduction = true;
+        mb.CollapsedMultiBandMeters = false;
+        mb.m_meterKinds |= ZeAudioPlugin::kMeterGainReduction;
+    };
+    MBEditor e(4, 2, false, true, gainKind);
+    auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(Bands(e.mb).GetBandGainMeter(0));
+    ASSERT_NE(dual, nullptr);
+    e.scope.system->Frame(e.View().window);
+    e.mb.ProcessUpdate(); // the panel learns that it is on screen
+    std::vector<float> signal(64, 0.5f), gain(64, 0.25f);
+    float* signals[2] = {signal.data(), signal.data()};
+    const float* gains[2] = {gain.data(), gain.data()};
+    ZeMultibandMeterSet& bands = Bands(e.mb);
+    const ZeBlockPassCounts counts = ZeCountBlockPasses(
+        [&]
+        {
+            for (int32_t k = 0; k < 64; ++k)
+            {
+                bands.FeedBandInput(0, signals, 2, 64);
+                bands.FeedBandGains(0, gains, 64, 2);
+            }
+        });
+    EXPECT_EQ(counts.first + counts.later, 0) << "feeding both sources allocates nothing";
+    EXPECT_NEAR(dual->firstSource->GetLevel(), 0.5, 1e-6);
+    EXPECT_NEAR(dual->source->GetLevel(), 0.25, 1e-6);
+
+    // The bar runs between the two values; the menu switches its text to the gain change.
+    dual->bar->Update();
+    const ZeDualSourceMeter::BarRecord* bar = dual->bar->GetBar(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->mode == 2 || bar->mode == 3);
+    EXPECT_LT(bar->lower, bar->upper);
+    EXPECT_FALSE(dual->bar->displaySecondary);
+    EXPECT_TRUE(dual->HandleMenuCommand(ZeMeterSettings::kSecondaryValueCommand));
+    EXPECT_TRUE(dual->bar->displaySecondary);
+    EXPECT_FALSE(dual->HandleMenuCommand(1002));
+    ZeMenu menu(e.View().window, ZeString("Menu"));
+    dual->AddMenuItems(menu);
+    // The bar's entries: "Maximum value" and the switch captioned "Show gain reduction value".
+    bool offered = false;
+    for (int32_t i = 0; i < menu.GetItems().GetCount(); ++i)
+        offered = offered || menu.GetMenuItem(i)->GetValue() == ZeMeterSettings::kSecondaryValueCommand;
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(dual->bar->secondaryCaption.ToUTF8(), "Show gain reduction value");
+    e.scope.system->Frame(e.View().window);
+    e.scope.system->GetBackBuffer(e.View().window)
+        ->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("mb-band-two-source-meters.png")));
 }
 
 TEST(ZeMultibandEditorTest, NumberedBandMetersShowTheBandsInUse)
@@ -1595,19 +1656,22 @@ TEST(ZeMultibandEditorTest, InputAndOutputBandMetersBandWaveformsAndLoudness)
     {
         SCOPED_TRACE(i);
         const std::string n = std::to_string(i + 1);
-        ZeMeterSlot* input = Bands(e.mb).GetBandMeter(i);
+        // The band's input and output peaks are the two sources of one meter.
         ZeMeterSlot* output = Bands(e.mb).GetBandOutputMeter(i);
         ZeMeterSlot* waveform = Bands(e.mb).GetBandWaveformMeter(i);
-        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(Bands(e.mb).GetBandMeter(i), nullptr) << "the input is the two-source meter's first source";
         ASSERT_NE(output, nullptr);
         ASSERT_NE(waveform, nullptr);
-        EXPECT_EQ(input->name.ToUTF8(), "Input " + n);
+        auto* dual = dynamic_cast<ZeDualSourceMeterSlot*>(output);
+        ASSERT_NE(dual, nullptr);
+        ASSERT_NE(dual->firstView, nullptr);
+        EXPECT_EQ(dual->firstView->name.ToUTF8(), "Input " + n);
         EXPECT_EQ(output->name.ToUTF8(), "Output " + n);
         EXPECT_EQ(waveform->name.ToUTF8(), "Waveform " + n);
         ASSERT_NE(Bands(e.mb).GetBandLoudnessMeter(i), nullptr);
         EXPECT_EQ(Bands(e.mb).GetBandLoudnessMeter(i)->name.ToUTF8(), "Loudness " + n);
-        ASSERT_NE(output->display, nullptr);
-        EXPECT_EQ(output->display->shown, i < 2) << "only the bands in use";
+        ASSERT_NE(dual->bar, nullptr);
+        EXPECT_EQ(dual->bar->shown, i < 2) << "only the bands in use";
     }
     EXPECT_NE(e.mb.GetMetersHelp().ToUTF8().find("input and output levels"), std::string::npos);
     ZeControl* window = e.View().window;

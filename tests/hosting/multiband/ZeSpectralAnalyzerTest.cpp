@@ -257,6 +257,29 @@ TEST(ZeSpectralAnalyzerTest, AnalysisCSVLevels)
     EXPECT_EQ(CSVLines(text.str()).size(), 1024u);
 }
 
+TEST(ZeSpectralAnalyzerTest, AnExportedCurveIsSmoothedAlongTheSmoothnessCurve)
+{
+    ZeSpectralAnalyzer analyzer;
+    std::vector<float> spike(1024, 0.0f);
+    spike[500] = 1.0f;
+    std::vector<float> curve = spike;
+    analyzer.Smoothness = 0.0;
+    analyzer.SetupSmoothing();
+    analyzer.SmoothCurve(curve.data());
+    EXPECT_EQ(curve, spike) << "no smoothness, no change";
+
+    analyzer.Smoothness = 0.02;
+    analyzer.SetupSmoothing();
+    analyzer.SmoothCurve(curve.data());
+    EXPECT_LT(curve[500], 1.0f);
+    EXPECT_GT(curve[505], 0.0f) << "the spike spreads to its neighbours";
+    EXPECT_NEAR(curve[495], curve[505], 1e-6);
+    // The exported levels are those of the smoothed curve: the peak stays the loudest point.
+    const std::vector<std::string> lines = CSVLines(ZeSpectralAnalyzer::AnalysisCSVText(curve.data()).ToUTF8());
+    EXPECT_EQ(lines[500].substr(lines[500].find(',')), ",0.0000");
+    EXPECT_GT(Level(lines[505]), -200.0);
+}
+
 TEST(ZeSpectralAnalyzerTest, SpectrumCurvesThroughTheClipboard)
 {
     // 512 stored floats are stretched to 1024 points; fewer than four bytes change nothing.

@@ -11,6 +11,7 @@
 #include "controls/values/ZeSelector.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
+#include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
@@ -21,6 +22,7 @@
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
+#include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "plugin/state/ZeDevices.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
@@ -206,6 +208,45 @@ TEST(ZeMIDISettingsWindowTest, RangeAndNoteModesEnableTheirControls)
     EXPECT_TRUE(enabled("Note"));
     EXPECT_FALSE(enabled("NoteMin"));
     EXPECT_FALSE(enabled("NoteMax"));
+    delete window;
+}
+
+// The two mode switchers are the named choice bindings of their lists: a typed name selects its
+// mode, a name outside the list gives the list's fallback.
+TEST(ZeMIDISettingsWindowTest, TheModeSwitchersTakeNamesThroughTheirNameLists)
+{
+    controlstest::StyledScope scope;
+    Rig rig(2);
+    auto* window = new ZeMIDISettingsWindow(rig.plugin, 0, false);
+    graphstest::ShowHeadless(scope, *window);
+    ZeMIDIController& controller = rig.set->GetController(0);
+    auto bindingOf = [](ZeControl* control) -> ZeValueBinding*
+    {
+        auto* value = dynamic_cast<ZeValueControl*>(control);
+        return value != nullptr ? value->GetBinding(false) : nullptr;
+    };
+    ZeValueBinding* range = bindingOf(Detail(*window, "RangeMode"));
+    ASSERT_NE(dynamic_cast<ZeValueBinding_IntChoice5*>(range), nullptr);
+    struct Case
+    {
+        const char* text;
+        int32_t mode;
+    } cases[] = {{"Down only", 3}, {"Up and down", 0}, {"Sideways", 4}, {"", 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        controller.FullRange = 1;
+        range->SetText(ZeString::FromUTF8(c.text));
+        EXPECT_EQ(controller.FullRange, c.mode);
+    }
+    EXPECT_EQ(range->GetValueText().ToUTF8(), "Interval");
+
+    window->GetNoteControllerList()->SelectIndex(0, false);
+    window->ActualiseControls();
+    ZeValueBinding* note = bindingOf(Detail(*window, "NoteDetails")->FindControl(ZeString("Mode")));
+    ASSERT_NE(dynamic_cast<ZeValueBinding_NoteControllerMode*>(note), nullptr);
+    note->SetText(ZeString("Velocity (on)"));
+    EXPECT_EQ(rig.set->GetNoteController(0).Mode, 9);
     delete window;
 }
 

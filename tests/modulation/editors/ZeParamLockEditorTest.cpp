@@ -326,6 +326,30 @@ TEST(ZeParamLockEditorTest, ADoubleClickOnARowChoosesItsTarget)
     ZeAudioPluginEditor::s_selectorShown = nullptr;
 }
 
+// Links learned while the window shows reach its list through the lock's changed event, and a
+// window laid out again lists the links as they are.
+TEST(ZeParamLockEditorTest, TheListFollowsLearnedLinksAndANewLayout)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParamLockEditor editor(rig.plugin, rig.lock);
+    ZeGlobalEventQueue().Run();
+    rig.lock->StartLearn(false);
+    rig.lock->LearnValue(rig.Extra(1), 0.25);
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 0) << "the change is posted";
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(editor.GetList()->GetItems().GetCount(), 1);
+
+    // A link added without an announcement shows at the next layout.
+    rig.lock->Lock(rig.Extra(2));
+    ASSERT_EQ(editor.GetList()->GetItems().GetCount(), 1);
+    editor.UpdateClipRect();
+    EXPECT_EQ(editor.GetList()->GetItems().GetCount(), 2);
+    EXPECT_EQ(editor.GetSelected(), 0);
+    rig.lock->StopLearn();
+    ZeGlobalEventQueue().Run();
+}
+
 // The lock's own presets: the window offers them; a preset holds "Enabled" and the links in its
 // "Data" and, applied through the lock's preset manager, replaces them in one undo step and shows
 // in the list; a preset without its data loads as an empty lock.

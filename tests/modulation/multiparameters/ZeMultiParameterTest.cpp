@@ -1183,3 +1183,64 @@ TEST(ZeMultiParameterTest, TheValueEntryHelperFollowsTheUnitOfTheValueText)
     ZeValueBindingTime::s_tempoPanelFactory = tempoFactory;
     ZeValueBindingFrequency::s_notePanelFactory = noteFactory;
 }
+
+TEST(ZeMultiParameterTest, BankNameListsFollowTheBankCountAndEmptyBelowOne)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 4;
+    m.ResizeBankNames();
+    m.BankName = {ZeString("A"), ZeString("B"), ZeString("C"), ZeString("D")};
+    m.BankNameCheck = {ZeString("a"), ZeString("b"), ZeString("c"), ZeString("d")};
+    m.BankCount = 2;
+    m.ResizeBankNames();
+    m.BankCount = 4;
+    m.ResizeBankNames();
+    EXPECT_EQ(m.BankName, (std::vector<ZeString>{ZeString("A"), ZeString("B"), ZeString(), ZeString()}));
+    EXPECT_EQ(m.BankNameCheck, (std::vector<ZeString>{ZeString("a"), ZeString("b"), ZeString(), ZeString()}));
+    for (const int32_t count : {0, -3})
+    {
+        SCOPED_TRACE(count);
+        m.BankCount = count;
+        m.ResizeBankNames();
+        EXPECT_TRUE(m.BankName.empty());
+        EXPECT_TRUE(m.BankNameCheck.empty());
+        EXPECT_EQ(m.BankCount, count) << "the count itself is left as it is";
+    }
+}
+
+TEST(ZeMultiParameterTest, AChangedSpeedOrSwitchWorksOutTheBlockWalkBeforeTheNextBlock)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameterList& list = *g.plugin->GetMultiParameters();
+    ZeMultiParameter& m = g.Multi(0);
+    ZeGlobalEventQueue().Run();
+    list.UpdateActive();
+    ASSERT_FALSE(list.IsActive());
+    m.Speed.SetValue(2.0);
+    m.Speed.PostChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(list.IsActive()) << "no block ran in between";
+    m.Speed.SetValue(0.0);
+    m.Enabled.SetOn(false);
+    m.Enabled.PostChangeEvent();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(list.IsActive());
+}
+
+TEST(ZeMultiParameterTest, AChangedValueBringsTheStepSizesBackToTheStepCount)
+{
+    MultiGain g;
+    ZeMultiParameter& m = g.Multi(0);
+    ZeGlobalEventQueue().Run();
+    m.StepCount.SetValue(5);
+    m.GUIFineControl = true;
+    m.Value.SetValue(0.25);
+    m.Value.PostChangeEvent();
+    ZeGlobalEventQueue().Run();
+    const ZeValueBindingDouble& binding = m.Value.GetDoubleBinding();
+    EXPECT_DOUBLE_EQ(binding.GetFineStep(), 0.000025);
+    EXPECT_DOUBLE_EQ(binding.GetCoarseStep(), 0.00025);
+}

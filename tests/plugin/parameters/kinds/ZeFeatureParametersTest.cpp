@@ -6,6 +6,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include <gtest/gtest.h>
@@ -144,12 +145,12 @@ TEST(ZeFeatureParametersTest, LinkValuesReadThroughTheLinkedParameter)
     int32_t index = plugin.FindParameterObject(&target);
     ASSERT_GE(index, 0);
 
-    ZeValueParameter_LinkValue link;
+    ZeTargetRangeParameter link;
     link.SetValue(0.25);
     EXPECT_EQ(link.GetValueText(), FormatRatioAsPercent(0.25)) << "without a link: percent";
 
     link.SetLink(&plugin, &index);
-    EXPECT_EQ(link.GetLinkedParameter(), &target);
+    EXPECT_EQ(link.GetTarget(), &target);
     EXPECT_EQ(Utf8(link.GetValueTextAt(0.75)), "+6.00");
     EXPECT_EQ(Utf8(link.GetBinding()->NormalizedToText(0.25)), "-6.00") << "the binding's texts too";
     EXPECT_DOUBLE_EQ(link.GetBinding()->TextToNormalized(ZeString("+6.00")), 0.75);
@@ -157,12 +158,12 @@ TEST(ZeFeatureParametersTest, LinkValuesReadThroughTheLinkedParameter)
     for (int32_t outside : {-1, 1000})
     {
         index = outside;
-        EXPECT_EQ(link.GetLinkedParameter(), nullptr);
+        EXPECT_EQ(link.GetTarget(), nullptr);
         EXPECT_EQ(link.GetValueTextAt(0.5), FormatRatioAsPercent(0.5)) << "an index outside the list";
     }
 
     // A link to itself does not recurse.
-    ZeValueParameter_LinkValue self;
+    ZeTargetRangeParameter self;
     self.SetupRange(nullptr, ZeString("Self"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
     ZeAudioPluginBase selfPlugin;
     self.RegisterAs(&selfPlugin, ZeString());
