@@ -72,6 +72,9 @@ ZeAudioPluginMulti::ZeAudioPluginMulti()
                         0.0, 1.0, 1.0);
     m_output.SetupRange(this, ZeString("Output"), ZeString("Gain"),
                         ZeString("<name>Output gain</name> defines the output gain."), -24.0, 24.0, 0.0);
+    // The automatic gain tools correct the level through this parameter; the random settings leave it.
+    m_output.SetFlag(ZeParameterFlag::OutputGain, true);
+    m_output.SetFlag(ZeParameterFlag::Randomizable, false);
     m_panorama.SetupRange(this, ZeString("Panorama"), ZeString("panorama"),
                           ZeString("<name>Panorama</name> defines the panorama applied to the output."), -1.0, 1.0,
                           0.0);

@@ -176,6 +176,7 @@ void ZeAudioPluginMB::SetUpParameters()
                               -24.0, 24.0, 0.0);
         if (OutputGainOrder != 0)
             OutputGain.SetOrderValue(OutputGainOrder);
+        OutputGain.SetFlag(ZeParameterFlag::OutputGain, true);
     }
     if (HasTempGain)
         TempGain.SetupRange(

@@ -177,9 +177,7 @@ void ZeParamLockEditor::OnPresetLoaded()
 {
     UpdateLinkControls();
     RequestRepaint();
-    if (ZeControl* editor = ZeAudioPluginEditor::Of(m_plugin)->GetEditorWindow())
-        if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
-            ZeActualiseParamLockButton(*m_plugin, *button);
+    ZeActualiseEditorParamLockButton(*m_plugin);
     ZeActualiseMultiParameterControls(*m_plugin, false);
 }
 
@@ -315,9 +313,7 @@ void ToggleLockOf(ZeParamLock& lock, const ZeString& id)
     if (ZeParamLockEditor* open = ZeParamLockEditor::Find(&lock))
         open->UpdateLinkControls();
     ZeActualiseMultiParameterControls(*plugin, false);
-    if (ZeControl* editor = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow())
-        if (auto* button = dynamic_cast<ZeButton*>(editor->FindControl(ZeString("ParamLock"))))
-            ZeActualiseParamLockButton(*plugin, *button);
+    ZeActualiseEditorParamLockButton(*plugin);
 }
 
 void CloseLockEditor(ZeParamLock& lock, bool destroy)
@@ -331,6 +327,15 @@ void CloseLockEditor(ZeParamLock& lock, bool destroy)
     }
 }
 } // namespace
+
+void ZeActualiseEditorParamLockButton(ZeAudioPlugin& plugin)
+{
+    ZeAudioPluginEditor* editor = ZeAudioPluginEditor::Of(&plugin);
+    ZeControl* window = editor != nullptr ? editor->GetEditorWindow() : nullptr;
+    if (window != nullptr)
+        if (auto* button = dynamic_cast<ZeButton*>(window->FindControl(ZeString("ParamLock"))))
+            ZeActualiseParamLockButton(plugin, *button);
+}
 
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button)
 {
@@ -413,4 +418,5 @@ void ZeInstallParamLockButton()
 {
     ZeAudioPluginEditor::s_createParamLockButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
     { return ZeCreateParamLockButton(plugin, parent); };
+    ZeAudioPluginEditor::s_actualiseParamLockButton = &ZeActualiseEditorParamLockButton;
 }

@@ -69,6 +69,8 @@ ZeButton* ZeCreateParamLockButton(ZeAudioPlugin& plugin, ZeControl* parent);
 /// The button's caption and switched state for the lock's state: "REC" (font 1) and the button's
 /// own state while learning, else "Lock" and the lock's Enabled.
 void ZeActualiseParamLockButton(ZeAudioPlugin& plugin, ZeButton& button);
+/// The same for the "ParamLock" button of the plug-in's editor window, when it shows one.
+void ZeActualiseEditorParamLockButton(ZeAudioPlugin& plugin);
 /// Makes the plug-in editor's toolbar build the lock button (ZeAudioPluginEditor::s_createParamLockButton).
 void ZeInstallParamLockButton();
 /// Lets every parameter lock open and close its ZeParamLockEditor, toggle a parameter's lock from the

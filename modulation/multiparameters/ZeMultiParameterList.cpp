@@ -914,8 +914,9 @@ void ZeAudioPlugin::StoreMultiParameterValues(ZeStoreContext& context, bool stor
             ZeMultiParameter& m = *GetMultiParameter(i);
             if (!takesPart(m) || m.ControlsMPs)
                 continue;
+            // Announced as an edit: a value routed through its change request gets it.
             if (pass == 0)
-                m.Value.NotifyChange(true, true, true);
+                m.Value.NotifyChange(true, false, true);
             m.ApplyValue(false, true);
         }
     if (m_mainGainParameter != nullptr)
@@ -932,7 +933,7 @@ void ZeAudioPlugin::GenerateRandomSettingsForMultiParameters(double amount)
         if (!m.GUIRandomizable || m.Name.IsEmpty() || m.Name[0] == u'*' || !m.Enabled.IsOn())
             continue;
         m.Value.SetValue(ZeAudioPlugin::RandomStep(m.Value.GetNormalisedValue(), amount));
-        m.Value.NotifyChange(true, true, true);
+        m.Value.NotifyChange(true, false, true);
         m.ApplyValue(false, false);
     }
 }

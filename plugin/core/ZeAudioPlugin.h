@@ -209,6 +209,8 @@ public:
     /// The output gain's host index (with m_searchMultiParameterGain first through multiparameters
     /// named "Output gain", then "Gain"), or -1.
     int32_t FindOutputGainParameter();
+    /// The first host parameter, in list order, flagged OutputGain, or -1.
+    int32_t FindFlaggedOutputGain() const noexcept;
     /// The first multiparameter with exactly that one link takes the parameter's value text.
     bool SyncMultiParameterToParameter(const ZeString& name);
     /// The multiparameters the product builds at its set-up, and whether the output gain search
@@ -1199,6 +1201,12 @@ public:
     ZeString m_dataFolderName;
     ZeString m_presetPrefix;
     bool m_devicesOnly = false;
+    /// The pop-up editors stay open across loads (else each load closes them first). Loads start
+    /// from inside them (the multiparameters' automatic gain measures through loads), so the
+    /// framework keeps them; a plug-in class that wants them closed clears it.
+    bool m_keepPopupEditorsOnLoad = true;
+    /// The plug-in's presets (and every state stored through StorePresetContent) hold only the
+    /// multiparameters' values and the device state; a plug-in class sets it in its constructor.
     bool m_multiParameterPresets = false;
     bool m_announceDeviceChanges = false;
     bool m_scrollerLayout = false;

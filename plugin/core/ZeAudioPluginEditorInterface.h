@@ -77,6 +77,14 @@ public:
     /// A load replaced the plug-in's state (RefreshAfterLoad): the controls bound to stored switches
     /// show the loaded values.
     virtual void OnStateLoaded() = 0;
+    /// A load is about to replace the plug-in's state: with closePopups the pop-up editors that show
+    /// the old state close first.
+    virtual void BeforeStateLoad(bool /*closePopups*/) {}
+    /// After a load (RefreshAfterLoad, with an editor window): the panels and buttons that show the
+    /// stored state follow it, a loaded editor size is applied and the window is painted anew.
+    virtual void RefreshAfterLoad() {}
+    /// The missing-files indicator shows whether the plug-in still misses files.
+    virtual void UpdateMissingFilesIndicator() {}
     /// A hosted plug-in is about to be deleted (null: every hosted plug-in): nothing the editor shows
     /// may keep showing it.
     virtual void OnSubPluginRemoved(const ZeAudioPlugin* plugin) = 0;

@@ -126,13 +126,18 @@ void ZeAudioPlugin::ProcessBasicPlugin(float** /*inputs*/, float** /*outputs*/, 
 {
 }
 
-bool ZeAudioPlugin::HasOutputGain()
+int32_t ZeAudioPlugin::FindFlaggedOutputGain() const noexcept
 {
     for (int32_t index = 0; index < GetRecordCount(); ++index)
         if (Parameter* record = GetRecord(index); record != nullptr && record->parameter != nullptr &&
                                                   record->parameter->HasFlag(ZeParameterFlag::OutputGain))
-            return true;
-    return false;
+            return index;
+    return -1;
+}
+
+bool ZeAudioPlugin::HasOutputGain()
+{
+    return FindFlaggedOutputGain() >= 0;
 }
 
 bool ZeAudioPlugin::HasDrumContent()

@@ -59,6 +59,9 @@ struct ZePluginSharedState
     ZeString linkText;
     /// One line per parameter name a load had to translate (old, "   >>>>   ", new).
     ZeString replacementLog;
+    /// How many stores of the plug-ins sharing this record are running (ZeReplacementLogGuard): the
+    /// outermost one alone empties the log when it starts and reports it when it ends.
+    int32_t replacementLogNesting = 0;
     /// The errors a load met and went past (hosted modules that did not load), and the context of
     /// the first one; the load report shows them.
     ZeString loadErrorText;

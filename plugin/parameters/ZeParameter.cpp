@@ -1343,7 +1343,13 @@ void ZeValueParameter_Int::SetupRange_Int(ZeAudioPluginBase* owner, const ZeStri
     SyncBinding();
 }
 
-bool ZeValueParameter_Int::Randomize() noexcept
+int32_t ZeValueParameter_Int::Randomize()
+{
+    // Only a parameter that offers its dice draws when the settings are randomised as a whole.
+    return (GetControlKind() & 0x10) != 0 && DrawRandomValue() ? 1 : 0;
+}
+
+bool ZeValueParameter_Int::DrawRandomValue() noexcept
 {
     const int64_t span = static_cast<int64_t>(m_maximum) - m_minimum;
     if (span < 0)
@@ -1354,7 +1360,7 @@ bool ZeValueParameter_Int::Randomize() noexcept
 
 void ZeValueParameter_Int::OnDiceButton()
 {
-    Randomize();
+    DrawRandomValue();
     NotifyChange(false, true, true);
 }
 

@@ -145,6 +145,9 @@ public:
     virtual void Refresh();
     /// Multiplies the represented gain by an amplitude factor; false when the kind has no gain.
     virtual bool ScaleGain(double factor);
+    /// The parameter's own randomisation, which the smart random settings run on every host
+    /// parameter; nothing here (0). Answers what the kind reports (a count, or 1 for a change).
+    virtual int32_t Randomize() { return 0; }
     virtual ZeParameterModulation* GetModulation();
     virtual ZeString GetName(bool preferShort) const;
     virtual ZeString GetValueText();
@@ -1000,9 +1003,13 @@ public:
     bool SetValue(int32_t value) noexcept;
     /// Names the parameter and sets its style bits (bit 5 set, bit 7 kept) for values set elsewhere.
     void SetupIntInit(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
-    /// A random value of the range from the shared generator: minimum + draw mod (range + 1).
-    bool Randomize() noexcept;
-    /// The dice button of the integer control: Randomize, then the change is announced at once.
+    /// With the random button in its control kind (0x10): DrawRandomValue (1 when the value changed,
+    /// else 0); without it nothing happens.
+    int32_t Randomize() override;
+    /// A random value of the range from the shared generator: minimum + draw mod (range + 1); true
+    /// when the value changed.
+    bool DrawRandomValue() noexcept;
+    /// The dice button of the integer control: DrawRandomValue, then the change is announced at once.
     void OnDiceButton();
     int32_t GetMinimum() const noexcept { return m_minimum; }
     int32_t GetMaximum() const noexcept { return m_maximum; }
@@ -1125,7 +1132,7 @@ public:
     void DetachControls() override;
     /// With a preset manager, its randomizer builds and loads new settings of the group (answers
     /// its result); without one nothing happens (0).
-    int32_t Randomize();
+    int32_t Randomize() override;
     /// UpdateControlStates, then the preset manager's bar (when there is a manager).
     bool UpdateControlAndPresetBar();
 

@@ -1,10 +1,30 @@
-// Helpers shared by the sources of ZeAudioPlugin: settings trees read from text and applied.
+// Helpers shared by the sources of ZeAudioPlugin: settings trees read from text and applied, and the
+// replacement log's nesting scope.
 #pragma once
 
 #include "core/ZeForward.h"
 #include "io/ZeForward.h"
 
 class ZeAudioPlugin;
+struct ZePluginSharedState;
+
+/// The scope of one store over the replacement log of a chain of plug-ins (the record they share):
+/// the outermost scope empties the log when it opens; the release steps the nesting counter back.
+/// Not owning; GUI or host state thread, released on the thread that opened it.
+class ZeReplacementLogGuard
+{
+public:
+    explicit ZeReplacementLogGuard(ZePluginSharedState& state);
+    ~ZeReplacementLogGuard() { Release(); }
+    ZeReplacementLogGuard(const ZeReplacementLogGuard&) = delete;
+    ZeReplacementLogGuard& operator=(const ZeReplacementLogGuard&) = delete;
+    /// Steps the counter back once (later calls and the destructor do nothing); true when this was
+    /// the outermost scope.
+    bool Release() noexcept;
+
+private:
+    ZePluginSharedState* m_state;
+};
 
 namespace ze::detail
 {

@@ -74,6 +74,12 @@ void ZeAudioPlugin::GenerateRandomSettingsSmart()
     const int32_t n = GetPluginPresetManager().RunRandomizer();
     if (n == 0 || ZeRandom::Next() % static_cast<uint32_t>(n) == 0)
         GenerateRandomSettings(1.0);
+    // Each host parameter's own randomisation; the groups' preset randomizers run below, only for
+    // the groups that take part.
+    for (int32_t index = 0; index < GetRecordCount(); ++index)
+        if (Parameter* record = GetRecord(index);
+            record != nullptr && record->parameter != nullptr && record->parameter->GetKind() != kGroupKind)
+            record->parameter->Randomize();
     for (ZeParameter* parameter : GetParameterList())
         if (parameter != nullptr && parameter->GetKind() == kGroupKind &&
             parameter->HasFlag(ZeParameterFlag::SmartRandomGroup))

@@ -23,6 +23,25 @@
 
 bool ZeAudioPlugin::s_secretFeatures = false;
 
+ZeReplacementLogGuard::ZeReplacementLogGuard(ZePluginSharedState& state)
+    : m_state(&state)
+{
+    if (state.replacementLogNesting == 0)
+        state.replacementLog = ZeString();
+    ++state.replacementLogNesting;
+}
+
+bool ZeReplacementLogGuard::Release() noexcept
+{
+    if (m_state == nullptr)
+        return false;
+    const bool outermost = --m_state->replacementLogNesting <= 0;
+    if (outermost)
+        m_state->replacementLogNesting = 0;
+    m_state = nullptr;
+    return outermost;
+}
+
 void ze::detail::LoadTreeFromText(ZeXMLElement& tree, const ZeString& text)
 {
     const std::string utf8 = text.ToUTF8();
@@ -97,8 +116,11 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     // sub-plug-ins' trees with its own).
     if (loading && root.m_storeNesting == 0 && context.element != nullptr)
         CheckStoredLinkCounts(*context.element);
-    GetSharedState().replacementLog = ZeString();
+    // A nested store (a hosted plug-in inside its host's load) adds to the log of the outermost one.
+    ZeReplacementLogGuard replacementLog(GetSharedState());
     m_autoOversamplingDone = true;
+    if (loading && m_editor != nullptr)
+        m_editor->BeforeStateLoad(!m_keepPopupEditorsOnLoad);
     if (loading && m_parent == nullptr)
         GetSharedState().noticeText = ZeString();
     const bool wasInProgress = m_storeInProgress;
@@ -147,6 +169,7 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
     bool undoRaised = false;
     bool depthRaised = false;
     bool lockBracketOpen = false;
+    bool rootLockBracketOpen = false;
     auto restoreDeferred = [&]()
     {
         m_deferParameterRebuild = deferred;
@@ -163,6 +186,14 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
             m_deferValueRefresh = true;
         m_automationDepth.fetch_add(1);
         depthRaised = true;
+        // The locked parameters keep their values across the store, on the plug-in and on its root.
+        ParamLockSaveValues();
+        lockBracketOpen = true;
+        if (&root != this)
+        {
+            root.ParamLockSaveValues();
+            rootLockBracketOpen = true;
+        }
         if (!resetUndo && loading && root.m_undoSuspension.load() <= 0 && s_globalUndoSuspension.load() <= 0)
         {
             root.UndoStoreSettings(false);
@@ -170,11 +201,6 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
             undoRaised = true;
         }
         SetParametersChanged(true);
-        if (loading)
-        {
-            ParamLockSaveValues();
-            lockBracketOpen = true;
-        }
         StorePresetContent(context);
         if (loading)
             ClearMIDIState();
@@ -211,15 +237,20 @@ void ZeAudioPlugin::StoreSettings(ZeStoreContext& context, bool resetUndo, bool 
         m_deferValueRefresh = refreshDeferred;
         if (!refreshDeferred && m_valueRefreshPending)
             RefreshParameterValues();
-        // The locked parameters get their values back over whatever the load gave them.
-        if (lockBracketOpen)
-            ParamLockRestoreValues();
     }
+    // The locked parameters get their values back over whatever the load gave them.
+    if (lockBracketOpen)
+        ParamLockRestoreValues();
+    if (rootLockBracketOpen)
+        root.ParamLockRestoreValues();
     processLock.Release();
     pluginLock.Release();
     hostParameters.Release();
+    if (loading && m_editor != nullptr)
+        m_editor->UpdateMissingFilesIndicator();
     m_storeInProgress = wasInProgress;
-    FlushParameterReplacementLog(false, ZeString());
+    if (replacementLog.Release())
+        FlushParameterReplacementLog(false, ZeString());
     if (loading && m_parent == nullptr)
     {
         ZePluginSharedState& shared = GetSharedState();
@@ -280,10 +311,13 @@ void ZeAudioPlugin::AfterLoadSetup(bool lock)
 
 void ZeAudioPlugin::RefreshAfterLoad()
 {
-    if (!HasEditorWindow())
-        return;
-    m_editorSizeLoaded = false;
-    ReportMissingResources();
+    if (HasEditorWindow())
+    {
+        EnsureEditor().RefreshAfterLoad();
+        ReportMissingResources();
+        if (m_editor != nullptr)
+            m_editor->UpdateMissingFilesIndicator();
+    }
     // A device switch refreshes the device view itself once the device's values are back.
     if (!m_deviceSwitchRunning)
         ActualiseDevicesAfterLoading();
@@ -334,6 +368,7 @@ void ZeAudioPlugin::NotifyPresetLoaded()
         return;
     if (m_hostInterface != nullptr)
         m_hostInterface->HostSettingsLoaded();
+    NotifyDisplayChanged();
 }
 
 // [SECTION] replacement log and missing resources ---------------------------------------------------

@@ -199,3 +199,28 @@ TEST(ZeAudioPluginMultiTest, SwitchingAModuleOffFadesToItsInput)
     EXPECT_NEAR(settled.left, 0.5f, 1e-6);
     EXPECT_TRUE(settled.flat);
 }
+
+// The host's output "Gain" is the output gain the automatic gain tools correct: it is found by its
+// flag, a factor moves it by its decibels (a refused factor changes nothing), and a full random
+// leaves it where it is.
+TEST(ZeAudioPluginMultiTest, TheOutputGainTakesTheGainToolsFactorAndNoRandom)
+{
+    ZeTestHost test(new ZeMultiTestPlugin());
+    auto& multi = static_cast<ZeMultiTestPlugin&>(test.plugin());
+    ZeAudioPlugin& plugin = multi;
+    ASSERT_TRUE(plugin.HasOutputGain());
+    const int32_t index = plugin.FindOutputGainParameter();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(plugin.GetRecord(index)->parameter, &multi.m_output);
+    EXPECT_FALSE(plugin.ApplyOutputGain(0.0));
+    EXPECT_FALSE(plugin.ApplyOutputGain(-1.0));
+    EXPECT_EQ(multi.m_output.GetValue(), 0.0);
+    EXPECT_TRUE(plugin.ApplyOutputGain(2.0));
+    EXPECT_NEAR(multi.m_output.GetValue(), kAudioPluginMultiTwiceDB, 1e-9);
+    // The range bounds the correction.
+    EXPECT_TRUE(plugin.ApplyOutputGain(1000.0));
+    EXPECT_EQ(multi.m_output.GetValue(), 24.0);
+    multi.m_output.SetValue(-3.0);
+    plugin.GenerateRandomSettings(1.0);
+    EXPECT_EQ(multi.m_output.GetValue(), -3.0);
+}

@@ -2826,3 +2826,41 @@ TEST(ZeAudioPluginTest, BlocksOfHostValuesMixingEveryKindOfRecordEndAsTheirTwins
         }
     }
 }
+
+namespace
+{
+/// A gain plug-in with two integer parameters that the plain random settings leave alone: one
+/// offers its dice, the other does not.
+class DicePlugin : public ZeGainTestPlugin
+{
+public:
+    DicePlugin()
+    {
+        dice.SetupRange_Int(this, ZeString("Dice"), ZeString(), ZeString(), 0, 1000, 500);
+        dice.SetControlKind(static_cast<uint8_t>(dice.GetControlKind() | 0x10));
+        plain.SetupRange_Int(this, ZeString("Plain"), ZeString(), ZeString(), 0, 1000, 500);
+        for (ZeParameter* p : {static_cast<ZeParameter*>(&dice), static_cast<ZeParameter*>(&plain)})
+            p->SetFlag(ZeParameterFlag::Randomizable, false);
+    }
+    ZeValueParameter_Int dice;
+    ZeValueParameter_Int plain;
+};
+} // namespace
+
+// The smart random settings run every host parameter's own randomisation: a parameter that offers its
+// dice draws, one without it keeps its value, and neither is touched by the plain random step.
+TEST(ZeAudioPluginTest, TheSmartRandomRunsEachParametersOwnRandomisation)
+{
+    ZeTestHost host(new DicePlugin());
+    auto& plugin = static_cast<DicePlugin&>(host.plugin());
+    std::vector<int32_t> seen;
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        plugin.GenerateRandomSettingsSmart();
+        seen.push_back(plugin.dice.GetValue());
+        EXPECT_EQ(plugin.plain.GetValue(), 500);
+    }
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int32_t v) { return v != 500; }));
+    plugin.GenerateRandomSettings(1.0);
+    EXPECT_EQ(plugin.dice.GetValue(), seen.back()) << "the plain random step leaves a parameter it may not change";
+}

@@ -719,9 +719,12 @@ public:
         {
             AddMissingResource(ZeString("Strings.wav"));
             ReportMissingResources();
+            if (logsReplacement)
+                GetSharedState().replacementLog.Append(ZeString("Old   >>>>   New\n"));
         }
     }
     int32_t afterLoads = 0;
+    bool logsReplacement = false;
 };
 
 /// A plug-in that hosts a child and stores it inside its own state.
@@ -733,10 +736,15 @@ public:
         ZeGainTestPlugin::StorePresetContent(context);
         if (!child.IsInitialized())
             return;
+        if (logsReplacement && !context.IsSaving())
+            GetSharedState().replacementLog.Append(ZeString("Host   >>>>   Parent\n"));
         ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(ZeString("Child")));
         child.StoreSettingsFull(sub);
+        logAfterChild = GetSharedState().replacementLog;
     }
     ZeChildTestPlugin child;
+    bool logsReplacement = false;
+    ZeString logAfterChild;
 };
 } // namespace
 
@@ -788,6 +796,26 @@ TEST(ZePluginStateTest, NestedLoadsMakeOneUndoStepAndOneReport)
     EXPECT_EQ(parent.GetMissingResources()[0].ToUTF8(), "Strings.wav");
     parent.ReportMissingResources();
     EXPECT_EQ(ZeTestMessageBoxes::Take().size(), 1u);
+    parent.child.ClearParameters();
+}
+
+// The replacement log of a load that loads hosted plug-ins collects the lines of every nested load:
+// only the outermost load empties it when it starts and reports it when it ends.
+TEST(ZePluginStateTest, TheOutermostLoadAloneEmptiesAndReportsTheReplacementLog)
+{
+    ZeTestHost host(new ZeParentTestPlugin());
+    auto& parent = static_cast<ZeParentTestPlugin&>(host.plugin());
+    ZeAudioPlugin::InitializeSubPlugin(parent, parent.child, false);
+    ZeXMLElement tree(parent.GetSettingsRootName());
+    ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+    parent.StoreSettingsSnapshot(save);
+    parent.logsReplacement = true;
+    parent.child.logsReplacement = true;
+    parent.GetSharedState().replacementLog = ZeString("Stale   >>>>   Line\n");
+    ZeStoreContext load{0, &tree};
+    parent.StoreSettingsSnapshot(load);
+    EXPECT_EQ(parent.logAfterChild.ToUTF8(), "Host   >>>>   Parent\nOld   >>>>   New\n");
+    EXPECT_TRUE(parent.GetSharedState().replacementLog.IsEmpty()) << "reported once, at the end";
     parent.child.ClearParameters();
 }
 
@@ -1957,4 +1985,57 @@ TEST(ZePluginStateTest, TheSearchForMissingFilesSaysWhenThereAreNone)
     const std::vector<ZeMessageBoxRequest> boxes = ZeTestMessageBoxes::Take();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "There are no missing files. If this is not true, please contact our support.");
+}
+
+namespace
+{
+/// A gain plug-in whose editor counts the closings of its pop-up editors.
+class ZePopupTestPlugin : public ZeGainTestPlugin
+{
+public:
+    class Editor : public ZeAudioPluginEditor
+    {
+    public:
+        explicit Editor(ZePopupTestPlugin& plugin)
+            : ZeAudioPluginEditor(plugin)
+            , m_owner(plugin)
+        {
+        }
+        void CloseEditorPopups() override
+        {
+            ++m_owner.closings;
+            ZeAudioPluginEditor::CloseEditorPopups();
+        }
+
+    private:
+        ZePopupTestPlugin& m_owner;
+    };
+    std::unique_ptr<ZeAudioPluginEditorInterface> CreateEditorObject() override
+    {
+        return std::make_unique<Editor>(*this);
+    }
+    int32_t closings = 0;
+};
+} // namespace
+
+// A load closes the pop-up editors of the old state first unless the plug-in keeps them; a save
+// never does.
+TEST(ZePluginStateTest, ALoadClosesThePopupEditorsUnlessThePluginKeepsThem)
+{
+    for (const bool keep : {true, false})
+    {
+        SCOPED_TRACE(keep ? "kept" : "closed");
+        ZeTestHost host(new ZePopupTestPlugin());
+        auto& plugin = static_cast<ZePopupTestPlugin&>(host.plugin());
+        plugin.m_keepPopupEditorsOnLoad = keep;
+        ZeAudioPluginEditor::Of(plugin);
+        ZeXMLElement preset(ZeString("Preset"));
+        plugin.SavePresetContent(preset);
+        ZeXMLElement tree(plugin.GetSettingsRootName());
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        plugin.StoreSettings(save, true, true);
+        EXPECT_EQ(plugin.closings, 0) << "a save closes nothing";
+        plugin.LoadPreset(preset);
+        EXPECT_EQ(plugin.closings, keep ? 0 : 1);
+    }
 }

@@ -82,6 +82,13 @@ public:
     /// The sleep indicator shows the plug-in's sleeping state again and its owner is repainted.
     void OnSleepStateChanged() override;
     void OnStateLoaded() override {}
+    /// Closes the pop-up editors when asked (CloseEditorPopups).
+    void BeforeStateLoad(bool closePopups) override;
+    /// The modulator buttons, the parameter-lock button, the meters panel and the plug-in's preset
+    /// bar follow the loaded state; then, while the window exists, a loaded editor size is applied
+    /// and the window repaints.
+    void RefreshAfterLoad() override;
+    void UpdateMissingFilesIndicator() override { UpdateMissingFilesButton(); }
     void OnSubPluginRemoved(const ZeAudioPlugin* /*plugin*/) override {}
     uint8_t GetHeldModifierKeys() const override;
     ZeControl* GetDeviceEditors() const override { return m_deviceEditors; }
@@ -668,6 +675,9 @@ public:
     static std::function<void(ZeAudioPlugin& plugin, int32_t tool)> s_renderTool;
     static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createArpButton;
     static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> s_createParamLockButton;
+    /// Brings the editor's parameter-lock button (when it has one) in line with the lock; installed
+    /// with s_createParamLockButton.
+    static std::function<void(ZeAudioPlugin& plugin)> s_actualiseParamLockButton;
     /// The batch processor (files, write, analyse; answers the result text) and the impulse-response
     /// generator (the file to write) behind the file tools, handed in by the program that links the
     /// developer tools; without them the tools do nothing.

@@ -31,6 +31,7 @@
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
 #include "plugin/core/ZePluginPart.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
 #include "plugin/editors/panel/ZePluginPiano.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
@@ -53,6 +54,7 @@ std::function<void(ZeAudioPlugin& plugin, int32_t controller, bool learn, bool t
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createArpButton;
 
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl* parent)> ZeAudioPluginEditor::s_createParamLockButton;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_actualiseParamLockButton;
 
 ZeControl* ZeAudioPluginEditor::CreateArpButton(ZeControl* parent)
 {
@@ -384,6 +386,31 @@ void ZeAudioPluginEditor::CloseEditorPopups()
     // The tool windows sit beside the editor: a hidden editor leaves none of them on screen, and
     // keeps the controls the parts made in it.
     m_plugin.CloseToolWindows(false);
+}
+
+void ZeAudioPluginEditor::BeforeStateLoad(bool closePopups)
+{
+    if (closePopups)
+        CloseEditorPopups();
+}
+
+void ZeAudioPluginEditor::RefreshAfterLoad()
+{
+    if (m_plugin.m_modulatorPart != nullptr)
+        m_plugin.m_modulatorPart->ActualiseEditorControls();
+    if (s_actualiseParamLockButton)
+        s_actualiseParamLockButton(m_plugin);
+    if (ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin); set != nullptr && set->meters != nullptr)
+        set->meters->UpdateViews();
+    if (m_plugin.m_presetManager != nullptr)
+        m_plugin.m_presetManager->UpdatePresetBar();
+    if (m_editorWindow == nullptr)
+        return;
+    // A size the state brought along replaces the window's.
+    if (m_plugin.m_editorSizeLoaded)
+        ApplyEditorSize(true);
+    m_plugin.m_editorSizeLoaded = false;
+    RepaintEditor();
 }
 
 ZeButton* ZeAudioPluginEditor::CreateAdvancedSettingsButton(ZeControl* parent, const ZeString& name,

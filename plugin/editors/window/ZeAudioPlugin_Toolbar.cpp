@@ -125,7 +125,8 @@ ZeLayout* ZeAudioPluginEditor::AddToolbarButton(ZeControl* panel, ZeControl* but
 
 bool ZeAudioPluginEditor::HasOutputGainParameter() const
 {
-    return m_plugin.m_outputGainParameter != nullptr;
+    // A host parameter flagged as the output gain is what the gain tools correct.
+    return m_plugin.m_outputGainParameter != nullptr || m_plugin.HasOutputGainControl();
 }
 
 ZeControl* ZeAudioPluginEditor::CreateBatchProcessingButton(ZeControl* parent)

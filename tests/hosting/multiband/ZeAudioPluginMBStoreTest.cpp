@@ -404,6 +404,23 @@ TEST(ZeAudioPluginMBStoreTest, OutputGainServices)
     EXPECT_EQ(plainBase.ApplyOutputGain(2.0), plainBase.HasOutputGain());
 }
 
+// The gain tools reach the multiband plug-in's own "Output gain" through the plug-in's output gain
+// services; without it they find no output gain of the plug-in's own.
+TEST(ZeAudioPluginMBStoreTest, TheGainToolsReachTheOwnOutputGain)
+{
+    ZeTestHost host(new ZeMBTestPlugin(3, false));
+    ZeAudioPlugin& plugin = MB(host);
+    EXPECT_TRUE(plugin.HasOutputGain());
+    EXPECT_FALSE(plugin.ApplyOutputGain(0.0));
+    EXPECT_TRUE(plugin.ApplyOutputGain(0.5));
+    EXPECT_NEAR(MB(host).OutputGain.GetValue(), -6.0205999, 1e-6);
+    auto* plain = new ZeMBTestPlugin(3, false);
+    plain->HasOutputGain = false;
+    ZeTestHost other(plain);
+    EXPECT_FALSE(MB(other).ApplyOutputGainFactor(2.0));
+    EXPECT_EQ(MB(other).OutputGain.GetValue(), 0.0);
+}
+
 TEST(ZeAudioPluginMBStoreTest, LimitTexts)
 {
     ZeLogFrequencyParameter limit;

@@ -578,6 +578,48 @@ TEST(ZeMultiParameterStoreTest, AShortValueBlockIsRefusedBeforeAnythingLoads)
     EXPECT_EQ(plugin->GetMultiParameter(2)->GetValue(), 0.3);
 }
 
+// A plug-in class that keeps only its multiparameters in its presets stores them as the value block
+// through the program's own preset road (save and LoadPreset), and each value loaded is announced
+// as an edit: through its change request, so that the host hears it. Without the flag the preset is
+// the whole state.
+TEST(ZeMultiParameterStoreTest, AMultiParameterPresetPlugInLoadsItsPresetsThroughTheValueBlock)
+{
+    for (bool valuePresets : {false, true})
+    {
+        SCOPED_TRACE(valuePresets ? "multiparameter presets" : "whole-state presets");
+        auto* plugin = new ZeGainTestPlugin(3, 3);
+        plugin->m_multiParameterPresets = valuePresets;
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        ZeMultiParameter& m = *plugin->GetMultiParameter(0);
+        m.Name = ZeString("Drive");
+        // A value that drives a timed target takes its changes through its change request.
+        m.LinkParameter(plugin->FindParameterObject(plugin->extras[1]), 0.0, 1.0);
+        m.UpdateImmediate();
+        ASSERT_FALSE(m.Value.HasFlag(ZeParameterFlag::Immediate));
+        m.Value.SetValue(0.3);
+        m.ResetTransitionState();
+        plugin->extras[0]->SetValue(0.6);
+        ZeXMLElement preset(ZeString("Preset"));
+        plugin->SavePresetContent(preset);
+        EXPECT_EQ(preset.FindSubItem(ZeString("MP")) != nullptr, valuePresets);
+
+        m.Value.SetValue(0.9);
+        m.ResetTransitionState();
+        plugin->extras[0]->SetValue(0.1);
+        int32_t requests = 0;
+        ZeEventReceiver watcher;
+        m.Value.OnChangeRequest.AddHandler(&watcher, [&requests](ZeParameterEventArgs&) { ++requests; });
+        plugin->LoadPreset(preset);
+        EXPECT_NEAR(m.GetValue(), 0.3, 1e-12);
+        // The value block leaves the plain parameters as they are; the whole state brings them back.
+        EXPECT_NEAR(plugin->extras[0]->GetValue(), valuePresets ? 0.1 : 0.6, 1e-12);
+        if (valuePresets)
+            EXPECT_GE(requests, 1) << "the loaded value goes through its change request";
+        m.Value.OnChangeRequest.RemoveHandlersOf(&watcher);
+    }
+}
+
 TEST(ZeMultiParameterStoreTest, APresetWithoutValueBlockLoadsThroughTheWholeState)
 {
     auto* plugin = new ValuePresetPlugin();

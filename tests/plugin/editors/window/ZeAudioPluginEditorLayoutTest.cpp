@@ -386,6 +386,13 @@ TEST(ZeAudioPluginEditorLayoutTest, SetSitsInsideTheAGCButtonOrInARowOfItsOwnWit
     ZeTestHost host(raw);
     raw->ShowEditor();
     EXPECT_EQ(Find(ToolbarPanel(*raw), "Set"), nullptr);
+    // A host parameter flagged as the output gain is one (as the hosting plug-ins' "Gain").
+    auto* flagged = new ToolbarGainPlugin();
+    ZeTestHost flaggedHost(flagged);
+    flagged->gain.SetFlag(ZeParameterFlag::OutputGain, true);
+    flagged->ShowEditor();
+    EXPECT_NE(Find(ToolbarPanel(*flagged), "Set"), nullptr);
+    flagged->DestroyPluginWindow();
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, TogglesFlipTheirFlagsAndRunTheSetUpAndTheSlotsSwitch)

@@ -1216,6 +1216,36 @@ TEST(ZeAudioPluginEditorTest, RememberedSizeIsClampedToTheWorkAreaAndRaisedToThe
     }
 }
 
+// A loaded state that carries the editor's size (a settings snapshot) gives it to the open window at
+// the end of the load; a preset, which carries no size, leaves the window as the user made it.
+TEST(ZeAudioPluginEditorTest, ALoadedEditorSizeIsAppliedToTheOpenWindow)
+{
+    AudioPluginEditorEditorScope scope;
+    ZeTestHost host(Compact(new ZeGainTestPlugin()));
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.ShowEditor();
+    ZeAudioPluginWindow* window = ZeAudioPluginEditor::Of(plugin).GetPluginWindow();
+    window->ComputeMinimalSize();
+    const ZeSize stored{window->minimalSize.width + 120, window->minimalSize.height + 80};
+    window->SetSize(stored);
+    ZeString snapshot;
+    plugin.SettingsToText(snapshot);
+    // A preset tree carries the restricted mark: no global state, so no size.
+    ZeXMLElement preset(ZeString("Preset"));
+    preset.SetFlags(static_cast<uint8_t>(preset.GetFlags() | ZeXMLElement::kRootFlag));
+    plugin.SavePresetContent(preset);
+    const ZeSize moved{stored.width + 60, stored.height + 40};
+
+    window->SetSize(moved);
+    plugin.LoadPreset(preset);
+    EXPECT_EQ(window->size.width, moved.width) << "a preset carries no size";
+    EXPECT_EQ(window->size.height, moved.height);
+    plugin.SettingsFromText(snapshot);
+    EXPECT_EQ(window->size.width, stored.width);
+    EXPECT_EQ(window->size.height, stored.height);
+    EXPECT_FALSE(plugin.m_editorSizeLoaded);
+}
+
 TEST(ZeAudioPluginEditorTest, AHostNamedReasonTakesTheKeyboard)
 {
     AudioPluginEditorEditorScope scope;
