@@ -1070,6 +1070,21 @@ void ZeProcessSource::RegisterParameterSet(ZeAudioPluginBase* plugin)
     transformation.RegisterPoints(plugin, PointGroup(*this));
 }
 
+int32_t ZeProcessSource::CountOwnParameterUses(const ZeModulatorSet& set)
+{
+    // A parameter set up with an owner is in the owner's list, whose count takes it.
+    int32_t counted = 0;
+    for (ZeDoubleParameter* parameter :
+         {&input, static_cast<ZeDoubleParameter*>(&level), &offset, &attack, &release, &rms})
+        if (ZeParameterModulation* modulation = parameter->GetModulation();
+            parameter->GetOwner() == nullptr && modulation != nullptr && modulation->GetModulatorSet() == &set)
+        {
+            modulation->CountUses();
+            ++counted;
+        }
+    return counted;
+}
+
 void ZeProcessSource::Actualise(ZeAudioPlugin& root)
 {
     transformation.ActualisePoints(root);

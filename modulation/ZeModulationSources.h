@@ -320,6 +320,9 @@ public:
     /// The shape's 128 point parameters, made or dropped as its assignable option asks.
     bool UpdateParameterSet() override;
     void RegisterParameterSet(ZeAudioPluginBase* plugin) override;
+    /// The six parameters' modulations when the source was set up without an owner (which then
+    /// keeps them out of its parameter list).
+    int32_t CountOwnParameterUses(const ZeModulatorSet& set) override;
     void Actualise(ZeAudioPlugin& root) override;
     int32_t InitVoiceState(void* memory) override;
     void VoiceStart(ZeVoiceModulationState* voice, ZeModulationVoiceState* state) override;

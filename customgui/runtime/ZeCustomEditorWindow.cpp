@@ -190,6 +190,12 @@ void ZeCustomEditorWindow::Install()
 {
     ZeAudioPluginEditor::s_customGUIDesigner = [](ZeAudioPlugin& plugin, bool toggle) { ShowDesigner(plugin, toggle); };
     ZeAudioPluginEditor::s_selectCustomDataPath = [](ZeAudioPlugin& plugin) { AskAndOpen(plugin); };
+    ZeAudioPluginEditor::s_closeCustomPluginWindow = [](ZeAudioPlugin& plugin)
+    {
+        // A plug-in that never had a custom part has no window to close: none is made for it.
+        if (ZeCustomPlugin* custom = plugin.GetCustomPlugin(); custom != nullptr && custom->editor != nullptr)
+            custom->editor->CloseEditorWindowLater();
+    };
     ZeAudioPluginEditor::s_loadDeviceCustomGUIImages = [](ZeAudioPlugin& plugin, ZeXMLElement& gui)
     { LoadDeviceImages(plugin, gui); };
     ZeAudioPluginEditor::s_makeDeviceCustomGUIPage =

@@ -11,13 +11,37 @@
 ZeCustomPluginEditor::ZeCustomPluginEditor(ZeCustomPlugin& custom)
     : m_custom(custom)
 {
+    m_closeEvent.AddHandler(this, [this](int32_t&) { CloseForgottenWindows(); });
 }
 
 ZeCustomPluginEditor::~ZeCustomPluginEditor()
 {
+    m_closeEvent.ClearPending();
+    CloseForgottenWindows();
     if (editorWindow != nullptr)
         editorWindow->CloseWindow();
     editorWindow.reset();
+}
+
+void ZeCustomPluginEditor::CloseEditorWindowLater()
+{
+    if (editorWindow == nullptr)
+        return;
+    // The displays the window shows are its controls' readers: they go with the window's pointer.
+    m_custom.ClearDisplays();
+    m_closing.push_back(std::move(editorWindow));
+    m_closeEvent.Post(0);
+}
+
+void ZeCustomPluginEditor::CloseForgottenWindows()
+{
+    std::vector<std::unique_ptr<ZeCustomEditor>> closing;
+    closing.swap(m_closing);
+    for (std::unique_ptr<ZeCustomEditor>& window : closing)
+    {
+        window->CloseWindow();
+        window.reset();
+    }
 }
 
 ZeCustomPluginEditor& ZeCustomPluginEditor::Of(ZeCustomPlugin& custom)

@@ -2,7 +2,10 @@
 // designer and the presets window, and the action that opens the presets window.
 #pragma once
 
+#include "core/ZeEvent.h"
+
 #include <memory>
+#include <vector>
 
 class ZeAudioPlugin;
 class ZeControl;
@@ -13,11 +16,11 @@ struct ZeCustomPluginPresetID;
 /// The editor object of a custom GUI part (ZeCustomPlugin): it owns the part's windows. Made on
 /// request (Of) and owned by its part, which keeps no window of its own; its destruction closes the
 /// custom editor window. GUI thread.
-class ZeCustomPluginEditor
+class ZeCustomPluginEditor : public ZeEventReceiver
 {
 public:
     explicit ZeCustomPluginEditor(ZeCustomPlugin& custom);
-    ~ZeCustomPluginEditor();
+    ~ZeCustomPluginEditor() override;
     ZeCustomPluginEditor(const ZeCustomPluginEditor&) = delete;
     ZeCustomPluginEditor& operator=(const ZeCustomPluginEditor&) = delete;
 
@@ -30,6 +33,12 @@ public:
     /// preset ID), else replaces it by a new one and shows it; failures go to an error box.
     void ShowPresetsWindow(ZeAudioPlugin& plugin, ZeControl* parent, ZeCustomPluginPresetID& presetID);
 
+    /// Closes, forgets and deletes the custom plug-in window; nothing when none is open. The window
+    /// is forgotten at once (editorWindow is null afterwards) and closed and deleted from the global
+    /// event queue, after the action that asked has returned: that action may be one of the
+    /// window's own. The editor object's end closes a window still waiting.
+    void CloseEditorWindowLater();
+
     /// The custom plug-in window, while it is open.
     std::unique_ptr<ZeCustomEditor> editorWindow;
     /// The custom GUI designer window, once made (see ZeCustomEditorWindow::ShowDesigner).
@@ -38,5 +47,10 @@ public:
     std::unique_ptr<ZeControl> presetsWindow;
 
 private:
+    void CloseForgottenWindows();
+
     ZeCustomPlugin& m_custom;
+    /// Windows forgotten by CloseEditorWindowLater and not closed yet.
+    std::vector<std::unique_ptr<ZeCustomEditor>> m_closing;
+    ZeEvent<int32_t> m_closeEvent;
 };

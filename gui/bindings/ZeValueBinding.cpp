@@ -267,6 +267,14 @@ template <typename T> void ZeValueBindingNumeric<T>::SetRange(T minimum, T maxim
     MarkLawChanged();
 }
 
+template <typename T> void ZeValueBindingNumeric<T>::SetRangeBipolar(T firstEnd, T secondEnd)
+{
+    SetRange(std::min(firstEnd, secondEnd), std::max(firstEnd, secondEnd));
+    const double first = static_cast<double>(firstEnd);
+    const double second = static_cast<double>(secondEnd);
+    SetCenterPosition(first != second ? first / (first - second) : 0.0);
+}
+
 template <typename T> void ZeValueBindingNumeric<T>::SetSteps(T fine, T coarse) noexcept
 {
     m_fineStep = fine;

@@ -302,6 +302,12 @@ public:
     T GetCoarseStep() const noexcept { return m_coarseStep; }
     bool IsAssigned() const noexcept { return m_ref.assigned; }
     void SetRange(T minimum, T maximum);
+    /// The range between the two ends (the smaller one first), with the centre where 0 lies between
+    /// them: first end / (first end - second end), so -12..12 puts it at 0.5 and 3..-1 at 0.75
+    /// (0 for two equal ends).
+    void SetRangeBipolar(T firstEnd, T secondEnd);
+    /// The centre position as set (SetCenterPosition, SetRangeBipolar), before any warp.
+    double GetCenterPosition() const noexcept { return m_center; }
     void SetDefault(T value) noexcept { m_default = value; }
     void SetSteps(T fine, T coarse) noexcept;
     void SetPositionsCount(int32_t count) noexcept { m_positions = count; }

@@ -829,6 +829,12 @@ void ZeSynthesizer::SetupSources()
         s.SetDescription(custom);
         m_modulators.Add(&s, Numbered("Custom ", k + 1), custom);
     }
+    // Its Input is modulated per voice by the set's sources. Its parameters stay out of the
+    // instrument's parameter list (they travel with the source's settings), so that the host's
+    // indices of the instrument's parameters stay as they were.
+    srcProcess.SetFlags(kModulationSourceFirstOfFamily);
+    m_modulators.Add(&srcProcess, ZeString("Process"), srcProcess.GetDescription());
+    srcProcess.Setup(nullptr, ZeString());
     m_modulators.RebuildNameIndex();
 }
 

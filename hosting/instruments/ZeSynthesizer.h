@@ -381,6 +381,9 @@ public:
     ZeNoteRandomSource srcTimeFromPress{ZeNoteRandomSource::Kind::TimeFromPress, 1};
     ZeNoteRandomSource srcTimeFromRelease{ZeNoteRandomSource::Kind::TimeFromRelease, 1};
     std::array<ZeCustomModulationSource, 8> srcCustom;
+    /// "Process": post-processes the value its Input's own modulation gives (level, offset,
+    /// smoothing, shape), after the catalogue so that the sources before it keep their indices.
+    ZeProcessSource srcProcess;
 
     // ---- controller values (per channel unless shared) ----
     double bend[16] = {};

@@ -477,7 +477,11 @@ void ZeValueParameter::SetupRangeBipolar(ZeAudioPluginBase* owner, const ZeStrin
 {
     SetupRange(owner, name, shortName, help, firstEnd, secondEnd, defaultValue);
     if (auto* value = dynamic_cast<ZeDoubleParameter*>(this))
-        value->SetZeroPosition(firstEnd != secondEnd ? firstEnd / (firstEnd - secondEnd) : 0.0);
+    {
+        ZeValueBindingDouble& binding = value->GetDoubleBinding();
+        binding.SetRangeBipolar(firstEnd, secondEnd);
+        value->SetZeroPosition(binding.GetCenterPosition());
+    }
 }
 
 void ZeValueParameter::SetupDefault(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,

@@ -452,6 +452,14 @@ TEST(ZeParameterTest, SetupsSortRangesAndPlaceTheZero)
         EXPECT_DOUBLE_EQ(p.GetMinimum(), c.minimum);
         EXPECT_DOUBLE_EQ(p.GetMaximum(), c.maximum);
         EXPECT_DOUBLE_EQ(p.GetZeroPosition(), c.zero);
+        // The binding alone takes the same range and centre.
+        double bound = 0.0;
+        ZeValueBindingDouble binding(ZeValueRef<double>(&bound), 0.0, 1.0);
+        binding.SetRangeBipolar(c.first, c.second);
+        EXPECT_DOUBLE_EQ(binding.GetMinimum(), c.minimum);
+        EXPECT_DOUBLE_EQ(binding.GetMaximum(), c.maximum);
+        EXPECT_DOUBLE_EQ(binding.GetCenterPosition(), c.zero);
+        EXPECT_GT(binding.GetFineStep(), 0.0) << "the steps follow the range";
     }
     ZeDoubleParameter width(ZeDoubleLaw::Plain);
     width.SetupRangeBipolar(nullptr, ZeString("Width"), ZeString(), ZeString(), -1.0, 1.0, 0.0);

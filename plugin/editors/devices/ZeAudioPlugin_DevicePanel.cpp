@@ -81,6 +81,7 @@ ZeString DeviceInfoHelp(const ZeDeviceInfo& info)
 std::function<void(ZeAudioPlugin& plugin, ZeXMLElement& gui)> ZeAudioPluginEditor::s_loadDeviceCustomGUIImages;
 std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)>
     ZeAudioPluginEditor::s_makeDeviceCustomGUIPage;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_closeCustomPluginWindow;
 
 void ZeAudioPluginEditor::ForgetMultiParameterControls()
 {
@@ -92,8 +93,15 @@ void ZeAudioPluginEditor::ClearEasyScreen()
 {
     ForgetMultiParameterControls();
     m_customPartControl = nullptr;
-    if (m_deviceEditors == nullptr)
-        return;
+    if (m_deviceEditors != nullptr)
+        ClearDeviceEditorsPanel();
+    // Last, the custom plug-in window opened from the settings menu.
+    if (s_closeCustomPluginWindow)
+        s_closeCustomPluginWindow(m_plugin);
+}
+
+void ZeAudioPluginEditor::ClearDeviceEditorsPanel()
+{
     m_deviceEditors->SetOverlayControl(nullptr);
     // The style's caption panel of the device editors panel stays (flagged to be kept): a second
     // clearing would otherwise take it as the first child and leave the caption unpainted.

@@ -647,6 +647,10 @@ public:
     /// error box and the page stays as far as it was loaded.
     static std::function<ZeControl*(ZeAudioPlugin& plugin, ZeControl& parent, ZeXMLElement& page, const ZeString& name)>
         s_makeDeviceCustomGUIPage;
+    /// Closes, forgets and deletes the plug-in's custom plug-in window when one is open (installed
+    /// by the custom GUI run-time; ClearEasyScreen's last step). The window may be running the
+    /// action that cleared the Easy screen: it is forgotten at once and closed after that action.
+    static std::function<void(ZeAudioPlugin& plugin)> s_closeCustomPluginWindow;
     /// The CPU benchmark of the settings window, handed in by the program that links the developer
     /// tools (none: the button does nothing).
     static std::function<void(ZeAudioPlugin& plugin)> s_runBenchmark;
@@ -696,6 +700,9 @@ protected:
     ZeAudioPlugin& m_plugin;
 
 private:
+    /// Deletes the device editors panel's layouts, children and caption buttons (ClearEasyScreen).
+    void ClearDeviceEditorsPanel();
+
     ZeButton* m_undoButton = nullptr;
     ZeButton* m_redoButton = nullptr;
 };

@@ -180,6 +180,11 @@ void ZeModulationSource::RegisterParameterSet(ZeAudioPluginBase*)
 {
 }
 
+int32_t ZeModulationSource::CountOwnParameterUses(const ZeModulatorSet&)
+{
+    return 0;
+}
+
 void ZeModulationSource::Actualise(ZeAudioPlugin&)
 {
 }
@@ -450,6 +455,8 @@ void ZeModulatorSet::UpdateActiveModulators()
                     modulation->CountUses();
                     ++modulations;
                 }
+    for (ZeModulationSource* source : m_sources)
+        modulations += source->CountOwnParameterUses(*this);
     m_active.clear();
     m_modulationCount = modulations;
     for (ZeModulationSource* source : m_sources)

@@ -132,6 +132,10 @@ public:
     /// Adds the parameters UpdateParameterSet made to the plug-in's host-parameter list while it
     /// builds the list (ZeAudioPlugin::CreateParameters). GUI thread. The base has none.
     virtual void RegisterParameterSet(ZeAudioPluginBase* plugin);
+    /// Counts the uses that the modulations of the source's own parameters make of the set's
+    /// sources (ZeParameterModulation::CountUses), for parameters that no engine's parameter list
+    /// holds, and answers how many modulations it counted. GUI thread. The base has none.
+    virtual int32_t CountOwnParameterUses(const ZeModulatorSet& set);
     /// The owner's refresh after a change, with the root plug-in (a shape stays assignable only
     /// while the root targets one of its point parameters). GUI thread. Nothing in the base.
     virtual void Actualise(ZeAudioPlugin& root);

@@ -1907,6 +1907,73 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
+// Emptying the Easy screen closes the custom plug-in window: it is forgotten at once and closed and
+// deleted from the global event queue, so that an action of the window itself that rebuilds the
+// Easy screen finishes on a live window. A plug-in that never had a custom part gets none.
+TEST(ZeCustomEditorTest, EmptyingTheEasyScreenClosesTheCustomPluginWindowAfterTheActionThatAsked)
+{
+    stylescopetest::ModuleScope scope;
+    ZeCustomEditorWindow::Install();
+    ZeTestTempFolder folder;
+    std::filesystem::copy_file(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml",
+                               folder.Path() + "/plugin.xml");
+    SaveCustomPluginImages(folder.Path());
+    struct Sentinel : ZeControl
+    {
+        Sentinel(ZeControl* parent, bool& gone)
+            : ZeControl(parent, ZeString("Sentinel"))
+            , m_gone(gone)
+        {
+        }
+        ~Sentinel() override { m_gone = true; }
+        bool& m_gone;
+    };
+    {
+        auto* plugin = new NoteRecordingPlugin();
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        ZeAudioPluginEditor::s_editorModule = &scope.module;
+        ZeAudioPluginEditor::Of(*plugin).ClearEasyScreen();
+        EXPECT_EQ(plugin->GetCustomPlugin(), nullptr);
+
+        ZeCustomEditor* window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+        ASSERT_NE(window, nullptr);
+        bool gone = false;
+        new Sentinel(window, gone);
+        struct Action
+        {
+            ZeAudioPlugin* plugin;
+            ZeCustomEditor* window;
+            ZeString seenAfter;
+        } action{plugin, window, ZeString()};
+        window->ClickEvent.AddHandler(window,
+                                      [probe = &action](ZeControlEventArgs&)
+                                      {
+                                          ZeAudioPluginEditor::Of(*probe->plugin).ClearEasyScreen();
+                                          probe->seenAfter = probe->window->id;
+                                      });
+        ZeControlEventArgs click;
+        window->ClickEvent.ExecuteImmediately(click);
+        EXPECT_EQ(action.seenAfter, ZeString("CustomEditor"));
+        EXPECT_EQ(ZeCustomPluginEditor::Of(*plugin).editorWindow, nullptr);
+        EXPECT_FALSE(gone);
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(gone);
+
+        // A window still waiting when the plug-in goes is closed with it.
+        window = ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path()));
+        ASSERT_NE(window, nullptr);
+        bool goneWithPlugin = false;
+        new Sentinel(window, goneWithPlugin);
+        ZeAudioPluginEditor::Of(*plugin).ClearEasyScreen();
+        EXPECT_FALSE(goneWithPlugin);
+        ZeCustomPlugin::Of(*plugin).editor.reset();
+        EXPECT_TRUE(goneWithPlugin);
+        ZeGlobalEventQueue().Run();
+    }
+    ZeAudioPluginEditor::s_editorModule = nullptr;
+}
+
 // A resizable custom plug-in window opens at the size of its GUI, may shrink to half of it and no
 // further, and places its controls at the scale of the size it is given.
 TEST(ZeCustomEditorTest, AResizableCustomPluginWindowOpensAtItsGUIsSize)

@@ -99,9 +99,9 @@ TEST(ZeSynthesizerTest, ConstructionBuildsPoolSourcesAndTuning)
     EXPECT_DOUBLE_EQ(s.GetTuning()[69], 440.0);
     EXPECT_NEAR(s.GetTuning()[60], 261.6255653, 5e-8);
     EXPECT_TRUE(s.IsPlainRandomization()) << "an instrument's banks take plain random values";
-    // The global envelope first, then the 64 sources in their catalogue order.
+    // The global envelope first, then the 64 sources in their catalogue order and the process source.
     ZeModulatorSet& set = s.GetModulators();
-    ASSERT_EQ(set.GetCount(), 65);
+    ASSERT_EQ(set.GetCount(), 66);
     EXPECT_EQ(set.GetSource(0), &s.GetGlobalEnvelope());
     EXPECT_TRUE(set.GetSource(0)->HasFlag(kModulationSourceAlwaysActive));
     struct Case
@@ -125,7 +125,8 @@ TEST(ZeSynthesizerTest, ConstructionBuildsPoolSourcesAndTuning)
                           {"Random on note", 54, 23},
                           {"Time from previous release", 56, 23},
                           {"Custom 1", 57, 17},
-                          {"Custom 8", 64, 16}};
+                          {"Custom 8", 64, 16},
+                          {"Process", 65, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -656,6 +657,58 @@ TEST(ZeSynthesizerTest, OutputStageRampsGainAndVolumeThenPans)
         EXPECT_NEAR(left[i], plainL[i] * 0.25f * 0.5f, 1e-6f) << i;
         EXPECT_NEAR(right[i], plainL[i] * 0.25f, 1e-6f) << i;
     }
+}
+
+// The instrument's process source levels and offsets what its Input's modulation by the other
+// sources gives each voice, and keeps its settings with the instrument's state.
+TEST(ZeSynthesizerTest, TheProcessSourcePostProcessesItsInputForEachVoice)
+{
+    ZeXMLElement tree(ZeString("state"));
+    {
+        Rig rig;
+        ZeSynthesizer& s = rig.synth();
+        ZeModulatorSet& set = s.GetModulators();
+        const int32_t process = set.FindByName(ZeString("Process"));
+        ASSERT_EQ(set.GetSource(process), &s.srcProcess);
+        EXPECT_EQ(s.srcProcess.input.GetNameText(), ZeString("Process - Input"));
+        ASSERT_NE(s.srcProcess.input.GetModulation(), nullptr) << "modulatable by the instrument's sources";
+        s.srcProcess.transformEnabled = false;
+        s.srcProcess.input.GetModulation()->AddSlot(set.FindByName(ZeString("Constant")), 0.5, 1.0);
+        s.srcProcess.level.SetValue(1.5);
+        s.srcProcess.offset.SetValue(0.125);
+        // The values reach the blocks at the next snapshot, as the host's block start takes them.
+        s.srcProcess.level.Snapshot();
+        s.srcProcess.offset.Snapshot();
+        // The source runs once an instrument parameter uses it; Constant runs for its Input.
+        s.GetGlobalEnvelope().level.GetModulation()->AddSlot(process, 1.0, 1.0);
+        set.UpdateActiveModulators();
+        bool constantRuns = false;
+        for (int32_t i = 0; i < set.GetActiveCount(); ++i)
+            constantRuns = constantRuns || set.GetActive(i) == &s.srcConstant;
+        EXPECT_TRUE(constantRuns);
+        const std::vector<ZeParameter*>& list = s.GetParameterList();
+        EXPECT_EQ(std::find(list.begin(), list.end(), &s.srcProcess.input), list.end())
+            << "its parameters stay out of the instrument's list";
+        ZeSynthesizerVoice& v = s.GetVoice(3);
+        set.ReserveVoiceBuffers(v);
+        set.StartVoice(v);
+        set.ProcessGlobal(16);
+        set.ProcessVoice(v, 16);
+        const float* out = set.GetBuffer(&v, nullptr, process, 16);
+        ASSERT_NE(out, nullptr);
+        for (int32_t i = 0; i < 16; i += 5)
+            EXPECT_NEAR(out[i], 0.5 * 1.5 + 0.125, 1e-5) << i;
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        s.Store(save);
+    }
+    Rig other;
+    ZeStoreContext load{0, &tree};
+    other.synth().Store(load);
+    ZeProcessSource& process = other.synth().srcProcess;
+    EXPECT_DOUBLE_EQ(process.level.GetValue(), 1.5);
+    EXPECT_DOUBLE_EQ(process.offset.GetValue(), 0.125);
+    ASSERT_NE(process.input.GetModulation(), nullptr);
+    EXPECT_EQ(process.input.GetModulation()->count, 1);
 }
 
 TEST(ZeSynthesizerTest, SourceValueRules)
