@@ -90,6 +90,14 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
     // Without a level detector the peak bars show their maxima, the waveforms do not.
     EXPECT_TRUE(set->input.display->displayMaximum);
     EXPECT_EQ(set->inputWaveform.display, nullptr) << "a waveform meter has only its graph view";
+    // The waveforms' fill is stronger than the level curves' (first trace parameter 0.8, not 0.5).
+    for (ZeMeterSlot* wave : {&set->inputWaveform, &set->outputWaveform})
+    {
+        ASSERT_NE(wave->graphView, nullptr);
+        EXPECT_FLOAT_EQ(wave->graphView->parameters[0], 0.8f);
+        EXPECT_FLOAT_EQ(wave->graphView->graph.fillOpacity, 0.3f * 0.8f);
+    }
+    EXPECT_FLOAT_EQ(set->output.graphView->parameters[0], 0.5f);
     EXPECT_EQ(set->truePeak.graphView, nullptr) << "the true-peak meter has only its bar";
     EXPECT_NE(PluginMetersFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Meters"), nullptr);
     EXPECT_EQ(set->stereo.mid.name, ZeString("Output Mid"));
