@@ -1190,7 +1190,7 @@ void ZeSwitchParameter::SetupSwitchOffHidden(ZeAudioPluginBase* owner, const ZeS
 }
 
 void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state,
-                                          int32_t order)
+                                          ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order)
 {
     Initialize(owner, name, ZeString("~"), ZeString());
     SetFlag(ZeParameterFlag::Stepped, true);
@@ -1201,6 +1201,9 @@ void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeStri
     Target().store(m_default, std::memory_order_relaxed);
     m_appliedValue = m_default;
     SetOrderValue(std::max(order, GetOrderValue()));
+    SetFlag(ZeParameterFlag::Automatable, counted);
+    if (event != nullptr)
+        ZeEvent<ZeParameterEventArgs>::AddHandler_2(*event, OnChange);
 }
 
 bool ZeSwitchParameter::SetOn(bool on) noexcept

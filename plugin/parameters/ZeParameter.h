@@ -435,12 +435,14 @@ public:
     /// SetupNames, then the storage and the event.
     void SetupNamesBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double* bound,
                          double* value, ZeEvent<ZeParameterEventArgs>* event);
-    /// A parameter kept out of every store over outside variables.
+    /// A parameter kept out of every store over outside variables. The hidden set-ups take whether
+    /// the host-parameter list counts it (the Automatable flag that RegisterParameter reads).
     void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, double* bound, double* value,
-                     ZeEvent<ZeParameterEventArgs>* event, int32_t order);
+                     ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
     /// The storage form of SetupHidden with a range over two ends; the default is what the bound variable holds.
     void SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString& name, double firstEnd, double secondEnd,
-                          double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event, int32_t order);
+                          double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event, bool counted,
+                          int32_t order);
 
     // Single values that plug-in components store beside their parameters: saving writes the
     // attribute only when the value differs from the default; loading reads it, else the default.
@@ -920,8 +922,10 @@ public:
     /// display options marks it hidden, as SetupHiddenSwitch does.
     void SetupSwitchOffHidden(ZeAudioPluginBase* owner, const ZeString& name);
     /// A switch kept out of every store, over an outside byte (null: its own), with the larger of
-    /// the given order value and the one it has.
-    void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state, int32_t order);
+    /// the given order value and the one it has; counted as SetupHidden; the event, when given,
+    /// follows every change.
+    void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state,
+                           ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
     int32_t GetOption() const noexcept { return m_option; }
     uint8_t GetControlOptions() const noexcept { return m_controlFlags; }
     /// Bit 5: the off-text look that SetupSwitchOff's style asks for.

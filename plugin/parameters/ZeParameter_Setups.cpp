@@ -59,10 +59,11 @@ void ZeValueParameter::SetupNamesBound(ZeAudioPluginBase* owner, const ZeString&
 }
 
 void ZeValueParameter::SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, double* bound, double* value,
-                                   ZeEvent<ZeParameterEventArgs>* event, int32_t order)
+                                   ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order)
 {
     Setup_Double(owner, name, ZeString("~"), ZeString());
     SetOrderValue(std::max(order, OwnerOrder(owner)));
+    SetFlag(ZeParameterFlag::Automatable, counted);
     if (auto* floating = dynamic_cast<ZeDoubleParameter*>(this))
         floating->BindStorage(bound, value);
     JoinEvent(*this, event);
@@ -70,12 +71,13 @@ void ZeValueParameter::SetupHidden(ZeAudioPluginBase* owner, const ZeString& nam
 
 void ZeValueParameter::SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString& name, double firstEnd,
                                         double secondEnd, double* bound, double* value,
-                                        ZeEvent<ZeParameterEventArgs>* event, int32_t order)
+                                        ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order)
 {
     auto* floating = dynamic_cast<ZeDoubleParameter*>(this);
     const double defaultValue = bound != nullptr ? *bound : (floating != nullptr ? floating->GetValue() : 0.0);
     SetupRange(owner, name, ZeString("~"), ZeString(), firstEnd, secondEnd, defaultValue);
     SetOrderValue(std::max(order, OwnerOrder(owner)));
+    SetFlag(ZeParameterFlag::Automatable, counted);
     if (floating != nullptr)
         floating->BindStorage(bound, value);
     JoinEvent(*this, event);

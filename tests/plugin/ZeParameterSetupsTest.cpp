@@ -53,14 +53,14 @@ TEST(ZeParameterSetupsTest, OrdersNamesAndStoresOfTheSetups)
     plugin.SetMinimumOrderValue(9);
     double bound = 0.0;
     ZeDoubleParameter hidden(ZeDoubleLaw::Percent);
-    hidden.SetupHidden(&plugin, ZeString("Hidden"), &bound, nullptr, nullptr, 5);
+    hidden.SetupHidden(&plugin, ZeString("Hidden"), &bound, nullptr, nullptr, true, 5);
     EXPECT_EQ(hidden.GetOrderValue(), 9) << "the owner's order wins over a smaller one";
     EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));
     EXPECT_TRUE(hidden.IsBoundOutside());
 
     double low = 0.25;
     ZeDoubleParameter ranged(ZeDoubleLaw::Plain);
-    ranged.SetupHiddenRange(&plugin, ZeString("Ranged"), 5.0, -5.0, &low, nullptr, nullptr, 12);
+    ranged.SetupHiddenRange(&plugin, ZeString("Ranged"), 5.0, -5.0, &low, nullptr, nullptr, true, 12);
     EXPECT_EQ(ranged.GetOrderValue(), 12);
     EXPECT_DOUBLE_EQ(ranged.GetMinimum(), -5.0);
     EXPECT_DOUBLE_EQ(ranged.GetMaximum(), 5.0);
@@ -169,4 +169,43 @@ TEST(ZeParameterSetupsTest, IntegerSwitchAndFrequencySetupsOfTheModulatorsAndGlo
     tree.SetAttribute(ZeHashedString(ZeString("BPMax")), ZeVariant(0.5));
     band.StoreNamed_Frequency(load, ZeString("BPMax"));
     EXPECT_DOUBLE_EQ(band.GetValue(), 20.0);
+}
+
+TEST(ZeParameterSetupsTest, HiddenSetupsTakeWhetherTheHostListCountsThem)
+{
+    ZeGainTestPlugin plugin;
+    for (const bool counted : {false, true})
+    {
+        SCOPED_TRACE(counted);
+        double bound = 0.5;
+        ZeDoubleParameter hidden(ZeDoubleLaw::Percent);
+        hidden.SetupHidden(&plugin, ZeString("Hidden"), &bound, nullptr, nullptr, counted, 0);
+        EXPECT_EQ(hidden.HasFlag(ZeParameterFlag::Automatable), counted);
+        ZeDoubleParameter ranged(ZeDoubleLaw::Plain);
+        ranged.SetupHiddenRange(&plugin, ZeString("Ranged"), 1.0, -1.0, &bound, nullptr, nullptr, counted, 0);
+        EXPECT_EQ(ranged.HasFlag(ZeParameterFlag::Automatable), counted);
+        ZeSwitchParameter option;
+        option.SetupHiddenSwitch(&plugin, ZeString("Option"), nullptr, true, nullptr, counted, 0);
+        EXPECT_EQ(option.HasFlag(ZeParameterFlag::Automatable), counted);
+        EXPECT_TRUE(option.IsOn());
+    }
+    plugin.ClearParameters();
+}
+
+TEST(ZeParameterSetupsTest, TheHiddenSwitchFollowsItsEvent)
+{
+    ZeGainTestPlugin plugin;
+    ZeEvent<ZeParameterEventArgs> section;
+    int fired = 0;
+    section.AddHandler(&plugin, [&fired](ZeParameterEventArgs&) { ++fired; });
+    uint8_t outside = 0;
+    ZeSwitchParameter option;
+    option.SetupHiddenSwitch(&plugin, ZeString("Option"), &outside, false, &section, false, 3);
+    EXPECT_TRUE(option.SetNormalizedValue(1.0));
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(fired, 1) << "fired with the switch's change";
+    EXPECT_EQ(outside, 1);
+    EXPECT_FALSE(option.HasFlag(ZeParameterFlag::Stored));
+    plugin.ClearParameters();
 }

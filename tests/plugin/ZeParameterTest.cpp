@@ -634,7 +634,7 @@ TEST(ZeParameterTest, SwitchAndHiddenSetupsKeepTheirOptionsAndStayOutOfStores)
     uint8_t outside = 0;
     ZeSwitchParameter hidden;
     hidden.SetOrderValue(9);
-    hidden.SetupHiddenSwitch(nullptr, ZeString("Aux"), &outside, true, 5);
+    hidden.SetupHiddenSwitch(nullptr, ZeString("Aux"), &outside, true, nullptr, true, 5);
     EXPECT_EQ(outside, 1) << "the switch writes the outside byte";
     EXPECT_EQ(hidden.GetOrderValue(), 9) << "the larger order value stays";
     EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));

@@ -291,17 +291,17 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
             if (on(ZeAudioPlugin::kMeterInput))
             {
                 set.input.Create(meters, Settings(0xff001028, v, 0.5f, 1.0f, 2, -10, "Global,Peak meter"));
-                set.inputWaveform.Create(meters, Settings(0xff001028, w, 0.5f, 0.5f, 1, -10, "Global,Waveform"));
+                set.inputWaveform.Create(meters, Settings(0xff001028, w, 0.8f, 0.5f, 1, -10, "Global,Waveform"));
             }
             if (sideChain)
             {
                 set.sideChain.Create(meters, Settings(0xff800080, v, 0.5f, 1.0f, 2, -10, "Global,Peak meter"));
-                set.sideChainWaveform.Create(meters, Settings(0xff800080, w, 0.5f, 0.5f, 1, -10, "Global,Waveform"));
+                set.sideChainWaveform.Create(meters, Settings(0xff800080, w, 0.8f, 0.5f, 1, -10, "Global,Waveform"));
             }
             if (on(ZeAudioPlugin::kMeterOutput))
             {
                 set.output.Create(meters, Settings(0xff00347f, v, 0.5f, 1.0f, 2, -10, "Global,Peak meter"));
-                set.outputWaveform.Create(meters, Settings(0xff00347f, w, 0.5f, 0.5f, 1, -10, "Global,Waveform"));
+                set.outputWaveform.Create(meters, Settings(0xff00347f, w, 0.8f, 0.5f, 1, -10, "Global,Waveform"));
             }
             if (on(ZeAudioPlugin::kMeterTruePeak))
                 set.truePeak.Create(meters, Settings(0, false, 0.5f, 1.0f, 1, 0, ""));

@@ -251,6 +251,12 @@ void ZePluginBarDisplay::SetUpper(int32_t channel, int32_t layer, double upper)
     s.upperSet = true;
 }
 
+void ZePluginBarDisplay::SetZoneSplits(double lower, double upper) noexcept
+{
+    targetMarks[0] = lowerSplit = lower;
+    targetMarks[1] = upperSplit = upper;
+}
+
 void ZePluginBarDisplay::SetBars(int32_t channel, double a, double b)
 {
     if (channel < 0)
@@ -415,6 +421,13 @@ void ZeMeterSlot::Create(ZeMeters& meters, const ZeMeterSlotSettings& settings)
         display->groupList = settings.groups;
         if (kind == ZeMeterKind::Gain)
             display->reference = gainMaximum > gainMinimum ? -gainMinimum / (gainMaximum - gainMinimum) : 0.5;
+        // The kinds with a range of their own split their bars' colour zones there.
+        if (kind == ZeMeterKind::Width)
+            display->SetZoneSplits(0.5, 0.75);
+        else if (kind == ZeMeterKind::GainReduction || kind == ZeMeterKind::Saturation)
+            display->SetZoneSplits(0.25, 0.5);
+        else if (kind == ZeMeterKind::Crest)
+            display->SetZoneSplits(0.75, 0.85);
         meters.AddMeter(display);
         // The display goes with the panel, its handlers with it; the slot outlives both.
         display->rightClickEvent.AddHandler(display, [this](ZeControlEventArgs& args) { OpenMenu(args.control); });

@@ -121,6 +121,8 @@ public:
     /// Lays out the bars of one channel from a first and a second display value.
     void SetBars(int32_t channel, double first, double second);
     const std::array<ZeMeterBarSpan, 4>& GetLayers(int32_t channel) const { return m_layers[size_t(channel)]; }
+    /// Sets the two target marks, which split the bars' colour zones (display units).
+    void SetZoneSplits(double lower, double upper) noexcept;
 
     ZeBarLayout layout;
     bool secondPair = false;

@@ -90,6 +90,33 @@ TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
     // Without a level detector the peak bars show their maxima, the waveforms do not.
     EXPECT_TRUE(set->input.display->displayMaximum);
     EXPECT_EQ(set->inputWaveform.display, nullptr) << "a waveform meter has only its graph view";
+    // The waveforms' fill is stronger than the level curves' (first trace parameter 0.8, not 0.5).
+    for (ZeMeterSlot* wave : {&set->inputWaveform, &set->outputWaveform})
+    {
+        ASSERT_NE(wave->graphView, nullptr);
+        EXPECT_FLOAT_EQ(wave->graphView->parameters[0], 0.8f);
+        EXPECT_FLOAT_EQ(wave->graphView->graph.fillOpacity, 0.3f * 0.8f);
+    }
+    EXPECT_FLOAT_EQ(set->output.graphView->parameters[0], 0.5f);
+    // The bars with a range of their own split their colour zones there; the rest keep the default.
+    struct Splits
+    {
+        ZeMeterSlot* slot;
+        double lower;
+        double upper;
+    } splits[] = {{&set->width, 0.5, 0.75},
+                  {&set->gainReduction, 0.25, 0.5},
+                  {&set->saturation, 0.25, 0.5},
+                  {&set->crest, 0.75, 0.85},
+                  {&set->output, 0.5, 8.0 / 9.0}};
+    for (const Splits& c : splits)
+    {
+        SCOPED_TRACE(c.slot->name.ToUTF8());
+        ASSERT_NE(c.slot->display, nullptr);
+        EXPECT_DOUBLE_EQ(c.slot->display->targetMarks[0], c.lower);
+        EXPECT_DOUBLE_EQ(c.slot->display->targetMarks[1], c.upper);
+        EXPECT_DOUBLE_EQ(c.slot->display->upperSplit, c.upper);
+    }
     EXPECT_EQ(set->truePeak.graphView, nullptr) << "the true-peak meter has only its bar";
     EXPECT_NE(PluginMetersFind(ZeAudioPluginEditor::Of(plugin).GetPluginWindow(), "Meters"), nullptr);
     EXPECT_EQ(set->stereo.mid.name, ZeString("Output Mid"));
