@@ -7,6 +7,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/xml/ZeXMLElement.h"
+#include "plugin/core/ZeAudioPluginBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,6 +295,36 @@ void ZeEqualizer::CreateBandParameters(ZeAudioPluginBase* owner, const ZeString&
         m_parameterSets.push_back(std::move(set));
     }
     BindBandTypes();
+}
+
+ZeString ZeEqualizer::BandGroupText(const ZeString& prefix, int32_t band)
+{
+    ZeString group("EQ ");
+    group.Append(ZeString::FromInteger(band));
+    if (prefix.IsEmpty())
+        return group;
+    ZeString text(prefix);
+    const int32_t n = prefix.Length();
+    if (!(n >= 2 && prefix[n - 2] == u'-' && prefix[n - 1] == u' '))
+        text.Append(ZeString(" - "));
+    text.Append(group);
+    return text;
+}
+
+void ZeEqualizer::RegisterBandParameters(ZeAudioPluginBase* plugin)
+{
+    m_registered = true;
+    if (plugin == nullptr)
+        return;
+    // The named members come first in a set: Enable, Frequency, Gain, Q, Type, Harmonics and
+    // Harmonics semitones.
+    constexpr int32_t kNamedCount = 7;
+    for (int32_t i = 0; i < GetParameterSetCount(); ++i)
+    {
+        const ZeString group = BandGroupText(m_namePrefix, i + 1);
+        for (int32_t k = 0; k < kNamedCount; ++k)
+            plugin->AddParameter(GetParameterSet(i).Get(k), group);
+    }
 }
 
 void ZeEqualizer::BindBandTypes() noexcept

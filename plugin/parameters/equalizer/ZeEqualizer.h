@@ -316,6 +316,17 @@ public:
     }
     /// Copies the parameter sets' values into their bands.
     void ReadBandParameters();
+    /// The text that names the equalizer's bands in the host's list: set by the owner that holds
+    /// more than one equalizer, empty otherwise.
+    void SetNamePrefix(const ZeString& prefix) { m_namePrefix = prefix; }
+    const ZeString& GetNamePrefix() const noexcept { return m_namePrefix; }
+    /// The host-list group of band (counted from 1): "EQ " and the band, after the prefix and " - "
+    /// when there is a prefix (which keeps its own hyphen and blank when it ends in them).
+    static ZeString BandGroupText(const ZeString& prefix, int32_t band);
+    /// Adds every band's seven named parameters, in their stored order, to the plug-in's host list
+    /// under the band's group, and marks the equalizer registered.
+    void RegisterBandParameters(ZeAudioPluginBase* plugin);
+    bool IsRegistered() const noexcept { return m_registered; }
 
     void SetSampleRate(double rate) noexcept { m_sampleRate = rate; }
     double GetSampleRate() const noexcept { return m_sampleRate; }
@@ -461,6 +472,8 @@ protected:
     std::vector<ZeEqBandRow> m_bandRows;
     ZeCriticalSectionLock m_lock;
     int32_t m_wantedBandCount = 6;
+    ZeString m_namePrefix;
+    bool m_registered = false;
     double m_sampleRate = 0.0;
     bool m_changed = false;
     int32_t m_suspendCount = 0;

@@ -160,6 +160,51 @@ TEST(ZeEqualizerTest, BandParametersForTheHost)
     EXPECT_TRUE(eq.IsChanged()) << "an edit in the band window marks the equalizer";
 }
 
+TEST(ZeEqualizerTest, BandGroupNamesInTheHostList)
+{
+    struct Case
+    {
+        const char* prefix;
+        int32_t band;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"", 1, "EQ 1"},
+        {"", 12, "EQ 12"},
+        {"Side chain", 2, "Side chain - EQ 2"},
+        {"Side chain - ", 1, "Side chain - EQ 1"},
+        {"A-", 3, "A- - EQ 3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EqText(ZeEqualizer::BandGroupText(ZeString::FromLatin1(c.prefix), c.band)), c.group) << c.prefix;
+}
+
+TEST(ZeEqualizerTest, RegisteringAddsEachBandsSevenNamedParametersUnderItsGroup)
+{
+    ZeAudioPluginBase plugin;
+    ZeEqualizer eq;
+    eq.SetWantedBandCount(2);
+    eq.SetBandCount(false);
+    eq.CreateBandParameters(&plugin, ZeString());
+    eq.SetNamePrefix(ZeString("Low"));
+    const int32_t before = plugin.GetRecordCount();
+    EXPECT_FALSE(eq.IsRegistered());
+    eq.RegisterBandParameters(&plugin);
+    EXPECT_TRUE(eq.IsRegistered());
+    ASSERT_EQ(plugin.GetRecordCount(), before + 14);
+    const char* const names[] = {"Enable", "Frequency", "Gain", "Q", "Type", "Harmonics", "Harmonics semitones"};
+    for (int32_t band = 0; band < 2; ++band)
+        for (int32_t k = 0; k < 7; ++k)
+        {
+            const ZeAudioPluginBase::Parameter* record = plugin.GetRecord(before + band * 7 + k);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->parameter, eq.GetParameterSet(band).Get(k));
+            const std::string group = "Low - EQ " + std::to_string(band + 1);
+            EXPECT_EQ(record->id.rfind(group + " - ", 0), 0u) << record->id;
+            EXPECT_NE(record->id.find(names[k]), std::string::npos) << record->id;
+        }
+}
+
 TEST(ZeEqualizerTest, TheWidthTextFollowsTheTypeOfItsBand)
 {
     ZeAudioPluginBase plugin;
