@@ -134,6 +134,11 @@ public:
         return bucket[index].value;
     }
 
+    /// Text maps: adds an entry under a copy of the given text (any text type, or a program's
+    /// 8-bit literal, borrowed), hashed and ordered as the map's keys; returns the stored value.
+    template <int M> V& InsertText(const ZeStringT<M>& key, V value) { return Insert(K(key), std::move(value)); }
+    V& InsertText(const char* literal, V value) { return Insert(K::Borrow(literal), std::move(value)); }
+
     /// The value of an entry with the key, or null.
     V* Find(const K& key) noexcept
     {

@@ -246,11 +246,7 @@ void ZeStyleSettingsWindow::OrderStyleNames(ZeArray<ZeString>& names)
                 at = i;
                 break;
             }
-        if (at < 0)
-            continue;
-        const ZeString name = names[at];
-        names.RemoveAt(at, true, false);
-        names.Insert(std::min(k, names.Count()), name);
+        names.MoveChecked(at, k); // a house style not installed (at = -1) leaves the list as it is
     }
     while (names.Count() > kMaxStyles)
         names.RemoveAt(names.Count() - 1, true, false);

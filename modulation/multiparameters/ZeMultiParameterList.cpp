@@ -606,7 +606,7 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         newId.Append(newName);
         ZeString oldId("MultiParameters - ");
         oldId.Append(oldName);
-        names.Insert(oldId, newId);
+        names.InsertText(oldId, newId);
         ZeString newPrefix = newId;
         newPrefix.AppendChar(u' ');
         ZeString oldPrefix = oldId;

@@ -78,7 +78,7 @@ const ZeHashMap<ZeString, const ZeCodePageCodec*>& AliasMap()
             r.aliases.SetBucketCount(32);
             for (int i = 0; i < kCodePageCount; ++i)
                 for (const char* const* alias = r.pages[i].aliases; *alias != nullptr; ++alias)
-                    r.aliases.Insert(ZeString::Borrow(*alias), &r.codePageCodecs[i]);
+                    r.aliases.InsertText(*alias, &r.codePageCodecs[i]);
             r.aliasesBuilt.store(true, std::memory_order_release);
         }
     }

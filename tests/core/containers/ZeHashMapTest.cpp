@@ -111,6 +111,36 @@ TEST(ZeHashMapTest, TextKeysIgnoreCaseAndKeepDuplicates)
     EXPECT_EQ(map.Count(), 1);
 }
 
+TEST(ZeHashMapTest, InsertTextStoresACopyOfAnyTextInItsHashedBucket)
+{
+    ZeHashMap<ZeString, int> map;
+    ZeStringT<24> source("Cutoff");
+    map.InsertText(source, 1);
+    EXPECT_EQ(map.BucketCount(), 32); // the first insertion sizes the map
+    source = "Other";                 // the map holds its own copy of the key
+    map.InsertText("Gain", 2);
+    map.InsertText(ZeString("gAIN"), 3); // equal names are both kept
+    map.InsertText("Mix", 4);
+    EXPECT_EQ(map.Count(), 4);
+    EXPECT_FALSE(map.Contains("Other"));
+
+    // Buckets of the case-folded one-at-a-time hash, worked out by hand for a 32-bucket map.
+    struct Case
+    {
+        const char* key;
+        int32_t bucket, count;
+    } cases[] = {{"CUTOFF", 17, 1}, {"gain", 20, 2}, {"mIX", 23, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(map.Contains(ZeString::Borrow(c.key)));
+        const auto& bucket = map.GetBucket(c.bucket);
+        ASSERT_EQ(bucket.Count(), c.count);
+        EXPECT_EQ(bucket[0].key.CompareNoCase(0, ZeString::Borrow(c.key), 0, 2147483647), 0);
+    }
+    EXPECT_EQ(*map.Find("cutoff"), 1);
+}
+
 TEST(ZeHashMapTest, BucketsMoveFromInlineRoomToHeapAndBack)
 {
     ZeHashMap<uint16_t, uint8_t> map;
