@@ -24,6 +24,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
+#include "plugin/editors/meters/ZeSpectrumCurveGraph.h"
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
 #include <algorithm>
@@ -209,20 +210,17 @@ double ZeEqCurveGraph::GetResponse(double x) const
 
 ZeColor ZeEqCurveGraph::GradientColor(double position) noexcept
 {
-    static constexpr ZeColor kStops[9] = {ZeColor::FromRGBA(80, 0, 0, 255),    ZeColor::FromRGBA(255, 0, 0, 255),
-                                          ZeColor::FromRGBA(255, 118, 0, 255), ZeColor::FromRGBA(255, 230, 0, 255),
-                                          ZeColor::FromRGBA(23, 184, 47, 255), ZeColor::FromRGBA(2, 220, 248, 255),
-                                          ZeColor::FromRGBA(29, 2, 152, 255),  ZeColor::FromRGBA(143, 47, 230, 255),
-                                          ZeColor::FromRGBA(180, 10, 238, 255)};
+    // The spectrum's nine colours, without its last stop (the graph colour).
+    const auto stop = [](int32_t k) { return ZeColor::FromUInt32(ZeSpectrumCurveGraph::kGradientColours[k]); };
     const double s = std::clamp(9.0 * position, 0.0, 8.0);
     const int32_t k = std::min(static_cast<int32_t>(s), 7);
     const int32_t t = static_cast<int32_t>(std::rint((s - k) * 255.0));
     if (t <= 0)
-        return kStops[k];
+        return stop(k);
     if (t >= 255)
-        return kStops[k + 1];
+        return stop(k + 1);
     const auto mix = [t](uint8_t low, uint8_t high) { return static_cast<uint8_t>((high * t + low * (255 - t)) >> 8); };
-    const ZeColor a = kStops[k], b = kStops[k + 1];
+    const ZeColor a = stop(k), b = stop(k + 1);
     return ZeColor::FromRGBA(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
 }
 

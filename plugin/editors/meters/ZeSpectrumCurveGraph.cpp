@@ -25,10 +25,8 @@ ZeColor WithAlpha(ZeColor c, int32_t alpha) noexcept
     return c;
 }
 
-/// The spectrum gradient from low to high (A R G B); the graph colour follows as its last stop.
-constexpr uint32_t kSpectrumGradient[] = {0xFF500000u, 0xFFFF0000u, 0xFFFF7600u, 0xFFFFE600u, 0xFF17B82Fu,
-                                          0xFF02DCF8u, 0xFF1D0298u, 0xFF8F2FE6u, 0xFFB40AEEu};
-constexpr int32_t kGradientStops = int32_t(std::size(kSpectrumGradient)) + 1;
+/// The spectrum gradient's stops: its nine colours, then the graph colour.
+constexpr int32_t kGradientStops = int32_t(std::size(ZeSpectrumCurveGraph::kGradientColours)) + 1;
 
 /// Luminance (R x 19595 + G x 38469 + B x 7471) >> 16 of a colour.
 int32_t Luminance(ZeColor c) noexcept
@@ -99,7 +97,7 @@ ZeString ZeSpectrumCurveGraph::LabelText(double frequency)
 ZeColor ZeSpectrumCurveGraph::GradientColor(double position, ZeColor graphColor) noexcept
 {
     auto stop = [&](int32_t k)
-    { return k < kGradientStops - 1 ? ZeColor::FromUInt32(kSpectrumGradient[k]) : graphColor; };
+    { return k < kGradientStops - 1 ? ZeColor::FromUInt32(ZeSpectrumCurveGraph::kGradientColours[k]) : graphColor; };
     const double at = std::clamp(position, 0.0, 1.0) * (kGradientStops - 1);
     const int32_t k = std::min(static_cast<int32_t>(at), kGradientStops - 2);
     const double t = at - k;

@@ -75,6 +75,10 @@ public:
     static std::vector<PeakLabel> FindPeaks(const float* display) noexcept;
     /// "1000 Hz", a line break and the note name.
     static ZeString LabelText(double frequency);
+    /// The nine colours of the spectrum gradient from low to high (A R G B), which the equalizer's
+    /// curve fills with as well.
+    static constexpr uint32_t kGradientColours[9] = {0xFF500000u, 0xFFFF0000u, 0xFFFF7600u, 0xFFFFE600u, 0xFF17B82Fu,
+                                                     0xFF02DCF8u, 0xFF1D0298u, 0xFF8F2FE6u, 0xFFB40AEEu};
     /// The spectrum gradient at a place 0..1 of the frequency axis: nine colours from dark red
     /// through the rainbow to violet, then the graph colour; neighbouring stops mixed linearly.
     static ZeColor GradientColor(double position, ZeColor graphColor) noexcept;
