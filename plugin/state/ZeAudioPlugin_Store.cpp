@@ -270,6 +270,9 @@ void ZeAudioPlugin::FinishMultiParameterLoad(ZeStoreContext& context)
     m_multiParameterPart->FinishLinkLoad(sub);
     // The loaded formulas are bound to the loaded multiparameters.
     RecompileMultiParameterLinks();
+    // The controls made for the multiparameters (the editor's rows, open settings windows, a custom
+    // GUI's) show what loaded, through the editors' hook.
+    m_multiParameterPart->ActualiseEditorControls();
 }
 
 void ZeAudioPlugin::StoreModulators(ZeStoreContext& context, int32_t pass)

@@ -712,7 +712,8 @@ TEST(ZeMultiParameterStoreTest, ALoadBreaksTheCyclesThroughAMultiParameterAsASec
 
 // The modulators' targets load after the multiparameters' links, and the loaded multiparameter
 // values are pushed only once both are in place: a multiparameter that drives the upper end of a
-// modulator's link range sets it, whatever upper end the state stored for the link.
+// modulator's link range sets it, whatever upper end the state stored for the link. The controls
+// made for the multiparameters then show what loaded.
 TEST(ZeMultiParameterStoreTest, AMultiParameterSetsTheModulatorLinkRangeItDrivesWhenTheStateLoads)
 {
     Rig rig;
@@ -740,7 +741,12 @@ TEST(ZeMultiParameterStoreTest, AMultiParameterSetsTheModulatorLinkRangeItDrives
     ASSERT_NE(stored, nullptr);
     stored->SetAttribute(ZeHashedString("MaxValue"), ZeVariant(0.95));
     moved->m_maxValue.SetValue(0.1);
+    int32_t shown = 0;
+    ZeEventReceiver watcher;
+    plugin.OnMultiParameterControls.AddHandler(&watcher, [&shown](ZePluginEventArgs&) { ++shown; });
     LoadState(plugin, *state);
+    plugin.OnMultiParameterControls.RemoveHandlersOf(&watcher);
+    EXPECT_GE(shown, 1) << "the multiparameters' controls show what loaded";
     ASSERT_EQ(lfo.GetLinkCount(), 1);
     EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), rig.Target(0)) << "the target list read after the host list";
     EXPECT_NEAR(lfo.GetLink(0)->m_maxValue.GetValue(), driven, 1e-9);
