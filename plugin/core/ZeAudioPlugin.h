@@ -1042,6 +1042,9 @@ public:
     /// is attached (InitializeSubPlugin).
     bool m_inactiveInstance = false;
     bool m_lightweightPlugin = false;
+    /// The plug-in's editor shows no top bar: a host's panel that shows it adds none of its top-bar
+    /// buttons to its caption. A hosted plug-in takes it from its parent (InitializeSubPlugin).
+    bool m_noTopBar = false;
     bool m_readWriteLocksForSubPlugins = false;
     bool m_shareStateWithParent = true;
     bool m_hasPresets = true;
