@@ -683,8 +683,7 @@ TEST(ZeProductFiles, TestingADrumPackIsAProgressStageOverItsSize)
     const std::string pack = scope.home.Path() + "/Big.zeproduct";
     const int64_t size = 2 * 1048576 + 1000;
     std::ofstream(pack, std::ios::binary) << std::string(static_cast<size_t>(size), 'k');
-    std::ofstream(pack + ".md5", std::ios::binary)
-        << "00000000000000000000000000000000\r\n" << size << "\r\n\r\n";
+    std::ofstream(pack + ".md5", std::ios::binary) << "00000000000000000000000000000000\r\n" << size << "\r\n\r\n";
     struct Recording final : ZeInstallDisplay
     {
         void SetText(const ZeString& text, bool) override { log.push_back(text.ToUTF8()); }
