@@ -1,5 +1,9 @@
 // The whole-state store of ZeAudioPlugin with its global state record, main controllers record
 // and editor and processing options record, and the reset of the parameter list.
+//
+// [SECTION] whole-state store
+// [SECTION] global state record
+// [SECTION] editor layout and processing options record
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
