@@ -833,6 +833,15 @@ void ZeAudioPluginBase::SetupBase()
     }
 }
 
+bool ZeAudioPluginBase::UpdateParameterControls()
+{
+    bool changed = false;
+    for (ZeParameter* parameter : m_parameters)
+        if (auto* value = dynamic_cast<ZeValueParameter*>(parameter))
+            changed = value->UpdateControlStates() || changed;
+    return changed;
+}
+
 bool ZeAudioPluginBase::OwnsParameterObject(const ZeParameter* parameter) const
 {
     return parameter != nullptr && std::find(m_parameters.begin(), m_parameters.end(), parameter) != m_parameters.end();

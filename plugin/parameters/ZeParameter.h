@@ -468,7 +468,9 @@ public:
     void PrefixName(const ZeString& group);
     /// Forgets the controls (not owned).
     virtual void DetachControls();
-    /// Shows the enabled and visible bits on the controls; false without a main control.
+    /// Shows the Enabled and Visible flags on the main control (and its label); true when the
+    /// control was shown or hidden by it, false without a main control. A tab's page is left to
+    /// its tab set.
     virtual bool UpdateControlStates();
     ZeControl* GetMainControl() const noexcept { return m_mainControl; }
     /// The generic editor's layout hints.

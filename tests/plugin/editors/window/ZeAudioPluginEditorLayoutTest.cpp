@@ -929,6 +929,43 @@ TEST(ZeAudioPluginEditorLayoutTest, EveryKindAndHintLaysOutAsItsReference)
     ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/plugin/editor-layouts.txt", text);
 }
 
+// A parameter's Visible and Enabled flags reach its control (and label) when the editor refreshes
+// after a set-up; the pages of a tab set stay with their tabs.
+TEST(ZeAudioPluginEditorLayoutTest, ParametersShowTheirVisibleAndEnabledFlagsOnTheirControls)
+{
+    EditorScope scope;
+    auto* raw = new EveryLayoutPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZeControl* mode = raw->mode.GetMainControl();
+    ZeControl* free = raw->free.GetMainControl();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(free, nullptr);
+    ASSERT_NE(mode->twin, nullptr) << "the choice has its label";
+    ZeControl* secondPage = raw->secondPage.GetMainControl();
+    ASSERT_NE(secondPage, nullptr);
+    EXPECT_TRUE(mode->flags.visible);
+    EXPECT_TRUE(free->flags.enabled);
+    EXPECT_FALSE(secondPage->flags.visible) << "the first page is chosen";
+    EXPECT_FALSE(raw->UpdateParameterControls()) << "nothing to change after the build";
+
+    raw->mode.SetFlag(ZeParameterFlag::Visible, false);
+    raw->free.SetFlag(ZeParameterFlag::Enabled, false);
+    raw->Setup();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(mode->flags.visible);
+    EXPECT_FALSE(mode->twin->flags.visible);
+    EXPECT_FALSE(free->flags.enabled);
+    EXPECT_TRUE(free->flags.visible);
+    EXPECT_FALSE(secondPage->flags.visible);
+
+    raw->mode.SetFlag(ZeParameterFlag::Visible, true);
+    EXPECT_TRUE(raw->UpdateParameterControls()) << "a control shown again changes the layout";
+    EXPECT_TRUE(mode->flags.visible);
+    EXPECT_TRUE(mode->twin->flags.visible);
+    EXPECT_FALSE(raw->UpdateParameterControls());
+}
+
 TEST(ZeAudioPluginEditorLayoutTest, SplitLayoutsMakeTheStandardUserAndRightPanels)
 {
     EditorScope scope;
