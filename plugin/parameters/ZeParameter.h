@@ -99,8 +99,9 @@ struct ZeEditorHints
     bool spacerAfter = false;
     /// Copied into option bit 2 of a grid that the parameter starts.
     bool gridFlag = false;
-    /// The control's help goes to its parent.
-    bool helpToParent = false;
+    /// The control's help counts for its parent's help and documentation (the control's
+    /// helpCountsForParent).
+    bool helpToParent = true;
     bool showInAdvancedWindow = false;
     /// With showInAdvancedWindow: shown on the main editor as well.
     bool alsoOnMainEditor = false;

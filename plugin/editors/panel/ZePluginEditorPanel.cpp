@@ -335,6 +335,8 @@ struct ZePluginEditorPanel::LayoutPass
     ZeTabSetHolder* holder = nullptr;
     ZeControl* ringFirst = nullptr;
     ZeControl* ringPrevious = nullptr;
+    /// The last group panel that is not nested: nested groups go below its grid.
+    ZeControl* lastGroup = nullptr;
     /// The modulation column (1 when any parameter is modulated), the grid cells a parameter
     /// takes, and the columns of the first grid.
     int32_t m = 0;
@@ -435,21 +437,22 @@ void ZePluginEditorPanel::PlaceGroup(LayoutPass& pass, ZeValueParameter& p)
     const bool nested = (layoutFlags & ZeGroupParameter::kNested) != 0;
     // A group that joins the one before shares its row: the layout that holds it.
     const bool join = q0 != z && joinPrevious;
-    // A nested group flows in the grid of the group it sits in.
-    ZeControl* parent = nested ? q0 : z;
-    if (!nested && !(join && pass.groupLayout != nullptr && pass.groupLayoutOwner == parent))
+    // A nested group goes below the grid of the last group that is not nested (stacked under
+    // it); the others go into the layout of their row on the current parent.
+    ZeControl* parent = nested && pass.lastGroup != nullptr ? pass.lastGroup : z;
+    const bool keepsLayout = join && pass.groupLayout != nullptr && pass.groupLayoutOwner == parent;
+    if (!keepsLayout)
     {
-        pass.groupLayout = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
-                                                     : ZeSideLayout::ZeSideLayout_Top(parent);
+        pass.groupLayout = !nested && (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
+                                                                : ZeSideLayout::ZeSideLayout_Top(parent);
         pass.groupLayoutOwner = parent;
     }
     ZeString id("Group");
     id.Append(WithoutSpaces(p.GetNameText()));
     auto* panel = new ZePanel(parent, id, captioned);
-    if (nested)
-        pass.grid->AddControl(panel);
-    else
-        pass.groupLayout->AddControl(panel);
+    pass.groupLayout->AddControl(panel);
+    if (!nested)
+        pass.lastGroup = panel;
     if (captioned && (options & 0x40) == 0)
         panel->controlType = 4;
     if ((options & 0x80) != 0)
@@ -509,9 +512,16 @@ void ZePluginEditorPanel::PlaceGroup(LayoutPass& pass, ZeValueParameter& p)
     if (group->HasEnableSwitch())
         group->CreateEnableButton(panel);
     if (!p.GetHelpText().IsEmpty())
+    {
         panel->SetHelp(p.GetHelpText());
+    }
     else
+    {
+        // No help of its own: no Help button in the caption either.
         panel->flags.transparent = true;
+        panel->captionButtonSet = 23;
+    }
+    panel->flags.helpCountsForParent = h.helpToParent;
 }
 
 void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
@@ -525,6 +535,11 @@ void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
         auto* holder = pass.holder = new ZeTabSetHolder(current, ZeString("TabSet"));
         holder->tabSet =
             new ZeTabSet(holder, ZeString("TabSet"), (tab->TabFlags & ZeTabParameter::kFitAllButtons) != 0);
+        // Pages may be shown in windows of their own; the tabs run across.
+        holder->tabSet->options =
+            static_cast<uint8_t>((holder->tabSet->options | ZeTabSet::kPopOut) & ~ZeTabSet::kVertical);
+        if ((tab->TabFlags & ZeTabParameter::kSetOption5) != 0)
+            holder->tabSet->options |= ZeTabSet::kEnableSwitches;
         holder->tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
         holder->tabSet->layoutRatio = ZePoint{100, 0};
         holder->tabSet->minimalClientSize.height = 24;
@@ -534,8 +549,10 @@ void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
         holder->pagePanel = new ZePanel(holder, ZeString("TabSetPanel"), true);
         holder->pagePanel->SetCaptionVisible(false);
         holder->pagePanel->flags.transparent = true;
+        holder->pagePanel->flags.helpCountsForParent = false;
         holder->pageLayout = new ZeOverlayLayout(holder->pagePanel);
         holder->SetOverlayControl(holder->pagePanel);
+        ZeControl::ForwardChangeEvent(holder, holder->tabSet);
         m_tabHolder = holder;
         if (!tab->GetHelpText().IsEmpty())
             holder->tabSet->SetHelp(tab->GetHelpText());
@@ -548,7 +565,7 @@ void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
     ZeTabSetHolder* const holder = pass.holder;
     const ZeEditorHints& h = p.editorHints;
     auto* page = new ZePanel(holder->pagePanel, DisplayName(p), false);
-    page->flags.useParentHelp = (tab->TabFlags & ZeTabParameter::kPageHelpToParent) != 0;
+    page->flags.helpCountsForParent = (tab->TabFlags & ZeTabParameter::kPageHelpToParent) != 0;
     pass.grid = new ZeLayoutGrid(page, h.columnCount > 0 ? h.columnCount * pass.c : pass.firstColumns);
     holder->pageLayout->AddControl(page);
     ZeTabItem* item = holder->tabSet->AddTab(ZeContentPtr(DisplayName(p), kCaptionOption), page, 0);
@@ -598,6 +615,12 @@ void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
         container->SetOverlayControl(r);
         pass.standard->layoutRatio.y = 100;
     }
+    else if (placement == 1)
+    {
+        // The control takes one cell and leaves the rest of its span empty.
+        grid->AddControl(r);
+        grid->SkipCells(span * pass.c - pass.m - 1);
+    }
     else
     {
         grid->AddControl(r);
@@ -608,7 +631,7 @@ void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
         r->minimalClientSize.width = h.minWidth;
     if (h.layoutRatioX != 100)
         r->layoutRatio.x = h.layoutRatioX;
-    main->flags.useParentHelp = h.helpToParent;
+    main->flags.helpCountsForParent = h.helpToParent;
     if (h.colour.a != 0)
         main->colorize = h.colour;
     p.SetMainControl(main);
@@ -634,6 +657,8 @@ void ZePluginEditorPanel::AddAdvancedWindow(bool noAdvancedButton, ZeControl* ad
     m_advancedWindow->SetHelp(ZeString("<name>Advanced settings window</name> contains more advanced settings, which "
                                        "are used less often and so are intentionally not shown on the main plugin "
                                        "editor."));
+    // A change in the window is a change of the editor.
+    ZeControl::ForwardChangeEvent(this, m_advancedWindow.get());
     if (noAdvancedButton)
         return;
     if (advancedHost != nullptr && advancedCaption)

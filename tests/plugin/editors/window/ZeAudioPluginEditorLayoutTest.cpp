@@ -28,6 +28,7 @@
 #include "plugin/editors/window/ZeProgressReporter.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/kinds/ZeLabelParameter.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "plugin/products/ZeProductFiles.h"
 #include "presets/ZePresetManager.h"
@@ -811,11 +812,13 @@ public:
         mode.editorHints.columnSpan = 2;
         mode.editorHints.gridFlag = true;
         mode.editorHints.spacerAfter = true;
+        note.Setup(this, ZeString("Note"), ZeString("Note"), ZeString(), ZeLabelParameter::kPlain, 0,
+                   ZeColor::FromRGBA(0x80, 0x80, 0x80, 0));
         toggle.SetupSwitch(this, ZeString("Toggle"), ZeString(), ZeString(), true);
         toggle.editorHints.minWidth = 90;
         toggle.editorHints.layoutRatioX = 50;
         toggle.editorHints.colour = ZeColor::FromRGBA(0x20, 0x90, 0x40, 0xFF);
-        toggle.editorHints.helpToParent = true;
+        toggle.editorHints.helpToParent = false;
         toggle.editorHints.moveBy = -1;
         top.Setup(this, ZeString("Top Group"), ZeString(), help, false);
         top.SetGroupOptions(static_cast<uint8_t>(top.GetGroupOptions() | 0x01 | ZeGroupParameter::kCollapsible));
@@ -831,6 +834,7 @@ public:
         nested.Setup(this, ZeString("Nested Group"), ZeString(), help, false);
         nested.SetLayoutFlags(static_cast<uint8_t>(nested.GetLayoutFlags() | ZeGroupParameter::kNested));
         c.SetupRange(this, ZeString("C"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        c.editorHints.helpToParent = false;
         joined.Setup(this, ZeString("Joined Group"), ZeString(), ZeString(), true);
         joined.SetGroupOptions(static_cast<uint8_t>(joined.GetGroupOptions() | ZeGroupParameter::kCollapsible));
         d.SetupRange(this, ZeString("D"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
@@ -864,6 +868,7 @@ public:
 
     ZeDoubleParameter free{ZeDoubleLaw::Percent};
     ZeChoiceParameter mode;
+    ZeLabelParameter note;
     ZeSwitchParameter toggle;
     ZeGroupParameter top;
     ZeDoubleParameter a{ZeDoubleLaw::Percent};
@@ -964,6 +969,43 @@ TEST(ZeAudioPluginEditorLayoutTest, ParametersShowTheirVisibleAndEnabledFlagsOnT
     EXPECT_TRUE(mode->flags.visible);
     EXPECT_TRUE(mode->twin->flags.visible);
     EXPECT_FALSE(raw->UpdateParameterControls());
+}
+
+// The tab set's pages may pop out into windows of their own and its changes reach its holder; a
+// group panel without help shows no Help button in its caption; a label takes one cell of its span.
+TEST(ZeAudioPluginEditorLayoutTest, TabSetsGroupPanelsAndLabelsAsTheEditorMakesThem)
+{
+    EditorScope scope;
+    auto* raw = new EveryLayoutPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZeControl* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
+    ZeTabSet* tabSet = raw->firstPage.TabSet;
+    ASSERT_NE(tabSet, nullptr);
+    EXPECT_NE(tabSet->options & ZeTabSet::kPopOut, 0);
+    EXPECT_EQ(tabSet->options & ZeTabSet::kVertical, 0);
+    auto* holder = static_cast<ZeTabSetHolder*>(tabSet->parent);
+    EXPECT_FALSE(holder->pagePanel->flags.helpCountsForParent);
+    EXPECT_TRUE(raw->firstPage.GetMainControl()->flags.helpCountsForParent) << "the tab's own flag";
+    int32_t changes = 0;
+    holder->ChangeEvent.AddHandler(holder, [&changes](ZeControlEventArgs&) { ++changes; });
+    tabSet->SetSelection(1, true);
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_GE(changes, 1) << "the holder hears of the tab set's change";
+
+    ZeControl* withHelp = Find(editor, "GroupTopGroup");
+    ZeControl* withoutHelp = Find(editor, "GroupJoinedGroup");
+    ASSERT_NE(withHelp, nullptr);
+    ASSERT_NE(withoutHelp, nullptr);
+    EXPECT_NE(withHelp->captionButtonSet & 8, 0);
+    EXPECT_EQ(withoutHelp->captionButtonSet, 23);
+
+    ZeControl* note = raw->note.GetMainControl();
+    ZeControl* mode = raw->mode.GetMainControl();
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_LT(note->size.width, mode->size.width) << "one cell, the rest of the row left empty";
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, SplitLayoutsMakeTheStandardUserAndRightPanels)
