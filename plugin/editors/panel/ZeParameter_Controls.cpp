@@ -289,7 +289,16 @@ ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bo
     if (connect)
     {
         if (remember)
+        {
             m_mainControl = control;
+            // The panel may go before the parameter: the parameter then forgets the control.
+            control->DestroyEvent.AddHandler(this,
+                                             [this](ZeControlEventArgs& args)
+                                             {
+                                                 if (m_mainControl == args.GetControl())
+                                                     m_mainControl = nullptr;
+                                             });
+        }
         ZeControl* target = control;
         OnChange.AddHandlerUnique(target, [target](ZeParameterEventArgs&) { target->Actualise(); });
         UpdateControlStates();

@@ -19,6 +19,7 @@
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZePaintHold_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -798,7 +799,16 @@ void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
         ZeButton* button = tabSet.AddTabButton(item, ZeString("RandomPreset"), icon, false);
         button->SetHelp(
             ZeString("<name><img icon=presets> Presets</name> button chooses a random preset for the tab."));
-        button->ClickEvent.AddHandler(manager, &ZePresetManager::OnPresetsClick);
+        // With Ctrl a random preset of the group (which switches the group on); else the presets.
+        button->ClickEvent.AddHandler(this,
+                                      [this, group](ZeControlEventArgs& args)
+                                      {
+                                          ZePresetManagerPluginGroupBase* manager = group->GetPresetManager();
+                                          if (manager->IsAttached() && (GetModifierKeys() & kModifierControl) != 0)
+                                              RandomPresetForGroup(*group);
+                                          else
+                                              manager->OnPresetsClick(args);
+                                      });
     }
 }
 

@@ -19,6 +19,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
@@ -1111,6 +1112,13 @@ TEST(ZeAudioPluginEditorLayoutTest, GroupPresetButtonsAndTheGroupRandomizer)
     Click(item->buttons[0]);
     EXPECT_TRUE(raw->paged.IsOn());
     EXPECT_NE(raw->d.GetValue(), 0.5);
+
+    // With Ctrl the presets button picks a random preset of the group, which switches it on.
+    raw->paged.SetOn(false);
+    scope.system->modifiers = kModifierControl;
+    Click(item->buttons[1]);
+    scope.system->modifiers = 0;
+    EXPECT_TRUE(raw->paged.IsOn());
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, SetupGUIRefreshesTheButtonsAndTheSleepIndicator)
