@@ -27,10 +27,25 @@
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
 constexpr uint8_t kCaptionOption = 24;
+/// The tag under which a randomize button keeps its group (a pointer, not owned).
+constexpr uint32_t kGroupTag = ZeMakeTag("PPPT");
+
+template <int N> void TagGroup(ZeTaggedSlots<N>& slots, ZeGroupParameter* group)
+{
+    slots.Insert(kGroupTag, ZeSlotValue::Plain(reinterpret_cast<std::intptr_t>(group)));
+}
+
+/// The group a randomize button was tagged with, or null.
+template <int N> ZeGroupParameter* TaggedGroup(const ZeTaggedSlots<N>& slots)
+{
+    const int32_t slot = slots.Find(kGroupTag);
+    return slot >= 0 ? reinterpret_cast<ZeGroupParameter*>(slots.GetValue(slot).GetPlain()) : nullptr;
+}
 
 /// The name with every character of code 32 or less removed.
 ZeString WithoutSpaces(const ZeString& name)
@@ -755,7 +770,13 @@ void ZePluginEditorPanel::AddGroupPresetButtons(ZePanel* panel, ZeGroupParameter
     if ((options & 0x08) == 0)
     {
         ZeCaptionButton* random = manager->AddRandomButton(panel, (options & 0x02) == 0, false);
-        random->ClickEvent.AddHandler(this, [this, group](ZeControlEventArgs&) { RandomizeGroup(*group); });
+        TagGroup(random->slots, group);
+        random->ClickEvent.AddHandler(this,
+                                      [this, random](ZeControlEventArgs&)
+                                      {
+                                          if (ZeGroupParameter* tagged = TaggedGroup(random->slots))
+                                              RandomizeGroup(*tagged);
+                                      });
     }
     if ((options & 0x10) == 0)
     {
@@ -790,7 +811,13 @@ void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
         ZeButton* button = tabSet.AddTabButton(item, ZeString("Randomizer"), icon, false);
         button->SetHelp(
             ZeString("<name><img icon=randomize> Randomize</name> button generates random settings for the tab."));
-        button->ClickEvent.AddHandler(this, [this, group](ZeControlEventArgs&) { RandomizeGroup(*group); });
+        TagGroup(button->propertySlots, group);
+        button->ClickEvent.AddHandler(this,
+                                      [this, button](ZeControlEventArgs&)
+                                      {
+                                          if (ZeGroupParameter* tagged = TaggedGroup(button->propertySlots))
+                                              RandomizeGroup(*tagged);
+                                      });
     }
     if ((options & 0x10) == 0)
     {
@@ -800,12 +827,17 @@ void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
         button->SetHelp(
             ZeString("<name><img icon=presets> Presets</name> button chooses a random preset for the tab."));
         // With Ctrl a random preset of the group (which switches the group on); else the presets.
+        TagGroup(button->propertySlots, group);
         button->ClickEvent.AddHandler(this,
-                                      [this, group](ZeControlEventArgs& args)
+                                      [this, button](ZeControlEventArgs& args)
                                       {
-                                          ZePresetManagerPluginGroupBase* manager = group->GetPresetManager();
+                                          ZeGroupParameter* tagged = TaggedGroup(button->propertySlots);
+                                          ZePresetManagerPluginGroupBase* manager =
+                                              tagged != nullptr ? tagged->GetPresetManager() : nullptr;
+                                          if (manager == nullptr)
+                                              return;
                                           if (manager->IsAttached() && (GetModifierKeys() & kModifierControl) != 0)
-                                              RandomPresetForGroup(*group);
+                                              RandomPresetForGroup(*tagged);
                                           else
                                               manager->OnPresetsClick(args);
                                       });

@@ -1109,6 +1109,17 @@ TEST(ZeAudioPluginEditorLayoutTest, GroupPresetButtonsAndTheGroupRandomizer)
     ASSERT_EQ(item->buttons.size(), 2u);
     EXPECT_EQ(item->buttons[0]->id.ToUTF8(), "Randomizer");
     EXPECT_EQ(item->buttons[1]->id.ToUTF8(), "RandomPreset");
+    // Each button finds its group under the tag "PPPT".
+    for (ZeControl* button : item->buttons)
+    {
+        const int32_t slot = button->propertySlots.Find(ZeMakeTag("PPPT"));
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(button->propertySlots.GetValue(slot).GetPlain(), reinterpret_cast<std::intptr_t>(&raw->paged));
+    }
+    const int32_t captionSlot = first->captionButtons[0]->slots.Find(ZeMakeTag("PPPT"));
+    ASSERT_GE(captionSlot, 0);
+    EXPECT_EQ(first->captionButtons[0]->slots.GetValue(captionSlot).GetPlain(),
+              reinterpret_cast<std::intptr_t>(&raw->first));
     Click(item->buttons[0]);
     EXPECT_TRUE(raw->paged.IsOn());
     EXPECT_NE(raw->d.GetValue(), 0.5);
