@@ -851,32 +851,37 @@ void ZePluginEditorPanel::RandomizeGroup(ZeGroupParameter& group)
     try
     {
         group.Randomize();
+        // The group's parameters, up to a tab or an outer group that ends the group. The group's
+        // own randomizer has run already, so the group itself is left out.
+        const auto& parameters = m_plugin->GetParameterList();
+        const auto at = std::find(parameters.begin(), parameters.end(), &group);
+        if (at != parameters.end())
+            for (auto it = at + 1; it != parameters.end(); ++it)
+            {
+                ZeParameter* p = *it;
+                auto* value = dynamic_cast<ZeValueParameter*>(p);
+                if (value != nullptr && p->HasFlag(ZeParameterFlag::EndsGroup))
+                {
+                    const int32_t kind = value->GetKind();
+                    if (kind == 8 || (kind == 7 && (static_cast<ZeGroupParameter*>(value)->GetLayoutFlags() &
+                                                    ZeGroupParameter::kNested) == 0))
+                        break;
+                }
+                // The parameter's own randomisation first; one that has none (most kinds) and may
+                // be randomised takes a random position, so that the group changes without
+                // randomizer presets too.
+                bool changed = p->Randomize() != 0;
+                if (!changed && p->HasFlag(ZeParameterFlag::Randomizable))
+                    changed = p->SetNormalizedValue(ZeGlobalRandom::Next() / 4294967296.0);
+                if (changed)
+                    p->NotifyChange(true, false, false);
+            }
     }
     catch (const ZeException& failure)
     {
         ShowErrorBox(window, ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
         return;
     }
-    // The group's parameters, up to a tab or an outer group that ends the group. The group's own
-    // randomizer has run already, so the group itself is left out.
-    const auto& parameters = m_plugin->GetParameterList();
-    const auto at = std::find(parameters.begin(), parameters.end(), &group);
-    if (at != parameters.end())
-        for (auto it = at + 1; it != parameters.end(); ++it)
-        {
-            ZeParameter* p = *it;
-            auto* value = dynamic_cast<ZeValueParameter*>(p);
-            if (value != nullptr && p->HasFlag(ZeParameterFlag::EndsGroup))
-            {
-                const int32_t kind = value->GetKind();
-                if (kind == 8 || (kind == 7 && (static_cast<ZeGroupParameter*>(value)->GetLayoutFlags() &
-                                                ZeGroupParameter::kNested) == 0))
-                    break;
-            }
-            if (p->HasFlag(ZeParameterFlag::Randomizable) &&
-                p->SetNormalizedValue(ZeGlobalRandom::Next() / 4294967296.0))
-                p->NotifyChange(true, false, false);
-        }
     FinishGroupAction(group);
 }
 
