@@ -18,6 +18,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "io/ZeTextHelpers.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -535,10 +536,44 @@ ZeString ZeMultiParameter::GetLabel(bool markup, bool withGroup) const
     ZeString name = withGroup ? GetFullName() : Name;
     if (markup)
         name.EncodeEntities();
+    else
+        ZeHTMLToText(name);
     ZeString text = ZeString::FromInteger(m_index + 1);
     text.Append(ZeString(" : "));
     text.Append(name);
     return text;
+}
+
+ZeString ZeMultiParameter::GetIdentityText() const
+{
+    ZeString text("MultiParameters - ");
+    text.Append(Value.GetShortName());
+    return text;
+}
+
+void ZeMultiParameter::RenameReferences(const ZeHashMap<ZeString, ZeString>& names,
+                                        const std::vector<ZeString>& newPrefixes,
+                                        const std::vector<ZeString>& oldPrefixes)
+{
+    if (m_owner == nullptr)
+        return;
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        {
+            ZeString target = link->GetTargetName();
+            int32_t index = link->GetTargetIndex();
+            ZeAudioPluginBase::FindParameterWithReplacements(*m_owner, &names, newPrefixes, oldPrefixes, target, index);
+            link->SetTargetName(target);
+            link->ResolveTarget();
+            link->m_expression.RenumberReferences(*m_owner, names);
+        }
+    }
+    if (!PrepareValueModeExpression())
+        return;
+    m_valueModeExpression.RenumberReferences(*m_owner, names);
+    VMExpression = m_valueModeExpression.GetTemplate();
+    VMExpressionToValue = m_valueModeExpression.GetTextToValue();
 }
 
 void ZeMultiParameter::ClearBankNames()
