@@ -115,10 +115,19 @@ void TagCell(ZeControl& control, int32_t column, int32_t row)
 
 } // namespace
 
+namespace
+{
+/// The plug-in whose modulator set the modulation uses, or null.
+ZeAudioPlugin* PluginOf(const ZeParameterModulation& modulation)
+{
+    ZeModulatorSet* set = modulation.GetModulatorSet();
+    return dynamic_cast<ZeAudioPlugin*>(set != nullptr ? set->GetEngine() : nullptr);
+}
+} // namespace
+
 void ZeModulationEditor::RunAction(const std::function<void()>& action)
 {
-    ZeModulatorSet* set = m_modulation->GetModulatorSet();
-    auto* plugin = dynamic_cast<ZeAudioPlugin*>(set != nullptr ? set->GetEngine() : nullptr);
+    ZeAudioPlugin* plugin = PluginOf(*m_modulation);
     if (plugin == nullptr)
     {
         action();
@@ -286,6 +295,8 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
     presets.Setup(&m_presetObject, ZeString("ParameterModulation"), this, ZeString());
     presets.CreateControls(this, 1, false);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    if (ZeAudioPlugin* plugin = PluginOf(*modulation))
+        ZeAudioPluginEditor::Of(plugin)->CreatePerVoiceMapButton(this);
 
     ZeContentPtr enableContent(ZeString("Enable"), 1);
     enableContent.Edit().SetIcon(kZeIconEnable);
@@ -514,6 +525,9 @@ void ZeModulationEditor::OnEnableChanged()
     RecountActive(*m_modulation);
     if (ZeControl* button = reinterpret_cast<ZeControl*>(m_modulation->GetButton()))
         button->Invalidate();
+    // The plug-in's editor shows the modulation's state beside every control of the parameter.
+    if (ZeAudioPlugin* plugin = PluginOf(*m_modulation))
+        ZeAudioPluginEditor::Of(plugin)->RepaintEditor();
 }
 
 void ZeModulationEditor::UpdateDepthText()
@@ -526,16 +540,7 @@ void ZeModulationEditor::UpdateDepthText()
 
 ZeString ZeModulationEditor::DepthText(ZeParameterModulation& modulation, double x)
 {
-    const double d = 2.0 * x - 1.0;
-    ZeValueParameter* parameter = modulation.GetParameter();
-    double v = (parameter != nullptr ? parameter->GetNormalisedValue() : 0.0) + d;
-    if (modulation.circular)
-        v -= std::floor(v);
-    v = std::clamp(v, 0.0, 1.0);
-    return ZeFormatter(ZeString("{0.2}% , max {1}"))
-        .AddDouble(d * 100.0)
-        .AddString(parameter != nullptr ? parameter->GetValueTextAt(v) : ZeString())
-        .GetText();
+    return modulation.GetDepthText(x);
 }
 
 // ---- transformation editors and source settings -------------------------------------------------------

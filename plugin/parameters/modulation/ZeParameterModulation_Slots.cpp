@@ -11,8 +11,10 @@
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include "core/ZeException.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterControlHooks.h"
@@ -125,6 +127,34 @@ double EvaluateShape(ZeLock& lock, const ZeEnvelope& shape, std::unique_ptr<ZeEn
     return v;
 }
 
+/// The binding of a modulation's Depth: typed texts are percents, shown texts tell the value the
+/// depth reaches (ZeParameterModulation::GetDepthText).
+class DepthBinding final : public ZeValueBindingPercent
+{
+public:
+    DepthBinding(const ZeValueRef<double>& ref, const ZeParameterModulation& modulation)
+        : ZeValueBindingPercent(ref, 0.0, 1.0)
+        , m_modulation(modulation)
+    {
+    }
+
+protected:
+    ZeString FormatValue(double value) override { return m_modulation.GetDepthText(0.5 * value + 0.5); }
+
+private:
+    const ZeParameterModulation& m_modulation;
+};
+
+class DepthParameter final : public ZeDoubleParameter
+{
+public:
+    explicit DepthParameter(const ZeParameterModulation& modulation)
+        : ZeDoubleParameter(ZeDoubleLaw::Percent)
+    {
+        SetBinding(std::make_unique<DepthBinding>(ZeValueRef<double>(&m_value), modulation));
+    }
+};
+
 std::unique_ptr<ZeDoubleParameter> MakeHiddenParameter(ZeAudioPluginBase* owner)
 {
     auto parameter = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Percent);
@@ -220,7 +250,8 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
         ze::detail::JoinTexts(m_parameter != nullptr ? m_parameter->GetNameText() : ZeString(), ZeString(" mod  - "));
     // The parameters belong to the owner but stay out of its list: the modulation stores them itself
     // and they are never automated.
-    m_depth = MakeHiddenParameter(owner);
+    m_depth = std::make_unique<DepthParameter>(*this);
+    m_depth->SetOwner(owner);
     m_depth->SetupRangeBipolar(nullptr, ZeString("Depth"), ZeString(),
                                ZeString("<name>Depth</name> controls the overall modulation depth. You may think of "
                                         "it as the output volume for the modulator. It is processing the overall "
@@ -789,6 +820,19 @@ void ZeParameterModulation::AdvanceVoice(const ZeVoiceContext* context, int32_t 
 }
 
 // ---- [SECTION] display ---------------------------------------------------------------------------------
+
+ZeString ZeParameterModulation::GetDepthText(double x) const
+{
+    const double d = 2.0 * x - 1.0;
+    double v = (m_parameter != nullptr ? m_parameter->GetNormalisedValue() : 0.0) + d;
+    if (circular)
+        v -= std::floor(v);
+    v = std::clamp(v, 0.0, 1.0);
+    return ZeFormatter(ZeString("{0.2}% , max {1}"))
+        .AddDouble(d * 100.0)
+        .AddString(m_parameter != nullptr ? m_parameter->GetValueTextAt(v) : ZeString())
+        .GetText();
+}
 
 double ZeParameterModulation::GetSourceDisplayValue(int32_t j, int32_t i, bool transformed)
 {
