@@ -18,6 +18,7 @@
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterControlHooks.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 
 #include <algorithm>
@@ -155,6 +156,18 @@ public:
     }
 };
 
+/// A slot's depth: a percent on the bipolar square law, fine around the middle of its range.
+class SlotDepthParameter final : public ZeDoubleParameter
+{
+public:
+    SlotDepthParameter()
+        : ZeDoubleParameter(ZeDoubleLaw::Percent)
+    {
+        m_value = 0.0;
+        SetBinding(std::make_unique<ZeValueBinding_PercentBipolarSquare>(ZeValueRef<double>(&m_value), 0.0, 1.0));
+    }
+};
+
 std::unique_ptr<ZeDoubleParameter> MakeHiddenParameter(ZeAudioPluginBase* owner)
 {
     auto parameter = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Percent);
@@ -275,7 +288,8 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
     for (int32_t i = 0; i < kSlotCount; ++i)
         for (int32_t j = 0; j < kSourcesPerSlot; ++j)
         {
-            auto amount = MakeHiddenParameter(owner);
+            std::unique_ptr<ZeDoubleParameter> amount = std::make_unique<SlotDepthParameter>();
+            amount->SetOwner(owner);
             ZeString name = group;
             name.AppendChar(kSlotLetters[i]);
             name.Append(ZeString::FromInteger(j + 1));
