@@ -17,6 +17,7 @@
 #include "core/text/ZeStringList.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
 #include "io/ZeTextHelpers.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -1307,6 +1308,24 @@ double ZeMultiParameter::GetValueFromText(const ZeString& text)
         return 0.0;
     const int32_t b = std::max(1, BankCount);
     const int32_t p = std::max(1, CyclicMode ? b : b - 1);
+    if (Mode == kBanks && ValueMode == 2 && !m_links.empty() && m_owner != nullptr)
+    {
+        // The first link's target value for the text, before the link's shape, found between the
+        // first neighbouring pair of banks whose values hold it.
+        ZeMultiParameterLink& link = *GetBankLink(0);
+        double f = m_owner->ParameterTextToValue(link.GetTargetIndex(), text);
+        if (link.m_shapeEnabled)
+            f = ZeEnvelopeFunction::FindInverse(f, 0.0, 1.0, link.m_shapeFunction, kEqual, kEqual);
+        for (int32_t j = 1; j < std::min(b, ZeMultiParameterLink::kBankValues); ++j)
+        {
+            const double a = link.m_bankValues[j - 1];
+            const double c = link.m_bankValues[j];
+            if (f < std::min(a, c) - kEqual || f > std::max(a, c) + kEqual)
+                continue;
+            const double t = std::fabs(c - a) < kEqual ? 0.0 : (f - a) / (c - a);
+            return std::clamp((j - 1 + t) / p, 0.0, 1.0);
+        }
+    }
     if (Mode == kBanks && ValueMode >= 3 && ValueMode <= 8)
     {
         if (ValueMode == 3)

@@ -637,7 +637,12 @@ void ZeModulationEditor::ToggleSourceSettings(int32_t column, int32_t row)
     }
     m_sourceSettings.reset();
     m_sourceSettingsIndex = -1;
-    m_sourceSettings = CreateSourceSettingsWindow(this, *source);
+    // The source's window stands over the plug-in's editor, as the source's other windows do.
+    ZeControl* owner = this;
+    if (ZeAudioPlugin* plugin = PluginOf(*m_modulation))
+        if (ZeControl* editorWindow = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow())
+            owner = editorWindow;
+    m_sourceSettings = CreateSourceSettingsWindow(owner, *source);
     if (!m_sourceSettings)
         return;
     m_sourceSettingsIndex = index;

@@ -273,7 +273,9 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
     m_depth->SetNames(ze::detail::JoinTexts(group, m_depth->GetNameText()), ZeString("Depth"));
     HideParameter(*m_depth);
 
-    m_analogDrift = MakeHiddenParameter(owner);
+    // A square law: small amounts of drift, the usual ones, get most of the control's travel.
+    m_analogDrift = std::make_unique<ZeValueParameter_Quadratic>();
+    m_analogDrift->SetOwner(owner);
     m_analogDrift->SetupRange(
         nullptr, ZeString("Analog drift"), ZeString("Analog"),
         ZeString("<name>Analog drift</name> controls the analog drift amount applied to this parameter. This feature "

@@ -292,7 +292,8 @@ TEST(ZeParameterModulationTest, ModulatedBlockEqualsItsStepsToTheBit)
 }
 
 // A slot's depth moves on the bipolar square law around the middle of its range: fine near it,
-// coarse towards both ends; its values (and so the modulation) keep their meaning.
+// coarse towards both ends; its values (and so the modulation) keep their meaning. Analog drift
+// moves on the square law.
 TEST(ZeParameterModulationTest, SlotDepthsAreFineAroundTheirMiddle)
 {
     ConstantSource source(0.5f);
@@ -319,4 +320,7 @@ TEST(ZeParameterModulationTest, SlotDepthsAreFineAroundTheirMiddle)
         EXPECT_NEAR(depth.GetBinding()->GetNormalized(), c.position, 1e-12);
         EXPECT_NEAR(depth.GetValue(), c.value, 1e-12);
     }
+    // "Analog drift" is a square law: a quarter of drift sits halfway along the control.
+    m.GetAnalogDrift()->SetValue(0.25);
+    EXPECT_NEAR(m.GetAnalogDrift()->GetBinding()->GetNormalized(), 0.5, 1e-12);
 }
