@@ -171,6 +171,9 @@ void ZeParameterExpression::CompileHeld(const ZeString& text)
         m_program.reset();
         return;
     }
+    // A program that holds this text already (ignoring case) stays as it is.
+    if (m_program != nullptr && m_program->GetText().EqualsNoCase(text))
+        return;
     if (m_program == nullptr)
         m_program = std::make_unique<ZeParameterExpressionProgram>();
     m_program->Compile(text);

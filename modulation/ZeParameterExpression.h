@@ -81,8 +81,9 @@ public:
     ZeParameterExpression(const ZeParameterExpression&) = delete;
     ZeParameterExpression& operator=(const ZeParameterExpression&) = delete;
 
-    /// Takes the text and compiles it when enabled (deletes the program when disabled). Takes the
-    /// lock (waiting); never throws for the text.
+    /// Takes the text and compiles it when enabled, unless the program holds this text already
+    /// (ignoring case); deletes the program when disabled. Takes the lock (waiting); never throws
+    /// for the text.
     void SetExpression(const ZeString& text);
     /// The expression's value at x; x when disabled, without program or invalid. Takes the lock
     /// with a try; a busy lock gives x.
