@@ -457,6 +457,7 @@ ZeValueBinding_ChoiceList& ZeMultiParameter::CreateItemBinding(std::unique_ptr<Z
         byDefault = static_cast<int32_t>(std::nearbyint((n - 1) * defaultValue));
     }
     slot = std::make_unique<ZeBankNameBinding>(ZeValueRef<int32_t>(byDefault), items);
+    slot->SetId(ZeStringT<4>("value"));
     slot->SetIndex(current);
     return *slot;
 }

@@ -1137,6 +1137,7 @@ TEST(ZeMultiParameterTest, SteppedControlsShowBankNamesOrValueTexts)
     ZeValueBinding_ChoiceList& steps = m.CreateItemBinding(slot);
     EXPECT_EQ(steps.GetCount(), 5);
     EXPECT_EQ(steps.GetValue(), 3);
+    EXPECT_EQ(steps.GetId(), ZeStringT<4>("value"));
     EXPECT_EQ(steps.GetItemContent(4).GetText(), m.GetValueText(1.0));
     EXPECT_EQ(&m.CreateItemBinding(slot), &steps) << "made once";
     m.Mode = ZeMultiParameter::kBanks;
