@@ -322,12 +322,15 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
 
     ActualiseSlots();
     if (ZeWindows* windows = ZeWindows::Get())
-        windows->TickEvent.AddHandler(this,
-                                      [this](ZeTimerEventArgs&)
-                                      {
-                                          UpdateDepthText();
-                                          Invalidate();
-                                      });
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { Invalidate(); });
+    // Depth's text tells the value it reaches from the parameter's value: its controls follow that.
+    if (ZeValueParameter* target = modulation->GetParameter())
+        target->OnChange.AddHandler(this,
+                                    [this](ZeParameterEventArgs&)
+                                    {
+                                        if (ZeDoubleParameter* depth = m_modulation->GetDepth())
+                                            depth->PostChangeEvent();
+                                    });
 }
 
 ZeModulationEditor::~ZeModulationEditor()
@@ -335,6 +338,8 @@ ZeModulationEditor::~ZeModulationEditor()
     if (ZeWindows* windows = ZeWindows::Get())
         windows->TickEvent.RemoveHandlersOf(this);
     presets.OnPresetLoaded.RemoveHandlersOf(this);
+    if (ZeValueParameter* target = m_modulation->GetParameter())
+        target->OnChange.RemoveHandlersOf(this);
     m_selector.reset();
     m_transformation.reset();
     m_sourceSettings.reset();
@@ -348,8 +353,6 @@ void ZeModulationEditor::BuildTop()
     auto* grid = new ZeLayoutGrid(top, 8);
     if (ZeDoubleParameter* depth = m.GetDepth())
         depth->CreateLabel(top, grid, true, false);
-    depthText = new ZeStatic(top, ZeString("DepthText"), ZeContentPtr(ZeString(" "), 24));
-    grid->AddControl(depthText);
     if (ZeDoubleParameter* drift = m.GetAnalogDrift())
         drift->CreateLabel(top, grid, true, false);
 
@@ -501,7 +504,6 @@ void ZeModulationEditor::ActualiseSlots()
         upAndDownButtons[r]->SetEnabled(r < n);
     }
     m_circular = m.circular ? 1 : 0;
-    UpdateDepthText();
 }
 
 void ZeModulationEditor::Refresh()
@@ -528,14 +530,6 @@ void ZeModulationEditor::OnEnableChanged()
     // The plug-in's editor shows the modulation's state beside every control of the parameter.
     if (ZeAudioPlugin* plugin = PluginOf(*m_modulation))
         ZeAudioPluginEditor::Of(plugin)->RepaintEditor();
-}
-
-void ZeModulationEditor::UpdateDepthText()
-{
-    ZeDoubleParameter* depth = m_modulation->GetDepth();
-    if (depthText == nullptr || depth == nullptr)
-        return;
-    depthText->SetContent(ZeContentPtr(DepthText(*m_modulation, depth->GetNormalisedValue()), 24));
 }
 
 ZeString ZeModulationEditor::DepthText(ZeParameterModulation& modulation, double x)
