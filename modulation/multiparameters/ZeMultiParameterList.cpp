@@ -791,6 +791,17 @@ void ZeMultiParameterList::RestoreItemValues(const std::vector<double>& values, 
     }
 }
 
+void ZeMultiParameterList::ReapplyItems()
+{
+    for (const auto& item : m_items)
+    {
+        ZeMultiParameter& m = *item;
+        if (m.Name.IsEmpty() || (m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) || m.ControlsMPs)
+            continue;
+        m.ApplyValue(false, true);
+    }
+}
+
 void ZeMultiParameterList::ResetItemsToDefaults()
 {
     for (const auto& item : m_items)

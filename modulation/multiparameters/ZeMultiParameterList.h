@@ -84,6 +84,7 @@ public:
     bool GetItemValueText(int32_t item, ZeString& text) const override;
     void KeepItemValues(std::vector<double>& values) const override;
     void RestoreItemValues(const std::vector<double>& values, bool advanced) override;
+    void ReapplyItems() override;
     void SetItemLockable(int32_t item) override { m_items[static_cast<size_t>(item)]->GUILockable = true; }
     void ResetItemsToDefaults() override;
     bool HasNamedItem() const override;

@@ -696,6 +696,11 @@ void ZeAudioPlugin::SelectDeviceFromSelector()
         m_currentDevice = index;
         SelectDevice(true, true);
     }
+    // The multiparameters above a hosted plug-in may target what its device has just changed:
+    // each ancestor pushes its values down again.
+    for (ZeAudioPlugin* ancestor = m_parent; ancestor != nullptr; ancestor = ancestor->m_parent)
+        if (ancestor->m_multiParameterPart != nullptr)
+            ancestor->m_multiParameterPart->ReapplyItems();
 }
 
 void ZeAudioPlugin::ReloadDevice()

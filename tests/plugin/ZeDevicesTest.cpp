@@ -234,6 +234,38 @@ TEST(ZeDevicesTest, TheDeviceHostParameterClampsToTheDevices)
     EXPECT_EQ(plugin->m_currentDevice, -1);
 }
 
+TEST(ZeDevicesTest, ADeviceChosenBelowAParentHasTheParentsMultiparametersPushedAgain)
+{
+    // The hosted plug-in's device comes from its selector; above it, a parent whose multiparameters
+    // drive the parent's "2" and "3" (the second one drives other multiparameters, so it is left).
+    DeviceRig rig;
+    auto* parent = new ZeGainTestPlugin(3, 2);
+    ZeTestHost parentHost(parent, 48000.0);
+    parent->Setup();
+    const auto index = [&](const char* name) { return parent->FindParameterIndex(ZeString::FromUTF8(name)); };
+    const auto value = [&](const char* name)
+    { return parent->GetRecord(index(name))->parameter->GetNormalisedValue(); };
+    for (int32_t m = 0; m < 2; ++m)
+    {
+        ZeMultiParameter& multi = *parent->GetMultiParameter(m);
+        multi.Name = ZeString::FromLatin1(m == 0 ? "Tone" : "Macro");
+        multi.ControlsMPs = m == 1;
+        multi.AddLink(index(m == 0 ? "2" : "3"));
+        multi.Value.SetValue(0.8);
+        multi.ApplyValue(false, true);
+    }
+    ASSERT_NEAR(value("2"), 0.8, 1e-9);
+    parent->SetParameterValue(index("2"), 0.1);
+    parent->SetParameterValue(index("3"), 0.1);
+    rig.plugin->SetParentPlugin(parent);
+    rig.plugin->m_deviceParameter.SetValue(1);
+    rig.plugin->SelectDeviceFromSelector();
+    rig.plugin->SetParentPlugin(nullptr);
+    EXPECT_EQ(rig.plugin->m_currentDevice, 1);
+    EXPECT_NEAR(value("2"), 0.8, 1e-9) << "the parent's multiparameter gave its target its value again";
+    EXPECT_NEAR(value("3"), 0.1, 1e-9) << "a multiparameter that drives others is not pushed";
+}
+
 TEST(ZeDevicesTest, ADamagedOrShortDeviceStateLosesNothing)
 {
     DeviceRig rig;
