@@ -161,6 +161,12 @@ void ZeMultiParameterList::CloseEditorWindows()
         s_editorHooks.closeEditorWindows(*this);
 }
 
+void ZeMultiParameterList::CloseItemEditors()
+{
+    if (s_editorHooks.closeItemEditors != nullptr)
+        s_editorHooks.closeItemEditors(*this);
+}
+
 ZeControl* ZeMultiParameterList::CreateDocumentedEditor()
 {
     return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;

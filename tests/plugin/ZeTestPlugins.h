@@ -167,6 +167,9 @@ public:
     ZeDeviceFolderTestPlugin();
     void InitializePlugin() override;
     void StorePresetContent(ZeStoreContext& context) override;
+    void OnDeviceLoaded() override { ++devicesLoaded; }
+    /// How often the device part of a stored state was loaded.
+    int32_t devicesLoaded = 0;
 };
 void ZeInstallDeviceFolderTestData();
 

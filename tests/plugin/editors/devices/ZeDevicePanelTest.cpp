@@ -261,6 +261,26 @@ TEST(ZeDevicePanelTest, HiddenMultiparametersLeaveTheEmptyScreen)
     plugin->DestroyPluginWindow();
 }
 
+// A device switch from the selector closes the multiparameters' settings editors (each shows a
+// multiparameter of the device being left); the manager stays and shows the new device's list.
+TEST(ZeDevicePanelTest, ADeviceSwitchClosesTheSettingsEditorsAndKeepsTheManager)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ASSERT_NE(ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), plugin, 0), nullptr);
+    ASSERT_NE(ZeMultiParameterEditor::Open(*plugin->GetMultiParameter(1), -1), nullptr);
+    plugin->m_currentDevice = 1; // the selector's binding writes the chosen index first
+    plugin->OnDeviceSelectorChanged(1);
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright");
+    EXPECT_EQ(ZeMultiParameterEditor::Find(plugin->GetMultiParameter(1)), nullptr);
+    EXPECT_NE(ZeMultiParameterManager::Find(plugin), nullptr);
+    ZeMultiParameterManager::Close(plugin);
+    plugin->DestroyPluginWindow();
+}
+
 // The settings editor's actions end in the plug-in's refresh: every multiparameter's steps follow
 // its fine-control flag, the Easy screen is built again, the host hears of a changed name (and only
 // then), and the open manager shows it. The plug-in menu's "Custom GUI for devices" (920) flips the
