@@ -1213,6 +1213,9 @@ public:
     ZeString m_deviceListName;
     ZeString m_dataFolderName;
     ZeString m_presetPrefix;
+    /// The key of the built-in text that is the editor's own help (its container's help text);
+    /// empty: the editor adds no help of its own. Set by each plug-in class.
+    ZeString m_helpKey;
     bool m_devicesOnly = false;
     /// The pop-up editors stay open across loads (else each load closes them first). Loads start
     /// from inside them (the multiparameters' automatic gain measures through loads), so the

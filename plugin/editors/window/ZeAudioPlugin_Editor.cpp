@@ -560,6 +560,9 @@ void ZeAudioPluginEditor::BuildEditorContents()
     }
     if (!m_plugin.m_isSubPlugin)
         BuildEditorTitle(container);
+    // A plug-in without a help text of its own leaves the container's (a lent panel keeps its host's).
+    if (!m_plugin.m_helpKey.IsEmpty())
+        container->SetHelp(ZeFrameworkGlobals::Get().GetText(m_plugin.m_helpKey));
     CreateToolbar();
     CreatePianoView();
     // The parameter editor goes into the left panel, beside the meters and utilities of the right one.

@@ -406,6 +406,36 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     plugin->DestroyPluginWindow();
 }
 
+// A plug-in with devices only: its editor is the Easy screen, without edit button, side panels or
+// parameter editor; its meters are still made (in a hidden "Meters" control of the edit screen).
+TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    plugin->m_devicesOnly = true;
+    plugin->m_hasRightPanel = true;
+    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ZeControl* window = editor.GetPluginWindow();
+    EXPECT_EQ(editor.m_editButton, nullptr);
+    EXPECT_TRUE(editor.m_easyScreen->flags.visible);
+    EXPECT_NE(DevicePanelFind(editor.m_deviceEditors, "Drive"), nullptr);
+    EXPECT_EQ(DevicePanelFind(window, "LeftPanel"), nullptr);
+    EXPECT_EQ(DevicePanelFind(window, "RightPanel"), nullptr);
+    EXPECT_EQ(editor.GetParameterEditor(), nullptr) << "no parameter editor is ever built";
+    ZeControl* meters = DevicePanelFind(window, "Meters");
+    ASSERT_NE(meters, nullptr);
+    ASSERT_NE(meters->parent, nullptr);
+    EXPECT_EQ(meters->parent->id.ToUTF8(), "EditScreen");
+    EXPECT_EQ(meters->controlType, 5);
+    EXPECT_FALSE(meters->flags.visible);
+    EXPECT_FALSE(meters->children.IsEmpty()) << "the meters are built in it";
+    plugin->DestroyPluginWindow();
+}
+
 // The user's size of each view stays through device switches, reloads and the edit button: the
 // Easy screen's in "EditorSizeEasy", the edit view's in "EditorSize", both saved with the settings.
 TEST(ZeDevicePanelTest, EachViewKeepsTheUsersSizeThroughDeviceChangesAndTheEditButton)
