@@ -566,10 +566,13 @@ void ZeAudioPluginEditor::BuildEditorContents()
     CreateToolbar();
     CreatePianoView();
     // The parameter editor goes into the left panel, beside the meters and utilities of the right one.
-    const int32_t toolbarPosition = m_plugin.m_showToolbar ? 1 : 0;
+    // The toolbar's layout comes first among the container's layouts; an edit screen of its own
+    // (with devices) has none.
+    int32_t toolbarPosition = m_plugin.m_showToolbar ? 1 : 0;
     ZeControl* editScreen = container;
     if (m_plugin.HasDevices())
     {
+        toolbarPosition = 0;
         // Devices: the edit view and the Easy screen share the client area, one of them shown.
         auto* edit = new ZePanel(container, ZeString("EditScreen"), false);
         auto* easy = new ZePanel(container, ZeString("EasyScreen"), false);

@@ -436,6 +436,30 @@ TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden
     plugin->DestroyPluginWindow();
 }
 
+// With devices the edit screen is a panel of its own, without the toolbar's layout: the
+// multiparameters' own panel goes to its first layout, before the side panels.
+TEST(ZeDevicePanelTest, TheMultiparametersPanelOfTheEditScreenComesFirstWithDevices)
+{
+    DevicePanelScope scope;
+    for (const bool toolbar : {false, true})
+    {
+        SCOPED_TRACE(toolbar ? "with the toolbar" : "without the toolbar");
+        auto* plugin = new ZeDeviceTestPlugin();
+        plugin->m_showToolbar = toolbar;
+        plugin->m_hasRightPanel = true;
+        plugin->m_hasMultiParameterPanel = true;
+        ZeTestHost host(plugin);
+        plugin->SelectDevice(false, false);
+        plugin->ShowEditor();
+        ZeControl* edit = DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), "EditScreen");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_GE(edit->layouts.Count(), 2);
+        ASSERT_FALSE(edit->layouts[0]->controls.IsEmpty());
+        EXPECT_EQ(edit->layouts[0]->controls[0]->id.ToUTF8(), "MultiParameters");
+        plugin->DestroyPluginWindow();
+    }
+}
+
 // The user's size of each view stays through device switches, reloads and the edit button: the
 // Easy screen's in "EditorSizeEasy", the edit view's in "EditorSize", both saved with the settings.
 TEST(ZeDevicePanelTest, EachViewKeepsTheUsersSizeThroughDeviceChangesAndTheEditButton)
