@@ -667,8 +667,16 @@ void ZeAudioPluginEditor::SetupGUI()
         m_plugin.UpdateParameterControls();
         if (container != nullptr)
         {
+            // What the meters held was measured under the set-up before.
+            if (ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin); set != nullptr && set->meters != nullptr)
+            {
+                set->meters->ResetMeters();
+                set->meters->ResetHistory();
+            }
             ActualiseChannelModeButton();
             ActualiseOversamplingButton();
+            if (m_plugin.m_devicePresets && m_plugin.m_devicePresetManager != nullptr)
+                m_plugin.m_devicePresetManager->UpdatePresetBar();
             if (m_sleepIndicator != nullptr)
                 m_sleepIndicator->SetVisible(m_plugin.s_pluginSleepOnSilence && m_plugin.m_sleepOnSilence &&
                                              m_plugin.m_sleepAllowed);
