@@ -470,13 +470,30 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
         }
         else
             content = ZeContentPtr(name, 24);
-        auto* box = new ZeCheckBox(inner, ZeString::FromInteger(i), content);
+        ZeCheckBox* box = nullptr;
+        if (m.GUIEditorMode == kModeCheckBoxesBelow)
+        {
+            // A column a bank: the box without text, its name below it.
+            auto* column = new ZePanel(inner, ZeString::FromInteger(i), false);
+            column->layoutRatio.x = 100;
+            ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(column);
+            box = new ZeCheckBox(column, ZeString::FromInteger(i), ZeContentPtr(ZeString(), 24));
+            line->AddControl(box);
+            ZeStatic* label = ZeStatic::ZeStatic_Caption(column, ZeString("Label"), content, false);
+            line->AddControl(label);
+            label->SetVisible(!name.IsEmpty());
+            boxes->AddControl(column);
+        }
+        else
+        {
+            box = new ZeCheckBox(inner, ZeString::FromInteger(i), content);
+            boxes->AddControl(box);
+        }
         box->SetVisible(!name.IsEmpty());
         box->SetHelp(m.Info);
         inner->group.Add(box);
         ZeMultiParameter* target = &m;
         box->ChangeEvent.AddHandler(box, [target, i](ZeControlEventArgs&) { target->SelectBank(i); });
-        boxes->AddControl(box);
     }
     const int32_t selected = ZeEasyScreenBankIndex(count, m.GetValue(), m.CyclicMode);
     inner->group.Select(inner->group.Get(selected));

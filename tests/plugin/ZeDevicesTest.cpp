@@ -295,7 +295,9 @@ TEST(ZeDevicesTest, TheUsersDeviceSwitchIsAnnouncedWhenThePluginAsksForIt)
         ZeGlobalEventQueue().Run();
         ASSERT_EQ(static_cast<int32_t>(heard.size()), c.posted);
         if (c.posted > 0)
+        {
             EXPECT_EQ(heard.front(), 2) << "the new device's index";
+        }
     }
 }
 

@@ -53,9 +53,11 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1121,6 +1123,41 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
     ZeControlEventArgs args;
     boxes[0]->ChangeEvent.ExecuteImmediately(args);
     EXPECT_NEAR(m.GetValue(), 0.0, 1e-12) << "the first bank";
+}
+
+// "Check-boxes horiz below": a column a bank, the box without text and its name below it; an empty
+// name hides both.
+TEST(ZeDevicePanelTest, CheckBoxesWithTheirNamesBelowStandInColumns)
+{
+    EasyRig rig({"Main"});
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.GUIEditorMode = 11;
+    m.BankCount = 3;
+    m.BankName = {ZeString("Low"), ZeString(), ZeString("High")};
+    m.SetValue(1.0);
+    rig.Build();
+    ZeControl* holder = DevicePanelFind(rig.panel, "M0");
+    ASSERT_NE(holder, nullptr);
+    for (const auto& [id, name] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"0", "Low"}, {"1", ""}, {"2", "High"}})
+    {
+        SCOPED_TRACE(id);
+        auto* column = dynamic_cast<ZePanel*>(DevicePanelFind(holder, id));
+        ASSERT_NE(column, nullptr) << "the column, named as its box";
+        EXPECT_EQ(column->layoutRatio.x, 100);
+        ASSERT_EQ(column->children.Count(), 2);
+        auto* box = dynamic_cast<ZeCheckBox*>(column->children[0]);
+        auto* label = dynamic_cast<ZeStatic*>(column->children[1]);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(box->id.ToUTF8(), id);
+        EXPECT_EQ(label->id.ToUTF8(), "Label");
+        EXPECT_EQ(label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), name);
+        EXPECT_EQ(box->flags.visible, *name != 0);
+        EXPECT_EQ(label->flags.visible, *name != 0);
+        EXPECT_EQ(box->IsChecked(), std::string(id) == "2");
+    }
 }
 
 // With "Continuous" on, a stepped "Check-boxes" multiparameter that allows the choice shows a value
