@@ -373,16 +373,25 @@ ZePanel* EasyHolder(EasyBuild& b, const ZeMultiParameter& m)
 /// enable button"): a caption button of the group panel that toggles the multiparameter.
 void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
 {
-    ZeContentPtr content;
+    ZeCaptionButton* button = nullptr;
     if (enable)
-        content = ZeContentPtr(ZeString("Enable"), 24);
-    else if (EasyIsRandomName(m.Name))
-        content.Edit().SetIcon(kZeIconRandomize);
+    {
+        // The standard enable switch: it switches the group panel on and off with the value.
+        ZeContentPtr content(ZeString("Enable"), 24);
+        content.Edit().SetIcon(kZeIconEnable);
+        button =
+            ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Value(m.GetValue() >= 0.5), &group, false, content);
+    }
     else
-        content = ZeContentPtr(m.Name, 24);
-    auto* button = new ZeCaptionButton(enable ? ZeString("Enable") : m.Name, content, false,
-                                       ZeBoolBinding::Value(m.GetValue() >= 0.5));
-    button->switchable = enable || m.Mode != ZeMultiParameter::kTrigger;
+    {
+        ZeContentPtr content;
+        if (EasyIsRandomName(m.Name))
+            content.Edit().SetIcon(kZeIconRandomize);
+        else
+            content = ZeContentPtr(m.Name, 24);
+        button = new ZeCaptionButton(m.Name, content, false, ZeBoolBinding::Value(m.GetValue() >= 0.5));
+        button->switchable = m.Mode != ZeMultiParameter::kTrigger;
+    }
     button->SetHelp(m.Info);
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });

@@ -983,9 +983,24 @@ TEST(ZeDevicePanelTest, TheEasyScreenLinksAGroupToItsEnableButton)
     EasyRig rig({"Main", "Main", "Other"});
     ZeMultiParameter& on = *rig.plugin->GetMultiParameter(1);
     on.GUIEditorMode = ZeMultiParameter::kTitleEnableButtonMode;
+    on.SetValue(1.0);
     rig.Build();
     EXPECT_EQ(rig.plugin->GetMultiParameter(0)->m_groupEnabler, &on);
     EXPECT_EQ(rig.plugin->GetMultiParameter(2)->m_groupEnabler, nullptr);
+    // Its caption button on the group panel is the enable switch: it switches the panel on and off.
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->captionButtons.Count(), 1);
+    ZeCaptionButton* enable = group->captionButtons[0];
+    EXPECT_EQ(enable->id.ToUTF8(), "Enable");
+    EXPECT_TRUE(enable->switchable);
+    EXPECT_TRUE(enable->IsSwitched()) << "on while the value is 0.5 or more";
+    EXPECT_TRUE(group->flags.enabled);
+    enable->SetSwitched(false);
+    EXPECT_FALSE(group->flags.enabled);
+    ZeControlEventArgs args;
+    enable->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(on.GetValue(), 0.0) << "the click toggles the multiparameter";
 }
 
 // The settings gesture: a left release with Ctrl and Alt held on a multiparameter's control opens
