@@ -393,6 +393,11 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
         button->switchable = m.Mode != ZeMultiParameter::kTrigger;
     }
     button->SetHelp(m.Info);
+    if (m.GUIColor > 0xFFFFFFu)
+    {
+        button->colorize = ZeColor::FromUInt32(m.GUIColor);
+        button->keepOwnColor = true;
+    }
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
     button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args) { target->OnControlMouse(args); });
@@ -917,7 +922,13 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         else
         {
             ZePanel* holder = EasyHolder(b, m);
-            auto* button = new ZeButton(holder, m.Name, ZeContentPtr(m.Name, 24));
+            ZeContentPtr content(m.Name, 24);
+            if (EasyIsRandomName(m.Name))
+            {
+                content = ZeContentPtr();
+                content.Edit().SetIcon(kZeIconRandomize);
+            }
+            auto* button = new ZeButton(holder, m.Name, content);
             button->switchable = m.Mode == ZeMultiParameter::kSwitch;
             if (button->switchable)
                 button->SetSwitched(m.IsSwitchOn());

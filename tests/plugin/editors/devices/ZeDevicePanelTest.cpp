@@ -955,6 +955,7 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
     }
     box.GUIEditorMode = 8;
     title.GUIEditorMode = 16;
+    title.GUIColor = 0xFF336699u;
     rig.Build();
     ZeControl* group = DevicePanelFind(rig.panel, "Main");
     ASSERT_NE(group, nullptr);
@@ -972,9 +973,31 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
     ASSERT_EQ(group->captionButtons.Count(), 1);
     ZeCaptionButton* caption = group->captionButtons[0];
     EXPECT_EQ(caption->id.ToUTF8(), "M2");
+    EXPECT_EQ(caption->colorize.ToUInt32(), 0xFF336699u) << "the title button takes the control colour";
     caption->ClickEvent.ExecuteImmediately(args);
     EXPECT_EQ(title.GetValue(), 1.0);
     EXPECT_EQ(DevicePanelFind(group, "M2"), nullptr) << "a title mode makes no control";
+}
+
+// A switch named "random" or "randomize" (any case) shows the dice icon instead of its name.
+TEST(ZeDevicePanelTest, ARandomSwitchShowsTheDice)
+{
+    EasyRig rig({"Main", "Main"});
+    for (int32_t i = 0; i < 2; ++i)
+        rig.plugin->GetMultiParameter(i)->Mode = ZeMultiParameter::kSwitch;
+    rig.plugin->GetMultiParameter(0)->Name = ZeString("RandomIZE");
+    rig.Build();
+    for (const auto& [id, text] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"RandomIZE", ""}, {"M1", "M1"}})
+    {
+        SCOPED_TRACE(id);
+        ZeControl* holder = DevicePanelFind(rig.panel, id);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_FALSE(holder->children.IsEmpty());
+        auto* button = dynamic_cast<ZeButton*>(holder->children[0]);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), text);
+    }
 }
 
 // The Easy screen links every multiparameter of a "Title enable button" multiparameter's group to it.
