@@ -1021,7 +1021,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ++b.rowUnits;
         made = row;
     }
-    else if (mode == kModeSlider || mode == kModeSliderLabelAligned)
+    else if (mode == kModeSlider)
     {
         auto* tracker = new ZeTracker(b.groupPanel, m.Name, binding, false);
         tracker->layoutRatio.x = 100;
@@ -1029,14 +1029,32 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ++b.rowUnits;
         made = tracker;
     }
-    else
+    else if (mode == kModeButton)
     {
-        // Buttons and every mode not told apart above: a value button on the value.
         auto* button = new ZeValueButton(b.groupPanel, m.Name, binding, false);
         button->layoutRatio.x = 100;
         b.controlRow->AddControl(button);
         ++b.rowUnits;
         made = button;
+    }
+    else
+    {
+        // Every other case (a name-aligned mode without its name, a mode the multiparameter's mode
+        // has no control for): a value button, a tracker for "Slider (label aligned)", in a holder,
+        // the name on its left when shown.
+        ZePanel* holder = EasyHolder(b, m);
+        if (m.GUIShowName)
+            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(
+                ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false));
+        ZeValueControl* control = nullptr;
+        if (mode == kModeSliderLabelAligned)
+            control = new ZeTracker(holder, m.Name, binding, false);
+        else
+            control = new ZeValueButton(holder, m.Name, binding, false);
+        holder->SetOverlayControl(control);
+        EasyWire(control, m, false);
+        ++b.rowUnits;
+        made = holder;
     }
     EasyWire(made, m, false);
     EasyListen(made, m);

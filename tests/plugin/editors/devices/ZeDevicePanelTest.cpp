@@ -1731,7 +1731,10 @@ TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
     auto* orderControl = dynamic_cast<ZeOrderControl*>(DevicePanelFind(rig.panel, "M7"));
     ASSERT_NE(orderControl, nullptr);
     EXPECT_EQ(orderControl->GetItemCount(), 3);
-    EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M8")), nullptr);
+    // The last one's pad would miss its Y: a value button in its holder stands in.
+    ZeControl* lastHolder = DevicePanelFind(rig.panel, "M8");
+    ASSERT_NE(lastHolder, nullptr);
+    EXPECT_NE(dynamic_cast<ZeValueButton*>(lastHolder->overlayControl), nullptr);
 
     rig.SavePicture("easy-screen-pads-meters-order.png");
 }
