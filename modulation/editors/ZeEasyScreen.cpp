@@ -544,8 +544,9 @@ size_t EasyBars(EasyBuild& b, size_t index)
             help.Append(info);
         }
     }
-    editor->SetHelp(help);
     EasyWire(editor, first, true);
+    // The bars' help texts together, in place of the first one's alone.
+    editor->SetHelp(help);
     // The gesture picks the bar's multiparameter under the pointer.
     EasyListen(editor, first);
     return last;

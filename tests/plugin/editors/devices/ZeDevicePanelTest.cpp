@@ -979,6 +979,29 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
     EXPECT_EQ(DevicePanelFind(group, "M2"), nullptr) << "a title mode makes no control";
 }
 
+// A bar graph gathers the multiparameters from "Bars start" to "Bars end"; its help joins the bars'
+// info texts (the end bar's left out) by "<p>", a plain text's line feeds made paragraphs.
+TEST(ZeDevicePanelTest, ABarGraphsHelpJoinsItsBarsInfoTexts)
+{
+    EasyRig rig({"Main", "Main", "Main", "Main"});
+    struct Bar
+    {
+        int32_t mode;
+        const char* info;
+    } bars[] = {{28, "Low\nband"}, {0, "<b>Mid</b>\nband"}, {0, ""}, {30, "End"}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        m.GUIEditorMode = bars[i].mode;
+        m.Info = ZeString::FromUTF8(bars[i].info);
+    }
+    rig.Build();
+    auto* graph = dynamic_cast<ZeMultiParameterBarEditor*>(DevicePanelFind(rig.panel, "M0"));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->graph.items.size(), 4u);
+    EXPECT_EQ(graph->help.ToUTF8(), "Low<p>band<p><b>Mid</b>\nband");
+}
+
 // A switch named "random" or "randomize" (any case) shows the dice icon instead of its name.
 TEST(ZeDevicePanelTest, ARandomSwitchShowsTheDice)
 {
