@@ -121,6 +121,8 @@ struct EasyBuild
     ZeString tabName = {};
     ZeString groupName = {};
     bool anyGroup = false;
+    /// Set once a lock (button or caption button) was made: the manual documents the first one only.
+    bool lockDocumented = false;
     ZePanel* tabPanel = nullptr;
     ZeTabSet* tabSet = nullptr;
     ZePanel* pageArea = nullptr;
@@ -844,6 +846,8 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     button->SetSwitched(EasyIsLocked(m));
     button->layoutRatio = ZePoint{0, 0};
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
+    button->flags.documented = !b.lockDocumented;
+    b.lockDocumented = true;
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->ToggleLock(); });
     // A lock toggled elsewhere (a multiparameter of the same lock group, the lock's window) shows
@@ -866,6 +870,8 @@ void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
     button->switchedContent.Edit().SetIcon(kZeIconLock);
     button->switchable = true;
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
+    button->documented = !b.lockDocumented;
+    b.lockDocumented = true;
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->ToggleLock(); });
     ZeGlobalEventLock events;

@@ -2092,9 +2092,11 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     rig.plugin->m_deviceShowLocks = true;
     rig.panel = new ZePanel(rig.window.get(), ZeString("DeviceEditors"), false);
     rig.Build();
-    EXPECT_NE(lockOf("M0"), nullptr);
-    EXPECT_NE(lockOf("M1"), nullptr);
+    ASSERT_NE(lockOf("M0"), nullptr);
+    ASSERT_NE(lockOf("M1"), nullptr);
     EXPECT_EQ(lockOf("M2"), nullptr);
+    EXPECT_TRUE(lockOf("M0")->flags.documented) << "the manual documents the first lock";
+    EXPECT_FALSE(lockOf("M1")->flags.documented) << "and leaves the others out";
     rig.SavePicture("easy-screen-locks.png");
 
     // A title button's lock is a caption button of its group panel, before the title button.
@@ -2107,6 +2109,9 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     ASSERT_EQ(group->captionButtons.Count(), 2);
     EXPECT_EQ(group->captionButtons[0]->id.ToUTF8(), "M0Lock");
     EXPECT_EQ(group->captionButtons[1]->id.ToUTF8(), "M0");
+    EXPECT_TRUE(group->captionButtons[0]->documented) << "the build's first lock";
+    ASSERT_NE(lockOf("M1"), nullptr);
+    EXPECT_FALSE(lockOf("M1")->flags.documented);
 }
 
 // A value's lock shows what the parameter lock keeps: a link switched off in the lock window
