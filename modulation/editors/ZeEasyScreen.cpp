@@ -469,6 +469,7 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
         caption->layoutRatio.x = 100;
         ZeSideLayout::ZeSideLayout_Top(inner)->AddControl(caption);
     }
+    new ZeOccupyBorderLayout(inner, 5, 5, 5, 5);
     ZeLayout* boxes = m.GUIEditorMode == kModeCheckBoxes
                           ? static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Vertical(inner))
                           : static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Horizontal(inner));

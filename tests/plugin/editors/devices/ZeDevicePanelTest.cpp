@@ -1181,6 +1181,14 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
     EXPECT_TRUE(boxes[3]->IsChecked());
     EXPECT_FALSE(boxes[0]->IsChecked());
     EXPECT_FALSE(boxes[1]->flags.visible) << "an empty bank name hides its box";
+    // The boxes sit 5 pixels inside their panel.
+    ZeControl* inner = holder->overlayControl;
+    ASSERT_NE(inner, nullptr);
+    ASSERT_FALSE(inner->layouts.IsEmpty());
+    bool occupied = false;
+    for (ZeLayout* layout : inner->layouts)
+        occupied = occupied || dynamic_cast<ZeOccupyBorderLayout*>(layout) != nullptr;
+    EXPECT_TRUE(occupied) << inner->layouts.Count();
     ZeControlEventArgs args;
     boxes[0]->ChangeEvent.ExecuteImmediately(args);
     EXPECT_NEAR(m.GetValue(), 0.0, 1e-12) << "the first bank";
