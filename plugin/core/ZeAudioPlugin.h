@@ -1202,6 +1202,10 @@ public:
     void StoreDevicePresetRecord(ZeStoreContext& context, ZeXMLElement& active);
     /// Refreshes the device view after a load (with an editor window only).
     void ActualiseDevicesAfterLoading();
+    /// Called after the device part of a stored state was loaded in device-folder mode (the
+    /// current device looked up and its presets attached), for a plug-in class that keeps more
+    /// of its own per device. Nothing here.
+    virtual void OnDeviceLoaded() {}
     /// Attaches the device preset manager to the current device; reset clears its current preset.
     void SetupDevicePresets(bool reset);
     /// The device preset name (device-list mode: preset prefix + "_" + the name's letters and digits).
@@ -1235,6 +1239,9 @@ public:
     ZeString m_deviceListName;
     ZeString m_dataFolderName;
     ZeString m_presetPrefix;
+    /// The key of the built-in text that is the editor's own help (its container's help text);
+    /// empty: the editor adds no help of its own. Set by each plug-in class.
+    ZeString m_helpKey;
     bool m_devicesOnly = false;
     /// The pop-up editors stay open across loads (else each load closes them first). Loads start
     /// from inside them (the multiparameters' automatic gain measures through loads), so the
@@ -1475,6 +1482,10 @@ public:
     /// The program-select event (value: the program index), posted by the program change
     /// simulation.
     ZeEvent<ZePluginEventArgs> OnProgramSelect;
+    /// Posted after a device switch that stores an undo step (the user's own switch, from the
+    /// selector, the host parameter or the reload button) when the plug-in class announces device
+    /// changes (m_announceDeviceChanges).
+    ZeEvent<ZePluginEventArgs> OnDeviceChanged;
     /// The program change simulation (GUI thread): with N the number of values, posts
     /// OnProgramSelect with min(N - 1, trunc(N x value)), at least 0.
     void ProcessProgramChangeSimulation(double value);
