@@ -268,8 +268,12 @@ void ZeAudioPlugin::AddStandardParameters()
 void ZeAudioPlugin::PrepareConfiguration()
 {
     m_bypass.SetFlag(ZeParameterFlag::Automatable, false);
+    // A plug-in that allows more than stereo allows a full ambisonics layout when the process-wide
+    // configuration turns ambisonics on.
     if (m_maximalChannels <= 2)
         m_surroundCapable = false;
+    else if (s_ambisonicsEnabled)
+        m_maximalChannels = 64;
 }
 
 namespace
@@ -614,6 +618,8 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     if (child.m_shareStateWithParent)
         child.ShareStateOf(parent);
     child.m_minimumOrderValue = parent.m_minimumOrderValue;
+    // A hosted plug-in lays its host parameters out as the plug-in that hosts it does.
+    child.m_parameterLayoutVersion = parent.m_parameterLayoutVersion;
     if (!parent.m_keepSideChainInSubPlugins && child.m_inputBusCount > 1)
         child.m_inputBusCount = 1;
     child.m_requestedMode = 11;

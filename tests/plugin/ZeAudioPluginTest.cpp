@@ -1449,8 +1449,10 @@ TEST(ZeAudioPluginTest, SubPluginsJoinTheirParentsChain)
     root.SetName(ZeString("R"));
     middle.SetName(ZeString("A"));
     leaf.SetName(ZeString("B"));
+    root.m_parameterLayoutVersion = 110000;
     root.InitializePlugin();
     ZeAudioPlugin::InitializeSubPlugin(root, middle, true);
+    EXPECT_EQ(middle.m_parameterLayoutVersion, 110000) << "a sub-plug-in takes its parent's layout version";
     middle.m_keepSideChainInSubPlugins = false;
     ZeAudioPlugin::InitializeSubPlugin(middle, leaf, true);
     EXPECT_EQ(leaf.GetChainName(), "R - A - B");
@@ -1523,6 +1525,34 @@ TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
         EXPECT_EQ(host.outputs[static_cast<size_t>(c.processed - 1)],
                   host.inputs[static_cast<size_t>(c.processed - 1)]);
     }
+}
+
+TEST(ZeAudioPluginTest, TheAmbisonicsOptionLetsAPluginBeyondStereoTake64Channels)
+{
+    struct Case
+    {
+        const char* name;
+        bool ambisonics;
+        int32_t maximal;
+        int32_t expected;
+        bool surround;
+    };
+    const Case cases[] = {{"ambisonics on", true, 8, 64, true},
+                          {"ambisonics off", false, 8, 8, true},
+                          {"stereo only, ambisonics on", true, 2, 2, false}};
+    const bool saved = ZeAudioPlugin::s_ambisonicsEnabled;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_maximalChannels = c.maximal;
+        // As the process-wide configuration file would have it (the constructor read the file).
+        ZeAudioPlugin::s_ambisonicsEnabled = c.ambisonics;
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetMaximalChannelCount(), c.expected);
+        EXPECT_EQ(host.plugin().m_surroundCapable, c.surround);
+    }
+    ZeAudioPlugin::s_ambisonicsEnabled = saved;
 }
 
 TEST(ZeAudioPluginTest, SurroundWithDisabledChannels)

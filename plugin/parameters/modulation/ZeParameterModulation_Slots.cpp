@@ -16,6 +16,7 @@
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterControlHooks.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 
 #include <algorithm>
@@ -229,7 +230,9 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
     m_depth->SetNames(ze::detail::JoinTexts(group, m_depth->GetNameText()), ZeString("Depth"));
     HideParameter(*m_depth);
 
-    m_analogDrift = MakeHiddenParameter(owner);
+    // The drift depth is a square-law amount: the knob's first half holds the subtle settings.
+    m_analogDrift = std::make_unique<ZeValueParameter_Quadratic>();
+    m_analogDrift->SetOwner(owner);
     m_analogDrift->SetupRange(
         nullptr, ZeString("Analog drift"), ZeString("Analog"),
         ZeString("<name>Analog drift</name> controls the analog drift amount applied to this parameter. This feature "
