@@ -519,6 +519,13 @@ void ZeAudioPlugin::SetupProduct()
     m_surround.Reset(std::max(1, m_maximalChannels));
     if (!m_lightweightPlugin && m_multiParameterPart == nullptr)
         CreateMultiParameters(m_multiParameterCount);
+    if (!m_lightweightPlugin && m_modulatorCount > 0 && m_modulatorPart == nullptr)
+    {
+        CreateModulators(m_modulatorCount);
+        // An effect's modulators listen to a side-chain bus of their own.
+        if (m_inputBusCount == 1 && GetModulatorCount() > 0 && m_modulatorSideChain)
+            m_inputBusCount = 2;
+    }
     // The optional MIDI parts the configuration asks for, made once.
     if (m_midiControllerCount > 0 && m_controllerPart == nullptr)
     {
@@ -568,20 +575,22 @@ void ZeAudioPlugin::InitializePlugin()
     {
         const bool deferred = m_deferParameterRebuild;
         m_deferParameterRebuild = true;
+        // The deferral ends as it began on every path, an error's included.
         try
         {
             InitializeParameters(true);
             m_fingerprint = GetParameterFingerprint();
+            AfterParametersInitialized();
+            // The user's default settings, when any were set, come before slot A takes the state.
+            LoadDefaultSettings();
+            if (m_hasAHSlots)
+                InitializeAHSlots();
         }
         catch (...)
         {
             m_deferParameterRebuild = deferred;
             throw;
         }
-        // The user's default settings, when any were set, come before slot A takes the state.
-        LoadDefaultSettings();
-        if (m_hasAHSlots)
-            InitializeAHSlots();
         m_deferParameterRebuild = deferred;
         if (!deferred)
             InitializeParameters(true);
@@ -624,6 +633,7 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
         child.m_inputBusCount = 1;
     child.m_requestedMode = 11;
     child.InitializePlugin();
+    child.AfterSubPluginInitialized();
     // The child's requests reach the parent.
     child.OnClearParametersRequest.AddHandler(&parent, [p = &parent](ZePluginEventArgs& a)
                                               { p->OnClearParametersRequest.ExecuteImmediately(a); });

@@ -216,6 +216,10 @@ public:
     /// The multiparameters the product builds at its set-up, and whether the output gain search
     /// looks at multiparameters first.
     int32_t m_multiParameterCount = 0;
+    /// The modulators the product builds at its set-up (SetupProduct, when it has none yet); with
+    /// m_modulatorSideChain a plug-in of one input bus then gets a second, the modulators' side-chain.
+    int32_t m_modulatorCount = 0;
+    bool m_modulatorSideChain = true;
     bool m_searchMultiParameterGain = false;
     /// The main gain of an instrument (set by its product set-up; not owned): the multiparameter
     /// value presets store it beside the values.
@@ -288,6 +292,12 @@ public:
     /// scheme into "DefSettings".
     static bool s_defaultColorsByType;
     virtual void ShutdownPlugin();
+    /// Runs in InitializePlugin once the host parameters are built, before the default settings
+    /// load; nothing in the base.
+    virtual void AfterParametersInitialized() {}
+    /// Runs on a sub-plug-in right after its InitializePlugin, while InitializeSubPlugin attaches
+    /// it (before its events join the parent's); nothing in the base.
+    virtual void AfterSubPluginInitialized() {}
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
     /// The plug-in's own parameters (CreateOwnParameters), then the framework's

@@ -1555,6 +1555,63 @@ TEST(ZeAudioPluginTest, TheAmbisonicsOptionLetsAPluginBeyondStereoTake64Channels
     ZeAudioPlugin::s_ambisonicsEnabled = saved;
 }
 
+namespace
+{
+/// Counts the initialisation hooks it hears, and what the host list held at the first.
+class HookedCopyPlugin : public ZeCopyTestPlugin
+{
+public:
+    void AfterParametersInitialized() override
+    {
+        ++afterParameters;
+        recordsThen = GetRecordCount();
+    }
+    void AfterSubPluginInitialized() override { ++afterSubPlugin; }
+    int32_t afterParameters = 0;
+    int32_t afterSubPlugin = 0;
+    int32_t recordsThen = -1;
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, TheProductsModulatorCountMakesItsModulatorsAndTheirSideChain)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        bool sideChain;
+        int32_t modulators;
+        int32_t inputBuses;
+    };
+    const Case cases[] = {{"two modulators", 2, true, 2, 2},
+                          {"two modulators without a side-chain", 2, false, 2, 1},
+                          {"none", 0, true, 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_modulatorCount = c.count;
+        plugin->m_modulatorSideChain = c.sideChain;
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetModulatorCount(), c.modulators);
+        EXPECT_EQ(host.plugin().GetInputBusCount(), c.inputBuses);
+    }
+}
+
+TEST(ZeAudioPluginTest, InitialisationHooksRunOnceEachWhereTheyBelong)
+{
+    HookedCopyPlugin root;
+    HookedCopyPlugin child;
+    root.InitializePlugin();
+    EXPECT_EQ(root.afterParameters, 1);
+    EXPECT_GT(root.recordsThen, 0) << "the host parameters are built by then";
+    EXPECT_EQ(root.afterSubPlugin, 0) << "a root plug-in is no sub-plug-in";
+    ZeAudioPlugin::InitializeSubPlugin(root, child, false);
+    EXPECT_EQ(child.afterParameters, 1);
+    EXPECT_EQ(child.afterSubPlugin, 1);
+    EXPECT_EQ(root.afterSubPlugin, 0);
+}
+
 TEST(ZeAudioPluginTest, SurroundWithDisabledChannels)
 {
     for (int32_t latency : {0, 10})
