@@ -150,7 +150,7 @@ ZeAudioPlugin::ZeAudioPlugin()
                                         OnOversamplingChanged(args);
                                         OnOfflineOversamplingChanged(args);
                                     });
-    OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
+    OnLatencyCheck.AddHandler(this, &ZeAudioPlugin::OnLatencyCheckRequest);
     m_latencyCheckDue.AddHandler(this, [this](ZePluginEventArgs&) { MakeDueLatencyCheck(); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });

@@ -358,6 +358,8 @@ public:
     virtual double GetOutputClipLevel() { return m_outputClip ? m_outputClipLevel : -1.0; }
     /// Arms the latency re-check: a quarter second of host samples when delayed, else the next block.
     void RequestLatencyCheck(bool delayed);
+    /// The latency-check event's handler: RequestLatencyCheck with the record's flag (value not 0).
+    void OnLatencyCheckRequest(ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); }
 
     // ---- processing ----
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
