@@ -1912,6 +1912,8 @@ void ZeAudioPlugin::ProcessBypass(float** inputs, float** outputs, int32_t n, bo
     for (int32_t b = c0; b < m_outputBusCount; ++b)
         for (int32_t c = 0; c < p; ++c)
             ZeroBuffer(Channel(outputs, b, c, s), n);
+    if (m_metersFollowBypass)
+        FeedOutputMeters(outputs, n);
 }
 
 // [SECTION] sub-blocks, time information and MIDI ----------------------------------------------------------

@@ -1271,6 +1271,9 @@ public:
     std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
     std::unique_ptr<ZePresetManager> m_devicePresetManager;
     bool m_keepSideChainInSubPlugins = true;
+    /// The output meters show the bypassed signal while the plug-in is bypassed (ProcessBypass
+    /// feeds them); off, they rest while the derived processing does not run.
+    bool m_metersFollowBypass = false;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;
     bool m_sleepEffective = true;
@@ -1389,7 +1392,8 @@ public:
     void FeedInputMeters(float* const* inputs, int32_t count) noexcept;
     /// Feeds the output level meters ("Output", "Output waveform") with a processed block of up to
     /// m_maximumMeterChannels of the active channels, while metering is on; a busy meter lock drops the block. The
-    /// block road feeds every output meter per sub-block instead (UpdateMeters), so nothing calls it.
+    /// block road feeds every output meter per sub-block instead (UpdateMeters); ProcessBypass
+    /// feeds them so with m_metersFollowBypass.
     void FeedOutputMeters(float* const* outputs, int32_t count) noexcept;
     /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's; takes no
     /// lock. A count above a buffer's capacity stops it at once, the parent not told.

@@ -207,6 +207,55 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
     plugin.DestroyPluginWindow();
 }
 
+// A bypassed plug-in does not process: its output meters rest, unless they follow the bypassed
+// signal, which then feeds them without allocating.
+TEST(ZePluginMetersTest, OutputMetersFollowTheBypassedSignalWhenThePluginAsks)
+{
+    for (const bool follow : {false, true})
+    {
+        SCOPED_TRACE(follow ? "following" : "resting");
+        PluginMetersEditorScope scope;
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_meterKinds = kAllMeters;
+        plugin.m_hasRightPanel = true;
+        plugin.m_metersInRightPanel = true;
+        plugin.m_metersFollowBypass = follow;
+        plugin.m_smartBypass = false;
+        plugin.m_bypass.SetOn(true);
+        plugin.ShowEditor();
+        scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+        plugin.ProcessUpdate();
+        ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+        ASSERT_TRUE(set->output.IsLive());
+        int32_t offset = 0;
+        FillInputs(host, 512, offset);
+        host.Process(512);
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
+            {
+                for (int32_t block = 0; block < 20; ++block)
+                {
+                    offset += 512;
+                    FillInputs(host, 512, offset);
+                    host.Process(512);
+                }
+            });
+        EXPECT_EQ(counts.first, 0);
+        EXPECT_EQ(counts.later, 0);
+        EXPECT_EQ(host.outputs[0], host.inputs[0]) << "bypassed: the input comes out";
+        if (follow)
+        {
+            EXPECT_NEAR(set->output.source->GetSourceMaximum(), 0.5, 0.01);
+        }
+        else
+        {
+            EXPECT_EQ(set->output.source->GetSourceMaximum(), 0.0);
+        }
+        plugin.DestroyPluginWindow();
+    }
+}
+
 // The output level meters' own feed: "Output" and "Output waveform" take the block, the other
 // output meters do not; without metering nothing is fed.
 TEST(ZePluginMetersTest, TheOutputMeterFeedReachesTheOutputLevelMetersOnly)
