@@ -711,13 +711,18 @@ void ZeAudioPlugin::Setup_Locked()
     ResolveChannels();
     InitializeOversampling(true);
     m_limiterActive = m_limiter;
-    // The live AGC measures only what comes in against what goes out: effects alone.
-    m_agcActive = m_agc && m_inputBusCount > 0;
+    // The live AGC holds an effect's output at its input's loudness, an instrument's at a fixed
+    // reference.
+    m_agcActive = m_agc;
     if (m_agcActive)
     {
         if (!m_liveAGC)
             m_liveAGC = std::make_unique<ZeLiveAGC>();
         m_liveAGC->Prepare(m_processingSampleRate, m_processedChannels, m_agcWindowSeconds);
+        if (m_inputBusCount == 0)
+            m_liveAGC->SetFixedInput(0.05, 1.0);
+        else
+            m_liveAGC->ClearFixedInput();
     }
     UpdateRoadLayout();
     if (m_limiterActive)
@@ -1817,8 +1822,8 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
     else
         ProcessOversampled(processInputs, outputs, n);
 
-    if (m_agcActive && ib > 0)
-        m_liveAGC->Process(processInputs, outputs, p, n);
+    if (m_agcActive)
+        m_liveAGC->Process(ib > 0 ? processInputs : nullptr, outputs, p, n);
 
     if (m_limiterActive)
     {
