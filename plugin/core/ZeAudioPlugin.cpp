@@ -869,6 +869,15 @@ void ZeAudioPlugin::InitializeLatencyCompensation()
     SizeLines(m_channelModeLines, modeLines, lp);
     SizeLines(m_dryLines, (!m_auditionDifference || lp == 0) ? 0 : b * p, lp);
     SizeLines(m_bypassLines, l < 1 ? 0 : std::min(i, o) * p, l);
+    // The input meters wait for the output they are compared with.
+    m_meterLatency = lp;
+    const int32_t meterChannels = std::min(8, m_activeChannels);
+    const int32_t meterBuses = i == 2 ? 2 : std::min(i, 1);
+    const int32_t meterLines = lp > 0 ? meterBuses * std::max(meterChannels, 0) : 0;
+    SizeLines(m_inputMeterLines, meterLines, lp);
+    const size_t longest = static_cast<size_t>(m_maximumBlockSize) * static_cast<size_t>(std::max(m_oversampling, 1));
+    m_inputMeterScratch.resize(static_cast<size_t>(meterLines) * longest);
+    m_inputMeterPointers.resize(meterLines > 0 ? static_cast<size_t>(std::max(i, 1) * std::max(m_stride, 1)) : 0);
     UpdateRoadLayout();
 }
 

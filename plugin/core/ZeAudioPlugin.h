@@ -1390,6 +1390,8 @@ public:
     void UpdateMeters(float* const* buffers, int32_t count) noexcept;
     /// Feeds the input and side-chain meters with a sub-block before it is processed.
     void FeedInputMeters(float* const* inputs, int32_t count) noexcept;
+    /// The processing latency the input meters are delayed by (0: none).
+    int32_t GetMeterLatency() const noexcept { return m_meterLatency; }
     /// Feeds the output level meters ("Output", "Output waveform") with a processed block of up to
     /// m_maximumMeterChannels of the active channels, while metering is on; a busy meter lock drops the block. The
     /// block road feeds every output meter per sub-block instead (UpdateMeters); ProcessBypass
@@ -2101,6 +2103,13 @@ protected:
     std::vector<ZeLatencyDelay> m_channelModeLines;
     std::vector<ZeLatencyDelay> m_dryLines;
     std::vector<ZeLatencyDelay> m_bypassLines;
+    /// The input meters see the input delayed by the processing latency, in step with the output:
+    /// min(8, active) lines per metered bus (the main bus, and the side-chain with two input
+    /// buses), with their scratch for one sub-block each and the pointers handed to the meters.
+    std::vector<ZeLatencyDelay> m_inputMeterLines;
+    std::vector<float> m_inputMeterScratch;
+    std::vector<float*> m_inputMeterPointers;
+    int32_t m_meterLatency = 0;
     std::vector<uint8_t> m_workingEnabled;
 
     std::unique_ptr<ZeOversampler> m_oversampler;

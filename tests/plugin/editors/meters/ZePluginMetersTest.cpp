@@ -207,6 +207,50 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
     plugin.DestroyPluginWindow();
 }
 
+// A plug-in with latency shows its input on the input meters as late as its output: with eight
+// blocks of latency an impulse reaches them eight blocks later than without, and the delay
+// allocates nothing.
+TEST(ZePluginMetersTest, InputMetersWaitForThePluginsLatency)
+{
+    std::vector<int32_t> firstSeen;
+    for (const int32_t latency : {0, 8 * 512})
+    {
+        SCOPED_TRACE(latency);
+        PluginMetersEditorScope scope;
+        ZeTestHost host(new ZeDelayTestPlugin(latency));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_sleepAllowed = false;
+        plugin.m_meterKinds = kAllMeters;
+        plugin.m_hasRightPanel = true;
+        plugin.m_metersInRightPanel = true;
+        plugin.ShowEditor();
+        scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+        plugin.ProcessUpdate();
+        plugin.Setup();
+        EXPECT_EQ(plugin.GetMeterLatency(), latency);
+        ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+        ASSERT_TRUE(set->input.IsLive());
+        for (auto& channel : host.inputs)
+            channel.assign(512, 0.0f);
+        host.Process(512);
+        const ZeBlockPassCounts counts = ZeCountBlockPasses([&] { host.Process(512); });
+        EXPECT_EQ(counts.first + counts.later, 0);
+        host.inputs[0][448] = 0.75f;
+        int32_t seen = -1;
+        for (int32_t block = 0; block < 16 && seen < 0; ++block)
+        {
+            host.Process(512);
+            host.inputs[0][448] = 0.0f;
+            if (set->input.source->GetSourceMaximum() > 0.7)
+                seen = block;
+        }
+        EXPECT_GE(seen, 0) << "the impulse reaches the input meter";
+        firstSeen.push_back(seen);
+        plugin.DestroyPluginWindow();
+    }
+    EXPECT_EQ(firstSeen[1], firstSeen[0] + 8) << "eight blocks later";
+}
+
 // A bypassed plug-in does not process: its output meters rest, unless they follow the bypassed
 // signal, which then feeds them without allocating.
 TEST(ZePluginMetersTest, OutputMetersFollowTheBypassedSignalWhenThePluginAsks)
