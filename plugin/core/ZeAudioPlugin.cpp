@@ -534,7 +534,8 @@ void ZeAudioPlugin::SetupProduct()
     }
     if (m_hasArpeggiator && m_arpPart == nullptr)
         CreateArp();
-    if (m_hasParameterLock && m_lockPart == nullptr)
+    // The parameter lock keeps values across preset loads: a plug-in without presets has none.
+    if (m_hasParameterLock && m_hasPresets && m_lockPart == nullptr)
         CreateParamLock();
     struct Category
     {
@@ -581,8 +582,10 @@ void ZeAudioPlugin::InitializePlugin()
             InitializeParameters(true);
             m_fingerprint = GetParameterFingerprint();
             AfterParametersInitialized();
-            // The user's default settings, when any were set, come before slot A takes the state.
-            LoadDefaultSettings();
+            // The user's default settings, when any were set, come before slot A takes the state; a
+            // sub-plug-in starts from what its host gives it.
+            if (!m_isSubPlugin)
+                LoadDefaultSettings();
             if (m_hasAHSlots)
                 InitializeAHSlots();
         }

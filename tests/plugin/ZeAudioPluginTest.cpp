@@ -1598,6 +1598,19 @@ TEST(ZeAudioPluginTest, TheProductsModulatorCountMakesItsModulatorsAndTheirSideC
     }
 }
 
+TEST(ZeAudioPluginTest, TheParameterLockComesOnlyWithPresets)
+{
+    for (const bool presets : {true, false})
+    {
+        SCOPED_TRACE(presets ? "with presets" : "without presets");
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_hasParameterLock = true;
+        plugin->m_hasPresets = presets;
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetParamLock() != nullptr, presets);
+    }
+}
+
 TEST(ZeAudioPluginTest, InitialisationHooksRunOnceEachWhereTheyBelong)
 {
     HookedCopyPlugin root;
