@@ -235,6 +235,7 @@ void ZeHostSync::SetParameterOptions(bool hidden, bool stored, bool automatable,
     ZeValueParameter* const parameters[] = {&Header, &Length, &Type, &Phase, &Count, &Modify};
     for (ZeValueParameter* parameter : parameters)
     {
+        // Kept out of the generic editor's layout; the block's own panel still shows them.
         parameter->editorHints.hiddenInEditor = hidden;
         parameter->SetFlag(ZeParameterFlag::Stored, stored);
         parameter->SetFlag(ZeParameterFlag::Automatable, automatable);
