@@ -748,6 +748,12 @@ void ZeAudioPlugin::Setup_Locked()
         UpdateSleepOnSilence();
     m_silenceCountdown = kAsleep;
     m_tailRunning = true;
+    // The meters' history follows the processing rate and the active channels.
+    if (m_meterSet != nullptr)
+    {
+        ZeLockGuard meter(GetMeterLock(), true, 1);
+        m_meterSet->SetupHistory(std::min(8, m_activeChannels), m_processingSampleRate);
+    }
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();

@@ -251,6 +251,45 @@ TEST(ZePluginMetersTest, InputMetersWaitForThePluginsLatency)
     EXPECT_EQ(firstSeen[1], firstSeen[0] + 8) << "eight blocks later";
 }
 
+// The meters' history runs at the rate the meters are fed at: a set-up at another rate, or with
+// oversampling, reaches the panel at its next periodic update and starts the history afresh.
+TEST(ZePluginMetersTest, TheMetersHistoryFollowsEverySetUpsProcessingRate)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = kAllMeters;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    plugin.ProcessUpdate();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+    ASSERT_NE(set->meters, nullptr);
+    EXPECT_DOUBLE_EQ(set->meters->sampleRate, 48000.0);
+    const int32_t pixel = set->meters->samplesPerPixel;
+    struct Case
+    {
+        const char* name;
+        double hostRate;
+        int32_t oversampling;
+        double expected;
+    };
+    for (const Case& c : {Case{"96 kHz", 96000.0, 1, 96000.0}, Case{"48 kHz oversampled 4x", 48000.0, 4, 192000.0}})
+    {
+        SCOPED_TRACE(c.name);
+        plugin.SetOversamplingFactor(c.oversampling);
+        plugin.SetSampleRate(c.hostRate);
+        plugin.Setup();
+        EXPECT_DOUBLE_EQ(set->meters->sampleRate, c.expected == 96000.0 ? 48000.0 : 96000.0)
+            << "the panel takes it up at its update";
+        plugin.UpdateMeterDisplays();
+        EXPECT_DOUBLE_EQ(set->meters->sampleRate, c.expected);
+        EXPECT_NEAR(set->meters->samplesPerPixel, pixel * c.expected / 48000.0, 1.0);
+    }
+    plugin.DestroyPluginWindow();
+}
+
 // A bypassed plug-in does not process: its output meters rest, unless they follow the bypassed
 // signal, which then feeds them without allocating.
 TEST(ZePluginMetersTest, OutputMetersFollowTheBypassedSignalWhenThePluginAsks)
