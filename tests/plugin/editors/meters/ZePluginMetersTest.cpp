@@ -196,6 +196,37 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
     noInput.plugin().DestroyPluginWindow();
 }
 
+// A mono host: each bus still takes two channel pointers, so the side-chain bus starts at the
+// third; its meter shows that bus and not the main bus's unused second channel.
+TEST(ZePluginMetersTest, TheSideChainMeterReadsTheSideChainBusOfAMonoHost)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin(), 48000.0, 1);
+    ZeAudioPlugin& plugin = host.plugin();
+    ASSERT_EQ(plugin.GetInputBusCount(), 2);
+    ASSERT_EQ(plugin.GetProcessedChannelCount(), 1);
+    ASSERT_EQ(host.stride, 2);
+    plugin.m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    plugin.ProcessUpdate();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+    ASSERT_TRUE(set->sideChain.IsLive());
+    for (int32_t block = 0; block < 4; ++block)
+    {
+        for (auto& channel : host.inputs)
+            channel.assign(512, 0.0f);
+        host.inputs[1].assign(512, 0.9f); // the main bus's unused second pointer
+        host.inputs[2].assign(512, 0.5f); // the side-chain bus
+        host.Process(512);
+    }
+    EXPECT_NEAR(set->sideChain.source->GetPeak(), 0.5, 1e-6);
+    EXPECT_EQ(set->input.source->GetPeak(), 0.0);
+    plugin.DestroyPluginWindow();
+}
+
 TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
 {
     PluginMetersEditorScope scope;
