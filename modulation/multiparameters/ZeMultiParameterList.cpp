@@ -54,47 +54,56 @@ private:
 };
 
 // Rewrites every "mp" + number of an expression text (numbers from 1) to the position its
-// multiparameter moved to; true when the text changed.
+// multiparameter moved to; true when the text changed. Each reference adds its replacement (the
+// position of its number and the new number); they are applied from the last position to the
+// first, so that the positions of the ones still to come stay valid.
 bool RenumberMultiParameterReferences(ZeString& text, const std::vector<int32_t>& newPositionOf)
 {
-    ZeString result;
-    bool changed = false;
+    std::vector<ZeTextReplacement> replacements;
     int32_t i = 0;
     const int32_t n = text.Length();
     while (i < n)
     {
         const char16_t c = text[i];
         const bool start = (c == u'm' || c == u'M') && i + 1 < n && (text[i + 1] == u'p' || text[i + 1] == u'P');
-        if (start && i + 2 < n && text[i + 2] >= u'0' && text[i + 2] <= u'9')
+        if (!(start && i + 2 < n && text[i + 2] >= u'0' && text[i + 2] <= u'9'))
         {
-            int32_t k = i + 2;
-            int64_t number = 0;
-            while (k < n && text[k] >= u'0' && text[k] <= u'9' && number < 100000)
-                number = number * 10 + (text[k++] - u'0');
-            const int64_t old = number - 1;
-            result.AppendChar(text[i]);
-            result.AppendChar(text[i + 1]);
-            if (old >= 0 && old < static_cast<int64_t>(newPositionOf.size()))
-            {
-                const int32_t moved = newPositionOf[static_cast<size_t>(old)] + 1;
-                changed = changed || moved != number;
-                result.Append(ZeString::FromInteger(moved));
-            }
-            else
-            {
-                result.Append(text.Mid(i + 2, k - i - 2));
-            }
-            i = k;
+            ++i;
             continue;
         }
-        result.AppendChar(c);
-        ++i;
+        int32_t k = i + 2;
+        int64_t number = 0;
+        while (k < n && text[k] >= u'0' && text[k] <= u'9' && number < 100000)
+            number = number * 10 + (text[k++] - u'0');
+        const int64_t old = number - 1;
+        if (old >= 0 && old < static_cast<int64_t>(newPositionOf.size()))
+        {
+            const int32_t moved = newPositionOf[static_cast<size_t>(old)] + 1;
+            if (moved != number)
+                replacements.push_back(ZeTextReplacement{i + 2, k - i - 2, ZeString::FromInteger(moved)});
+        }
+        i = k;
     }
-    if (changed)
-        text = result;
-    return changed;
+    if (replacements.empty())
+        return false;
+    SortReplacementsByPosition(replacements);
+    for (const ZeTextReplacement& r : replacements)
+    {
+        ZeString rewritten = text.Mid(0, r.position);
+        rewritten.Append(r.text);
+        rewritten.Append(text.Mid(r.position + r.removed, text.Length() - r.position - r.removed));
+        text = rewritten;
+    }
+    return true;
 }
 } // namespace
+
+void SortReplacementsByPosition(std::vector<ZeTextReplacement>& replacements)
+{
+    // Largest position first; equal positions keep their order (a stable sort).
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const ZeTextReplacement& a, const ZeTextReplacement& b) { return a.position > b.position; });
+}
 
 std::function<void(const ZeString& message)> ZeMultiParameterList::s_showError;
 
