@@ -155,6 +155,9 @@ void RunMultiParameterMenuCommand(ZeMultiParameter& multi, int32_t code, bool /*
                 plugin->GetMultiParameter(i)->Reset();
             plugin->GetMultiParameters()->UpdateActive();
             RefreshEditor(plugin);
+            // The Easy screen's controls of the cleared multiparameters go as well (the menu's
+            // common refresh after the command brings the modulator and lock buttons up to date).
+            ZeAudioPluginEditor::Of(*plugin).ActualiseDevicePanel(false);
         }
         break;
     case 30:

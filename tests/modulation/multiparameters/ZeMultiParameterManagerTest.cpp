@@ -27,6 +27,7 @@
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -631,6 +632,43 @@ TEST(ZeMultiParameterManagerTest, MenuInsertDeleteAndTheSwitchTimeReport)
     EXPECT_EQ(report.find("MP 3 "), std::string::npos) << report;
     rig.Multi(1).SwitchTime.SetValue(0.0);
     EXPECT_TRUE(ZeMultiParameter::BuildSwitchTimeReport(*rig.plugin).IsEmpty());
+}
+
+namespace mpmanagertest
+{
+std::string g_asked;
+bool g_answerYes = false;
+int32_t AnswerQuestion(const ZeMessageBoxRequest& request)
+{
+    g_asked = request.text;
+    for (size_t b = 0; b < request.buttons.size(); ++b)
+        if (request.buttons[b] == (g_answerYes ? "Yes" : "No"))
+            return static_cast<int32_t>(b);
+    return -1;
+}
+} // namespace mpmanagertest
+
+TEST(ZeMultiParameterManagerTest, ResetAllAsksFirstAndClearsEveryMultiParameterInOneUndoStep)
+{
+    StyledScope scope;
+    Rig rig(4);
+    rig.Name();
+    rig.Multi(2).AddLink(rig.Target(0));
+    const ZeQuestionBoxHook previous = ZeMessageBox::SetQuestionHook(&AnswerQuestion);
+    const int32_t undo = rig.UndoCount();
+    g_answerYes = false;
+    rig.Multi(1).OnMenuCommand(21, true);
+    EXPECT_EQ(g_asked, "Are you sure you want to reset all multiparameters?");
+    EXPECT_EQ(rig.Names(), "0,1,2,3") << "No changes nothing";
+    EXPECT_EQ(rig.UndoCount(), undo);
+    g_answerYes = true;
+    rig.Multi(1).OnMenuCommand(21, true);
+    ZeMessageBox::SetQuestionHook(previous);
+    EXPECT_EQ(rig.Names(), "-,-,-,-");
+    EXPECT_EQ(rig.Multi(2).GetLinkCount(), 0);
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    rig.plugin->Undo();
+    EXPECT_EQ(rig.Names(), "0,1,2,3");
 }
 
 TEST(ZeMultiParameterManagerTest, DetectAssignableRunsThePluginsAnalysis)
