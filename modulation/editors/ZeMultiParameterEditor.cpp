@@ -18,6 +18,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -62,6 +63,12 @@ namespace
 ZeString Latin(const char* text)
 {
     return ZeString::FromLatin1(text);
+}
+
+// The framework's built-in help text of a key (empty for a key without text).
+ZeString BuiltInHelp(const char* key)
+{
+    return ZeFrameworkGlobals::Get().GetText(Latin(key));
 }
 
 std::vector<std::pair<const ZeMultiParameter*, ZeMultiParameterEditor*>>& OpenEditors()
@@ -311,8 +318,7 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     InitializeAsWindow(parent, ZeString());
     minimalClientSize.width = 700;
     flags.saveSubControlState = false;
-    SetHelp(Latin("<name>Multiparameter settings</name> window edits the behaviour, the look and the parameters of "
-                  "one multiparameter. Every change applies at once."));
+    SetHelp(BuiltInHelp("F_MultiParameter"));
     AddCloseButton(ZeContentPtr());
     // The multiparameter's own presets, its clipboard and the plug-in's mapping report.
     ZePresetManager& presets = multi.GetPresets();
@@ -321,8 +327,11 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
     ZeAudioPluginEditor::Of(m_plugin)->CreateMapButton(*m_plugin, this);
     auto* global = AddPanel(this, "global", nullptr, 2);
-    BuildBehaviour(global);
-    BuildAppearance(global);
+    ZePanel* behaviour = BuildBehaviour(global);
+    ZePanel* appearance = BuildAppearance(global);
+    // The two sections collapse together.
+    behaviour->collapseRingNext = appearance;
+    appearance->collapseRingNext = behaviour;
     BuildParameters();
     if (link >= 0)
         m_selected = link;
@@ -349,7 +358,7 @@ ZeMultiParameterEditor::~ZeMultiParameterEditor()
                   editors.end());
 }
 
-void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
+ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
 {
     auto* behaviour = AddPanel(global, "Behaviour", "Behaviour", 2);
     behaviour->flags.collapsable = true;
@@ -397,17 +406,25 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
                                             ActualiseAfterChange();
                                         });
     m_modeChoice = std::clamp(m_multi.Mode, 0, 4);
-    auto* mode = AddRow(
-        behaviour, "Mode",
-        new ZeSwitcher(behaviour, ZeString("Mode"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modeChoice), kMultiParameterModeNames, 5),
-                       true, true));
-    mode->ChangeEvent.AddHandler(this,
-                                 [this](ZeControlEventArgs&)
-                                 {
-                                     OnModeChanged(m_modeChoice);
-                                     ActualiseAfterChange();
-                                 });
+    // One tab per mode along the top of the section; the tab selected is the mode.
+    modeTabs = new ZeTabSet(behaviour, ZeString("Mode"), true);
+    modeTabs->layoutRatio = ZePoint{100, 0};
+    modeTabs->minimalClientSize.height = 24;
+    for (int32_t m = 0; m < 5; ++m)
+    {
+        ZeContentPtr tab(Latin(kMultiParameterModeNames[m]), 0);
+        tab.Edit().fontIndex = 4;
+        modeTabs->AddTab(tab, nullptr, 0);
+    }
+    modeTabs->SetSelection(&m_modeChoice, m_modeChoice, false);
+    modeTabs->SetHelp(BuiltInHelp("F_MultiParameterMode"));
+    (new ZeSideLayout(behaviour, 2))->AddControl(modeTabs);
+    modeTabs->ChangeEvent.AddHandler(this,
+                                     [this](ZeControlEventArgs&)
+                                     {
+                                         OnModeChanged(modeTabs->GetSelection());
+                                         ActualiseAfterChange();
+                                     });
     auto* knobs = new ZeSideLayout(behaviour, 2);
     struct KnobSpec
     {
@@ -450,6 +467,7 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
                new ZeSwitcher(behaviour, ZeString("ValueMode"),
                               new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.ValueMode), kValueModeNames, 10),
                               true, true));
+    valueMode->SetHelp(BuiltInHelp("F_MultiParameter_ValueMode"));
     valueMode->ChangeEvent.AddHandler(this,
                                       [this](ZeControlEventArgs&)
                                       {
@@ -510,20 +528,22 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     expressionToValueEdit =
         AddRow(behaviour, "Text to value",
                new ZeEdit(behaviour, ZeString("ExpressionToValue"), m_multi.VMExpressionToValue, false));
+    expressionEdit->SetHelp(BuiltInHelp("F_MultiParameter_Expression"));
+    expressionToValueEdit->SetHelp(BuiltInHelp("F_MultiParameter_ExpressionToValue"));
     for (ZeEdit* edit : {expressionEdit, expressionToValueEdit})
         edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnValueExpressionsChanged(); });
     expressionMessage =
         AddRow(behaviour, nullptr, new ZeStatic(behaviour, ZeString("ExpressionMessage"), ZeContentPtr(ZeString(), 0)));
+    return behaviour;
 }
 
-void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
+ZePanel* ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
 {
     auto* appearance = AddPanel(global, "Info", "Appearance", 2);
     appearance->flags.collapsable = true;
     auto* info = infoButton = new ZeButton(appearance, ZeString("Info"),
                                            ZeContentPtr(Latin("Edit information about the multiparameter"), 24));
-    info->SetHelp(Latin("<name>Info</name> button edits the information text of the multiparameter, which its "
-                        "controls show as their help."));
+    info->SetHelp(BuiltInHelp("F_MultiParameterInfo"));
     info->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditInfo(); });
     (new ZeSideLayout(appearance, 2))->AddControl(info);
     ZeLayout* names = new ZeSideLayout(appearance, 2);
@@ -556,8 +576,7 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         new ZeSwitcher(appearance, ZeString("EditorMode"),
                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.GUIEditorMode), kControlStyleNames, 33),
                        true, true));
-    editorMode->SetHelp(Latin("<name>Editor mode</name> chooses the control that shows the multiparameter on the "
-                              "Easy screen."));
+    editorMode->SetHelp(BuiltInHelp("F_MultiParameter_EditorMode"));
     auto* panelType = AddToRow(
         modes, appearance, "Panel type",
         new ZeSwitcher(appearance, ZeString("PanelType"),
@@ -609,6 +628,7 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
     for (ZeColorSelectButton* button : {colorButton, groupColorButton})
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnColorChanged(); });
     BuildDisplayFlags(appearance);
+    return appearance;
 }
 
 void ZeMultiParameterEditor::BuildDisplayFlags(ZePanel* appearance)
@@ -923,8 +943,7 @@ void ZeMultiParameterEditor::BuildExpressionPanel(ZeParameterLink& link)
     panel->AddCaptionButton(post);
     auto* expression =
         ZeEdit::ZeEdit_MultiLine(panel, ZeString("ParameterExpression"), link.m_expression.GetText(), false);
-    expression->SetHelp(Latin("<name>Parameter expression</name> computes the parameter's value from x, the value "
-                              "the link gives it, and may read the other multiparameters as mp1, mp2 ..."));
+    expression->SetHelp(BuiltInHelp("F_MultiParameter_ExpressionParam"));
     expression->SetEnabled(m_expressionEnabled);
     panel->SetOverlayControl(expression);
     expression->ChangeEvent.AddHandler(this, [this, expression](ZeControlEventArgs&)
@@ -1089,6 +1108,7 @@ void ZeMultiParameterEditor::BuildBankRows()
     // 128 are reached by scrolling rather than by a window taller than the screen.
     auto* scroller = new ZeScroller(bankPanel, ZeString("BankScroller"), ZeScroller::kVertical, 0);
     scroller->minimalClientSize.height = kBankRowHeight * std::min(m_multi.BankCount, kShownBankRows);
+    scroller->SetHelp(BuiltInHelp("F_MultiParameter_BanksControl"));
     bankPanel->SetOverlayControl(scroller);
     ZePanel* rows = scroller->container;
     for (int32_t b = 0; b < m_multi.BankCount; ++b)
@@ -1115,10 +1135,9 @@ void ZeMultiParameterEditor::BuildBankRows()
             "into the particular bank. So you can edit all those parameters in the plugin then click the save "
             "button to store them in the bank.")
             ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnSaveBank(b); });
-        AddIconButton(row, line, "Random", kZeIconRandomize,
-                      "<name>Random</name> button gives the bank random values of all associated parameters; with Ctrl "
-                      "held the values only move a little.")
-            ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
+        auto* random = AddIconButton(row, line, "Random", kZeIconRandomize, "");
+        random->SetHelp(BuiltInHelp("F_MultiParameter_BanksRandom"));
+        random->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
         ZeContentPtr menuContent;
         menuContent.Edit().SetIcon(kZeIconMenu);
         auto* menuButton = new ZeButton(row, ZeString("Menu"), menuContent);
@@ -1172,6 +1191,8 @@ void ZeMultiParameterEditor::UpdateCaption()
 void ZeMultiParameterEditor::UpdateModeControls()
 {
     const int32_t mode = m_multi.Mode;
+    m_modeChoice = std::clamp(mode, 0, 4);
+    modeTabs->SetSelection(&m_modeChoice, m_modeChoice, false);
     if (ZeControl* control = FindControl(ZeString("SwitchTime")))
         control->SetEnabled(mode == ZeMultiParameter::kSwitch || mode == ZeMultiParameter::kTrigger);
     if (ZeControl* control = FindControl(ZeString("Speed")))

@@ -27,6 +27,7 @@ class ZeListBox;
 class ZeMultiParameter;
 class ZePanel;
 class ZeStatic;
+class ZeTabSet;
 
 /// The window "MultiParameter_Settings" ("Multiparameter {n} : {name}"): the "Behaviour" panel
 /// (mode, value mode, speed, switch time, steps, the value expressions with their compile
@@ -188,6 +189,7 @@ public:
     ZeEdit* expressionToValueEdit = nullptr;
     ZeStatic* expressionMessage = nullptr;
     ZeButton* learnButton = nullptr;
+    ZeTabSet* modeTabs = nullptr;
     ZeCaptionButton* randomizerButton = nullptr;
     ZeCaptionButton* actLikeRandomizerButton = nullptr;
     ZeCaptionButton* xyPadButton = nullptr;
@@ -228,8 +230,8 @@ private:
     /// After a link was added, deleted or moved: the host hears the host-parameter values that
     /// changed with the link order (the link faces stand for links by position).
     void SendChangedAutomation();
-    void BuildBehaviour(ZePanel* global);
-    void BuildAppearance(ZePanel* global);
+    ZePanel* BuildBehaviour(ZePanel* global);
+    ZePanel* BuildAppearance(ZePanel* global);
     void BuildParameters();
     void BuildLinkSettings();
     void BuildBankRows();

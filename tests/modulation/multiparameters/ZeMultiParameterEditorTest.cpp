@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
@@ -142,6 +143,59 @@ TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
     EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
 }
 
+// The mode is chosen on the "Mode" tab set: a click on a tab sets the mode and its controls. The
+// window's help texts come from the framework's built-in texts, and its two upper sections
+// collapse together.
+TEST(ZeMultiParameterEditorTest, AClickOnAModeTabSetsTheModeAndTheHelpsAreTheBuiltInTexts)
+{
+    // The framework live with its built-in texts, so that the help keys resolve.
+    struct Live
+    {
+        Live() { ZeFrameworkGlobals::Get().SetUp(); }
+        ~Live() { ZeFrameworkGlobals::Get().TearDown(); }
+    } live;
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 1);
+    ASSERT_NE(editor.modeTabs, nullptr);
+    ASSERT_EQ(editor.modeTabs->GetTabCount(), 5);
+    const ZeRect r = editor.modeTabs->GetTabRect(ZeMultiParameter::kTrigger);
+    scope.system.PostClick(&editor, ZePoint{editor.modeTabs->windowPosition.x + (r.x1 + r.x2) / 2,
+                                            editor.modeTabs->windowPosition.y + (r.y1 + r.y2) / 2});
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(rig.Multi(1).Mode, ZeMultiParameter::kTrigger);
+    EXPECT_TRUE(editor.randomizerButton->enabled);
+    EXPECT_TRUE(editor.FindControl(ZeString("SwitchTime"))->flags.enabled);
+
+    const auto text = [](const char* key) { return ZeFrameworkGlobals::Get().GetText(ZeString::FromUTF8(key)); };
+    struct Case
+    {
+        ZeControl* control;
+        const char* key;
+    } cases[] = {{&editor, "F_MultiParameter"},
+                 {editor.modeTabs, "F_MultiParameterMode"},
+                 {editor.FindControl(ZeString("ValueMode")), "F_MultiParameter_ValueMode"},
+                 {editor.FindControl(ZeString("Expression")), "F_MultiParameter_Expression"},
+                 {editor.FindControl(ZeString("ExpressionToValue")), "F_MultiParameter_ExpressionToValue"},
+                 {editor.FindControl(ZeString("EditorMode")), "F_MultiParameter_EditorMode"},
+                 {editor.infoButton, "F_MultiParameterInfo"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        ASSERT_NE(c.control, nullptr);
+        EXPECT_FALSE(text(c.key).IsEmpty());
+        EXPECT_EQ(c.control->help, text(c.key));
+    }
+
+    ZeControl* behaviour = editor.FindControl(ZeString("Behaviour"));
+    ASSERT_NE(behaviour, nullptr);
+    ZeControl* appearance = behaviour->collapseRingNext;
+    ASSERT_NE(appearance, nullptr);
+    EXPECT_EQ(appearance->GetCaption(), ZeString("Appearance"));
+    EXPECT_EQ(appearance->collapseRingNext, behaviour);
+}
+
 // The window's reset (the documentation run resets every window before its pictures) shows a
 // multiparameter in "Banks" mode as a "Normal" one, the normal-mode controls back.
 TEST(ZeMultiParameterEditorTest, ResettingTheWindowLeavesTheMultiParameterInNormalMode)
@@ -157,9 +211,9 @@ TEST(ZeMultiParameterEditorTest, ResettingTheWindowLeavesTheMultiParameterInNorm
     EXPECT_NE(editor.normalPanel, nullptr);
     EXPECT_TRUE(editor.FindControl(ZeString("Speed"))->flags.enabled);
     EXPECT_FALSE(editor.FindControl(ZeString("SwitchTime"))->flags.enabled);
-    auto* mode = dynamic_cast<ZeSwitcher*>(editor.FindControl(ZeString("Mode")));
+    auto* mode = dynamic_cast<ZeTabSet*>(editor.FindControl(ZeString("Mode")));
     ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->GetBinding(false)->GetValueText(), ZeString("Normal"));
+    EXPECT_EQ(mode->GetSelection(), ZeMultiParameter::kNormal);
 }
 
 // A change of the multiparameter from outside (its menu, a load, learning) shows in the open window:
@@ -176,9 +230,9 @@ TEST(ZeMultiParameterEditorTest, AChangeFromOutsideShowsItsModeNameAndLinks)
     multi.AddLink(rig.Target(2));
     ZeLinkOwnerEventArgs<ZeMultiParameter> args{&multi};
     multi.OnChange.ExecuteImmediately(args);
-    auto* mode = dynamic_cast<ZeSwitcher*>(editor.FindControl(ZeString("Mode")));
+    auto* mode = dynamic_cast<ZeTabSet*>(editor.FindControl(ZeString("Mode")));
     ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->GetBinding(false)->GetValueText(), ZeString("Switch"));
+    EXPECT_EQ(mode->GetSelection(), ZeMultiParameter::kSwitch);
     EXPECT_FALSE(editor.FindControl(ZeString("Speed"))->flags.enabled);
     EXPECT_TRUE(editor.FindControl(ZeString("SwitchTime"))->flags.enabled);
     EXPECT_EQ(editor.nameEdit->GetText(), ZeString("Drive"));
