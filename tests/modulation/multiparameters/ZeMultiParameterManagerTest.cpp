@@ -802,6 +802,18 @@ TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
     EXPECT_FALSE(row.value->flags.visible);
     EXPECT_TRUE(row.toggle->flags.visible);
     EXPECT_TRUE(ZeGetMultiParameterRow(*rig.plugin, 0).value->flags.visible);
+
+    // The manual describes the first row only; a number button takes its multiparameter's colour.
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, i).number->flags.documented, i == 0);
+        EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, i).menu->flags.documented, i == 0);
+    }
+    rig.Multi(4).GUIColor = 0xFF2040C0u;
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 4).number->colorize.ToUInt32(), 0xFF2040C0u);
+    EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number->colorize.a, 0) << "the default colours nothing";
     ZeClearMultiParameterButtons(*rig.plugin);
     EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
 }
