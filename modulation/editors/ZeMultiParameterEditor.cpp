@@ -49,6 +49,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/bindings/ZeSmallBindings.h"
+#include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 
@@ -786,6 +787,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     bankPanel = nullptr;
     m_bankNumbers.fill(nullptr);
     m_bankValues.fill(nullptr);
+    m_linkBankValues.clear();
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     const bool banks = m_multi.Mode == ZeMultiParameter::kBanks;
     ZeControl* settings = linkSettings;
@@ -1162,15 +1164,32 @@ void ZeMultiParameterEditor::BuildBankRows()
                                    "used for controls such as checkboxes and selectors if defined."));
         checkButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRenameBank(b, true); });
         line->AddControl(checkButton);
-        if (link != nullptr)
+        // One value button per link, in link order, each in the units of its link's target; the
+        // selected link's is the one the row's highlight and the tests reach.
+        auto* values = new ZePanel(row, ZeString("values"), false);
+        auto* valuesLine = new ZeLineLayout(values, 0);
+        line->AddControl(values);
+        for (int32_t k = 0; k < m_multi.GetLinkCount(); ++k)
         {
-            auto* bankLink = static_cast<ZeMultiParameterLink*>(link);
-            auto* value = new ZeValueButton(
-                row, ZeString("Value"),
-                new ZeValueBindingDouble(ZeValueRef<double>(&bankLink->m_bankValues[b]), 0.0, 1.0, 0.5), true);
+            ZeMultiParameterLink* bankLink = m_multi.GetBankLink(k);
+            if (bankLink == nullptr)
+                continue;
+            auto* binding = new ZeValueBinding_LinkTarget(ZeValueRef<double>(&bankLink->m_bankValues[b]));
+            const int32_t target = bankLink->GetTargetIndex();
+            if (ZeParameter* parameter = target >= 0 && target < m_plugin->GetRecordCount()
+                                             ? m_plugin->GetRecord(target)->parameter
+                                             : nullptr)
+                binding->SetTarget(parameter->GetBinding());
+            binding->SetLock(&m_multi.GetLock());
+            auto* value = new ZeValueButton(values, ZeString::FromInteger(b), binding, true);
+            value->layoutRatio.y = 0;
             value->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });
-            line->AddControl(value);
-            m_bankValues[static_cast<size_t>(b)] = value;
+            valuesLine->AddControl(value);
+            if (static_cast<size_t>(k) >= m_linkBankValues.size())
+                m_linkBankValues.resize(static_cast<size_t>(k) + 1);
+            m_linkBankValues[static_cast<size_t>(k)].push_back(value);
+            if (k == m_selected)
+                m_bankValues[static_cast<size_t>(b)] = value;
         }
     }
 }
@@ -1238,13 +1257,19 @@ void ZeMultiParameterEditor::Actualise()
     highlight((whole + 1) % n, share);
     // The rows show the selected link's values only, and those are marked dark red so that they
     // read as the link picked in the list.
-    if (m_multi.GetLinkCount() <= 0)
-        return;
-    for (ZeValueButton* value : m_bankValues)
-        if (value != nullptr && value->colorize != kSelectedLinkColor)
+    // The other links' values take their bank row's colour.
+    for (size_t k = 0; k < m_linkBankValues.size(); ++k)
+        for (size_t j = 0; j < m_linkBankValues[k].size(); ++j)
         {
-            value->colorize = kSelectedLinkColor;
-            value->Invalidate();
+            ZeValueButton* value = m_linkBankValues[k][j];
+            const ZeColor wanted = static_cast<int32_t>(k) == m_selected ? kSelectedLinkColor
+                                   : static_cast<int32_t>(j) < n ? ZeColor::FromIndex(static_cast<int32_t>(j), 90, 96)
+                                                                 : value->colorize;
+            if (value->colorize != wanted)
+            {
+                value->colorize = wanted;
+                value->Invalidate();
+            }
         }
 }
 

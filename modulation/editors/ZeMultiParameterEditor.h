@@ -248,6 +248,8 @@ private:
     std::array<ZeColorBox*, 128> m_bankNumbers{};
     /// The selected link's value button of each shown bank row (null where there is none).
     std::array<ZeValueButton*, 128> m_bankValues{};
+    /// Per link, its value buttons of the bank rows in bank order.
+    std::vector<std::vector<ZeValueButton*>> m_linkBankValues;
     int32_t m_selected = 0;
     /// What the range controls show while there is no link.
     int32_t m_ownRangeMode = 4;

@@ -1482,6 +1482,24 @@ TEST(ZeMultiParameterEditorTest, TheSelectedLinksBankValuesShowDarkRed)
         EXPECT_EQ(value->colorize, ZeColor::FromRGBA(127, 0, 0, 255)) << b;
     }
     EXPECT_EQ(editor.GetBankValueButton(3), nullptr) << "no row past the bank count";
+    // Each row holds one value button per link, in link order; the other link's take the row's
+    // colour and read in the units of their link's target.
+    ZeMultiParameterLink& second = *rig.Multi(0).GetBankLink(1);
+    for (int32_t b = 0; b < 3; ++b)
+    {
+        SCOPED_TRACE(b);
+        ZeControl* values = editor.GetBankValueButton(b)->parent;
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->id, ZeString("values"));
+        ASSERT_EQ(values->children.Count(), 2);
+        auto* other = dynamic_cast<ZeValueButton*>(values->children[1]);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->id, ZeString::FromInteger(b));
+        EXPECT_EQ(other->colorize, ZeColor::FromIndex(b, 90, 96));
+        second.m_bankValues[b] = 0.25 * b;
+        ZeParameter* target = rig.plugin->GetRecord(second.GetTargetIndex())->parameter;
+        EXPECT_EQ(other->GetBinding(false)->GetValueText(), target->GetBinding()->NormalizedToText(0.25 * b));
+    }
     editor.Invalidate();
     scope.system.Frame(&editor);
     ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
