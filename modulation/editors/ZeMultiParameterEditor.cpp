@@ -37,6 +37,7 @@
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeParameterExpression.h"
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/editors/ZeLearnActions.h"
@@ -748,19 +749,21 @@ void ZeMultiParameterEditor::BuildParameters()
     left->minimalClientSize.width = 250;
     (new ZeSideLayout(section, 0))->AddControl(left);
     auto* buttons = new ZeSideLayout(left, 2);
-    AddButton(left, buttons, "Add", kAddHelp)
+    AddIconButton(left, buttons, "", kZeIconAdd, kAddHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAddParameters(); });
-    AddButton(left, buttons, "Delete", kDeleteHelp)
+    AddIconButton(left, buttons, "", kZeIconDelete, kDeleteHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteLink(); });
     AddButton(left, buttons, "Make first", nullptr, WithOrderWarning(kMakeFirstHelp))
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMakeFirst(); });
     learnButton = AddButton(left, buttons, "Learn", kLearnHelp);
     learnButton->switchable = true;
     learnButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLearn(!m_multi.IsLearning()); });
-    AddButton(left, buttons, "Up", nullptr, WithOrderWarning(kUpHelp))
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(-1); });
-    AddButton(left, buttons, "Down", nullptr, WithOrderWarning(kDownHelp))
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(1); });
+    ZeButton* up = AddIconButton(left, buttons, "", kZeIconUp, kUpHelp);
+    up->SetHelp(WithOrderWarning(kUpHelp));
+    up->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(-1); });
+    ZeButton* down = AddIconButton(left, buttons, "", kZeIconDown, kDownHelp);
+    down->SetHelp(WithOrderWarning(kDownHelp));
+    down->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(1); });
     linkList = new ZeListBox(left, ZeString("ParameterList"));
     linkList->itemOptions |= ZeItemControl::kItemChecks;
     left->SetOverlayControl(linkList);
@@ -874,6 +877,15 @@ void ZeMultiParameterEditor::BuildLinkSettings()
             knob->SetEnabled(spec.enabled);
             const int32_t role = static_cast<int32_t>(k);
             knob->ChangeEvent.AddHandler(this, [this, role](ZeControlEventArgs&) { OnRangeValueChange(role); });
+            // Host automation of the link parameters of this role (the first links' host face)
+            // repaints the knob.
+            if (auto* block = m_multi.GetLinkParameters())
+            {
+                ZeGlobalEventLock lock;
+                for (ZeLinkParameterSet& set : *block)
+                    set.parameters[role].OnChange.AddHandler(knob,
+                                                             [knob](ZeParameterEventArgs&) { knob->Invalidate(); });
+            }
             knobs->AddControl(knob);
         }
         struct CheckSpec

@@ -26,6 +26,7 @@
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
@@ -726,6 +727,38 @@ TEST(ZeMultiParameterEditorTest, AssignableRangesBoxRebuildsTheHostListUnlessInC
     ZeAudioPlugin::s_automationCompatibility = true;
     EXPECT_EQ(graphstest::FindByHelp<ZeCheckBox>(rig.Show(scope, 1), kRangesHelp), nullptr);
     ZeAudioPlugin::s_automationCompatibility = false;
+}
+
+// With the assignable ranges on, the host automates the first links' range parameters through the
+// link parameters: a change that arrives that way repaints the knob of its role.
+TEST(ZeMultiParameterEditorTest, AutomationOfALinkParameterRepaintsItsKnob)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.plugin->m_exposeMultiParameterSettings = true;
+    rig.Multi(0).AddLink(rig.Target(0));
+    rig.Multi(0).ParameterRangesEnabled = true;
+    ZeAudioPlugin::Reset(*rig.plugin, false);
+    ASSERT_NE(rig.Multi(0).GetLinkParameters(), nullptr);
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    scope.system.Frame(&editor);
+    struct Case
+    {
+        const char* knob;
+        int32_t role;
+    } cases[] = {{"Value", 0}, {"MaxValue", 1}, {"Depth", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.knob);
+        ZeControl* knob = editor.FindControl(ZeString::FromUTF8(c.knob));
+        ASSERT_NE(knob, nullptr);
+        ASSERT_FALSE(knob->pendingDirty);
+        (*rig.Multi(0).GetLinkParameters())[0].parameters[c.role].SetNormalizedValue(0.4);
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(knob->pendingDirty) << "the knob was not repainted";
+        scope.system.Frame(&editor);
+    }
+    EXPECT_DOUBLE_EQ(rig.Multi(0).GetLink(0)->m_maxValue.GetValue(), 0.4);
 }
 
 TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
