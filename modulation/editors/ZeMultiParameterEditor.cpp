@@ -33,6 +33,7 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
@@ -1350,6 +1351,19 @@ void ZeMultiParameterEditor::ResetState()
     ZeControl::ResetState();
     // A reset window shows the plain multiparameter: "Normal" mode with its own controls.
     SetMode(ZeMultiParameter::kNormal);
+}
+
+void ZeMultiParameterEditor::DocumentationHook(void* argument)
+{
+    auto* context = static_cast<ZeDocumentationContext*>(argument);
+    if (!ZeCanDocumentWindow(context))
+        return;
+    SetMode(ZeMultiParameter::kBanks);
+    OnBankCountChanged(4);
+    m_multi.ApplyValue(true, true);
+    UpdateModeControls();
+    if (bankPanel != nullptr)
+        ZeDocumentWindow(*bankPanel, context, ZeString("#"), 1, 0);
 }
 
 void ZeMultiParameterEditor::SetMode(int32_t mode)

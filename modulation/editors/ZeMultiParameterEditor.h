@@ -74,6 +74,9 @@ public:
     void OnModeChanged(int32_t mode);
     /// The base reset, then the multiparameter back in "Normal" mode with the panel following.
     void ResetState() override;
+    /// The manual's extra section: the multiparameter goes to the Banks mode with 4 banks and the
+    /// "Bank" panel is documented as a nested section of its own (nothing without a context).
+    void DocumentationHook(void* argument) override;
     void OnNameChanged();
     /// The value expressions compiled again; the message of a failing one shows under its edit.
     void OnValueExpressionsChanged();

@@ -23,6 +23,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -759,6 +761,57 @@ TEST(ZeMultiParameterEditorTest, AutomationOfALinkParameterRepaintsItsKnob)
         scope.system.Frame(&editor);
     }
     EXPECT_DOUBLE_EQ(rig.Multi(0).GetLink(0)->m_maxValue.GetValue(), 0.4);
+}
+
+namespace
+{
+struct DocumentedSection
+{
+    ZeControl* control;
+    std::string anchor;
+    int32_t levelMode;
+    int32_t mode;
+    int32_t banks;
+};
+std::vector<DocumentedSection>& DocumentedSections()
+{
+    static std::vector<DocumentedSection> sections;
+    return sections;
+}
+} // namespace
+
+// The manual documents the bank panel too: the documentation hook shows it in the Banks mode with
+// four banks and hands it over as a nested section; without a documentation run nothing happens.
+TEST(ZeMultiParameterEditorTest, TheDocumentationHookDocumentsTheBankPanel)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(0).AddLink(rig.Target(0));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    alignas(std::max_align_t) unsigned char storage[256] = {};
+    auto* context = reinterpret_cast<ZeDocumentationContext*>(storage);
+    static ZeMultiParameter* documented = nullptr;
+    documented = &rig.Multi(0);
+    const ZeWindowDocumenter previous = ZeSetWindowDocumenter(
+        [](ZeControl& window, ZeDocumentationContext&, const ZeString& anchor, int32_t levelMode, uint8_t) {
+            DocumentedSections().push_back(
+                {&window, anchor.ToUTF8(), levelMode, documented->Mode, documented->BankCount});
+        });
+    DocumentedSections().clear();
+    editor.DocumentationHook(nullptr);
+    EXPECT_TRUE(DocumentedSections().empty());
+    EXPECT_EQ(rig.Multi(0).Mode, ZeMultiParameter::kNormal);
+    editor.DocumentationHook(context);
+    ZeSetWindowDocumenter(previous);
+    ASSERT_EQ(DocumentedSections().size(), 1u);
+    const DocumentedSection& section = DocumentedSections()[0];
+    EXPECT_EQ(section.control, editor.bankPanel);
+    EXPECT_EQ(section.control->id, ZeString("Bank"));
+    EXPECT_EQ(section.anchor, "#");
+    EXPECT_EQ(section.levelMode, 1);
+    EXPECT_EQ(section.mode, ZeMultiParameter::kBanks);
+    EXPECT_EQ(section.banks, 4);
+    EXPECT_NE(editor.GetBankValueButton(3), nullptr) << "four rows shown";
 }
 
 TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
