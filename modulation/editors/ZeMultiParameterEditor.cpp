@@ -1303,6 +1303,8 @@ uint8_t ZeMultiParameterEditor::GetBankHighlight(int32_t bank) const noexcept
 
 void ZeMultiParameterEditor::UpdateLinkControls()
 {
+    // Whether some multiparameter needs the per-block update follows the links as they are now.
+    m_plugin->GetMultiParameters()->UpdateActive();
     {
         ZeLockGuard guard(m_multi.GetLock(), true, 1);
         ZeArray<ZeListItem*> items;
