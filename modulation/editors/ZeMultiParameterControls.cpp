@@ -203,8 +203,6 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         // Attached to the value parameter: a drag applies the multiparameter and is its host edit;
         // the parameter refreshes the button.
         multi->Value.ConnectEditControl(value);
-        value->layoutRatio = ZePoint{100, 100};
-        value->flags.autoMinimalWidth = false;
         ZeContentPtr switchIcon;
         switchIcon.Edit().SetIcon(kZeIconEnable);
         auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), switchIcon);

@@ -456,6 +456,9 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     for (const KnobSpec& spec : specs)
     {
         auto* knob = new ZeKnob(behaviour, Latin(spec.id), spec.parameter->GetBinding(), false);
+        // Speed and Switch time are captioned by their parameters' names, the steps knob "Steps".
+        knob->SetCaptionContent(
+            ZeContentPtr(spec.parameter == &m_multi.StepCount ? Latin("Steps") : spec.parameter->GetName(false), 0));
         knob->SetHelp(Latin(spec.help));
         // A new step count changes the Easy screen's control and the host's steps: the whole refresh.
         if (spec.parameter == &m_multi.StepCount)

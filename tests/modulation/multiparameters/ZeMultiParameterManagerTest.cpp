@@ -600,6 +600,23 @@ TEST(ZeMultiParameterManagerTest, TheMenuOffersItsItemsByCondition)
     ASSERT_EQ(managerRow.size(), 1u);
     EXPECT_EQ(managerRow[0], 2) << "the manager's row is the third";
     EXPECT_TRUE(Has(MenuCaptions(rig.Multi(0), true), "Reset all"));
+
+    // Quick learn and Manager are drawn as buttons, the rows' other items as menu items.
+    ZeLearnMenu menu(nullptr);
+    rig.Multi(0).AddMenuEntries(menu, true);
+    struct Look
+    {
+        const char* id;
+        bool button;
+    } looks[] = {{"Quick learn", true}, {"Manager", true},    {"Insert", false},
+                 {"Delete", false},     {"Reset all", false}, {"Detect assignable", false}};
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(look.id);
+        auto* item = dynamic_cast<ZeButton*>(menu.FindControl(ZeString::FromUTF8(look.id)));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->controlType == 8, look.button);
+    }
 }
 
 TEST(ZeMultiParameterManagerTest, MenuInsertDeleteAndTheSwitchTimeReport)
