@@ -220,21 +220,6 @@ constexpr ZeColor kSelectedLinkColor = ZeColor::FromRGBA(127, 0, 0, 255);
 
 // What the link list and the "Parameter" button show of a link: its target's id, and the display
 // name in parentheses when that differs; empty for a target that is not there.
-ZeString LinkDescription(ZeAudioPlugin* plugin, const ZeParameterLink& link)
-{
-    const int32_t target = link.GetTargetIndex();
-    if (target < 0 || target >= plugin->GetParameterCount())
-        return ZeString();
-    ZeString text = plugin->GetParameterID(target);
-    const ZeString name = plugin->GetParameterName(target, true);
-    if (!name.EqualsNoCase(text))
-    {
-        text.Append(ZeString(" ("));
-        text.Append(name);
-        text.Append(ZeString(")"));
-    }
-    return text;
-}
 
 // The root's plug-in and processing locks, for changes the audio thread must see whole; the
 // plug-in lock first, in the order set-up takes them, so that the two cannot wait for each other.
@@ -800,7 +785,7 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     ZeControl* settings = linkSettings;
     // Without a link the controls show empty and point at the window's own storage; the disabled
     // settings panel keeps them from being used.
-    const ZeString description = link != nullptr ? LinkDescription(m_plugin, *link) : ZeString();
+    const ZeString description = link != nullptr ? link->GetDescription() : ZeString();
     auto* target =
         AddRow(settings, "Parameter", new ZeButton(settings, ZeString("Parameter"), ZeContentPtr(description, 24)));
     target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated. The set "
@@ -1318,7 +1303,7 @@ void ZeMultiParameterEditor::UpdateLinkControls()
             const int32_t target = link.GetTargetIndex();
             if (link.GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
                 link.SetTargetName(m_plugin->GetParameterID(target));
-            auto* item = new ZeListBoxItem(link.GetName().IsEmpty() ? LinkDescription(m_plugin, link) : link.GetName());
+            auto* item = new ZeListBoxItem(link.GetName().IsEmpty() ? link.GetDescription() : link.GetName());
             item->check = link.m_enabled ? 1 : 0;
             items.Add(item);
         }
@@ -1756,7 +1741,7 @@ void ZeMultiParameterEditor::OnLinkNameChanged(const ZeString& name)
     }
     if (ZeListItem* item = linkList->GetItem(m_selected))
         static_cast<ZeListBoxItem*>(item)->content =
-            ZeContentPtr(name.IsEmpty() ? LinkDescription(m_plugin, *m_multi.GetLink(m_selected)) : name, 0);
+            ZeContentPtr(name.IsEmpty() ? m_multi.GetLink(m_selected)->GetDescription() : name, 0);
     linkList->Invalidate();
 }
 

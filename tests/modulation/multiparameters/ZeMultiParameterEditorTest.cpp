@@ -1470,6 +1470,15 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     editor.OnLinkNameChanged(ZeString());
     editor.UpdateLinkControls();
     EXPECT_EQ(rowText(0), description);
+    // A link whose target is gone shows an empty text unless it has a name of its own.
+    m.GetLink(1)->SetTargetIndex(100000);
+    editor.UpdateLinkControls();
+    EXPECT_EQ(rowText(1), "");
+    m.GetLink(1)->SetName(ZeString("Kept"));
+    editor.UpdateLinkControls();
+    EXPECT_EQ(rowText(1), "Kept");
+    m.GetLink(1)->SetName(ZeString());
+    m.GetLink(1)->SetTargetIndex(rig.Target(1));
 
     // "UseFirstRange": the first link's box is disabled; on for the second, its knobs are disabled.
     EXPECT_FALSE(enabled("UseFirstRange"));
