@@ -1236,9 +1236,8 @@ TEST(ZeMultiParameterEditorTest, BankMenuOffersItsItemsAsTheLinksAndTheGainAllow
     Rig rig;
     ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
     editor.ShowBankMenu();
-    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13- 14+ 15+ 16+ 20+ 21+ ");
-    // With an output gain the menu offers "Auto-gain"; with as many links as banks the one
-    // parameter per bank.
+    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13+ 14+ 15+ 16+ 20+ 21+ ");
+    // With an output gain the menu offers "Auto-gain".
     rig.plugin->extras[3]->SetFlag(ZeParameterFlag::OutputGain, true);
     editor.OnBankCountChanged(2);
     editor.ShowBankMenu();
