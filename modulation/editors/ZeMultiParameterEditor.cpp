@@ -1079,40 +1079,46 @@ void ZeMultiParameterEditor::BuildBankRows()
     xyPad->SetHelp(Latin(kXYPadHelp));
     xyPad->SetEnabled(m_multi.BankCount >= 3);
     xyPad->ChangeEvent.AddHandler(this, [this, xyPad](ZeControlEventArgs&) { OnXYPadChanged(xyPad->IsChecked()); });
+    // "Bank control": the count, the powers, the menu and the rows.
+    auto* banks = new ZePanel(bankPanel, ZeString("Banks"), true);
+    banks->SetCaption(Latin("Bank control"), 1);
+    banks->layoutRatio.y = 100;
+    banks->minimalClientSize.height = 150;
+    banks->SetHelp(BuiltInHelp("F_MultiParameter_BanksControl"));
+    bankPanel->SetOverlayControl(banks);
     auto* count =
-        AddRow(bankPanel, "Number of banks",
-               new ZeValueButton(bankPanel, ZeString("Banks"),
+        AddRow(banks, "Number of banks",
+               new ZeValueButton(banks, ZeString("Banks"),
                                  new ZeValueBindingInt(ZeValueRef<int32_t>(&m_multi.BankCount), 2, 128), true));
     count->SetHelp(Latin(kBankCountHelp));
     count->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankCountChanged(m_multi.BankCount); });
     auto* valuePower =
-        AddRow(bankPanel, "Value power",
+        AddRow(banks, "Value power",
                new ZeValueButton(
-                   bankPanel, ZeString("ValuePower"),
+                   banks, ZeString("ValuePower"),
                    new ZeValueBinding_DoubleLog(ZeValueRef<double>(&m_multi.BankValuePower), 0.1, 10.0, 1.0), true));
     valuePower->SetHelp(Latin(kValuePowerHelp));
     valuePower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
     auto* xyPower =
-        AddRow(bankPanel, "XY power",
+        AddRow(banks, "XY power",
                new ZeValueButton(
-                   bankPanel, ZeString("XYPower"),
+                   banks, ZeString("XYPower"),
                    new ZeValueBinding_DoubleLog(ZeValueRef<double>(&m_multi.XYRatioPower), 0.1, 10.0, 1.0), true));
     xyPower->SetHelp(Latin(kXYPowerHelp));
     xyPower->SetEnabled(m_multi.XYPad4Banks && m_multi.BankCount >= 3);
     xyPower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
     ZeContentPtr banksMenuContent(ZeString("Menu"), 24);
     banksMenuContent.Edit().SetIcon(kZeIconMenu);
-    auto* banksMenu = new ZeButton(bankPanel, ZeString("Menu"), banksMenuContent);
+    auto* banksMenu = new ZeButton(banks, ZeString("Menu"), banksMenuContent);
     banksMenu->SetHelp(Latin(kBanksMenuHelp));
     banksMenu->layoutRatio.x = 0;
     banksMenu->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowBankMenu(); });
-    (new ZeSideLayout(bankPanel, 2))->AddControl(banksMenu);
+    (new ZeSideLayout(banks, 2))->AddControl(banksMenu);
     // The bank rows scroll below the settings: up to kShownBankRows show at once, the rest of the
     // 128 are reached by scrolling rather than by a window taller than the screen.
-    auto* scroller = new ZeScroller(bankPanel, ZeString("BankScroller"), ZeScroller::kVertical, 0);
+    auto* scroller = new ZeScroller(banks, ZeString("BankScroller"), ZeScroller::kVertical, 0);
     scroller->minimalClientSize.height = kBankRowHeight * std::min(m_multi.BankCount, kShownBankRows);
-    scroller->SetHelp(BuiltInHelp("F_MultiParameter_BanksControl"));
-    bankPanel->SetOverlayControl(scroller);
+    banks->SetOverlayControl(scroller);
     ZePanel* rows = scroller->container;
     for (int32_t b = 0; b < m_multi.BankCount; ++b)
     {

@@ -812,6 +812,14 @@ TEST(ZeMultiParameterEditorTest, TheDocumentationHookDocumentsTheBankPanel)
     EXPECT_EQ(section.mode, ZeMultiParameter::kBanks);
     EXPECT_EQ(section.banks, 4);
     EXPECT_NE(editor.GetBankValueButton(3), nullptr) << "four rows shown";
+    // The count, the powers, the menu and the rows sit in the "Bank control" box.
+    ZeControl* box = editor.bankPanel->FindControl(ZeString("BankScroller"))->parent;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->id, ZeString("Banks"));
+    EXPECT_EQ(box->GetCaption(), ZeString("Bank control"));
+    EXPECT_EQ(box->help, ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameter_BanksControl")));
+    for (const char* id : {"ValuePower", "XYPower", "Menu"})
+        EXPECT_NE(box->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
 }
 
 TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
