@@ -25,18 +25,6 @@ private:
     ZeAudioPlugin* m_root = nullptr;
 };
 
-/// One text replacement: at position, removed characters give way to text.
-struct ZeTextReplacement
-{
-    int32_t position = 0;
-    int32_t removed = 0;
-    ZeString text;
-};
-
-/// Orders replacements by position from the largest to the smallest, equal positions keeping their
-/// order, so that applying them in that order leaves the positions of those still to come valid.
-void SortReplacementsByPosition(std::vector<ZeTextReplacement>& replacements);
-
 /// The settings a template may carry besides name and group ("Save template"'s boxes).
 struct ZeTemplateInclude
 {

@@ -10,6 +10,7 @@
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeParameterExpression.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -17,6 +18,7 @@
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -116,14 +118,14 @@ TEST(ZeMultiParameterListTest, ExpressionsReadMovedMultiParametersAtTheirNewPlac
 
 TEST(ZeMultiParameterListTest, ReplacementsRunFromTheLastPositionAndNumbersMayChangeLength)
 {
-    std::vector<ZeTextReplacement> list{{3, 0, ZeString("a")},
+    std::vector<ZeExpressionRename> list{{3, 0, ZeString("a")},
                                         {9, 0, ZeString("b")},
                                         {3, 0, ZeString("c")},
                                         {0, 0, ZeString("d")},
                                         {9, 0, ZeString("e")}};
     SortReplacementsByPosition(list);
     ZeString order;
-    for (const ZeTextReplacement& r : list)
+    for (const ZeExpressionRename& r : list)
         order.Append(r.text);
     EXPECT_EQ(order, ZeString("beacd")) << "largest position first, equal positions in their order";
 
@@ -134,6 +136,51 @@ TEST(ZeMultiParameterListTest, ReplacementsRunFromTheLastPositionAndNumbersMayCh
     reader.VMExpression = ZeString("{mp9+mp12*mp1}");
     rig.List().MoveTo(11, 0);
     EXPECT_EQ(rig.Multi(6).VMExpression, ZeString("{mp10+mp1*mp2}"));
+}
+
+TEST(ZeMultiParameterListTest, RenumberingExchangesReferencesAndLeavesLongerNumbersAlone)
+{
+    Rig rig(12);
+    // The identities of multiparameters 1 and 2 stand for each other; the twelfth is not mapped.
+    ZeHashMap<ZeString, ZeString> identities;
+    identities.InsertText(rig.Multi(0).GetIdentityText(), rig.Multi(1).GetIdentityText());
+    identities.InsertText(rig.Multi(1).GetIdentityText(), rig.Multi(0).GetIdentityText());
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+    };
+    for (const Case c : {Case{"a compiled formula", true}, Case{"a switched-off formula", false}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeParameterExpression expression;
+        expression.SetEnabled(c.enabled);
+        expression.SetExpression(ZeString("mp1-mp2+mp12"));
+        expression.RenumberReferences(*rig.plugin, identities);
+        EXPECT_EQ(expression.GetText(), ZeString("mp2-mp1+mp12"));
+        EXPECT_EQ(expression.HasProgram(), c.enabled) << "a switched-off formula stays without a program";
+    }
+    // A template: both blocks' references follow, each occurrence once; "Text to value" too.
+    ZeMultiParameter& reader = rig.Multi(5);
+    reader.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    reader.VMExpression = ZeString("{MP1*100;0} / {mp1+mp2;1}");
+    reader.VMExpressionToValue = ZeString("x*mp2");
+    reader.RenameReferences(identities, {}, {});
+    EXPECT_EQ(reader.VMExpression, ZeString("{MP2*100;0} / {mp2+mp1;1}"));
+    EXPECT_EQ(reader.VMExpressionToValue, ZeString("x*mp1"));
+    rig.Multi(0).SetValue(0.25);
+    rig.Multi(1).SetValue(0.5);
+    EXPECT_EQ(reader.GetValueText(0.3), ZeString("50 / 0.8")) << "the parsed template reads the new numbers";
+}
+
+TEST(ZeMultiParameterListTest, LabelsWithoutMarkupShowPlainText)
+{
+    Rig rig;
+    ZeMultiParameter& multi = rig.Multi(1);
+    multi.Name = ZeString("<b>Drive</b> &amp; tone");
+    multi.Group = ZeString("Amp");
+    EXPECT_EQ(multi.GetLabel(false, true), ZeString("2 : Amp - Drive & tone"));
+    EXPECT_EQ(multi.GetLabel(true, false), ZeString("2 : &lt;b&gt;Drive&lt;/b&gt; &amp;amp; tone"));
 }
 
 TEST(ZeMultiParameterListTest, AssignableRangesMoveWithTheirMultiParameterAndReachTheHost)
@@ -587,6 +634,62 @@ TEST(ZeMultiParameterListTest, TheDeviceOnlyViewRandomisesOnlyTheMultiParameters
     EXPECT_EQ(rig.Multi(0).Name, ZeString("Tone")) << "no full random";
     EXPECT_NE(rig.Multi(0).GetValue(), before);
     EXPECT_EQ(rig.plugin->extras[1]->GetValue(), 0.4) << "the other parameters stay";
+}
+
+namespace
+{
+/// A host that lists its child's parameters under "Child", the multiparameters not automatable.
+class ListingHost : public ZeGainTestPlugin
+{
+public:
+    void CreateParameters() override
+    {
+        ZeGainTestPlugin::CreateParameters();
+        if (child.IsInitialized())
+            RegisterSubPluginParameters(*this, child, ZeString("Child"), true);
+    }
+    ZeGainTestPlugin child{1, 2};
+};
+} // namespace
+
+// A sub-plug-in that shows only its devices' view gives its host its multiparameters' values and
+// its switch, as second names of its own records; any other gives all of its records.
+TEST(ZeMultiParameterListTest, ADeviceViewSubPluginListsOnlyItsMultiParametersInItsHost)
+{
+    for (const bool deviceView : {false, true})
+    {
+        SCOPED_TRACE(deviceView ? "device view" : "whole list");
+        ZeTestHost host(new ListingHost());
+        auto& parent = static_cast<ListingHost&>(host.plugin());
+        ZeGainTestPlugin& child = parent.child;
+        child.m_hasDeviceOnlyView = deviceView;
+        ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
+        parent.ClearParameters();
+        parent.InitializeParameters(true);
+        std::vector<ZeParameter*> listed;
+        for (int32_t i = 0; i < parent.GetRecordCount(); ++i)
+            if (ZeString(parent.GetParameterID(i)).Mid(0, 8) == ZeString("Child - "))
+            {
+                listed.push_back(parent.GetRecord(i)->parameter);
+                EXPECT_TRUE(parent.GetRecord(i)->alias);
+            }
+        ZeParameter* const first = &child.GetMultiParameter(0)->Value;
+        ZeParameter* const second = &child.GetMultiParameter(1)->Value;
+        const auto has = [&listed](ZeParameter* p) { return std::count(listed.begin(), listed.end(), p) == 1; };
+        EXPECT_TRUE(has(first));
+        EXPECT_TRUE(has(second));
+        EXPECT_TRUE(has(&child.GetBypassParameter()));
+        EXPECT_EQ(has(&child.gain), !deviceView);
+        EXPECT_EQ(has(child.extras[0]), !deviceView);
+        if (deviceView)
+        {
+            EXPECT_EQ(listed.size(), 3u) << "no unnamed device choice";
+            EXPECT_LT(std::find(listed.begin(), listed.end(), first), std::find(listed.begin(), listed.end(), second));
+        }
+        EXPECT_FALSE(first->HasFlag(ZeParameterFlag::Automatable));
+        parent.ClearParameters();
+        child.ClearParameters();
+    }
 }
 
 TEST(ZeMultiParameterListTest, BothRandomNamesStepTheOneSharedState)
