@@ -119,10 +119,10 @@ TEST(ZeMultiParameterListTest, ExpressionsReadMovedMultiParametersAtTheirNewPlac
 TEST(ZeMultiParameterListTest, ReplacementsRunFromTheLastPositionAndNumbersMayChangeLength)
 {
     std::vector<ZeExpressionRename> list{{3, 0, ZeString("a")},
-                                        {9, 0, ZeString("b")},
-                                        {3, 0, ZeString("c")},
-                                        {0, 0, ZeString("d")},
-                                        {9, 0, ZeString("e")}};
+                                         {9, 0, ZeString("b")},
+                                         {3, 0, ZeString("c")},
+                                         {0, 0, ZeString("d")},
+                                         {9, 0, ZeString("e")}};
     SortReplacementsByPosition(list);
     ZeString order;
     for (const ZeExpressionRename& r : list)
