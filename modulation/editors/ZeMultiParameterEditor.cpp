@@ -18,6 +18,7 @@
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
+#include "controls/panels/ZeSplitter.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
@@ -729,14 +730,17 @@ void ZeMultiParameterEditor::BuildDisplayFlags(ZePanel* appearance)
 
 void ZeMultiParameterEditor::BuildParameters()
 {
-    auto* section = new ZePanel(this, ZeString("MultiParamParameters"), true);
+    // Two cells side by side, the list and the selected link's settings, with a divider the user
+    // drags.
+    auto* section = new ZeSplitter(this, ZeString("MultiParamParameters"), true);
     section->SetCaption(Latin("Parameters"), 2);
+    section->SetGridSize(2, 1);
     section->SetHelp(Latin("<name>Parameters panel</name> configures how the multiparameter assigns values to the "
                            "target parameters."));
     SetOverlayControl(section);
     auto* left = new ZePanel(section, ZeString("Links"), false);
     left->minimalClientSize.width = 250;
-    (new ZeSideLayout(section, 0))->AddControl(left);
+    section->SetCell(0, 0, left);
     auto* buttons = new ZeSideLayout(left, 2);
     AddIconButton(left, buttons, "", kZeIconAdd, kAddHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAddParameters(); });
@@ -768,7 +772,7 @@ void ZeMultiParameterEditor::BuildParameters()
                                            });
     linkSettings = new ZePanel(section, ZeString("ParameterSettings"), false);
     linkSettings->minimalClientSize.width = 150;
-    section->SetOverlayControl(linkSettings);
+    section->SetCell(1, 0, linkSettings);
 }
 
 // The selected link's controls, made again for the link (they bind straight to its fields).

@@ -10,6 +10,7 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeSplitter.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -673,6 +674,10 @@ TEST(ZeMultiParameterEditorTest, LinksSectionPicture)
     ZeMultiParameterEditor& editor = rig.Show(scope, 1, 1);
     ZeControl* section = editor.FindControl(ZeString("MultiParamParameters"));
     ASSERT_NE(section, nullptr);
+    // The list and the link settings are the two cells of a splitter the user can divide anew.
+    auto* splitter = dynamic_cast<ZeSplitter*>(section);
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetColumnCount(), 2);
     editor.Invalidate();
     scope.system.Frame(&editor);
     ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
