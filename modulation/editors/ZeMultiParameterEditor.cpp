@@ -612,7 +612,8 @@ ZePanel* ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         "reverb, delay<p>Blue - modulation<p>Red - limiting, saturation, distortion<p>Cyan/yellow - stereo<p>"
         "Purple/pink - time, pitch, unison...<p>Grey - utilities, tools"));
     groupRow->AddControl(groupColorButton);
-    AddButton(appearance, groupRow, "Set",
+    // "Set" sits at the right end inside the group colour button.
+    AddButton(groupColorButton, new ZeSideLayout(groupColorButton, 1), "Set",
               "<name>Set</name> button sets the color and group color for all multiparameters in the same group. It is "
               "pretty sensible to do that as all controls should look similar within each group. This can also be "
               "done by editing each parameter, but this way is easier.")
