@@ -1176,6 +1176,11 @@ void ZeMultiParameterEditor::BuildBankRows()
                                    "used for controls such as checkboxes and selectors if defined."));
         checkButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRenameBank(b, true); });
         line->AddControl(checkButton);
+        // The row's buttons carry its colour, so that a row reads as one across its values.
+        const ZeColor rowColor = ZeColor::FromIndex(b, 255, 96);
+        for (ZeControl* button : line->controls)
+            if (dynamic_cast<ZeButton*>(button) != nullptr)
+                button->colorize = rowColor;
         // One value button per link, in link order, each in the units of its link's target; the
         // selected link's is the one the row's highlight and the tests reach.
         auto* values = new ZePanel(row, ZeString("values"), false);

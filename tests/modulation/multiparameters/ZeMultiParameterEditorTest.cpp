@@ -1603,6 +1603,12 @@ TEST(ZeMultiParameterEditorTest, TheSelectedLinksBankValuesShowDarkRed)
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(other->id, ZeString::FromInteger(b));
         EXPECT_EQ(other->colorize, ZeColor::FromIndex(b, 90, 96));
+        for (const char* id : {"Load", "Save", "Random", "Name", "NameCheck"})
+        {
+            ZeControl* button = values->parent->FindControl(ZeString::FromUTF8(id));
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->colorize, ZeColor::FromIndex(b, 255, 96)) << id;
+        }
         second.m_bankValues[b] = 0.25 * b;
         ZeParameter* target = rig.plugin->GetRecord(second.GetTargetIndex())->parameter;
         EXPECT_EQ(other->GetBinding(false)->GetValueText(), target->GetBinding()->NormalizedToText(0.25 * b));
