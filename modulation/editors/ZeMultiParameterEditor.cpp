@@ -466,15 +466,22 @@ ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
                                           UpdateModeControls();
                                           ActualiseAfterChange();
                                       });
-    // "Off : " Min, Max and Origin beside the value mode.
-    auto* off = new ZeSideLayout(behaviour, 2);
-    off->AddControl(new ZeStatic(behaviour, ZeString("Off"), ZeContentPtr(Latin("Off : "), 0)));
+    // "Off : " Min, Max and Origin at the right end of the value mode's row.
+    ZeLayout* off = behaviour->layouts[behaviour->layouts.Count() - 1];
+    // They take only their own width; the switcher takes the rest of the row.
+    auto* offLabel = new ZeStatic(behaviour, ZeString("Off"), ZeContentPtr(Latin("Off : "), 0));
+    offLabel->layoutRatio.x = 0;
+    off->AddControl(offLabel);
     const std::pair<const char*, bool*> offFlags[] = {
         {"MinIsOff", &m_multi.MinIsOff}, {"MaxIsOff", &m_multi.MaxIsOff}, {"OriginIsOff", &m_multi.OriginIsOff}};
     const char* const offCaptions[] = {"Min", "Max", "Origin"};
     for (size_t i = 0; i < 3; ++i)
-        off->AddControl(
-            AddFlagBox(behaviour, offFlags[i].first, offCaptions[i], offFlags[i].second, nullptr, FlagAction::None));
+    {
+        ZeCheckBox* box =
+            AddFlagBox(behaviour, offFlags[i].first, offCaptions[i], offFlags[i].second, nullptr, FlagAction::None);
+        box->layoutRatio.x = 0;
+        off->AddControl(box);
+    }
     // "Default" and "Origin" in the multiparameter's own value text.
     m_defaultBinding =
         std::make_unique<ZeMultiParameterValueBinding>(ZeValueRef<double>(&m_defaultValue), 0.0, 1.0, 0.5, &m_multi);
