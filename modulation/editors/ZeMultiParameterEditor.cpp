@@ -1144,6 +1144,7 @@ void ZeMultiParameterEditor::BuildBankRows()
         // readable on it.
         number->color = ZeColor::FromRGBA(0, 0, 0, 255);
         number->alpha = 0;
+        number->SetFont(1);
         m_bankNumbers[static_cast<size_t>(b)] = number;
         line->AddControl(number);
         AddIconButton(row, line, "Load", kZeIconLoad,
