@@ -341,7 +341,8 @@ void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText
     // The output parameters and the shape parameters are modulated per voice by the owner's
     // sources: those of the set that holds this source, else of the owner's first set.
     ZeModulatorSet* set = ModulatingSet(*this, owner);
-    for (ZeDoubleParameter* parameter : {&level, &levelOnTrigger, &time, &retrigger})
+    for (ZeDoubleParameter* parameter :
+         std::initializer_list<ZeDoubleParameter*>{&level, &levelOnTrigger, &time, &retrigger})
         MakeSourceModulatable(*parameter, set);
     shapeParameters.Setup(owner, group, owner != nullptr, set);
     shapeParameters.SetReadAtNoteStart(!Option(customRun));
@@ -1530,6 +1531,35 @@ void ZeAttackSource::Store(ZeStoreContext& context)
 
 // ---- [SECTION] ZeOscillatorSource -----------------------------------------------------------------
 
+void ZeSetupPitchFollowGroup(ZeAudioPluginBase* owner, ZeChoiceParameter& mode, ZeValueParameter_Int& octaves,
+                             ZeDoubleParameter& semitones, ZeDoubleParameter& cents, const ZeString& prefix)
+{
+    static const char* const kModes[] = {"Normal", "Constant", "Ignore glide"};
+    auto prefixed = [&prefix](const char* name)
+    {
+        ZeString text = prefix;
+        text.Append(ZeString::FromLatin1(name));
+        return text;
+    };
+    mode.SetupChoice(
+        owner, prefixed("Pitch mode"), ZeString("PitchMode"),
+        ZeString("<name>Mode</name> controls the way the current pitch is determined. <p><value>Normal</value> mode "
+                 "follows the current pitch of each voice, including glide.<p><value>Constant</value> mode ignores the "
+                 "note pitch and behaves as if an A4 (440Hz) note is received each time.<p><value>Ignore "
+                 "glide</value> mode follows the current pitch of each voice, but ignores glide."),
+        kModes, 3, 0);
+    octaves.SetupRange_Int(owner, prefixed("Octaves"), ZeString(),
+                           ZeString("<name>Octaves</name> defines the oscillator pitch change (in octaves)."), -8, 8,
+                           0);
+    semitones.SetupRange(owner, prefixed("Semitones"), ZeString(),
+                         ZeString("<name>Semitones</name> defines the oscillator pitch change (in semitones)."), -48.0,
+                         48.0, 0.0);
+    cents.SetupRange(owner, prefixed("Cents"), ZeString(),
+                     ZeString("<name>Cents</name> defines the oscillator pitch change (in cents of a semitone). The "
+                              "actual pitch change is the sum of these 3 control values."),
+                     -100.0, 100.0, 0.0);
+}
+
 const char* const ZeOscillatorSource::kModeNames[30] = {"Disabled",
                                                         "PWM",
                                                         "PWM smooth",
@@ -1619,6 +1649,7 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
         "the attack depending on the velocity of each note. Set the value to maximum to enable fully "
         "random behaviour.",
         0.0, 1.0, 0.0);
+    initialPhase.SetCaption(ZeString("Init phase"));
     SetupSourceParameter(
         delay, owner, group, "Delay", "Delay",
         "<name>Delay</name> lets you delay the actual effect of the LFO by specified time. The LFO will "
@@ -1631,8 +1662,12 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
         "the LFO starts working immediately. However by increasing the fade-in time you can let the LFO "
         "gradually increase its level from 0 to the full level over the specified time period.",
         0.0, 10.0, 0.0);
-    SetupSourceParameter(semitones, owner, group, "Semitones", "Semitones", "", -48.0, 48.0, 0.0);
-    SetupSourceParameter(cents, owner, group, "Cents", "Cents", "", -100.0, 100.0, 0.0);
+    // The pitch-follow group, under the source's group; its short names are the stored keys.
+    ZeSetupPitchFollowGroup(owner, pitchMode, octaves, semitones, cents,
+                            group.IsEmpty() ? ZeString() : ze::detail::JoinTexts(group, ZeString(" - ")));
+    octaves.SetNames(octaves.GetNameText(), ZeString("Octaves"));
+    semitones.SetNames(semitones.GetNameText(), ZeString("Semitones"));
+    cents.SetNames(cents.GetNameText(), ZeString("Cents"));
     SetupSourceParameter(depth, owner, group, "Depth", "PWM",
                          "<name>Depth</name> controls the amount/type of the selected transformation and could be "
                          "used for modulation. Its meaning depends on the selected transformation.",
@@ -1641,7 +1676,6 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
                           ZeString("<name>Cycles</name> defines the number of cycles the LFO is allowed to make, by "
                                    "default the number is infinite, so it will go on forever.."),
                           1, 64, 64);
-    octaves.SetupRange_Int(owner, ZeString("Octaves"), ZeString("Octaves"), ZeString(), -8, 8, 0);
     stopAtNoteOff.SetupSwitch(owner, ZeString("Stop at note off"), ZeString("StopAtNoteOff"),
                               ZeString("<name>Stop at note off</name> stops the LFO when the key is released and "
                                        "note-off event is received."),
@@ -1669,10 +1703,12 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
     MakeSourceModulatable(initialPhase, set, 1.0, true);
     MakeSourceModulatable(delay, set, 0.0, true);
     MakeSourceModulatable(fadeIn, set, 0.0, true);
-    for (ZeDoubleParameter* parameter : {&semitones, &cents, &depth})
-        MakeSourceModulatable(*parameter, set);
-    for (ZeValueParameter* p : std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &stopAtNoteOff, &freeRunning,
-                                                                        &followNote, &mode, &transform})
+    MakeSourceModulatable(semitones, set);
+    MakeSourceModulatable(cents, set, 0.2);
+    MakeSourceModulatable(depth, set);
+    for (ZeValueParameter* p :
+         std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &semitones, &cents, &stopAtNoteOff, &freeRunning,
+                                                  &followNote, &pitchMode, &mode, &transform})
     {
         p->SetFlag(ZeParameterFlag::Stored, false);
         p->SetFlag(ZeParameterFlag::Automatable, false);
@@ -1791,9 +1827,12 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
         bool perSampleRate = false;
         if (followNote.IsOn() && voice != nullptr)
         {
-            const double pitch = voice->note - 69 + 12.0 * octaves.GetValue() + VoiceValue(semitones, voice, samples) +
-                                 VoiceValue(cents, voice, samples) / 100.0;
-            increment = 440.0 * std::exp2(pitch / 12.0) * voice->pitchBend / GetSampleRate();
+            // "Constant" plays as if every note were A4 without bend; "Normal" and "Ignore glide"
+            // follow the voice's note and the channel's bend (a voice here has no glide of its own).
+            const bool constant = pitchMode.GetIndex() == 1;
+            const double pitch = (constant ? 0 : voice->note - 69) + 12.0 * octaves.GetValue() +
+                                 VoiceValue(semitones, voice, samples) + VoiceValue(cents, voice, samples) / 100.0;
+            increment = 440.0 * std::exp2(pitch / 12.0) * (constant ? 1.0 : voice->pitchBend) / GetSampleRate();
         }
         else if (m_syncIncrement >= 0.0)
         {
@@ -1846,9 +1885,11 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
             phase += rendered * increment;
         }
     }
-    // The shape's -1 .. 1 becomes 0 .. 1, or stays -1 .. 1 when bipolar.
-    for (int32_t i = 0; i < rendered; ++i)
-        out[i] = bipolar ? out[i] : 0.5f * out[i] + 0.5f;
+    // The shape's -1 .. 1 becomes 0 .. 1, or stays -1 .. 1 when bipolar; the silence after the last
+    // cycle is the shape's zero level, so it reads 0.5 (0 when bipolar) as well.
+    if (!bipolar)
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = 0.5f * out[i] + 0.5f;
     ApplySourceLevel(level, voice, out, n, samples);
     if (s->fadeCountdown > 0)
     {
@@ -1892,7 +1933,24 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
     storeSwitch(freeRunning, "FreeRunning");
     m_generator->Store(context);
     sync.Store(context);
+    // A choice is stored by its item's text, only when it is not the first item; an unknown text
+    // loads as the first item.
+    const auto storeChoice = [&](ZeChoiceParameter& parameter, const char* key)
+    {
+        const ZeHashedString name{ZeString::FromUTF8(key)};
+        if (context.IsSaving())
+        {
+            if (parameter.GetIndex() != 0)
+                context.element->SetAttribute(name, ZeVariant(parameter.GetValueText()));
+            return;
+        }
+        int32_t index = 0;
+        if (context.element->HasAttribute(name))
+            index = std::max(parameter.IndexOfItem(context.element->GetAttribute().ToString()), 0);
+        parameter.SetIndex(index);
+    };
     storeSwitch(followNote, "FollowNote");
+    storeChoice(pitchMode, "PitchMode");
     int32_t octave = octaves.GetValue();
     ZeValueParameter::StoreAttribute_Int(context, ZeString("Octaves"), octave, 0);
     octaves.SetValue(octave);
@@ -1900,20 +1958,7 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
     semitones.StoreModulation(context, false);
     cents.StoreValue(context, ZeString("Cents"), 0.0);
     cents.StoreModulation(context, false);
-    const ZeHashedString modeKey("PWMMode");
-    if (context.IsSaving())
-    {
-        if (mode.GetIndex() != 0)
-            context.element->SetAttribute(modeKey, ZeVariant(ZeString::FromUTF8(kModeNames[mode.GetIndex()])));
-    }
-    else
-    {
-        // An unknown text loads as "Disabled".
-        int32_t index = 0;
-        if (context.element->HasAttribute(modeKey))
-            index = std::max(mode.IndexOfItem(context.element->GetAttribute().ToString()), 0);
-        mode.SetIndex(index);
-    }
+    storeChoice(mode, "PWMMode");
     StoreWithModulation(depth, context, "PWM");
     // "Bipolar" is always written, and off when a state lacks it.
     const ZeHashedString bipolarKey("Bipolar");

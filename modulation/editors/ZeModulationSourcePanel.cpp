@@ -39,6 +39,13 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
         if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(source.GetOwner()))
             ZeAudioPluginEditor::Of(*plugin).CreatePerVoiceMapButton(this);
     }
+    // The source's "Enable" switch: on the panel's caption row, or on the window's when the panel
+    // has none.
+    if (ZeSwitchParameter* enable = source.GetEnableSwitch())
+    {
+        if (ZeControl* row = presetType != nullptr ? this : parent)
+            enableButton = AddEnableButton(*row, *enable);
+    }
     if (parameters.size() != 0)
     {
         auto* grid = new ZeLayoutGrid(this, 4);
@@ -72,6 +79,35 @@ ZeCheckBox* ZeModulationSourcePanel::AddSwitchBox(ZeControl* parent, ZeLayout* l
                                         });
     layout->AddControl(box);
     return box;
+}
+
+ZeCaptionButton* ZeModulationSourcePanel::AddEnableButton(ZeControl& row, ZeSwitchParameter& enable)
+{
+    ZeContentPtr content(ZeString("Enable"), 24);
+    content.Edit().SetIcon(kZeIconEnable);
+    // The button keeps a flag of its own (the switch is a byte), mirrored both ways.
+    auto* button = new ZeCaptionButton(ZeString("Enable"), content, false, ZeBoolBinding());
+    button->switchable = true;
+    button->value.value = enable.IsOn();
+    button->SetHelp(enable.GetHelpText());
+    ZeSwitchParameter* edited = &enable;
+    button->ChangeEvent.AddHandler(this,
+                                   [edited, button](ZeControlEventArgs&)
+                                   {
+                                       if (edited->SetOn(button->IsSwitched()))
+                                           edited->NotifyChange(true, false, true);
+                                   });
+    // A change made elsewhere (a preset, a load) shows on the button.
+    enable.OnChange.AddHandlerUnique(this,
+                                     [edited, button](ZeParameterEventArgs&)
+                                     {
+                                         if (button->IsSwitched() == edited->IsOn())
+                                             return;
+                                         button->SetSwitched(edited->IsOn());
+                                         button->InvalidateOwner();
+                                     });
+    row.AddCaptionButton(button);
+    return button;
 }
 
 void ZeModulationSourcePanel::SetViewUpdate(const std::function<void()>& update)
@@ -248,7 +284,8 @@ ZeControl* MakeEnvelopePanel(ZeEnvelopeSource& source, ZeControl* parent)
     auto* groups = new ZeLineLayout(row, 0);
     ZePanel* settings = AddGroup(row, groups, "Settings", "Settings");
     auto* grid = new ZeLayoutGrid(settings, 4);
-    for (ZeValueParameter* parameter : {&source.level, &source.levelOnTrigger, &source.time, &source.retrigger})
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{&source.level, &source.levelOnTrigger,
+                                                                                &source.time, &source.retrigger})
         parameter->CreateLabel(settings, grid, true, false);
     AddOptionGroup(source, row, groups, "Options", "Options", kEnvelopeOptions, std::size(kEnvelopeOptions));
     AddOptionGroup(source, row, groups, "ReleaseIf", "Release if", kEnvelopeReleaseOptions,
@@ -309,8 +346,17 @@ ZeEnvelopeGraph* AddTransformGraph(ZeModulationSourcePanel& panel, ZeModulationS
 
 ZeControl* MakeRandomPanel(ZeRandomSource& source, ZeControl* parent)
 {
-    auto* panel = new ZeModulationSourcePanel(
-        parent, source, "ModRandom", {&source.level, &source.speed, &source.speedMultiply, &source.smoothness});
+    auto* panel = new ZeModulationSourcePanel(parent, source, "ModRandom", {});
+    // One row along the top: Level's modulation button, then the four values with their labels.
+    auto* values = new ZePanel(panel, ZeString("Parameters"), false);
+    values->layoutRatio.y = 0;
+    (new ZeSideLayout(panel, 2))->AddControl(values);
+    if (ZeControl* modulation = source.level.CreateModulationButton(values))
+        (new ZeSideLayout(values, 0))->AddControl(modulation);
+    auto* grid = new ZeLayoutGrid(values, 8);
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &source.level, &source.speed, &source.speedMultiply, &source.smoothness})
+        parameter->CreateLabel(values, grid, true, false);
     // The per-target switch and the bipolar box in a caption-less panel.
     auto* options = new ZePanel(panel, ZeString("Options"), false);
     options->layoutRatio.y = 0;
@@ -449,10 +495,10 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
         "more information), but this is definitely much more convenient. Enabling this panel overrides both rate and "
         "sync."));
     (new ZeSideLayout(panel, 2))->AddControl(follow);
-    auto* pitch = new ZeLayoutGrid(follow, 8);
+    auto* pitch = new ZeLayoutGrid(follow, 10);
     ZeControl* followSwitch = panel->AddSwitchBox(follow, pitch, oscillator.followNote);
-    for (ZeValueParameter* parameter :
-         std::initializer_list<ZeValueParameter*>{&oscillator.octaves, &oscillator.semitones, &oscillator.cents})
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &oscillator.pitchMode, &oscillator.octaves, &oscillator.semitones, &oscillator.cents})
         parameter->CreateLabel(follow, pitch, true, false);
     auto* transform = ZePanel::ZePanel_Caption(panel, ZeString("Transform"), ZeString("Transform"), 2);
     transform->layoutRatio.y = 0;

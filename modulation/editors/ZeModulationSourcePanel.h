@@ -42,6 +42,9 @@ public:
     void SetViewUpdate(const std::function<void()>& update);
     /// Runs the view update (the frame tick calls it).
     void UpdateSettingsView();
+    /// The caption button "Enable" of the source's enable switch on the row's caption: a click sets
+    /// the switch and announces it, a change elsewhere shows on the button.
+    ZeCaptionButton* AddEnableButton(ZeControl& row, ZeSwitchParameter& enable);
     /// The captioned "Sync" panel of the tempo sync's controls in a new top side layout, with the
     /// switch ("Enable") on its caption; changed runs after every change of the switch (by a click or
     /// elsewhere). Answers the switch.
@@ -72,6 +75,8 @@ public:
     ZeControl* speedControl = nullptr;
     /// The "Sync" panel's switch (AddSyncPanel), or null.
     ZeCaptionButton* syncButton = nullptr;
+    /// The source's "Enable" button (AddEnableButton), or null.
+    ZeCaptionButton* enableButton = nullptr;
     /// The key scale's note axis of its graph, or null.
     std::unique_ptr<ZeGraphAxis> noteAxis;
     /// The input marker's graph (AddInputMarker), or null.

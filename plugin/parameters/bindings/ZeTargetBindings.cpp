@@ -3,6 +3,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -172,6 +173,12 @@ ZeString ZeValueBinding_Multiplier::NormalizedToText(double position)
     ZeString text = ZeString::FromDouble(std::exp(NormalizedToValue(position) * kLn2), 2);
     text.AppendChar(u'x');
     return text;
+}
+
+bool ZeValueBinding_Multiplier::ParseText(const ZeString& text, double& out)
+{
+    out = std::log2(std::max(1e-10, text.ToDouble()));
+    return true;
 }
 
 // ================================================================================================

@@ -113,13 +113,17 @@ public:
     ZeString NormalizedToText(double position) override;
 };
 
-/// A base-2 exponent shown as the factor it stands for ("4.00x" for 2).
+/// A base-2 exponent shown as the factor it stands for ("4.00x" for 2); a typed factor n reads as
+/// the exponent log2(n) (n below 1e-10 as 1e-10).
 class ZeValueBinding_Multiplier : public ZeValueBindingDouble
 {
 public:
     using ZeValueBindingDouble::ZeValueBindingDouble;
     ZeString GetValueText() override;
     ZeString NormalizedToText(double position) override;
+
+protected:
+    bool ParseText(const ZeString& text, double& out) override;
 };
 
 /// A binding that shows the value texts of a target binding, made under the target's lock.
