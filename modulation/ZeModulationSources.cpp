@@ -1886,7 +1886,10 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
         }
     }
     // The shape's -1 .. 1 becomes 0 .. 1, or stays -1 .. 1 when bipolar; the silence after the last
-    // cycle is the shape's zero level, so it reads 0.5 (0 when bipolar) as well.
+    // cycle is the shape's zero level, so it reads 0.5 (0 when bipolar) as well. The source's flag
+    // tells the parameters' depth bars that the output swings both ways.
+    SetFlags(
+        static_cast<uint8_t>(bipolar ? GetFlags() | kModulationSourceBipolar : GetFlags() & ~kModulationSourceBipolar));
     if (!bipolar)
         for (int32_t i = 0; i < n; ++i)
             out[i] = 0.5f * out[i] + 0.5f;

@@ -511,7 +511,8 @@ public:
     /// A percentage whose bar starts from the middle (-200% .. 200%).
     ZeValueParameter_Double2Centered level;
     ZeDoubleParameter rate{ZeDoubleLaw::Plain};
-    ZeDoubleParameter initialPhase{ZeDoubleLaw::Plain};
+    /// At its top ("Random") each note starts at a random phase.
+    ZeValueParameter_NamedMaximum initialPhase{"Random"};
     ZeDoubleParameter delay{ZeDoubleLaw::Plain};
     ZeDoubleParameter fadeIn{ZeDoubleLaw::Plain};
     ZeValueParameter_Int cycles;

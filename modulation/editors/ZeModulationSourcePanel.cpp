@@ -469,7 +469,8 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
     auto* first = new ZeLayoutGrid(values, 10);
     oscillator.level.CreateLabel(values, first, true, false);
     panel->speedControl = oscillator.rate.CreateLabel(values, first, true, false);
-    for (ZeValueParameter* parameter : {&oscillator.initialPhase, &oscillator.delay, &oscillator.fadeIn})
+    for (ZeValueParameter* parameter :
+         std::initializer_list<ZeValueParameter*>{&oscillator.initialPhase, &oscillator.delay, &oscillator.fadeIn})
         parameter->CreateLabel(values, first, true, false);
     auto* second = new ZeLayoutGrid(values, 6);
     oscillator.cycles.CreateLabel(values, second, true, false);

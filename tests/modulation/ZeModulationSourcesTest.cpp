@@ -1219,6 +1219,7 @@ TEST(ZeModulationSourcesTest, TheOscillatorPlaysItsShapeAtItsRateWithDelayFadeIn
             }
             ASSERT_NEAR(out[static_cast<size_t>(i)], expected, 2e-4) << "sample " << i;
         }
+        EXPECT_EQ(o.source.HasFlag(kModulationSourceBipolar), c.bipolar);
     }
 }
 
@@ -1309,6 +1310,7 @@ TEST(ZeModulationSourcesTest, TheSourcesOutputParametersReadAsTheirKinds)
         {"smoothness", &random.smoothness, -1.0, "-100.0%"},
         {"attack level", &attack.level, 1.0, "100.0%"},
         {"oscillator level", &oscillator.level, 0.5, "50.0%"},
+        {"initial phase at its top", &oscillator.initialPhase, 1.0, "Random"},
     };
     for (const Case& c : cases)
     {
@@ -1323,6 +1325,10 @@ TEST(ZeModulationSourcesTest, TheSourcesOutputParametersReadAsTheirKinds)
     // A typed factor: 2 sets the exponent 1, 0.25 the exponent -2.
     EXPECT_DOUBLE_EQ(envelope.time.NormalizedFromText(ZeString("2")), 5.0 / 8.0);
     EXPECT_DOUBLE_EQ(envelope.time.NormalizedFromText(ZeString("0.25")), 2.0 / 8.0);
+    // The initial phase's top is "Random", typed too; below it the plain phase.
+    EXPECT_EQ(oscillator.initialPhase.GetValueTextAt(1.0).ToUTF8(), "Random");
+    EXPECT_NE(oscillator.initialPhase.GetValueTextAt(0.5).ToUTF8(), "Random");
+    EXPECT_DOUBLE_EQ(oscillator.initialPhase.NormalizedFromText(ZeString("random")), 1.0);
 }
 
 // The oscillator's pitch-follow group: "Pitch mode" with its three items and help, the offsets'

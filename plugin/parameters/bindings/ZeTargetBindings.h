@@ -104,6 +104,22 @@ private:
     ZeString m_offText;
 };
 
+/// A plain value whose top reads as a word of its own (an initial phase's "Random"): the word when
+/// maximum <= value + 1e-10, else the plain number; the word typed sets the maximum.
+class ZeValueBinding_NamedMaximum : public ZeValueBindingDouble
+{
+public:
+    ZeValueBinding_NamedMaximum(const ZeValueRef<double>& ref, double minimum, double maximum, const ZeString& word);
+    ZeString GetValueText() override;
+    ZeString NormalizedToText(double position) override;
+
+protected:
+    bool ParseText(const ZeString& text, double& out) override;
+
+private:
+    ZeString m_word;
+};
+
 /// A value that reads "On" above 0.5 and "Off" otherwise.
 class ZeValueBinding_OnOff : public ZeValueBindingDouble
 {

@@ -232,6 +232,14 @@ ZeValueParameter_TimeMultiplier::ZeValueParameter_TimeMultiplier()
     SetBinding(std::make_unique<ZeValueBinding_Multiplier>(ZeValueRef<double>(&m_value), -4.0, 4.0));
 }
 
+ZeValueParameter_NamedMaximum::ZeValueParameter_NamedMaximum(const char* word)
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    m_value = 0.0;
+    SetBinding(std::make_unique<ZeValueBinding_NamedMaximum>(ZeValueRef<double>(&m_value), 0.0, 1.0,
+                                                             ZeString::FromUTF8(word)));
+}
+
 ZeValueParameter_OnOff::ZeValueParameter_OnOff()
     : ZeDoubleParameter(ZeDoubleLaw::Plain)
 {

@@ -166,6 +166,13 @@ public:
     ZeValueParameter_TimeMultiplier();
 };
 
+/// A plain value whose top reads as the given word (ZeValueBinding_NamedMaximum).
+class ZeValueParameter_NamedMaximum : public ZeDoubleParameter
+{
+public:
+    explicit ZeValueParameter_NamedMaximum(const char* word);
+};
+
 /// A 0..1 gate value that reads "On" above 0.5 and "Off" otherwise.
 class ZeValueParameter_OnOff : public ZeDoubleParameter
 {
