@@ -37,6 +37,9 @@ public:
     virtual ~ZeLFOMeterFeed() = default;
     virtual void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
                       int32_t channels) noexcept = 0;
+    /// Loads or saves the meters panel's settings in the context's element ("Meters2"); the base
+    /// has none to keep. GUI thread.
+    virtual void Store(ZeStoreContext& context) { (void)context; }
 
     /// Makes the editors' meters (ZeLFOMeters); null until the modulation editors install it
     /// (ZeInstallModulationParts).
