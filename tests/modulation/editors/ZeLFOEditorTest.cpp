@@ -367,6 +367,11 @@ TEST(ZeLFOEditorTest, TheModulatorButtonOpensTheWindowAndItsPicture)
     graphstest::ShowHeadless(rig.scope, *window);
     ZeModulatorsPanel panel(window.get(), *rig.plugin, *rig.plugin->GetModulatorBank(), true, 2);
     panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    ASSERT_NE(ZeLFOEditor::Find(&rig.LFO(0)), nullptr);
+    // The button toggles the window: a second click closes it, a third opens it again.
+    panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(0)), nullptr);
+    panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
     ZeLFOEditor* editor = ZeLFOEditor::Find(&rig.LFO(0));
     ASSERT_NE(editor, nullptr);
     editor->AddTargets({rig.Gain()});
