@@ -869,7 +869,8 @@ void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
     if (bipolar)
         for (int32_t i = 0; i < n; ++i)
             out[i] = 2.0f * out[i] - 1.0f;
-    ApplyLevel(out, n, VoiceValue(level, voice, n));
+    // Level per sample while its own modulation moves within the block, else one value.
+    ApplySourceLevel(level, voice, out, n, n);
     StoreLastValue(voice, target, out[n - 1]);
 }
 

@@ -1524,6 +1524,23 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
             EXPECT_NEAR(out[static_cast<size_t>(i)], sustain * WaveValue(envelope.level, i), 1e-4) << i;
     }
     {
+        SCOPED_TRACE("random: Level per sample");
+        ZeRandomSource plain;
+        ZeRandomSource modulated;
+        SourceRig plainRig(plain, 7);
+        SourceRig modulatedRig(modulated, 7);
+        SetValue(modulated.level, 1.0);
+        ModulateByWave(modulated.level, wave);
+        plainRig.set.StartVoice(plainRig.voice);
+        modulatedRig.set.StartVoice(modulatedRig.voice);
+        const std::vector<float> reference = plainRig.Render(kBlock);
+        const std::vector<float> out = modulatedRig.Render(kBlock);
+        for (int32_t i = 0; i < kBlock; i += 11)
+            EXPECT_NEAR(out[static_cast<size_t>(i)], reference[static_cast<size_t>(i)] * WaveValue(modulated.level, i),
+                        1e-4)
+                << i;
+    }
+    {
         SCOPED_TRACE("oscillator: Rate per sample");
         OscillatorRig o;
         SetValue(o.source.rate, 2000.0);
