@@ -659,7 +659,7 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
 
 struct ZeRandomSource::VoiceState : ZeModulationVoiceState
 {
-    VoiceState() { streams.reserve(16); }
+    /// Reserved when the state is built (InitVoiceState), never grown by a block.
     std::vector<Stream> streams;
     Stream embedded;
     int32_t next = 0;
@@ -729,7 +729,12 @@ void ZeRandomSource::AfterLoad()
 int32_t ZeRandomSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
-        new (memory) VoiceState();
+    {
+        // Room for a stream per target the source drives now (at least sixteen), made here where
+        // voice states are built: the blocks never grow the list.
+        auto* state = new (memory) VoiceState();
+        state->streams.reserve(static_cast<size_t>(std::max(16, GetUseCount())));
+    }
     return sizeof(VoiceState);
 }
 
@@ -777,15 +782,17 @@ void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
     Stream* stream = &s->embedded;
     if (randomTarget.IsOn())
     {
-        if (s->next == static_cast<int32_t>(s->streams.size()))
+        if (s->next == static_cast<int32_t>(s->streams.size()) && s->streams.size() < s->streams.capacity())
         {
-            // Sixteen streams are reserved with the state; a voice with more targets grows once.
             Stream fresh;
             fresh.target = target;
             InitializeStream(*voice, fresh);
-            s->streams.push_back(fresh);
+            s->streams.push_back(fresh); // within the reserved room: no allocation
         }
-        stream = &s->streams[static_cast<size_t>(s->next++)];
+        // A target beyond the room reserved when the voice state was built (mapped since) shares
+        // the voice's one stream until the states are built again, rather than allocating here.
+        if (s->next < static_cast<int32_t>(s->streams.size()))
+            stream = &s->streams[static_cast<size_t>(s->next++)];
     }
     const float smooth = static_cast<float>(smoothness.GetProcessingValue());
     const float rounded = std::nearbyint(smooth);

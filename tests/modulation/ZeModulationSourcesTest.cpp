@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -987,6 +988,36 @@ TEST(ZeModulationSourcesTest, VoiceStatesStartWithTheirMarks)
     ZeADSRVoice fresh;
     EXPECT_EQ(fresh.position, -1e50);
     EXPECT_EQ(fresh.countdown, 1e50);
+}
+
+// "Random for each target" gives each target of a voice its own stream, in the room reserved when
+// the voice state is built (sixteen at least): a block with more targets than that allocates
+// nothing, the extra targets sharing the voice's one stream.
+TEST(ZeModulationSourcesTest, RandomStreamsPerTargetNeverGrowInABlock)
+{
+    ZeRandomSource random;
+    SourceRig rig(random, 3);
+    ASSERT_TRUE(random.randomTarget.IsOn());
+    rig.set.StartVoice(rig.voice);
+    std::vector<std::unique_ptr<ZeDoubleParameter>> targets;
+    for (int32_t i = 0; i < 20; ++i)
+        targets.push_back(std::make_unique<ZeDoubleParameter>());
+    std::vector<float> first(targets.size());
+    {
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 3; ++block)
+        {
+            rig.set.ProcessGlobal(64);
+            rig.set.ProcessVoice(rig.voice, 64);
+            for (size_t t = 0; t < targets.size(); ++t)
+                if (const float* out = rig.set.GetBuffer(&rig.voice, targets[t].get(), 0, 64))
+                    first[t] = out[0];
+        }
+        EXPECT_EQ(count.Count(), 0);
+    }
+    // The first sixteen targets play sixteen streams of their own.
+    std::set<float> distinct(first.begin(), first.begin() + 16);
+    EXPECT_EQ(distinct.size(), 16u);
 }
 
 TEST(ZeModulationSourcesTest, SetAndSourceStoresRoundTrip)
