@@ -1854,22 +1854,36 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
             increment = VoiceValue(rate, voice, samples) / GetSampleRate();
         const WavetableOwner table{m_generator->GetTable()};
         const int32_t limit = cycles.GetValue();
-        if (perSampleRate)
+        // A transformation's Depth moved by its own modulation within the block is read per sample.
+        const bool perSampleDepth = warp != 0 && ReadsPerSample(depth, samples);
+        if (perSampleRate || perSampleDepth)
         {
-            // A modulated Rate: the phase moves by each sample's own rate. The shape is rendered a
-            // sample at a time from these phases; a limited oscillator goes silent once the phase
-            // reaches its cycle count, as the block form does.
+            // A modulated Rate: the phase moves by each sample's own rate; a modulated Depth: each
+            // sample takes its own. The shape is rendered a sample at a time; a limited oscillator
+            // goes silent once the phase reaches its cycle count, as the block form does.
             float rates[kSourceChunk];
-            VoiceBuffer(rate, voice, rates, samples);
+            float depths[kSourceChunk];
+            if (perSampleRate)
+                VoiceBuffer(rate, voice, rates, samples);
+            if (perSampleDepth)
+                VoiceBuffer(depth, voice, depths, samples);
             const float* r = rates + (samples - n);
+            const float* d = depths + (samples - n);
             const double period = 1.0 / GetSampleRate();
             const bool limited = limit < 64;
             int32_t k = 0;
             for (; k < n && !(limited && phase >= limit); ++k)
             {
-                RenderShapeBlock(&table, shape, out + k, limited ? phase - std::floor(phase) : phase, 0.0, amount, 0.0,
-                                 1, false);
-                phase += r[k] * period;
+                double a = amount;
+                int32_t kind = shape;
+                if (perSampleDepth)
+                {
+                    a = std::clamp(static_cast<double>(d[k]), 0.0, 1.0);
+                    kind = warp == 1 && std::fabs(a - 0.5) < 1e-10 ? 0 : warp;
+                }
+                RenderShapeBlock(&table, kind, out + k, limited ? phase - std::floor(phase) : phase, 0.0, a, 0.0, 1,
+                                 false);
+                phase += perSampleRate ? r[k] * period : increment;
                 if (!limited)
                     phase -= std::floor(phase);
             }

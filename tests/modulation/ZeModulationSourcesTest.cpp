@@ -1587,6 +1587,26 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
         }
     }
     {
+        SCOPED_TRACE("oscillator: a transformation's Depth per sample");
+        OscillatorRig o;
+        SetValue(o.source.rate, 200.0);
+        o.source.mode.SetIndex(13); // "Mirror"
+        SetValue(o.source.depth, 0.3);
+        ModulateByWave(o.source.depth, wave, 2.0f);
+        o.Start();
+        const std::vector<float> out = o.rig.Render(kBlock);
+        for (int32_t i = 0; i < kBlock; i += 17)
+        {
+            // The same oscillator with that sample's depth held for the whole block.
+            OscillatorRig held;
+            SetValue(held.source.rate, 200.0);
+            held.source.mode.SetIndex(13);
+            SetValue(held.source.depth, WaveValue(o.source.depth, i, 2.0));
+            held.Start();
+            EXPECT_NEAR(out[static_cast<size_t>(i)], held.rig.Render(i + 1)[static_cast<size_t>(i)], 2e-4) << i;
+        }
+    }
+    {
         SCOPED_TRACE("the per-sample blocks allocate nothing");
         ZeAttackSource attack;
         SourceRig rig(attack);
@@ -1595,12 +1615,21 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
         rig.set.GetTimeInfo().sampleRate = 48000.0;
         rig.set.StartVoice(rig.voice);
         rig.Render(kBlock);
+        OscillatorRig o;
+        o.source.mode.SetIndex(13);
+        ModulateByWave(o.source.depth, wave);
+        ModulateByWave(o.source.rate, wave);
+        o.Start();
+        o.rig.Render(kBlock);
         const ZeAllocationCount count;
         for (int32_t block = 0; block < 8; ++block)
         {
-            rig.set.ProcessGlobal(kBlock);
-            rig.set.ProcessVoice(rig.voice, kBlock);
-            rig.set.GetBuffer(&rig.voice, nullptr, 0, kBlock);
+            for (SourceRig* each : {&rig, &o.rig})
+            {
+                each->set.ProcessGlobal(kBlock);
+                each->set.ProcessVoice(each->voice, kBlock);
+                each->set.GetBuffer(&each->voice, nullptr, 0, kBlock);
+            }
         }
         EXPECT_EQ(count.Count(), 0);
     }
