@@ -1833,14 +1833,32 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
         amount = std::clamp(amount, 0.0, 1.0);
         double increment = 0.0;
         bool perSampleRate = false;
+        // The per-sample phase steps of a note-following oscillator whose Semitones or Cents move.
+        double steps[kSourceChunk];
+        bool perSamplePitch = false;
         if (followNote.IsOn() && voice != nullptr)
         {
             // "Constant" plays as if every note were A4 without bend; "Normal" and "Ignore glide"
             // follow the voice's note and the channel's bend (a voice here has no glide of its own).
             const bool constant = pitchMode.GetIndex() == 1;
-            const double pitch = (constant ? 0 : voice->note - 69) + 12.0 * octaves.GetValue() +
-                                 VoiceValue(semitones, voice, samples) + VoiceValue(cents, voice, samples) / 100.0;
-            increment = 440.0 * std::exp2(pitch / 12.0) * (constant ? 1.0 : voice->pitchBend) / GetSampleRate();
+            const double base = (constant ? 0 : voice->note - 69) + 12.0 * octaves.GetValue();
+            const double scale = 440.0 * (constant ? 1.0 : voice->pitchBend) / GetSampleRate();
+            perSamplePitch = ReadsPerSample(semitones, samples) || ReadsPerSample(cents, samples);
+            if (perSamplePitch)
+            {
+                float semis[kSourceChunk];
+                float hundredths[kSourceChunk];
+                VoiceBuffer(semitones, voice, semis, samples);
+                VoiceBuffer(cents, voice, hundredths, samples);
+                for (int32_t i = 0; i < samples; ++i)
+                    steps[i] = scale * std::exp2((base + semis[i] + hundredths[i] / 100.0) / 12.0);
+            }
+            else
+            {
+                const double pitch =
+                    base + VoiceValue(semitones, voice, samples) + VoiceValue(cents, voice, samples) / 100.0;
+                increment = scale * std::exp2(pitch / 12.0);
+            }
         }
         else if (m_syncIncrement >= 0.0)
         {
@@ -1856,11 +1874,12 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
         const int32_t limit = cycles.GetValue();
         // A transformation's Depth moved by its own modulation within the block is read per sample.
         const bool perSampleDepth = warp != 0 && ReadsPerSample(depth, samples);
-        if (perSampleRate || perSampleDepth)
+        if (perSampleRate || perSampleDepth || perSamplePitch)
         {
-            // A modulated Rate: the phase moves by each sample's own rate; a modulated Depth: each
-            // sample takes its own. The shape is rendered a sample at a time; a limited oscillator
-            // goes silent once the phase reaches its cycle count, as the block form does.
+            // A modulated Rate (or a note-following pitch whose Semitones or Cents move): the phase
+            // moves by each sample's own step; a modulated Depth: each sample takes its own. The
+            // shape is rendered a sample at a time; a limited oscillator goes silent once the phase
+            // reaches its cycle count, as the block form does.
             float rates[kSourceChunk];
             float depths[kSourceChunk];
             if (perSampleRate)
@@ -1869,6 +1888,7 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
                 VoiceBuffer(depth, voice, depths, samples);
             const float* r = rates + (samples - n);
             const float* d = depths + (samples - n);
+            const double* p = steps + (samples - n);
             const double period = 1.0 / GetSampleRate();
             const bool limited = limit < 64;
             int32_t k = 0;
@@ -1883,7 +1903,7 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
                 }
                 RenderShapeBlock(&table, kind, out + k, limited ? phase - std::floor(phase) : phase, 0.0, a, 0.0, 1,
                                  false);
-                phase += perSampleRate ? r[k] * period : increment;
+                phase += perSampleRate ? r[k] * period : perSamplePitch ? p[k] : increment;
                 if (!limited)
                     phase -= std::floor(phase);
             }

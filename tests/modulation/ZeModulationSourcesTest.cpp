@@ -1587,6 +1587,23 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
         }
     }
     {
+        SCOPED_TRACE("oscillator: a note-following pitch whose Semitones move, per sample");
+        OscillatorRig o;
+        o.source.followNote.SetNormalizedValue(1.0);
+        ModulateByWave(o.source.semitones, wave);
+        o.rig.voice.note = 69;
+        o.Start();
+        const std::vector<float> out = o.rig.Render(kBlock);
+        double phase = 0.0;
+        for (int32_t i = 0; i < kBlock; ++i)
+        {
+            if (i % 13 == 0)
+                EXPECT_NEAR(out[static_cast<size_t>(i)], o.Expected(phase, 0.0, 0), 2e-3) << i;
+            phase += 440.0 * std::exp2(static_cast<float>(WaveValue(o.source.semitones, i)) / 12.0) / 48000.0;
+            phase -= std::floor(phase);
+        }
+    }
+    {
         SCOPED_TRACE("oscillator: a transformation's Depth per sample");
         OscillatorRig o;
         SetValue(o.source.rate, 200.0);
