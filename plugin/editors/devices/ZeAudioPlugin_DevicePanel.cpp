@@ -192,7 +192,10 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
         new ZeCollapsiblePanel(parent, ZeString("Meters"), ZeString("Meters"), 1, 0, nullptr, nullptr, false, false);
     m_deviceMetersPanel = meters;
     meters->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceMetersCollapsed));
-    meters->layoutRatio = ZePoint{0, 100};
+    if (m_plugin.m_metersBeside && !m_plugin.m_scrollerLayout)
+        LinkDeviceMeters(*meters, scrolled ? m_deviceScroller : editors, ZePoint{0, 100}, ZePoint{100, 100});
+    else
+        meters->layoutRatio = ZePoint{0, 100};
     ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(parent);
     axis->AddControl(scrolled ? m_deviceScroller : editors);
     axis->AddControl(meters);
@@ -205,6 +208,26 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     {
         ShowErrorBox(container, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
+}
+
+void ZeAudioPluginEditor::LinkDeviceMeters(ZeCollapsiblePanel& meters, ZeControl* easyScreen, ZePoint easyRatios,
+                                           ZePoint metersRatios)
+{
+    // A meters panel without meters has nothing to fill the room with: the Easy screen keeps it.
+    if (meters.container == nullptr || meters.container->children.Count() == 0)
+    {
+        easyRatios = ZePoint{100, 100};
+        metersRatios = ZePoint{0, 100};
+    }
+    meters.linkedControl = easyScreen;
+    meters.linkedExpandedRatios = easyRatios;
+    // Folded meters leave all their room to the Easy screen.
+    meters.linkedCollapsedRatios = ZePoint{100, 100};
+    meters.layoutRatio = metersRatios;
+    meters.expandedRatios = metersRatios;
+    meters.collapsedRatios = meters.horizontalBar ? ZePoint{0, metersRatios.y} : ZePoint{metersRatios.x, 0};
+    meters.ratiosSaved = true;
+    meters.ApplyCollapsedState();
 }
 
 void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
@@ -220,6 +243,11 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
     if (panel == nullptr)
         return;
     panel->minimalClientSize = ZeSize{0, 0};
+    // The panel's two layout marks (a single custom GUI page sets the first: the panel may shrink
+    // to the page).
+    panel->flags.shrinkWidth = false;
+    panel->flags.shrinkHeight = false;
+    m_easyScreenCustomKind = 0;
     // Device-folder mode: the device file's title and information on the scroller.
     const ZeDeviceInfo* info = m_plugin.m_deviceList ? nullptr : &m_plugin.GetDeviceBrowserState().info;
     if (info != nullptr && m_deviceScroller != nullptr)
@@ -268,6 +296,25 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
         target->SetOverlayControl(empty);
     }
     panel->layoutRatio.x = stretch;
+    // How the Easy screen and the meters beside it share the spare room: pages on a tab set stretch,
+    // the standard controls and a single page keep their size and leave the room to the meters.
+    // The meters panel applies the pairs by its state (after the stretch kept above is back, so
+    // folded meters still give the Easy screen all the room).
+    if (m_plugin.m_metersBeside && !m_plugin.m_scrollerLayout && m_deviceMetersPanel != nullptr)
+    {
+        const ZePoint easyScreen{m_easyScreenCustomKind == 1 ? 100 : 0, 100};
+        ZePoint meters{100, 100};
+        if (m_deviceScroller != nullptr)
+        {
+            const bool marked = panel->flags.shrinkWidth || panel->flags.shrinkHeight;
+            m_deviceScroller->flags.shrinkWidth = panel->flags.shrinkWidth;
+            m_deviceScroller->flags.shrinkHeight = panel->flags.shrinkHeight;
+            if (!marked && m_easyScreenCustomKind != 0)
+                meters = ZePoint{0, 100};
+        }
+        LinkDeviceMeters(*m_deviceMetersPanel, m_deviceScroller != nullptr ? m_deviceScroller : panel, easyScreen,
+                         meters);
+    }
     if (panel->parent != nullptr)
         panel->parent->RequestLayout();
 }
