@@ -97,8 +97,9 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
         flags = static_cast<uint8_t>(flags & ~kReservedPlaceholders);
 
     const ZeADSRSettings& values = m_envelope.settings;
-    for (const Member& member : kMembers)
+    for (size_t row = 0; row < std::size(kMembers); ++row)
     {
+        const Member& member = kMembers[row];
         std::unique_ptr<ZeDoubleParameter>& slot = m_members[static_cast<size_t>(member.index)];
         slot.reset();
         m_voiceValues.SetParameter(member.index, nullptr);
@@ -116,6 +117,11 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
         // which a note start takes from the edited one.
         parameter->BindStorage(&(m_envelope.settings.*member.value), &(m_envelope.effective.*member.value));
         m_voiceValues.SetParameter(member.index, parameter.get());
+        // An edit of the value in the envelope's own editor (its change event, in the table's order)
+        // is announced as the member's change, as a turn of the member's own control is.
+        ZeDoubleParameter* announced = parameter.get();
+        m_envelope.changed[row].AddHandler(announced,
+                                           [announced](ZeADSR*&) { announced->NotifyChange(true, false, true); });
         slot = std::move(parameter);
     }
 
