@@ -157,6 +157,14 @@ void ZeLFOMeters::Store(ZeStoreContext& context)
     m_kept->Assign(element);
 }
 
+void ZeLFOMeters::ResetDisplay()
+{
+    if (!m_meters)
+        return;
+    m_meters->ResetMeters();
+    m_meters->ResetHistory();
+}
+
 void ZeLFOMeters::UpdateDisplay()
 {
     if (m_meters)

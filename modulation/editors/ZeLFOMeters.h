@@ -57,6 +57,9 @@ public:
     /// The panel's settings (time scale, mode, enabled, guides, meters): those of the shown panel,
     /// else those kept from the last panel or load, which the next Build applies. GUI thread.
     void Store(ZeStoreContext& context) override;
+    /// The shown panel's meters, histories and trace sources start again (nothing while none is
+    /// shown). GUI thread.
+    void ResetDisplay() override;
 
     ZeMeters* GetMeters() const noexcept { return m_meters.get(); }
     ZeMeterSlot level{ZeMeterKind::LevelDetector, "Level detector"};

@@ -37,6 +37,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/meters/ZePluginMeterSource.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -535,9 +536,15 @@ TEST(ZeLFOEditorTest, LevelLinesEditTheirParametersAndTheMetersAreFedWithoutAllo
         EXPECT_EQ(count.Count(), 0);
     }
     meters.UpdateDisplay();
+    // ResetDisplays starts what the meters show again: the traces' histories restart at their start.
+    ASSERT_NE(meters.level.source, nullptr);
+    EXPECT_GT(meters.level.source->own.historyPosition, 0) << "the blocks wrote the level's trace";
+    lfo.ResetDisplays();
+    EXPECT_EQ(meters.level.source->own.historyPosition, 0);
     // Closing the window takes the panel down; the modulator keeps its meters object.
     ZeLFOEditor::CloseAll(rig.plugin);
     EXPECT_FALSE(meters.IsBuilt());
+    lfo.ResetDisplays(); // nothing shown: nothing to reset
     rig.host.Process(256);
 }
 
