@@ -39,12 +39,20 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
         if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(source.GetOwner()))
             ZeAudioPluginEditor::Of(*plugin).CreatePerVoiceMapButton(this);
     }
-    // The source's "Enable" switch: on the panel's caption row, or on the window's when the panel
-    // has none.
+    // The source's own switch, on the panel's caption row (on the window's when the panel has none):
+    // off, the source stops moving its targets and its settings grey out. Only the contents grey out:
+    // a disabled panel would refuse the click on its own caption row that switches it on again.
     if (ZeSwitchParameter* enable = source.GetEnableSwitch())
     {
         if (ZeControl* row = presetType != nullptr ? this : parent)
-            enableButton = AddEnableButton(*row, *enable);
+            enableButton = enable->CreateEnableButton(row, nullptr);
+        flags.childrenEnabled = enable->IsOn();
+        enable->OnChange.AddHandler(this,
+                                    [this, enable](ZeParameterEventArgs&)
+                                    {
+                                        flags.childrenEnabled = enable->IsOn();
+                                        Invalidate();
+                                    });
     }
     if (parameters.size() != 0)
     {
@@ -79,35 +87,6 @@ ZeCheckBox* ZeModulationSourcePanel::AddSwitchBox(ZeControl* parent, ZeLayout* l
                                         });
     layout->AddControl(box);
     return box;
-}
-
-ZeCaptionButton* ZeModulationSourcePanel::AddEnableButton(ZeControl& row, ZeSwitchParameter& enable)
-{
-    ZeContentPtr content(ZeString("Enable"), 24);
-    content.Edit().SetIcon(kZeIconEnable);
-    // The button keeps a flag of its own (the switch is a byte), mirrored both ways.
-    auto* button = new ZeCaptionButton(ZeString("Enable"), content, false, ZeBoolBinding());
-    button->switchable = true;
-    button->value.value = enable.IsOn();
-    button->SetHelp(enable.GetHelpText());
-    ZeSwitchParameter* edited = &enable;
-    button->ChangeEvent.AddHandler(this,
-                                   [edited, button](ZeControlEventArgs&)
-                                   {
-                                       if (edited->SetOn(button->IsSwitched()))
-                                           edited->NotifyChange(true, false, true);
-                                   });
-    // A change made elsewhere (a preset, a load) shows on the button.
-    enable.OnChange.AddHandlerUnique(this,
-                                     [edited, button](ZeParameterEventArgs&)
-                                     {
-                                         if (button->IsSwitched() == edited->IsOn())
-                                             return;
-                                         button->SetSwitched(edited->IsOn());
-                                         button->InvalidateOwner();
-                                     });
-    row.AddCaptionButton(button);
-    return button;
 }
 
 void ZeModulationSourcePanel::SetViewUpdate(const std::function<void()>& update)

@@ -42,9 +42,6 @@ public:
     void SetViewUpdate(const std::function<void()>& update);
     /// Runs the view update (the frame tick calls it).
     void UpdateSettingsView();
-    /// The caption button "Enable" of the source's enable switch on the row's caption: a click sets
-    /// the switch and announces it, a change elsewhere shows on the button.
-    ZeCaptionButton* AddEnableButton(ZeControl& row, ZeSwitchParameter& enable);
     /// The captioned "Sync" panel of the tempo sync's controls in a new top side layout, with the
     /// switch ("Enable") on its caption; changed runs after every change of the switch (by a click or
     /// elsewhere). Answers the switch.
@@ -75,7 +72,7 @@ public:
     ZeControl* speedControl = nullptr;
     /// The "Sync" panel's switch (AddSyncPanel), or null.
     ZeCaptionButton* syncButton = nullptr;
-    /// The source's "Enable" button (AddEnableButton), or null.
+    /// The source's "Enable" caption button (the enable switch's CreateEnableButton), or null.
     ZeCaptionButton* enableButton = nullptr;
     /// The key scale's note axis of its graph, or null.
     std::unique_ptr<ZeGraphAxis> noteAxis;
