@@ -1175,6 +1175,7 @@ void ZeSwitchParameter::Setup_Switch(ZeAudioPluginBase* owner, const ZeString& n
 {
     SetupSwitch(owner, name, shortName, help, state);
     m_option = option;
+    m_displayStyle = style;
     m_controlFlags = static_cast<uint8_t>((m_controlFlags & 0xF0) | (style & 1) | (style == 0 ? 0x04 : 0) | 0x08);
 }
 
@@ -1267,9 +1268,21 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
 void ZeSwitchParameter::Pulse()
 {
     const bool remembered = IsOn();
+    const bool outer = m_pulsing;
+    m_pulsing = true;
     SetOn(true);
     ZeParameterEventArgs args{this};
-    OnChange.ExecuteImmediately(args);
+    try
+    {
+        OnChange.ExecuteImmediately(args);
+    }
+    catch (...)
+    {
+        m_pulsing = outer;
+        SetOn(remembered);
+        throw;
+    }
+    m_pulsing = outer;
     SetOn(remembered);
 }
 
