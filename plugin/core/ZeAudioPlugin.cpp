@@ -584,8 +584,10 @@ void ZeAudioPlugin::InitializePlugin()
             AfterParametersInitialized();
             // The user's default settings, when any were set, come before slot A takes the state; a
             // sub-plug-in starts from what its host gives it.
-            if (!m_isSubPlugin)
-                LoadDefaultSettings();
+            const bool defaults = !m_isSubPlugin && LoadDefaultSettings();
+            // Without settings of its own the plug-in starts on its default device.
+            if (!defaults && m_hasDevices)
+                SelectDefaultDevice(m_defaultDeviceFromConfiguration);
             if (m_hasAHSlots)
                 InitializeAHSlots();
         }
@@ -632,6 +634,8 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     child.m_minimumOrderValue = parent.m_minimumOrderValue;
     // A hosted plug-in lays its host parameters out as the plug-in that hosts it does.
     child.m_parameterLayoutVersion = parent.m_parameterLayoutVersion;
+    if (parent.m_noTopBar)
+        child.m_noTopBar = true;
     if (!parent.m_keepSideChainInSubPlugins && child.m_inputBusCount > 1)
         child.m_inputBusCount = 1;
     child.m_requestedMode = 11;

@@ -1167,7 +1167,10 @@ public:
     void OnDeviceSelectorChanged(int32_t value);
     /// Sets "GUILockable" on the multiparameters listed in "AutoLock" (1-based; others skipped).
     void ApplyAutoLocks();
-    void SelectDefaultDevice();
+    /// Only for a plug-in that starts on the Easy screen: edit mode off and a device loaded, the
+    /// device list's "Default" (kept within the devices) when fromList, else the first. The initial
+    /// set-up calls it for a plug-in without default settings of its own, or a hosted one.
+    void SelectDefaultDevice(bool fromList = true);
     /// The device parameter's change handler: its value clamped to the devices selects one.
     void SelectDeviceFromSelector();
     /// Forgets the values kept for the current device and applies it again.
@@ -1291,6 +1294,9 @@ public:
     /// The output meters show the bypassed signal while the plug-in is bypassed (ProcessBypass
     /// feeds them); off, they rest while the derived processing does not run.
     bool m_metersFollowBypass = false;
+    /// A host panel that shows this plug-in's editor adds none of its top-bar buttons to its
+    /// caption; the plug-ins it hosts inherit the option.
+    bool m_noTopBar = false;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;
     bool m_sleepEffective = true;

@@ -142,9 +142,6 @@ class ZeDeviceTestPlugin : public ZeGainTestPlugin
 {
 public:
     ZeDeviceTestPlugin();
-    /// The initial set-up, then the list's default device applied (as a plug-in that starts on the
-    /// Easy screen does).
-    void InitializePlugin() override;
     void StorePresetContent(ZeStoreContext& context) override;
 };
 /// Copies the device test plug-in's list into the machine-wide data root and writes its device
