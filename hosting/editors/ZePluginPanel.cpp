@@ -60,7 +60,7 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
             if (m_captionMode)
             {
                 // The hosted plug-in's own caption buttons (Random, Bypass ...) come first, unless
-                // it shows no top bar.
+                // its editor has no top bar.
                 if (!plugin->m_noTopBar)
                     ZeAudioPluginEditor::Of(plugin)->AddStandardCaptionButtons(this);
                 if (showMaximize)

@@ -629,13 +629,13 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     // Set before the child's parameters are made: an instance played only through voices makes its
     // own (a percussion generator's auto-restart in place of its trigger).
     child.m_inactiveInstance = parent.m_inactiveInstance;
+    if (parent.m_noTopBar)
+        child.m_noTopBar = true;
     if (child.m_shareStateWithParent)
         child.ShareStateOf(parent);
     child.m_minimumOrderValue = parent.m_minimumOrderValue;
     // A hosted plug-in lays its host parameters out as the plug-in that hosts it does.
     child.m_parameterLayoutVersion = parent.m_parameterLayoutVersion;
-    if (parent.m_noTopBar)
-        child.m_noTopBar = true;
     if (!parent.m_keepSideChainInSubPlugins && child.m_inputBusCount > 1)
         child.m_inputBusCount = 1;
     child.m_requestedMode = 11;

@@ -506,8 +506,10 @@ public:
     /// multiparameters' value preset with the device state (through the installed part maker),
     /// otherwise the whole-state store.
     virtual void StorePresetContent(ZeStoreContext& context);
-    /// Before a load: the MIDI controllers are reset (not for a preset tree while they are not
-    /// to load from presets), the note controllers always.
+    /// Before a load: every multiparameter's and then every modulator's links are destroyed under
+    /// the item's lock ("Could not acquire lock." when one cannot be taken), the MIDI controllers
+    /// are reset (not for a preset tree while they are not to load from presets), the note
+    /// controllers always. Nothing when saving.
     void ClearLinksForLoad(ZeStoreContext& context);
     /// The plug-in-wide options that are not part of a preset (channel mode, MIDI program change,
     /// processing options, MPE, A-H slots, editor sizes). A ZeException ends it silently.
@@ -515,8 +517,12 @@ public:
     /// The multiparameters' part ("MultiParameters"): pass 1 their settings, pass 2 (after the
     /// host-parameter list is rebuilt) their links; kept as read without the list.
     void StoreMultiParameters(ZeStoreContext& context, int32_t pass);
-    /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled".
-    void StoreModulators(ZeStoreContext& context);
+    /// The end of the multiparameters' load, once the modulators' links loaded too: the cycles
+    /// through a multiparameter broken, the loaded values pushed, the formulas compiled again.
+    void FinishMultiParameterLoad(ZeStoreContext& context);
+    /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled": pass 1 their
+    /// settings, pass 2 (after the multiparameters' links) their target lists.
+    void StoreModulators(ZeStoreContext& context, int32_t pass);
     /// The sources of the sixteen main controllers, their MPE flags and "MainControllers".
     void StoreMainControllers(ZeStoreContext& context);
     /// The controllers' switches and their parts ("Controllers", "NoteControllers", kept as read).
@@ -1065,6 +1071,9 @@ public:
     /// is attached (InitializeSubPlugin).
     bool m_inactiveInstance = false;
     bool m_lightweightPlugin = false;
+    /// The plug-in's editor shows no top bar: a host's panel that shows it adds none of its top-bar
+    /// buttons to its caption. A hosted plug-in takes it from its parent (InitializeSubPlugin).
+    bool m_noTopBar = false;
     bool m_readWriteLocksForSubPlugins = false;
     bool m_shareStateWithParent = true;
     bool m_hasPresets = true;
@@ -1208,6 +1217,10 @@ public:
     void StoreDevicePresetRecord(ZeStoreContext& context, ZeXMLElement& active);
     /// Refreshes the device view after a load (with an editor window only).
     void ActualiseDevicesAfterLoading();
+    /// Called after the device part of a stored state was loaded in device-folder mode (the
+    /// current device looked up and its presets attached), for a plug-in class that keeps more
+    /// of its own per device. Nothing here.
+    virtual void OnDeviceLoaded() {}
     /// Attaches the device preset manager to the current device; reset clears its current preset.
     void SetupDevicePresets(bool reset);
     /// The device preset name (device-list mode: preset prefix + "_" + the name's letters and digits).
@@ -1241,6 +1254,9 @@ public:
     ZeString m_deviceListName;
     ZeString m_dataFolderName;
     ZeString m_presetPrefix;
+    /// The key of the built-in text that is the editor's own help (its container's help text);
+    /// empty: the editor adds no help of its own. Set by each plug-in class.
+    ZeString m_helpKey;
     bool m_devicesOnly = false;
     /// The pop-up editors stay open across loads (else each load closes them first). Loads start
     /// from inside them (the multiparameters' automatic gain measures through loads), so the
@@ -1294,9 +1310,6 @@ public:
     /// The output meters show the bypassed signal while the plug-in is bypassed (ProcessBypass
     /// feeds them); off, they rest while the derived processing does not run.
     bool m_metersFollowBypass = false;
-    /// A host panel that shows this plug-in's editor adds none of its top-bar buttons to its
-    /// caption; the plug-ins it hosts inherit the option.
-    bool m_noTopBar = false;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;
     bool m_sleepEffective = true;
@@ -1490,6 +1503,10 @@ public:
     /// The program-select event (value: the program index), posted by the program change
     /// simulation.
     ZeEvent<ZePluginEventArgs> OnProgramSelect;
+    /// Posted after a device switch that stores an undo step (the user's own switch, from the
+    /// selector, the host parameter or the reload button) when the plug-in class announces device
+    /// changes (m_announceDeviceChanges).
+    ZeEvent<ZePluginEventArgs> OnDeviceChanged;
     /// The program change simulation (GUI thread): with N the number of values, posts
     /// OnProgramSelect with min(N - 1, trunc(N x value)), at least 0.
     void ProcessProgramChangeSimulation(double value);

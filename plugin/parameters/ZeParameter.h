@@ -36,6 +36,15 @@ struct ZeParameterEventArgs
     ZeParameter* parameter = nullptr;
 };
 
+/// A change listener that a set-up subscribes to a parameter's change event (OnChange): the function
+/// is called with the receiver and the event's record, and the subscription goes with the receiver.
+/// Empty (nothing is subscribed) while either member is null.
+struct ZeParameterListener
+{
+    ZeEventReceiver* receiver = nullptr;
+    void (*function)(ZeEventReceiver& receiver, ZeParameterEventArgs& args) = nullptr;
+};
+
 /// The gesture record of a parameter's touch event: the control or point concerned, the kind
 /// (0 press, 3 release, 4 menu request, -1 consumed) and the modifier byte (bits 4 to 6: keys).
 struct ZeParameterTouch
@@ -149,6 +158,12 @@ public:
     /// The parameter's own randomisation, which the smart random settings run on every host
     /// parameter; nothing here (0). Answers what the kind reports (a count, or 1 for a change).
     virtual int32_t Randomize() { return 0; }
+    /// One random step of the shared generator with the amount: 0.5 or more gives a uniform
+    /// position in [0, 1), a smaller amount the current position plus amount times a symmetric
+    /// value in [-1, 1), clamped to 0..1. RandomizeValue sets the new position and, when it changed,
+    /// applies it at once; true when it changed. GUI thread.
+    static double RandomPosition(double current, double amount) noexcept;
+    bool RandomizeValue(double amount);
     virtual ZeParameterModulation* GetModulation();
     virtual ZeString GetName(bool preferShort) const;
     virtual ZeString GetValueText();
@@ -425,32 +440,38 @@ public:
     /// Names a floating parameter whose range and default are set already (value = default).
     void Setup_Double(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
     /// Setup_Double for a parameter kept out of every store (the name only, no help), with the
-    /// larger of the given order value and the one it has.
+    /// larger of the given order value and the owner's.
     void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order);
     /// SetupRange under its second name.
     void SetupRange_2(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                       double minimum, double maximum, double defaultValue);
 
     // Set-ups over outside variables (ZeParameter_Setups.cpp). The processing owner is the owner
-    // given; the order value becomes the larger of its own and the owner's minimum order value
-    // (and the order given). Bound and value variables: see ZeDoubleParameter::BindStorage. The
-    // given event, when any, is fired with every change of the parameter (joined to OnChange).
+    // given; the order value becomes the owner's minimum order value, or the larger of it and the
+    // order given. Bound and value variables: see ZeDoubleParameter::BindStorage. A listener, when
+    // given, is subscribed to OnChange; the event is joined to OnChange, so that every change of
+    // the parameter fires it too: the owner's OnBoundParameterChange for SetupBound and
+    // SetupNamesBound, the given one (when any) for the hidden set-ups.
     /// The range over two ends in either order; the default is what the bound variable holds.
     void SetupBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double firstEnd,
-                    double secondEnd, double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event);
+                    double secondEnd, double* bound, double* value, const ZeParameterListener& listener);
     /// Names a floating parameter whose range and default are set (value = default), without help.
     void SetupNames(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName);
-    /// SetupNames, then the storage and the event.
+    /// SetupNames, then the storage, the listener and the owner's event.
     void SetupNamesBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double* bound,
-                         double* value, ZeEvent<ZeParameterEventArgs>* event);
+                         double* value, const ZeParameterListener& listener);
     /// A parameter kept out of every store over outside variables. The hidden set-ups take whether
     /// the host-parameter list counts it (the Automatable flag that RegisterParameter reads).
     void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, double* bound, double* value,
-                     ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
+                     const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event, bool counted,
+                     int32_t order);
     /// The storage form of SetupHidden with a range over two ends; the default is what the bound variable holds.
     void SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString& name, double firstEnd, double secondEnd,
-                          double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event, bool counted,
-                          int32_t order);
+                          double* bound, double* value, const ZeParameterListener& listener,
+                          ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
+    /// The set-ups' last step: subscribes the listener (when given) to OnChange, then joins the
+    /// event (when given) to OnChange. Each once, however often a set-up runs.
+    void JoinListeners(const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event);
 
     // Single values that plug-in components store beside their parameters: saving writes the
     // attribute only when the value differs from the default; loading reads it, else the default.
@@ -932,10 +953,10 @@ public:
     /// display options marks it hidden, as SetupHiddenSwitch does.
     void SetupSwitchOffHidden(ZeAudioPluginBase* owner, const ZeString& name);
     /// A switch kept out of every store, over an outside byte (null: its own), with the larger of
-    /// the given order value and the one it has; counted as SetupHidden; the event, when given,
-    /// follows every change.
+    /// the given order value and the owner's; counted, the listener and the event as SetupHidden.
     void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state,
-                           ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
+                           const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event, bool counted,
+                           int32_t order);
     int32_t GetOption() const noexcept { return m_option; }
     uint8_t GetControlOptions() const noexcept { return m_controlFlags; }
     /// Bit 5: the off-text look that SetupSwitchOff's style asks for.

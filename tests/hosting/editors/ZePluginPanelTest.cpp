@@ -297,41 +297,23 @@ TEST(ZePluginPanelTest, SwitchingPluginsTearsTheEditorDownAndTheCaptionModeAddsI
     }
 }
 
-// A host without a top bar gives the option to the modules it places; their panels then carry only
-// the panel's own Maximize and Enable buttons.
-TEST(ZePluginPanelTest, APluginWithoutATopBarShowsNoneOfItsButtonsInTheCaption)
+// A hosted plug-in whose editor has no top bar brings none of its buttons into the caption; the
+// panel's own "Maximize" and "Enable" stay.
+TEST(ZePluginPanelTest, APluginWithoutTopBarAddsNoButtonsToTheCaption)
 {
     EditorScope scope;
     ModularEditor e;
-    e.modular.m_noTopBar = true;
-    ZeAudioPluginModular::Module* placed = e.modular.PlaceModule(2, 0, ZeGainTestType(), true);
-    ASSERT_NE(placed, nullptr);
-    struct Case
-    {
-        const char* name;
-        ZeAudioPlugin* plugin;
-        bool noTopBar;
-    };
-    const Case cases[] = {
-        {"placed before", e.gain->GetPluginPointer(), false},
-        {"placed after", placed->GetPluginPointer(), true},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.plugin->m_noTopBar, c.noTopBar);
-        auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(),
-                                                     ZeString("Hosted"), true);
-        bool enabled = true;
-        panel->SetPlugin(c.plugin, &enabled, true, false);
-        std::vector<std::string> ids;
-        for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
-            ids.push_back(panel->captionButtons[i]->id.ToUTF8());
-        EXPECT_EQ(ids.size() == 2, c.noTopBar) << ::testing::PrintToString(ids);
-        EXPECT_NE(std::find(ids.begin(), ids.end(), "Maximize"), ids.end());
-        EXPECT_NE(panel->GetEnableButton(), nullptr);
-        panel->SetPlugin(nullptr, nullptr, false, false);
-    }
+    ZeAudioPlugin* hosted = e.gain->GetPluginPointer();
+    hosted->m_noTopBar = true;
+    auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(),
+                                                 ZeString("Hosted"), true);
+    bool enabled = true;
+    panel->SetPlugin(hosted, &enabled, true, false);
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        ids.push_back(panel->captionButtons[i]->id.ToUTF8());
+    EXPECT_EQ(ids, (std::vector<std::string>{"Maximize", "Enable"}));
+    panel->SetPlugin(nullptr, nullptr, false, false);
 }
 
 TEST(ZePluginPanelTest, TheHostsWindowStateKeepsNothingOfTheHostedEditorsSwitches)

@@ -69,6 +69,33 @@ ZeControl* PluginMetersFind(ZeControl* control, const std::string& id)
 
 // [SECTION] building --------------------------------------------------------------------------------
 
+// The editor's refresh after a set-up starts the meters afresh: what they held was measured under
+// the set-up before.
+TEST(ZePluginMetersTest, TheRefreshAfterASetUpResetsTheMeters)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    plugin.ProcessUpdate();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+    ASSERT_TRUE(set->input.IsLive());
+    for (int32_t block = 0; block < 4; ++block)
+    {
+        FillInputs(host, 512, block * 512);
+        host.Process(512);
+    }
+    ASSERT_GT(set->input.source->GetPeak(), 0.1);
+    ZeAudioPluginEditor::Of(plugin).SetupGUI();
+    EXPECT_EQ(set->input.source->GetPeak(), 0.0);
+    EXPECT_EQ(set->output.source->GetPeak(), 0.0);
+    plugin.DestroyPluginWindow();
+}
+
 TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
 {
     PluginMetersEditorScope scope;
