@@ -213,8 +213,7 @@ TEST(ZePluginMetersTest, TheSideChainMeterReadsTheSideChainBusOfAMonoHost)
     ASSERT_EQ(plugin.GetInputBusCount(), 2);
     ASSERT_EQ(plugin.GetProcessedChannelCount(), 1);
     ASSERT_EQ(host.stride, 2);
-    ZePluginMeterSet* set =
-        ShowLiveMeters(scope, plugin, ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain);
+    ZePluginMeterSet* set = ShowLiveMeters(scope, plugin, ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain);
     ASSERT_TRUE(set->sideChain.IsLive());
     for (int32_t block = 0; block < 4; ++block)
     {
