@@ -837,6 +837,9 @@ public:
     bool m_hidePhaseSynchronisation = false;
     /// The current device has a custom GUI; none here.
     virtual bool DeviceHasCustomGUI() { return false; }
+    /// The device hook of a plug-in with devices: runs when the device panel has been built, after
+    /// a device file was loaded (LoadDevice) and after a device-folder state was loaded. Empty here.
+    virtual void DeviceHook() {}
     // ---- device custom GUIs (plugin/editors/devices/ZeAudioPlugin_DevicePanel.cpp) ----
     // ---- notes played from the editor (plugin/core/ZeAudioPlugin_Voices.cpp) ----
     /// Under the plug-in lock: wakes the plug-in and every plug-in it is nested in, then queues a

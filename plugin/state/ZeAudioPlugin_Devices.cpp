@@ -615,6 +615,8 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     EnsureEditor().ActualiseDevicePanel(false);
     ZeAudioPluginInterface::SendAllAutomation(*this, false);
+    DeviceHook();
+    NotifyValuesChanged();
     return loaded;
 }
 
@@ -972,6 +974,9 @@ void ZeAudioPlugin::StoreDeviceFolderState(ZeStoreContext& context, ZeXMLElement
         }
     }
     SetupDevicePresets(false);
+    // A device file's own load runs the hook once, when it is done.
+    if (!m_deviceLoadRunning)
+        DeviceHook();
 }
 
 void ZeAudioPlugin::ActualiseDevicesAfterLoading()

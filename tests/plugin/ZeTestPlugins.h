@@ -76,6 +76,9 @@ public:
     std::vector<ZeDoubleParameter*> extras;
     double lastGain = 1.0;
     int32_t calls = 0;
+    /// How often the device hook ran (the device test plug-ins).
+    int32_t deviceHooks = 0;
+    void DeviceHook() override { ++deviceHooks; }
 };
 
 /// A fixed delay of every channel by delay samples (set before the set-up), reported as its

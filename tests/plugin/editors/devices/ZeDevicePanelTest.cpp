@@ -352,7 +352,9 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     auto* plugin = new ZeDeviceTestPlugin();
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
+    const int32_t hooks = plugin->deviceHooks;
     plugin->ShowEditor();
+    EXPECT_EQ(plugin->deviceHooks, hooks + 1) << "the device hook runs once the edit button is made";
     auto* selector = dynamic_cast<ZeSelector*>(
         DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), "DeviceSelector"));
     ASSERT_NE(selector, nullptr);
@@ -383,6 +385,30 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     ClickEditButton(scope, plugin, 0);
     EXPECT_FALSE(plugin->m_deviceEditMode);
     EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
+    plugin->DestroyPluginWindow();
+}
+
+// A plug-in with nothing but devices has no edit view: no edit button, no device hook for it, and
+// edit mode is off at every refresh, whatever set it.
+TEST(ZeDevicePanelTest, DevicesOnlyHasNoEditButtonAndStaysOnTheEasyScreen)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->m_devicesOnly = true;
+    plugin->SelectDevice(false, false);
+    plugin->m_deviceEditMode = true;
+    const int32_t hooks = plugin->deviceHooks;
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    EXPECT_EQ(editor.m_editButton, nullptr);
+    EXPECT_EQ(plugin->deviceHooks, hooks);
+    EXPECT_FALSE(plugin->m_deviceEditMode);
+    EXPECT_TRUE(editor.m_easyScreen->flags.visible);
+    plugin->m_deviceEditMode = true;
+    editor.ActualiseDevicePanel(false);
+    EXPECT_FALSE(plugin->m_deviceEditMode);
+    EXPECT_TRUE(editor.m_easyScreen->flags.visible);
     plugin->DestroyPluginWindow();
 }
 
