@@ -21,6 +21,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeTextHelpers.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/state/ZeDevices.h"
@@ -192,6 +193,8 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     auto* meters =
         new ZeCollapsiblePanel(parent, ZeString("Meters"), ZeString("Meters"), 1, 0, nullptr, nullptr, false, false);
     m_deviceMetersPanel = meters;
+    if (meters->container != nullptr)
+        meters->container->controlType = 5;
     meters->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceMetersCollapsed));
     meters->layoutRatio = ZePoint{0, 100};
     ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(parent);
@@ -314,6 +317,7 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
     const bool detached = m_easyScreenDetachment != nullptr;
     if (!m_plugin.m_editViewShown || (detached && m_plugin.m_deviceDetachRequest))
         BuildEasyScreen(imagesKept);
+    AttachMetersToView();
     if (m_deviceSelector != nullptr)
         m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_plugin.m_currentDevice), false);
     if (ZeControl* container = GetEditorContainer())
@@ -337,6 +341,18 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
         window->RequestLayout();
         window->Invalidate();
     }
+}
+
+void ZeAudioPluginEditor::AttachMetersToView()
+{
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin);
+    if (set == nullptr || set->meters == nullptr)
+        return;
+    auto* devicePanel = dynamic_cast<ZeCollapsiblePanel*>(m_deviceMetersPanel);
+    ZeControl* easyClient = devicePanel != nullptr ? devicePanel->container : m_deviceMetersPanel;
+    ZeControl* target = m_plugin.m_editViewShown ? m_editMetersContainer : easyClient;
+    if (target != nullptr)
+        set->meters->MoveTo(target);
 }
 
 void ZeAudioPluginEditor::OnEditButton()

@@ -7,6 +7,7 @@
 #include "controls/ZeLinkLabel.h"
 #include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
+#include "controls/panels/ZeCollapsiblePanel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
@@ -39,6 +40,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/products/ZeProductFiles.h"
@@ -409,6 +411,53 @@ TEST(ZeDevicePanelTest, DevicesOnlyHasNoEditButtonAndStaysOnTheEasyScreen)
     editor.ActualiseDevicePanel(false);
     EXPECT_FALSE(plugin->m_deviceEditMode);
     EXPECT_TRUE(editor.m_easyScreen->flags.visible);
+    plugin->DestroyPluginWindow();
+}
+
+// The plug-in's meters follow the view: beside the Easy screen in the device meters panel, back in
+// the edit view's right panel with the edit button, and beside the Easy screen again.
+TEST(ZeDevicePanelTest, TheMetersGoWhereTheViewShownIs)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    plugin->m_hasRightPanel = true;
+    plugin->m_metersInRightPanel = true;
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(*plugin);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->meters, nullptr);
+    auto* devicePanel = dynamic_cast<ZeCollapsiblePanel*>(editor.m_deviceMetersPanel);
+    ASSERT_NE(devicePanel, nullptr);
+    ASSERT_NE(editor.m_editMetersContainer, nullptr);
+    EXPECT_EQ(devicePanel->container->controlType, 5);
+    const auto holds = [](ZeControl* parent, ZeControl* control)
+    {
+        for (ZeControl* c = control; c != nullptr; c = c->parent)
+            if (c == parent)
+                return true;
+        return false;
+    };
+    ZeControl* metersPanel = set->meters->metersPanel;
+    ASSERT_NE(metersPanel, nullptr);
+    const struct
+    {
+        const char* view;
+        bool editMode;
+    } views[] = {{"Easy screen", false}, {"edit view", true}, {"Easy screen again", false}};
+    for (const auto& v : views)
+    {
+        SCOPED_TRACE(v.view);
+        if (plugin->m_deviceEditMode != v.editMode)
+            ClickEditButton(scope, plugin, 0);
+        ASSERT_EQ(plugin->m_editViewShown, v.editMode);
+        EXPECT_EQ(holds(devicePanel->container, metersPanel), !v.editMode);
+        EXPECT_EQ(holds(editor.m_editMetersContainer, metersPanel), v.editMode);
+        EXPECT_EQ(set->meters->parentControl, v.editMode ? editor.m_editMetersContainer : devicePanel->container);
+    }
     plugin->DestroyPluginWindow();
 }
 
