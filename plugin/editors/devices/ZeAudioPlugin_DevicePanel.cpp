@@ -197,6 +197,16 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
         meters->container->controlType = 5;
     meters->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceMetersCollapsed));
     meters->layoutRatio = ZePoint{0, 100};
+    // Beside the Easy screen (a plug-in hosting effects scrolls it instead): while the meters are
+    // open they take the spare width and the Easy screen keeps its own; folded away, they give it
+    // to the Easy screen.
+    if (m_plugin.m_metersBeside && !m_plugin.m_scrollerLayout)
+    {
+        meters->layoutRatio = ZePoint{100, 100};
+        meters->linkedControl = editors;
+        meters->linkedExpandedRatios = ZePoint{0, 100};
+        meters->linkedCollapsedRatios = ZePoint{100, 100};
+    }
     ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(parent);
     axis->AddControl(scrolled ? m_deviceScroller : editors);
     axis->AddControl(meters);

@@ -461,6 +461,56 @@ TEST(ZeDevicePanelTest, TheMetersGoWhereTheViewShownIs)
     plugin->DestroyPluginWindow();
 }
 
+// The meters beside the Easy screen take the width the window gains while they are open, and
+// folded away they leave the row to the Easy screen; a plug-in that scrolls its Easy screen (one
+// hosting effects) keeps the two apart.
+TEST(ZeDevicePanelTest, TheMetersBesideTheEasyScreenTakeItsSpareWidthWhileOpen)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    plugin->m_hasRightPanel = true;
+    plugin->m_metersInRightPanel = true;
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ZeControl* window = editor.GetPluginWindow();
+    auto* meters = dynamic_cast<ZeCollapsiblePanel*>(editor.m_deviceMetersPanel);
+    ASSERT_NE(meters, nullptr);
+    EXPECT_EQ(meters->linkedControl, editor.m_deviceEditors);
+    scope.system->Frame(window);
+    const int32_t easyWidth = editor.m_deviceEditors->size.width;
+    const int32_t metersWidth = meters->size.width;
+    window->SetSize(ZeSize{window->size.width + 200, window->size.height});
+    scope.system->Frame(window);
+    EXPECT_EQ(editor.m_deviceEditors->size.width, easyWidth);
+    EXPECT_EQ(meters->size.width, metersWidth + 200);
+
+    ZeControl* collapse = meters->collapseButton;
+    ASSERT_NE(collapse, nullptr);
+    scope.system->clockMs += 1000;
+    scope.system->PostClick(collapse->window, ZePoint{collapse->windowPosition.x + collapse->size.width / 2,
+                                                      collapse->windowPosition.y + collapse->size.height / 2});
+    scope.system->ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    scope.system->Frame(window);
+    ASSERT_TRUE(plugin->m_deviceMetersCollapsed);
+    EXPECT_EQ(editor.m_deviceEditors->layoutRatio, (ZePoint{100, 100}));
+    EXPECT_GT(editor.m_deviceEditors->size.width, easyWidth) << "the Easy screen has the row";
+    plugin->DestroyPluginWindow();
+
+    auto* scrolling = new ZeDeviceTestPlugin();
+    ZeTestHost scrollingHost(scrolling);
+    scrolling->m_scrollerLayout = true;
+    scrolling->SelectDevice(false, false);
+    scrolling->ShowEditor();
+    auto* apart = dynamic_cast<ZeCollapsiblePanel*>(ZeAudioPluginEditor::Of(scrolling)->m_deviceMetersPanel);
+    ASSERT_NE(apart, nullptr);
+    EXPECT_EQ(apart->linkedControl, nullptr);
+    scrolling->DestroyPluginWindow();
+}
+
 // The user's size of each view stays through device switches, reloads and the edit button: the
 // Easy screen's in "EditorSizeEasy", the edit view's in "EditorSize", both saved with the settings.
 TEST(ZeDevicePanelTest, EachViewKeepsTheUsersSizeThroughDeviceChangesAndTheEditButton)
