@@ -144,6 +144,8 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     ZeControl* selectorClient = selectorPanel->container != nullptr ? selectorPanel->container : selectorPanel;
     if (m_plugin.m_deviceList)
     {
+        // The reload button and the selector stand 10 units inside the panel.
+        new ZeOccupyBorderLayout(selectorClient, 10, 10, 10, 10);
         ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(selectorClient);
         auto* reload = new ZeButton(selectorClient, ZeString("Reload"), ZeContentPtr(ZeString("Reload"), 24));
         reload->SetHelp(ZeString::FromLatin1(kReloadHelp));
