@@ -167,18 +167,25 @@ void ZePointGraph::Post(ZeEvent<ZePointGraphEventArgs>& event, int32_t point)
 
 void ZePointGraph::ReportChanged(PointerState& state, int32_t first)
 {
-    const auto report = [&](int32_t i)
-    {
-        if (options & kLiveChangeEvents)
-            Fire(PointChanged, i);
-        else if (i < 256)
-            state.changed.set(static_cast<size_t>(i));
-    };
+    const auto report = [&](int32_t i) { MarkPointChanged(state, true, i); };
     if (first >= 0)
         report(first);
     for (int32_t i = 0; i < Points.Count(); ++i)
         if (i != first && Points[i]->selected)
             report(i);
+}
+
+void ZePointGraph::MarkPointChanged(PointerState& record, bool immediate, int32_t point)
+{
+    if (options & kLiveChangeEvents)
+    {
+        if (immediate)
+            Fire(PointChanged, point);
+    }
+    else if (point >= 0 && point < 256)
+    {
+        record.changed.set(static_cast<size_t>(point));
+    }
 }
 
 void ZePointGraph::ClampPoint(ZePointGraphPoint& p) const noexcept
@@ -553,12 +560,7 @@ int32_t ZePointGraph::OnDoubleClick(ZeGraphEditor& ed, ZeControlMessage& message
         Fire(PointEnabledChanged, i);
         for (int32_t j = 0; j < Points.Count(); ++j)
             if (j != i && Points[j]->selected)
-            {
-                if (options & kLiveChangeEvents)
-                    Fire(PointChanged, j);
-                else if (j < 256)
-                    state.changed.set(static_cast<size_t>(j));
-            }
+                MarkPointChanged(state, true, j);
         ed.Invalidate();
         return 1;
     }

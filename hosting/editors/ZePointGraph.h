@@ -114,6 +114,9 @@ public:
     /// Moves every point into the limits, X and Y each first down to its maximum, then up to its
     /// minimum (so with a minimum above the maximum every point ends on the minimum).
     void ClampPoints() noexcept;
+    /// A changed point: with live change events the point-changed event fires now when immediate
+    /// (nothing otherwise); else a point number below 256 joins the record's set, reported at release.
+    void MarkPointChanged(PointerState& record, bool immediate, int32_t point);
     /// Runs after every change of point values; the owner's recomputation (nothing here).
     virtual void RecomputePoints() {}
 

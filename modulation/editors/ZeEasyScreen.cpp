@@ -1117,6 +1117,10 @@ EasyCustomKind EasyCustomGUI(EasyBuild& b)
         ZeControl* page = ZeAudioPluginEditor::s_makeDeviceCustomGUIPage(plugin, b.panel, *gui, ZeString("CustomGUI"));
         b.panel.SetOverlayControl(page);
         editor.m_customPartControl = page;
+        // The device editors panel's first layout mark: it may shrink to the page.
+        if (editor.m_deviceEditors != nullptr)
+            editor.m_deviceEditors->flags.shrinkWidth = true;
+        editor.m_easyScreenCustomKind = 2;
         return EasyCustomKind::SinglePage;
     }
     for (ZeXMLElement* tab : tabs)
@@ -1136,6 +1140,7 @@ EasyCustomKind EasyCustomGUI(EasyBuild& b)
             editor.m_customPartControl = page;
     }
     b.tabSet->BindSelection(&b.shown.front()->GUISelectedTab);
+    editor.m_easyScreenCustomKind = 1;
     return EasyCustomKind::Tabs;
 }
 } // namespace

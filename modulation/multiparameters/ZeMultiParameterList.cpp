@@ -619,6 +619,10 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         ZeStoreContext loading{0, elements[static_cast<size_t>(i)].get()};
         Get(i).Store(loading);
     }
+    // A slot that now holds assignable ranges needs its link parameters, one that no longer does
+    // loses them: the host's parameter list is built again once.
+    if (UpdateParameterBlocks())
+        ZeAudioPlugin::Reset(*m_plugin, false);
     // A link pass that fails is reported and ends the link passes; the references are renamed all
     // the same.
     try

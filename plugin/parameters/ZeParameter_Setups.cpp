@@ -92,11 +92,11 @@ void ZeDoubleParameter::BindStorage(double* bound, double* value) noexcept
 double ZeDoubleParameter::GetModulatedPosition(const ZeVoiceContext* voice)
 {
     // Only an enabled modulation moves the value here, through its slots or through analog drift
-    // alone (IsActive covers both, and a self-test's suppression).
-    double x = Working();
-    if (m_modulation != nullptr && m_modulation->enabled && m_modulation->IsActive())
-        x = ModulatedValueFrom(x, voice);
-    m_lastModulatedPosition = m_binding->ValueToNormalized(x);
+    // alone (IsActive covers both, and a self-test's suppression). The moved position is kept as
+    // it is: turning it into a value and back would only add rounding.
+    const double position = m_binding->ValueToNormalized(Working());
+    const bool moved = m_modulation != nullptr && m_modulation->enabled && m_modulation->IsActive();
+    m_lastModulatedPosition = moved ? m_modulation->ApplyToValue(position, voice) : position;
     return m_lastModulatedPosition;
 }
 

@@ -198,17 +198,10 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     if (meters->container != nullptr)
         meters->container->controlType = 5;
     meters->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceMetersCollapsed));
-    meters->layoutRatio = ZePoint{0, 100};
-    // Beside the Easy screen (a plug-in hosting effects scrolls it instead): while the meters are
-    // open they take the spare width and the Easy screen keeps its own; folded away, they give it
-    // to the Easy screen.
     if (m_plugin.m_metersBeside && !m_plugin.m_scrollerLayout)
-    {
-        meters->layoutRatio = ZePoint{100, 100};
-        meters->linkedControl = editors;
-        meters->linkedExpandedRatios = ZePoint{0, 100};
-        meters->linkedCollapsedRatios = ZePoint{100, 100};
-    }
+        LinkDeviceMeters(*meters, scrolled ? m_deviceScroller : editors, ZePoint{0, 100}, ZePoint{100, 100});
+    else
+        meters->layoutRatio = ZePoint{0, 100};
     ZeLayout* axis = ZeLineLayout::ZeLineLayout_Horizontal(parent);
     axis->AddControl(scrolled ? m_deviceScroller : editors);
     axis->AddControl(meters);
@@ -221,6 +214,26 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     {
         ShowErrorBox(container, ZeContentPtr(e.GetMessage(), 24), ZeString());
     }
+}
+
+void ZeAudioPluginEditor::LinkDeviceMeters(ZeCollapsiblePanel& meters, ZeControl* easyScreen, ZePoint easyRatios,
+                                           ZePoint metersRatios)
+{
+    // A meters panel without meters has nothing to fill the room with: the Easy screen keeps it.
+    if (meters.container == nullptr || meters.container->children.Count() == 0)
+    {
+        easyRatios = ZePoint{100, 100};
+        metersRatios = ZePoint{0, 100};
+    }
+    meters.linkedControl = easyScreen;
+    meters.linkedExpandedRatios = easyRatios;
+    // Folded meters leave all their room to the Easy screen.
+    meters.linkedCollapsedRatios = ZePoint{100, 100};
+    meters.layoutRatio = metersRatios;
+    meters.expandedRatios = metersRatios;
+    meters.collapsedRatios = meters.horizontalBar ? ZePoint{0, metersRatios.y} : ZePoint{metersRatios.x, 0};
+    meters.ratiosSaved = true;
+    meters.ApplyCollapsedState();
 }
 
 void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
@@ -236,6 +249,11 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
     if (panel == nullptr)
         return;
     panel->minimalClientSize = ZeSize{0, 0};
+    // The panel's two layout marks (a single custom GUI page sets the first: the panel may shrink
+    // to the page).
+    panel->flags.shrinkWidth = false;
+    panel->flags.shrinkHeight = false;
+    m_easyScreenCustomKind = 0;
     // Device-folder mode: the device file's title and information on the scroller.
     const ZeDeviceInfo* info = m_plugin.m_deviceList ? nullptr : &m_plugin.GetDeviceBrowserState().info;
     if (info != nullptr && m_deviceScroller != nullptr)
@@ -284,6 +302,25 @@ void ZeAudioPluginEditor::BuildEasyScreen(bool keepImages)
         target->SetOverlayControl(empty);
     }
     panel->layoutRatio.x = stretch;
+    // How the Easy screen and the meters beside it share the spare room: pages on a tab set stretch,
+    // the standard controls and a single page keep their size and leave the room to the meters.
+    // The meters panel applies the pairs by its state (after the stretch kept above is back, so
+    // folded meters still give the Easy screen all the room).
+    if (m_plugin.m_metersBeside && !m_plugin.m_scrollerLayout && m_deviceMetersPanel != nullptr)
+    {
+        const ZePoint easyScreen{m_easyScreenCustomKind == 1 ? 100 : 0, 100};
+        ZePoint meters{100, 100};
+        if (m_deviceScroller != nullptr)
+        {
+            const bool marked = panel->flags.shrinkWidth || panel->flags.shrinkHeight;
+            m_deviceScroller->flags.shrinkWidth = panel->flags.shrinkWidth;
+            m_deviceScroller->flags.shrinkHeight = panel->flags.shrinkHeight;
+            if (!marked && m_easyScreenCustomKind != 0)
+                meters = ZePoint{0, 100};
+        }
+        LinkDeviceMeters(*m_deviceMetersPanel, m_deviceScroller != nullptr ? m_deviceScroller : panel, easyScreen,
+                         meters);
+    }
     if (panel->parent != nullptr)
         panel->parent->RequestLayout();
 }
@@ -325,11 +362,13 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
     ForgetMultiParameterControls();
     if (m_plugin.m_editViewShown)
         EnsurePluginEditor();
+    // The meters move before the Easy screen is built, which shares the room with them by what
+    // the device meters panel holds.
+    AttachMetersToView();
     // A detached Easy screen lives in its own window: it is rebuilt beside the edit view.
     const bool detached = m_easyScreenDetachment != nullptr;
     if (!m_plugin.m_editViewShown || (detached && m_plugin.m_deviceDetachRequest))
         BuildEasyScreen(imagesKept);
-    AttachMetersToView();
     if (m_deviceSelector != nullptr)
         m_deviceSelector->SetSelection(ZeValueRef<int32_t>(&m_plugin.m_currentDevice), false);
     if (ZeControl* container = GetEditorContainer())
@@ -360,8 +399,7 @@ void ZeAudioPluginEditor::AttachMetersToView()
     ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin);
     if (set == nullptr || set->meters == nullptr)
         return;
-    auto* devicePanel = dynamic_cast<ZeCollapsiblePanel*>(m_deviceMetersPanel);
-    ZeControl* easyClient = devicePanel != nullptr ? devicePanel->container : m_deviceMetersPanel;
+    ZeControl* easyClient = m_deviceMetersPanel != nullptr ? m_deviceMetersPanel->container : nullptr;
     ZeControl* target = m_plugin.m_editViewShown ? m_editMetersContainer : easyClient;
     if (target != nullptr)
         set->meters->MoveTo(target);

@@ -4,6 +4,7 @@
 
 #include "core/ZeColor.h"
 #include "core/ZeEvent.h"
+#include "core/ZeRect.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
@@ -18,6 +19,7 @@ class ZeAudioPluginWindow;
 class ZeButton;
 class ZeCaptionButton;
 class ZeCategorizerItemSelector;
+class ZeCollapsiblePanel;
 class ZeControl;
 class ZeDetachedControlGuard;
 class ZeLayout;
@@ -201,6 +203,12 @@ public:
     /// mode; answers its container.
     ZeControl* CreateDeviceScroller(ZeControl* parent);
     void BuildEasyScreen(bool keepImages);
+    /// Links the meters panel beside the Easy screen to the Easy screen's control: while the meters
+    /// show, the control takes easyRatios and the meters panel metersRatios; folded meters give the
+    /// control 100 x 100. A meters panel that holds no meters leaves the Easy screen 100 x 100 and
+    /// takes 0 x 100.
+    static void LinkDeviceMeters(ZeCollapsiblePanel& meters, ZeControl* easyScreen, ZePoint easyRatios,
+                                 ZePoint metersRatios);
     /// The edit button's click (its binding has toggled edit mode): a detached Easy screen goes back
     /// into the editor; with Ctrl held the editor shows the edit view and the Easy screen detaches
     /// into a window of its own, titled with the device title ("Easy screen" without a device).
@@ -254,7 +262,11 @@ public:
     ZeControl* m_customPartControl = nullptr;
     /// Set while BuildEasyScreen runs to keep the images: the custom GUI's images are not read again.
     bool m_keepingImages = false;
-    ZeControl* m_deviceMetersPanel = nullptr;
+    /// What the last Easy screen build made of the device's custom GUI: 0 none, 1 pages on the
+    /// Easy screen's tab set, 2 one page in place of the standard controls.
+    int32_t m_easyScreenCustomKind = 0;
+    /// The collapsible "Meters" panel beside the Easy screen (owned by the editor's tree).
+    ZeCollapsiblePanel* m_deviceMetersPanel = nullptr;
     /// The edit view's "Meters" control (the right panel's, when the plug-in shows its meters
     /// there): the meters live in it while the edit view is shown, in the device meters panel
     /// while the Easy screen is.

@@ -414,7 +414,11 @@ double ZeDoubleParameter::GetVoiceValue(const ZeVoiceContext* context)
 {
     if (m_modulation == nullptr || !m_modulation->IsActive())
         return GetProcessingValue();
-    return ModulatedValueFrom(GetProcessingValue(), context);
+    // Analog drift alone moves the value of a switched-off modulation too.
+    if (!m_modulation->enabled)
+        return ModulatedValueFrom(GetProcessingValue(), context);
+    // The voice's position, kept as the last modulated one, back on the value scale.
+    return m_binding->NormalizedToValue(GetModulatedPosition(context));
 }
 
 double ZeDoubleParameter::GetModulatedValue(const ZeVoiceContext* context, int32_t /*count*/)

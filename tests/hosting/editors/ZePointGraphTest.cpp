@@ -286,6 +286,40 @@ TEST(ZePointGraphTest, ChangesAreCollectedUntilReleaseUnlessLive)
     }
 }
 
+TEST(ZePointGraphTest, MarkingAChangedPointFiresOrCollectsIt)
+{
+    StyledScope scope;
+    struct Case
+    {
+        const char* name;
+        bool live;
+        bool immediate;
+        int32_t point;
+        std::vector<int32_t> fired;
+        bool collected;
+    };
+    const Case cases[] = {
+        {"collected", false, true, 1, {}, true},
+        {"collected, not immediate", false, false, 1, {}, true},
+        {"past the set's 256 points", false, true, 300, {}, false},
+        {"live and immediate", true, true, 1, {1}, false},
+        {"live, not immediate", true, false, 1, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PointWindow w(scope, {Point(0.3, 0.3), Point(0.6, 0.6)});
+        if (c.live)
+            w.graph.options |= ZePointGraph::kLiveChangeEvents;
+        ZePointGraph::PointerState record;
+        w.changed.clear();
+        w.graph.MarkPointChanged(record, c.immediate, c.point);
+        EXPECT_EQ(w.changed, c.fired);
+        EXPECT_EQ(record.changed.any(), c.collected);
+        EXPECT_EQ(record.changed.test(1), c.collected);
+    }
+}
+
 TEST(ZePointGraphTest, DoubleClicksAndTheWheel)
 {
     StyledScope scope;

@@ -114,6 +114,27 @@ TEST(ZeMultiParameterListTest, ExpressionsReadMovedMultiParametersAtTheirNewPlac
     EXPECT_EQ(rig.Multi(3).VMExpression, ZeString("{mp3*100}"));
 }
 
+TEST(ZeMultiParameterListTest, AssignableRangesMoveWithTheirMultiParameterAndReachTheHost)
+{
+    Rig rig(3);
+    rig.plugin->m_exposeMultiParameterSettings = true;
+    rig.Multi(0).Name = ZeString("ranged");
+    rig.Multi(0).AddLink(rig.Target(0));
+    rig.Multi(0).ParameterRangesEnabled = true;
+    ZeAudioPlugin::Reset(*rig.plugin, false);
+    ASSERT_NE(rig.Multi(0).GetLinkParameters(), nullptr);
+    ASSERT_GE(rig.plugin->FindParameterObject(&(*rig.Multi(0).GetLinkParameters())[0].parameters[0]), 0);
+
+    rig.List().MoveTo(0, 2);
+
+    EXPECT_EQ(rig.Multi(2).Name, ZeString("ranged"));
+    EXPECT_TRUE(rig.Multi(2).ParameterRangesEnabled);
+    EXPECT_EQ(rig.Multi(0).GetLinkParameters(), nullptr) << "the slot the ranges left drops its block";
+    ASSERT_NE(rig.Multi(2).GetLinkParameters(), nullptr);
+    EXPECT_GE(rig.plugin->FindParameterObject(&(*rig.Multi(2).GetLinkParameters())[0].parameters[0]), 0)
+        << "the new slot's link parameters are host parameters at once";
+}
+
 TEST(ZeMultiParameterListTest, ReorderRefusesAPermutationThatWouldLoseSettings)
 {
     Rig rig;

@@ -1323,6 +1323,105 @@ TEST(ZeDevicePanelTest, TheDeviceBrowserListsTheFolderAndLoadsTheChosenDevice)
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
 }
 
+// The Easy screen and the meters beside it share the spare room by what the build made: pages on a
+// tab set stretch, the standard controls and a single page leave the room to the meters, folded
+// meters give it all back; a meters panel without meters leaves it to the Easy screen. A single
+// page lets the Easy screen shrink to it (the mark goes to the scroller in device-folder mode).
+TEST(ZeDevicePanelTest, TheEasyScreenAndTheMetersShareTheRoomByWhatTheBuildMade)
+{
+    struct Case
+    {
+        const char* name;
+        bool folder;
+        int32_t tabs; // -1: no custom GUI, 0: one page, else pages on tabs
+        bool meter;
+        bool folded;
+        int32_t kind;
+        ZePoint easyScreen;
+        ZePoint meters;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"standard controls, no meters", false, -1, false, false, 0, {100, 100}, {0, 100}, false},
+        {"standard controls beside meters", false, -1, true, false, 0, {0, 100}, {100, 100}, false},
+        {"folded meters", false, -1, true, true, 0, {100, 100}, {0, 100}, false},
+        {"custom pages on tabs", false, 2, true, false, 1, {100, 100}, {100, 100}, false},
+        {"one custom page", false, 0, true, false, 2, {0, 100}, {100, 100}, true},
+        {"scroller, standard controls", true, -1, true, false, 0, {0, 100}, {100, 100}, false},
+        {"scroller, custom pages on tabs", true, 2, true, false, 1, {100, 100}, {0, 100}, false},
+        {"scroller, one custom page", true, 0, true, false, 2, {0, 100}, {100, 100}, true},
+    };
+    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage = [](ZeAudioPlugin&, ZeControl& parent, ZeXMLElement&,
+                                                        const ZeString& name) -> ZeControl*
+    { return new ZePanel(&parent, name, false); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FolderRig> folder;
+        std::unique_ptr<DevicePanelScope> scope;
+        std::unique_ptr<ZeTestHost> host;
+        ZeAudioPlugin* plugin = nullptr;
+        if (c.folder)
+        {
+            folder = std::make_unique<FolderRig>();
+            plugin = folder->plugin;
+        }
+        else
+        {
+            scope = std::make_unique<DevicePanelScope>();
+            auto* devices = new ZeDeviceTestPlugin();
+            host = std::make_unique<ZeTestHost>(devices);
+            devices->SelectDevice(false, false);
+            plugin = devices;
+        }
+        plugin->m_deviceMetersCollapsed = c.folded;
+        plugin->ShowEditor();
+        ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+        if (c.folder)
+        {
+            ASSERT_TRUE(plugin->LoadDevice(ZeString("Warm.device"), false));
+            plugin->m_deviceEditMode = false;
+            editor.ActualiseDevicePanel(false);
+        }
+        ASSERT_NE(editor.m_deviceMetersPanel, nullptr);
+        ASSERT_EQ(editor.m_deviceScroller != nullptr, c.folder);
+        if (c.tabs >= 0)
+        {
+            auto* gui = new ZeXMLElement(ZeString("GUI"));
+            for (int32_t i = 0; i < c.tabs; ++i)
+            {
+                auto* tab = new ZeXMLElement(ZeString("tab"));
+                tab->SetAttribute(ZeHashedString("name"),
+                                  ZeVariant(ZeString::FromUTF8(("Page" + std::to_string(i)).c_str())));
+                gui->AppendSubItem(tab);
+            }
+            plugin->m_deviceSideSettings.AppendSubItem(gui);
+        }
+        // A stand-in for the meters the panel shows.
+        if (c.meter)
+            new ZePanel(editor.m_deviceMetersPanel->container, ZeString("Level"), false);
+        editor.BuildEasyScreen(false);
+        EXPECT_EQ(editor.m_easyScreenCustomKind, c.kind);
+        ZeControl* easyScreen = c.folder ? editor.m_deviceScroller : editor.m_deviceEditors;
+        EXPECT_EQ(easyScreen->layoutRatio, c.easyScreen);
+        EXPECT_EQ(editor.m_deviceMetersPanel->layoutRatio, c.meters);
+        EXPECT_EQ(editor.m_deviceEditors->flags.shrinkWidth, c.shrinks);
+        if (c.folder)
+            EXPECT_EQ(editor.m_deviceScroller->flags.shrinkWidth, c.shrinks) << "the mark goes to the scroller";
+        // The next build without the custom GUI clears the marks.
+        if (ZeXMLElement* gui = plugin->m_deviceSideSettings.FindSubItem(ZeString("GUI")))
+            plugin->m_deviceSideSettings.RemoveSubItem(gui);
+        editor.BuildEasyScreen(false);
+        EXPECT_FALSE(editor.m_deviceEditors->flags.shrinkWidth);
+        if (c.folder)
+            EXPECT_FALSE(editor.m_deviceScroller->flags.shrinkWidth);
+        EXPECT_EQ(editor.m_easyScreenCustomKind, 0);
+        if (!c.folder)
+            plugin->DestroyPluginWindow();
+    }
+    ZeAudioPluginEditor::s_makeDeviceCustomGUIPage = nullptr;
+}
+
 // Device-folder mode: the scroller's help is the loaded device's description with its author,
 // website, e-mail and addon requirements, each only when given; the banner links to the website.
 TEST(ZeDevicePanelTest, TheScrollerTellsAboutTheDeviceFileAndTheBannerLinksItsAuthor)

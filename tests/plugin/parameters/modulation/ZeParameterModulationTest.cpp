@@ -169,6 +169,7 @@ TEST(ZeParameterModulationTest, VoiceValues)
     // The block reader starts from the previous value: after a change, the ramp start.
     ASSERT_TRUE(gain.ScaleGain(std::pow(10.0, 12.0 / 20.0)));
     EXPECT_NEAR(gain.GetVoiceValue(nullptr), 6.0, 1e-9) << "18 dB moved down";
+    EXPECT_NEAR(gain.GetLastModulatedPosition(), 0.625, 1e-9) << "the voice read keeps its position";
     EXPECT_NEAR(gain.GetModulatedValue(nullptr, 32), -6.0, 1e-9) << "6 dB moved down";
 
     // Enabled without slots: the voice value is plain, the block reader still maps the ramp start.
