@@ -257,6 +257,8 @@ void ZeArp::Prepare()
 void ZeArp::RegisterParameters()
 {
     const ZeString group("Arpeggiator");
+    // One product files its arpeggiator after its own parameters.
+    const int32_t productOrder = m_plugin->GetName().EqualsNoCase(ZeString("ZeVarkul")) ? 91100 : 0;
     for (ZeParameter* p :
          {static_cast<ZeParameter*>(&Enabled), static_cast<ZeParameter*>(&Steps), static_cast<ZeParameter*>(&Rate),
           static_cast<ZeParameter*>(&Octaves), static_cast<ZeParameter*>(&NoteLength),
@@ -264,7 +266,7 @@ void ZeArp::RegisterParameters()
           static_cast<ZeParameter*>(&Channel), static_cast<ZeParameter*>(&Bank), static_cast<ZeParameter*>(&Tempo),
           static_cast<ZeParameter*>(&Hold)})
     {
-        const int32_t order = p == &Channel ? 140000 : p == &Bank ? 140300 : 0;
+        const int32_t order = std::max(p == &Channel ? 140000 : p == &Bank ? 140300 : 0, productOrder);
         m_plugin->RegisterParameter(p, group, order, 1, true);
     }
 }

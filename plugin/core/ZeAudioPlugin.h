@@ -526,8 +526,11 @@ public:
     /// when no block changed, InitializeParameters and the rebuild event.
     void RebuildParameterList();
     /// Registers a hosted plug-in's host parameters in its host under the group text (only with
-    /// the host's m_subPluginParameters): each record of the sub-plug-in is copied; with
-    /// notAutomatable they lose Automatable.
+    /// the host's m_subPluginParameters), after the sub-plug-in built its own list. A sub-plug-in
+    /// that shows only its devices' view (m_hasDeviceOnlyView) gives its multiparameters' values,
+    /// "Bypass" and a named device parameter as aliases; any other has each of its records copied.
+    /// With notAutomatable the multiparameters and the device parameter (the copied records'
+    /// parameters) lose Automatable.
     static void RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlugin& sub, const ZeString& groupText,
                                             bool notAutomatable);
     bool m_subPluginParameters = true;
@@ -707,6 +710,13 @@ public:
     /// outputs = (or +=) inputs x value squared.
     void ApplyGainSquared(const ZeVoiceContext* context, ZeDoubleParameter& gain, float* const* inputs,
                           float* const* outputs, int32_t n, bool add);
+    using ZeAudioPluginBase::ApplyBalance;
+    using ZeAudioPluginBase::ApplyStereoWidth;
+    /// The stereo balance h of the parameter (-1..1): left' = (h < 0 ? L : L (1 - h)) + R (h < 0 ?
+    /// -h : 0), right' = (h < 0 ? R (1 + h) : R) + L (h > 0 ? h : 0), written or added. Other channel
+    /// counts, and a constant balance of 0, pass the signal through (added with add).
+    void ApplyBalance(const ZeVoiceContext* context, ZeDoubleParameter& balance, float* const* inputs,
+                      float* const* outputs, int32_t n, bool add);
     /// The stereo balance scaled by 1 + |pan| (g - 1), g = 10^((law - 6) / 20): a law of 6 dB keeps
     /// the level, lower laws lower the extremes.
     void ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParameter& pan, ZeDoubleParameter& law,
@@ -717,6 +727,11 @@ public:
     /// wet = wet x g + dry x f with the mix d: g = d, f = 1 - d, or sin and cos of d pi / 2.
     void ApplyDryWetMix(const ZeVoiceContext* context, ZeDoubleParameter& mix, float* const* dry, float* const* wet,
                         int32_t n, bool equalPower);
+    /// The stereo width 1 + v of the parameter's value v (-1..1) in place on the first two channels
+    /// (with at least two active), and the compensation gain of v (StereoWidthCompensation: -4.3 dB
+    /// at 1, +2.3 dB at -1). A constant 0 leaves the signal alone; a moving value takes the value at
+    /// the start of each modulation sub-block.
+    void ApplyStereoWidth(const ZeVoiceContext* context, ZeDoubleParameter& width, float* const* channels, int32_t n);
     /// Every stride-th value of the parameter mapped to 0.05 + 99.95 v^4; true when per-sample
     /// values were made (otherwise out[0] holds the one value).
     bool ComputeFourthPowerCurve(const ZeVoiceContext* context, ZeDoubleParameter& parameter, float* out,

@@ -376,6 +376,10 @@ void ZeAudioPluginBase::InitializeParameters(bool notify)
 {
     if (!m_parametersEnabled || !m_records.empty())
         return;
+    // The lookups of this build log afresh. A load keeps its log until it reports it (its rebuild
+    // runs inside it).
+    if (GetSharedState().replacementLogNesting == 0)
+        GetSharedState().replacementLog = ZeString();
     // The plug-in lock too: the audio thread puts a block's host values into the records under it.
     ZeLockGuard guard(m_hostParameterLock, true, 1);
     ZeLockGuard plugin(*m_pluginLock, true, 1);
@@ -831,6 +835,15 @@ void ZeAudioPluginBase::SetupBase()
         if (OnParameterLayoutChanged.GetPendingCount() == 0)
             OnParameterLayoutChanged.Post(ZePluginEventArgs{nullptr, 0});
     }
+}
+
+bool ZeAudioPluginBase::UpdateParameterControls()
+{
+    bool changed = false;
+    for (ZeParameter* parameter : m_parameters)
+        if (auto* value = dynamic_cast<ZeValueParameter*>(parameter))
+            changed = value->UpdateControlStates() || changed;
+    return changed;
 }
 
 bool ZeAudioPluginBase::OwnsParameterObject(const ZeParameter* parameter) const

@@ -215,9 +215,9 @@ public:
     virtual void ExtendEditor(ZeControl** /*userPanel*/) {}
     /// Before the generic editor's controls go.
     virtual void ReleaseEditor(ZeControl** /*userPanel*/) {}
-    /// Brings the parameters' controls up to date; true when their layout changed. The base has
-    /// nothing to update.
-    virtual bool UpdateParameterControls() { return false; }
+    /// Every parameter of the list shows its Enabled and Visible flags on its control, in list
+    /// order (ZeValueParameter::UpdateControlStates); true when any control was shown or hidden.
+    virtual bool UpdateParameterControls();
     /// The name the editor's windows are named after (the advanced window's id begins with it).
     virtual ZeString GetEditorName() const { return ZeString("Plugin"); }
 

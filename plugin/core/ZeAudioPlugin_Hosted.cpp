@@ -2,6 +2,7 @@
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
+#include "kernels/ZeStereoKernels.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
@@ -153,6 +154,63 @@ void ZeAudioPlugin::ApplyGainSquared(const ZeVoiceContext* context, ZeDoublePara
             const float v = inputs[c][k] * values[k] * values[k];
             outputs[c][k] = add ? outputs[c][k] + v : v;
         }
+}
+
+void ZeAudioPlugin::ApplyBalance(const ZeVoiceContext* context, ZeDoubleParameter& balance, float* const* inputs,
+                                 float* const* outputs, int32_t n, bool add)
+{
+    const bool moving = IsMoving(balance, n);
+    const double constant = moving ? 0.0 : balance.GetModulatedValue(context, n);
+    if (GetActiveChannelCount() != 2 || (!moving && std::fabs(constant) < 1e-10))
+    {
+        if (add)
+            AddDryInput(inputs, outputs, n);
+        else
+            for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
+                CopyOrSkip(inputs[c], outputs[c], n);
+        return;
+    }
+    if (!moving)
+    {
+        panStereoFloat(outputs[0], outputs[1], inputs[0], inputs[1], n, 1.0f, static_cast<float>(constant), add ? 1 : 0,
+                       nullptr);
+        return;
+    }
+    float values[kMovingLength];
+    balance.RenderModulatedBuffer(context, n, values);
+    for (int32_t k = 0; k < n; ++k)
+        BalanceSample(values[k], 1.0, inputs, outputs, k, add);
+}
+
+void ZeAudioPlugin::ApplyStereoWidth(const ZeVoiceContext* context, ZeDoubleParameter& width, float* const* channels,
+                                     int32_t n)
+{
+    if (GetActiveChannelCount() < 2)
+        return;
+    auto widen = [channels](int32_t from, int32_t count, double v)
+    {
+        float* const left = channels[0] + from;
+        float* const right = channels[1] + from;
+        widenStereoFloat(left, right, left, right, count, static_cast<float>(1.0 + v), 0);
+        const float gain = static_cast<float>(StereoWidthCompensation(v));
+        for (int32_t k = 0; k < count; ++k)
+        {
+            left[k] *= gain;
+            right[k] *= gain;
+        }
+    };
+    if (!IsMoving(width, n))
+    {
+        const double v = width.GetModulatedValue(context, n);
+        if (std::fabs(v) >= 1e-10)
+            widen(0, n, v);
+        return;
+    }
+    float values[kMovingLength];
+    width.RenderModulatedBuffer(context, n, values);
+    const int32_t step = std::max(1, GetEffectiveModulationBlockSize());
+    for (int32_t from = 0; from < n; from += step)
+        widen(from, std::min(step, n - from), values[from]);
 }
 
 void ZeAudioPlugin::ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParameter& pan, ZeDoubleParameter& law,

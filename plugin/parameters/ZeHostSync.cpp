@@ -230,10 +230,11 @@ void ZeHostSync::Setup(ZeAudioPluginBase* owner)
 
 void ZeHostSync::SetParameterOptions(bool hidden, bool stored, bool automatable, const ZeString& prefix)
 {
-    ZeParameter* const parameters[] = {&Header, &Length, &Type, &Phase, &Count, &Modify};
-    for (ZeParameter* parameter : parameters)
+    ZeValueParameter* const parameters[] = {&Header, &Length, &Type, &Phase, &Count, &Modify};
+    for (ZeValueParameter* parameter : parameters)
     {
-        parameter->SetFlag(ZeParameterFlag::Visible, !hidden);
+        // Kept out of the generic editor's layout; the block's own panel still shows them.
+        parameter->editorHints.hiddenInEditor = hidden;
         parameter->SetFlag(ZeParameterFlag::Stored, stored);
         parameter->SetFlag(ZeParameterFlag::Automatable, automatable);
     }

@@ -18,6 +18,7 @@
 #include "plugin/core/ZeAudioPluginBase_Internal.h"
 #include "plugin/core/ZeParameterListReader.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/parameters/ZeParameterControlHooks.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
 #include "plugin/parameters/bindings/ZeIntegerBindings.h"
 #include "plugin/parameters/bindings/ZeParameterBindings.h"
@@ -576,8 +577,9 @@ void ZeValueParameter::DetachControls()
 
 bool ZeValueParameter::UpdateControlStates()
 {
-    // Controls are shown by the editor; without one there is nothing to update.
-    return m_mainControl != nullptr;
+    // The editor shows and enables the control; without one there is nothing to update.
+    const auto update = ZeParameterControlHooks::s_installed.updateControlStates;
+    return m_mainControl != nullptr && update != nullptr && update(*this);
 }
 
 // [SECTION] ZeDoubleParameter

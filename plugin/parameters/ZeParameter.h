@@ -99,8 +99,9 @@ struct ZeEditorHints
     bool spacerAfter = false;
     /// Copied into option bit 2 of a grid that the parameter starts.
     bool gridFlag = false;
-    /// The control's help goes to its parent.
-    bool helpToParent = false;
+    /// The control's help counts for its parent's help and documentation (the control's
+    /// helpCountsForParent).
+    bool helpToParent = true;
     bool showInAdvancedWindow = false;
     /// With showInAdvancedWindow: shown on the main editor as well.
     bool alsoOnMainEditor = false;
@@ -468,7 +469,9 @@ public:
     void PrefixName(const ZeString& group);
     /// Forgets the controls (not owned).
     virtual void DetachControls();
-    /// Shows the enabled and visible bits on the controls; false without a main control.
+    /// Shows the Enabled and Visible flags on the main control (and its label); true when the
+    /// control was shown or hidden by it, false without a main control. A tab's page is left to
+    /// its tab set.
     virtual bool UpdateControlStates();
     ZeControl* GetMainControl() const noexcept { return m_mainControl; }
     /// The generic editor's layout hints.

@@ -55,6 +55,8 @@ struct ZeParameterControlHooks
     void (*connectControl)(ZeParameter& parameter, ZeControl* control) = nullptr;
     /// ZeGroupParameter::UpdateControlStates.
     bool (*updateGroupControlStates)(ZeGroupParameter& parameter) = nullptr;
+    /// ZeValueParameter::UpdateControlStates.
+    bool (*updateControlStates)(ZeValueParameter& parameter) = nullptr;
     /// ZeTabParameter::SelectTab.
     void (*selectTab)(ZeTabParameter& parameter) = nullptr;
     /// A modulation being destroyed: its buttons still shown forget it.

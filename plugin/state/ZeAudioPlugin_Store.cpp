@@ -1,5 +1,9 @@
 // The whole-state store of ZeAudioPlugin with its global state record, main controllers record
 // and editor and processing options record, and the reset of the parameter list.
+// [SECTION] whole-state store
+// [SECTION] reset, sub-plug-in parameters and the periodic update
+// [SECTION] global state record
+// [SECTION] editor layout and processing options record
 #include "plugin/core/ZeAudioPlugin.h"
 
 #include "core/ZeException.h"
@@ -7,6 +11,7 @@
 #include "core/text/format/ZeFormatter.h"
 #include "plugin/core/ZeAudioPluginEditorInterface.h"
 #include "plugin/core/ZeParameterListReader.h"
+#include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZePluginSharedState.h"
 #include "plugin/core/ZeStoreKey.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -16,6 +21,8 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -339,6 +346,8 @@ bool ZeAudioPlugin::ResetParameters()
     return changed;
 }
 
+// [SECTION] reset, sub-plug-in parameters and the periodic update ----------------------------------------
+
 void ZeAudioPlugin::Reset(ZeAudioPlugin& plugin, bool full)
 {
     ZeAudioPlugin& root = plugin.GetRoot();
@@ -412,6 +421,34 @@ void ZeAudioPlugin::RegisterSubPluginParameters(ZeAudioPlugin& host, ZeAudioPlug
     if (!host.m_subPluginParameters)
         return;
     sub.InitializeParameters(true);
+    if (sub.m_hasDeviceOnlyView)
+    {
+        // The multiparameters' values in their own order, then the switch and the device choice.
+        std::vector<std::pair<int32_t, ZeParameter*>> values;
+        if (sub.m_multiParameterPart != nullptr)
+            for (int32_t i = 0; i < sub.GetRecordCount(); ++i)
+            {
+                ZeParameter* parameter = sub.GetRecord(i)->parameter;
+                const int32_t item = sub.m_multiParameterPart->FindItemOwning(parameter);
+                if (item >= 0)
+                    values.emplace_back(item, parameter);
+            }
+        std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& value : values)
+        {
+            host.AddAliasParameter(value.second, groupText);
+            if (notAutomatable)
+                value.second->SetFlag(ZeParameterFlag::Automatable, false);
+        }
+        host.AddAliasParameter(&sub.m_bypass, groupText);
+        if (!sub.m_deviceParameter.GetNameText().IsEmpty())
+        {
+            host.AddAliasParameter(&sub.m_deviceParameter, groupText);
+            if (notAutomatable)
+                sub.m_deviceParameter.SetFlag(ZeParameterFlag::Automatable, false);
+        }
+        return;
+    }
     for (int32_t i = 0; i < sub.GetRecordCount(); ++i)
     {
         Parameter* record = host.CopyParameterRecord(*sub.GetRecord(i), groupText);

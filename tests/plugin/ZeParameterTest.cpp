@@ -594,6 +594,46 @@ TEST(ZeParameterTest, GroupStoreRunsToTheNextGroup)
     plugin.ClearParameters();
 }
 
+namespace
+{
+/// Counts the stores that reach it.
+struct CountingParameter : ZeDoubleParameter
+{
+    CountingParameter()
+        : ZeDoubleParameter(ZeDoubleLaw::Percent)
+    {
+    }
+    void Store(ZeStoreContext& context, bool force) override
+    {
+        ++stores;
+        ZeDoubleParameter::Store(context, force);
+    }
+    int32_t stores = 0;
+};
+} // namespace
+
+// The whole-list store passes a parameter that is not Stored by; the group store still hands it
+// its store, which decides for itself.
+TEST(ZeParameterTest, OnlyTheGroupStoreReachesAParameterThatIsNotStored)
+{
+    ZeGainTestPlugin plugin;
+    ZeGroupParameter group;
+    CountingParameter hidden;
+    group.Setup(&plugin, ZeString("Group"), ZeString(), ZeString(), false);
+    hidden.SetupRange(&plugin, ZeString("Hidden"), ZeString(), ZeString(), 0.0, 1.0, 0.0);
+    hidden.SetFlag(ZeParameterFlag::Stored, false);
+    ZeXMLElement whole(ZeString("state"));
+    ZeStoreContext saveWhole{ZeStoreContext::kSaving, &whole};
+    plugin.ZeAudioPluginBase::Store(saveWhole);
+    EXPECT_EQ(hidden.stores, 0);
+    EXPECT_TRUE(whole.HasAttribute(ZeHashedString(ZeString("#")))) << "the naming mark";
+    ZeXMLElement part(ZeString("group"));
+    ZeStoreContext saveGroup{ZeStoreContext::kSaving, &part};
+    EXPECT_TRUE(plugin.StoreGroup(&group, saveGroup));
+    EXPECT_EQ(hidden.stores, 1);
+    plugin.ClearParameters();
+}
+
 TEST(ZeParameterTest, SwitchAndChoicePositionsFollowTheirThresholds)
 {
     ZeSwitchParameter on;

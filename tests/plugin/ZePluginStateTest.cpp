@@ -16,6 +16,7 @@
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "plugin/state/ZeMissingFiles.h"
 #include "plugin/state/ZePluginPresetManager.h"
+#include "presets/ZePresetObject.h"
 #include "tests/gui/ZeGuiTestSupport.h"
 #include "tests/support/ZeTestSupport.h"
 
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -860,6 +862,89 @@ public:
     ZeGainTestPlugin child;
 };
 } // namespace
+
+namespace
+{
+/// A gain whose preset content store can fail: 0 stores, 1 raises the system's own exception, 2 any other.
+class FailingContentPlugin : public ZeGainTestPlugin
+{
+public:
+    void StorePresetContent(ZeStoreContext& context) override
+    {
+        if (failure == 1)
+            throw ZeException(ZeString("Test"), ZeString("No room."));
+        if (failure == 2)
+            throw std::runtime_error("broken");
+        ZeGainTestPlugin::StorePresetContent(context);
+    }
+    int32_t failure = 0;
+};
+
+std::vector<std::string> g_presetLog;
+int32_t g_nameAnswers = 0;
+} // namespace
+
+// Saving a preset asks for its name first (a cancelled dialog saves nothing and answers false);
+// a content store that fails still answers true, logging only what is not the system's own error.
+TEST(ZePluginStateTest, SavingAPresetNamesItThenStoresItsContentGuarded)
+{
+    ZeTestHost host(new FailingContentPlugin());
+    auto& plugin = static_cast<FailingContentPlugin&>(host.plugin());
+    plugin.gain.SetValue(3.0);
+    ZePresetObject& object = static_cast<ZePluginPresetManager&>(plugin.GetPluginPresetManager()).GetPresetObject();
+    const ZePresetNameDialog previousDialog = ZePresetObject::SetNameDialog(
+        [](ZeControl*, const ZeString&, ZeString& name, const ZeString&, ZeString&)
+        {
+            name = ZeString("Named");
+            return g_nameAnswers-- > 0;
+        });
+    const ZeDebugLogFunction previousLog =
+        ZeSetDebugLogFunction([](const ZeString& text) { g_presetLog.push_back(text.ToUTF8()); });
+    struct Case
+    {
+        const char* name;
+        int32_t answers;
+        int32_t failure;
+        bool result;
+        bool content;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"cancelled", 0, 0, false, false, nullptr},
+        {"named and stored", 1, 0, true, true, nullptr},
+        {"own error dropped", 1, 1, true, false, nullptr},
+        {"other error logged", 1, 2, true, false, "SYSTEM EXCEPTION! ZeAudioPlugin::SavePreset"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_nameAnswers = c.answers;
+        g_presetLog.clear();
+        plugin.failure = c.failure;
+        ZeXMLElement preset(ZeString("preset"));
+        EXPECT_EQ(object.SavePreset(preset, 0, nullptr, false, ZeString()), c.result);
+        EXPECT_EQ(preset.HasAttribute(ZeHashedString(ZeString("name"))), c.answers > 0);
+        EXPECT_EQ(preset.GetSubItemCount() > 0 || preset.GetAttributeCount() > 2, c.content);
+        if (c.logged != nullptr)
+            EXPECT_EQ(g_presetLog, std::vector<std::string>{c.logged});
+        else
+            EXPECT_TRUE(g_presetLog.empty());
+    }
+    ZeSetDebugLogFunction(previousLog);
+    ZePresetObject::SetNameDialog(previousDialog);
+}
+
+// A host list built outside a load starts its replacement log afresh.
+TEST(ZePluginStateTest, BuildingTheHostListEmptiesTheReplacementLog)
+{
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.GetSharedState().replacementLog = ZeString("Old   >>>>   New\n");
+    plugin.ClearParameters();
+    plugin.InitializeParameters(true);
+    EXPECT_TRUE(plugin.GetSharedState().replacementLog.IsEmpty());
+    EXPECT_GT(plugin.GetRecordCount(), 0);
+}
 
 TEST(ZePluginStateTest, HostListsItsSubPluginsParameters)
 {

@@ -38,6 +38,8 @@ ZeControl* ZeCreatePositionControl(ZePositionParameter& parameter, ZeControl* pa
 void ZeConnectParameterControl(ZeParameter& parameter, ZeControl* control);
 /// ZeGroupParameter::UpdateControlStates.
 bool ZeUpdateGroupControlStates(ZeGroupParameter& group);
+/// ZeValueParameter::UpdateControlStates, for any kind but groups and tabs.
+bool ZeUpdateValueControlStates(ZeValueParameter& parameter);
 /// ZeTabParameter::SelectTab.
 void ZeSelectParameterTab(ZeTabParameter& tab);
 /// What ~ZeParameterModulation asks of the editor: the modulation's buttons still shown forget it.

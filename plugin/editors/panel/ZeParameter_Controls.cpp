@@ -289,7 +289,16 @@ ZeControl* ZeValueParameter::CreateLabel(ZeControl* parent, ZeLayout* layout, bo
     if (connect)
     {
         if (remember)
+        {
             m_mainControl = control;
+            // The panel may go before the parameter: the parameter then forgets the control.
+            control->DestroyEvent.AddHandler(this,
+                                             [this](ZeControlEventArgs& args)
+                                             {
+                                                 if (m_mainControl == args.GetControl())
+                                                     m_mainControl = nullptr;
+                                             });
+        }
         ZeControl* target = control;
         OnChange.AddHandlerUnique(target, [target](ZeParameterEventArgs&) { target->Actualise(); });
         UpdateControlStates();
@@ -375,6 +384,18 @@ bool ZeUpdateGroupControlStates(ZeGroupParameter& group)
     return panel->SetVisible(group.HasFlag(ZeParameterFlag::Visible));
 }
 
+bool ZeUpdateValueControlStates(ZeValueParameter& parameter)
+{
+    ZeControl* control = parameter.GetMainControl();
+    // A tab's page is shown when its tab is chosen.
+    if (control == nullptr || parameter.GetKind() == 8)
+        return false;
+    const bool enabled = parameter.HasFlag(ZeParameterFlag::Enabled);
+    if (control->flags.enabled != enabled)
+        control->SetEnabled(enabled);
+    return control->SetVisible(parameter.HasFlag(ZeParameterFlag::Visible));
+}
+
 void ZeInstallParameterControls() noexcept
 {
     ZeParameterControlHooks& hooks = ZeParameterControlHooks::s_installed;
@@ -388,6 +409,7 @@ void ZeInstallParameterControls() noexcept
     hooks.createPositionControl = &ZeCreatePositionControl;
     hooks.connectControl = &ZeConnectParameterControl;
     hooks.updateGroupControlStates = &ZeUpdateGroupControlStates;
+    hooks.updateControlStates = &ZeUpdateValueControlStates;
     hooks.selectTab = &ZeSelectParameterTab;
     hooks.forgetModulationButtons = &ZeForgetModulationButtons;
     hooks.refreshModulationEditors = &ZeRefreshModulationEditors;

@@ -19,6 +19,7 @@
 #include "gui/ZePopupDocumenter.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPlugin.h"
 #include "plugin/editors/window/ZePaintHold_Internal.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -26,10 +27,25 @@
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
 constexpr uint8_t kCaptionOption = 24;
+/// The tag under which a randomize button keeps its group (a pointer, not owned).
+constexpr uint32_t kGroupTag = ZeMakeTag("PPPT");
+
+template <int N> void TagGroup(ZeTaggedSlots<N>& slots, ZeGroupParameter* group)
+{
+    slots.Insert(kGroupTag, ZeSlotValue::Plain(reinterpret_cast<std::intptr_t>(group)));
+}
+
+/// The group a randomize button was tagged with, or null.
+template <int N> ZeGroupParameter* TaggedGroup(const ZeTaggedSlots<N>& slots)
+{
+    const int32_t slot = slots.Find(kGroupTag);
+    return slot >= 0 ? reinterpret_cast<ZeGroupParameter*>(slots.GetValue(slot).GetPlain()) : nullptr;
+}
 
 /// The name with every character of code 32 or less removed.
 ZeString WithoutSpaces(const ZeString& name)
@@ -335,6 +351,8 @@ struct ZePluginEditorPanel::LayoutPass
     ZeTabSetHolder* holder = nullptr;
     ZeControl* ringFirst = nullptr;
     ZeControl* ringPrevious = nullptr;
+    /// The last group panel that is not nested: nested groups go below its grid.
+    ZeControl* lastGroup = nullptr;
     /// The modulation column (1 when any parameter is modulated), the grid cells a parameter
     /// takes, and the columns of the first grid.
     int32_t m = 0;
@@ -435,21 +453,22 @@ void ZePluginEditorPanel::PlaceGroup(LayoutPass& pass, ZeValueParameter& p)
     const bool nested = (layoutFlags & ZeGroupParameter::kNested) != 0;
     // A group that joins the one before shares its row: the layout that holds it.
     const bool join = q0 != z && joinPrevious;
-    // A nested group flows in the grid of the group it sits in.
-    ZeControl* parent = nested ? q0 : z;
-    if (!nested && !(join && pass.groupLayout != nullptr && pass.groupLayoutOwner == parent))
+    // A nested group goes below the grid of the last group that is not nested (stacked under
+    // it); the others go into the layout of their row on the current parent.
+    ZeControl* parent = nested && pass.lastGroup != nullptr ? pass.lastGroup : z;
+    const bool keepsLayout = join && pass.groupLayout != nullptr && pass.groupLayoutOwner == parent;
+    if (!keepsLayout)
     {
-        pass.groupLayout = (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
-                                                     : ZeSideLayout::ZeSideLayout_Top(parent);
+        pass.groupLayout = !nested && (layoutFlags & 0x02) != 0 ? ZeSideLayout::ZeSideLayout_Left(parent)
+                                                                : ZeSideLayout::ZeSideLayout_Top(parent);
         pass.groupLayoutOwner = parent;
     }
     ZeString id("Group");
     id.Append(WithoutSpaces(p.GetNameText()));
     auto* panel = new ZePanel(parent, id, captioned);
-    if (nested)
-        pass.grid->AddControl(panel);
-    else
-        pass.groupLayout->AddControl(panel);
+    pass.groupLayout->AddControl(panel);
+    if (!nested)
+        pass.lastGroup = panel;
     if (captioned && (options & 0x40) == 0)
         panel->controlType = 4;
     if ((options & 0x80) != 0)
@@ -509,9 +528,16 @@ void ZePluginEditorPanel::PlaceGroup(LayoutPass& pass, ZeValueParameter& p)
     if (group->HasEnableSwitch())
         group->CreateEnableButton(panel);
     if (!p.GetHelpText().IsEmpty())
+    {
         panel->SetHelp(p.GetHelpText());
+    }
     else
+    {
+        // No help of its own: no Help button in the caption either.
         panel->flags.transparent = true;
+        panel->captionButtonSet = 23;
+    }
+    panel->flags.helpCountsForParent = h.helpToParent;
 }
 
 void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
@@ -525,6 +551,11 @@ void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
         auto* holder = pass.holder = new ZeTabSetHolder(current, ZeString("TabSet"));
         holder->tabSet =
             new ZeTabSet(holder, ZeString("TabSet"), (tab->TabFlags & ZeTabParameter::kFitAllButtons) != 0);
+        // Pages may be shown in windows of their own; the tabs run across.
+        holder->tabSet->options =
+            static_cast<uint8_t>((holder->tabSet->options | ZeTabSet::kPopOut) & ~ZeTabSet::kVertical);
+        if ((tab->TabFlags & ZeTabParameter::kSetOption5) != 0)
+            holder->tabSet->options |= ZeTabSet::kEnableSwitches;
         holder->tabSet->SetHelp(ZeString("<name>Tab selector</name> switches between subsections."));
         holder->tabSet->layoutRatio = ZePoint{100, 0};
         holder->tabSet->minimalClientSize.height = 24;
@@ -534,8 +565,10 @@ void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
         holder->pagePanel = new ZePanel(holder, ZeString("TabSetPanel"), true);
         holder->pagePanel->SetCaptionVisible(false);
         holder->pagePanel->flags.transparent = true;
+        holder->pagePanel->flags.helpCountsForParent = false;
         holder->pageLayout = new ZeOverlayLayout(holder->pagePanel);
         holder->SetOverlayControl(holder->pagePanel);
+        ZeControl::ForwardChangeEvent(holder, holder->tabSet);
         m_tabHolder = holder;
         if (!tab->GetHelpText().IsEmpty())
             holder->tabSet->SetHelp(tab->GetHelpText());
@@ -548,7 +581,7 @@ void ZePluginEditorPanel::PlaceTab(LayoutPass& pass, ZeValueParameter& p)
     ZeTabSetHolder* const holder = pass.holder;
     const ZeEditorHints& h = p.editorHints;
     auto* page = new ZePanel(holder->pagePanel, DisplayName(p), false);
-    page->flags.useParentHelp = (tab->TabFlags & ZeTabParameter::kPageHelpToParent) != 0;
+    page->flags.helpCountsForParent = (tab->TabFlags & ZeTabParameter::kPageHelpToParent) != 0;
     pass.grid = new ZeLayoutGrid(page, h.columnCount > 0 ? h.columnCount * pass.c : pass.firstColumns);
     holder->pageLayout->AddControl(page);
     ZeTabItem* item = holder->tabSet->AddTab(ZeContentPtr(DisplayName(p), kCaptionOption), page, 0);
@@ -598,6 +631,12 @@ void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
         container->SetOverlayControl(r);
         pass.standard->layoutRatio.y = 100;
     }
+    else if (placement == 1)
+    {
+        // The control takes one cell and leaves the rest of its span empty.
+        grid->AddControl(r);
+        grid->SkipCells(span * pass.c - pass.m - 1);
+    }
     else
     {
         grid->AddControl(r);
@@ -608,7 +647,7 @@ void ZePluginEditorPanel::PlaceValue(LayoutPass& pass, ZeValueParameter& p)
         r->minimalClientSize.width = h.minWidth;
     if (h.layoutRatioX != 100)
         r->layoutRatio.x = h.layoutRatioX;
-    main->flags.useParentHelp = h.helpToParent;
+    main->flags.helpCountsForParent = h.helpToParent;
     if (h.colour.a != 0)
         main->colorize = h.colour;
     p.SetMainControl(main);
@@ -634,6 +673,8 @@ void ZePluginEditorPanel::AddAdvancedWindow(bool noAdvancedButton, ZeControl* ad
     m_advancedWindow->SetHelp(ZeString("<name>Advanced settings window</name> contains more advanced settings, which "
                                        "are used less often and so are intentionally not shown on the main plugin "
                                        "editor."));
+    // A change in the window is a change of the editor.
+    ZeControl::ForwardChangeEvent(this, m_advancedWindow.get());
     if (noAdvancedButton)
         return;
     if (advancedHost != nullptr && advancedCaption)
@@ -729,7 +770,13 @@ void ZePluginEditorPanel::AddGroupPresetButtons(ZePanel* panel, ZeGroupParameter
     if ((options & 0x08) == 0)
     {
         ZeCaptionButton* random = manager->AddRandomButton(panel, (options & 0x02) == 0, false);
-        random->ClickEvent.AddHandler(this, [this, group](ZeControlEventArgs&) { RandomizeGroup(*group); });
+        TagGroup(random->slots, group);
+        random->ClickEvent.AddHandler(this,
+                                      [this, random](ZeControlEventArgs&)
+                                      {
+                                          if (ZeGroupParameter* tagged = TaggedGroup(random->slots))
+                                              RandomizeGroup(*tagged);
+                                      });
     }
     if ((options & 0x10) == 0)
     {
@@ -764,7 +811,13 @@ void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
         ZeButton* button = tabSet.AddTabButton(item, ZeString("Randomizer"), icon, false);
         button->SetHelp(
             ZeString("<name><img icon=randomize> Randomize</name> button generates random settings for the tab."));
-        button->ClickEvent.AddHandler(this, [this, group](ZeControlEventArgs&) { RandomizeGroup(*group); });
+        TagGroup(button->propertySlots, group);
+        button->ClickEvent.AddHandler(this,
+                                      [this, button](ZeControlEventArgs&)
+                                      {
+                                          if (ZeGroupParameter* tagged = TaggedGroup(button->propertySlots))
+                                              RandomizeGroup(*tagged);
+                                      });
     }
     if ((options & 0x10) == 0)
     {
@@ -773,7 +826,21 @@ void ZePluginEditorPanel::AddTabRandomButtons(ZeTabSet& tabSet, ZeTabItem& item,
         ZeButton* button = tabSet.AddTabButton(item, ZeString("RandomPreset"), icon, false);
         button->SetHelp(
             ZeString("<name><img icon=presets> Presets</name> button chooses a random preset for the tab."));
-        button->ClickEvent.AddHandler(manager, &ZePresetManager::OnPresetsClick);
+        // With Ctrl a random preset of the group (which switches the group on); else the presets.
+        TagGroup(button->propertySlots, group);
+        button->ClickEvent.AddHandler(this,
+                                      [this, button](ZeControlEventArgs& args)
+                                      {
+                                          ZeGroupParameter* tagged = TaggedGroup(button->propertySlots);
+                                          ZePresetManagerPluginGroupBase* manager =
+                                              tagged != nullptr ? tagged->GetPresetManager() : nullptr;
+                                          if (manager == nullptr)
+                                              return;
+                                          if (manager->IsAttached() && (GetModifierKeys() & kModifierControl) != 0)
+                                              RandomPresetForGroup(*tagged);
+                                          else
+                                              manager->OnPresetsClick(args);
+                                      });
     }
 }
 
@@ -784,32 +851,37 @@ void ZePluginEditorPanel::RandomizeGroup(ZeGroupParameter& group)
     try
     {
         group.Randomize();
+        // The group's parameters, up to a tab or an outer group that ends the group. The group's
+        // own randomizer has run already, so the group itself is left out.
+        const auto& parameters = m_plugin->GetParameterList();
+        const auto at = std::find(parameters.begin(), parameters.end(), &group);
+        if (at != parameters.end())
+            for (auto it = at + 1; it != parameters.end(); ++it)
+            {
+                ZeParameter* p = *it;
+                auto* value = dynamic_cast<ZeValueParameter*>(p);
+                if (value != nullptr && p->HasFlag(ZeParameterFlag::EndsGroup))
+                {
+                    const int32_t kind = value->GetKind();
+                    if (kind == 8 || (kind == 7 && (static_cast<ZeGroupParameter*>(value)->GetLayoutFlags() &
+                                                    ZeGroupParameter::kNested) == 0))
+                        break;
+                }
+                // The parameter's own randomisation first; one that has none (most kinds) and may
+                // be randomised takes a random position, so that the group changes without
+                // randomizer presets too.
+                bool changed = p->Randomize() != 0;
+                if (!changed && p->HasFlag(ZeParameterFlag::Randomizable))
+                    changed = p->SetNormalizedValue(ZeGlobalRandom::Next() / 4294967296.0);
+                if (changed)
+                    p->NotifyChange(true, false, false);
+            }
     }
     catch (const ZeException& failure)
     {
         ShowErrorBox(window, ZeContentPtr(failure.GetMessage(), kCaptionOption), ZeString());
         return;
     }
-    // The group's parameters, up to a tab or an outer group that ends the group. The group's own
-    // randomizer has run already, so the group itself is left out.
-    const auto& parameters = m_plugin->GetParameterList();
-    const auto at = std::find(parameters.begin(), parameters.end(), &group);
-    if (at != parameters.end())
-        for (auto it = at + 1; it != parameters.end(); ++it)
-        {
-            ZeParameter* p = *it;
-            auto* value = dynamic_cast<ZeValueParameter*>(p);
-            if (value != nullptr && p->HasFlag(ZeParameterFlag::EndsGroup))
-            {
-                const int32_t kind = value->GetKind();
-                if (kind == 8 || (kind == 7 && (static_cast<ZeGroupParameter*>(value)->GetLayoutFlags() &
-                                                ZeGroupParameter::kNested) == 0))
-                    break;
-            }
-            if (p->HasFlag(ZeParameterFlag::Randomizable) &&
-                p->SetNormalizedValue(ZeGlobalRandom::Next() / 4294967296.0))
-                p->NotifyChange(true, false, false);
-        }
     FinishGroupAction(group);
 }
 

@@ -57,8 +57,9 @@ public:
     /// Toggles the advanced window (shown: hidden; hidden: shown).
     void OnAdvancedButton();
 
-    /// The group's randomizer, then a random position for every randomizable parameter of the
-    /// group; the group is switched on and the plug-in refreshed after the load.
+    /// The group's randomizer, then every parameter of the group runs its own randomisation (a
+    /// randomizable one without any takes a random position); the group is switched on and the
+    /// plug-in refreshed after the load. A ZeException is shown in an error box.
     void RandomizeGroup(ZeGroupParameter& group);
     /// A random preset of the group's own presets, then the same refresh.
     void RandomPresetForGroup(ZeGroupParameter& group);

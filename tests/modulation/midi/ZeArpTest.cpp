@@ -59,9 +59,12 @@ public:
 
 struct ArpRig
 {
-    ArpRig()
+    /// The plug-in's name as its product (null: the test plug-in's own).
+    explicit ArpRig(const char* product = nullptr)
         : plugin(new RecordingSine())
     {
+        if (product != nullptr)
+            plugin->SetName(ZeString::FromUTF8(product));
         plugin->m_hasArpeggiator = true;
         host = std::make_unique<ZeTestHost>(plugin, kRate);
         plugin->Setup();
@@ -263,6 +266,29 @@ TEST(ZeArpTest, ANewArpeggiatorSavesOnlyItsRateAndRoundTrips)
     rig.arp->Rate.SetIndex(7);
     LoadArp(*rig.arp, *saved, true);
     EXPECT_EQ(rig.arp->Rate.GetIndex(), 2);
+}
+
+// The host list files the arpeggiator after the other parameters of one product (its name in any
+// case); the channel and bank keep their own larger order values.
+TEST(ZeArpTest, OneProductFilesTheArpeggiatorAfterItsParameters)
+{
+    struct Case
+    {
+        const char* product;
+        int32_t rate;
+    };
+    for (const Case& c : {Case{nullptr, 0}, Case{"ZeVarkul", 91100}, Case{"zeVARKUL", 91100}, Case{"ZeVarkulX", 0}})
+    {
+        SCOPED_TRACE(c.product != nullptr ? c.product : "test plug-in");
+        ArpRig rig(c.product);
+        EXPECT_EQ(rig.arp->Rate.GetOrderValue(), c.rate);
+        EXPECT_EQ(rig.arp->Enabled.GetOrderValue(), c.rate);
+        EXPECT_EQ(rig.arp->Channel.GetOrderValue(), 140000);
+        EXPECT_EQ(rig.arp->Bank.GetOrderValue(), 140300);
+        const int32_t index = rig.plugin->FindParameterObject(&rig.arp->Rate);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(rig.plugin->GetParameterID(index).ToUTF8().rfind("Arpeggiator - ", 0), 0u);
+    }
 }
 
 TEST(ZeArpTest, LoadingGivesDefaultsAndClampsDamagedValues)

@@ -17,6 +17,7 @@
 #include "plugin/core/ZeUndoHistory.h"
 #include "tests/plugin/ZeTestPlugins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -565,6 +566,62 @@ TEST(ZeMultiParameterListTest, TheDeviceOnlyViewRandomisesOnlyTheMultiParameters
     EXPECT_EQ(rig.Multi(0).Name, ZeString("Tone")) << "no full random";
     EXPECT_NE(rig.Multi(0).GetValue(), before);
     EXPECT_EQ(rig.plugin->extras[1]->GetValue(), 0.4) << "the other parameters stay";
+}
+
+namespace
+{
+/// A host that lists its child's parameters under "Child", the multiparameters not automatable.
+class ListingHost : public ZeGainTestPlugin
+{
+public:
+    void CreateParameters() override
+    {
+        ZeGainTestPlugin::CreateParameters();
+        if (child.IsInitialized())
+            RegisterSubPluginParameters(*this, child, ZeString("Child"), true);
+    }
+    ZeGainTestPlugin child{1, 2};
+};
+} // namespace
+
+// A sub-plug-in that shows only its devices' view gives its host its multiparameters' values and
+// its switch, as second names of its own records; any other gives all of its records.
+TEST(ZeMultiParameterListTest, ADeviceViewSubPluginListsOnlyItsMultiParametersInItsHost)
+{
+    for (const bool deviceView : {false, true})
+    {
+        SCOPED_TRACE(deviceView ? "device view" : "whole list");
+        ZeTestHost host(new ListingHost());
+        auto& parent = static_cast<ListingHost&>(host.plugin());
+        ZeGainTestPlugin& child = parent.child;
+        child.m_hasDeviceOnlyView = deviceView;
+        ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
+        parent.ClearParameters();
+        parent.InitializeParameters(true);
+        std::vector<ZeParameter*> listed;
+        for (int32_t i = 0; i < parent.GetRecordCount(); ++i)
+            if (ZeString(parent.GetParameterID(i)).Mid(0, 8) == ZeString("Child - "))
+            {
+                listed.push_back(parent.GetRecord(i)->parameter);
+                EXPECT_TRUE(parent.GetRecord(i)->alias);
+            }
+        ZeParameter* const first = &child.GetMultiParameter(0)->Value;
+        ZeParameter* const second = &child.GetMultiParameter(1)->Value;
+        const auto has = [&listed](ZeParameter* p) { return std::count(listed.begin(), listed.end(), p) == 1; };
+        EXPECT_TRUE(has(first));
+        EXPECT_TRUE(has(second));
+        EXPECT_TRUE(has(&child.GetBypassParameter()));
+        EXPECT_EQ(has(&child.gain), !deviceView);
+        EXPECT_EQ(has(child.extras[0]), !deviceView);
+        if (deviceView)
+        {
+            EXPECT_EQ(listed.size(), 3u) << "no unnamed device choice";
+            EXPECT_LT(std::find(listed.begin(), listed.end(), first), std::find(listed.begin(), listed.end(), second));
+        }
+        EXPECT_FALSE(first->HasFlag(ZeParameterFlag::Automatable));
+        parent.ClearParameters();
+        child.ClearParameters();
+    }
 }
 
 TEST(ZeMultiParameterListTest, BothRandomNamesStepTheOneSharedState)

@@ -1,8 +1,10 @@
 // The parameter-driven block operations of hosted processing: gain in decibels, squared gain, pan
-// with a pan law, dry/wet mix and the fourth-power curve, for constant and moving values.
+// with a pan law, balance, stereo width, dry/wet mix and the fourth-power curve, for constant and
+// moving values.
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -146,6 +148,87 @@ TEST_F(ZeAudioPluginHostedTest, SquaredGainPanAndMix)
         plugin().ApplyDryWetMix(nullptr, mix, Inputs(), Outputs(), 16, c.equalPower);
         EXPECT_NEAR(outL[4], c.expected, 1e-6);
     }
+}
+
+namespace
+{
+/// A plain value whose processing value the test moves ahead of its ramp start.
+struct MovingValue : ZeDoubleParameter
+{
+    MovingValue()
+        : ZeDoubleParameter(ZeDoubleLaw::Plain)
+    {
+    }
+    using ZeDoubleParameter::Working;
+};
+} // namespace
+
+TEST_F(ZeAudioPluginHostedTest, BalanceAndStereoWidth)
+{
+    MovingValue value;
+    struct Case
+    {
+        const char* name;
+        bool width;
+        double v;
+        bool add;
+        float left;
+        float right;
+    };
+    const double narrower = std::pow(10.0, -4.3 / 20.0);
+    const double louder = std::pow(10.0, 2.3 / 20.0);
+    const Case cases[] = {
+        {"balance right", false, 0.5, false, 0.25f, 0.5f},
+        {"balance left", false, -0.5, false, 0.625f, 0.125f},
+        {"balance centred copies", false, 0.0, false, 0.5f, 0.25f},
+        {"balance added", false, 0.5, true, 9.25f, 9.5f},
+        {"width unchanged", true, 0.0, false, 0.5f, 0.25f},
+        {"width doubled", true, 1.0, false, static_cast<float>(0.625 * narrower), static_cast<float>(0.125 * narrower)},
+        {"width mono", true, -1.0, false, static_cast<float>(0.375 * louder), static_cast<float>(0.375 * louder)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset(0.5f, 0.25f);
+        Set(value, -1.0, 1.0, c.v);
+        if (c.width)
+            plugin().ApplyStereoWidth(nullptr, value, Inputs(), 16);
+        else
+            plugin().ApplyBalance(nullptr, value, Inputs(), Outputs(), 16, c.add);
+        const std::vector<float>& left = c.width ? inL : outL;
+        const std::vector<float>& right = c.width ? inR : outR;
+        EXPECT_NEAR(left[7], c.left, 1e-6);
+        EXPECT_NEAR(right[7], c.right, 1e-6);
+    }
+
+    // A moving balance follows its ramp sample by sample; a moving width holds its value over each
+    // modulation sub-block.
+    const int32_t step = std::max(1, plugin().GetEffectiveModulationBlockSize());
+    const int32_t n = 4 * step;
+    inL.assign(static_cast<size_t>(n), 0.5f);
+    inR.assign(static_cast<size_t>(n), 0.25f);
+    outL.assign(static_cast<size_t>(n), 0.0f);
+    outR.assign(static_cast<size_t>(n), 0.0f);
+    Set(value, -1.0, 1.0, 0.0);
+    value.SetValue(1.0);
+    value.Working() = value.GetValue();
+    {
+        const ZeAllocationCount count;
+        plugin().ApplyBalance(nullptr, value, Inputs(), Outputs(), n, false);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    EXPECT_GT(outL[0], outL[static_cast<size_t>(n - 1)]);
+    EXPECT_NEAR(outL[static_cast<size_t>(n - 1)], 0.0f, 0.05f) << "towards the right";
+    Set(value, -1.0, 1.0, 0.0);
+    value.SetValue(1.0);
+    value.Working() = value.GetValue();
+    {
+        const ZeAllocationCount count;
+        plugin().ApplyStereoWidth(nullptr, value, Inputs(), n);
+        EXPECT_EQ(count.Count(), 0);
+    }
+    EXPECT_EQ(inL[0], inL[static_cast<size_t>(step - 1)]) << "one width over the first sub-block";
+    EXPECT_NE(inL[0], inL[static_cast<size_t>(n - 1)]);
 }
 
 TEST_F(ZeAudioPluginHostedTest, FourthPowerCurve)

@@ -335,3 +335,28 @@ TEST(ZeHostSyncTest, ThePanelHoldsTheControlsOfItsParametersInOrder)
     EXPECT_NE(lists.sync.Type.GetMainControl(), nullptr);
     EXPECT_EQ(lists.sync.Phase.GetMainControl(), nullptr);
 }
+
+// The modulation sources' blocks are kept out of the generic editor, not hidden: their own panel
+// shows them, and a panel that goes first leaves its parameters without a control.
+TEST(ZeHostSyncTest, HiddenBlocksStayShownInTheirPanelAndForgetItWhenItGoes)
+{
+    guitest::HeadlessScope scope;
+    Block block(ZeHostSync::kPhase);
+    block.sync.SetParameterOptions(true, false, false, ZeString());
+    EXPECT_TRUE(block.sync.Length.editorHints.hiddenInEditor);
+    EXPECT_TRUE(block.sync.Header.editorHints.hiddenInEditor);
+    EXPECT_TRUE(block.sync.Length.HasFlag(ZeParameterFlag::Visible));
+    EXPECT_FALSE(block.sync.Length.HasFlag(ZeParameterFlag::Stored));
+    EXPECT_FALSE(block.sync.Length.HasFlag(ZeParameterFlag::Automatable));
+    {
+        ZeControl panel(&scope.root, ZeString("SyncPanel"));
+        block.sync.CreatePanel(&panel, false);
+        ZeControl* control = block.sync.Length.GetMainControl();
+        ASSERT_NE(control, nullptr);
+        EXPECT_FALSE(block.sync.Length.UpdateControlStates()) << "shown, and it stays so";
+        EXPECT_TRUE(control->flags.visible);
+    }
+    EXPECT_EQ(block.sync.Length.GetMainControl(), nullptr);
+    EXPECT_EQ(block.sync.Phase.GetMainControl(), nullptr);
+    EXPECT_FALSE(block.sync.Phase.UpdateControlStates());
+}

@@ -19,6 +19,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/resources/ZeResourceLibrary.h"
 #include "io/xml/ZeXMLElement.h"
+#include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/panel/ZePluginEditorPanel.h"
@@ -28,6 +29,7 @@
 #include "plugin/editors/window/ZeProgressReporter.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZePresetManagerPluginGroupBase.h"
+#include "plugin/parameters/kinds/ZeLabelParameter.h"
 #include "plugin/parameters/kinds/ZeTabParameter.h"
 #include "plugin/products/ZeProductFiles.h"
 #include "presets/ZePresetManager.h"
@@ -811,11 +813,13 @@ public:
         mode.editorHints.columnSpan = 2;
         mode.editorHints.gridFlag = true;
         mode.editorHints.spacerAfter = true;
+        note.Setup(this, ZeString("Note"), ZeString("Note"), ZeString(), ZeLabelParameter::kPlain, 0,
+                   ZeColor::FromRGBA(0x80, 0x80, 0x80, 0));
         toggle.SetupSwitch(this, ZeString("Toggle"), ZeString(), ZeString(), true);
         toggle.editorHints.minWidth = 90;
         toggle.editorHints.layoutRatioX = 50;
         toggle.editorHints.colour = ZeColor::FromRGBA(0x20, 0x90, 0x40, 0xFF);
-        toggle.editorHints.helpToParent = true;
+        toggle.editorHints.helpToParent = false;
         toggle.editorHints.moveBy = -1;
         top.Setup(this, ZeString("Top Group"), ZeString(), help, false);
         top.SetGroupOptions(static_cast<uint8_t>(top.GetGroupOptions() | 0x01 | ZeGroupParameter::kCollapsible));
@@ -831,6 +835,7 @@ public:
         nested.Setup(this, ZeString("Nested Group"), ZeString(), help, false);
         nested.SetLayoutFlags(static_cast<uint8_t>(nested.GetLayoutFlags() | ZeGroupParameter::kNested));
         c.SetupRange(this, ZeString("C"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
+        c.editorHints.helpToParent = false;
         joined.Setup(this, ZeString("Joined Group"), ZeString(), ZeString(), true);
         joined.SetGroupOptions(static_cast<uint8_t>(joined.GetGroupOptions() | ZeGroupParameter::kCollapsible));
         d.SetupRange(this, ZeString("D"), ZeString(), ZeString(), 0.0, 1.0, 0.5);
@@ -864,6 +869,7 @@ public:
 
     ZeDoubleParameter free{ZeDoubleLaw::Percent};
     ZeChoiceParameter mode;
+    ZeLabelParameter note;
     ZeSwitchParameter toggle;
     ZeGroupParameter top;
     ZeDoubleParameter a{ZeDoubleLaw::Percent};
@@ -927,6 +933,80 @@ TEST(ZeAudioPluginEditorLayoutTest, EveryKindAndHintLaysOutAsItsReference)
         raw->DestroyPluginWindow();
     }
     ZeTestExpectReferenceText(std::string(ZE_TEST_DATA_DIR) + "/plugin/editor-layouts.txt", text);
+}
+
+// A parameter's Visible and Enabled flags reach its control (and label) when the editor refreshes
+// after a set-up; the pages of a tab set stay with their tabs.
+TEST(ZeAudioPluginEditorLayoutTest, ParametersShowTheirVisibleAndEnabledFlagsOnTheirControls)
+{
+    EditorScope scope;
+    auto* raw = new EveryLayoutPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZeControl* mode = raw->mode.GetMainControl();
+    ZeControl* free = raw->free.GetMainControl();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(free, nullptr);
+    ASSERT_NE(mode->twin, nullptr) << "the choice has its label";
+    ZeControl* secondPage = raw->secondPage.GetMainControl();
+    ASSERT_NE(secondPage, nullptr);
+    EXPECT_TRUE(mode->flags.visible);
+    EXPECT_TRUE(free->flags.enabled);
+    EXPECT_FALSE(secondPage->flags.visible) << "the first page is chosen";
+    EXPECT_FALSE(raw->UpdateParameterControls()) << "nothing to change after the build";
+
+    raw->mode.SetFlag(ZeParameterFlag::Visible, false);
+    raw->free.SetFlag(ZeParameterFlag::Enabled, false);
+    raw->Setup();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(mode->flags.visible);
+    EXPECT_FALSE(mode->twin->flags.visible);
+    EXPECT_FALSE(free->flags.enabled);
+    EXPECT_TRUE(free->flags.visible);
+    EXPECT_FALSE(secondPage->flags.visible);
+
+    raw->mode.SetFlag(ZeParameterFlag::Visible, true);
+    EXPECT_TRUE(raw->UpdateParameterControls()) << "a control shown again changes the layout";
+    EXPECT_TRUE(mode->flags.visible);
+    EXPECT_TRUE(mode->twin->flags.visible);
+    EXPECT_FALSE(raw->UpdateParameterControls());
+}
+
+// The tab set's pages may pop out into windows of their own and its changes reach its holder; a
+// group panel without help shows no Help button in its caption; a label takes one cell of its span.
+TEST(ZeAudioPluginEditorLayoutTest, TabSetsGroupPanelsAndLabelsAsTheEditorMakesThem)
+{
+    EditorScope scope;
+    auto* raw = new EveryLayoutPlugin();
+    ZeTestHost host(raw);
+    raw->ShowEditor();
+    ZeControl* editor = ZeAudioPluginEditor::Of(raw)->GetParameterEditor();
+    ZeTabSet* tabSet = raw->firstPage.TabSet;
+    ASSERT_NE(tabSet, nullptr);
+    EXPECT_NE(tabSet->options & ZeTabSet::kPopOut, 0);
+    EXPECT_EQ(tabSet->options & ZeTabSet::kVertical, 0);
+    auto* holder = static_cast<ZeTabSetHolder*>(tabSet->parent);
+    EXPECT_FALSE(holder->pagePanel->flags.helpCountsForParent);
+    EXPECT_TRUE(raw->firstPage.GetMainControl()->flags.helpCountsForParent) << "the tab's own flag";
+    int32_t changes = 0;
+    holder->ChangeEvent.AddHandler(holder, [&changes](ZeControlEventArgs&) { ++changes; });
+    tabSet->SetSelection(1, true);
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_GE(changes, 1) << "the holder hears of the tab set's change";
+
+    ZeControl* withHelp = Find(editor, "GroupTopGroup");
+    ZeControl* withoutHelp = Find(editor, "GroupJoinedGroup");
+    ASSERT_NE(withHelp, nullptr);
+    ASSERT_NE(withoutHelp, nullptr);
+    EXPECT_NE(withHelp->captionButtonSet & 8, 0);
+    EXPECT_EQ(withoutHelp->captionButtonSet, 23);
+
+    ZeControl* note = raw->note.GetMainControl();
+    ZeControl* mode = raw->mode.GetMainControl();
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_LT(note->size.width, mode->size.width) << "one cell, the rest of the row left empty";
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, SplitLayoutsMakeTheStandardUserAndRightPanels)
@@ -1029,9 +1109,27 @@ TEST(ZeAudioPluginEditorLayoutTest, GroupPresetButtonsAndTheGroupRandomizer)
     ASSERT_EQ(item->buttons.size(), 2u);
     EXPECT_EQ(item->buttons[0]->id.ToUTF8(), "Randomizer");
     EXPECT_EQ(item->buttons[1]->id.ToUTF8(), "RandomPreset");
+    // Each button finds its group under the tag "PPPT".
+    for (ZeControl* button : item->buttons)
+    {
+        const int32_t slot = button->propertySlots.Find(ZeMakeTag("PPPT"));
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(button->propertySlots.GetValue(slot).GetPlain(), reinterpret_cast<std::intptr_t>(&raw->paged));
+    }
+    const int32_t captionSlot = first->captionButtons[0]->slots.Find(ZeMakeTag("PPPT"));
+    ASSERT_GE(captionSlot, 0);
+    EXPECT_EQ(first->captionButtons[0]->slots.GetValue(captionSlot).GetPlain(),
+              reinterpret_cast<std::intptr_t>(&raw->first));
     Click(item->buttons[0]);
     EXPECT_TRUE(raw->paged.IsOn());
     EXPECT_NE(raw->d.GetValue(), 0.5);
+
+    // With Ctrl the presets button picks a random preset of the group, which switches it on.
+    raw->paged.SetOn(false);
+    scope.system->modifiers = kModifierControl;
+    Click(item->buttons[1]);
+    scope.system->modifiers = 0;
+    EXPECT_TRUE(raw->paged.IsOn());
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, SetupGUIRefreshesTheButtonsAndTheSleepIndicator)
