@@ -456,19 +456,27 @@ void ZeMultiParameterList::StoreSecondPass(ZeStoreContext& context)
         ZeStoreContext sub = context.Sub(element);
         multi.StoreLinkPass(sub);
     }
-    if (loading)
-    {
-        // Every link of the multiparameters and the modulators has loaded: a cycle through a
-        // multiparameter (a modulator that moves the multiparameter which drives the modulator's
-        // frequency, a multiparameter that drives itself) would move its members again at every
-        // load, and is broken before the values go to their targets.
-        LinkCycleBreaker(*m_plugin).Break();
-        for (int32_t i = 0; i < GetCount(); ++i)
-            if (context.element->FindSubItem(ElementName(i)) != nullptr)
-                Get(i).ApplyValue(false, true);
-        RegisterDependencies();
-    }
     UpdateActive();
+}
+
+void ZeMultiParameterList::FinishLinkLoad(ZeStoreContext& context)
+{
+    // Every link of the multiparameters and the modulators has loaded: a cycle through a
+    // multiparameter (a modulator that moves the multiparameter which drives the modulator's
+    // frequency, a multiparameter that drives itself) would move its members again at every load,
+    // and is broken before the values go to their targets, the modulators' link ranges among them.
+    LinkCycleBreaker(*m_plugin).Break();
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (context.element->FindSubItem(ElementName(i)) != nullptr)
+            Get(i).ApplyValue(false, true);
+    RegisterDependencies();
+    UpdateActive();
+}
+
+void ZeMultiParameterList::ClearLinksForLoad()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->DropLinksForLoad();
 }
 
 void ZeMultiParameterList::ResolveLinks()

@@ -127,6 +127,11 @@ public:
     void Store(ZeStoreContext& context) override;
     /// Second pass: the links of the same children (after the host-parameter list is rebuilt).
     void StoreSecondPass(ZeStoreContext& context) override;
+    /// After the modulators' links loaded too: the cycles through a multiparameter are broken (its
+    /// links back to it go off) and every loaded multiparameter pushes its value to its targets.
+    void FinishLinkLoad(ZeStoreContext& context) override;
+    /// Every multiparameter with links loses them, under its lock (waited for).
+    void ClearLinksForLoad() override;
     /// Whether some multiparameter with links has timed behaviour (the block update runs only then).
     void UpdateActive() noexcept;
     bool IsActive() const noexcept { return m_active.load(std::memory_order_relaxed); }

@@ -611,6 +611,8 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     // Set before the child's parameters are made: an instance played only through voices makes its
     // own (a percussion generator's auto-restart in place of its trigger).
     child.m_inactiveInstance = parent.m_inactiveInstance;
+    if (parent.m_noTopBar)
+        child.m_noTopBar = true;
     if (child.m_shareStateWithParent)
         child.ShareStateOf(parent);
     child.m_minimumOrderValue = parent.m_minimumOrderValue;

@@ -494,8 +494,10 @@ public:
     /// multiparameters' value preset with the device state (through the installed part maker),
     /// otherwise the whole-state store.
     virtual void StorePresetContent(ZeStoreContext& context);
-    /// Before a load: the MIDI controllers are reset (not for a preset tree while they are not
-    /// to load from presets), the note controllers always.
+    /// Before a load: every multiparameter's and then every modulator's links are destroyed under
+    /// the item's lock ("Could not acquire lock." when one cannot be taken), the MIDI controllers
+    /// are reset (not for a preset tree while they are not to load from presets), the note
+    /// controllers always. Nothing when saving.
     void ClearLinksForLoad(ZeStoreContext& context);
     /// The plug-in-wide options that are not part of a preset (channel mode, MIDI program change,
     /// processing options, MPE, A-H slots, editor sizes). A ZeException ends it silently.
@@ -503,8 +505,12 @@ public:
     /// The multiparameters' part ("MultiParameters"): pass 1 their settings, pass 2 (after the
     /// host-parameter list is rebuilt) their links; kept as read without the list.
     void StoreMultiParameters(ZeStoreContext& context, int32_t pass);
-    /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled".
-    void StoreModulators(ZeStoreContext& context);
+    /// The end of the multiparameters' load, once the modulators' links loaded too: the cycles
+    /// through a multiparameter broken, the loaded values pushed, the formulas compiled again.
+    void FinishMultiParameterLoad(ZeStoreContext& context);
+    /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled": pass 1 their
+    /// settings, pass 2 (after the multiparameters' links) their target lists.
+    void StoreModulators(ZeStoreContext& context, int32_t pass);
     /// The sources of the sixteen main controllers, their MPE flags and "MainControllers".
     void StoreMainControllers(ZeStoreContext& context);
     /// The controllers' switches and their parts ("Controllers", "NoteControllers", kept as read).
@@ -1056,6 +1062,9 @@ public:
     /// is attached (InitializeSubPlugin).
     bool m_inactiveInstance = false;
     bool m_lightweightPlugin = false;
+    /// The plug-in's editor shows no top bar: a host's panel that shows it adds none of its top-bar
+    /// buttons to its caption. A hosted plug-in takes it from its parent (InitializeSubPlugin).
+    bool m_noTopBar = false;
     bool m_readWriteLocksForSubPlugins = false;
     bool m_shareStateWithParent = true;
     bool m_hasPresets = true;

@@ -51,6 +51,15 @@ public:
     /// A second pass of the stored form on the same element, after the base rebuilt its list (what
     /// refers to parameters by name: links).
     virtual void StoreSecondPass(ZeStoreContext& /*context*/) {}
+    /// After the second passes of every part that holds links (the multiparameters' and then the
+    /// modulators'), on the element of this part's second pass: the steps of a load that need every
+    /// link of the plug-in in place (the multiparameters break the cycles through them and push
+    /// their loaded values). Loading only. Nothing here.
+    virtual void FinishLinkLoad(ZeStoreContext& /*context*/) {}
+    /// A load is about to read the links: every item's links are destroyed and its list emptied,
+    /// each under the item's own lock (waited for; "Could not acquire lock." when it cannot be
+    /// taken). Nothing here.
+    virtual void ClearLinksForLoad() {}
 
     // ---- the MIDI parts' hooks ----
     /// The plug-in's periodic update (GUI thread): hands on what the audio thread left for it.

@@ -64,6 +64,23 @@ ZeParameter::ZeParameter() = default;
 
 ZeParameter::~ZeParameter() = default;
 
+double ZeParameter::RandomPosition(double current, double amount) noexcept
+{
+    // u mod 4294967295, so that u = 4294967295 gives 0.
+    const uint32_t r = ZeGlobalRandom::Next() % 4294967295u;
+    if (amount >= 0.5)
+        return r * 2.3283064370807974e-10;
+    return std::clamp(current + amount * (r * 4.656612874161595e-10 - 1.0), 0.0, 1.0);
+}
+
+bool ZeParameter::RandomizeValue(double amount)
+{
+    if (!SetNormalizedValue(RandomPosition(GetNormalisedValue(), amount)))
+        return false;
+    ApplyNormalizedValue(GetNormalisedValue());
+    return true;
+}
+
 int32_t ZeParameter::GetKind() const
 {
     return 1;

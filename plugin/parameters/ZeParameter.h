@@ -149,6 +149,12 @@ public:
     /// The parameter's own randomisation, which the smart random settings run on every host
     /// parameter; nothing here (0). Answers what the kind reports (a count, or 1 for a change).
     virtual int32_t Randomize() { return 0; }
+    /// One random step of the shared generator with the amount: 0.5 or more gives a uniform
+    /// position in [0, 1), a smaller amount the current position plus amount times a symmetric
+    /// value in [-1, 1), clamped to 0..1. RandomizeValue sets the new position and, when it changed,
+    /// applies it at once; true when it changed. GUI thread.
+    static double RandomPosition(double current, double amount) noexcept;
+    bool RandomizeValue(double amount);
     virtual ZeParameterModulation* GetModulation();
     virtual ZeString GetName(bool preferShort) const;
     virtual ZeString GetValueText();
