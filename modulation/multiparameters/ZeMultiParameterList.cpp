@@ -120,6 +120,12 @@ void ZeMultiParameterList::CloseEditorWindows()
         s_editorHooks.closeEditorWindows(*this);
 }
 
+void ZeMultiParameterList::CloseItemEditors()
+{
+    if (s_editorHooks.closeItemEditors != nullptr)
+        s_editorHooks.closeItemEditors(*this);
+}
+
 ZeControl* ZeMultiParameterList::CreateDocumentedEditor()
 {
     return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;
@@ -739,6 +745,17 @@ void ZeMultiParameterList::RestoreItemValues(const std::vector<double>& values, 
                             plugin->IsParameterLocked(plugin->GetParameterID(plugin->FindParameterObject(&m.Value)));
         if (!locked && !(m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) && !m.ControlsMPs)
             m.ApplyValue(false, true);
+    }
+}
+
+void ZeMultiParameterList::ReapplyItems()
+{
+    for (const auto& item : m_items)
+    {
+        ZeMultiParameter& m = *item;
+        if (m.Name.IsEmpty() || (m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) || m.ControlsMPs)
+            continue;
+        m.ApplyValue(false, true);
     }
 }
 

@@ -84,6 +84,8 @@ public:
     bool GetItemValueText(int32_t item, ZeString& text) const override;
     void KeepItemValues(std::vector<double>& values) const override;
     void RestoreItemValues(const std::vector<double>& values, bool advanced) override;
+    void ReapplyItems() override;
+    void CloseItemEditors() override;
     void SetItemLockable(int32_t item) override { m_items[static_cast<size_t>(item)]->GUILockable = true; }
     void ResetItemsToDefaults() override;
     bool HasNamedItem() const override;
@@ -117,6 +119,7 @@ public:
         void (*forgetRows)(ZeMultiParameterList& list) = nullptr;
         void (*repaintManager)(ZeMultiParameterList& list) = nullptr;
         void (*actualiseEditorControls)(ZeMultiParameterList& list) = nullptr;
+        void (*closeItemEditors)(ZeMultiParameterList& list) = nullptr;
     };
     static EditorHooks s_editorHooks;
 

@@ -123,6 +123,12 @@ public:
     /// enabled and not hidden as advanced-only gets its value at once; those the plug-in does not
     /// lock and that are neither randomizer triggers nor drive other items are pushed to their targets.
     virtual void RestoreItemValues(const std::vector<double>& /*values*/, bool /*advanced*/) {}
+    /// Closes the items' own settings editors; windows of the part as a whole (a manager) stay.
+    /// Nothing here. GUI thread.
+    virtual void CloseItemEditors() {}
+    /// Pushes every item in use to its targets again with the value it has, except randomizer
+    /// triggers and items that drive other items (a hosted plug-in's device changed below them).
+    virtual void ReapplyItems() {}
     /// Makes item lockable on the Easy screen ("AutoLock").
     virtual void SetItemLockable(int32_t /*item*/) {}
     /// Every item in use that is not a randomizer trigger gets its default value at once; those

@@ -24,9 +24,9 @@ public:
 
     /// Whether a meters panel exists: only then do the meters measure.
     virtual bool IsMeasuring() const noexcept = 0;
-    /// A sub-block of the input bus before it is processed, and the side-chain bus behind it
-    /// (channels further on) when sideChain; channels is the processed channel count.
-    virtual void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept = 0;
+    /// A sub-block of the input bus before it is processed, and of the side-chain bus when sideChain
+    /// is not null (its channel pointers); channels is the processed channel count.
+    virtual void FeedInput(float* const* inputs, float* const* sideChain, int32_t count, int32_t channels) noexcept = 0;
     /// A processed sub-block of the output to "Output"; kinds are the plug-in's meter kinds (the
     /// meter bits of ZeAudioPlugin): with the output meters on, "True peak", "Output waveform" and
     /// the time graph's pitch detector take it too.
@@ -55,6 +55,14 @@ public:
     virtual bool StorePanel(ZeStoreContext& context) = 0;
     /// The panel's periodic update (GUI thread, each frame of the editor).
     virtual void UpdateDisplays() = 0;
+    /// A set-up of the plug-in: the meters' history runs for channels at sampleRate from now on and
+    /// starts afresh. Called under the meter lock on the set-up's thread; a panel takes it up at
+    /// its next periodic update, on the GUI thread. Nothing in the base.
+    virtual void SetupHistory(int32_t channels, double sampleRate) noexcept
+    {
+        (void)channels;
+        (void)sampleRate;
+    }
     /// Deletes the panel, its record kept in record so that the next panel and the stored state have
     /// its settings. Under the meter lock.
     virtual void DestroyPanel(std::unique_ptr<ZeXMLElement>& record) = 0;

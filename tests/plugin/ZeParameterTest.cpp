@@ -673,11 +673,12 @@ TEST(ZeParameterTest, SwitchAndHiddenSetupsKeepTheirOptionsAndStayOutOfStores)
     EXPECT_EQ(off.GetDisplayOptions(), 0x20);
 
     uint8_t outside = 0;
+    ZeGainTestPlugin owner;
+    owner.SetMinimumOrderValue(9);
     ZeSwitchParameter hidden;
-    hidden.SetOrderValue(9);
-    hidden.SetupHiddenSwitch(nullptr, ZeString("Aux"), &outside, true, nullptr, true, 5);
+    hidden.SetupHiddenSwitch(&owner, ZeString("Aux"), &outside, true, {}, nullptr, true, 5);
     EXPECT_EQ(outside, 1) << "the switch writes the outside byte";
-    EXPECT_EQ(hidden.GetOrderValue(), 9) << "the larger order value stays";
+    EXPECT_EQ(hidden.GetOrderValue(), 9) << "the owner's larger order value wins";
     EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));
 
     ZeDoubleParameter level(ZeDoubleLaw::Percent);
@@ -685,6 +686,7 @@ TEST(ZeParameterTest, SwitchAndHiddenSetupsKeepTheirOptionsAndStayOutOfStores)
     EXPECT_EQ(level.GetOrderValue(), 5);
     EXPECT_FALSE(level.HasFlag(ZeParameterFlag::Stored));
     EXPECT_EQ(level.GetNameText().ToUTF8(), "Level");
+    owner.ClearParameters();
 }
 
 TEST(ZeParameterTest, ForwardedGestureIsTheParametersTouchAndCarriesTheAnswerBack)

@@ -131,7 +131,7 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
         m_editButton->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Devices")));
         m_editButton->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditButton(); });
         container->AddCaptionButton(m_editButton);
-        m_plugin.DeviceHook();
+        m_plugin.OnDeviceLoaded();
     }
     auto* selectorPanel =
         new ZeCollapsiblePanel(parent, ZeString("Selector"), ZeString("Devices"), 2, 0, nullptr, nullptr, false, false);
