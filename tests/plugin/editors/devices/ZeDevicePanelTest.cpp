@@ -413,7 +413,8 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
 }
 
 // A plug-in with devices only: its editor is the Easy screen, without edit button, side panels or
-// parameter editor; its meters are still made (in a hidden "Meters" control of the edit screen).
+// parameter editor; its meters are still made (in a hidden "Meters" control of the edit screen),
+// and the Easy screen takes them into the device meters panel beside it.
 TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden)
 {
     DevicePanelScope scope;
@@ -438,7 +439,13 @@ TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden
     EXPECT_EQ(meters->parent->id.ToUTF8(), "EditScreen");
     EXPECT_EQ(meters->controlType, 5);
     EXPECT_FALSE(meters->flags.visible);
-    EXPECT_FALSE(meters->children.IsEmpty()) << "the meters are built in it";
+    // Made there, the meters then go beside the Easy screen, into the device meters panel.
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(*plugin);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->meters, nullptr);
+    ASSERT_NE(editor.m_deviceMetersPanel, nullptr);
+    EXPECT_EQ(set->meters->parentControl, editor.m_deviceMetersPanel->container);
+    EXPECT_FALSE(editor.m_deviceMetersPanel->container->children.IsEmpty());
     plugin->DestroyPluginWindow();
 }
 
