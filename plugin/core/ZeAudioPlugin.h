@@ -1217,9 +1217,10 @@ public:
     void StoreDevicePresetRecord(ZeStoreContext& context, ZeXMLElement& active);
     /// Refreshes the device view after a load (with an editor window only).
     void ActualiseDevicesAfterLoading();
-    /// Called after the device part of a stored state was loaded in device-folder mode (the
-    /// current device looked up and its presets attached), for a plug-in class that keeps more
-    /// of its own per device. Nothing here.
+    /// The device hook, for a plug-in class that keeps more of its own per device: called after
+    /// the device part of a stored state was loaded in device-folder mode (the current device
+    /// looked up and its presets attached), at the end of LoadDevice and when the device panel
+    /// has made its edit button. Nothing here.
     virtual void OnDeviceLoaded() {}
     /// Attaches the device preset manager to the current device; reset clears its current preset.
     void SetupDevicePresets(bool reset);

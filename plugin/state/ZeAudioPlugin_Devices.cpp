@@ -620,6 +620,8 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     EnsureEditor().ActualiseDevicePanel(false);
     ZeAudioPluginInterface::SendAllAutomation(*this, false);
+    OnDeviceLoaded();
+    NotifyValuesChanged();
     return loaded;
 }
 
@@ -984,7 +986,9 @@ void ZeAudioPlugin::StoreDeviceFolderState(ZeStoreContext& context, ZeXMLElement
         }
     }
     SetupDevicePresets(false);
-    OnDeviceLoaded();
+    // A device file's own load runs the hook once, when it is done.
+    if (!m_deviceLoadRunning)
+        OnDeviceLoaded();
 }
 
 void ZeAudioPlugin::ActualiseDevicesAfterLoading()

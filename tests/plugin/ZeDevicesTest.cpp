@@ -717,6 +717,44 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
     EXPECT_EQ(browser.view.categories.ShowImages, 1);
 }
 
+// The device hook runs after every device file loaded and after a device-folder state was read, not
+// for a name that names no file; a hosted plug-in asks its host to list its parameters anew, so
+// the host's list shows the loaded device's multiparameters.
+TEST(ZeDevicesTest, TheDeviceHookFollowsEveryDeviceLoadAndAHostedPluginTellsItsHost)
+{
+    DevicesScope scope;
+    ZeInstallDeviceFolderTestData();
+    auto* plugin = new ZeDeviceFolderTestPlugin();
+    ZeTestHost host(plugin);
+    int32_t hooks = plugin->devicesLoaded;
+    ASSERT_TRUE(plugin->LoadDevice(ZeString("Bright.device"), false));
+    EXPECT_EQ(plugin->devicesLoaded, ++hooks);
+    EXPECT_FALSE(plugin->LoadDevice(ZeString("Missing.device"), false));
+    EXPECT_EQ(plugin->devicesLoaded, hooks) << "nothing was loaded";
+    ZeXMLElement state(ZeString("state"));
+    {
+        ZeStoreContext saving{ZeStoreContext::kSaving, &state};
+        plugin->StoreDevices(saving, false);
+    }
+    EXPECT_EQ(plugin->devicesLoaded, hooks) << "saving is no device change";
+    {
+        ZeStoreContext loading{0, &state};
+        plugin->StoreDevices(loading, false);
+    }
+    EXPECT_EQ(plugin->devicesLoaded, ++hooks);
+
+    ZeGainTestPlugin parent;
+    ZeDeviceFolderTestPlugin child;
+    ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
+    ZeEventReceiver listener;
+    int32_t hostRebuilds = 0;
+    parent.OnRebuildParametersRequest.AddHandler(&listener, [&hostRebuilds](ZePluginEventArgs&) { ++hostRebuilds; });
+    ASSERT_TRUE(child.LoadDevice(ZeString("Wide.device"), false));
+    EXPECT_EQ(hostRebuilds, 1);
+    EXPECT_FALSE(child.LoadDevice(ZeString("Missing.device"), false));
+    EXPECT_EQ(hostRebuilds, 1);
+}
+
 // Bank and program change in device-folder mode: the bank picks the browser's device, the program
 // its preset; a 14-bit bank reads both bank controllers; a bank past the list takes the last device.
 TEST(ZeDevicesTest, BankAndProgramChangePickTheBrowsersDeviceAndItsPreset)
