@@ -7,12 +7,14 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeRepeaterButton.h"
+#include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "core/ZeFrameworkGlobals.h"
@@ -966,6 +968,88 @@ TEST(ZeLFOEditorTest, ThePitchPageAndTheParametersHelp)
     EXPECT_TRUE(editor.autoTunePanel->flags.highlighted);
     rig.scope.system.GetBackBuffer(&editor)->SavePNGFile(
         ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorPitchPage.png")));
+}
+
+// The detector, band-pass, projection and pitch rows are value buttons beside labels of their own
+// (the band-pass ones short), the rest knobs captioned by their names or short labels; the knobs
+// whose range is read from its top or its middle start their arc there.
+TEST(ZeLFOEditorTest, ValueButtonsAndKnobsCarryTheirLabelsAndOrigins)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.Show(0);
+    struct Case
+    {
+        int32_t page;
+        ZeValueParameter* parameter;
+        bool valueButton;
+        const char* label;
+    } cases[] = {
+        {1, &lfo.m_follower.LFOModulation, false, "LFO modulation"},
+        {1, &lfo.m_follower.Attack, false, "Attack"},
+        {1, &lfo.m_follower.RMSLength, true, "RMS length"},
+        {1, &lfo.m_follower.Delay, true, "Delay"},
+        {1, &lfo.PitchModulation, true, "Pitch modulation"},
+        {1, &lfo.TransientModulation, true, "Transient modulation"},
+        {1, &lfo.m_follower.BandpassMin, true, "Min"},
+        {1, &lfo.m_follower.BandpassMax, true, "Max"},
+        {1, &lfo.m_follower.BandpassQ, true, "Q"},
+        {1, &lfo.m_follower.Phase, true, "Phase"},
+        {1, &lfo.m_follower.IntervalSize, true, "Interval size"},
+        {2, &lfo.m_envelope.LFOModulation, true, "LFO modulation"},
+        {2, &lfo.m_envelope.DetectorAttack, false, "Attack"},
+        {2, &lfo.m_envelope.DetectorRelease, false, "Release"},
+        {2, &lfo.m_envelope.BandpassMax, true, "Max"},
+        {2, &lfo.m_envelope.Phase, true, "Phase"},
+        {3, &lfo.m_random.Speed, false, "Speed"},
+        {3, &lfo.m_random.IntervalSize, true, "Interval size"},
+        {4, &lfo.m_pitch.MinRecognized, true, "Min recognized"},
+        {4, &lfo.m_pitch.MaxRecognized, true, "Max recognized"},
+        {4, &lfo.m_pitch.Stabilization, true, "Stabilization"},
+        {4, &lfo.m_pitch.Accuracy, true, "Detection accuracy"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ZePanel& page = *editor.pages[static_cast<size_t>(c.page)];
+        ZeControl* control = page.FindControl(c.parameter->GetId());
+        ASSERT_NE(control, nullptr);
+        ZeString caption;
+        if (c.valueButton)
+        {
+            ASSERT_NE(dynamic_cast<ZeValueButton*>(control), nullptr);
+            ZeString labelId = c.parameter->GetId();
+            labelId.Append(ZeString("Label"));
+            auto* label = dynamic_cast<ZeLabel*>(page.FindControl(labelId));
+            ASSERT_NE(label, nullptr);
+            caption = label->GetContentHandle()->GetText();
+        }
+        else
+        {
+            auto* knob = dynamic_cast<ZeKnob*>(control);
+            ASSERT_NE(knob, nullptr);
+            caption = knob->GetCaptionHandle()->GetText();
+        }
+        EXPECT_EQ(caption.ToUTF8(), c.label);
+    }
+    struct Origin
+    {
+        ZeValueBindingNumeric<double>* binding;
+        double position;
+    } origins[] = {
+        {&lfo.m_follower.LevelMax.GetDoubleBinding(), 1.0},    {&lfo.m_follower.BandpassMax.GetDoubleBinding(), 1.0},
+        {&lfo.m_envelope.BandpassMax.GetDoubleBinding(), 1.0}, {&lfo.m_pitch.MaxFrequency.GetDoubleBinding(), 1.0},
+        {&lfo.m_pitch.MaxRecognized.GetDoubleBinding(), 1.0},  {&lfo.m_random.Speed.GetDoubleBinding(), 0.5},
+        {&lfo.m_follower.LevelMin.GetDoubleBinding(), 0.0},
+    };
+    for (const Origin& o : origins)
+        EXPECT_EQ(o.binding->GetCenterPosition(), o.position);
+    for (ZeValueParameter_Int* shift : {&lfo.m_pitch.ShiftOctaves, &lfo.m_pitch.ShiftSemitones})
+        EXPECT_EQ(static_cast<ZeValueBindingInt*>(shift->GetBinding())->GetCenterPosition(), 0.5);
+    // A second set-up gives the same controls.
+    lfo.SetupParameters();
+    EXPECT_EQ(lfo.m_follower.BandpassQ.GetCaption().ToUTF8(), "Q");
+    EXPECT_EQ(lfo.m_follower.LevelMax.GetDoubleBinding().GetCenterPosition(), 1.0);
 }
 
 // Every kind's parameters carry their help: literals, and framework texts by their "D_" keys.
