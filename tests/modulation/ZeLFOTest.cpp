@@ -341,9 +341,12 @@ TEST(ZeLFOTest, OlderKeysConvertAsTheyLoad)
         bool hasEnvelopeFlag;
         int32_t expectedMode;
         double expectedFrequency;
+        int32_t version = 710;
     } cases[] = {
         {"high speed times ten", "Normal", 1, 5.0, false, false, 0, 50.0},
         {"high speed clamped", "Normal", 1, 20.0, false, false, 0, 100.0},
+        {"high speed of a state without a version", "Normal", 1, 5.0, false, false, 0, 50.0, 0},
+        {"a state of version 711 holds the rate itself", "Normal", 1, 5.0, false, false, 0, 5.0, 711},
         {"a missing frequency is 0.1 Hz", "Normal", 0, -1.0, false, false, 0, 0.1},
         {"legacy follower switch on", "Random", 0, 1.0, true, true, 1, 1.0},
         {"legacy follower switch off", "Envelope", 0, 1.0, false, true, 0, 1.0},
@@ -355,6 +358,7 @@ TEST(ZeLFOTest, OlderKeysConvertAsTheyLoad)
     {
         SCOPED_TRACE(c.name);
         ModulatedGain rig;
+        rig.plugin->GetSharedState().storedVersion = c.version;
         ZeXMLElement element(ZeString("LFO0"));
         element.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString::FromUTF8(c.mode)));
         if (c.frequency >= 0.0)
@@ -529,6 +533,34 @@ TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
     ZeStoreContext load{0, &element};
     lfo.Store(load);
     EXPECT_EQ(lfo.m_pitch.DetectionMode.GetIndex(), 2);
+}
+
+// Loading a modulator of another kind returns the pitch rows to their defaults, all but "FFT size";
+// a pitch modulator whose element lacks "Speed" reads the stored default 1.0.
+TEST(ZeLFOTest, AnotherKindResetsThePitchRowsButKeepsTheFFTSize)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZePitchDetectorParameters& p = lfo.m_pitch;
+    p.FFTSize.SetValue(9);
+    p.Speed.SetValue(0.2);
+    p.ShiftCents.SetValue(30.0);
+    p.AutoTuneEnable = true;
+    ZeXMLElement random(ZeString("LFO0"));
+    random.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Random")));
+    ZeStoreContext load{0, &random};
+    lfo.Store(load);
+    EXPECT_EQ(p.FFTSize.GetValue(), 9);
+    EXPECT_DOUBLE_EQ(p.Speed.GetValue(), 0.75);
+    EXPECT_DOUBLE_EQ(p.ShiftCents.GetValue(), 0.0);
+    EXPECT_FALSE(p.AutoTuneEnable);
+
+    ZeXMLElement pitch(ZeString("LFO0"));
+    pitch.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Pitch")));
+    ZeStoreContext loadPitch{0, &pitch};
+    lfo.Store(loadPitch);
+    EXPECT_DOUBLE_EQ(p.Speed.GetValue(), 1.0);
+    EXPECT_EQ(p.FFTSize.GetValue(), 12);
 }
 
 // The pitch mode's parameters carry their names, short names, ranges and defaults; stabilization and
