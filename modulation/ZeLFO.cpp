@@ -823,7 +823,8 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         {
             m_increment = time.tempo * m / (240.0 * sampleRate);
             const bool playing = (time.flags & ZeAudioTimeInfo::kPlaying) != 0;
-            if (playing && time.beatPosition >= 0.0)
+            // With the MIDI reset the notes place the oscillator, not the host's position.
+            if (playing && time.beatPosition >= 0.0 && !MIDIReset.enabled)
                 m_phase = Sync.GetPhaseOffset() + m * time.beatPosition / 4.0;
         }
         const bool singleShot = MIDIReset.enabled && MIDIReset.singleShot;
@@ -841,6 +842,11 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         m_displayPhase = h;
         if (!HasAudioInput() && (Mode == 1 || Mode == 4))
             Mode = 0;
+        // With "Side-chain" the kinds that listen analyse the side-chain bus, whose channels follow
+        // the main bus's in the block's input table.
+        if (inputs != nullptr && SideChain.IsOn() && m_owner->GetInputBusCount() == 2 &&
+            (Mode == 1 || Mode == 2 || Mode == 4))
+            inputs += m_owner->GetProcessedChannelCount();
         float* feedback[2] = {nullptr, nullptr};
         const int32_t analysed = RouteFeedbackInput(inputs, n, channels, feedback);
         switch (static_cast<ZeModulatorKind>(Mode))

@@ -121,6 +121,25 @@ TEST(ZeLFOTest, AnLFOOnTheGainFollowsTheTempoFormulaBlockByBlock)
     }
 }
 
+// With the MIDI reset on, a synced oscillator takes the tempo's rate but not the host's position:
+// it runs on from where the last reset put it.
+TEST(ZeLFOTest, WithTheMIDIResetTheHostsPositionLeavesTheSyncedPhaseAlone)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Sync.Header.SetOn(true);
+    ASSERT_TRUE(lfo.Sync.Length.SetIndex(7));
+    lfo.MIDIReset.enabled = true;
+    const double tempo = 120.0;
+    double phase = lfo.GetPhase();
+    for (int32_t b = 0; b < 4; ++b)
+    {
+        rig.Block(Playing(tempo, 3.0 + b));
+        phase += tempo / (240.0 * kRate) * kBlock;
+        EXPECT_NEAR(lfo.GetPhase(), phase, 1e-12) << b;
+    }
+}
+
 TEST(ZeLFOTest, WithoutSyncThePhaseAdvancesByTheFrequencyAndStartsAtOne)
 {
     ModulatedGain rig;
@@ -1332,6 +1351,29 @@ TEST(ZeLFOTest, TheFollowerMeasuresTheInputThroughTheLevelDetector)
         level = powers.back();
     }
     EXPECT_GT(level, 0.0) << "the release is still under way";
+}
+
+// "Side-chain" makes the follower listen to the side-chain bus instead of the main input.
+TEST(ZeLFOTest, TheSideChainSwitchMakesTheFollowerHearTheSideChainBus)
+{
+    for (const bool sideChain : {false, true})
+    {
+        SCOPED_TRACE(sideChain);
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
+        lfo.SideChain.SetOn(sideChain);
+        rig.plugin->ProcessUpdate();
+        std::vector<float> silent(kBlock, 0.0f), loud(kBlock, 0.5f), out0(kBlock), out1(kBlock);
+        float* inputs[4] = {silent.data(), silent.data(), loud.data(), loud.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        for (int32_t block = 0; block < 20; ++block)
+            rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+        if (sideChain)
+            EXPECT_GT(GainPosition(rig), 0.5) << "the loud side chain drives the follower";
+        else
+            EXPECT_EQ(GainPosition(rig), 0.0) << "the silent main input gives the lowest value";
+    }
 }
 
 TEST(ZeLFOTest, ThePitchKindFollowsTheDetectedPitchOfTheInput)
