@@ -13,6 +13,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 
@@ -174,6 +175,17 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     m_meters[0] = ZeMakeLFOMeters();
     m_meters[1] = ZeMakeLFOMeters();
     Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnEnabledChanged(); });
+    // While the modulator writes its output into "Automated value" the host records it, on the GUI
+    // side, from the change the block announced.
+    AutomatedValue.OnChange.AddHandler(this,
+                                       [this](ZeParameterEventArgs&)
+                                       {
+                                           ZeAudioPluginInterface* host =
+                                               m_owner != nullptr ? m_owner->GetHostInterface() : nullptr;
+                                           const int32_t index = AutomatedValue.GetHostIndex();
+                                           if (AutomationW && host != nullptr && index >= 0)
+                                               host->SendAutomation(index, AutomatedValue.GetNormalisedValue());
+                                       });
 }
 
 ZeAudioPlugin::ZeLFO::~ZeLFO() = default;
@@ -876,8 +888,13 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         default: out = lfo; break;
         }
         m_phase += m_increment * n;
+        // The output written into "Automated value" is announced (posted from the block), and the
+        // announcement hands it to the host.
         if (AutomationW)
-            AutomatedValue.SetValue(0.5 * out + 0.5);
+        {
+            AutomatedValue.SetValue(std::clamp(0.5 * out + 0.5, 0.0, 1.0));
+            AutomatedValue.PostChangeEvent();
+        }
     }
     m_output = out;
     ApplyToTargets(out, values, multi);

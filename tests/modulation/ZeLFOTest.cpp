@@ -140,6 +140,53 @@ TEST(ZeLFOTest, WithTheMIDIResetTheHostsPositionLeavesTheSyncedPhaseAlone)
     }
 }
 
+// With the automation write on, every block's output goes into "Automated value" and the host hears
+// it (as a gesture of that host parameter); with the read on as well the modulator still runs.
+// "Automated value" reaches the host in a layout that automates the modulators' settings.
+TEST(ZeLFOTest, TheAutomationWriteHandsTheOutputToTheHost)
+{
+    ModulatedGain rig;
+    rig.plugin->m_automationCompatibilityV10 = true;
+    rig.plugin->m_parameterLayoutVersion = 110000;
+    rig.plugin->m_automatableModulatorOutput = true;
+    rig.plugin->RebuildParameterList();
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    const int32_t index = lfo.AutomatedValue.GetHostIndex();
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, rig.plugin->GetParameterCount());
+    lfo.Frequency.SetValue(3.0);
+    lfo.AutomationR = true;
+    lfo.AutomationW = true;
+    ZeNullHostAdapter& host = rig.host.adapter;
+    const std::string automate = "automate " + std::to_string(index);
+    for (int32_t b = 0; b < 3; ++b)
+    {
+        SCOPED_TRACE(b);
+        host.log.clear();
+        host.values.clear();
+        const double phase = lfo.GetPhase();
+        rig.Block(ZeAudioTimeInfo());
+        EXPECT_GT(lfo.GetPhase(), phase) << "the oscillator runs";
+        const double written = 0.5 * lfo.GetOutput() + 0.5;
+        EXPECT_NEAR(lfo.AutomatedValue.GetValue(), written, 1e-12);
+        // The block's announcement is posted at the queue's first run and handled at its second.
+        ZeGlobalEventQueue().Run();
+        ZeGlobalEventQueue().Run();
+        const auto found = std::find(host.log.begin(), host.log.end(), automate);
+        ASSERT_NE(found, host.log.end());
+        const auto before = std::count_if(host.log.begin(), found,
+                                          [](const std::string& entry) { return entry.rfind("automate", 0) == 0; });
+        EXPECT_NEAR(host.values[static_cast<size_t>(before)], written, 1e-9);
+    }
+    // Without the write the host hears nothing of it.
+    lfo.AutomationW = false;
+    host.log.clear();
+    rig.Block(ZeAudioTimeInfo());
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(std::find(host.log.begin(), host.log.end(), automate), host.log.end());
+}
+
 TEST(ZeLFOTest, WithoutSyncThePhaseAdvancesByTheFrequencyAndStartsAtOne)
 {
     ModulatedGain rig;
@@ -652,6 +699,8 @@ TEST(ZeLFOTest, ABlockOfEveryKindAllocatesNothing)
     ModulatedGain rig;
     ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
     lfo.m_random.EachTargetDifferent = true;
+    // The output written into "Automated value" and announced as well.
+    lfo.AutomationW = true;
     std::vector<float> in0(kBlock, 0.5f), in1(kBlock, 0.5f), out0(kBlock), out1(kBlock);
     float* inputs[4] = {in0.data(), in1.data(), in0.data(), in1.data()};
     float* outputs[2] = {out0.data(), out1.data()};
