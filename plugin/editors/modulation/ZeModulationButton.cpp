@@ -280,10 +280,16 @@ ZeModulationDepthBar::ZeModulationDepthBar(ZeControl* parent, ZeParameterModulat
     flags.autoMinimalHeight = false;
     layoutRatio.x = 0;
     SetHelp(ZeString::FromUTF8(ZeModulationButton::kHelp));
+    // The bar's foot is the parameter's value: it follows every change of it, also while the
+    // modulation rests (the frame tick repaints only an active one).
+    if (parameter != nullptr)
+        InvalidateOnEvent(parameter->OnChange);
 }
 
 void ZeModulationDepthBar::ForgetModulation() noexcept
 {
+    if (m_parameter != nullptr)
+        m_parameter->OnChange.RemoveHandlersOf(this);
     m_modulation = nullptr;
     m_parameter = nullptr;
     SetValueBinding(nullptr, false);
