@@ -705,6 +705,9 @@ void ZeAudioPlugin::ZeLFO::Prepare()
         value = first;
     m_random.noteValue = ZeRandom::Next() / 4294967296.0;
     m_pitch.LastValue = 0.0;
+    if (HasAudioInput())
+        for (std::unique_ptr<ZeLFOMeterFeed>& meters : m_meters)
+            meters->Prepare(m_owner->GetSampleRate());
     ConfigureDetectors();
     // Settings that did not change keep the detectors; their pitch frames and note start over.
     if (m_detectors != nullptr)
@@ -712,6 +715,12 @@ void ZeAudioPlugin::ZeLFO::Prepare()
         ZeLockGuard guard(m_lock, true, 1);
         m_detectors->ClearPitch();
     }
+}
+
+void ZeAudioPlugin::ZeLFO::ResetDisplays()
+{
+    for (std::unique_ptr<ZeLFOMeterFeed>& meters : m_meters)
+        meters->Reset();
 }
 
 void ZeAudioPlugin::ZeLFO::ConfigureDetectors()

@@ -37,6 +37,11 @@ public:
     virtual ~ZeLFOMeterFeed() = default;
     virtual void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
                       int32_t channels) noexcept = 0;
+    /// The plug-in runs at a new sample rate (the modulator's Prepare): a shown panel takes it as
+    /// its time resolution and starts over.
+    virtual void Prepare(double /*sampleRate*/) {}
+    /// A shown panel's meters and histories start over (the modulator's ResetDisplays).
+    virtual void Reset() {}
 
     /// Makes the editors' meters (ZeLFOMeters); null until the modulation editors install it
     /// (ZeInstallModulationParts).
@@ -93,8 +98,12 @@ public:
     /// The group of the modulator's host parameters ("Modulators - Mod " and the 1-based index).
     ZeString GetHostGroup() const;
     /// Per sample rate, under the plug-in lock: phase 1, levels 0, the random window drawn, the
-    /// detectors set up.
+    /// detectors set up, the meters of the follower's and the envelope's pages at the new rate.
     void Prepare();
+    /// The meters of the follower's and the envelope's pages start over: their panels (when shown)
+    /// and the six meter sources behind them. Nothing in the program calls it; the editor may.
+    /// GUI thread.
+    void ResetDisplays();
     /// GUI or set-up thread: sets the level detector up with the current kind's settings (the
     /// follower's, or the envelope's detector rows) and the pitch detector with the pitch rows,
     /// when they changed and the plug-in has audio input. Waits for the modulator's lock.

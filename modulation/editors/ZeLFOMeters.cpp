@@ -122,6 +122,30 @@ void ZeLFOMeters::Destroy() noexcept
     }
 }
 
+void ZeLFOMeters::Prepare(double sampleRate)
+{
+    if (!m_meters || sampleRate < 1.0)
+        return;
+    // Under the lock that Build and Destroy hold, as the panel can go meanwhile.
+    ZeLockGuard guard(*m_lock, true, 1);
+    if (!m_meters)
+        return;
+    m_meters->SetTimeResolution(1, sampleRate);
+    m_meters->ResetMeters();
+    m_meters->ResetHistory();
+}
+
+void ZeLFOMeters::Reset()
+{
+    if (!m_meters)
+        return;
+    ZeLockGuard guard(*m_lock, true, 1);
+    if (!m_meters)
+        return;
+    m_meters->ResetMeters();
+    m_meters->ResetHistory();
+}
+
 void ZeLFOMeters::UpdateDisplay()
 {
     if (m_meters)

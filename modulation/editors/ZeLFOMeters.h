@@ -52,6 +52,10 @@ public:
     /// Audio thread; a busy lock drops the block.
     void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
               int32_t channels) noexcept override;
+    /// The shown panel's time resolution at the rate, its meters and histories started over.
+    void Prepare(double sampleRate) override;
+    /// The shown panel's meters and histories started over.
+    void Reset() override;
 
     ZeMeters* GetMeters() const noexcept { return m_meters.get(); }
     ZeMeterSlot level{ZeMeterKind::LevelDetector, "Level detector"};

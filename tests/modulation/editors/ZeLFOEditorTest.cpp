@@ -23,6 +23,7 @@
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
+#include "graphs/meters/ZeMeters.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "graphs/panels/ZeMIDIResetEditor.h"
 #include "gui/ZeCaptionButton.h"
@@ -37,6 +38,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/meters/ZePluginMeterSource.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -511,6 +513,40 @@ TEST(ZeLFOEditorTest, LevelLinesEditTheirParametersAndTheMetersAreFedWithoutAllo
     ZeLFOEditor::CloseAll(rig.plugin);
     EXPECT_FALSE(meters.IsBuilt());
     rig.host.Process(256);
+}
+
+// The shown meters follow the plug-in's sample rate and start over with it; ResetDisplays clears
+// both pages' meters.
+TEST(ZeLFOEditorTest, TheMetersFollowTheSampleRateAndStartOverOnReset)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    lfo.Mode = 1;
+    lfo.Enabled.SetOn(true);
+    lfo.AddLink(rig.Gain());
+    rig.Show(0).SelectModeTab();
+    ZeLFOMeters& follower = lfo.GetMeters(0);
+    ZeLFOMeters& envelope = lfo.GetMeters(1);
+    ASSERT_TRUE(follower.IsBuilt());
+    ASSERT_TRUE(envelope.IsBuilt());
+    EXPECT_EQ(follower.GetMeters()->sampleRate, 48000.0);
+    for (auto& channel : rig.host.inputs)
+        channel.assign(256, 0.5f);
+    rig.plugin->ProcessUpdate(); // the follower's detector for the kind
+    for (int32_t block = 0; block < 8; ++block)
+        rig.host.Process(256);
+    ASSERT_NE(follower.level.source, nullptr);
+    EXPECT_GT(follower.level.source->GetLevel(), 0.0);
+    lfo.ResetDisplays();
+    EXPECT_EQ(follower.level.source->GetLevel(), 0.0);
+    for (int32_t block = 0; block < 8; ++block)
+        rig.host.Process(256);
+    EXPECT_GT(follower.level.source->GetLevel(), 0.0);
+    ASSERT_TRUE(rig.host.adapter.SetSampleRate(96000.0));
+    rig.plugin->Setup();
+    EXPECT_EQ(follower.GetMeters()->sampleRate, 96000.0);
+    EXPECT_EQ(envelope.GetMeters()->sampleRate, 96000.0);
+    EXPECT_EQ(follower.level.source->GetLevel(), 0.0) << "a new rate starts the meters over";
 }
 
 TEST(ZeLFOEditorTest, FollowerPagePicture)
