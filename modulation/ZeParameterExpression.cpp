@@ -160,12 +160,20 @@ ZeValueModeExpression::ZeValueModeExpression()
 void ZeParameterExpression::SetExpression(const ZeString& text)
 {
     ZeLockGuard guard(m_lock, true, 1);
+    CompileHeld(text);
+}
+
+void ZeParameterExpression::CompileHeld(const ZeString& text)
+{
     m_text = text;
     if (!m_enabled)
     {
         m_program.reset();
         return;
     }
+    // A program that holds this text already (ignoring case) stays as it is.
+    if (m_program != nullptr && m_program->GetText().EqualsNoCase(text))
+        return;
     if (m_program == nullptr)
         m_program = std::make_unique<ZeParameterExpressionProgram>();
     m_program->Compile(text);
@@ -239,6 +247,73 @@ void ZeParameterExpression::RegisterDependencies(ZeAudioPlugin& plugin, int32_t 
             add(reference.index);
     if (target >= 0)
         add(target);
+}
+
+void ZeParameterExpression::CollectRenumbering(ZeAudioPlugin& plugin, const ZeParameterExpressionProgram& program,
+                                               const ZeString& text, const ZeHashMap<ZeString, ZeString>& identities,
+                                               std::vector<ZeExpressionRename>& renames)
+{
+    const int32_t count = plugin.GetMultiParameterCount();
+    for (const ZeParameterExpressionProgram::Reference& reference : program.GetReferences())
+    {
+        if (!reference.multiParameter || reference.index < 0 || reference.index >= count)
+            continue;
+        const ZeString identity = plugin.GetMultiParameter(reference.index)->GetIdentityText();
+        const ZeString* mapped = identities.Find(identity);
+        if (mapped == nullptr || mapped->EqualsNoCase(identity))
+            continue;
+        int32_t number = -1;
+        for (int32_t j = 0; j < count && number < 0; ++j)
+            if (plugin.GetMultiParameter(j)->GetIdentityText() == *mapped)
+                number = j;
+        if (number < 0)
+            continue;
+        ZeString oldName("mp");
+        oldName.Append(ZeString::FromInteger(reference.index + 1));
+        const ZeString newNumber = ZeString::FromInteger(number + 1);
+        for (int32_t at = text.FindNoCase(oldName, 0); at >= 0; at = text.FindNoCase(oldName, at + oldName.Length()))
+        {
+            const int32_t end = at + oldName.Length();
+            // "mp1" is not the start of "mp12".
+            if (end < text.Length() && IsDigit(text[end]))
+                continue;
+            ZeString replacement = text.Mid(at, 2);
+            replacement.Append(newNumber);
+            renames.push_back({at, oldName.Length(), replacement});
+        }
+    }
+}
+
+ZeString ZeParameterExpression::ApplyRenumbering(const ZeString& text, std::vector<ZeExpressionRename> renames)
+{
+    // From the end, so that each position still means what it meant in the original text.
+    std::stable_sort(renames.begin(), renames.end(),
+                     [](const ZeExpressionRename& a, const ZeExpressionRename& b) { return a.position > b.position; });
+    ZeString result = text;
+    for (const ZeExpressionRename& rename : renames)
+    {
+        result.Delete(rename.position, rename.length);
+        result.Insert(rename.position, rename.text);
+    }
+    return result;
+}
+
+void ZeParameterExpression::RenumberReferences(ZeAudioPlugin& plugin, const ZeHashMap<ZeString, ZeString>& identities)
+{
+    ZeLockGuard guard(m_lock, true, 1);
+    // A switched-off formula has no program: its references are read from a compilation of its own.
+    ZeParameterExpressionProgram scratch;
+    const ZeParameterExpressionProgram* program = m_program.get();
+    if (program == nullptr)
+    {
+        scratch.Compile(m_text);
+        program = &scratch;
+    }
+    std::vector<ZeExpressionRename> renames;
+    CollectRenumbering(plugin, *program, m_text, identities, renames);
+    if (renames.empty())
+        return;
+    CompileHeld(ApplyRenumbering(m_text, std::move(renames)));
 }
 
 ZeString ZeParameterExpression::GetError() const
@@ -348,4 +423,32 @@ void ZeValueModeExpression::RegisterDependencies(ZeAudioPlugin& plugin, int32_t 
     for (Block& block : m_blocks)
         block.expression->RegisterDependencies(plugin, owner);
     m_textToValue.RegisterDependencies(plugin, owner);
+}
+
+void ZeValueModeExpression::RenumberReferences(ZeAudioPlugin& plugin, const ZeHashMap<ZeString, ZeString>& identities)
+{
+    Parse();
+    std::vector<ZeExpressionRename> renames;
+    for (Block& block : m_blocks)
+    {
+        ZeParameterExpression& expression = *block.expression;
+        ZeLockGuard guard(expression.GetLock(), true, 1);
+        if (const ZeParameterExpressionProgram* program = expression.GetProgram())
+            ZeParameterExpression::CollectRenumbering(plugin, *program, m_template, identities, renames);
+    }
+    // Two blocks that read the same multiparameter find the same occurrences: each is renamed once.
+    std::sort(renames.begin(), renames.end(),
+              [](const ZeExpressionRename& a, const ZeExpressionRename& b) { return a.position < b.position; });
+    renames.erase(std::unique(renames.begin(), renames.end(),
+                              [](const ZeExpressionRename& a, const ZeExpressionRename& b)
+                              { return a.position == b.position; }),
+                  renames.end());
+    if (!renames.empty())
+    {
+        m_template = ZeParameterExpression::ApplyRenumbering(m_template, std::move(renames));
+        Parse();
+    }
+    CompileTextToValue();
+    m_textToValue.RenumberReferences(plugin, identities);
+    m_textToValueText = m_textToValue.GetText();
 }

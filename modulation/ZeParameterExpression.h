@@ -2,6 +2,7 @@
 // and ZeValueModeExpression, a value-to-text template of formula blocks.
 #pragma once
 
+#include "core/containers/ZeHashMap.h"
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
 
@@ -13,6 +14,14 @@ class ZeAudioPlugin;
 class ZeExpressionNode;
 class ZeExpressionVariables;
 class ZeParameterLink;
+
+/// One replacement of a renumbering: the text at position (length characters) becomes text.
+struct ZeExpressionRename
+{
+    int32_t position = 0;
+    int32_t length = 0;
+    ZeString text;
+};
 
 /// One compiled formula: the parsed tree and the value slots its names are bound to. A reference
 /// "p" + n reads the target of link n of the owner, "mp" + n multiparameter n; both are resolved to
@@ -72,8 +81,9 @@ public:
     ZeParameterExpression(const ZeParameterExpression&) = delete;
     ZeParameterExpression& operator=(const ZeParameterExpression&) = delete;
 
-    /// Takes the text and compiles it when enabled (deletes the program when disabled). Takes the
-    /// lock (waiting); never throws for the text.
+    /// Takes the text and compiles it when enabled, unless the program holds this text already
+    /// (ignoring case); deletes the program when disabled. Takes the lock (waiting); never throws
+    /// for the text.
     void SetExpression(const ZeString& text);
     /// The expression's value at x; x when disabled, without program or invalid. Takes the lock
     /// with a try; a busy lock gives x.
@@ -87,6 +97,21 @@ public:
     /// -1: none), never of owner itself, so that owner is applied again after them. Nothing without
     /// a valid program. Waits for the lock.
     void RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner, int32_t target = -1);
+    /// After multiparameters moved: identities maps the identity text of a multiparameter
+    /// (ZeMultiParameter::GetIdentityText) to the identity text of the one that now stands for it.
+    /// Each "mp" + n the formula reads whose multiparameter is mapped to another one becomes "mp" +
+    /// that one's number (every occurrence not followed by a digit; the letters keep their case),
+    /// all at once, so exchanging two references is safe; the text is compiled again. A switched-off
+    /// formula is renumbered too, so that it reads the same multiparameters when switched on again.
+    /// Waits for the lock.
+    void RenumberReferences(ZeAudioPlugin& plugin, const ZeHashMap<ZeString, ZeString>& identities);
+    /// The replacements that renumber the "mp" references of program (found in text) by identities.
+    static void CollectRenumbering(ZeAudioPlugin& plugin, const ZeParameterExpressionProgram& program,
+                                   const ZeString& text, const ZeHashMap<ZeString, ZeString>& identities,
+                                   std::vector<ZeExpressionRename>& renames);
+    /// The text with the replacements applied from the highest position down (positions of the text
+    /// as it was).
+    static ZeString ApplyRenumbering(const ZeString& text, std::vector<ZeExpressionRename> renames);
 
     const ZeString& GetText() const noexcept { return m_text; }
     bool IsEnabled() const noexcept { return m_enabled; }
@@ -101,6 +126,9 @@ public:
     ZeCriticalSectionLock& GetLock() noexcept { return m_lock; }
 
 private:
+    /// SetExpression for a caller that holds the lock.
+    void CompileHeld(const ZeString& text);
+
     ZeString m_text;
     bool m_enabled = false;
     bool m_postProcess = false;
@@ -146,6 +174,10 @@ public:
     /// Every block's and the "Text to value" formula's multiparameter references as dependencies of
     /// multiparameter owner (ZeParameterExpression::RegisterDependencies).
     void RegisterDependencies(ZeAudioPlugin& plugin, int32_t owner);
+    /// After multiparameters moved (see ZeParameterExpression::RenumberReferences): the blocks'
+    /// references are renumbered in the template, which is parsed again, and the "Text to value"
+    /// formula is renumbered and compiled again.
+    void RenumberReferences(ZeAudioPlugin& plugin, const ZeHashMap<ZeString, ZeString>& identities);
 
 private:
     ZeString m_template;

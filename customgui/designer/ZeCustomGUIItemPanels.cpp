@@ -78,7 +78,7 @@ ZeValueBinding* MakeSharedChoiceBinding(int32_t& field, ZeCustomGUIEnum table)
     {
     case ZeCustomGUIEnum::TextLayout: return new ZeValueBinding_Alignment(ref);
     case ZeCustomGUIEnum::Direction: return new ZeValueBinding_SliderDirection(ref);
-    case ZeCustomGUIEnum::TextRole: return new ZeValueBinding_FontRole(ref);
+    case ZeCustomGUIEnum::TextRole: return new ZeValueBinding_TextStyleRole(ref);
     case ZeCustomGUIEnum::KnobUnitsInsidePosition: return new ZeValueBinding_KnobUnitsPosition(ref);
     case ZeCustomGUIEnum::SliderUnitsInsidePosition: return new ZeValueBinding_EdgePosition(ref);
     default: return nullptr;

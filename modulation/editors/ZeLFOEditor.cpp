@@ -265,6 +265,11 @@ void ZeLFOEditor::Run(const std::function<void()>& action)
     ZeAudioPluginEditor::Of(m_plugin)->RunEditorAction([this, &action] { ZeRunAsUndoStep(m_plugin, action); });
 }
 
+void ZeLFOEditor::OnParameterSetChanged()
+{
+    Run([this] { ZeAudioPlugin::Reset(*m_plugin, true); });
+}
+
 void ZeLFOEditor::BuildCaptionButtons()
 {
     auto* random =
@@ -432,6 +437,10 @@ void ZeLFOEditor::BuildNormalPage()
                                              Run([this] { ZeAudioPlugin::Reset(*m_plugin, true); });
                                          });
     line->AddControl(signalEditor);
+    // The shape's advanced settings as host parameters: the box sets the generator's flag first,
+    // then the plug-in's parameters are made again.
+    if (ZeCheckBox* assignable = signalEditor->AddAssignableCheckBox())
+        assignable->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnParameterSetChanged(); });
     // The shape's trackers (Custom, Step, Smooth and Advanced) each as wide as it needs, not all as
     // wide as the widest: the row of trackers sets the page's minimal width.
     if (signalEditor->smoothKnob != nullptr && signalEditor->smoothKnob->parent != nullptr)
@@ -1061,7 +1070,7 @@ void ZeLFOEditor::BuildParametersPanel()
                                        [this, ranges](ZeControlEventArgs&)
                                        {
                                            m_modulator.ParameterRangesEnabled = ranges->IsChecked();
-                                           Run([this] { ZeAudioPlugin::Reset(*m_plugin, true); });
+                                           OnParameterSetChanged();
                                        });
     }
 }

@@ -190,6 +190,9 @@ private:
     void OnDetectorSettingsChanged();
     /// One undo step of the plug-in around an action; a ZeException goes to the error box.
     void Run(const std::function<void()>& action);
+    /// The plug-in's host parameters may have changed (link parameters or advanced shape parameters
+    /// made or dropped): its parameter list is built again, with the replacement log.
+    void OnParameterSetChanged();
 
     ZeAudioPlugin* m_plugin;
     ZeAudioPlugin::ZeLFO& m_modulator;

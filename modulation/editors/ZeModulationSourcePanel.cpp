@@ -472,6 +472,15 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
     editor->SetCaption(ZeString("Oscillator"), 2);
     editor->SetHelp(ZeString("<name>Signal graph</name> defines the low frequency oscillator shape."));
     editor->ChangeEvent.AddHandler(panel, [source](ZeControlEventArgs&) { source->UpdateShape(); });
+    // The shape's advanced settings as host parameters of the owner, made or dropped at once (the
+    // editor's own handler has set the generator's flag by then).
+    if (ZeCheckBox* assignable = editor->AddAssignableCheckBox())
+        assignable->ChangeEvent.AddHandler(panel,
+                                           [source](ZeControlEventArgs&)
+                                           {
+                                               if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(source->GetOwner()))
+                                                   plugin->RebuildParameterSet();
+                                           });
     panel->SetOverlayControl(editor);
     // Each frame the shape shows the transformation as the voices render it and the marker of the
     // shown voice's phase.

@@ -17,7 +17,9 @@
 #include "core/text/ZeStringList.h"
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
+#include "dsp/envelopes/ZeEnvelopeFunction.h"
 #include "gui/bindings/ZeValueBindingSpecial.h"
+#include "io/ZeTextHelpers.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
@@ -455,6 +457,7 @@ ZeValueBinding_ChoiceList& ZeMultiParameter::CreateItemBinding(std::unique_ptr<Z
         byDefault = static_cast<int32_t>(std::nearbyint((n - 1) * defaultValue));
     }
     slot = std::make_unique<ZeBankNameBinding>(ZeValueRef<int32_t>(byDefault), items);
+    slot->SetId(ZeStringT<4>("value"));
     slot->SetIndex(current);
     return *slot;
 }
@@ -535,10 +538,44 @@ ZeString ZeMultiParameter::GetLabel(bool markup, bool withGroup) const
     ZeString name = withGroup ? GetFullName() : Name;
     if (markup)
         name.EncodeEntities();
+    else
+        ZeHTMLToText(name);
     ZeString text = ZeString::FromInteger(m_index + 1);
     text.Append(ZeString(" : "));
     text.Append(name);
     return text;
+}
+
+ZeString ZeMultiParameter::GetIdentityText() const
+{
+    ZeString text("MultiParameters - ");
+    text.Append(Value.GetShortName());
+    return text;
+}
+
+void ZeMultiParameter::RenameReferences(const ZeHashMap<ZeString, ZeString>& names,
+                                        const std::vector<ZeString>& newPrefixes,
+                                        const std::vector<ZeString>& oldPrefixes)
+{
+    if (m_owner == nullptr)
+        return;
+    {
+        ZeLockGuard guard(m_lock, true, 1);
+        for (const std::unique_ptr<ZeParameterLink>& link : m_links)
+        {
+            ZeString target = link->GetTargetName();
+            int32_t index = link->GetTargetIndex();
+            ZeAudioPluginBase::FindParameterWithReplacements(*m_owner, &names, newPrefixes, oldPrefixes, target, index);
+            link->SetTargetName(target);
+            link->ResolveTarget();
+            link->m_expression.RenumberReferences(*m_owner, names);
+        }
+    }
+    if (!PrepareValueModeExpression())
+        return;
+    m_valueModeExpression.RenumberReferences(*m_owner, names);
+    VMExpression = m_valueModeExpression.GetTemplate();
+    VMExpressionToValue = m_valueModeExpression.GetTextToValue();
 }
 
 void ZeMultiParameter::ClearBankNames()
@@ -1272,6 +1309,24 @@ double ZeMultiParameter::GetValueFromText(const ZeString& text)
         return 0.0;
     const int32_t b = std::max(1, BankCount);
     const int32_t p = std::max(1, CyclicMode ? b : b - 1);
+    if (Mode == kBanks && ValueMode == 2 && !m_links.empty() && m_owner != nullptr)
+    {
+        // The first link's target value for the text, before the link's shape, found between the
+        // first neighbouring pair of banks whose values hold it.
+        ZeMultiParameterLink& link = *GetBankLink(0);
+        double f = m_owner->ParameterTextToValue(link.GetTargetIndex(), text);
+        if (link.m_shapeEnabled)
+            f = ZeEnvelopeFunction::FindInverse(f, 0.0, 1.0, link.m_shapeFunction, kEqual, kEqual);
+        for (int32_t j = 1; j < std::min(b, ZeMultiParameterLink::kBankValues); ++j)
+        {
+            const double a = link.m_bankValues[j - 1];
+            const double c = link.m_bankValues[j];
+            if (f < std::min(a, c) - kEqual || f > std::max(a, c) + kEqual)
+                continue;
+            const double t = std::fabs(c - a) < kEqual ? 0.0 : (f - a) / (c - a);
+            return std::clamp((j - 1 + t) / p, 0.0, 1.0);
+        }
+    }
     if (Mode == kBanks && ValueMode >= 3 && ValueMode <= 8)
     {
         if (ValueMode == 3)

@@ -233,6 +233,17 @@ public:
     bool IsXYSlave() const noexcept;
     bool IsXYMaster() const noexcept;
     ZeString GetFullName() const;
+    /// The text that names this multiparameter's slot among the plug-in's parameters:
+    /// "MultiParameters - " + the short name of "Value" ("Param " + index + 1). Renames and
+    /// renumberings map these texts.
+    ZeString GetIdentityText() const;
+    /// After parameters were renamed or moved (a reorder of the list): every link's target name goes
+    /// through the rename table and the prefix pairs (oldPrefixes[i] becomes newPrefixes[i]) and is
+    /// found again; the links' formulas renumber their "mp" references by the same table (it maps
+    /// identity texts); in value mode "Expression" the template and the "Text to value" formula are
+    /// renumbered as well (VMExpression and VMExpressionToValue follow). Takes the object lock.
+    void RenameReferences(const ZeHashMap<ZeString, ZeString>& names, const std::vector<ZeString>& newPrefixes,
+                          const std::vector<ZeString>& oldPrefixes);
     ZeString GetGroupTitle() const;
     ZeString GetLabel(bool markup, bool withGroup) const;
     /// The name shown in lists: group + " - " + name, or the name.

@@ -53,47 +53,6 @@ private:
     std::atomic<int32_t>& m_count;
 };
 
-// Rewrites every "mp" + number of an expression text (numbers from 1) to the position its
-// multiparameter moved to; true when the text changed.
-bool RenumberMultiParameterReferences(ZeString& text, const std::vector<int32_t>& newPositionOf)
-{
-    ZeString result;
-    bool changed = false;
-    int32_t i = 0;
-    const int32_t n = text.Length();
-    while (i < n)
-    {
-        const char16_t c = text[i];
-        const bool start = (c == u'm' || c == u'M') && i + 1 < n && (text[i + 1] == u'p' || text[i + 1] == u'P');
-        if (start && i + 2 < n && text[i + 2] >= u'0' && text[i + 2] <= u'9')
-        {
-            int32_t k = i + 2;
-            int64_t number = 0;
-            while (k < n && text[k] >= u'0' && text[k] <= u'9' && number < 100000)
-                number = number * 10 + (text[k++] - u'0');
-            const int64_t old = number - 1;
-            result.AppendChar(text[i]);
-            result.AppendChar(text[i + 1]);
-            if (old >= 0 && old < static_cast<int64_t>(newPositionOf.size()))
-            {
-                const int32_t moved = newPositionOf[static_cast<size_t>(old)] + 1;
-                changed = changed || moved != number;
-                result.Append(ZeString::FromInteger(moved));
-            }
-            else
-            {
-                result.Append(text.Mid(i + 2, k - i - 2));
-            }
-            i = k;
-            continue;
-        }
-        result.AppendChar(c);
-        ++i;
-    }
-    if (changed)
-        text = result;
-    return changed;
-}
 } // namespace
 
 std::function<void(const ZeString& message)> ZeMultiParameterList::s_showError;
@@ -600,12 +559,8 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         ZeStoreContext saving{ZeStoreContext::kSaving, element.get()};
         Get(old).StoreLocked(saving, true);
         elements.push_back(std::move(element));
-        const ZeString newName = Get(i).Value.GetShortName();
-        const ZeString oldName = Get(old).Value.GetShortName();
-        ZeString newId("MultiParameters - ");
-        newId.Append(newName);
-        ZeString oldId("MultiParameters - ");
-        oldId.Append(oldName);
+        const ZeString newId = Get(i).GetIdentityText();
+        const ZeString oldId = Get(old).GetIdentityText();
         names.InsertText(oldId, newId);
         ZeString newPrefix = newId;
         newPrefix.AppendChar(u' ');
@@ -638,11 +593,11 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         ShowListError(e.GetMessage());
     }
     // Links that target a moved multiparameter (its value or its settings) follow it: those of the
-    // multiparameters, of the modulators and of the parameter lock (what it holds).
-    std::vector<ZeParameterLink*> links;
+    // multiparameters (whose formulas also renumber their "mp" references), of the modulators and of
+    // the parameter lock (what it holds).
     for (int32_t i = 0; i < count; ++i)
-        for (const std::unique_ptr<ZeParameterLink>& link : Get(i).GetLinks())
-            links.push_back(link.get());
+        Get(i).RenameReferences(names, newPrefixes, oldPrefixes);
+    std::vector<ZeParameterLink*> links;
     if (ZeModulatorBank* bank = m_plugin->GetModulatorBank())
         for (int32_t k = 0; k < bank->GetCount(); ++k)
             for (const std::unique_ptr<ZeParameterLink>& link : bank->Get(k).GetLinks())
@@ -673,22 +628,6 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         ZeAudioPluginBase::FindParameterWithReplacements(*m_plugin, &names, newPrefixes, oldPrefixes, target, index);
         link->SetTargetName(target);
         link->ResolveTarget();
-    }
-    // Expressions that read a moved multiparameter ("mp" + number) follow it too.
-    std::vector<int32_t> newPositionOf(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        newPositionOf[static_cast<size_t>(permutation[static_cast<size_t>(i)])] = i;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        ZeMultiParameter& multi = Get(i);
-        for (const std::unique_ptr<ZeParameterLink>& link : multi.GetLinks())
-        {
-            ZeString text = link->m_expression.GetText();
-            if (RenumberMultiParameterReferences(text, newPositionOf))
-                link->m_expression.SetExpression(text);
-        }
-        RenumberMultiParameterReferences(multi.VMExpression, newPositionOf);
-        RenumberMultiParameterReferences(multi.VMExpressionToValue, newPositionOf);
     }
     RegisterDependencies();
     for (int32_t i = 0; i < count; ++i)

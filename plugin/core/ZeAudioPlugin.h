@@ -12,6 +12,7 @@
 #include "plugin/core/ZePluginPart.h"
 #include "plugin/core/ZeSurroundSettings.h"
 #include "plugin/meters/ZeMeterFeed.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/state/ZeKeptElement.h"
 
 #include <algorithm>
@@ -1033,8 +1034,9 @@ public:
     ZeChoiceParameter m_oversamplingOffline;
     ZeSwitchParameter m_hqOversampling;
     ZeSwitchParameter m_bypass;
-    ZeDoubleParameter m_presetPrevious;
-    ZeDoubleParameter m_presetNext;
+    /// The preset triggers ("PTPrev", "PTNext"), shown with two decimals.
+    ZeValueParameter_TwoDecimals m_presetPrevious;
+    ZeValueParameter_TwoDecimals m_presetNext;
 
     // ---- plug-in settings ----
     bool m_smartBypass = true;

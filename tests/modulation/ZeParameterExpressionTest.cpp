@@ -59,6 +59,11 @@ TEST(ZeParameterExpressionTest, ACompileErrorActsAsIdentityAndKeepsItsMessage)
     EXPECT_TRUE(expression.IsValid());
     EXPECT_TRUE(expression.GetError().IsEmpty());
     EXPECT_DOUBLE_EQ(expression.Evaluate(0.25), 0.75);
+    // The same formula in other letters is not compiled again.
+    expression.SetExpression(ZeString("1-X"));
+    EXPECT_EQ(expression.GetText(), ZeString("1-X"));
+    EXPECT_EQ(expression.GetProgram()->GetText(), ZeString("1-x"));
+    EXPECT_DOUBLE_EQ(expression.Evaluate(0.25), 0.75);
     expression.SetEnabled(false);
     EXPECT_DOUBLE_EQ(expression.Evaluate(0.25), 0.25) << "a disabled expression passes its input";
 }

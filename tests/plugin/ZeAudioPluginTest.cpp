@@ -342,6 +342,7 @@ TEST(ZeAudioPluginTest, HostValuesHandedOverWithTheBlock)
     EXPECT_DOUBLE_EQ(plugin.m_presetNext.GetAppliedValue(), 0.25);
     EXPECT_DOUBLE_EQ(plugin.m_presetPrevious.GetAppliedValue(), 0.5);
     EXPECT_EQ(host.outputs[0], host.inputs[0]);
+    EXPECT_EQ(plugin.m_presetNext.GetValueText().ToUTF8(), "0.25") << "the preset triggers show two decimals";
 
     // Indexes outside the list are ignored; the last of two values for one parameter wins.
     host.Process(64, {{0, -1, 1.0}, {0, plugin.GetParameterCount(), 1.0}, {0, next, 0.5}, {0, next, 0.125}});

@@ -273,21 +273,24 @@ ZeModulationDepthBar::ZeModulationDepthBar(ZeControl* parent, ZeParameterModulat
     , m_modulation(modulation)
     , m_parameter(parameter)
 {
-    // A narrow strip at the button's right edge: its own width, the button's height.
-    minimalClientSize = ZeSize{compact ? 4 : 6, 12};
+    // A strip at the button's right edge, 12 wide; the full form is at least 20 high.
+    minimalClientSize = ZeSize{12, compact ? 0 : 20};
     minimalSize = minimalClientSize;
     flags.autoMinimalWidth = false;
     flags.autoMinimalHeight = false;
     layoutRatio.x = 0;
     SetHelp(ZeString::FromUTF8(ZeModulationButton::kHelp));
-    // The bar's foot is the parameter's value: it follows every change of it, also while the
-    // modulation rests (the frame tick repaints only an active one).
+    // A control of Depth, refreshed by it; it shows the parameter's value, so it follows that too.
+    if (modulation != nullptr && modulation->GetDepth() != nullptr)
+        modulation->GetDepth()->ConnectControl(this);
     if (parameter != nullptr)
-        InvalidateOnEvent(parameter->OnChange);
+        parameter->OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { Invalidate(); });
 }
 
 void ZeModulationDepthBar::ForgetModulation() noexcept
 {
+    if (m_modulation != nullptr && m_modulation->GetDepth() != nullptr)
+        m_modulation->GetDepth()->OnChange.RemoveHandlersOf(this);
     if (m_parameter != nullptr)
         m_parameter->OnChange.RemoveHandlersOf(this);
     m_modulation = nullptr;

@@ -18,7 +18,8 @@ class ZeValueParameter;
 /// (enabled, with a slot in use or active drift), 1 otherwise and without a modulation.
 int32_t ZeModulationStateIndex(const ZeParameterModulation* modulation) noexcept;
 
-/// The depth bar docked inside a "Modulation" button: for the primary voice it shows the
+/// The depth bar docked inside a "Modulation" button ("Depth", at least 12 wide and, unless the
+/// parameter asks for the compact form, 20 high): for the primary voice it shows the
 /// parameter's position (the bottom of the range), the reach of the modulation's rows scaled by
 /// Depth (a faint band, both ways for up-and-down rows and bipolar sources) and the current
 /// modulated value (a bright band in the middle half). Dragging it vertically changes Depth, as a
@@ -31,6 +32,7 @@ public:
                          bool compact);
 
     void PaintContents(ZeDrawer& drawer) override;
+    /// Drops the modulation and the parameter, and its subscriptions to them.
     void ForgetModulation() noexcept;
 
     /// The reach of the rows' first sources above (positive) and below (negative) the value, before

@@ -115,10 +115,19 @@ void TagCell(ZeControl& control, int32_t column, int32_t row)
 
 } // namespace
 
+namespace
+{
+/// The plug-in whose modulator set the modulation uses, or null.
+ZeAudioPlugin* PluginOf(const ZeParameterModulation& modulation)
+{
+    ZeModulatorSet* set = modulation.GetModulatorSet();
+    return dynamic_cast<ZeAudioPlugin*>(set != nullptr ? set->GetEngine() : nullptr);
+}
+} // namespace
+
 void ZeModulationEditor::RunAction(const std::function<void()>& action)
 {
-    ZeModulatorSet* set = m_modulation->GetModulatorSet();
-    auto* plugin = dynamic_cast<ZeAudioPlugin*>(set != nullptr ? set->GetEngine() : nullptr);
+    ZeAudioPlugin* plugin = PluginOf(*m_modulation);
     if (plugin == nullptr)
     {
         action();
@@ -286,6 +295,8 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
     presets.Setup(&m_presetObject, ZeString("ParameterModulation"), this, ZeString());
     presets.CreateControls(this, 1, false);
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { Refresh(); });
+    if (ZeAudioPlugin* plugin = PluginOf(*modulation))
+        ZeAudioPluginEditor::Of(plugin)->CreatePerVoiceMapButton(this);
 
     ZeContentPtr enableContent(ZeString("Enable"), 1);
     enableContent.Edit().SetIcon(kZeIconEnable);
@@ -311,12 +322,15 @@ ZeModulationEditor::ZeModulationEditor(ZeControl* parent, ZeParameterModulation*
 
     ActualiseSlots();
     if (ZeWindows* windows = ZeWindows::Get())
-        windows->TickEvent.AddHandler(this,
-                                      [this](ZeTimerEventArgs&)
-                                      {
-                                          UpdateDepthText();
-                                          Invalidate();
-                                      });
+        windows->TickEvent.AddHandler(this, [this](ZeTimerEventArgs&) { Invalidate(); });
+    // Depth's text tells the value it reaches from the parameter's value: its controls follow that.
+    if (ZeValueParameter* target = modulation->GetParameter())
+        target->OnChange.AddHandler(this,
+                                    [this](ZeParameterEventArgs&)
+                                    {
+                                        if (ZeDoubleParameter* depth = m_modulation->GetDepth())
+                                            depth->PostChangeEvent();
+                                    });
 }
 
 ZeModulationEditor::~ZeModulationEditor()
@@ -324,6 +338,8 @@ ZeModulationEditor::~ZeModulationEditor()
     if (ZeWindows* windows = ZeWindows::Get())
         windows->TickEvent.RemoveHandlersOf(this);
     presets.OnPresetLoaded.RemoveHandlersOf(this);
+    if (ZeValueParameter* target = m_modulation->GetParameter())
+        target->OnChange.RemoveHandlersOf(this);
     m_selector.reset();
     m_transformation.reset();
     m_sourceSettings.reset();
@@ -337,8 +353,6 @@ void ZeModulationEditor::BuildTop()
     auto* grid = new ZeLayoutGrid(top, 8);
     if (ZeDoubleParameter* depth = m.GetDepth())
         depth->CreateLabel(top, grid, true, false);
-    depthText = new ZeStatic(top, ZeString("DepthText"), ZeContentPtr(ZeString(" "), 24));
-    grid->AddControl(depthText);
     if (ZeDoubleParameter* drift = m.GetAnalogDrift())
         drift->CreateLabel(top, grid, true, false);
 
@@ -490,7 +504,6 @@ void ZeModulationEditor::ActualiseSlots()
         upAndDownButtons[r]->SetEnabled(r < n);
     }
     m_circular = m.circular ? 1 : 0;
-    UpdateDepthText();
 }
 
 void ZeModulationEditor::Refresh()
@@ -514,28 +527,14 @@ void ZeModulationEditor::OnEnableChanged()
     RecountActive(*m_modulation);
     if (ZeControl* button = reinterpret_cast<ZeControl*>(m_modulation->GetButton()))
         button->Invalidate();
-}
-
-void ZeModulationEditor::UpdateDepthText()
-{
-    ZeDoubleParameter* depth = m_modulation->GetDepth();
-    if (depthText == nullptr || depth == nullptr)
-        return;
-    depthText->SetContent(ZeContentPtr(DepthText(*m_modulation, depth->GetNormalisedValue()), 24));
+    // The plug-in's editor shows the modulation's state beside every control of the parameter.
+    if (ZeAudioPlugin* plugin = PluginOf(*m_modulation))
+        ZeAudioPluginEditor::Of(plugin)->RepaintEditor();
 }
 
 ZeString ZeModulationEditor::DepthText(ZeParameterModulation& modulation, double x)
 {
-    const double d = 2.0 * x - 1.0;
-    ZeValueParameter* parameter = modulation.GetParameter();
-    double v = (parameter != nullptr ? parameter->GetNormalisedValue() : 0.0) + d;
-    if (modulation.circular)
-        v -= std::floor(v);
-    v = std::clamp(v, 0.0, 1.0);
-    return ZeFormatter(ZeString("{0.2}% , max {1}"))
-        .AddDouble(d * 100.0)
-        .AddString(parameter != nullptr ? parameter->GetValueTextAt(v) : ZeString())
-        .GetText();
+    return modulation.GetDepthText(x);
 }
 
 // ---- transformation editors and source settings -------------------------------------------------------
@@ -632,7 +631,12 @@ void ZeModulationEditor::ToggleSourceSettings(int32_t column, int32_t row)
     }
     m_sourceSettings.reset();
     m_sourceSettingsIndex = -1;
-    m_sourceSettings = CreateSourceSettingsWindow(this, *source);
+    // The source's window stands over the plug-in's editor, as the source's other windows do.
+    ZeControl* owner = this;
+    if (ZeAudioPlugin* plugin = PluginOf(*m_modulation))
+        if (ZeControl* editorWindow = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow())
+            owner = editorWindow;
+    m_sourceSettings = CreateSourceSettingsWindow(owner, *source);
     if (!m_sourceSettings)
         return;
     m_sourceSettingsIndex = index;

@@ -158,7 +158,6 @@ public:
     ZeCaptionButton* enableButton = nullptr;
     ZeButton* outputTransformationButton = nullptr;
     ZeButton* outputTransformationEnable = nullptr;
-    ZeStatic* depthText = nullptr;
     ZePresetManager presets;
 
     /// The presets of type "ParameterModulation": saving and loading store the modulation.
@@ -176,7 +175,6 @@ private:
     void BuildTop();
     void BuildRow(ZeControl* rows, int32_t row);
     void OnEnableChanged();
-    void UpdateDepthText();
 
     ZeParameterModulation* m_modulation;
     ModulationPresets m_presetObject;

@@ -43,10 +43,13 @@ ZeContentPtr Caption(const char* text)
     return ZeContentPtr(ZeString::FromUTF8(text), 24);
 }
 
-/// The gain of one channel: an amplitude 0 to 2 on the square-law curve, shown in decibels.
+/// The gain of one channel: an amplitude 0 to 2 on the square-law curve, shown in decibels, whose
+/// default is 0 dB whatever the channel holds now.
 ZeValueBinding* VolumeBinding(double& volume)
 {
-    return new ZeValueBinding_DecibelsQuadratic(ZeValueRef<double>(&volume), 0.0, 2.0);
+    auto* binding = new ZeValueBinding_DecibelsQuadratic(ZeValueRef<double>(&volume), 0.0, 2.0);
+    binding->SetDefault(1.0);
+    return binding;
 }
 
 const char* const kSurroundNames[3][8] = {

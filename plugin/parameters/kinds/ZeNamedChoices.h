@@ -125,7 +125,7 @@ public:
     M(ZeValueBinding_ComparisonMode, DifferenceMeasure)                                                                \
     M(ZeValueBinding_LevelCompensation, LevelMeasure)                                                                  \
     M(ZeValueBinding_Alignment, HorizontalAlignment)                                                                   \
-    M(ZeValueBinding_FontRole, FontRole)                                                                               \
+    M(ZeValueBinding_TextStyleRole, FontRole)                                                                          \
     M(ZeValueBinding_SliderDirection, LayoutOrientation)                                                               \
     M(ZeValueBinding_KnobUnitsPosition, LabelPosition)                                                                 \
     M(ZeValueBinding_EdgePosition, SidePosition)                                                                       \

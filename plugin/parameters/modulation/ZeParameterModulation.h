@@ -122,6 +122,10 @@ public:
     const Source& GetSource(int32_t slot, int32_t source) const noexcept { return m_sources[slot][source]; }
     /// Null for a modulation made without a set.
     ZeDoubleParameter* GetDepth() const noexcept { return m_depth.get(); }
+    /// The text of Depth at normalised position x, as its binding shows it: "{0.2}% , max {1}" with
+    /// the depth 2x - 1 in percent and the parameter's value text at the largest value the depth
+    /// reaches (its value plus the depth, wrapped into 0..1 with Circular, then clamped to 0..1).
+    ZeString GetDepthText(double x) const;
     ZeDoubleParameter* GetAnalogDrift() const noexcept { return m_analogDrift.get(); }
     ZeModulatorSet* GetModulatorSet() const noexcept { return m_set; }
     ZeValueParameter* GetParameter() const noexcept { return m_parameter; }

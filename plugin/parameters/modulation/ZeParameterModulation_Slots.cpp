@@ -11,11 +11,14 @@
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
 #include "core/ZeException.h"
+#include "core/text/format/ZeFormatter.h"
 #include "dsp/envelopes/ZeEnvelope.h"
 #include "dsp/envelopes/ZeEnvelopeFunction.h"
+#include "gui/bindings/ZeValueBindingSpecial.h"
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/ZeParameterControlHooks.h"
+#include "plugin/parameters/kinds/ZeRangeParameters.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 
 #include <algorithm>
@@ -125,6 +128,46 @@ double EvaluateShape(ZeLock& lock, const ZeEnvelope& shape, std::unique_ptr<ZeEn
     return v;
 }
 
+/// The binding of a modulation's Depth: typed texts are percents, shown texts tell the value the
+/// depth reaches (ZeParameterModulation::GetDepthText).
+class DepthBinding final : public ZeValueBindingPercent
+{
+public:
+    DepthBinding(const ZeValueRef<double>& ref, const ZeParameterModulation& modulation)
+        : ZeValueBindingPercent(ref, 0.0, 1.0)
+        , m_modulation(modulation)
+    {
+    }
+
+protected:
+    ZeString FormatValue(double value) override { return m_modulation.GetDepthText(0.5 * value + 0.5); }
+
+private:
+    const ZeParameterModulation& m_modulation;
+};
+
+class DepthParameter final : public ZeDoubleParameter
+{
+public:
+    explicit DepthParameter(const ZeParameterModulation& modulation)
+        : ZeDoubleParameter(ZeDoubleLaw::Percent)
+    {
+        SetBinding(std::make_unique<DepthBinding>(ZeValueRef<double>(&m_value), modulation));
+    }
+};
+
+/// A slot's depth: a percent on the bipolar square law, fine around the middle of its range.
+class SlotDepthParameter final : public ZeDoubleParameter
+{
+public:
+    SlotDepthParameter()
+        : ZeDoubleParameter(ZeDoubleLaw::Percent)
+    {
+        m_value = 0.0;
+        SetBinding(std::make_unique<ZeValueBinding_PercentBipolarSquare>(ZeValueRef<double>(&m_value), 0.0, 1.0));
+    }
+};
+
 std::unique_ptr<ZeDoubleParameter> MakeHiddenParameter(ZeAudioPluginBase* owner)
 {
     auto parameter = std::make_unique<ZeDoubleParameter>(ZeDoubleLaw::Percent);
@@ -220,7 +263,8 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
         ze::detail::JoinTexts(m_parameter != nullptr ? m_parameter->GetNameText() : ZeString(), ZeString(" mod  - "));
     // The parameters belong to the owner but stay out of its list: the modulation stores them itself
     // and they are never automated.
-    m_depth = MakeHiddenParameter(owner);
+    m_depth = std::make_unique<DepthParameter>(*this);
+    m_depth->SetOwner(owner);
     m_depth->SetupRangeBipolar(nullptr, ZeString("Depth"), ZeString(),
                                ZeString("<name>Depth</name> controls the overall modulation depth. You may think of "
                                         "it as the output volume for the modulator. It is processing the overall "
@@ -229,7 +273,9 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
     m_depth->SetNames(ze::detail::JoinTexts(group, m_depth->GetNameText()), ZeString("Depth"));
     HideParameter(*m_depth);
 
-    m_analogDrift = MakeHiddenParameter(owner);
+    // A square law: small amounts of drift, the usual ones, get most of the control's travel.
+    m_analogDrift = std::make_unique<ZeValueParameter_Quadratic>();
+    m_analogDrift->SetOwner(owner);
     m_analogDrift->SetupRange(
         nullptr, ZeString("Analog drift"), ZeString("Analog"),
         ZeString("<name>Analog drift</name> controls the analog drift amount applied to this parameter. This feature "
@@ -244,7 +290,8 @@ void ZeParameterModulation::InitializeParameters(ZeAudioPluginBase* owner)
     for (int32_t i = 0; i < kSlotCount; ++i)
         for (int32_t j = 0; j < kSourcesPerSlot; ++j)
         {
-            auto amount = MakeHiddenParameter(owner);
+            std::unique_ptr<ZeDoubleParameter> amount = std::make_unique<SlotDepthParameter>();
+            amount->SetOwner(owner);
             ZeString name = group;
             name.AppendChar(kSlotLetters[i]);
             name.Append(ZeString::FromInteger(j + 1));
@@ -789,6 +836,19 @@ void ZeParameterModulation::AdvanceVoice(const ZeVoiceContext* context, int32_t 
 }
 
 // ---- [SECTION] display ---------------------------------------------------------------------------------
+
+ZeString ZeParameterModulation::GetDepthText(double x) const
+{
+    const double d = 2.0 * x - 1.0;
+    double v = (m_parameter != nullptr ? m_parameter->GetNormalisedValue() : 0.0) + d;
+    if (circular)
+        v -= std::floor(v);
+    v = std::clamp(v, 0.0, 1.0);
+    return ZeFormatter(ZeString("{0.2}% , max {1}"))
+        .AddDouble(d * 100.0)
+        .AddString(m_parameter != nullptr ? m_parameter->GetValueTextAt(v) : ZeString())
+        .GetText();
+}
 
 double ZeParameterModulation::GetSourceDisplayValue(int32_t j, int32_t i, bool transformed)
 {

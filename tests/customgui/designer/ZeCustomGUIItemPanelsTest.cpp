@@ -337,7 +337,8 @@ TEST_F(ZeCustomGUIItemPanelsTest, ChoicesAreClampedWhenOpenedAndResetToTheirKind
     EXPECT_EQ(knob.unitsInsideFont, 10) << "a stored role outside the roles is clamped and written back";
     EXPECT_EQ(Find<ZeValueControl>(*again, "Font")->GetBinding(false)->GetText().ToUTF8(), "Misc 3");
     // The text settings' switchers are the shared tables' own choice bindings.
-    EXPECT_NE(dynamic_cast<ZeValueBinding_FontRole*>(Find<ZeValueControl>(*again, "Font")->GetBinding(false)), nullptr);
+    EXPECT_NE(dynamic_cast<ZeValueBinding_TextStyleRole*>(Find<ZeValueControl>(*again, "Font")->GetBinding(false)),
+              nullptr);
     EXPECT_NE(
         dynamic_cast<ZeValueBinding_KnobUnitsPosition*>(Find<ZeValueControl>(*knobUnits, "Pos")->GetBinding(false)),
         nullptr);

@@ -201,6 +201,29 @@ TEST(ZeLFOEditorTest, AssignableRangesBoxMakesTheLinkParametersUnlessInCompatibi
     ZeAudioPlugin::s_automationCompatibility = false;
 }
 
+TEST(ZeLFOEditorTest, AssignableShapeBoxMakesOrDropsTheShapeSettingsAsHostParameters)
+{
+    LFORig rig;
+    ZeLFOEditor& editor = rig.Show(0);
+    const char* const help = "<name>Assignable advanced shape parameters</name>";
+    ZeCheckBox* box = graphstest::FindByHelp<ZeCheckBox>(editor, help);
+    ASSERT_NE(box, nullptr);
+    ZeShapeParameters& shape = rig.LFO(0).GetShapeParameters();
+    ASSERT_TRUE(box->IsChecked()) << "assignable by default";
+    ASSERT_TRUE(shape.HasBlock());
+    const int32_t with = rig.plugin->GetParameterCount();
+    box->Toggle();
+    EXPECT_FALSE(rig.LFO(0).GetGenerator().Assignable);
+    EXPECT_FALSE(shape.HasBlock()) << "the plug-in was reset without the shape's block";
+    EXPECT_EQ(rig.plugin->GetParameterCount(), with - shape.GetBlockParameterCount());
+    box = graphstest::FindByHelp<ZeCheckBox>(editor, help);
+    ASSERT_NE(box, nullptr);
+    box->Toggle();
+    EXPECT_TRUE(rig.LFO(0).GetGenerator().Assignable);
+    EXPECT_TRUE(shape.HasBlock());
+    EXPECT_EQ(rig.plugin->GetParameterCount(), with) << "the host list has the block again";
+}
+
 TEST(ZeLFOEditorTest, NoTargetsThenAddingSelectsTheLastInserted)
 {
     LFORig rig;

@@ -632,6 +632,15 @@ TEST(ZeModulationSourcePanelTest, TheOscillatorWindowBipolarSyncFollowAndTransfo
     EXPECT_EQ(oscillator.transform.GetHelpText().ToUTF8(),
               "<name>Transform panel</name> contains some additional oscillator transformation features.");
 
+    // The shape offers its advanced settings as host parameters (on by default).
+    auto* assignable = graphstest::FindByHelp<ZeCheckBox>(*editor, "<name>Assignable advanced shape parameters</name>");
+    ASSERT_NE(assignable, nullptr);
+    EXPECT_TRUE(assignable->IsChecked());
+    assignable->Toggle();
+    EXPECT_FALSE(oscillator.GetGenerator().Assignable);
+    assignable->Toggle();
+    EXPECT_TRUE(oscillator.GetGenerator().Assignable);
+
     auto* bipolar = dynamic_cast<ZeCheckBox*>(panel->FindControl(ZeString("Bipolar")));
     ASSERT_NE(bipolar, nullptr);
     EXPECT_EQ(bipolar->help.ToUTF8().rfind("<name>Bipolar</name> switch makes the output go from -100% to +100%.", 0),

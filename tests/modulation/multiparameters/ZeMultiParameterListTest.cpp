@@ -10,6 +10,7 @@
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeParameterExpression.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
 #include "modulation/midi/ZeParamLock.h"
@@ -113,6 +114,51 @@ TEST(ZeMultiParameterListTest, ExpressionsReadMovedMultiParametersAtTheirNewPlac
     rig.List().MoveTo(0, 2);
     EXPECT_EQ(rig.Multi(3).GetLink(0)->m_expression.GetText(), ZeString("x*MP3+mp1-mp9"));
     EXPECT_EQ(rig.Multi(3).VMExpression, ZeString("{mp3*100}"));
+}
+
+TEST(ZeMultiParameterListTest, RenumberingExchangesReferencesAndLeavesLongerNumbersAlone)
+{
+    Rig rig(12);
+    // The identities of multiparameters 1 and 2 stand for each other; the twelfth is not mapped.
+    ZeHashMap<ZeString, ZeString> identities;
+    identities.InsertText(rig.Multi(0).GetIdentityText(), rig.Multi(1).GetIdentityText());
+    identities.InsertText(rig.Multi(1).GetIdentityText(), rig.Multi(0).GetIdentityText());
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+    };
+    for (const Case c : {Case{"a compiled formula", true}, Case{"a switched-off formula", false}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeParameterExpression expression;
+        expression.SetEnabled(c.enabled);
+        expression.SetExpression(ZeString("mp1-mp2+mp12"));
+        expression.RenumberReferences(*rig.plugin, identities);
+        EXPECT_EQ(expression.GetText(), ZeString("mp2-mp1+mp12"));
+        EXPECT_EQ(expression.HasProgram(), c.enabled) << "a switched-off formula stays without a program";
+    }
+    // A template: both blocks' references follow, each occurrence once; "Text to value" too.
+    ZeMultiParameter& reader = rig.Multi(5);
+    reader.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    reader.VMExpression = ZeString("{MP1*100;0} / {mp1+mp2;1}");
+    reader.VMExpressionToValue = ZeString("x*mp2");
+    reader.RenameReferences(identities, {}, {});
+    EXPECT_EQ(reader.VMExpression, ZeString("{MP2*100;0} / {mp2+mp1;1}"));
+    EXPECT_EQ(reader.VMExpressionToValue, ZeString("x*mp1"));
+    rig.Multi(0).SetValue(0.25);
+    rig.Multi(1).SetValue(0.5);
+    EXPECT_EQ(reader.GetValueText(0.3), ZeString("50 / 0.8")) << "the parsed template reads the new numbers";
+}
+
+TEST(ZeMultiParameterListTest, LabelsWithoutMarkupShowPlainText)
+{
+    Rig rig;
+    ZeMultiParameter& multi = rig.Multi(1);
+    multi.Name = ZeString("<b>Drive</b> &amp; tone");
+    multi.Group = ZeString("Amp");
+    EXPECT_EQ(multi.GetLabel(false, true), ZeString("2 : Amp - Drive & tone"));
+    EXPECT_EQ(multi.GetLabel(true, false), ZeString("2 : &lt;b&gt;Drive&lt;/b&gt; &amp;amp; tone"));
 }
 
 TEST(ZeMultiParameterListTest, AssignableRangesMoveWithTheirMultiParameterAndReachTheHost)

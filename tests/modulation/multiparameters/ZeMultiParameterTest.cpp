@@ -788,6 +788,41 @@ TEST(ZeMultiParameterTest, TheValueByFirstParameterGoesBothWays)
     EXPECT_NEAR(m.GetValueFromText(expected), 0.5, 1e-6);
 }
 
+// In "Banks" a typed value of the first target lies between two neighbouring banks' values: the
+// value is the position between those banks; one no bank pair holds falls back to the plain form.
+TEST(ZeMultiParameterTest, TheValueByFirstParameterFindsItsBanks)
+{
+    MultiGain g;
+    g.Link(0, 0);
+    ZeMultiParameter& m = g.Multi(0);
+    m.ValueMode = 2;
+    m.Mode = ZeMultiParameter::kBanks;
+    m.BankCount = 3;
+    m.ResizeBankNames();
+    ZeMultiParameterLink& link = *m.GetBankLink(0);
+    link.m_bankValues[0] = 0.2;
+    link.m_bankValues[1] = 0.6;
+    link.m_bankValues[2] = 0.3;
+    ZeParameter& target = *g.plugin->extras[0];
+    struct Case
+    {
+        const char* name;
+        double targetValue;
+        double expected;
+    } cases[] = {
+        {"at the first bank", 0.2, 0.0},
+        {"a quarter between the first two", 0.3, 0.125},
+        {"the first pair that holds it wins over the way back", 0.4, 0.25},
+        {"at the second bank", 0.6, 0.5},
+        {"held by no pair: the plain form", 0.1, 0.1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(m.GetValueFromText(target.GetValueTextAt(c.targetValue)), c.expected, 1e-6);
+    }
+}
+
 TEST(ZeMultiParameterTest, TheHostFaceAnswersForTheMultiParameter)
 {
     MultiGain g;
@@ -1102,6 +1137,7 @@ TEST(ZeMultiParameterTest, SteppedControlsShowBankNamesOrValueTexts)
     ZeValueBinding_ChoiceList& steps = m.CreateItemBinding(slot);
     EXPECT_EQ(steps.GetCount(), 5);
     EXPECT_EQ(steps.GetValue(), 3);
+    EXPECT_EQ(steps.GetId(), ZeStringT<4>("value"));
     EXPECT_EQ(steps.GetItemContent(4).GetText(), m.GetValueText(1.0));
     EXPECT_EQ(&m.CreateItemBinding(slot), &steps) << "made once";
     m.Mode = ZeMultiParameter::kBanks;

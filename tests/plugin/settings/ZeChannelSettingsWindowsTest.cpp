@@ -4,6 +4,7 @@
 #include "controls/ZeCheckBox.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
+#include "controls/values/ZeValueControl.h"
 #include "drawing/ZeContent.h"
 #include "graphics/ZeBitmap.h"
 #include "gui/ZeCaptionButton.h"
@@ -165,4 +166,14 @@ TEST(ZeChannelSettingsWindowsTest, TheSurroundWindowNamesAndSwitchesTheChannels)
     ASSERT_NE(first, nullptr);
     first->Toggle();
     EXPECT_EQ(p.m_surround.enabled[0], 0) << "the box writes the channel's flag";
+    // A channel's volume resets to 0 dB whatever it held when the window opened.
+    p.m_surround.volumes[0] = 0.5;
+    ZeSurroundWindow again(ZeAudioPluginEditor::Of(p).GetEditorWindow(), &p);
+    ZeValueControl* volume = nullptr;
+    for (ZeControl* child : again.children)
+        if ((volume = dynamic_cast<ZeValueControl*>(child)) != nullptr)
+            break;
+    ASSERT_NE(volume, nullptr);
+    volume->GetBinding(false)->ResetToDefault();
+    EXPECT_DOUBLE_EQ(p.m_surround.volumes[0], 1.0);
 }

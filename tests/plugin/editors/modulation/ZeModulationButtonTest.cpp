@@ -393,7 +393,7 @@ TEST(ZeModulationTemplateButton, TheParameterMakesItWithItsModulationAndTheAttac
     // The depth bar sits inside it, in the compact form the parameter asks for.
     ASSERT_NE(button->GetDepthBar(), nullptr);
     EXPECT_EQ(button->GetDepthBar()->parent, made);
-    EXPECT_EQ(button->GetDepthBar()->minimalClientSize.width, 4);
+    EXPECT_EQ(button->GetDepthBar()->minimalClientSize, (ZeSize{12, 0}));
 
     // A second one replaces the first in the modulation, which stops acting on it; a removed
     // modulation leaves the remaining one with nothing.

@@ -17,6 +17,7 @@
 #include "plugin/core/ZeAudioPluginBase.h"
 #include "plugin/core/ZeUndoHistory.h"
 #include "plugin/editors/modulation/ZeModulationButton.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "plugin/parameters/modulation/ZeModulatorSet.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
@@ -550,7 +551,8 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsTheReachAndItsDragSetsTheDepth)
     f.window->flags.minimalSizeValid = false;
     graphstest::ShowHeadless(f.scope, *f.window);
     EXPECT_GT(bar->GetShownSize().height, 8);
-    EXPECT_EQ(bar->GetShownSize().width, 6);
+    EXPECT_EQ(bar->GetShownSize().width, 12);
+    EXPECT_GE(bar->GetShownSize().height, 20) << "the full form is at least 20 high";
     m.GetDepth()->SetValue(0.5);
     controlstest::Send(*bar, controlstest::Message(ZeControlMessage::LeftDown, 2, 6));
     controlstest::Send(*bar, controlstest::Message(ZeControlMessage::MouseMove, 2, -14));
@@ -693,4 +695,41 @@ TEST(ZeModulationEditorTest, ActionsAreUndoStepsAndFailuresGoToTheErrorBox)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Could not acquire lock.");
     EXPECT_EQ(plugin->m_undoSuspension.load(), suspension) << "the failed action ended its step";
+}
+
+// The editor of a plug-in's parameter carries the per-voice "Map" caption button, which shows the
+// plug-in's per-voice mappings over the editor; Depth's own texts, in every control of it, tell
+// the value the depth reaches.
+TEST(ZeModulationEditorTest, ThePluginsEditorHasTheMapButtonAndDepthTellsItsReach)
+{
+    controlstest::StyledScope scope;
+    auto* sine = new ZeSineTestPlugin();
+    ZeTestHost host(sine);
+    sine->SetupGainModulation(1);
+    auto window = scope.MakeWindow("Editor");
+    ZeParameterModulation& m = *sine->gain.GetModulation();
+    ZeModulationEditor editor(window.get(), &m);
+    ZeCaptionButton* map = nullptr;
+    for (ZeCaptionButton* button : editor.captionButtons)
+        if (button->id == ZeString("Map"))
+            map = button;
+    ASSERT_NE(map, nullptr);
+    ZeControlEventArgs click{0, &editor, {}};
+    map->ClickEvent.ExecuteImmediately(click);
+    ZeAudioPluginEditor& pluginEditor = ZeAudioPluginEditor::Of(*sine);
+    ASSERT_NE(pluginEditor.m_reportWindow, nullptr);
+    EXPECT_EQ(pluginEditor.m_reportWindow->caption.ToUTF8(), "All current per-voice mappings");
+    pluginEditor.m_reportWindow.reset();
+
+    sine->gain.SetValue(0.25);
+    ZeDoubleParameter& depth = *m.GetDepth();
+    for (const double value : {0.0, 0.5, -1.0})
+    {
+        SCOPED_TRACE(value);
+        depth.SetValue(value);
+        const double x = 0.5 * value + 0.5;
+        EXPECT_EQ(depth.GetBinding()->GetValueText(), m.GetDepthText(x));
+        EXPECT_EQ(depth.GetValueTextAt(x), m.GetDepthText(x));
+    }
+    EXPECT_EQ(m.GetDepthText(0.75).ToUTF8(), "50.00% , max " + sine->gain.GetValueTextAt(0.75).ToUTF8());
 }

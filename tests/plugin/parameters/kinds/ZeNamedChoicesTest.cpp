@@ -372,7 +372,7 @@ TEST(ZeNamedChoicesTest, EditorLayoutLoadersReadNames)
     int32_t compensation = 0;
     ZeValueBinding_LevelCompensation compensations{ZeValueRef<int32_t>(&compensation)};
     int32_t role = 0;
-    ZeValueBinding_FontRole roles{ZeValueRef<int32_t>(&role)};
+    ZeValueBinding_TextStyleRole roles{ZeValueRef<int32_t>(&role)};
     struct Target
     {
         ZeNamedChoiceBinding* binding;

@@ -291,3 +291,37 @@ TEST(ZeParameterModulationTest, ModulatedBlockEqualsItsStepsToTheBit)
         }
     }
 }
+
+// A slot's depth moves on the bipolar square law around the middle of its range: fine near it,
+// coarse towards both ends; its values (and so the modulation) keep their meaning. Analog drift
+// moves on the square law.
+TEST(ZeParameterModulationTest, SlotDepthsAreFineAroundTheirMiddle)
+{
+    ConstantSource source(0.5f);
+    ZeModulatorSet set;
+    set.Add(&source, ZeString("LFO 1"), ZeString());
+    ZeDoubleParameter target{ZeDoubleLaw::Percent};
+    ZeParameterModulation m(&set, &target, nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t column;
+        double value;
+        double position;
+    } cases[] = {
+        {"first column, none", 0, 0.0, 0.5},       {"first column, half", 0, 0.5, 0.5 + 0.5 * std::sqrt(0.5)},
+        {"first column, full down", 0, -1.0, 0.0}, {"further column, middle", 1, 0.5, 0.5},
+        {"further column, full", 1, 1.0, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeDoubleParameter& depth = *m.GetSource(0, c.column).amount;
+        depth.SetValue(c.value);
+        EXPECT_NEAR(depth.GetBinding()->GetNormalized(), c.position, 1e-12);
+        EXPECT_NEAR(depth.GetValue(), c.value, 1e-12);
+    }
+    // "Analog drift" is a square law: a quarter of drift sits halfway along the control.
+    m.GetAnalogDrift()->SetValue(0.25);
+    EXPECT_NEAR(m.GetAnalogDrift()->GetBinding()->GetNormalized(), 0.5, 1e-12);
+}
