@@ -572,6 +572,53 @@ TEST(ZeLFOEditorTest, TheMetersFollowTheSampleRateAndStartOverOnReset)
     EXPECT_EQ(follower.level.source->GetLevel(), 0.0) << "a new rate starts the meters over";
 }
 
+// Grabbing a control of a modulated parameter holds its modulators still until it is let go; the
+// release makes the value it left the link's "Value". A press on a parameter no link targets leaves
+// the modulators running.
+TEST(ZeLFOEditorTest, GrabbingAModulatedParametersKnobHoldsItsModulatorsUntilReleased)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    lfo.Enabled.SetOn(true);
+    ZeParameterLink* link = lfo.AddLink(rig.Gain());
+    std::unique_ptr<ZeControl> window = rig.scope.MakeWindow("Editor");
+    double value = 0.5;
+    ZeKnob* knobs[2] = {};
+    ZeValueParameter* parameters[2] = {&rig.plugin->gain, rig.plugin->extras[0]};
+    ZeEventReceiver editor;
+    auto* column = new ZeSideLayout(window.get(), 0);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        knobs[i] = new ZeKnob(window.get(), ZeString::FromInteger(i),
+                              new ZeValueBindingDouble(ZeValueRef<double>(&value), 0.0, 1.0, 0.5), true);
+        knobs[i]->SetFixedSize(ZeSize{48, 48});
+        column->AddControl(knobs[i]);
+        ZeValueParameter* parameter = parameters[i];
+        parameter->ConnectControl(knobs[i]);
+        knobs[i]->MessageEvent.AddHandler(&editor, [parameter](ZeControlEventArgs& args)
+                                          { parameter->ForwardToSixthEvent(args); });
+    }
+    rig.scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    const auto centre = [](ZeKnob& knob) { return ZePoint{knob.windowPosition.x + 24, knob.windowPosition.y + 24}; };
+
+    rig.scope.system.PostMouse(window.get(), 0x0201, centre(*knobs[1])); // another parameter
+    rig.scope.system.ProcessMessages();
+    EXPECT_FALSE(lfo.IsEditingSuspended());
+    rig.scope.system.PostMouse(window.get(), 0x0202, centre(*knobs[1]));
+    rig.scope.system.ProcessMessages();
+
+    rig.scope.system.PostMouse(window.get(), 0x0201, centre(*knobs[0]));
+    rig.scope.system.ProcessMessages();
+    EXPECT_TRUE(lfo.IsEditingSuspended()) << "the press on the target holds the modulator";
+    EXPECT_FALSE(lfo.IsRunnable());
+    rig.plugin->gain.SetNormalizedValue(0.3);
+    rig.scope.system.PostMouse(window.get(), 0x0202, centre(*knobs[0]));
+    rig.scope.system.ProcessMessages();
+    EXPECT_FALSE(lfo.IsEditingSuspended()) << "the release lets it run again";
+    EXPECT_NEAR(link->m_value.GetValue(), rig.plugin->gain.GetNormalisedValue(), 1e-12);
+}
+
 TEST(ZeLFOEditorTest, FollowerPagePicture)
 {
     LFORig rig;
