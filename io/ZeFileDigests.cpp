@@ -22,7 +22,7 @@ struct AlignedBuffer
 };
 
 // Reads the file once, feeding the whole-file digest and, with chunks, one digest per 1 MiB piece.
-ZeString DigestFile(ZeFileStream& file, std::string* chunks)
+ZeString DigestFile(ZeFileStream& file, std::string* chunks, const std::function<void(int64_t)>* pieceRead = nullptr)
 {
     AlignedBuffer buffer(static_cast<size_t>(ZeDownloadChunkSize));
     ZeMD5Stream whole;
@@ -50,6 +50,8 @@ ZeString DigestFile(ZeFileStream& file, std::string* chunks)
         }
         if (got < ZeDownloadChunkSize)
             break;
+        if (pieceRead != nullptr && *pieceRead)
+            (*pieceRead)(got);
     }
     whole.Finish();
     return GetDigestText(whole);
@@ -60,6 +62,12 @@ ZeString ComputeFileMD5(const ZeString& path)
 {
     ZeFileStream file(path, ZeFileStream::kRead);
     return DigestFile(file, nullptr);
+}
+
+ZeString ComputeFileMD5(const ZeString& path, const std::function<void(int64_t)>& pieceRead)
+{
+    ZeFileStream file(path, ZeFileStream::kRead);
+    return DigestFile(file, nullptr, &pieceRead);
 }
 
 ZeString CreateMD5File(const ZeString& path)

@@ -96,7 +96,6 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
     if (!shared)
         flags = static_cast<uint8_t>(flags & ~kReservedPlaceholders);
 
-    const ZeADSRSettings& values = m_envelope.settings;
     for (const Member& member : kMembers)
     {
         std::unique_ptr<ZeDoubleParameter>& slot = m_members[static_cast<size_t>(member.index)];
@@ -105,16 +104,16 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
         if (member.tremolo && (flags & kTremoloMembers) == 0)
             continue;
         auto parameter = std::make_unique<ZeDoubleParameter>(member.law);
-        // The envelope's value when the plug-in was built is the member's value and default.
-        const double current = std::clamp(values.*member.value, member.minimum, member.maximum);
-        parameter->SetupRange(owner, ZeString::FromUTF8(member.name), ZeString::FromUTF8(member.id), ZeString(),
-                              member.minimum, member.maximum, current);
-        // A modulator's block goes through the generic stores; a source stores its own.
-        parameter->SetFlag(ZeParameterFlag::Stored, shared);
         // The member edits the envelope's value itself (editors, presets and the envelope's own
         // stored form all see one value); what the voices read is the envelope's current copy,
-        // which a note start takes from the edited one.
-        parameter->BindStorage(&(m_envelope.settings.*member.value), &(m_envelope.effective.*member.value));
+        // which a note start takes from the edited one. The envelope's value when the plug-in was
+        // built is the member's default.
+        double& edited = m_envelope.settings.*member.value;
+        edited = std::clamp(edited, member.minimum, member.maximum);
+        parameter->SetupBound(owner, ZeString::FromUTF8(member.name), ZeString::FromUTF8(member.id), member.minimum,
+                              member.maximum, &edited, &(m_envelope.effective.*member.value), {});
+        // A modulator's block goes through the generic stores; a source stores its own.
+        parameter->SetFlag(ZeParameterFlag::Stored, shared);
         m_voiceValues.SetParameter(member.index, parameter.get());
         slot = std::move(parameter);
     }

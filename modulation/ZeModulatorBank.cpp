@@ -260,6 +260,29 @@ void ZeModulatorBank::ProcessIdle()
 
 void ZeModulatorBank::Store(ZeStoreContext& context)
 {
+    StoreItems(context, StorePass::Settings);
+}
+
+void ZeModulatorBank::StoreSecondPass(ZeStoreContext& context)
+{
+    StoreItems(context, StorePass::Targets);
+}
+
+void ZeModulatorBank::StoreWhole(ZeStoreContext& context)
+{
+    StoreItems(context, StorePass::Whole);
+}
+
+void ZeModulatorBank::ClearLinksForLoad()
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->DropLinksForLoad();
+}
+
+void ZeModulatorBank::StoreItems(ZeStoreContext& context, StorePass pass)
+{
+    const bool settings = pass != StorePass::Targets;
+    const bool targets = pass != StorePass::Settings;
     for (int32_t i = 0; i < GetCount(); ++i)
     {
         ZeAudioPlugin::ZeLFO& modulator = Get(i);
@@ -267,27 +290,37 @@ void ZeModulatorBank::Store(ZeStoreContext& context)
         name.Append(ZeString::FromInteger(i));
         if (context.IsSaving())
         {
+            // Both passes test the same links, so they write the same modulators.
             bool linked = false;
             for (const std::unique_ptr<ZeParameterLink>& link : modulator.GetLinks())
                 linked = linked || link->m_enabled;
             if (!linked)
                 continue;
             ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(name));
-            modulator.Store(sub);
-            modulator.StoreTargetList(sub);
+            if (settings)
+                modulator.Store(sub);
+            if (targets)
+                modulator.StoreTargetList(sub);
             continue;
         }
         ZeXMLElement* element = context.element->FindSubItem(name);
         if (element == nullptr)
         {
-            modulator.SetupParameters();
+            // The settings pass set the modulator up afresh; the target pass finds it so and only
+            // makes sure that no link is left.
+            if (settings)
+                modulator.SetupParameters();
+            else
+                modulator.DeleteLinks();
             continue;
         }
         ZeStoreContext sub = context.Sub(element);
-        // The targets first: their list is parsed whole before it replaces the old one, so a
-        // damaged target list leaves the modulator as it was.
-        modulator.StoreTargetList(sub);
-        modulator.Store(sub);
+        // A whole load reads the targets first: their list is parsed whole before it replaces the
+        // old one, so a damaged target list leaves the modulator as it was.
+        if (targets)
+            modulator.StoreTargetList(sub);
+        if (settings)
+            modulator.Store(sub);
     }
 }
 

@@ -95,7 +95,15 @@ public:
 
     /// The modulators as "LFO" + index children of the context's element ("LFOs"): saving writes a
     /// modulator only when one of its links is enabled; loading resets a modulator without child.
+    /// The plug-in's state stores in two passes: Store, the settings, before the host-parameter
+    /// list is rebuilt; StoreSecondPass, the target lists ("ParameterListPreset", "Enabled" and the
+    /// links), after it (and after the multiparameters' links). StoreWhole does both in one (bank
+    /// presets). A load without a modulator's child resets it (the second pass: drops its links).
     void Store(ZeStoreContext& context) override;
+    void StoreSecondPass(ZeStoreContext& context) override;
+    void StoreWhole(ZeStoreContext& context);
+    /// Every modulator with links loses them, under its lock (waited for).
+    void ClearLinksForLoad() override;
     /// The bank menu's "Randomize" as one undo step (nothing for an empty bank): with the plug-in's
     /// locks held and the locked parameters kept, k random modulators (k below min(count, 4)) are
     /// switched on and randomised, the others restored and switched off; then the plug-in's
@@ -144,6 +152,14 @@ public:
     ZeAudioPlugin* GetPlugin() const noexcept { return m_plugin; }
 
 private:
+    enum class StorePass
+    {
+        Settings,
+        Targets,
+        Whole
+    };
+    void StoreItems(ZeStoreContext& context, StorePass pass);
+
     ZeAudioPlugin* m_plugin;
     std::vector<std::unique_ptr<ZeAudioPlugin::ZeLFO>> m_modulators;
     ZeModulatorSync m_sync[kPhaseGroups];

@@ -271,6 +271,16 @@ public:
         ZeLockGuard guard(m_lock, false, 1);
         m_links.clear();
     }
+    /// The first step of a state load: an owner with links loses them all, under the lock waited
+    /// for (the audio thread reads the list). Throws "Could not acquire lock." when it cannot be
+    /// taken.
+    void DropLinksForLoad()
+    {
+        if (m_links.empty())
+            return;
+        ZeLockGuard guard(m_lock, true, 1);
+        m_links.clear();
+    }
     /// Finds every link's target again by name (after the parameter list changed).
     void ResolveTargets()
     {

@@ -212,9 +212,11 @@ void ZeCustomEditorWindow::AskAndOpen(ZeAudioPlugin& plugin)
     if (windows.editorWindow != nullptr)
         windows.editorWindow->CloseWindow();
     windows.editorWindow.reset();
+    // The question and its errors show over the plug-in's window.
+    ZeControl* over = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();
     try
     {
-        ZeDirectorySelectorWindow selector(nullptr, ZeString("ShowCustomEditor"),
+        ZeDirectorySelectorWindow selector(over, ZeString("ShowCustomEditor"),
                                            ZeString("Select custom plugin data path"), ZeString(), true);
         if (selector.RunDialog() != 1)
             return;
@@ -222,7 +224,7 @@ void ZeCustomEditorWindow::AskAndOpen(ZeAudioPlugin& plugin)
     }
     catch (const ZeException& error)
     {
-        ShowError(nullptr, error);
+        ShowError(over, error);
     }
 }
 

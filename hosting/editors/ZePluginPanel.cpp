@@ -59,8 +59,10 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
             ZeAudioPluginEditor::Of(plugin)->BuildEmbeddedEditor(this);
             if (m_captionMode)
             {
-                // The hosted plug-in's own caption buttons (Random, Bypass ...) come first.
-                ZeAudioPluginEditor::Of(plugin)->AddStandardCaptionButtons(this);
+                // The hosted plug-in's own caption buttons (Random, Bypass ...) come first, unless
+                // its editor has no top bar.
+                if (!plugin->m_noTopBar)
+                    ZeAudioPluginEditor::Of(plugin)->AddStandardCaptionButtons(this);
                 if (showMaximize)
                 {
                     ZeContentPtr content(ZeString("Maximize"), 0);

@@ -130,6 +130,8 @@ struct ZeInstallProgress
     void SetText(const ZeString& text, bool force);
     /// SetText, then the range 0 … range on the dialog and the progress bar, advanced to position.
     void SetStage(const ZeString& text, int64_t range, int64_t position, bool force);
+    /// Moves the dialog's and the progress bar's position on by amount.
+    void Advance(int64_t amount);
 };
 
 /// Merges an incoming preset file into the existing one at path (the preset manager installs it).

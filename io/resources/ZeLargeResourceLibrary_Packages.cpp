@@ -277,6 +277,13 @@ void ZeInstallProgress::SetStage(const ZeString& text, int64_t range, int64_t po
         }
 }
 
+void ZeInstallProgress::Advance(int64_t amount)
+{
+    for (ZeInstallDisplay* display : {m_dialog, m_progress})
+        if (display)
+            display->AdvanceProgress(amount);
+}
+
 ZeString GetInstalledProductsPath()
 {
     return ZeModule::GetDataPath_User(ZeString::FromUTF8("InstalledProducts"), false);

@@ -121,6 +121,8 @@ struct EasyBuild
     ZeString tabName = {};
     ZeString groupName = {};
     bool anyGroup = false;
+    /// Set once a lock (button or caption button) was made: the manual documents the first one only.
+    bool lockDocumented = false;
     ZePanel* tabPanel = nullptr;
     ZeTabSet* tabSet = nullptr;
     ZePanel* pageArea = nullptr;
@@ -373,17 +375,31 @@ ZePanel* EasyHolder(EasyBuild& b, const ZeMultiParameter& m)
 /// enable button"): a caption button of the group panel that toggles the multiparameter.
 void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
 {
-    ZeContentPtr content;
+    ZeCaptionButton* button = nullptr;
     if (enable)
-        content = ZeContentPtr(ZeString("Enable"), 24);
-    else if (EasyIsRandomName(m.Name))
-        content.Edit().SetIcon(kZeIconRandomize);
+    {
+        // The standard enable switch: it switches the group panel on and off with the value.
+        ZeContentPtr content(ZeString("Enable"), 24);
+        content.Edit().SetIcon(kZeIconEnable);
+        button =
+            ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Value(m.GetValue() >= 0.5), &group, false, content);
+    }
     else
-        content = ZeContentPtr(m.Name, 24);
-    auto* button = new ZeCaptionButton(enable ? ZeString("Enable") : m.Name, content, false,
-                                       ZeBoolBinding::Value(m.GetValue() >= 0.5));
-    button->switchable = enable || m.Mode != ZeMultiParameter::kTrigger;
+    {
+        ZeContentPtr content;
+        if (EasyIsRandomName(m.Name))
+            content.Edit().SetIcon(kZeIconRandomize);
+        else
+            content = ZeContentPtr(m.Name, 24);
+        button = new ZeCaptionButton(m.Name, content, false, ZeBoolBinding::Value(m.GetValue() >= 0.5));
+        button->switchable = m.Mode != ZeMultiParameter::kTrigger;
+    }
     button->SetHelp(m.Info);
+    if (m.GUIColor > 0xFFFFFFu)
+    {
+        button->colorize = ZeColor::FromUInt32(m.GUIColor);
+        button->keepOwnColor = true;
+    }
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
     button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args) { target->OnControlMouse(args); });
@@ -453,6 +469,7 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
         caption->layoutRatio.x = 100;
         ZeSideLayout::ZeSideLayout_Top(inner)->AddControl(caption);
     }
+    new ZeOccupyBorderLayout(inner, 5, 5, 5, 5);
     ZeLayout* boxes = m.GUIEditorMode == kModeCheckBoxes
                           ? static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Vertical(inner))
                           : static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Horizontal(inner));
@@ -470,13 +487,30 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
         }
         else
             content = ZeContentPtr(name, 24);
-        auto* box = new ZeCheckBox(inner, ZeString::FromInteger(i), content);
+        ZeCheckBox* box = nullptr;
+        if (m.GUIEditorMode == kModeCheckBoxesBelow)
+        {
+            // A column a bank: the box without text, its name below it.
+            auto* column = new ZePanel(inner, ZeString::FromInteger(i), false);
+            column->layoutRatio.x = 100;
+            ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(column);
+            box = new ZeCheckBox(column, ZeString::FromInteger(i), ZeContentPtr(ZeString(), 24));
+            line->AddControl(box);
+            ZeStatic* label = ZeStatic::ZeStatic_Caption(column, ZeString("Label"), content, false);
+            line->AddControl(label);
+            label->SetVisible(!name.IsEmpty());
+            boxes->AddControl(column);
+        }
+        else
+        {
+            box = new ZeCheckBox(inner, ZeString::FromInteger(i), content);
+            boxes->AddControl(box);
+        }
         box->SetVisible(!name.IsEmpty());
         box->SetHelp(m.Info);
         inner->group.Add(box);
         ZeMultiParameter* target = &m;
         box->ChangeEvent.AddHandler(box, [target, i](ZeControlEventArgs&) { target->SelectBank(i); });
-        boxes->AddControl(box);
     }
     const int32_t selected = ZeEasyScreenBankIndex(count, m.GetValue(), m.CyclicMode);
     inner->group.Select(inner->group.Get(selected));
@@ -513,8 +547,9 @@ size_t EasyBars(EasyBuild& b, size_t index)
             help.Append(info);
         }
     }
-    editor->SetHelp(help);
     EasyWire(editor, first, true);
+    // The bars' help texts together, in place of the first one's alone.
+    editor->SetHelp(help);
     // The gesture picks the bar's multiparameter under the pointer.
     EasyListen(editor, first);
     return last;
@@ -812,6 +847,8 @@ void EasyLockButton(EasyBuild& b, ZeControl& control, ZeMultiParameter& m)
     button->SetSwitched(EasyIsLocked(m));
     button->layoutRatio = ZePoint{0, 0};
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
+    button->flags.documented = !b.lockDocumented;
+    b.lockDocumented = true;
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->ToggleLock(); });
     // A lock toggled elsewhere (a multiparameter of the same lock group, the lock's window) shows
@@ -834,6 +871,8 @@ void EasyLockCaptionButton(EasyBuild& b, ZeControl& group, ZeMultiParameter& m)
     button->switchedContent.Edit().SetIcon(kZeIconLock);
     button->switchable = true;
     button->SetHelp(ZeString::FromLatin1(kLockHelp));
+    button->documented = !b.lockDocumented;
+    b.lockDocumented = true;
     ZeMultiParameter* target = &m;
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->ToggleLock(); });
     ZeGlobalEventLock events;
@@ -891,7 +930,13 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         else
         {
             ZePanel* holder = EasyHolder(b, m);
-            auto* button = new ZeButton(holder, m.Name, ZeContentPtr(m.Name, 24));
+            ZeContentPtr content(m.Name, 24);
+            if (EasyIsRandomName(m.Name))
+            {
+                content = ZeContentPtr();
+                content.Edit().SetIcon(kZeIconRandomize);
+            }
+            auto* button = new ZeButton(holder, m.Name, content);
             button->switchable = m.Mode == ZeMultiParameter::kSwitch;
             if (button->switchable)
                 button->SetSwitched(m.IsSwitchOn());
@@ -984,7 +1029,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ++b.rowUnits;
         made = row;
     }
-    else if (mode == kModeSlider || mode == kModeSliderLabelAligned)
+    else if (mode == kModeSlider)
     {
         auto* tracker = new ZeTracker(b.groupPanel, m.Name, binding, false);
         tracker->layoutRatio.x = 100;
@@ -992,14 +1037,32 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ++b.rowUnits;
         made = tracker;
     }
-    else
+    else if (mode == kModeButton)
     {
-        // Buttons and every mode not told apart above: a value button on the value.
         auto* button = new ZeValueButton(b.groupPanel, m.Name, binding, false);
         button->layoutRatio.x = 100;
         b.controlRow->AddControl(button);
         ++b.rowUnits;
         made = button;
+    }
+    else
+    {
+        // Every other case (a name-aligned mode without its name, a mode the multiparameter's mode
+        // has no control for): a value button, a tracker for "Slider (label aligned)", in a holder,
+        // the name on its left when shown.
+        ZePanel* holder = EasyHolder(b, m);
+        if (m.GUIShowName)
+            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(
+                ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false));
+        ZeValueControl* control = nullptr;
+        if (mode == kModeSliderLabelAligned)
+            control = new ZeTracker(holder, m.Name, binding, false);
+        else
+            control = new ZeValueButton(holder, m.Name, binding, false);
+        holder->SetOverlayControl(control);
+        EasyWire(control, m, false);
+        ++b.rowUnits;
+        made = holder;
     }
     EasyWire(made, m, false);
     EasyListen(made, m);

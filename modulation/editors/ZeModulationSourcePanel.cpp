@@ -38,6 +38,9 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
         presets.CreateControls(this, 1, false);
         if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(source.GetOwner()))
             ZeAudioPluginEditor::Of(*plugin).CreatePerVoiceMapButton(this);
+        // The source's own switch: off, the source stops moving its targets and its settings grey out.
+        if (ZeSwitchParameter* enable = source.GetEnableSwitch())
+            enable->CreateEnableButton(this, this);
     }
     if (parameters.size() != 0)
     {

@@ -109,7 +109,7 @@ void ZeInstallModulatorsPanel()
 
 void ZeModulatorsPanel::BankPresets::Store(ZeStoreContext& context)
 {
-    bank->Store(context);
+    bank->StoreWhole(context);
 }
 
 ZeModulatorsPanel::ZeModulatorsPanel(ZeControl* parent, ZeAudioPlugin& plugin, ZeModulatorBank& bank, bool separateMenu,

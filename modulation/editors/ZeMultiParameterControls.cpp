@@ -120,12 +120,19 @@ void ActualiseListControls(ZeMultiParameterList& list)
 {
     ZeActualiseMultiParameterControls(*list.GetPlugin(), false);
 }
+
+void CloseListEditors(ZeMultiParameterList& list)
+{
+    // The settings editors show one multiparameter each; the manager shows the list and stays.
+    ZeCloseMultiParameterEditors(list.GetPlugin(), false);
+}
 } // namespace
 
 void ZeInstallMultiParameterControls()
 {
     ZeMultiParameterList::s_editorHooks = {&CreateListControls, &CloseListWindows,   &OpenListDocumentedEditor,
-                                           &ForgetListRows,     &RepaintListManager, &ActualiseListControls};
+                                           &ForgetListRows,     &RepaintListManager, &ActualiseListControls,
+                                           &CloseListEditors};
 }
 
 void ZeClearMultiParameterButtons(const ZeAudioPlugin& plugin)

@@ -120,6 +120,12 @@ void ZeMultiParameterList::CloseEditorWindows()
         s_editorHooks.closeEditorWindows(*this);
 }
 
+void ZeMultiParameterList::CloseItemEditors()
+{
+    if (s_editorHooks.closeItemEditors != nullptr)
+        s_editorHooks.closeItemEditors(*this);
+}
+
 ZeControl* ZeMultiParameterList::CreateDocumentedEditor()
 {
     return s_editorHooks.createDocumentedEditor != nullptr ? s_editorHooks.createDocumentedEditor(*this) : nullptr;
@@ -456,19 +462,27 @@ void ZeMultiParameterList::StoreSecondPass(ZeStoreContext& context)
         ZeStoreContext sub = context.Sub(element);
         multi.StoreLinkPass(sub);
     }
-    if (loading)
-    {
-        // Every link of the multiparameters and the modulators has loaded: a cycle through a
-        // multiparameter (a modulator that moves the multiparameter which drives the modulator's
-        // frequency, a multiparameter that drives itself) would move its members again at every
-        // load, and is broken before the values go to their targets.
-        LinkCycleBreaker(*m_plugin).Break();
-        for (int32_t i = 0; i < GetCount(); ++i)
-            if (context.element->FindSubItem(ElementName(i)) != nullptr)
-                Get(i).ApplyValue(false, true);
-        RegisterDependencies();
-    }
     UpdateActive();
+}
+
+void ZeMultiParameterList::FinishLinkLoad(ZeStoreContext& context)
+{
+    // Every link of the multiparameters and the modulators has loaded: a cycle through a
+    // multiparameter (a modulator that moves the multiparameter which drives the modulator's
+    // frequency, a multiparameter that drives itself) would move its members again at every load,
+    // and is broken before the values go to their targets, the modulators' link ranges among them.
+    LinkCycleBreaker(*m_plugin).Break();
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (context.element->FindSubItem(ElementName(i)) != nullptr)
+            Get(i).ApplyValue(false, true);
+    RegisterDependencies();
+    UpdateActive();
+}
+
+void ZeMultiParameterList::ClearLinksForLoad()
+{
+    for (const std::unique_ptr<ZeMultiParameter>& multi : m_items)
+        multi->DropLinksForLoad();
 }
 
 void ZeMultiParameterList::ResolveLinks()
@@ -731,6 +745,17 @@ void ZeMultiParameterList::RestoreItemValues(const std::vector<double>& values, 
                             plugin->IsParameterLocked(plugin->GetParameterID(plugin->FindParameterObject(&m.Value)));
         if (!locked && !(m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) && !m.ControlsMPs)
             m.ApplyValue(false, true);
+    }
+}
+
+void ZeMultiParameterList::ReapplyItems()
+{
+    for (const auto& item : m_items)
+    {
+        ZeMultiParameter& m = *item;
+        if (m.Name.IsEmpty() || (m.Mode == ZeMultiParameter::kTrigger && m.Randomizer) || m.ControlsMPs)
+            continue;
+        m.ApplyValue(false, true);
     }
 }
 

@@ -84,6 +84,8 @@ public:
     bool GetItemValueText(int32_t item, ZeString& text) const override;
     void KeepItemValues(std::vector<double>& values) const override;
     void RestoreItemValues(const std::vector<double>& values, bool advanced) override;
+    void ReapplyItems() override;
+    void CloseItemEditors() override;
     void SetItemLockable(int32_t item) override { m_items[static_cast<size_t>(item)]->GUILockable = true; }
     void ResetItemsToDefaults() override;
     bool HasNamedItem() const override;
@@ -117,6 +119,7 @@ public:
         void (*forgetRows)(ZeMultiParameterList& list) = nullptr;
         void (*repaintManager)(ZeMultiParameterList& list) = nullptr;
         void (*actualiseEditorControls)(ZeMultiParameterList& list) = nullptr;
+        void (*closeItemEditors)(ZeMultiParameterList& list) = nullptr;
     };
     static EditorHooks s_editorHooks;
 
@@ -127,6 +130,11 @@ public:
     void Store(ZeStoreContext& context) override;
     /// Second pass: the links of the same children (after the host-parameter list is rebuilt).
     void StoreSecondPass(ZeStoreContext& context) override;
+    /// After the modulators' links loaded too: the cycles through a multiparameter are broken (its
+    /// links back to it go off) and every loaded multiparameter pushes its value to its targets.
+    void FinishLinkLoad(ZeStoreContext& context) override;
+    /// Every multiparameter with links loses them, under its lock (waited for).
+    void ClearLinksForLoad() override;
     /// Whether some multiparameter with links has timed behaviour (the block update runs only then).
     void UpdateActive() noexcept;
     bool IsActive() const noexcept { return m_active.load(std::memory_order_relaxed); }

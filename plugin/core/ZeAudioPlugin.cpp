@@ -150,7 +150,7 @@ ZeAudioPlugin::ZeAudioPlugin()
                                         OnOversamplingChanged(args);
                                         OnOfflineOversamplingChanged(args);
                                     });
-    OnLatencyCheck.AddHandler(this, [this](ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); });
+    OnLatencyCheck.AddHandler(this, &ZeAudioPlugin::OnLatencyCheckRequest);
     m_latencyCheckDue.AddHandler(this, [this](ZePluginEventArgs&) { MakeDueLatencyCheck(); });
     OnModulationBlockSizeChanged.AddHandler(this, [this](ZePluginEventArgs&) { UpdateModulationBlockSize(); });
     OnResetRequest.AddHandler(this, [this](ZePluginEventArgs&) { ResetAndReportLatency(); });
@@ -268,8 +268,12 @@ void ZeAudioPlugin::AddStandardParameters()
 void ZeAudioPlugin::PrepareConfiguration()
 {
     m_bypass.SetFlag(ZeParameterFlag::Automatable, false);
+    // A plug-in that allows more than stereo allows a full ambisonics layout when the process-wide
+    // configuration turns ambisonics on.
     if (m_maximalChannels <= 2)
         m_surroundCapable = false;
+    else if (s_ambisonicsEnabled)
+        m_maximalChannels = 64;
 }
 
 namespace
@@ -515,6 +519,13 @@ void ZeAudioPlugin::SetupProduct()
     m_surround.Reset(std::max(1, m_maximalChannels));
     if (!m_lightweightPlugin && m_multiParameterPart == nullptr)
         CreateMultiParameters(m_multiParameterCount);
+    if (!m_lightweightPlugin && m_modulatorCount > 0 && m_modulatorPart == nullptr)
+    {
+        CreateModulators(m_modulatorCount);
+        // An effect's modulators listen to a side-chain bus of their own.
+        if (m_inputBusCount == 1 && GetModulatorCount() > 0 && m_modulatorSideChain)
+            m_inputBusCount = 2;
+    }
     // The optional MIDI parts the configuration asks for, made once.
     if (m_midiControllerCount > 0 && m_controllerPart == nullptr)
     {
@@ -523,7 +534,8 @@ void ZeAudioPlugin::SetupProduct()
     }
     if (m_hasArpeggiator && m_arpPart == nullptr)
         CreateArp();
-    if (m_hasParameterLock && m_lockPart == nullptr)
+    // The parameter lock keeps values across preset loads: a plug-in without presets has none.
+    if (m_hasParameterLock && m_hasPresets && m_lockPart == nullptr)
         CreateParamLock();
     struct Category
     {
@@ -564,20 +576,24 @@ void ZeAudioPlugin::InitializePlugin()
     {
         const bool deferred = m_deferParameterRebuild;
         m_deferParameterRebuild = true;
+        // The deferral ends as it began on every path, an error's included.
         try
         {
             InitializeParameters(true);
             m_fingerprint = GetParameterFingerprint();
+            AfterParametersInitialized();
+            // The user's default settings, when any were set, come before slot A takes the state; a
+            // sub-plug-in starts from what its host gives it.
+            if (!m_isSubPlugin)
+                LoadDefaultSettings();
+            if (m_hasAHSlots)
+                InitializeAHSlots();
         }
         catch (...)
         {
             m_deferParameterRebuild = deferred;
             throw;
         }
-        // The user's default settings, when any were set, come before slot A takes the state.
-        LoadDefaultSettings();
-        if (m_hasAHSlots)
-            InitializeAHSlots();
         m_deferParameterRebuild = deferred;
         if (!deferred)
             InitializeParameters(true);
@@ -611,13 +627,18 @@ void ZeAudioPlugin::InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& ch
     // Set before the child's parameters are made: an instance played only through voices makes its
     // own (a percussion generator's auto-restart in place of its trigger).
     child.m_inactiveInstance = parent.m_inactiveInstance;
+    if (parent.m_noTopBar)
+        child.m_noTopBar = true;
     if (child.m_shareStateWithParent)
         child.ShareStateOf(parent);
     child.m_minimumOrderValue = parent.m_minimumOrderValue;
+    // A hosted plug-in lays its host parameters out as the plug-in that hosts it does.
+    child.m_parameterLayoutVersion = parent.m_parameterLayoutVersion;
     if (!parent.m_keepSideChainInSubPlugins && child.m_inputBusCount > 1)
         child.m_inputBusCount = 1;
     child.m_requestedMode = 11;
     child.InitializePlugin();
+    child.AfterSubPluginInitialized();
     // The child's requests reach the parent.
     child.OnClearParametersRequest.AddHandler(&parent, [p = &parent](ZePluginEventArgs& a)
                                               { p->OnClearParametersRequest.ExecuteImmediately(a); });
@@ -695,13 +716,18 @@ void ZeAudioPlugin::Setup_Locked()
     ResolveChannels();
     InitializeOversampling(true);
     m_limiterActive = m_limiter;
-    // The live AGC measures only what comes in against what goes out: effects alone.
-    m_agcActive = m_agc && m_inputBusCount > 0;
+    // The live AGC holds an effect's output at its input's loudness, an instrument's at a fixed
+    // reference.
+    m_agcActive = m_agc;
     if (m_agcActive)
     {
         if (!m_liveAGC)
             m_liveAGC = std::make_unique<ZeLiveAGC>();
         m_liveAGC->Prepare(m_processingSampleRate, m_processedChannels, m_agcWindowSeconds);
+        if (m_inputBusCount == 0)
+            m_liveAGC->SetFixedInput(0.05, 1.0);
+        else
+            m_liveAGC->ClearFixedInput();
     }
     UpdateRoadLayout();
     if (m_limiterActive)
@@ -724,6 +750,12 @@ void ZeAudioPlugin::Setup_Locked()
         UpdateSleepOnSilence();
     m_silenceCountdown = kAsleep;
     m_tailRunning = true;
+    // The meters' history follows the processing rate and the active channels.
+    if (m_meterSet != nullptr)
+    {
+        ZeLockGuard meter(GetMeterLock(), true, 1);
+        m_meterSet->SetupHistory(std::min(8, m_activeChannels), m_processingSampleRate);
+    }
     m_runState = false;
     m_runTogglePending = false;
     UpdateModulationBlockSize();
@@ -848,6 +880,15 @@ void ZeAudioPlugin::InitializeLatencyCompensation()
     SizeLines(m_channelModeLines, modeLines, lp);
     SizeLines(m_dryLines, (!m_auditionDifference || lp == 0) ? 0 : b * p, lp);
     SizeLines(m_bypassLines, l < 1 ? 0 : std::min(i, o) * p, l);
+    // The input meters wait for the output they are compared with.
+    m_meterLatency = lp;
+    const int32_t meterChannels = std::min(8, m_activeChannels);
+    const int32_t meterBuses = i == 2 ? 2 : std::min(i, 1);
+    const int32_t meterLines = lp > 0 ? meterBuses * std::max(meterChannels, 0) : 0;
+    SizeLines(m_inputMeterLines, meterLines, lp);
+    const size_t longest = static_cast<size_t>(m_maximumBlockSize) * static_cast<size_t>(std::max(m_oversampling, 1));
+    m_inputMeterScratch.resize(static_cast<size_t>(meterLines) * longest);
+    m_inputMeterPointers.resize(meterLines > 0 ? static_cast<size_t>(std::max(i, 1) * std::max(m_stride, 1)) : 0);
     UpdateRoadLayout();
 }
 
@@ -1801,8 +1842,8 @@ void ZeAudioPlugin::ProcessBlockLocked(float** inputs, float** outputs, int32_t 
     else
         ProcessOversampled(processInputs, outputs, n);
 
-    if (m_agcActive && ib > 0)
-        m_liveAGC->Process(processInputs, outputs, p, n);
+    if (m_agcActive)
+        m_liveAGC->Process(ib > 0 ? processInputs : nullptr, outputs, p, n);
 
     if (m_limiterActive)
     {
@@ -1896,6 +1937,8 @@ void ZeAudioPlugin::ProcessBypass(float** inputs, float** outputs, int32_t n, bo
     for (int32_t b = c0; b < m_outputBusCount; ++b)
         for (int32_t c = 0; c < p; ++c)
             ZeroBuffer(Channel(outputs, b, c, s), n);
+    if (m_metersFollowBypass)
+        FeedOutputMeters(outputs, n);
 }
 
 // [SECTION] sub-blocks, time information and MIDI ----------------------------------------------------------

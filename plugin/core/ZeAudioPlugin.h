@@ -217,6 +217,10 @@ public:
     /// The multiparameters the product builds at its set-up, and whether the output gain search
     /// looks at multiparameters first.
     int32_t m_multiParameterCount = 0;
+    /// The modulators the product builds at its set-up (SetupProduct, when it has none yet); with
+    /// m_modulatorSideChain a plug-in of one input bus then gets a second, the modulators' side-chain.
+    int32_t m_modulatorCount = 0;
+    bool m_modulatorSideChain = true;
     bool m_searchMultiParameterGain = false;
     /// The main gain of an instrument (set by its product set-up; not owned): the multiparameter
     /// value presets store it beside the values.
@@ -289,6 +293,12 @@ public:
     /// scheme into "DefSettings".
     static bool s_defaultColorsByType;
     virtual void ShutdownPlugin();
+    /// Runs in InitializePlugin once the host parameters are built, before the default settings
+    /// load; nothing in the base.
+    virtual void AfterParametersInitialized() {}
+    /// Runs on a sub-plug-in right after its InitializePlugin, while InitializeSubPlugin attaches
+    /// it (before its events join the parent's); nothing in the base.
+    virtual void AfterSubPluginInitialized() {}
     /// Attaches a sub-plug-in to its parent and initialises it.
     static void InitializeSubPlugin(ZeAudioPlugin& parent, ZeAudioPlugin& child, bool chainLatencyCheck);
     /// The plug-in's own parameters (CreateOwnParameters), then the framework's
@@ -349,6 +359,8 @@ public:
     virtual double GetOutputClipLevel() { return m_outputClip ? m_outputClipLevel : -1.0; }
     /// Arms the latency re-check: a quarter second of host samples when delayed, else the next block.
     void RequestLatencyCheck(bool delayed);
+    /// The latency-check event's handler: RequestLatencyCheck with the record's flag (value not 0).
+    void OnLatencyCheckRequest(ZePluginEventArgs& args) { RequestLatencyCheck(args.value != 0); }
 
     // ---- processing ----
     void ProcessBlock(float** inputs, float** outputs, int32_t n, const ZeAudioTimeInfo& time);
@@ -494,8 +506,10 @@ public:
     /// multiparameters' value preset with the device state (through the installed part maker),
     /// otherwise the whole-state store.
     virtual void StorePresetContent(ZeStoreContext& context);
-    /// Before a load: the MIDI controllers are reset (not for a preset tree while they are not
-    /// to load from presets), the note controllers always.
+    /// Before a load: every multiparameter's and then every modulator's links are destroyed under
+    /// the item's lock ("Could not acquire lock." when one cannot be taken), the MIDI controllers
+    /// are reset (not for a preset tree while they are not to load from presets), the note
+    /// controllers always. Nothing when saving.
     void ClearLinksForLoad(ZeStoreContext& context);
     /// The plug-in-wide options that are not part of a preset (channel mode, MIDI program change,
     /// processing options, MPE, A-H slots, editor sizes). A ZeException ends it silently.
@@ -503,8 +517,12 @@ public:
     /// The multiparameters' part ("MultiParameters"): pass 1 their settings, pass 2 (after the
     /// host-parameter list is rebuilt) their links; kept as read without the list.
     void StoreMultiParameters(ZeStoreContext& context, int32_t pass);
-    /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled".
-    void StoreModulators(ZeStoreContext& context);
+    /// The end of the multiparameters' load, once the modulators' links loaded too: the cycles
+    /// through a multiparameter broken, the loaded values pushed, the formulas compiled again.
+    void FinishMultiParameterLoad(ZeStoreContext& context);
+    /// The modulators' part ("LFOs", kept as read) with their master switch "Enabled": pass 1 their
+    /// settings, pass 2 (after the multiparameters' links) their target lists.
+    void StoreModulators(ZeStoreContext& context, int32_t pass);
     /// The sources of the sixteen main controllers, their MPE flags and "MainControllers".
     void StoreMainControllers(ZeStoreContext& context);
     /// The controllers' switches and their parts ("Controllers", "NoteControllers", kept as read).
@@ -1053,6 +1071,9 @@ public:
     /// is attached (InitializeSubPlugin).
     bool m_inactiveInstance = false;
     bool m_lightweightPlugin = false;
+    /// The plug-in's editor shows no top bar: a host's panel that shows it adds none of its top-bar
+    /// buttons to its caption. A hosted plug-in takes it from its parent (InitializeSubPlugin).
+    bool m_noTopBar = false;
     bool m_readWriteLocksForSubPlugins = false;
     bool m_shareStateWithParent = true;
     bool m_hasPresets = true;
@@ -1193,6 +1214,10 @@ public:
     void StoreDevicePresetRecord(ZeStoreContext& context, ZeXMLElement& active);
     /// Refreshes the device view after a load (with an editor window only).
     void ActualiseDevicesAfterLoading();
+    /// Called after the device part of a stored state was loaded in device-folder mode (the
+    /// current device looked up and its presets attached), for a plug-in class that keeps more
+    /// of its own per device. Nothing here.
+    virtual void OnDeviceLoaded() {}
     /// Attaches the device preset manager to the current device; reset clears its current preset.
     void SetupDevicePresets(bool reset);
     /// The device preset name (device-list mode: preset prefix + "_" + the name's letters and digits).
@@ -1226,6 +1251,9 @@ public:
     ZeString m_deviceListName;
     ZeString m_dataFolderName;
     ZeString m_presetPrefix;
+    /// The key of the built-in text that is the editor's own help (its container's help text);
+    /// empty: the editor adds no help of its own. Set by each plug-in class.
+    ZeString m_helpKey;
     bool m_devicesOnly = false;
     /// The pop-up editors stay open across loads (else each load closes them first). Loads start
     /// from inside them (the multiparameters' automatic gain measures through loads), so the
@@ -1276,6 +1304,9 @@ public:
     std::unique_ptr<ZeDevicePresetManagerBase> m_devicePresetObject;
     std::unique_ptr<ZePresetManager> m_devicePresetManager;
     bool m_keepSideChainInSubPlugins = true;
+    /// The output meters show the bypassed signal while the plug-in is bypassed (ProcessBypass
+    /// feeds them); off, they rest while the derived processing does not run.
+    bool m_metersFollowBypass = false;
     bool m_surroundCapable = true;
     bool m_sleepAllowed = true;
     bool m_sleepEffective = true;
@@ -1392,9 +1423,12 @@ public:
     void UpdateMeters(float* const* buffers, int32_t count) noexcept;
     /// Feeds the input and side-chain meters with a sub-block before it is processed.
     void FeedInputMeters(float* const* inputs, int32_t count) noexcept;
+    /// The processing latency the input meters are delayed by (0: none).
+    int32_t GetMeterLatency() const noexcept { return m_meterLatency; }
     /// Feeds the output level meters ("Output", "Output waveform") with a processed block of up to
     /// m_maximumMeterChannels of the active channels, while metering is on; a busy meter lock drops the block. The
-    /// block road feeds every output meter per sub-block instead (UpdateMeters), so nothing calls it.
+    /// block road feeds every output meter per sub-block instead (UpdateMeters); ProcessBypass
+    /// feeds them so with m_metersFollowBypass.
     void FeedOutputMeters(float* const* outputs, int32_t count) noexcept;
     /// Copies per-channel gains (none: unity) into the gain buffers, then the parent's; takes no
     /// lock. A count above a buffer's capacity stops it at once, the parent not told.
@@ -1470,6 +1504,10 @@ public:
     /// The program-select event (value: the program index), posted by the program change
     /// simulation.
     ZeEvent<ZePluginEventArgs> OnProgramSelect;
+    /// Posted after a device switch that stores an undo step (the user's own switch, from the
+    /// selector, the host parameter or the reload button) when the plug-in class announces device
+    /// changes (m_announceDeviceChanges).
+    ZeEvent<ZePluginEventArgs> OnDeviceChanged;
     /// The program change simulation (GUI thread): with N the number of values, posts
     /// OnProgramSelect with min(N - 1, trunc(N x value)), at least 0.
     void ProcessProgramChangeSimulation(double value);
@@ -2106,6 +2144,13 @@ protected:
     std::vector<ZeLatencyDelay> m_channelModeLines;
     std::vector<ZeLatencyDelay> m_dryLines;
     std::vector<ZeLatencyDelay> m_bypassLines;
+    /// The input meters see the input delayed by the processing latency, in step with the output:
+    /// min(8, active) lines per metered bus (the main bus, and the side-chain with two input
+    /// buses), with their scratch for one sub-block each and the pointers handed to the meters.
+    std::vector<ZeLatencyDelay> m_inputMeterLines;
+    std::vector<float> m_inputMeterScratch;
+    std::vector<float*> m_inputMeterPointers;
+    int32_t m_meterLatency = 0;
     std::vector<uint8_t> m_workingEnabled;
 
     std::unique_ptr<ZeOversampler> m_oversampler;

@@ -576,6 +576,10 @@ public:
     ZeEvent<ZePluginEventArgs> OnResetRequest;
     ZeEvent<ZePluginEventArgs> OnProgramChange;
     ZeEvent<ZePluginEventArgs> OnParameterLayoutChanged;
+    /// Fired with every change of a parameter set up over the plug-in's own variables
+    /// (ZeValueParameter::SetupBound and SetupNamesBound join it to the parameter's OnChange), so
+    /// that the plug-in can follow those values in one handler.
+    ZeEvent<ZeParameterEventArgs> OnBoundParameterChange;
 
     /// The global setting "RightClickDefault": a parameter menu needs a modifier key with the right click.
     static bool s_rightClickDefault;

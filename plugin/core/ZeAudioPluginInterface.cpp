@@ -12,6 +12,7 @@ bool ZeAudioPluginInterface::s_hostIsBitwig = false;
 ZeAudioPluginInterface::ZeAudioPluginInterface()
 {
     m_time.MarkNotSupplied();
+    Start(100);
 }
 
 ZeAudioPluginInterface::~ZeAudioPluginInterface()

@@ -4,6 +4,7 @@
 #include "core/ZeEvent.h"
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
+#include "drawing/ZeTimer.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 
 #include <atomic>
@@ -22,8 +23,9 @@ struct ZeParameterTouch;
 /// and turns the plug-in's parameter changes into host automation inside begin and end gestures.
 /// Abstract towards the host: a format adapter derives from it and implements the Host* operations;
 /// the base behaviour is what holds without one. The gesture list is guarded by the interface lock.
-/// OnTimer is called every 100 ms by whoever drives the interface (the window system's timer).
-class ZeAudioPluginInterface : public ZeEventReceiver
+/// Its own timer, started at construction, calls OnTimer every 100 ms on the GUI thread, which
+/// constructs and destroys the interface.
+class ZeAudioPluginInterface : public ZeEventReceiver, public ZeTimer
 {
 public:
     ZeAudioPluginInterface();
@@ -70,8 +72,9 @@ public:
     void EndAllAutomation();
     void ClearAutomationGestures();
     void DetectHost();
-    /// Ends gestures idle for more than 1000 ms and reports a pending latency change.
-    void OnTimer();
+    /// The timer's tick: ends gestures idle for more than 1000 ms and reports a pending latency
+    /// change.
+    void OnTimer() override;
 
     /// Writes the plug-in's state chunk for the host (a zlib stream of the settings tree) at the
     /// stream's position. The chunk is made whole in memory first and written only when complete;

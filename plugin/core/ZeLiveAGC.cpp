@@ -46,7 +46,7 @@ double ZeLiveAGC::WeightedPower(float* const* channels, std::vector<ZeKWeighting
 void ZeLiveAGC::Process(float* const* inputs, float* const* outputs, int32_t channels, int32_t n) noexcept
 {
     const int32_t count = std::min(channels, static_cast<int32_t>(m_inputStates.size()));
-    if (count <= 0 || inputs == nullptr || m_scratch.empty())
+    if (count <= 0 || (inputs == nullptr && !m_fixedInput) || m_scratch.empty())
         return;
     for (int32_t done = 0; done < n;)
     {
@@ -56,12 +56,15 @@ void ZeLiveAGC::Process(float* const* inputs, float* const* outputs, int32_t cha
         const int32_t used = std::min(count, 64);
         for (int32_t c = 0; c < used; ++c)
         {
-            in[c] = inputs[c] != nullptr ? inputs[c] + done : nullptr;
+            in[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + done : nullptr;
             out[c] = outputs[c] != nullptr ? outputs[c] + done : nullptr;
         }
         // The window's exponential average, advanced by the piece's length.
         const double keep = std::pow(m_coefficient, piece);
-        m_inputPower = keep * m_inputPower + (1.0 - keep) * WeightedPower(in, m_inputStates, used, piece);
+        if (m_fixedInput)
+            m_inputPower = m_fixedInputPower;
+        else
+            m_inputPower = keep * m_inputPower + (1.0 - keep) * WeightedPower(in, m_inputStates, used, piece);
         m_outputPower = keep * m_outputPower + (1.0 - keep) * WeightedPower(out, m_outputStates, used, piece);
         double factor = m_factor.load(std::memory_order_relaxed);
         if (m_inputPower > kAGCSilence && m_outputPower > kAGCSilence)

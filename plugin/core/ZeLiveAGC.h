@@ -18,7 +18,17 @@ public:
     static constexpr double kMaximumFactor = 100.0;
 
     void Prepare(double sampleRate, int32_t channels, double windowSeconds);
-    /// Scales outputs[0..channels) by the factor measured so far; inputs may hold null channels.
+    /// A plug-in without input (an instrument) has nothing to hold its output to: the AGC then
+    /// takes a fixed reference, level (a K-weighted RMS, 0.05 for an instrument) times weight, as
+    /// the input's loudness. Prepare keeps it; ClearFixedInput measures the input again.
+    void SetFixedInput(double level, double weight) noexcept
+    {
+        m_fixedInputPower = weight * level * level;
+        m_fixedInput = true;
+    }
+    void ClearFixedInput() noexcept { m_fixedInput = false; }
+    /// Scales outputs[0..channels) by the factor measured so far; inputs may hold null channels, and
+    /// may be null with a fixed input.
     void Process(float* const* inputs, float* const* outputs, int32_t channels, int32_t n) noexcept;
     /// The current factor (1 before anything was measured).
     double GetFactor() const noexcept { return m_factor.load(std::memory_order_relaxed); }
@@ -36,5 +46,7 @@ private:
     double m_inputPower = 0.0;
     double m_outputPower = 0.0;
     double m_applied = 1.0;
+    double m_fixedInputPower = 0.0;
+    bool m_fixedInput = false;
     std::atomic<double> m_factor{1.0};
 };

@@ -51,6 +51,15 @@ public:
     /// A second pass of the stored form on the same element, after the base rebuilt its list (what
     /// refers to parameters by name: links).
     virtual void StoreSecondPass(ZeStoreContext& /*context*/) {}
+    /// After the second passes of every part that holds links (the multiparameters' and then the
+    /// modulators'), on the element of this part's second pass: the steps of a load that need every
+    /// link of the plug-in in place (the multiparameters break the cycles through them and push
+    /// their loaded values). Loading only. Nothing here.
+    virtual void FinishLinkLoad(ZeStoreContext& /*context*/) {}
+    /// A load is about to read the links: every item's links are destroyed and its list emptied,
+    /// each under the item's own lock (waited for; "Could not acquire lock." when it cannot be
+    /// taken). Nothing here.
+    virtual void ClearLinksForLoad() {}
 
     // ---- the MIDI parts' hooks ----
     /// The plug-in's periodic update (GUI thread): hands on what the audio thread left for it.
@@ -118,6 +127,12 @@ public:
     /// enabled and not hidden as advanced-only gets its value at once; those the plug-in does not
     /// lock and that are neither randomizer triggers nor drive other items are pushed to their targets.
     virtual void RestoreItemValues(const std::vector<double>& /*values*/, bool /*advanced*/) {}
+    /// Closes the items' own settings editors; windows of the part as a whole (a manager) stay.
+    /// Nothing here. GUI thread.
+    virtual void CloseItemEditors() {}
+    /// Pushes every item in use to its targets again with the value it has, except randomizer
+    /// triggers and items that drive other items (a hosted plug-in's device changed below them).
+    virtual void ReapplyItems() {}
     /// Makes item lockable on the Easy screen ("AutoLock").
     virtual void SetItemLockable(int32_t /*item*/) {}
     /// Every item in use that is not a randomizer trigger gets its default value at once; those

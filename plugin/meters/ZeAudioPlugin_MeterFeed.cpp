@@ -88,6 +88,29 @@ void ZeAudioPlugin::FeedInputMeters(float* const* inputs, int32_t count) noexcep
 {
     if (!inputs || m_inputBusCount == 0)
         return;
+    // With latency, the metered channels pass their lines first (whether or not the meters take
+    // this block, so that the lines run on without a gap).
+    const size_t lines = m_inputMeterLines.size();
+    if (lines > 0 && !m_inputMeterPointers.empty() && static_cast<size_t>(count) * lines <= m_inputMeterScratch.size())
+    {
+        const int32_t stride = std::max(m_stride, 1);
+        const int32_t buses = m_inputBusCount == 2 ? 2 : 1;
+        const int32_t channels = static_cast<int32_t>(lines) / buses;
+        const size_t entries = std::min(m_inputMeterPointers.size(), static_cast<size_t>(m_inputBusCount * stride));
+        for (size_t e = 0; e < entries; ++e)
+            m_inputMeterPointers[e] = inputs[e];
+        for (int32_t b = 0; b < buses; ++b)
+            for (int32_t c = 0; c < channels && c < stride; ++c)
+            {
+                const size_t index = static_cast<size_t>(b * stride + c);
+                if (index >= entries || inputs[index] == nullptr)
+                    continue;
+                float* delayed = m_inputMeterScratch.data() + static_cast<size_t>(b * channels + c) * count;
+                m_inputMeterLines[static_cast<size_t>(b * channels + c)].Process(inputs[index], delayed, count);
+                m_inputMeterPointers[index] = delayed;
+            }
+        inputs = m_inputMeterPointers.data();
+    }
     TryLock lock(GetMeterLock());
     if (lock.IsHeld() && m_meterSet && m_meterSet->IsMeasuring())
         m_meterSet->FeedInput(inputs, count, m_processedChannels, m_inputBusCount == 2);

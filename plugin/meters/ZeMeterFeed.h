@@ -55,6 +55,14 @@ public:
     virtual bool StorePanel(ZeStoreContext& context) = 0;
     /// The panel's periodic update (GUI thread, each frame of the editor).
     virtual void UpdateDisplays() = 0;
+    /// A set-up of the plug-in: the meters' history runs for channels at sampleRate from now on and
+    /// starts afresh. Called under the meter lock on the set-up's thread; a panel takes it up at
+    /// its next periodic update, on the GUI thread. Nothing in the base.
+    virtual void SetupHistory(int32_t channels, double sampleRate) noexcept
+    {
+        (void)channels;
+        (void)sampleRate;
+    }
     /// Deletes the panel, its record kept in record so that the next panel and the stored state have
     /// its settings. Under the meter lock.
     virtual void DestroyPanel(std::unique_ptr<ZeXMLElement>& record) = 0;

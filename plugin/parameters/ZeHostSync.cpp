@@ -161,6 +161,8 @@ void ZeHostSyncBase::SetupHeader(ZeAudioPluginBase* owner, int32_t columnCount)
     Header.SetLayoutFlags(static_cast<uint8_t>(Header.GetLayoutFlags() | ZeGroupParameter::kEnableButton));
     Header.SetCollapsed(false);
     Header.SetColumnCount(static_cast<int8_t>(columnCount));
+    Header.SetCaption(Text("Sync"));
+    Header.editorHints.colour = ZeColor::FromRGBA(0x4f, 0x6c, 0x7f, 0xff);
 }
 
 void ZeHostSyncBase::StoreHeader(ZeStoreContext& context)
@@ -242,6 +244,7 @@ void ZeHostSync::SetParameterOptions(bool hidden, bool stored, bool automatable,
     {
         // The short name (the stored id) stays; only the shown name gains the group in front.
         Header.PrefixName(prefix);
+        HeaderPrefixed = true;
     }
 }
 

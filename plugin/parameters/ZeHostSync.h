@@ -47,6 +47,8 @@ public:
     /// load): the factor is written and read whole, through relaxed atomic accesses.
     double Factor = -1.0;
     ZeString NameSuffix;
+    /// Set once SetParameterOptions has put a group name in front of the header's name.
+    bool HeaderPrefixed = false;
 
 protected:
     double LoadFactor() const noexcept

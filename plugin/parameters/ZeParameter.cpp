@@ -64,6 +64,23 @@ ZeParameter::ZeParameter() = default;
 
 ZeParameter::~ZeParameter() = default;
 
+double ZeParameter::RandomPosition(double current, double amount) noexcept
+{
+    // u mod 4294967295, so that u = 4294967295 gives 0.
+    const uint32_t r = ZeGlobalRandom::Next() % 4294967295u;
+    if (amount >= 0.5)
+        return r * 2.3283064370807974e-10;
+    return std::clamp(current + amount * (r * 4.656612874161595e-10 - 1.0), 0.0, 1.0);
+}
+
+bool ZeParameter::RandomizeValue(double amount)
+{
+    if (!SetNormalizedValue(RandomPosition(GetNormalisedValue(), amount)))
+        return false;
+    ApplyNormalizedValue(GetNormalisedValue());
+    return true;
+}
+
 int32_t ZeParameter::GetKind() const
 {
     return 1;
@@ -506,7 +523,7 @@ void ZeValueParameter::Setup_Double(ZeAudioPluginBase* owner, const ZeString& na
 void ZeValueParameter::SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order)
 {
     Setup_Double(owner, name, ZeString("~"), ZeString());
-    SetOrderValue(std::max(order, GetOrderValue()));
+    SetOrderValue(std::max(order, owner != nullptr ? owner->GetMinimumOrderValue() : 0));
 }
 
 void ZeValueParameter::StoreModulation(ZeStoreContext& context, bool force)
@@ -1175,6 +1192,7 @@ void ZeSwitchParameter::Setup_Switch(ZeAudioPluginBase* owner, const ZeString& n
 {
     SetupSwitch(owner, name, shortName, help, state);
     m_option = option;
+    m_displayStyle = style;
     m_controlFlags = static_cast<uint8_t>((m_controlFlags & 0xF0) | (style & 1) | (style == 0 ? 0x04 : 0) | 0x08);
 }
 
@@ -1192,7 +1210,8 @@ void ZeSwitchParameter::SetupSwitchOffHidden(ZeAudioPluginBase* owner, const ZeS
 }
 
 void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state,
-                                          ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order)
+                                          const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event,
+                                          bool counted, int32_t order)
 {
     Initialize(owner, name, ZeString("~"), ZeString());
     SetFlag(ZeParameterFlag::Stepped, true);
@@ -1202,10 +1221,9 @@ void ZeSwitchParameter::SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeStri
     m_default = state ? 1 : 0;
     Target().store(m_default, std::memory_order_relaxed);
     m_appliedValue = m_default;
-    SetOrderValue(std::max(order, GetOrderValue()));
+    SetOrderValue(std::max(order, owner != nullptr ? owner->GetMinimumOrderValue() : 0));
     SetFlag(ZeParameterFlag::Automatable, counted);
-    if (event != nullptr)
-        ZeEvent<ZeParameterEventArgs>::AddHandler_2(*event, OnChange);
+    JoinListeners(listener, event);
 }
 
 bool ZeSwitchParameter::SetOn(bool on) noexcept
@@ -1267,9 +1285,21 @@ void ZeSwitchParameter::Store(ZeStoreContext& context, bool force)
 void ZeSwitchParameter::Pulse()
 {
     const bool remembered = IsOn();
+    const bool outer = m_pulsing;
+    m_pulsing = true;
     SetOn(true);
     ZeParameterEventArgs args{this};
-    OnChange.ExecuteImmediately(args);
+    try
+    {
+        OnChange.ExecuteImmediately(args);
+    }
+    catch (...)
+    {
+        m_pulsing = outer;
+        SetOn(remembered);
+        throw;
+    }
+    m_pulsing = outer;
     SetOn(remembered);
 }
 

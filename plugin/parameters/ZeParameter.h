@@ -36,6 +36,15 @@ struct ZeParameterEventArgs
     ZeParameter* parameter = nullptr;
 };
 
+/// A change listener that a set-up subscribes to a parameter's change event (OnChange): the function
+/// is called with the receiver and the event's record, and the subscription goes with the receiver.
+/// Empty (nothing is subscribed) while either member is null.
+struct ZeParameterListener
+{
+    ZeEventReceiver* receiver = nullptr;
+    void (*function)(ZeEventReceiver& receiver, ZeParameterEventArgs& args) = nullptr;
+};
+
 /// The gesture record of a parameter's touch event: the control or point concerned, the kind
 /// (0 press, 3 release, 4 menu request, -1 consumed) and the modifier byte (bits 4 to 6: keys).
 struct ZeParameterTouch
@@ -149,6 +158,12 @@ public:
     /// The parameter's own randomisation, which the smart random settings run on every host
     /// parameter; nothing here (0). Answers what the kind reports (a count, or 1 for a change).
     virtual int32_t Randomize() { return 0; }
+    /// One random step of the shared generator with the amount: 0.5 or more gives a uniform
+    /// position in [0, 1), a smaller amount the current position plus amount times a symmetric
+    /// value in [-1, 1), clamped to 0..1. RandomizeValue sets the new position and, when it changed,
+    /// applies it at once; true when it changed. GUI thread.
+    static double RandomPosition(double current, double amount) noexcept;
+    bool RandomizeValue(double amount);
     virtual ZeParameterModulation* GetModulation();
     virtual ZeString GetName(bool preferShort) const;
     virtual ZeString GetValueText();
@@ -270,6 +285,13 @@ public:
     /// press and release, NotifyEvent codes 0 and 3) the parameter's touch, which opens and closes
     /// the host's edit gesture. Each subscription once. GUI thread.
     void ConnectEditControl(ZeControl* control);
+    /// Makes a control (not owned) the parameter's: the control's help becomes the parameter's help
+    /// text, a change of the control is the parameter's change made through its control (the value
+    /// route, OnEdited, the posted OnChange), and second (when given) repaints at every OnChange.
+    /// GUI thread; defined with the editor's controls.
+    static void AttachControl(ZeParameter& parameter, ZeControl* control, ZeControl* second);
+    /// The same for a caption button: its change is the parameter's.
+    static void AttachControl(ZeParameter& parameter, ZeCaptionButton* button, ZeControl* second);
     /// Makes the plug-in the owner (when given) and adds the parameter to its host list.
     void RegisterAs(ZeAudioPluginBase* plugin, const ZeString& groupText);
     void RegisterIn(ZeAudioPluginBase* plugin, const ZeString& groupText);
@@ -418,32 +440,38 @@ public:
     /// Names a floating parameter whose range and default are set already (value = default).
     void Setup_Double(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help);
     /// Setup_Double for a parameter kept out of every store (the name only, no help), with the
-    /// larger of the given order value and the one it has.
+    /// larger of the given order value and the owner's.
     void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, int32_t order);
     /// SetupRange under its second name.
     void SetupRange_2(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, const ZeString& help,
                       double minimum, double maximum, double defaultValue);
 
     // Set-ups over outside variables (ZeParameter_Setups.cpp). The processing owner is the owner
-    // given; the order value becomes the larger of its own and the owner's minimum order value
-    // (and the order given). Bound and value variables: see ZeDoubleParameter::BindStorage. The
-    // given event, when any, is fired with every change of the parameter (joined to OnChange).
+    // given; the order value becomes the owner's minimum order value, or the larger of it and the
+    // order given. Bound and value variables: see ZeDoubleParameter::BindStorage. A listener, when
+    // given, is subscribed to OnChange; the event is joined to OnChange, so that every change of
+    // the parameter fires it too: the owner's OnBoundParameterChange for SetupBound and
+    // SetupNamesBound, the given one (when any) for the hidden set-ups.
     /// The range over two ends in either order; the default is what the bound variable holds.
     void SetupBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double firstEnd,
-                    double secondEnd, double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event);
+                    double secondEnd, double* bound, double* value, const ZeParameterListener& listener);
     /// Names a floating parameter whose range and default are set (value = default), without help.
     void SetupNames(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName);
-    /// SetupNames, then the storage and the event.
+    /// SetupNames, then the storage, the listener and the owner's event.
     void SetupNamesBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName, double* bound,
-                         double* value, ZeEvent<ZeParameterEventArgs>* event);
+                         double* value, const ZeParameterListener& listener);
     /// A parameter kept out of every store over outside variables. The hidden set-ups take whether
     /// the host-parameter list counts it (the Automatable flag that RegisterParameter reads).
     void SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, double* bound, double* value,
-                     ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
+                     const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event, bool counted,
+                     int32_t order);
     /// The storage form of SetupHidden with a range over two ends; the default is what the bound variable holds.
     void SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString& name, double firstEnd, double secondEnd,
-                          double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event, bool counted,
-                          int32_t order);
+                          double* bound, double* value, const ZeParameterListener& listener,
+                          ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
+    /// The set-ups' last step: subscribes the listener (when given) to OnChange, then joins the
+    /// event (when given) to OnChange. Each once, however often a set-up runs.
+    void JoinListeners(const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event);
 
     // Single values that plug-in components store beside their parameters: saving writes the
     // attribute only when the value differs from the default; loading reads it, else the default.
@@ -925,10 +953,10 @@ public:
     /// display options marks it hidden, as SetupHiddenSwitch does.
     void SetupSwitchOffHidden(ZeAudioPluginBase* owner, const ZeString& name);
     /// A switch kept out of every store, over an outside byte (null: its own), with the larger of
-    /// the given order value and the one it has; counted as SetupHidden; the event, when given,
-    /// follows every change.
+    /// the given order value and the owner's; counted, the listener and the event as SetupHidden.
     void SetupHiddenSwitch(ZeAudioPluginBase* owner, const ZeString& name, uint8_t* bound, bool state,
-                           ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
+                           const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event, bool counted,
+                           int32_t order);
     int32_t GetOption() const noexcept { return m_option; }
     uint8_t GetControlOptions() const noexcept { return m_controlFlags; }
     /// Bit 5: the off-text look that SetupSwitchOff's style asks for.
@@ -946,23 +974,60 @@ public:
     void BindExternal(uint8_t* value) noexcept { m_target = value != nullptr ? value : &m_value; }
     /// A momentary on: the value goes on, OnChange runs at once, the value comes back.
     void Pulse();
+    /// While Pulse runs its handlers: the momentary "on" is no state for a control to show.
+    bool IsPulsing() const noexcept { return m_pulsing; }
     /// Option bit 3: a click on the switch's controls does not pulse it.
     static constexpr int32_t kNoPulse = 0x08;
     /// A caption button of the parent showing the short name, switched with the value: a click
     /// writes the value and announces the change, a change of the value shows on the button, and
     /// unless kNoPulse the click pulses the switch. The parent owns the button; GUI thread.
     ZeCaptionButton* CreateCaptionButton(ZeControl* parent);
+    /// The switch's control, by display style: 0 (and any other) a check box, 1 a caption button
+    /// of the parent (nothing returned, control left as it was), 2 a push button, 3 a push button
+    /// with a content border of 10 and the large font; hint (when asked) 0. Made by the installed
+    /// editor, none without one.
+    ZeControl* CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint) override;
+    /// The "Enable" caption button of the parent showing the switch: it enables or disables target
+    /// with the value, now and at every change (a click, the host, a load); a click is the switch's
+    /// change made through its control and, unless kNoPulse, pulses it. The parent owns the button.
+    ZeCaptionButton* CreateEnableButton(ZeControl* parent, ZeControl* target);
+    /// Option bit 0: the push button of styles 2 and 3 is switchable; bits 1 and 2: its switched
+    /// state shows its content with other colour indices.
+    static constexpr int32_t kSwitchableButton = 0x01;
+    static constexpr int32_t kSwitchedContentA = 0x02;
+    static constexpr int32_t kSwitchedContentB = 0x04;
+    void SetOption(int32_t option) noexcept { m_option = option; }
+    int32_t GetDisplayStyle() const noexcept { return m_displayStyle; }
+    void SetDisplayStyle(int32_t style) noexcept { m_displayStyle = style; }
+    /// The push button's fixed size (styles 2 and 3; 0 each way: the button's own).
+    int32_t GetButtonWidth() const noexcept { return m_buttonWidth; }
+    int32_t GetButtonHeight() const noexcept { return m_buttonHeight; }
+    void SetButtonSize(int32_t width, int32_t height) noexcept
+    {
+        m_buttonWidth = width;
+        m_buttonHeight = height;
+    }
+    /// The horizontal layout ratio of every control the switch makes (100 unless set).
+    int32_t GetLayoutValue() const noexcept { return m_layoutValue; }
+    void SetLayoutValue(int32_t value) noexcept { m_layoutValue = value; }
+    /// The byte the switch keeps its value in (its own or the bound outside one), for a control
+    /// that shows it; it lives as long as the switch (or the outside owner).
+    uint8_t* GetValueByte() const noexcept { return m_target; }
     bool IsChanged() const noexcept { return m_changed; }
     void ClearChanged() noexcept { m_changed = false; }
 
 private:
     int32_t m_option = 0;
+    int32_t m_displayStyle = 0;
+    int32_t m_buttonWidth = 0;
+    int32_t m_buttonHeight = 0;
+    int32_t m_layoutValue = 100;
     uint8_t m_displayOptions = 0;
     uint8_t m_value = 0;
     std::atomic_ref<uint8_t> Target() const noexcept { return std::atomic_ref<uint8_t>(*m_target); }
 
     uint8_t* m_target = &m_value;
-    /// Set while a caption button's click pulses the switch.
+    /// Set while Pulse runs.
     bool m_pulsing = false;
     bool m_changed = false;
     uint8_t m_default = 0;

@@ -10,6 +10,7 @@ class ZeGroupParameter;
 class ZeLabelParameter;
 class ZeParameter;
 class ZeParameterModulation;
+class ZeSwitchParameter;
 class ZePositionParameter;
 class ZeTabParameter;
 class ZeValueBinding;
@@ -45,6 +46,9 @@ struct ZeParameterControlHooks
     ZeControl* (*createModulationTemplateButton)(ZeParameterModulation* modulation, ZeValueParameter* parameter,
                                                  ZeControl* parent, bool compact, ZeControl* attached,
                                                  ZeControl*& remembered) = nullptr;
+    /// ZeSwitchParameter::CreateControl.
+    ZeControl* (*createSwitchControl)(ZeSwitchParameter& parameter, ZeControl* parent, ZeControl*& control,
+                                      int32_t* hint) = nullptr;
     /// ZeLabelParameter::CreateControl.
     ZeControl* (*createLabelControl)(ZeLabelParameter& parameter, ZeControl* parent, ZeControl*& control,
                                      int32_t* hint) = nullptr;

@@ -92,6 +92,16 @@ ZeControl* ZeChoiceParameter::CreateControl(ZeControl* parent, ZeControl*& contr
     return nullptr;
 }
 
+ZeControl* ZeSwitchParameter::CreateControl(ZeControl* parent, ZeControl*& control, int32_t* hint)
+{
+    if (ZeParameterControlHooks::s_installed.createSwitchControl != nullptr)
+        return ZeParameterControlHooks::s_installed.createSwitchControl(*this, parent, control, hint);
+    if (hint != nullptr)
+        *hint = 0;
+    control = nullptr;
+    return nullptr;
+}
+
 bool ZeGroupParameter::UpdateControlStates()
 {
     const auto update = ZeParameterControlHooks::s_installed.updateGroupControlStates;

@@ -15,13 +15,25 @@ int32_t OwnerOrder(const ZeAudioPluginBase* owner) noexcept
     return owner != nullptr ? owner->GetMinimumOrderValue() : 0;
 }
 
-/// Every change of the parameter also fires the given event (once per pair).
-void JoinEvent(ZeParameter& parameter, ZeEvent<ZeParameterEventArgs>* event)
+/// The owner plug-in's event that the bound set-ups join (none without an owner).
+ZeEvent<ZeParameterEventArgs>* OwnerEvent(ZeAudioPluginBase* owner) noexcept
 {
-    if (event != nullptr)
-        ZeEvent<ZeParameterEventArgs>::AddHandler_2(*event, parameter.OnChange);
+    return owner != nullptr ? &owner->OnBoundParameterChange : nullptr;
 }
 } // namespace
+
+void ZeValueParameter::JoinListeners(const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event)
+{
+    if (listener.receiver != nullptr && listener.function != nullptr)
+    {
+        ZeEventReceiver* receiver = listener.receiver;
+        auto* function = listener.function;
+        OnChange.AddHandlerUnique(receiver,
+                                  [receiver, function](ZeParameterEventArgs& args) { function(*receiver, args); });
+    }
+    if (event != nullptr)
+        ZeEvent<ZeParameterEventArgs>::AddHandler_2(*event, OnChange);
+}
 
 void ZeValueParameter::SetupRange_2(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
                                     const ZeString& help, double minimum, double maximum, double defaultValue)
@@ -31,7 +43,7 @@ void ZeValueParameter::SetupRange_2(ZeAudioPluginBase* owner, const ZeString& na
 
 void ZeValueParameter::SetupBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
                                   double firstEnd, double secondEnd, double* bound, double* value,
-                                  ZeEvent<ZeParameterEventArgs>* event)
+                                  const ZeParameterListener& listener)
 {
     SetOrderValue(OwnerOrder(owner));
     auto* floating = dynamic_cast<ZeDoubleParameter*>(this);
@@ -40,7 +52,7 @@ void ZeValueParameter::SetupBound(ZeAudioPluginBase* owner, const ZeString& name
     SetupRange(owner, name, shortName, ZeString(), firstEnd, secondEnd, defaultValue);
     if (floating != nullptr)
         floating->BindStorage(bound, value);
-    JoinEvent(*this, event);
+    JoinListeners(listener, OwnerEvent(owner));
 }
 
 void ZeValueParameter::SetupNames(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName)
@@ -50,28 +62,30 @@ void ZeValueParameter::SetupNames(ZeAudioPluginBase* owner, const ZeString& name
 }
 
 void ZeValueParameter::SetupNamesBound(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
-                                       double* bound, double* value, ZeEvent<ZeParameterEventArgs>* event)
+                                       double* bound, double* value, const ZeParameterListener& listener)
 {
     SetupNames(owner, name, shortName);
     if (auto* floating = dynamic_cast<ZeDoubleParameter*>(this))
         floating->BindStorage(bound, value);
-    JoinEvent(*this, event);
+    JoinListeners(listener, OwnerEvent(owner));
 }
 
 void ZeValueParameter::SetupHidden(ZeAudioPluginBase* owner, const ZeString& name, double* bound, double* value,
-                                   ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order)
+                                   const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event,
+                                   bool counted, int32_t order)
 {
     Setup_Double(owner, name, ZeString("~"), ZeString());
     SetOrderValue(std::max(order, OwnerOrder(owner)));
     SetFlag(ZeParameterFlag::Automatable, counted);
     if (auto* floating = dynamic_cast<ZeDoubleParameter*>(this))
         floating->BindStorage(bound, value);
-    JoinEvent(*this, event);
+    JoinListeners(listener, event);
 }
 
 void ZeValueParameter::SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString& name, double firstEnd,
                                         double secondEnd, double* bound, double* value,
-                                        ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order)
+                                        const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event,
+                                        bool counted, int32_t order)
 {
     auto* floating = dynamic_cast<ZeDoubleParameter*>(this);
     const double defaultValue = bound != nullptr ? *bound : (floating != nullptr ? floating->GetValue() : 0.0);
@@ -80,7 +94,7 @@ void ZeValueParameter::SetupHiddenRange(ZeAudioPluginBase* owner, const ZeString
     SetFlag(ZeParameterFlag::Automatable, counted);
     if (floating != nullptr)
         floating->BindStorage(bound, value);
-    JoinEvent(*this, event);
+    JoinListeners(listener, event);
 }
 
 void ZeDoubleParameter::BindStorage(double* bound, double* value) noexcept

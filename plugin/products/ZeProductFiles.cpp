@@ -182,12 +182,16 @@ std::string ReadSmallFile(const ZeString& path)
 }
 
 /// Compares a file with its side file's first two lines (MD5, size); prefix names the kind in the
-/// messages ("Product file", "ZeKestrin pack").
-void VerifyAgainstSideFile(const ZeString& path, const ZeString& sideFile, const char* prefix)
+/// messages ("Product file", "ZeKestrin pack"). With a progress record, the check is its stage
+/// (stage, over the expected size), advanced by every full piece the digest reads.
+void VerifyAgainstSideFile(const ZeString& path, const ZeString& sideFile, const char* prefix,
+                           ZeInstallProgress* progress = nullptr, const ZeString& stage = ZeString())
 {
     const std::string side = ReadSmallFile(sideFile);
     const ZeString expectedDigest = SideFileLine(side, 0);
     const int64_t expectedSize = SideFileLine(side, 1).ToInt64();
+    if (progress != nullptr)
+        progress->SetStage(stage, expectedSize - 1, 0, true);
     const int64_t size = ZeFile::GetFileSize(path);
     if (size != expectedSize)
     {
@@ -196,7 +200,9 @@ void VerifyAgainstSideFile(const ZeString& path, const ZeString& sideFile, const
         throw ZeException("", ZeFormatter(message).AddInteger(expectedSize).AddInteger(size),
                           ZeErrorCode::InvalidContent);
     }
-    const ZeString digest = ComputeFileMD5(path);
+    const ZeString digest = progress == nullptr
+                                ? ComputeFileMD5(path)
+                                : ComputeFileMD5(path, [progress](int64_t piece) { progress->Advance(piece); });
     if (!digest.EqualsNoCase(expectedDigest))
     {
         ZeString message = Text(prefix);
@@ -602,8 +608,8 @@ void InstallDrumPack(ZeControl* window, ZeInstallProgress& progress, const ZeStr
     const ZeString side = SideFilePath(path);
     if (ZeFile::FileExists(side, false))
     {
-        progress.SetText(ZeFormatter("Testing pack {0}").AddString(ZeFile::GetFileName(path)).GetText(), true);
-        VerifyAgainstSideFile(path, side, "ZeKestrin pack");
+        VerifyAgainstSideFile(path, side, "ZeKestrin pack", &progress,
+                              ZeFormatter("Testing pack {0}").AddString(ZeFile::GetFileName(path)).GetText());
     }
     progress.SetStage(ZeFormatter("Installing pack {0}").AddString(ZeFile::GetFileName(path)).GetText(), 1, 0, true);
     const ZeString target = GetDrumDataPath();

@@ -358,6 +358,9 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     tree.SetFlags(static_cast<uint8_t>(tree.GetFlags() | ZeXMLElement::kRootFlag));
 
     m_deviceParameter.SetValue(m_currentDevice);
+    // An open settings editor shows a multiparameter of the device being left.
+    if (m_multiParameterPart != nullptr)
+        m_multiParameterPart->CloseItemEditors();
     if (ZeDeviceRecord* left = GetDeviceRecord(m_appliedDevice);
         left != nullptr && m_appliedDevice != m_currentDevice && m_multiParameterPart != nullptr)
         m_multiParameterPart->KeepItemValues(left->kept);
@@ -418,6 +421,8 @@ void ZeAudioPlugin::SelectDevice(bool withUndo, bool sendAutomation)
     m_deviceSwitchRunning = false;
     m_deviceParameter.SetValue(m_currentDevice);
     m_currentDeviceName = record.name;
+    if (withUndo && m_announceDeviceChanges)
+        OnDeviceChanged.Post(ZeGlobalEventQueue(), ZePluginEventArgs{this, m_currentDevice});
     if (m_presetManager != nullptr)
         m_presetManager->ClearCurrentPreset();
     // A new device opens on its Easy screen; while that is detached beside the edit view (Ctrl with
@@ -696,6 +701,11 @@ void ZeAudioPlugin::SelectDeviceFromSelector()
         m_currentDevice = index;
         SelectDevice(true, true);
     }
+    // The multiparameters above a hosted plug-in may target what its device has just changed:
+    // each ancestor pushes its values down again.
+    for (ZeAudioPlugin* ancestor = m_parent; ancestor != nullptr; ancestor = ancestor->m_parent)
+        if (ancestor->m_multiParameterPart != nullptr)
+            ancestor->m_multiParameterPart->ReapplyItems();
 }
 
 void ZeAudioPlugin::ReloadDevice()
@@ -972,6 +982,7 @@ void ZeAudioPlugin::StoreDeviceFolderState(ZeStoreContext& context, ZeXMLElement
         }
     }
     SetupDevicePresets(false);
+    OnDeviceLoaded();
 }
 
 void ZeAudioPlugin::ActualiseDevicesAfterLoading()

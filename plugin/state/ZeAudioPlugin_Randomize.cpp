@@ -13,22 +13,13 @@
 
 namespace
 {
-/// One draw of the shared generator: u mod 4294967295 (so that u = 4294967295 gives 0).
-uint32_t Draw() noexcept
-{
-    return ZeRandom::Next() % 4294967295u;
-}
-
 /// The group parameter kind of the plug-in's parameter set.
 constexpr int32_t kGroupKind = 7;
 } // namespace
 
 double ZeAudioPlugin::RandomStep(double current, double amount) noexcept
 {
-    const uint32_t r = Draw();
-    if (amount >= 0.5)
-        return r * 2.3283064370807974e-10;
-    return std::clamp(current + amount * (r * 4.656612874161595e-10 - 1.0), 0.0, 1.0);
+    return ZeParameter::RandomPosition(current, amount);
 }
 
 void ZeAudioPlugin::GenerateRandomSettings(double amount)
@@ -39,10 +30,7 @@ void ZeAudioPlugin::GenerateRandomSettings(double amount)
         if (record == nullptr || record->parameter == nullptr ||
             !record->parameter->HasFlag(ZeParameterFlag::Randomizable) || !CanRandomizeParameter(index))
             continue;
-        ZeParameter* parameter = record->parameter;
-        const double value = RandomStep(parameter->GetNormalisedValue(), amount);
-        if (parameter->SetNormalizedValue(value))
-            parameter->ApplyNormalizedValue(parameter->GetNormalisedValue());
+        record->parameter->RandomizeValue(amount);
     }
     if (std::fabs(amount - 1.0) < 1e-10)
         FinishRandomize();

@@ -176,12 +176,12 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
         }
         if (!m_lightweightPlugin)
         {
-            // The items' first passes. The parts are kept whole, so their second passes (after the
-            // host-parameter list below) have nothing left to resolve.
+            // The items' first passes: their settings. The links follow in the second passes, once
+            // the host-parameter list below holds every parameter they may name.
             if (m_hasMultiParameters)
                 StoreSection("ZeAudioPlugin::StoreMultiParameters settings", [&] { StoreMultiParameters(context, 1); });
             if (m_hasModulators)
-                StoreSection("ZeAudioPlugin::StoreLFO settings", [&] { StoreModulators(context); });
+                StoreSection("ZeAudioPlugin::StoreLFO settings", [&] { StoreModulators(context, 1); });
             if (saving)
             {
                 InitializeParameters(true);
@@ -193,10 +193,23 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
                     set->AfterLoad();
                 RebuildParameterList();
             }
-            // The multiparameters' links find their targets in the list just built.
+            // The links find their targets in the list just built: the multiparameters' first, then
+            // the modulators'. What needs every link in place (the cycles through a multiparameter
+            // broken, the loaded values pushed, a multiparameter's values reaching a modulator's link
+            // ranges) ends the multiparameters' pass after both.
+            bool multiParameterLinksLoaded = false;
             if (m_hasMultiParameters)
                 StoreSection("ZeAudioPlugin::StoreMultiParameters parameters",
-                             [&] { StoreMultiParameters(context, 2); });
+                             [&]
+                             {
+                                 StoreMultiParameters(context, 2);
+                                 multiParameterLinksLoaded = true;
+                             });
+            if (m_hasModulators)
+                StoreSection("ZeAudioPlugin::StoreLFO parameters", [&] { StoreModulators(context, 2); });
+            if (multiParameterLinksLoaded && !saving)
+                StoreSection("ZeAudioPlugin::StoreMultiParameters parameters",
+                             [&] { FinishMultiParameterLoad(context); });
             StoreControllers(context);
             StoreDevices(context, false);
             if (m_arpPart != nullptr)
@@ -254,16 +267,27 @@ void ZeAudioPlugin::StoreMultiParameters(ZeStoreContext& context, int32_t pass)
         return;
     }
     m_multiParameterPart->StoreSecondPass(sub);
-    // The loaded formulas are bound to the loaded multiparameters.
-    if (!context.IsSaving())
-        RecompileMultiParameterLinks();
 }
 
-void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
+void ZeAudioPlugin::FinishMultiParameterLoad(ZeStoreContext& context)
+{
+    if (m_multiParameterPart == nullptr)
+        return;
+    ZeStoreContext sub = context.Sub(context.element->FindOrAddSubItem(ZeString("MultiParameters")));
+    m_multiParameterPart->FinishLinkLoad(sub);
+    // The loaded formulas are bound to the loaded multiparameters.
+    RecompileMultiParameterLinks();
+    // The controls made for the multiparameters (the editor's rows, open settings windows, a custom
+    // GUI's) show what loaded, through the editors' hook.
+    m_multiParameterPart->ActualiseEditorControls();
+}
+
+void ZeAudioPlugin::StoreModulators(ZeStoreContext& context, int32_t pass)
 {
     if (m_modulatorPart != nullptr)
     {
-        // The bank stores its own modulators in the place the kept part had.
+        // The bank stores its own modulators in the place the kept part had; both passes store the
+        // master switch.
         const ZeHashedString& enabled = Key<"Enabled">();
         ZeXMLElement* lfos = context.element->FindOrAddSubItem(ZeString("LFOs"));
         if (context.IsSaving() && !m_modulatorsEnabled)
@@ -271,9 +295,15 @@ void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
         if (!context.IsSaving())
             m_modulatorsEnabled = !lfos->HasAttribute(enabled) || lfos->GetAttribute().ToBool();
         ZeStoreContext sub = context.Sub(lfos);
-        m_modulatorPart->Store(sub);
+        if (pass == 1)
+            m_modulatorPart->Store(sub);
+        else
+            m_modulatorPart->StoreSecondPass(sub);
         return;
     }
+    // Kept whole in the first pass: the second has nothing to read.
+    if (pass != 1)
+        return;
     ZeXMLElement* lfos = m_keptModulators.Store(context);
     const ZeHashedString& enabled = Key<"Enabled">();
     if (context.IsSaving())
@@ -290,9 +320,14 @@ void ZeAudioPlugin::StoreModulators(ZeStoreContext& context)
 
 void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext& context)
 {
-    // The links of multiparameters and modulators belong to those objects, which are not built here;
-    // a controller set resets what its own load does not find.
-    if (context.IsSaving() || m_controllerPart != nullptr)
+    if (context.IsSaving())
+        return;
+    // The audio thread reads the link lists: each goes under its owner's lock.
+    for (ZePluginPart* part : {m_multiParameterPart.get(), m_modulatorPart.get()})
+        if (part != nullptr)
+            part->ClearLinksForLoad();
+    // A controller set resets what its own load does not find.
+    if (m_controllerPart != nullptr)
         return;
     if (!IsRestrictedTree(context) || !m_doNotLoadControllersFromPresets)
         m_keptControllers.Reset();

@@ -169,6 +169,43 @@ TEST(ZeAutoGain, ABypassedPluginIsLeftAndAGCOnTakesTheLiveFactorAtOnce)
     EXPECT_NEAR(plugin->gain.GetValue(), -12.0 + 20.0 * std::log10(factor), 1e-6);
 }
 
+// An instrument has no input to hold its output to: with "AGC" on it settles at one fixed
+// loudness whatever level it plays at, and the block road allocates nothing for it.
+TEST(ZeAutoGain, AnInstrumentsLiveAGCHoldsItsOutputAtOneLoudness)
+{
+    struct Case
+    {
+        const char* name;
+        double amplitude;
+    };
+    std::vector<double> levels;
+    for (const Case& c : {Case{"loud", 0.5}, Case{"quiet", 0.05}})
+    {
+        SCOPED_TRACE(c.name);
+        auto plugin = MakeAutoGained<ZeSineTestPlugin>();
+        plugin->frequency = 997.0;
+        plugin->amplitude = c.amplitude;
+        plugin->m_agc = true;
+        plugin->Setup();
+        std::vector<float> left(512), right(512);
+        float* outputs[2] = {left.data(), right.data()};
+        for (int32_t block = 0; block < 300; ++block)
+            plugin->ProcessBlock(nullptr, outputs, 512, plugin->GetTimeInfo());
+        {
+            ZeAllocationCount count;
+            plugin->ProcessBlock(nullptr, outputs, 512, plugin->GetTimeInfo());
+            EXPECT_EQ(count.Count(), 0);
+        }
+        double power = 0.0;
+        for (float v : left)
+            power += double(v) * v;
+        levels.push_back(10.0 * std::log10(power / 512.0));
+        EXPECT_GT(levels.back(), -60.0) << "the instrument plays";
+        EXPECT_LT(plugin->GetLiveAGCFactor(), c.amplitude > 0.1 ? 1.0 : 10.0);
+    }
+    EXPECT_NEAR(levels[0], levels[1], 0.5) << "both settle at the same loudness";
+}
+
 TEST(ZeAutoGain, TheLiveAGCNeverAllocatesAndKeepsItsFactorInRange)
 {
     ZeLiveAGC agc;

@@ -109,6 +109,30 @@ TEST(ZeEnvelopeParameterBlockTest, DefaultsAreTheEnvelopesValuesAndASourcesMembe
     EXPECT_TRUE(block.GetPlaceholders().empty());
 }
 
+TEST(ZeEnvelopeParameterBlockTest, MembersOfAPlugInTakeItsOrderAndTellItOfTheirChanges)
+{
+    ZeGainTestPlugin plugin;
+    plugin.SetMinimumOrderValue(4000);
+    int32_t told = 0;
+    plugin.OnBoundParameterChange.AddHandler(&plugin, [&told](ZeParameterEventArgs&) { ++told; });
+    ZeADSR envelope;
+    envelope.settings.Attack = 25.0; // past the range: the member and the envelope keep its end
+    ZeModulatorSet set;
+    ZeEnvelopeParameterBlock block(envelope, true);
+    block.Setup(&plugin, ZeString("ModADSR"), true, &set);
+    ZeDoubleParameter* attack = block.GetMember(ZeADSRParameters::Attack);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->GetOrderValue(), 4000);
+    EXPECT_DOUBLE_EQ(attack->GetDefault(), 10.0);
+    EXPECT_DOUBLE_EQ(envelope.settings.Attack, 10.0);
+    EXPECT_TRUE(attack->SetNormalizedValue(0.5));
+    EXPECT_DOUBLE_EQ(envelope.settings.Attack, attack->GetValue()) << "the member edits the envelope's value";
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(told, 1);
+    plugin.ClearParameters();
+}
+
 TEST(ZeEnvelopeParameterBlockTest, ASourcesMembersDriftAreReadAtNoteStartAndLetTheReleaseTakeNoteOffSources)
 {
     ZeADSR envelope;

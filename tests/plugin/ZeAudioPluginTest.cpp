@@ -1450,8 +1450,10 @@ TEST(ZeAudioPluginTest, SubPluginsJoinTheirParentsChain)
     root.SetName(ZeString("R"));
     middle.SetName(ZeString("A"));
     leaf.SetName(ZeString("B"));
+    root.m_parameterLayoutVersion = 110000;
     root.InitializePlugin();
     ZeAudioPlugin::InitializeSubPlugin(root, middle, true);
+    EXPECT_EQ(middle.m_parameterLayoutVersion, 110000) << "a sub-plug-in takes its parent's layout version";
     middle.m_keepSideChainInSubPlugins = false;
     ZeAudioPlugin::InitializeSubPlugin(middle, leaf, true);
     EXPECT_EQ(leaf.GetChainName(), "R - A - B");
@@ -1524,6 +1526,104 @@ TEST(ZeAudioPluginTest, SurroundAndAmbisonicsChannelCounts)
         EXPECT_EQ(host.outputs[static_cast<size_t>(c.processed - 1)],
                   host.inputs[static_cast<size_t>(c.processed - 1)]);
     }
+}
+
+TEST(ZeAudioPluginTest, TheAmbisonicsOptionLetsAPluginBeyondStereoTake64Channels)
+{
+    struct Case
+    {
+        const char* name;
+        bool ambisonics;
+        int32_t maximal;
+        int32_t expected;
+        bool surround;
+    };
+    const Case cases[] = {{"ambisonics on", true, 8, 64, true},
+                          {"ambisonics off", false, 8, 8, true},
+                          {"stereo only, ambisonics on", true, 2, 2, false}};
+    const bool saved = ZeAudioPlugin::s_ambisonicsEnabled;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_maximalChannels = c.maximal;
+        // As the process-wide configuration file would have it (the constructor read the file).
+        ZeAudioPlugin::s_ambisonicsEnabled = c.ambisonics;
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetMaximalChannelCount(), c.expected);
+        EXPECT_EQ(host.plugin().m_surroundCapable, c.surround);
+    }
+    ZeAudioPlugin::s_ambisonicsEnabled = saved;
+}
+
+namespace
+{
+/// Counts the initialisation hooks it hears, and what the host list held at the first.
+class HookedCopyPlugin : public ZeCopyTestPlugin
+{
+public:
+    void AfterParametersInitialized() override
+    {
+        ++afterParameters;
+        recordsThen = GetRecordCount();
+    }
+    void AfterSubPluginInitialized() override { ++afterSubPlugin; }
+    int32_t afterParameters = 0;
+    int32_t afterSubPlugin = 0;
+    int32_t recordsThen = -1;
+};
+} // namespace
+
+TEST(ZeAudioPluginTest, TheProductsModulatorCountMakesItsModulatorsAndTheirSideChain)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        bool sideChain;
+        int32_t modulators;
+        int32_t inputBuses;
+    };
+    const Case cases[] = {{"two modulators", 2, true, 2, 2},
+                          {"two modulators without a side-chain", 2, false, 2, 1},
+                          {"none", 0, true, 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_modulatorCount = c.count;
+        plugin->m_modulatorSideChain = c.sideChain;
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetModulatorCount(), c.modulators);
+        EXPECT_EQ(host.plugin().GetInputBusCount(), c.inputBuses);
+    }
+}
+
+TEST(ZeAudioPluginTest, TheParameterLockComesOnlyWithPresets)
+{
+    for (const bool presets : {true, false})
+    {
+        SCOPED_TRACE(presets ? "with presets" : "without presets");
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_hasParameterLock = true;
+        plugin->m_hasPresets = presets;
+        ZeTestHost host(plugin);
+        EXPECT_EQ(host.plugin().GetParamLock() != nullptr, presets);
+    }
+}
+
+TEST(ZeAudioPluginTest, InitialisationHooksRunOnceEachWhereTheyBelong)
+{
+    HookedCopyPlugin root;
+    HookedCopyPlugin child;
+    root.InitializePlugin();
+    EXPECT_EQ(root.afterParameters, 1);
+    EXPECT_GT(root.recordsThen, 0) << "the host parameters are built by then";
+    EXPECT_EQ(root.afterSubPlugin, 0) << "a root plug-in is no sub-plug-in";
+    ZeAudioPlugin::InitializeSubPlugin(root, child, false);
+    EXPECT_EQ(child.afterParameters, 1);
+    EXPECT_EQ(child.afterSubPlugin, 1);
+    EXPECT_EQ(root.afterSubPlugin, 0);
 }
 
 TEST(ZeAudioPluginTest, SurroundWithDisabledChannels)

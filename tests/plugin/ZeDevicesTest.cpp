@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -232,6 +233,72 @@ TEST(ZeDevicesTest, TheDeviceHostParameterClampsToTheDevices)
     plugin->m_deviceParameter.SetValue(1);
     plugin->SelectDeviceFromSelector();
     EXPECT_EQ(plugin->m_currentDevice, -1);
+}
+
+TEST(ZeDevicesTest, ADeviceChosenBelowAParentHasTheParentsMultiparametersPushedAgain)
+{
+    // The hosted plug-in's device comes from its selector; above it, a parent whose multiparameters
+    // drive the parent's "2" and "3" (the second one drives other multiparameters, so it is left).
+    DeviceRig rig;
+    auto* parent = new ZeGainTestPlugin(3, 2);
+    ZeTestHost parentHost(parent, 48000.0);
+    parent->Setup();
+    const auto index = [&](const char* name) { return parent->FindParameterIndex(ZeString::FromUTF8(name)); };
+    const auto value = [&](const char* name)
+    { return parent->GetRecord(index(name))->parameter->GetNormalisedValue(); };
+    for (int32_t m = 0; m < 2; ++m)
+    {
+        ZeMultiParameter& multi = *parent->GetMultiParameter(m);
+        multi.Name = ZeString::FromLatin1(m == 0 ? "Tone" : "Macro");
+        multi.ControlsMPs = m == 1;
+        multi.AddLink(index(m == 0 ? "2" : "3"));
+        multi.Value.SetValue(0.8);
+        multi.ApplyValue(false, true);
+    }
+    ASSERT_NEAR(value("2"), 0.8, 1e-9);
+    parent->SetParameterValue(index("2"), 0.1);
+    parent->SetParameterValue(index("3"), 0.1);
+    rig.plugin->SetParentPlugin(parent);
+    rig.plugin->m_deviceParameter.SetValue(1);
+    rig.plugin->SelectDeviceFromSelector();
+    rig.plugin->SetParentPlugin(nullptr);
+    EXPECT_EQ(rig.plugin->m_currentDevice, 1);
+    EXPECT_NEAR(value("2"), 0.8, 1e-9) << "the parent's multiparameter gave its target its value again";
+    EXPECT_NEAR(value("3"), 0.1, 1e-9) << "a multiparameter that drives others is not pushed";
+}
+
+TEST(ZeDevicesTest, TheUsersDeviceSwitchIsAnnouncedWhenThePluginAsksForIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool announce;
+        bool withUndo;
+        int32_t posted;
+    };
+    const Case cases[] = {
+        {"announced switch with undo", true, true, 1},
+        {"switch without undo (a load)", true, false, 0},
+        {"plug-in that does not announce", false, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeviceRig rig;
+        ZeEventReceiver listener;
+        std::vector<int32_t> heard;
+        rig.plugin->OnDeviceChanged.AddHandler(&listener, [&heard](ZePluginEventArgs& a) { heard.push_back(a.value); });
+        rig.plugin->m_announceDeviceChanges = c.announce;
+        rig.plugin->m_currentDevice = 2;
+        rig.plugin->SelectDevice(c.withUndo, false);
+        EXPECT_TRUE(heard.empty()) << "posted, not sent at once";
+        ZeGlobalEventQueue().Run();
+        ASSERT_EQ(static_cast<int32_t>(heard.size()), c.posted);
+        if (c.posted > 0)
+        {
+            EXPECT_EQ(heard.front(), 2) << "the new device's index";
+        }
+    }
 }
 
 TEST(ZeDevicesTest, ADamagedOrShortDeviceStateLosesNothing)
@@ -574,10 +641,12 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
     EXPECT_TRUE(plugin->m_currentDeviceName.IsEmpty());
     EXPECT_TRUE(browser.info.Author.IsEmpty());
     EXPECT_EQ(browser.view.categories.ShowImages, 1);
+    const int32_t loadedBefore = plugin->devicesLoaded;
     {
         ZeStoreContext loading{0, &state};
         plugin->StoreDevices(loading, false);
     }
+    EXPECT_EQ(plugin->devicesLoaded, loadedBefore + 1) << "the plug-in class hears of the loaded device part";
     EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Leads/Bright.device");
     EXPECT_EQ(browser.info.Author.ToUTF8(), "Test");
     EXPECT_EQ(browser.device.categories.include[0], 2u);

@@ -1,6 +1,7 @@
 // The parameters' editor controls: the control kinds, captions, help texts with their range line and
 // labels in a layout, and parameters without an installed editor, which make and connect none.
 #include "controls/ZeButton.h"
+#include "controls/ZeCheckBox.h"
 #include "controls/ZeStatic.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSelector.h"
@@ -9,6 +10,7 @@
 #include "controls/values/ZeValueButton.h"
 #include "core/ZeEvent.h"
 #include "core/text/format/ZeValueText.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -84,8 +86,8 @@ TEST(ZeParameterControlsTest, LabelsAndConnection)
     ZeValueParameter& base = none;
     ZeControl* control = nullptr;
     EXPECT_NE(base.CreateControl(&panel, control, nullptr), nullptr);
-    ZeSwitchParameter on;
-    EXPECT_EQ(on.CreateLabel(&panel, nullptr, true, true), nullptr) << "a kind without a control";
+    ZeGroupParameter group;
+    EXPECT_EQ(group.CreateLabel(&panel, nullptr, true, true), nullptr) << "a kind without a control";
 }
 
 TEST(ZeParameterControlsTest, IntegerKindsHelpAndTheRandomButton)
@@ -177,8 +179,182 @@ TEST(ZeParameterControlsTest, AddControlConnectsAndLaysOut)
     EXPECT_EQ(control->ownerLayout, grid) << "added to the parent's last layout";
     EXPECT_GT(lowPass.OnChange.GetHandlerCount(), 0) << "the control follows the parameter";
 
-    ZeSwitchParameter none;
+    ZeGroupParameter none;
     EXPECT_EQ(none.AddControl(&panel, grid), nullptr) << "a kind without a control adds nothing";
+}
+
+TEST(ZeParameterControlsTest, SwitchMakesTheControlOfItsDisplayStyle)
+{
+    guitest::HeadlessScope scope;
+    ZeControl panel(&scope.root, ZeString("panel"));
+    struct Case
+    {
+        const char* name;
+        int32_t style;
+        int32_t option;
+        bool box;
+        bool switchable;
+        int32_t font;
+        uint16_t border;
+    };
+    const Case cases[] = {
+        {"check box", 0, 0, true, false, 0, 0},
+        {"a style it does not know: a check box", 7, 0, true, false, 0, 0},
+        {"push button", 2, ZeSwitchParameter::kSwitchableButton, false, true, 0, 0},
+        {"large push button, not switchable", 3, 0, false, false, 4, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZeSwitchParameter solo;
+        solo.SetupSwitch(nullptr, ZeString("Solo channel"), ZeString("Solo"), ZeString("<name>Solo</name>."), false);
+        solo.SetDisplayStyle(c.style);
+        solo.SetOption(c.option);
+        solo.SetLayoutValue(60);
+        solo.SetButtonSize(50, 20);
+        ZeControl* control = nullptr;
+        int32_t hint = -1;
+        ZeControl* made = solo.CreateControl(&panel, control, &hint);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made, control);
+        EXPECT_EQ(hint, 0);
+        EXPECT_EQ(made->help.ToUTF8(), "<name>Solo</name>.");
+        EXPECT_EQ(made->layoutRatio.x, 60) << "the switch's layout value";
+        EXPECT_EQ(made->id.ToUTF8(), "Solo");
+        int32_t pulses = 0;
+        solo.OnChange.AddHandler(&solo,
+                                 [&](ZeParameterEventArgs&)
+                                 {
+                                     if (solo.IsOn())
+                                         ++pulses;
+                                 });
+        if (c.box)
+        {
+            auto* box = dynamic_cast<ZeCheckBox*>(made);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->GetContentHandle()->GetText().ToUTF8(), "Solo") << "the short name";
+            box->Toggle();
+            EXPECT_TRUE(solo.IsOn()) << "the box writes the switch";
+            ZeGlobalEventQueue().Run();
+            EXPECT_EQ(pulses, 1) << "its change pulses the switch";
+            EXPECT_TRUE(solo.IsOn()) << "the pulse leaves the value the box set";
+            continue;
+        }
+        auto* button = dynamic_cast<ZeButton*>(made);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->switchable, c.switchable) << "option bit 0";
+        EXPECT_EQ(button->fontIndex, c.font);
+        EXPECT_EQ(button->GetContentHandle()->Get()->borderX, c.border);
+        EXPECT_EQ(button->size.width, 50) << "the fixed size";
+        EXPECT_EQ(button->size.height, 20);
+        button->Click();
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(solo.IsOn(), c.switchable) << "only a switchable button switches the value";
+        EXPECT_EQ(pulses, 1) << "every click pulses";
+        if (c.switchable)
+        {
+            // A change made elsewhere shows on the button.
+            solo.SetOn(false);
+            solo.NotifyChange(false, true, true);
+            ZeGlobalEventQueue().Run();
+            EXPECT_FALSE(button->IsSwitched());
+        }
+    }
+}
+
+TEST(ZeParameterControlsTest, SwitchCaptionStyleAndEnableButtonSitInTheParentsCaption)
+{
+    guitest::HeadlessScope scope;
+    ZeControl panel(&scope.root, ZeString("panel"));
+    ZeControl target(&panel, ZeString("target"));
+    struct Case
+    {
+        const char* name;
+        bool enableButton;
+        bool noPulse;
+    };
+    for (const Case& c : {Case{"caption style", false, false}, Case{"caption style without pulse", false, true},
+                          Case{"enable button", true, false}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeSwitchParameter mute;
+        mute.SetupSwitch(nullptr, ZeString("Mute"), ZeString("M"), ZeString("<name>Mute</name>."), false);
+        mute.SetDisplayStyle(1);
+        if (c.noPulse)
+            mute.SetOption(ZeSwitchParameter::kNoPulse);
+        const int32_t before = panel.captionButtons.Count();
+        ZeCaptionButton* button = nullptr;
+        if (c.enableButton)
+        {
+            button = mute.CreateEnableButton(&panel, &target);
+            EXPECT_EQ(button->content.GetText().ToUTF8(), "Enable");
+            EXPECT_FALSE(target.flags.enabled) << "an off switch disables its target at once";
+        }
+        else
+        {
+            ZeControl sentinel(&scope.root, ZeString("sentinel"));
+            ZeControl* control = &sentinel;
+            EXPECT_EQ(mute.CreateControl(&panel, control, nullptr), nullptr) << "nothing returned";
+            EXPECT_EQ(control, &sentinel) << "the out control is left alone";
+            ASSERT_EQ(panel.captionButtons.Count(), before + 1);
+            button = panel.captionButtons[before];
+            EXPECT_EQ(button->content.GetText().ToUTF8(), "M");
+        }
+        EXPECT_EQ(button->owner, &panel);
+        EXPECT_EQ(button->help.ToUTF8(), "<name>Mute</name>.");
+        int32_t immediate = 0;
+        int32_t edits = 0;
+        mute.OnChange.AddHandler(&mute, [&](ZeParameterEventArgs&) { ++immediate; });
+        mute.OnEdited.AddHandler(&mute, [&](ZeParameterEventArgs&) { ++edits; });
+        // A click: the caption panel switches the item, then its click arrives.
+        button->SetSwitched(true);
+        ZeControlEventArgs args;
+        button->ClickEvent.ExecuteImmediately(args);
+        EXPECT_TRUE(mute.IsOn());
+        EXPECT_EQ(edits, 1) << "the click is the switch's edit";
+        EXPECT_EQ(immediate, c.noPulse ? 0 : 1) << "the pulse runs the listeners at once";
+        EXPECT_TRUE(button->IsSwitched()) << "the pulse leaves the shown state alone";
+        ZeGlobalEventQueue().Run();
+        EXPECT_EQ(immediate, c.noPulse ? 1 : 2) << "the posted change arrives at the next tick";
+        if (c.enableButton)
+        {
+            EXPECT_TRUE(target.flags.enabled);
+        }
+        // A change of the value made elsewhere shows on the button and reaches the target.
+        mute.SetOn(false);
+        mute.NotifyChange(false, true, true);
+        ZeGlobalEventQueue().Run();
+        EXPECT_FALSE(button->IsSwitched());
+        EXPECT_EQ(edits, 1) << "showing a change is no edit";
+        if (c.enableButton)
+        {
+            EXPECT_FALSE(target.flags.enabled);
+        }
+        mute.OnChange.RemoveHandlersOf(button);
+        button->Remove();
+    }
+}
+
+TEST(ZeParameterControlsTest, AttachControlTakesTheHelpAndAnnouncesTheControlsChanges)
+{
+    guitest::HeadlessScope scope;
+    ZeControl panel(&scope.root, ZeString("panel"));
+    ZeControl* control = new ZeControl(&panel, ZeString("control"));
+    ZeDoubleParameter mix(ZeDoubleLaw::Percent);
+    mix.SetupRange(nullptr, ZeString("Mix"), ZeString(), ZeString("<name>Mix</name>."), 0.0, 1.0, 0.5);
+    int32_t edits = 0;
+    int32_t changes = 0;
+    mix.OnEdited.AddHandler(&mix, [&](ZeParameterEventArgs&) { ++edits; });
+    mix.OnChange.AddHandler(&mix, [&](ZeParameterEventArgs&) { ++changes; });
+    ZeParameter::AttachControl(mix, control, &panel);
+    EXPECT_EQ(control->help.ToUTF8(), "<name>Mix</name>.");
+    EXPECT_EQ(mix.OnChange.GetHandlerCount(), 2) << "the second control repaints with the value";
+    ZeControlEventArgs args;
+    args.control = control;
+    control->ChangeEvent.ExecuteImmediately(args);
+    EXPECT_EQ(edits, 1);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(changes, 1) << "the change is posted to the listeners";
 }
 
 TEST(ZeParameterControlsTest, WithoutAnInstalledEditorTheParametersAreHeadless)
@@ -197,12 +373,15 @@ TEST(ZeParameterControlsTest, WithoutAnInstalledEditorTheParametersAreHeadless)
     ZeFileParameter file;
     file.Setup(nullptr, ZeString("File"), ZeString(), ZeString(), ZeString("a.wav"), ZeFilePresentation::EditBox,
                nullptr);
+    ZeSwitchParameter toggle;
+    toggle.SetupSwitch(nullptr, ZeString("Toggle"), ZeString(), ZeString(), false);
     struct Case
     {
         const char* name;
         ZeValueParameter* parameter;
     };
-    const Case cases[] = {{"double", &mix}, {"integer", &steps}, {"choice", &mode}, {"file", &file}};
+    const Case cases[] = {
+        {"double", &mix}, {"integer", &steps}, {"choice", &mode}, {"file", &file}, {"switch", &toggle}};
     ZeControl knob(&scope.root, ZeString("knob"));
     ZeGroupParameter group;
     group.Setup(nullptr, ZeString("Group"), ZeString(), ZeString(), false);

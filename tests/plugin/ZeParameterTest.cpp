@@ -3,6 +3,7 @@
 
 #include "ZeTestPlugins.h"
 #include "controls/values/ZeKnob.h"
+#include "core/ZeGlobalDefaults.h"
 #include "core/text/format/ZeValueText.h"
 #include "gui/ZeControl.h"
 #include "io/xml/ZeXMLElement.h"
@@ -672,11 +673,12 @@ TEST(ZeParameterTest, SwitchAndHiddenSetupsKeepTheirOptionsAndStayOutOfStores)
     EXPECT_EQ(off.GetDisplayOptions(), 0x20);
 
     uint8_t outside = 0;
+    ZeGainTestPlugin owner;
+    owner.SetMinimumOrderValue(9);
     ZeSwitchParameter hidden;
-    hidden.SetOrderValue(9);
-    hidden.SetupHiddenSwitch(nullptr, ZeString("Aux"), &outside, true, nullptr, true, 5);
+    hidden.SetupHiddenSwitch(&owner, ZeString("Aux"), &outside, true, {}, nullptr, true, 5);
     EXPECT_EQ(outside, 1) << "the switch writes the outside byte";
-    EXPECT_EQ(hidden.GetOrderValue(), 9) << "the larger order value stays";
+    EXPECT_EQ(hidden.GetOrderValue(), 9) << "the owner's larger order value wins";
     EXPECT_FALSE(hidden.HasFlag(ZeParameterFlag::Stored));
 
     ZeDoubleParameter level(ZeDoubleLaw::Percent);
@@ -684,6 +686,7 @@ TEST(ZeParameterTest, SwitchAndHiddenSetupsKeepTheirOptionsAndStayOutOfStores)
     EXPECT_EQ(level.GetOrderValue(), 5);
     EXPECT_FALSE(level.HasFlag(ZeParameterFlag::Stored));
     EXPECT_EQ(level.GetNameText().ToUTF8(), "Level");
+    owner.ClearParameters();
 }
 
 TEST(ZeParameterTest, ForwardedGestureIsTheParametersTouchAndCarriesTheAnswerBack)
@@ -972,4 +975,50 @@ TEST(ZeParameterTest, APluginHasOnlyItsOwnNameCharacterForCharacter)
     EXPECT_TRUE(plugin.HasName(ZeString("GainTest")));
     for (const char* other : {"gaintest", "GainTest ", "Gain", ""})
         EXPECT_FALSE(plugin.HasName(ZeString::FromUTF8(other))) << other;
+}
+
+// The random step of one parameter: a small amount moves the position around the current one and
+// stays inside 0..1, an amount of 0.5 or more draws a fresh position whatever the current one; a
+// new position is applied at once.
+TEST(ZeParameterTest, RandomizeValueStepsFromTheCurrentPositionOrDrawsAFreshOne)
+{
+    struct Case
+    {
+        const char* name;
+        double current;
+        double amount;
+        double low;
+        double high;
+    } cases[] = {
+        {"variation near the top", 0.95, 0.1, 0.85, 1.0},
+        {"variation near the bottom", 0.02, 0.1, 0.0, 0.12},
+        {"half draws afresh", 0.95, 0.5, 0.0, 1.0},
+        {"full draws afresh", 0.0, 1.0, 0.0, 1.0},
+    };
+    ZeDoubleParameter p;
+    p.SetupRange(nullptr, ZeString("Amount"), ZeString("~"), ZeString(), 0.0, 1.0, 0.5);
+    ZeDoubleParameter other;
+    other.SetupRange(nullptr, ZeString("Other"), ZeString("~"), ZeString(), 0.0, 1.0, 0.5);
+    int32_t applied = 0;
+    p.OnValueApplied.AddHandler(&p, [&applied](ZeParameterEventArgs&) { ++applied; });
+    for (const Case& c : cases)
+        for (uint64_t seed = 1; seed <= 20; ++seed)
+        {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            p.SetNormalizedValue(c.current);
+            applied = 0;
+            ZeRandom::SetState(seed * 7919);
+            const bool changed = p.RandomizeValue(c.amount);
+            const double position = p.GetNormalisedValue();
+            EXPECT_GE(position, c.low);
+            EXPECT_LE(position, c.high);
+            EXPECT_EQ(applied, changed ? 1 : 0);
+            if (c.amount < 0.5)
+                continue;
+            EXPECT_LT(position, 1.0);
+            other.SetNormalizedValue(1.0 - c.current);
+            ZeRandom::SetState(seed * 7919);
+            other.RandomizeValue(c.amount);
+            EXPECT_DOUBLE_EQ(other.GetNormalisedValue(), position) << "the current position plays no part";
+        }
 }

@@ -146,6 +146,9 @@ public:
     /// Easy screen does).
     void InitializePlugin() override;
     void StorePresetContent(ZeStoreContext& context) override;
+    /// Puts the plug-in below parent (null: below none), as a hosted plug-in stands below its host,
+    /// without the hosting itself.
+    void SetParentPlugin(ZeAudioPlugin* parent) noexcept { m_parent = parent; }
 };
 /// Copies the device test plug-in's list into the machine-wide data root and writes its device
 /// presets (two per device) into the per-user one (both under the current HOME or XDG_DATA_HOME).
@@ -164,6 +167,9 @@ public:
     ZeDeviceFolderTestPlugin();
     void InitializePlugin() override;
     void StorePresetContent(ZeStoreContext& context) override;
+    void OnDeviceLoaded() override { ++devicesLoaded; }
+    /// How often the device part of a stored state was loaded.
+    int32_t devicesLoaded = 0;
 };
 void ZeInstallDeviceFolderTestData();
 

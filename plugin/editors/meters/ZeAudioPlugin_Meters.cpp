@@ -83,8 +83,26 @@ bool ZePluginMeterSet::StorePanel(ZeStoreContext& context)
 
 void ZePluginMeterSet::UpdateDisplays()
 {
-    if (meters)
-        meters->UpdateDisplay();
+    if (!meters)
+        return;
+    if (historyPending && meters->lock != nullptr)
+    {
+        // Under the meter lock, so that no block feeds the sources while they take the new rate.
+        ZeLockGuard guard(*meters->lock, true, 1);
+        historyPending = false;
+        meters->SetTimeResolution(std::min(meters->maximumChannels, std::max(1, historyChannels)), historyRate);
+        meters->ResetHistory();
+    }
+    meters->UpdateDisplay();
+}
+
+void ZePluginMeterSet::SetupHistory(int32_t channels, double sampleRate) noexcept
+{
+    if (sampleRate < 1.0)
+        return;
+    historyChannels = channels;
+    historyRate = sampleRate;
+    historyPending = true;
 }
 
 void ZePluginMeterSet::DestroyPanel(std::unique_ptr<ZeXMLElement>& record)
@@ -234,14 +252,18 @@ void ZeAudioPluginEditor::CreateMeters(ZeControl* parent)
         meters.maximumChannels = std::max(1, m_plugin.m_maximumMeterChannels);
         const int32_t channels = std::min(meters.maximumChannels, std::max(1, m_plugin.m_processedChannels));
         meters.channelCount = channels;
-        meters.sampleRate = m_plugin.GetSampleRate();
+        // The meters are fed at the processing rate (oversampled, when the plug-in oversamples);
+        // before the first set-up only the host's rate is known.
+        const double rate =
+            m_plugin.GetProcessingSampleRate() >= 1.0 ? m_plugin.GetProcessingSampleRate() : m_plugin.GetSampleRate();
+        meters.sampleRate = rate;
         if (m_plugin.m_metersRecord)
         {
             ZeStoreContext load{0, m_plugin.m_metersRecord.get()};
             meters.Store(load);
         }
         meters.Build(parent, 1);
-        meters.SetTimeResolution(channels, m_plugin.GetSampleRate());
+        meters.SetTimeResolution(channels, rate);
 
         // A plug-in without inputs has nothing to measure before its processing.
         if (m_plugin.GetInputBusCount() == 0)

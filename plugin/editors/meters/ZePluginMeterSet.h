@@ -47,10 +47,17 @@ struct ZePluginMeterSet : ZeMeterFeed
                     bool first) noexcept override;
     void FeedLevelDetector(const float* const* levels, int32_t count, int32_t channels) noexcept override;
     bool StorePanel(ZeStoreContext& context) override;
+    /// Takes up a set-up's history request (SetupHistory) first, then the panel's update.
     void UpdateDisplays() override;
+    /// Remembers the channels and rate for the next periodic update.
+    void SetupHistory(int32_t channels, double sampleRate) noexcept override;
     void DestroyPanel(std::unique_ptr<ZeXMLElement>& record) override;
 
     std::unique_ptr<ZeMeters> meters;
+    /// A set-up's history request, written and read under the meter lock.
+    bool historyPending = false;
+    int32_t historyChannels = 0;
+    double historyRate = 0.0;
     /// The axes of the scale panels of the built panel.
     std::vector<std::unique_ptr<ZeGraphAxis>> axes;
 

@@ -81,7 +81,18 @@ void ZeFileParameter::UpdateControl()
         return;
     switch (m_presentation)
     {
-    case ZeFilePresentation::FileList: m_mainControl->RequestRepaint(); break;
+    case ZeFilePresentation::FileList:
+    {
+        // A value in another folder (SetPath, a load, the host) shows that folder's list; a value
+        // in the folder shown only repaints it.
+        auto* panel = static_cast<ZePathPanel*>(m_mainControl);
+        const ZeString folder = ZeFile::GetDirectory(GetFullPath());
+        if (!folder.IsEmpty() && !folder.EqualsNoCase(panel->GetCurrentFolder()))
+            panel->SetPath(GetFullPath());
+        else
+            m_mainControl->RequestRepaint();
+        break;
+    }
     case ZeFilePresentation::PathSelector:
         static_cast<ZePathSelector*>(m_mainControl)->SetPath(GetSelectorText());
         break;

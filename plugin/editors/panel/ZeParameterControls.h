@@ -12,6 +12,7 @@ class ZeLabelParameter;
 class ZeParameter;
 class ZeParameterModulation;
 class ZePositionParameter;
+class ZeSwitchParameter;
 class ZeTabParameter;
 class ZeValueBinding;
 class ZeValueParameter;
@@ -29,6 +30,8 @@ ZeControl* ZeCreateControlWithRange(ZeValueParameter& parameter, ZeControl* pare
 ZeControl* ZeCreateChoiceControl(ZeChoiceParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
 /// ZeFileParameter::CreateControl.
 ZeControl* ZeCreateFileControl(ZeFileParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
+/// ZeSwitchParameter::CreateControl.
+ZeControl* ZeCreateSwitchControl(ZeSwitchParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
 /// ZeLabelParameter::CreateControl.
 ZeControl* ZeCreateLabelControl(ZeLabelParameter& parameter, ZeControl* parent, ZeControl*& control, int32_t* hint);
 /// ZePositionParameter::CreateControl.

@@ -402,6 +402,7 @@ void ZeInstallParameterControls() noexcept
     hooks.createControlWithRange = &ZeCreateControlWithRange;
     hooks.createChoiceControl = &ZeCreateChoiceControl;
     hooks.createFileControl = &ZeCreateFileControl;
+    hooks.createSwitchControl = &ZeCreateSwitchControl;
     hooks.createModulationButton = &ZeMakeModulationButton;
     hooks.createModulationPanel = &ZeMakeModulationPanel;
     hooks.createModulationTemplateButton = &ZeMakeModulationTemplateButton;

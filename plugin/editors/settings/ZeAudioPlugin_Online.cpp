@@ -352,7 +352,7 @@ void ZeAudioPluginEditor::StartOnlineWorkers(ZeControl* window)
     if (!version.IsEmpty() && ZeIsNewerVersion(version, settings.version) &&
         !version.EqualsNoCase(shared.GetAttributeString(ZeHashedString("UpdateButtonVersion"), ZeString())))
     {
-        auto* button = new ZeCaptionButton(ZeString("Update"), Text("Update"), false, ZeBoolBinding());
+        auto* button = new ZeCaptionButton(ZeString(), Text("Update"), false, ZeBoolBinding());
         // The notices sit after the editor's own buttons, whenever they were added.
         button->position = kNoticeButtonPosition;
         button->ClickEvent.AddHandler(this, [this, button](ZeControlEventArgs&)
@@ -368,7 +368,7 @@ void ZeAudioPluginEditor::StartOnlineWorkers(ZeControl* window)
         const ZeString hidden = configuration.GetAttributeString(ZeHashedString("TutorialURL"), ZeString());
         if (!hidden.EqualsNoCase(tutorial->GetAttributeString(ZeHashedString("url"), ZeString())))
         {
-            auto* button = new ZeCaptionButton(ZeString("Tutorial"), Text("Tutorial"), false, ZeBoolBinding());
+            auto* button = new ZeCaptionButton(ZeString(), Text("Tutorial"), false, ZeBoolBinding());
             button->position = kNoticeButtonPosition;
             button->ClickEvent.AddHandler(this, [this, button](ZeControlEventArgs&)
                                           { RunEditorAction([this, button] { OnTutorialButtonClick(*button); }); });

@@ -416,6 +416,9 @@ public:
     /// and the current factor ("4x").
     void ActualiseChannelModeButton();
     void ActualiseOversamplingButton();
+    /// The oversampling buttons follow every change of the oversampling choices (each
+    /// subscription once).
+    void FollowOversamplingChoices();
     /// The channel-mode menu's entries: the modes the channel counts allow (values 100 + mode,
     /// "All" first as 111 for a hosted plug-in), then for a top-level surround-capable plug-in the
     /// settings openers (10, 12) and the global switches (11 surround, 13 ambisonics).

@@ -103,8 +103,19 @@ ZeCaptionButton* ZeAudioPluginEditor::CreateOversamplingButton(ZeControl* window
                                   { RunEditorAction([this] { ShowOversamplingSettings(); }); });
     window->AddCaptionButton(button);
     m_oversamplingButton = button;
+    FollowOversamplingChoices();
     ActualiseOversamplingButton();
     return button;
+}
+
+void ZeAudioPluginEditor::FollowOversamplingChoices()
+{
+    // A change of the choices (the settings window, a load, the automatic first set-up) reaches
+    // the buttons at the next frame tick, on the GUI thread.
+    for (ZeParameter* choice : {static_cast<ZeParameter*>(&m_plugin.m_oversamplingNormal),
+                                static_cast<ZeParameter*>(&m_plugin.m_oversamplingOffline),
+                                static_cast<ZeParameter*>(&m_plugin.m_hqOversampling)})
+        choice->OnChange.AddHandlerUnique(this, [this](ZeParameterEventArgs&) { ActualiseOversamplingButton(); });
 }
 
 void ZeAudioPluginEditor::ActualiseChannelModeButton()

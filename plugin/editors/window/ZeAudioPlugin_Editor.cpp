@@ -560,13 +560,19 @@ void ZeAudioPluginEditor::BuildEditorContents()
     }
     if (!m_plugin.m_isSubPlugin)
         BuildEditorTitle(container);
+    // A plug-in without a help text of its own leaves the container's (a lent panel keeps its host's).
+    if (!m_plugin.m_helpKey.IsEmpty())
+        container->SetHelp(ZeFrameworkGlobals::Get().GetText(m_plugin.m_helpKey));
     CreateToolbar();
     CreatePianoView();
     // The parameter editor goes into the left panel, beside the meters and utilities of the right one.
-    const int32_t toolbarPosition = m_plugin.m_showToolbar ? 1 : 0;
+    // The toolbar's layout comes first among the container's layouts; an edit screen of its own
+    // (with devices) has none.
+    int32_t toolbarPosition = m_plugin.m_showToolbar ? 1 : 0;
     ZeControl* editScreen = container;
     if (m_plugin.HasDevices())
     {
+        toolbarPosition = 0;
         // Devices: the edit view and the Easy screen share the client area, one of them shown.
         auto* edit = new ZePanel(container, ZeString("EditScreen"), false);
         auto* easy = new ZePanel(container, ZeString("EasyScreen"), false);
@@ -661,8 +667,16 @@ void ZeAudioPluginEditor::SetupGUI()
         m_plugin.UpdateParameterControls();
         if (container != nullptr)
         {
+            // What the meters held was measured under the set-up before.
+            if (ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin); set != nullptr && set->meters != nullptr)
+            {
+                set->meters->ResetMeters();
+                set->meters->ResetHistory();
+            }
             ActualiseChannelModeButton();
             ActualiseOversamplingButton();
+            if (m_plugin.m_devicePresets && m_plugin.m_devicePresetManager != nullptr)
+                m_plugin.m_devicePresetManager->UpdatePresetBar();
             if (m_sleepIndicator != nullptr)
                 m_sleepIndicator->SetVisible(m_plugin.s_pluginSleepOnSilence && m_plugin.m_sleepOnSilence &&
                                              m_plugin.m_sleepAllowed);

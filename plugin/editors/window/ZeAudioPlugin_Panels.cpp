@@ -40,6 +40,17 @@ ZeCollapsiblePanel* RightCollapsible(ZeControl* parent, const ZeString& title, Z
 ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t toolbarPosition)
 {
     m_editScreen = editScreen;
+    if (m_plugin.m_devicesOnly && m_easyScreen != nullptr)
+    {
+        // Only the Easy screen is ever shown: no side panels and no parameter editor. The meters
+        // are still made (hidden), so that the plug-in meters what its devices' pages show.
+        m_leftPanel = editScreen;
+        auto* meters = new ZeControl(editScreen, ZeString("Meters"));
+        meters->controlType = 5;
+        meters->SetVisible(false);
+        CreateMeters(meters);
+        return nullptr;
+    }
     if (!m_plugin.m_hasRightPanel)
     {
         m_leftPanel = editScreen;

@@ -232,6 +232,7 @@ void ZeAudioPluginEditor::CreateToolbar()
         button->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&)
                                       { RunEditorAction([this] { ShowOversamplingSettings(); }); });
         SetHelpKey(button, "F_Oversampling");
+        FollowOversamplingChoices();
         ActualiseOversamplingButton();
     }
     if (m_plugin.m_showChannelModeButton)

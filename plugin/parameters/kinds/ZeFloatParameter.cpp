@@ -120,15 +120,14 @@ void ZeValueParameter_Float::SetupRange_Float(ZeAudioPluginBase* owner, const Ze
 }
 
 void ZeValueParameter_Float::SetupHidden_Float(ZeAudioPluginBase* owner, const ZeString& name, float* bound,
-                                               float* value, ZeEvent<ZeParameterEventArgs>* event, bool counted,
-                                               int32_t order)
+                                               float* value, const ZeParameterListener& listener,
+                                               ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order)
 {
     SetupRange_Float(owner, name, ZeString("~"), ZeString(), GetMinimum(), GetMaximum(), GetDefault());
     SetOrderValue(std::max(order, owner != nullptr ? owner->GetMinimumOrderValue() : 0));
     SetFlag(ZeParameterFlag::Automatable, counted);
     BindStorage(bound, value);
-    if (event != nullptr)
-        ZeEvent<ZeParameterEventArgs>::AddHandler_2(*event, OnChange);
+    JoinListeners(listener, event);
 }
 
 void ZeValueParameter_Float::BindStorage(float* bound, float* value) noexcept

@@ -34,10 +34,11 @@ public:
     void SetupRange_Float(ZeAudioPluginBase* owner, const ZeString& name, const ZeString& shortName,
                           const ZeString& help, float minimum, float maximum, float defaultValue);
     /// A parameter kept out of every store over outside variables (null: its own); the order value
-    /// becomes the larger of the given one and the owner's; the event, when given, follows every
-    /// change; counted: whether the host-parameter list counts it (the Automatable flag).
+    /// becomes the larger of the given one and the owner's; the listener and the event, when given,
+    /// follow every change; counted: whether the host-parameter list counts it (the Automatable flag).
     void SetupHidden_Float(ZeAudioPluginBase* owner, const ZeString& name, float* bound, float* value,
-                           ZeEvent<ZeParameterEventArgs>* event, bool counted, int32_t order);
+                           const ZeParameterListener& listener, ZeEvent<ZeParameterEventArgs>* event, bool counted,
+                           int32_t order);
     /// Binds the control value and the processing value to outside variables (null: its own).
     void BindStorage(float* bound, float* value) noexcept;
 

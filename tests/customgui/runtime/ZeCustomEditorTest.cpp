@@ -14,6 +14,7 @@
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
 #include "customgui/runtime/ZeCustomPluginEditor.h"
+#include "dialogs/files/ZeDirectorySelectorWindow.h"
 #include "drawing/ZeDrawerToZeBitmap.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/windowing/ZeClipboard.h"
@@ -1815,6 +1816,43 @@ TEST(ZeCustomEditorTest, TheDesignerToggleShowsAndHidesTheDesignerWindow)
     EXPECT_EQ(made, 1);
     ZeCustomEditorWindow::s_createDesigner = nullptr;
     ZeCustomPluginEditor::Of(*plugin).designerWindow.reset();
+}
+
+// Asking for a custom plug-in's data folder closes the custom window shown first and asks over the
+// plug-in's window; a cancelled question leaves it closed.
+TEST(ZeCustomEditorTest, TheDataFolderQuestionShowsOverThePluginsWindowAfterTheOldWindowClosed)
+{
+    stylescopetest::ModuleScope scope;
+    ZeTestTempFolder folder;
+    std::filesystem::copy_file(std::string(ZE_TEST_DATA_DIR) + "/customgui/TestCustomPlugin/plugin.xml",
+                               folder.Path() + "/plugin.xml");
+    SaveCustomPluginImages(folder.Path());
+    {
+        auto* plugin = new NoteRecordingPlugin();
+        ZeTestHost host(plugin);
+        plugin->Setup();
+        ZeAudioPluginEditor::s_editorModule = &scope.module;
+        plugin->ShowEditor();
+        ZeControl* pluginWindow = ZeAudioPluginEditor::Of(plugin)->GetEditorWindow();
+        ASSERT_NE(pluginWindow, nullptr);
+        ASSERT_NE(ZeCustomEditorWindow::Open(*plugin, ZeString::FromUTF8(folder.Path())), nullptr);
+        ZeCustomPluginEditor& windows = ZeCustomPluginEditor::Of(ZeCustomPlugin::Of(*plugin));
+        bool asked = false;
+        ZeGetDirectorySelectorHooks().windowShown = [&](ZeDirectorySelectorWindow* w)
+        {
+            asked = true;
+            EXPECT_EQ(w->ownerWindow, pluginWindow);
+            EXPECT_EQ(w->GetCaption().ToUTF8(), "Select custom plugin data path");
+            EXPECT_EQ(windows.editorWindow, nullptr) << "the old window goes before the question";
+            w->EndModal(2);
+        };
+        ZeCustomEditorWindow::AskAndOpen(*plugin);
+        ZeGetDirectorySelectorHooks().windowShown = nullptr;
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(windows.editorWindow, nullptr);
+        plugin->DestroyPluginWindow();
+    }
+    ZeAudioPluginEditor::s_editorModule = nullptr;
 }
 
 TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)

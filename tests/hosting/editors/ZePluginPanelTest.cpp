@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -293,6 +295,25 @@ TEST(ZePluginPanelTest, SwitchingPluginsTearsTheEditorDownAndTheCaptionModeAddsI
         EXPECT_EQ(panel->captionType, 0);
         EXPECT_EQ(panel->GetPlugin(), nullptr);
     }
+}
+
+// A hosted plug-in whose editor has no top bar brings none of its buttons into the caption; the
+// panel's own "Maximize" and "Enable" stay.
+TEST(ZePluginPanelTest, APluginWithoutTopBarAddsNoButtonsToTheCaption)
+{
+    EditorScope scope;
+    ModularEditor e;
+    ZeAudioPlugin* hosted = e.gain->GetPluginPointer();
+    hosted->m_noTopBar = true;
+    auto panel = std::make_unique<ZePluginPanel>(ZeAudioPluginEditor::Of(e.modular).GetEditorContainer(),
+                                                 ZeString("Hosted"), true);
+    bool enabled = true;
+    panel->SetPlugin(hosted, &enabled, true, false);
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
+        ids.push_back(panel->captionButtons[i]->id.ToUTF8());
+    EXPECT_EQ(ids, (std::vector<std::string>{"Maximize", "Enable"}));
+    panel->SetPlugin(nullptr, nullptr, false, false);
 }
 
 TEST(ZePluginPanelTest, TheHostsWindowStateKeepsNothingOfTheHostedEditorsSwitches)

@@ -63,6 +63,28 @@ TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
         EXPECT_EQ(panel->id, ZeString("SourceSettings"));
         EXPECT_EQ(panel->presets.GetPresetName(),
                   c.presetType != nullptr ? ZeString::FromUTF8(c.presetType) : ZeString());
+        // A panel with a caption carries the source's "Enable": off, the source is off and its
+        // settings grey out.
+        ZeCaptionButton* enable = nullptr;
+        for (ZeCaptionButton* button : panel->captionButtons)
+            if (button->id == ZeString("Enable"))
+                enable = button;
+        EXPECT_EQ(enable != nullptr, c.presetType != nullptr);
+        if (enable != nullptr)
+        {
+            EXPECT_TRUE(enable->IsSwitched());
+            EXPECT_TRUE(panel->flags.enabled);
+            enable->SetSwitched(false);
+            ZeControlEventArgs args;
+            enable->ClickEvent.ExecuteImmediately(args);
+            EXPECT_FALSE(c.source->IsEnabled());
+            EXPECT_FALSE(panel->flags.enabled);
+            enable->SetSwitched(true);
+            enable->ClickEvent.ExecuteImmediately(args);
+            EXPECT_TRUE(c.source->IsEnabled());
+            EXPECT_TRUE(panel->flags.enabled);
+            ZeGlobalEventQueue().Run();
+        }
         if (c.graph != nullptr)
             EXPECT_NE(panel->FindControl(ZeString::FromUTF8(c.graph)), nullptr);
         else

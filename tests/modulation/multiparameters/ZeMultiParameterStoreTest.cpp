@@ -709,3 +709,83 @@ TEST(ZeMultiParameterStoreTest, ALoadBreaksTheCyclesThroughAMultiParameterAsASec
     EXPECT_EQ(first.Compare(again), 0);
     EXPECT_FALSE(rig.Multi(0).GetLink(0)->m_enabled);
 }
+
+// The modulators' targets load after the multiparameters' links, and the loaded multiparameter
+// values are pushed only once both are in place: a multiparameter that drives the upper end of a
+// modulator's link range sets it, whatever upper end the state stored for the link. The controls
+// made for the multiparameters then show what loaded.
+TEST(ZeMultiParameterStoreTest, AMultiParameterSetsTheModulatorLinkRangeItDrivesWhenTheStateLoads)
+{
+    Rig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    plugin.CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin.GetModulator(0);
+    lfo.ParameterRangesEnabled = true;
+    ZeAudioPlugin::Reset(plugin, false);
+    ASSERT_NE(lfo.GetLinkParameters(), nullptr);
+    ZeParameterLink* moved = lfo.AddLink(rig.Target(0));
+    lfo.Enabled.SetOn(true);
+    const int32_t upperEnd = plugin.FindParameterObject(&(*lfo.GetLinkParameters())[0].parameters[1]);
+    ASSERT_GE(upperEnd, 0);
+    ZeMultiParameter& multi = rig.Multi(0);
+    multi.Name = ZeString("Depth");
+    multi.AddLink(upperEnd);
+    multi.Value.SetValue(0.4);
+    multi.ApplyValue(false, true);
+    const double driven = moved->m_maxValue.GetValue();
+    ASSERT_LT(driven, 0.9);
+
+    std::unique_ptr<ZeXMLElement> state = SaveState(plugin);
+    ZeXMLElement* stored =
+        state->FindSubItem(ZeString("LFOs"))->FindSubItem(ZeString("LFO0"))->FindSubItem(ZeString("Parameter"));
+    ASSERT_NE(stored, nullptr);
+    stored->SetAttribute(ZeHashedString("MaxValue"), ZeVariant(0.95));
+    moved->m_maxValue.SetValue(0.1);
+    int32_t shown = 0;
+    ZeEventReceiver watcher;
+    plugin.OnMultiParameterControls.AddHandler(&watcher, [&shown](ZePluginEventArgs&) { ++shown; });
+    LoadState(plugin, *state);
+    plugin.OnMultiParameterControls.RemoveHandlersOf(&watcher);
+    EXPECT_GE(shown, 1) << "the multiparameters' controls show what loaded";
+    ASSERT_EQ(lfo.GetLinkCount(), 1);
+    EXPECT_EQ(lfo.GetLink(0)->GetTargetIndex(), rig.Target(0)) << "the target list read after the host list";
+    EXPECT_NEAR(lfo.GetLink(0)->m_maxValue.GetValue(), driven, 1e-9);
+    ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
+    EXPECT_EQ(rig.Multi(0).GetLink(0)->GetTargetIndex(), upperEnd);
+}
+
+// A damaged target list of a modulator ends the modulators' target pass alone: the modulator has
+// its loaded settings and none of its old links, the multiparameters still push their loaded values,
+// and the steps after the modulators load as stored.
+TEST(ZeMultiParameterStoreTest, ADamagedModulatorTargetListEndsOnlyTheModulatorsTargetPass)
+{
+    Rig rig;
+    ZeAudioPlugin& plugin = *rig.plugin;
+    plugin.CreateModulators(1);
+    ZeAudioPlugin::ZeLFO& lfo = *plugin.GetModulator(0);
+    lfo.AddLink(rig.Target(1));
+    lfo.Frequency.SetValue(3.0);
+    ZeMultiParameter& multi = rig.Multi(0);
+    multi.AddLink(rig.Target(0));
+    multi.Value.SetValue(0.7);
+    multi.ApplyValue(false, true);
+    const double pushed = rig.plugin->extras[0]->GetValue();
+    plugin.m_sampleAccurateEvents = false;
+
+    std::unique_ptr<ZeXMLElement> state = SaveState(plugin);
+    ZeXMLElement* link =
+        state->FindSubItem(ZeString("LFOs"))->FindSubItem(ZeString("LFO0"))->FindSubItem(ZeString("Parameter"));
+    ASSERT_NE(link, nullptr);
+    link->SetAttribute(ZeHashedString("ShapeEnabled"), ZeVariant(true));
+    link->AddSubItem(ZeString("Shape"))->SetAttribute(ZeHashedString("ENVPRESET"), ZeVariant(ZeString("$!!")));
+
+    lfo.Frequency.SetValue(1.0);
+    rig.plugin->extras[0]->SetValue(0.0);
+    plugin.m_sampleAccurateEvents = true;
+    LoadState(plugin, *state);
+    EXPECT_DOUBLE_EQ(lfo.Frequency.GetValue(), 3.0) << "the settings pass loaded";
+    EXPECT_EQ(lfo.GetLinkCount(), 0) << "the old links went before the load";
+    ASSERT_EQ(rig.Multi(0).GetLinkCount(), 1);
+    EXPECT_NEAR(rig.plugin->extras[0]->GetValue(), pushed, 1e-9) << "the multiparameter's value reached its target";
+    EXPECT_FALSE(plugin.m_sampleAccurateEvents) << "the store went on after the modulators";
+}

@@ -316,6 +316,26 @@ TEST(ZeAudioPluginBaseTest, GesturesEndASecondAfterTheLastChange)
     ZeAudioPluginBase::SetMillisecondClock(nullptr);
 }
 
+// The interface ticks by itself: its timer, started when it is made, ends an idle gesture with the
+// GUI thread's timer dispatch, 100 ms after the dispatch first saw it.
+TEST(ZeAudioPluginBaseTest, TheInterfacesOwnTimerEndsAnIdleGesture)
+{
+    ZeAudioPluginBase::SetMillisecondClock(&FakeClock);
+    ZeTestHost host(new ZeGainTestPlugin());
+    EXPECT_TRUE(host.adapter.IsRunning());
+    ZeAudioPlugin& plugin = host.plugin();
+    host.adapter.SendAutomation(plugin.FindParameterObject(&static_cast<ZeGainTestPlugin&>(plugin).gain), 0.3);
+    ASSERT_EQ(host.adapter.GetOpenGestureCount(), 1);
+    g_now += 1001;
+    const int64_t start = 1000000;
+    ZeTimer::DispatchDue(start); // anchors the timer
+    EXPECT_EQ(host.adapter.GetOpenGestureCount(), 1);
+    ZeTimer::DispatchDue(start + 100);
+    EXPECT_EQ(host.adapter.GetOpenGestureCount(), 0);
+    EXPECT_EQ(host.adapter.log.back().substr(0, 4), "end ");
+    ZeAudioPluginBase::SetMillisecondClock(nullptr);
+}
+
 TEST(ZeAudioPluginBaseTest, TimedEventsRampBetweenBreakpoints)
 {
     struct Case

@@ -64,6 +64,9 @@ TEST(ZeHostSyncTest, SetUpNamesColumnsAndDefaults)
     EXPECT_EQ(all.sync.Header.GetNameText(), "Synchronization");
     EXPECT_EQ(all.sync.Header.GetShortName(), "sync");
     EXPECT_EQ(all.sync.Header.GetColumnCount(), 3);
+    EXPECT_EQ(all.sync.Header.GetCaption().ToUTF8(), "Sync");
+    EXPECT_EQ(all.sync.Header.editorHints.colour.ToUInt32(), 0xff4f6c7fu);
+    EXPECT_TRUE(all.sync.Header.HasEnableSwitch());
     EXPECT_FALSE(all.sync.IsOn());
     EXPECT_EQ(all.sync.Length.GetIndex(), 9);
     EXPECT_EQ(all.sync.Length.GetValueText(), "1 / 4");
@@ -87,6 +90,21 @@ TEST(ZeHostSyncTest, SetUpNamesColumnsAndDefaults)
     EXPECT_EQ(suffixed.Length.GetValueText(), "1 / 8") << "second label list";
     suffixed.UpdateFactor();
     EXPECT_DOUBLE_EQ(suffixed.GetFactor(), 4.0) << "the factor goes by index only";
+
+    // The modulation sources' options: kept out of the editor's layout, the stores and the host,
+    // the header's name led by their group.
+    sources.sync.SetParameterOptions(true, false, false, HostSyncText("ModLFO"));
+    for (ZeValueParameter* p :
+         {static_cast<ZeValueParameter*>(&sources.sync.Header), static_cast<ZeValueParameter*>(&sources.sync.Length),
+          static_cast<ZeValueParameter*>(&sources.sync.Count)})
+    {
+        EXPECT_TRUE(p->editorHints.hiddenInEditor);
+        EXPECT_FALSE(p->HasFlag(ZeParameterFlag::Stored));
+        EXPECT_FALSE(p->HasFlag(ZeParameterFlag::Automatable));
+    }
+    EXPECT_TRUE(sources.sync.HeaderPrefixed);
+    EXPECT_EQ(sources.sync.Header.GetShortName(), "sync") << "the stored id stays";
+    EXPECT_FALSE(all.sync.HeaderPrefixed);
 }
 
 TEST(ZeHostSyncTest, FactorsFollowLengthTypeCountAndModify)

@@ -675,6 +675,39 @@ TEST(ZeProductFiles, DrumPackOfTheWrongSizeIsRefused)
                          "ZeKestrin pack is corrupt, size should be -" + size + " but is " + size + ".", 256);
 }
 
+// Testing a drum pack against its side file is a stage of its own: its text names the pack, its
+// range is the expected size less one, and every full 1 MiB piece the digest reads moves it on.
+TEST(ZeProductFiles, TestingADrumPackIsAProgressStageOverItsSize)
+{
+    ProductScope scope;
+    const std::string pack = scope.home.Path() + "/Big.zeproduct";
+    const int64_t size = 2 * 1048576 + 1000;
+    std::ofstream(pack, std::ios::binary) << std::string(static_cast<size_t>(size), 'k');
+    std::ofstream(pack + ".md5", std::ios::binary) << "00000000000000000000000000000000\r\n" << size << "\r\n\r\n";
+    struct Recording final : ZeInstallDisplay
+    {
+        void SetText(const ZeString& text, bool) override { log.push_back(text.ToUTF8()); }
+        void SetProgressRange(int64_t range) override { log.push_back("range " + std::to_string(range)); }
+        void AdvanceProgress(int64_t amount) override { log.push_back("advance " + std::to_string(amount)); }
+        std::vector<std::string> log;
+    } display;
+    ZeInstallProgress progress;
+    progress.m_status = &display;
+    progress.m_progress = &display;
+    try
+    {
+        InstallDrumPack(nullptr, progress, ProductPath(pack), ZeString());
+        ADD_FAILURE() << "a pack whose digest differs installs";
+    }
+    catch (const ZeException& error)
+    {
+        EXPECT_EQ(error.GetMessage().ToUTF8().rfind("ZeKestrin pack is corrupt, MD5 does not match", 0), 0u);
+    }
+    const std::vector<std::string> expected = {"Testing pack Big.zeproduct", "range " + std::to_string(size - 1),
+                                               "advance 1048576", "advance 1048576"};
+    EXPECT_EQ(display.log, expected);
+}
+
 TEST(ZeProductFiles, KeywordFilterOfAPresetTree)
 {
     struct Case

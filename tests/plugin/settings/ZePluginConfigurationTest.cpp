@@ -248,6 +248,20 @@ TEST_F(ZePluginConfigurationTest, ModuleDefaultsLoadUntilThePluginHasItsOwn)
     EXPECT_FALSE(ZeFile::Exists(plugin.GetModuleDefaultSettingsPath(), false));
 }
 
+TEST_F(ZePluginConfigurationTest, ASubPluginStartsWithoutTheDefaultSettings)
+{
+    plugin.SetName(ZeString("HostedGain"));
+    SaveSettingsTree(plugin.GetModuleDefaultSettingsPath(), -6.0);
+    ZeGainTestPlugin* root = NamedGain("HostedGain");
+    ZeTestHost host(root);
+    EXPECT_NEAR(root->gain.GetValue(), -6.0, 1e-9) << "a root plug-in loads its defaults";
+    ZeGainTestPlugin child;
+    child.SetName(ZeString("HostedGain"));
+    ZeAudioPlugin::InitializeSubPlugin(*root, child, false);
+    EXPECT_NEAR(child.gain.GetValue(), 0.0, 1e-9) << "a sub-plug-in starts from what its host gives it";
+    plugin.ResetDefaultSettings();
+}
+
 TEST_F(ZePluginConfigurationTest, ResettingWithoutDefaultsShowsNothing)
 {
     ZeTestMessageBoxes::Clear();

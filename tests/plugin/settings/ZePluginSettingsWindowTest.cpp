@@ -502,10 +502,11 @@ TEST(ZePluginSettingsWindowTest, TheDeveloperWindowNeedsTestFeaturesAndAllThreeM
 
 namespace
 {
-ZeCaptionButton* CaptionButton(ZeControl* window, const char* id)
+/// The shown caption button whose text is the given one (the notice buttons have no id).
+ZeCaptionButton* CaptionButton(ZeControl* window, const char* text)
 {
     for (ZeCaptionButton* button : window->captionButtons)
-        if (button->id.ToUTF8() == id && button->shown)
+        if (button->shown && button->id.IsEmpty() && button->content.GetText().ToUTF8() == text)
             return button;
     return nullptr;
 }

@@ -53,9 +53,11 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -262,6 +264,26 @@ TEST(ZeDevicePanelTest, HiddenMultiparametersLeaveTheEmptyScreen)
     plugin->DestroyPluginWindow();
 }
 
+// A device switch from the selector closes the multiparameters' settings editors (each shows a
+// multiparameter of the device being left); the manager stays and shows the new device's list.
+TEST(ZeDevicePanelTest, ADeviceSwitchClosesTheSettingsEditorsAndKeepsTheManager)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ASSERT_NE(ZeMultiParameterManager::Open(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), plugin, 0), nullptr);
+    ASSERT_NE(ZeMultiParameterEditor::Open(*plugin->GetMultiParameter(1), -1), nullptr);
+    plugin->m_currentDevice = 1; // the selector's binding writes the chosen index first
+    plugin->OnDeviceSelectorChanged(1);
+    EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), "Bright");
+    EXPECT_EQ(ZeMultiParameterEditor::Find(plugin->GetMultiParameter(1)), nullptr);
+    EXPECT_NE(ZeMultiParameterManager::Find(plugin), nullptr);
+    ZeMultiParameterManager::Close(plugin);
+    plugin->DestroyPluginWindow();
+}
+
 // The settings editor's actions end in the plug-in's refresh: every multiparameter's steps follow
 // its fine-control flag, the Easy screen is built again, the host hears of a changed name (and only
 // then), and the open manager shows it. The plug-in menu's "Custom GUI for devices" (920) flips the
@@ -385,6 +407,60 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     EXPECT_FALSE(plugin->m_deviceEditMode);
     EXPECT_TRUE(ZeAudioPluginEditor::Of(plugin)->m_easyScreen->flags.visible);
     plugin->DestroyPluginWindow();
+}
+
+// A plug-in with devices only: its editor is the Easy screen, without edit button, side panels or
+// parameter editor; its meters are still made (in a hidden "Meters" control of the edit screen).
+TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    plugin->m_devicesOnly = true;
+    plugin->m_hasRightPanel = true;
+    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    ZeTestHost host(plugin);
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ZeControl* window = editor.GetPluginWindow();
+    EXPECT_EQ(editor.m_editButton, nullptr);
+    EXPECT_TRUE(editor.m_easyScreen->flags.visible);
+    EXPECT_NE(DevicePanelFind(editor.m_deviceEditors, "Drive"), nullptr);
+    EXPECT_EQ(DevicePanelFind(window, "LeftPanel"), nullptr);
+    EXPECT_EQ(DevicePanelFind(window, "RightPanel"), nullptr);
+    EXPECT_EQ(editor.GetParameterEditor(), nullptr) << "no parameter editor is ever built";
+    ZeControl* meters = DevicePanelFind(window, "Meters");
+    ASSERT_NE(meters, nullptr);
+    ASSERT_NE(meters->parent, nullptr);
+    EXPECT_EQ(meters->parent->id.ToUTF8(), "EditScreen");
+    EXPECT_EQ(meters->controlType, 5);
+    EXPECT_FALSE(meters->flags.visible);
+    EXPECT_FALSE(meters->children.IsEmpty()) << "the meters are built in it";
+    plugin->DestroyPluginWindow();
+}
+
+// With devices the edit screen is a panel of its own, without the toolbar's layout: the
+// multiparameters' own panel goes to its first layout, before the side panels.
+TEST(ZeDevicePanelTest, TheMultiparametersPanelOfTheEditScreenComesFirstWithDevices)
+{
+    DevicePanelScope scope;
+    for (const bool toolbar : {false, true})
+    {
+        SCOPED_TRACE(toolbar ? "with the toolbar" : "without the toolbar");
+        auto* plugin = new ZeDeviceTestPlugin();
+        plugin->m_showToolbar = toolbar;
+        plugin->m_hasRightPanel = true;
+        plugin->m_hasMultiParameterPanel = true;
+        ZeTestHost host(plugin);
+        plugin->SelectDevice(false, false);
+        plugin->ShowEditor();
+        ZeControl* edit = DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), "EditScreen");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_GE(edit->layouts.Count(), 2);
+        ASSERT_FALSE(edit->layouts[0]->controls.IsEmpty());
+        EXPECT_EQ(edit->layouts[0]->controls[0]->id.ToUTF8(), "MultiParameters");
+        plugin->DestroyPluginWindow();
+    }
 }
 
 // The user's size of each view stays through device switches, reloads and the edit button: the
@@ -879,6 +955,7 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
     }
     box.GUIEditorMode = 8;
     title.GUIEditorMode = 16;
+    title.GUIColor = 0xFF336699u;
     rig.Build();
     ZeControl* group = DevicePanelFind(rig.panel, "Main");
     ASSERT_NE(group, nullptr);
@@ -896,9 +973,54 @@ TEST(ZeDevicePanelTest, SwitchControlsAndTitleButtonsToggleTheirMultiparameter)
     ASSERT_EQ(group->captionButtons.Count(), 1);
     ZeCaptionButton* caption = group->captionButtons[0];
     EXPECT_EQ(caption->id.ToUTF8(), "M2");
+    EXPECT_EQ(caption->colorize.ToUInt32(), 0xFF336699u) << "the title button takes the control colour";
     caption->ClickEvent.ExecuteImmediately(args);
     EXPECT_EQ(title.GetValue(), 1.0);
     EXPECT_EQ(DevicePanelFind(group, "M2"), nullptr) << "a title mode makes no control";
+}
+
+// A bar graph gathers the multiparameters from "Bars start" to "Bars end"; its help joins the bars'
+// info texts (the end bar's left out) by "<p>", a plain text's line feeds made paragraphs.
+TEST(ZeDevicePanelTest, ABarGraphsHelpJoinsItsBarsInfoTexts)
+{
+    EasyRig rig({"Main", "Main", "Main", "Main"});
+    struct Bar
+    {
+        int32_t mode;
+        const char* info;
+    } bars[] = {{28, "Low\nband"}, {0, "<b>Mid</b>\nband"}, {0, ""}, {30, "End"}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        m.GUIEditorMode = bars[i].mode;
+        m.Info = ZeString::FromUTF8(bars[i].info);
+    }
+    rig.Build();
+    auto* graph = dynamic_cast<ZeMultiParameterBarEditor*>(DevicePanelFind(rig.panel, "M0"));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->graph.items.size(), 4u);
+    EXPECT_EQ(graph->help.ToUTF8(), "Low<p>band<p><b>Mid</b>\nband");
+}
+
+// A switch named "random" or "randomize" (any case) shows the dice icon instead of its name.
+TEST(ZeDevicePanelTest, ARandomSwitchShowsTheDice)
+{
+    EasyRig rig({"Main", "Main"});
+    for (int32_t i = 0; i < 2; ++i)
+        rig.plugin->GetMultiParameter(i)->Mode = ZeMultiParameter::kSwitch;
+    rig.plugin->GetMultiParameter(0)->Name = ZeString("RandomIZE");
+    rig.Build();
+    for (const auto& [id, text] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"RandomIZE", ""}, {"M1", "M1"}})
+    {
+        SCOPED_TRACE(id);
+        ZeControl* holder = DevicePanelFind(rig.panel, id);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_FALSE(holder->children.IsEmpty());
+        auto* button = dynamic_cast<ZeButton*>(holder->children[0]);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetContentHandle()->GetText().ToUTF8(), text);
+    }
 }
 
 // The Easy screen links every multiparameter of a "Title enable button" multiparameter's group to it.
@@ -907,9 +1029,24 @@ TEST(ZeDevicePanelTest, TheEasyScreenLinksAGroupToItsEnableButton)
     EasyRig rig({"Main", "Main", "Other"});
     ZeMultiParameter& on = *rig.plugin->GetMultiParameter(1);
     on.GUIEditorMode = ZeMultiParameter::kTitleEnableButtonMode;
+    on.SetValue(1.0);
     rig.Build();
     EXPECT_EQ(rig.plugin->GetMultiParameter(0)->m_groupEnabler, &on);
     EXPECT_EQ(rig.plugin->GetMultiParameter(2)->m_groupEnabler, nullptr);
+    // Its caption button on the group panel is the enable switch: it switches the panel on and off.
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->captionButtons.Count(), 1);
+    ZeCaptionButton* enable = group->captionButtons[0];
+    EXPECT_EQ(enable->id.ToUTF8(), "Enable");
+    EXPECT_TRUE(enable->switchable);
+    EXPECT_TRUE(enable->IsSwitched()) << "on while the value is 0.5 or more";
+    EXPECT_TRUE(group->flags.enabled);
+    enable->SetSwitched(false);
+    EXPECT_FALSE(group->flags.enabled);
+    ZeControlEventArgs args;
+    enable->ClickEvent.ExecuteImmediately(args);
+    EXPECT_EQ(on.GetValue(), 0.0) << "the click toggles the multiparameter";
 }
 
 // The settings gesture: a left release with Ctrl and Alt held on a multiparameter's control opens
@@ -1044,9 +1181,52 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
     EXPECT_TRUE(boxes[3]->IsChecked());
     EXPECT_FALSE(boxes[0]->IsChecked());
     EXPECT_FALSE(boxes[1]->flags.visible) << "an empty bank name hides its box";
+    // The boxes sit 5 pixels inside their panel.
+    ZeControl* inner = holder->overlayControl;
+    ASSERT_NE(inner, nullptr);
+    ASSERT_FALSE(inner->layouts.IsEmpty());
+    bool occupied = false;
+    for (ZeLayout* layout : inner->layouts)
+        occupied = occupied || dynamic_cast<ZeOccupyBorderLayout*>(layout) != nullptr;
+    EXPECT_TRUE(occupied) << inner->layouts.Count();
     ZeControlEventArgs args;
     boxes[0]->ChangeEvent.ExecuteImmediately(args);
     EXPECT_NEAR(m.GetValue(), 0.0, 1e-12) << "the first bank";
+}
+
+// "Check-boxes horiz below": a column a bank, the box without text and its name below it; an empty
+// name hides both.
+TEST(ZeDevicePanelTest, CheckBoxesWithTheirNamesBelowStandInColumns)
+{
+    EasyRig rig({"Main"});
+    ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+    m.Mode = ZeMultiParameter::kBanks;
+    m.GUIEditorMode = 11;
+    m.BankCount = 3;
+    m.BankName = {ZeString("Low"), ZeString(), ZeString("High")};
+    m.SetValue(1.0);
+    rig.Build();
+    ZeControl* holder = DevicePanelFind(rig.panel, "M0");
+    ASSERT_NE(holder, nullptr);
+    for (const auto& [id, name] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"0", "Low"}, {"1", ""}, {"2", "High"}})
+    {
+        SCOPED_TRACE(id);
+        auto* column = dynamic_cast<ZePanel*>(DevicePanelFind(holder, id));
+        ASSERT_NE(column, nullptr) << "the column, named as its box";
+        EXPECT_EQ(column->layoutRatio.x, 100);
+        ASSERT_EQ(column->children.Count(), 2);
+        auto* box = dynamic_cast<ZeCheckBox*>(column->children[0]);
+        auto* label = dynamic_cast<ZeStatic*>(column->children[1]);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(box->id.ToUTF8(), id);
+        EXPECT_EQ(label->id.ToUTF8(), "Label");
+        EXPECT_EQ(label->GetContent(nullptr, ZeSize{}).GetText().ToUTF8(), name);
+        EXPECT_EQ(box->flags.visible, *name != 0);
+        EXPECT_EQ(label->flags.visible, *name != 0);
+        EXPECT_EQ(box->IsChecked(), std::string(id) == "2");
+    }
 }
 
 // With "Continuous" on, a stepped "Check-boxes" multiparameter that allows the choice shows a value
@@ -1582,7 +1762,10 @@ TEST(ZeDevicePanelTest, PadsMetersAndOrderControls)
     auto* orderControl = dynamic_cast<ZeOrderControl*>(DevicePanelFind(rig.panel, "M7"));
     ASSERT_NE(orderControl, nullptr);
     EXPECT_EQ(orderControl->GetItemCount(), 3);
-    EXPECT_NE(dynamic_cast<ZeValueButton*>(DevicePanelFind(rig.panel, "M8")), nullptr);
+    // The last one's pad would miss its Y: a value button in its holder stands in.
+    ZeControl* lastHolder = DevicePanelFind(rig.panel, "M8");
+    ASSERT_NE(lastHolder, nullptr);
+    EXPECT_NE(dynamic_cast<ZeValueButton*>(lastHolder->overlayControl), nullptr);
 
     rig.SavePicture("easy-screen-pads-meters-order.png");
 }
@@ -1917,9 +2100,11 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     rig.plugin->m_deviceShowLocks = true;
     rig.panel = new ZePanel(rig.window.get(), ZeString("DeviceEditors"), false);
     rig.Build();
-    EXPECT_NE(lockOf("M0"), nullptr);
-    EXPECT_NE(lockOf("M1"), nullptr);
+    ASSERT_NE(lockOf("M0"), nullptr);
+    ASSERT_NE(lockOf("M1"), nullptr);
     EXPECT_EQ(lockOf("M2"), nullptr);
+    EXPECT_TRUE(lockOf("M0")->flags.documented) << "the manual documents the first lock";
+    EXPECT_FALSE(lockOf("M1")->flags.documented) << "and leaves the others out";
     rig.SavePicture("easy-screen-locks.png");
 
     // A title button's lock is a caption button of its group panel, before the title button.
@@ -1932,6 +2117,9 @@ TEST(ZeDevicePanelTest, LocksFollowTheSwitchAndLockTheValue)
     ASSERT_EQ(group->captionButtons.Count(), 2);
     EXPECT_EQ(group->captionButtons[0]->id.ToUTF8(), "M0Lock");
     EXPECT_EQ(group->captionButtons[1]->id.ToUTF8(), "M0");
+    EXPECT_TRUE(group->captionButtons[0]->documented) << "the build's first lock";
+    ASSERT_NE(lockOf("M1"), nullptr);
+    EXPECT_FALSE(lockOf("M1")->flags.documented);
 }
 
 // A value's lock shows what the parameter lock keeps: a link switched off in the lock window

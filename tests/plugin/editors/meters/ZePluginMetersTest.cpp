@@ -69,6 +69,33 @@ ZeControl* PluginMetersFind(ZeControl* control, const std::string& id)
 
 // [SECTION] building --------------------------------------------------------------------------------
 
+// The editor's refresh after a set-up starts the meters afresh: what they held was measured under
+// the set-up before.
+TEST(ZePluginMetersTest, TheRefreshAfterASetUpResetsTheMeters)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    plugin.ProcessUpdate();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+    ASSERT_TRUE(set->input.IsLive());
+    for (int32_t block = 0; block < 4; ++block)
+    {
+        FillInputs(host, 512, block * 512);
+        host.Process(512);
+    }
+    ASSERT_GT(set->input.source->GetPeak(), 0.1);
+    ZeAudioPluginEditor::Of(plugin).SetupGUI();
+    EXPECT_EQ(set->input.source->GetPeak(), 0.0);
+    EXPECT_EQ(set->output.source->GetPeak(), 0.0);
+    plugin.DestroyPluginWindow();
+}
+
 TEST(ZePluginMetersTest, AnEditorBuildsTheMetersItsOptionsAskFor)
 {
     PluginMetersEditorScope scope;
@@ -205,6 +232,138 @@ TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
     // The gain meters read unity until the plug-in sends its gains.
     EXPECT_NEAR(set->gain.source->GetLevel(), 1.0, 1e-9);
     plugin.DestroyPluginWindow();
+}
+
+// A plug-in with latency shows its input on the input meters as late as its output: with eight
+// blocks of latency an impulse reaches them eight blocks later than without, and the delay
+// allocates nothing.
+TEST(ZePluginMetersTest, InputMetersWaitForThePluginsLatency)
+{
+    std::vector<int32_t> firstSeen;
+    for (const int32_t latency : {0, 8 * 512})
+    {
+        SCOPED_TRACE(latency);
+        PluginMetersEditorScope scope;
+        ZeTestHost host(new ZeDelayTestPlugin(latency));
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_sleepAllowed = false;
+        plugin.m_meterKinds = kAllMeters;
+        plugin.m_hasRightPanel = true;
+        plugin.m_metersInRightPanel = true;
+        plugin.ShowEditor();
+        scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+        plugin.ProcessUpdate();
+        plugin.Setup();
+        EXPECT_EQ(plugin.GetMeterLatency(), latency);
+        ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+        ASSERT_TRUE(set->input.IsLive());
+        for (auto& channel : host.inputs)
+            channel.assign(512, 0.0f);
+        host.Process(512);
+        const ZeBlockPassCounts counts = ZeCountBlockPasses([&] { host.Process(512); });
+        EXPECT_EQ(counts.first + counts.later, 0);
+        host.inputs[0][448] = 0.75f;
+        int32_t seen = -1;
+        for (int32_t block = 0; block < 16 && seen < 0; ++block)
+        {
+            host.Process(512);
+            host.inputs[0][448] = 0.0f;
+            if (set->input.source->GetSourceMaximum() > 0.7)
+                seen = block;
+        }
+        EXPECT_GE(seen, 0) << "the impulse reaches the input meter";
+        firstSeen.push_back(seen);
+        plugin.DestroyPluginWindow();
+    }
+    EXPECT_EQ(firstSeen[1], firstSeen[0] + 8) << "eight blocks later";
+}
+
+// The meters' history runs at the rate the meters are fed at: a set-up at another rate, or with
+// oversampling, reaches the panel at its next periodic update and starts the history afresh.
+TEST(ZePluginMetersTest, TheMetersHistoryFollowsEverySetUpsProcessingRate)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin());
+    ZeAudioPlugin& plugin = host.plugin();
+    plugin.m_meterKinds = kAllMeters;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    plugin.ProcessUpdate();
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+    ASSERT_NE(set->meters, nullptr);
+    EXPECT_DOUBLE_EQ(set->meters->sampleRate, 48000.0);
+    const int32_t pixel = set->meters->samplesPerPixel;
+    struct Case
+    {
+        const char* name;
+        double hostRate;
+        int32_t oversampling;
+        double expected;
+    };
+    for (const Case& c : {Case{"96 kHz", 96000.0, 1, 96000.0}, Case{"48 kHz oversampled 4x", 48000.0, 4, 192000.0}})
+    {
+        SCOPED_TRACE(c.name);
+        plugin.SetOversamplingFactor(c.oversampling);
+        plugin.SetSampleRate(c.hostRate);
+        plugin.Setup();
+        EXPECT_DOUBLE_EQ(set->meters->sampleRate, c.expected == 96000.0 ? 48000.0 : 96000.0)
+            << "the panel takes it up at its update";
+        plugin.UpdateMeterDisplays();
+        EXPECT_DOUBLE_EQ(set->meters->sampleRate, c.expected);
+        EXPECT_NEAR(set->meters->samplesPerPixel, pixel * c.expected / 48000.0, 1.0);
+    }
+    plugin.DestroyPluginWindow();
+}
+
+// A bypassed plug-in does not process: its output meters rest, unless they follow the bypassed
+// signal, which then feeds them without allocating.
+TEST(ZePluginMetersTest, OutputMetersFollowTheBypassedSignalWhenThePluginAsks)
+{
+    for (const bool follow : {false, true})
+    {
+        SCOPED_TRACE(follow ? "following" : "resting");
+        PluginMetersEditorScope scope;
+        ZeTestHost host(new ZeGainTestPlugin());
+        ZeAudioPlugin& plugin = host.plugin();
+        plugin.m_meterKinds = kAllMeters;
+        plugin.m_hasRightPanel = true;
+        plugin.m_metersInRightPanel = true;
+        plugin.m_metersFollowBypass = follow;
+        plugin.m_smartBypass = false;
+        plugin.m_bypass.SetOn(true);
+        plugin.ShowEditor();
+        scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+        plugin.ProcessUpdate();
+        ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+        ASSERT_TRUE(set->output.IsLive());
+        int32_t offset = 0;
+        FillInputs(host, 512, offset);
+        host.Process(512);
+        const ZeBlockPassCounts counts = ZeCountBlockPasses(
+            [&]
+            {
+                for (int32_t block = 0; block < 20; ++block)
+                {
+                    offset += 512;
+                    FillInputs(host, 512, offset);
+                    host.Process(512);
+                }
+            });
+        EXPECT_EQ(counts.first, 0);
+        EXPECT_EQ(counts.later, 0);
+        EXPECT_EQ(host.outputs[0], host.inputs[0]) << "bypassed: the input comes out";
+        if (follow)
+        {
+            EXPECT_NEAR(set->output.source->GetSourceMaximum(), 0.5, 0.01);
+        }
+        else
+        {
+            EXPECT_EQ(set->output.source->GetSourceMaximum(), 0.0);
+        }
+        plugin.DestroyPluginWindow();
+    }
 }
 
 // The output level meters' own feed: "Output" and "Output waveform" take the block, the other

@@ -84,6 +84,10 @@ struct Fixture
 TEST(ZePathPanelTest, FileListControlIsThePathPanelWithItsRow)
 {
     Fixture f;
+    const std::string drums = f.scope.home.Path() + "/Drums";
+    std::filesystem::create_directories(drums);
+    for (const char* name : {"kick.wav", "snare.wav", "tom.wav"})
+        std::ofstream(drums + "/" + name) << "x";
     ZeControl* control = nullptr;
     int32_t hint = -1;
     ZeControl* made = f.parameter.CreateControl(f.window.get(), control, &hint);
@@ -120,6 +124,14 @@ TEST(ZePathPanelTest, FileListControlIsThePathPanelWithItsRow)
     ZeGlobalEventQueue().Run();
     EXPECT_EQ(f.parameter.GetPath(), Z(f.samples + "/b.wav"));
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(f.parameter.GetCurrentIndex(), 1);
+
+    // A path set elsewhere in another folder shows that folder's list at the next tick.
+    f.parameter.SetPath(Z(drums + "/snare.wav"));
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(panel->GetCurrentFolder(), Z(drums));
+    EXPECT_EQ(panel->list->GetCount(), 3);
+    EXPECT_EQ(panel->list->GetSelectedFileName(), "snare.wav");
     EXPECT_EQ(f.parameter.GetCurrentIndex(), 1);
 
     // The parameter forgets a control that is gone.

@@ -11,6 +11,7 @@
 #include "controls/panels/ZeSplitter.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSelector.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalSettings.h"
 #include "core/ZeModule.h"
 #include "gui/ZeCaptionButton.h"
@@ -636,6 +637,23 @@ TEST(ZeAudioPluginEditorLayoutTest, UserControlsLeftAndMetersInTheRightPanel)
     EXPECT_FALSE(meters->children.IsEmpty()) << "the meters are built in the control";
     EXPECT_NE(ZePluginMeterSet::Of(*raw), nullptr);
     EXPECT_EQ(user->layoutBorder.x, 6);
+}
+
+TEST(ZeAudioPluginEditorLayoutTest, TheEditorsHelpIsThePluginsBuiltInText)
+{
+    EditorScope scope;
+    for (const char* key : {"F_PluginSettings", ""})
+    {
+        SCOPED_TRACE(key);
+        auto* raw = new ToolbarGainPlugin();
+        ZeTestHost host(raw);
+        raw->m_helpKey = ZeString::FromLatin1(key);
+        raw->ShowEditor();
+        const ZeString expected = ZeFrameworkGlobals::Get().GetText(raw->m_helpKey);
+        EXPECT_EQ(expected.IsEmpty(), *key == 0) << "a key of the built-in texts";
+        EXPECT_EQ(ZeAudioPluginEditor::Of(raw)->GetPluginWindow()->help, expected);
+        raw->DestroyPluginWindow();
+    }
 }
 
 TEST(ZeAudioPluginEditorLayoutTest, ParameterEditorOnlyHasTheStandardCaptionButtonsAlone)

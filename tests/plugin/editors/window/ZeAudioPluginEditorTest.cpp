@@ -2158,8 +2158,9 @@ TEST(ZeAudioPluginEditorTest, OversamplingButtonShowsTheFactorAndOpensItsSetting
         ZeAudioPluginEditor::Of(plugin).CreateOversamplingButton(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
     ASSERT_EQ(ZeAudioPluginEditor::Of(plugin).GetOversamplingButton(), button);
     EXPECT_EQ(button->content.GetText().ToUTF8(), "1x");
+    // The button follows the choice by itself, at the next frame tick.
     plugin.SetOversamplingFactor(4);
-    ZeAudioPluginEditor::Of(plugin).ActualiseOversamplingButton();
+    ZeGlobalEventQueue().Run();
     EXPECT_EQ(button->content.GetText().ToUTF8(), "4x");
     AudioPluginEditorClick(button);
     EXPECT_EQ(opened, 1);

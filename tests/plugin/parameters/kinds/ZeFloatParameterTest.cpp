@@ -41,7 +41,7 @@ TEST(ZeFloatParameterTest, HiddenOverOutsideVariables)
     float magnitude = 0.0f;
     float working = 0.0f;
     ZeValueParameter_Float harmonic;
-    harmonic.SetupHidden_Float(&plugin, ZeString("Level 3"), &magnitude, &working, nullptr, true, 78);
+    harmonic.SetupHidden_Float(&plugin, ZeString("Level 3"), &magnitude, &working, {}, nullptr, true, 78);
     EXPECT_FALSE(harmonic.HasFlag(ZeParameterFlag::Stored));
     EXPECT_EQ(harmonic.GetOrderValue(), 90000);
     EXPECT_TRUE(harmonic.SetNormalizedValue(0.75));

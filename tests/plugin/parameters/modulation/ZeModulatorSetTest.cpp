@@ -901,4 +901,12 @@ TEST(ZeModulatorSetTest, RegisterWithModulationListsTheModulationsParametersAfte
     ASSERT_GE(depth, 0) << "the modulation's parameters carry the parameter's group";
     EXPECT_FALSE(plugin.GetRecord(depth)->parameter->HasFlag(ZeParameterFlag::Automatable))
         << "listed, so links and the parameter selector find them, but never automated";
+    // The drift amount is a square-law value: half way on its control is a quarter of the range.
+    ZeDoubleParameter& drift = *m.GetAnalogDrift();
+    EXPECT_EQ(drift.GetShortName().ToUTF8(), "Analog");
+    drift.SetNormalizedValue(0.5);
+    EXPECT_NEAR(drift.GetValue(), 0.25, 1e-12);
+    drift.SetValue(1.0);
+    EXPECT_NEAR(drift.GetNormalisedValue(), 1.0, 1e-12);
+    EXPECT_NEAR(m.GetDepth()->GetNormalisedValue(), 0.5, 1e-12) << "the Depth stays linear, 0 in the middle";
 }
