@@ -1098,11 +1098,6 @@ double ZeAudioPlugin::ZeLFO::ProcessEnvelope(float** inputs, int32_t n, int32_t 
             GateEnvelope(gate.open);
         }
     }
-    else if (e.AudioTrigger != 1 || !HasAudioInput())
-    {
-        // Triggered by notes, the page's level meter reads nothing.
-        m_envelopeDetected = 0.0;
-    }
     const bool trigger = e.Trigger.IsOn();
     if (trigger != e.previousTrigger)
         GateEnvelope(trigger);

@@ -619,32 +619,6 @@ TEST(ZeLFOEditorTest, GrabbingAModulatedParametersKnobHoldsItsModulatorsUntilRel
     EXPECT_NEAR(link->m_value.GetValue(), rig.plugin->gain.GetNormalisedValue(), 1e-12);
 }
 
-// The envelope page's level meter shows the audio trigger's detected level, and nothing while the
-// envelope is triggered by notes.
-TEST(ZeLFOEditorTest, TheEnvelopesLevelMeterReadsNothingWhileNotesTriggerIt)
-{
-    LFORig rig;
-    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
-    lfo.Mode = 2;
-    lfo.m_envelope.AudioTrigger = 1;
-    lfo.Enabled.SetOn(true);
-    lfo.AddLink(rig.Gain());
-    rig.Show(0).SelectModeTab();
-    ZeLFOMeters& meters = lfo.GetMeters(1);
-    ASSERT_TRUE(meters.IsBuilt());
-    for (auto& channel : rig.host.inputs)
-        channel.assign(256, 0.5f);
-    rig.plugin->ProcessUpdate(); // the trigger's detector for the kind
-    for (int32_t block = 0; block < 8; ++block)
-        rig.host.Process(256);
-    ASSERT_NE(meters.level.source, nullptr);
-    EXPECT_GT(meters.level.source->GetLevel(), 0.0);
-    lfo.m_envelope.AudioTrigger = 0;
-    for (int32_t block = 0; block < 8; ++block)
-        rig.host.Process(256);
-    EXPECT_EQ(meters.level.source->GetLevel(), 0.0);
-}
-
 TEST(ZeLFOEditorTest, FollowerPagePicture)
 {
     LFORig rig;
