@@ -863,11 +863,11 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         m_displayPhase = h;
         if (!HasAudioInput() && (Mode == 1 || Mode == 4))
             Mode = 0;
-        // With "Side-chain" the kinds that listen analyse the side-chain bus, whose channels follow
-        // the main bus's in the block's input table.
+        // With "Side-chain" the kinds that listen analyse the side-chain bus, one bus (a stride of
+        // channel pointers) on in the block's input table.
         if (inputs != nullptr && SideChain.IsOn() && m_owner->GetInputBusCount() == 2 &&
             (Mode == 1 || Mode == 2 || Mode == 4))
-            inputs += m_owner->GetProcessedChannelCount();
+            inputs += std::max(m_owner->GetStride(), 1);
         float* feedback[2] = {nullptr, nullptr};
         const int32_t analysed = RouteFeedbackInput(inputs, n, channels, feedback);
         switch (static_cast<ZeModulatorKind>(Mode))
