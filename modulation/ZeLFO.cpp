@@ -13,6 +13,7 @@
 #include "core/ZeGlobalDefaults.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
+#include "plugin/core/ZeAudioPluginInterface.h"
 #include "presets/ZePresetManager.h"
 #include "presets/ZePresetObject.h"
 
@@ -40,16 +41,26 @@ ZeString Join(ZeString group, const char* name)
     return group;
 }
 
+// A knob captioned by its name: a set-up clears what an earlier one chose for the control.
+void KnobLook(ZeDoubleParameter& p)
+{
+    p.SetControlKind(0);
+    p.SetControlFlags(static_cast<uint8_t>(p.GetControlFlags() & ~0x04));
+    p.SetCaption(ZeString());
+}
+
 // The display name is the only name ("~" as short name).
 void Range(ZeDoubleParameter& p, const char* name, double minimum, double maximum, double value, const char* help = "")
 {
     p.SetupRange(nullptr, Text(name), ZeString("~"), Text(help), minimum, maximum, value);
+    KnobLook(p);
 }
 
 // A band-pass frequency: the range is the frequency parameter's own (20 Hz to 20 kHz).
 void BandFrequency(ZeFrequencyParameter& p, const char* name, double value, const char* help)
 {
     p.SetupDefault_Frequency(nullptr, Text(name), ZeString("~"), Text(help), value);
+    KnobLook(p);
 }
 
 // A parameter whose help is a framework text ("D_..." keys).
@@ -57,6 +68,34 @@ void RangeKey(ZeDoubleParameter& p, const char* name, double minimum, double max
 {
     p.SetupRange(nullptr, Text(name), ZeString("~"), ZeFrameworkGlobals::Get().GetText(Text(key)), minimum, maximum,
                  value);
+    KnobLook(p);
+}
+
+// Shown as a value button with a label of its own beside it (the given short label, else the name).
+void ValueButton(ZeDoubleParameter& p, const char* label = nullptr)
+{
+    p.SetControlKind(0x01);
+    p.SetControlFlags(static_cast<uint8_t>(p.GetControlFlags() | 0x04));
+    if (label != nullptr)
+        p.SetCaption(Text(label));
+}
+
+// The short label of a knob's caption.
+void Label(ZeDoubleParameter& p, const char* label)
+{
+    p.SetCaption(Text(label));
+}
+
+// Where the control's arc starts (0 at the minimum, 1 at the maximum).
+void Origin(ZeDoubleParameter& p, double position)
+{
+    p.SetReferencePosition(position);
+}
+
+void Origin(ZeValueParameter_Int& p, double position)
+{
+    if (auto* binding = dynamic_cast<ZeValueBindingInt*>(p.GetBinding()))
+        binding->SetCenterPosition(position);
 }
 
 void Switch(ZeSwitchParameter& p, const char* name, int32_t option, const char* help = "")
@@ -136,6 +175,17 @@ ZeAudioPlugin::ZeLFO::ZeLFO(ZeAudioPlugin* owner, int32_t index)
     m_meters[0] = ZeMakeLFOMeters();
     m_meters[1] = ZeMakeLFOMeters();
     Enabled.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { OnEnabledChanged(); });
+    // While the modulator writes its output into "Automated value" the host records it, on the GUI
+    // side, from the change the block announced.
+    AutomatedValue.OnChange.AddHandler(this,
+                                       [this](ZeParameterEventArgs&)
+                                       {
+                                           ZeAudioPluginInterface* host =
+                                               m_owner != nullptr ? m_owner->GetHostInterface() : nullptr;
+                                           const int32_t index = AutomatedValue.GetHostIndex();
+                                           if (AutomationW && host != nullptr && index >= 0)
+                                               host->SendAutomation(index, AutomatedValue.GetNormalisedValue());
+                                       });
 }
 
 ZeAudioPlugin::ZeLFO::~ZeLFO() = default;
@@ -342,6 +392,8 @@ void ZeAudioPlugin::ZeLFO::SetupParameters()
           "<name>Transient modulation</name> lets you detect transients and blend that detection with the control "
           "signal. The higher it is, the more each transient raises the value; the transient mode sets how they are "
           "detected.");
+    ValueButton(PitchModulation);
+    ValueButton(TransientModulation);
     if (HasAudioInput())
     {
         ResetFollower();
@@ -385,6 +437,7 @@ void ZeAudioPlugin::ZeLFO::ResetFollower()
           "<name>Level min</name> defines the minimum input level that is transformed into a modulator value of 0%. "
           "For example with level min at -50dB and level max at 0dB, an input at -50dB or below gives 0%, an input at "
           "-25dB gives 50% and an input at 0dB gives 100%.");
+    Origin(f.LevelMax, 1.0);
     Range(f.LevelMax, "Level max", -120.0, 0.0, 0.0,
           "<name>Level max</name> defines the maximum input level that is transformed into a modulator value of "
           "100%. For example with level min at -50dB and level max at 0dB, an input at -50dB or below gives 0%, an "
@@ -394,11 +447,15 @@ void ZeAudioPlugin::ZeLFO::ResetFollower()
     f.ReleaseTimeMode = 0;
     RangeKey(f.Hold, "Hold", 0.0, 10.0, 0.0, "D_PeakHold");
     RangeKey(f.RMSLength, "RMS length", 0.0, 1.0, 0.01, "D_RMSLength");
+    ValueButton(f.RMSLength);
     Range(f.Delay, "Delay", 0.0, 10.0, 0.0,
           "<name>Delay</name> defines how much the follower output should be delayed. It is a powerful way to keep "
           "attacks intact for example.");
+    ValueButton(f.Delay);
     Range(f.Phase, "Phase", 0.0, 1.0, 0.75, kPhaseHelp);
     Range(f.IntervalSize, "Interval size", 0.0, 2.0, 0.5, kIntervalHelp);
+    ValueButton(f.Phase);
+    ValueButton(f.IntervalSize);
     Range(f.Threshold, "Threshold", 0.0, 1.0, 0.025,
           "<name>Maximize</name> enables threshold-based maximization. Each input sample below the threshold is "
           "treated as 0 and each sample above it as 1, so the follower reacts to whether the signal is present rather "
@@ -412,6 +469,10 @@ void ZeAudioPlugin::ZeLFO::ResetFollower()
         "<name>Maximum</name> defines the low-pass filter cut-off frequency. The band-pass is disabled if both the "
         "minimum and maximum frequencies are set to their limits, thus from 20Hz to 20kHz.");
     Range(f.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476, kBandpassQHelp);
+    ValueButton(f.BandpassMin, "Min");
+    ValueButton(f.BandpassMax, "Max");
+    Origin(f.BandpassMax, 1.0);
+    ValueButton(f.BandpassQ, "Q");
     f.Project = true;
     f.FollowerMode = 0;
 }
@@ -422,6 +483,7 @@ void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
     Range(e.LFOModulation, "LFO modulation", 0.0, 1.0, 0.0,
           "<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to the envelope. 0% "
           "means that only the envelope drives the output, 100% that the LFO fully modulates it.");
+    ValueButton(e.LFOModulation);
     e.ActionOn = 0;
     e.ActionOff = 4;
     Switch(e.Trigger, "Trigger", 0,
@@ -450,9 +512,17 @@ void ZeAudioPlugin::ZeLFO::ResetEnvelope(bool audioRows)
             "<name>Maximum</name> defines the low-pass filter cut-off frequency.The bandpass is disabled if both "
             "frequencies are set to their limits, thus from 20Hz to 20kHz");
         Range(e.BandpassQ, "Bandpass Q", 0.05, 10.0, 0.7071067811865476, kBandpassQHelp);
+        Label(e.DetectorAttack, "Attack");
+        Label(e.DetectorRelease, "Release");
+        ValueButton(e.BandpassMin, "Min");
+        ValueButton(e.BandpassMax, "Max");
+        Origin(e.BandpassMax, 1.0);
+        ValueButton(e.BandpassQ, "Q");
     }
     Range(e.Phase, "Phase", 0.0, 1.0, 0.75, kPhaseHelp);
     Range(e.IntervalSize, "Interval size", 0.0, 2.0, 0.5, kIntervalHelp);
+    ValueButton(e.Phase);
+    ValueButton(e.IntervalSize);
     e.ReleaseTimeMode = 0;
     e.AudioTrigger = 1;
     e.Project = true;
@@ -508,6 +578,7 @@ void ZeAudioPlugin::ZeLFO::ResetRandom()
     Range(r.Speed, "Speed", -10.0, 10.0, 0.0,
           "<name>Speed</name> defines the speed of the random changes proportional to the current tempo. 0% means "
           "that the speed is the same as your song's tempo.");
+    Origin(r.Speed, 0.5);
     Range(r.Smoothness, "Smoothness", 0.0, 1.0, 1.0,
           "<name>Smoothness</name> defines the amount of smoothing of the randomizer curve in order to minimize "
           "abrupt edges.");
@@ -517,6 +588,8 @@ void ZeAudioPlugin::ZeLFO::ResetRandom()
     r.Project = true;
     Range(r.Phase, "Phase", 0.0, 1.0, 0.75, kPhaseHelp);
     Range(r.IntervalSize, "Interval size", 0.0, 2.0, 0.5, kIntervalHelp);
+    ValueButton(r.Phase);
+    ValueButton(r.IntervalSize);
     r.TrueRandom = false;
     r.lastStep = 0;
 }
@@ -530,9 +603,11 @@ void ZeAudioPlugin::ZeLFO::ResetPitch()
     p.ShiftOctaves.SetupRange_Int(
         nullptr, Text("Shift octaves"), ZeString("~"),
         Text("<name>Octaves</name> shifts the detected pitch by the specified number of octaves."), -10, 10, 0);
+    Origin(p.ShiftOctaves, 0.5);
     p.ShiftSemitones.SetupRange_Int(
         nullptr, Text("Shift semitones"), ZeString("~"),
         Text("<name>Semitones</name> shifts the detected pitch by the specified number of semitones."), -24, 24, 0);
+    Origin(p.ShiftSemitones, 0.5);
     Range(p.ShiftCents, "Shift cents", -100.0, 100.0, 0.0,
           "<name>Cents</name> shifts the detected pitch by the specified number of cents of a semitone. The actual "
           "pitch change is the sum of these 3 control values.");
@@ -543,16 +618,20 @@ void ZeAudioPlugin::ZeLFO::ResetPitch()
     Range(p.MaxFrequency, "Max frequency", 1.3010299956639813, 4.301029995663981, 4.301029995663981,
           "<name>Max frequency</name> defines the frequency, which will cause the modulated parameters to have their "
           "maximum values. Higher detected pitches give the maximum as well.");
+    Origin(p.MaxFrequency, 1.0);
     p.MinRecognized.SetupRange(
         nullptr, Text("Min recognized frequency"), Text("Min recognized"),
         Text("<name>Min frequency</name> defines the minimum recognizable frequency. Pitches below it are ignored; "
              "narrowing the range makes the detection more reliable."),
         1.3010299956639813, 4.301029995663981, 1.6989700043360187);
+    ValueButton(p.MinRecognized);
     p.MaxRecognized.SetupRange(
         nullptr, Text("Max recognized frequency"), Text("Max recognized"),
         Text("<name>Max frequency</name> defines the maximum recognizable frequency. Pitches above it are ignored; "
              "narrowing the range makes the detection more reliable."),
         1.3010299956639813, 4.301029995663981, 3.0);
+    ValueButton(p.MaxRecognized);
+    Origin(p.MaxRecognized, 1.0);
     // The choice's binding is made with it: once made (controls may show it) only its index
     // goes back to the default.
     if (!p.DetectionMode.GetNameText().IsEmpty())
@@ -576,6 +655,9 @@ void ZeAudioPlugin::ZeLFO::ResetPitch()
     Range(p.Accuracy, "Detection accuracy", 0.0, 1.0, 0.8,
           "<name>Accuracy</name> defines how quickly and accurately the detector will work at the expense of higher "
           "CPU usage.");
+    for (ZeDoubleParameter* parameter : {static_cast<ZeDoubleParameter*>(&p.Stabilization),
+                                         static_cast<ZeDoubleParameter*>(&p.Speed), &p.Threshold, &p.Accuracy})
+        ValueButton(*parameter);
     if (!p.FFTSize.GetNameText().IsEmpty())
         p.FFTSize.SetValue(12);
     else
@@ -630,6 +712,10 @@ void ZeAudioPlugin::ZeLFO::Prepare()
         value = first;
     m_random.noteValue = ZeRandom::Next() / 4294967296.0;
     m_pitch.LastValue = 0.0;
+    if (HasAudioInput())
+        for (std::unique_ptr<ZeLFOMeterFeed>& meters : m_meters)
+            if (meters)
+                meters->Prepare(m_owner->GetSampleRate());
     ConfigureDetectors();
     // Settings that did not change keep the detectors; their pitch frames and note start over.
     if (m_detectors != nullptr)
@@ -760,7 +846,8 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         {
             m_increment = time.tempo * m / (240.0 * sampleRate);
             const bool playing = (time.flags & ZeAudioTimeInfo::kPlaying) != 0;
-            if (playing && time.beatPosition >= 0.0)
+            // With the MIDI reset the notes place the oscillator, not the host's position.
+            if (playing && time.beatPosition >= 0.0 && !MIDIReset.enabled)
                 m_phase = Sync.GetPhaseOffset() + m * time.beatPosition / 4.0;
         }
         const bool singleShot = MIDIReset.enabled && MIDIReset.singleShot;
@@ -778,6 +865,11 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         m_displayPhase = h;
         if (!HasAudioInput() && (Mode == 1 || Mode == 4))
             Mode = 0;
+        // With "Side-chain" the kinds that listen analyse the side-chain bus, one bus (a stride of
+        // channel pointers) on in the block's input table.
+        if (inputs != nullptr && SideChain.IsOn() && m_owner->GetInputBusCount() == 2 &&
+            (Mode == 1 || Mode == 2 || Mode == 4))
+            inputs += std::max(m_owner->GetStride(), 1);
         float* feedback[2] = {nullptr, nullptr};
         const int32_t analysed = RouteFeedbackInput(inputs, n, channels, feedback);
         switch (static_cast<ZeModulatorKind>(Mode))
@@ -807,8 +899,13 @@ void ZeAudioPlugin::ZeLFO::ProcessBlock(float** inputs, int32_t n, int32_t chann
         default: out = lfo; break;
         }
         m_phase += m_increment * n;
+        // The output written into "Automated value" is announced (posted from the block), and the
+        // announcement hands it to the host.
         if (AutomationW)
-            AutomatedValue.SetValue(0.5 * out + 0.5);
+        {
+            AutomatedValue.SetValue(std::clamp(0.5 * out + 0.5, 0.0, 1.0));
+            AutomatedValue.PostChangeEvent();
+        }
     }
     m_output = out;
     ApplyToTargets(out, values, multi);

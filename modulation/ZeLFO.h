@@ -42,6 +42,9 @@ public:
     virtual void Store(ZeStoreContext& context) { (void)context; }
     /// Clears what the meters show; the base shows nothing. GUI thread.
     virtual void ResetDisplay() {}
+    /// The plug-in runs at a new sample rate (the modulator's Prepare): a shown panel takes it as
+    /// its time resolution and starts over.
+    virtual void Prepare(double /*sampleRate*/) {}
 
     /// Makes the editors' meters (ZeLFOMeters); null until the modulation editors install it
     /// (ZeInstallModulationParts).
@@ -98,8 +101,12 @@ public:
     /// The group of the modulator's host parameters ("Modulators - Mod " and the 1-based index).
     ZeString GetHostGroup() const;
     /// Per sample rate, under the plug-in lock: phase 1, levels 0, the random window drawn, the
-    /// detectors set up.
+    /// detectors set up, the meters of the follower's and the envelope's pages at the new rate.
     void Prepare();
+    /// The meters of the follower's and the envelope's pages start over: their panels (when shown)
+    /// and the six meter sources behind them. Nothing in the program calls it; the editor may.
+    /// GUI thread.
+    void ResetDisplays();
     /// GUI or set-up thread: sets the level detector up with the current kind's settings (the
     /// follower's, or the envelope's detector rows) and the pitch detector with the pitch rows,
     /// when they changed and the plug-in has audio input. Waits for the modulator's lock.
@@ -115,9 +122,6 @@ public:
     void ProcessBlock(float** inputs, int32_t n, int32_t channels);
     /// A note of the plug-in's MIDI dispatch (audio thread).
     void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
-    /// Clears what the follower's and the envelope's meters show (their meters and histories, and
-    /// the sources of their traces). Nothing in the program calls it; an editor may. GUI thread.
-    void ResetDisplays();
     /// The user grabs (releases) a control whose parameter is at index.
     void BeginTargetEdit(int32_t parameterIndex);
     void EndTargetEdit(int32_t parameterIndex, double value);

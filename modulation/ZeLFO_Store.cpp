@@ -6,6 +6,7 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorDetectors.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "plugin/core/ZePluginSharedState.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetObject.h"
 
@@ -167,7 +168,9 @@ void ZeAudioPlugin::ZeLFO::Store(ZeStoreContext& context)
     const bool saving = context.IsSaving();
     // A stored "Frequency" outside its range is clamped like every other value.
     StoreDouble(context, "Frequency", Frequency, 0.1);
-    if (!saving)
+    // States written before version 711 kept fast modulators as a tenth of their rate and the mark
+    // "HiSpeed"; later states hold the rate itself.
+    if (!saving && m_owner->GetSharedState().storedVersion < 711)
     {
         int32_t hiSpeed = 0;
         ZeValueParameter::StoreAttribute_Int(context, ZeString("HiSpeed"), hiSpeed, 0);
@@ -364,8 +367,10 @@ void ZeAudioPlugin::ZeLFO::StorePitch(ZeStoreContext& context)
     {
         if (!context.IsSaving())
         {
-            // "FFT size" keeps its value.
+            // Every pitch setting but "FFT size" goes back to its default.
+            const int32_t size = p.FFTSize.GetValue();
             ResetPitch();
+            p.FFTSize.SetValue(size);
         }
         return;
     }

@@ -236,6 +236,18 @@ void ZeModulatorBank::ParameterMoved(int32_t parameterIndex, double value)
         modulator->RequestLearn(parameterIndex, value);
 }
 
+void ZeModulatorBank::BeginParameterEdit(int32_t index)
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->BeginTargetEdit(index);
+}
+
+void ZeModulatorBank::EndParameterEdit(int32_t index, double value)
+{
+    for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)
+        modulator->EndTargetEdit(index, value);
+}
+
 void ZeModulatorBank::ProcessIdle()
 {
     for (const std::unique_ptr<ZeAudioPlugin::ZeLFO>& modulator : m_modulators)

@@ -62,6 +62,9 @@ public:
     bool IsActive() const noexcept;
     /// Whether the bank runs: modulation on in the plug-in and the bank active.
     bool NeedsShortBlocks() override;
+    /// Every modulator's target edit (BeginTargetEdit, EndTargetEdit).
+    void BeginParameterEdit(int32_t index) override;
+    void EndParameterEdit(int32_t index, double value) override;
     /// The sync records of the four phase groups (record s - 1 serves group s).
     ZeModulatorSync* GetSyncTable() noexcept { return m_sync; }
     /// A note-on or note-off of the plug-in's MIDI dispatch to every modulator; other messages

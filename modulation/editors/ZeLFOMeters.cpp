@@ -157,6 +157,19 @@ void ZeLFOMeters::Store(ZeStoreContext& context)
     m_kept->Assign(element);
 }
 
+void ZeLFOMeters::Prepare(double sampleRate)
+{
+    if (!m_meters || sampleRate < 1.0)
+        return;
+    // Under the lock that Build and Destroy hold, as the panel can go meanwhile.
+    ZeLockGuard guard(*m_lock, true, 1);
+    if (!m_meters)
+        return;
+    m_meters->SetTimeResolution(1, sampleRate);
+    m_meters->ResetMeters();
+    m_meters->ResetHistory();
+}
+
 void ZeLFOMeters::ResetDisplay()
 {
     if (!m_meters)

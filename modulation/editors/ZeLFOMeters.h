@@ -60,6 +60,8 @@ public:
     /// The shown panel's meters, histories and trace sources start again (nothing while none is
     /// shown). GUI thread.
     void ResetDisplay() override;
+    /// The shown panel's time resolution at the rate, its meters and histories started over.
+    void Prepare(double sampleRate) override;
 
     ZeMeters* GetMeters() const noexcept { return m_meters.get(); }
     ZeMeterSlot level{ZeMeterKind::LevelDetector, "Level detector"};

@@ -1490,6 +1490,10 @@ public:
     /// refresh their enabled and shown states. Executed at once, GUI thread.
     ZeEvent<ZePluginEventArgs> OnMultiParameterControls;
     void ParameterChanged(int32_t index, double value) override;
+    /// A control of a host parameter grabbed or released: the modulators hear it (their target
+    /// edits), so that a modulated parameter stays where the user holds it.
+    void BeginParameterEdit(int32_t index) override;
+    void EndParameterEdit(int32_t index, double value) override;
     /// Every edit of a listed parameter: reported to the host (ChangeParameter), then announced as
     /// ParameterChanged, so that learning follows the whole move, not only the press.
     void ReportParameterChange(int32_t index, double value) override;

@@ -771,8 +771,14 @@ void ZeAudioPluginBase::Parameter::TouchAutomation(ZeParameterTouch& gesture)
         const double v = owner->GetRecord(index) != nullptr ? parameter->GetNormalisedValue() : 0.0;
         switch (gesture.kind)
         {
-        case 0: owner->ParameterChanged(index, v); break;
-        case 3: owner->CaptureParameterValue(index, v); break;
+        case 0:
+            owner->BeginParameterEdit(index);
+            owner->ParameterChanged(index, v);
+            break;
+        case 3:
+            owner->EndParameterEdit(index, v);
+            owner->CaptureParameterValue(index, v);
+            break;
         case 4:
             // A plain right click opens the menu, or with "RightClickDefault" one with a modifier key.
             if (((gesture.modifiers & 0x70) != 0) == s_rightClickDefault &&

@@ -230,6 +230,10 @@ public:
     virtual void ReportParameterChange(int32_t index, double value);
     void ChangeParameter(int32_t index, double value);
     virtual void ParameterChanged(int32_t /*index*/, double /*value*/) {}
+    /// The user grabs (releases, with the value it left) a control of the host parameter at index.
+    /// Nothing here. GUI thread.
+    virtual void BeginParameterEdit(int32_t /*index*/) {}
+    virtual void EndParameterEdit(int32_t /*index*/, double /*value*/) {}
     virtual void CaptureParameterValue(int32_t index, double value);
     virtual bool ShowParameterMenu(int32_t /*index*/, void* /*item*/) { return false; }
     /// Records the value a record had before a change (merging changes by time into one step).

@@ -64,6 +64,10 @@ public:
     // ---- the MIDI parts' hooks ----
     /// The plug-in's periodic update (GUI thread): hands on what the audio thread left for it.
     virtual void ProcessIdle() {}
+    /// The user grabs (releases, with the value it left) a control of the host parameter at index
+    /// (the modulators that drive it hold still meanwhile). Nothing here. GUI thread.
+    virtual void BeginParameterEdit(int32_t /*index*/) {}
+    virtual void EndParameterEdit(int32_t /*index*/, double /*value*/) {}
     /// Bracket every settings load of the plug-in, in pairs that may nest (the thread of the load).
     virtual void BeforeLoad() {}
     virtual void AfterLoad() noexcept {}

@@ -536,6 +536,18 @@ void ZeAudioPlugin::ReportParameterChange(int32_t index, double value)
     ParameterChanged(index, value);
 }
 
+void ZeAudioPlugin::BeginParameterEdit(int32_t index)
+{
+    if (m_modulatorPart != nullptr)
+        m_modulatorPart->BeginParameterEdit(index);
+}
+
+void ZeAudioPlugin::EndParameterEdit(int32_t index, double value)
+{
+    if (m_modulatorPart != nullptr)
+        m_modulatorPart->EndParameterEdit(index, value);
+}
+
 void ZeAudioPlugin::ParameterChanged(int32_t index, double value)
 {
     ZePluginEventArgs args{this, index};

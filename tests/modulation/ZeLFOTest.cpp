@@ -121,6 +121,72 @@ TEST(ZeLFOTest, AnLFOOnTheGainFollowsTheTempoFormulaBlockByBlock)
     }
 }
 
+// With the MIDI reset on, a synced oscillator takes the tempo's rate but not the host's position:
+// it runs on from where the last reset put it.
+TEST(ZeLFOTest, WithTheMIDIResetTheHostsPositionLeavesTheSyncedPhaseAlone)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    lfo.Sync.Header.SetOn(true);
+    ASSERT_TRUE(lfo.Sync.Length.SetIndex(7));
+    lfo.MIDIReset.enabled = true;
+    const double tempo = 120.0;
+    double phase = lfo.GetPhase();
+    for (int32_t b = 0; b < 4; ++b)
+    {
+        rig.Block(Playing(tempo, 3.0 + b));
+        phase += tempo / (240.0 * kRate) * kBlock;
+        EXPECT_NEAR(lfo.GetPhase(), phase, 1e-12) << b;
+    }
+}
+
+// With the automation write on, every block's output goes into "Automated value" and the host hears
+// it (as a gesture of that host parameter); with the read on as well the modulator still runs.
+// "Automated value" reaches the host in a layout that automates the modulators' settings.
+TEST(ZeLFOTest, TheAutomationWriteHandsTheOutputToTheHost)
+{
+    ModulatedGain rig;
+    rig.plugin->m_automationCompatibilityV10 = true;
+    rig.plugin->m_parameterLayoutVersion = 110000;
+    rig.plugin->m_automatableModulatorOutput = true;
+    rig.plugin->RebuildParameterList();
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    const int32_t index = lfo.AutomatedValue.GetHostIndex();
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, rig.plugin->GetParameterCount());
+    lfo.Frequency.SetValue(3.0);
+    lfo.AutomationR = true;
+    lfo.AutomationW = true;
+    ZeNullHostAdapter& host = rig.host.adapter;
+    const std::string automate = "automate " + std::to_string(index);
+    for (int32_t b = 0; b < 3; ++b)
+    {
+        SCOPED_TRACE(b);
+        host.log.clear();
+        host.values.clear();
+        const double phase = lfo.GetPhase();
+        rig.Block(ZeAudioTimeInfo());
+        EXPECT_GT(lfo.GetPhase(), phase) << "the oscillator runs";
+        const double written = 0.5 * lfo.GetOutput() + 0.5;
+        EXPECT_NEAR(lfo.AutomatedValue.GetValue(), written, 1e-12);
+        // The block's announcement is posted at the queue's first run and handled at its second.
+        ZeGlobalEventQueue().Run();
+        ZeGlobalEventQueue().Run();
+        const auto found = std::find(host.log.begin(), host.log.end(), automate);
+        ASSERT_NE(found, host.log.end());
+        const auto before = std::count_if(host.log.begin(), found,
+                                          [](const std::string& entry) { return entry.rfind("automate", 0) == 0; });
+        EXPECT_NEAR(host.values[static_cast<size_t>(before)], written, 1e-9);
+    }
+    // Without the write the host hears nothing of it.
+    lfo.AutomationW = false;
+    host.log.clear();
+    rig.Block(ZeAudioTimeInfo());
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(std::find(host.log.begin(), host.log.end(), automate), host.log.end());
+}
+
 TEST(ZeLFOTest, WithoutSyncThePhaseAdvancesByTheFrequencyAndStartsAtOne)
 {
     ModulatedGain rig;
@@ -341,9 +407,12 @@ TEST(ZeLFOTest, OlderKeysConvertAsTheyLoad)
         bool hasEnvelopeFlag;
         int32_t expectedMode;
         double expectedFrequency;
+        int32_t version = 710;
     } cases[] = {
         {"high speed times ten", "Normal", 1, 5.0, false, false, 0, 50.0},
         {"high speed clamped", "Normal", 1, 20.0, false, false, 0, 100.0},
+        {"high speed of a state without a version", "Normal", 1, 5.0, false, false, 0, 50.0, 0},
+        {"a state of version 711 holds the rate itself", "Normal", 1, 5.0, false, false, 0, 5.0, 711},
         {"a missing frequency is 0.1 Hz", "Normal", 0, -1.0, false, false, 0, 0.1},
         {"legacy follower switch on", "Random", 0, 1.0, true, true, 1, 1.0},
         {"legacy follower switch off", "Envelope", 0, 1.0, false, true, 0, 1.0},
@@ -355,6 +424,7 @@ TEST(ZeLFOTest, OlderKeysConvertAsTheyLoad)
     {
         SCOPED_TRACE(c.name);
         ModulatedGain rig;
+        rig.plugin->GetSharedState().storedVersion = c.version;
         ZeXMLElement element(ZeString("LFO0"));
         element.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString::FromUTF8(c.mode)));
         if (c.frequency >= 0.0)
@@ -531,6 +601,34 @@ TEST(ZeLFOTest, ThePitchModeRoundTripsByItsText)
     EXPECT_EQ(lfo.m_pitch.DetectionMode.GetIndex(), 2);
 }
 
+// Loading a modulator of another kind returns the pitch rows to their defaults, all but "FFT size";
+// a pitch modulator whose element lacks "Speed" reads the stored default 1.0.
+TEST(ZeLFOTest, AnotherKindResetsThePitchRowsButKeepsTheFFTSize)
+{
+    ModulatedGain rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+    ZePitchDetectorParameters& p = lfo.m_pitch;
+    p.FFTSize.SetValue(9);
+    p.Speed.SetValue(0.2);
+    p.ShiftCents.SetValue(30.0);
+    p.AutoTuneEnable = true;
+    ZeXMLElement random(ZeString("LFO0"));
+    random.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Random")));
+    ZeStoreContext load{0, &random};
+    lfo.Store(load);
+    EXPECT_EQ(p.FFTSize.GetValue(), 9);
+    EXPECT_DOUBLE_EQ(p.Speed.GetValue(), 0.75);
+    EXPECT_DOUBLE_EQ(p.ShiftCents.GetValue(), 0.0);
+    EXPECT_FALSE(p.AutoTuneEnable);
+
+    ZeXMLElement pitch(ZeString("LFO0"));
+    pitch.SetAttribute(ZeHashedString("Mode"), ZeVariant(ZeString("Pitch")));
+    ZeStoreContext loadPitch{0, &pitch};
+    lfo.Store(loadPitch);
+    EXPECT_DOUBLE_EQ(p.Speed.GetValue(), 1.0);
+    EXPECT_EQ(p.FFTSize.GetValue(), 12);
+}
+
 // The pitch mode's parameters carry their names, short names, ranges and defaults; stabilization and
 // stabilization is a plain fraction, not a time in milliseconds.
 TEST(ZeLFOTest, ThePitchParametersCarryTheirNamesRangesAndDefaults)
@@ -601,6 +699,8 @@ TEST(ZeLFOTest, ABlockOfEveryKindAllocatesNothing)
     ModulatedGain rig;
     ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
     lfo.m_random.EachTargetDifferent = true;
+    // The output written into "Automated value" and announced as well.
+    lfo.AutomationW = true;
     std::vector<float> in0(kBlock, 0.5f), in1(kBlock, 0.5f), out0(kBlock), out1(kBlock);
     float* inputs[4] = {in0.data(), in1.data(), in0.data(), in1.data()};
     float* outputs[2] = {out0.data(), out1.data()};
@@ -1300,6 +1400,29 @@ TEST(ZeLFOTest, TheFollowerMeasuresTheInputThroughTheLevelDetector)
         level = powers.back();
     }
     EXPECT_GT(level, 0.0) << "the release is still under way";
+}
+
+// "Side-chain" makes the follower listen to the side-chain bus instead of the main input.
+TEST(ZeLFOTest, TheSideChainSwitchMakesTheFollowerHearTheSideChainBus)
+{
+    for (const bool sideChain : {false, true})
+    {
+        SCOPED_TRACE(sideChain);
+        ModulatedGain rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.Lfo();
+        lfo.Mode = static_cast<int32_t>(ZeModulatorKind::Envelope);
+        lfo.SideChain.SetOn(sideChain);
+        rig.plugin->ProcessUpdate();
+        std::vector<float> silent(kBlock, 0.0f), loud(kBlock, 0.5f), out0(kBlock), out1(kBlock);
+        float* inputs[4] = {silent.data(), silent.data(), loud.data(), loud.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        for (int32_t block = 0; block < 20; ++block)
+            rig.plugin->ProcessBlock(inputs, outputs, kBlock, ZeAudioTimeInfo());
+        if (sideChain)
+            EXPECT_GT(GainPosition(rig), 0.5) << "the loud side chain drives the follower";
+        else
+            EXPECT_EQ(GainPosition(rig), 0.0) << "the silent main input gives the lowest value";
+    }
 }
 
 TEST(ZeLFOTest, ThePitchKindFollowsTheDetectedPitchOfTheInput)

@@ -7,12 +7,14 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "controls/ZeRepeaterButton.h"
+#include "controls/ZeStatic.h"
 #include "controls/edit/ZeEdit.h"
 #include "controls/lists/ZeListBox.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
+#include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
 #include "core/ZeEvent.h"
 #include "core/ZeFrameworkGlobals.h"
@@ -615,6 +617,87 @@ TEST(ZeLFOEditorTest, TheMetersSettingsAreStoredInMeters2WhetherThePanelIsShownO
     }
 }
 
+// The shown meters follow the plug-in's sample rate and start over with it; ResetDisplays clears
+// both pages' meters.
+TEST(ZeLFOEditorTest, TheMetersFollowTheSampleRateAndStartOverOnReset)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    lfo.Mode = 1;
+    lfo.Enabled.SetOn(true);
+    lfo.AddLink(rig.Gain());
+    rig.Show(0).SelectModeTab();
+    ZeLFOMeters& follower = lfo.GetMeters(0);
+    ZeLFOMeters& envelope = lfo.GetMeters(1);
+    ASSERT_TRUE(follower.IsBuilt());
+    ASSERT_TRUE(envelope.IsBuilt());
+    EXPECT_EQ(follower.GetMeters()->sampleRate, 48000.0);
+    for (auto& channel : rig.host.inputs)
+        channel.assign(256, 0.5f);
+    rig.plugin->ProcessUpdate(); // the follower's detector for the kind
+    for (int32_t block = 0; block < 8; ++block)
+        rig.host.Process(256);
+    ASSERT_NE(follower.level.source, nullptr);
+    EXPECT_GT(follower.level.source->GetLevel(), 0.0);
+    lfo.ResetDisplays();
+    EXPECT_EQ(follower.level.source->GetLevel(), 0.0);
+    for (int32_t block = 0; block < 8; ++block)
+        rig.host.Process(256);
+    EXPECT_GT(follower.level.source->GetLevel(), 0.0);
+    ASSERT_TRUE(rig.host.adapter.SetSampleRate(96000.0));
+    rig.plugin->Setup();
+    EXPECT_EQ(follower.GetMeters()->sampleRate, 96000.0);
+    EXPECT_EQ(envelope.GetMeters()->sampleRate, 96000.0);
+    EXPECT_EQ(follower.level.source->GetLevel(), 0.0) << "a new rate starts the meters over";
+}
+
+// Grabbing a control of a modulated parameter holds its modulators still until it is let go; the
+// release makes the value it left the link's "Value". A press on a parameter no link targets leaves
+// the modulators running.
+TEST(ZeLFOEditorTest, GrabbingAModulatedParametersKnobHoldsItsModulatorsUntilReleased)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    lfo.Enabled.SetOn(true);
+    ZeParameterLink* link = lfo.AddLink(rig.Gain());
+    std::unique_ptr<ZeControl> window = rig.scope.MakeWindow("Editor");
+    double value = 0.5;
+    ZeKnob* knobs[2] = {};
+    ZeValueParameter* parameters[2] = {&rig.plugin->gain, rig.plugin->extras[0]};
+    ZeEventReceiver editor;
+    auto* column = new ZeSideLayout(window.get(), 0);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        knobs[i] = new ZeKnob(window.get(), ZeString::FromInteger(i),
+                              new ZeValueBindingDouble(ZeValueRef<double>(&value), 0.0, 1.0, 0.5), true);
+        knobs[i]->SetFixedSize(ZeSize{48, 48});
+        column->AddControl(knobs[i]);
+        ZeValueParameter* parameter = parameters[i];
+        parameter->ConnectControl(knobs[i]);
+        knobs[i]->MessageEvent.AddHandler(&editor, [parameter](ZeControlEventArgs& args)
+                                          { parameter->ForwardToSixthEvent(args); });
+    }
+    rig.scope.system.CreateNativeWindow(window.get());
+    window->LayoutWindow();
+    const auto centre = [](ZeKnob& knob) { return ZePoint{knob.windowPosition.x + 24, knob.windowPosition.y + 24}; };
+
+    rig.scope.system.PostMouse(window.get(), 0x0201, centre(*knobs[1])); // another parameter
+    rig.scope.system.ProcessMessages();
+    EXPECT_FALSE(lfo.IsEditingSuspended());
+    rig.scope.system.PostMouse(window.get(), 0x0202, centre(*knobs[1]));
+    rig.scope.system.ProcessMessages();
+
+    rig.scope.system.PostMouse(window.get(), 0x0201, centre(*knobs[0]));
+    rig.scope.system.ProcessMessages();
+    EXPECT_TRUE(lfo.IsEditingSuspended()) << "the press on the target holds the modulator";
+    EXPECT_FALSE(lfo.IsRunnable());
+    rig.plugin->gain.SetNormalizedValue(0.3);
+    rig.scope.system.PostMouse(window.get(), 0x0202, centre(*knobs[0]));
+    rig.scope.system.ProcessMessages();
+    EXPECT_FALSE(lfo.IsEditingSuspended()) << "the release lets it run again";
+    EXPECT_NEAR(link->m_value.GetValue(), rig.plugin->gain.GetNormalisedValue(), 1e-12);
+}
+
 TEST(ZeLFOEditorTest, FollowerPagePicture)
 {
     LFORig rig;
@@ -1070,6 +1153,88 @@ TEST(ZeLFOEditorTest, ThePitchPageAndTheParametersHelp)
     EXPECT_TRUE(editor.autoTunePanel->flags.highlighted);
     rig.scope.system.GetBackBuffer(&editor)->SavePNGFile(
         ZeString::FromUTF8(controlstest::OutputPath("ModulatorEditorPitchPage.png")));
+}
+
+// The detector, band-pass, projection and pitch rows are value buttons beside labels of their own
+// (the band-pass ones short), the rest knobs captioned by their names or short labels; the knobs
+// whose range is read from its top or its middle start their arc there.
+TEST(ZeLFOEditorTest, ValueButtonsAndKnobsCarryTheirLabelsAndOrigins)
+{
+    LFORig rig;
+    ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+    ZeLFOEditor& editor = rig.Show(0);
+    struct Case
+    {
+        int32_t page;
+        ZeValueParameter* parameter;
+        bool valueButton;
+        const char* label;
+    } cases[] = {
+        {1, &lfo.m_follower.LFOModulation, false, "LFO modulation"},
+        {1, &lfo.m_follower.Attack, false, "Attack"},
+        {1, &lfo.m_follower.RMSLength, true, "RMS length"},
+        {1, &lfo.m_follower.Delay, true, "Delay"},
+        {1, &lfo.PitchModulation, true, "Pitch modulation"},
+        {1, &lfo.TransientModulation, true, "Transient modulation"},
+        {1, &lfo.m_follower.BandpassMin, true, "Min"},
+        {1, &lfo.m_follower.BandpassMax, true, "Max"},
+        {1, &lfo.m_follower.BandpassQ, true, "Q"},
+        {1, &lfo.m_follower.Phase, true, "Phase"},
+        {1, &lfo.m_follower.IntervalSize, true, "Interval size"},
+        {2, &lfo.m_envelope.LFOModulation, true, "LFO modulation"},
+        {2, &lfo.m_envelope.DetectorAttack, false, "Attack"},
+        {2, &lfo.m_envelope.DetectorRelease, false, "Release"},
+        {2, &lfo.m_envelope.BandpassMax, true, "Max"},
+        {2, &lfo.m_envelope.Phase, true, "Phase"},
+        {3, &lfo.m_random.Speed, false, "Speed"},
+        {3, &lfo.m_random.IntervalSize, true, "Interval size"},
+        {4, &lfo.m_pitch.MinRecognized, true, "Min recognized"},
+        {4, &lfo.m_pitch.MaxRecognized, true, "Max recognized"},
+        {4, &lfo.m_pitch.Stabilization, true, "Stabilization"},
+        {4, &lfo.m_pitch.Accuracy, true, "Detection accuracy"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ZePanel& page = *editor.pages[static_cast<size_t>(c.page)];
+        ZeControl* control = page.FindControl(c.parameter->GetId());
+        ASSERT_NE(control, nullptr);
+        ZeString caption;
+        if (c.valueButton)
+        {
+            ASSERT_NE(dynamic_cast<ZeValueButton*>(control), nullptr);
+            ZeString labelId = c.parameter->GetId();
+            labelId.Append(ZeString("Label"));
+            auto* label = dynamic_cast<ZeLabel*>(page.FindControl(labelId));
+            ASSERT_NE(label, nullptr);
+            caption = label->GetContentHandle()->GetText();
+        }
+        else
+        {
+            auto* knob = dynamic_cast<ZeKnob*>(control);
+            ASSERT_NE(knob, nullptr);
+            caption = knob->GetCaptionHandle()->GetText();
+        }
+        EXPECT_EQ(caption.ToUTF8(), c.label);
+    }
+    struct Origin
+    {
+        ZeValueBindingNumeric<double>* binding;
+        double position;
+    } origins[] = {
+        {&lfo.m_follower.LevelMax.GetDoubleBinding(), 1.0},    {&lfo.m_follower.BandpassMax.GetDoubleBinding(), 1.0},
+        {&lfo.m_envelope.BandpassMax.GetDoubleBinding(), 1.0}, {&lfo.m_pitch.MaxFrequency.GetDoubleBinding(), 1.0},
+        {&lfo.m_pitch.MaxRecognized.GetDoubleBinding(), 1.0},  {&lfo.m_random.Speed.GetDoubleBinding(), 0.5},
+        {&lfo.m_follower.LevelMin.GetDoubleBinding(), 0.0},
+    };
+    for (const Origin& o : origins)
+        EXPECT_EQ(o.binding->GetCenterPosition(), o.position);
+    for (ZeValueParameter_Int* shift : {&lfo.m_pitch.ShiftOctaves, &lfo.m_pitch.ShiftSemitones})
+        EXPECT_EQ(static_cast<ZeValueBindingInt*>(shift->GetBinding())->GetCenterPosition(), 0.5);
+    // A second set-up gives the same controls.
+    lfo.SetupParameters();
+    EXPECT_EQ(lfo.m_follower.BandpassQ.GetCaption().ToUTF8(), "Q");
+    EXPECT_EQ(lfo.m_follower.LevelMax.GetDoubleBinding().GetCenterPosition(), 1.0);
 }
 
 // Every kind's parameters carry their help: literals, and framework texts by their "D_" keys.

@@ -566,6 +566,30 @@ TEST(ZeModulationEditorTest, TheDepthBarShowsTheReachAndItsDragSetsTheDepth)
     delete button;
 }
 
+// The depth bar stands on the parameter's value: a change of it repaints the bar also while the
+// modulation rests (the frame tick then leaves the bar alone).
+TEST(ZeModulationEditorTest, TheDepthBarRepaintsWhenTheParametersValueChanges)
+{
+    ModEditorFixture f;
+    f.Modulation().enabled = false;
+    auto* button = dynamic_cast<ZeModulationButton*>(f.parameter.CreateModulationButton(f.window.get()));
+    ASSERT_NE(button, nullptr);
+    button->minimalClientSize = ZeSize{48, 32};
+    (new ZeSideLayout(f.window.get(), 0))->AddControl(button);
+    f.window->flags.minimalSizeValid = false;
+    graphstest::ShowHeadless(f.scope, *f.window);
+    f.scope.system.Frame(f.window.get());
+    ASSERT_FALSE(f.window->nativeDirty);
+    ZeGlobalEventQueue().Run();
+    f.scope.system.Frame(f.window.get());
+    ASSERT_FALSE(f.window->nativeDirty) << "a resting modulation costs no repaint per frame";
+    f.parameter.SetValue(0.8);
+    f.parameter.NotifyChange(false, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(f.window->nativeDirty);
+    delete button;
+}
+
 // The bar's bright band runs from the parameter's value to the primary voice's modulated value that
 // the blocks left; other voices do not move it, and without an active modulation it falls back to
 // the value plus the modulation's output.
