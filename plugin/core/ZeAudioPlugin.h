@@ -1179,7 +1179,10 @@ public:
     void OnDeviceSelectorChanged(int32_t value);
     /// Sets "GUILockable" on the multiparameters listed in "AutoLock" (1-based; others skipped).
     void ApplyAutoLocks();
-    void SelectDefaultDevice();
+    /// Only for a plug-in that starts on the Easy screen: edit mode off and a device loaded, the
+    /// device list's "Default" (kept within the devices) when fromList, else the first. The initial
+    /// set-up calls it for a plug-in without default settings of its own, or a hosted one.
+    void SelectDefaultDevice(bool fromList = true);
     /// The device parameter's change handler: its value clamped to the devices selects one.
     void SelectDeviceFromSelector();
     /// Forgets the values kept for the current device and applies it again.

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,56 @@ TEST(ZeDevicesTest, TheDeviceListOfTheTestPluginHoldsItsThreeDevices)
     EXPECT_TRUE(plugin.GetMultiParameter(0)->GUILockable);
     EXPECT_FALSE(plugin.GetMultiParameter(1)->GUILockable);
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm");
+}
+
+namespace
+{
+/// The device test plug-in told, before its set-up, whether its first device comes from the list.
+struct DefaultDeviceTestPlugin : ZeDeviceTestPlugin
+{
+    explicit DefaultDeviceTestPlugin(bool fromConfiguration) { m_defaultDeviceFromConfiguration = fromConfiguration; }
+};
+} // namespace
+
+// Without default settings of its own the plug-in starts on the list's "Default" device, kept within
+// the devices; without the option, on the first.
+TEST(ZeDevicesTest, TheFirstSetUpLoadsTheListsDefaultDevice)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attribute;
+        bool fromConfiguration;
+        int32_t device;
+        const char* deviceName;
+    };
+    const Case cases[] = {
+        {"none given", "", true, 0, "Warm"},
+        {"the second", " Default=\"1\"", true, 1, "Bright"},
+        {"past the last", " Default=\"9\"", true, 2, "Wide"},
+        {"negative", " Default=\"-3\"", true, 0, "Warm"},
+        {"not from the list", " Default=\"2\"", false, 0, "Warm"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DevicesScope scope;
+        const std::string path = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")).ToUTF8();
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const size_t at = text.find("<Devices");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + 8, c.attribute);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        auto* plugin = new DefaultDeviceTestPlugin(c.fromConfiguration);
+        ZeTestHost host{plugin};
+        EXPECT_EQ(plugin->m_currentDevice, c.device);
+        EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), c.deviceName);
+        EXPECT_FALSE(plugin->m_deviceEditMode);
+    }
 }
 
 TEST(ZeDevicesTest, DirectoriesColoursAndNumberLists)

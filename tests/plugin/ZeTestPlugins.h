@@ -142,9 +142,6 @@ class ZeDeviceTestPlugin : public ZeGainTestPlugin
 {
 public:
     ZeDeviceTestPlugin();
-    /// The initial set-up, then the list's default device applied (as a plug-in that starts on the
-    /// Easy screen does).
-    void InitializePlugin() override;
     void StorePresetContent(ZeStoreContext& context) override;
     /// Puts the plug-in below parent (null: below none), as a hosted plug-in stands below its host,
     /// without the hosting itself.
