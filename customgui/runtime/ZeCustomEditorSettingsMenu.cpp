@@ -1,5 +1,7 @@
 #include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 
+#include "core/ZeModule.h"
+#include "core/ZeModuleRegistry.h"
 #include "core/files/ZeFile.h"
 #include "core/text/format/ZeFormatter.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
@@ -135,6 +137,19 @@ ZeString ZeCustomEditorSettingsMenu::GetDocumentationAddress(ZeCustomPlugin& cus
     return RootText(custom, ZeHashedString("www"));
 }
 
+ZeString ZeCustomEditorSettingsMenu::GetSecondWebAddress(ZeCustomPlugin& custom)
+{
+    return RootText(custom, ZeHashedString("www2"));
+}
+
+ZeString ZeCustomEditorSettingsMenu::GetDefaultSettingsPath()
+{
+    const ZeString name("DefaultSettings.zbl");
+    if (const ZeModule* module = ZeModuleFind(ZeString()))
+        return module->GetDataPath_File_User(name, false);
+    return ZeModule::GetRootDataPath_File_User(name, false);
+}
+
 void ZeCustomEditorSettingsMenu::GetWindowSize(int32_t item, int32_t width, int32_t height, double displayScale,
                                                int32_t& outWidth, int32_t& outHeight)
 {
@@ -150,6 +165,7 @@ bool ZeCustomEditorSettingsMenu::Perform(int32_t id, ZeCustomPlugin& custom, con
     case 200: ZeFile::ExecuteWWW(GetWebAddress(context)); return true;
     case 201: ZeFile::ExecuteWWW(GetDocumentationAddress(custom)); return true;
     case 204: ZeFile::ExecuteWWW(GetVersionCheckAddress(context)); return true;
+    case 205: ZeFile::ExecuteWWW(GetSecondWebAddress(custom)); return true;
     default: break;
     }
     if (id >= 2000 && id <= 2000 + custom.oversamplingMaximum)

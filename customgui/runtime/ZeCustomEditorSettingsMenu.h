@@ -52,11 +52,16 @@ public:
     static ZeString GetWebAddress(const ZeCustomEditorMenuContext& context);
     /// The description's "wwwhelp", else "www", else empty.
     static ZeString GetDocumentationAddress(ZeCustomPlugin& custom);
+    /// The description's "www2" (the second web item), else empty.
+    static ZeString GetSecondWebAddress(ZeCustomPlugin& custom);
+    /// "DefaultSettings.zbl" in the user data folder: what "Set default settings" writes and
+    /// "Clear default settings" deletes.
+    static ZeString GetDefaultSettingsPath();
     /// The window size for the items 0 to 4 (50, 75, 100, 150 and 200 percent) of a base image of
     /// width x height at the display scale, rounded half to even.
     static void GetWindowSize(int32_t item, int32_t width, int32_t height, double displayScale, int32_t& outWidth,
                               int32_t& outHeight);
-    /// Runs the link items (200, 201, 204) and the oversampling choices (2000 + i); false for the
+    /// Runs the link items (200, 201, 204, 205) and the oversampling choices (2000 + i); false for the
     /// ids this does not carry out.
     static bool Perform(int32_t id, ZeCustomPlugin& custom, const ZeCustomEditorMenuContext& context);
 };

@@ -101,12 +101,12 @@ bool PerformFileItem(int32_t id, ZeCustomEditor& editor, ZeAudioPlugin& plugin, 
         ZeXMLElement root(ZeString("Settings"));
         ZeStoreContext context{ZeStoreContext::kSaving, &root};
         plugin.Store(context);
-        root.SaveXMLToFile(plugin.GetDefaultSettingsPath(), false);
+        root.SaveXMLToFile(ZeCustomEditorSettingsMenu::GetDefaultSettingsPath(), false);
         return true;
     }
     case 223:
     {
-        const ZeString path = plugin.GetDefaultSettingsPath();
+        const ZeString path = ZeCustomEditorSettingsMenu::GetDefaultSettingsPath();
         if (ZeFile::FileExists(path, false))
             ZeFile::Delete(path);
         return true;
@@ -302,7 +302,8 @@ void ZeCustomEditorWindow::ShowSettingsMenu(ZeCustomEditor& editor)
     g_openMenu.context.sleepOnSilence = settings.pluginSleepOnSilence;
     g_openMenu.context.sleeping = plugin.IsSleepingFlag();
     g_openMenu.context.tabletMode = settings.tabletMode;
-    g_openMenu.context.defaultSettingsExist = ZeFile::FileExists(plugin.GetDefaultSettingsPath(), false);
+    g_openMenu.context.defaultSettingsExist =
+        ZeFile::FileExists(ZeCustomEditorSettingsMenu::GetDefaultSettingsPath(), false);
     ZeArray<ZeCustomEditorMenuItem> items;
     ZeCustomEditorSettingsMenu::BuildItems(custom, plugin, g_openMenu.context, items, g_openMenu.switchParameters);
     auto menu = std::make_unique<ZeMenu>(&editor, ZeString("Menu"));

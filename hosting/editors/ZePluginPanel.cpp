@@ -82,7 +82,8 @@ void ZePluginPanel::SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaxi
                     content.Edit().SetIcon(kZeIconEnable);
                     m_enableButton =
                         ZeCaptionButton::ZeCaptionButton_Enable(ZeBoolBinding::Outside(enable), this, false, content);
-                    AddCaptionButton(m_enableButton);
+                    // The switch leads the caption, ahead of the plug-in's own buttons.
+                    InsertCaptionButton(0, m_enableButton);
                 }
             }
         }

@@ -26,7 +26,8 @@ public:
     /// help text of the panel, and the new one is built into it. Without a plug-in the panel is
     /// disabled and has no caption. In caption mode: the plug-in's caption buttons, with
     /// showMaximize the "Maximize" button, with an enable flag (not owned) the "Enable" button
-    /// that switches the flag and the panel. With relayout the window lays the panel out again.
+    /// that switches the flag and the panel, first in the caption. With relayout the window lays
+    /// the panel out again.
     void SetPlugin(ZeAudioPlugin* plugin, bool* enable, bool showMaximize, bool relayout);
     /// SetPlugin without the caption's buttons.
     void ShowPlugin(ZeAudioPlugin* plugin, bool relayout) { SetPlugin(plugin, nullptr, false, relayout); }

@@ -340,7 +340,7 @@ public:
     /// limits overlap), the band gains (2) or the band panoramas (3): the modulators are switched
     /// off, then each in turn takes some of the targets until none is left. One undo step, under
     /// both set-up locks. Any other variant only switches the modulators off.
-    void GenerateRandomLFOSettingsForBands(int32_t variant);
+    void GenerateRandomLFOSettingsForBands(int32_t variant) override;
     /// One draw: a sixth of the time every modulator is switched off, a sixth a few are randomised
     /// (the bank's randomisation), else GenerateRandomBandModulation.
     void GenerateRandomLFOSettings() override;

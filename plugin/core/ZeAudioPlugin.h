@@ -156,6 +156,9 @@ public:
     /// One draw picks the modulator bank's randomisation of every modulator (odd) or of the
     /// enabled ones (even), through the part maker.
     virtual void GenerateRandomLFOSettings();
+    /// The modulators' random modulation of a multiband plug-in's bands (the variant picks what
+    /// they modulate); nothing in a plug-in without bands.
+    virtual void GenerateRandomLFOSettingsForBands(int32_t /*variant*/) {}
     /// A value chosen in the modulators' menu that the menu does not handle itself (the items the
     /// editor's AddModulatorMenuItems added); ignored in the base.
     virtual void OnModulatorMenuItem(int32_t /*value*/) {}

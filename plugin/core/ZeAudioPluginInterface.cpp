@@ -154,11 +154,12 @@ bool HasEveryChannelOfEveryBus(float* const* pointers, int32_t busCount, int32_t
 /// The adaptation itself, out of the usual block's way: a missing bus takes the fill buffer (sized
 /// here), a missing channel its neighbour, and channels beyond the provided ones the fill buffer.
 [[gnu::noinline]] void FillChannelPointers(float** pointers, int32_t provided, int32_t busCount, bool input,
-                                           int32_t sampleCount, int32_t n, int32_t stride, std::vector<float>& fill)
+                                           int32_t sampleCount, int32_t n, int32_t stride, ZeAlignedArray<float>& fill)
 {
-    if (static_cast<int32_t>(fill.size()) < sampleCount)
-        fill.resize(static_cast<size_t>(sampleCount), 0.0f);
-    float* buffer = fill.data();
+    // Grows only past every earlier block; the new samples are silence.
+    if (fill.Count() < sampleCount)
+        fill.AddCopies(sampleCount - fill.Count(), 0.0f);
+    float* buffer = fill.Items();
     for (int32_t b = 0; b < busCount; ++b)
     {
         float** bus = pointers + b * stride;

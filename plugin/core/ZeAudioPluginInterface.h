@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ZeEvent.h"
+#include "core/containers/ZeArray.h"
 #include "core/text/ZeString.h"
 #include "core/threads/ZeLock.h"
 #include "drawing/ZeTimer.h"
@@ -124,8 +125,10 @@ private:
 
     std::vector<Touched> m_touched;
     ZeCriticalSectionLock m_lock;
-    std::vector<float> m_zeroInput;
-    std::vector<float> m_scratchOutput;
+    /// The stand-ins for channels the host leaves out (32-byte aligned for the vector kernels):
+    /// silence to read, room to write.
+    ZeAlignedArray<float> m_zeroInput;
+    ZeAlignedArray<float> m_scratchOutput;
     int32_t m_inputChannels = 1;
     int32_t m_outputChannels = 1;
     /// Written by ReportLatency on the GUI side (a set-up, a band inserted) while blocks read it:

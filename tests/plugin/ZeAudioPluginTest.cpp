@@ -823,6 +823,11 @@ TEST(ZeAudioPluginTest, MissingChannelsOfTheHostAreFilledIn)
             EXPECT_FLOAT_EQ(out1[0], c.expected1);
         }
         EXPECT_EQ(outputs[1], c.output1 ? out1.data() : out0.data()) << "filled in the host's own array";
+        if (!c.input0)
+        {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(inputs[0]) % 32, 0u)
+                << "the silence stand-in suits the vector kernels";
+        }
     }
 }
 

@@ -130,5 +130,16 @@ TEST(ZeCustomEditorSettingsMenuTest, VersionCheckOpensTheLinkThroughXdgOpen)
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "https://example.org/ZeGain/version-check?v=1.0");
+    // The second web item opens the description's "www2".
+    std::filesystem::remove(opened);
+    rig.custom->root.SetAttribute(ZeHashedString("www2"), ZeVariant(ZeString("https://two.example")));
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    EXPECT_TRUE(ZeCustomEditorSettingsMenu::Perform(205, *rig.custom, context));
+    for (int i = 0; i < 250 && !std::filesystem::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    setenv("PATH", oldPath.c_str(), 1);
+    std::ifstream second(opened);
+    std::getline(second, line);
+    EXPECT_EQ(line, "https://two.example");
     EXPECT_FALSE(ZeCustomEditorSettingsMenu::Perform(220, *rig.custom, context));
 }

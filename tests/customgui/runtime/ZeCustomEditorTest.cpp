@@ -8,8 +8,10 @@
 #include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeXYPad.h"
 #include "core/ZeGlobalSettings.h"
+#include "core/files/ZeFile.h"
 #include "core/files/ZeFile_Internal.h"
 #include "core/threads/ZeLock.h"
+#include "customgui/runtime/ZeCustomEditorSettingsMenu.h"
 #include "customgui/runtime/ZeCustomEditorWindow.h"
 #include "customgui/runtime/ZeCustomGUIControls.h"
 #include "customgui/runtime/ZeCustomPlugin.h"
@@ -1941,6 +1943,33 @@ TEST(ZeCustomEditorTest, TheCustomPluginWindowOpensOnItsDataFolder)
         menu->ChosenEvent.ExecuteImmediately(mail);
         EXPECT_EQ(mailedTo, "sound@example.org");
         ZeSetPluginLinkHooks(previous);
+        // "Set default settings" writes the window's own "DefaultSettings.zbl" (not the plug-in's
+        // default settings); the next menu offers "Clear default settings", which deletes it.
+        const auto hasItem = [&window](int32_t id)
+        {
+            ZeCustomEditorWindow::ShowSettingsMenu(*window);
+            auto* shown = dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window));
+            for (int32_t i = 0; shown != nullptr && i < shown->GetCount(); ++i)
+                if (shown->GetMenuItem(i)->GetValue() == id)
+                    return true;
+            return false;
+        };
+        const std::string defaults = ZeCustomEditorSettingsMenu::GetDefaultSettingsPath().ToUTF8();
+        EXPECT_EQ(std::filesystem::path(defaults).filename(), "DefaultSettings.zbl");
+        EXPECT_FALSE(hasItem(223));
+        ZeControlEventArgs setDefaults;
+        setDefaults.code = 222;
+        dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window))->ChosenEvent.ExecuteImmediately(setDefaults);
+        ASSERT_TRUE(std::filesystem::exists(defaults));
+        EXPECT_FALSE(ZeFile::FileExists(plugin->GetDefaultSettingsPath(), false));
+        ZeXMLElement written;
+        written.LoadFromFile(ZeString::FromUTF8(defaults));
+        EXPECT_EQ(written.GetName(), ZeString("Settings"));
+        ASSERT_TRUE(hasItem(223));
+        ZeControlEventArgs clearDefaults;
+        clearDefaults.code = 223;
+        dynamic_cast<ZeMenu*>(ZeMenuOwnerSlot::Find(window))->ChosenEvent.ExecuteImmediately(clearDefaults);
+        EXPECT_FALSE(std::filesystem::exists(defaults));
     }
     ZeAudioPluginEditor::s_editorModule = nullptr;
 }

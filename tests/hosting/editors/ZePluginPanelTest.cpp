@@ -273,6 +273,10 @@ TEST(ZePluginPanelTest, SwitchingPluginsTearsTheEditorDownAndTheCaptionModeAddsI
         EXPECT_EQ(maximize, captionMode) << "the plug-in's buttons, Maximize and Enable only in caption mode";
         EXPECT_EQ(buttons > 0, captionMode);
         EXPECT_EQ(panel->GetEnableButton() != nullptr, captionMode);
+        if (captionMode)
+        {
+            EXPECT_EQ(panel->captionButtons[0], panel->GetEnableButton()) << "the switch leads the caption";
+        }
         int32_t maximized = 0;
         ZeEventReceiver receiver;
         panel->MaximizeEvent.AddHandler(&receiver, [&](ZeControlEventArgs&) { ++maximized; });
@@ -312,7 +316,7 @@ TEST(ZePluginPanelTest, APluginWithoutTopBarAddsNoButtonsToTheCaption)
     std::vector<std::string> ids;
     for (int32_t i = 0; i < panel->captionButtons.Count(); ++i)
         ids.push_back(panel->captionButtons[i]->id.ToUTF8());
-    EXPECT_EQ(ids, (std::vector<std::string>{"Maximize", "Enable"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"Enable", "Maximize"}));
     panel->SetPlugin(nullptr, nullptr, false, false);
 }
 

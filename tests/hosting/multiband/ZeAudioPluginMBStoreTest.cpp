@@ -542,7 +542,8 @@ TEST(ZeAudioPluginMBStoreTest, BandModulation)
     const double limitBefore =
         mb.GetRecord(mb.FindParameterByID(ZeString("Band limit 1")))->parameter->GetNormalisedValue();
     const int32_t steps = mb.GetUndoHistory().GetCount();
-    mb.GenerateRandomLFOSettingsForBands(0);
+    // Reached as any plug-in's virtual.
+    static_cast<ZeAudioPlugin&>(mb).GenerateRandomLFOSettingsForBands(0);
     EXPECT_EQ(mb.GetUndoHistory().GetCount(), steps + 1);
     ZeAudioPlugin::ZeLFO& first = *mb.GetModulator(0);
     ASSERT_EQ(first.GetLinkCount(), 1);
