@@ -1200,6 +1200,10 @@ public:
     void SelectDefaultDevice();
     /// The device parameter's change handler: its value clamped to the devices selects one.
     void SelectDeviceFromSelector();
+    /// The device a new plug-in without default settings starts on (InitializePlugin): with
+    /// m_defaultDeviceFromConfiguration the device list's "Default" (0 when absent, clamped to the
+    /// list), else the first; loaded without an undo step.
+    void SelectInitialDevice();
     /// Forgets the values kept for the current device and applies it again.
     void ReloadDevice();
     /// The device list name (else the data-folder name) + ".devices" in the machine-wide data root.

@@ -690,6 +690,26 @@ void ZeAudioPlugin::SelectDefaultDevice()
     SelectDevice(false, true);
 }
 
+void ZeAudioPlugin::SelectInitialDevice()
+{
+    if (m_devices.empty())
+        return;
+    const int32_t chosen = m_defaultDeviceFromConfiguration && m_deviceList ? m_defaultDevice : 0;
+    m_currentDevice = std::clamp(chosen, 0, GetDeviceCount() - 1);
+    m_deviceParameter.SetValue(m_currentDevice);
+    // A damaged device is refused before anything changes: the plug-in starts as constructed,
+    // on no device, and says why.
+    try
+    {
+        SelectDevice(false, false);
+    }
+    catch (const ZeException& e)
+    {
+        m_currentDevice = -1;
+        EnsureEditor().ShowErrorMessage(e.GetMessage(), ZeErrorBoxPlace::Free);
+    }
+}
+
 void ZeAudioPlugin::SelectDeviceFromSelector()
 {
     const int32_t count = GetDeviceCount();

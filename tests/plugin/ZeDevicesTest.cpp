@@ -23,6 +23,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,48 @@ TEST(ZeDevicesTest, TheDeviceListOfTheTestPluginHoldsItsThreeDevices)
     EXPECT_TRUE(plugin.GetMultiParameter(0)->GUILockable);
     EXPECT_FALSE(plugin.GetMultiParameter(1)->GUILockable);
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm");
+}
+
+TEST(ZeDevicesTest, ANewPluginStartsOnTheDeviceListsDefaultDevice)
+{
+    // The list's "Default" (absent: the first), clamped to the list; a plug-in that does not take
+    // its device from the list starts on the first.
+    struct Case
+    {
+        const char* name;
+        const char* attribute;
+        bool fromConfiguration;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"no default", "", true, 0},
+        {"the third", " Default=\"2\"", true, 2},
+        {"beyond the list", " Default=\"9\"", true, 2},
+        {"not from the list", " Default=\"2\"", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DevicesScope scope;
+        const std::string path = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")).ToUTF8();
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const size_t root = text.find("<Devices");
+        ASSERT_NE(root, std::string::npos);
+        text.insert(root + std::strlen("<Devices"), c.attribute);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        auto* plugin = new ZeDeviceTestPlugin();
+        plugin->m_defaultDeviceFromConfiguration = c.fromConfiguration;
+        // Not on the Easy screen, which picks its own device when it opens.
+        plugin->m_startOnEasyScreen = false;
+        ZeTestHost host(plugin);
+        ASSERT_EQ(plugin->GetDeviceCount(), 3);
+        EXPECT_EQ(plugin->m_currentDevice, c.expected);
+        EXPECT_EQ(plugin->m_currentDeviceName, plugin->GetDeviceRecord(c.expected)->name);
+    }
 }
 
 TEST(ZeDevicesTest, DirectoriesColoursAndNumberLists)
