@@ -113,7 +113,12 @@ void ZeAudioPlugin::FeedInputMeters(float* const* inputs, int32_t count) noexcep
     }
     TryLock lock(GetMeterLock());
     if (lock.IsHeld() && m_meterSet && m_meterSet->IsMeasuring())
-        m_meterSet->FeedInput(inputs, count, m_processedChannels, m_inputBusCount == 2);
+    {
+        // The side-chain bus starts one bus further on: a stride of channel pointers, which is
+        // more than the processed channels when the host gives fewer than two.
+        float* const* sideChain = m_inputBusCount == 2 ? inputs + std::max(m_stride, 1) : nullptr;
+        m_meterSet->FeedInput(inputs, sideChain, count, m_processedChannels);
+    }
 }
 
 void ZeAudioPlugin::UpdateMeters(float* const* buffers, int32_t count) noexcept

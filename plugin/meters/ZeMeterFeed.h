@@ -24,9 +24,9 @@ public:
 
     /// Whether a meters panel exists: only then do the meters measure.
     virtual bool IsMeasuring() const noexcept = 0;
-    /// A sub-block of the input bus before it is processed, and the side-chain bus behind it
-    /// (channels further on) when sideChain; channels is the processed channel count.
-    virtual void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept = 0;
+    /// A sub-block of the input bus before it is processed, and of the side-chain bus when sideChain
+    /// is not null (its channel pointers); channels is the processed channel count.
+    virtual void FeedInput(float* const* inputs, float* const* sideChain, int32_t count, int32_t channels) noexcept = 0;
     /// A processed sub-block of the output to "Output"; kinds are the plug-in's meter kinds (the
     /// meter bits of ZeAudioPlugin): with the output meters on, "True peak", "Output waveform" and
     /// the time graph's pitch detector take it too.

@@ -120,16 +120,16 @@ void ZePluginMeterSet::DestroyPanel(std::unique_ptr<ZeXMLElement>& record)
 
 // [SECTION] feeding (audio thread, under the meter lock) --------------------------------------------
 
-void ZePluginMeterSet::FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChainBus) noexcept
+void ZePluginMeterSet::FeedInput(float* const* inputs, float* const* sideChainBus, int32_t count,
+                                 int32_t channels) noexcept
 {
     const int32_t c = std::min(meters->maximumChannels, channels);
     input.FeedBlock(inputs, count, c);
     inputWaveform.FeedBlock(inputs, count, c);
-    // The side-chain bus follows the main bus's channels.
-    if (sideChainBus && sideChain.created)
+    if (sideChainBus != nullptr && sideChain.created)
     {
-        sideChain.FeedBlock(inputs + channels, count, c);
-        sideChainWaveform.FeedBlock(inputs + channels, count, c);
+        sideChain.FeedBlock(sideChainBus, count, c);
+        sideChainWaveform.FeedBlock(sideChainBus, count, c);
     }
 }
 

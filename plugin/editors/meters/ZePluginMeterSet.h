@@ -37,7 +37,7 @@ struct ZePluginMeterSet : ZeMeterFeed
     std::vector<ZeMeterSlot*> Slots();
 
     bool IsMeasuring() const noexcept override { return meters != nullptr; }
-    void FeedInput(float* const* inputs, int32_t count, int32_t channels, bool sideChain) noexcept override;
+    void FeedInput(float* const* inputs, float* const* sideChain, int32_t count, int32_t channels) noexcept override;
     void FeedOutput(float* const* outputs, int32_t count, int32_t channels, uint32_t kinds) noexcept override;
     void FeedGains(int32_t count, int32_t channels) noexcept override;
     void FeedOutputAnalysis(float* const* outputs, int32_t count, int32_t channels) noexcept override;

@@ -54,6 +54,19 @@ void FillInputs(ZeTestHost& host, int32_t n, int32_t offset)
     }
 }
 
+// Opens the plug-in's editor with those meters in its right panel and lets one frame and one
+// processing update make them live.
+ZePluginMeterSet* ShowLiveMeters(PluginMetersEditorScope& scope, ZeAudioPlugin& plugin, uint32_t kinds)
+{
+    plugin.m_meterKinds = kinds;
+    plugin.m_hasRightPanel = true;
+    plugin.m_metersInRightPanel = true;
+    plugin.ShowEditor();
+    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
+    plugin.ProcessUpdate();
+    return ZePluginMeterSet::Of(plugin);
+}
+
 ZeControl* PluginMetersFind(ZeControl* control, const std::string& id)
 {
     if (!control)
@@ -76,13 +89,7 @@ TEST(ZePluginMetersTest, TheRefreshAfterASetUpResetsTheMeters)
     PluginMetersEditorScope scope;
     ZeTestHost host(new ZeGainTestPlugin());
     ZeAudioPlugin& plugin = host.plugin();
-    plugin.m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
-    plugin.m_hasRightPanel = true;
-    plugin.m_metersInRightPanel = true;
-    plugin.ShowEditor();
-    scope.system->Frame(ZeAudioPluginEditor::Of(plugin).GetPluginWindow());
-    plugin.ProcessUpdate();
-    ZePluginMeterSet* set = ZePluginMeterSet::Of(plugin);
+    ZePluginMeterSet* set = ShowLiveMeters(scope, plugin, ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput);
     ASSERT_TRUE(set->input.IsLive());
     for (int32_t block = 0; block < 4; ++block)
     {
@@ -194,6 +201,31 @@ TEST(ZePluginMetersTest, AnInstrumentShowsNoInputOrGainMetersAndSideChainNeedsTw
     noInput.plugin().ShowEditor();
     EXPECT_FALSE(ZePluginMeterSet::Of(noInput.plugin())->sideChain.created);
     noInput.plugin().DestroyPluginWindow();
+}
+
+// A mono host: each bus still takes two channel pointers, so the side-chain bus starts at the
+// third; its meter shows that bus and not the main bus's unused second channel.
+TEST(ZePluginMetersTest, TheSideChainMeterReadsTheSideChainBusOfAMonoHost)
+{
+    PluginMetersEditorScope scope;
+    ZeTestHost host(new ZeGainTestPlugin(), 48000.0, 1);
+    ZeAudioPlugin& plugin = host.plugin();
+    ASSERT_EQ(plugin.GetInputBusCount(), 2);
+    ASSERT_EQ(plugin.GetProcessedChannelCount(), 1);
+    ASSERT_EQ(host.stride, 2);
+    ZePluginMeterSet* set = ShowLiveMeters(scope, plugin, ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterSideChain);
+    ASSERT_TRUE(set->sideChain.IsLive());
+    for (int32_t block = 0; block < 4; ++block)
+    {
+        for (auto& channel : host.inputs)
+            channel.assign(512, 0.0f);
+        host.inputs[1].assign(512, 0.9f); // the main bus's unused second pointer
+        host.inputs[2].assign(512, 0.5f); // the side-chain bus
+        host.Process(512);
+    }
+    EXPECT_NEAR(set->sideChain.source->GetPeak(), 0.5, 1e-6);
+    EXPECT_EQ(set->input.source->GetPeak(), 0.0);
+    plugin.DestroyPluginWindow();
 }
 
 TEST(ZePluginMetersTest, TheMetersMoveWithProcessedBlocksWithoutAllocating)
