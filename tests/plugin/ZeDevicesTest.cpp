@@ -100,22 +100,33 @@ TEST(ZeDevicesTest, TheDeviceListOfTheTestPluginHoldsItsThreeDevices)
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm");
 }
 
-TEST(ZeDevicesTest, ANewPluginStartsOnTheDeviceListsDefaultDevice)
+namespace
 {
-    // The list's "Default" (absent: the first), clamped to the list; a plug-in that does not take
-    // its device from the list starts on the first.
+/// The device test plug-in told, before its set-up, whether its first device comes from the list.
+struct DefaultDeviceTestPlugin : ZeDeviceTestPlugin
+{
+    explicit DefaultDeviceTestPlugin(bool fromConfiguration) { m_defaultDeviceFromConfiguration = fromConfiguration; }
+};
+} // namespace
+
+// Without default settings of its own the plug-in starts on the list's "Default" device, kept within
+// the devices; without the option, on the first.
+TEST(ZeDevicesTest, TheFirstSetUpLoadsTheListsDefaultDevice)
+{
     struct Case
     {
         const char* name;
         const char* attribute;
         bool fromConfiguration;
-        int32_t expected;
+        int32_t device;
+        const char* deviceName;
     };
     const Case cases[] = {
-        {"no default", "", true, 0},
-        {"the third", " Default=\"2\"", true, 2},
-        {"beyond the list", " Default=\"9\"", true, 2},
-        {"not from the list", " Default=\"2\"", false, 0},
+        {"none given", "", true, 0, "Warm"},
+        {"the second", " Default=\"1\"", true, 1, "Bright"},
+        {"past the last", " Default=\"9\"", true, 2, "Wide"},
+        {"negative", " Default=\"-3\"", true, 0, "Warm"},
+        {"not from the list", " Default=\"2\"", false, 0, "Warm"},
     };
     for (const Case& c : cases)
     {
@@ -127,18 +138,15 @@ TEST(ZeDevicesTest, ANewPluginStartsOnTheDeviceListsDefaultDevice)
             std::ifstream in(path, std::ios::binary);
             text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        const size_t root = text.find("<Devices");
-        ASSERT_NE(root, std::string::npos);
-        text.insert(root + std::strlen("<Devices"), c.attribute);
+        const size_t at = text.find("<Devices");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + 8, c.attribute);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-        auto* plugin = new ZeDeviceTestPlugin();
-        plugin->m_defaultDeviceFromConfiguration = c.fromConfiguration;
-        // Not on the Easy screen, which picks its own device when it opens.
-        plugin->m_startOnEasyScreen = false;
-        ZeTestHost host(plugin);
-        ASSERT_EQ(plugin->GetDeviceCount(), 3);
-        EXPECT_EQ(plugin->m_currentDevice, c.expected);
-        EXPECT_EQ(plugin->m_currentDeviceName, plugin->GetDeviceRecord(c.expected)->name);
+        auto* plugin = new DefaultDeviceTestPlugin(c.fromConfiguration);
+        ZeTestHost host{plugin};
+        EXPECT_EQ(plugin->m_currentDevice, c.device);
+        EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), c.deviceName);
+        EXPECT_FALSE(plugin->m_deviceEditMode);
     }
 }
 
@@ -707,6 +715,44 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
     }
     EXPECT_FALSE(plugin->m_deviceMetersCollapsed);
     EXPECT_EQ(browser.view.categories.ShowImages, 1);
+}
+
+// The device hook runs after every device file loaded and after a device-folder state was read, not
+// for a name that names no file; a hosted plug-in asks its host to list its parameters anew, so
+// the host's list shows the loaded device's multiparameters.
+TEST(ZeDevicesTest, TheDeviceHookFollowsEveryDeviceLoadAndAHostedPluginTellsItsHost)
+{
+    DevicesScope scope;
+    ZeInstallDeviceFolderTestData();
+    auto* plugin = new ZeDeviceFolderTestPlugin();
+    ZeTestHost host(plugin);
+    int32_t hooks = plugin->devicesLoaded;
+    ASSERT_TRUE(plugin->LoadDevice(ZeString("Bright.device"), false));
+    EXPECT_EQ(plugin->devicesLoaded, ++hooks);
+    EXPECT_FALSE(plugin->LoadDevice(ZeString("Missing.device"), false));
+    EXPECT_EQ(plugin->devicesLoaded, hooks) << "nothing was loaded";
+    ZeXMLElement state(ZeString("state"));
+    {
+        ZeStoreContext saving{ZeStoreContext::kSaving, &state};
+        plugin->StoreDevices(saving, false);
+    }
+    EXPECT_EQ(plugin->devicesLoaded, hooks) << "saving is no device change";
+    {
+        ZeStoreContext loading{0, &state};
+        plugin->StoreDevices(loading, false);
+    }
+    EXPECT_EQ(plugin->devicesLoaded, ++hooks);
+
+    ZeGainTestPlugin parent;
+    ZeDeviceFolderTestPlugin child;
+    ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
+    ZeEventReceiver listener;
+    int32_t hostRebuilds = 0;
+    parent.OnRebuildParametersRequest.AddHandler(&listener, [&hostRebuilds](ZePluginEventArgs&) { ++hostRebuilds; });
+    ASSERT_TRUE(child.LoadDevice(ZeString("Wide.device"), false));
+    EXPECT_EQ(hostRebuilds, 1);
+    EXPECT_FALSE(child.LoadDevice(ZeString("Missing.device"), false));
+    EXPECT_EQ(hostRebuilds, 1);
 }
 
 // Bank and program change in device-folder mode: the bank picks the browser's device, the program
