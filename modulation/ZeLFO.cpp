@@ -196,10 +196,14 @@ void ZeAudioPlugin::ZeLFO::SetupAfterCreation()
     m_shape.Attach(m_owner, &m_generator, Join(GetHostGroup(), "Shape"));
     // The envelope's parameters follow the layout the plug-in keeps for its hosts: the tremolo
     // members came with 91900, the reserved placeholders went with 120000.
+    // The placeholders keep the host numbering of older layouts, which only the automation
+    // compatibility mode keeps: outside it the layout is pinned below 120000 for every plug-in.
     const int32_t layout = m_owner != nullptr ? m_owner->m_parameterLayoutVersion : 120000;
+    const bool compatibility = m_owner != nullptr && m_owner->m_automationCompatibilityV10;
     ZeEnvelopeParameterBlock& block = m_envelope.block;
-    block.flags = static_cast<uint8_t>((layout >= 91900 ? ZeEnvelopeParameterBlock::kTremoloMembers : 0) |
-                                       (layout < 120000 ? ZeEnvelopeParameterBlock::kReservedPlaceholders : 0));
+    block.flags =
+        static_cast<uint8_t>((layout >= 91900 ? ZeEnvelopeParameterBlock::kTremoloMembers : 0) |
+                             (compatibility && layout < 120000 ? ZeEnvelopeParameterBlock::kReservedPlaceholders : 0));
     // The block reaches the host list with the modulator's own parameters, not through the
     // plug-in's parameter blocks.
     block.Setup(m_owner, Join(GetHostGroup(), "Envelope"), false, nullptr);

@@ -274,6 +274,37 @@ void ZeAudioPlugin::PrepareConfiguration()
         m_surroundCapable = false;
     else if (s_ambisonicsEnabled)
         m_maximalChannels = 64;
+    if (!m_hasPresetComparison)
+    {
+        m_hasAHSlots = false;
+        m_showAHPresets = false;
+        m_showMorphButton = false;
+    }
+    if (m_lightweightPlugin)
+        return;
+    constexpr int32_t kLargest = 0x7FFFFFFF;
+    const int32_t minimal = m_minimalMultiParameterCount;
+    if (!m_automationCompatibilityV10)
+    {
+        if (minimal > 0)
+        {
+            if (m_multiParameterUpperLimit == 0)
+                m_multiParameterUpperLimit = kLargest;
+            m_multiParameterCount = std::max(m_multiParameterCount, minimal);
+            m_multiParameterLayout = true;
+        }
+        // Outside the compatibility mode every plug-in keeps the one current host layout.
+        m_parameterLayoutVersion = 110000;
+    }
+    else if (minimal != 0)
+    {
+        // The compatibility mode remembers where the older layout's multiparameters ended.
+        m_secondLayoutVersion = 110000;
+        m_oldMultiParameterCount = m_multiParameterCount;
+        m_firstAddedMultiParameter = std::min(m_firstAddedMultiParameter, m_oldMultiParameterCount);
+        m_multiParameterCount = std::max(m_multiParameterCount, minimal);
+        m_multiParameterLayout = true;
+    }
 }
 
 namespace
@@ -313,6 +344,9 @@ void ZeAudioPlugin::CreateMultiParameters(int32_t count)
 {
     if (count <= 0)
         return;
+    // Many multiparameters need a larger panel, 32 and more the largest.
+    m_largerMultiParameterPanel = count > 15;
+    m_largestMultiParameterPanel = count >= 32;
     if (const ZePluginPartMaker* maker = GetPartMaker())
         maker->MakeMultiParameters(*this, count);
     m_hasMultiParameters = true;

@@ -322,7 +322,28 @@ public:
     /// "Enabled"), the multiparameters, then the preset triggers with order values of at least 73.
     void AddStandardParameters();
     bool m_automationCompatibilityV10 = false;
+    /// The host layout of the plug-in's parameters: pinned to 110000 by PrepareConfiguration while
+    /// "ACM" is off; under "ACM" the plug-in's own value (a hosted plug-in takes its parent's).
     int32_t m_parameterLayoutVersion = 120000;
+    /// The multiparameters a derived plug-in asks for at least (0: no minimum). PrepareConfiguration
+    /// raises m_multiParameterCount to it and sets m_multiParameterLayout; under "ACM" it also keeps
+    /// the older layout's marks: m_secondLayoutVersion 110000, m_oldMultiParameterCount (the count
+    /// before the raise) and m_firstAddedMultiParameter (the first index the raise added, the
+    /// largest int until set). Outside "ACM" the upper limit (0: unset) becomes the largest int.
+    int32_t m_minimalMultiParameterCount = 0;
+    int32_t m_multiParameterUpperLimit = 0;
+    int32_t m_secondLayoutVersion = 0;
+    int32_t m_oldMultiParameterCount = 0;
+    int32_t m_firstAddedMultiParameter = 0x7FFFFFFF;
+    /// The editor lays the multiparameters out for a count raised to a minimum.
+    bool m_multiParameterLayout = false;
+    /// The multiparameter panel's size flags: more than 15 multiparameters (CreateMultiParameters)
+    /// take the larger panel, 32 and more the largest.
+    bool m_largerMultiParameterPanel = false;
+    bool m_largestMultiParameterPanel = false;
+    /// The preset comparison features: without them PrepareConfiguration clears m_hasAHSlots and
+    /// the toolbar's A-H selector and morph button.
+    bool m_hasPresetComparison = true;
     /// The modulators an older layout of the plug-in had (-1: none declared): those beyond take
     /// host order values of at least 90000, or of the legacy base when it is above 0.
     int32_t m_legacyModulatorCount = -1;

@@ -2430,6 +2430,20 @@ TEST(ZeLFOTest, HostOrderValuesFollowTheMinimaTheBaseAndTheLegacyCount)
     EXPECT_EQ(HostIDs(*plugin), before);
 }
 
+TEST(ZeLFOTest, OutsideTheCompatibilityModeTheCurrentLayoutHasNoPlaceholders)
+{
+    // The set-up pins the layout below 120000 while the mode is off; the envelope keeps its
+    // tremolo members and no "Reserved" parameter joins the host list.
+    auto* plugin = new ZeGainTestPlugin();
+    plugin->m_automationCompatibilityV10 = false;
+    ZeTestHost host(plugin);
+    ASSERT_LT(plugin->m_parameterLayoutVersion, 120000);
+    plugin->CreateModulators(1);
+    EXPECT_GE(IndexOf(*plugin, "Modulators - Mod 1 - Envelope - Tremolo"), 0);
+    for (int32_t i = 0; i < plugin->GetRecordCount(); ++i)
+        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8().find("Reserved"), std::string::npos) << i;
+}
+
 TEST(ZeLFOTest, OlderAutomationLayoutsAutomateEverySettingAndKeepTheirPlaceholders)
 {
     struct Case

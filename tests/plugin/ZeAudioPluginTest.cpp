@@ -1561,6 +1561,69 @@ TEST(ZeAudioPluginTest, TheAmbisonicsOptionLetsAPluginBeyondStereoTake64Channels
     ZeAudioPlugin::s_ambisonicsEnabled = saved;
 }
 
+TEST(ZeAudioPluginTest, AMinimalMultiParameterCountRaisesTheCountAndMarksTheLayout)
+{
+    // The derived plug-in's own count and minimum; outside the compatibility mode the layout is
+    // the current one whatever the plug-in declared, inside it the older layout's marks are kept.
+    struct Case
+    {
+        const char* name;
+        bool compatibility;
+        int32_t count;
+        int32_t minimal;
+        int32_t created;
+        int32_t layout;
+        int32_t upperLimit;
+        int32_t secondLayout;
+        int32_t oldCount;
+        int32_t firstAdded;
+        bool larger;
+        bool largest;
+    };
+    constexpr int32_t kLargest = 0x7FFFFFFF;
+    const Case cases[] = {
+        {"no minimum", false, 4, 0, 4, 110000, 0, 0, 0, kLargest, false, false},
+        {"a minimum above the count", false, 4, 20, 20, 110000, kLargest, 0, 0, kLargest, true, false},
+        {"a count above the minimum", false, 40, 8, 40, 110000, kLargest, 0, 0, kLargest, true, true},
+        {"compatibility, no minimum", true, 4, 0, 4, 120600, 0, 0, 0, kLargest, false, false},
+        {"compatibility, a minimum", true, 4, 16, 16, 120600, 0, 110000, 4, 4, true, false},
+        {"compatibility, 32", true, 0, 32, 32, 120600, 0, 110000, 0, 0, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_automationCompatibilityV10 = c.compatibility;
+        plugin->m_parameterLayoutVersion = 120600;
+        plugin->m_multiParameterCount = c.count;
+        plugin->m_minimalMultiParameterCount = c.minimal;
+        ZeTestHost host(plugin);
+        EXPECT_EQ(plugin->GetMultiParameterCount(), c.created);
+        EXPECT_EQ(plugin->m_parameterLayoutVersion, c.layout);
+        EXPECT_EQ(plugin->m_multiParameterLayout, c.minimal > 0);
+        EXPECT_EQ(plugin->m_multiParameterUpperLimit, c.upperLimit);
+        EXPECT_EQ(plugin->m_secondLayoutVersion, c.secondLayout);
+        EXPECT_EQ(plugin->m_oldMultiParameterCount, c.oldCount);
+        EXPECT_EQ(plugin->m_firstAddedMultiParameter, c.firstAdded);
+        EXPECT_EQ(plugin->m_largerMultiParameterPanel, c.larger);
+        EXPECT_EQ(plugin->m_largestMultiParameterPanel, c.largest);
+    }
+}
+
+TEST(ZeAudioPluginTest, WithoutPresetComparisonThePluginHasNoSlotsAndNoSlotButtons)
+{
+    for (const bool comparison : {true, false})
+    {
+        SCOPED_TRACE(comparison);
+        auto* plugin = new ZeCopyTestPlugin();
+        plugin->m_hasPresetComparison = comparison;
+        ZeTestHost host(plugin);
+        EXPECT_EQ(plugin->m_hasAHSlots, comparison);
+        EXPECT_EQ(plugin->m_showAHPresets, comparison);
+        EXPECT_EQ(plugin->m_showMorphButton, comparison);
+    }
+}
+
 namespace
 {
 /// Counts the initialisation hooks it hears, and what the host list held at the first.
