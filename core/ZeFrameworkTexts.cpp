@@ -208,6 +208,43 @@ const ZeBuiltInText kFrameworkTexts[] = {
      "multiparameter should drive), quick learn, the multiparameter manager, insert and delete. While the "
      "multiparameter is learning, a click ends the learning. A right click on the multiparameter button opens the "
      "same menu."},
+    {"F_MultiParameter",
+     "<name>Multiparameter settings</name> window edits the behaviour, the look and the parameters of one "
+     "multiparameter. Every change applies at once; the preset buttons in the title bar save and load the "
+     "multiparameter on its own, and <reference>Copy</reference> and <reference>Paste</reference> carry it through "
+     "the clipboard."},
+    {"F_MultiParameterMode",
+     "<name>Mode</name> chooses how the multiparameter moves its parameters: <value>Normal</value> follows the value "
+     "continuously, <value>Switch</value> toggles between minimum and maximum, <value>Trigger</value> gives a short "
+     "pulse on each click, <value>Banks</value> travels through a set of stored settings (banks) of all its "
+     "parameters, and <value>Meter</value> shows the value of its first parameter instead of setting it."},
+    {"F_MultiParameter_ValueMode",
+     "<name>Value mode</name> chooses how the value of the multiparameter is shown and typed: as percents (also from "
+     "-100% to 100%), in the units of the first parameter, by the bank names or numbers (plain, with percents or "
+     "interpolated), or by the two expressions below."},
+    {"F_MultiParameter_Expression",
+     "<name>Value to text</name> is the expression that turns the value into the text shown for it, used in the "
+     "<value>Expression</value> value mode. Parts in braces are computed: {x*100} shows the value in percents; "
+     "mp1, mp2 ... read the other multiparameters."},
+    {"F_MultiParameter_ExpressionToValue",
+     "<name>Text to value</name> is the expression that turns a typed number x back into the value, used in the "
+     "<value>Expression</value> value mode; it should undo what <reference>Value to text</reference> does."},
+    {"F_MultiParameter_EditorMode",
+     "<name>Editor mode</name> chooses the control that shows the multiparameter on the Easy screen: a knob, a "
+     "button, a slider, check boxes, a switcher or selector, an XY pad, a meter, bars, an order control or a mere "
+     "spacer or delimiter."},
+    {"F_MultiParameterInfo",
+     "<name>Info</name> button edits the information text of the multiparameter, which its controls show as their "
+     "help. In the order editor modes the text before the first \"<\" lists the items, separated by semicolons."},
+    {"F_MultiParameter_ExpressionParam",
+     "<name>Parameter expression</name> computes the parameter's value from x, the value the link gives it, and "
+     "may read the other multiparameters as mp1, mp2 ..."},
+    {"F_MultiParameter_BanksControl",
+     "<name>Bank control</name> holds one row per bank: its number (lit while the multiparameter's value is at that "
+     "bank), buttons to load, save, randomize and move it, its names and the value of each parameter in that bank."},
+    {"F_MultiParameter_BanksRandom",
+     "<name><img icon=randomize> Random</name> button gives the bank random values of all associated parameters. "
+     "With Ctrl held the values only move a little; with Alt held each value is drawn anew on its own."},
     {"F_ArpButton",
      "<name>Arp</name> button opens the arpeggiator, or closes it when it is open. The check box inside switches "
      "the arpeggiator on and off."},

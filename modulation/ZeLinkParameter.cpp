@@ -49,12 +49,16 @@ bool ZeForwardingParameter::SetNormalizedValue(double position)
 
 void ZeForwardingParameter::ApplyNormalizedValue(double position)
 {
-    Forward(Guard::Value, 0,
-            [position](ZeParameter& t)
-            {
-                t.ApplyNormalizedValue(position);
-                return 0;
-            });
+    // The own listeners hear of an applied position that changed the target's value.
+    const bool changed = Forward(Guard::Value, false,
+                                 [position](ZeParameter& t)
+                                 {
+                                     const double before = t.GetNormalisedValue();
+                                     t.ApplyNormalizedValue(position);
+                                     return t.GetNormalisedValue() != before;
+                                 });
+    if (changed)
+        PostChangeEvent();
 }
 
 double ZeForwardingParameter::GetNormalisedProcessingValue()

@@ -27,6 +27,7 @@ public:
     ZeValueBinding* GetBinding() override { return nullptr; }
     /// Forwarded; the own change notification follows, also without a target.
     bool SetNormalizedValue(double position) override;
+    /// Forwarded; the own change event is posted when the target's value changed.
     void ApplyNormalizedValue(double position) override;
     double GetNormalisedProcessingValue() override;
     double GetNormalisedValue() override;

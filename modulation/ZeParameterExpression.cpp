@@ -284,11 +284,16 @@ void ZeParameterExpression::CollectRenumbering(ZeAudioPlugin& plugin, const ZePa
     }
 }
 
+void SortReplacementsByPosition(std::vector<ZeExpressionRename>& renames)
+{
+    std::stable_sort(renames.begin(), renames.end(),
+                     [](const ZeExpressionRename& a, const ZeExpressionRename& b) { return a.position > b.position; });
+}
+
 ZeString ZeParameterExpression::ApplyRenumbering(const ZeString& text, std::vector<ZeExpressionRename> renames)
 {
     // From the end, so that each position still means what it meant in the original text.
-    std::stable_sort(renames.begin(), renames.end(),
-                     [](const ZeExpressionRename& a, const ZeExpressionRename& b) { return a.position > b.position; });
+    SortReplacementsByPosition(renames);
     ZeString result = text;
     for (const ZeExpressionRename& rename : renames)
     {

@@ -23,6 +23,10 @@ struct ZeExpressionRename
     ZeString text;
 };
 
+/// Orders renames by position from the largest to the smallest, equal positions keeping their
+/// order, so that applying them in that order leaves the positions of those still to come valid.
+void SortReplacementsByPosition(std::vector<ZeExpressionRename>& renames);
+
 /// One compiled formula: the parsed tree and the value slots its names are bound to. A reference
 /// "p" + n reads the target of link n of the owner, "mp" + n multiparameter n; both are resolved to
 /// fixed slots when compiled. Compile never throws: a failing text leaves the program invalid and

@@ -79,6 +79,21 @@ ZeString ZeParameterLink::GetTargetDisplayName() const
     return text;
 }
 
+ZeString ZeParameterLink::GetDescription() const
+{
+    if (m_plugin == nullptr || m_targetIndex < 0 || m_targetIndex >= m_plugin->GetParameterCount())
+        return ZeString();
+    ZeString text = m_plugin->GetParameterID(m_targetIndex);
+    const ZeString display = m_plugin->GetParameterName(m_targetIndex, true);
+    if (!display.EqualsNoCase(text))
+    {
+        text.Append(ZeString(" ("));
+        text.Append(display);
+        text.AppendChar(u')');
+    }
+    return text;
+}
+
 namespace
 {
 // A uniform number in 0..1 from the shared 48-bit generator.

@@ -93,8 +93,12 @@ public:
         RenameScope& operator=(const RenameScope&) = delete;
     };
     static bool RenamesTargets() noexcept { return s_renames.load(std::memory_order_relaxed) > 0; }
-    /// The target's id text, with " (" + display name + ")" when they differ ignoring case.
+    /// The cached target name, with " (" + display name + ")" when they differ ignoring case.
     ZeString GetTargetDisplayName() const;
+    /// The target's id text as the plug-in has it now, with " (" + display name + ")" when they
+    /// differ ignoring case; empty when the index names no parameter of the plug-in (the editors'
+    /// lists show this for a link without a name of its own).
+    ZeString GetDescription() const;
     /// A random target (none of the modulation and controller parameters) with a random interval,
     /// up to 10 attempts; disables the link when none is found. Steps the shared 48-bit generator.
     void RandomizeTarget();

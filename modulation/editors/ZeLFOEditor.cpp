@@ -82,10 +82,10 @@ ZeButton* AddButton(ZeControl* parent, ZeLayout* row, const char* id, int32_t ic
     return button;
 }
 
-// What the list and the "Parameter" button show of a target: its own name, else its display name.
+// What the list shows of a link: its own name, else its target's description.
 ZeString TargetText(const ZeParameterLink& link)
 {
-    return link.GetName().IsEmpty() ? link.GetTargetDisplayName() : link.GetName();
+    return link.GetName().IsEmpty() ? link.GetDescription() : link.GetName();
 }
 
 constexpr const char* kModeHelp =
@@ -1087,7 +1087,7 @@ void ZeLFOEditor::BuildSettingsPanel()
         grid->AddControl(control);
     };
     parameterButton = new ZeButton(settingsPanel, ZeString("Parameter"),
-                                   ZeContentPtr(link != nullptr ? link->GetTargetDisplayName() : ZeString(), 24));
+                                   ZeContentPtr(link != nullptr ? link->GetDescription() : ZeString(), 24));
     parameterButton->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated. "
                                    "The set contains all automatable parameters."));
     parameterButton->clickEvent.AddHandler(this,

@@ -174,12 +174,16 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         auto* group = new ZeStatic(parent, ZeString("Group"), ZeContentPtr(ZeString(), 0));
         group->SetFont(4);
         group->flags.visible = false;
+        group->layoutRatio.x = 100;
+        group->flags.autoMinimalWidth = false;
         (new ZeSideLayout(parent, 2))->AddControl(group);
         row.group = group;
 
         auto* number = new ZeButton(parent, ZeString::FromInteger(i), ZeContentPtr(ZeString::FromInteger(i), 24));
         number->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameterButton")));
         number->minimalClientSize = ZeSize{240, 26};
+        // The manual describes one row: only the first row's buttons have a section of their own.
+        number->flags.documented = i == 0;
         number->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&)
                                       { ZeMultiParameterEditor::ToggleSettingsEditor(*multi, true, -1); });
         // A right click on the number opens the multiparameter's menu as its menu button does.
@@ -192,6 +196,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         menuIcon.Edit().SetIcon(kZeIconMenu);
         auto* menu = new ZeButton(number, ZeString("Menu"), menuIcon);
         menu->minimalClientSize.width = 24;
+        menu->flags.documented = i == 0;
         menu->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameterSmartLearn")));
         for (ZeControlEvent* event : {&menu->clickEvent, &menu->RightClickEvent})
             event->AddHandler(&plugin, [multi, menu](ZeControlEventArgs&) { multi->OpenMenu(menu, true); });
@@ -205,7 +210,9 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         // Attached to the value parameter: a drag applies the multiparameter and is its host edit;
         // the parameter refreshes the button.
         multi->Value.ConnectEditControl(value);
-        auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), ZeContentPtr(ZeString::FromLatin1("On"), 24));
+        ZeContentPtr switchIcon;
+        switchIcon.Edit().SetIcon(kZeIconEnable);
+        auto* toggle = new ZeButton(valuePanel, ZeString("Switch"), switchIcon);
         toggle->switchable = true;
         toggle->flags.visible = false;
         toggle->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&) { multi->OnSwitchClicked(); });
@@ -275,6 +282,7 @@ void ActualiseRows(ZeAudioPlugin& plugin)
         ZeContentPtr content;
         content.Edit().SetSTMLText(label);
         number->SetContent(content);
+        number->colorize = ZeColor::FromUInt32(multi.GUIColor);
         row.label = label;
         const bool switching = multi.Mode == ZeMultiParameter::kSwitch || multi.Mode == ZeMultiParameter::kTrigger;
         row.value->flags.visible = !switching;

@@ -18,6 +18,8 @@
 #include "controls/lists/ZeListModel.h"
 #include "controls/panels/ZePanel.h"
 #include "controls/panels/ZeScroller.h"
+#include "controls/panels/ZeSplitter.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeKnob.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
@@ -32,10 +34,12 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeStandardIconNames.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeParameterExpression.h"
 #include "modulation/editors/ZeEditorRows.h"
 #include "modulation/editors/ZeLearnActions.h"
@@ -48,6 +52,7 @@
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/parameters/bindings/ZeMultiParameterValueBinding.h"
 #include "plugin/parameters/bindings/ZeSmallBindings.h"
+#include "plugin/parameters/bindings/ZeTargetBindings.h"
 #include "plugin/parameters/kinds/ZeNamedChoices.h"
 #include "presets/ZePresetManager.h"
 
@@ -62,6 +67,12 @@ namespace
 ZeString Latin(const char* text)
 {
     return ZeString::FromLatin1(text);
+}
+
+// The framework's built-in help text of a key (empty for a key without text).
+ZeString BuiltInHelp(const char* key)
+{
+    return ZeFrameworkGlobals::Get().GetText(Latin(key));
 }
 
 std::vector<std::pair<const ZeMultiParameter*, ZeMultiParameterEditor*>>& OpenEditors()
@@ -210,21 +221,6 @@ constexpr ZeColor kSelectedLinkColor = ZeColor::FromRGBA(127, 0, 0, 255);
 
 // What the link list and the "Parameter" button show of a link: its target's id, and the display
 // name in parentheses when that differs; empty for a target that is not there.
-ZeString LinkDescription(ZeAudioPlugin* plugin, const ZeParameterLink& link)
-{
-    const int32_t target = link.GetTargetIndex();
-    if (target < 0 || target >= plugin->GetParameterCount())
-        return ZeString();
-    ZeString text = plugin->GetParameterID(target);
-    const ZeString name = plugin->GetParameterName(target, true);
-    if (!name.EqualsNoCase(text))
-    {
-        text.Append(ZeString(" ("));
-        text.Append(name);
-        text.Append(ZeString(")"));
-    }
-    return text;
-}
 
 // The root's plug-in and processing locks, for changes the audio thread must see whole; the
 // plug-in lock first, in the order set-up takes them, so that the two cannot wait for each other.
@@ -311,8 +307,7 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     InitializeAsWindow(parent, ZeString());
     minimalClientSize.width = 700;
     flags.saveSubControlState = false;
-    SetHelp(Latin("<name>Multiparameter settings</name> window edits the behaviour, the look and the parameters of "
-                  "one multiparameter. Every change applies at once."));
+    SetHelp(BuiltInHelp("F_MultiParameter"));
     AddCloseButton(ZeContentPtr());
     // The multiparameter's own presets, its clipboard and the plug-in's mapping report.
     ZePresetManager& presets = multi.GetPresets();
@@ -321,8 +316,11 @@ ZeMultiParameterEditor::ZeMultiParameterEditor(ZeMultiParameter& multi, int32_t 
     presets.OnPresetLoaded.AddHandler(this, [this](ZePresetEventArgs&) { OnPresetLoaded(); });
     ZeAudioPluginEditor::Of(m_plugin)->CreateMapButton(*m_plugin, this);
     auto* global = AddPanel(this, "global", nullptr, 2);
-    BuildBehaviour(global);
-    BuildAppearance(global);
+    ZePanel* behaviour = BuildBehaviour(global);
+    ZePanel* appearance = BuildAppearance(global);
+    // The two sections collapse together.
+    behaviour->collapseRingNext = appearance;
+    appearance->collapseRingNext = behaviour;
     BuildParameters();
     if (link >= 0)
         m_selected = link;
@@ -349,7 +347,7 @@ ZeMultiParameterEditor::~ZeMultiParameterEditor()
                   editors.end());
 }
 
-void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
+ZePanel* ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
 {
     auto* behaviour = AddPanel(global, "Behaviour", "Behaviour", 2);
     behaviour->flags.collapsable = true;
@@ -397,17 +395,25 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
                                             ActualiseAfterChange();
                                         });
     m_modeChoice = std::clamp(m_multi.Mode, 0, 4);
-    auto* mode = AddRow(
-        behaviour, "Mode",
-        new ZeSwitcher(behaviour, ZeString("Mode"),
-                       new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_modeChoice), kMultiParameterModeNames, 5),
-                       true, true));
-    mode->ChangeEvent.AddHandler(this,
-                                 [this](ZeControlEventArgs&)
-                                 {
-                                     OnModeChanged(m_modeChoice);
-                                     ActualiseAfterChange();
-                                 });
+    // One tab per mode along the top of the section; the tab selected is the mode.
+    modeTabs = new ZeTabSet(behaviour, ZeString("Mode"), true);
+    modeTabs->layoutRatio = ZePoint{100, 0};
+    modeTabs->minimalClientSize.height = 24;
+    for (int32_t m = 0; m < 5; ++m)
+    {
+        ZeContentPtr tab(Latin(kMultiParameterModeNames[m]), 0);
+        tab.Edit().fontIndex = 4;
+        modeTabs->AddTab(tab, nullptr, 0);
+    }
+    modeTabs->SetSelection(&m_modeChoice, m_modeChoice, false);
+    modeTabs->SetHelp(BuiltInHelp("F_MultiParameterMode"));
+    (new ZeSideLayout(behaviour, 2))->AddControl(modeTabs);
+    modeTabs->ChangeEvent.AddHandler(this,
+                                     [this](ZeControlEventArgs&)
+                                     {
+                                         OnModeChanged(modeTabs->GetSelection());
+                                         ActualiseAfterChange();
+                                     });
     auto* knobs = new ZeSideLayout(behaviour, 2);
     struct KnobSpec
     {
@@ -436,6 +442,9 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     for (const KnobSpec& spec : specs)
     {
         auto* knob = new ZeKnob(behaviour, Latin(spec.id), spec.parameter->GetBinding(), false);
+        // Speed and Switch time are captioned by their parameters' names, the steps knob "Steps".
+        knob->SetCaptionContent(
+            ZeContentPtr(spec.parameter == &m_multi.StepCount ? Latin("Steps") : spec.parameter->GetName(false), 0));
         knob->SetHelp(Latin(spec.help));
         // A new step count changes the Easy screen's control and the host's steps: the whole refresh.
         if (spec.parameter == &m_multi.StepCount)
@@ -450,21 +459,29 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
                new ZeSwitcher(behaviour, ZeString("ValueMode"),
                               new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.ValueMode), kValueModeNames, 10),
                               true, true));
+    valueMode->SetHelp(BuiltInHelp("F_MultiParameter_ValueMode"));
     valueMode->ChangeEvent.AddHandler(this,
                                       [this](ZeControlEventArgs&)
                                       {
                                           UpdateModeControls();
                                           ActualiseAfterChange();
                                       });
-    // "Off : " Min, Max and Origin beside the value mode.
-    auto* off = new ZeSideLayout(behaviour, 2);
-    off->AddControl(new ZeStatic(behaviour, ZeString("Off"), ZeContentPtr(Latin("Off : "), 0)));
+    // "Off : " Min, Max and Origin at the right end of the value mode's row.
+    ZeLayout* off = behaviour->layouts[behaviour->layouts.Count() - 1];
+    // They take only their own width; the switcher takes the rest of the row.
+    auto* offLabel = new ZeStatic(behaviour, ZeString("Off"), ZeContentPtr(Latin("Off : "), 0));
+    offLabel->layoutRatio.x = 0;
+    off->AddControl(offLabel);
     const std::pair<const char*, bool*> offFlags[] = {
         {"MinIsOff", &m_multi.MinIsOff}, {"MaxIsOff", &m_multi.MaxIsOff}, {"OriginIsOff", &m_multi.OriginIsOff}};
     const char* const offCaptions[] = {"Min", "Max", "Origin"};
     for (size_t i = 0; i < 3; ++i)
-        off->AddControl(
-            AddFlagBox(behaviour, offFlags[i].first, offCaptions[i], offFlags[i].second, nullptr, FlagAction::None));
+    {
+        ZeCheckBox* box =
+            AddFlagBox(behaviour, offFlags[i].first, offCaptions[i], offFlags[i].second, nullptr, FlagAction::None);
+        box->layoutRatio.x = 0;
+        off->AddControl(box);
+    }
     // "Default" and "Origin" in the multiparameter's own value text.
     m_defaultBinding =
         std::make_unique<ZeMultiParameterValueBinding>(ZeValueRef<double>(&m_defaultValue), 0.0, 1.0, 0.5, &m_multi);
@@ -510,20 +527,22 @@ void ZeMultiParameterEditor::BuildBehaviour(ZePanel* global)
     expressionToValueEdit =
         AddRow(behaviour, "Text to value",
                new ZeEdit(behaviour, ZeString("ExpressionToValue"), m_multi.VMExpressionToValue, false));
+    expressionEdit->SetHelp(BuiltInHelp("F_MultiParameter_Expression"));
+    expressionToValueEdit->SetHelp(BuiltInHelp("F_MultiParameter_ExpressionToValue"));
     for (ZeEdit* edit : {expressionEdit, expressionToValueEdit})
         edit->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnValueExpressionsChanged(); });
     expressionMessage =
         AddRow(behaviour, nullptr, new ZeStatic(behaviour, ZeString("ExpressionMessage"), ZeContentPtr(ZeString(), 0)));
+    return behaviour;
 }
 
-void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
+ZePanel* ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
 {
     auto* appearance = AddPanel(global, "Info", "Appearance", 2);
     appearance->flags.collapsable = true;
     auto* info = infoButton = new ZeButton(appearance, ZeString("Info"),
                                            ZeContentPtr(Latin("Edit information about the multiparameter"), 24));
-    info->SetHelp(Latin("<name>Info</name> button edits the information text of the multiparameter, which its "
-                        "controls show as their help."));
+    info->SetHelp(BuiltInHelp("F_MultiParameterInfo"));
     info->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditInfo(); });
     (new ZeSideLayout(appearance, 2))->AddControl(info);
     ZeLayout* names = new ZeSideLayout(appearance, 2);
@@ -556,8 +575,7 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         new ZeSwitcher(appearance, ZeString("EditorMode"),
                        new ZeValueBinding_NameList(ZeValueRef<int32_t>(&m_multi.GUIEditorMode), kControlStyleNames, 33),
                        true, true));
-    editorMode->SetHelp(Latin("<name>Editor mode</name> chooses the control that shows the multiparameter on the "
-                              "Easy screen."));
+    editorMode->SetHelp(BuiltInHelp("F_MultiParameter_EditorMode"));
     auto* panelType = AddToRow(
         modes, appearance, "Panel type",
         new ZeSwitcher(appearance, ZeString("PanelType"),
@@ -601,7 +619,8 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
         "reverb, delay<p>Blue - modulation<p>Red - limiting, saturation, distortion<p>Cyan/yellow - stereo<p>"
         "Purple/pink - time, pitch, unison...<p>Grey - utilities, tools"));
     groupRow->AddControl(groupColorButton);
-    AddButton(appearance, groupRow, "Set",
+    // "Set" sits at the right end inside the group colour button.
+    AddButton(groupColorButton, new ZeSideLayout(groupColorButton, 1), "Set",
               "<name>Set</name> button sets the color and group color for all multiparameters in the same group. It is "
               "pretty sensible to do that as all controls should look similar within each group. This can also be "
               "done by editing each parameter, but this way is easier.")
@@ -609,6 +628,7 @@ void ZeMultiParameterEditor::BuildAppearance(ZePanel* global)
     for (ZeColorSelectButton* button : {colorButton, groupColorButton})
         button->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnColorChanged(); });
     BuildDisplayFlags(appearance);
+    return appearance;
 }
 
 void ZeMultiParameterEditor::BuildDisplayFlags(ZePanel* appearance)
@@ -718,28 +738,33 @@ void ZeMultiParameterEditor::BuildDisplayFlags(ZePanel* appearance)
 
 void ZeMultiParameterEditor::BuildParameters()
 {
-    auto* section = new ZePanel(this, ZeString("MultiParamParameters"), true);
+    // Two cells side by side, the list and the selected link's settings, with a divider the user
+    // drags.
+    auto* section = new ZeSplitter(this, ZeString("MultiParamParameters"), true);
     section->SetCaption(Latin("Parameters"), 2);
+    section->SetGridSize(2, 1);
     section->SetHelp(Latin("<name>Parameters panel</name> configures how the multiparameter assigns values to the "
                            "target parameters."));
     SetOverlayControl(section);
     auto* left = new ZePanel(section, ZeString("Links"), false);
     left->minimalClientSize.width = 250;
-    (new ZeSideLayout(section, 0))->AddControl(left);
+    section->SetCell(0, 0, left);
     auto* buttons = new ZeSideLayout(left, 2);
-    AddButton(left, buttons, "Add", kAddHelp)
+    AddIconButton(left, buttons, "", kZeIconAdd, kAddHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnAddParameters(); });
-    AddButton(left, buttons, "Delete", kDeleteHelp)
+    AddIconButton(left, buttons, "", kZeIconDelete, kDeleteHelp)
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnDeleteLink(); });
     AddButton(left, buttons, "Make first", nullptr, WithOrderWarning(kMakeFirstHelp))
         ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMakeFirst(); });
     learnButton = AddButton(left, buttons, "Learn", kLearnHelp);
     learnButton->switchable = true;
     learnButton->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnLearn(!m_multi.IsLearning()); });
-    AddButton(left, buttons, "Up", nullptr, WithOrderWarning(kUpHelp))
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(-1); });
-    AddButton(left, buttons, "Down", nullptr, WithOrderWarning(kDownHelp))
-        ->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(1); });
+    ZeButton* up = AddIconButton(left, buttons, "", kZeIconUp, kUpHelp);
+    up->SetHelp(WithOrderWarning(kUpHelp));
+    up->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(-1); });
+    ZeButton* down = AddIconButton(left, buttons, "", kZeIconDown, kDownHelp);
+    down->SetHelp(WithOrderWarning(kDownHelp));
+    down->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnMoveLink(1); });
     linkList = new ZeListBox(left, ZeString("ParameterList"));
     linkList->itemOptions |= ZeItemControl::kItemChecks;
     left->SetOverlayControl(linkList);
@@ -755,7 +780,7 @@ void ZeMultiParameterEditor::BuildParameters()
                                            });
     linkSettings = new ZePanel(section, ZeString("ParameterSettings"), false);
     linkSettings->minimalClientSize.width = 150;
-    section->SetOverlayControl(linkSettings);
+    section->SetCell(1, 0, linkSettings);
 }
 
 // The selected link's controls, made again for the link (they bind straight to its fields).
@@ -766,12 +791,13 @@ void ZeMultiParameterEditor::BuildLinkSettings()
     bankPanel = nullptr;
     m_bankNumbers.fill(nullptr);
     m_bankValues.fill(nullptr);
+    m_linkBankValues.clear();
     ZeParameterLink* link = m_multi.GetLink(m_selected);
     const bool banks = m_multi.Mode == ZeMultiParameter::kBanks;
     ZeControl* settings = linkSettings;
     // Without a link the controls show empty and point at the window's own storage; the disabled
     // settings panel keeps them from being used.
-    const ZeString description = link != nullptr ? LinkDescription(m_plugin, *link) : ZeString();
+    const ZeString description = link != nullptr ? link->GetDescription() : ZeString();
     auto* target =
         AddRow(settings, "Parameter", new ZeButton(settings, ZeString("Parameter"), ZeContentPtr(description, 24)));
     target->SetHelp(Latin("<name>Parameter</name> defines the target parameter which is being modulated. The set "
@@ -852,6 +878,15 @@ void ZeMultiParameterEditor::BuildLinkSettings()
             knob->SetEnabled(spec.enabled);
             const int32_t role = static_cast<int32_t>(k);
             knob->ChangeEvent.AddHandler(this, [this, role](ZeControlEventArgs&) { OnRangeValueChange(role); });
+            // Host automation of the link parameters of this role (the first links' host face)
+            // repaints the knob.
+            if (auto* block = m_multi.GetLinkParameters())
+            {
+                ZeGlobalEventLock lock;
+                for (ZeLinkParameterSet& set : *block)
+                    set.parameters[role].OnChange.AddHandler(knob,
+                                                             [knob](ZeParameterEventArgs&) { knob->Invalidate(); });
+            }
             knobs->AddControl(knob);
         }
         struct CheckSpec
@@ -923,8 +958,7 @@ void ZeMultiParameterEditor::BuildExpressionPanel(ZeParameterLink& link)
     panel->AddCaptionButton(post);
     auto* expression =
         ZeEdit::ZeEdit_MultiLine(panel, ZeString("ParameterExpression"), link.m_expression.GetText(), false);
-    expression->SetHelp(Latin("<name>Parameter expression</name> computes the parameter's value from x, the value "
-                              "the link gives it, and may read the other multiparameters as mp1, mp2 ..."));
+    expression->SetHelp(BuiltInHelp("F_MultiParameter_ExpressionParam"));
     expression->SetEnabled(m_expressionEnabled);
     panel->SetOverlayControl(expression);
     expression->ChangeEvent.AddHandler(this, [this, expression](ZeControlEventArgs&)
@@ -1057,39 +1091,46 @@ void ZeMultiParameterEditor::BuildBankRows()
     xyPad->SetHelp(Latin(kXYPadHelp));
     xyPad->SetEnabled(m_multi.BankCount >= 3);
     xyPad->ChangeEvent.AddHandler(this, [this, xyPad](ZeControlEventArgs&) { OnXYPadChanged(xyPad->IsChecked()); });
+    // "Bank control": the count, the powers, the menu and the rows.
+    auto* banks = new ZePanel(bankPanel, ZeString("Banks"), true);
+    banks->SetCaption(Latin("Bank control"), 1);
+    banks->layoutRatio.y = 100;
+    banks->minimalClientSize.height = 150;
+    banks->SetHelp(BuiltInHelp("F_MultiParameter_BanksControl"));
+    bankPanel->SetOverlayControl(banks);
     auto* count =
-        AddRow(bankPanel, "Number of banks",
-               new ZeValueButton(bankPanel, ZeString("Banks"),
+        AddRow(banks, "Number of banks",
+               new ZeValueButton(banks, ZeString("Banks"),
                                  new ZeValueBindingInt(ZeValueRef<int32_t>(&m_multi.BankCount), 2, 128), true));
     count->SetHelp(Latin(kBankCountHelp));
     count->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankCountChanged(m_multi.BankCount); });
     auto* valuePower =
-        AddRow(bankPanel, "Value power",
+        AddRow(banks, "Value power",
                new ZeValueButton(
-                   bankPanel, ZeString("ValuePower"),
+                   banks, ZeString("ValuePower"),
                    new ZeValueBinding_DoubleLog(ZeValueRef<double>(&m_multi.BankValuePower), 0.1, 10.0, 1.0), true));
     valuePower->SetHelp(Latin(kValuePowerHelp));
     valuePower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
     auto* xyPower =
-        AddRow(bankPanel, "XY power",
+        AddRow(banks, "XY power",
                new ZeValueButton(
-                   bankPanel, ZeString("XYPower"),
+                   banks, ZeString("XYPower"),
                    new ZeValueBinding_DoubleLog(ZeValueRef<double>(&m_multi.XYRatioPower), 0.1, 10.0, 1.0), true));
     xyPower->SetHelp(Latin(kXYPowerHelp));
     xyPower->SetEnabled(m_multi.XYPad4Banks && m_multi.BankCount >= 3);
     xyPower->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnBankPowerChange(); });
     ZeContentPtr banksMenuContent(ZeString("Menu"), 24);
     banksMenuContent.Edit().SetIcon(kZeIconMenu);
-    auto* banksMenu = new ZeButton(bankPanel, ZeString("Menu"), banksMenuContent);
+    auto* banksMenu = new ZeButton(banks, ZeString("Menu"), banksMenuContent);
     banksMenu->SetHelp(Latin(kBanksMenuHelp));
     banksMenu->layoutRatio.x = 0;
     banksMenu->clickEvent.AddHandler(this, [this](ZeControlEventArgs&) { ShowBankMenu(); });
-    (new ZeSideLayout(bankPanel, 2))->AddControl(banksMenu);
+    (new ZeSideLayout(banks, 2))->AddControl(banksMenu);
     // The bank rows scroll below the settings: up to kShownBankRows show at once, the rest of the
     // 128 are reached by scrolling rather than by a window taller than the screen.
-    auto* scroller = new ZeScroller(bankPanel, ZeString("BankScroller"), ZeScroller::kVertical, 0);
+    auto* scroller = new ZeScroller(banks, ZeString("BankScroller"), ZeScroller::kVertical, 0);
     scroller->minimalClientSize.height = kBankRowHeight * std::min(m_multi.BankCount, kShownBankRows);
-    bankPanel->SetOverlayControl(scroller);
+    banks->SetOverlayControl(scroller);
     ZePanel* rows = scroller->container;
     for (int32_t b = 0; b < m_multi.BankCount; ++b)
     {
@@ -1103,6 +1144,7 @@ void ZeMultiParameterEditor::BuildBankRows()
         // readable on it.
         number->color = ZeColor::FromRGBA(0, 0, 0, 255);
         number->alpha = 0;
+        number->SetFont(1);
         m_bankNumbers[static_cast<size_t>(b)] = number;
         line->AddControl(number);
         AddIconButton(row, line, "Load", kZeIconLoad,
@@ -1115,10 +1157,9 @@ void ZeMultiParameterEditor::BuildBankRows()
             "into the particular bank. So you can edit all those parameters in the plugin then click the save "
             "button to store them in the bank.")
             ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnSaveBank(b); });
-        AddIconButton(row, line, "Random", kZeIconRandomize,
-                      "<name>Random</name> button gives the bank random values of all associated parameters; with Ctrl "
-                      "held the values only move a little.")
-            ->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
+        auto* random = AddIconButton(row, line, "Random", kZeIconRandomize, "");
+        random->SetHelp(BuiltInHelp("F_MultiParameter_BanksRandom"));
+        random->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRandomizeBank(b, GetModifierKeys()); });
         ZeContentPtr menuContent;
         menuContent.Edit().SetIcon(kZeIconMenu);
         auto* menuButton = new ZeButton(row, ZeString("Menu"), menuContent);
@@ -1143,15 +1184,37 @@ void ZeMultiParameterEditor::BuildBankRows()
                                    "used for controls such as checkboxes and selectors if defined."));
         checkButton->clickEvent.AddHandler(this, [this, b](ZeControlEventArgs&) { OnRenameBank(b, true); });
         line->AddControl(checkButton);
-        if (link != nullptr)
+        // The row's buttons carry its colour, so that a row reads as one across its values.
+        const ZeColor rowColor = ZeColor::FromIndex(b, 255, 96);
+        for (ZeControl* button : line->controls)
+            if (dynamic_cast<ZeButton*>(button) != nullptr)
+                button->colorize = rowColor;
+        // One value button per link, in link order, each in the units of its link's target; the
+        // selected link's is the one the row's highlight and the tests reach.
+        auto* values = new ZePanel(row, ZeString("values"), false);
+        auto* valuesLine = new ZeLineLayout(values, 0);
+        line->AddControl(values);
+        for (int32_t k = 0; k < m_multi.GetLinkCount(); ++k)
         {
-            auto* bankLink = static_cast<ZeMultiParameterLink*>(link);
-            auto* value = new ZeValueButton(
-                row, ZeString("Value"),
-                new ZeValueBindingDouble(ZeValueRef<double>(&bankLink->m_bankValues[b]), 0.0, 1.0, 0.5), true);
+            ZeMultiParameterLink* bankLink = m_multi.GetBankLink(k);
+            if (bankLink == nullptr)
+                continue;
+            auto* binding = new ZeValueBinding_LinkTarget(ZeValueRef<double>(&bankLink->m_bankValues[b]));
+            const int32_t target = bankLink->GetTargetIndex();
+            if (ZeParameter* parameter = target >= 0 && target < m_plugin->GetRecordCount()
+                                             ? m_plugin->GetRecord(target)->parameter
+                                             : nullptr)
+                binding->SetTarget(parameter->GetBinding());
+            binding->SetLock(&m_multi.GetLock());
+            auto* value = new ZeValueButton(values, ZeString::FromInteger(b), binding, true);
+            value->layoutRatio.y = 0;
             value->ChangeEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_multi.ApplyValue(true, true); });
-            line->AddControl(value);
-            m_bankValues[static_cast<size_t>(b)] = value;
+            valuesLine->AddControl(value);
+            if (static_cast<size_t>(k) >= m_linkBankValues.size())
+                m_linkBankValues.resize(static_cast<size_t>(k) + 1);
+            m_linkBankValues[static_cast<size_t>(k)].push_back(value);
+            if (k == m_selected)
+                m_bankValues[static_cast<size_t>(b)] = value;
         }
     }
 }
@@ -1172,6 +1235,8 @@ void ZeMultiParameterEditor::UpdateCaption()
 void ZeMultiParameterEditor::UpdateModeControls()
 {
     const int32_t mode = m_multi.Mode;
+    m_modeChoice = std::clamp(mode, 0, 4);
+    modeTabs->SetSelection(&m_modeChoice, m_modeChoice, false);
     if (ZeControl* control = FindControl(ZeString("SwitchTime")))
         control->SetEnabled(mode == ZeMultiParameter::kSwitch || mode == ZeMultiParameter::kTrigger);
     if (ZeControl* control = FindControl(ZeString("Speed")))
@@ -1217,13 +1282,19 @@ void ZeMultiParameterEditor::Actualise()
     highlight((whole + 1) % n, share);
     // The rows show the selected link's values only, and those are marked dark red so that they
     // read as the link picked in the list.
-    if (m_multi.GetLinkCount() <= 0)
-        return;
-    for (ZeValueButton* value : m_bankValues)
-        if (value != nullptr && value->colorize != kSelectedLinkColor)
+    // The other links' values take their bank row's colour.
+    for (size_t k = 0; k < m_linkBankValues.size(); ++k)
+        for (size_t j = 0; j < m_linkBankValues[k].size(); ++j)
         {
-            value->colorize = kSelectedLinkColor;
-            value->Invalidate();
+            ZeValueButton* value = m_linkBankValues[k][j];
+            const ZeColor wanted = static_cast<int32_t>(k) == m_selected ? kSelectedLinkColor
+                                   : static_cast<int32_t>(j) < n ? ZeColor::FromIndex(static_cast<int32_t>(j), 90, 96)
+                                                                 : value->colorize;
+            if (value->colorize != wanted)
+            {
+                value->colorize = wanted;
+                value->Invalidate();
+            }
         }
 }
 
@@ -1244,6 +1315,8 @@ uint8_t ZeMultiParameterEditor::GetBankHighlight(int32_t bank) const noexcept
 
 void ZeMultiParameterEditor::UpdateLinkControls()
 {
+    // Whether some multiparameter needs the per-block update follows the links as they are now.
+    m_plugin->GetMultiParameters()->UpdateActive();
     {
         ZeLockGuard guard(m_multi.GetLock(), true, 1);
         ZeArray<ZeListItem*> items;
@@ -1254,7 +1327,7 @@ void ZeMultiParameterEditor::UpdateLinkControls()
             const int32_t target = link.GetTargetIndex();
             if (link.GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
                 link.SetTargetName(m_plugin->GetParameterID(target));
-            auto* item = new ZeListBoxItem(link.GetName().IsEmpty() ? LinkDescription(m_plugin, link) : link.GetName());
+            auto* item = new ZeListBoxItem(link.GetName().IsEmpty() ? link.GetDescription() : link.GetName());
             item->check = link.m_enabled ? 1 : 0;
             items.Add(item);
         }
@@ -1292,6 +1365,19 @@ void ZeMultiParameterEditor::ResetState()
     ZeControl::ResetState();
     // A reset window shows the plain multiparameter: "Normal" mode with its own controls.
     SetMode(ZeMultiParameter::kNormal);
+}
+
+void ZeMultiParameterEditor::DocumentationHook(void* argument)
+{
+    auto* context = static_cast<ZeDocumentationContext*>(argument);
+    if (!ZeCanDocumentWindow(context))
+        return;
+    SetMode(ZeMultiParameter::kBanks);
+    OnBankCountChanged(4);
+    m_multi.ApplyValue(true, true);
+    UpdateModeControls();
+    if (bankPanel != nullptr)
+        ZeDocumentWindow(*bankPanel, context, ZeString("#"), 1, 0);
 }
 
 void ZeMultiParameterEditor::SetMode(int32_t mode)
@@ -1679,7 +1765,7 @@ void ZeMultiParameterEditor::OnLinkNameChanged(const ZeString& name)
     }
     if (ZeListItem* item = linkList->GetItem(m_selected))
         static_cast<ZeListBoxItem*>(item)->content =
-            ZeContentPtr(name.IsEmpty() ? LinkDescription(m_plugin, *m_multi.GetLink(m_selected)) : name, 0);
+            ZeContentPtr(name.IsEmpty() ? m_multi.GetLink(m_selected)->GetDescription() : name, 0);
     linkList->Invalidate();
 }
 

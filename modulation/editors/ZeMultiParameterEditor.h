@@ -27,6 +27,7 @@ class ZeListBox;
 class ZeMultiParameter;
 class ZePanel;
 class ZeStatic;
+class ZeTabSet;
 
 /// The window "MultiParameter_Settings" ("Multiparameter {n} : {name}"): the "Behaviour" panel
 /// (mode, value mode, speed, switch time, steps, the value expressions with their compile
@@ -73,6 +74,9 @@ public:
     void OnModeChanged(int32_t mode);
     /// The base reset, then the multiparameter back in "Normal" mode with the panel following.
     void ResetState() override;
+    /// The manual's extra section: the multiparameter goes to the Banks mode with 4 banks and the
+    /// "Bank" panel is documented as a nested section of its own (nothing without a context).
+    void DocumentationHook(void* argument) override;
     void OnNameChanged();
     /// The value expressions compiled again; the message of a failing one shows under its edit.
     void OnValueExpressionsChanged();
@@ -188,6 +192,7 @@ public:
     ZeEdit* expressionToValueEdit = nullptr;
     ZeStatic* expressionMessage = nullptr;
     ZeButton* learnButton = nullptr;
+    ZeTabSet* modeTabs = nullptr;
     ZeCaptionButton* randomizerButton = nullptr;
     ZeCaptionButton* actLikeRandomizerButton = nullptr;
     ZeCaptionButton* xyPadButton = nullptr;
@@ -228,8 +233,8 @@ private:
     /// After a link was added, deleted or moved: the host hears the host-parameter values that
     /// changed with the link order (the link faces stand for links by position).
     void SendChangedAutomation();
-    void BuildBehaviour(ZePanel* global);
-    void BuildAppearance(ZePanel* global);
+    ZePanel* BuildBehaviour(ZePanel* global);
+    ZePanel* BuildAppearance(ZePanel* global);
     void BuildParameters();
     void BuildLinkSettings();
     void BuildBankRows();
@@ -246,6 +251,8 @@ private:
     std::array<ZeColorBox*, 128> m_bankNumbers{};
     /// The selected link's value button of each shown bank row (null where there is none).
     std::array<ZeValueButton*, 128> m_bankValues{};
+    /// Per link, its value buttons of the bank rows in bank order.
+    std::vector<std::vector<ZeValueButton*>> m_linkBankValues;
     int32_t m_selected = 0;
     /// What the range controls show while there is no link.
     int32_t m_ownRangeMode = 4;

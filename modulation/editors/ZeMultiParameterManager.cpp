@@ -87,9 +87,12 @@ struct ButtonSpec
 
 void ZeCloseMultiParameterEditors(ZeAudioPlugin* plugin, bool closeManager)
 {
-    ZeMultiParameterEditor::CloseAll(plugin);
     if (closeManager)
         ZeMultiParameterManager::Close(plugin);
+    // The parameter matcher drives the targets of the multiparameters about to change.
+    if (plugin != nullptr && ZeAudioPluginEditor::s_closeParameterMatcher)
+        ZeAudioPluginEditor::s_closeParameterMatcher(*plugin);
+    ZeMultiParameterEditor::CloseAll(plugin);
 }
 
 ZeMultiParameterManager::ZeMultiParameterManager(ZeControl* opener, ZeAudioPlugin* plugin, int32_t position)

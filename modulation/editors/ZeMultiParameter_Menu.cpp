@@ -90,6 +90,7 @@ void AddMultiParameterMenuEntries(ZeMultiParameter& multi, ZeLearnMenu& menu, bo
         menu, menu.firstRow, "Quick learn", 12,
         "<name>Quick learn</name> button lets you attach a single parameter (full range) and copy the parameter name "
         "as well. This is handy, when you need the multiparameter to act just a simple proxy to a parameter.");
+    quick->SetButtonLook(true);
     quick->SetFont(4);
     quick->minimalClientSize.height = 80;
     Tint(quick, ZeColor::FromRGBA(0, 73, 127, 255));
@@ -112,10 +113,12 @@ void AddMultiParameterMenuEntries(ZeMultiParameter& multi, ZeLearnMenu& menu, bo
     if (controllers != nullptr && controllers->GetControllerCount() > 0)
         AddMenuButton(menu, third, "MIDI learn", 30,
                       "<name>MIDI learn</name> button opens MIDI settings, selects a free controller and starts MIDI "
-                      "learn. Click the button, then move any MIDI controller.");
+                      "learn. Click the button, then move any MIDI controller.")
+            ->SetButtonLook(true);
     AddMenuButton(menu, third, "Manager", 31,
                   "<name>Manager</name> button opens a multiparameter manager which lets you perform various tasks on "
-                  "multiparameters, such as reordering or changing groups on several multiparameters at once.");
+                  "multiparameters, such as reordering or changing groups on several multiparameters at once.")
+        ->SetButtonLook(true);
     AddMenuButton(menu, menu.secondRow, "Insert", 32,
                   "<name>Insert</name> button finds the last empty multiparameter and moves it here.");
     AddMenuButton(menu, menu.secondRow, "Delete", 33,
@@ -155,6 +158,9 @@ void RunMultiParameterMenuCommand(ZeMultiParameter& multi, int32_t code, bool /*
                 plugin->GetMultiParameter(i)->Reset();
             plugin->GetMultiParameters()->UpdateActive();
             RefreshEditor(plugin);
+            // The Easy screen's controls of the cleared multiparameters go as well (the menu's
+            // common refresh after the command brings the modulator and lock buttons up to date).
+            ZeAudioPluginEditor::Of(*plugin).ActualiseDevicePanel(false);
         }
         break;
     case 30:

@@ -152,7 +152,7 @@ void ZeParamLockEditor::UpdateLinkControls()
             if (link->GetTargetName().IsEmpty() && target >= 0 && target < m_plugin->GetParameterCount())
                 link->SetTargetName(m_plugin->GetParameterID(target));
             auto* item = static_cast<ZeListBoxItem*>(m_list->GetItems().GetItem(i));
-            item->content = ZeContentPtr(link->GetName().IsEmpty() ? link->GetTargetDisplayName() : link->GetName(), 0);
+            item->content = ZeContentPtr(link->GetName().IsEmpty() ? link->GetDescription() : link->GetName(), 0);
             item->check = link->m_enabled ? 1 : 0;
         }
         m_selected = count == 0 ? -1 : std::clamp(m_selected, 0, count - 1);

@@ -9,6 +9,7 @@
 #include "io/xml/ZeStoreContextLists.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeMappingHandOver.h"
 #include "modulation/midi/ZeParamLock.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
@@ -332,9 +333,52 @@ TEST(ZeParameterLinkTest, LinkParametersForwardToTheLinksRangeParameters)
     maxValue.Refresh();
     EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.6) << "a value in range stays";
 
+    // A position applied by the host reaches the link, and the link parameter's listeners hear of
+    // it only when the value changed.
+    ZeGlobalEventQueue().Run();
+    notified = 0;
+    maxValue.ApplyNormalizedValue(0.8);
+    EXPECT_DOUBLE_EQ(link->m_maxValue.GetValue(), 0.8);
+    maxValue.ApplyNormalizedValue(0.8);
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(notified, 1);
+
     plugin->m_automationCompatibilityV10 = false;
     EXPECT_TRUE(lfo.CreateLinkParameters());
     EXPECT_EQ(lfo.GetLinkParameters(), nullptr);
+}
+
+namespace
+{
+// A target whose texts ask the forwarding parameter again, as a link aimed at its own link
+// parameter would: the inner request finds the guard set.
+struct EchoTarget final : ZeParameter
+{
+    ZeParameter* back = nullptr;
+    ZeString inner = ZeString("not asked");
+    ZeString GetValueText() override
+    {
+        inner = back->GetValueText();
+        return ZeString("outer");
+    }
+};
+struct ToEcho final : ZeForwardingParameter
+{
+    EchoTarget* target = nullptr;
+    ZeParameter* GetTarget() override { return target; }
+};
+} // namespace
+
+TEST(ZeParameterLinkTest, ATextRequestThatComesBackIntoTheLinkParameterGetsAnEmptyText)
+{
+    EchoTarget target;
+    ToEcho forwarding;
+    forwarding.target = &target;
+    target.back = &forwarding;
+    EXPECT_EQ(forwarding.GetValueText(), ZeString("outer"));
+    EXPECT_TRUE(target.inner.IsEmpty()) << target.inner.ToUTF8();
+    // The guard is free again afterwards.
+    EXPECT_EQ(forwarding.GetValueText(), ZeString("outer"));
 }
 
 TEST(ZeParameterLinkTest, TheRangeParametersReadTextsAsTheLinksTargetDoes)

@@ -21,12 +21,15 @@
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/editors/ZeModulationParts.h"
+#include "modulation/editors/ZeMultiParameterManager.h"
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "plugin/core/ZeAudioTimeInfo.h"
 #include "plugin/core/ZePluginFactoryRegistry.h"
+#include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "tests/controls/ZeControlsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeTestSupport.h"
+#include "tools/maintenance/ZePluginMaintenance.h"
 #include "tools/matcher/ZeMachineLearningWindow.h"
 
 #include <cmath>
@@ -348,6 +351,34 @@ TEST(ZeParameterMatcherTest, ThreadedRunHasOneRecordPerInstanceAndJoinsItsWorker
     for (const char* file : {"ml/ML_01_out.wav", "ml/ML_02_ideal.wav", "ml/ML_03_diff.wav"})
         EXPECT_TRUE(ZeFile::FileExists(PathIn(folder, file), false)) << file;
     EXPECT_NE(matcher.GetLog()->text.Find(ZeString("NEW RESULT FROM INSTANCE 3 OF LEVEL ")), -1);
+}
+
+// The multiparameter editors' closing (a reorder, the manager's actions, the editor's end) closes
+// the plug-in's matcher window as well, since the matcher drives the multiparameters' targets.
+TEST(ZeMachineLearningWindowTest, ClosingTheMultiParameterEditorsClosesTheMatcherWindow)
+{
+    LiveFramework live;
+    controlstest::StyledScope scope;
+    const auto previousOpen = ZeAudioPluginEditor::s_openParameterMatcher;
+    const auto previousClose = ZeAudioPluginEditor::s_closeParameterMatcher;
+    const auto previousTool = ZeAudioPlugin::s_developerTool;
+    const auto previousAutoGain = ZeAudioPlugin::s_autoGainSetTool;
+    const ZePluginFactoryRegistry* previousFactory = ZeParameterMatcher::s_defaultFactory;
+    ZePluginMaintenance::Install(nullptr);
+    GainRig rig;
+    GainRig other;
+    new ZeMachineLearningWindow(nullptr, *rig.plugin);
+    new ZeMachineLearningWindow(nullptr, *other.plugin);
+    ASSERT_NE(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
+    ZeCloseMultiParameterEditors(rig.plugin.get(), false);
+    EXPECT_EQ(ZeMachineLearningWindow::Find(rig.plugin.get()), nullptr);
+    EXPECT_NE(ZeMachineLearningWindow::Find(other.plugin.get()), nullptr) << "another plug-in's window stays";
+    delete ZeMachineLearningWindow::Find(other.plugin.get());
+    ZeAudioPluginEditor::s_openParameterMatcher = previousOpen;
+    ZeAudioPluginEditor::s_closeParameterMatcher = previousClose;
+    ZeAudioPlugin::s_developerTool = previousTool;
+    ZeAudioPlugin::s_autoGainSetTool = previousAutoGain;
+    ZeParameterMatcher::s_defaultFactory = previousFactory;
 }
 
 TEST(ZeMachineLearningWindowTest, StartsShowsProgressAppliesAResultAndStopsOnClose)

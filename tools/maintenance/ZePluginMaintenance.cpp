@@ -654,6 +654,14 @@ void ZePluginMaintenance::Install(const ZePluginFactoryRegistry* registry)
 {
     ZeParameterMatcher::s_defaultFactory = registry;
     ZeAudioPluginEditor::s_openParameterMatcher = [](ZeAudioPlugin& plugin) { ZeMachineLearningWindow::Open(plugin); };
+    ZeAudioPluginEditor::s_closeParameterMatcher = [](ZeAudioPlugin& plugin)
+    {
+        if (ZeMachineLearningWindow* window = ZeMachineLearningWindow::Find(&plugin))
+        {
+            window->HideWindow();
+            delete window;
+        }
+    };
     ZeAudioPlugin::s_autoGainSetTool = [](ZeAudioPlugin& plugin)
     {
         ZeControl* editor = ZeAudioPluginEditor::Of(plugin).GetEditorWindow();

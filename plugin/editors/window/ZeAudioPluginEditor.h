@@ -707,6 +707,10 @@ public:
             s_openParameterMatcher(m_plugin);
     }
     static std::function<void(ZeAudioPlugin& plugin)> s_openParameterMatcher;
+    /// Closes and destroys the plug-in's parameter matcher window when one is open (its search
+    /// stops first); installed with s_openParameterMatcher. The multiparameter editors' closing
+    /// calls it, since the matcher drives the multiparameters' targets.
+    static std::function<void(ZeAudioPlugin& plugin)> s_closeParameterMatcher;
     /// What the plug-in menu's entries start when set (it takes every value, "Open ZeTrovalin" too).
     static std::function<void(ZeAudioPlugin& plugin, int32_t value)> s_pluginMenuAction;
 

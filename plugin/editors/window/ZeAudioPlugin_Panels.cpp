@@ -23,6 +23,7 @@
 std::function<void(ZeAudioPlugin& plugin, ZeControl* button)> ZeAudioPlugin::s_showMappings;
 std::function<void(ZeAudioPlugin& plugin, int32_t value)> ZeAudioPluginEditor::s_pluginMenuAction;
 std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_openParameterMatcher;
+std::function<void(ZeAudioPlugin& plugin)> ZeAudioPluginEditor::s_closeParameterMatcher;
 
 namespace
 {

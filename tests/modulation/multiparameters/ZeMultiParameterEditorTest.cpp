@@ -10,6 +10,8 @@
 #include "controls/lists/ZeListBox.h"
 #include "controls/menus/ZeMenu.h"
 #include "controls/panels/ZePanel.h"
+#include "controls/panels/ZeSplitter.h"
+#include "controls/panels/ZeTabSet.h"
 #include "controls/values/ZeSwitcher.h"
 #include "controls/values/ZeValueButton.h"
 #include "controls/values/ZeValueControl.h"
@@ -22,9 +24,11 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/panels/ZeParameterSelectorWindow.h"
 #include "gui/ZeCaptionButton.h"
+#include "gui/ZePopupDocumenter.h"
 #include "gui/windowing/ZeClipboard.h"
 #include "gui/windowing/ZeWindowSystem.h"
 #include "io/xml/ZeXMLElement.h"
+#include "modulation/ZeLinkParameter.h"
 #include "modulation/ZeParameterLink.h"
 #include "modulation/editors/ZeMultiParameterBarGraph.h"
 #include "modulation/editors/ZeMultiParameterManager.h"
@@ -39,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -142,6 +147,59 @@ TEST(ZeMultiParameterEditorTest, CaptionModeRulesAndOneWindowPerMultiParameter)
     EXPECT_EQ(ZeMultiParameterEditor::Find(&rig.Multi(1)), nullptr);
 }
 
+// The mode is chosen on the "Mode" tab set: a click on a tab sets the mode and its controls. The
+// window's help texts come from the framework's built-in texts, and its two upper sections
+// collapse together.
+TEST(ZeMultiParameterEditorTest, AClickOnAModeTabSetsTheModeAndTheHelpsAreTheBuiltInTexts)
+{
+    // The framework live with its built-in texts, so that the help keys resolve.
+    struct Live
+    {
+        Live() { ZeFrameworkGlobals::Get().SetUp(); }
+        ~Live() { ZeFrameworkGlobals::Get().TearDown(); }
+    } live;
+    StyledScope scope;
+    Rig rig;
+    ZeMultiParameterEditor& editor = rig.Show(scope, 1);
+    ASSERT_NE(editor.modeTabs, nullptr);
+    ASSERT_EQ(editor.modeTabs->GetTabCount(), 5);
+    const ZeRect r = editor.modeTabs->GetTabRect(ZeMultiParameter::kTrigger);
+    scope.system.PostClick(&editor, ZePoint{editor.modeTabs->windowPosition.x + (r.x1 + r.x2) / 2,
+                                            editor.modeTabs->windowPosition.y + (r.y1 + r.y2) / 2});
+    scope.system.ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    EXPECT_EQ(rig.Multi(1).Mode, ZeMultiParameter::kTrigger);
+    EXPECT_TRUE(editor.randomizerButton->enabled);
+    EXPECT_TRUE(editor.FindControl(ZeString("SwitchTime"))->flags.enabled);
+
+    const auto text = [](const char* key) { return ZeFrameworkGlobals::Get().GetText(ZeString::FromUTF8(key)); };
+    struct Case
+    {
+        ZeControl* control;
+        const char* key;
+    } cases[] = {{&editor, "F_MultiParameter"},
+                 {editor.modeTabs, "F_MultiParameterMode"},
+                 {editor.FindControl(ZeString("ValueMode")), "F_MultiParameter_ValueMode"},
+                 {editor.FindControl(ZeString("Expression")), "F_MultiParameter_Expression"},
+                 {editor.FindControl(ZeString("ExpressionToValue")), "F_MultiParameter_ExpressionToValue"},
+                 {editor.FindControl(ZeString("EditorMode")), "F_MultiParameter_EditorMode"},
+                 {editor.infoButton, "F_MultiParameterInfo"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        ASSERT_NE(c.control, nullptr);
+        EXPECT_FALSE(text(c.key).IsEmpty());
+        EXPECT_EQ(c.control->help, text(c.key));
+    }
+
+    ZeControl* behaviour = editor.FindControl(ZeString("Behaviour"));
+    ASSERT_NE(behaviour, nullptr);
+    ZeControl* appearance = behaviour->collapseRingNext;
+    ASSERT_NE(appearance, nullptr);
+    EXPECT_EQ(appearance->GetCaption(), ZeString("Appearance"));
+    EXPECT_EQ(appearance->collapseRingNext, behaviour);
+}
+
 // The window's reset (the documentation run resets every window before its pictures) shows a
 // multiparameter in "Banks" mode as a "Normal" one, the normal-mode controls back.
 TEST(ZeMultiParameterEditorTest, ResettingTheWindowLeavesTheMultiParameterInNormalMode)
@@ -157,9 +215,9 @@ TEST(ZeMultiParameterEditorTest, ResettingTheWindowLeavesTheMultiParameterInNorm
     EXPECT_NE(editor.normalPanel, nullptr);
     EXPECT_TRUE(editor.FindControl(ZeString("Speed"))->flags.enabled);
     EXPECT_FALSE(editor.FindControl(ZeString("SwitchTime"))->flags.enabled);
-    auto* mode = dynamic_cast<ZeSwitcher*>(editor.FindControl(ZeString("Mode")));
+    auto* mode = dynamic_cast<ZeTabSet*>(editor.FindControl(ZeString("Mode")));
     ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->GetBinding(false)->GetValueText(), ZeString("Normal"));
+    EXPECT_EQ(mode->GetSelection(), ZeMultiParameter::kNormal);
 }
 
 // A change of the multiparameter from outside (its menu, a load, learning) shows in the open window:
@@ -176,9 +234,9 @@ TEST(ZeMultiParameterEditorTest, AChangeFromOutsideShowsItsModeNameAndLinks)
     multi.AddLink(rig.Target(2));
     ZeLinkOwnerEventArgs<ZeMultiParameter> args{&multi};
     multi.OnChange.ExecuteImmediately(args);
-    auto* mode = dynamic_cast<ZeSwitcher*>(editor.FindControl(ZeString("Mode")));
+    auto* mode = dynamic_cast<ZeTabSet*>(editor.FindControl(ZeString("Mode")));
     ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->GetBinding(false)->GetValueText(), ZeString("Switch"));
+    EXPECT_EQ(mode->GetSelection(), ZeMultiParameter::kSwitch);
     EXPECT_FALSE(editor.FindControl(ZeString("Speed"))->flags.enabled);
     EXPECT_TRUE(editor.FindControl(ZeString("SwitchTime"))->flags.enabled);
     EXPECT_EQ(editor.nameEdit->GetText(), ZeString("Drive"));
@@ -616,6 +674,10 @@ TEST(ZeMultiParameterEditorTest, LinksSectionPicture)
     ZeMultiParameterEditor& editor = rig.Show(scope, 1, 1);
     ZeControl* section = editor.FindControl(ZeString("MultiParamParameters"));
     ASSERT_NE(section, nullptr);
+    // The list and the link settings are the two cells of a splitter the user can divide anew.
+    auto* splitter = dynamic_cast<ZeSplitter*>(section);
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetColumnCount(), 2);
     editor.Invalidate();
     scope.system.Frame(&editor);
     ZeBitmap* shot = scope.system.GetBackBuffer(&editor);
@@ -672,6 +734,97 @@ TEST(ZeMultiParameterEditorTest, AssignableRangesBoxRebuildsTheHostListUnlessInC
     ZeAudioPlugin::s_automationCompatibility = true;
     EXPECT_EQ(graphstest::FindByHelp<ZeCheckBox>(rig.Show(scope, 1), kRangesHelp), nullptr);
     ZeAudioPlugin::s_automationCompatibility = false;
+}
+
+// With the assignable ranges on, the host automates the first links' range parameters through the
+// link parameters: a change that arrives that way repaints the knob of its role.
+TEST(ZeMultiParameterEditorTest, AutomationOfALinkParameterRepaintsItsKnob)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.plugin->m_exposeMultiParameterSettings = true;
+    rig.Multi(0).AddLink(rig.Target(0));
+    rig.Multi(0).ParameterRangesEnabled = true;
+    ZeAudioPlugin::Reset(*rig.plugin, false);
+    ASSERT_NE(rig.Multi(0).GetLinkParameters(), nullptr);
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0, 0);
+    scope.system.Frame(&editor);
+    struct Case
+    {
+        const char* knob;
+        int32_t role;
+    } cases[] = {{"Value", 0}, {"MaxValue", 1}, {"Depth", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.knob);
+        ZeControl* knob = editor.FindControl(ZeString::FromUTF8(c.knob));
+        ASSERT_NE(knob, nullptr);
+        ASSERT_FALSE(knob->pendingDirty);
+        (*rig.Multi(0).GetLinkParameters())[0].parameters[c.role].SetNormalizedValue(0.4);
+        ZeGlobalEventQueue().Run();
+        EXPECT_TRUE(knob->pendingDirty) << "the knob was not repainted";
+        scope.system.Frame(&editor);
+    }
+    EXPECT_DOUBLE_EQ(rig.Multi(0).GetLink(0)->m_maxValue.GetValue(), 0.4);
+}
+
+namespace
+{
+struct DocumentedSection
+{
+    ZeControl* control;
+    std::string anchor;
+    int32_t levelMode;
+    int32_t mode;
+    int32_t banks;
+};
+std::vector<DocumentedSection>& DocumentedSections()
+{
+    static std::vector<DocumentedSection> sections;
+    return sections;
+}
+} // namespace
+
+// The manual documents the bank panel too: the documentation hook shows it in the Banks mode with
+// four banks and hands it over as a nested section; without a documentation run nothing happens.
+TEST(ZeMultiParameterEditorTest, TheDocumentationHookDocumentsTheBankPanel)
+{
+    StyledScope scope;
+    Rig rig;
+    rig.Multi(0).AddLink(rig.Target(0));
+    ZeMultiParameterEditor& editor = rig.Show(scope, 0);
+    alignas(std::max_align_t) unsigned char storage[256] = {};
+    auto* context = reinterpret_cast<ZeDocumentationContext*>(storage);
+    static ZeMultiParameter* documented = nullptr;
+    documented = &rig.Multi(0);
+    const ZeWindowDocumenter previous = ZeSetWindowDocumenter(
+        [](ZeControl& window, ZeDocumentationContext&, const ZeString& anchor, int32_t levelMode, uint8_t) {
+            DocumentedSections().push_back(
+                {&window, anchor.ToUTF8(), levelMode, documented->Mode, documented->BankCount});
+        });
+    DocumentedSections().clear();
+    editor.DocumentationHook(nullptr);
+    EXPECT_TRUE(DocumentedSections().empty());
+    EXPECT_EQ(rig.Multi(0).Mode, ZeMultiParameter::kNormal);
+    editor.DocumentationHook(context);
+    ZeSetWindowDocumenter(previous);
+    ASSERT_EQ(DocumentedSections().size(), 1u);
+    const DocumentedSection& section = DocumentedSections()[0];
+    EXPECT_EQ(section.control, editor.bankPanel);
+    EXPECT_EQ(section.control->id, ZeString("Bank"));
+    EXPECT_EQ(section.anchor, "#");
+    EXPECT_EQ(section.levelMode, 1);
+    EXPECT_EQ(section.mode, ZeMultiParameter::kBanks);
+    EXPECT_EQ(section.banks, 4);
+    EXPECT_NE(editor.GetBankValueButton(3), nullptr) << "four rows shown";
+    // The count, the powers, the menu and the rows sit in the "Bank control" box.
+    ZeControl* box = editor.bankPanel->FindControl(ZeString("BankScroller"))->parent;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->id, ZeString("Banks"));
+    EXPECT_EQ(box->GetCaption(), ZeString("Bank control"));
+    EXPECT_EQ(box->help, ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameter_BanksControl")));
+    for (const char* id : {"ValuePower", "XYPower", "Menu"})
+        EXPECT_NE(box->FindControl(ZeString::FromUTF8(id)), nullptr) << id;
 }
 
 TEST(ZeMultiParameterEditorTest, CaptionButtonsAppearanceAndTheirHandlers)
@@ -1096,9 +1249,8 @@ TEST(ZeMultiParameterEditorTest, BankMenuOffersItsItemsAsTheLinksAndTheGainAllow
     Rig rig;
     ZeMultiParameterEditor& editor = rig.ShowBanks(scope, 3);
     editor.ShowBankMenu();
-    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13- 14+ 15+ 16+ 20+ 21+ ");
-    // With an output gain the menu offers "Auto-gain"; with as many links as banks the one
-    // parameter per bank.
+    EXPECT_EQ(MenuRow(editor), "1+ 2+ 3+ 4+ 5+ 10+ 12+ 13+ 14+ 15+ 16+ 20+ 21+ ");
+    // With an output gain the menu offers "Auto-gain".
     rig.plugin->extras[3]->SetFlag(ZeParameterFlag::OutputGain, true);
     editor.OnBankCountChanged(2);
     editor.ShowBankMenu();
@@ -1330,6 +1482,15 @@ TEST(ZeMultiParameterEditorTest, TheLinkRefreshFollowsTheSelectedLinkAndTheMode)
     editor.OnLinkNameChanged(ZeString());
     editor.UpdateLinkControls();
     EXPECT_EQ(rowText(0), description);
+    // A link whose target is gone shows an empty text unless it has a name of its own.
+    m.GetLink(1)->SetTargetIndex(100000);
+    editor.UpdateLinkControls();
+    EXPECT_EQ(rowText(1), "");
+    m.GetLink(1)->SetName(ZeString("Kept"));
+    editor.UpdateLinkControls();
+    EXPECT_EQ(rowText(1), "Kept");
+    m.GetLink(1)->SetName(ZeString());
+    m.GetLink(1)->SetTargetIndex(rig.Target(1));
 
     // "UseFirstRange": the first link's box is disabled; on for the second, its knobs are disabled.
     EXPECT_FALSE(enabled("UseFirstRange"));
@@ -1428,6 +1589,30 @@ TEST(ZeMultiParameterEditorTest, TheSelectedLinksBankValuesShowDarkRed)
         EXPECT_EQ(value->colorize, ZeColor::FromRGBA(127, 0, 0, 255)) << b;
     }
     EXPECT_EQ(editor.GetBankValueButton(3), nullptr) << "no row past the bank count";
+    // Each row holds one value button per link, in link order; the other link's take the row's
+    // colour and read in the units of their link's target.
+    ZeMultiParameterLink& second = *rig.Multi(0).GetBankLink(1);
+    for (int32_t b = 0; b < 3; ++b)
+    {
+        SCOPED_TRACE(b);
+        ZeControl* values = editor.GetBankValueButton(b)->parent;
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->id, ZeString("values"));
+        ASSERT_EQ(values->children.Count(), 2);
+        auto* other = dynamic_cast<ZeValueButton*>(values->children[1]);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->id, ZeString::FromInteger(b));
+        EXPECT_EQ(other->colorize, ZeColor::FromIndex(b, 90, 96));
+        for (const char* id : {"Load", "Save", "Random", "Name", "NameCheck"})
+        {
+            ZeControl* button = values->parent->FindControl(ZeString::FromUTF8(id));
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->colorize, ZeColor::FromIndex(b, 255, 96)) << id;
+        }
+        second.m_bankValues[b] = 0.25 * b;
+        ZeParameter* target = rig.plugin->GetRecord(second.GetTargetIndex())->parameter;
+        EXPECT_EQ(other->GetBinding(false)->GetValueText(), target->GetBinding()->NormalizedToText(0.25 * b));
+    }
     editor.Invalidate();
     scope.system.Frame(&editor);
     ZeBitmap* shot = scope.system.GetBackBuffer(&editor);

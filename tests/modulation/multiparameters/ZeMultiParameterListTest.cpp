@@ -116,6 +116,28 @@ TEST(ZeMultiParameterListTest, ExpressionsReadMovedMultiParametersAtTheirNewPlac
     EXPECT_EQ(rig.Multi(3).VMExpression, ZeString("{mp3*100}"));
 }
 
+TEST(ZeMultiParameterListTest, ReplacementsRunFromTheLastPositionAndNumbersMayChangeLength)
+{
+    std::vector<ZeExpressionRename> list{{3, 0, ZeString("a")},
+                                         {9, 0, ZeString("b")},
+                                         {3, 0, ZeString("c")},
+                                         {0, 0, ZeString("d")},
+                                         {9, 0, ZeString("e")}};
+    SortReplacementsByPosition(list);
+    ZeString order;
+    for (const ZeExpressionRename& r : list)
+        order.Append(r.text);
+    EXPECT_EQ(order, ZeString("beacd")) << "largest position first, equal positions in their order";
+
+    // Moving the last of twelve to the front turns every reference one digit longer or shorter.
+    Rig rig(12);
+    ZeMultiParameter& reader = rig.Multi(5);
+    reader.ValueMode = ZeMultiParameter::kExpressionValueMode;
+    reader.VMExpression = ZeString("{mp9+mp12*mp1}");
+    rig.List().MoveTo(11, 0);
+    EXPECT_EQ(rig.Multi(6).VMExpression, ZeString("{mp10+mp1*mp2}"));
+}
+
 TEST(ZeMultiParameterListTest, RenumberingExchangesReferencesAndLeavesLongerNumbersAlone)
 {
     Rig rig(12);

@@ -27,6 +27,7 @@
 #include "modulation/editors/ZeMultiParameterControls.h"
 #include "modulation/editors/ZeMultiParameterEditor.h"
 #include "modulation/multiparameters/ZeMultiParameterList.h"
+#include "platform/ZeMessageBox.h"
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
@@ -599,6 +600,23 @@ TEST(ZeMultiParameterManagerTest, TheMenuOffersItsItemsByCondition)
     ASSERT_EQ(managerRow.size(), 1u);
     EXPECT_EQ(managerRow[0], 2) << "the manager's row is the third";
     EXPECT_TRUE(Has(MenuCaptions(rig.Multi(0), true), "Reset all"));
+
+    // Quick learn and Manager are drawn as buttons, the rows' other items as menu items.
+    ZeLearnMenu menu(nullptr);
+    rig.Multi(0).AddMenuEntries(menu, true);
+    struct Look
+    {
+        const char* id;
+        bool button;
+    } looks[] = {{"Quick learn", true}, {"Manager", true},    {"Insert", false},
+                 {"Delete", false},     {"Reset all", false}, {"Detect assignable", false}};
+    for (const Look& look : looks)
+    {
+        SCOPED_TRACE(look.id);
+        auto* item = dynamic_cast<ZeButton*>(menu.FindControl(ZeString::FromUTF8(look.id)));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->controlType == 8, look.button);
+    }
 }
 
 TEST(ZeMultiParameterManagerTest, MenuInsertDeleteAndTheSwitchTimeReport)
@@ -631,6 +649,43 @@ TEST(ZeMultiParameterManagerTest, MenuInsertDeleteAndTheSwitchTimeReport)
     EXPECT_EQ(report.find("MP 3 "), std::string::npos) << report;
     rig.Multi(1).SwitchTime.SetValue(0.0);
     EXPECT_TRUE(ZeMultiParameter::BuildSwitchTimeReport(*rig.plugin).IsEmpty());
+}
+
+namespace mpmanagertest
+{
+std::string g_asked;
+bool g_answerYes = false;
+int32_t AnswerQuestion(const ZeMessageBoxRequest& request)
+{
+    g_asked = request.text;
+    for (size_t b = 0; b < request.buttons.size(); ++b)
+        if (request.buttons[b] == (g_answerYes ? "Yes" : "No"))
+            return static_cast<int32_t>(b);
+    return -1;
+}
+} // namespace mpmanagertest
+
+TEST(ZeMultiParameterManagerTest, ResetAllAsksFirstAndClearsEveryMultiParameterInOneUndoStep)
+{
+    StyledScope scope;
+    Rig rig(4);
+    rig.Name();
+    rig.Multi(2).AddLink(rig.Target(0));
+    const ZeQuestionBoxHook previous = ZeMessageBox::SetQuestionHook(&AnswerQuestion);
+    const int32_t undo = rig.UndoCount();
+    g_answerYes = false;
+    rig.Multi(1).OnMenuCommand(21, true);
+    EXPECT_EQ(g_asked, "Are you sure you want to reset all multiparameters?");
+    EXPECT_EQ(rig.Names(), "0,1,2,3") << "No changes nothing";
+    EXPECT_EQ(rig.UndoCount(), undo);
+    g_answerYes = true;
+    rig.Multi(1).OnMenuCommand(21, true);
+    ZeMessageBox::SetQuestionHook(previous);
+    EXPECT_EQ(rig.Names(), "-,-,-,-");
+    EXPECT_EQ(rig.Multi(2).GetLinkCount(), 0);
+    EXPECT_EQ(rig.UndoCount(), undo + 1);
+    rig.plugin->Undo();
+    EXPECT_EQ(rig.Names(), "0,1,2,3");
 }
 
 TEST(ZeMultiParameterManagerTest, DetectAssignableRunsThePluginsAnalysis)
@@ -764,6 +819,18 @@ TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
     EXPECT_FALSE(row.value->flags.visible);
     EXPECT_TRUE(row.toggle->flags.visible);
     EXPECT_TRUE(ZeGetMultiParameterRow(*rig.plugin, 0).value->flags.visible);
+
+    // The manual describes the first row only; a number button takes its multiparameter's colour.
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, i).number->flags.documented, i == 0);
+        EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, i).menu->flags.documented, i == 0);
+    }
+    rig.Multi(4).GUIColor = 0xFF2040C0u;
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 4).number->colorize.ToUInt32(), 0xFF2040C0u);
+    EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number->colorize.a, 0) << "the default colours nothing";
     ZeClearMultiParameterButtons(*rig.plugin);
     EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
 }
