@@ -406,6 +406,12 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
     group.AddCaptionButton(button);
 }
 
+/// Knobs, trackers and value buttons go into the documentation as the multiparameter says.
+void EasyDocument(ZeControl* control, const ZeMultiParameter& m)
+{
+    control->flags.documented = m.GenerateDoc;
+}
+
 void EasyWire(ZeControl* control, ZeMultiParameter& m, bool groupColor)
 {
     control->SetHelp(m.Info);
@@ -507,7 +513,8 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
             boxes->AddControl(box);
         }
         box->SetVisible(!name.IsEmpty());
-        box->SetHelp(m.Info);
+        // The box's colour and help; its messages reach the settings gesture through the holder.
+        EasyWire(box, m, false);
         inner->group.Add(box);
         ZeMultiParameter* target = &m;
         box->ChangeEvent.AddHandler(box, [target, i](ZeControlEventArgs&) { target->SelectBank(i); });
@@ -896,8 +903,11 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
     ZeValueBinding* binding = &m.Value.GetDoubleBinding();
     if (mode == kModeDelimiter)
     {
-        auto* line =
-            new ZeStatic(b.groupPanel, m.Name, m.GUIShowName ? ZeContentPtr(m.Name, 24) : ZeContentPtr(ZeString(), 24));
+        // A rule across the group in the multiparameter's colour, titled with its name when shown.
+        auto* line = new ZeColoredStatic(b.groupPanel, m.Name,
+                                         m.GUIShowName ? ZeContentPtr(m.Name, 24) : ZeContentPtr(ZeString(), 24));
+        if (m.GUIColor > 0xFFFFFFu)
+            line->color = ZeColor::FromUInt32(m.GUIColor);
         line->minimalClientSize.height = 2;
         line->minimalSize = ZeSize{4, 4};
         EasyWire(line, m, false);
@@ -975,6 +985,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         ZeKnob* knob = mode == kModeBig ? ZeKnob::ZeKnob_Rotator(holder, m.Name, binding, false)
                                         : new ZeKnob(holder, m.Name, binding, false);
         knob->SetCaptionContent(ZeContentPtr(m.Name, 24));
+        EasyDocument(knob, m);
         holder->SetOverlayControl(knob);
         EasyWire(knob, m, false);
         b.rowUnits += mode == kModeBig ? 2 : 1;
@@ -994,6 +1005,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         else
             control = new ZeValueButton(b.labelGrid, m.Name, binding, false);
         control->layoutRatio.x = 100;
+        EasyDocument(control, m);
         ZeControl::AddWithLabel(b.labelGrid, ZeContentPtr(m.Name, 24), control);
         b.rowUnits = 1;
         made = control;
@@ -1010,6 +1022,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             control = new ZeTracker(holder, m.Name, binding, false);
         else
             control = new ZeValueButton(holder, m.Name, binding, false);
+        EasyDocument(control, m);
         holder->SetOverlayControl(control);
         holder->layoutRatio.x = 100;
         EasyWire(control, m, false);
@@ -1021,9 +1034,10 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         // A captioned row: the name above the tracker or value button.
         ZeControl* row = nullptr;
         if (mode == kModeSlider)
-            b.groupPanel->AddCaptionedTracker(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+            EasyDocument(b.groupPanel->AddCaptionedTracker(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row), m);
         else
-            b.groupPanel->AddCaptionedValueButton(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row);
+            EasyDocument(b.groupPanel->AddCaptionedValueButton(ZeContentPtr(m.Name, 24), m.Name, binding, false, &row),
+                         m);
         row->layoutRatio.x = 100;
         b.controlRow->AddControl(row);
         ++b.rowUnits;
@@ -1033,6 +1047,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
     {
         auto* tracker = new ZeTracker(b.groupPanel, m.Name, binding, false);
         tracker->layoutRatio.x = 100;
+        EasyDocument(tracker, m);
         b.controlRow->AddControl(tracker);
         ++b.rowUnits;
         made = tracker;
@@ -1041,6 +1056,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
     {
         auto* button = new ZeValueButton(b.groupPanel, m.Name, binding, false);
         button->layoutRatio.x = 100;
+        EasyDocument(button, m);
         b.controlRow->AddControl(button);
         ++b.rowUnits;
         made = button;
@@ -1059,6 +1075,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             control = new ZeTracker(holder, m.Name, binding, false);
         else
             control = new ZeValueButton(holder, m.Name, binding, false);
+        EasyDocument(control, m);
         holder->SetOverlayControl(control);
         EasyWire(control, m, false);
         ++b.rowUnits;

@@ -85,6 +85,30 @@ private:
     std::atomic<int32_t>& m_guard;
 };
 
+/// A name tidied for the developer tools' refresh: trimmed, its first character in capitals; when
+/// the first letter or digit after it is not a small letter (a name in capitals), the rest in small
+/// letters, so that "CUTOFF" reads "Cutoff" while "cutOff" keeps its case as "CutOff".
+ZeString TidyName(const ZeString& text)
+{
+    ZeString name = text;
+    name.Trim();
+    if (name.IsEmpty())
+        return name;
+    std::u16string chars;
+    for (int32_t i = 0; i < name.Length(); ++i)
+        chars.push_back(name[i]);
+    const auto isAlphaNumeric = [](char16_t c)
+    { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); };
+    if (chars[0] >= u'a' && chars[0] <= u'z')
+        chars[0] = static_cast<char16_t>(chars[0] - u'a' + u'A');
+    const auto first = std::find_if(chars.begin() + 1, chars.end(), isAlphaNumeric);
+    if (first != chars.end() && !(*first >= u'a' && *first <= u'z'))
+        for (auto c = chars.begin() + 1; c != chars.end(); ++c)
+            if (*c >= u'A' && *c <= u'Z')
+                *c = static_cast<char16_t>(*c - u'A' + u'a');
+    return ZeString::FromUTF16(chars);
+}
+
 } // namespace
 
 // [SECTION] links -------------------------------------------------------------------------------------
@@ -493,7 +517,7 @@ void ZeMultiParameter::Refresh()
     ResetTransitionState();
     if (!(Mode == kTrigger && Randomizer) && !ControlsMPs)
         ApplyValue(true, false);
-    Name.Trim();
+    Name = TidyName(Name);
     RemoveDisabledLinks();
 }
 

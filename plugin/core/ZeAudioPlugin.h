@@ -551,6 +551,9 @@ public:
     void StoreMainControllers(ZeStoreContext& context);
     /// The controllers' switches and their parts ("Controllers", "NoteControllers", kept as read).
     void StoreControllers(ZeStoreContext& context);
+    /// The arpeggiator's settings in the element's "Arp" (kept as read without the arpeggiator's part);
+    /// nothing without an arpeggiator. The whole state and every device preset carry them.
+    void StoreArpeggiator(ZeStoreContext& context);
     /// The editor layout and processing options record.
     void StoreEditorState(ZeStoreContext& context);
     /// Takes the open editor window's size as the remembered editor size (a save's first step).

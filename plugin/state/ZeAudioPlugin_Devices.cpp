@@ -1055,6 +1055,7 @@ bool ZeDevicePresetManagerBase::SavePreset(ZeXMLElement& preset, int32_t presetI
     ZeStoreContext context{1, &preset};
     if (const ZePluginPartMaker* maker = ZeAudioPlugin::GetPartMaker())
         maker->StoreMultiParameterPreset(*m_owner, context, false);
+    m_owner->StoreArpeggiator(context);
     return true;
 }
 
@@ -1085,15 +1086,25 @@ bool ZeDevicePresetManagerBase::LoadPreset(ZeXMLElement& preset, ZeControl* /*wi
     } undoEnd{root, undoRaised};
     ZeLockGuard pluginLock(root.GetPluginLock(), true, 1);
     ZeLockGuard processLock(root.GetProcessLock(), true, 1);
+    // The parameter lock keeps its values over the load, the host plug-in's lock too.
     plugin.ParamLockSaveValues();
+    if (&root != &plugin)
+        root.ParamLockSaveValues();
     struct LockEnd
     {
         ZeAudioPlugin& plugin;
-        ~LockEnd() { plugin.ParamLockRestoreValues(); }
-    } lockEnd{plugin};
+        ZeAudioPlugin& root;
+        ~LockEnd()
+        {
+            plugin.ParamLockRestoreValues();
+            if (&root != &plugin)
+                root.ParamLockRestoreValues();
+        }
+    } lockEnd{plugin, root};
     ZeStoreContext context{0, &preset};
     if (const ZePluginPartMaker* maker = ZeAudioPlugin::GetPartMaker())
         maker->StoreMultiParameterPreset(plugin, context, false);
+    plugin.StoreArpeggiator(context);
     return true;
 }
 

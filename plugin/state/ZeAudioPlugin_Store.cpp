@@ -212,10 +212,7 @@ void ZeAudioPlugin::Store(ZeStoreContext& context)
                              [&] { FinishMultiParameterLoad(context); });
             StoreControllers(context);
             StoreDevices(context, false);
-            if (m_arpPart != nullptr)
-                StoreSection("ZeAudioPlugin::StoreArp", [&] { StorePart(context, "Arp", *m_arpPart); });
-            else if (m_hasArpeggiator)
-                StoreSection("ZeAudioPlugin::StoreArp", [&] { m_keptArpeggiator.Store(context); });
+            StoreSection("ZeAudioPlugin::StoreArp", [&] { StoreArpeggiator(context); });
             if (m_lockPart != nullptr)
                 StoreSection("ZeAudioPlugin::StoreParamLock",
                              [&]
@@ -332,6 +329,14 @@ void ZeAudioPlugin::ClearLinksForLoad(ZeStoreContext& context)
     if (!IsRestrictedTree(context) || !m_doNotLoadControllersFromPresets)
         m_keptControllers.Reset();
     m_keptNoteControllers.Reset();
+}
+
+void ZeAudioPlugin::StoreArpeggiator(ZeStoreContext& context)
+{
+    if (m_arpPart != nullptr)
+        StorePart(context, "Arp", *m_arpPart);
+    else if (m_hasArpeggiator)
+        m_keptArpeggiator.Store(context);
 }
 
 void ZeAudioPlugin::StoreControllers(ZeStoreContext& context)

@@ -575,6 +575,31 @@ TEST(ZeDevicesTest, DevicePresetNamesAndAShortPresetIsRefusedBeforeUndo)
     EXPECT_NEAR(DevicesValue(plugin, 0), 0.3, 1e-12);
 }
 
+// A device preset carries the arpeggiator's settings: a loaded preset's "Arp" is what the next
+// saved one holds; a plug-in without an arpeggiator writes none.
+TEST(ZeDevicesTest, DevicePresetsCarryTheArpeggiator)
+{
+    DeviceRig rig;
+    ZeDeviceTestPlugin& plugin = *rig.plugin;
+    plugin.SetupDevicePresets(false);
+    ZeDevicePresetManagerBase& presets = *plugin.m_devicePresetObject;
+    ZeXMLElement without(ZeString("preset"));
+    ASSERT_TRUE(presets.SavePreset(without, 0, nullptr, true, ZeString()));
+    EXPECT_EQ(without.FindSubItem(ZeString("Arp")), nullptr);
+
+    plugin.m_hasArpeggiator = true;
+    ZeXMLElement loaded(ZeString("preset"));
+    ASSERT_TRUE(presets.SavePreset(loaded, 0, nullptr, true, ZeString()));
+    ZeXMLElement* arp = loaded.FindOrAddSubItem(ZeString("Arp"));
+    arp->SetAttribute(ZeString("Mode"), ZeVariant(2));
+    ASSERT_TRUE(presets.LoadPreset(loaded, nullptr));
+    ZeXMLElement saved(ZeString("preset"));
+    ASSERT_TRUE(presets.SavePreset(saved, 0, nullptr, true, ZeString()));
+    const ZeXMLElement* stored = saved.FindSubItem(ZeString("Arp"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetAttributeString(ZeString("Mode"), ZeString()).ToUTF8(), "2");
+}
+
 // Device-folder mode: a device file loads under the load bracket (one undo step with undo, none
 // without); a missing name answers false quietly; a damaged file or a name that leaves the folder
 // shows its error and changes nothing.

@@ -1119,6 +1119,15 @@ TEST(ZeMultiParameterTest, RefreshAndTheVisibilityMaster)
     m.Refresh();
     EXPECT_EQ(m.Name, ZeString("Named"));
     EXPECT_EQ(m.GetLinkCount(), 1);
+    // The name is tidied: a first capital, and a name in capitals gets only that one.
+    const std::pair<const char*, const char*> names[] = {
+        {" CUTOFF ", "Cutoff"}, {"cutOff", "CutOff"}, {"x2 GAIN", "X2 gain"}, {"*hidden", "*hidden"}};
+    for (const auto& [given, tidied] : names)
+    {
+        m.Name = ZeString::FromUTF8(given);
+        m.Refresh();
+        EXPECT_EQ(m.Name.ToUTF8(), tidied) << given;
+    }
     EXPECT_NEAR(g.Target(1), 0.6, 1e-12);
     m.m_visibilityMaster = &g.Multi(1);
     g.Multi(1).Value.SetValue(0.4);

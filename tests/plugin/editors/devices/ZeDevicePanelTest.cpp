@@ -1300,6 +1300,7 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
     m.GUIEditorMode = 9;
     m.BankCount = 4;
     m.BankName = {ZeString("Low"), ZeString(), ZeString("~<b>High"), ZeString("Top")};
+    m.GUIColor = 0xFF2080C0u;
     m.SetValue(1.0);
     rig.Build();
     ZeControl* holder = DevicePanelFind(rig.panel, "M0");
@@ -1312,6 +1313,7 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
     EXPECT_TRUE(boxes[3]->IsChecked());
     EXPECT_FALSE(boxes[0]->IsChecked());
     EXPECT_FALSE(boxes[1]->flags.visible) << "an empty bank name hides its box";
+    EXPECT_EQ(boxes[2]->colorize.ToUInt32(), 0xFF2080C0u) << "each box takes the control colour";
     // The boxes sit 5 pixels inside their panel.
     ZeControl* inner = holder->overlayControl;
     ASSERT_NE(inner, nullptr);
@@ -1323,6 +1325,37 @@ TEST(ZeDevicePanelTest, CheckBoxBanksTickTheBoxOfTheValue)
     ZeControlEventArgs args;
     boxes[0]->ChangeEvent.ExecuteImmediately(args);
     EXPECT_NEAR(m.GetValue(), 0.0, 1e-12) << "the first bank";
+}
+
+// A delimiter is a rule in the control colour; a multiparameter kept out of the documentation
+// keeps its knob, tracker or value button out of it.
+TEST(ZeDevicePanelTest, DelimitersAreRulesAndTheDocumentationFlagReachesTheControls)
+{
+    EasyRig rig({"Main", "Main", "Main", "Main", "Main"});
+    const int32_t modes[] = {0, 5, 2, 23, 0}; // Normal, Slider, Button, Delimiter, Normal
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(i);
+        m.GUIEditorMode = modes[i];
+        m.GenerateDoc = i == 4;
+    }
+    rig.plugin->GetMultiParameter(3)->GUIColor = 0xFF336699u;
+    rig.plugin->GetMultiParameter(3)->GUIShowName = true;
+    rig.Build();
+    auto* rule = DevicePanelFindAs<ZeColoredStatic>(rig.panel, "M3");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->color.ToUInt32(), 0xFF336699u);
+    EXPECT_EQ(rule->GetContentHandle()->GetText().ToUTF8(), "M3");
+    auto* hidden = DevicePanelFindAs<ZeKnob>(rig.panel, "M0");
+    auto* tracker = DevicePanelFindAs<ZeTracker>(rig.panel, "M1");
+    auto* button = DevicePanelFindAs<ZeValueButton>(rig.panel, "M2");
+    auto* shown = DevicePanelFindAs<ZeKnob>(rig.panel, "M4");
+    ASSERT_TRUE(hidden != nullptr && tracker != nullptr && button != nullptr && shown != nullptr);
+    EXPECT_FALSE(hidden->flags.documented);
+    EXPECT_FALSE(tracker->flags.documented);
+    EXPECT_FALSE(button->flags.documented);
+    EXPECT_TRUE(shown->flags.documented);
+    rig.SavePicture("easy-screen-delimiter.png");
 }
 
 // "Check-boxes horiz below": a column a bank, the box without text and its name below it; an empty
