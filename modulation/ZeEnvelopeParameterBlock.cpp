@@ -96,8 +96,9 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
     if (!shared)
         flags = static_cast<uint8_t>(flags & ~kReservedPlaceholders);
 
-    for (const Member& member : kMembers)
+    for (size_t row = 0; row < std::size(kMembers); ++row)
     {
+        const Member& member = kMembers[row];
         std::unique_ptr<ZeDoubleParameter>& slot = m_members[static_cast<size_t>(member.index)];
         slot.reset();
         m_voiceValues.SetParameter(member.index, nullptr);
@@ -115,6 +116,11 @@ void ZeEnvelopeParameterBlock::Setup(ZeAudioPluginBase* plugin, const ZeString& 
         // A modulator's block goes through the generic stores; a source stores its own.
         parameter->SetFlag(ZeParameterFlag::Stored, shared);
         m_voiceValues.SetParameter(member.index, parameter.get());
+        // An edit of the value in the envelope's own editor (its change event, in the table's order)
+        // is announced as the member's change, as a turn of the member's own control is.
+        ZeDoubleParameter* announced = parameter.get();
+        m_envelope.changed[row].AddHandler(announced,
+                                           [announced](ZeADSR*&) { announced->NotifyChange(true, false, true); });
         slot = std::move(parameter);
     }
 

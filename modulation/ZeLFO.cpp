@@ -596,6 +596,13 @@ void ZeAudioPlugin::ZeLFO::ResetPitch()
 
 // [SECTION] preparation and detectors
 
+void ZeAudioPlugin::ZeLFO::ResetDisplays()
+{
+    for (const std::unique_ptr<ZeLFOMeterFeed>& meters : m_meters)
+        if (meters)
+            meters->ResetDisplay();
+}
+
 void ZeAudioPlugin::ZeLFO::Prepare()
 {
     PublishTable();

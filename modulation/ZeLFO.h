@@ -37,6 +37,11 @@ public:
     virtual ~ZeLFOMeterFeed() = default;
     virtual void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
                       int32_t channels) noexcept = 0;
+    /// Loads or saves the meters panel's settings in the context's element ("Meters2"); the base
+    /// has none to keep. GUI thread.
+    virtual void Store(ZeStoreContext& context) { (void)context; }
+    /// Clears what the meters show; the base shows nothing. GUI thread.
+    virtual void ResetDisplay() {}
 
     /// Makes the editors' meters (ZeLFOMeters); null until the modulation editors install it
     /// (ZeInstallModulationParts).
@@ -110,6 +115,9 @@ public:
     void ProcessBlock(float** inputs, int32_t n, int32_t channels);
     /// A note of the plug-in's MIDI dispatch (audio thread).
     void ProcessNote(int32_t channel, int32_t key, bool on, double velocity);
+    /// Clears what the follower's and the envelope's meters show (their meters and histories, and
+    /// the sources of their traces). Nothing in the program calls it; an editor may. GUI thread.
+    void ResetDisplays();
     /// The user grabs (releases) a control whose parameter is at index.
     void BeginTargetEdit(int32_t parameterIndex);
     void EndTargetEdit(int32_t parameterIndex, double value);

@@ -92,6 +92,21 @@ ZeStoreContext SubElement(ZeStoreContext& context, const char* name)
     return context.Sub(context.element->FindOrAddSubItem(ZeString::FromUTF8(name)));
 }
 
+// A meters panel's settings in the child "Meters2"; a state without it loads the panel's defaults.
+void StoreMeterPanel(ZeStoreContext& context, ZeLFOMeterFeed& meters)
+{
+    if (context.IsSaving())
+    {
+        ZeStoreContext sub = SubElement(context, "Meters2");
+        meters.Store(sub);
+        return;
+    }
+    ZeXMLElement empty(ZeString("Meters2"));
+    ZeXMLElement* item = context.element->FindSubItem(ZeString("Meters2"));
+    ZeStoreContext sub = context.Sub(item != nullptr ? item : &empty);
+    meters.Store(sub);
+}
+
 // The level detector's own settings, custom shapes and side-chain filter back to their defaults.
 void ResetDetector(ZeModulatorDetectors& detectors)
 {
@@ -253,6 +268,7 @@ void ZeAudioPlugin::ZeLFO::StoreFollower(ZeStoreContext& context)
         StoreDouble(context, "LevelMin", f.LevelMin, -50.0);
         StoreDouble(context, "LevelMax", f.LevelMax, 0.0);
         StoreDouble(context, "Threshold", f.Threshold, 0.025);
+        StoreMeterPanel(context, *m_meters[0]);
         f.BandpassMin.StoreNamed_Frequency(context, ZeString("BandPassMin"));
         f.BandpassMax.StoreNamed_Frequency(context, ZeString("BandPassMax"));
         StoreDouble(context, "BandPassQ", f.BandpassQ, 0.7071067811865476);
@@ -316,6 +332,7 @@ void ZeAudioPlugin::ZeLFO::StoreEnvelope(ZeStoreContext& context)
     StoreFlag(audio, "Project", e.Project, true);
     StoreDouble(audio, "PhaseShift", e.Phase, 0.75);
     StoreDouble(audio, "IntervalSize", e.IntervalSize, 0.5);
+    StoreMeterPanel(audio, *m_meters[1]);
 }
 
 void ZeAudioPlugin::ZeLFO::StoreRandom(ZeStoreContext& context)

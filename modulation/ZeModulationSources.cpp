@@ -341,7 +341,8 @@ void ZeEnvelopeSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupText
     // The output parameters and the shape parameters are modulated per voice by the owner's
     // sources: those of the set that holds this source, else of the owner's first set.
     ZeModulatorSet* set = ModulatingSet(*this, owner);
-    for (ZeDoubleParameter* parameter : {&level, &levelOnTrigger, &time, &retrigger})
+    for (ZeDoubleParameter* parameter :
+         std::initializer_list<ZeDoubleParameter*>{&level, &levelOnTrigger, &time, &retrigger})
         MakeSourceModulatable(*parameter, set);
     shapeParameters.Setup(owner, group, owner != nullptr, set);
     shapeParameters.SetReadAtNoteStart(!Option(customRun));
@@ -658,7 +659,7 @@ void ZeEnvelopeSource::Store(ZeStoreContext& context)
 
 struct ZeRandomSource::VoiceState : ZeModulationVoiceState
 {
-    VoiceState() { streams.reserve(16); }
+    /// Reserved when the state is built (InitVoiceState), never grown by a block.
     std::vector<Stream> streams;
     Stream embedded;
     int32_t next = 0;
@@ -728,7 +729,12 @@ void ZeRandomSource::AfterLoad()
 int32_t ZeRandomSource::InitVoiceState(void* memory)
 {
     if (memory != nullptr)
-        new (memory) VoiceState();
+    {
+        // Room for a stream per target the source drives now (at least sixteen), made here where
+        // voice states are built: the blocks never grow the list.
+        auto* state = new (memory) VoiceState();
+        state->streams.reserve(static_cast<size_t>(std::max(16, GetUseCount())));
+    }
     return sizeof(VoiceState);
 }
 
@@ -776,15 +782,17 @@ void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
     Stream* stream = &s->embedded;
     if (randomTarget.IsOn())
     {
-        if (s->next == static_cast<int32_t>(s->streams.size()))
+        if (s->next == static_cast<int32_t>(s->streams.size()) && s->streams.size() < s->streams.capacity())
         {
-            // Sixteen streams are reserved with the state; a voice with more targets grows once.
             Stream fresh;
             fresh.target = target;
             InitializeStream(*voice, fresh);
-            s->streams.push_back(fresh);
+            s->streams.push_back(fresh); // within the reserved room: no allocation
         }
-        stream = &s->streams[static_cast<size_t>(s->next++)];
+        // A target beyond the room reserved when the voice state was built (mapped since) shares
+        // the voice's one stream until the states are built again, rather than allocating here.
+        if (s->next < static_cast<int32_t>(s->streams.size()))
+            stream = &s->streams[static_cast<size_t>(s->next++)];
     }
     const float smooth = static_cast<float>(smoothness.GetProcessingValue());
     const float rounded = std::nearbyint(smooth);
@@ -868,7 +876,8 @@ void ZeRandomSource::Render(ZeVoiceModulationState* voice, ZeModulationVoiceStat
     if (bipolar)
         for (int32_t i = 0; i < n; ++i)
             out[i] = 2.0f * out[i] - 1.0f;
-    ApplyLevel(out, n, VoiceValue(level, voice, n));
+    // Level per sample while its own modulation moves within the block, else one value.
+    ApplySourceLevel(level, voice, out, n, n);
     StoreLastValue(voice, target, out[n - 1]);
 }
 
@@ -1530,6 +1539,35 @@ void ZeAttackSource::Store(ZeStoreContext& context)
 
 // ---- [SECTION] ZeOscillatorSource -----------------------------------------------------------------
 
+void ZeSetupPitchFollowGroup(ZeAudioPluginBase* owner, ZeChoiceParameter& mode, ZeValueParameter_Int& octaves,
+                             ZeDoubleParameter& semitones, ZeDoubleParameter& cents, const ZeString& prefix)
+{
+    static const char* const kModes[] = {"Normal", "Constant", "Ignore glide"};
+    auto prefixed = [&prefix](const char* name)
+    {
+        ZeString text = prefix;
+        text.Append(ZeString::FromLatin1(name));
+        return text;
+    };
+    mode.SetupChoice(
+        owner, prefixed("Pitch mode"), ZeString("PitchMode"),
+        ZeString("<name>Mode</name> controls the way the current pitch is determined. <p><value>Normal</value> mode "
+                 "follows the current pitch of each voice, including glide.<p><value>Constant</value> mode ignores the "
+                 "note pitch and behaves as if an A4 (440Hz) note is received each time.<p><value>Ignore "
+                 "glide</value> mode follows the current pitch of each voice, but ignores glide."),
+        kModes, 3, 0);
+    octaves.SetupRange_Int(owner, prefixed("Octaves"), ZeString(),
+                           ZeString("<name>Octaves</name> defines the oscillator pitch change (in octaves)."), -8, 8,
+                           0);
+    semitones.SetupRange(owner, prefixed("Semitones"), ZeString(),
+                         ZeString("<name>Semitones</name> defines the oscillator pitch change (in semitones)."), -48.0,
+                         48.0, 0.0);
+    cents.SetupRange(owner, prefixed("Cents"), ZeString(),
+                     ZeString("<name>Cents</name> defines the oscillator pitch change (in cents of a semitone). The "
+                              "actual pitch change is the sum of these 3 control values."),
+                     -100.0, 100.0, 0.0);
+}
+
 const char* const ZeOscillatorSource::kModeNames[30] = {"Disabled",
                                                         "PWM",
                                                         "PWM smooth",
@@ -1619,6 +1657,7 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
         "the attack depending on the velocity of each note. Set the value to maximum to enable fully "
         "random behaviour.",
         0.0, 1.0, 0.0);
+    initialPhase.SetCaption(ZeString("Init phase"));
     SetupSourceParameter(
         delay, owner, group, "Delay", "Delay",
         "<name>Delay</name> lets you delay the actual effect of the LFO by specified time. The LFO will "
@@ -1631,8 +1670,12 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
         "the LFO starts working immediately. However by increasing the fade-in time you can let the LFO "
         "gradually increase its level from 0 to the full level over the specified time period.",
         0.0, 10.0, 0.0);
-    SetupSourceParameter(semitones, owner, group, "Semitones", "Semitones", "", -48.0, 48.0, 0.0);
-    SetupSourceParameter(cents, owner, group, "Cents", "Cents", "", -100.0, 100.0, 0.0);
+    // The pitch-follow group, under the source's group; its short names are the stored keys.
+    ZeSetupPitchFollowGroup(owner, pitchMode, octaves, semitones, cents,
+                            group.IsEmpty() ? ZeString() : ze::detail::JoinTexts(group, ZeString(" - ")));
+    octaves.SetNames(octaves.GetNameText(), ZeString("Octaves"));
+    semitones.SetNames(semitones.GetNameText(), ZeString("Semitones"));
+    cents.SetNames(cents.GetNameText(), ZeString("Cents"));
     SetupSourceParameter(depth, owner, group, "Depth", "PWM",
                          "<name>Depth</name> controls the amount/type of the selected transformation and could be "
                          "used for modulation. Its meaning depends on the selected transformation.",
@@ -1641,7 +1684,6 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
                           ZeString("<name>Cycles</name> defines the number of cycles the LFO is allowed to make, by "
                                    "default the number is infinite, so it will go on forever.."),
                           1, 64, 64);
-    octaves.SetupRange_Int(owner, ZeString("Octaves"), ZeString("Octaves"), ZeString(), -8, 8, 0);
     stopAtNoteOff.SetupSwitch(owner, ZeString("Stop at note off"), ZeString("StopAtNoteOff"),
                               ZeString("<name>Stop at note off</name> stops the LFO when the key is released and "
                                        "note-off event is received."),
@@ -1669,10 +1711,12 @@ void ZeOscillatorSource::Setup(ZeAudioPluginBase* owner, const ZeString& groupTe
     MakeSourceModulatable(initialPhase, set, 1.0, true);
     MakeSourceModulatable(delay, set, 0.0, true);
     MakeSourceModulatable(fadeIn, set, 0.0, true);
-    for (ZeDoubleParameter* parameter : {&semitones, &cents, &depth})
-        MakeSourceModulatable(*parameter, set);
-    for (ZeValueParameter* p : std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &stopAtNoteOff, &freeRunning,
-                                                                        &followNote, &mode, &transform})
+    MakeSourceModulatable(semitones, set);
+    MakeSourceModulatable(cents, set, 0.2);
+    MakeSourceModulatable(depth, set);
+    for (ZeValueParameter* p :
+         std::initializer_list<ZeValueParameter*>{&cycles, &octaves, &semitones, &cents, &stopAtNoteOff, &freeRunning,
+                                                  &followNote, &pitchMode, &mode, &transform})
     {
         p->SetFlag(ZeParameterFlag::Stored, false);
         p->SetFlag(ZeParameterFlag::Automatable, false);
@@ -1789,11 +1833,32 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
         amount = std::clamp(amount, 0.0, 1.0);
         double increment = 0.0;
         bool perSampleRate = false;
+        // The per-sample phase steps of a note-following oscillator whose Semitones or Cents move.
+        double steps[kSourceChunk];
+        bool perSamplePitch = false;
         if (followNote.IsOn() && voice != nullptr)
         {
-            const double pitch = voice->note - 69 + 12.0 * octaves.GetValue() + VoiceValue(semitones, voice, samples) +
-                                 VoiceValue(cents, voice, samples) / 100.0;
-            increment = 440.0 * std::exp2(pitch / 12.0) * voice->pitchBend / GetSampleRate();
+            // "Constant" plays as if every note were A4 without bend; "Normal" and "Ignore glide"
+            // follow the voice's note and the channel's bend (a voice here has no glide of its own).
+            const bool constant = pitchMode.GetIndex() == 1;
+            const double base = (constant ? 0 : voice->note - 69) + 12.0 * octaves.GetValue();
+            const double scale = 440.0 * (constant ? 1.0 : voice->pitchBend) / GetSampleRate();
+            perSamplePitch = ReadsPerSample(semitones, samples) || ReadsPerSample(cents, samples);
+            if (perSamplePitch)
+            {
+                float semis[kSourceChunk];
+                float hundredths[kSourceChunk];
+                VoiceBuffer(semitones, voice, semis, samples);
+                VoiceBuffer(cents, voice, hundredths, samples);
+                for (int32_t i = 0; i < samples; ++i)
+                    steps[i] = scale * std::exp2((base + semis[i] + hundredths[i] / 100.0) / 12.0);
+            }
+            else
+            {
+                const double pitch =
+                    base + VoiceValue(semitones, voice, samples) + VoiceValue(cents, voice, samples) / 100.0;
+                increment = scale * std::exp2(pitch / 12.0);
+            }
         }
         else if (m_syncIncrement >= 0.0)
         {
@@ -1807,22 +1872,38 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
             increment = VoiceValue(rate, voice, samples) / GetSampleRate();
         const WavetableOwner table{m_generator->GetTable()};
         const int32_t limit = cycles.GetValue();
-        if (perSampleRate)
+        // A transformation's Depth moved by its own modulation within the block is read per sample.
+        const bool perSampleDepth = warp != 0 && ReadsPerSample(depth, samples);
+        if (perSampleRate || perSampleDepth || perSamplePitch)
         {
-            // A modulated Rate: the phase moves by each sample's own rate. The shape is rendered a
-            // sample at a time from these phases; a limited oscillator goes silent once the phase
+            // A modulated Rate (or a note-following pitch whose Semitones or Cents move): the phase
+            // moves by each sample's own step; a modulated Depth: each sample takes its own. The
+            // shape is rendered a sample at a time; a limited oscillator goes silent once the phase
             // reaches its cycle count, as the block form does.
             float rates[kSourceChunk];
-            VoiceBuffer(rate, voice, rates, samples);
+            float depths[kSourceChunk];
+            if (perSampleRate)
+                VoiceBuffer(rate, voice, rates, samples);
+            if (perSampleDepth)
+                VoiceBuffer(depth, voice, depths, samples);
             const float* r = rates + (samples - n);
+            const float* d = depths + (samples - n);
+            const double* p = steps + (samples - n);
             const double period = 1.0 / GetSampleRate();
             const bool limited = limit < 64;
             int32_t k = 0;
             for (; k < n && !(limited && phase >= limit); ++k)
             {
-                RenderShapeBlock(&table, shape, out + k, limited ? phase - std::floor(phase) : phase, 0.0, amount, 0.0,
-                                 1, false);
-                phase += r[k] * period;
+                double a = amount;
+                int32_t kind = shape;
+                if (perSampleDepth)
+                {
+                    a = std::clamp(static_cast<double>(d[k]), 0.0, 1.0);
+                    kind = warp == 1 && std::fabs(a - 0.5) < 1e-10 ? 0 : warp;
+                }
+                RenderShapeBlock(&table, kind, out + k, limited ? phase - std::floor(phase) : phase, 0.0, a, 0.0, 1,
+                                 false);
+                phase += perSampleRate ? r[k] * period : perSamplePitch ? p[k] : increment;
                 if (!limited)
                     phase -= std::floor(phase);
             }
@@ -1846,9 +1927,14 @@ void ZeOscillatorSource::Render(ZeVoiceModulationState* voice, ZeModulationVoice
             phase += rendered * increment;
         }
     }
-    // The shape's -1 .. 1 becomes 0 .. 1, or stays -1 .. 1 when bipolar.
-    for (int32_t i = 0; i < rendered; ++i)
-        out[i] = bipolar ? out[i] : 0.5f * out[i] + 0.5f;
+    // The shape's -1 .. 1 becomes 0 .. 1, or stays -1 .. 1 when bipolar; the silence after the last
+    // cycle is the shape's zero level, so it reads 0.5 (0 when bipolar) as well. The source's flag
+    // tells the parameters' depth bars that the output swings both ways.
+    SetFlags(
+        static_cast<uint8_t>(bipolar ? GetFlags() | kModulationSourceBipolar : GetFlags() & ~kModulationSourceBipolar));
+    if (!bipolar)
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = 0.5f * out[i] + 0.5f;
     ApplySourceLevel(level, voice, out, n, samples);
     if (s->fadeCountdown > 0)
     {
@@ -1892,7 +1978,24 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
     storeSwitch(freeRunning, "FreeRunning");
     m_generator->Store(context);
     sync.Store(context);
+    // A choice is stored by its item's text, only when it is not the first item; an unknown text
+    // loads as the first item.
+    const auto storeChoice = [&](ZeChoiceParameter& parameter, const char* key)
+    {
+        const ZeHashedString name{ZeString::FromUTF8(key)};
+        if (context.IsSaving())
+        {
+            if (parameter.GetIndex() != 0)
+                context.element->SetAttribute(name, ZeVariant(parameter.GetValueText()));
+            return;
+        }
+        int32_t index = 0;
+        if (context.element->HasAttribute(name))
+            index = std::max(parameter.IndexOfItem(context.element->GetAttribute().ToString()), 0);
+        parameter.SetIndex(index);
+    };
     storeSwitch(followNote, "FollowNote");
+    storeChoice(pitchMode, "PitchMode");
     int32_t octave = octaves.GetValue();
     ZeValueParameter::StoreAttribute_Int(context, ZeString("Octaves"), octave, 0);
     octaves.SetValue(octave);
@@ -1900,20 +2003,7 @@ void ZeOscillatorSource::Store(ZeStoreContext& context)
     semitones.StoreModulation(context, false);
     cents.StoreValue(context, ZeString("Cents"), 0.0);
     cents.StoreModulation(context, false);
-    const ZeHashedString modeKey("PWMMode");
-    if (context.IsSaving())
-    {
-        if (mode.GetIndex() != 0)
-            context.element->SetAttribute(modeKey, ZeVariant(ZeString::FromUTF8(kModeNames[mode.GetIndex()])));
-    }
-    else
-    {
-        // An unknown text loads as "Disabled".
-        int32_t index = 0;
-        if (context.element->HasAttribute(modeKey))
-            index = std::max(mode.IndexOfItem(context.element->GetAttribute().ToString()), 0);
-        mode.SetIndex(index);
-    }
+    storeChoice(mode, "PWMMode");
     StoreWithModulation(depth, context, "PWM");
     // "Bipolar" is always written, and off when a state lacks it.
     const ZeHashedString bipolarKey("Bipolar");

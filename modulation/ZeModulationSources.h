@@ -135,10 +135,13 @@ public:
     /// The ADSR's fourteen values as parameters (after the ADSR, which they are bound to), each
     /// modulatable per voice by the owner's modulator set; installed in the ADSR by Setup.
     ZeEnvelopeParameterBlock shapeParameters{adsr, false};
-    ZeDoubleParameter level{ZeDoubleLaw::Plain};
-    ZeDoubleParameter levelOnTrigger{ZeDoubleLaw::Plain};
-    ZeDoubleParameter time{ZeDoubleLaw::Plain};
-    ZeDoubleParameter retrigger{ZeDoubleLaw::Plain};
+    /// Percentages whose bar starts from the middle (-200% .. 200%).
+    ZeValueParameter_Double2Centered level;
+    ZeValueParameter_Double2Centered levelOnTrigger;
+    /// The speed's base-2 exponent, shown as the time factor ("1.00x").
+    ZeValueParameter_TimeMultiplier time;
+    /// The gate, shown "On" above 0.5.
+    ZeValueParameter_OnOff retrigger;
     // The options, one byte each (0 or 1) so that the settings window's check boxes share them.
     // The voices read them while the window (or a load) writes them: each is read and written whole
     // (Option, SetOption), as the boxes do.
@@ -209,10 +212,11 @@ public:
     /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
     static ZeSettingsPanelMaker<ZeRandomSource> s_makeSettingsPanel;
 
-    ZeDoubleParameter level{ZeDoubleLaw::Plain};
-    ZeDoubleParameter speed{ZeDoubleLaw::Plain};
-    ZeDoubleParameter speedMultiply{ZeDoubleLaw::Plain};
-    ZeDoubleParameter smoothness{ZeDoubleLaw::Plain};
+    /// Percentages (Level's bar starts from the middle).
+    ZeValueParameter_Double2Centered level;
+    ZeDoubleParameter speed{ZeDoubleLaw::Percent};
+    ZeDoubleParameter speedMultiply{ZeDoubleLaw::Percent};
+    ZeDoubleParameter smoothness{ZeDoubleLaw::Percent};
     ZeSwitchParameter randomTarget;
     ZeModulationShape transformation;
     bool bipolar = false;
@@ -436,7 +440,8 @@ public:
     /// Makes the settings panel; null until the modulation editors install it (ZeInstallModulationParts).
     static ZeSettingsPanelMaker<ZeAttackSource> s_makeSettingsPanel;
 
-    ZeDoubleParameter level{ZeDoubleLaw::Plain};
+    /// A percentage whose bar starts from the middle (-200% .. 200%).
+    ZeValueParameter_Double2Centered level;
     ZeDoubleParameter time{ZeDoubleLaw::Plain};
     bool monoRestart = false;
     ZeHostSync sync;
@@ -452,6 +457,13 @@ private:
     /// host's tempo is unknown), else -1.
     int32_t m_syncedLength = -1;
 };
+
+/// Sets up the pitch-follow group of a pitched oscillator on the owner: "Pitch mode" (items "Normal",
+/// "Constant", "Ignore glide", value "Normal"), "Octaves" (-8 .. 8), "Semitones" (-48 .. 48) and
+/// "Cents" (-100 .. 100), each with its help text, its name after the prefix and no short name.
+/// Making Semitones and Cents modulatable is the caller's.
+void ZeSetupPitchFollowGroup(ZeAudioPluginBase* owner, ZeChoiceParameter& mode, ZeValueParameter_Int& octaves,
+                             ZeDoubleParameter& semitones, ZeDoubleParameter& cents, const ZeString& prefix);
 
 /// A per-voice low-frequency oscillator: the drawable shape of a signal generator played at Rate
 /// (hertz), at a rate synchronised to the host's tempo, or at the voice's note pitch, with an initial
@@ -496,16 +508,21 @@ public:
     void UpdateShape();
     ZeShapeParameters& GetShapeParameters() noexcept { return m_shape; }
 
-    ZeDoubleParameter level{ZeDoubleLaw::Plain};
+    /// A percentage whose bar starts from the middle (-200% .. 200%).
+    ZeValueParameter_Double2Centered level;
     ZeDoubleParameter rate{ZeDoubleLaw::Plain};
-    ZeDoubleParameter initialPhase{ZeDoubleLaw::Plain};
+    /// At its top ("Random") each note starts at a random phase.
+    ZeValueParameter_NamedMaximum initialPhase{"Random"};
     ZeDoubleParameter delay{ZeDoubleLaw::Plain};
     ZeDoubleParameter fadeIn{ZeDoubleLaw::Plain};
     ZeValueParameter_Int cycles;
     ZeSwitchParameter stopAtNoteOff;
     ZeSwitchParameter freeRunning;
     ZeSwitchParameter followNote;
-    /// The pitch offset of "Follow note frequency" from the voice's note.
+    /// The pitch-follow group of "Follow note frequency" (ZeSetupPitchFollowGroup): how the voice's
+    /// pitch counts ("Normal" and "Ignore glide" follow the voice's note and pitch bend, "Constant"
+    /// stands at A4, 440 Hz), and the offset from it.
+    ZeChoiceParameter pitchMode;
     ZeValueParameter_Int octaves;
     ZeDoubleParameter semitones{ZeDoubleLaw::Plain};
     ZeDoubleParameter cents{ZeDoubleLaw::Plain};

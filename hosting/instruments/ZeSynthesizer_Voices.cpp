@@ -2,6 +2,7 @@
 #include "hosting/instruments/ZeSynthesizer.h"
 
 #include "core/ZeException.h"
+#include "modulation/ZeModulationSources.h"
 #include "plugin/core/ZeVoiceState.h"
 #include "plugin/parameters/modulation/ZeParameterModulation.h"
 
@@ -675,30 +676,7 @@ void ZeSynthesizer::VoicePitchFactor(ZeSynthesizerVoice& v) noexcept
 void ZeSynthesizer::SetupPitchControls(ZeChoiceParameter& mode, ZeValueParameter_Int& octaves,
                                        ZeDoubleParameter& semitones, ZeDoubleParameter& cents, const ZeString& prefix)
 {
-    static const char* const kModes[] = {"Normal", "Constant", "Ignore glide"};
-    auto prefixed = [&prefix](const char* name)
-    {
-        ZeString text = prefix;
-        text.Append(ZeString::FromLatin1(name));
-        return text;
-    };
-    mode.SetupChoice(
-        this, prefixed("Pitch mode"), ZeString("PitchMode"),
-        ZeString("<name>Mode</name> controls the way the current pitch is determined. <p><value>Normal</value> mode "
-                 "follows the current pitch of each voice, including glide.<p><value>Constant</value> mode ignores the "
-                 "note pitch and behaves as if an A4 (440Hz) note is received each time.<p><value>Ignore "
-                 "glide</value> mode follows the current pitch of each voice, but ignores glide."),
-        kModes, 3, 0);
-    octaves.SetupRange_Int(this, prefixed("Octaves"), ZeString(),
-                           ZeString("<name>Octaves</name> defines the oscillator pitch change (in octaves)."), -8, 8,
-                           0);
-    semitones.SetupRange(this, prefixed("Semitones"), ZeString(),
-                         ZeString("<name>Semitones</name> defines the oscillator pitch change (in semitones)."), -48.0,
-                         48.0, 0.0);
-    cents.SetupRange(this, prefixed("Cents"), ZeString(),
-                     ZeString("<name>Cents</name> defines the oscillator pitch change (in cents of a semitone). The "
-                              "actual pitch change is the sum of these 3 control values."),
-                     -100.0, 100.0, 0.0);
+    ZeSetupPitchFollowGroup(this, mode, octaves, semitones, cents, prefix);
     semitones.SetModulatable(&m_modulators, true);
     cents.SetModulatable(&m_modulators, true);
     if (cents.GetModulation() != nullptr)

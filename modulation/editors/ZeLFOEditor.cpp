@@ -173,14 +173,20 @@ ZeLFOEditor* ZeLFOEditor::Find(const ZeAudioPlugin::ZeLFO* modulator) noexcept
     return nullptr;
 }
 
+bool ZeLFOEditor::Close(const ZeAudioPlugin::ZeLFO& modulator)
+{
+    ZeLFOEditor* open = Find(&modulator);
+    if (open == nullptr)
+        return false;
+    open->HideWindow();
+    open->CloseWindow();
+    delete open;
+    return true;
+}
+
 ZeLFOEditor* ZeLFOEditor::Open(ZeAudioPlugin::ZeLFO& modulator, int32_t target)
 {
-    if (ZeLFOEditor* open = Find(&modulator))
-    {
-        open->HideWindow();
-        open->CloseWindow();
-        delete open;
-    }
+    Close(modulator);
     auto* editor = new ZeLFOEditor(modulator.GetIndex(), modulator, target);
     editor->ShowWindow();
     return editor;

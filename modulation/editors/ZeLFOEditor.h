@@ -50,6 +50,8 @@ public:
     /// Closes the modulator's open window, then opens a new one showing target (-1: the first).
     static ZeLFOEditor* Open(ZeAudioPlugin::ZeLFO& modulator, int32_t target);
     static ZeLFOEditor* Find(const ZeAudioPlugin::ZeLFO* modulator) noexcept;
+    /// Closes and deletes the modulator's open window; false when it has none.
+    static bool Close(const ZeAudioPlugin::ZeLFO& modulator);
     /// Closes and deletes every modulator window of the plug-in.
     static void CloseAll(const ZeAudioPlugin* plugin);
 

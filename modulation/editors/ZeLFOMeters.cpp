@@ -6,6 +6,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/meters/ZeMeters.h"
 #include "gui/ZeControl.h"
+#include "io/xml/ZeXMLElement.h"
 #include "plugin/editors/meters/ZePluginMeterSource.h"
 #include "plugin/parameters/ZeParameter.h"
 
@@ -78,6 +79,12 @@ void ZeLFOMeters::Build(ZeControl* parent, ZeLock& lock, double sampleRate, int3
     waveform.Create(meters, Trace(true, 0.5f, 0.5f, 1));
     if (waveform.graphView != nullptr)
         waveform.graphView->alpha = waveform.graphView->alphaDefault = 0.2f;
+    // The settings the last panel left or a load brought: the panel takes them as it is finished.
+    if (m_kept)
+    {
+        ZeStoreContext load{0, m_kept.get()};
+        meters.Store(load);
+    }
     meters.FinishBuild();
 
     // The lines edit the parameters' values in place; a drag is announced as the parameter's change.
@@ -111,6 +118,11 @@ void ZeLFOMeters::Destroy() noexcept
             for (ZeHorizontalMarkerGraph& marker : markers)
                 m_meters->timeGraphEditor->ForgetGraph(&marker);
         m_meters->DestroyGUI();
+        // The panel's settings outlive it, for the next panel and the stored state.
+        auto kept = std::make_unique<ZeXMLElement>(ZeString("Meters"));
+        ZeStoreContext save{ZeStoreContext::kSaving, kept.get()};
+        m_meters->Store(save);
+        m_kept = std::move(kept);
         level.Forget();
         value.Forget();
         waveform.Forget();
@@ -120,6 +132,37 @@ void ZeLFOMeters::Destroy() noexcept
     {
         // A lock that cannot be taken leaves the panel to the plug-in's teardown.
     }
+}
+
+void ZeLFOMeters::Store(ZeStoreContext& context)
+{
+    if (m_meters)
+    {
+        ZeLockGuard guard(*m_lock, true, 1);
+        m_meters->Store(context);
+        return;
+    }
+    ZeXMLElement& element = *context.element;
+    if (context.IsSaving())
+    {
+        if (!m_kept)
+            return;
+        // The kept settings under the element's own name.
+        const ZeString name = element.GetName();
+        element.Assign(*m_kept);
+        element.SetName(name);
+        return;
+    }
+    m_kept = std::make_unique<ZeXMLElement>(ZeString("Meters"));
+    m_kept->Assign(element);
+}
+
+void ZeLFOMeters::ResetDisplay()
+{
+    if (!m_meters)
+        return;
+    m_meters->ResetMeters();
+    m_meters->ResetHistory();
 }
 
 void ZeLFOMeters::UpdateDisplay()

@@ -14,6 +14,8 @@ class ZeControl;
 class ZeDoubleParameter;
 class ZeLock;
 class ZeMeters;
+class ZeXMLElement;
+struct ZeStoreContext;
 
 /// A level line of the modulator's meter graph: its value is a level in dB, its position on the
 /// graph (level + 80) x 0.0125 (-80 dB at 0, 0 dB at 1, unclamped), so that the fine Ctrl drag
@@ -52,6 +54,12 @@ public:
     /// Audio thread; a busy lock drops the block.
     void Feed(ZeLock& lock, double level, double value, float* const* inputs, int32_t n,
               int32_t channels) noexcept override;
+    /// The panel's settings (time scale, mode, enabled, guides, meters): those of the shown panel,
+    /// else those kept from the last panel or load, which the next Build applies. GUI thread.
+    void Store(ZeStoreContext& context) override;
+    /// The shown panel's meters, histories and trace sources start again (nothing while none is
+    /// shown). GUI thread.
+    void ResetDisplay() override;
 
     ZeMeters* GetMeters() const noexcept { return m_meters.get(); }
     ZeMeterSlot level{ZeMeterKind::LevelDetector, "Level detector"};
@@ -62,6 +70,8 @@ public:
 private:
     std::unique_ptr<ZeMeters> m_meters;
     ZeLock* m_lock = nullptr;
+    /// The settings while no panel is shown (kept when one goes, or loaded), with whether any are.
+    std::unique_ptr<ZeXMLElement> m_kept;
 };
 
 /// Lets every modulator made from now on feed ZeLFOMeters (ZeLFOMeterFeed::s_makeMeters); called by

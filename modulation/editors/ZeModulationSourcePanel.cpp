@@ -38,9 +38,21 @@ ZeModulationSourcePanel::ZeModulationSourcePanel(ZeControl* parent, ZeModulation
         presets.CreateControls(this, 1, false);
         if (auto* plugin = dynamic_cast<ZeAudioPlugin*>(source.GetOwner()))
             ZeAudioPluginEditor::Of(*plugin).CreatePerVoiceMapButton(this);
-        // The source's own switch: off, the source stops moving its targets and its settings grey out.
-        if (ZeSwitchParameter* enable = source.GetEnableSwitch())
-            enable->CreateEnableButton(this, this);
+    }
+    // The source's own switch, on the panel's caption row (on the window's when the panel has none):
+    // off, the source stops moving its targets and its settings grey out. Only the contents grey out:
+    // a disabled panel would refuse the click on its own caption row that switches it on again.
+    if (ZeSwitchParameter* enable = source.GetEnableSwitch())
+    {
+        if (ZeControl* row = presetType != nullptr ? this : parent)
+            enableButton = enable->CreateEnableButton(row, nullptr);
+        flags.childrenEnabled = enable->IsOn();
+        enable->OnChange.AddHandler(this,
+                                    [this, enable](ZeParameterEventArgs&)
+                                    {
+                                        flags.childrenEnabled = enable->IsOn();
+                                        Invalidate();
+                                    });
     }
     if (parameters.size() != 0)
     {
@@ -251,7 +263,8 @@ ZeControl* MakeEnvelopePanel(ZeEnvelopeSource& source, ZeControl* parent)
     auto* groups = new ZeLineLayout(row, 0);
     ZePanel* settings = AddGroup(row, groups, "Settings", "Settings");
     auto* grid = new ZeLayoutGrid(settings, 4);
-    for (ZeValueParameter* parameter : {&source.level, &source.levelOnTrigger, &source.time, &source.retrigger})
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{&source.level, &source.levelOnTrigger,
+                                                                                &source.time, &source.retrigger})
         parameter->CreateLabel(settings, grid, true, false);
     AddOptionGroup(source, row, groups, "Options", "Options", kEnvelopeOptions, std::size(kEnvelopeOptions));
     AddOptionGroup(source, row, groups, "ReleaseIf", "Release if", kEnvelopeReleaseOptions,
@@ -312,8 +325,17 @@ ZeEnvelopeGraph* AddTransformGraph(ZeModulationSourcePanel& panel, ZeModulationS
 
 ZeControl* MakeRandomPanel(ZeRandomSource& source, ZeControl* parent)
 {
-    auto* panel = new ZeModulationSourcePanel(
-        parent, source, "ModRandom", {&source.level, &source.speed, &source.speedMultiply, &source.smoothness});
+    auto* panel = new ZeModulationSourcePanel(parent, source, "ModRandom", {});
+    // One row along the top: Level's modulation button, then the four values with their labels.
+    auto* values = new ZePanel(panel, ZeString("Parameters"), false);
+    values->layoutRatio.y = 0;
+    (new ZeSideLayout(panel, 2))->AddControl(values);
+    if (ZeControl* modulation = source.level.CreateModulationButton(values))
+        (new ZeSideLayout(values, 0))->AddControl(modulation);
+    auto* grid = new ZeLayoutGrid(values, 8);
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &source.level, &source.speed, &source.speedMultiply, &source.smoothness})
+        parameter->CreateLabel(values, grid, true, false);
     // The per-target switch and the bipolar box in a caption-less panel.
     auto* options = new ZePanel(panel, ZeString("Options"), false);
     options->layoutRatio.y = 0;
@@ -426,7 +448,8 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
     auto* first = new ZeLayoutGrid(values, 10);
     oscillator.level.CreateLabel(values, first, true, false);
     panel->speedControl = oscillator.rate.CreateLabel(values, first, true, false);
-    for (ZeValueParameter* parameter : {&oscillator.initialPhase, &oscillator.delay, &oscillator.fadeIn})
+    for (ZeValueParameter* parameter :
+         std::initializer_list<ZeValueParameter*>{&oscillator.initialPhase, &oscillator.delay, &oscillator.fadeIn})
         parameter->CreateLabel(values, first, true, false);
     auto* second = new ZeLayoutGrid(values, 6);
     oscillator.cycles.CreateLabel(values, second, true, false);
@@ -452,10 +475,10 @@ ZeControl* MakeOscillatorPanel(ZeOscillatorSource& oscillator, ZeControl* parent
         "more information), but this is definitely much more convenient. Enabling this panel overrides both rate and "
         "sync."));
     (new ZeSideLayout(panel, 2))->AddControl(follow);
-    auto* pitch = new ZeLayoutGrid(follow, 8);
+    auto* pitch = new ZeLayoutGrid(follow, 10);
     ZeControl* followSwitch = panel->AddSwitchBox(follow, pitch, oscillator.followNote);
-    for (ZeValueParameter* parameter :
-         std::initializer_list<ZeValueParameter*>{&oscillator.octaves, &oscillator.semitones, &oscillator.cents})
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &oscillator.pitchMode, &oscillator.octaves, &oscillator.semitones, &oscillator.cents})
         parameter->CreateLabel(follow, pitch, true, false);
     auto* transform = ZePanel::ZePanel_Caption(panel, ZeString("Transform"), ZeString("Transform"), 2);
     transform->layoutRatio.y = 0;

@@ -72,6 +72,8 @@ public:
     ZeControl* speedControl = nullptr;
     /// The "Sync" panel's switch (AddSyncPanel), or null.
     ZeCaptionButton* syncButton = nullptr;
+    /// The source's "Enable" caption button (the enable switch's CreateEnableButton), or null.
+    ZeCaptionButton* enableButton = nullptr;
     /// The key scale's note axis of its graph, or null.
     std::unique_ptr<ZeGraphAxis> noteAxis;
     /// The input marker's graph (AddInputMarker), or null.

@@ -235,6 +235,9 @@ void ZeModulatorsPanel::OnButtonClick(int32_t index)
         ActualiseButtons();
         return;
     }
+    // The button toggles the window: a click while it is shown closes it.
+    if (ZeLFOEditor::Close(modulator))
+        return;
     ZeControlEventArgs args;
     args.code = index;
     args.control = this;

@@ -70,7 +70,8 @@ public:
     ZeButton* menuButton = nullptr;
     ZeMenu* bankMenu = nullptr;
     ZePresetManager presets;
-    /// Posted with the modulator's index when its editor is asked for.
+    /// Posted with the modulator's index when a click opens its editor (a click while the editor is
+    /// shown closes it instead).
     ZeControlEvent OpenEditorEvent;
 
 private:

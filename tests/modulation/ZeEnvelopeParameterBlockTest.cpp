@@ -206,6 +206,36 @@ TEST(ZeEnvelopeParameterBlockTest, MembersShowTheirUnitsOnLinearPositions)
     }
 }
 
+// An edit in the envelope's own editor fires the envelope's change event of that value (in the
+// order Delay, Attack, Hold, Decay, Release, Tremolo fade-in, Sustain, Smoothing, Hold level,
+// Tremolo, the three shapes, Tremolo rate): exactly that member announces its change.
+TEST(ZeEnvelopeParameterBlockTest, AnEditInTheEnvelopesEditorIsAnnouncedByItsMember)
+{
+    ZeADSR envelope;
+    ZeEnvelopeParameterBlock block(envelope, true);
+    block.flags |= ZeEnvelopeParameterBlock::kTremoloMembers;
+    block.Setup(nullptr, ZeString("Envelope"), false, nullptr);
+    const int32_t byEvent[] = {
+        ZeADSRParameters::Delay,        ZeADSRParameters::Attack,      ZeADSRParameters::Hold,
+        ZeADSRParameters::Decay,        ZeADSRParameters::Release,     ZeADSRParameters::TremoloFadeIn,
+        ZeADSRParameters::Sustain,      ZeADSRParameters::Smoothing,   ZeADSRParameters::HoldLevel,
+        ZeADSRParameters::Tremolo,      ZeADSRParameters::AttackShape, ZeADSRParameters::DecayShape,
+        ZeADSRParameters::ReleaseShape, ZeADSRParameters::TremoloRate};
+    std::vector<int32_t> edits(ZeADSRParameterBlock::kCount, 0);
+    ZeEventReceiver receiver;
+    for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+        block.GetMember(i)->OnEdited.AddHandler(&receiver, [&edits, i](ZeParameterEventArgs&) { ++edits[i]; });
+    for (int32_t event = 0; event < 14; ++event)
+    {
+        SCOPED_TRACE(event);
+        std::fill(edits.begin(), edits.end(), 0);
+        ZeADSR* sender = &envelope;
+        envelope.changed[event].ExecuteImmediately(sender);
+        for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
+            EXPECT_EQ(edits[i], i == byEvent[event] ? 1 : 0) << i;
+    }
+}
+
 TEST(ZeEnvelopeParameterBlockTest, AMemberIsTheEnvelopesValueAndTheVoicesReadItsCurrentCopy)
 {
     ZeADSR envelope;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -681,8 +682,8 @@ TEST(ZeModulationSourcesTest, TheEnvelopeKeepsTheModulationsOfItsParametersAndRe
     ModulatedEnvelope saved;
     ZeEnvelopeSource& envelope = saved.envelope;
     ASSERT_EQ(envelope.adsr.parameters, &envelope.shapeParameters.GetVoiceValues()) << "the voices read the block";
-    for (ZeDoubleParameter* parameter :
-         {&envelope.level, &envelope.levelOnTrigger, &envelope.time, &envelope.retrigger})
+    for (ZeDoubleParameter* parameter : std::initializer_list<ZeDoubleParameter*>{
+             &envelope.level, &envelope.levelOnTrigger, &envelope.time, &envelope.retrigger})
         ASSERT_NE(parameter->GetModulation(), nullptr) << parameter->GetNameText().ToUTF8();
     ASSERT_NE(saved.Shape(ZeADSRParameters::TremoloRate).GetModulation(), nullptr) << "all fourteen";
     EXPECT_TRUE(saved.Shape(ZeADSRParameters::Attack).GetModulation()->readAtNoteStart);
@@ -802,7 +803,7 @@ TEST(ZeModulationSourcesTest, EachSourceModulatesItsOwnParametersAndKeepsTheirMo
           {"Fade-in", 0.0, true},
           {"Depth", 0.0, false},
           {"Semitones", 0.0, false},
-          {"Cents", 0.0, false}}},
+          {"Cents", 0.2, false}}},
     };
     for (const Case& c : cases)
     {
@@ -987,6 +988,36 @@ TEST(ZeModulationSourcesTest, VoiceStatesStartWithTheirMarks)
     ZeADSRVoice fresh;
     EXPECT_EQ(fresh.position, -1e50);
     EXPECT_EQ(fresh.countdown, 1e50);
+}
+
+// "Random for each target" gives each target of a voice its own stream, in the room reserved when
+// the voice state is built (sixteen at least): a block with more targets than that allocates
+// nothing, the extra targets sharing the voice's one stream.
+TEST(ZeModulationSourcesTest, RandomStreamsPerTargetNeverGrowInABlock)
+{
+    ZeRandomSource random;
+    SourceRig rig(random, 3);
+    ASSERT_TRUE(random.randomTarget.IsOn());
+    rig.set.StartVoice(rig.voice);
+    std::vector<std::unique_ptr<ZeDoubleParameter>> targets;
+    for (int32_t i = 0; i < 20; ++i)
+        targets.push_back(std::make_unique<ZeDoubleParameter>());
+    std::vector<float> first(targets.size());
+    {
+        const ZeAllocationCount count;
+        for (int32_t block = 0; block < 3; ++block)
+        {
+            rig.set.ProcessGlobal(64);
+            rig.set.ProcessVoice(rig.voice, 64);
+            for (size_t t = 0; t < targets.size(); ++t)
+                if (const float* out = rig.set.GetBuffer(&rig.voice, targets[t].get(), 0, 64))
+                    first[t] = out[0];
+        }
+        EXPECT_EQ(count.Count(), 0);
+    }
+    // The first sixteen targets play sixteen streams of their own.
+    std::set<float> distinct(first.begin(), first.begin() + 16);
+    EXPECT_EQ(distinct.size(), 16u);
 }
 
 TEST(ZeModulationSourcesTest, SetAndSourceStoresRoundTrip)
@@ -1185,6 +1216,7 @@ TEST(ZeModulationSourcesTest, TheOscillatorPlaysItsShapeAtItsRateWithDelayFadeIn
         {"delayed by 10 ms", 0.01, 0.0, 64, false},
         {"faded in over 10 ms", 0.0, 0.01, 64, false},
         {"two cycles", 0.0, 0.0, 2, false},
+        {"two cycles, bipolar", 0.0, 0.0, 2, true},
     };
     for (const Case& c : cases)
     {
@@ -1206,7 +1238,8 @@ TEST(ZeModulationSourcesTest, TheOscillatorPlaysItsShapeAtItsRateWithDelayFadeIn
         const int32_t fade = static_cast<int32_t>(std::lround(c.fadeIn * 48000.0));
         for (int32_t i = 0; i < static_cast<int32_t>(out.size()); i += 7)
         {
-            float expected = 0.0f;
+            // Silence inside the delay; after the last cycle the shape's zero level (0.5, 0 when bipolar).
+            float expected = i >= delayed && !c.bipolar ? 0.5f : 0.0f;
             if (i >= delayed && (c.cycles >= 64 || i < c.cycles * 480))
             {
                 expected = o.Expected(0.0, inc, i - delayed);
@@ -1217,6 +1250,7 @@ TEST(ZeModulationSourcesTest, TheOscillatorPlaysItsShapeAtItsRateWithDelayFadeIn
             }
             ASSERT_NEAR(out[static_cast<size_t>(i)], expected, 2e-4) << "sample " << i;
         }
+        EXPECT_EQ(o.source.HasFlag(kModulationSourceBipolar), c.bipolar);
     }
 }
 
@@ -1273,6 +1307,127 @@ TEST(ZeModulationSourcesTest, TheOscillatorsPhaseIsRandomAtItsTopPerVoiceAndShar
     const std::vector<float> held = stop.rig.Render(64);
     EXPECT_NEAR(held.front(), stop.Expected(0.0, 100.0 / 48000.0, 100), 2e-4);
     EXPECT_EQ(held.front(), held.back());
+}
+
+// The output parameters of the sources read as their kinds: the levels as percentages whose bar
+// starts from the middle, the envelope's Time as the time factor it stands for (a typed factor
+// sets the exponent), its Retrigger gate as "On" or "Off", the random source's values in percent.
+TEST(ZeModulationSourcesTest, TheSourcesOutputParametersReadAsTheirKinds)
+{
+    ZeEnvelopeSource envelope;
+    ZeRandomSource random;
+    ZeAttackSource attack;
+    ZeOscillatorSource oscillator;
+    for (ZeModulationSource* source :
+         std::initializer_list<ZeModulationSource*>{&envelope, &random, &attack, &oscillator})
+        source->Setup(nullptr, ZeString());
+    const struct Case
+    {
+        const char* name;
+        ZeDoubleParameter* parameter;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"envelope level", &envelope.level, 1.0, "100.0%"},
+        {"level on trigger", &envelope.levelOnTrigger, -2.0, "-200.0%"},
+        {"time at 0", &envelope.time, 0.0, "1.00x"},
+        {"time at 4", &envelope.time, 4.0, "16.00x"},
+        {"time at -1", &envelope.time, -1.0, "0.50x"},
+        {"retrigger at 0.5", &envelope.retrigger, 0.5, "Off"},
+        {"retrigger at 0.51", &envelope.retrigger, 0.51, "On"},
+        {"random level", &random.level, 1.0, "100.0%"},
+        {"random speed", &random.speed, -5.0, "-500.0%"},
+        {"speed multiply", &random.speedMultiply, 4.0, "400.0%"},
+        {"smoothness", &random.smoothness, -1.0, "-100.0%"},
+        {"attack level", &attack.level, 1.0, "100.0%"},
+        {"oscillator level", &oscillator.level, 0.5, "50.0%"},
+        {"initial phase at its top", &oscillator.initialPhase, 1.0, "Random"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetValue(*c.parameter, c.value);
+        EXPECT_EQ(c.parameter->GetValueText().ToUTF8(), c.text);
+        EXPECT_DOUBLE_EQ(c.parameter->GetValue(), c.value) << "the value itself is the plain number";
+    }
+    for (ZeDoubleParameter* level : std::initializer_list<ZeDoubleParameter*>{
+             &envelope.level, &envelope.levelOnTrigger, &random.level, &attack.level, &oscillator.level})
+        EXPECT_DOUBLE_EQ(level->GetDoubleBinding().GetCenterPosition(), 0.5) << level->GetNameText().ToUTF8();
+    // A typed factor: 2 sets the exponent 1, 0.25 the exponent -2.
+    EXPECT_DOUBLE_EQ(envelope.time.NormalizedFromText(ZeString("2")), 5.0 / 8.0);
+    EXPECT_DOUBLE_EQ(envelope.time.NormalizedFromText(ZeString("0.25")), 2.0 / 8.0);
+    // The initial phase's top is "Random", typed too; below it the plain phase.
+    EXPECT_EQ(oscillator.initialPhase.GetValueTextAt(1.0).ToUTF8(), "Random");
+    EXPECT_NE(oscillator.initialPhase.GetValueTextAt(0.5).ToUTF8(), "Random");
+    EXPECT_DOUBLE_EQ(oscillator.initialPhase.NormalizedFromText(ZeString("random")), 1.0);
+}
+
+// The oscillator's pitch-follow group: "Pitch mode" with its three items and help, the offsets'
+// help texts, Cents' own drift; "Normal" follows the voice's note and bend, "Constant" plays as if
+// every note were A4; the mode is stored by its text and an unknown or missing one loads "Normal".
+TEST(ZeModulationSourcesTest, TheOscillatorsPitchModeFollowsTheNoteOrStandsAtA4)
+{
+    OscillatorRig o;
+    ZeOscillatorSource& source = o.source;
+    EXPECT_EQ(source.pitchMode.GetShortName().ToUTF8(), "PitchMode");
+    ASSERT_EQ(source.pitchMode.GetCount(), 3);
+    const char* const items[] = {"Normal", "Constant", "Ignore glide"};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(source.pitchMode.GetValueTextAt(i / 2.0).ToUTF8(), items[i]);
+    EXPECT_EQ(source.pitchMode.GetHelpText().ToUTF8().rfind(
+                  "<name>Mode</name> controls the way the current pitch is determined. <p><value>Normal</value>", 0),
+              0u);
+    EXPECT_EQ(source.octaves.GetHelpText().ToUTF8(),
+              "<name>Octaves</name> defines the oscillator pitch change (in octaves).");
+    EXPECT_EQ(source.semitones.GetHelpText().ToUTF8(),
+              "<name>Semitones</name> defines the oscillator pitch change (in semitones).");
+    EXPECT_EQ(source.cents.GetHelpText().ToUTF8(),
+              "<name>Cents</name> defines the oscillator pitch change (in cents of a semitone). The actual pitch "
+              "change is the sum of these 3 control values.");
+    EXPECT_EQ(source.initialPhase.GetCaption().ToUTF8(), "Init phase");
+
+    source.followNote.SetNormalizedValue(1.0);
+    o.rig.voice.note = 81; // A5, 880 Hz
+    o.rig.voice.pitchBend = 1.5;
+    const struct Case
+    {
+        int32_t mode;
+        double hertz;
+    } cases[] = {{0, 880.0 * 1.5}, {1, 440.0}, {2, 880.0 * 1.5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(items[c.mode]);
+        source.pitchMode.SetIndex(c.mode);
+        o.Start();
+        const std::vector<float> out = o.rig.Render(200);
+        for (int32_t i = 0; i < 200; i += 9)
+            ASSERT_NEAR(out[static_cast<size_t>(i)], o.Expected(0.0, c.hertz / 48000.0, i), 2e-4) << i;
+    }
+
+    ZeXMLElement root(ZeString("LFO"));
+    source.pitchMode.SetIndex(1);
+    ZeStoreContext save{ZeStoreContext::kSaving, &root};
+    source.Store(save);
+    EXPECT_EQ(root.GetAttributeString(ZeHashedString("PitchMode"), ZeString()).ToUTF8(), "Constant");
+    OscillatorRig loaded;
+    ZeStoreContext load{0, &root};
+    loaded.source.Store(load);
+    EXPECT_EQ(loaded.source.pitchMode.GetIndex(), 1);
+    for (bool unknown : {true, false})
+    {
+        if (unknown)
+            root.SetAttribute(ZeHashedString("PitchMode"), ZeVariant(ZeString("Sideways")));
+        else
+            root.RemoveAttribute(ZeHashedString("PitchMode"));
+        ZeStoreContext again{0, &root};
+        loaded.source.Store(again);
+        EXPECT_EQ(loaded.source.pitchMode.GetIndex(), 0) << (unknown ? "unknown" : "missing");
+    }
+    source.pitchMode.SetIndex(0);
+    ZeXMLElement plain(ZeString("LFO"));
+    ZeStoreContext savePlain{ZeStoreContext::kSaving, &plain};
+    source.Store(savePlain);
+    EXPECT_FALSE(plain.HasAttribute(ZeHashedString("PitchMode"))) << "the first item is not written";
 }
 
 TEST(ZeModulationSourcesTest, TheOscillatorStoresItsSettingsAndRendersWithoutAllocating)
@@ -1400,6 +1555,23 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
             EXPECT_NEAR(out[static_cast<size_t>(i)], sustain * WaveValue(envelope.level, i), 1e-4) << i;
     }
     {
+        SCOPED_TRACE("random: Level per sample");
+        ZeRandomSource plain;
+        ZeRandomSource modulated;
+        SourceRig plainRig(plain, 7);
+        SourceRig modulatedRig(modulated, 7);
+        SetValue(modulated.level, 1.0);
+        ModulateByWave(modulated.level, wave);
+        plainRig.set.StartVoice(plainRig.voice);
+        modulatedRig.set.StartVoice(modulatedRig.voice);
+        const std::vector<float> reference = plainRig.Render(kBlock);
+        const std::vector<float> out = modulatedRig.Render(kBlock);
+        for (int32_t i = 0; i < kBlock; i += 11)
+            EXPECT_NEAR(out[static_cast<size_t>(i)], reference[static_cast<size_t>(i)] * WaveValue(modulated.level, i),
+                        1e-4)
+                << i;
+    }
+    {
         SCOPED_TRACE("oscillator: Rate per sample");
         OscillatorRig o;
         SetValue(o.source.rate, 2000.0);
@@ -1415,6 +1587,43 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
         }
     }
     {
+        SCOPED_TRACE("oscillator: a note-following pitch whose Semitones move, per sample");
+        OscillatorRig o;
+        o.source.followNote.SetNormalizedValue(1.0);
+        ModulateByWave(o.source.semitones, wave);
+        o.rig.voice.note = 69;
+        o.Start();
+        const std::vector<float> out = o.rig.Render(kBlock);
+        double phase = 0.0;
+        for (int32_t i = 0; i < kBlock; ++i)
+        {
+            if (i % 13 == 0)
+                EXPECT_NEAR(out[static_cast<size_t>(i)], o.Expected(phase, 0.0, 0), 2e-3) << i;
+            phase += 440.0 * std::exp2(static_cast<float>(WaveValue(o.source.semitones, i)) / 12.0) / 48000.0;
+            phase -= std::floor(phase);
+        }
+    }
+    {
+        SCOPED_TRACE("oscillator: a transformation's Depth per sample");
+        OscillatorRig o;
+        SetValue(o.source.rate, 200.0);
+        o.source.mode.SetIndex(13); // "Mirror"
+        SetValue(o.source.depth, 0.3);
+        ModulateByWave(o.source.depth, wave, 2.0f);
+        o.Start();
+        const std::vector<float> out = o.rig.Render(kBlock);
+        for (int32_t i = 0; i < kBlock; i += 17)
+        {
+            // The same oscillator with that sample's depth held for the whole block.
+            OscillatorRig held;
+            SetValue(held.source.rate, 200.0);
+            held.source.mode.SetIndex(13);
+            SetValue(held.source.depth, WaveValue(o.source.depth, i, 2.0));
+            held.Start();
+            EXPECT_NEAR(out[static_cast<size_t>(i)], held.rig.Render(i + 1)[static_cast<size_t>(i)], 2e-4) << i;
+        }
+    }
+    {
         SCOPED_TRACE("the per-sample blocks allocate nothing");
         ZeAttackSource attack;
         SourceRig rig(attack);
@@ -1423,12 +1632,21 @@ TEST(ZeModulationSourcesTest, ModulatedLevelTimeAndRateAreReadPerSample)
         rig.set.GetTimeInfo().sampleRate = 48000.0;
         rig.set.StartVoice(rig.voice);
         rig.Render(kBlock);
+        OscillatorRig o;
+        o.source.mode.SetIndex(13);
+        ModulateByWave(o.source.depth, wave);
+        ModulateByWave(o.source.rate, wave);
+        o.Start();
+        o.rig.Render(kBlock);
         const ZeAllocationCount count;
         for (int32_t block = 0; block < 8; ++block)
         {
-            rig.set.ProcessGlobal(kBlock);
-            rig.set.ProcessVoice(rig.voice, kBlock);
-            rig.set.GetBuffer(&rig.voice, nullptr, 0, kBlock);
+            for (SourceRig* each : {&rig, &o.rig})
+            {
+                each->set.ProcessGlobal(kBlock);
+                each->set.ProcessVoice(each->voice, kBlock);
+                each->set.GetBuffer(&each->voice, nullptr, 0, kBlock);
+            }
         }
         EXPECT_EQ(count.Count(), 0);
     }

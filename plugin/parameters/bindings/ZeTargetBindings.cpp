@@ -3,6 +3,7 @@
 #include "core/text/format/ZeValueText.h"
 #include "core/threads/ZeLock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -152,6 +153,39 @@ ZeString ZeValueBinding_TimeOffAtMax::NormalizedToText(double position)
     return FormatMilliseconds(NormalizedToValue(position));
 }
 
+ZeValueBinding_NamedMaximum::ZeValueBinding_NamedMaximum(const ZeValueRef<double>& ref, double minimum, double maximum,
+                                                         const ZeString& word)
+    : ZeValueBindingDouble(ref, minimum, maximum)
+    , m_word(word)
+{
+}
+
+ZeString ZeValueBinding_NamedMaximum::GetValueText()
+{
+    if (GetMaximum() <= GetValue() + kEpsilon)
+        return m_word;
+    return ZeValueBindingDouble::GetValueText();
+}
+
+ZeString ZeValueBinding_NamedMaximum::NormalizedToText(double position)
+{
+    if (position + kEpsilon >= 1.0)
+        return m_word;
+    return ZeValueBindingDouble::NormalizedToText(position);
+}
+
+bool ZeValueBinding_NamedMaximum::ParseText(const ZeString& text, double& out)
+{
+    ZeString trimmed = text;
+    trimmed.Trim();
+    if (trimmed.EqualsNoCase(m_word))
+    {
+        out = GetMaximum();
+        return true;
+    }
+    return ZeValueBindingDouble::ParseText(text, out);
+}
+
 ZeString ZeValueBinding_OnOff::GetValueText()
 {
     return GetValue() > 0.5 ? ZeString("On") : OffText();
@@ -172,6 +206,12 @@ ZeString ZeValueBinding_Multiplier::NormalizedToText(double position)
     ZeString text = ZeString::FromDouble(std::exp(NormalizedToValue(position) * kLn2), 2);
     text.AppendChar(u'x');
     return text;
+}
+
+bool ZeValueBinding_Multiplier::ParseText(const ZeString& text, double& out)
+{
+    out = std::log2(std::max(1e-10, text.ToDouble()));
+    return true;
 }
 
 // ================================================================================================

@@ -104,6 +104,22 @@ private:
     ZeString m_offText;
 };
 
+/// A plain value whose top reads as a word of its own (an initial phase's "Random"): the word when
+/// maximum <= value + 1e-10, else the plain number; the word typed sets the maximum.
+class ZeValueBinding_NamedMaximum : public ZeValueBindingDouble
+{
+public:
+    ZeValueBinding_NamedMaximum(const ZeValueRef<double>& ref, double minimum, double maximum, const ZeString& word);
+    ZeString GetValueText() override;
+    ZeString NormalizedToText(double position) override;
+
+protected:
+    bool ParseText(const ZeString& text, double& out) override;
+
+private:
+    ZeString m_word;
+};
+
 /// A value that reads "On" above 0.5 and "Off" otherwise.
 class ZeValueBinding_OnOff : public ZeValueBindingDouble
 {
@@ -113,13 +129,17 @@ public:
     ZeString NormalizedToText(double position) override;
 };
 
-/// A base-2 exponent shown as the factor it stands for ("4.00x" for 2).
+/// A base-2 exponent shown as the factor it stands for ("4.00x" for 2); a typed factor n reads as
+/// the exponent log2(n) (n below 1e-10 as 1e-10).
 class ZeValueBinding_Multiplier : public ZeValueBindingDouble
 {
 public:
     using ZeValueBindingDouble::ZeValueBindingDouble;
     ZeString GetValueText() override;
     ZeString NormalizedToText(double position) override;
+
+protected:
+    bool ParseText(const ZeString& text, double& out) override;
 };
 
 /// A binding that shows the value texts of a target binding, made under the target's lock.

@@ -3,6 +3,7 @@
 #include "core/threads/ZeLock.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/core/ZeAudioPluginBase.h"
+#include "plugin/parameters/bindings/ZeTargetBindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,4 +223,26 @@ ZeValueParameter_Double2Centered::ZeValueParameter_Double2Centered()
     m_value = 0.0;
     SetBinding(std::make_unique<ZeValueBindingPercent>(ZeValueRef<double>(&m_value), 0.0, 1.0));
     SetReferencePosition(0.5);
+}
+
+ZeValueParameter_TimeMultiplier::ZeValueParameter_TimeMultiplier()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    m_value = 0.0;
+    SetBinding(std::make_unique<ZeValueBinding_Multiplier>(ZeValueRef<double>(&m_value), -4.0, 4.0));
+}
+
+ZeValueParameter_NamedMaximum::ZeValueParameter_NamedMaximum(const char* word)
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    m_value = 0.0;
+    SetBinding(std::make_unique<ZeValueBinding_NamedMaximum>(ZeValueRef<double>(&m_value), 0.0, 1.0,
+                                                             ZeString::FromUTF8(word)));
+}
+
+ZeValueParameter_OnOff::ZeValueParameter_OnOff()
+    : ZeDoubleParameter(ZeDoubleLaw::Plain)
+{
+    m_value = 0.0;
+    SetBinding(std::make_unique<ZeValueBinding_OnOff>(ZeValueRef<double>(&m_value), 0.0, 1.0));
 }

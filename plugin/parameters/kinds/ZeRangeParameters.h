@@ -158,6 +158,28 @@ public:
     ZeValueParameter_Double2Centered();
 };
 
+/// A base-2 exponent of a time factor, shown as the factor ("1.00x" at 0, "16.00x" at 4); a typed
+/// factor sets the exponent.
+class ZeValueParameter_TimeMultiplier : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_TimeMultiplier();
+};
+
+/// A plain value whose top reads as the given word (ZeValueBinding_NamedMaximum).
+class ZeValueParameter_NamedMaximum : public ZeDoubleParameter
+{
+public:
+    explicit ZeValueParameter_NamedMaximum(const char* word);
+};
+
+/// A 0..1 gate value that reads "On" above 0.5 and "Off" otherwise.
+class ZeValueParameter_OnOff : public ZeDoubleParameter
+{
+public:
+    ZeValueParameter_OnOff();
+};
+
 /// A value of the instrument globals that also accumulates three values over a block (read by the
 /// instrument's voices).
 class ZeInstrumentGlobalsParameter : public ZeDoubleParameter

@@ -21,10 +21,12 @@
 #include "graphs/envelope/ZeADSREditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "graphs/envelope/ZeSignalGeneratorEditor.h"
+#include "graphs/meters/ZeMeters.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "graphs/panels/ZeMIDIResetEditor.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/windowing/ZeWindowSystem.h"
+#include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
 #include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeModulatorDetectors.h"
@@ -35,6 +37,7 @@
 #include "platform/ZeMessageQueue.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeAudioPluginInterface.h"
+#include "plugin/editors/meters/ZePluginMeterSource.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/plugin/ZeTestPlugins.h"
 #include "tests/support/ZeAllocationCount.h"
@@ -388,6 +391,11 @@ TEST(ZeLFOEditorTest, TheModulatorButtonOpensTheWindowAndItsPicture)
     graphstest::ShowHeadless(rig.scope, *window);
     ZeModulatorsPanel panel(window.get(), *rig.plugin, *rig.plugin->GetModulatorBank(), true, 2);
     panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    ASSERT_NE(ZeLFOEditor::Find(&rig.LFO(0)), nullptr);
+    // The button toggles the window: a second click closes it, a third opens it again.
+    panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
+    EXPECT_EQ(ZeLFOEditor::Find(&rig.LFO(0)), nullptr);
+    panel.buttons[0]->clickEvent.ExecuteImmediately(ZeControlEventArgs{});
     ZeLFOEditor* editor = ZeLFOEditor::Find(&rig.LFO(0));
     ASSERT_NE(editor, nullptr);
     editor->AddTargets({rig.Gain()});
@@ -528,10 +536,83 @@ TEST(ZeLFOEditorTest, LevelLinesEditTheirParametersAndTheMetersAreFedWithoutAllo
         EXPECT_EQ(count.Count(), 0);
     }
     meters.UpdateDisplay();
+    // ResetDisplays starts what the meters show again: the traces' histories restart at their start.
+    ASSERT_NE(meters.level.source, nullptr);
+    EXPECT_GT(meters.level.source->own.historyPosition, 0) << "the blocks wrote the level's trace";
+    lfo.ResetDisplays();
+    EXPECT_EQ(meters.level.source->own.historyPosition, 0);
     // Closing the window takes the panel down; the modulator keeps its meters object.
     ZeLFOEditor::CloseAll(rig.plugin);
     EXPECT_FALSE(meters.IsBuilt());
+    lfo.ResetDisplays(); // nothing shown: nothing to reset
     rig.host.Process(256);
+}
+
+// The follower's and the envelope's meters keep their panel settings in "Meters2" (of "Envelope" and
+// of "AudioEnvelope"): a loaded value reaches the panel the page builds, a change on the shown panel
+// is saved, and so is it after the window closed; a state without the child loads the defaults.
+TEST(ZeLFOEditorTest, TheMetersSettingsAreStoredInMeters2WhetherThePanelIsShownOrNot)
+{
+    const struct Case
+    {
+        int32_t kind;
+        const char* parent;
+    } cases[] = {{1, "Envelope"}, {2, "AudioEnvelope"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.parent);
+        LFORig rig;
+        ZeAudioPlugin::ZeLFO& lfo = rig.LFO(0);
+        lfo.Mode = c.kind;
+        const auto save = [&lfo](ZeXMLElement& root)
+        {
+            ZeStoreContext context{ZeStoreContext::kSaving, &root};
+            lfo.Store(context);
+        };
+        const auto load = [&lfo](ZeXMLElement& root)
+        {
+            ZeStoreContext context{0, &root};
+            lfo.Store(context);
+        };
+        const auto stored = [&c](ZeXMLElement& root)
+        {
+            ZeXMLElement* parent = root.FindSubItem(ZeString::FromUTF8(c.parent));
+            return parent != nullptr ? parent->FindSubItem(ZeString("Meters2")) : nullptr;
+        };
+        ZeXMLElement root(ZeString("LFO0"));
+        save(root);
+        ASSERT_NE(stored(root), nullptr);
+        stored(root)->SetAttribute(ZeHashedString("SecondsPerPixel"), ZeVariant(0.05));
+        load(root);
+
+        ZeLFOEditor& editor = rig.Show(0);
+        editor.SelectModeTab();
+        ZeLFOMeters& meters = lfo.GetMeters(c.kind == 1 ? 0 : 1);
+        ASSERT_TRUE(meters.IsBuilt());
+        EXPECT_DOUBLE_EQ(meters.GetMeters()->secondsPerPixel, 0.05) << "the loaded value reached the panel";
+        meters.GetMeters()->secondsPerPixel = 0.02;
+        ZeXMLElement shown(ZeString("LFO0"));
+        save(shown);
+        ASSERT_NE(stored(shown), nullptr);
+        EXPECT_DOUBLE_EQ(stored(shown)->GetAttributeString(ZeHashedString("SecondsPerPixel"), ZeString()).ToDouble(),
+                         0.02);
+
+        ZeLFOEditor::CloseAll(rig.plugin);
+        ZeXMLElement closed(ZeString("LFO0"));
+        save(closed);
+        ASSERT_NE(stored(closed), nullptr);
+        EXPECT_DOUBLE_EQ(stored(closed)->GetAttributeString(ZeHashedString("SecondsPerPixel"), ZeString()).ToDouble(),
+                         0.02)
+            << "kept after the panel went";
+
+        // Without the child the next panel starts from the defaults.
+        stored(closed)->GetParent()->RemoveSubItems(ZeString("Meters2"));
+        load(closed);
+        ZeLFOEditor& again = rig.Show(0);
+        again.SelectModeTab();
+        ASSERT_TRUE(meters.IsBuilt());
+        EXPECT_DOUBLE_EQ(meters.GetMeters()->secondsPerPixel, 0.005);
+    }
 }
 
 TEST(ZeLFOEditorTest, FollowerPagePicture)

@@ -73,17 +73,19 @@ TEST(ZeModulationSourcePanelTest, SourcesMakeTheirPanels)
         if (enable != nullptr)
         {
             EXPECT_TRUE(enable->IsSwitched());
-            EXPECT_TRUE(panel->flags.enabled);
+            EXPECT_TRUE(panel->flags.childrenEnabled);
             enable->SetSwitched(false);
             ZeControlEventArgs args;
             enable->ClickEvent.ExecuteImmediately(args);
+            ZeGlobalEventQueue().Run();
             EXPECT_FALSE(c.source->IsEnabled());
-            EXPECT_FALSE(panel->flags.enabled);
+            EXPECT_FALSE(panel->flags.childrenEnabled) << "the settings grey out";
+            EXPECT_TRUE(panel->flags.enabled) << "the caption row stays live";
             enable->SetSwitched(true);
             enable->ClickEvent.ExecuteImmediately(args);
-            EXPECT_TRUE(c.source->IsEnabled());
-            EXPECT_TRUE(panel->flags.enabled);
             ZeGlobalEventQueue().Run();
+            EXPECT_TRUE(c.source->IsEnabled());
+            EXPECT_TRUE(panel->flags.childrenEnabled);
         }
         if (c.graph != nullptr)
             EXPECT_NE(panel->FindControl(ZeString::FromUTF8(c.graph)), nullptr);
@@ -363,8 +365,8 @@ TEST(ZeModulationSourcePanelTest, TheEnvelopePanelGroupsItsParametersAndOptions)
     };
     ZeControl* settings = group("Settings", "Settings");
     ASSERT_NE(settings, nullptr);
-    for (ZeDoubleParameter* parameter :
-         {&envelope.level, &envelope.levelOnTrigger, &envelope.time, &envelope.retrigger})
+    for (ZeDoubleParameter* parameter : std::initializer_list<ZeDoubleParameter*>{
+             &envelope.level, &envelope.levelOnTrigger, &envelope.time, &envelope.retrigger})
     {
         SCOPED_TRACE(parameter->GetName(false).ToUTF8());
         ASSERT_FALSE(parameter->GetId().IsEmpty());
@@ -583,6 +585,67 @@ struct SourceWindow
 };
 } // namespace
 
+// Every source window carries its source's "Enable" switch as a caption button (on the window's
+// caption for the note sources, whose panel has no caption row): a click switches the source off
+// and on, and a change made elsewhere shows on the button.
+TEST(ZeModulationSourcePanelTest, EverySourceWindowSwitchesItsSourceByItsEnableButton)
+{
+    controlstest::StyledScope scope;
+    ZeEnvelopeSource envelope;
+    ZeRandomSource random;
+    ZeKeyScaleSource key;
+    ZeProcessSource process;
+    ZeAttackSource attack;
+    ZeOscillatorSource oscillator;
+    const struct Case
+    {
+        const char* name;
+        ZeModulationSource* source;
+        bool onWindow;
+    } cases[] = {{"envelope", &envelope, false}, {"random", &random, false}, {"key scale", &key, true},
+                 {"process", &process, false},   {"attack", &attack, false}, {"oscillator", &oscillator, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SourceWindow shown(scope, *c.source, {640, 520});
+        ASSERT_NE(shown.panel, nullptr);
+        ZeControl* button = CaptionButtonControl(c.onWindow ? *shown.window : *shown.panel, "Enable");
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(shown.panel->enableButton, nullptr);
+        EXPECT_TRUE(shown.panel->enableButton->IsSwitched());
+        ClickOn(scope, *shown.window, *button);
+        EXPECT_FALSE(c.source->IsEnabled());
+        ClickOn(scope, *shown.window, *button);
+        EXPECT_TRUE(c.source->IsEnabled());
+        ZeSwitchParameter* enable = c.source->GetEnableSwitch();
+        enable->SetOn(false);
+        enable->NotifyChange(false, false, true);
+        ZeGlobalEventQueue().Run();
+        EXPECT_FALSE(shown.panel->enableButton->IsSwitched()) << "a change elsewhere shows";
+    }
+}
+
+// The random source's window leads its row of values with the modulation button of Level, which
+// its own modulation makes modulatable per voice.
+TEST(ZeModulationSourcePanelTest, TheRandomWindowLeadsItsValuesWithLevelsModulationButton)
+{
+    controlstest::StyledScope scope;
+    ZeModulatorSet set;
+    ZeRandomSource random;
+    set.Add(&random, ZeString("Random"), ZeString());
+    SourceWindow shown(scope, random, {640, 520});
+    ASSERT_NE(shown.panel, nullptr);
+    ZeControl* row = shown.panel->FindControl(ZeString("Parameters"));
+    ASSERT_NE(row, nullptr);
+    ZeControl* modulation = random.level.GetModulationControl();
+    ASSERT_NE(modulation, nullptr);
+    EXPECT_EQ(modulation->parent, row);
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &random.level, &random.speed, &random.speedMultiply, &random.smoothness})
+        EXPECT_NE(row->FindControl(parameter->GetId()), nullptr) << parameter->GetId().ToUTF8();
+    EXPECT_LT(modulation->position.x, row->FindControl(random.level.GetId())->position.x) << "the button comes first";
+}
+
 // The attack source's window: Level and Time, the "Sync" panel whose switch takes Time out of use,
 // the "Mono restart" caption button, and the curve "Envelope" with the shown voice's position.
 TEST(ZeModulationSourcePanelTest, TheAttackWindowSyncsMonoRestartsAndMarksTheVoice)
@@ -696,6 +759,11 @@ TEST(ZeModulationSourcePanelTest, TheOscillatorWindowBipolarSyncFollowAndTransfo
     EXPECT_FALSE(panel->speedControl->flags.enabled);
     ClickOn(scope, *window, *sync->panelButton);
     EXPECT_TRUE(panel->speedControl->flags.enabled);
+    // The pitch-follow group in the "Follow note frequency" panel, its "Pitch mode" first.
+    ZeControl* followPanel = panel->FindControl(ZeString("Follow note frequency"));
+    for (ZeValueParameter* parameter : std::initializer_list<ZeValueParameter*>{
+             &oscillator.pitchMode, &oscillator.octaves, &oscillator.semitones, &oscillator.cents})
+        EXPECT_NE(followPanel->FindControl(parameter->GetId()), nullptr) << parameter->GetId().ToUTF8();
 
     // Each frame the shape shows the shown voice's phase and the transformation.
     oscillator.displayPhase.store(0.3);

@@ -336,7 +336,14 @@ TEST_F(ZePluginConfigurationTest, APipeADeviceOrAHugeFileAsASettingsFileIsRefuse
             EXPECT_EXIT(
                 {
                     alarm(10);
-                    _exit(reader.readsDefaults() ? 0 : 2);
+                    const bool defaults = reader.readsDefaults();
+                    // A child that ran the test afresh made a data folder of its own, which no
+                    // scope removes after _exit: it goes here, with its 64 MB file. A forked child
+                    // shares the parent's folder and leaves it to the parent.
+                    std::error_code ignored;
+                    if (GTEST_FLAG_GET(death_test_style) == "threadsafe")
+                        std::filesystem::remove_all(data.folder, ignored);
+                    _exit(defaults ? 0 : 2);
                 },
                 testing::ExitedWithCode(0), "");
             std::filesystem::remove(path);
