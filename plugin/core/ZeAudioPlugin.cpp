@@ -584,8 +584,10 @@ void ZeAudioPlugin::InitializePlugin()
             AfterParametersInitialized();
             // The user's default settings, when any were set, come before slot A takes the state; a
             // sub-plug-in starts from what its host gives it.
-            if (!m_isSubPlugin)
-                LoadDefaultSettings();
+            const bool defaults = !m_isSubPlugin && LoadDefaultSettings();
+            // Without settings of its own the plug-in starts on its default device.
+            if (!defaults && m_hasDevices)
+                SelectDefaultDevice(m_defaultDeviceFromConfiguration);
             if (m_hasAHSlots)
                 InitializeAHSlots();
         }

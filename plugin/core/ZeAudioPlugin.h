@@ -1178,7 +1178,10 @@ public:
     void OnDeviceSelectorChanged(int32_t value);
     /// Sets "GUILockable" on the multiparameters listed in "AutoLock" (1-based; others skipped).
     void ApplyAutoLocks();
-    void SelectDefaultDevice();
+    /// Only for a plug-in that starts on the Easy screen: edit mode off and a device loaded, the
+    /// device list's "Default" (kept within the devices) when fromList, else the first. The initial
+    /// set-up calls it for a plug-in without default settings of its own, or a hosted one.
+    void SelectDefaultDevice(bool fromList = true);
     /// The device parameter's change handler: its value clamped to the devices selects one.
     void SelectDeviceFromSelector();
     /// Forgets the values kept for the current device and applies it again.
@@ -1216,9 +1219,10 @@ public:
     void StoreDevicePresetRecord(ZeStoreContext& context, ZeXMLElement& active);
     /// Refreshes the device view after a load (with an editor window only).
     void ActualiseDevicesAfterLoading();
-    /// Called after the device part of a stored state was loaded in device-folder mode (the
-    /// current device looked up and its presets attached), for a plug-in class that keeps more
-    /// of its own per device. Nothing here.
+    /// The device hook, for a plug-in class that keeps more of its own per device: called after
+    /// the device part of a stored state was loaded in device-folder mode (the current device
+    /// looked up and its presets attached), at the end of LoadDevice and when the device panel
+    /// has made its edit button. Nothing here.
     virtual void OnDeviceLoaded() {}
     /// Attaches the device preset manager to the current device; reset clears its current preset.
     void SetupDevicePresets(bool reset);

@@ -707,6 +707,9 @@ protected:
     void SetParameterEdited(int32_t position, int32_t index, double value, ProcessLock lock, double from = -1.0);
     /// SetParameterEdited once its process lock is held.
     void SetParameterEdited_Locked(int32_t position, int32_t index, double value, double from = -1.0);
+    /// The timed part of SetParameterEdited: the change becomes a breakpoint of its parameter's node
+    /// (a new node when it has none and the value differs from the applied one).
+    void ScheduleAutomationEvent(ZeParameter& parameter, int32_t position, int32_t index, double value, double from);
     void SetParameterInterpolated(int32_t index, double value, ProcessLock lock);
     /// Whether a timed change of the parameter finds a node without making one.
     bool HasEventNodeFor(int32_t index) const noexcept;

@@ -143,6 +143,26 @@ void ZeAudioPluginBase::SetParameterEdited_Locked(int32_t position, int32_t inde
         ApplyEditNow(*parameter, value);
         return;
     }
+    try
+    {
+        ScheduleAutomationEvent(*parameter, position, index, value, from);
+    }
+    catch (const ZeException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        // The timing of a change reports its failures under its own name; the system's own
+        // errors go on to the caller, which keeps the value for the next block.
+        ZeLogSystemException("ScheduleAutomationEvent");
+    }
+}
+
+void ZeAudioPluginBase::ScheduleAutomationEvent(ZeParameter& target, int32_t position, int32_t index, double value,
+                                                double from)
+{
+    ZeParameter* parameter = &target;
     if (position == kEndOfBlock)
         m_endOfBlockPending = true;
     else

@@ -620,6 +620,8 @@ bool ZeAudioPlugin::LoadDevice(const ZeString& name, bool withUndo)
     }
     EnsureEditor().ActualiseDevicePanel(false);
     ZeAudioPluginInterface::SendAllAutomation(*this, false);
+    OnDeviceLoaded();
+    NotifyValuesChanged();
     return loaded;
 }
 
@@ -679,12 +681,14 @@ void ZeAudioPlugin::OnDeviceSelectorChanged(int32_t value)
     SelectDevice(true, true);
 }
 
-void ZeAudioPlugin::SelectDefaultDevice()
+void ZeAudioPlugin::SelectDefaultDevice(bool fromList)
 {
     if (!m_startOnEasyScreen)
         return;
     m_deviceEditMode = false;
-    const int32_t index = m_deviceList ? m_defaultDevice : 0;
+    // The device list's "Default" names the first device, kept within the devices.
+    const int32_t index =
+        m_deviceList && fromList ? std::clamp(m_defaultDevice, 0, std::max(0, GetDeviceCount() - 1)) : 0;
     m_deviceParameter.SetValue(index);
     m_currentDevice = index;
     SelectDevice(false, true);
@@ -982,7 +986,9 @@ void ZeAudioPlugin::StoreDeviceFolderState(ZeStoreContext& context, ZeXMLElement
         }
     }
     SetupDevicePresets(false);
-    OnDeviceLoaded();
+    // A device file's own load runs the hook once, when it is done.
+    if (!m_deviceLoadRunning)
+        OnDeviceLoaded();
 }
 
 void ZeAudioPlugin::ActualiseDevicesAfterLoading()

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,56 @@ TEST(ZeDevicesTest, TheDeviceListOfTheTestPluginHoldsItsThreeDevices)
     EXPECT_TRUE(plugin.GetMultiParameter(0)->GUILockable);
     EXPECT_FALSE(plugin.GetMultiParameter(1)->GUILockable);
     EXPECT_EQ(plugin.m_currentDeviceName.ToUTF8(), "Warm");
+}
+
+namespace
+{
+/// The device test plug-in told, before its set-up, whether its first device comes from the list.
+struct DefaultDeviceTestPlugin : ZeDeviceTestPlugin
+{
+    explicit DefaultDeviceTestPlugin(bool fromConfiguration) { m_defaultDeviceFromConfiguration = fromConfiguration; }
+};
+} // namespace
+
+// Without default settings of its own the plug-in starts on the list's "Default" device, kept within
+// the devices; without the option, on the first.
+TEST(ZeDevicesTest, TheFirstSetUpLoadsTheListsDefaultDevice)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attribute;
+        bool fromConfiguration;
+        int32_t device;
+        const char* deviceName;
+    };
+    const Case cases[] = {
+        {"none given", "", true, 0, "Warm"},
+        {"the second", " Default=\"1\"", true, 1, "Bright"},
+        {"past the last", " Default=\"9\"", true, 2, "Wide"},
+        {"negative", " Default=\"-3\"", true, 0, "Warm"},
+        {"not from the list", " Default=\"2\"", false, 0, "Warm"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DevicesScope scope;
+        const std::string path = ZeModule::GetRootDataPath_File_Global(ZeString("DeviceTest.devices")).ToUTF8();
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const size_t at = text.find("<Devices");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + 8, c.attribute);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        auto* plugin = new DefaultDeviceTestPlugin(c.fromConfiguration);
+        ZeTestHost host{plugin};
+        EXPECT_EQ(plugin->m_currentDevice, c.device);
+        EXPECT_EQ(plugin->m_currentDeviceName.ToUTF8(), c.deviceName);
+        EXPECT_FALSE(plugin->m_deviceEditMode);
+    }
 }
 
 TEST(ZeDevicesTest, DirectoriesColoursAndNumberLists)
@@ -664,6 +715,44 @@ TEST(ZeDevicesTest, TheDeviceFolderStateRoundTripsAndFindsAMovedDevice)
     }
     EXPECT_FALSE(plugin->m_deviceMetersCollapsed);
     EXPECT_EQ(browser.view.categories.ShowImages, 1);
+}
+
+// The device hook runs after every device file loaded and after a device-folder state was read, not
+// for a name that names no file; a hosted plug-in asks its host to list its parameters anew, so
+// the host's list shows the loaded device's multiparameters.
+TEST(ZeDevicesTest, TheDeviceHookFollowsEveryDeviceLoadAndAHostedPluginTellsItsHost)
+{
+    DevicesScope scope;
+    ZeInstallDeviceFolderTestData();
+    auto* plugin = new ZeDeviceFolderTestPlugin();
+    ZeTestHost host(plugin);
+    int32_t hooks = plugin->devicesLoaded;
+    ASSERT_TRUE(plugin->LoadDevice(ZeString("Bright.device"), false));
+    EXPECT_EQ(plugin->devicesLoaded, ++hooks);
+    EXPECT_FALSE(plugin->LoadDevice(ZeString("Missing.device"), false));
+    EXPECT_EQ(plugin->devicesLoaded, hooks) << "nothing was loaded";
+    ZeXMLElement state(ZeString("state"));
+    {
+        ZeStoreContext saving{ZeStoreContext::kSaving, &state};
+        plugin->StoreDevices(saving, false);
+    }
+    EXPECT_EQ(plugin->devicesLoaded, hooks) << "saving is no device change";
+    {
+        ZeStoreContext loading{0, &state};
+        plugin->StoreDevices(loading, false);
+    }
+    EXPECT_EQ(plugin->devicesLoaded, ++hooks);
+
+    ZeGainTestPlugin parent;
+    ZeDeviceFolderTestPlugin child;
+    ZeAudioPlugin::InitializeSubPlugin(parent, child, false);
+    ZeEventReceiver listener;
+    int32_t hostRebuilds = 0;
+    parent.OnRebuildParametersRequest.AddHandler(&listener, [&hostRebuilds](ZePluginEventArgs&) { ++hostRebuilds; });
+    ASSERT_TRUE(child.LoadDevice(ZeString("Wide.device"), false));
+    EXPECT_EQ(hostRebuilds, 1);
+    EXPECT_FALSE(child.LoadDevice(ZeString("Missing.device"), false));
+    EXPECT_EQ(hostRebuilds, 1);
 }
 
 // Bank and program change in device-folder mode: the bank picks the browser's device, the program

@@ -240,12 +240,6 @@ ZeDeviceTestPlugin::ZeDeviceTestPlugin()
     m_documentDevices = true;
 }
 
-void ZeDeviceTestPlugin::InitializePlugin()
-{
-    ZeGainTestPlugin::InitializePlugin();
-    SelectDefaultDevice();
-}
-
 void ZeDeviceTestPlugin::StorePresetContent(ZeStoreContext& context)
 {
     StoreMultiParameterValues(context, true);

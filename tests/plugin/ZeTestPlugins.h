@@ -76,6 +76,9 @@ public:
     std::vector<ZeDoubleParameter*> extras;
     double lastGain = 1.0;
     int32_t calls = 0;
+    /// How often the device hook ran (the device test plug-ins).
+    int32_t devicesLoaded = 0;
+    void OnDeviceLoaded() override { ++devicesLoaded; }
 };
 
 /// A fixed delay of every channel by delay samples (set before the set-up), reported as its
@@ -142,9 +145,6 @@ class ZeDeviceTestPlugin : public ZeGainTestPlugin
 {
 public:
     ZeDeviceTestPlugin();
-    /// The initial set-up, then the list's default device applied (as a plug-in that starts on the
-    /// Easy screen does).
-    void InitializePlugin() override;
     void StorePresetContent(ZeStoreContext& context) override;
     /// Puts the plug-in below parent (null: below none), as a hosted plug-in stands below its host,
     /// without the hosting itself.
@@ -167,9 +167,6 @@ public:
     ZeDeviceFolderTestPlugin();
     void InitializePlugin() override;
     void StorePresetContent(ZeStoreContext& context) override;
-    void OnDeviceLoaded() override { ++devicesLoaded; }
-    /// How often the device part of a stored state was loaded.
-    int32_t devicesLoaded = 0;
 };
 void ZeInstallDeviceFolderTestData();
 

@@ -21,6 +21,7 @@
 #include "gui/layouts/ZeLayout.h"
 #include "io/ZeTextHelpers.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/settings/ZePluginSettingsFiles.h"
 #include "plugin/state/ZeDevices.h"
@@ -130,6 +131,7 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
         m_editButton->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_Devices")));
         m_editButton->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { OnEditButton(); });
         container->AddCaptionButton(m_editButton);
+        m_plugin.OnDeviceLoaded();
     }
     auto* selectorPanel =
         new ZeCollapsiblePanel(parent, ZeString("Selector"), ZeString("Devices"), 2, 0, nullptr, nullptr, false, false);
@@ -142,6 +144,8 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     ZeControl* selectorClient = selectorPanel->container != nullptr ? selectorPanel->container : selectorPanel;
     if (m_plugin.m_deviceList)
     {
+        // The reload button and the selector stand 10 units inside the panel.
+        new ZeOccupyBorderLayout(selectorClient, 10, 10, 10, 10);
         ZeLayout* line = ZeLineLayout::ZeLineLayout_Vertical(selectorClient);
         auto* reload = new ZeButton(selectorClient, ZeString("Reload"), ZeContentPtr(ZeString("Reload"), 24));
         reload->SetHelp(ZeString::FromLatin1(kReloadHelp));
@@ -191,6 +195,8 @@ void ZeAudioPluginEditor::CreateDevicePanel(ZeControl* parent)
     auto* meters =
         new ZeCollapsiblePanel(parent, ZeString("Meters"), ZeString("Meters"), 1, 0, nullptr, nullptr, false, false);
     m_deviceMetersPanel = meters;
+    if (meters->container != nullptr)
+        meters->container->controlType = 5;
     meters->BindCollapsed(ZeBoolBinding::Outside(&m_plugin.m_deviceMetersCollapsed));
     if (m_plugin.m_metersBeside && !m_plugin.m_scrollerLayout)
         LinkDeviceMeters(*meters, scrolled ? m_deviceScroller : editors, ZePoint{0, 100}, ZePoint{100, 100});
@@ -356,6 +362,9 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
     ForgetMultiParameterControls();
     if (m_plugin.m_editViewShown)
         EnsurePluginEditor();
+    // The meters move before the Easy screen is built, which shares the room with them by what
+    // the device meters panel holds.
+    AttachMetersToView();
     // A detached Easy screen lives in its own window: it is rebuilt beside the edit view.
     const bool detached = m_easyScreenDetachment != nullptr;
     if (!m_plugin.m_editViewShown || (detached && m_plugin.m_deviceDetachRequest))
@@ -383,6 +392,17 @@ void ZeAudioPluginEditor::ActualiseDevicePanel(bool imagesKept)
         window->RequestLayout();
         window->Invalidate();
     }
+}
+
+void ZeAudioPluginEditor::AttachMetersToView()
+{
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(m_plugin);
+    if (set == nullptr || set->meters == nullptr)
+        return;
+    ZeControl* easyClient = m_deviceMetersPanel != nullptr ? m_deviceMetersPanel->container : nullptr;
+    ZeControl* target = m_plugin.m_editViewShown ? m_editMetersContainer : easyClient;
+    if (target != nullptr)
+        set->meters->MoveTo(target);
 }
 
 void ZeAudioPluginEditor::OnEditButton()

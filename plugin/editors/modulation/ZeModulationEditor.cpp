@@ -575,6 +575,7 @@ void ZeModulationEditor::ToggleTransformation(int32_t column, int32_t row)
             created->Reset(0.0, 1.0);
             source.transformation = std::move(created);
         }
+        source.PrepareTransformation();
         shape = source.transformation.get();
         enabledFlag = &source.transformationEnabled;
     }

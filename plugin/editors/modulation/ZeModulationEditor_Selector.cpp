@@ -39,6 +39,7 @@ void CopySlot(Source& to, const Source& from)
         auto shape = std::make_unique<ZeEnvelope>(*from.transformation);
         shape->lock = to.lock.get();
         to.transformation = std::move(shape);
+        to.PrepareTransformation();
     }
     else
         to.transformation.reset();

@@ -193,6 +193,9 @@ public:
     void ClearEasyScreen();
     void ForgetMultiParameterControls();
     void ActualiseDevicePanel(bool imagesKept);
+    /// The plug-in's meters go where the view shown is: the edit view's meters control, or the
+    /// device meters panel beside the Easy screen.
+    void AttachMetersToView();
     void CreateDevicePanel(ZeControl* parent);
     /// Device-folder mode: the browser (and an instrument's addon button) in the "Devices" panel.
     void CreateDeviceBrowser(ZeControl* panel);
@@ -264,6 +267,10 @@ public:
     int32_t m_easyScreenCustomKind = 0;
     /// The collapsible "Meters" panel beside the Easy screen (owned by the editor's tree).
     ZeCollapsiblePanel* m_deviceMetersPanel = nullptr;
+    /// The edit view's "Meters" control (the right panel's, when the plug-in shows its meters
+    /// there): the meters live in it while the edit view is shown, in the device meters panel
+    /// while the Easy screen is.
+    ZeControl* m_editMetersContainer = nullptr;
     /// The collapsible "Devices" panel of the selector or browser.
     ZeControl* m_deviceSelectorPanel = nullptr;
     ZeSelector* m_deviceSelector = nullptr;

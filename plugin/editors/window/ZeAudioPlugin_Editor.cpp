@@ -369,6 +369,7 @@ void ZeAudioPluginEditor::DestroyEditorContents()
     m_deviceEditors = nullptr;
     m_deviceScroller = nullptr;
     m_deviceMetersPanel = nullptr;
+    m_editMetersContainer = nullptr;
     m_deviceSelector = nullptr;
     m_deviceSelectorPanel = nullptr;
     m_deviceBrowser = nullptr;

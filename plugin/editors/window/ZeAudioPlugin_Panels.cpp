@@ -131,6 +131,7 @@ ZeControl* ZeAudioPluginEditor::CreateSidePanels(ZeControl* editScreen, int32_t 
         meters->controlType = 5;
         meters->layoutRatio = ZePoint{100, 100};
         line->AddControl(meters);
+        m_editMetersContainer = meters;
         CreateMeters(meters);
         user->layoutBorder.x = 6;
     }

@@ -90,6 +90,10 @@ public:
         double Transform(double v) noexcept;
         /// Transform of every value, from in to out (which may be the same).
         void TransformBuffer(float* out, const float* in, int32_t n) noexcept;
+        /// Makes the transformation's function and builds it from the shape under the lock (GUI
+        /// side, whenever a shape is made, copied or loaded), so that the blocks only evaluate it:
+        /// a shape without its function passes values unchanged. Nothing without a shape.
+        void PrepareTransformation();
         /// Index -1, not inverted, op 0, amount 1, transformation disabled and deleted.
         void Clear();
     };

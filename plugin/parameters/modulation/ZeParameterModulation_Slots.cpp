@@ -103,14 +103,13 @@ inline void ShiftPoints(ZeDriftPoints& e, float w) noexcept
 const char16_t kSlotLetters[] = u"ABCD";
 
 // The shape's value at v, evaluated under its lock (only tried: while the editor changes the shape,
-// or when the shape cannot be built, v passes unchanged). The function is made on first use.
+// or when the shape cannot be built, v passes unchanged). The function is made on the GUI side
+// (PrepareTransformation): the blocks never allocate one.
 double EvaluateShape(ZeLock& lock, const ZeEnvelope& shape, std::unique_ptr<ZeEnvelopeFunction>& function,
                      double v) noexcept
 {
     if (!lock.Lock(false, 0, false))
         return v;
-    if (function == nullptr)
-        function.reset(new (std::nothrow) ZeEnvelopeFunction());
     if (function != nullptr)
     {
         try
@@ -215,6 +214,16 @@ void ZeParameterModulation::Source::TransformBuffer(float* out, const float* in,
     }
     for (int32_t i = 0; i < n; ++i)
         out[i] = static_cast<float>(Transform(in[i]));
+}
+
+void ZeParameterModulation::Source::PrepareTransformation()
+{
+    if (transformation == nullptr)
+        return;
+    ZeLockGuard guard(*lock, true, 1);
+    if (function == nullptr)
+        function = std::make_unique<ZeEnvelopeFunction>();
+    function->Build(*transformation, false, true);
 }
 
 void ZeParameterModulation::Source::Clear()

@@ -93,6 +93,7 @@ void ZeParameterModulation::StoreSource(ZeStoreContext& context, int32_t slot, i
             // A shape that loads without points would map every value to 0: it becomes the identity.
             if (source.transformation->GetPointCount() == 0)
                 ResetShape(*source.transformation);
+            source.PrepareTransformation();
             source.transformationEnabled = on;
         }
         else

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -430,6 +432,67 @@ TEST(ZeAudioPluginBaseTest, TimedEventEdgeCases)
     owner.ScheduleMIDIEvent(7, note);
     ASSERT_EQ(owner.GetMIDIQueue().size(), 1u) << "an overflow loses the pending events, not the new one";
     EXPECT_EQ(owner.GetMIDIQueue()[0].position, 7);
+}
+
+namespace
+{
+/// A parameter whose applied value, once it fails, cannot be read or written: an error that is not
+/// the system's own.
+struct FailingParameter : ZeDoubleParameter
+{
+    bool failing = false;
+    FailingParameter()
+        : ZeDoubleParameter(ZeDoubleLaw::Percent)
+    {
+    }
+    double GetAppliedValue() override { return failing ? Fail() : ZeDoubleParameter::GetAppliedValue(); }
+    void ApplyNormalizedValue(double position) override
+    {
+        if (failing)
+            Fail();
+        ZeDoubleParameter::ApplyNormalizedValue(position);
+    }
+    static double Fail() { throw std::runtime_error("applying failed"); }
+};
+
+struct FailingOwner : ZeAudioPluginBase
+{
+    FailingParameter p;
+    FailingOwner() { p.SetupRange(nullptr, ZeString("P"), ZeString(), ZeString(), 0.0, 1.0, 0.0); }
+    void CreateParameters() override { RegisterParameter(&p, ZeString(), 0, 1, false); }
+};
+
+std::vector<std::string> g_eventLog;
+} // namespace
+
+// A change that fails with a foreign error is dropped and logged under the step it failed in: applied
+// at once, or timed within the block.
+TEST(ZeAudioPluginBaseTest, FailedChangesAreLoggedUnderTheirStep)
+{
+    const ZeDebugLogFunction previous =
+        ZeSetDebugLogFunction([](const ZeString& text) { g_eventLog.push_back(text.ToUTF8()); });
+    struct Case
+    {
+        const char* name;
+        int32_t position;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"at once", 0, "SYSTEM EXCEPTION! ZeAudioPluginBase::SetParameterEdited"},
+        {"timed", 100, "SYSTEM EXCEPTION! ScheduleAutomationEvent"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FailingOwner owner;
+        owner.InitializeParameters(true);
+        owner.p.failing = true;
+        g_eventLog.clear();
+        owner.SetParameterEdited(c.position, owner.FindParameterObject(&owner.p), 0.5);
+        EXPECT_EQ(g_eventLog, std::vector<std::string>{c.logged});
+        EXPECT_EQ(owner.GetActiveNodeCount(), 0);
+    }
+    ZeSetDebugLogFunction(previous);
 }
 
 TEST(ZeAudioPluginBaseTest, HostValuesMeetingABusyLockAreKeptForTheNextBlock)

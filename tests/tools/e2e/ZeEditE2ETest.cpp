@@ -521,7 +521,7 @@ namespace
 constexpr int kDeviceX = 57;
 constexpr int kWarmY = 185;
 constexpr int kBrightY = 219;
-constexpr int kDriveX = 145;
+constexpr int kDriveX = 165;
 constexpr int kDriveY = 125;
 
 /// The value the settings file holds for the first multiparameter (the first of the eight values
@@ -1036,7 +1036,7 @@ namespace
 {
 // The first device's custom GUI: its knob (Drive), below the device's caption, and the window size the
 // second picture is taken at.
-constexpr int kCustomKnobX = 185;
+constexpr int kCustomKnobX = 205;
 constexpr int kCustomKnobY = 122;
 constexpr int kResizedWidth = 1000;
 constexpr int kResizedHeight = 700;

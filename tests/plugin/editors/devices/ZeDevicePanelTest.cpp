@@ -41,6 +41,7 @@
 #include "modulation/multiparameters/ZeMultiParameter.h"
 #include "platform/ZeWindowMessages.h"
 #include "plugin/core/ZeUndoHistory.h"
+#include "plugin/editors/meters/ZePluginMeterSet.h"
 #include "plugin/editors/window/ZeAudioPluginEditor.h"
 #include "plugin/editors/window/ZeAudioPluginWindow.h"
 #include "plugin/products/ZeProductFiles.h"
@@ -376,7 +377,9 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
     auto* plugin = new ZeDeviceTestPlugin();
     ZeTestHost host(plugin);
     plugin->SelectDevice(false, false);
+    const int32_t hooks = plugin->devicesLoaded;
     plugin->ShowEditor();
+    EXPECT_EQ(plugin->devicesLoaded, hooks + 1) << "the device hook runs once the edit button is made";
     auto* selector = dynamic_cast<ZeSelector*>(
         DevicePanelFind(ZeAudioPluginEditor::Of(plugin)->GetPluginWindow(), "DeviceSelector"));
     ASSERT_NE(selector, nullptr);
@@ -411,7 +414,8 @@ TEST(ZeDevicePanelTest, TheSelectorSwitchesDevicesAndTheEditButtonTheViews)
 }
 
 // A plug-in with devices only: its editor is the Easy screen, without edit button, side panels or
-// parameter editor; its meters are still made (in a hidden "Meters" control of the edit screen).
+// parameter editor; its meters are still made (in a hidden "Meters" control of the edit screen),
+// and the Easy screen takes them into the device meters panel beside it.
 TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden)
 {
     DevicePanelScope scope;
@@ -436,7 +440,13 @@ TEST(ZeDevicePanelTest, ADevicesOnlyEditorIsTheEasyScreenWithItsMetersMadeHidden
     EXPECT_EQ(meters->parent->id.ToUTF8(), "EditScreen");
     EXPECT_EQ(meters->controlType, 5);
     EXPECT_FALSE(meters->flags.visible);
-    EXPECT_FALSE(meters->children.IsEmpty()) << "the meters are built in it";
+    // Made there, the meters then go beside the Easy screen, into the device meters panel.
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(*plugin);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->meters, nullptr);
+    ASSERT_NE(editor.m_deviceMetersPanel, nullptr);
+    EXPECT_EQ(set->meters->parentControl, editor.m_deviceMetersPanel->container);
+    EXPECT_FALSE(editor.m_deviceMetersPanel->container->children.IsEmpty());
     plugin->DestroyPluginWindow();
 }
 
@@ -462,6 +472,127 @@ TEST(ZeDevicePanelTest, TheMultiparametersPanelOfTheEditScreenComesFirstWithDevi
         EXPECT_EQ(edit->layouts[0]->controls[0]->id.ToUTF8(), "MultiParameters");
         plugin->DestroyPluginWindow();
     }
+}
+
+// A plug-in with nothing but devices has no edit view: no edit button, no device hook for it, and
+// edit mode is off at every refresh, whatever set it.
+TEST(ZeDevicePanelTest, DevicesOnlyHasNoEditButtonAndStaysOnTheEasyScreen)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->m_devicesOnly = true;
+    plugin->SelectDevice(false, false);
+    plugin->m_deviceEditMode = true;
+    const int32_t hooks = plugin->devicesLoaded;
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    EXPECT_EQ(editor.m_editButton, nullptr);
+    EXPECT_EQ(plugin->devicesLoaded, hooks);
+    EXPECT_FALSE(plugin->m_deviceEditMode);
+    EXPECT_TRUE(editor.m_easyScreen->flags.visible);
+    plugin->m_deviceEditMode = true;
+    editor.ActualiseDevicePanel(false);
+    EXPECT_FALSE(plugin->m_deviceEditMode);
+    EXPECT_TRUE(editor.m_easyScreen->flags.visible);
+    plugin->DestroyPluginWindow();
+}
+
+// The plug-in's meters follow the view: beside the Easy screen in the device meters panel, back in
+// the edit view's right panel with the edit button, and beside the Easy screen again.
+TEST(ZeDevicePanelTest, TheMetersGoWhereTheViewShownIs)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    plugin->m_hasRightPanel = true;
+    plugin->m_metersInRightPanel = true;
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ZePluginMeterSet* set = ZePluginMeterSet::Of(*plugin);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->meters, nullptr);
+    auto* devicePanel = dynamic_cast<ZeCollapsiblePanel*>(editor.m_deviceMetersPanel);
+    ASSERT_NE(devicePanel, nullptr);
+    ASSERT_NE(editor.m_editMetersContainer, nullptr);
+    EXPECT_EQ(devicePanel->container->controlType, 5);
+    const auto holds = [](ZeControl* parent, ZeControl* control)
+    {
+        for (ZeControl* c = control; c != nullptr; c = c->parent)
+            if (c == parent)
+                return true;
+        return false;
+    };
+    ZeControl* metersPanel = set->meters->metersPanel;
+    ASSERT_NE(metersPanel, nullptr);
+    const struct
+    {
+        const char* view;
+        bool editMode;
+    } views[] = {{"Easy screen", false}, {"edit view", true}, {"Easy screen again", false}};
+    for (const auto& v : views)
+    {
+        SCOPED_TRACE(v.view);
+        if (plugin->m_deviceEditMode != v.editMode)
+            ClickEditButton(scope, plugin, 0);
+        ASSERT_EQ(plugin->m_editViewShown, v.editMode);
+        EXPECT_EQ(holds(devicePanel->container, metersPanel), !v.editMode);
+        EXPECT_EQ(holds(editor.m_editMetersContainer, metersPanel), v.editMode);
+        EXPECT_EQ(set->meters->parentControl, v.editMode ? editor.m_editMetersContainer : devicePanel->container);
+    }
+    plugin->DestroyPluginWindow();
+}
+
+// The meters beside the Easy screen take the width the window gains while they are open, and
+// folded away they leave the row to the Easy screen; a plug-in that scrolls its Easy screen (one
+// hosting effects) keeps the two apart.
+TEST(ZeDevicePanelTest, TheMetersBesideTheEasyScreenTakeItsSpareWidthWhileOpen)
+{
+    DevicePanelScope scope;
+    auto* plugin = new ZeDeviceTestPlugin();
+    ZeTestHost host(plugin);
+    plugin->m_meterKinds = ZeAudioPlugin::kMeterInput | ZeAudioPlugin::kMeterOutput;
+    plugin->m_hasRightPanel = true;
+    plugin->m_metersInRightPanel = true;
+    plugin->SelectDevice(false, false);
+    plugin->ShowEditor();
+    ZeAudioPluginEditor& editor = *ZeAudioPluginEditor::Of(plugin);
+    ZeControl* window = editor.GetPluginWindow();
+    auto* meters = dynamic_cast<ZeCollapsiblePanel*>(editor.m_deviceMetersPanel);
+    ASSERT_NE(meters, nullptr);
+    EXPECT_EQ(meters->linkedControl, editor.m_deviceEditors);
+    scope.system->Frame(window);
+    const int32_t easyWidth = editor.m_deviceEditors->size.width;
+    const int32_t metersWidth = meters->size.width;
+    window->SetSize(ZeSize{window->size.width + 200, window->size.height});
+    scope.system->Frame(window);
+    EXPECT_EQ(editor.m_deviceEditors->size.width, easyWidth);
+    EXPECT_EQ(meters->size.width, metersWidth + 200);
+
+    ZeControl* collapse = meters->collapseButton;
+    ASSERT_NE(collapse, nullptr);
+    scope.system->clockMs += 1000;
+    scope.system->PostClick(collapse->window, ZePoint{collapse->windowPosition.x + collapse->size.width / 2,
+                                                      collapse->windowPosition.y + collapse->size.height / 2});
+    scope.system->ProcessMessages();
+    ZeGlobalEventQueue().Run();
+    scope.system->Frame(window);
+    ASSERT_TRUE(plugin->m_deviceMetersCollapsed);
+    EXPECT_EQ(editor.m_deviceEditors->layoutRatio, (ZePoint{100, 100}));
+    EXPECT_GT(editor.m_deviceEditors->size.width, easyWidth) << "the Easy screen has the row";
+    plugin->DestroyPluginWindow();
+
+    auto* scrolling = new ZeDeviceTestPlugin();
+    ZeTestHost scrollingHost(scrolling);
+    scrolling->m_scrollerLayout = true;
+    scrolling->SelectDevice(false, false);
+    scrolling->ShowEditor();
+    auto* apart = dynamic_cast<ZeCollapsiblePanel*>(ZeAudioPluginEditor::Of(scrolling)->m_deviceMetersPanel);
+    ASSERT_NE(apart, nullptr);
+    EXPECT_EQ(apart->linkedControl, nullptr);
+    scrolling->DestroyPluginWindow();
 }
 
 // The user's size of each view stays through device switches, reloads and the edit button: the

@@ -4,6 +4,7 @@
 
 #include "core/ZeException.h"
 #include "core/files/ZeFile_Internal.h"
+#include "dsp/envelopes/ZeEnvelope.h"
 #include "gui/bindings/ZeValueBinding.h"
 #include "io/xml/ZeXMLElement.h"
 #include "plugin/parameters/ZeParameter.h"
@@ -485,11 +486,38 @@ TEST(ZeModulatorSetTest, SourceTransformationsRoundTrip)
     ZeXMLElement* t = saved.FindSubItem(ZeString("R0"))->FindSubItem(ZeString("Transformation0"));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->FindAttribute(ZeHashedString(ZeString("Enabled"))), nullptr);
-    // With the shape on (the identity from (0, 0) to (1, 1)) the value passes unchanged.
+    // With the shape on (the identity from (0, 0) to (1, 1)) the value passes unchanged. The shape
+    // was made ready as it loaded: the first block that meets it allocates nothing.
     m.GetSource(0, 0).transformationEnabled = true;
     m.GetDepth()->SetValue(1.0); // the load took the missing "Depth" as its default 0
     e.set.StartVoice(e.voice);
-    EXPECT_NEAR(Modulation(e), 0.25, 1e-9);
+    double modulated = 0.0;
+    int32_t allocations = -1;
+    {
+        const ZeAllocationCount count;
+        modulated = Modulation(e);
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_NEAR(modulated, 0.25, 1e-9);
+
+    // A shape loaded over it takes effect: the falling line maps 0.25 to 0.75.
+    ZeEnvelope falling;
+    falling.minY = -1.0;
+    falling.maxY = 1.0;
+    falling.Reset(1.0, 0.0);
+    ZeXMLElement* shape = r0->FindSubItem(ZeString("Transformation0"));
+    shape->SetAttribute(ZeHashedString(ZeString("Enabled")), ZeVariant(true));
+    {
+        ZeStoreContext writing{ZeStoreContext::kSaving, shape};
+        falling.Store(writing, false);
+    }
+    ZeStoreContext reload{0, &root};
+    m.Store(reload);
+    ASSERT_TRUE(m.GetSource(0, 0).transformationEnabled);
+    m.GetDepth()->SetValue(1.0);
+    e.set.StartVoice(e.voice);
+    EXPECT_NEAR(Modulation(e), 0.75, 1e-9);
 }
 
 TEST(ZeModulatorSetTest, TheBlockRoadAllocatesNothing)
