@@ -371,6 +371,18 @@ ZePanel* EasyHolder(EasyBuild& b, const ZeMultiParameter& m)
     return holder;
 }
 
+/// A control showing the multiparameter's value (a switch, a bank's boxes, a title button) follows
+/// it: at every change of the value and at every refresh of the plug-in's multiparameter controls
+/// (a preset, an undo, a host move). The owner keeps the subscriptions. The update is quiet: it
+/// never clicks the control back.
+template <typename Apply> void EasyFollowValue(ZeControl* owner, ZeMultiParameter& m, Apply apply)
+{
+    ZeGlobalEventLock lock;
+    m.Value.OnChange.AddHandler(owner, [apply](ZeParameterEventArgs&) { apply(); });
+    if (ZeAudioPlugin* plugin = m.GetPlugin())
+        plugin->OnMultiParameterControls.AddHandler(owner, [apply](ZePluginEventArgs&) { apply(); });
+}
+
 /// The title button or the enable button of a group panel (editor modes "Title button" and "Title
 /// enable button"): a caption button of the group panel that toggles the multiparameter.
 void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
@@ -404,6 +416,16 @@ void EasyTitleButton(ZeControl& group, ZeMultiParameter& m, bool enable)
     button->ClickEvent.AddHandler(&group, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
     button->MessageEvent.AddHandler(&group, [target](ZeControlEventArgs& args) { target->OnControlMouse(args); });
     group.AddCaptionButton(button);
+    // The button shows the value (an enable button also enables its group by it) and is usable and
+    // shown as the multiparameter is.
+    const auto follow = [target, button]
+    {
+        button->SetSwitched(target->GetValue() >= 0.5);
+        button->SetEnabled(target->IsActive());
+        button->SetVisible(target->IsShown(false));
+    };
+    follow();
+    EasyFollowValue(&group, m, follow);
 }
 
 /// Knobs, trackers and value buttons go into the documentation as the multiparameter says.
@@ -519,8 +541,16 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
         ZeMultiParameter* target = &m;
         box->ChangeEvent.AddHandler(box, [target, i](ZeControlEventArgs&) { target->SelectBank(i); });
     }
-    const int32_t selected = ZeEasyScreenBankIndex(count, m.GetValue(), m.CyclicMode);
-    inner->group.Select(inner->group.Get(selected));
+    // The ticked box follows the value.
+    ZeMultiParameter* target = &m;
+    const auto follow = [target, inner]
+    {
+        const int32_t selected =
+            ZeEasyScreenBankIndex(std::max(target->BankCount, 1), target->GetValue(), target->CyclicMode);
+        inner->group.Select(inner->group.Get(selected));
+    };
+    follow();
+    EasyFollowValue(inner, m, follow);
     ++b.rowUnits;
     return holder;
 }
@@ -741,6 +771,13 @@ private:
 
 /// A switcher or selector (editor modes "Switcher", "Switcher (no arrows)", "Selector", "Selector
 /// (big)") over the banks: a choice picks the bank ("Banks"), or sets the value to index / (count - 1).
+/// The choice a switcher or selector of count names shows for the value: the bank in "Banks" mode,
+/// else the nearest of count even steps.
+int32_t EasyChoiceIndex(const ZeMultiParameter& m, int32_t count)
+{
+    return ZeEasyScreenBankIndex(count, m.GetValue(), m.Mode == ZeMultiParameter::kBanks && m.CyclicMode);
+}
+
 ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
 {
     const int32_t count = std::max(m.BankCount, 1);
@@ -752,8 +789,7 @@ ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
             name = ZeString::FromUTF16(std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
         names.push_back(name);
     }
-    const int32_t index = ZeEasyScreenBankIndex(count, m.GetValue(), false);
-    auto* binding = new EasyChoiceBinding(std::move(names), index);
+    auto* binding = new EasyChoiceBinding(std::move(names), EasyChoiceIndex(m, count));
     const bool switcher = mode == kModeSwitcher || mode == kModeSwitcherNoArrows;
     ZeValueControl* control = nullptr;
     ZeControl* placed = nullptr;
@@ -794,6 +830,18 @@ ZeControl* EasyChoice(EasyBuild& b, ZeMultiParameter& m, int32_t mode)
                                             target->SetValue(count > 1 ? static_cast<double>(chosen) / (count - 1)
                                                                        : 0.0);
                                     });
+    // The chosen name follows the value.
+    EasyFollowValue(control, m,
+                    [target, control]
+                    {
+                        auto* shown = static_cast<EasyChoiceBinding*>(control->GetBinding(false));
+                        const int32_t index = EasyChoiceIndex(*target, shown->GetCount());
+                        if (index == shown->GetValue())
+                            return;
+                        shown->SetIndex(index);
+                        control->UpdateFromBinding();
+                        control->Invalidate();
+                    });
     EasyWire(control, m, false);
     EasyListen(placed, m);
     EasyFollowState(placed, m);
@@ -935,6 +983,11 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             ZeMultiParameter* target = &m;
             box->ChangeEvent.AddHandler(box, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
             b.controlRow->AddControl(box);
+            // Ticked while the value is at least 0.5.
+            const auto follow = [target, box]
+            { box->SetState(ZeCheckStateReference::Value(target->GetValue() >= 0.5 ? 1 : 0)); };
+            follow();
+            EasyFollowValue(box, m, follow);
             made = box;
         }
         else
@@ -948,10 +1001,15 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
             }
             auto* button = new ZeButton(holder, m.Name, content);
             button->switchable = m.Mode == ZeMultiParameter::kSwitch;
-            if (button->switchable)
-                button->SetSwitched(m.IsSwitchOn());
             ZeMultiParameter* target = &m;
             button->ClickEvent.AddHandler(button, [target](ZeControlEventArgs&) { target->OnSwitchClicked(); });
+            if (button->switchable)
+            {
+                // Switched while the value is at least 0.5.
+                const auto follow = [target, button] { button->SetSwitched(target->GetValue() >= 0.5); };
+                follow();
+                EasyFollowValue(button, m, follow);
+            }
             button->minimalSize = ZeSize{4, 4};
             button->layoutRatio.x = 0;
             button->minimalClientSize = mode == kModeBig ? ZeSize{120, 60} : ZeSize{80, 24};

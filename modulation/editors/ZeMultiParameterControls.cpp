@@ -161,6 +161,9 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
     if (count <= 0 || parent == nullptr)
         return;
     ZeClearMultiParameterButtons(plugin);
+    const bool large = plugin.m_largeMultiParameterButtons;
+    const ZeSize numberSize = large ? ZeSize{300, 40} : ZeSize{240, 26};
+    const int32_t valueWidth = large ? 120 : 70;
     AllRows().push_back(Rows{&plugin, {}});
     std::vector<ZeMultiParameterRow>& rows = AllRows().back().rows;
     for (int32_t i = 0; i < count; ++i)
@@ -181,7 +184,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
 
         auto* number = new ZeButton(parent, ZeString::FromInteger(i), ZeContentPtr(ZeString::FromInteger(i), 24));
         number->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_MultiParameterButton")));
-        number->minimalClientSize = ZeSize{240, 26};
+        number->minimalClientSize = numberSize;
         // The manual describes one row: only the first row's buttons have a section of their own.
         number->flags.documented = i == 0;
         number->clickEvent.AddHandler(&plugin, [multi](ZeControlEventArgs&)
@@ -204,7 +207,7 @@ void ZeCreateMultiParameterButtons(ZeAudioPlugin& plugin, ZeControl* parent)
         row.menu = menu;
 
         auto* valuePanel = new ZePanel(number, ZeString("ValuePanel"), false);
-        valuePanel->minimalClientSize.width = 70;
+        valuePanel->minimalClientSize.width = valueWidth;
         (new ZeSideLayout(number, 1))->AddControl(valuePanel);
         auto* value = new ZeValueButton(valuePanel, ZeString("Value"), multi->Value.GetBinding(), false);
         // Attached to the value parameter: a drag applies the multiparameter and is its host edit;

@@ -243,6 +243,8 @@ public:
     int32_t m_multiParameterFlaggedCount = 0;
     int32_t m_multiParameterFixedSlots = 0x7FFFFFFF;
     bool m_multiParameterLongOrder = false;
+    /// The editor's multiparameter rows use large buttons (a touch-friendly product sets it).
+    bool m_largeMultiParameterButtons = false;
     // ---- MIDI parts (their classes live in modulation/midi/) ----
     /// Append count MIDI controllers or note controllers through the part maker (while the plug-in
     /// is set up); "Controllers" and "NoteControllers" are then the set's own store. Without a maker

@@ -835,6 +835,37 @@ TEST(ZeMultiParameterManagerTest, TheButtonRowsFollowGroupsLearningAndMode)
     EXPECT_EQ(ZeGetMultiParameterRow(*rig.plugin, 0).number, nullptr);
 }
 
+// A plug-in asking for large multiparameter buttons gets rows of 300 x 40 with a 120 wide value;
+// the others 240 x 26 and 70.
+TEST(ZeMultiParameterManagerTest, TheLargeButtonsFlagSizesTheRows)
+{
+    struct Case
+    {
+        bool large;
+        ZeSize number;
+        int32_t value;
+    };
+    for (const Case& c : {Case{false, ZeSize{240, 26}, 70}, Case{true, ZeSize{300, 40}, 120}})
+    {
+        SCOPED_TRACE(c.large);
+        StyledScope scope;
+        Rig rig(2);
+        EXPECT_FALSE(rig.plugin->m_largeMultiParameterButtons) << "off unless the plug-in asks";
+        rig.plugin->m_largeMultiParameterButtons = c.large;
+        auto window = scope.MakeWindow("Editor");
+        ZeCreateMultiParameterButtons(*rig.plugin, window.get());
+        graphstest::ShowHeadless(scope, *window);
+        const ZeMultiParameterRow row = ZeGetMultiParameterRow(*rig.plugin, 1);
+        ASSERT_NE(row.number, nullptr);
+        EXPECT_EQ(row.number->minimalClientSize.width, c.number.width);
+        EXPECT_EQ(row.number->minimalClientSize.height, c.number.height);
+        EXPECT_GE(row.number->size.height, c.number.height) << "the shown row is at least as tall";
+        ASSERT_NE(row.value->parent, nullptr);
+        EXPECT_EQ(row.value->parent->minimalClientSize.width, c.value);
+        EXPECT_GE(row.value->parent->size.width, c.value);
+    }
+}
+
 // The menu button answers both mouse buttons, and a right click on the number button does what the
 // menu button does: while the multiparameter learns, each ends the learning and opens nothing.
 TEST(ZeMultiParameterManagerTest, BothMouseButtonsOfTheMenuAndARightClickOnTheNumberReachTheMenu)

@@ -29,6 +29,7 @@
 #include "graphs/meters/ZeLevelBar.h"
 #include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
+#include "gui/bindings/ZeValueBindingEnum.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/windowing/ZeHeadlessWindowSystem.h"
 #include "modulation/editors/ZeEasyScreen.h"
@@ -1356,6 +1357,89 @@ TEST(ZeDevicePanelTest, DelimitersAreRulesAndTheDocumentationFlagReachesTheContr
     EXPECT_FALSE(button->flags.documented);
     EXPECT_TRUE(shown->flags.documented);
     rig.SavePicture("easy-screen-delimiter.png");
+}
+
+// A value changed away from the Easy screen (a host move, a preset, an undo) shows on its switch
+// button, switch check box, check-box bank and title enable button, without clicking them back.
+TEST(ZeDevicePanelTest, SwitchesBanksAndTitleButtonsFollowAValueChangedElsewhere)
+{
+    EasyRig rig({"Main", "Main", "Main", "Main", "Main"});
+    ZeMultiParameter& pushed = *rig.plugin->GetMultiParameter(0);
+    ZeMultiParameter& box = *rig.plugin->GetMultiParameter(1);
+    ZeMultiParameter& bank = *rig.plugin->GetMultiParameter(2);
+    ZeMultiParameter& title = *rig.plugin->GetMultiParameter(3);
+    ZeMultiParameter& choice = *rig.plugin->GetMultiParameter(4);
+    for (ZeMultiParameter* m : {&pushed, &box, &title})
+        m->Mode = ZeMultiParameter::kSwitch;
+    choice.GUIEditorMode = 12; // "Switcher" over five steps of the value
+    choice.BankCount = 5;
+    choice.GUIShowName = false;
+    box.GUIEditorMode = 8;
+    title.GUIEditorMode = ZeMultiParameter::kTitleEnableButtonMode;
+    bank.Mode = ZeMultiParameter::kBanks;
+    bank.GUIEditorMode = 9;
+    bank.BankCount = 4;
+    bank.BankName = {ZeString("A"), ZeString("B"), ZeString("C"), ZeString("D")};
+    for (ZeMultiParameter* m : {&pushed, &box, &bank, &title, &choice})
+        m->SetValue(0.0);
+    rig.Build();
+    ZeControl* group = DevicePanelFind(rig.panel, "Main");
+    ASSERT_NE(group, nullptr);
+    auto* button = dynamic_cast<ZeButton*>(DevicePanelFind(group, "M0")->children[0]);
+    auto* check = dynamic_cast<ZeCheckBox*>(DevicePanelFind(group, "M1"));
+    ZeControl* holder = DevicePanelFind(group, "M2");
+    auto* switcher = dynamic_cast<ZeSwitcher*>(DevicePanelFind(group, "M4"));
+    ASSERT_TRUE(button != nullptr && check != nullptr && holder != nullptr && switcher != nullptr);
+    std::vector<ZeCheckBox*> boxes;
+    for (const char* id : {"0", "1", "2", "3"})
+        boxes.push_back(dynamic_cast<ZeCheckBox*>(DevicePanelFind(holder, id)));
+    ASSERT_EQ(group->captionButtons.Count(), 1);
+    ZeCaptionButton* enable = group->captionButtons[0];
+    int32_t clicks = 0;
+    for (ZeControl* c :
+         {static_cast<ZeControl*>(button), static_cast<ZeControl*>(check), static_cast<ZeControl*>(switcher)})
+        c->ChangeEvent.AddHandler(rig.window.get(), [&clicks](ZeControlEventArgs&) { ++clicks; });
+    enable->ClickEvent.AddHandler(rig.window.get(), [&clicks](ZeControlEventArgs&) { ++clicks; });
+    EXPECT_FALSE(button->IsSwitched());
+    EXPECT_FALSE(check->IsChecked());
+    EXPECT_TRUE(boxes[0]->IsChecked());
+    EXPECT_FALSE(enable->IsSwitched());
+    EXPECT_FALSE(group->flags.enabled) << "the enable button off greys its group";
+
+    const auto change = [](ZeMultiParameter& m, double value)
+    {
+        m.Value.SetValue(value);
+        m.Value.NotifyChange(true, false, true);
+        ZeGlobalEventQueue().Run();
+    };
+    change(pushed, 1.0);
+    change(box, 1.0);
+    change(bank, 2.0 / 3.0);
+    change(title, 1.0);
+    change(choice, 0.75);
+    auto* steps = dynamic_cast<ZeValueBindingIndex*>(switcher->GetBinding(false));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->GetValue(), 3) << "the fourth of five steps";
+    EXPECT_TRUE(button->IsSwitched());
+    EXPECT_TRUE(check->IsChecked());
+    EXPECT_TRUE(boxes[2]->IsChecked());
+    EXPECT_FALSE(boxes[0]->IsChecked());
+    EXPECT_TRUE(enable->IsSwitched());
+    EXPECT_TRUE(group->flags.enabled);
+    EXPECT_EQ(clicks, 0) << "following the value clicks nothing";
+    EXPECT_NEAR(bank.GetValue(), 2.0 / 3.0, 1e-12);
+
+    // A refresh of the plug-in's multiparameter controls (a preset load) shows the stored values.
+    pushed.Value.SetValue(0.0);
+    bank.Value.SetValue(1.0);
+    ZeActualiseMultiParameterControls(*rig.plugin, true);
+    EXPECT_FALSE(button->IsSwitched());
+    EXPECT_TRUE(boxes[3]->IsChecked());
+
+    // The title button is usable and shown as its multiparameter is.
+    title.Enabled.SetOn(false);
+    ZeActualiseMultiParameterControls(*rig.plugin, false);
+    EXPECT_FALSE(enable->enabled);
 }
 
 // "Check-boxes horiz below": a column a bank, the box without text and its name below it; an empty
