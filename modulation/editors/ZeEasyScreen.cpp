@@ -973,6 +973,21 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         EasyPrepareRow(b, m);
         ++b.rowControls;
     }
+    // A value button or a tracker in a holder, the name on its left when shown.
+    const auto namedInHolder = [&](bool tracker)
+    {
+        ZePanel* holder = EasyHolder(b, m);
+        if (m.GUIShowName)
+            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(
+                ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false));
+        ZeValueControl* control = tracker ? static_cast<ZeValueControl*>(new ZeTracker(holder, m.Name, binding, false))
+                                          : new ZeValueButton(holder, m.Name, binding, false);
+        EasyDocument(control, m);
+        holder->SetOverlayControl(control);
+        EasyWire(control, m, false);
+        ++b.rowUnits;
+        return holder;
+    };
     ZeControl* made = nullptr;
     if (m.Mode == ZeMultiParameter::kSwitch || m.Mode == ZeMultiParameter::kTrigger)
     {
@@ -1071,20 +1086,8 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
     else if (mode == kModeButtonLabelNext || mode == kModeSliderLabelNext)
     {
         // The name on the left of the control, in the holder.
-        ZePanel* holder = EasyHolder(b, m);
-        if (m.GUIShowName)
-            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(
-                ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false));
-        ZeValueControl* control = nullptr;
-        if (mode == kModeSliderLabelNext)
-            control = new ZeTracker(holder, m.Name, binding, false);
-        else
-            control = new ZeValueButton(holder, m.Name, binding, false);
-        EasyDocument(control, m);
-        holder->SetOverlayControl(control);
+        ZePanel* holder = namedInHolder(mode == kModeSliderLabelNext);
         holder->layoutRatio.x = 100;
-        EasyWire(control, m, false);
-        ++b.rowUnits;
         made = holder;
     }
     else if ((mode == kModeButton || mode == kModeSlider) && m.GUIShowName)
@@ -1124,20 +1127,7 @@ ZeControl* EasyControl(EasyBuild& b, ZeMultiParameter& m)
         // Every other case (a name-aligned mode without its name, a mode the multiparameter's mode
         // has no control for): a value button, a tracker for "Slider (label aligned)", in a holder,
         // the name on its left when shown.
-        ZePanel* holder = EasyHolder(b, m);
-        if (m.GUIShowName)
-            ZeSideLayout::ZeSideLayout_Left(holder)->AddControl(
-                ZeStatic::ZeStatic_Caption(holder, m.Name, ZeContentPtr(m.Name, 24), false));
-        ZeValueControl* control = nullptr;
-        if (mode == kModeSliderLabelAligned)
-            control = new ZeTracker(holder, m.Name, binding, false);
-        else
-            control = new ZeValueButton(holder, m.Name, binding, false);
-        EasyDocument(control, m);
-        holder->SetOverlayControl(control);
-        EasyWire(control, m, false);
-        ++b.rowUnits;
-        made = holder;
+        made = namedInHolder(mode == kModeSliderLabelAligned);
     }
     EasyWire(made, m, false);
     EasyListen(made, m);

@@ -583,17 +583,11 @@ void ZeMultiParameter::RenameReferences(const ZeHashMap<ZeString, ZeString>& nam
 {
     if (m_owner == nullptr)
         return;
+    ApplyParameterRenames(&names, newPrefixes, oldPrefixes);
     {
         ZeLockGuard guard(m_lock, true, 1);
         for (const std::unique_ptr<ZeParameterLink>& link : m_links)
-        {
-            ZeString target = link->GetTargetName();
-            int32_t index = link->GetTargetIndex();
-            ZeAudioPluginBase::FindParameterWithReplacements(*m_owner, &names, newPrefixes, oldPrefixes, target, index);
-            link->SetTargetName(target);
-            link->ResolveTarget();
             link->m_expression.RenumberReferences(*m_owner, names);
-        }
     }
     if (!PrepareValueModeExpression())
         return;

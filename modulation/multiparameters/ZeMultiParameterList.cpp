@@ -611,14 +611,11 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
     // the parameter lock (what it holds).
     for (int32_t i = 0; i < count; ++i)
         Get(i).RenameReferences(names, newPrefixes, oldPrefixes);
-    std::vector<ZeParameterLink*> links;
     if (ZeModulatorBank* bank = m_plugin->GetModulatorBank())
         for (int32_t k = 0; k < bank->GetCount(); ++k)
-            for (const std::unique_ptr<ZeParameterLink>& link : bank->Get(k).GetLinks())
-                links.push_back(link.get());
+            bank->Get(k).ApplyParameterRenames(&names, newPrefixes, oldPrefixes);
     if (ZeParamLock* lock = m_plugin->GetParamLock())
-        for (const std::unique_ptr<ZeParameterLink>& link : lock->GetLinks())
-            links.push_back(link.get());
+        lock->ApplyParameterRenames(&names, newPrefixes, oldPrefixes);
     // So do the MIDI controllers and note controllers that name one.
     if (ZeMIDIControllerSet* controllers = m_plugin->GetMIDIControllerSet())
     {
@@ -634,14 +631,6 @@ void ZeMultiParameterList::Reorder(const std::vector<int32_t>& permutation)
         for (int32_t k = 0; k < controllers->GetNoteControllerCount(); ++k)
             rename(controllers->GetNoteController(k).ParameterName);
         controllers->ResolveTargets();
-    }
-    for (ZeParameterLink* link : links)
-    {
-        ZeString target = link->GetTargetName();
-        int32_t index = link->GetTargetIndex();
-        ZeAudioPluginBase::FindParameterWithReplacements(*m_plugin, &names, newPrefixes, oldPrefixes, target, index);
-        link->SetTargetName(target);
-        link->ResolveTarget();
     }
     RegisterDependencies();
     for (int32_t i = 0; i < count; ++i)

@@ -42,6 +42,16 @@ void CopyOrSkip(const float* in, float* out, int32_t n)
     if (in != nullptr && out != nullptr && in != out)
         std::memcpy(out, in, sizeof(float) * static_cast<size_t>(n));
 }
+
+/// The stereo forms' unchanged signal: the inputs added to the outputs, or copied into them.
+void PassThrough(const ZeAudioPlugin& plugin, float* const* inputs, float* const* outputs, int32_t n, bool add)
+{
+    if (add)
+        plugin.AddDryInput(inputs, outputs, n);
+    else
+        for (int32_t c = 0; c < plugin.GetActiveChannelCount(); ++c)
+            CopyOrSkip(inputs[c], outputs[c], n);
+}
 } // namespace
 
 void ZeAudioPlugin::AddLoadError(const ZeString& message, const ZeString& context)
@@ -163,11 +173,7 @@ void ZeAudioPlugin::ApplyBalance(const ZeVoiceContext* context, ZeDoubleParamete
     const double constant = moving ? 0.0 : balance.GetModulatedValue(context, n);
     if (GetActiveChannelCount() != 2 || (!moving && std::fabs(constant) < 1e-10))
     {
-        if (add)
-            AddDryInput(inputs, outputs, n);
-        else
-            for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
-                CopyOrSkip(inputs[c], outputs[c], n);
+        PassThrough(*this, inputs, outputs, n, add);
         return;
     }
     if (!moving)
@@ -220,11 +226,7 @@ void ZeAudioPlugin::ApplyPanWithLaw(const ZeVoiceContext* context, ZeDoubleParam
     const double constantPan = moving ? 0.0 : pan.GetModulatedValue(context, n);
     if (GetActiveChannelCount() != 2 || (!moving && std::fabs(constantPan) < 1e-10))
     {
-        if (add)
-            AddDryInput(inputs, outputs, n);
-        else
-            for (int32_t c = 0; c < GetActiveChannelCount(); ++c)
-                CopyOrSkip(inputs[c], outputs[c], n);
+        PassThrough(*this, inputs, outputs, n, add);
         return;
     }
     float pans[kMovingLength];

@@ -10,6 +10,7 @@
 #include "gui/ZeControlHelp.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/ZeLFO.h"
+#include "modulation/ZeModulatorBank.h"
 #include "modulation/ZeParameterExpression.h"
 #include "modulation/midi/ZeMIDIController.h"
 #include "modulation/midi/ZeMIDIControllerSet.h"
@@ -546,15 +547,18 @@ TEST(ZeMultiParameterListTest, BankValueOperationsMovesAndNames)
     EXPECT_NEAR(a.m_bankValues[0], 1.0, 0.05 + 1e-12);
 }
 
-TEST(ZeMultiParameterListTest, MIDIControllersAndTheParameterLockFollowAMovedMultiParameter)
+TEST(ZeMultiParameterListTest, MIDIControllersModulatorsAndTheParameterLockFollowAMovedMultiParameter)
 {
     auto* plugin = new ZeGainTestPlugin(3, 4);
     plugin->m_midiControllerCount = 2;
     plugin->m_hasParameterLock = true;
+    plugin->m_modulatorCount = 1;
     ZeTestHost host(plugin);
     plugin->Setup();
     ASSERT_NE(plugin->GetMIDIControllerSet(), nullptr);
     ASSERT_NE(plugin->GetParamLock(), nullptr);
+    ASSERT_NE(plugin->GetModulatorBank(), nullptr);
+    ASSERT_EQ(plugin->GetModulatorBank()->GetCount(), 1);
     const int32_t first = plugin->FindParameterObject(&plugin->GetMultiParameter(0)->Value);
     const ZeString firstId = plugin->GetParameterID(first);
     ZeMIDIController& controller = plugin->GetMIDIControllerSet()->GetController(0);
@@ -562,6 +566,7 @@ TEST(ZeMultiParameterListTest, MIDIControllersAndTheParameterLockFollowAMovedMul
     controller.ResolveTarget();
     ASSERT_EQ(controller.targetIndex, first);
     plugin->GetParamLock()->AddLink(first);
+    plugin->GetModulatorBank()->Get(0).AddLink(first);
     plugin->GetMultiParameter(0)->Name = ZeString("moved");
     plugin->GetMultiParameters()->MoveTo(0, 2);
     const int32_t moved = plugin->FindParameterObject(&plugin->GetMultiParameter(2)->Value);
@@ -569,6 +574,7 @@ TEST(ZeMultiParameterListTest, MIDIControllersAndTheParameterLockFollowAMovedMul
     EXPECT_EQ(controller.ParameterName, plugin->GetParameterID(moved));
     EXPECT_EQ(controller.targetIndex, moved);
     EXPECT_EQ(plugin->GetParamLock()->GetLink(0)->GetTargetIndex(), moved);
+    EXPECT_EQ(plugin->GetModulatorBank()->Get(0).GetLink(0)->GetTargetIndex(), moved);
 }
 
 TEST(ZeMultiParameterListTest, TheRandomActionChoosesByModifiersInOneUndoStepAndRepeatsWithItsSeed)
