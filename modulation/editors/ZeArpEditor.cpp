@@ -85,6 +85,8 @@ struct MatrixSpec
     const char* id;
     const char* caption;
     const char* what;
+    /// The key of the matrix's built-in help text.
+    const char* helpKey;
 };
 /// The preset object of the matrix presets: the current bank's set, saved and loaded whole.
 class ZeArpMatrixPresetObject final : public ZeStoredPresetObject
@@ -100,11 +102,12 @@ private:
     ZeArp& m_arp;
 };
 
-const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {{"Matrix", "Matrix", "sequencer"},
-                                                            {"OctaveMatrix", "Octaves", "octave"},
-                                                            {"VelocityMatrix", "Velocity", "velocity"},
-                                                            {"LengthMatrix", "Length", "length"},
-                                                            {"ProbabilityMatrix", "Probability", "probability"}};
+const MatrixSpec kMatrixSpecs[ZeArpEditor::kMatrixCount] = {
+    {"Matrix", "Matrix", "sequencer", "F_ArpMatrix"},
+    {"OctaveMatrix", "Octaves", "octave", "F_ArpOctaveMatrix"},
+    {"VelocityMatrix", "Velocity", "velocity", "F_ArpVelocityMatrix"},
+    {"LengthMatrix", "Length", "length", "F_ArpLengthMatrix"},
+    {"ProbabilityMatrix", "Probability", "probability", "F_ArpProbabilityMatrix"}};
 /// An Enable box of the arpeggiator (its window's or its button's): a click switches it
 /// (ZeArp::ApplyEnableSwitch); every change of Enabled, from whichever box, the host or a loaded
 /// state, shows in the box. The box owns the subscription.
@@ -311,7 +314,9 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     for (auto [id, step] :
          {std::pair<const char*, int32_t>{"ShiftLeft", -1}, std::pair<const char*, int32_t>{"ShiftRight", 1}})
     {
-        auto* button = new ZeButton(this, ArpLatin(id), ZeContentPtr(ArpLatin(step < 0 ? "<" : ">"), 24));
+        ZeContentPtr arrow(ZeString(), 24);
+        arrow.Edit().SetIcon(step < 0 ? kZeIconLeft : kZeIconRight);
+        auto* button = new ZeButton(this, ArpLatin(id), arrow);
         button->SetHelp(ArpLatin(step < 0 ? "<name><img icon=left> Left</name> button shifts the whole sequence one "
                                             "step to the left."
                                           : "<name><img icon=right> Right</name> button shifts the whole sequence one "
@@ -364,6 +369,7 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
             buttons->AddControl(button);
         }
         grids[m] = new ZeArpMatrixGrid(panel, ArpLatin(spec.id), labels[m], m != kOctaves);
+        grids[m]->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString::FromUTF8(spec.helpKey)));
         panel->SetOverlayControl(grids[m]);
     }
     arp->OnStep.AddHandler(this, [this](ZeArpStepArgs&) { UpdateStepMarkers(); });
@@ -499,7 +505,12 @@ void ZeArp::ApplyEnableSwitch(bool on)
 
 void ZeInstallArpEditor()
 {
-    ZeArp::s_editorHooks = {&ToggleArpEditor, &CloseArpEditor, &IsArpEditorOpen};
+    ZeArp::s_editorHooks = {&ToggleArpEditor, &CloseArpEditor, &IsArpEditorOpen,
+                            [](ZeArp& arp)
+                            {
+                                if (ZeArpEditor* open = ZeArpEditor::Find(&arp))
+                                    open->Invalidate();
+                            }};
     ZeAudioPluginEditor::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
     {
         ZeArp* arp = plugin.GetArp();
