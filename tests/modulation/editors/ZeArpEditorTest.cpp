@@ -7,6 +7,7 @@
 #include "controls/ZeButton.h"
 #include "controls/ZeCheckBox.h"
 #include "core/ZeEvent.h"
+#include "core/ZeFrameworkGlobals.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "modulation/midi/ZeArp.h"
@@ -467,4 +468,66 @@ TEST(ZeArpEditorTest, ThePlayedStepShowsInEveryMatrix)
     ASSERT_GT(p, 1);
     for (ZeArpMatrixGrid* grid : editor.grids)
         EXPECT_EQ(grid->markedColumn, (p + 15) % 16);
+}
+
+// A change of Enabled from outside the window (the host, a loaded state) repaints the open editor
+// and asks the host to show the plug-in's parameters again.
+TEST(ZeArpEditorTest, EnabledChangedElsewhereRepaintsTheWindowAndTellsTheHost)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    auto* editor = new ZeArpEditor(rig.plugin, rig.arp);
+    graphstest::ShowHeadless(scope, *editor);
+    scope.system.Frame(editor);
+    scope.system.Frame(editor);
+    const int32_t painted = scope.system.GetPaintCount(editor);
+    scope.system.Frame(editor);
+    ASSERT_EQ(scope.system.GetPaintCount(editor), painted) << "nothing to paint while nothing changes";
+    const int32_t told = rig.host->adapter.namesChanged;
+    rig.arp->Enabled.SetOn(true);
+    rig.arp->Enabled.NotifyChange(false, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_GT(rig.host->adapter.namesChanged, told);
+    scope.system.Frame(editor);
+    EXPECT_GT(scope.system.GetPaintCount(editor), painted);
+    delete editor;
+    // Without a window the host still hears of it.
+    rig.arp->Enabled.SetOn(false);
+    rig.arp->Enabled.NotifyChange(false, false, true);
+    ZeGlobalEventQueue().Run();
+    EXPECT_GT(rig.host->adapter.namesChanged, told + 1);
+}
+
+// Each matrix carries its built-in help text.
+TEST(ZeArpEditorTest, EveryMatrixHasItsHelpText)
+{
+    // The framework live with its built-in texts, so that the help keys resolve.
+    struct Live
+    {
+        Live() { ZeFrameworkGlobals::Get().SetUp(); }
+        ~Live() { ZeFrameworkGlobals::Get().TearDown(); }
+    } live;
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeArpEditor editor(rig.plugin, rig.arp);
+    const struct
+    {
+        const char* id;
+        const char* key;
+    } matrices[] = {{"Matrix", "F_ArpMatrix"},
+                    {"OctaveMatrix", "F_ArpOctaveMatrix"},
+                    {"VelocityMatrix", "F_ArpVelocityMatrix"},
+                    {"LengthMatrix", "F_ArpLengthMatrix"},
+                    {"ProbabilityMatrix", "F_ArpProbabilityMatrix"}};
+    for (int32_t i = 0; i < ZeArpEditor::kMatrixCount; ++i)
+    {
+        const auto& m = matrices[i];
+        SCOPED_TRACE(m.id);
+        ZeControl* grid = editor.grids[i];
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->id, ZeString::FromLatin1(m.id));
+        const ZeString text = ZeFrameworkGlobals::Get().GetText(ZeString::FromLatin1(m.key));
+        EXPECT_FALSE(text.IsEmpty());
+        EXPECT_TRUE(grid->help == text);
+    }
 }
