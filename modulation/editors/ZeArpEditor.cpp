@@ -12,6 +12,7 @@
 #include "drawing/ZeContent.h"
 #include "drawing/ZeDrawer.h"
 #include "drawing/ZeStandardIconNames.h"
+#include "gui/ZeCaptionButton.h"
 #include "gui/ZeControlMessage.h"
 #include "gui/layouts/ZeLayout.h"
 #include "gui/layouts/ZeLayoutGrid.h"
@@ -257,9 +258,23 @@ ZeArpEditor::ZeArpEditor(ZeAudioPlugin* plugin, ZeArp* arp)
     arp->Steps.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
     arp->Bank.OnChange.AddHandler(this, [this](ZeParameterEventArgs&) { Refresh(); });
 
+    // The caption's "Enable" button: a click switches the arpeggiator (ZeArp::ApplyEnableSwitch);
+    // every change of Enabled, from the arpeggiator button, the host or a load, shows in it.
+    ZeContentPtr enableContent(ArpLatin("Enable"), 24);
+    enableContent.Edit().SetIcon(kZeIconEnable);
+    m_enableShown = arp->Enabled.IsOn();
+    auto* enable =
+        new ZeCaptionButton(ZeString("Enable"), enableContent, false, ZeBoolBinding::Outside(&m_enableShown));
+    enable->switchable = true;
+    enable->ClickEvent.AddHandler(this, [this](ZeControlEventArgs&) { m_arp->ApplyEnableSwitch(m_enableShown); });
+    AddCaptionButton(enable);
+    arp->Enabled.OnChange.AddHandler(this,
+                                     [this, enable](ZeParameterEventArgs&)
+                                     {
+                                         if (enable->SetSwitched(m_arp->Enabled.IsOn()))
+                                             enable->InvalidateOwner();
+                                     });
     auto* top = new ZeSideLayout(this, 2);
-    ZeCheckBox* enable = MakeEnableBox(this, arp, ZeContentPtr(ArpLatin("Enable"), 0));
-    top->AddControl(enable);
     struct Switch
     {
         const char* id;
@@ -384,6 +399,7 @@ ZeArpEditor::~ZeArpEditor()
     m_arp->GetPresets().OnRandomized.RemoveHandlersOf(this);
     m_arp->Steps.OnChange.RemoveHandlersOf(this);
     m_arp->Bank.OnChange.RemoveHandlersOf(this);
+    m_arp->Enabled.OnChange.RemoveHandlersOf(this);
     auto& editors = OpenArpEditors();
     editors.erase(std::remove_if(editors.begin(), editors.end(), [this](const auto& e) { return e.second == this; }),
                   editors.end());

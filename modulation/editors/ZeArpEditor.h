@@ -87,6 +87,8 @@ public:
 private:
     ZeAudioPlugin* m_plugin;
     ZeArp* m_arp;
+    /// What the caption's "Enable" button shows: Enabled, whichever switch, host or load changed it.
+    bool m_enableShown = false;
     std::unique_ptr<ZePresetObject> m_matrixPresetObject;
     std::unique_ptr<ZePresetManager> m_matrixPresets;
 };

@@ -44,6 +44,30 @@ uint8_t Note(ZeArpMatrixSet& set, int32_t row, int32_t step)
 {
     return set.notes[ZeArpMatrixSet::Cell(row, step)];
 }
+
+/// The window's caption "Enable" item, or null.
+ZeCaptionButton* CaptionEnable(ZeControl& editor)
+{
+    for (ZeCaptionButton* item : editor.captionButtons)
+        if (item->id == ZeString("Enable"))
+            return item;
+    return nullptr;
+}
+
+/// Clicks the caption's "Enable" button as the window's caption panel runs a click on it: the switch
+/// flips, then the item's click event runs.
+void ClickCaptionEnable(ZeControl& editor)
+{
+    ZeCaptionButton* item = CaptionEnable(editor);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->switchable);
+    item->SetSwitched(!item->IsSwitched());
+    ZeControlEventArgs args;
+    args.control = &editor;
+    args.code = item->IsSwitched() ? 1 : 0;
+    item->ClickEvent.ExecuteImmediately(args);
+    ZeGlobalEventQueue().Run();
+}
 } // namespace arpeditortest
 
 using namespace arpeditortest;
@@ -111,20 +135,28 @@ TEST(ZeArpEditorTest, BothEnableBoxesFollowEveryChangeOfEnabled)
     auto window = scope.MakeWindow("Editor");
     ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get());
     ASSERT_NE(button, nullptr);
-    ZeArpEditor editor(rig.plugin, rig.arp);
+    rig.arp->ToggleEditor(false);
+    ZeArpEditor* editor = ZeArpEditor::Find(rig.arp);
+    ASSERT_NE(editor, nullptr);
     auto* inButton = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
-    auto* inWindow = dynamic_cast<ZeCheckBox*>(editor.FindControl(ZeString("Enable")));
+    ZeCaptionButton* inWindow = CaptionEnable(*editor);
     ASSERT_NE(inButton, nullptr);
     ASSERT_NE(inWindow, nullptr);
+    EXPECT_EQ(editor->FindControl(ZeString("Enable")), nullptr) << "the window's Enable is in its caption";
     inButton->Toggle();
     ZeGlobalEventQueue().Run();
     EXPECT_TRUE(rig.arp->Enabled.IsOn());
-    EXPECT_TRUE(inWindow->IsChecked()) << "the window's box follows the button's";
+    EXPECT_TRUE(inWindow->IsSwitched()) << "the window's button follows the box";
     rig.arp->Enabled.SetOn(false);
     rig.arp->Enabled.NotifyChange(false, false, true);
     ZeGlobalEventQueue().Run();
     EXPECT_FALSE(inButton->IsChecked()) << "a change from outside shows in both";
-    EXPECT_FALSE(inWindow->IsChecked());
+    EXPECT_FALSE(inWindow->IsSwitched());
+    // A click on the window's button switches the arpeggiator, and the box follows.
+    ClickCaptionEnable(*editor);
+    EXPECT_TRUE(rig.arp->Enabled.IsOn());
+    EXPECT_TRUE(inButton->IsChecked());
+    EXPECT_EQ(rig.arp->ToggleEditor(true), nullptr);
 }
 
 TEST(ZeArpEditorTest, CellsFollowTheOneRowRuleOfTheirMatrix)
@@ -363,10 +395,7 @@ TEST(ZeArpEditorTest, ThePanelButtonTogglesTheEditorAndShowsEnable)
     EXPECT_FALSE(rig.arp->Enabled.IsOn()) << "the click opens the editor only";
     EXPECT_FALSE(button->IsSwitched());
 
-    auto* inWindow = dynamic_cast<ZeCheckBox*>(editor->FindControl(ZeString("Enable")));
-    ASSERT_NE(inWindow, nullptr);
-    inWindow->Toggle();
-    ZeGlobalEventQueue().Run();
+    ClickCaptionEnable(*editor);
     EXPECT_TRUE(button->IsSwitched()) << "switched on in the editor";
     ZeXMLElement state(ZeString("State"));
     window->SaveState(state);
