@@ -534,6 +534,8 @@ void ZeInstallArpEditor()
             return nullptr;
         auto* button = new ZeButton(parent, ZeString("Arp"), ZeContentPtr(ArpLatin("Arp"), 24));
         button->SetHelp(ZeFrameworkGlobals::Get().GetText(ZeString("F_ArpButton")));
+        // The arpeggiator's own tint (B 125, G 127, R 0).
+        button->colorize = ZeColor::FromRGBA(0, 127, 125, 255);
         button->clickEvent.AddHandler(button, [arp](ZeControlEventArgs&) { arp->ToggleEditor(true); });
         // The button shows the arpeggiator switched on, whichever box, host or load switched it; a
         // click only opens or closes the editor.

@@ -81,6 +81,7 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
     ASSERT_NE(button, nullptr);
     EXPECT_NE(button->FindControl(ZeString("Randomize")), nullptr);
     EXPECT_NE(button->FindControl(ZeString("Enable")), nullptr);
+    EXPECT_EQ(button->colorize, ZeColor::FromRGBA(0, 127, 125, 255)) << "the arpeggiator's tint";
     button.release();
 
     ZeControl* opened = rig.arp->ToggleEditor(true);
