@@ -527,7 +527,8 @@ void ZeInstallArpEditor()
                                 if (ZeArpEditor* open = ZeArpEditor::Find(&arp))
                                     open->Invalidate();
                             }};
-    ZeAudioPluginEditor::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent) -> ZeControl*
+    ZeAudioPluginEditor::s_createArpButton = [](ZeAudioPlugin& plugin, ZeControl* parent,
+                                                bool withRandomize) -> ZeControl*
     {
         ZeArp* arp = plugin.GetArp();
         if (arp == nullptr)
@@ -548,6 +549,8 @@ void ZeInstallArpEditor()
                                          { button->SetSwitched(arp->Enabled.IsOn()); });
         ZeCheckBox* enable = MakeEnableBox(button, arp, ZeContentPtr(ZeString(), 0));
         (new ZeSideLayout(button, 0))->AddControl(enable);
+        if (!withRandomize)
+            return button;
         ZeContentPtr icon(ZeString(), 24);
         icon.Edit().SetIcon(kZeIconRandomize);
         auto* randomize = new ZeButton(button, ZeString("Randomize"), icon);

@@ -94,6 +94,6 @@ private:
 };
 
 /// Lets every arpeggiator open, find and close its ZeArpEditor (ZeArp::s_editorHooks) and makes the
-/// plug-in editor's arpeggiator button (with an enable box and the Randomize button) open and close
-/// it.
+/// plug-in editor's arpeggiator button (with an enable box, and the Randomize button where asked)
+/// open and close it.
 void ZeInstallArpEditor();

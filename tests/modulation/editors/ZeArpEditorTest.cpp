@@ -77,12 +77,17 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    std::unique_ptr<ZeControl> button(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get()));
+    std::unique_ptr<ZeControl> button(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true));
     ASSERT_NE(button, nullptr);
     EXPECT_NE(button->FindControl(ZeString("Randomize")), nullptr);
     EXPECT_NE(button->FindControl(ZeString("Enable")), nullptr);
     EXPECT_EQ(button->colorize, ZeColor::FromRGBA(0, 127, 125, 255)) << "the arpeggiator's tint";
     button.release();
+    // The toolbar's form has the Enable box but no Randomize button.
+    ZeControl* toolbarForm = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), false);
+    ASSERT_NE(toolbarForm, nullptr);
+    EXPECT_NE(toolbarForm->FindControl(ZeString("Enable")), nullptr);
+    EXPECT_EQ(toolbarForm->FindControl(ZeString("Randomize")), nullptr);
 
     ZeControl* opened = rig.arp->ToggleEditor(true);
     ASSERT_NE(opened, nullptr);
@@ -95,7 +100,7 @@ TEST(ZeArpEditorTest, ToggleOpensAndClosesAndTheButtonNeedsAnArp)
     EXPECT_EQ(ZeArpEditor::Find(rig.arp), nullptr);
 
     Rig none(false);
-    EXPECT_EQ(ZeAudioPluginEditor::Of(none.plugin)->CreateArpButton(window.get()), nullptr);
+    EXPECT_EQ(ZeAudioPluginEditor::Of(none.plugin)->CreateArpButton(window.get(), true), nullptr);
 }
 
 // The Enable box of the button switches the arpeggiator as a host change would (the parameter
@@ -105,7 +110,7 @@ TEST(ZeArpEditorTest, TheEnableSwitchAnnouncesItAndSetsThePluginUpAgain)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get());
+    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true);
     ASSERT_NE(button, nullptr);
     auto* enable = dynamic_cast<ZeCheckBox*>(button->FindControl(ZeString("Enable")));
     ASSERT_NE(enable, nullptr);
@@ -134,7 +139,7 @@ TEST(ZeArpEditorTest, BothEnableBoxesFollowEveryChangeOfEnabled)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get());
+    ZeControl* button = ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true);
     ASSERT_NE(button, nullptr);
     rig.arp->ToggleEditor(false);
     ZeArpEditor* editor = ZeArpEditor::Find(rig.arp);
@@ -385,7 +390,7 @@ TEST(ZeArpEditorTest, ThePanelButtonTogglesTheEditorAndShowsEnable)
     controlstest::StyledScope scope;
     Rig rig;
     auto window = scope.MakeWindow("Editor");
-    auto* button = dynamic_cast<ZeButton*>(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get()));
+    auto* button = dynamic_cast<ZeButton*>(ZeAudioPluginEditor::Of(rig.plugin)->CreateArpButton(window.get(), true));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->IsSwitched());
 
