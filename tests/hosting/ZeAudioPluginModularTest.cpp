@@ -808,3 +808,27 @@ TEST(ZeAudioPluginModularTest, AModuleStartsWithItsTypesInitialPresetByNumberOrN
             << "a listed module starts with it too";
     }
 }
+
+TEST(ZeAudioPluginModularTest, AModulesNewLatencyReachesThePlanAndTheHost)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    modular.PlaceModule(0, 0, ZeCopyTestType(), true);
+    modular.PlaceModule(1, 0, ZeGainTestType(), true);
+    auto& copy = static_cast<ZeCopyTestPlugin&>(modular.GetModuleAt(0, 0)->GetPlugin());
+    test.Process(128);
+    ZeGlobalEventQueue().Run();
+    ASSERT_EQ(modular.GetNetworkLatency(), 0);
+    test.adapter.latencies.clear();
+
+    // The module's plug-in takes a look-ahead of 32 samples and checks its latency, as its own
+    // settings do when they change it.
+    copy.latency = 32;
+    copy.UpdateLatency();
+    EXPECT_EQ(modular.GetNetworkLatency(), 32) << "the plan is built again with the module's latency";
+    EXPECT_EQ(modular.GetOutputSums().size(), 2u) << "the parallel lane is delayed to match";
+    test.Process(128);
+    ZeGlobalEventQueue().Run();
+    ASSERT_FALSE(test.adapter.latencies.empty()) << "the host is told after the next block";
+    EXPECT_EQ(test.adapter.latencies.back(), 32);
+}
