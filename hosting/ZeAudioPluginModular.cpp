@@ -538,6 +538,8 @@ void ZeAudioPluginModular::NotifyNetworkChanged(int32_t lane, int32_t row)
         SelectedLane = lane;
         SelectedRow = row;
     }
+    // The designer's panel shows the selected module, whoever changed the network.
+    NotifyStructureChanged();
 }
 
 void ZeAudioPluginModular::RebuildLocked()
@@ -554,6 +556,8 @@ void ZeAudioPluginModular::RebuildLocked()
         OnLatencyChangedEvent.ExecuteImmediately(ZePluginEventArgs{this, 0});
         RequestLatencyCheck(false);
     }
+    // The designer's grid draws the new plan's connections.
+    NotifyDisplayChanged();
 }
 
 bool ZeAudioPluginModular::TryRebuild()
@@ -589,18 +593,22 @@ ZeAudioPluginModular::Module& ZeAudioPluginModular::FindModule(const ZeString& n
 
 void ZeAudioPluginModular::ToggleSolo(Module& module)
 {
-    ZeLockGuard first(GetPluginLock(), true, 1);
-    ZeLockGuard second(GetProcessLock(), true, 1);
-    bool soloed = true;
-    for (int32_t i = 0; i < GetModuleCount(); ++i)
-        soloed = soloed && GetModule(i).Enabled.IsOn() == (&GetModule(i) == &module);
-    for (int32_t i = 0; i < GetModuleCount(); ++i)
     {
-        Module& other = GetModule(i);
-        if (other.Enabled.SetOn(soloed || &other == &module))
-            other.Enabled.NotifyChange(true, false, true);
+        ZeLockGuard first(GetPluginLock(), true, 1);
+        ZeLockGuard second(GetProcessLock(), true, 1);
+        bool soloed = true;
+        for (int32_t i = 0; i < GetModuleCount(); ++i)
+            soloed = soloed && GetModule(i).Enabled.IsOn() == (&GetModule(i) == &module);
+        for (int32_t i = 0; i < GetModuleCount(); ++i)
+        {
+            Module& other = GetModule(i);
+            if (other.Enabled.SetOn(soloed || &other == &module))
+                other.Enabled.NotifyChange(true, false, true);
+        }
+        RebuildLocked();
     }
-    RebuildLocked();
+    // The editor builds its panel outside the locks, so that blocks are not held up by it.
+    NotifyStructureChanged();
 }
 
 void ZeAudioPluginModular::ClearNetwork() noexcept
