@@ -134,7 +134,7 @@ ZeString ClipboardTextOf(ZeAudioPluginModular::Module& module)
 {
     ZeXMLElement settings{ZeString("Settings")};
     ZeStoreContext save{ZeStoreContext::kSaving, &settings};
-    module.StoreModule(save);
+    module.Store(save);
     ZeString text = module.GetType().typeName;
     text.AppendChar(u';');
     text.Append(settings.SaveToString());
@@ -1244,7 +1244,7 @@ TEST(ZeModularProcessorSettingsTest, TheSyncGroupOfAHostedPluginThatSynchronises
         ZeStoreContext context;
         context.flags = ZeStoreContext::kSaving;
         context.element = &element;
-        module->StoreModule(context);
+        module->Store(context);
         return element.GetAttributeString(ZeHashedString(ZeString("SynchronizePhaseIndex")), ZeString()).ToUTF8();
     };
     EXPECT_EQ(stored(), "") << "none is not written";
