@@ -832,3 +832,67 @@ TEST(ZeAudioPluginModularTest, AModulesNewLatencyReachesThePlanAndTheHost)
     ASSERT_FALSE(test.adapter.latencies.empty()) << "the host is told after the next block";
     EXPECT_EQ(test.adapter.latencies.back(), 32);
 }
+
+TEST(ZeAudioPluginModularTest, AModuleAtItsDefaultsSavesOnlyItsPlaceNamesAndSettings)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t lane;
+        std::vector<std::string> attributes;
+    };
+    for (const Case& c : {Case{"column 0", 0, {"X", "Y", "Name", "FullName"}},
+                          Case{"column 3", 3, {"X", "Y", "Name", "FullName", "MaskIn", "MaskOut", "OutputIndex0"}}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeTestHost test(new ZeModularTestPlugin());
+        auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+        modular.PlaceModule(c.lane, 0, ZeCopyTestType(), true);
+        ZeXMLElement tree(ZeString("state"));
+        ZeStoreContext save{ZeStoreContext::kSaving, &tree};
+        modular.Store(save);
+        EXPECT_EQ(tree.FindSubItem(ZeString("Output0")), nullptr) << "every lane output is on";
+        ZeXMLElement* plugins = tree.FindSubItem(ZeString("Plugins"));
+        ASSERT_NE(plugins, nullptr);
+        ASSERT_EQ(plugins->GetSubItemCount(), 1);
+        const ZeXMLElement* item = plugins->GetFirstSubItem();
+        std::vector<std::string> attributes;
+        for (const ZeXMLAttribute* a = item->GetFirstAttribute(); a != nullptr; a = a->GetNext())
+            attributes.push_back(ZeString(a->GetName().Text()).ToUTF8());
+        // The record's own keys ("Renamed" only when renamed) and its plug-in's settings element.
+        EXPECT_EQ(attributes, c.attributes);
+        EXPECT_NE(item->FindSubItem(ZeString("PluginSettings")), nullptr);
+    }
+}
+
+TEST(ZeAudioPluginModularTest, ANetworkInsideTheFirstBandLoadsWithItsSelectionAndFreshNamesForRepeats)
+{
+    ZeXMLElement tree(ZeString("state"));
+    ZeXMLElement* band = tree.AddSubItem(ZeString("band0"));
+    band->SetAttribute(ZeHashedString("SelectedPlugin"), ZeVariant(ZeString("2;3")));
+    ZeXMLElement* plugins = band->AddSubItem(ZeString("Plugins"));
+    const auto add = [plugins](int32_t x, int32_t y, const char* type, const char* name)
+    {
+        ZeXMLElement* item = plugins->AddSubItem(ZeString("Plugin"));
+        item->SetAttribute(ZeHashedString("X"), ZeVariant(x));
+        item->SetAttribute(ZeHashedString("Y"), ZeVariant(y));
+        item->SetAttribute(ZeHashedString("Name"), ZeVariant(ZeString::FromUTF8(type)));
+        item->SetAttribute(ZeHashedString("FullName"), ZeVariant(ZeString::FromUTF8(name)));
+    };
+    add(0, 0, "GainTest", "Lead");
+    add(1, 0, "CopyTest", "LEAD");
+    add(2, 0, "NoSuchType", "Other");
+
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    ZeStoreContext load{0, &tree};
+    modular.Store(load);
+    ASSERT_EQ(modular.GetModuleCount(), 2) << "an unknown type leaves its cell empty";
+    ASSERT_NE(modular.GetModuleAt(0, 0), nullptr);
+    ASSERT_NE(modular.GetModuleAt(1, 0), nullptr);
+    EXPECT_EQ(modular.GetModuleAt(2, 0), nullptr);
+    EXPECT_EQ(modular.GetModuleAt(0, 0)->Name.ToUTF8(), "Lead");
+    EXPECT_EQ(modular.GetModuleAt(1, 0)->Name.ToUTF8(), "CopyTest 1") << "the repeat takes its type's next free name";
+    EXPECT_EQ(modular.SelectedLane, 2);
+    EXPECT_EQ(modular.SelectedRow, 3);
+}
