@@ -352,13 +352,15 @@ TEST(ZeAudioPluginProcessorHostTest, TypesAreFoundByTheirNamesAndAlongTheAliases
         const ZeProcessorType* byName;
         const ZeProcessorType* withAliases;
     };
-    for (const Case& c : {Case{"CHORUS", &second, &second}, Case{"ensemble", &first, &first}, Case{"ens", &first, &first},
-                          Case{"Stereo Chorus", &second, &second}, Case{"OldChorus", nullptr, &second},
-                          Case{"oldest", nullptr, &second}, Case{"Ping", nullptr, nullptr},
-                          Case{"Gone", nullptr, nullptr}, Case{"Nothing", nullptr, nullptr}})
+    for (const Case& c :
+         {Case{"CHORUS", &second, &second}, Case{"ensemble", &first, &first}, Case{"ens", &first, &first},
+          Case{"Stereo Chorus", &second, &second}, Case{"OldChorus", nullptr, &second},
+          Case{"oldest", nullptr, &second}, Case{"Ping", nullptr, nullptr}, Case{"Gone", nullptr, nullptr},
+          Case{"Nothing", nullptr, nullptr}})
     {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(host.FindType(ZeString::FromUTF8(c.text)), c.byName) << "a type name wins over an earlier display name";
+        EXPECT_EQ(host.FindType(ZeString::FromUTF8(c.text)), c.byName)
+            << "a type name wins over an earlier display name";
         EXPECT_EQ(host.FindTypeWithAliases(ZeString::FromUTF8(c.text)), c.withAliases);
     }
     EXPECT_EQ(host.FindTypeByDisplayName(ZeString("chorus")), &first);

@@ -75,8 +75,8 @@ struct GridEditor
     void Press(int32_t code, int32_t lane, int32_t row, uint8_t modifiers = 0)
     {
         const ZePoint p = Centre(lane, row);
-        controlstest::Send(*grid, controlstest::Message(code, p.x + grid->windowPosition.x,
-                                                        p.y + grid->windowPosition.y, modifiers));
+        controlstest::Send(
+            *grid, controlstest::Message(code, p.x + grid->windowPosition.x, p.y + grid->windowPosition.y, modifiers));
     }
     /// Paints the grid alone, without the keyboard focus (showing a placed module's editor beside
     /// it moves the focus).
