@@ -896,3 +896,46 @@ TEST(ZeAudioPluginModularTest, ANetworkInsideTheFirstBandLoadsWithItsSelectionAn
     EXPECT_EQ(modular.SelectedLane, 2);
     EXPECT_EQ(modular.SelectedRow, 3);
 }
+
+TEST(ZeAudioPluginModularTest, ANoteOffTriggersItsNoteWithTheVelocityItsRuleGives)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t by;
+        bool override;
+        double offVelocity;
+        uint32_t heldMs;
+        int32_t onByte;
+    };
+    // Note-on velocity 0.5 (byte 64); "Length" loses 0.1 per second held (the default rate).
+    for (const Case& c : {Case{"note-on velocity", 0, false, 0.0, 0, 64}, Case{"constant", 1, false, 0.0, 0, 127},
+                          Case{"length after 2 s", 2, false, 0.0, 2000, 38},
+                          Case{"length after 10 s, at least the quietest note-on", 2, false, 0.0, 10000, 1},
+                          Case{"the note-off's own velocity", 1, false, 0.25, 0, 32},
+                          Case{"the rule overrides it", 1, true, 0.25, 0, 127}})
+    {
+        SCOPED_TRACE(c.name);
+        ZeModularTestPlugin modular;
+        ZeAudioPluginModular::Module* module = modular.PlaceModule(0, 0, ZeCopyTestType(), false);
+        module->TNoteOff = true;
+        module->TVOBy = c.by;
+        module->TVOOverride = c.override;
+        ZeAudioPluginModular::NoteEvent on;
+        on.note = 60;
+        on.on = true;
+        on.velocity = 0.5;
+        EXPECT_TRUE(module->FilterNote(on));
+        // The note was struck that long ago.
+        modular.NoteOnTime[60] -= c.heldMs;
+        ZeAudioPluginModular::NoteEvent off = on;
+        off.on = false;
+        off.velocity = c.offVelocity;
+        EXPECT_FALSE(module->FilterNote(off)) << "the note-off itself does not pass";
+        const auto& queue = module->GetPlugin().GetMIDIQueue();
+        ASSERT_EQ(queue.size(), 2u);
+        EXPECT_EQ(queue[0].bytes[0], 0x90);
+        EXPECT_NEAR(queue[0].bytes[2], c.onByte, 1);
+        EXPECT_EQ(queue[1].bytes[0], 0x80);
+    }
+}
