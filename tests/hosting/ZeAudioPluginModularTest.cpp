@@ -939,3 +939,20 @@ TEST(ZeAudioPluginModularTest, ANoteOffTriggersItsNoteWithTheVelocityItsRuleGive
         EXPECT_EQ(queue[1].bytes[0], 0x80);
     }
 }
+
+TEST(ZeAudioPluginModularTest, APlacementInsideANotifiedChangeStoresNoSecondUndoStep)
+{
+    ZeTestHost test(new ZeModularTestPlugin());
+    auto& modular = static_cast<ZeModularTestPlugin&>(test.plugin());
+    const int32_t steps = modular.GetUndoHistory().GetCount();
+    {
+        // An edit that places two modules (a paste of several, a script) is one step for the user.
+        ZeStructuralEdit edit(modular, true);
+        modular.PlaceModule(0, 0, ZeGainTestType(), true);
+        modular.PlaceModule(1, 0, ZeCopyTestType(), true);
+        EXPECT_EQ(modular.m_automationDepth.load(), 1) << "the nested edits gave their count back";
+    }
+    EXPECT_EQ(modular.GetUndoHistory().GetCount(), steps + 1);
+    EXPECT_EQ(modular.m_automationDepth.load(), 0);
+    EXPECT_EQ(modular.GetModuleCount(), 2);
+}
