@@ -274,7 +274,7 @@ void ZeEqualizer::CreateBandParameters(ZeAudioPluginBase* owner, const ZeString&
         set->frequency.SetupRange(owner, name("Frequency"), ZeString("Frequency"), noHelp, kLowestFrequency,
                                   kHighestFrequency, frequency);
         set->gain.SetupRange(owner, name("Gain"), ZeString("Gain"), noHelp, -24.0, 24.0, 0.0);
-        set->q.SetupDefault(owner, name("Q"), ZeString("Q"), noHelp, set->q.GetValue());
+        set->q.SetupNames(owner, name("Q"), ZeString("Q"));
         set->type.SetupChoice(owner, name("Type"), ZeString("Type"), noHelp, kBandTypeNames, kBandTypeCount, 0);
         set->type.OnChange.AddHandler(this, &ZeEqualizer::OnBandParametersChanged);
         set->harmonics.SetupRange(owner, name("Harmonics"), ZeString("Harmonics"), ZeString::FromLatin1(kHarmonicsHelp),
