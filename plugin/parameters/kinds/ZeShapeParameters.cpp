@@ -71,8 +71,8 @@ void AttachBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& g
         single->generator = &generator;
 }
 
-/// A bound parameter that no hidden set-up made (the step shapes, the "Invert" switch): hidden,
-/// ordered and counted by hand, then attached.
+/// A bound parameter that no hidden set-up makes (the step shapes, choices): hidden, ordered and
+/// counted by hand, then attached.
 void FinishBound(ZeParameter& p, ZeAudioPluginBase* plugin, ZeSignalGenerator& generator, int32_t order,
                  bool automatable, ZeSignalGeneratorGroup section)
 {
@@ -305,10 +305,12 @@ void ZeShapeParameters::MakeBlock()
     bound(block->transformations, ZeString("Halve"), -1.0, 1.0, g.edited.Halve, g.active.Halve, 78, m_blockAutomatable);
     {
         auto& invert = block->Add<ZeOscillatorShapeParameter_Switch>();
-        invert.SetupSwitch(nullptr, ZeString("Invert"), ZeString(), ZeString(), false);
-        // The generator keeps the switch as a bool: its one byte is the switch's byte.
-        invert.BindExternal(reinterpret_cast<uint8_t*>(&g.Invert));
-        FinishBound(invert, m_plugin, g, order(150000), m_blockAutomatable, section);
+        // The generator keeps the switch as a bool: its one byte is the switch's byte. The set-up
+        // writes its state there, so it takes the generator's own; the switch resets to off.
+        invert.SetupHiddenSwitch(nullptr, ZeString("Invert"), reinterpret_cast<uint8_t*>(&g.Invert), g.Invert, {},
+                                 nullptr, m_blockAutomatable, order(150000));
+        invert.SetDefault(false);
+        AttachBound(invert, m_plugin, g, section);
         block->transformations.push_back(&invert);
     }
     std::vector<ZeParameter*> single;

@@ -166,6 +166,7 @@ TEST(ZeShapeParametersTest, BoundParametersDefaultToTheGeneratorsValueAndStayOut
     generator.edited.Phase = 0.3;
     generator.edited.stepValues[1] = 0.6;
     generator.editedSpectrum.magnitudes[9] = 0.4f;
+    generator.Invert = true;
     ZeShapeParameters shape;
     shape.OrderValue = 100;
     shape.Features = 0x01;
@@ -182,7 +183,7 @@ TEST(ZeShapeParametersTest, BoundParametersDefaultToTheGeneratorsValueAndStayOut
         {"Phase", 0.65, 0.65, 100},
         {"Value 2", 0.8, 0.5, 100},
         {"Level 10", 0.4, 0.4, 90000}, // a generator that is not band-limited lists its harmonics late
-        {"Invert", 0.0, 0.0, 150000},
+        {"Invert", 1.0, 0.0, 150000},  // the generator's state, off when reset
     };
     for (const Case& c : cases)
     {
