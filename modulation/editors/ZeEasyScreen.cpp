@@ -504,9 +504,8 @@ ZeControl* EasyCheckBoxBank(EasyBuild& b, ZeMultiParameter& m)
         ZeSideLayout::ZeSideLayout_Top(inner)->AddControl(caption);
     }
     new ZeOccupyBorderLayout(inner, 5, 5, 5, 5);
-    ZeLayout* boxes = m.GUIEditorMode == kModeCheckBoxes
-                          ? static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Vertical(inner))
-                          : static_cast<ZeLayout*>(ZeLineLayout::ZeLineLayout_Horizontal(inner));
+    // "Check-boxes" stack the boxes downwards, the two "horiz" modes side by side.
+    ZeLayout* boxes = ZeSideLayout::ZeSideLayout_Inline(inner, m.GUIEditorMode == kModeCheckBoxes ? 1 : 0);
     const int32_t count = std::max(m.BankCount, 1);
     for (int32_t i = 0; i < count; ++i)
     {

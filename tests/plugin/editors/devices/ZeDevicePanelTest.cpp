@@ -2474,3 +2474,46 @@ TEST(ZeDevicePanelTest, ALockSitsInThePlaceItsControlPreparedForIt)
     EXPECT_TRUE(rig.plugin->GetParamLock()->KeepsIndex(value));
     rig.SavePicture("easy-screen-lock-places.png");
 }
+
+// "Check-boxes" stack a bank's boxes downwards in one strip, "Check-boxes horiz" put them side by
+// side; either way the strip is the bank panel's last layout, inside its 5-pixel margins.
+TEST(ZeDevicePanelTest, ABanksBoxesRunDownOrAcrossByTheEditorMode)
+{
+    struct Case
+    {
+        int32_t editorMode;
+        bool down;
+    };
+    for (const Case c : {Case{9, true}, Case{10, false}})
+    {
+        SCOPED_TRACE(c.editorMode);
+        EasyRig rig({"Main"});
+        ZeMultiParameter& m = *rig.plugin->GetMultiParameter(0);
+        m.Mode = ZeMultiParameter::kBanks;
+        m.GUIEditorMode = c.editorMode;
+        m.BankCount = 3;
+        m.BankName = {ZeString("Low"), ZeString("Mid"), ZeString("High")};
+        rig.Build();
+        rig.Show();
+        ZeControl* holder = DevicePanelFind(rig.panel, "M0");
+        ASSERT_NE(holder, nullptr);
+        ZeControl* inner = holder->overlayControl;
+        ASSERT_NE(inner, nullptr);
+        auto* strip = dynamic_cast<ZeLineLayout*>(inner->layouts[inner->layouts.Count() - 1]);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->direction, c.down ? 1 : 0);
+        ASSERT_EQ(strip->controls.Count(), 3);
+        const ZePoint first = strip->controls[0]->windowPosition;
+        const ZePoint last = strip->controls[2]->windowPosition;
+        if (c.down)
+        {
+            EXPECT_GT(last.y, first.y);
+            EXPECT_EQ(last.x, first.x);
+        }
+        else
+        {
+            EXPECT_GT(last.x, first.x);
+            EXPECT_EQ(last.y, first.y);
+        }
+    }
+}
