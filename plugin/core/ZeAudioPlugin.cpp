@@ -2707,7 +2707,7 @@ void ZeAudioPlugin::CompactSurroundChannels(float** inputs, float** outputs, int
 bool ZeAudioPlugin::IsInChainNamed(const ZeString& name) const
 {
     for (const ZeAudioPlugin* p = this; p != nullptr; p = p->m_parent)
-        if (p->m_pluginName == name)
+        if (p->HasName(name))
             return true;
     return false;
 }
