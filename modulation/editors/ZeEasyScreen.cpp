@@ -603,7 +603,7 @@ size_t EasyXYPad(EasyBuild& b, size_t index)
     auto* pad = new ZeXYPad(b.groupPanel, x.Name, x.GUIShowName ? x.Name : ZeString(), &x.Value.GetDoubleBinding(),
                             y.GUIShowName ? y.Name : ZeString(), &y.Value.GetDoubleBinding(), false, false, 4);
     pad->minimalClientSize = ZeSize{kSizes[size], kSizes[size]};
-    if (x.Mode == ZeMultiParameter::kBanks && x.BankCount > 2 && x.XYPad4Banks)
+    if (x.UsesBankNames())
     {
         // A morph pad: one corner per bank, mixed with the multiparameter's ratio power.
         pad->SetupMorphPad(x.BankCount);

@@ -646,7 +646,7 @@ TEST(ZeMultiParameterEditorTest, TheXYPadInterpolatesBetweenTheBanks)
         editor.OnSaveBank(b);
     }
     editor.OnXYPadChanged(true);
-    EXPECT_TRUE(x.IsXYMaster());
+    EXPECT_TRUE(x.UsesBankNames());
     EXPECT_TRUE(y.IsXYSlave());
     struct Case
     {
