@@ -746,6 +746,10 @@ int32_t ZeEqBandHandles::OnMessage(ZeGraphEditor& ed, ZeControlMessage& message)
             m_owner.BandsEdited(band, true);
         if (picked && band < eq->GetBandCount())
             m_owner.SelectBand(band);
+        else if (band < eq->GetBandCount())
+            // A dragged band: an open panel goes over to it once the drag is done (opening it
+            // earlier would take the mouse from the drag).
+            m_owner.OnBandSelected(band);
         return 1;
     }
     case ZeControlMessage::LeftDoubleClick:
@@ -996,6 +1000,14 @@ void ZeEqualizerEditor::SelectBand(int32_t index)
         return;
     SetSelectedBand(index);
     OpenBandSettings(index);
+}
+
+bool ZeEqualizerEditor::OnBandSelected(int32_t index)
+{
+    if (!m_attached || !m_bandWindow || m_bandWindow->bandIndex == index)
+        return false;
+    OpenBandSettings(index);
+    return m_bandWindow != nullptr;
 }
 
 void ZeEqualizerEditor::SetSelectedBand(int32_t index)

@@ -332,6 +332,10 @@ public:
     /// whose panel is open closes the panel and leaves no band selected; otherwise an open panel is
     /// closed and, while the editor is attached, the band is selected and its panel opens.
     void SelectBand(int32_t index);
+    /// The mouse made another band the selected one (at the end of its drag): an open band panel
+    /// goes over to it (true), so that the panel follows the band dragged; nothing without an open
+    /// panel or when it shows that band already (false).
+    bool OnBandSelected(int32_t index);
     /// The band edit of every gesture: refreshes the filters, the band's parameters and the
     /// picture, fires the change event; with final set, the parameters' listeners are told too.
     void BandsEdited(int32_t index, bool final);
