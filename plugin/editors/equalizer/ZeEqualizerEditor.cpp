@@ -597,6 +597,32 @@ void ZeEqBandHandles::Paint(ZeGraphEditor& ed, ZeDrawer& drawer)
             paintOne(i);
     if (selected >= 0 && selected < eq->GetBandCount())
         paintOne(selected);
+    PaintHint(ed);
+}
+
+void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
+{
+    const ZeEqualizer* eq = m_owner.GetEqualizer();
+    const int32_t count = eq != nullptr ? eq->GetBandCount() : 0;
+    // A marker being dragged shows its own line alone; a band held or under the pointer its hint.
+    if (widthBand >= 0 && widthBand < count)
+    {
+        ShowWidthHint(widthBand);
+        return;
+    }
+    if (gainBand >= 0 && gainBand < count)
+    {
+        ed.SetHintText(DynamicGainHint(eq->GetBand(gainBand).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+        ed.SetHintPosition(HandleCentre(gainBand));
+        return;
+    }
+    const ZePoint at = ed.mousePosition;
+    const int32_t band =
+        dragBand >= 0 && dragBand < count ? dragBand : (ed.plotRect.Contains(at.x, at.y) ? BandAt(at) : -1);
+    if (band < 0)
+        return;
+    ed.SetHintText(BandHint(band), ZeColor::FromRGBA(0, 0, 0, 0));
+    ed.SetHintPosition(HandleCentre(band));
 }
 
 ZeString ZeEqBandHandles::DynamicGainHint(double gain)

@@ -361,8 +361,8 @@ TEST(ZeEqualizerEditor, HitTestsOfHandlesAndWidthMarkers)
     EXPECT_EQ(empty.editor->handles.WidthHandleAt(-1, ZePoint{100, 100}, false), -1);
 }
 
-// A band held by its handle hints its point and, for a type with a width, its Q; while its width
-// marker is dragged the Q line alone is the hint, and the release clears it.
+// A band held by its handle or under the pointer hints its point and, for a type with a width, its
+// Q; while its width marker is dragged the Q line alone is the hint, and the release clears it.
 TEST(ZeEqualizerEditor, TheHintTellsTheBandsQ)
 {
     StyledScope scope;
@@ -382,9 +382,23 @@ TEST(ZeEqualizerEditor, TheHintTellsTheBandsQ)
     ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, right), 1);
     EXPECT_EQ(w.editor->hintText.ToUTF8(), "Q 3.22");
     w.Send(ZeControlMessage::MouseMove, ZePoint{right.x + 10, right.y});
-    EXPECT_EQ(w.editor->hintText.ToUTF8(), FormatFilterQLabel(w.Band(3).q, w.Band(3).type).ToUTF8());
-    EXPECT_NE(w.editor->hintText.ToUTF8(), "Q 3.22");
+    const std::string q = FormatFilterQLabel(w.Band(3).q, w.Band(3).type).ToUTF8();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), q);
+    EXPECT_NE(q, "Q 3.22");
+    w.editor->mousePosition = ZePoint{right.x + 10, right.y};
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), q) << "each paint keeps the marker's line";
     w.Send(ZeControlMessage::LeftUp, ZePoint{right.x + 10, right.y});
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), "");
+
+    // Hovering: the band under the pointer hints at each paint; beside the handles nothing does.
+    w.editor->mousePosition = at;
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), h.BandHint(3).ToUTF8());
+    EXPECT_EQ(w.editor->hintPosition, at);
+    w.editor->mousePosition = ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2};
+    ASSERT_LT(h.BandAt(w.editor->mousePosition), 0);
+    w.Paint();
     EXPECT_EQ(w.editor->hintText.ToUTF8(), "");
 
     // A type without a width (a first-order low-pass) has no Q line.

@@ -803,6 +803,13 @@ TEST(ZeEqualizerStoreTest, HarmonicsAndSlopeShapeTheSideChain)
         EXPECT_NEAR(editor->bandCurve.GetResponse(std::log10(c.at)), chain, 1e-6) << "the band's own curve";
     }
 
+    // The picture: the band at 1 kHz with its three harmonics an octave apart, selected.
+    band.harmonics.depth = 0.8;
+    band.harmonics.linear = 0;
+    editor->BandsEdited(0, true);
+    editor->SetSelectedBand(0);
+    w.Paint()->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("side-chain-equalizer-harmonics.png")));
+
     // A low-pass of slope 2: three identical sections, 18 dB of cut an octave above its frequency
     // where one section gives about 6.
     band.harmonics.depth = 0.0;
