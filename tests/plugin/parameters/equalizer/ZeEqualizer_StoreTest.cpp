@@ -3,12 +3,14 @@
 // sections), and its editor on the level detector panel.
 #include "plugin/parameters/equalizer/ZeEqualizer.h"
 
+#include "controls/values/ZeValueControl.h"
 #include "dsp/dynamics/ZeLevelDetector.h"
 #include "dsp/dynamics/ZeSideChainFilter.h"
 #include "graphs/panels/ZeLevelDetectorPanel.h"
 #include "gui/ZeCaptionButton.h"
 #include "io/xml/ZeXMLElement.h"
 #include "platform/ZeWindowMessages.h"
+#include "plugin/editors/equalizer/ZeEqBandSettingsWindow.h"
 #include "plugin/editors/equalizer/ZeEqualizerEditor.h"
 #include "plugin/parameters/ZeParameter.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -803,9 +805,29 @@ TEST(ZeEqualizerStoreTest, HarmonicsAndSlopeShapeTheSideChain)
         EXPECT_NEAR(editor->bandCurve.GetResponse(std::log10(c.at)), chain, 1e-6) << "the band's own curve";
     }
 
+    // Through the band panel: a click on the band's handle opens it, and its Harmonics control at
+    // full depth gives the band its three harmonics, in the side chain too.
+    band.harmonics.depth = 0.0;
+    band.harmonics.linear = 0;
+    editor->BandsEdited(0, true);
+    ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 1);
+    w.Paint();
+    scope.system.PostClick(&w.panel, w.Handle(0));
+    w.Pump();
+    ZeEqBandSettingsWindow* bandPanel = editor->GetBandSettingsWindow();
+    ASSERT_NE(bandPanel, nullptr);
+    auto* depth = dynamic_cast<ZeValueControl*>(bandPanel->FindControl(ZeString("HarmonicsDepth")));
+    ASSERT_NE(depth, nullptr);
+    depth->binding->SetNormalized(1.0);
+    depth->FireChangeEvent();
+    w.Pump();
+    EXPECT_DOUBLE_EQ(band.harmonics.depth, 1.0);
+    EXPECT_EQ(d.sideChain.equalizer.GetBandCount(), 4);
+    EXPECT_NEAR(SideChainGain(d.sideChain, 4000.0), 6.0, 0.6);
+    editor->CloseBandSettings();
+
     // The picture: the band at 1 kHz with its three harmonics an octave apart, selected.
     band.harmonics.depth = 0.8;
-    band.harmonics.linear = 0;
     editor->BandsEdited(0, true);
     editor->SetSelectedBand(0);
     w.Paint()->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("side-chain-equalizer-harmonics.png")));
