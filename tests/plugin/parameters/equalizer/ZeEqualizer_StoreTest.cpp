@@ -844,4 +844,29 @@ TEST(ZeEqualizerStoreTest, HarmonicsAndSlopeShapeTheSideChain)
     EXPECT_NEAR(SectionGainDb(d.sideChain, 1, 4000.0), one, 1e-9);
     EXPECT_NEAR(SectionGainDb(d.sideChain, 2, 4000.0), one, 1e-9);
     EXPECT_NEAR(SideChainGain(d.sideChain, 4000.0), 3.0 * one, 0.3);
+
+    // Six bands with sixteen harmonics each, a semitone apart: 102 sections, and a detector's
+    // channel made before the edit filters with every one of them.
+    for (int32_t i = 0; i < content->GetBandCount(); ++i)
+    {
+        ZeEqualizerBand& b = content->GetBand(i);
+        b.enabled = true;
+        b.muted = false;
+        b.type = 0;
+        b.slope = 0;
+        b.gain = 3.0;
+        b.q = 0.1;
+        b.frequency = std::log10(40.0 * (1 << i));
+        b.harmonics.depth = 1.0;
+        b.harmonics.maxCount = 16;
+        b.harmonics.interval = 1.0;
+        b.harmonics.linear = 0;
+    }
+    editor->BandsEdited(0, true);
+    ASSERT_EQ(d.sideChain.equalizer.GetBandCount(), 6 * 17);
+    double all = 0.0;
+    for (int32_t s = 0; s < 6 * 17; ++s)
+        all += SectionGainDb(d.sideChain, s, 1280.0);
+    EXPECT_GT(all, 6.0);
+    EXPECT_NEAR(SideChainGain(d.sideChain, 1280.0), all, 0.3);
 }
