@@ -617,8 +617,23 @@ void ZeEqBandHandles::PaintHint(ZeGraphEditor& ed)
         return;
     }
     const ZePoint at = ed.mousePosition;
-    const int32_t band =
-        dragBand >= 0 && dragBand < count ? dragBand : (ed.plotRect.Contains(at.x, at.y) ? BandAt(at) : -1);
+    const bool inside = ed.plotRect.Contains(at.x, at.y);
+    if (dragBand < 0 && inside && BandAt(at) != m_owner.GetSelectedBand())
+    {
+        // Over the selected band's markers, as a press there would take them.
+        if (const int32_t band = WidthHandleAt(-1, at, false); band >= 0)
+        {
+            ShowWidthHint(band);
+            return;
+        }
+        if (const int32_t band = GainHandleAt(-1, at, false); band >= 0)
+        {
+            ed.SetHintText(DynamicGainHint(eq->GetBand(band).dynamicGain), ZeColor::FromRGBA(0, 0, 0, 0));
+            ed.SetHintPosition(HandleCentre(band));
+            return;
+        }
+    }
+    const int32_t band = dragBand >= 0 && dragBand < count ? dragBand : (inside ? BandAt(at) : -1);
     if (band < 0)
         return;
     ed.SetHintText(BandHint(band), ZeColor::FromRGBA(0, 0, 0, 0));

@@ -211,8 +211,9 @@ public:
     /// The hint while a band's width marker is dragged: its "Q " line alone, at the band's handle.
     void ShowWidthHint(int32_t band);
     /// The hint of each paint (the editor clears it first): while a width marker or a gain handle
-    /// is dragged its line alone; else the BandHint of the band dragged or under the pointer, at
-    /// its handle; nothing elsewhere (the cursor readout may fill it then).
+    /// is dragged, or the pointer is over one, its line alone; else the BandHint of the band
+    /// dragged or under the pointer, at its handle; nothing elsewhere (the cursor readout may fill
+    /// it then).
     void PaintHint(ZeGraphEditor& editor);
     /// "Dynamic gain {+0.2} dB" with the gain.
     static ZeString DynamicGainHint(double gain);

@@ -400,6 +400,10 @@ TEST(ZeEqualizerEditor, TheHintTellsTheBandsQ)
     ASSERT_LT(h.BandAt(w.editor->mousePosition), 0);
     w.Paint();
     EXPECT_EQ(w.editor->hintText.ToUTF8(), "");
+    // Over the selected band's width marker: its line alone.
+    w.editor->mousePosition = right;
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), FormatFilterQLabel(w.Band(3).q, w.Band(3).type).ToUTF8());
 
     // A type without a width (a first-order low-pass) has no Q line.
     w.Band(3).type = 6;
@@ -1000,6 +1004,10 @@ TEST(ZeEqualizerEditor, DraggingAGainHandleMovesTheDynamicGain)
         EXPECT_GT(w.changes, before);
     }
     EXPECT_EQ(ZeEqBandHandles::DynamicGainHint(6.0).ToUTF8(), "Dynamic gain +6.00 dB");
+    // The pointer over the gain handle: each paint hints that line alone.
+    w.editor->mousePosition = ZePoint{at.x, at.y - e};
+    w.Paint();
+    EXPECT_EQ(w.editor->hintText.ToUTF8(), ZeEqBandHandles::DynamicGainHint(w.Band(3).dynamicGain).ToUTF8());
 
     w.Band(3).dynamicGain = 6.0;
     ASSERT_EQ(w.Send(ZeControlMessage::LeftDown, at), 1);
