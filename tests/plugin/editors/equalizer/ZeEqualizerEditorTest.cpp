@@ -393,7 +393,7 @@ TEST(ZeEqualizerEditor, TheHintTellsTheBandsQ)
 
     // Hovering: the band under the pointer hints at each paint; beside the handles nothing does.
     w.editor->mousePosition = at;
-    w.Paint();
+    w.Paint()->SavePNGFile(ZeString::FromUTF8(controlstest::OutputPath("equalizer-band-hint.png")));
     EXPECT_EQ(w.editor->hintText.ToUTF8(), h.BandHint(3).ToUTF8());
     EXPECT_EQ(w.editor->hintPosition, at);
     w.editor->mousePosition = ZePoint{w.editor->plotRect.x1 + 2, w.editor->plotRect.y1 + 2};
