@@ -60,7 +60,8 @@ ZeAudioPluginWithFX::SubPlugin::SubPlugin(ZeAudioPluginWithFX& host, const ZeStr
 
 void ZeAudioPluginWithFX::SubPlugin::Attach(std::unique_ptr<ZeAudioPlugin> plugin, bool add)
 {
-    Enabled.SetupSwitch(nullptr, ZeString("Enabled"), ZeString("~"), ZeString(), true);
+    // The slot's switch: out of the generic stores, on, counted among the host parameters.
+    Enabled.SetupHiddenSwitch(nullptr, ZeString("Enabled"), nullptr, true, {}, nullptr, true, 0);
     Renamed = false;
     ZeAudioPlugin::InitializeSubPlugin(*m_owner, *plugin, m_owner->m_linkLatencyEvents);
     m_plugin = std::move(plugin);
