@@ -8,6 +8,7 @@
 #include "hosting/instruments/ZeSynthesizer.h"
 
 #include "core/ZeAssert.h"
+#include "core/ZeEvent.h"
 #include "core/ZeException.h"
 #include "core/ZeFrameworkGlobals.h"
 #include "core/ZeGlobalDefaults.h"
@@ -891,6 +892,15 @@ void ZeSynthesizer::SetupGlobals()
     for (int32_t i = 0; i < ZeADSRParameterBlock::kCount; ++i)
         if (ZeDoubleParameter* member = m_globalEnvelope.shapeParameters.GetMember(i))
             member->SetDefault(member->GetValue());
+    // "Volume by velocity" enables the two settings of the velocity's volume ramp: its change
+    // has the editor show their controls anew.
+    volumeByVelocityMaster.OnChange.AddHandler(this,
+                                               [this](ZeParameterEventArgs&)
+                                               {
+                                                   ZeGlobalEventLock lock;
+                                                   if (OnParameterLayoutChanged.GetPendingCount() == 0)
+                                                       OnParameterLayoutChanged.Post(ZePluginEventArgs{this, 0});
+                                               });
     // Last, the shapes' points (32 of each, four parameters a point) for the host while a shape is
     // assignable: the list build adds them after the plug-in's own (CreateParameters).
     for (int32_t i = 0; i < kPointShapeCount; ++i)
@@ -942,6 +952,14 @@ void ZeSynthesizer::CreateParameters()
     ZeAudioPluginWithFX::CreateParameters();
     for (int32_t i = 0; i < kPointShapeCount; ++i)
         GetPointShape(i).RegisterPoints(this, GetPointShapeName(i));
+}
+
+bool ZeSynthesizer::UpdateParameterControls()
+{
+    const bool byVelocity = volumeByVelocityMaster.IsOn();
+    velocityInterpolation.SetFlag(ZeParameterFlag::Enabled, byVelocity);
+    volumeFadeTime.SetFlag(ZeParameterFlag::Enabled, byVelocity);
+    return ZeAudioPluginWithFX::UpdateParameterControls();
 }
 
 bool ZeSynthesizer::ResetParameters()

@@ -97,6 +97,10 @@ public:
     /// The base's reset, then each shape makes or drops its point parameters as its envelope's
     /// assignable option (or the automation compatibility mode) asks; true when any set changed.
     bool ResetParameters() override;
+    /// "Velocity interpolation" and "Fade time" are enabled exactly while "Volume by velocity" is
+    /// on; then every parameter's control shows its flags (the base). True when any control was
+    /// shown or hidden.
+    bool UpdateParameterControls() override;
     /// The number of shapes whose points the instrument offers, and shape i with its group text, in
     /// the order of the set-up: velocity, glide, then the transforms pressure, pitch-bend,
     /// modulation wheel, timbre, breath, expression, sustain and note-off.

@@ -13,6 +13,7 @@
 #include "graphs/ZeGraphEditor.h"
 #include "graphs/envelope/ZeEnvelopeGraph.h"
 #include "gui/layouts/ZeLayout.h"
+#include "tests/hosting/editors/ZeHostEditorScope.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
@@ -204,4 +205,35 @@ TEST(ZeSynthesizerPanelsTest, ShapeGraphsOfferTheirPointsAndKeepPresetsOfTheirOw
     EXPECT_EQ(bend->axisY.GetLine(0).label.GetText().ToUTF8(), "-100%");
     auto* pressure = static_cast<ZeEnvelopeGraph*>(window->FindControl(ZeString("ZQNTransformPressure")));
     EXPECT_EQ(pressure->editor->GetYValueText(0.75).ToUTF8(), "75.0%") << "the other transforms stay unipolar";
+}
+
+TEST(ZeSynthesizerPanelsTest, VolumeByVelocityEnablesTheRampSettingsItDrives)
+{
+    ZeHostEditorScope scope;
+    Rig rig;
+    rig.plugin->ShowEditor();
+    auto* master = dynamic_cast<ZeCheckBox*>(rig.plugin->volumeByVelocityMaster.GetMainControl());
+    ZeControl* fade = rig.plugin->volumeFadeTime.GetMainControl();
+    ZeControl* interpolation = rig.plugin->velocityInterpolation.GetMainControl();
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(interpolation, nullptr);
+    EXPECT_TRUE(fade->flags.enabled);
+    EXPECT_TRUE(interpolation->flags.enabled);
+
+    // The switch's change, then the editor's refresh that it asks for.
+    master->Toggle();
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_FALSE(rig.plugin->volumeByVelocityMaster.IsOn());
+    EXPECT_FALSE(fade->flags.enabled) << "no volume follows the velocity: nothing to ramp";
+    EXPECT_FALSE(interpolation->flags.enabled);
+    EXPECT_TRUE(rig.plugin->volumeByVelocity.GetMainControl()->flags.enabled) << "only the two ramp settings";
+
+    master->Toggle();
+    ZeGlobalEventQueue().Run();
+    ZeGlobalEventQueue().Run();
+    EXPECT_TRUE(fade->flags.enabled);
+    EXPECT_TRUE(interpolation->flags.enabled);
+    rig.plugin->DestroyPluginWindow();
 }
