@@ -615,7 +615,8 @@ void ZeSynthesizer::SetupSources()
     // whose parameters (its output and its shape) the set's sources modulate per voice.
     m_modulators.BindEngine(this);
     m_globalEnvelope.Setup(this, ZeString("Global Env"));
-    m_modulators.Add(&m_globalEnvelope, ZeString("Global Env"), m_globalEnvelope.GetDescription());
+    m_modulators.Add(&m_globalEnvelope, ZeString("Global Env"), m_globalEnvelope.GetDescription(),
+                     ZeString("Envelope"));
     m_globalEnvelope.SetFlags(static_cast<uint8_t>(m_globalEnvelope.GetFlags() | kModulationSourceAlwaysActive));
     srcPitchBend.channelValues = bendSource;
     srcModWheel.channelValues = modWheel;
@@ -694,7 +695,8 @@ void ZeSynthesizer::SetupSources()
         if (e.tail != nullptr)
             description.Append(ZeString::FromLatin1(e.tail));
         e.source->SetDescription(description);
-        m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription());
+        m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription(),
+                         ZeString::FromLatin1(e.group));
     }
     for (int32_t j = 0; j < 16; ++j)
     {
@@ -706,7 +708,7 @@ void ZeSynthesizer::SetupSources()
                 "settings. These can be associated to any of the existing MIDI controllers, so these can be used to "
                 "provide custom controls without knowing the actual MIDI controller that will be used, since the user "
                 "can map them any way he wants."));
-        m_modulators.Add(&s, Numbered("Main ", j + 1), s.GetDescription());
+        m_modulators.Add(&s, Numbered("Main ", j + 1), s.GetDescription(), ZeString("Main controllers"));
     }
     const char* noteRandom = "<name>Note random</name> source produces a different random value for every note. This "
                              "value is shared between all parameters you modulate using this source.";
@@ -811,14 +813,16 @@ void ZeSynthesizer::SetupSources()
         e.source->SetFlags(e.flags);
         if (e.description != nullptr)
             e.source->SetDescription(ZeString::FromLatin1(e.description));
-        m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription());
+        m_modulators.Add(e.source, ZeString::FromLatin1(e.name), e.source->GetDescription(),
+                         ZeString::FromLatin1(e.group));
     }
     srcTimeFromPress.SetFlags(23);
     srcTimeFromPress.SetDescription(pressText);
-    m_modulators.Add(&srcTimeFromPress, ZeString("Time from previous press"), pressText);
+    m_modulators.Add(&srcTimeFromPress, ZeString("Time from previous press"), pressText, ZeString::FromLatin1(special));
     srcTimeFromRelease.SetFlags(23);
     srcTimeFromRelease.SetDescription(releaseText);
-    m_modulators.Add(&srcTimeFromRelease, ZeString("Time from previous release"), releaseText);
+    m_modulators.Add(&srcTimeFromRelease, ZeString("Time from previous release"), releaseText,
+                     ZeString::FromLatin1(special));
     const ZeString custom("<name>Custom</name> source produces a custom modulation produced by module "
                           "GenerateCustomMod. Note that in order to use this modulation, the GenerateCustomMod "
                           "instances must already be processed, hence it needs to be above the module being "
@@ -828,7 +832,7 @@ void ZeSynthesizer::SetupSources()
         ZeCustomModulationSource& s = srcCustom[static_cast<size_t>(k)];
         s.SetFlags(k == 0 ? 17 : 16);
         s.SetDescription(custom);
-        m_modulators.Add(&s, Numbered("Custom ", k + 1), custom);
+        m_modulators.Add(&s, Numbered("Custom ", k + 1), custom, ZeString("Custom"));
     }
     // Its Input is modulated per voice by the set's sources. Its parameters stay out of the
     // instrument's parameter list (they travel with the source's settings), so that the host's

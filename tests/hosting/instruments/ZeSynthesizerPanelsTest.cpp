@@ -16,6 +16,9 @@
 #include "tests/hosting/editors/ZeHostEditorScope.h"
 #include "hosting/editors/ZeHostedPluginEditors.h"
 #include "hosting/instruments/ZeSynthesizer.h"
+#include "gui/windowing/ZePopupWindow.h"
+#include "plugin/editors/modulation/ZeModulationEditor.h"
+#include "plugin/parameters/modulation/ZeParameterModulation.h"
 #include "tests/graphs/ZeGraphsTestSupport.h"
 #include "tests/hosting/ZeHostingTestPlugins.h"
 
@@ -236,4 +239,48 @@ TEST(ZeSynthesizerPanelsTest, VolumeByVelocityEnablesTheRampSettingsItDrives)
     EXPECT_TRUE(fade->flags.enabled);
     EXPECT_TRUE(interpolation->flags.enabled);
     rig.plugin->DestroyPluginWindow();
+}
+
+TEST(ZeSynthesizerPanelsTest, TheSourceSelectorFilesTheInstrumentsSourcesUnderTheirGroups)
+{
+    controlstest::StyledScope scope;
+    Rig rig;
+    ZeParameterModulation* modulation = rig.plugin->glideTime.GetModulation();
+    ASSERT_NE(modulation, nullptr);
+    auto window = scope.MakeWindow("Editor");
+    graphstest::ShowHeadless(scope, *window);
+    auto editor = std::make_unique<ZeModulationEditor>(window.get(), modulation);
+    graphstest::ShowHeadless(scope, *editor);
+    editor->OpenSourceSelector(0, 0);
+    ZePopupWindow* popup = editor->GetSourceSelector();
+    ASSERT_NE(popup, nullptr);
+    const ZeModulatorSet& set = rig.plugin->GetModulators();
+    struct Case
+    {
+        const char* group;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"Envelope", "Global Env", "Global Env"},
+        {"Controllers", "Aftertouch & Pressure", "Sustain"},
+        {"Main controllers", "Main 1", "Main 16"},
+        {"Note", "Key", "Sequence 2"},
+        {"Special", "Constant", "Time from previous release"},
+        {"Custom", "Custom 1", "Custom 8"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.group);
+        ZeControl* group = popup->FindControl(ZeString::FromLatin1(c.group));
+        ASSERT_NE(group, nullptr) << "a panel of its own";
+        for (const char* name : {c.first, c.last})
+        {
+            const int32_t index = set.FindByName(ZeString::FromLatin1(name));
+            ASSERT_GE(index, 0) << name;
+            EXPECT_NE(group->FindControl(ZeString::FromInteger(index)), nullptr) << name;
+        }
+    }
+    const int32_t key = set.FindByName(ZeString("Key"));
+    EXPECT_EQ(popup->FindControl(ZeString("Controllers"))->FindControl(ZeString::FromInteger(key)), nullptr);
 }
